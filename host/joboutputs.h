@@ -58,6 +58,8 @@ class JobOutputs {
 
   // Output frame `n` (its input `in`) to the clip, and every --png-every-th
   // to the PNG files and the contact sheet; false at the first failure.
+  // Frames of another size than the clip's (--size, else the first frame's)
+  // are scaled to it; the first such frame without --size gives a warning.
   [[nodiscard]] bool WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out);
   // Once the frames have run: the clip of the `written` frames replaces the
   // file at --out (none, or a failed clip, leaves that file), then the
@@ -76,6 +78,7 @@ class JobOutputs {
   std::unique_ptr<OutputFile> out_file_;
   Y4mWriter writer_;
   bool out_failed_ = false;
+  bool size_warned_ = false;
   std::unique_ptr<ContactSheet> sheet_;
 };
 

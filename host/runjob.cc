@@ -29,7 +29,7 @@ namespace {
 const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...']\n"
     "         [--in FILE.y4m|gen:WxH[;scene=person|face|hand][;seed=N][;light=N]|none]\n"
-    "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
+    "         [--out FILE.y4m [--size WxH]] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
     "         [--frames N] [--rate N[:D]] [--fast] [--quiet] [--verbose] [--log FILE]\n"
     "         [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
@@ -48,7 +48,10 @@ const char kRunUsage[] =
     "            (right, then left) moving across clutter; seed=N picks the clutter\n"
     "            and the path, light=N scales the levels (percent)\n"
     "--out       the result as a YUV4MPEG2 clip, with the input's frame rate,\n"
-    "            interlacing, pixel aspect and X tags\n"
+    "            interlacing, pixel aspect and X tags; frames of another size than\n"
+    "            the first (a chain that crops or resizes as it goes) are scaled to\n"
+    "            it, bilinear, with a warning\n"
+    "--size      the clip's frame size WxH: every frame is scaled to it\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
     "            (required); an output's folder may be missing, not its parent\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
@@ -319,6 +322,9 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.contact);
     } else if (arg == "--frames") {
       ok = number(&options.frames);
+    } else if (arg == "--size") {
+      std::string text;
+      ok = value(&text) && ParseFrameSize(text, &options.size_width, &options.size_height);
     } else if (arg == "--rate") {
       std::string text;
       ok = value(&text) && ParseFrameRate(text, &options.rate);
@@ -397,6 +403,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!options.audio_out.empty() && options.audio_in.empty()) {
     return usage_error("--audio-out needs --audio-in");
   }
+  if (options.size_width > 0 && options.out.empty()) return usage_error("--size needs --out");
   std::error_code no_folder;
   if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
     return usage_error("--www " + options.www + " is not a folder");

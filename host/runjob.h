@@ -39,6 +39,10 @@ struct RunOptions {
   int64_t png_every = 30;  // every n-th output frame goes to `png`
   std::string contact;     // contact sheet PNG; empty = none
   int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
+  // The frame size of `out`; 0 x 0: the first output frame's. Output frames
+  // of another size are scaled to it (the PNG files keep their own).
+  int32_t size_width = 0;
+  int32_t size_height = 0;
   // The clip's frame rate instead of the input's own (a file's header, or
   // 30 fps for a generated clip); 0:0 keeps the input's.
   FrameRate rate{0, 0};

@@ -8,6 +8,7 @@
 
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
+#include "yuv/scale.h"
 
 namespace host {
 namespace {
@@ -54,6 +55,18 @@ bool UsableRate(int32_t num, int32_t den) {
 }
 
 }  // namespace
+
+bool ParseFrameSize(const std::string& text, int32_t* width, int32_t* height) {
+  const size_t x = text.find('x');
+  int32_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseWhole(text.substr(0, x), &w) || !ParseWhole(text.substr(x + 1), &h) ||
+      w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    return false;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
 
 bool ParseFrameRate(const std::string& text, FrameRate* rate) {
   FrameRate parsed;
@@ -160,6 +173,7 @@ Y4mWriter::~Y4mWriter() {
 bool Y4mWriter::Open(const std::string& path) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  scaled_ = 0;
   error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) error_ = std::strerror(errno);
@@ -169,6 +183,7 @@ bool Y4mWriter::Open(const std::string& path) {
 bool Y4mWriter::Open(int fd) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  scaled_ = 0;
   error_.clear();
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
@@ -183,32 +198,55 @@ void Y4mWriter::set_header(const FrameRate& rate, const std::string& tags) {
   tags_ = tags;
 }
 
+void Y4mWriter::ScaleOtherSizes(int32_t width, int32_t height) {
+  scale_ = true;
+  fixed_width_ = width > 0 && height > 0 ? width : 0;
+  fixed_height_ = width > 0 && height > 0 ? height : 0;
+}
+
 bool Y4mWriter::Write(const HostFrame& frame) {
   if (!file_ || frame.width <= 0 || frame.height <= 0) {
     error_ = "no frame to write";
     return false;
   }
+  if (frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    error_ = "the frame holds " + std::to_string(frame.pixels.size()) + " pixels, not " +
+             std::to_string(frame.width) + "x" + std::to_string(frame.height);
+    return false;
+  }
   if (width_ == 0) {
-    width_ = frame.width;
-    height_ = frame.height;
+    width_ = fixed_width_ > 0 ? fixed_width_ : frame.width;
+    height_ = fixed_height_ > 0 ? fixed_height_ : frame.height;
     std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s C420jpeg\n", width_, height_, rate_.num, rate_.den,
                  tags_.empty() ? "" : " ", tags_.c_str());
-  } else if (frame.width != width_ || frame.height != height_) {
-    error_ = "the chain changed the frame size from " + std::to_string(width_) + "x" +
-             std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +
-             std::to_string(frame.height) + ", which one clip cannot hold";
-    return false;
+  }
+  const HostFrame* picture = &frame;
+  if (frame.width != width_ || frame.height != height_) {
+    if (!scale_) {
+      error_ = "the chain changed the frame size from " + std::to_string(width_) + "x" +
+               std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +
+               std::to_string(frame.height) + ", which one clip cannot hold";
+      return false;
+    }
+    resized_.width = width_;
+    resized_.height = height_;
+    resized_.pixels.resize(static_cast<size_t>(width_) * height_);
+    // Scaling works on any 4-byte pixel order; the channels stay in place.
+    if (yuv::ARGBScale(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4, frame.width,
+                       frame.height, reinterpret_cast<uint8_t*>(resized_.pixels.data()), width_ * 4, width_,
+                       height_, yuv::kFilterBilinear) != 0) {
+      error_ = "a frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+               " cannot be scaled to " + std::to_string(width_) + "x" + std::to_string(height_);
+      return false;
+    }
+    picture = &resized_;
+    ++scaled_;
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
-  if (frame.pixels.size() != y_size) {
-    error_ = "the frame holds " + std::to_string(frame.pixels.size()) + " pixels, not " +
-             std::to_string(width_) + "x" + std::to_string(height_);
-    return false;
-  }
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
   planes_.resize(y_size + 2 * c_size);
   // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
-  if (yuv::ABGRToI420(reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4, planes_.data(),
+  if (yuv::ABGRToI420(reinterpret_cast<const uint8_t*>(picture->pixels.data()), width_ * 4, planes_.data(),
                       width_, planes_.data() + y_size, int(ChromaSide(width_)), planes_.data() + y_size + c_size,
                       int(ChromaSide(width_)), width_, height_) != 0) {
     error_ = "the frame cannot be converted to 4:2:0";

@@ -1,6 +1,7 @@
-// End-to-end: the clip media_effects_host writes, as a user meets it — the
-// input's frame rate and header tags kept (--rate), and the times the module
-// sees following that rate.
+// End-to-end: the clip media_effects_host writes, as a user meets it — frames
+// of changing sizes scaled into one clip (--size), the input's frame rate and
+// header tags kept (--rate), and the times the module sees following that
+// rate.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
 #include "host/commandline.h"
+#include "host/pngfile.h"
 #include "host/runjob.h"
 #include "host/y4mfile.h"
 #include "plugin/plugin.h"
@@ -84,6 +86,21 @@ std::string HeaderLine(const std::string& path) {
   return line;
 }
 
+// Every frame of a clip file; empty when it cannot be read.
+std::vector<HostFrame> ClipFrames(const std::string& path) {
+  std::vector<HostFrame> frames;
+  Y4mReader reader;
+  if (!reader.Open(path)) return frames;
+  for (HostFrame frame; reader.Next(&frame);) frames.push_back(frame);
+  return frames;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class ClipFramesTest : public ::testing::Test {
  protected:
   ClipFramesTest()
@@ -103,6 +120,74 @@ class ClipFramesTest : public ::testing::Test {
   }
   std::filesystem::path dir_;
 };
+
+// A chain whose frames change size still makes one clip: frames of another
+// size than the first are scaled to it, with one warning, while the PNG files
+// keep each frame's own size. --size sets the clip's size for every frame.
+TEST_F(ClipFramesTest, FramesOfChangingSizesAreScaledIntoOneClip) {
+  RunOptions plain;
+  plain.in = "gen:64x32";
+  plain.frames = 4;
+  plain.fast = true;
+  plain.quiet = true;
+  plain.out = Path("plain.y4m");
+  RunSummary summary;
+  std::ostringstream quiet;
+  ASSERT_EQ(0, RunJob(plain, &summary, &quiet)) << quiet.str();
+  const std::vector<HostFrame> unchanged = ClipFrames(plain.out);
+  ASSERT_EQ(4u, unchanged.size());
+
+  const struct {
+    const char* name;
+    int32_t width, height;  // --size; 0: none
+    const char* header;
+  } rows[] = {
+      {"first", 0, 0, "YUV4MPEG2 W64 H32 F30:1 Ip A1:1 C420jpeg"},
+      {"sized", 48, 24, "YUV4MPEG2 W48 H24 F30:1 Ip A1:1 C420jpeg"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunOptions options = plain;
+    std::string error;
+    ASSERT_TRUE(ParseEffectList("size_swing", &options.effects, &error)) << error;
+    options.prepare_module = AddSwing;
+    options.out = Path(std::string(row.name) + ".y4m");
+    options.png = Path(std::string(row.name) + "_%d.png");
+    options.png_every = 1;
+    options.size_width = row.width;
+    options.size_height = row.height;
+    std::ostringstream err;
+    EXPECT_EQ(0, RunJob(options, &summary, &err)) << err.str();
+    // The warning once, where the size first changed; none with --size.
+    const std::string warning = "warning: the chain changed the frame size (frame 1 is 32x16, the first 64x32): " +
+                                options.out + " holds every frame scaled to 64x32";
+    EXPECT_EQ(row.width == 0 ? 1u : 0u, Count(err.str(), "warning: the chain changed the frame size")) << err.str();
+    if (row.width == 0) {
+      EXPECT_NE(std::string::npos, err.str().find(warning)) << err.str();
+    }
+    EXPECT_EQ(row.header, HeaderLine(options.out));
+    const std::vector<HostFrame> frames = ClipFrames(options.out);
+    ASSERT_EQ(4u, frames.size());
+    for (int n = 0; n < 4; ++n) {
+      SCOPED_TRACE(n);
+      HostFrame png;
+      ASSERT_TRUE(ReadPngFile(Path(std::string(row.name) + "_" + std::to_string(n) + ".png"), &png));
+      EXPECT_EQ(n % 2 == 1 ? 32 : 64, png.width);
+      EXPECT_EQ(n % 2 == 1 ? 16 : 32, png.height);
+      const int32_t width = row.width > 0 ? row.width : 64, height = row.height > 0 ? row.height : 32;
+      ASSERT_EQ(width, frames[n].width);
+      ASSERT_EQ(height, frames[n].height);
+      if (row.width != 0) continue;
+      // The halved frame, scaled back, is the same picture in the same place.
+      double difference = 0;
+      for (size_t i = 0; i < frames[n].pixels.size(); ++i) {
+        const Rgba a = frames[n].pixels[i], b = unchanged[n].pixels[i];
+        difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      }
+      EXPECT_LT(difference / (3.0 * frames[n].pixels.size()), n % 2 == 1 ? 8.0 : 1.0);
+    }
+  }
+}
 
 // The clip written keeps the input's frame rate, interlacing, pixel aspect
 // and X tags; a generated clip is 30 fps unless --rate says otherwise, and
@@ -187,11 +272,16 @@ TEST_F(ClipFramesTest, Options) {
     std::vector<std::string> args;
     const char* text;
   } rows[] = {
+      {{"--size", "0x8"}, "bad or missing value for --size"},
+      {{"--size", "16"}, "bad or missing value for --size"},
+      {{"--size", "9000x8"}, "bad or missing value for --size"},
+      {{"--size", "16x-8"}, "bad or missing value for --size"},
       {{"--rate", "0"}, "bad or missing value for --rate"},
       {{"--rate", "25:0"}, "bad or missing value for --rate"},
       {{"--rate", "2147483648"}, "bad or missing value for --rate"},
       {{"--rate", "25.5"}, "bad or missing value for --rate"},
       {{"--rate", "1:3601"}, "bad or missing value for --rate"},
+      {{"--size", "16x8"}, "--size needs --out"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
