@@ -54,7 +54,15 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     sink.frames.erase(sink.frames.begin());
     return true;
   };
+  // Where the time goes: reading the clip, the chain (feeding, the module
+  // and the copies in and out), writing the outputs.
   using Clock = std::chrono::steady_clock;
+  auto timed = [](double* seconds, auto&& work) {
+    const auto from = Clock::now();
+    const auto result = work();
+    *seconds += std::chrono::duration<double>(Clock::now() - from).count();
+    return result;
+  };
 
   const auto start = Clock::now();
   module->set_frames_running(true);
@@ -63,7 +71,7 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
   bool have_previous = false;
   int64_t written = 0;
   int64_t fed = 0;
-  bool more = input->Next(&current);
+  bool more = timed(&summary->source_seconds, [&] { return input->Next(&current); });
   while (true) {
     const bool flushing = !more;
     if (flushing && !(chain_active && have_previous)) break;
@@ -75,7 +83,7 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     }
     const HostFrame& feed = flushing ? previous_input : current;
     module->frame_clock().Feed(fed, frame_ms);
-    if (!step(feed, fed, &put)) {
+    if (!timed(&summary->chain_seconds, [&] { return step(feed, fed, &put); })) {
       console->Error() << "the module stopped putting frames\n";
       status = 2;
       break;
@@ -101,11 +109,15 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     if (emits) {
       const HostFrame& in = chain_active ? previous_input : current;
       const int64_t n = written++;
-      if (!outputs->WriteFrame(n, in, put)) {
+      const bool wrote = timed(&summary->output_seconds, [&] {
+        if (!outputs->WriteFrame(n, in, put)) return false;
+        if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
+        return true;
+      });
+      if (!wrote) {
         status = 2;
         break;
       }
-      if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
       if (on_frame != nullptr) on_frame(context, n, in, put);
       if (console->shows_progress() && n % 10 == 0) {
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
@@ -119,18 +131,18 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     // Swapped, not moved: the next read reuses the older frame's storage.
     std::swap(previous_input, current);
     have_previous = true;
-    more = !interrupt.interrupted() && input->Next(&current);
+    more = !interrupt.interrupted() && timed(&summary->source_seconds, [&] { return input->Next(&current); });
   }
   module->set_frames_running(false);
   summary->frames = written;
-  summary->seconds = std::chrono::duration<double>(Clock::now() - start).count();
   console->EndProgressLine();
   if (status == 0 && written == 0 && input->damage().empty() && !interrupt.interrupted()) {
     // A clip of a header alone: no output asked for may pass as written.
     console->Error() << "the clip " << options.in << " holds no frame; nothing was written\n";
     status = 2;
   }
-  if (!outputs->Finish(written)) status = 2;
+  if (!timed(&summary->output_seconds, [&] { return outputs->Finish(written); })) status = 2;
+  summary->seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (status == 0 && !input->damage().empty()) {
     // What was read is processed and written; the job still fails.
     console->Error() << "the clip " << options.in << " is damaged: " << input->damage() << " (" << input->read()

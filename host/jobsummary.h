@@ -13,7 +13,8 @@ namespace host {
 // properties, or error lines of the module while frames ran: the job exits 1.
 bool ModuleReportedFailures(const RunSummary& summary);
 
-// Frames and fps (unless --in none), the audio's seconds and 10 ms frames
+// Frames, their time and the chain's fps beside the source's and the outputs'
+// time (unless --in none), the audio's seconds and 10 ms frames
 // (with --audio-in), the replies, and the effects that failed, as one line.
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out);
 

@@ -81,7 +81,10 @@ struct RunOptions {
 
 struct RunSummary {
   int64_t frames = 0;
-  double seconds = 0;
+  double seconds = 0;          // the frames' whole time, from the first read to the outputs' end
+  double chain_seconds = 0;    // feeding each frame through the module and taking its result
+  double source_seconds = 0;   // reading or generating the input frames
+  double output_seconds = 0;   // writing the outputs
   int64_t audio_frames = 0;    // 10 ms frames through the voice path
   double audio_seconds = 0;    // the length of --audio-in
   int64_t errors = 0;          // "error" replies

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,8 +267,20 @@ TEST_F(ClipFramesTest, FrameTimesFollowTheClipsRate) {
   }
 }
 
-// The options' values that are refused.
-TEST_F(ClipFramesTest, Options) {
+// What the summary says, and the options' values that are refused.
+TEST_F(ClipFramesTest, SummaryAndOptions) {
+  const ClipRun run = RunHostLine({"--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("s.y4m")});
+  EXPECT_EQ(0, run.status) << run.err;
+  // "frames 3, 0.01 s (chain 812 fps; source 0.00 s, outputs 0.00 s), ..."
+  const size_t at = run.out.find("frames 3, ");
+  ASSERT_NE(std::string::npos, at) << run.out;
+  char* end = nullptr;
+  const double seconds = std::strtod(run.out.c_str() + at + 10, &end);
+  EXPECT_GE(seconds, 0.0);
+  EXPECT_EQ(0u, std::string(end).rfind(" s (chain ", 0)) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find(" fps; source ")) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find(" s, outputs ")) << run.out;
+
   const struct {
     std::vector<std::string> args;
     const char* text;
