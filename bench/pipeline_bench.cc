@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,12 @@ const char* const kChains[] = {
     "face_overlay={\"location\":\"nose_tip\",\"scale_reference_frame\":\"face\",\"timeout\":500}",
 };
 
+double ProcessCpuSeconds() {
+  timespec now{};
+  (void)clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -81,8 +88,8 @@ double EventMs(const char* name) {
 // Where a frame's time goes, in ms per frame: the module's conversions into
 // and out of its effect images as its profiler timed them during the run, and
 // the other stages timed alone over the clip: the file's frames to pixels, the
-// host's copies into a platform frame and back out (the kept last frame and
-// the sink's copy), and each kernel of the chain. `rest_ms` is what the sum
+// host's copies into a platform frame and back out into the sink's frame, and
+// each kernel of the chain. `rest_ms` is what the sum
 // leaves of the run's own frame time (the loop's hand-overs and the worker).
 void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark::State* state) {
   std::vector<host::HostFrame> frames;
@@ -108,12 +115,14 @@ void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark
   report("module_in_ms", EventMs("CopyToEffectImage"));
   report("module_out_ms", EventMs("CopyFromEffectImage"));
 
-  host::HostFrame kept, sink_copy;
+  // As the job hands frames over: into the one platform frame it feeds, and
+  // back out into the sink's frame.
+  pp::VideoFrame_Private platform;
+  host::HostFrame sink_copy;
   auto start = std::chrono::steady_clock::now();
   for (const host::HostFrame& frame : frames) {
-    const pp::VideoFrame_Private platform = host::MakePlatformFrame(frame, 0, 0);
-    host::ReadFrame(platform, &kept);
-    sink_copy = kept;
+    host::FillPlatformFrame(frame, frame.timestamp, &platform);
+    host::ReadFrame(platform, &sink_copy);
     benchmark::DoNotOptimize(sink_copy.pixels.data());
   }
   report("host_copies_ms", Seconds(start) * 1e3 / n);
@@ -174,17 +183,24 @@ void BM_HostChain(benchmark::State& state) {
   options.quiet = true;
   int64_t frames = 0;
   double seconds = 0;
+  double cpu_seconds = 0;
   (void)base::Profiler::Instance()->Clear();
   for (auto _ : state) {
     host::RunSummary summary;
+    const double cpu_start = ProcessCpuSeconds();
     if (host::RunJob(options, &summary, nullptr) != 0) {
       state.SkipWithError("the run failed");
       return;
     }
+    cpu_seconds += ProcessCpuSeconds() - cpu_start;
     frames += summary.frames;
     seconds += summary.seconds;
   }
   state.counters["fps"] = seconds > 0 ? frames / seconds : 0;
+  // Both threads' CPU time a frame (the module's start and stop included):
+  // steadier than fps on a shared machine, where other programs take turns
+  // on the same core.
+  if (frames > 0) state.counters["cpu_ms"] = cpu_seconds * 1e3 / frames;
   state.counters["effects"] = static_cast<double>(options.effects.size());
   if (frames > 0) ReportFrameTime(options, seconds * 1e3 / frames, &state);
 }

@@ -213,13 +213,12 @@ class HostDestination : public pp::VideoDestinationBackend {
 
   int32_t PutFrame(const pp::VideoFrame_Private& frame) override {
     if (!open_) return PP_ERROR_FAILED;
-    host_->OnFramePut(url_, frame);
-    // The host has just read the frame as the last one put to this url.
+    // Read once, for the sink, the files and the last-frame record.
+    const bool read = sink_ || !png_pattern_.empty() || y4m_;
     HostFrame copy;
     if (sink_) copy = std::move(sink_->spare);
-    if ((sink_ || !png_pattern_.empty() || y4m_) && !host_->LastFrame(url_, &copy)) {
-      copy = HostFrame();
-    }
+    if (read) ReadFrame(frame, &copy);
+    host_->OnFramePut(url_, frame, read ? &copy : nullptr);
     int32_t result = PP_OK;
     if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
     if (result == PP_OK && !png_pattern_.empty()) {
@@ -456,9 +455,14 @@ std::unique_ptr<pp::URLLoaderBackend> BrowserHost::CreateURLLoader(PP_Instance) 
   return std::make_unique<HostURLLoader>(this);
 }
 
-void BrowserHost::OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame) {
+void BrowserHost::OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame, const HostFrame* copy) {
   ++frames_put_;
-  ReadFrame(frame, &last_frames_[url]);
+  if (!keep_last_frames_) return;
+  if (copy != nullptr) {
+    last_frames_[url] = *copy;
+  } else {
+    ReadFrame(frame, &last_frames_[url]);
+  }
 }
 
 }  // namespace host

@@ -92,8 +92,12 @@ class BrowserHost : public pp::Browser {
   // requests, which otherwise grow with every frame put and every load.
   // Sinks and sources stay open.
   void ForgetKeptFrames();
-  // The last frame put to a destination opened with `url`; false if none.
+  // The last frame put to a destination opened with `url`; false if none
+  // (or none since the record was switched off).
   bool LastFrame(const std::string& url, HostFrame* frame) const;
+  // A host that reads its frames from a memory sink alone switches the
+  // record off: each frame put is then copied once, into the sink.
+  void set_keep_last_frames(bool keep) { keep_last_frames_ = keep; }
 
   // A relative path joined to the root; false for absolute paths, empty
   // paths or any ".." component.
@@ -116,7 +120,8 @@ class BrowserHost : public pp::Browser {
 
  private:
   friend class HostDestination;
-  void OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame);
+  // `copy`: the frame as the destination read it, or null when it read none.
+  void OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame, const HostFrame* copy);
 
   const std::string root_;
   MainLoop loop_;
@@ -127,6 +132,7 @@ class BrowserHost : public pp::Browser {
   std::map<std::string, std::unique_ptr<MemSink>> mem_sinks_;
   std::map<std::string, HostFrame> last_frames_;
   uint64_t frames_put_ = 0;
+  bool keep_last_frames_ = true;
   bool offer_trusted_loader_ = true;
   std::vector<std::string> url_requests_;
 };

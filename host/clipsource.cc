@@ -79,6 +79,7 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
     *error = "cannot read the clip " + text + ": " + reader_.error();
     return false;
   }
+  rate_ = reader_.rate();
   limit_ = limit;
   frames_by_size_ = FramesBySize(text, reader_.width(), reader_.height());
   return true;
@@ -95,6 +96,7 @@ bool ClipSource::Next(HostFrame* frame) {
   } else if (!reader_.Next(frame)) {
     return false;
   }
+  frame->timestamp = static_cast<double>(index_) * rate_.frame_seconds();
   ++index_;
   return true;
 }

@@ -27,6 +27,13 @@ class ClipSource {
   [[nodiscard]] bool Open(const std::string& spec, int64_t limit, std::string* error);
   // The next frame; false after the last one, at the limit or at damage.
   [[nodiscard]] bool Next(HostFrame* frame);
+  // The clip's frame rate: a file's own (see Y4mReader::rate), 30 fps for a
+  // generated clip, or what set_rate gave. Each frame's time follows it.
+  FrameRate rate() const { return rate_; }
+  void set_rate(const FrameRate& rate) { rate_ = rate; }
+  // A file's I, A and X header tags (Y4mReader::tags); "Ip A1:1" for a
+  // generated clip.
+  std::string tags() const { return generated_ ? "Ip A1:1" : reader_.tags(); }
   int64_t limit() const { return limit_; }
   // The frames the clip will give: the limit, or fewer where a clip file's
   // size holds fewer (its header line, then frames of "FRAME\n" and their
@@ -45,6 +52,7 @@ class ClipSource {
   std::unique_ptr<SceneClip> clip_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  FrameRate rate_;
   int64_t index_ = 0;
   int64_t limit_ = -1;
   int64_t frames_by_size_ = -1;

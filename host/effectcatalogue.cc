@@ -395,6 +395,8 @@ std::string NearestNamesHint(const std::string& name, const std::vector<std::str
     hint += nearest[i];
   }
   return hint + "? ";
+}
+
 std::vector<std::string> RangeWarnings(const std::string& effect, const Json::Value& properties,
                                        const Json::Value& declared) {
   std::vector<std::string> lines;

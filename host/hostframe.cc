@@ -74,6 +74,20 @@ void ResizeFrame(int32_t width, int32_t height, double timestamp, HostFrame* fra
   frame->pixels.resize(static_cast<size_t>(width) * height);
 }
 
+void FillPlatformFrame(const HostFrame& frame, double timestamp, pp::VideoFrame_Private* platform) {
+  const pp::ImageData& image = platform->image_data();
+  const bool fits = !image.is_null() && image.format() == 0 && image.size().width() == frame.width &&
+                    image.size().height() == frame.height && image.stride() == frame.width * 4;
+  if (!fits || frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    *platform = MakePlatformFrame(frame, 0, 0);
+    platform->set_timestamp(timestamp);
+    return;
+  }
+  ShufflePixels(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4,
+                static_cast<uint8_t*>(image.data()), image.stride(), frame.width, frame.height, kToPlatform[0]);
+  platform->set_timestamp(timestamp);
+}
+
 HostFrame GeneratedFrame(int32_t width, int32_t height, uint32_t index) {
   HostFrame f;
   f.width = width;

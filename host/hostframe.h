@@ -30,6 +30,14 @@ struct HostFrame {
   }
 };
 
+// A clip's frame rate: num / den frames per second, both positive.
+struct FrameRate {
+  int32_t num = 30;
+  int32_t den = 1;
+  double frame_seconds() const { return static_cast<double>(den) / num; }
+  bool operator==(const FrameRate&) const = default;
+};
+
 // A copy of the frame's pixels (empty for a null frame). Formats other than
 // 0 and 1 are read as format 0.
 HostFrame ReadFrame(const pp::VideoFrame_Private& frame);
@@ -40,6 +48,12 @@ void ReadFrame(const pp::VideoFrame_Private& frame, HostFrame* out);
 // extra bytes end each row (filled with 0xEE so leaks show).
 pp::VideoFrame_Private MakePlatformFrame(const HostFrame& frame, int32_t format,
                                          int32_t stride_pad);
+// `frame` as a format 0 platform frame of time `timestamp`, written into the
+// image data `platform` holds when that is a format 0 buffer of the frame's
+// size without padding (a host feeding a clip fills one buffer over and
+// over), else into a new one. The caller makes sure no one else still reads
+// that buffer: the module is done with a frame once it has put it.
+void FillPlatformFrame(const HostFrame& frame, double timestamp, pp::VideoFrame_Private* platform);
 
 // Makes `frame` a `width` × `height` frame of format 0 at `timestamp`; its
 // pixel storage is kept when large enough and the pixels are left to the

@@ -1,6 +1,8 @@
 #include "host/jobframes.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 #include "host/clipsource.h"
@@ -17,6 +19,8 @@ namespace {
 // The shell's status for a program ended by Ctrl-C.
 constexpr int kInterruptedStatus = 130;
 constexpr int64_t kWaitMs = 20000;
+// The frame clock's step at the slowest rate a clip or --rate may have.
+constexpr int64_t kMaxFrameMs = 3600 * 1000;
 
 }  // namespace
 
@@ -26,12 +30,20 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
   BrowserHost& browser = module->browser();
   MemSource& source = browser.mem_source("in");
   MemSink& sink = browser.mem_sink("out");
+  // The job reads its frames from the sink alone.
+  browser.set_keep_last_frames(false);
   const bool chain_active = module->chain_active();
+  const double frame_seconds = input->rate().frame_seconds();
+  const int64_t frame_ms = std::clamp<int64_t>(std::llround(frame_seconds * 1000), 1, kMaxFrameMs);
 
   // Feeds one frame and waits until the module put one to the sink and the
-  // worker has finished the chain over it.
-  auto step = [&](const HostFrame& frame, HostFrame* put) {
-    source.Push(MakePlatformFrame(frame, 0, 0));
+  // worker has finished the chain over it. One buffer carries every frame
+  // fed: the module copies a frame in and puts it before it asks for the
+  // next, and the sink has copied what it put.
+  pp::VideoFrame_Private platform;
+  auto step = [&](const HostFrame& frame, int64_t index, HostFrame* put) {
+    FillPlatformFrame(frame, static_cast<double>(index) * frame_seconds, &platform);
+    source.Push(platform);
     const bool ok = browser.loop().RunUntil([&] { return !sink.frames.empty(); }, kWaitMs);
     module->instance()->media_processor()->SyncWorker();
     module->Drain();
@@ -42,31 +54,41 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     sink.frames.erase(sink.frames.begin());
     return true;
   };
+  // Where the time goes: reading the clip, the chain (feeding, the module
+  // and the copies in and out), writing the outputs.
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](double* seconds, auto&& work) {
+    const auto from = Clock::now();
+    const auto result = work();
+    *seconds += std::chrono::duration<double>(Clock::now() - from).count();
+    return result;
+  };
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   module->set_frames_running(true);
   int status = 0;
   HostFrame previous_input, current, put;
   bool have_previous = false;
   int64_t written = 0;
   int64_t fed = 0;
-  bool more = input->Next(&current);
+  bool more = timed(&summary->source_seconds, [&] { return input->Next(&current); });
   while (true) {
     const bool flushing = !more;
     if (flushing && !(chain_active && have_previous)) break;
     if (!options.fast && !flushing) {
-      const auto due = start + std::chrono::microseconds(written * 1000000 / 30);
-      const int64_t wait_ms =
-          std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count();
+      const auto due = start + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(static_cast<double>(written) * frame_seconds));
+      const int64_t wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
       if (wait_ms > 0) browser.loop().RunFor(wait_ms);
     }
     const HostFrame& feed = flushing ? previous_input : current;
-    module->frame_clock().Feed(fed++);
-    if (!step(feed, &put)) {
+    module->frame_clock().Feed(fed, frame_ms);
+    if (!timed(&summary->chain_seconds, [&] { return step(feed, fed, &put); })) {
       console->Error() << "the module stopped putting frames\n";
       status = 2;
       break;
     }
+    ++fed;
     // The worker is idle and has just run the chain over the frame fed: an
     // effect's report now describes that input frame.
     if (!flushing && options.each_frame.isObject()) {
@@ -87,11 +109,15 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     if (emits) {
       const HostFrame& in = chain_active ? previous_input : current;
       const int64_t n = written++;
-      if (!outputs->WriteFrame(n, in, put)) {
+      const bool wrote = timed(&summary->output_seconds, [&] {
+        if (!outputs->WriteFrame(n, in, put)) return false;
+        if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
+        return true;
+      });
+      if (!wrote) {
         status = 2;
         break;
       }
-      if (outputs->writes_truth()) outputs->WriteTruth(input->clip()->TruthLine(static_cast<uint32_t>(n)));
       if (on_frame != nullptr) on_frame(context, n, in, put);
       if (console->shows_progress()) {
         console->ShowProgress(n + 1, input->expected_frames(),
@@ -102,18 +128,18 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     // Swapped, not moved: the next read reuses the older frame's storage.
     std::swap(previous_input, current);
     have_previous = true;
-    more = !interrupt.interrupted() && input->Next(&current);
+    more = !interrupt.interrupted() && timed(&summary->source_seconds, [&] { return input->Next(&current); });
   }
   module->set_frames_running(false);
   summary->frames = written;
-  summary->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   console->EndProgressLine();
   if (status == 0 && written == 0 && input->damage().empty() && !interrupt.interrupted()) {
     // A clip of a header alone: no output asked for may pass as written.
     console->Error() << "the clip " << options.in << " holds no frame; nothing was written\n";
     status = 2;
   }
-  if (!outputs->Finish(written)) status = 2;
+  if (!timed(&summary->output_seconds, [&] { return outputs->Finish(written); })) status = 2;
+  summary->seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (status == 0 && !input->damage().empty()) {
     // What was read is processed and written; the job still fails.
     console->Error() << "the clip " << options.in << " is damaged: " << input->damage() << " (" << input->read()

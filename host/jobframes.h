@@ -20,7 +20,9 @@ class JobOutputs;
 // Runs the clip to its end, the first failure or Ctrl-C, then finishes the
 // outputs. Returns 0, 2 (the module stopped putting frames, an output failed,
 // the clip held no frame or was damaged part-way) or 130 after Ctrl-C; sets
-// the summary's frames and seconds.
+// the summary's frames, seconds and the shares of the chain, the source and
+// the outputs. Frames are fed at the input's rate (their times, the
+// module's --clock frames and the pacing follow it).
 [[nodiscard]] int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, JobOutputs* outputs,
                             JobConsole* console, const InterruptScope& interrupt, FrameObserver on_frame,
                             void* context, RunSummary* summary);

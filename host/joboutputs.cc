@@ -87,7 +87,7 @@ bool JobOutputs::OpenLog() {
   return true;
 }
 
-bool JobOutputs::OpenClip() {
+bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
   for (const std::string* path : {&options_.out, &options_.png, &options_.contact}) {
     if (!path->empty() && !MakeOutputFolder(*path, console_)) return false;
   }
@@ -99,6 +99,10 @@ bool JobOutputs::OpenClip() {
                       << "\n";
     return false;
   }
+  writer_.set_header(rate, tags);
+  // A chain may change the frame size during a clip (crop_face follows the
+  // face, resize and cartoon take new sizes); one clip holds one size.
+  writer_.ScaleOtherSizes(options_.size_width, options_.size_height);
   return true;
 }
 
@@ -115,6 +119,14 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
     console_->Error() << "cannot write frame " << n << " to " << options_.out << ": " << writer_.error() << "\n";
     out_failed_ = true;
     return false;
+  }
+  if (out_file_ && writer_.scaled() > 0 && !size_warned_ && options_.size_width == 0) {
+    size_warned_ = true;
+    const std::string size = std::to_string(writer_.width()) + "x" + std::to_string(writer_.height());
+    console_->Error() << "warning: the chain changed the frame size (frame " << n << " is " << out.width << "x"
+                      << out.height << ", the first " << size << "): " << options_.out
+                      << " holds every frame scaled to " << size
+                      << " (--size WxH sets the clip's size; PNG files keep each frame's own)\n";
   }
   if (options_.png_every > 0 && n % options_.png_every == 0) {
     std::string why;

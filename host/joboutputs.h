@@ -46,8 +46,9 @@ class JobOutputs {
   [[nodiscard]] bool OpenNotificationsAndTruth(bool has_truth);
   // --log (and its folder).
   [[nodiscard]] bool OpenLog();
-  // The folders of --out, --png and --contact, and the new file of --out.
-  [[nodiscard]] bool OpenClip();
+  // The folders of --out, --png and --contact, and the new file of --out,
+  // whose header gives `rate` and the input's other `tags` (Y4mReader::tags).
+  [[nodiscard]] bool OpenClip(const FrameRate& rate, const std::string& tags);
 
   // The log file, or null without --log.
   std::ostream* log() { return log_file_.is_open() ? &log_file_ : nullptr; }
@@ -58,6 +59,8 @@ class JobOutputs {
 
   // Output frame `n` (its input `in`) to the clip, and every --png-every-th
   // to the PNG files and the contact sheet; false at the first failure.
+  // Frames of another size than the clip's (--size, else the first frame's)
+  // are scaled to it; the first such frame without --size gives a warning.
   [[nodiscard]] bool WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out);
   // Once the frames have run: the clip of the `written` frames replaces the
   // file at --out (none, or a failed clip, leaves that file), then the
@@ -79,6 +82,7 @@ class JobOutputs {
   std::unique_ptr<OutputFile> out_file_;
   Y4mWriter writer_;
   bool out_failed_ = false;
+  bool size_warned_ = false;
   std::unique_ptr<ContactSheet> sheet_;
   // For DescribeSaved.
   int64_t clip_frames_ = 0;  // in the clip put in place at --out

@@ -116,8 +116,11 @@ FrameClockScope::~FrameClockScope() {
   if (on_) base::SetTimeSourceForTesting(nullptr);
 }
 
-void FrameClockScope::Feed(int64_t index) {
-  if (on_) g_frame_clock_ms.store(static_cast<uint32_t>(1000 + 33 * index), std::memory_order_relaxed);
+void FrameClockScope::Feed(int64_t index, int64_t frame_ms) {
+  if (on_) {
+    g_frame_clock_ms.store(static_cast<uint32_t>(1000 + static_cast<uint64_t>(frame_ms) * static_cast<uint64_t>(index)),
+                           std::memory_order_relaxed);
+  }
 }
 
 }  // namespace host

@@ -70,15 +70,17 @@ class WriteSignalScope : public SignalActionScope {
 };
 
 // --clock frames: puts the module on a clock that reads the time of the frame
-// last fed, for the job's life (the module's start and stop included).
+// last fed, for the job's life (the module's start and stop included). The
+// clock is 32 bits of milliseconds and wraps as the module's own does.
 class FrameClockScope {
  public:
   explicit FrameClockScope(bool on);
   ~FrameClockScope();
   FrameClockScope(const FrameClockScope&) = delete;
   FrameClockScope& operator=(const FrameClockScope&) = delete;
-  // Frame `index` is about to be fed: 33 ms a frame, from 1000 ms.
-  void Feed(int64_t index);
+  // Frame `index` is about to be fed: `frame_ms` a frame (33 at 30 fps),
+  // from 1000 ms.
+  void Feed(int64_t index, int64_t frame_ms);
 
  private:
   bool on_;

@@ -11,8 +11,19 @@ bool ModuleReportedFailures(const RunSummary& summary) {
 
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
   if (options.in != "none") {
-    out << "frames " << summary.frames << ", " << (summary.seconds > 0 ? summary.frames / summary.seconds : 0.0)
-        << " fps, ";
+    // The chain's own speed: the clip's pacing, its source (a generated
+    // scene can cost more than the chain) and the outputs (PNG files) stand
+    // beside it.
+    char line[160];
+    std::snprintf(line, sizeof(line), "frames %lld, %.2f s (chain %.0f fps; source %.2f s",
+                  static_cast<long long>(summary.frames), summary.seconds,
+                  summary.chain_seconds > 0 ? summary.frames / summary.chain_seconds : 0.0, summary.source_seconds);
+    out << line;
+    if (!options.out.empty() || !options.png.empty() || !options.contact.empty() || !options.truth.empty()) {
+      std::snprintf(line, sizeof(line), ", outputs %.2f s", summary.output_seconds);
+      out << line;
+    }
+    out << "), ";
   }
   if (!options.audio_in.empty()) {
     char seconds[32];

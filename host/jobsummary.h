@@ -13,9 +13,10 @@ namespace host {
 // properties, or error lines of the module while frames ran: the job exits 1.
 bool ModuleReportedFailures(const RunSummary& summary);
 
-// Frames and fps (unless --in none), the audio's seconds and 10 ms frames
-// (with --audio-in), the files saved, what failed and the host's property
-// warnings, and with --verbose the module's replies by kind, as one line.
+// Frames, their time and the chain's fps beside the source's and the outputs'
+// time (unless --in none), the audio's seconds and 10 ms frames (with
+// --audio-in), the files saved, what failed and the host's property warnings,
+// and with --verbose the module's replies by kind, as one line.
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out);
 
 }  // namespace host

@@ -26,6 +26,7 @@
 #include "host/outputfile.h"
 #include "host/voicepath.h"
 #include "host/wavefile.h"
+#include "host/y4mfile.h"
 #include "plugin/plugin.h"
 
 namespace host {
@@ -34,8 +35,8 @@ namespace {
 const char kRunUsage[] =
     "usage: media_effects_host run [--effects 'name={json};name;...']\n"
     "         [--in FILE.y4m|gen:WxH[;scene=person|face|hand][;seed=N][;light=N]|none]\n"
-    "         [--out FILE.y4m] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
-    "         [--frames N] [--fast] [--quiet] [--verbose] [--strict] [--log FILE]\n"
+    "         [--out FILE.y4m [--size WxH]] [--png PATTERN] [--png-every N] [--contact FILE.png]\n"
+    "         [--frames N] [--rate N[:D]] [--fast] [--quiet] [--verbose] [--strict] [--log FILE]\n"
     "         [--resource key=FILE]... [--www DIR]\n"
     "         [--audio-in IN.wav [--audio-out OUT.wav]] [--notifications FILE] [--seed N]\n"
     "         [--capability] [--detector scene] [--clock frames] [--truth FILE]\n"
@@ -54,14 +55,21 @@ const char kRunUsage[] =
     "            (right, then left) moving across clutter; seed=N picks the clutter\n"
     "            and the path, light=N scales the levels (percent); - is standard\n"
     "            input\n"
-    "--out       the result as a YUV4MPEG2 clip; - is standard output (the summary\n"
+    "--out       the result as a YUV4MPEG2 clip, with the input's frame rate,\n"
+    "            interlacing, pixel aspect and X tags; frames of another size than\n"
+    "            the first (a chain that crops or resizes as it goes) are scaled to\n"
+    "            it, bilinear, with a warning; - is standard output (the summary\n"
     "            then goes to standard error)\n"
+    "--size      the clip's frame size WxH: every frame is scaled to it\n"
     "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
     "            (required); an output's folder may be missing, not its parent\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
     "--contact   one PNG with input and output side by side for those frames\n"
     "--frames    at most N frames\n"
-    "--fast      as fast as the chain runs (default: paced at 30 frames per second)\n"
+    "--rate      the clip's frame rate, N or N:D frames per second, instead of the\n"
+    "            input's own (a file's header; 30 for a generated clip); the frame\n"
+    "            times, the pacing, --clock frames and --out follow it\n"
+    "--fast      as fast as the chain runs (default: paced at the clip's frame rate)\n"
     "--quiet     no progress line and no log lines of the module on standard error\n"
     "--verbose   the module's info lines on standard error too (by default only its\n"
     "            warnings and errors), and the module's replies by kind in the summary\n"
@@ -81,8 +89,9 @@ const char kRunUsage[] =
     "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
     "--detector scene  gives the effect factory a stand-in face detector that finds\n"
     "            the head of gen:...;scene=person (offers \"replace_background\")\n"
-    "--clock frames  the module's clock moves 33 ms with each frame fed, so\n"
-    "            time-outs do not depend on how fast the chain runs\n"
+    "--clock frames  the module's clock moves a frame's time (33 ms at 30 fps)\n"
+    "            with each frame fed, so time-outs do not depend on how fast the\n"
+    "            chain runs\n"
     "--truth     the face or hand scene's truth, one JSON line per output frame\n"
     "            (landmarks, eye distance, scale, angles and head box; hand boxes)\n"
     "--each-frame JSON  after each input frame has run through the chain, these\n"
@@ -102,7 +111,8 @@ const char kRunUsage[] =
     "            folder (<build>/Kernel/common/models)\n"
     "Prints the progress (on a terminal one line rewritten in place, elsewhere a line\n"
     "a second; the time left where the clip's length is known), the module's\n"
-    "warnings and errors (standard error) and a summary (frames and fps; the audio's\n"
+    "warnings and errors (standard error) and a summary (frames, their time, the\n"
+    "chain's own fps beside the time the source and the outputs took; the audio's\n"
     "seconds and 10 ms frames; the files saved; what failed);\n"
     "exits 1 when the module answered with an \"error\" reply, an effect did not\n"
     "initialise or refused some of its properties, or the module logged errors\n"
@@ -273,6 +283,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     console.Error() << error << "\n";
     return 2;
   }
+  if (options.rate.num > 0) input.set_rate(options.rate);
   WaveData voice_in;
   if (!options.audio_in.empty() && !ReadWaveFile(options.audio_in, &voice_in, &error)) {
     console.Error() << error << "\n";
@@ -310,7 +321,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   int status = 0;
   if (video) {
     module.RegisterStream();
-    if (!outputs.OpenClip()) return 2;
+    if (!outputs.OpenClip(input.rate(), input.tags())) return 2;
     InterruptScope interrupt;
     status = RunFrames(options, &input, &module, &outputs, &console, interrupt, on_frame, context, summary);
     module.Stop();
@@ -352,6 +363,12 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&options.contact);
     } else if (arg == "--frames") {
       ok = number(&options.frames);
+    } else if (arg == "--size") {
+      std::string text;
+      ok = value(&text) && ParseFrameSize(text, &options.size_width, &options.size_height);
+    } else if (arg == "--rate") {
+      std::string text;
+      ok = value(&text) && ParseFrameRate(text, &options.rate);
     } else if (arg == "--www") {
       ok = value(&options.www);
     } else if (arg == "--log") {
@@ -434,6 +451,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (!options.audio_out.empty() && options.audio_in.empty()) {
     return usage_error("--audio-out needs --audio-in");
   }
+  if (options.size_width > 0 && options.out.empty()) return usage_error("--size needs --out");
   std::error_code no_folder;
   if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
     return usage_error("--www " + options.www + " is not a folder");

@@ -41,7 +41,14 @@ struct RunOptions {
   int64_t png_every = 30;  // every n-th output frame goes to `png`
   std::string contact;     // contact sheet PNG; empty = none
   int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
-  bool fast = false;       // no pacing at the clip's 30 frames per second
+  // The frame size of `out`; 0 x 0: the first output frame's. Output frames
+  // of another size are scaled to it (the PNG files keep their own).
+  int32_t size_width = 0;
+  int32_t size_height = 0;
+  // The clip's frame rate instead of the input's own (a file's header, or
+  // 30 fps for a generated clip); 0:0 keeps the input's.
+  FrameRate rate{0, 0};
+  bool fast = false;       // no pacing at the clip's frame rate
   bool quiet = false;      // no progress line and no log lines on the error stream
   bool verbose = false;    // the module's info lines too, not only its warnings and errors
   bool terminal = false;   // the progress stream is a terminal: one progress line, rewritten
@@ -78,7 +85,10 @@ struct RunOptions {
 
 struct RunSummary {
   int64_t frames = 0;
-  double seconds = 0;
+  double seconds = 0;          // the frames' whole time, from the first read to the outputs' end
+  double chain_seconds = 0;    // feeding each frame through the module and taking its result
+  double source_seconds = 0;   // reading or generating the input frames
+  double output_seconds = 0;   // writing the outputs
   int64_t audio_frames = 0;    // 10 ms frames through the voice path
   double audio_seconds = 0;    // the length of --audio-in
   int64_t errors = 0;          // "error" replies

@@ -10,12 +10,13 @@
 #include "host/outputfile.h"
 #include "yuv/convert_from_i420.h"
 #include "yuv/convert_to_i420.h"
-#include "yuv/planar_functions.h"
+#include "yuv/scale.h"
 
 namespace host {
 namespace {
 
 constexpr int32_t kMaxSide = 8192;
+constexpr int32_t kSlowestFrameSeconds = 3600;
 
 // Reads one line (without its '\n') of at most `limit` bytes.
 bool ReadLine(FILE* file, std::string* line, size_t limit) {
@@ -31,7 +32,52 @@ bool ReadLine(FILE* file, std::string* line, size_t limit) {
 
 size_t ChromaSide(int32_t n) { return static_cast<size_t>((n + 1) / 2); }
 
+// Decimal digits alone, at most 2^31 - 1.
+bool ParseWhole(const std::string& text, int32_t* value) {
+  if (text.empty() || text.size() > 10) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (v > INT32_MAX) return false;
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+// "N:D" of whole numbers (either may be 0).
+bool ParseRatio(const std::string& text, int32_t* num, int32_t* den) {
+  const size_t colon = text.find(':');
+  return colon != std::string::npos && ParseWhole(text.substr(0, colon), num) &&
+         ParseWhole(text.substr(colon + 1), den);
+}
+
+// A rate the host can pace and clock: at least one frame an hour.
+bool UsableRate(int32_t num, int32_t den) {
+  return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
+}
+
 }  // namespace
+
+bool ParseFrameSize(const std::string& text, int32_t* width, int32_t* height) {
+  const size_t x = text.find('x');
+  int32_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseWhole(text.substr(0, x), &w) || !ParseWhole(text.substr(x + 1), &h) ||
+      w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) {
+    return false;
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
+bool ParseFrameRate(const std::string& text, FrameRate* rate) {
+  FrameRate parsed;
+  const bool ok = text.find(':') == std::string::npos ? ParseWhole(text, &parsed.num)
+                                                      : ParseRatio(text, &parsed.num, &parsed.den);
+  if (!ok || !UsableRate(parsed.num, parsed.den)) return false;
+  *rate = parsed;
+  return true;
+}
 
 Y4mReader::~Y4mReader() {
   if (file_) std::fclose(file_);
@@ -45,6 +91,8 @@ bool Y4mReader::Fail(const std::string& why) {
 bool Y4mReader::Open(const std::string& path) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  rate_ = FrameRate();
+  tags_.clear();
   index_ = 0;
   error_.clear();
   // Standard input is read through the descriptor the program has: opening
@@ -78,6 +126,15 @@ bool Y4mReader::Open(const std::string& path) {
       if (token[0] == 'C' && token.rfind("C420", 0) != 0) {
         return Fail("colour space " + token + " is not supported (only 4:2:0, C420...)");
       }
+      int32_t num = 0, den = 0;
+      std::string tag;
+      if (token[0] == 'F' && ParseRatio(token.substr(1), &num, &den) && UsableRate(num, den)) rate_ = {num, den};
+      if (token[0] == 'I' && token.size() == 2 && std::strchr("ptbm?", token[1]) != nullptr) {
+        tag = token[1] == 'm' ? "I?" : token;
+      }
+      if (token[0] == 'A' && ParseRatio(token.substr(1), &num, &den)) tag = token;
+      if (token[0] == 'X' && token.rfind("XYSCSS=", 0) != 0) tag = token;
+      if (!tag.empty()) tags_ += (tags_.empty() ? "" : " ") + tag;
     }
     if (next == std::string::npos) break;
     pos = next;
@@ -111,7 +168,7 @@ bool Y4mReader::Next(HostFrame* frame) {
   frame->width = width_;
   frame->height = height_;
   frame->format = 0;
-  frame->timestamp = index_++ / 30.0;
+  frame->timestamp = index_++ * rate_.frame_seconds();
   frame->pixels.resize(y_size);
   // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
   uint8_t* rgba = reinterpret_cast<uint8_t*>(frame->pixels.data());
@@ -130,6 +187,7 @@ Y4mWriter::~Y4mWriter() {
 bool Y4mWriter::Open(const std::string& path) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  scaled_ = 0;
   error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr) error_ = std::strerror(errno);
@@ -139,6 +197,7 @@ bool Y4mWriter::Open(const std::string& path) {
 bool Y4mWriter::Open(int fd) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
+  scaled_ = 0;
   error_.clear();
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
@@ -148,34 +207,61 @@ bool Y4mWriter::Open(int fd) {
   return file_ != nullptr;
 }
 
+void Y4mWriter::set_header(const FrameRate& rate, const std::string& tags) {
+  rate_ = rate;
+  tags_ = tags;
+}
+
+void Y4mWriter::ScaleOtherSizes(int32_t width, int32_t height) {
+  scale_ = true;
+  fixed_width_ = width > 0 && height > 0 ? width : 0;
+  fixed_height_ = width > 0 && height > 0 ? height : 0;
+}
+
 bool Y4mWriter::Write(const HostFrame& frame) {
   if (!file_ || frame.width <= 0 || frame.height <= 0) {
     error_ = "no frame to write";
     return false;
   }
-  if (width_ == 0) {
-    width_ = frame.width;
-    height_ = frame.height;
-    std::fprintf(file_, "YUV4MPEG2 W%d H%d F30:1 Ip A1:1 C420jpeg\n", width_, height_);
-  } else if (frame.width != width_ || frame.height != height_) {
-    error_ = "the chain changed the frame size from " + std::to_string(width_) + "x" +
-             std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +
-             std::to_string(frame.height) + ", which one clip cannot hold";
+  if (frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    error_ = "the frame holds " + std::to_string(frame.pixels.size()) + " pixels, not " +
+             std::to_string(frame.width) + "x" + std::to_string(frame.height);
     return false;
+  }
+  if (width_ == 0) {
+    width_ = fixed_width_ > 0 ? fixed_width_ : frame.width;
+    height_ = fixed_height_ > 0 ? fixed_height_ : frame.height;
+    std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s C420jpeg\n", width_, height_, rate_.num, rate_.den,
+                 tags_.empty() ? "" : " ", tags_.c_str());
+  }
+  const HostFrame* picture = &frame;
+  if (frame.width != width_ || frame.height != height_) {
+    if (!scale_) {
+      error_ = "the chain changed the frame size from " + std::to_string(width_) + "x" +
+               std::to_string(height_) + " to " + std::to_string(frame.width) + "x" +
+               std::to_string(frame.height) + ", which one clip cannot hold";
+      return false;
+    }
+    resized_.width = width_;
+    resized_.height = height_;
+    resized_.pixels.resize(static_cast<size_t>(width_) * height_);
+    // Scaling works on any 4-byte pixel order; the channels stay in place.
+    if (yuv::ARGBScale(reinterpret_cast<const uint8_t*>(frame.pixels.data()), frame.width * 4, frame.width,
+                       frame.height, reinterpret_cast<uint8_t*>(resized_.pixels.data()), width_ * 4, width_,
+                       height_, yuv::kFilterBilinear) != 0) {
+      error_ = "a frame of " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+               " cannot be scaled to " + std::to_string(width_) + "x" + std::to_string(height_);
+      return false;
+    }
+    picture = &resized_;
+    ++scaled_;
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
-  if (frame.pixels.size() != y_size) {
-    error_ = "the frame holds " + std::to_string(frame.pixels.size()) + " pixels, not " +
-             std::to_string(width_) + "x" + std::to_string(height_);
-    return false;
-  }
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
-  argb_.resize(y_size * 4);
   planes_.resize(y_size + 2 * c_size);
-  if (yuv::ABGRToARGB(reinterpret_cast<const uint8_t*>(frame.pixels.data()), width_ * 4,
-                      argb_.data(), width_ * 4, width_, height_) != 0 ||
-      yuv::ARGBToI420(argb_.data(), width_ * 4, planes_.data(), width_, planes_.data() + y_size,
-                      int(ChromaSide(width_)), planes_.data() + y_size + c_size,
+  // The pixel layer's ABGR order is the bytes R, G, B, A of the frame.
+  if (yuv::ABGRToI420(reinterpret_cast<const uint8_t*>(picture->pixels.data()), width_ * 4, planes_.data(),
+                      width_, planes_.data() + y_size, int(ChromaSide(width_)), planes_.data() + y_size + c_size,
                       int(ChromaSide(width_)), width_, height_) != 0) {
     error_ = "the frame cannot be converted to 4:2:0";
     return false;

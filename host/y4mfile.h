@@ -3,8 +3,10 @@
 // Colour conversion is the pixel layer's BT.601 limited range. Open and Next
 // return false with the reason in error(): Next at the clip's clean end
 // leaves it empty, a malformed frame marker or a frame cut short sets it. A
-// frame whose size differs from the first one written is refused, and so is
-// a write the file does not take; error() says which.
+// frame whose size differs from the clip's is refused unless the writer was
+// told to scale such frames, and so is a write the file does not take;
+// error() says which. The header's rate, interlacing, pixel aspect and
+// extension tags go from a reader to a writer through rate() and tags().
 #ifndef HOST_Y4MFILE_H_
 #define HOST_Y4MFILE_H_
 
@@ -24,6 +26,16 @@ class Y4mReader {
   [[nodiscard]] bool Next(HostFrame* frame);
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+  // The header's frame rate (F); 30 fps when it gives none, gives 0:0
+  // (unknown), gives no ratio of whole numbers or less than a frame an hour.
+  // Frame times follow it.
+  FrameRate rate() const { return rate_; }
+  // The header's I, A and X tags as it gives them, space-separated (empty
+  // when there are none). Mixed interlacing ("Im"), which each frame's own
+  // tag would tell, becomes unknown ("I?"): the frames written carry no
+  // tags. The chroma siting tag (XYSCSS) stays out: the writer states its
+  // own colour space.
+  const std::string& tags() const { return tags_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -31,6 +43,8 @@ class Y4mReader {
   FILE* file_ = nullptr;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  FrameRate rate_;
+  std::string tags_;
   uint32_t index_ = 0;
   std::string error_;
   std::vector<uint8_t> planes_;  // reused from frame to frame
@@ -42,17 +56,43 @@ class Y4mWriter {
   [[nodiscard]] bool Open(const std::string& path);
   // Writes to a descriptor opened for writing, which it then owns.
   [[nodiscard]] bool Open(int fd);
+  // The header's rate and tags (default 30 fps, "Ip A1:1"); taken at the
+  // first frame.
+  void set_header(const FrameRate& rate, const std::string& tags);
+  // Frames of another size than the clip's are scaled to it (bilinear)
+  // instead of refused. The clip's size is `width` x `height`, or the first
+  // frame's when either is 0.
+  void ScaleOtherSizes(int32_t width, int32_t height);
   [[nodiscard]] bool Write(const HostFrame& frame);
+  // The clip's size, once the first frame is written (else 0 x 0).
+  int32_t width() const { return width_; }
+  int32_t height() const { return height_; }
+  // Frames written that were scaled to the clip's size.
+  int64_t scaled() const { return scaled_; }
   const std::string& error() const { return error_; }
 
  private:
   FILE* file_ = nullptr;
   std::string error_;
+  FrameRate rate_;
+  std::string tags_ = "Ip A1:1";
+  bool scale_ = false;
+  int32_t fixed_width_ = 0;
+  int32_t fixed_height_ = 0;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<uint8_t> argb_;    // reused from frame to frame
+  int64_t scaled_ = 0;
+  HostFrame resized_;            // reused from frame to frame
   std::vector<uint8_t> planes_;
 };
+
+// "WxH" with each side from 1 to 8192 (the largest a clip file takes);
+// false for anything else.
+[[nodiscard]] bool ParseFrameSize(const std::string& text, int32_t* width, int32_t* height);
+
+// "N" or "N:D" frames per second, both whole numbers from 1 to 2^31 - 1,
+// and at least one frame an hour; false for anything else.
+[[nodiscard]] bool ParseFrameRate(const std::string& text, FrameRate* rate);
 
 }  // namespace host
 

@@ -18,6 +18,9 @@ use_folder(WORK)
 FACE = "gen:320x240;scene=face"
 
 
+LAST = [None]  # the last run's subprocess result
+
+
 def run(name, args, env_path=None, status=0):
     """Runs the host; the log lines go to NAME.log. True when it ended with
     STATUS (1: the module logged errors while frames ran, and the summary
@@ -33,6 +36,7 @@ def run(name, args, env_path=None, status=0):
     result = subprocess.run([HOST, "run", "--fast", "--quiet", "--clock", "frames",
                              "--log", path(name + ".log")] + args,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    LAST[0] = result
     ok = result.returncode == status
     if ok and status == 1:
         ok = b"error line(s) in the module's log while frames ran" in result.stdout
@@ -311,6 +315,41 @@ if run("cropgone", ["--effects", "crop_face", "--in", WIDE, "--frames", "100", "
     whole = shrink(load("wide_099.png"), 160, 90)
     diff = np.abs(out - whole)[..., :3].mean()
     check(out.shape[:2] == (90, 160) and diff < 6, "crop_face without a face: not the whole frame (%.1f)" % diff)
+
+# A clip of crop_face: its box follows the face and keeps the box's own aspect
+# ratio, so the frames change size (160x90, then 158x91 from frame 58 on this
+# clip, the whole 4:3 frame once the face has gone). The clip holds them all
+# at the first frame's size, with one warning, or at --size; the PNG files
+# keep each frame's own size.
+def clip_sizes(name):
+    """The header of a 4:2:0 YUV4MPEG2 clip, its frame size and frame count
+    (None when the frames do not fill the file exactly)."""
+    with open(path(name), "rb") as f:
+        header, body = f.read().split(b"\n", 1)
+    tags = {t[:1]: t[1:] for t in header.split()[1:]}
+    w, h = int(tags[b"W"]), int(tags[b"H"])
+    frame = len(b"FRAME\n") + w * h + 2 * ((w + 1) // 2) * ((h + 1) // 2)
+    return header.decode(), (w, h), len(body) // frame if len(body) % frame == 0 else None
+
+
+WARNING = b"warning: the chain changed the frame size"
+for size in (None, "96x54"):
+    name = "cropclip" if size is None else "cropsized"
+    args = ["--effects", "crop_face", "--in", FACE, "--frames", "100", "--out", path(name + ".y4m"),
+            "--png", path(name + "_%03d.png"), "--png-every", "1"]
+    if run(name, args + (["--size", size] if size else [])):
+        header, (w, h), frames = clip_sizes(name + ".y4m")
+        check(header.startswith("YUV4MPEG2 W%d H%d F30:1 Ip A1:1 " % (w, h)), "%s: header %s" % (name, header))
+        check((w, h) == ((160, 90) if size is None else (96, 54)) and frames == 100,
+              "%s: %s frames of %dx%d" % (name, frames, w, h))
+        pngs = [load(name + "_%03d.png" % n).shape[1::-1] for n in range(100)]
+        check(pngs[0] == (160, 90) and len(set(pngs)) >= 2, "%s: PNG sizes %s" % (name, sorted(set(pngs))))
+        warnings = LAST[0].stderr.count(WARNING)
+        check(warnings == (1 if size is None else 0), "%s: %d size warnings: %s" % (name, warnings, LAST[0].stderr))
+        if size is None:
+            changed = next(n for n in range(100) if pngs[n] != pngs[0])
+            text = "(frame %d is %dx%d, the first 160x90)" % ((changed,) + pngs[changed])
+            check(text.encode() in LAST[0].stderr, "%s: the warning does not say %s" % (name, text))
 
 # --- auto_bcs ------------------------------------------------------------------
 def face_mean(frame, t):

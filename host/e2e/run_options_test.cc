@@ -246,7 +246,7 @@ TEST_F(RunOptionsTest, TheSummaryNamesTheFilesItWrote) {
     if (verbose) args.push_back("--verbose");
     const Outcome o = Host(args);
     EXPECT_EQ(0, o.status) << o.err;
-    EXPECT_TRUE(Has(o.out, "fps, saved the clip " + Path("c.y4m") + " (5 frames), 3 pictures " + Path("f_00.png") +
+    EXPECT_TRUE(Has(o.out, " s), saved the clip " + Path("c.y4m") + " (5 frames), 3 pictures " + Path("f_00.png") +
                                " to " + Path("f_04.png") + ", the contact sheet " + Path("s.png") + " and the log " +
                                Path("m.log") + (verbose ? "; replies: 0 error, " : "\n")))
         << o.out;
