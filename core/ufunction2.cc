@@ -6,6 +6,7 @@
 #include "core/oneinstance.h"
 #include "core/uregistry.h"
 #include "platform/win/kernel.h"
+#include "platform/win/modules.h"
 #include "platform/win/paths.h"
 #include "platform/win/shell.h"
 #include "platform/win/text.h"
@@ -346,10 +347,18 @@ void RepaintForm(HWND form) { RepaintControlTree(form); }
 
 HRESULT GetWebBrowserFromWindow(HWND content, DispatchPtr* browser) {
   browser->reset();
+  // Systems without the accessibility library have no way to the browser:
+  // that is no failure, just no browser. Looked up at every call.
+  using ObjectFromLresultProc = HRESULT (*)(LRESULT, DispatchPtr*);
+  HMODULE oleacc = LoadLibraryW(u"Oleacc.dll");
+  auto object_from_lresult =
+      oleacc ? reinterpret_cast<ObjectFromLresultProc>(GetProcAddress(oleacc, "ObjectFromLresult"))
+             : nullptr;
+  if (!object_from_lresult) return S_OK;
   UINT msg = RegisterWindowMessageW(u"WM_HTML_GETOBJECT");
   uintptr_t token = 0;
   if (!SendMessageTimeoutW(content, msg, 0, 0, SMTO_ABORTIFHUNG, 1000, &token)) return E_FAIL;
-  return ObjectFromLresult(static_cast<LRESULT>(token), browser);
+  return object_from_lresult(static_cast<LRESULT>(token), browser);
 }
 
 HWND NavigateExistingIEWindow(std::u16string_view url, bool is_shortcut_file, bool bring_forward) {

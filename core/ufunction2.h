@@ -71,10 +71,11 @@ win::HWND FindIEServerWindow(win::HWND hwnd);
 bool BringWindowToFront(win::HWND hwnd, bool restore);
 
 // The system browser through automation: the browser object of a content
-// window ("Internet Explorer_Server") by WM_HTML_GETOBJECT; navigating the
-// first system-browser frame (answers it, or 0 when there is none or it
-// failed); a new "InternetExplorer.Application" window. IWebBrowser2's
-// DISPIDs.
+// window ("Internet Explorer_Server") by WM_HTML_GETOBJECT (S_OK without a
+// browser where the accessibility library's ObjectFromLresult is missing,
+// looked up at every call); navigating the first system-browser frame
+// (answers it, or 0 when there is none or it failed); a new
+// "InternetExplorer.Application" window. IWebBrowser2's DISPIDs.
 constexpr win::DISPID kDispNavigate2 = 500;
 constexpr win::DISPID kDispVisible = 402;
 constexpr win::DISPID kDispHwnd = -515;

@@ -11,6 +11,7 @@
 #include "core/sessiontest.h"
 #include "core/ufunction2.h"
 #include "platform/win/kernel.h"
+#include "platform/win/modules.h"
 #include "platform/win/registry.h"
 #include "platform/win/session.h"
 #include "platform/win/text.h"
@@ -157,8 +158,10 @@ class SystemBrowserTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(JoinTestSession("cvie"));
     browser_.Register(CV_IEBROWSER);
+    std::filesystem::remove(browser_.Log());  // left by an earlier case of this process
   }
   void TearDown() override {
+    RestoreEntryPoints();
     for (auto& pi : started_) {
       TerminateProcess(pi.hProcess, 0);
       CloseHandle(pi.hProcess);
@@ -167,18 +170,23 @@ class SystemBrowserTest : public ::testing::Test {
     LeaveTestSession();
   }
   std::vector<std::string> Navigations(size_t want) { return browser_.Navigations(want); }
+  // A stand-in process showing one frame; 0 when it did not come up.
+  HWND StartFrame() {
+    PROCESS_INFORMATION pi{};
+    std::string command = std::string("\"") + CV_IEBROWSER + "\" \"" + browser_.Log() + "\" frame";
+    if (!CreateProcessW(u"", Utf8ToWide(command), SW_SHOW, &pi)) return 0;
+    started_.push_back(pi);
+    HWND frame = 0;
+    for (int i = 0; i < 1000 && !(frame = FindIEFrameProc()); ++i) usleep(10000);
+    return frame;
+  }
   TSystemBrowserStandIn browser_;
   std::vector<PROCESS_INFORMATION> started_;
 };
 
 TEST_F(SystemBrowserTest, ExistingFramesAndNewWindowsGetTheAddress) {
   EXPECT_EQ(NavigateExistingIEWindow(u"http://a.test/", false, true), 0u);  // no frame yet
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(u"", Utf8ToWide(std::string("\"") + CV_IEBROWSER + "\" \"" + browser_.Log() + "\" frame"),
-                             SW_SHOW, &pi));
-  started_.push_back(pi);
-  HWND frame = 0;
-  for (int i = 0; i < 1000 && !(frame = FindIEFrameProc()); ++i) usleep(10000);
+  HWND frame = StartFrame();
   ASSERT_NE(frame, 0u);
   RegisterClassW(u"IEFrame", nullptr);
   HWND own = CreateWindowExW(0, u"IEFrame", u"", WS_VISIBLE, 0, 0, 1, 1, 0);
@@ -188,6 +196,28 @@ TEST_F(SystemBrowserTest, ExistingFramesAndNewWindowsGetTheAddress) {
   OpenInNewIEWindow(u"ftp://b.test/file");
   EXPECT_EQ(Navigations(2), (std::vector<std::string>{"http://a.test/", "ftp://b.test/file"}));
   DestroyWindow(own);
+}
+
+// Without the accessibility library's ObjectFromLresult there is no way to
+// the browser: no failure, no browser, nothing navigated. It is looked up at
+// every call, so it is found again once it is back.
+TEST_F(SystemBrowserTest, WithoutObjectFromLresultThereIsNoBrowser) {
+  HWND frame = StartFrame();
+  ASSERT_NE(frame, 0u);
+  HWND content = FindIEServerWindow(frame);
+  ASSERT_NE(content, 0u);
+  DispatchPtr browser;
+  ASSERT_EQ(GetWebBrowserFromWindow(content, &browser), S_OK);
+  ASSERT_TRUE(browser);
+
+  ReplaceEntryPoint("ObjectFromLresult", nullptr);
+  EXPECT_EQ(GetWebBrowserFromWindow(content, &browser), S_OK);
+  EXPECT_FALSE(browser);
+  EXPECT_EQ(NavigateExistingIEWindow(u"http://hidden.test/", false, true), 0u);
+
+  RestoreEntryPoints();
+  EXPECT_EQ(NavigateExistingIEWindow(u"http://back.test/", false, true), frame);
+  EXPECT_EQ(Navigations(1), std::vector<std::string>{"http://back.test/"});
 }
 
 }  // namespace

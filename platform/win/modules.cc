@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/com.h"
 #include "platform/win/security.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -14,6 +15,14 @@ namespace {
 
 constexpr HMODULE kShell32 = 0x7C000000u;
 constexpr HMODULE kAdvapi32 = 0x77D00000u;
+constexpr HMODULE kOleacc = 0x74C80000u;
+
+struct Module {
+  std::u16string_view name;  // lower case, without ".dll"
+  HMODULE handle;
+};
+constexpr Module kModules[] = {
+    {u"shell32", kShell32}, {u"advapi32", kAdvapi32}, {u"oleacc", kOleacc}};
 
 struct Export {
   HMODULE module;
@@ -26,6 +35,7 @@ const std::vector<Export>& Exports() {
       {kShell32, "IsUserAnAdmin", reinterpret_cast<FARPROC>(&IsUserAnAdmin)},
       {kShell32, "SHTestTokenMembership", reinterpret_cast<FARPROC>(&SHTestTokenMembership)},
       {kAdvapi32, "CheckTokenMembership", reinterpret_cast<FARPROC>(&CheckTokenMembership)},
+      {kOleacc, "ObjectFromLresult", reinterpret_cast<FARPROC>(&ObjectFromLresult)},
   };
   return exports;
 }
@@ -40,8 +50,8 @@ HMODULE LoadLibraryW(std::u16string_view name) {
   std::u16string lower = WideLower(name);
   if (lower.size() > 4 && lower.compare(lower.size() - 4, 4, u".dll") == 0)
     lower.resize(lower.size() - 4);
-  if (lower == u"shell32") return kShell32;
-  if (lower == u"advapi32") return kAdvapi32;
+  for (const Module& m : kModules)
+    if (lower == m.name) return m.handle;
   SetLastError(ERROR_MOD_NOT_FOUND);
   return 0;
 }
@@ -51,7 +61,9 @@ FARPROC GetProcAddress(HMODULE module, std::string_view name) {
   auto counted = g_lookups.find(name);
   if (counted == g_lookups.end()) counted = g_lookups.emplace(std::string(name), 0).first;
   ++counted->second;
-  if (module != kShell32 && module != kAdvapi32) {
+  bool known = false;
+  for (const Module& m : kModules) known = known || m.handle == module;
+  if (!known) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win/com.h"
 #include "platform/win/kernel.h"
 #include "platform/win/modules.h"
 #include "platform/win/window.h"
@@ -54,6 +55,13 @@ TEST_F(SecurityTest, EntryPointsAreFoundInTheirModuleAndCanBeHiddenOrReplaced) {
   EXPECT_EQ(GetProcAddress(shell, "IsUserAnAdmin"), reinterpret_cast<FARPROC>(&IsUserAnAdmin));
   EXPECT_EQ(GetProcAddress(advapi, "CheckTokenMembership"),
             reinterpret_cast<FARPROC>(&CheckTokenMembership));
+  HMODULE oleacc = LoadLibraryW(u"Oleacc.dll");
+  ASSERT_NE(oleacc, 0u);
+  EXPECT_NE(oleacc, shell);
+  EXPECT_NE(oleacc, advapi);
+  EXPECT_EQ(GetProcAddress(oleacc, "ObjectFromLresult"),
+            reinterpret_cast<FARPROC>(&ObjectFromLresult));
+  EXPECT_EQ(GetProcAddress(oleacc, "IsUserAnAdmin"), nullptr);
   EXPECT_EQ(GetProcAddress(shell, "CheckTokenMembership"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
   EXPECT_EQ(GetProcAddress(0x1234, "IsUserAnAdmin"), nullptr);
