@@ -92,6 +92,7 @@ const fa_test::Fillers& fillers() {
          auto& cascade = static_cast<vfh_ClassifierCascade&>(o);
          ets_FloatVec w;
          w.size(2);
+         w.fill(0.0f);
          w[1] = -0.5f;
          cascade.add(w, -1.0f, 1.5f);
          cascade.add(vfh_ClassifierCascade(), 0.25f, 0.75f);
@@ -152,6 +153,7 @@ const fa_test::Fillers& fillers() {
          auto& cue = static_cast<vfh_TwinCue&>(o);
          ets_FloatVec v;
          v.size(3);
+         v.fill(0.0f);
          v[0] = 1.0f;
          cue.cue1RefE.assign(vfh_BitCue(v));
          cue.cue2RefE.assign(vfh_TwinCue());

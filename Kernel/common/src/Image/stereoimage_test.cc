@@ -40,6 +40,14 @@ eim_StereoImage byteStereo(const Bytes& leftA, const Bytes& rightA) {
   return stereo;
 }
 
+// An image of widthA x heightA whose pixels all hold valueA.
+template <class Image, class Value>
+Image filledImage(int32 widthA, int32 heightA, Value valueA) {
+  Image image(widthA, heightA);
+  image.fill(valueA);
+  return image;
+}
+
 eim_StereoImage readStereo(const std::string& bytesA) {
   esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), esm_IO_DETECT);
   eim_StereoImage stereo;
@@ -207,6 +215,8 @@ TEST_F(StereoImageTest, PaintsTheViewsSideBySide) {
   egr_test::RecordingGraphics graphics(&recording);
   eim_StereoImage stereo;
   stereo.size(4, 2);
+  view(stereo.left()).fill(10);
+  view(stereo.right()).fill(20);
   stereo.paint(graphics, 5, 6);
   stereo.paint(graphics, 1, 2, 10, 2);
   stereo.paint(graphics, ets_IntRect(0, 0, 12, 1));
@@ -254,9 +264,9 @@ TEST_F(StereoImageTest, StreamFormHoldsBothViews) {
 }
 
 TEST_F(StereoImageTest, ReaderRefusesMismatchedViewsAndBadStreams) {
-  std::string gray43 = fa_test::formOf(eim_ByteImage(4, 3));
-  std::string gray42 = fa_test::formOf(eim_ByteImage(4, 2));
-  std::string float43 = fa_test::formOf(eim_FloatImage(4, 3));
+  std::string gray43 = fa_test::formOf(filledImage<eim_ByteImage>(4, 3, uint8{7}));
+  std::string gray42 = fa_test::formOf(filledImage<eim_ByteImage>(4, 2, uint8{7}));
+  std::string float43 = fa_test::formOf(filledImage<eim_FloatImage>(4, 3, 0.5f));
   std::string colour43 = fa_test::formOf(eim_RGBByteImage(4, 3));
   const char* settings =
       "ert_Error esm_InStream& eim_StereoImage::read( esm_InStream& inA ): left and right image have different "
