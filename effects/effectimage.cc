@@ -40,6 +40,10 @@ bool EffectImage::CreateImpl(int width, int height, ImageBuffer* buffer) {
   }
   buffer->width = width;
   buffer->height = height;
+  // The whole-buffer operations process the pixels behind the picture along
+  // with it (some use their alpha as a table index): they hold zeros, never
+  // whatever the heap held.
+  std::memset(buffer->data + pixels * 4, 0, static_cast<size_t>(n - pixels) * 4);
   return true;
 }
 

@@ -41,6 +41,22 @@ TEST(EffectImage, SizingReusesStorageAndRefusesBadSizes) {
   EXPECT_EQ(16, small.padded_count());
   EXPECT_EQ(16, small.image()->capacity);
   EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(small.data()) & 15);
+  // The 7 pixels behind the picture are zero, also after a reuse of the
+  // buffer by a smaller picture.
+  auto tail_is_zero = [&small] {
+    const int start = small.width() * small.height() * 4;
+    for (int i = start; i < small.padded_count() * 4; ++i) {
+      if (small.data()[i] != 0) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(tail_is_zero());
+  std::memset(small.data(), 0xAB, 16 * 4);
+  small.Create(2, 3);
+  EXPECT_EQ(16, small.image()->capacity);
+  EXPECT_TRUE(tail_is_zero());
+  EXPECT_EQ(0xAB, small.data()[0]);
+  small.Create(3, 3);
 
   // Sizes whose product overflows 32 bits, or exceeds the limit, are refused.
   struct Row { int w, h; } rows[] = {{65536, 65536}, {1 << 30, 2}, {8193, 4096}};

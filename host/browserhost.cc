@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "host/facescene.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
@@ -264,7 +266,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
       std::string relative = slash == std::string::npos ? "" : url.substr(slash + 1);
       relative = relative.substr(0, relative.find_first_of("?#"));
       if (host_->ResolvePath(relative, &path)) {
-        result = ReadWholeFile(path, &state_->body) ? PP_OK : PP_ERROR_FILENOTFOUND;
+        result = state_->OpenFile(path) ? PP_OK : PP_ERROR_FILENOTFOUND;
       }
     }
     opened_ = true;
@@ -275,7 +277,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
       properties[PP_URLRESPONSEPROPERTY_STATUSLINE] = pp::Var("OK");
       properties[PP_URLRESPONSEPROPERTY_HEADERS] =
           pp::Var("Content-Type: application/octet-stream\nContent-Length: " +
-                  std::to_string(state_->body.size()));
+                  std::to_string(state_->size));
       response_ = pp::URLResponseInfo(std::move(properties));
     }
     host_->loop().Post([cc, result] { cc.Run(result); }, 0);
@@ -303,35 +305,28 @@ class HostURLLoader : public pp::URLLoaderBackend {
   void Close() override { state_->closed = true; }
 
  private:
+  // The body is read from the file as it is asked for, as a server streams
+  // it: a file of any size is served without being held.
   struct State {
-    std::string body;
-    size_t position = 0;
+    ~State() {
+      if (file != nullptr) std::fclose(file);
+    }
+    bool OpenFile(const std::string& path) {
+      file = std::fopen(path.c_str(), "rb");
+      if (file == nullptr) return false;
+      struct stat info;
+      if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+      size = static_cast<uint64_t>(info.st_size);
+      return true;
+    }
+    FILE* file = nullptr;
+    uint64_t size = 0;
     bool closed = false;
   };
 
   static int32_t Take(State* state, void* buffer, int32_t bytes) {
-    size_t n = std::min(static_cast<size_t>(bytes), state->body.size() - state->position);
-    std::memcpy(buffer, state->body.data() + state->position, n);
-    state->position += n;
-    return static_cast<int32_t>(n);
-  }
-
-  static bool ReadWholeFile(const std::string& path, std::string* out) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[4096];
-    size_t n = 0;
-    bool ok = true;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-      if (out->size() + n > (size_t{64} << 20)) {  // larger than any resource
-        ok = false;
-        break;
-      }
-      out->append(chunk, n);
-    }
-    if (std::ferror(file)) ok = false;
-    std::fclose(file);
-    return ok;
+    const size_t n = std::fread(buffer, 1, static_cast<size_t>(std::max(bytes, 0)), state->file);
+    return n == 0 && std::ferror(state->file) ? PP_ERROR_FAILED : static_cast<int32_t>(n);
   }
 
   BrowserHost* host_;

@@ -314,7 +314,8 @@ TEST(MediaProcessorResources, ManageResourceLoadsDeletesAndReports) {
            R"(,"key":")" + key + R"(","load_success":)" + (ok ? "true" : "false") + "}}";
   };
 
-  EffectImage image(3, 2);
+  EffectImage image;
+  image.CreateCleared(3, 2);
   std::string png, base64;
   ASSERT_TRUE(EncodePng(&image, &png));
   base::Base64::EncodeFromArray(png.data(), png.size(), &base64);

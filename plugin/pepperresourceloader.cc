@@ -1,8 +1,16 @@
 #include "plugin/pepperresourceloader.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "base/logging.h"
 
 namespace effects {
+
+// The decoders take the body's length as 32 bits: the bound keeps a body
+// from being cut to its low 32 bits on the way.
+static_assert(kDefaultMaxBodyBytes <= std::numeric_limits<uint32_t>::max(),
+              "a body within the bound must fit the decoders' 32-bit length");
 
 PepperResourceLoader::PepperResourceLoader(ResourceRecipient* recipient,
                                            StreamManagerInterface* stream_manager)
@@ -54,6 +62,13 @@ void PepperResourceLoader::OnRequestDone(UrlResponse* response) {
   in_flight_ = false;
   ResourceRecipient* recipient = recipient_;
   if (recipient == nullptr) return;
+  // Whatever the stream manager did, nothing longer than the bound goes on.
+  if (response_.body_too_large || response_.body.UnreadLength() > request_.max_body_bytes) {
+    LOG(LS_ERROR) << "Resource '" << key_ << "' is larger than " << request_.max_body_bytes
+                  << " bytes; its download was stopped.";
+    recipient->ResourceFailed(key_);
+    return;
+  }
   if (response_.state != 0) {
     LOG(LS_ERROR) << "Error loading resource '" << key_ << "': " << response_.state;
     recipient->ResourceFailed(key_);

@@ -1,7 +1,9 @@
 // PepperResourceLoader: the resource loader over the browser's URL loading.
 // For one key it GETs the bytes through the stream manager, turns them into
 // a resource with ResourceLoader::InterpretData and reports to its recipient
-// exactly once; the recipient may destroy it inside that call. A loader
+// exactly once; the recipient may destroy it inside that call. A body past
+// the stream manager's bound (64 MiB, far above any image or sound) fails
+// the resource with a line naming the key and the bound. A loader
 // destroyed while its request runs cancels the request, so the stream
 // manager never writes into a freed record; if the stream manager went
 // first (its signal disconnects every loader), the loader just never

@@ -94,7 +94,7 @@ void UrlStream::ReadMore() {
       callback_factory_.NewOptionalCallback(&UrlStream::OnReadComplete);
   int32_t result;
   while ((result = loader_.ReadResponseBody(buffer_, sizeof(buffer_), cc)) > 0) {
-    response_->body.WriteRaw(buffer_, static_cast<size_t>(std::min<int32_t>(result, 1024)));
+    if (!Append(result)) return;
   }
   if (result == PP_OK_COMPLETIONPENDING) return;
   OnReadComplete(result);
@@ -103,11 +103,26 @@ void UrlStream::ReadMore() {
 void UrlStream::OnReadComplete(int32_t result) {
   LOG(LS_VERBOSE) << "OnReadComplete" << ": ";
   if (result > 0) {
-    response_->body.WriteRaw(buffer_, static_cast<size_t>(std::min<int32_t>(result, 1024)));
-    ReadMore();
+    if (Append(result)) ReadMore();
     return;
   }
   Finish(result);
+}
+
+bool UrlStream::Append(int32_t result) {
+  const size_t n = static_cast<size_t>(std::min(result, static_cast<int32_t>(sizeof(buffer_))));
+  const size_t held = response_->body.UnreadLength();
+  const size_t bound = request_.max_body_bytes;
+  if (held > bound || n > bound - held) {
+    // A server that never stops sending would otherwise fill the memory:
+    // the transfer ends here and the request fails like a broken read.
+    loader_.Close();
+    response_->body_too_large = true;
+    Finish(PP_ERROR_FAILED);
+    return false;
+  }
+  response_->body.WriteRaw(buffer_, n);
+  return true;
 }
 
 void UrlStream::Finish(int32_t result) {
@@ -153,6 +168,7 @@ StreamManager::~StreamManager() {
 }
 
 bool StreamManager::StartRequest(const UrlRequest& request, UrlResponse* response) {
+  response->body_too_large = false;
   auto* stream = new UrlStream(request, response, instance_, this);
   active_.push_back(stream);
   if (!stream->Start()) {

@@ -1,13 +1,15 @@
 // StreamManager: HTTP requests through the browser's URL loading. A caller
 // describes a request and hands over a response record of its own; the
 // manager collects the whole body into it and emits SignalRequestDone with
-// the record once the body is complete or the request failed. Every
+// the record once the body is complete or the request failed; a body that
+// would pass the request's bound ends the transfer and fails it. Every
 // completion goes to every receiver, which checks the pointer. Finished
 // streams are deleted on a later turn of the main loop, never inside their
 // own callbacks. Main thread only.
 #ifndef PLUGIN_STREAM_MANAGER_H_
 #define PLUGIN_STREAM_MANAGER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +22,11 @@
 
 namespace effects {
 
+// The most body bytes a stream collects unless its request says otherwise:
+// far above any image or sound a page names, and small enough that a body
+// length always fits 32 bits.
+constexpr size_t kDefaultMaxBodyBytes = size_t{64} << 20;
+
 struct UrlRequest {
   std::string verb;  // "GET" or "POST"
   std::string scheme;
@@ -28,10 +35,16 @@ struct UrlRequest {
   std::string path;
   std::string headers;
   std::string body;
+  // A body that would grow past this many bytes is not read further: the
+  // transfer ends and the response fails with body_too_large set.
+  size_t max_body_bytes = kDefaultMaxBodyBytes;
 };
 
 struct UrlResponse {
   int32_t state = 0;  // 0: body read to its end; 2: opening or reading failed
+  // Set, with state 2, when the body would have passed the request's
+  // max_body_bytes; the body then holds the bytes up to that bound.
+  bool body_too_large = false;
   // Valid only while SignalRequestDone is being emitted.
   const std::string* url = nullptr;
   const std::string* headers = nullptr;
@@ -66,6 +79,9 @@ class UrlStream {
   UrlResponse* response() const { return response_; }
 
  private:
+  // Appends the `result` bytes just read into the buffer; false when they
+  // would pass the body's bound: the request has then been failed.
+  bool Append(int32_t result);
   void Finish(int32_t result);
 
   UrlRequest request_;

@@ -95,11 +95,11 @@ TEST(TessaroFaceDetector, SearchRangeGrowsWithLargeFrames) {
   TessaroFaceDetector detector;
   SetEmbeddedModels(&detector);
   EffectImage frame;
-  frame.Create(1280, 720);
+  frame.CreateCleared(1280, 720);
   detector.Detect(0, &frame);
   EXPECT_EQ(log.Count("The search range is updated to [ 60, 200 ]."), 1);
   EXPECT_EQ(detector.GetMinSearchRange(), 60.0f);
-  frame.Create(641, 480);
+  frame.CreateCleared(641, 480);
   detector.Detect(1, &frame);
   EXPECT_EQ(detector.GetMinSearchRange(), 30.0f * (641.0f * 0.0015625f));
   EXPECT_GT(detector.GetMaxSearchRange(), 100.0f);
@@ -165,8 +165,8 @@ TEST(TessaroFaceDetector, ARefusedSearchRangeIsLoggedAndTheFrameGoesOn) {
   detector.SetModels(reinterpret_cast<const uint8_t*>(finder.data()), static_cast<uint32_t>(finder.size()),
                      landmarker.data, landmarker.size);
   EffectImage small, large;
-  small.Create(640, 480);
-  large.Create(1280, 720);
+  small.CreateCleared(640, 480);
+  large.CreateCleared(1280, 720);
   // (The double approves every blank frame, so the landmarker raises on
   // each: logged with the same text, no face.)
   const std::string refused = "Exception with Tessaro DCR: vtk_Error void* vtk_Module::execute";

@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "base/logging.h"
+#include "base/teststream.h"
 #include "host/browserhost.h"
 #include "platform/pp/module.h"
 
@@ -93,6 +97,40 @@ TEST_F(StreamManagerTest, DestroyedWithRequestsInFlightSignalsNothing) {
   EXPECT_EQ(receiver.calls, 0);
 }
 
+// A body of `size` bytes without holding them on disk: a sparse file.
+void WriteSparse(const std::string& path, size_t size) {
+  std::ofstream(path, std::ios::binary).flush();
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0) << path;
+}
+
+TEST_F(StreamManagerTest, BodiesStopAtTheirBound) {
+  WriteSparse(root_ + "/at.bin", kDefaultMaxBodyBytes);
+  WriteSparse(root_ + "/over.bin", kDefaultMaxBodyBytes + 1);
+  StreamManager manager(host_.instance());
+  Receiver receiver;
+  manager.SignalRequestDone.connect(&receiver, &Receiver::Done);
+  UrlResponse at, over, small;
+  ASSERT_TRUE(manager.StartRequest(Get("/at.bin"), &at));
+  ASSERT_TRUE(manager.StartRequest(Get("/over.bin"), &over));
+  UrlRequest bounded = Get("/body.bin");
+  bounded.max_body_bytes = 2999;
+  ASSERT_TRUE(manager.StartRequest(bounded, &small));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 3; }, 20000));
+  EXPECT_EQ(at.state, 0);
+  EXPECT_FALSE(at.body_too_large);
+  EXPECT_EQ(at.body.UnreadLength(), kDefaultMaxBodyBytes);
+  EXPECT_EQ(over.state, 2);
+  EXPECT_TRUE(over.body_too_large);
+  EXPECT_EQ(over.body.UnreadLength(), kDefaultMaxBodyBytes);
+  EXPECT_EQ(small.state, 2);
+  EXPECT_TRUE(small.body_too_large);
+  EXPECT_EQ(small.body.UnreadLength(), 2048u);  // whole blocks within the bound
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, 10000));
+  EXPECT_EQ(manager.active_count(), 0u);
+  host_.loop().RunFor(20);  // the ended transfers call back no more
+  EXPECT_EQ(receiver.calls, 3);
+}
+
 struct LoadSignals : base::has_slots {
   void On(const std::string& key, bool ok, bool) { seen.push_back(key + (ok ? ":ok" : ":fail")); }
   std::vector<std::string> seen;
@@ -131,6 +169,18 @@ TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
   ASSERT_NE(lock.resource(), nullptr);
   EXPECT_EQ(static_cast<ImageResource*>(lock.resource())->CurrentImage()->width(), 4);
   lock.Release();
+
+  // A body past the bound fails the resource, with the key and the bound.
+  base::TestLineSink log;
+  base::LogMessage::AddLogToStream(&log, base::LS_ERROR);
+  WriteSparse(root_ + "/huge.png", kDefaultMaxBodyBytes + 1);
+  signals.seen.clear();
+  ASSERT_TRUE(load("huge", "/huge.png"));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 1; }, 20000));
+  base::LogMessage::RemoveLogToStream(&log);
+  EXPECT_EQ(signals.seen, (std::vector<std::string>{"huge:fail"}));
+  EXPECT_NE(log.Text().find("Resource 'huge' is larger than 67108864 bytes"), std::string::npos)
+      << log.Text();
 
   // Deleting a key while its download runs cancels it: no signal, no write.
   signals.seen.clear();

@@ -157,7 +157,10 @@ TEST_F(BckSupCnv, RefusesWhatItCannotSuppress) {
   // Another image class under the shared id lives until the suppression
   // has read it into the new byte image.
   epi_CommonDCR floats = carrier();
-  static_cast<eim_FloatImage&>(floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage))).size(4, 3);
+  eim_FloatImage& floatImage =
+      static_cast<eim_FloatImage&>(floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage)));
+  floatImage.size(4, 3);
+  floatImage.fill(100.0f);
   cnv.in(floats);
   EXPECT_EQ(floats.image(epi_MAIN_BYTE_IMAGE).classId().number, static_cast<uint32>(eim_CID_ByteImage));
   EXPECT_EQ(floats.image(epi_MAIN_BYTE_IMAGE).width(), 4);

@@ -87,6 +87,7 @@ class CarrierFileInput : public epi_test::ApiFileTest {};
 
 TEST_F(CarrierFileInput, ImagesLoadOtherObjectsAreRefused) {
   eim_ByteImage image(3, 2);
+  image.fill(40);
   image.save((dir + "gray.txt").c_str(), esm_IO_ASCII);
   epi_CommonDCR stored;
   stored.save((dir + "carrier.txt").c_str(), esm_IO_ASCII);

@@ -40,7 +40,9 @@ epi_CommonDCR filledCarrier(int32 idA) {
   dcr.setImageID(idA);
   dcr.setConfidence(0.625f);
   dcr.setImageTag("tag");
-  static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(3, 2);
+  eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+  image.size(3, 2);
+  image.fill(9);
   dcr.set(epi_USER3);
   dcr.setApproved(true);
   return dcr;

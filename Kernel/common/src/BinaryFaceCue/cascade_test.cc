@@ -141,6 +141,7 @@ TEST_F(Cascade, ReadRefusesShortThresholds) {
   vfh_ClassifierCascade cascade;
   ets_FloatVec w;
   w.size(2);
+  w.fill(0.0f);
   w[0] = 0.5f;
   w[1] = -0.25f;
   cascade.add(w, -1.0f, 2.0f);

@@ -153,6 +153,7 @@ const fa_test::Fillers& fillers() {
          auto& cue = static_cast<vfh_TwinCue&>(o);
          ets_FloatVec v;
          v.size(3);
+         v.fill(0.0f);
          v[0] = 1.0f;
          cue.cue1RefE.assign(vfh_BitCue(v));
          cue.cue2RefE.assign(vfh_TwinCue());

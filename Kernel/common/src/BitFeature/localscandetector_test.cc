@@ -296,6 +296,7 @@ TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   vbf_LocalScanner scanner;
   scanner.patchWidthE = scanner.patchHeightE = 4;
   eim_ByteImage image(30, 30);
+  image.fill(0);
   scanner.assign(image, vbf_BitParam());
   info.finish(0, scanner);
   EXPECT_EQ(3, info.idxArrE.size());

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
+#include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/testing/overlapref.h"
 
 namespace {

@@ -98,7 +98,8 @@ TEST(FixedPatchFvcTest, PatchSidesAndPixels) {
   vfv_warpPatch(image, ets_Float2DVec(12.5f, 10.5f), ets_Float2DMat(0, 0, 0, 0), false, 0.0f, 4, singular, buffer);
   vfv_patchVector(singular, v);
   ASSERT_EQ(16, v.size());
-  const eim_ByteImage flat(10, 10);
+  eim_ByteImage flat(10, 10);
+  flat.fill(77);
   for (int32 k = 0; k < 2; ++k) {
     for (int32 i = 0; i < 16; ++i) EXPECT_EQ(0.0f, v[i]);
     c.getData(patchCue(5.0f, 5.0f, 2.0f, 0.0f, 1), flat, v);

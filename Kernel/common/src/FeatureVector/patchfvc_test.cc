@@ -117,7 +117,8 @@ TEST(PatchFvcTest, LayoutMirrorsAndWeights) {
     EXPECT_EQ(2 * 2 * sides[i] * sides[i], v.size());
   }
   // A uniform face gives zeros.
-  const eim_ByteImage flat(150, 150);
+  eim_ByteImage flat(150, 150);
+  flat.fill(77);
   c.process(flat, face, v);
   for (int32 i = 0; i < v.size(); ++i) EXPECT_EQ(0.0f, v[i]);
   EXPECT_EQ(2 * 4, c.jetSize(0) + 8);  // spin x levels is 0 here

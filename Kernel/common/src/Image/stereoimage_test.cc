@@ -207,6 +207,8 @@ TEST_F(StereoImageTest, PaintsTheViewsSideBySide) {
   egr_test::RecordingGraphics graphics(&recording);
   eim_StereoImage stereo;
   stereo.size(4, 2);
+  view(stereo.left()).fill(10);
+  view(stereo.right()).fill(20);
   stereo.paint(graphics, 5, 6);
   stereo.paint(graphics, 1, 2, 10, 2);
   stereo.paint(graphics, ets_IntRect(0, 0, 12, 1));

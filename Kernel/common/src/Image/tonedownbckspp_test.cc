@@ -361,6 +361,7 @@ TEST_F(ToneDownTest, StreamFormAndClassTable) {
     }
   });
   eim_ByteImage other(1, 1);
+  other.fill(3);
   std::string otherBytes = fa_test::formOf(other);
   esm_InMemStream in(otherBytes.data(), static_cast<int64>(otherBytes.size()), esm_IO_ASCII);
   eim_ToneDownBckSpp kept(tone);

@@ -102,9 +102,8 @@ TEST_F(QuantizedCueQuantizer, Refusals) {
   vqc_Quantizer shortRow = quantizerOf(2, {0, 1});
   shortRow.thrArrE.size(5);
   EXPECT_EQ(std::string(kMapSig) + "thrArrE has incorrect size", errorOf([&] { shortRow.map(vecOf({1, 2}), cue); }));
-  shortRow.thrArrE.size(7);
-  shortRow.thrArrE[5] = 1;
-  shortRow.thrArrE[6] = 2;
+  shortRow.thrArrE.size(7);  // a new block: every threshold is set again
+  for (int32 i = 0; i < 7; ++i) shortRow.thrArrE[i] = static_cast<float>(i % 3 + 1);
   EXPECT_EQ("(no error)", errorOf([&] { shortRow.map(vecOf({1, 2}), cue); }));
   vqc_Quantizer zero = quantizerOf(2, {0});
   zero.qtmExpE = 0;
