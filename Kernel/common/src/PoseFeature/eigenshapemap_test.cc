@@ -119,7 +119,10 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
     std::string error;
   } cases[] = {
       {"short mean", [](vpf_EigenShapeMap& m) { m.avgE.size(9); }, subSig + "floatVecA.sizeE (9) != sizeE (10)"},
-      {"long row", [](vpf_EigenShapeMap& m) { m.eigenMatE.data[1].size(11); }, mapSig + "eigen shape 1 holds 11 values"},
+      {"long row", [](vpf_EigenShapeMap& m) {
+         m.eigenMatE.data[1].size(11);
+         m.eigenMatE.data[1].fill(0.0f);
+       }, mapSig + "eigen shape 1 holds 11 values"},
       {"node without group", [](vpf_EigenShapeMap& m) { m.refGraphE.node(4).groupBF = 0u; },
        mapSig + "reference node 4 (id 14) has no group bit"},
   };

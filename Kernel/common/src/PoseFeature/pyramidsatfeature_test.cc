@@ -111,7 +111,9 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
                 "feature attached"),
             errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
   vpf_PyramidSatFeature foreign = p;
-  foreign.mainFeatureRefE.assign(ebs_ShortArr(1));
+  ebs_ShortArr notAFeature(1);
+  notAFeature.fill(0);
+  foreign.mainFeatureRefE.assign(notAFeature);
   EXPECT_EQ(err("void vpf_PyramidSatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature "
                 "object (ebs_ShortArr)"),
             errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
