@@ -47,6 +47,26 @@ void checkSlots(const vlf_Branch& branchA, const char* sigA) {
   }
 }
 
+// Refuses a child whose feature's window is larger than this branch's
+// feature's: a walk hands every feature on its path the window the branch
+// it starts from reports, which is its own feature's, and each child
+// checked its own subtree as it was read. Children a walk never reaches
+// (below a branch without a feature, or without one themselves) are not
+// asked.
+void checkWindows(const vlf_Branch& branchA, const char* sigA) {
+  const vlf_Feature* own = featureIn(branchA.evalE);
+  if (own == nullptr) return;
+  for (int32 step = 0; step < 2; ++step) {
+    const vlf_Branch* child = branchIn(slot(branchA, step));
+    if (child == nullptr || child->evalE.isNull()) continue;
+    const int32 w = child->patchWidth(), h = child->patchHeight();
+    if (w > own->patchWidth() || h > own->patchHeight()) {
+      throw ert_Error("%s:\nthe %s child's feature (%i x %i) is larger than the branch's feature (%i x %i)", sigA,
+                      step == 0 ? "positive" : "negative", w, h, own->patchWidth(), own->patchHeight());
+    }
+  }
+}
+
 }  // namespace
 
 vlf_Branch::vlf_Branch(const vlf_Branch& branchA) : ert_RefCounted(), vlf_Feature() { operator=(branchA); }
@@ -98,6 +118,7 @@ esm_InStream& vlf_Branch::read(esm_InStream& inA) {
     vlf_internal::readField(inA, "pos =", posE);
     vlf_internal::readField(inA, "neg =", negE);
     checkSlots(*this, kReadSig);
+    checkWindows(*this, kReadSig);
   } catch (...) {
     // Never left holding what a walk could not follow.
     evalE.release();

@@ -8,7 +8,9 @@
 // without children. Children are branches and the feature a vlf_Feature:
 // reading refuses anything else, the walk raises on what a caller placed
 // there by hand. Copies are deep. The pose specification and the window
-// size are the feature's; a branch without one raises for them.
+// size are the feature's; a branch without one raises for them. Every
+// feature a walk reaches fits that window: reading refuses a child whose
+// feature's window is wider or higher than the branch's feature's.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_BRANCH_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_BRANCH_H_
 

@@ -390,6 +390,54 @@ TEST_F(BranchTest, ReadingRefusesWhatAWalkCannotFollow) {
     EXPECT_TRUE(t.rootE.isNull());
   }
 
+  // Every feature a walk reaches must fit the window the branch reports
+  // (its own feature's): a larger one would be read past the integral
+  // tables of the patch its users size by that window.
+  auto windowed = [](int32 wA, int32 hA) {
+    vlf_CompactRectFeature f;
+    f.patchWidthE = wA, f.patchHeightE = hA;
+    return f;
+  };
+  auto withChild = [](vlf_Branch parentA, int32 stepA, const vlf_Branch& childA) {
+    (stepA == 0 ? parentA.posE : parentA.negE).assign(childA);
+    return parentA;
+  };
+  const vlf_Branch root = branch(windowed(24, 20), 0);
+  const vlf_Branch bare = branch(0);
+  auto cascade = [](const vlf_Feature& firstA) {
+    vlf_Sequence s;
+    s.add(firstA);
+    return s;
+  };
+  auto refusal = [&](const std::string& sideA, const std::string& childA, const std::string& ownA) {
+    return err(sig + "the " + sideA + " child's feature (" + childA + ") is larger than the branch's feature (" +
+               ownA + ")");
+  };
+  struct WindowCase {
+    const char* what;
+    vlf_Branch tree;
+    std::string error;  // empty: read
+  };
+  const WindowCase windowCases[] = {
+      {"higher positive child", withChild(root, 0, branch(windowed(24, 21), 0)), refusal("positive", "24 x 21", "24 x 20")},
+      {"wider negative child", withChild(root, 1, branch(windowed(25, 20), 0)), refusal("negative", "25 x 20", "24 x 20")},
+      {"larger grandchild", withChild(root, 0, withChild(root, 1, branch(windowed(30, 20), 0))),
+       refusal("negative", "30 x 20", "24 x 20")},
+      {"cascade led by a higher member", withChild(root, 0, branch(cascade(windowed(24, 64)), 0)),
+       refusal("positive", "24 x 64", "24 x 20")},
+      {"equal and smaller children", withChild(withChild(root, 0, root), 1, branch(windowed(12, 8), 0)), ""},
+      {"below a root without a feature", withChild(bare, 0, branch(windowed(40, 40), 0)), ""},
+      {"below a child without a feature", withChild(root, 0, withChild(bare, 1, branch(windowed(40, 40), 0))), ""},
+  };
+  for (const WindowCase& c : windowCases) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vlf_Branch b;
+      EXPECT_EQ(c.error.empty() ? "(no error)" : c.error, errorOf([&] { readFrom(b, formOf(c.tree, type), type); }))
+          << c.what;
+      EXPECT_EQ(c.error.empty(), !b.evalE.isNull() || !b.posE.isNull()) << c.what;
+    }
+  }
+
   // A chain of branches deeper than the stream's nesting bound.
   vlf_Branch deep;
   for (int32 i = 0; i < 400; ++i) {
