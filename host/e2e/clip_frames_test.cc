@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@
 #include "base/timeutils.h"
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
-#include "host/commandline.h"
+#include "host/e2e/hostcall.h"
 #include "host/pngfile.h"
 #include "host/runjob.h"
 #include "host/y4mfile.h"
@@ -61,23 +62,10 @@ void AddSwing(effects::EffectsPluginInstance* instance) {
   g_swing_times.clear();
 }
 
-struct ClipRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-ClipRun RunHostLine(std::vector<std::string> args) {
-  args.insert(args.begin(), {"media_effects_host", "run"});
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::istringstream in;
-  std::ostringstream out, err;
-  ClipRun run;
-  run.status = HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+// `media_effects_host run` with these arguments.
+e2e::Outcome RunHostLine(std::vector<std::string> args) {
+  args.insert(args.begin(), "run");
+  return e2e::Host(std::move(args));
 }
 
 std::string HeaderLine(const std::string& path) {
@@ -214,7 +202,7 @@ TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
     SCOPED_TRACE(row.header);
     std::vector<std::string> args = row.args;
     args.insert(args.end(), {"--fast", "--quiet", "--out", Path("out.y4m")});
-    const ClipRun run = RunHostLine(args);
+    const e2e::Outcome run = RunHostLine(args);
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(row.header, HeaderLine(Path("out.y4m")));
   }
@@ -269,7 +257,7 @@ TEST_F(ClipFramesTest, FrameTimesFollowTheClipsRate) {
 
 // What the summary says, and the options' values that are refused.
 TEST_F(ClipFramesTest, SummaryAndOptions) {
-  const ClipRun run = RunHostLine({"--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("s.y4m")});
+  const e2e::Outcome run = RunHostLine({"--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("s.y4m")});
   EXPECT_EQ(0, run.status) << run.err;
   // "frames 3, 0.01 s (chain 812 fps; source 0.00 s, outputs 0.00 s), ..."
   const size_t at = run.out.find("frames 3, ");
@@ -300,7 +288,7 @@ TEST_F(ClipFramesTest, SummaryAndOptions) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     std::vector<std::string> args = row.args;
     args.insert(args.end(), {"--in", "gen:16x8", "--frames", "1", "--fast"});
-    const ClipRun refused = RunHostLine(args);
+    const e2e::Outcome refused = RunHostLine(args);
     EXPECT_EQ(2, refused.status);
     EXPECT_NE(std::string::npos, refused.err.find(row.text)) << refused.err;
     EXPECT_EQ("", refused.out);

@@ -5,13 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "host/commandline.h"
+#include "host/e2e/hostcall.h"
 #include "host/contactsheet.h"
 #include "host/democlip.h"
 #include "host/pngfile.h"
@@ -53,14 +52,9 @@ TEST(ContactSheetRun, AGridOfPairsWithinTheSideSpreadOverTheClip) {
       std::filesystem::path(::testing::TempDir()) / ("me_contact_sheet_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string sheet_path = (dir / "sheet.png").string();
-  std::vector<std::string> args = {"media_effects_host", "run", "--in", "gen:640x360", "--frames", "150",
-                                   "--fast", "--quiet", "--effects", "grayscale", "--png-every", "1",
-                                   "--contact", sheet_path};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  std::istringstream in;
-  std::ostringstream out, err;
-  ASSERT_EQ(0, HostMain(static_cast<int>(argv.size()), argv.data(), in, out, err)) << err.str();
+  const e2e::Outcome run = e2e::Host({"run", "--in", "gen:640x360", "--frames", "150", "--fast", "--quiet",
+                                      "--effects", "grayscale", "--png-every", "1", "--contact", sheet_path});
+  ASSERT_EQ(0, run.status) << run.err;
   HostFrame sheet;
   ASSERT_TRUE(ReadPngFile(sheet_path, &sheet));
   EXPECT_LE(sheet.width, ContactSheet::kMaxSheetSide);
