@@ -100,6 +100,29 @@ TEST_F(LocalisationTest, TheLanguagesFileIsFoundReadAndAppliedOrLeftAlone) {
   EXPECT_EQ(f.LocalizedOr(u"msg_smoothscroll").find(u"faster. \r\nBut"), 73u);  // defaults unescape too
 }
 
+// The extension folder is the root's parent; a root at a drive's top is its
+// own extension folder and keeps the backslash.
+TEST_F(LocalisationTest, TheExtensionFolderIsTheRootsParent) {
+  struct Row {
+    const char16_t* root;
+    const char16_t* root_dir;
+    const char16_t* extension;
+  } rows[] = {
+      {u"C:\\ext\\core", u"C:\\ext\\core\\", u"C:\\ext\\"},
+      {u"C:\\ext\\core\\", u"C:\\ext\\core\\", u"C:\\ext\\"},
+      {u"C:\\core", u"C:\\core\\", u"C:\\"},
+      {u"C:\\", u"C:\\", u"C:\\"},
+  };
+  TPluginTestForm& f = Form();
+  EXPECT_EQ(f.GetExtensionDir(), u"");  // no root yet: no language files looked for
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.root));
+    f.SetRootDir(r.root);
+    EXPECT_EQ(f.GetRootDir(), r.root_dir);
+    EXPECT_EQ(f.GetExtensionDir(), r.extension);
+  }
+}
+
 TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
   TPluginTestForm& f = Form();
   Load(f);  // no _locales at all
