@@ -187,10 +187,13 @@ TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");  // the browser's language, else English
 }
 
-// The options dialog takes the texts of its groups and list columns too.
+// The options dialog takes the texts of its groups, list columns and the
+// site-safety switches too.
 TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
   Messages(u"en", "{" + Entry("msg_tabbar", "Tabs") + "," + Entry("msg_screenshot", "Shot") + "," +
-                      Entry("msg_site", "Seite") + "," + Entry("msg_id", "Kennung") + "}");
+                      Entry("msg_site", "Seite") + "," + Entry("msg_id", "Kennung") + "," +
+                      Entry("msg_disablerunactivex", "ActiveX aus") + "," + Entry("msg_disablejava", "Java aus") +
+                      "," + Entry("msg_enableimage", "Bilder laden") + "," + Entry("msg_disablescript", "") + "}");
   TPluginTestForm& f = Form();
   f.FormShow();
   Load(f);
@@ -207,6 +210,12 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
     EXPECT_EQ(list->Controls()[0]->Caption, u"Seite");
     EXPECT_EQ(list->Controls()[1]->Caption, u"Kennung");
     EXPECT_EQ(list->Controls()[1]->Width, 200);
+    TControl* switches = form.Find(u"TntCheckListBox2");
+    ASSERT_EQ(switches->Controls().size(), 5u);
+    std::vector<std::u16string> rows;
+    for (const auto& row : switches->Controls()) rows.push_back(row->Caption);
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"ActiveX aus", u"Disable ActiveX download", u"Java aus",
+                                                 u"Disable script", u"Bilder laden"}));
     form.ModalResult = IDCANCEL;
   });
   f.ShowOptions(-1);
