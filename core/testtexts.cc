@@ -243,11 +243,9 @@ void TPluginTestForm::SetRootDir(std::u16string_view folder) {
   LoadLocalization();
 }
 
+// Empty until a root folder is set: no language files are looked for before.
 std::u16string TPluginTestForm::GetExtensionDir() const {
-  std::u16string root = root_dir_;
-  if (!root.empty() && root.back() == u'\\') root.pop_back();
-  size_t cut = root.find_last_of(u"\\:");
-  return cut == std::u16string::npos ? std::u16string() : root.substr(0, cut + 1);
+  return root_dir_.empty() ? std::u16string() : ParentFolder(root_dir_);
 }
 
 bool TPluginTestForm::Localize(std::u16string_view key) {
@@ -332,8 +330,9 @@ void TPluginTestForm::LanguageMenuPopup() {
     if (!menu) return;
     while (menu->Controls().size() > 3) menu->Remove(menu->Controls().back().get());
     std::vector<std::u16string> codes;
-    for (const DirEntry& e : ListDirectoryW(GetExtensionDir() + u"_locales"))
-      if (e.directory && e.name != u"." && e.name != u"..") codes.push_back(e.name);
+    if (std::u16string extension = GetExtensionDir(); !extension.empty())
+      for (const DirEntry& e : ListDirectoryW(extension + u"_locales"))
+        if (e.directory && e.name != u"." && e.name != u"..") codes.push_back(e.name);
     std::sort(codes.begin(), codes.end());
     for (const std::u16string& code : codes) {
       TControl* item = AddControl(menu, u"TBItem", u"");

@@ -100,6 +100,29 @@ TEST_F(LocalisationTest, TheLanguagesFileIsFoundReadAndAppliedOrLeftAlone) {
   EXPECT_EQ(f.LocalizedOr(u"msg_smoothscroll").find(u"faster. \r\nBut"), 73u);  // defaults unescape too
 }
 
+// The extension folder is the root's parent; a root at a drive's top is its
+// own extension folder and keeps the backslash.
+TEST_F(LocalisationTest, TheExtensionFolderIsTheRootsParent) {
+  struct Row {
+    const char16_t* root;
+    const char16_t* root_dir;
+    const char16_t* extension;
+  } rows[] = {
+      {u"C:\\ext\\core", u"C:\\ext\\core\\", u"C:\\ext\\"},
+      {u"C:\\ext\\core\\", u"C:\\ext\\core\\", u"C:\\ext\\"},
+      {u"C:\\core", u"C:\\core\\", u"C:\\"},
+      {u"C:\\", u"C:\\", u"C:\\"},
+  };
+  TPluginTestForm& f = Form();
+  EXPECT_EQ(f.GetExtensionDir(), u"");  // no root yet: no language files looked for
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.root));
+    f.SetRootDir(r.root);
+    EXPECT_EQ(f.GetRootDir(), r.root_dir);
+    EXPECT_EQ(f.GetExtensionDir(), r.extension);
+  }
+}
+
 TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
   TPluginTestForm& f = Form();
   Load(f);  // no _locales at all
@@ -164,10 +187,13 @@ TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   EXPECT_EQ(Caption(other, u"TBItem6"), u"New tab");  // the browser's language, else English
 }
 
-// The options dialog takes the texts of its groups and list columns too.
+// The options dialog takes the texts of its groups, list columns and the
+// site-safety switches too.
 TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
   Messages(u"en", "{" + Entry("msg_tabbar", "Tabs") + "," + Entry("msg_screenshot", "Shot") + "," +
-                      Entry("msg_site", "Seite") + "," + Entry("msg_id", "Kennung") + "}");
+                      Entry("msg_site", "Seite") + "," + Entry("msg_id", "Kennung") + "," +
+                      Entry("msg_disablerunactivex", "ActiveX aus") + "," + Entry("msg_disablejava", "Java aus") +
+                      "," + Entry("msg_enableimage", "Bilder laden") + "," + Entry("msg_disablescript", "") + "}");
   TPluginTestForm& f = Form();
   f.FormShow();
   Load(f);
@@ -184,6 +210,12 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
     EXPECT_EQ(list->Controls()[0]->Caption, u"Seite");
     EXPECT_EQ(list->Controls()[1]->Caption, u"Kennung");
     EXPECT_EQ(list->Controls()[1]->Width, 200);
+    TControl* switches = form.Find(u"TntCheckListBox2");
+    ASSERT_EQ(switches->Controls().size(), 5u);
+    std::vector<std::u16string> rows;
+    for (const auto& row : switches->Controls()) rows.push_back(row->Caption);
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"ActiveX aus", u"Disable ActiveX download", u"Java aus",
+                                                 u"Disable script", u"Bilder laden"}));
     form.ModalResult = IDCANCEL;
   });
   f.ShowOptions(-1);

@@ -65,9 +65,11 @@ Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
   Live().push_back(this);
   load->OnClick = [this](TControl*) { LoadFromFile(); };
   save->OnClick = [this](TControl*) { SaveToFile(); };
-  // The earlier local export left its text here.
+  // The earlier local export left its text here. A root too near a drive's
+  // top has no folder two levels above it, and nothing is deleted there.
   std::u16string root = tab_form_->GetRootDir();
-  DeleteFileW(ParentFolder(ParentFolder(root)) + u"exportdata.dat");
+  std::u16string up_one = ParentFolder(root), up_two = ParentFolder(up_one);
+  if (up_one != root && up_two != up_one) DeleteFileW(up_two + u"exportdata.dat");
   DeleteFileW(root + u"corvessa\\exportdata.dat");
 }
 

@@ -1,6 +1,7 @@
 #include "core/ufrmdata.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,34 @@ TEST_F(DataDialogTest, SavedTextsGetTxtAndStayPrivate) {
   }
   EXPECT_EQ(f.Config().ReadString(u"c_lastdir", u""), u"C:\\out\\");
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+// Only the folder two levels above the root holds the old export: a root
+// nearer a drive's top deletes neither the drive's file nor one in the
+// process's current folder.
+TEST_F(DataDialogTest, OldExportIsDeletedOnlyTwoLevelsAboveTheRoot) {
+  auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(sandbox_);
+  struct Row {
+    const char16_t* root;
+    bool drive_file_deleted;
+  } rows[] = {
+      {u"C:\\ext\\core\\", true},
+      {u"C:\\x\\", false},
+      {u"C:\\", false},
+  };
+  ForceDirectoriesW(u"C:\\ext\\core");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.root));
+    WriteFileBytes(u"C:\\exportdata.dat", "old");
+    std::ofstream(sandbox_ / "exportdata.dat") << "kept";
+    TPluginTestForm& f = Form();
+    f.SetRootDir(r.root);
+    Tfrmdata dialog(&f, false);
+    EXPECT_NE(FileExistsW(u"C:\\exportdata.dat"), r.drive_file_deleted);
+    EXPECT_TRUE(std::filesystem::exists(sandbox_ / "exportdata.dat"));
+  }
+  std::filesystem::current_path(cwd);
 }
 
 }  // namespace

@@ -270,8 +270,10 @@ std::u16string UniqueFileName(std::u16string_view path) {
 std::u16string ParentFolder(std::u16string_view path) {
   std::u16string s(path);
   if (!s.empty() && s.back() == u'\\') s.pop_back();
-  size_t pos = s.rfind(u'\\');
-  return pos == std::u16string::npos ? std::u16string() : s.substr(0, pos + 1);
+  size_t cut = s.find_last_of(u"\\:");
+  s.resize(cut == std::u16string::npos ? 0 : cut + 1);
+  if (s.empty() || s.back() != u'\\') s += u'\\';
+  return s;
 }
 
 std::u16string NextParam(std::u16string_view line, size_t* pos) {
@@ -567,7 +569,9 @@ void CreateDesktopShortcut(std::u16string_view icon_file, std::u16string_view na
   TShellLink link;
   link.target = std::u16string(target);
   link.arguments = std::u16string(arguments);
-  link.working_folder = ParentFolder(icon_file);
+  // An icon named without a folder gives the link no working folder (not
+  // the drive's top).
+  if (icon_file.find_first_of(u"\\:") != std::u16string_view::npos) link.working_folder = ParentFolder(icon_file);
   link.icon_file = std::u16string(icon_file);
   ForceDirectoriesW(desktop);
   SaveShellLink(path, link);

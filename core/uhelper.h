@@ -43,6 +43,9 @@ std::u16string TextBetween(std::u16string_view text, std::u16string_view start_m
                            std::u16string_view end_mark);
 std::u16string RemoveInvalidFileNameChars(std::u16string_view text);
 std::u16string UniqueFileName(std::u16string_view path);
+// The folder holding path (one trailing "\" ignored), always ending in "\":
+// a drive's top stays itself ("C:\" and "C:x" give "C:\"), and a name with
+// no folder part gives "\".
 std::u16string ParentFolder(std::u16string_view path);
 // Parses one parameter from pos; answers it and moves pos past it.
 std::u16string NextParam(std::u16string_view line, size_t* pos);

@@ -71,10 +71,31 @@ TEST(AddressTest, EncodingAndAddressParts) {
   EXPECT_EQ(TextBetween(u"<a>x</a>", u"<a>", u"</a>"), u"x");
   EXPECT_EQ(TextBetween(u"<a>x", u"<a>", u"</a>"), u"");
   EXPECT_EQ(RemoveInvalidFileNameChars(u"a\\b/c:d*e?f\"g<h>i|j"), u"abcdefghij");
-  EXPECT_EQ(ParentFolder(u"C:\\a\\b\\"), u"C:\\a\\");
   EXPECT_EQ(GetBrowserMajorVersionFromText(u"8.00.6001.18702"), 8);
   EXPECT_EQ(GetBrowserMajorVersionFromText(u""), 6);
   EXPECT_EQ(AppCommandFromLParam(static_cast<LPARAM>(0xF0070000)), 7);
+}
+
+TEST(AddressTest, ParentFolderEndsInABackslashAndStopsAtTheDrive) {
+  struct Row {
+    const char16_t* path;
+    const char16_t* folder;
+  } rows[] = {
+      {u"C:\\a\\b\\", u"C:\\a\\"},
+      {u"C:\\a\\b", u"C:\\a\\"},
+      {u"C:\\a\\b.ico", u"C:\\a\\"},
+      {u"C:\\x\\", u"C:\\"},
+      {u"C:\\", u"C:\\"},
+      {u"C:", u"C:\\"},
+      {u"C:x.ico", u"C:\\"},
+      {u"x.ico", u"\\"},
+      {u"", u"\\"},
+      {u"\\\\srv\\share\\", u"\\\\srv\\"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.path));
+    EXPECT_EQ(ParentFolder(r.path), r.folder);
+  }
 }
 
 TEST(AddressTest, SplittingAndParameters) {
@@ -238,6 +259,9 @@ TEST(ShellRoutinesTest, VersionsShortcutsAndElevation) {
   EXPECT_EQ(link.arguments, u"-x");
   EXPECT_EQ(link.working_folder, u"C:\\app\\");
   EXPECT_TRUE(FileExistsW(u"C:\\Users\\user\\Desktop\\MySite(1).lnk"));
+  CreateDesktopShortcut(u"icon.exe", u"Bare", u"C:\\app\\run.exe", u"", false);
+  ASSERT_TRUE(LoadShellLink(u"C:\\Users\\user\\Desktop\\Bare.lnk", &link));
+  EXPECT_EQ(link.working_folder, u"");  // an icon without a folder names none, not the drive's top
   EXPECT_FALSE(CreateShortcutIfMissing(u"", u"x", u"t"));
   EXPECT_FALSE(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"New", u"C:\\t.exe"));
   EXPECT_TRUE(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"New", u"C:\\other.exe"));

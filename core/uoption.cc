@@ -739,15 +739,19 @@ void TPluginTestForm::ShowOptions(int page) {
     set(u"msg_openkestreloption", u"TntButton2");
     if (TControl* item = MenuItem(u"TBXSubmenuItem5")) dialog.Sheet(4)->Caption = item->Caption;
     set(u"msg_showhidebutton", u"TntLabel13");
-    // The toolbar rows take the captions of the buttons they switch.
+    // A check list row shows the (localised) caption of the menu entry or
+    // button it switches.
+    auto take_caption = [&](TControl* list, size_t row, const char16_t* item_name) {
+      if (TControl* item = MenuItem(item_name))
+        if (!item->Caption.empty()) list->Controls()[row]->Caption = item->Caption;
+    };
     const char16_t* toolbar_items[] = {u"TBSubmenuItem1", u"TBSubmenuItem3", u"TBItem5", u"TBXItem53", u"TBItem4",
                                        nullptr,    u"TBXItem27", u"TBXItem13", u"TBItem22"};
     for (size_t i = 0; i < 9; ++i) {
-      TControl* row = dialog.ToolbarList->Controls()[i].get();
       if (i == 5) {
-        if (!SiteWardenWord.empty()) row->Caption = SiteWardenWord;
-      } else if (TControl* item = MenuItem(toolbar_items[i])) {
-        if (!item->Caption.empty()) row->Caption = item->Caption;
+        if (!SiteWardenWord.empty()) dialog.ToolbarList->Controls()[i]->Caption = SiteWardenWord;
+      } else {
+        take_caption(dialog.ToolbarList, i, toolbar_items[i]);
       }
     }
     set(u"msg_interface", u"TntTabSheet7");
@@ -757,6 +761,9 @@ void TPluginTestForm::ShowOptions(int page) {
     set(u"msg_select", u"TntTabSheet13", u"", u" 1");
     set(u"msg_select", u"TntTabSheet14", u"", u" 2");
     set(u"msg_selectexternal", u"TntLabel12");
+    // The site-safety rows in the order of the switches' tags.
+    const char16_t* switch_items[] = {u"TBXItem30", u"TBXItem29", u"TBXItem32", u"TBXItem31", u"TBXItem41"};
+    for (size_t i = 0; i < 5; ++i) take_caption(dialog.SiteSafetyList, i, switch_items[i]);
     set(u"msg_showstatusbar", u"c_showstatusbar");
     set(u"msg_showtoolbar", u"c_showtoolbar");
     set(u"msg_hidetabbar", u"c_hidetabbar");
