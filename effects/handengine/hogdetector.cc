@@ -146,6 +146,9 @@ bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t wi
     ExpandRgbToArgb(pixels, width, height, expanded.data());
     source = expanded.data();
   }
+  // Every code above 2 is one byte per pixel, for the rescoring as for the
+  // detection: one hand-over serves both, and taking an unknown code as
+  // four bytes a pixel would read four times the frame the caller gave.
   const int32_t channels = format <= 2 ? 4 : 1;
   if (scale == 1.0f) {
     const HogImage view(height, width, channels, const_cast<uint8_t*>(source));

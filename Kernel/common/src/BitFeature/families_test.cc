@@ -4,6 +4,7 @@
 // the arrays with them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,88 @@ TEST_F(FamiliesTest, TwoByTwoCellRules) {
       "ebs_ByteArr& thrArrA ):\n";
   EXPECT_EQ(err(sig + "patchHeightA must be 32"), errorOf([&] { rao.create(6, 16, byteArr(48, 0), intArr(48, 1)); }));
   EXPECT_EQ(err(sig + "patchWidthA must multiple of 4"), errorOf([&] { rao.create(6, 32, byteArr(48, 0), intArr(48, 1)); }));
-  EXPECT_EQ(err(sig + "ptnArrA (31) and wgtArrA (32) must be of one length, at least 32"),
+  EXPECT_EQ(err(sig + "ptnArrA (31) and wgtArrA (32) must hold at least 32 entries each"),
             errorOf([&] { rao.create(4, 32, byteArr(31, 0), intArr(32, 1)); }));
+}
+
+TEST_F(FamiliesTest, L01ArraysLongerThanReadAreTaken) {
+  // create reads 8 W (2x2 cells), 32 W (1x1) or 4 W (2x4 tiles) entries of
+  // each training array: longer arrays, of any lengths, are taken and only
+  // shorter ones refused.
+  vbf_L01Raa2x2Ftr raa;
+  vbf_L01Tld1x1Ftr tld1;
+  vbf_L01Tld2x4Ftr tld2;
+  const std::string raaSig =
+      "void vbf_L01Raa2x2Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+      "ebs_ByteArr& thrArrA ):\n";
+  const std::string tld1Sig =
+      "void vbf_L01Tld1x1Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+      "ebs_ByteArr& thrArrA ):\n";
+  const std::string tld2Sig =
+      "void vbf_L01Tld2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const "
+      "ebs_ByteArr& thrArrA ):\n";
+  struct Case {
+    const char* name;
+    std::function<void()> create;
+    std::string error;  // empty: created
+  };
+  const Case kCases[] = {
+      {"2x2 pattern longer", [&] { raa.create(4, 32, byteArr(40, 1), intArr(32, 1)); }, ""},
+      {"2x2 weights longer", [&] { raa.create(4, 32, byteArr(32, 1), intArr(48, 1)); }, ""},
+      {"2x2 weights short", [&] { raa.create(4, 32, byteArr(40, 1), intArr(31, 1)); },
+       raaSig + "ptnArrA (40) and wgtArrA (31) must hold at least 32 entries each"},
+      {"1x1 weights longer", [&] { tld1.create(4, 32, byteArr(128, 1), intArr(129, 1)); }, ""},
+      {"1x1 pattern short", [&] { tld1.create(4, 32, byteArr(127, 1), intArr(129, 1)); },
+       tld1Sig + "ptnArrA (127) and wgtArrA (129) must hold at least 128 entries each"},
+      {"2x4 thresholds longer", [&] { tld2.create(8, 32, byteArr(32, 1), byteArr(40, 0), intArr(33, 1)); }, ""},
+      {"2x4 thresholds short", [&] { tld2.create(8, 32, byteArr(32, 1), byteArr(31, 0), intArr(32, 1)); },
+       tld2Sig + "ptnArrA (32), thrArrA (31) and wgtArrA (32) must hold at least 32 entries each"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.error.empty() ? "(no error)" : err(c.error), errorOf(c.create));
+  }
+  // What the longer arrays built: the words of the cells in use, the factor
+  // over every non-zero weight.
+  raa.create(4, 32, byteArr(40, 1), intArr(48, 1));
+  EXPECT_EQ(2, raa.dataArrE.size());
+  EXPECT_EQ(-1, raa.dataArrE[0]);
+  EXPECT_EQ(-1, raa.dataArrE[1]);
+  EXPECT_EQ(static_cast<float>(1.0 / 48), raa.activityFactorE);
+
+  // The stored forms likewise: a data array longer than activity reads is
+  // kept as stored; the words past the cells are never read.
+  struct Stored {
+    const char* name;
+    uint32 classId;
+    const char* text;
+    float activity;  // of a patch with every pixel set
+    int32 words;
+  };
+  const Stored kStored[] = {
+      {"2x2 cells", vbf_CID_L01Raa2x2Ftr,
+       "vbf_L01Raa2x2Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 3 ( 0, -1, 7 )\n"
+       "activity factor = 1\n",
+       32.0f, 3},
+      {"1x1 tiles", vbf_CID_L01Tld1x1Ftr,
+       "vbf_L01Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 9 ( 0, -1, 0, -1, "
+       "0, -1, 0, -1, 5 )\nactivity factor = 1\n",
+       128.0f, 9},
+      {"2x4 tiles", vbf_CID_L01Tld2x4Ftr,
+       "vbf_L01Tld2x4Ftr 1.00\npatch width = 8\npatch height = 32\ndata arr = ebs_IntArr size = 14 ( 0, 0, 0, 0, 0, "
+       "0, 0, 0, 0, 0, 0, 0, 0, 3 )\nactivity factor = 1\n",
+       0.0f, 14},
+  };
+  const uint32 allSet[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  for (const Stored& c : kStored) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr object;
+    object.create(vbf_classIdOf(c.classId));
+    ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*object, c.text); }));
+    const auto& feature = static_cast<const vbf_WordFeature&>(*object);
+    EXPECT_EQ(c.activity, feature.activity(allSet));
+    EXPECT_EQ(c.words, feature.dataArrE.size());
+  }
 }
 
 TEST_F(FamiliesTest, L01CreateRefusalsInOrder) {

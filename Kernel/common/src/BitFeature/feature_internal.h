@@ -244,6 +244,9 @@ uint32 toleranceWord(int32 jA, int32 rowsA, Tolerance toleranceA) {
 // Whether a count of elements of a stored array is exactly countA, computed
 // wide so that no product of stored numbers overflows.
 inline bool sizeIs(int32 sizeA, int64 countA) { return countA >= 0 && static_cast<int64>(sizeA) == countA; }
+// Whether a stored array of sizeA elements holds the countA that activity
+// reads (words beyond them are kept and never read).
+inline bool sizeCovers(int32 sizeA, int64 countA) { return countA >= 0 && static_cast<int64>(sizeA) >= countA; }
 
 }  // namespace vbf_internal
 

@@ -32,6 +32,23 @@ void checkLengths(const char* sigA, int32 neededA, int32 ptnA, int32 thrA, int32
   }
 }
 
+// Each training array holding at least the neededA entries that create
+// reads. Longer arrays are taken as they are: their further entries set no
+// bit, though the factor counts every non-zero weight, and a threshold
+// array is checked over its whole length.
+void checkEntries(const char* sigA, int32 neededA, int32 ptnA, int32 wgtA) {
+  if (ptnA < neededA || wgtA < neededA) {
+    vbf_internal::refuse(sigA, "ptnArrA (%i) and wgtArrA (%i) must hold at least %i entries each", ptnA, wgtA,
+                         neededA);
+  }
+}
+void checkEntries(const char* sigA, int32 neededA, int32 ptnA, int32 thrA, int32 wgtA) {
+  if (ptnA < neededA || thrA < neededA || wgtA < neededA) {
+    vbf_internal::refuse(sigA, "ptnArrA (%i), thrArrA (%i) and wgtArrA (%i) must hold at least %i entries each", ptnA,
+                         thrA, wgtA, neededA);
+  }
+}
+
 void setBit(ebs_IntArr& dataA, int32 wordA, int32 bitA) { dataA[wordA] |= static_cast<int32>(1u << bitA); }
 
 // The cell words of a group of four columns: the left pair's cells on the
@@ -85,10 +102,7 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if ((patchWidthA & 3) != 0) vbf_internal::refuse(sig, "patchWidthA must multiple of 4");
   if (patchWidthA < 0) vbf_internal::refuse(sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(sig, patchWidthA);
-  if (ptnArrA.size() != wgtArrA.size() || wgtArrA.size() < 8 * patchWidthA) {
-    vbf_internal::refuse(sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at least %i", ptnArrA.size(),
-                         wgtArrA.size(), 8 * patchWidthA);
-  }
+  checkEntries(sig, 8 * patchWidthA, ptnArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(patchWidthA / 2);
@@ -101,7 +115,7 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
 }
 
 void vbf_L01Cell2x2Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (dataA.size() != widthA / 2) {
+  if (!vbf_internal::sizeCovers(dataA.size(), widthA / 2)) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }
@@ -234,10 +248,7 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if ((patchWidthA & 3) != 0) vbf_internal::refuse(kTld1x1Sig, "patchWidthA must multiple of 4");
   if (patchWidthA < 0) vbf_internal::refuse(kTld1x1Sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(kTld1x1Sig, patchWidthA);
-  if (ptnArrA.size() != wgtArrA.size() || wgtArrA.size() < 32 * patchWidthA) {
-    vbf_internal::refuse(kTld1x1Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at least %i",
-                         ptnArrA.size(), wgtArrA.size(), 32 * patchWidthA);
-  }
+  checkEntries(kTld1x1Sig, 32 * patchWidthA, ptnArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(2 * patchWidthA);
@@ -250,7 +261,7 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 }
 
 void vbf_L01Tld1x1Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeIs(dataA.size(), 2 * static_cast<int64>(widthA))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }
@@ -276,7 +287,7 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 tiles = 4 * patchWidthA;
-  checkLengths(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
+  checkEntries(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(13 * (patchWidthA / 8));
@@ -300,7 +311,7 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 }
 
 void vbf_L01Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeIs(dataA.size(), 13 * static_cast<int64>(widthA / 8))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 13 * static_cast<int64>(widthA / 8))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }

@@ -52,7 +52,8 @@ float vfv_sampleModel(const ebs_ObjectRef& modelRefA, bool symmetricA, float xCe
 // affine part, linear basis) fitted from it to workGraphA over the shared
 // node ids into placeA. Refused first: an empty or foreign reference graph,
 // a graph without the distance's nodes (distance -1) or with them
-// coinciding (0), a value that is not a positive finite number; then
+// coinciding (0), a value of 0 or not finite (a negative value is taken
+// and turns the frame through its centre); then
 // "<sigA>:\noriginIdE (%i) on in ref graph" for an origin id no node has.
 void vfv_placementMap(const ebs_ObjectRef& refGraphA, const vde_RefDistance& distanceA, int32 originIdA,
                       const egp_SpatialGraph& workGraphA, ege_RBFMap2D& placeA, const char* sigA);

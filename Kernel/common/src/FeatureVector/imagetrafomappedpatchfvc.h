@@ -11,7 +11,8 @@
 // image-transform creators. Radii may differ per cue. Refused before
 // sampling: a transform, cue model or maps of the wrong kinds, an empty or
 // foreign reference graph, a reference distance of -1, 0 or not finite in
-// it, a distance value that is not a positive finite number, an origin id
+// it, a distance value of 0 or not finite (a negative one is taken and
+// turns the frame through its centre), an origin id
 // no node has; while sampling the patch sampler's faults. Working members:
 // one thread per creator.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_IMAGETRAFOMAPPEDPATCHFVC_H_

@@ -10,6 +10,20 @@ namespace {
 
 const int32 kVersion = 200;
 
+// The tag is the rest of its line, ended by a line feed or by a carriage
+// return, whichever comes first (that character is consumed; the LF of a
+// CR LF pair is skipped before the next label). The shared line reader
+// drops a lone CR instead, which ran the tag of a file with CR line ends
+// into the labels after it.
+void readTagLine(esm_InStream& inA, ebs_String& tagA) {
+  tagA = ebs_String();
+  while (!inA.eof()) {
+    char c = static_cast<char>(inA.get());
+    if (c == '\n' || c == '\r') break;
+    tagA += c;
+  }
+}
+
 }  // namespace
 
 eim_ImageInfo::eim_ImageInfo()
@@ -172,7 +186,7 @@ esm_InStream& eim_ImageInfo::read(esm_InStream& inA) {
   acquisitionTimeE.read(inA);
   inA.expect("image tag =");
   inA.skipBlanks();
-  imageTagE.readLine(inA);
+  readTagLine(inA, imageTagE);
   inA.expect("id =");
   inA.read(idE);
   inA.expect("sequence number =");

@@ -69,6 +69,7 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
       {"left camera 2", "left camera 2"},
       {"  indented", "indented"},  // blanks before the tag are skipped
       {"two\nlines", nullptr},     // the text form ends the tag at the line: the rest is no label
+      {"two\rlines", nullptr},     // a carriage return ends it the same way
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -82,7 +83,7 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     EXPECT_STREQ(readBack(info, esm_IO_BINARY).imageTagE.cStr(), c.tag);
     EXPECT_TRUE(readBack(info, esm_IO_BINARY) == info);
     if (c.fromText == nullptr) {
-      EXPECT_FALSE(errorOf([&] { readBack(info, esm_IO_ASCII); }).empty());
+      EXPECT_NE(errorOf([&] { readBack(info, esm_IO_ASCII); }), "(no error)");
       continue;
     }
     eim_ImageInfo back = readBack(info, esm_IO_ASCII);
@@ -90,6 +91,25 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     if (std::string(c.tag) == c.fromText) {
       EXPECT_TRUE(back == info);
     }
+  }
+}
+
+TEST_F(ImageInfoTest, TagEndsAtEitherLineEnd) {
+  eim_ImageInfo info;
+  info.imageTagE = ebs_String("cam 1");
+  info.idE = 7;
+  const std::string text = textOf(info);
+  const std::string line = "image tag =        cam 1\n";
+  const size_t at = text.find(line);
+  ASSERT_NE(at, std::string::npos) << text;
+  // Files from other systems end their lines with CR LF or with a lone CR.
+  for (const char* end : {"\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string edited = text;
+    edited.replace(at + line.size() - 1, 1, end);
+    eim_ImageInfo back = readText(edited);
+    EXPECT_STREQ(back.imageTagE.cStr(), "cam 1");
+    EXPECT_EQ(back.idE, 7);
   }
 }
 

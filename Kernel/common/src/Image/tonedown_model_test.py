@@ -1,9 +1,12 @@
-"""Python model of the background tone-down on byte images, bit for bit
-through fa_tonedown_tool: the border band and the rectangle with their
-weights built by repeated multiplication from the pow start, their ring
-averages (the band's asymmetric ring, the rectangle's corners counted twice,
-the outermost ring when a ring misses the image), and the polygon's edge
-zones between the bisectors with f to the edge distance along each row.
+"""Python model of the background tone-down, bit for bit through
+fa_tonedown_tool: on byte images the border band and the rectangle with
+their weights built by repeated multiplication from the pow start, their
+ring averages (the band's asymmetric ring, the rectangle's corners counted
+twice, the outermost ring when a ring misses the image), and the polygon's
+edge zones between the bisectors with f to the edge distance along each row;
+the polygon also from float sources into byte and float destinations, where
+the average comes from the destination's copy and the blend reads the
+source's own values.
 Python floats are IEEE doubles and ** and log call the C library, so every
 step is the one the tone-down takes."""
 import math
@@ -17,17 +20,30 @@ LOG_RESIDUAL = -2.3025850929940455
 PARALLEL = 3.4028234663852886e+38
 
 
-def tool(args, image):
+def tool(args, image, dtype=np.uint8):
     h, w = image.shape
     out = toolproc.run([TOOL, args[0], str(w), str(h)] + [str(a) for a in args[1:]], input=image.tobytes(),
                        capture_output=True, check=True).stdout
     line, _, pixels = out.partition(b"\n")
-    return float.fromhex(line.decode()), np.frombuffer(pixels, dtype=np.uint8).reshape(h, w)
+    return float.fromhex(line.decode()), np.frombuffer(pixels, dtype=dtype).reshape(h, w)
 
 
 def blend(out, src, y, x, m, g):
     v = m * float(src[y, x]) + (1 - m) * g
-    out[y, x] = 0 if not v > 0 else (255 if v >= 255 else int(v))
+    if out.dtype == np.float32:
+        out[y, x] = np.float32(v)
+    else:
+        out[y, x] = 0 if not v > 0 else (255 if v >= 255 else int(v))
+
+
+def converted(img, dtype):
+    """The destination's copy of the source: a float pixel becomes a byte
+    truncated toward zero with its low 8 bits kept."""
+    if img.dtype == dtype:
+        return img.copy()
+    if dtype == np.float32:
+        return img.astype(np.float32)
+    return (np.trunc(img.astype(np.float64)).astype(np.int64) & 0xFF).astype(np.uint8)
 
 
 def average_distance(f, b):
@@ -167,22 +183,24 @@ def clamp_index(v, limit):
     return int(v)
 
 
-def polygon(img, pts, f, avg_type, tol=0.1):
+def polygon(img, pts, f, avg_type, dtype=np.uint8, tol=0.1):
     h, w = img.shape
     n = len(pts)
     s = sum(pts[i][0] * (pts[(i + 1) % n][1] - pts[i][1]) - pts[i][1] * (pts[(i + 1) % n][0] - pts[i][0])
             for i in range(n))
     v = pts if s < 0 else pts[::-1]
-    out = img.copy()
+    out = converted(img, dtype)
+    # The average samples the destination's copy; the zones blend the source.
+    copy = out.copy()
     if avg_type == 0:
         dist = LOG_RESIDUAL / math.log(f)
         total = 0.0
         for i in range(n):
             nv = unit(perp((v[i][0] - v[i - 1][0], v[i][1] - v[i - 1][1])))
-            total += float(img[clamp_index(v[i][1] + dist * nv[1], h), clamp_index(v[i][0] + dist * nv[0], w)])
+            total += float(copy[clamp_index(v[i][1] + dist * nv[1], h), clamp_index(v[i][0] + dist * nv[0], w)])
         g = total / n if n else 0.0
     else:
-        inside = [img[p[1], p[0]] for p in v if 0 <= p[0] < w and 0 <= p[1] < h]
+        inside = [copy[p[1], p[0]] for p in v if 0 <= p[0] < w and 0 <= p[1] < h]
         g = sum(float(x) for x in inside) / len(inside) if inside else 0.0
     borders = [((0.0, 0.0), (1.0, 0.0)), ((0.0, 0.0), (0.0, 1.0)), ((0.0, h - 1.0), (1.0, 0.0)),
                ((w - 1.0, 0.0), (0.0, 1.0))]
@@ -267,8 +285,8 @@ def polygon(img, pts, f, avg_type, tol=0.1):
 
 
 def check(args, model_result, image):
-    got_g, got = tool(args, image)
     g, want = model_result
+    got_g, got = tool(args, image, want.dtype)
     assert got_g == g, (args, got_g, g)
     diff = np.argwhere(got != want)
     assert diff.size == 0, (args, diff[:5], got[tuple(diff[0])], want[tuple(diff[0])])
@@ -288,9 +306,16 @@ def main():
         dist = int(rng.integers(-3, 8))
         check(["rect", x1, y1, x2, y2, dist, f], rect(img, x1, y1, x2, y2, dist, f), img)
         count += 2
-    for _ in range(24):
+    for k in range(40):
         h, w = int(rng.integers(12, 40)), int(rng.integers(12, 40))
-        img = rng.integers(0, 256, size=(h, w), dtype=np.uint8)
+        # The first 24 on bytes, the rest float sources with values beyond
+        # the byte range on both sides (clamped by the byte blend, wrapped
+        # by the byte copy), into a byte and a float destination.
+        floats = k >= 24
+        if floats:
+            img = rng.uniform(-20, 280, size=(h, w)).astype(np.float32)
+        else:
+            img = rng.integers(0, 256, size=(h, w), dtype=np.uint8)
         # A convex polygon around a centre inside the image, sometimes
         # reaching beyond it.
         cx, cy = rng.uniform(3, w - 3), rng.uniform(3, h - 3)
@@ -303,8 +328,13 @@ def main():
         f = float(rng.choice([0.8, 0.9, 0.95]))
         avg = int(rng.integers(0, 2))
         flat = [c for p in pts for c in p]
-        check(["poly", f, avg, len(pts)] + flat, polygon(img, pts, f, avg), img)
-        count += 1
+        if not floats:
+            check(["poly", f, avg, len(pts)] + flat, polygon(img, pts, f, avg), img)
+            count += 1
+            continue
+        for name, dtype in (("byte", np.uint8), ("float", np.float32)):
+            check(["fpoly", name, f, avg, len(pts)] + flat, polygon(img, pts, f, avg, dtype), img)
+            count += 1
     print("tone-down: %d cases bit for bit" % count)
 
 

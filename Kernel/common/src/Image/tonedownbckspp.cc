@@ -545,12 +545,14 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
                     "eim_Image& dstImageA ): image type \"%s\" not supported",
                     typeName(dstImageA));
   }
-  // Every zone reads the untoned pixels: the source itself when it has the
-  // destination's pixel type, else an untoned copy in that type.
+  // Every zone reads the untoned pixels: the source itself when it is a
+  // byte or float image, whatever the destination's type (a float source
+  // toned into bytes blends its own values, not their truncated copies);
+  // for any other source an untoned copy in the destination's type.
   eim_ByteImage untonedBytes;
   eim_FloatImage untonedFloats;
   GrayPlane source;
-  if (!source.attach(srcImageA) || srcImageA.imageType() != dstImageA.imageType()) {
+  if (!source.attach(srcImageA)) {
     eim_Image& untoned = dstImageA.imageType() == eim_BYTE_IMAGE ? static_cast<eim_Image&>(untonedBytes)
                                                                  : static_cast<eim_Image&>(untonedFloats);
     untoned = dstImageA;

@@ -8,6 +8,7 @@
 
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
+#include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
 
 namespace {
@@ -363,21 +364,26 @@ TEST_F(SequenceTest, StoredActiveSizesOutsideTheMembers) {
   struct Row {
     int32 active;
     int32 activeStages;
-    int32 status;
   };
-  // Two empty sequences as members: each runs nothing and keeps the status.
-  for (const Row& row : {Row{-1, 0, -1}, Row{-3, 0, -1}}) {
+  // Members of 2 and 3 active stages, so that -1 (every member, for the
+  // active-stage count alone) and the other negative sizes (no member) give
+  // different counts; neither runs a member.
+  vlf_Sequence built;
+  built.add(vlf_test::quadFeature(24, 24, {1, 1}, {-100.0f, -100.0f}, 3));
+  built.add(vlf_test::quadFeature(24, 24, {1, 1, 1}, {-100.0f, -100.0f, -100.0f}, 4));
+  ASSERT_EQ(built.activeStages(), 5);
+  const std::string stored = formOf(built, esm_IO_BINARY);
+  for (const Row& row : {Row{-1, 5}, Row{-3, 0}}) {
     SCOPED_TRACE(row.active);
-    Bytes b;
-    b.tag(0x425004).i32(100).tag(0x16).i32(2);
-    b.tag(0x17).u8(1).emptySequence(0).tag(0x17).u8(1).emptySequence(0).i32(row.active);
+    // The active size is the last field of the binary form.
+    std::string b = stored.substr(0, stored.size() - 4) + Bytes().i32(row.active).b;
     vlf_Sequence s;
-    readFrom(s, b.b, esm_IO_BINARY);
+    readFrom(s, b, esm_IO_BINARY);
     EXPECT_EQ(s.activeSize(), row.active);
     EXPECT_EQ(s.activeStages(), row.activeStages);
     EXPECT_EQ(s.activity(anyPatch()), 0.0f);
-    EXPECT_EQ(s.evaluate(anyPatch()), row.status);
-    EXPECT_EQ(formOf(s, esm_IO_BINARY), b.b);
+    EXPECT_EQ(s.evaluate(anyPatch()), -1);
+    EXPECT_EQ(formOf(s, esm_IO_BINARY), b);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PreCue/jpvprecuecreator.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
@@ -22,16 +23,35 @@ const char* const kCreateSignature =
     "evc_PreCue& preCueA ) const";
 const uint32 kAllNodes = 0xffffffffu;
 
+// Runs a graph operation on every node of graphA. The operations move only
+// the nodes whose flag word meets their selection, so even the all-ones one
+// skips a node whose flag word is 0; here every node belongs to the crop
+// (its centre of gravity, its coordinates). The flag words are set for the
+// operation and given back after it, since the fit and the graph coding
+// read them.
+template <class Operation>
+void onEveryNode(egp_SpatialGraph& graphA, Operation operationA) {
+  const int32 n = graphA.numberOfNodes();
+  std::vector<uint32> flags(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) {
+    flags[static_cast<size_t>(i)] = graphA.node(i).groupBF.word;
+    graphA.node(i).groupBF = ebs_BitField(kAllNodes);
+  }
+  operationA(ebs_BitField(kAllNodes));
+  for (int32 i = 0; i < n; ++i) graphA.node(i).groupBF = ebs_BitField(flags[static_cast<size_t>(i)]);
+}
+
 // The reference graph in output pixels around the crop centre: scaled to
 // the reference distance, its centre of gravity moved to -refCenter.
 egp_SpatialGraph normalisedReference(const vpt_JpvPreCueCreator& creatorA, const egp_SpatialGraph& refA) {
   egp_SpatialGraph ref(refA);
   float f = creatorA.refDistance.value / creatorA.refDistance.distance(ref);
-  ref.scale(f, ets_Float3DVec(0.0f, 0.0f, 0.0f), ref, ebs_BitField(kAllNodes));
-  ets_Float3DVec centre = ref.centerOfGravity(ebs_BitField(kAllNodes));
-  const ets_Float3DVec& offset = creatorA.refCenter;
-  ref.translate(ets_Float3DVec(-offset.x - centre.x, -offset.y - centre.y, -offset.z - centre.z),
-                ebs_BitField(kAllNodes));
+  onEveryNode(ref, [&](ebs_BitField everyA) {
+    ref.scale(f, ets_Float3DVec(0.0f, 0.0f, 0.0f), ref, everyA);
+    ets_Float3DVec centre = ref.centerOfGravity(everyA);
+    const ets_Float3DVec& offset = creatorA.refCenter;
+    ref.translate(ets_Float3DVec(-offset.x - centre.x, -offset.y - centre.y, -offset.z - centre.z), everyA);
+  });
   return ref;
 }
 
@@ -151,8 +171,8 @@ void vpt_JpvPreCueCreator::createPreCue(const eim_Image& imageA, const egp_Spati
   }
   eim_filterWarp(yWorkImage, *luma, ets_Float2DAlt(map), vpt_internal::cropRound(w, kCreateSignature),
                  vpt_internal::cropRound(h, kCreateSignature), 3.0f, scratch, true);
-  egp_SpatialGraph graph;
-  graph.map(map, graphA, ebs_BitField(kAllNodes));
+  egp_SpatialGraph graph(graphA);
+  onEveryNode(graph, [&](ebs_BitField everyA) { graph.map(map, graph, everyA); });
 
   vpt_JpvParam adapted = adaptedParam(yWorkImage);
 

@@ -170,6 +170,61 @@ TEST(JpvPreCueCreator, ContrastScalesTheLuminanceSteps) {
   EXPECT_EQ(0.0f, cue.yParam.factor);
 }
 
+// graphA with one more node, id 9, of the given flag word and position.
+egp_SpatialGraph withNode9(const egp_SpatialGraph& graphA, uint32 flagsA, const ets_Float3DVec& positionA) {
+  egp_SpatialGraph graph;
+  const int32 n = graphA.numberOfNodes();
+  graph.numberOfNodes(n + 1);
+  for (int32 i = 0; i < n; ++i) {
+    graph.node(i).id = graphA.node(i).id;
+    graph.node(i).groupBF = graphA.node(i).groupBF;
+    graph.node(i).position = graphA.node(i).position;
+  }
+  graph.node(n).id = 9;
+  graph.node(n).groupBF = ebs_BitField(flagsA);
+  graph.node(n).position = positionA;
+  return graph;
+}
+
+TEST(JpvPreCueCreator, NodesWithoutFlagsStillBelongToTheCrop) {
+  vpt_init();
+  eim_ByteImage image = smooth(400, 400);
+  // A fifth node, id 9, that the other graph lacks: it never takes part in
+  // the fit, so its flag word may change nothing but the flag stored with
+  // the graph. In the reference it still moves the centre of gravity (and
+  // so the crop); in the face graph it is still taken to crop coordinates.
+  struct Case {
+    const char* name;
+    bool inReference;
+  };
+  for (const Case& c : {Case{"reference node", true}, Case{"face node", false}}) {
+    SCOPED_TRACE(c.name);
+    vpt_JpvPreCue cues[2];
+    egp_SpatialGraph graphs[2];
+    for (int32 k = 0; k < 2; ++k) {
+      const uint32 flags = k == 0 ? 0x80000000u : 0u;
+      egp_SpatialGraph ref = faceGraph(1.0f, 0.0f, 0.0f, 0.0f);
+      egp_SpatialGraph face = faceGraph(1.2f, 10.0f, 200.0f, 190.0f);
+      if (c.inReference) {
+        ref = withNode9(ref, flags, ets_Float3DVec(0.0f, 90.0f, 0.0f));
+      } else {
+        face = withNode9(face, flags, ets_Float3DVec(230.0f, 260.0f, 0.0f));
+      }
+      vpt_JpvPreCueCreator made;
+      made.refGraph.assign(ref);
+      made.createPreCue(image, face, 1, cues[k]);
+      cues[k].getGraph(graphs[k]);
+    }
+    EXPECT_EQ(cues[0].yData.size(), cues[1].yData.size());
+    EXPECT_TRUE(cues[0].yData == cues[1].yData);
+    ASSERT_EQ(graphs[0].numberOfNodes(), graphs[1].numberOfNodes());
+    for (int32 i = 0; i < graphs[0].numberOfNodes(); ++i) {
+      EXPECT_EQ(graphs[0].node(i).position.x, graphs[1].node(i).position.x) << i;
+      EXPECT_EQ(graphs[0].node(i).position.y, graphs[1].node(i).position.y) << i;
+    }
+  }
+}
+
 TEST(JpvPreCueCreator, Refusals) {
   vpt_init();
   const std::string sig =

@@ -120,8 +120,10 @@ ets_FloatAlt ets_FloatAlt::subAlt(int32 rowCountA, int32 colCountA, int32 rowSta
 }
 
 ets_FloatAlt& ets_FloatAlt::invert() {
-  // A singular matrix leaves the whole map as it was: negating the old
-  // matrix times the vector would give a translation of no use to anyone.
+  // A singular matrix leaves the whole map as it was, with a warning: the
+  // matrix has no inverse, and negating the old matrix times the vector
+  // would hand back a map that is no inverse while the call looks as if it
+  // had succeeded.
   bool regular = false;
   ets_FloatMat inverse = mat.inverse(&regular);
   if (!regular) {
