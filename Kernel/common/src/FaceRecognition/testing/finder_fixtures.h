@@ -11,7 +11,7 @@
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
-#include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+#include "Kernel/common/src/PoseFeature/testing/pf_fixtures.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
 
 namespace vfr_testing {
