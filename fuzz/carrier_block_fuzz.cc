@@ -15,29 +15,16 @@
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "fuzz/carrier_seed.h"
 
 namespace {
-
-void writeSeed(const char* dirA, const std::string& nameA, const std::vector<uint8_t>& bytesA) {
-  const std::string path = std::string(dirA) + "/seed-" + nameA;
-  if (FILE* f = fopen(path.c_str(), "wb")) {
-    if (!bytesA.empty()) (void)fwrite(bytesA.data(), 1, bytesA.size(), f);
-    fclose(f);
-  }
-}
-
-std::vector<uint8_t> blockOf(const epi_CommonDCR& dcrA) {
-  std::vector<uint8_t> block(static_cast<size_t>(dcrA.memSize()));
-  dcrA.writeToMem(block.data(), static_cast<int32>(block.size()));
-  return block;
-}
 
 void readBlock(const uint8_t* bytesA, size_t sizeA) {
   epi_CommonDCR dcr;
   dcr.setImageID(17);
   try {
     dcr.readFromMem(bytesA, static_cast<int32>(sizeA));
-    blockOf(dcr);
+    fuzz_seed::blockOf(dcr);
   } catch (const ert_Error&) {
     if (dcr.imageID() != 17) abort();
   }
@@ -53,13 +40,13 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
     epi_CommonDCR dcr;
-    writeSeed(seeds, "empty", blockOf(dcr));
+    fuzz_seed::writeCarrierSeed(seeds, "empty", dcr);
     dcr.setImageID(3);
     dcr.setImageTag("seed");
     dcr.setConfidence(0.5f);
     static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(4, 2);
     dcr.set(epi_TEMP_ALT);
-    writeSeed(seeds, "filled", blockOf(dcr));
+    fuzz_seed::writeCarrierSeed(seeds, "filled", dcr);
   }
   return 0;
 }
@@ -68,15 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
   readBlock(data, size);
   // The same bytes as a payload behind a header that fits them.
-  std::vector<uint8_t> block(size + 12);
-  uint32_t total = static_cast<uint32_t>(size + 12);
-  uint32_t sum = 0;
-  for (size_t i = 0; i < size; ++i) sum += data[i];
-  const uint32_t words[3] = {total, 0xcdc0cdc1u, sum};
-  for (int w = 0; w < 3; ++w) {
-    for (int b = 0; b < 4; ++b) block[static_cast<size_t>(4 * w + b)] = static_cast<uint8_t>(words[w] >> (8 * b));
-  }
-  for (size_t i = 0; i < size; ++i) block[12 + i] = data[i];
+  const std::vector<uint8_t> block = fuzz_seed::fittedBlock(data, size);
   readBlock(block.data(), block.size());
   return 0;
 }

@@ -172,8 +172,7 @@ void vfr_FaceFinder::inProcess() const {
   runE.save(dcrE);
   ebs_ObjectSet saved;
   saved.shareFrom(runE.saved());
-  eim_ImagePtr imagePtr = vde_internal::frameImage(saved, false, kInSig);
-  const eim_ByteImage& image = static_cast<const eim_ByteImage&>(*imagePtr.get());
+  const eim_ByteImage& image = vfr_internal::frameByteImage(saved, kInSig);
   const int32 borderX = borderOf(image.width(), scanImageBorderFractionE);
   const int32 borderY = borderOf(image.height(), scanImageBorderFractionE);
   if (slantStepsE <= 0) {

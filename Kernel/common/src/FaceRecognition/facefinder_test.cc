@@ -13,6 +13,7 @@
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/testing/finder_fixtures.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 
 namespace {
@@ -20,48 +21,7 @@ namespace {
 const uint8 kDark = 20;
 const uint8 kBright = 240;
 
-// An 8 x 8 window with its eyes at (2, 3) and (6, 3): the activity is the
-// window's mean brightness over 255 less one half, so it is positive only
-// on mostly bright windows and highest on a bright square it covers
-// exactly. Scales from 1 in steps of 1.25, grid step 1 at scale 1.
-class BrightWindowFeature : public erf_ScanFeature {
- public:
-  explicit BrightWindowFeature(int32 refPointsA = 2) {
-    const float points[3][2] = {{2, 3}, {6, 3}, {4, 6}};
-    for (int32 i = 0; i < refPointsA; ++i) {
-      refs_.add(ets_Float2DVec(points[i][0], points[i][1]));
-      ids_.pushBack(i == 2 ? 10 : i);
-    }
-    param_.refGridBaseE = 0.25f;
-    param_.minRefDistanceE = 4.0f;
-    param_.maxRefDistanceE = 1000.0f;
-    param_.scaleStepFactorE = 1.25f;
-  }
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new BrightWindowFeature(*this));
-    return copy;
-  }
-  const ege_Cluster2D& refCluster() const override { return refs_; }
-  const ebs_IntArr& refIdArr() const override { return ids_; }
-  int32 patchWidth() const override { return 8; }
-  int32 patchHeight() const override { return 8; }
-  const erf_ScanParam& preferredScanParam() const override { return param_; }
-  float activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA) const override {
-    const int32 side = static_cast<int32>(std::lround(8 * scaleA));
-    auto at = [&](int32 x, int32 y) -> double {
-      return x < 0 || y < 0 ? 0.0 : static_cast<double>(static_cast<uint32>(imageA.data[y * imageA.width() + x]));
-    };
-    const int32 x1 = xA + side - 1, y1 = yA + side - 1;
-    const double sum = at(x1, y1) - at(xA - 1, y1) - at(x1, yA - 1) + at(xA - 1, yA - 1);
-    return static_cast<float>(sum / (side * side) / 255.0 - 0.5);
-  }
-
- private:
-  ege_Cluster2D refs_;
-  ebs_IntArr ids_;
-  erf_ScanParam param_;
-};
+using vfr_testing::BrightWindowFeature;
 
 class FaceFinderTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
 namespace vfr_internal {
@@ -106,6 +107,14 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
 
 const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA) {
   const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", sigA);
+  return *image;
+}
+
+const eim_ByteImage& frameByteImage(ebs_ObjectSet& setA, const char* sigA) {
+  vde_internal::frameImage(setA, false, sigA);
+  const eim_ByteImage* image =
+      vde_internal::heldAs<eim_ByteImage>(setA.objectRef(epi_MAIN_BYTE_IMAGE), eim_classIdOf(eim_CID_ByteImage));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", sigA);
   return *image;
 }

@@ -91,6 +91,13 @@ evc_IdCue& freshIdCue(epi_CommonDCR& dcrA);
 // objects of other classes raise "<sigA>:\nepi_MAIN_BYTE_IMAGE holds no byte
 // image" and "<sigA>:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph".
 const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA);
+// The finders' frame: the byte image under epi_MAIN_BYTE_IMAGE of setA (the
+// object itself, alive while setA holds it). An absent entry, an empty one
+// or no image at all fail as vde_internal::frameImage does; an image of
+// another class (float, pyramidal, ...), which a stored carrier or a
+// converter can put there, raises the text of mainByteImage rather than
+// being scanned as bytes it does not hold.
+const eim_ByteImage& frameByteImage(ebs_ObjectSet& setA, const char* sigA);
 egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA);
 // The graph refA holds; else "<sigA>:\n<nameA> of class '<class>' is not a
 // egp_SpatialGraph" ('NULL' for an empty reference).

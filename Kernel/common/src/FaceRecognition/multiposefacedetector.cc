@@ -174,8 +174,7 @@ void vfr_MultiPoseFaceDetector::inProcess() const {
   savedE.shareFrom(dcrE.objectSet());
   ebs_ObjectSet frame;
   frame.shareFrom(savedE);
-  eim_ImagePtr imagePtr = vde_internal::frameImage(frame, false, kInSig);
-  const eim_ByteImage& image = static_cast<const eim_ByteImage&>(*imagePtr.get());
+  const eim_ByteImage& image = vfr_internal::frameByteImage(frame, kInSig);
   detectionsE.size(0);
   if (slantStepsE > 0) {
     const float width = static_cast<float>(slantStepsE - 1) * slantStepAngleDegE;

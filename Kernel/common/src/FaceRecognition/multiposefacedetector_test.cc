@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/testing/finder_fixtures.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
@@ -22,34 +23,6 @@ class MultiPoseFaceDetectorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { vfr_init(); }
 
-  // One pose feature over a 12 x 12 corner feature in two poses: frontal
-  // (0, 0) and turned (5, 9), each with a two-node graph.
-  static vpf_PyramidSatDetector pyramid(float offsetA = 0.0f) {
-    vpf_RectFeature staged = vpf_test::cornerFeature(12, 12, offsetA);
-    staged.rejArrE = vpf_test::floats(1);
-    staged.rejArrE[0] = -5.0f;
-    ebs_ObjectArr pair;
-    pair.pushBack(staged);
-    pair.pushBack(staged);
-    vpf_PyramidSatFeature p;
-    p.mainFeatureRefE.assign(pair);
-    p.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 0.0f, 0.0f));
-    p.mainPoseListE.pushBack(ets_Float3DVec(5.0f, 9.0f, 0.0f));
-    p.mainGraphListE.pushBack(vpf_test::graphOf({0, 1}, 0.5f, 1.0f));
-    p.mainGraphListE.pushBack(vpf_test::graphOf({0, 1}, 0.5f, 1.0f));
-    p.mainWeightArrE = vpf_test::floats(2);
-    p.mainWeightArrE.fill(1.0f);
-    p.init();
-    vpf_PoseFeature f;
-    f.pyramidFeatureList.pushBack(p);
-    f.refGraphE = vpf_test::graphOf({0, 1}, 2.0f, 3.0f);
-    f.refGraphE.node(1).position.x = 22.0f;
-    f.hitLimitE = 1;
-    vpf_PyramidSatDetector d;
-    d.featureE.assign(f);
-    d.maxDefScaleE = 1.5f, d.scaleStepE = 1.3f, d.overlapThrE = 0.3f;
-    return d;
-  }
 
   static epi_CommonDCR carrier(int32 wA, int32 hA, bool texturedA) {
     eim_ByteImage image(wA, hA);
@@ -148,7 +121,7 @@ TEST_F(MultiPoseFaceDetectorTest, SuppressionAndFrontalTakeOver) {
 
 TEST_F(MultiPoseFaceDetectorTest, RunsWithAPyramidDetector) {
   vfr_MultiPoseFaceDetector m;
-  m.detectorRefE.assign(pyramid());
+  m.detectorRefE.assign(vfr_testing::pyramidDetector());
   m.frontalAdjustFactorE = 1.0f;
   m.in(carrier(60, 50, true));
   epi_CommonDCR plain = m.out();
@@ -181,7 +154,7 @@ TEST_F(MultiPoseFaceDetectorTest, RunsWithAPyramidDetector) {
   EXPECT_LT(more, 200);
 
   // A feature below 0 everywhere: one result, not approved.
-  m.detectorRefE.assign(pyramid(-300.0f));
+  m.detectorRefE.assign(vfr_testing::pyramidDetector(-300.0f));
   m.reset();
   m.in(carrier(60, 50, true));
   epi_CommonDCR flat = m.out();

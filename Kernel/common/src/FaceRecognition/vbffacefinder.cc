@@ -104,8 +104,7 @@ void vfr_VbfFaceFinder::inProcess() const {
   runE.save(dcrE);
   ebs_ObjectSet saved;
   saved.shareFrom(runE.saved());
-  eim_ImagePtr imagePtr = vde_internal::frameImage(saved, false, kInSig);
-  const eim_ByteImage& image = static_cast<const eim_ByteImage&>(*imagePtr.get());
+  const eim_ByteImage& image = vfr_internal::frameByteImage(saved, kInSig);
   auto scan = [&](const eim_ByteImage& workA, double, ets_Float3DVecArr& posA, ebs_FloatArr& actA) {
     d.process(workA, posA, actA);
   };

@@ -10,59 +10,12 @@
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FaceRecognition/testing/finder_fixtures.h"
 #include "Kernel/common/src/DetectionFramework/postprocess.h"
 
 namespace {
 
-class BrightDetector : public vbf_Detector {
- public:
-  BrightDetector() {
-    graph_.numberOfNodes(3);
-    const float points[3][3] = {{2, 3, 1}, {6, 3, 1}, {4, 6, 2}};
-    const int32 ids[3] = {0, 1, 10};
-    for (int32 i = 0; i < 3; ++i) {
-      graph_.node(i).id = ids[i];
-      graph_.node(i).groupBF = ebs_BitField(i == 2 ? 0u : 0x80000000u);
-      graph_.node(i).position = ets_Float3DVec(points[i][0], points[i][1], points[i][2]);
-    }
-  }
-  ebs_ObjectPtr clone() const override {
-    ebs_ObjectPtr copy;
-    copy.adopt(new BrightDetector(*this));
-    return copy;
-  }
-  int32 patchWidth() const override { return 8; }
-  int32 patchHeight() const override { return 8; }
-  const egp_SpatialGraph& refGraph() const override { return graph_; }
-  void setRange(float minA, float maxA) override {
-    range[0] = minA;
-    range[1] = maxA;
-  }
-  using vbf_Detector::process;
-  int32 process(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsA, ebs_FloatArr& actA) const override {
-    ulsA.size(0);
-    actA.size(0);
-    for (int32 y = 0; y + 8 <= imageA.height(); ++y) {
-      for (int32 x = 0; x + 8 <= imageA.width(); ++x) {
-        double sum = 0;
-        for (int32 j = 0; j < 8; ++j) {
-          for (int32 i = 0; i < 8; ++i) sum += imageA.data[(y + j) * imageA.width() + x + i];
-        }
-        const float act = static_cast<float>(sum / 64 / 255 - 0.5);
-        if (act > 0) {
-          ulsA.pushBack(ets_Float3DVec(static_cast<float>(x), static_cast<float>(y), 1.0f));
-          actA.pushBack(act);
-        }
-      }
-    }
-    return vde_removeOverlaps(8, 8, ulsA, actA, 0.25f);
-  }
-
-  float range[2] = {0, 0};
-
- private:
-  egp_SpatialGraph graph_;
-};
+using vfr_testing::BrightDetector;
 
 class VbfFaceFinderTest : public ::testing::Test {
  protected:
