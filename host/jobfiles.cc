@@ -11,8 +11,8 @@
 
 #include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/jobdata.h"
 #include "host/joboutputs.h"
-#include "host/runjob.h"
 
 namespace host {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "host/contactsheet.h"
 #include "host/jobconsole.h"
+#include "host/jobdata.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
-#include "host/runjob.h"
 
 namespace host {
 
