@@ -94,4 +94,8 @@ bool ContactSheet::Write(const std::string& path, std::string* error) const {
   return WritePngFile(path, Compose(), error);
 }
 
+bool ContactSheet::Write(OutputFile* output, std::string* error) const {
+  return WritePngFile(output, Compose(), error);
+}
+
 }  // namespace host

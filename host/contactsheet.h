@@ -16,6 +16,8 @@
 
 namespace host {
 
+class OutputFile;
+
 class ContactSheet {
  public:
   static constexpr int kMaxSheetSide = 4000;
@@ -30,6 +32,8 @@ class ContactSheet {
   int64_t stride() const { return stride_; }
   HostFrame Compose() const;
   [[nodiscard]] bool Write(const std::string& path, std::string* error = nullptr) const;
+  // Into the new file of `output`, which the caller commits or discards.
+  [[nodiscard]] bool Write(OutputFile* output, std::string* error = nullptr) const;
 
  private:
   HostFrame Cell(const HostFrame& frame) const;

@@ -1,8 +1,8 @@
 // The files a run job names, checked before it starts: every input is a file
 // the job can read (a clip or a sound may also come from a pipe or a device),
-// no output is the same file as an input (compared by device and inode, so
-// two spellings of one file are one file), and every output can be made
-// where it is named. A refusal prints one line naming the file and why, and
+// no output is the same file as an input or as another output (the job's
+// file table, jobfiletable.h: two spellings of one file are one file), and
+// every output can be made where it is named. A refusal prints one line naming the file and why, and
 // nothing has been written. Main thread only.
 #ifndef HOST_JOBFILES_H_
 #define HOST_JOBFILES_H_

@@ -7,7 +7,7 @@
 #ifndef HOST_JOBFRAMES_H_
 #define HOST_JOBFRAMES_H_
 
-#include "host/runjob.h"
+#include "host/jobdata.h"
 
 namespace host {
 

@@ -6,32 +6,15 @@
 #include <filesystem>
 #include <utility>
 
+#include <unistd.h>
+
 #include "host/contactsheet.h"
 #include "host/jobconsole.h"
+#include "host/jobdata.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
-#include "host/runjob.h"
 
 namespace host {
-
-std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
-  const size_t pct = pattern.find('%');
-  if (pct == std::string::npos) return pattern;
-  size_t end = pct + 1;
-  int digits = 0;
-  if (end < pattern.size() && pattern[end] == '0') {
-    ++end;
-    while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) {
-      digits = digits * 10 + (pattern[end] - '0');
-      ++end;
-    }
-  }
-  if (end >= pattern.size() || pattern[end] != 'd') return pattern;
-  char number[32];
-  std::snprintf(number, sizeof(number), "%0*lld", std::min(digits, 12),
-                static_cast<long long>(n));
-  return pattern.substr(0, pct) + number + pattern.substr(end + 1);
-}
 
 bool MakeOutputFolder(const std::string& path, JobConsole* console) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -54,37 +37,37 @@ JobOutputs::JobOutputs(const RunOptions& options, JobConsole* console) : options
 
 JobOutputs::~JobOutputs() = default;
 
+bool JobOutputs::OpenText(const std::string& path, const char* what, TextFile* text) {
+  text->file = std::make_unique<OutputFile>(path);
+  const int fd = text->file->OpenNew();
+  if (fd >= 0) {
+    ::close(fd);
+    text->stream.open(text->file->write_path(), std::ios::trunc);
+  }
+  if (fd < 0 || !text->stream) {
+    console_->Error() << "cannot write " << what << " " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
 bool JobOutputs::OpenNotificationsAndTruth(bool has_truth) {
-  if (!options_.notifications.empty()) {
-    notification_file_.open(options_.notifications, std::ios::trunc);
-    if (!notification_file_) {
-      console_->Error() << "cannot write the notification file " << options_.notifications << "\n";
-      return false;
-    }
+  if (!options_.notifications.empty() && !OpenText(options_.notifications, "the notification file", &notification_file_)) {
+    return false;
   }
   if (!options_.truth.empty()) {
     if (!has_truth) {
       console_->Error() << "--truth needs a generated face or hand scene (gen:WxH;scene=face or scene=hand)\n";
       return false;
     }
-    truth_file_.open(options_.truth, std::ios::trunc);
-    if (!truth_file_) {
-      console_->Error() << "cannot write the truth file " << options_.truth << "\n";
-      return false;
-    }
+    if (!OpenText(options_.truth, "the truth file", &truth_file_)) return false;
   }
   return true;
 }
 
 bool JobOutputs::OpenLog() {
   if (options_.log_file.empty()) return true;
-  if (!MakeOutputFolder(options_.log_file, console_)) return false;
-  log_file_.open(options_.log_file, std::ios::trunc);
-  if (!log_file_) {
-    console_->Error() << "cannot write the log file " << options_.log_file << "\n";
-    return false;
-  }
-  return true;
+  return MakeOutputFolder(options_.log_file, console_) && OpenText(options_.log_file, "the log file", &log_file_);
 }
 
 bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
@@ -107,17 +90,17 @@ bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
 }
 
 void JobOutputs::WriteNotification(const std::string& line) {
-  if (notification_file_.is_open()) notification_file_ << line << "\n" << std::flush;
+  if (notification_file_.stream.is_open()) notification_file_.stream << line << "\n" << std::flush;
 }
 
 void JobOutputs::WriteTruth(const std::string& line) {
-  if (truth_file_.is_open()) truth_file_ << line << "\n";
+  if (truth_file_.stream.is_open()) truth_file_.stream << line << "\n";
 }
 
 bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out) {
   if (out_file_ && !writer_.Write(out)) {
     console_->Error() << "cannot write frame " << n << " to " << options_.out << ": " << writer_.error() << "\n";
-    out_failed_ = true;
+    failed_ = true;
     return false;
   }
   if (out_file_ && writer_.scaled() > 0 && !size_warned_ && options_.size_width == 0) {
@@ -129,14 +112,18 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
                       << " (--size WxH sets the clip's size; PNG files keep each frame's own)\n";
   }
   if (options_.png_every > 0 && n % options_.png_every == 0) {
-    std::string why;
-    if (!options_.png.empty() && !WritePngFile(ExpandFramePattern(options_.png, n), out, &why)) {
-      console_->Error() << "cannot write " << ExpandFramePattern(options_.png, n) << ": " << why << "\n";
-      return false;
-    }
     if (!options_.png.empty()) {
-      last_png_ = ExpandFramePattern(options_.png, n);
-      if (pngs_++ == 0) first_png_ = last_png_;
+      const std::string name = ExpandFramePattern(options_.png, n);
+      png_files_.push_back(std::make_unique<OutputFile>(name));
+      png_names_.push_back(name);
+      std::string why;
+      if (!WritePngFile(png_files_.back().get(), out, &why)) {
+        console_->Error() << "cannot write " << name << ": " << why << "\n";
+        failed_ = true;
+        return false;
+      }
+      last_png_ = name;
+      if (png_files_.size() == 1) first_png_ = name;
     }
     if (!options_.contact.empty()) {
       if (!sheet_) sheet_ = std::make_unique<ContactSheet>(std::max(1, in.width / 2), std::max(1, in.height / 2));
@@ -147,60 +134,86 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
 }
 
 bool JobOutputs::Finish(int64_t written) {
-  bool ok = true;
-  if (out_file_) {
-    // The frames done so far are kept (after damaged input or Ctrl-C too);
-    // a clip that could not be written, or holds no frame, leaves the file
-    // that was there.
-    if (out_failed_ || written == 0) {
-      out_file_->Discard();
-    } else if (!out_file_->Commit()) {
-      console_->Error() << "cannot write " << options_.out << ": " << out_file_->error() << "\n";
-      ok = false;
-    } else {
-      clip_frames_ = written;
-    }
-  }
+  // The frames done so far are kept (after damaged input or Ctrl-C too).
+  written_ = written;
   if (!options_.contact.empty()) {
-    // The frames done so far still make a sheet, after a failure or Ctrl-C.
+    // The frames done so far still make a sheet, after damaged input or Ctrl-C.
     std::string why = "no frame reached it";
-    if (!sheet_ || !sheet_->Write(options_.contact, &why)) {
+    sheet_file_ = std::make_unique<OutputFile>(options_.contact);
+    if (!sheet_ || !sheet_->Write(sheet_file_.get(), &why)) {
       console_->Error() << "cannot write the contact sheet " << options_.contact << ": " << why << "\n";
-      ok = false;
-    } else {
-      sheet_saved_ = true;
+      sheet_file_.reset();
+      failed_ = true;
+      return false;
     }
   }
-  return ok;
+  return true;
+}
+
+bool JobOutputs::WriteAudio(const WaveData& wave) {
+  if (options_.audio_out.empty()) return true;
+  audio_file_ = std::make_unique<OutputFile>(options_.audio_out);
+  std::string why;
+  if (!WriteWaveFile(audio_file_.get(), wave, &why)) {
+    console_->Error() << "cannot write " << options_.audio_out << ": " << why << "\n";
+    audio_file_.reset();
+    failed_ = true;
+    return false;
+  }
+  return true;
 }
 
 bool JobOutputs::CheckTextFiles() {
   bool ok = true;
-  const std::pair<std::ofstream*, const std::string*> files[] = {
+  const std::pair<TextFile*, const std::string*> files[] = {
       {&log_file_, &options_.log_file}, {&notification_file_, &options_.notifications}, {&truth_file_, &options_.truth}};
   for (const auto& [file, name] : files) {
-    if (!file->is_open()) continue;
-    file->flush();
-    if (file->good()) continue;
+    if (!file->stream.is_open()) continue;
+    file->stream.close();
+    if (!file->stream.fail()) continue;
     console_->Error() << "cannot write " << *name << ": the write failed\n";
     ok = false;
   }
-  text_files_ok_ = ok;
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+bool JobOutputs::PutInPlace(bool keep) {
+  bool ok = true;
+  auto put = [&](std::unique_ptr<OutputFile>& file, const std::string& name, const std::string& words) {
+    if (!file) return;
+    if (!keep) {
+      file->Discard();
+    } else if (!file->Commit()) {
+      console_->Error() << "cannot write " << name << ": " << file->error() << "\n";
+      ok = false;
+    } else if (!words.empty()) {
+      saved_.push_back(words);
+    }
+    file.reset();
+  };
+  put(audio_file_, options_.audio_out, "the audio " + options_.audio_out);
+  // A clip that holds no frame leaves the file that was there.
+  if (written_ == 0) out_file_.reset();
+  put(out_file_, options_.out,
+      "the clip " + options_.out + " (" + std::to_string(written_) + (written_ == 1 ? " frame)" : " frames)"));
+  const size_t pngs = png_files_.size();
+  for (size_t i = 0; i < pngs; ++i) put(png_files_[i], png_names_[i], "");
+  if (keep && ok && pngs == 1) saved_.push_back("the picture " + first_png_);
+  if (keep && ok && pngs > 1) saved_.push_back(std::to_string(pngs) + " pictures " + first_png_ + " to " + last_png_);
+  put(sheet_file_, options_.contact, "the contact sheet " + options_.contact);
+  // Still open when the job ended before its text files were checked.
+  for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
+    if (text->stream.is_open()) text->stream.close();
+  }
+  put(log_file_.file, options_.log_file, "the log " + options_.log_file);
+  put(notification_file_.file, options_.notifications, "the notifications " + options_.notifications);
+  put(truth_file_.file, options_.truth, "the truth " + options_.truth);
   return ok;
 }
 
 void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
-  if (clip_frames_ > 0) {
-    saved->push_back("the clip " + options_.out + " (" + std::to_string(clip_frames_) +
-                     (clip_frames_ == 1 ? " frame)" : " frames)"));
-  }
-  if (pngs_ == 1) saved->push_back("the picture " + first_png_);
-  if (pngs_ > 1) saved->push_back(std::to_string(pngs_) + " pictures " + first_png_ + " to " + last_png_);
-  if (sheet_saved_) saved->push_back("the contact sheet " + options_.contact);
-  if (!text_files_ok_) return;
-  if (log_file_.is_open()) saved->push_back("the log " + options_.log_file);
-  if (notification_file_.is_open()) saved->push_back("the notifications " + options_.notifications);
-  if (truth_file_.is_open()) saved->push_back("the truth " + options_.truth);
+  saved->insert(saved->end(), saved_.begin(), saved_.end());
 }
 
 }  // namespace host

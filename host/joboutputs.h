@@ -1,10 +1,13 @@
 // The files a run job writes: the clip (--out), PNG files (--png), the
-// contact sheet (--contact), and the text files --log, --notifications and
-// --truth. Each is opened at the step that needs it, so that a job refused
-// earlier leaves it untouched; a clip, PNG or sheet replaces a file already
-// at its path only once complete (outputfile.h). A failure prints one line
-// on the job's console naming the file and the reason. Main thread only,
-// except the notification file (WriteNotification, any thread, one at a time).
+// contact sheet (--contact), the sound (--audio-out) and the text files
+// --log, --notifications and --truth. Each is written to its new file beside
+// the path it names (outputfile.h), opened at the step that needs it; none
+// replaces the file at its path until PutInPlace, once the job has ended
+// well. A job that fails, or ends without PutInPlace (a refusal, a signal:
+// RemovePartialFiles), leaves every file at an output path as it was. A
+// failure prints one line on the job's console naming the file and the
+// reason. Main thread only, except the notification file
+// (WriteNotification, any thread, one at a time).
 #ifndef HOST_JOBOUTPUTS_H_
 #define HOST_JOBOUTPUTS_H_
 
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "host/hostframe.h"
+#include "host/jobfiletable.h"
+#include "host/wavefile.h"
 #include "host/y4mfile.h"
 
 namespace host {
@@ -25,10 +30,6 @@ class JobConsole;
 class OutputFile;
 struct RunOptions;
 
-// `pattern` with its first %d or %0Nd replaced by `n`; `pattern` itself when
-// it has none.
-std::string ExpandFramePattern(const std::string& pattern, int64_t n);
-
 // An output's folder: one missing level is made, as a user naming out/x.y4m
 // expects; a path deeper into nothing is refused (a typo should not make a
 // tree of folders). False with one line on `console`.
@@ -37,12 +38,12 @@ std::string ExpandFramePattern(const std::string& pattern, int64_t n);
 class JobOutputs {
  public:
   JobOutputs(const RunOptions& options, JobConsole* console);
-  ~JobOutputs();  // a clip neither finished nor failed is discarded
+  ~JobOutputs();  // what was not put in place is discarded
   JobOutputs(const JobOutputs&) = delete;
   JobOutputs& operator=(const JobOutputs&) = delete;
 
-  // --notifications and --truth, truncated; `has_truth`: the input is a
-  // scene that has a truth to write.
+  // --notifications and --truth, each a new file; `has_truth`: the input is
+  // a scene that has a truth to write.
   [[nodiscard]] bool OpenNotificationsAndTruth(bool has_truth);
   // --log (and its folder).
   [[nodiscard]] bool OpenLog();
@@ -51,45 +52,63 @@ class JobOutputs {
   [[nodiscard]] bool OpenClip(const FrameRate& rate, const std::string& tags);
 
   // The log file, or null without --log.
-  std::ostream* log() { return log_file_.is_open() ? &log_file_ : nullptr; }
+  std::ostream* log() { return log_file_.stream.is_open() ? &log_file_.stream : nullptr; }
   // One notification, a JSON line.
   void WriteNotification(const std::string& line);
   void WriteTruth(const std::string& line);
-  bool writes_truth() const { return truth_file_.is_open(); }
+  bool writes_truth() const { return truth_file_.stream.is_open(); }
 
   // Output frame `n` (its input `in`) to the clip, and every --png-every-th
   // to the PNG files and the contact sheet; false at the first failure.
   // Frames of another size than the clip's (--size, else the first frame's)
   // are scaled to it; the first such frame without --size gives a warning.
   [[nodiscard]] bool WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out);
-  // Once the frames have run: the clip of the `written` frames replaces the
-  // file at --out (none, or a failed clip, leaves that file), then the
-  // contact sheet of the frames done. False when either failed.
+  // Once the frames have run: the clip of the `written` frames is complete
+  // and the contact sheet of the frames done is written to its new file.
+  // False when either failed.
   [[nodiscard]] bool Finish(int64_t written);
+  // The voice path's result, for --audio-out; false when it cannot be written.
+  [[nodiscard]] bool WriteAudio(const WaveData& wave);
   // The text files, each checked once the module has stopped; a write that
   // failed on the way (a full disk) fails the job, naming it.
   [[nodiscard]] bool CheckTextFiles();
-  // Appends what was written, in words: the clip with its frames, the PNG
-  // files, the contact sheet and the text files that took every line.
+  // Whether a write of this job failed (the job then puts nothing in place).
+  bool failed() const { return failed_; }
+  // With `keep`, every file written replaces the file at its path (a clip
+  // of no frame leaves it); else each new file is removed. False when a file
+  // could not be put in place (the others still are).
+  [[nodiscard]] bool PutInPlace(bool keep);
+  // Appends what was put in place, in words: the sound, the clip with its
+  // frames, the PNG files, the contact sheet and the text files.
   void DescribeSaved(std::vector<std::string>* saved) const;
 
  private:
+  // A text file: the stream writes the new file of `file`.
+  struct TextFile {
+    std::unique_ptr<OutputFile> file;
+    std::ofstream stream;
+  };
+  // Opens `text` for `path`; false after the line "cannot write `what` …".
+  [[nodiscard]] bool OpenText(const std::string& path, const char* what, TextFile* text);
+
   const RunOptions& options_;
   JobConsole* console_;
-  std::ofstream notification_file_;
-  std::ofstream truth_file_;
-  std::ofstream log_file_;
+  TextFile notification_file_;
+  TextFile truth_file_;
+  TextFile log_file_;
   std::unique_ptr<OutputFile> out_file_;
   Y4mWriter writer_;
-  bool out_failed_ = false;
   bool size_warned_ = false;
+  bool failed_ = false;
+  int64_t written_ = 0;  // frames in the clip at --out
   std::unique_ptr<ContactSheet> sheet_;
-  // For DescribeSaved.
-  int64_t clip_frames_ = 0;  // in the clip put in place at --out
-  int64_t pngs_ = 0;
+  std::unique_ptr<OutputFile> sheet_file_;   // the sheet, once written
+  std::unique_ptr<OutputFile> audio_file_;   // the sound, once written
+  std::vector<std::unique_ptr<OutputFile>> png_files_;  // in frame order
+  std::vector<std::string> png_names_;                  // their paths
   std::string first_png_, last_png_;
-  bool sheet_saved_ = false;
-  bool text_files_ok_ = false;
+  // For DescribeSaved: what PutInPlace put in place.
+  std::vector<std::string> saved_;
 };
 
 }  // namespace host

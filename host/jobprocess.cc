@@ -40,9 +40,16 @@ std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
+// What the user finds after a signal, in one line; write() alone, as the
+// handler may call nothing else.
+const char kSignalLine[] =
+    "media_effects_host run: stopped by a signal: the job's unfinished files were removed; every file at an "
+    "output path was kept as it was\n";
+
 extern "C" void OnJobSignal(int signal) {
   if (signal == SIGINT && g_soft_interrupt.load() != 0 && g_interrupted.exchange(1) == 0) return;
   RemovePartialFiles();
+  (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
   _exit(128 + signal);
 }
 

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "host/runjob.h"
+#include "host/jobdata.h"
 
 namespace host {
 

@@ -1,5 +1,6 @@
 #include "host/outputfile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,43 +15,61 @@ namespace host {
 namespace {
 
 // The new files being written, for RemovePartialFiles: a job has a few at
-// once (the clip, a PNG file, the contact sheet, the sound). A path that
-// finds no free entry, or is too long for one, is written all the same,
-// only not removed on a signal.
-constexpr int kPartialSlots = 16;
-constexpr size_t kPartialPathBytes = 4096;
-constexpr int kFree = 0, kFilling = 1, kListed = 2;
+// once (the clip, the contact sheet, the sound, the text files) and one per
+// PNG frame, all kept until the job ends well. The table grows by chunks that
+// are never freed, so a signal handler never meets freed memory; each entry
+// points at the path its OutputFile holds, which does not change while the
+// file is listed. A path that finds no free entry (past about a million) is
+// written all the same, only not removed on a signal.
+constexpr size_t kChunkSlots = 1024;
+constexpr size_t kMaxChunks = 1024;
 
-struct PartialSlot {
-  std::atomic<int> state{kFree};
-  char path[kPartialPathBytes];
+struct PartialChunk {
+  std::atomic<const char*> path[kChunkSlots] = {};
 };
-static_assert(std::atomic<int>::is_always_lock_free, "the table is read in a signal handler");
+static_assert(std::atomic<const char*>::is_always_lock_free, "the table is read in a signal handler");
 
-PartialSlot g_partial[kPartialSlots];
+std::atomic<PartialChunk*> g_chunks[kMaxChunks] = {};
+// Listing and unlisting happen on the main thread only (jobs and scripts
+// write their files there); the signal handler only reads.
+size_t g_free_hint = 0;
 
 int ListPartial(const std::string& path) {
-  if (path.size() >= kPartialPathBytes) return -1;
-  for (int i = 0; i < kPartialSlots; ++i) {
-    int expected = kFree;
-    if (!g_partial[i].state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(g_partial[i].path, path.c_str(), path.size() + 1);
-    g_partial[i].state.store(kListed, std::memory_order_release);
-    return i;
+  for (size_t i = g_free_hint; i < kChunkSlots * kMaxChunks; ++i) {
+    PartialChunk* chunk = g_chunks[i / kChunkSlots].load(std::memory_order_acquire);
+    if (chunk == nullptr) {
+      chunk = new PartialChunk;
+      g_chunks[i / kChunkSlots].store(chunk, std::memory_order_release);
+    }
+    std::atomic<const char*>& slot = chunk->path[i % kChunkSlots];
+    if (slot.load(std::memory_order_relaxed) != nullptr) continue;
+    slot.store(path.c_str(), std::memory_order_release);
+    g_free_hint = i + 1;
+    return static_cast<int>(i);
   }
   return -1;
 }
 
 void Unlist(int* slot) {
-  if (*slot >= 0) g_partial[*slot].state.store(kFree, std::memory_order_release);
+  if (*slot >= 0) {
+    const size_t i = static_cast<size_t>(*slot);
+    g_chunks[i / kChunkSlots].load(std::memory_order_acquire)->path[i % kChunkSlots].store(nullptr,
+                                                                                         std::memory_order_release);
+    g_free_hint = std::min(g_free_hint, i);
+  }
   *slot = -1;
 }
 
 }  // namespace
 
 void RemovePartialFiles() {
-  for (PartialSlot& slot : g_partial) {
-    if (slot.state.load(std::memory_order_acquire) == kListed) (void)::unlink(slot.path);
+  for (const std::atomic<PartialChunk*>& entry : g_chunks) {
+    const PartialChunk* chunk = entry.load(std::memory_order_acquire);
+    if (chunk == nullptr) break;
+    for (const std::atomic<const char*>& slot : chunk->path) {
+      const char* path = slot.load(std::memory_order_acquire);
+      if (path != nullptr) (void)::unlink(path);
+    }
   }
 }
 

@@ -16,7 +16,7 @@ namespace host {
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
 // partial file behind; the targets stay as they were. Async-signal-safe: it
-// reads a fixed table of paths and calls unlink(), nothing else.
+// reads the table of listed paths and calls unlink(), nothing else.
 void RemovePartialFiles();
 // Whether `path` names the file open at descriptor `fd` (device and inode,
 // not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).

@@ -70,16 +70,15 @@ bool Failed(std::string* error, int code) {
 
 }  // namespace
 
-bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* error) {
+bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
     if (error != nullptr) *error = "no picture to write";
     return false;
   }
-  OutputFile output(path);
-  const int fd = output.OpenNew();
+  const int fd = output->OpenNew();
   if (fd < 0) {
-    if (error != nullptr) *error = output.error();
+    if (error != nullptr) *error = output->error();
     return false;
   }
   FILE* file = ::fdopen(fd, "wb");
@@ -94,7 +93,12 @@ bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* 
     ok = false;
     code = errno;
   }
-  if (!ok) return Failed(error, code);  // `output` removes its new file
+  return ok || Failed(error, code);
+}
+
+bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* error) {
+  OutputFile output(path);
+  if (!WritePngFile(&output, frame, error)) return false;  // `output` removes its new file
   if (!output.Commit()) {
     if (error != nullptr) *error = output.error();
     return false;

@@ -15,10 +15,15 @@
 
 namespace host {
 
+class OutputFile;
+
 inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
 
 [[nodiscard]] bool WritePngFile(const std::string& path, const HostFrame& frame,
                                 std::string* error = nullptr);
+// The same into the new file of `output`, which the caller then commits or
+// discards (a job puts its pictures in place only when it ends well).
+[[nodiscard]] bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error = nullptr);
 [[nodiscard]] bool ReadPngFile(const std::string& path, HostFrame* frame);
 
 }  // namespace host

@@ -151,9 +151,9 @@ std::string OneLine(const std::string& report) {
 }
 
 // --audio-in through the chain's voice effects, in 10 ms frames, and the
-// result to --audio-out; false (with the line) when that cannot be written.
-bool RunVoice(const RunOptions& options, const WaveData& voice_in, JobModule* module, JobConsole* console,
-              RunSummary* summary) {
+// result to --audio-out's new file; false (with the line) when that cannot
+// be written.
+bool RunVoice(const WaveData& voice_in, JobModule* module, JobOutputs* outputs, RunSummary* summary) {
   WaveData voice_out;
   ProcessVoiceClip(module->instance()->media_processor(), kJobSsrc, voice_in, &voice_out, [module] { module->Drain(); });
   const int32_t per_channel = voice_in.sample_rate / 100;
@@ -162,14 +162,7 @@ bool RunVoice(const RunOptions& options, const WaveData& voice_in, JobModule* mo
     summary->audio_frames = static_cast<int64_t>((values + per_channel - 1) / per_channel);
     summary->audio_seconds = static_cast<double>(values) / voice_in.sample_rate;
   }
-  std::string why;
-  if (options.audio_out.empty()) return true;
-  if (!WriteWaveFile(options.audio_out, voice_out, &why)) {
-    console->Error() << "cannot write " << options.audio_out << ": " << why << "\n";
-    return false;
-  }
-  summary->saved.push_back("the audio " + options.audio_out);
-  return true;
+  return outputs->WriteAudio(voice_out);
 }
 
 // Every file the run may write, as the options name it (empty: none).
@@ -318,7 +311,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
                        "--png PATTERN)\n";
   }
 
-  if (!options.audio_in.empty() && !RunVoice(options, voice_in, &module, &console, summary)) return 2;
+  if (!options.audio_in.empty() && !RunVoice(voice_in, &module, &outputs, summary)) return 2;
   int status = 0;
   if (video) {
     module.RegisterStream();
@@ -331,6 +324,11 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   console.EndProgressLine();
   if (!outputs.CheckTextFiles()) status = 2;
+  // A job that failed (an output that could not be written, a module that
+  // stopped) leaves every file at an output path as it was; a damaged clip
+  // keeps the frames read before the damage, and Ctrl-C those done.
+  const bool keep = !outputs.failed() && (status != 2 || !input.damage().empty());
+  if (!outputs.PutInPlace(keep)) status = 2;
   outputs.DescribeSaved(&summary->saved);
   if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
   if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;

@@ -125,11 +125,10 @@ std::string WaveBytes(const WaveData& wave) {
   return out;
 }
 
-bool WriteWaveFile(const std::string& path, const WaveData& wave, std::string* error) {
-  OutputFile output(path);
-  const int fd = output.OpenNew();
+bool WriteWaveFile(OutputFile* output, const WaveData& wave, std::string* error) {
+  const int fd = output->OpenNew();
   if (fd < 0) {
-    if (error != nullptr) *error = output.error();
+    if (error != nullptr) *error = output->error();
     return false;
   }
   const std::string bytes = WaveBytes(wave);
@@ -145,9 +144,17 @@ bool WriteWaveFile(const std::string& path, const WaveData& wave, std::string* e
     done += static_cast<size_t>(n);
   }
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && output.Commit()) return true;
-  if (error != nullptr) *error = code != 0 ? std::strerror(code) : output.error();
-  return false;  // `output` removes its new file, never the target
+  if (code == 0) return true;
+  if (error != nullptr) *error = std::strerror(code);
+  return false;
+}
+
+bool WriteWaveFile(const std::string& path, const WaveData& wave, std::string* error) {
+  OutputFile output(path);
+  if (!WriteWaveFile(&output, wave, error)) return false;  // `output` removes its new file, never the target
+  if (output.Commit()) return true;
+  if (error != nullptr) *error = output.error();
+  return false;
 }
 
 }  // namespace host

@@ -12,6 +12,8 @@
 
 namespace host {
 
+class OutputFile;
+
 struct WaveData {
   int32_t sample_rate = 0;
   int32_t channels = 0;          // 1 or 2
@@ -25,6 +27,9 @@ std::string WaveBytes(const WaveData& wave);
 // written; a file already at the path then stays as it was.
 [[nodiscard]] bool WriteWaveFile(const std::string& path, const WaveData& wave,
                                  std::string* error = nullptr);
+// The same into the new file of `output`, which the caller then commits or
+// discards.
+[[nodiscard]] bool WriteWaveFile(OutputFile* output, const WaveData& wave, std::string* error = nullptr);
 
 }  // namespace host
 

@@ -581,6 +581,120 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   }
 }
 
+// The job's file table and its outputs as one: two outputs that are one
+// file are refused before anything is written, and a job that fails or is
+// ended by a signal leaves every file at an output path as it was, the text
+// files too. Each row pre-creates its files with known bytes.
+TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
+  enum End { kRuns, kFileLimit, kTerm, kCtrlCTwice };
+  const struct {
+    std::vector<std::string> args;
+    End end;
+    int status;
+    std::vector<std::string> untouched;  // pre-created, compared byte for byte
+    std::string text;                    // in the error line
+  } rows[] = {
+      {{"--out", "same.dat", "--contact", "same.dat"}, kRuns, 2, {"same.dat"},
+       "cannot write the contact sheet same.dat: it is also the clip same.dat, which the job writes ("},
+      {{"--png", "a%d.png", "--contact", "a0.png"}, kRuns, 2, {"a0.png"},
+       "cannot write the contact sheet a0.png: it is also the PNG file a0.png"},
+      {{"--png", "b%d.png", "--png-every", "1", "--out", "b1.png"}, kRuns, 2, {"b1.png"},
+       "cannot write b1.png: it is also the clip b1.png"},
+      {{"--out", "x.y4m", "--log", "x.y4m"}, kRuns, 2, {"x.y4m"}, "cannot write the log file x.y4m: it is also the clip"},
+      {{"--log", "t", "--notifications", "t"}, kRuns, 2, {"t"}, "cannot write the notification file t: it is also the log file t"},
+      {{"--truth", "t", "--notifications", "t"}, kRuns, 2, {"t"}, "cannot write the truth file t: it is also the notification file t"},
+      // Another spelling of the same file, before it exists.
+      {{"--out", "new.y4m", "--audio-in", "v.wav", "--audio-out", "sub/../new.y4m"}, kRuns, 2, {},
+       "cannot write sub/../new.y4m: it is also the clip new.y4m"},
+      // Frame 1 is not written with every 30th frame; frame 3 is past the clip.
+      {{"--png", "b%d.png", "--out", "b1.png"}, kRuns, 0, {}, ""},
+      {{"--png", "b%d.png", "--png-every", "1", "--frames", "1", "--out", "b1.png"}, kRuns, 0, {}, ""},
+      // A failed job puts none of its files in place.
+      {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
+       kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},
+      // A signal leaves the user's earlier text files.
+      {{"--out", "sig.y4m", "--log", "sig.log", "--notifications", "notes.jsonl"}, kTerm, 143,
+       {"sig.y4m", "sig.log", "notes.jsonl"}, ""},
+      {{"--out", "sig.y4m", "--log", "sig.log", "--notifications", "notes.jsonl"}, kCtrlCTwice, 130,
+       {"sig.y4m", "sig.log", "notes.jsonl"}, ""},
+  };
+  HostFrame dot;
+  dot.width = dot.height = 2;
+  dot.pixels.assign(4, Rgba{9, 9, 9, 255});
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(1600, 100);
+  std::filesystem::create_directory(dir_ / "sub");
+  ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+  auto partial_left = [this] {
+    const std::vector<std::string> names = Names();
+    return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+      return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+    });
+  };
+  // The rows name their files as a user in that folder would.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  for (const auto& row : rows) {
+    std::string trace = "end " + std::to_string(row.end) + ":";
+    for (const std::string& arg : row.args) trace += " " + arg;
+    SCOPED_TRACE(trace);
+    for (const std::string& name : row.untouched) Put(name, "earlier " + name);
+    ASSERT_TRUE(WriteWaveFile(Path("v.wav"), wave));
+    const bool signalled = row.end == kTerm || row.end == kCtrlCTwice;
+    std::vector<std::string> args = {"run", "--quiet", "--fast", "--in", signalled ? "fifo" : "gen:64x32"};
+    if (!signalled) args.insert(args.end(), {"--frames", "3"});
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    Outcome o;
+    if (!signalled) {
+      struct rlimit saved {};
+      ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+      struct rlimit small = saved;
+      small.rlim_cur = 8000;  // the sound and the first frames, not the clip
+      if (row.end == kFileLimit) {
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+      }
+      o = Host(args);
+      ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &saved));
+    } else {
+      // The clip's header, then no frame: the job waits in the frames, where
+      // a first Ctrl-C only asks it to end after the frame in hand.
+      const pid_t child = fork();
+      if (child == 0) _exit(Host(args).status);
+      const int writer = open(Path("fifo").c_str(), O_WRONLY);
+      ASSERT_GE(writer, 0);
+      const std::string header = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n";
+      ASSERT_EQ(static_cast<ssize_t>(header.size()), write(writer, header.data(), header.size()));
+      for (int i = 0; i < 1200 && !partial_left(); ++i) usleep(50 * 1000);
+      EXPECT_TRUE(partial_left()) << "no partial file appeared";
+      usleep(100 * 1000);
+      ASSERT_EQ(0, kill(child, row.end == kTerm ? SIGTERM : SIGINT));
+      if (row.end == kCtrlCTwice) {
+        usleep(50 * 1000);
+        ASSERT_EQ(0, kill(child, SIGINT));
+      }
+      int status = 0;
+      ASSERT_EQ(child, waitpid(child, &status, 0));
+      close(writer);
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      o.status = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(row.status, o.status) << o.err;
+    if (!row.text.empty()) {
+      EXPECT_NE(std::string::npos, o.err.find(row.text)) << o.err;
+    }
+    for (const std::string& name : row.untouched) EXPECT_EQ("earlier " + name, ReadFile(Path(name))) << name;
+    EXPECT_FALSE(partial_left());
+    // The pairs that are no one file run and write both.
+    if (row.status == 0) {
+      EXPECT_EQ(0u, ReadFile(Path("b1.png")).rfind("YUV4MPEG2", 0));
+      EXPECT_EQ(0u, ReadFile(Path("b0.png")).rfind("\x89PNG", 0));
+    }
+  }
+  std::filesystem::current_path(was);
+}
+
 // A clip may come from a pipe: the FIFO is read as it is written.
 TEST_F(Failures, AClipIsReadFromAPipe) {
   ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
@@ -747,8 +861,9 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   EXPECT_EQ(130, WEXITSTATUS(status));
   EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
   EXPECT_EQ("old sheet", ReadFile(Path("sheet.png")));
-  // The PNG files finished before it stay.
-  const std::vector<std::string> kept = {"clip.y4m", "f_0.png", "f_1.png", "sheet.png"};
+  // The PNG files finished before it go too: they are put in place only
+  // when the job ends well.
+  const std::vector<std::string> kept = {"clip.y4m", "sheet.png"};
   EXPECT_EQ(kept, Names());
 
   for (const int signal : {SIGTERM, SIGHUP}) {

@@ -1,0 +1,68 @@
+// One job's files: every file it reads and every file it writes, so that no
+// output is the same file as an input or as another output. Two entries are
+// one file when both exist and share device and inode (however they are
+// spelt: another path, a link, a hard link), or when neither exists yet and
+// both resolve to one path. Devices (a terminal, /dev/null) are written in
+// place and never clash. A PNG frame pattern stands for every name it will
+// make for the frames the job writes. A refused output is not entered, and
+// the reason names both files. Main thread only.
+#ifndef HOST_JOBFILETABLE_H_
+#define HOST_JOBFILETABLE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// `pattern` with its first %d or %0Nd replaced by `n`; `pattern` itself when
+// it has none.
+std::string ExpandFramePattern(const std::string& pattern, int64_t n);
+
+class JobFileTable {
+ public:
+  using Id = int;
+
+  // A file the job reads; `what` names it in a refusal ("the clip").
+  Id AddInput(const std::string& what, const std::string& path);
+  // A file the job writes; -1 with `*why` ("cannot write …: it is …") when
+  // it is the file of an entry already in the table. `prefixed`: the
+  // refusal says "cannot write the contact sheet x.png", not "cannot write
+  // x.png".
+  [[nodiscard]] Id AddOutput(const std::string& what, const std::string& path, bool prefixed, std::string* why);
+  // The PNG files of `pattern` for frames 0, `every`, 2 × `every`, … below
+  // `limit` (-1: no end); -1 with `*why` as AddOutput.
+  [[nodiscard]] Id AddFrames(const std::string& what, const std::string& pattern, int64_t every, int64_t limit,
+                             std::string* why);
+  // Whether `path` may be written now without entering it (a picture saved
+  // at once); false with `*why` as AddOutput.
+  [[nodiscard]] bool CheckOutput(const std::string& what, const std::string& path, bool prefixed,
+                                 std::string* why) const;
+  // The entry leaves the table (its file was closed); unknown ids are ignored.
+  void Remove(Id id);
+
+  struct Entry {
+    Id id = -1;
+    std::string what;
+    std::string path;  // for frames: the pattern
+    bool output = false;
+    bool prefixed = false;
+    bool frames = false;
+    int64_t every = 1;
+    int64_t limit = -1;
+  };
+
+ private:
+  // The entry of the table that `entry` would share a file with; null when
+  // none. `*name` is the other's name of that file (a frame's own name for a
+  // pattern), `*identity` the file's ("device 8:1, inode 42" or its path).
+  const Entry* Clash(const Entry& entry, std::string* name, std::string* own_name, std::string* identity) const;
+  [[nodiscard]] Id Add(Entry entry, std::string* why);
+
+  std::vector<Entry> entries_;
+  Id next_id_ = 0;
+};
+
+}  // namespace host
+
+#endif  // HOST_JOBFILETABLE_H_
