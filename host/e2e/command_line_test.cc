@@ -97,6 +97,36 @@ TEST(CommandLine, ScriptReadsStandardInput) {
   EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
 }
 
+// A message with text after its JSON (which the module's parser would drop
+// unseen) and an unknown directive are usage errors: the script stops at
+// that line, named, with nothing of it sent, and exits 2. A line that is no
+// JSON at all still goes to the module, whose error reply it tests.
+TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
+  const struct {
+    const char* script;
+    int status;
+    const char* err;
+  } rows[] = {
+      {"{\"message_type\":\"get_info\"}\n"
+       "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"null:\",\"ssrc\":1} ,x\n"
+       "{\"message_type\":\"get_info\"}\n",
+       2, "line 2: text after the message's JSON, so it is not sent: ,x"},
+      {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
+      {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    const Outcome o = Host({"script", "-"}, row.script);
+    EXPECT_EQ(row.status, o.status) << o.err;
+    if (row.status == 0) continue;
+    EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
+    EXPECT_EQ(std::string::npos, o.out.find("register_success")) << o.out;
+    // The lines after it do not run: one get_info answer at most.
+    const size_t info = o.out.find("\"info\"");
+    EXPECT_TRUE(info == std::string::npos || o.out.find("\"info\"", info + 1) == std::string::npos) << o.out;
+  }
+}
+
 // Properties that do not parse and names the module does not offer stop the
 // job before the clip, in one line that says what is wrong.
 TEST(CommandLine, EffectListsThatCannotRunAreNamedBeforeTheClip) {
