@@ -52,6 +52,7 @@ DEMO_EFFECTS ?= sepia;vignetting={"size":0.6};grain={"scale":0.5}
 # glasses 15 frames after the face leaves, however fast the machine renders.
 DEMO_FACE_EFFECTS ?= face_overlay={"resource":{"key":"glasses"},"location":"nose_root","scale_reference_frame":"face","scale":5.5,"use_face_rotation":true,"affinity":"high","timeout":500};auto_bcs
 demo: deps
+	scripts/fetch-face-data build/face-data
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target media_effects_host
 	mkdir -p out

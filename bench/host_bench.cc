@@ -1,13 +1,17 @@
 // The host's own frame work, each beside a plain memcpy of the same frame in
-// the same run: writing a frame as a PNG (--png, --contact) and drawing the
-// generated clips (gen:WxH, its person and face scenes). Each iteration
+// the same run: writing a frame as a PNG (--png, --contact), reading one
+// (a photograph such as make demo-face's, or a generated frame) and drawing
+// the generated clips (gen:WxH, its person, face and hand scenes). Each iteration
 // times ours and the memcpy back to back; the counters give the mean
 // milliseconds of each, ours in frames per second, and ours / memcpy; kB
 // is the size of a PNG written.
 //
 // PNG contents: 0 the plain generated clip, 1 the same under grain (noise of
 // +-12 levels, the worst case for the compressor), 2 the face scene, 3 the
-// plain clip with an alpha that varies (written as RGBA).
+// plain clip with an alpha that varies (written as RGBA), 4 a frame of the
+// face demo's photo clip (the portrait of the fetched face data, turned,
+// zoomed and with noise, as media_effects_faceclip makes it; the benchmark
+// says so and stops when the face data is missing).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "host/democlip.h"
+#include "host/faceclip.h"
 #include "host/facescene.h"
 #include "host/hostframe.h"
 #include "host/personscene.h"
@@ -60,6 +65,12 @@ void Report(benchmark::State& state, double ours_ms, double copy_ms) {
 }
 
 host::HostFrame PngContent(int width, int height, int content) {
+  if (content == 4) {
+    host::HostFrame photo;
+    if (!host::ReadPngFile(FACE_DATA_DIR "/images/astronaut.png", &photo)) return {};
+    const host::FaceBox face{224.7, 113.9, 96.1};
+    return host::FaceClipFrame(photo, face, 140, host::FaceClipPoseAt(30, 60, width, height), width, height, 1, 30);
+  }
   if (content == 2) {
     host::SceneClip clip(host::SceneClip::kFace, width, height, 1, 100);
     return clip.Frame(20);
@@ -108,6 +119,37 @@ BENCHMARK(BM_WritePng)
     ->Args({1280, 720, 0})
     ->Unit(benchmark::kMillisecond);
 
+// Reading a PNG that WritePngFile made (as --png and the demo's frames are
+// written); peer: a copy of the decoded frame.
+void BM_ReadPng(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  const host::HostFrame frame = PngContent(w, h, static_cast<int>(state.range(2)));
+  const std::string path = "/tmp/host_bench_read_" + std::to_string(::getpid()) + ".png";
+  if (frame.pixels.empty() || !host::WritePngFile(path, frame)) {
+    state.SkipWithError("no picture to read (the photo needs scripts/fetch-face-data)");
+    return;
+  }
+  FrameCopy copy(frame.pixels.size() * sizeof(host::Rgba));
+  host::HostFrame back;
+  double ours = 0, peer = 0;
+  for (auto _ : state) {
+    ours += Millis([&] {
+      if (!host::ReadPngFile(path, &back)) state.SkipWithError("cannot read the PNG");
+      benchmark::DoNotOptimize(back.pixels.data());
+    });
+    peer += copy.Run();
+  }
+  if (!(back == frame)) state.SkipWithError("the PNG read back differs from the frame written");
+  ::unlink(path.c_str());
+  Report(state, ours, peer);
+}
+BENCHMARK(BM_ReadPng)
+    ->ArgNames({"w", "h", "content"})
+    ->Args({640, 480, 0})
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 4})
+    ->Unit(benchmark::kMillisecond);
+
 // Times draw(width, height, index) for frames 1, 2, 3, ... in turn (the
 // clips move, so every frame is new work); frame 0, which draws a clip's
 // static parts, comes first, outside the timing. The face scene shows its
@@ -142,6 +184,13 @@ void BM_FaceScene(benchmark::State& state) {
     return clip->Frame(i);
   });
 }
+void BM_HandScene(benchmark::State& state) {
+  std::unique_ptr<host::SceneClip> clip;
+  TimeFrames(state, [&](int w, int h, uint32_t i) {
+    if (!clip) clip = std::make_unique<host::SceneClip>(host::SceneClip::kHand, w, h, 1, 100);
+    return clip->Frame(i);
+  });
+}
 BENCHMARK(BM_DemoFrame)->ArgNames({"w", "h"})->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PersonScene)->ArgNames({"w", "h"})->Args({320, 180})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceScene)
@@ -149,6 +198,13 @@ BENCHMARK(BM_FaceScene)
     ->Args({320, 240})
     ->Args({1280, 720})
     ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+// The hand shows on 100 of every 120 frames: 120 frames give the clip's mean.
+BENCHMARK(BM_HandScene)
+    ->ArgNames({"w", "h"})
+    ->Args({640, 360})
+    ->Args({1280, 720})
+    ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -154,8 +154,10 @@ TEST_F(BrowserHostTest, ScriptExpectationsPassAndFail) {
       "{\"never\":1}\n");
   std::ostringstream out, err;
   ScriptRunner runner(&host, &out, &err);
-  EXPECT_EQ(1, runner.Run(script));
-  EXPECT_EQ(nullptr, host.instance());
+  // The unknown directive is a usage error: the script stops there (exit 2),
+  // so neither @quit nor the message after it runs.
+  EXPECT_EQ(2, runner.Run(script));
+  EXPECT_NE(nullptr, host.instance());
   EXPECT_NE(std::string::npos, err.str().find("line 8: reply"));
   EXPECT_NE(std::string::npos, err.str().find("line 9: unknown directive @bogus"));
   EXPECT_EQ(std::string::npos, out.str().find("never"));

@@ -65,7 +65,8 @@ const char kScriptUsage[] =
     "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
     "  fail:CODE. File paths are relative to --root.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
-    "or start-up error.\n";
+    "or start-up error (an unknown directive, or a message with text after its\n"
+    "JSON, stops the script there).\n";
 
 // Hands the effects' own reports (notifications with an effect handle that
 // are not engine statuses) to the script's @expect_notification, as run

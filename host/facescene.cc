@@ -105,11 +105,16 @@ void AppendNumber(std::string* out, const char* name, double v) {
 
 }  // namespace
 
-// The face clip's static background, drawn once: its gray levels and the
-// pixels they give (tinted, under the light).
+// A clip's static background, drawn once, and the pixels it gives (tinted,
+// under the light). The face clip keeps its gray levels; the hand clip the
+// renderer's working levels (a hand blends into those before they are
+// rounded), a copy the frame's hand is drawn into, and the hand's shade.
 struct SceneClip::Background {
   std::vector<uint8_t> gray;
   std::vector<Rgba> pixels;
+  handmodels::HandBackdrop hand;
+  std::vector<float> hand_canvas;
+  double hand_shade = 0.0;
 };
 
 SceneClip::SceneClip(Kind kind, int32_t width, int32_t height, uint32_t seed, int32_t light_percent)
@@ -173,12 +178,7 @@ void SceneClip::Frame(uint32_t index, HostFrame* frame) {
   const size_t count = f.pixels.size();
   const double light = light_ / 100.0;
   if (kind_ == kHand) {
-    bool present = false;
-    const std::vector<uint8_t> bgra = handmodels::RenderHand(HandParams(width_, height_, seed_, index, &present));
-    for (size_t i = 0; i < count && 4 * i + 3 < bgra.size(); ++i) {
-      f.pixels[i] = Rgba{Byte(bgra[4 * i + 2] * light), Byte(bgra[4 * i + 1] * light),
-                         Byte(bgra[4 * i] * light), 255};
-    }
+    DrawHandFrame(index, &f);
     return;
   }
   if (!background_) {
@@ -228,6 +228,42 @@ void SceneClip::Frame(uint32_t index, HostFrame* frame) {
                          Byte(light * (face * kSkinTint[1] + g * kBackgroundTint[1])),
                          Byte(light * (face * kSkinTint[2] + g * kBackgroundTint[2])), 255};
     }
+  }
+}
+
+// As the renderer draws a whole frame (background, hand, rounding), but the
+// background and its pixels once a clip and, each frame, only the pixels
+// around the hand: the same bytes at a small part of the cost.
+void SceneClip::DrawHandFrame(uint32_t index, HostFrame* frame) {
+  bool present = false;
+  const handmodels::HandRenderParams p = HandParams(width_, height_, seed_, index, &present);
+  const size_t count = frame->pixels.size();
+  const double light = light_ / 100.0;
+  auto pixel = [light](const float* bgr) {
+    return Rgba{Byte(handmodels::HandLevel(bgr[2]) * light), Byte(handmodels::HandLevel(bgr[1]) * light),
+                Byte(handmodels::HandLevel(bgr[0]) * light), 255};
+  };
+  if (!background_) {
+    background_ = std::make_unique<Background>();
+    Background& b = *background_;
+    b.hand = handmodels::RenderHandBackdrop(p);
+    if (b.hand.bgr.size() != 3 * count) b.hand.bgr.assign(3 * count, 0.0f);
+    b.hand_canvas = b.hand.bgr;
+    handmodels::HandRandom after = b.hand.random;
+    b.hand_shade = handmodels::DrawHandShade(&after);
+    b.pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) b.pixels[i] = pixel(&b.hand.bgr[3 * i]);
+  }
+  Background& b = *background_;
+  std::copy(b.pixels.begin(), b.pixels.end(), frame->pixels.begin());
+  if (!present) return;
+  const handmodels::HandWindow window = handmodels::DrawHand(p, b.hand_shade, b.hand_canvas.data());
+  for (int32_t y = window.y0; y <= window.y1; ++y) {
+    const size_t row = static_cast<size_t>(y) * width_;
+    const size_t from = row + window.x0, to = row + window.x1 + 1;
+    for (size_t i = from; i < to; ++i) frame->pixels[i] = pixel(&b.hand_canvas[3 * i]);
+    // The canvas goes back to the background for the next frame's hand.
+    std::copy(b.hand.bgr.begin() + 3 * from, b.hand.bgr.begin() + 3 * to, b.hand_canvas.begin() + 3 * from);
   }
 }
 

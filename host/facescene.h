@@ -64,6 +64,7 @@ class SceneClip {
 
  private:
   struct Background;
+  void DrawHandFrame(uint32_t index, HostFrame* frame);
   Kind kind_;
   int32_t width_, height_;
   uint32_t seed_;

@@ -107,6 +107,11 @@ struct RunSummary {
   // and the first one's text.
   int64_t property_warnings = 0;
   std::string first_property_warning;
+  // Frames the module's face detector analysed, and those it found a face
+  // in: a face effect that never found one did nothing, which the summary
+  // says with a hint.
+  int64_t face_frames_searched = 0;
+  int64_t face_frames_found = 0;
   // The files the job wrote, in words ("the clip out.y4m (150 frames)").
   std::vector<std::string> saved;
 };

@@ -10,6 +10,7 @@
 #include "host/jobmodule.h"
 #include "host/joboutputs.h"
 #include "host/jobprocess.h"
+#include "effects/face/tessarofacedetector.h"
 #include "plugin/mediaprocessor.h"
 #include "plugin/plugin.h"
 
@@ -89,6 +90,14 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
       break;
     }
     ++fed;
+    // Whether the face detector, where the chain asks it, found a face in
+    // the frame just run (the worker is idle, so its records hold still).
+    const effects::TessaroFaceDetector* faces = module->instance()->face_detector();
+    if (!flushing && faces->width() > 0) {
+      summary->face_frames_searched++;
+      const effects::PoseRecord* record = nullptr;
+      if (faces->FindRecordOfKind(effects::kPoseKindFace, &record)) summary->face_frames_found++;
+    }
     // The worker is idle and has just run the chain over the frame fed: an
     // effect's report now describes that input frame.
     if (!flushing && options.each_frame.isObject()) {

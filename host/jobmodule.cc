@@ -375,6 +375,12 @@ void JobModule::StartEffects(bool video, bool voice) {
       for (std::string& line : RangeWarnings(spec.name, spec.properties, declared[static_cast<size_t>(index)])) {
         warnings.push_back(std::move(line));
       }
+      // Without a picture these take their properties and draw nothing.
+      if ((spec.name == "face_overlay" || spec.name == "replace_background") &&
+          !spec.properties.isMember("resource")) {
+        warnings.push_back(spec.name + " has no \"resource\", so it has no picture to draw (give " + spec.name +
+                           "={\"resource\":{\"key\":\"KEY\"}} and --resource KEY=FILE)");
+      }
       for (const std::string& line : warnings) {
         console_->Error() << "warning: " << line << "\n";
         if (summary_->property_warnings++ == 0) summary_->first_property_warning = line;
@@ -404,6 +410,11 @@ void JobModule::StartEffects(bool video, bool voice) {
   // in a run with audio, a voice effect in one with video).
   const bool video_stream = processor->index_count(effects::StreamKey(kJobSsrc, 0)) > 0;
   const bool voice_stream = processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)) > 0;
+  if (voice && !voice_stream && options_.audio_out.empty()) {
+    console_->Error() << "warning: --audio-in " << options_.audio_in
+                      << " reaches no voice effect of the chain and no --audio-out is given, so the sound goes "
+                         "nowhere\n";
+  }
   for (Json::Value& message : enables) {
     if (!video_stream) {
       message.removeMember("video_ssrc");

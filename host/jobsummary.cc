@@ -50,6 +50,15 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
     out << "; " << summary.frame_error_logs << " error line(s) in the module's log while frames ran (the first: "
         << summary.first_frame_error << ")";
   }
+  if (summary.face_frames_searched > 0 && summary.face_frames_found == 0) {
+    out << "; no face found in any of the " << summary.face_frames_searched
+        << " frame(s) the face detector analysed, so the face effects did nothing";
+    if (options.synthetic_face_models) {
+      out << " (the synthetic models find rendered faces only)";
+    } else {
+      out << " (the default models are for real faces; the generated scenes take --face-models synthetic)";
+    }
+  }
   if (summary.property_warnings > 0) {
     out << "; " << summary.property_warnings << " property warning(s) (the first: " << summary.first_property_warning
         << ")";

@@ -18,6 +18,7 @@ bool OptionReader::Next() {
     arg_.resize(eq);
     has_inline_ = true;
   }
+  repeated_ = !seen_.insert(arg_).second;
   return true;
 }
 

@@ -6,6 +6,7 @@
 #define HOST_OPTIONREADER_H_
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace host {
@@ -27,6 +28,9 @@ class OptionReader {
   [[nodiscard]] bool Number(int64_t* number, int64_t max = INT64_MAX);
   // "--flag=text" of an option that took no value.
   bool value_left() const { return has_inline_ && !inline_taken_; }
+  // Whether the argument came before in this command line (a second --out
+  // would silently win over the first).
+  bool repeated() const { return repeated_; }
   // Why the last Value or Number failed ("12x is not a whole number");
   // empty for a value that is missing, or fine.
   const std::string& error() const { return error_; }
@@ -40,6 +44,8 @@ class OptionReader {
   bool has_inline_ = false;
   bool inline_taken_ = false;
   std::string error_;
+  std::set<std::string> seen_;
+  bool repeated_ = false;
 };
 
 }  // namespace host

@@ -2,9 +2,10 @@
 // a frame as 8-bit RGB when every pixel is opaque, else as 8-bit RGBA, quickly
 // rather than small (a fast zlib setting), and returns false (with the reason in `error` when
 // given) when the file cannot be written; a file already at the path stays as
-// it was then, and nothing the write did not create is removed. ReadPngFile reads any PNG as 8-bit RGBA;
-// false for a file that cannot be read or decoded, or of more than
-// kMaxPngPixels pixels.
+// it was then, and nothing the write did not create is removed. ReadPngFile reads any PNG as 8-bit RGBA
+// (as libpng converts it; 8-bit RGB and RGBA in sRGB, the usual kinds, are
+// decoded straight into the frame); false for a file that cannot be read or
+// decoded, or of more than kMaxPngPixels pixels.
 #ifndef HOST_PNGFILE_H_
 #define HOST_PNGFILE_H_
 

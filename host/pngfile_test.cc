@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 namespace host {
 namespace {
@@ -80,6 +82,112 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     size_t differing = 0;
     for (size_t i = 0; i < frame.pixels.size(); ++i) differing += !(frame.pixels[i] == back.pixels[i]);
     EXPECT_EQ(0u, differing);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// A PNG of any kind, written by libpng itself: noise levels of `depth` bits
+// in `colour`'s channels, with the chunks `extra` adds before the image.
+struct PngKind {
+  const char* name;
+  int colour, depth, interlace;
+  void (*extra)(png_structp, png_infop);
+};
+
+void WriteKind(const std::string& path, const PngKind& kind, int width, int height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, kind.depth, kind.colour, kind.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (kind.colour == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 9), 40};
+    png_set_PLTE(png, info, palette, 16);
+  }
+  if (kind.extra != nullptr) kind.extra(png, info);
+  png_write_info(png, info);
+  const int channels = kind.colour == PNG_COLOR_TYPE_RGB ? 3 : kind.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+  const size_t row_bytes = (static_cast<size_t>(width) * channels * kind.depth + 7) / 8;
+  std::vector<png_byte> image(row_bytes * height);
+  uint32_t state = 7;
+  for (png_byte& b : image) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<png_byte>(state >> 24);
+    // Palette indices within the palette's 16 colours.
+    if (kind.colour == PNG_COLOR_TYPE_PALETTE) b &= kind.depth == 8 ? 0x0f : 0xff;
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = &image[row_bytes * y];
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// libpng's own reading of any PNG as 8-bit RGBA: what the reader gives for
+// every kind, whichever way it reads it.
+bool ReferenceRead(const std::string& path, HostFrame* frame) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  frame->width = static_cast<int32_t>(image.width);
+  frame->height = static_cast<int32_t>(image.height);
+  frame->pixels.resize(static_cast<size_t>(image.width) * image.height);
+  const bool ok = png_image_finish_read(&image, nullptr, frame->pixels.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+// Every kind of PNG reads as libpng converts it: the common kinds that are
+// decoded straight into the frame (8-bit RGB and RGBA in sRGB) and those
+// beside them that must not be (a transparent colour, another gamma,
+// interlacing, 16 bits, gray, a palette); a file cut short in its image
+// data is refused.
+TEST(PngFile, EveryKindReadsAsLibpngConvertsIt) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_png_kinds_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const PngKind kinds[] = {
+      {"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, nullptr},
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, nullptr},
+      {"rgb, srgb gamma", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 45455); }},
+      {"rgb, srgb chunk", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) { png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL); }},
+      {"rgb, linear gamma", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 100000); }},
+      {"rgba, gamma 0.8", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 80000); }},
+      {"rgb, transparent colour", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) {
+         png_color_16 key{};
+         key.red = key.green = key.blue = 0;
+         png_set_tRNS(png, info, nullptr, 0, &key);
+       }},
+      {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, nullptr},
+      {"rgba 16-bit", PNG_COLOR_TYPE_RGB_ALPHA, 16, PNG_INTERLACE_NONE, nullptr},
+      {"gray", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE, nullptr},
+      {"gray and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, PNG_INTERLACE_NONE, nullptr},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, PNG_INTERLACE_NONE, nullptr},
+  };
+  for (const PngKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string path = (dir / "kind.png").string();
+    WriteKind(path, kind, 37, 23);
+    HostFrame expected, back;
+    ASSERT_TRUE(ReferenceRead(path, &expected));
+    ASSERT_TRUE(ReadPngFile(path, &back));
+    EXPECT_TRUE(back == expected);
+    // Cut in its image data: no frame, whichever reader tried.
+    const std::string bytes = FileBytes(path);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() * 2 / 3);
+    EXPECT_FALSE(ReadPngFile(path, &back));
   }
   std::filesystem::remove_all(dir);
 }

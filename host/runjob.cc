@@ -1,6 +1,7 @@
 #include "host/runjob.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -184,6 +185,18 @@ bool WritesStandardOutput(const RunOptions& options) {
 bool SavesAnything(const RunOptions& options) {
   const auto paths = OutputPaths(options);
   return std::any_of(paths.begin(), paths.end(), [](const std::string* path) { return !path->empty(); });
+}
+
+// The options that take no value.
+bool IsFlag(const std::string& arg) {
+  return arg == "--capability" || arg == "--fast" || arg == "--quiet" || arg == "--verbose" || arg == "--strict";
+}
+
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
 }
 
 }  // namespace
@@ -435,6 +448,21 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     }
     if (!ok) return usage_error("bad or missing value for " + arg + (args.error().empty() ? "" : ": " + args.error()));
     if (args.value_left()) return usage_error(arg + " takes no value");
+    // Of an option with one value the last would win without a word (two
+    // --out: one clip lost); a flag given twice says the same twice.
+    if (args.repeated() && arg != "--resource" && !IsFlag(arg)) return usage_error(arg + " is given twice; give it once");
+  }
+  if (options.verbose && options.quiet) {
+    err << "media_effects_host run: warning: --verbose and --quiet together: --quiet keeps the progress and the "
+           "module's lines off standard error; --verbose adds only the replies to the summary\n";
+  }
+  if (!options.png.empty() && !EndsWithPng(options.png)) {
+    err << "media_effects_host run: warning: --png " << options.png
+        << " writes PNG data whatever the name; its files will not end in .png\n";
+  }
+  // As compressors do: a clip's bytes on a terminal help no one.
+  if (options.out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
+    return usage_error("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
   }
   // "-" is the usual name of standard input and output (each read or
   // written through the descriptor the program has, outputfile.h).

@@ -22,6 +22,29 @@ bool ParseJson(const std::string& text, Json::Value* value) {
   }
 }
 
+// The text after a message's JSON (`{"message_type":"register",...} x`),
+// which the module's lenient parser would drop without a word; empty when
+// the line is one JSON value, or no JSON at all (sent as it is, for the
+// module to refuse).
+std::string TextAfterJson(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> lenient(builder.newCharReader());
+  builder["failIfExtra"] = true;
+  std::unique_ptr<Json::CharReader> strict(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  try {
+    if (!lenient->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
+    if (strict->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
+  } catch (const std::exception&) {
+    return "";
+  }
+  // "* Line 1, Column 25\n  Extra non-whitespace after JSON value.\n"
+  const size_t column = errors.find("Column ");
+  const size_t at = column == std::string::npos ? 0 : std::strtoul(errors.c_str() + column + 7, nullptr, 10);
+  return at >= 1 && at <= text.size() ? text.substr(at - 1) : text;
+}
+
 bool ParseCount(const std::string& text, int64_t* out) {
   char* end = nullptr;
   errno = 0;
@@ -53,6 +76,7 @@ int ScriptRunner::Run(std::istream& script) {
     if (!RunLine(line)) ok = false;
   }
   Collect();
+  if (usage_error_) return 2;
   return ok ? 0 : 1;
 }
 
@@ -62,6 +86,8 @@ bool ScriptRunner::RunLine(const std::string& raw) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (Trim(line).empty() || line[0] == '#') return true;
   if (line[0] != '@') {
+    const std::string extra = TextAfterJson(line);
+    if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Trim(extra));
     NoteRegister(line);
     host_->SendPageMessage(pp::Var(line));
     host_->loop().RunReady();
@@ -162,7 +188,7 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
     quit_ = true;
     return true;
   }
-  return Fail("unknown directive @" + name);
+  return UsageError("unknown directive @" + name + " (see media_effects_host script --help)");
 }
 
 void ScriptRunner::Collect() {
@@ -203,6 +229,11 @@ bool ScriptRunner::NextReply(std::string* text) {
 bool ScriptRunner::Fail(const std::string& what) {
   *err_ << "line " << line_number_ << ": " << what << "\n";
   return false;
+}
+
+bool ScriptRunner::UsageError(const std::string& what) {
+  usage_error_ = quit_ = true;
+  return Fail(what);
 }
 
 void ScriptRunner::AddNotification(const Json::Value& notification) {

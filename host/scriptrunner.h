@@ -19,7 +19,10 @@
 //   @expect_notification JSON  the next effect notification equals JSON
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
-// returns 1. A malformed directive also counts as a failure.
+// returns 1. A malformed directive also counts as a failure. An unknown
+// directive, or a message with text after its JSON (which the module would
+// drop without a word), stops the script before it is sent: Run returns 2,
+// as for other usage errors.
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 
@@ -43,7 +46,8 @@ class ScriptRunner {
   ScriptRunner(BrowserHost* host, std::ostream* out, std::ostream* err)
       : host_(host), out_(out), err_(err) {}
 
-  // Runs every line; returns 0 when all expectations held, else 1.
+  // Runs every line; returns 0 when all expectations held, 2 after a usage
+  // error, else 1.
   int Run(std::istream& script);
   // One line; false when it failed. Sets quit() on "@quit".
   bool RunLine(const std::string& line);
@@ -67,6 +71,8 @@ class ScriptRunner {
   // Waits for a non-log message; false on timeout.
   bool NextReply(std::string* text);
   bool Fail(const std::string& what);
+  // Reports `what` and stops the script; Run returns 2.
+  bool UsageError(const std::string& what);
   void NoteRegister(const std::string& text);
   bool ExpectNotification(const std::string& arg);
   bool Voice(const std::string& arg);
@@ -84,6 +90,7 @@ class ScriptRunner {
   int64_t timeout_ms_ = 10000;
   int line_number_ = 0;
   bool quit_ = false;
+  bool usage_error_ = false;
 };
 
 // The message_type of a posted message, or "" when it has none.

@@ -42,6 +42,22 @@ size_t Lines(const std::string& text) {
   return n;
 }
 
+// "run", the `defaults` (option and value pairs, or a flag) whose option
+// `args` does not give itself, then `args`: an option is given once.
+std::vector<std::string> WithDefaults(const std::vector<std::string>& defaults, const std::vector<std::string>& args) {
+  std::vector<std::string> out = {"run"};
+  for (size_t i = 0; i < defaults.size(); ++i) {
+    const bool pair = i + 1 < defaults.size() && defaults[i + 1].rfind("--", 0) != 0;
+    if (std::find(args.begin(), args.end(), defaults[i]) == args.end()) {
+      out.push_back(defaults[i]);
+      if (pair) out.push_back(defaults[i + 1]);
+    }
+    if (pair) ++i;
+  }
+  out.insert(out.end(), args.begin(), args.end());
+  return out;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream file(path);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -95,6 +111,36 @@ TEST(CommandLine, ScriptReadsStandardInput) {
                                           "@expect {\"message_type\":\"info\",\"version\":11}\n");
   EXPECT_EQ(0, o.status) << o.err;
   EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
+}
+
+// A message with text after its JSON (which the module's parser would drop
+// unseen) and an unknown directive are usage errors: the script stops at
+// that line, named, with nothing of it sent, and exits 2. A line that is no
+// JSON at all still goes to the module, whose error reply it tests.
+TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
+  const struct {
+    const char* script;
+    int status;
+    const char* err;
+  } rows[] = {
+      {"{\"message_type\":\"get_info\"}\n"
+       "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"null:\",\"ssrc\":1} ,x\n"
+       "{\"message_type\":\"get_info\"}\n",
+       2, "line 2: text after the message's JSON, so it is not sent: ,x"},
+      {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
+      {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    const Outcome o = Host({"script", "-"}, row.script);
+    EXPECT_EQ(row.status, o.status) << o.err;
+    if (row.status == 0) continue;
+    EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
+    EXPECT_EQ(std::string::npos, o.out.find("register_success")) << o.out;
+    // The lines after it do not run: one get_info answer at most.
+    const size_t info = o.out.find("\"info\"");
+    EXPECT_TRUE(info == std::string::npos || o.out.find("\"info\"", info + 1) == std::string::npos) << o.out;
+  }
 }
 
 // Properties that do not parse and names the module does not offer stop the
@@ -151,6 +197,57 @@ class LogLines : public ::testing::Test {
   }
   std::filesystem::path dir_;
 };
+
+// Values the job would take without a word get one: a second value of a
+// single-valued option is refused before anything runs (one clip would be
+// lost); the others run, with a warning line that names what is odd, and a
+// face effect that found no face says so in the summary, with the models'
+// hint.
+TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
+  const std::string a = (dir_ / "a.y4m").string(), b = (dir_ / "b.y4m").string();
+  const std::string wav = (dir_ / "voice.wav").string();
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(3200, 100);
+  std::ofstream(wav, std::ios::binary) << WaveBytes(wave);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* err;  // in standard error
+    const char* out;  // in the summary; null: none expected
+  } rows[] = {
+      {{"--out", a, "--out", b}, 2, "--out is given twice; give it once", nullptr},
+      {{"--frames", "2", "--frames", "3"}, 2, "--frames is given twice", nullptr},
+      {{"--verbose", "--quiet"}, 0, "--verbose and --quiet together", nullptr},
+      {{"--png", (dir_ / "f_%d.y4m").string()}, 0, "writes PNG data whatever the name", nullptr},
+      {{"--effects", "face_overlay"}, 0, "face_overlay has no \"resource\"", nullptr},
+      {{"--effects", "replace_background", "--detector", "scene"}, 0, "replace_background has no \"resource\"",
+       nullptr},
+      {{"--in", "none", "--audio-in", wav, "--effects", "sepia"}, 0, "reaches no voice effect", nullptr},
+      {{"--in", "gen:320x240;scene=face", "--effects", "blur_face"}, 0, "",
+       "no face found in any of the 2 frame(s) the face detector analysed, so the face effects did nothing (the "
+       "default models are for real faces; the generated scenes take --face-models synthetic)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args.front() + " " + row.args.back());
+    const Outcome o = Host(WithDefaults({"--frames", "2", "--fast", "--in", "gen:16x8"}, row.args));
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
+    if (row.out != nullptr) {
+      EXPECT_NE(std::string::npos, o.out.find(row.out)) << o.out;
+    }
+    if (row.status == 2) {
+      EXPECT_FALSE(std::filesystem::exists(a));
+      EXPECT_FALSE(std::filesystem::exists(b));
+    }
+  }
+  // A face found: no such note.
+  const Outcome found = Host({"run", "--in", "gen:320x240;scene=face", "--frames", "2", "--fast", "--effects",
+                              "blur_face", "--face-models", "synthetic"});
+  EXPECT_EQ(0, found.status) << found.err;
+  EXPECT_EQ(std::string::npos, found.out.find("no face found")) << found.out;
+}
 
 // The reason an effect did not start reaches standard error as it arrives
 // and the --log file; the summary names the effect.
@@ -299,7 +396,9 @@ TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
   ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0]);
-    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "2", "--fast"};
+    std::vector<std::string> args = {"run", "--frames", "2", "--fast"};
+    if (row.args.front() != "--in") args.insert(args.end(), {"--in", "gen:16x8"});
+    if (row.args.front() == "--frames") args = {"run", "--fast", "--in", "gen:16x8"};
     args.insert(args.end(), row.args.begin(), row.args.end());
     const Outcome o = Host(args);
     EXPECT_EQ(2, o.status);
@@ -510,8 +609,8 @@ TEST_F(Failures, InputsThatAreNoReadableFileAreRefusedWithTheReason) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
-    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("out.y4m")};
-    args.insert(args.end(), row.args.begin(), row.args.end());
+    const std::vector<std::string> args =
+        WithDefaults({"--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("out.y4m")}, row.args);
     const Outcome o = row.without_root ? HostWithoutRoot(args) : Host(args);
     EXPECT_EQ(2, o.status);
     EXPECT_EQ(1u, Lines(o.err)) << o.err;
@@ -563,9 +662,7 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[1] + " " + row.args[2] + " " + row.args[3]);
-    std::vector<std::string> args = {"run", "--fast", "--in", "gen:16x8", "--frames", "1"};
-    args.insert(args.end(), row.args.begin(), row.args.end());
-    const Outcome o = Host(args);
+    const Outcome o = Host(WithDefaults({"--fast", "--in", "gen:16x8", "--frames", "1"}, row.args));
     if (row.text.empty()) {
       EXPECT_EQ(0, o.status) << o.err;
     } else {
@@ -643,9 +740,9 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
     for (const std::string& name : row.untouched) Put(name, "earlier " + name);
     ASSERT_TRUE(WriteWaveFile(Path("v.wav"), wave));
     const bool signalled = row.end == kTerm || row.end == kCtrlCTwice;
-    std::vector<std::string> args = {"run", "--quiet", "--fast", "--in", signalled ? "fifo" : "gen:64x32"};
-    if (!signalled) args.insert(args.end(), {"--frames", "3"});
-    args.insert(args.end(), row.args.begin(), row.args.end());
+    std::vector<std::string> defaults = {"--quiet", "--fast", "--in", signalled ? "fifo" : "gen:64x32"};
+    if (!signalled) defaults.insert(defaults.end(), {"--frames", "3"});
+    const std::vector<std::string> args = WithDefaults(defaults, row.args);
     Outcome o;
     if (!signalled) {
       struct rlimit saved {};

@@ -10,6 +10,7 @@
 #ifndef KERNEL_COMMON_MODELS_HANDRENDER_H_
 #define KERNEL_COMMON_MODELS_HANDRENDER_H_
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,33 @@ class HandRandom {
  private:
   uint64_t state_;
 };
+
+// RenderHand in its steps, for a caller that draws many hands over one
+// background (the host's hand scene): RenderHandBackdrop, then, with
+// draw_hand, DrawHand with the shade drawn next from the backdrop's stream,
+// then HandLevel on every working level (and the noise, drawn after).
+struct HandBackdrop {
+  std::vector<float> bgr;  // width x height x 3 working levels; empty for sizes outside 1..4096
+  HandRandom random{0};    // where the background's draws left the stream
+};
+HandBackdrop RenderHandBackdrop(const HandRenderParams& params);
+inline double DrawHandShade(HandRandom* random) { return random->Uniform(0.85, 1.0); }
+
+// The pixels DrawHand may have changed, x0..x1 and y0..y1 inclusive; none
+// when x1 < x0 or y1 < y0.
+struct HandWindow {
+  int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+// Blends the hand of `params` into `bgr` (params.width x params.height x 3);
+// no other pixel is touched.
+HandWindow DrawHand(const HandRenderParams& params, double shade, float* bgr);
+
+// A working level as the rendered frame holds it: nearest, halves away from
+// zero, clamped to 0..255.
+inline uint8_t HandLevel(double v) {
+  const long r = std::lround(v);
+  return static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+}
 
 }  // namespace handmodels
 
