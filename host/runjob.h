@@ -111,6 +111,10 @@ struct RunSummary {
   // and the first one's text.
   int64_t property_warnings = 0;
   std::string first_property_warning;
+  // URL loads (--www) that were not served whole: "PATH (reason)". The
+  // module's own lines say only that a resource failed; these fail the job
+  // (status 1) and the summary names them.
+  std::vector<std::string> failed_loads;
   // The files the job wrote, in words ("the clip out.y4m (150 frames)").
   std::vector<std::string> saved;
 };
