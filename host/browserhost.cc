@@ -324,7 +324,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
     state.closed = true;
     // A transfer the module ended before the body's end (a body past its
     // bound, a resource deleted while it loaded).
-    if (state.load.status == 200 && state.sent < state.load.size) {
+    if (state.load.status == 200 && !state.ended) {
       state.load.reason = "the transfer was ended after " + std::to_string(state.sent) + " of " +
                           std::to_string(state.load.size) + " bytes";
       host_->NoteFailedLoad(state.load);
@@ -376,6 +376,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
     std::string page;  // the body when no file is served
     size_t page_at = 0;
     uint64_t sent = 0;
+    bool ended = false;
     UrlLoad load;
     bool closed = false;
   };
@@ -392,6 +393,8 @@ class HostURLLoader : public pp::URLLoaderBackend {
       state->page_at += n;
     }
     state->sent += n;
+    // A reader that took the body to its end reads a 0.
+    if (n == 0 && want > 0) state->ended = true;
     return static_cast<int32_t>(n);
   }
 
