@@ -162,7 +162,9 @@ TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
     }
     const Outcome run = Host({"run", "--in", Path("in.y4m"), "--fast", "--effects", "sepia", "--out", Path("out.y4m")});
     EXPECT_EQ(row.status, run.status) << run.err;
-    if (row.said[0] != '\0') EXPECT_TRUE(Has(run.err, row.said)) << run.err;
+    if (row.said[0] != '\0') {
+      EXPECT_TRUE(Has(run.err, row.said)) << run.err;
+    }
     if (row.header[0] == '\0') {
       EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
     } else {
