@@ -248,9 +248,13 @@ class HostDestination : public pp::VideoDestinationBackend {
   uint64_t count_ = 0;
 };
 
-// URL loading over files: the path of http(s)://host:port/path names a file
-// under the root folder. Missing files fail with PP_ERROR_FILENOTFOUND and
-// paths that would leave the root with PP_ERROR_BADARGUMENT.
+// URL loading over files, answered as an HTTP/1.1 server would: the path of
+// http(s)://host:port/path names a file under the root folder. A file is
+// served with status 200, its length and the version; a missing file, a
+// folder or a link that leads out of the root gets a 404 and a short page.
+// Paths that would leave the root by their spelling fail the open with
+// PP_ERROR_BADARGUMENT. Every load not served whole goes to the host's
+// failed-load listener with the reason.
 class HostURLLoader : public pp::URLLoaderBackend {
  public:
   explicit HostURLLoader(BrowserHost* host) : host_(host), state_(std::make_shared<State>()) {}
@@ -259,27 +263,39 @@ class HostURLLoader : public pp::URLLoaderBackend {
     const std::string url = request.GetProperty(PP_URLREQUESTPROPERTY_URL).AsString();
     host_->NoteUrlRequest(url);
     int32_t result = PP_ERROR_BADARGUMENT;
+    UrlLoad& load = state_->load;
+    load.url = url;
     std::string path;
     size_t scheme_end = url.find("://");
     if (!opened_ && scheme_end != std::string::npos) {
       size_t slash = url.find('/', scheme_end + 3);
       std::string relative = slash == std::string::npos ? "" : url.substr(slash + 1);
       relative = relative.substr(0, relative.find_first_of("?#"));
+      load.path = "/" + relative;
       if (host_->ResolvePath(relative, &path)) {
-        result = state_->OpenFile(path) ? PP_OK : PP_ERROR_FILENOTFOUND;
+        result = PP_OK;
+        load.reason = state_->OpenFile(path, host_->root());
+        load.status = load.reason.empty() ? 200 : 404;
+      } else {
+        load.reason = "the path leaves the folder";
       }
+    } else {
+      load.reason = "not a URL of a file";
     }
     opened_ = true;
     if (result == PP_OK) {
       std::map<int, pp::Var> properties;
       properties[PP_URLRESPONSEPROPERTY_URL] = pp::Var(url);
-      properties[PP_URLRESPONSEPROPERTY_STATUSCODE] = pp::Var(int32_t{200});
-      properties[PP_URLRESPONSEPROPERTY_STATUSLINE] = pp::Var("OK");
+      properties[PP_URLRESPONSEPROPERTY_STATUSCODE] = pp::Var(load.status);
+      properties[PP_URLRESPONSEPROPERTY_STATUSLINE] = pp::Var(load.status == 200 ? "OK" : "Not Found");
       properties[PP_URLRESPONSEPROPERTY_HEADERS] =
-          pp::Var("Content-Type: application/octet-stream\nContent-Length: " +
-                  std::to_string(state_->size));
+          pp::Var("version: HTTP/1.1\nContent-Type: " +
+                  std::string(load.status == 200 ? "application/octet-stream" : "text/html") +
+                  "\nContent-Length: " + std::to_string(state_->size()));
       response_ = pp::URLResponseInfo(std::move(properties));
     }
+    load.size = state_->size();
+    if (!load.reason.empty()) host_->NoteFailedLoad(load);
     host_->loop().Post([cc, result] { cc.Run(result); }, 0);
     return PP_OK_COMPLETIONPENDING;
   }
@@ -302,31 +318,84 @@ class HostURLLoader : public pp::URLLoaderBackend {
   }
 
   void GrantUniversalAccess() override { universal_access_ = true; }
-  void Close() override { state_->closed = true; }
+  void Close() override {
+    State& state = *state_;
+    if (state.closed) return;
+    state.closed = true;
+    // A transfer the module ended before the body's end (a body past its
+    // bound, a resource deleted while it loaded).
+    if (state.load.status == 200 && !state.ended) {
+      state.load.reason = "the transfer was ended after " + std::to_string(state.sent) + " of " +
+                          std::to_string(state.load.size) + " bytes";
+      host_->NoteFailedLoad(state.load);
+    }
+  }
 
  private:
   // The body is read from the file as it is asked for, as a server streams
-  // it: a file of any size is served without being held.
+  // it: a file of any size is served without being held. A 404's body is
+  // its page.
   struct State {
     ~State() {
       if (file != nullptr) std::fclose(file);
     }
-    bool OpenFile(const std::string& path) {
-      file = std::fopen(path.c_str(), "rb");
-      if (file == nullptr) return false;
+    // Empty when the file is served, else why it is not.
+    std::string OpenFile(const std::string& path, const std::string& root) {
       struct stat info;
-      if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-      size = static_cast<uint64_t>(info.st_size);
-      return true;
+      if (::stat(path.c_str(), &info) != 0) {
+        const int why = errno;
+        page = kNotFoundPage;
+        return why == ENOENT || why == ENOTDIR ? "no such file in the folder" : std::strerror(why);
+      }
+      if (!S_ISREG(info.st_mode)) {
+        page = kNotFoundPage;
+        return "not a file";
+      }
+      // The spelling stays inside the root; a link may still lead out.
+      char* real = ::realpath(path.c_str(), nullptr);
+      char* real_root = ::realpath(root.c_str(), nullptr);
+      const std::string inside = real_root != nullptr ? std::string(real_root) + "/" : std::string();
+      const bool within = real != nullptr && !inside.empty() && std::strncmp(real, inside.c_str(), inside.size()) == 0;
+      std::free(real);
+      std::free(real_root);
+      if (!within) {
+        page = kNotFoundPage;
+        return "a link to a file outside the folder";
+      }
+      file = std::fopen(path.c_str(), "rb");
+      if (file == nullptr || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        page = kNotFoundPage;
+        return std::string("cannot be read: ") + std::strerror(errno);
+      }
+      load.size = static_cast<uint64_t>(info.st_size);
+      return "";
     }
+    uint64_t size() const { return file != nullptr ? load.size : page.size(); }
+    static constexpr const char* kNotFoundPage = "<html><body><h1>404 Not Found</h1></body></html>\n";
     FILE* file = nullptr;
-    uint64_t size = 0;
+    std::string page;  // the body when no file is served
+    size_t page_at = 0;
+    uint64_t sent = 0;
+    bool ended = false;
+    UrlLoad load;
     bool closed = false;
   };
 
   static int32_t Take(State* state, void* buffer, int32_t bytes) {
-    const size_t n = std::fread(buffer, 1, static_cast<size_t>(std::max(bytes, 0)), state->file);
-    return n == 0 && std::ferror(state->file) ? PP_ERROR_FAILED : static_cast<int32_t>(n);
+    const size_t want = static_cast<size_t>(std::max(bytes, 0));
+    size_t n = 0;
+    if (state->file != nullptr) {
+      n = std::fread(buffer, 1, want, state->file);
+      if (n == 0 && std::ferror(state->file)) return PP_ERROR_FAILED;
+    } else {
+      n = std::min(want, state->page.size() - state->page_at);
+      std::memcpy(buffer, state->page.data() + state->page_at, n);
+      state->page_at += n;
+    }
+    state->sent += n;
+    // A reader that took the body to its end reads a 0.
+    if (n == 0 && want > 0) state->ended = true;
+    return static_cast<int32_t>(n);
   }
 
   BrowserHost* host_;

@@ -19,15 +19,20 @@
 // and stay inside the host's root folder: absolute paths and ".." are refused.
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.
-// URL loads: the path of scheme://host:port/path is a file under the root
-// folder (query and fragment dropped); a missing file fails the open with
-// PP_ERROR_FILENOTFOUND, a path leaving the root with PP_ERROR_BADARGUMENT.
-// A found file answers status 200 with the whole file as its body.
+// URL loads, answered as an HTTP/1.1 server does (status, version and
+// length): the path of scheme://host:port/path is a file under the root
+// folder (query and fragment dropped). A found file answers status 200 with
+// the whole file as its body; a missing file, a folder, or a link whose
+// resolved path lies outside the root answers 404 with a short page; a path
+// leaving the root by its spelling fails the open with PP_ERROR_BADARGUMENT.
+// Each load not served whole (those, and a transfer the loader ended before
+// the body's end) goes to the failed-load listener.
 #ifndef HOST_BROWSERHOST_H_
 #define HOST_BROWSERHOST_H_
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +68,15 @@ struct MemSink {
   // A frame a reader is done with may be handed back here; the next copy
   // reuses its storage instead of allocating.
   HostFrame spare;
+};
+
+// One URL load that was not served whole.
+struct UrlLoad {
+  std::string url;
+  std::string path;     // the URL's path ("/pics/a.png")
+  int32_t status = 0;   // the HTTP status answered; 0 when the open failed
+  uint64_t size = 0;    // the body's bytes on offer
+  std::string reason;   // why it was not served whole
 };
 
 class BrowserHost : public pp::Browser {
@@ -117,6 +131,14 @@ class BrowserHost : public pp::Browser {
   // Every URL a loader was asked to open, in order.
   const std::vector<std::string>& url_requests() const { return url_requests_; }
   void NoteUrlRequest(const std::string& url) { url_requests_.push_back(url); }
+  // Called on the main thread for each load not served whole, also while
+  // the module stops: what it uses must outlive the module.
+  void set_failed_load_listener(std::function<void(const UrlLoad&)> listener) {
+    failed_load_listener_ = std::move(listener);
+  }
+  void NoteFailedLoad(const UrlLoad& load) {
+    if (failed_load_listener_) failed_load_listener_(load);
+  }
 
  private:
   friend class HostDestination;
@@ -135,6 +157,7 @@ class BrowserHost : public pp::Browser {
   bool keep_last_frames_ = true;
   bool offer_trusted_loader_ = true;
   std::vector<std::string> url_requests_;
+  std::function<void(const UrlLoad&)> failed_load_listener_;
 };
 
 }  // namespace host

@@ -317,12 +317,13 @@ TEST_F(BrowserHostTest, UrlLoadsReadFilesUnderTheRootOnly) {
   std::fwrite(body.data(), 1, body.size(), f);
   std::fclose(f);
 
-  struct Row { const char* url; int32_t result; } rows[] = {
-      {"http://example.com:80/a.png?x=1", PP_OK},
-      {"https://example.com:443/missing.png", PP_ERROR_FILENOTFOUND},
-      {"http://example.com:80/../etc/passwd", PP_ERROR_BADARGUMENT},
-      {"http://example.com:80", PP_ERROR_BADARGUMENT},
-      {"no scheme", PP_ERROR_BADARGUMENT},
+  // A missing file is answered, as a server does, with a 404 page.
+  struct Row { const char* url; int32_t result; int32_t status; } rows[] = {
+      {"http://example.com:80/a.png?x=1", PP_OK, 200},
+      {"https://example.com:443/missing.png", PP_OK, 404},
+      {"http://example.com:80/../etc/passwd", PP_ERROR_BADARGUMENT, 0},
+      {"http://example.com:80", PP_ERROR_BADARGUMENT, 0},
+      {"no scheme", PP_ERROR_BADARGUMENT, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.url);
@@ -337,8 +338,9 @@ TEST_F(BrowserHostTest, UrlLoadsReadFilesUnderTheRootOnly) {
     EXPECT_EQ(row.result, reader.open_result);
     if (row.result != PP_OK) continue;
     pp::URLResponseInfo info = loader.GetResponseInfo();
-    EXPECT_EQ(200, info.GetProperty(PP_URLRESPONSEPROPERTY_STATUSCODE).AsInt());
+    EXPECT_EQ(row.status, info.GetProperty(PP_URLRESPONSEPROPERTY_STATUSCODE).AsInt());
     EXPECT_TRUE(info.GetProperty(PP_URLRESPONSEPROPERTY_HEADERS).is_string());
+    if (row.status != 200) continue;
     char buffer[1024];
     std::vector<int32_t> sizes;
     int32_t r;

@@ -30,7 +30,13 @@ class ClipSource {
   // The clip's frame rate: a file's own (see Y4mReader::rate), 30 fps for a
   // generated clip, or what set_rate gave. Each frame's time follows it.
   FrameRate rate() const { return rate_; }
-  void set_rate(const FrameRate& rate) { rate_ = rate; }
+  void set_rate(const FrameRate& rate) {
+    rate_ = rate;
+    rate_given_ = true;
+  }
+  // False for a clip file whose header gives no rate or F0:0 ("unknown")
+  // while set_rate gave none: the job runs it at 30 fps and says so.
+  bool rate_known() const { return generated_ || rate_given_ || reader_.rate_known(); }
   // A file's I, A and X header tags (Y4mReader::tags); "Ip A1:1" for a
   // generated clip.
   std::string tags() const { return generated_ ? "Ip A1:1" : reader_.tags(); }
@@ -53,6 +59,7 @@ class ClipSource {
   int32_t width_ = 0;
   int32_t height_ = 0;
   FrameRate rate_;
+  bool rate_given_ = false;
   int64_t index_ = 0;
   int64_t limit_ = -1;
   int64_t frames_by_size_ = -1;

@@ -141,6 +141,10 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   }
 
   BrowserHost browser(root);
+  browser.set_failed_load_listener([&err](const UrlLoad& load) {
+    err << "media_effects_host script: URL load of " << load.path << " ("
+        << (load.status != 0 ? std::to_string(load.status) + ": " : "") << load.reason << ")\n";
+  });
   if (!browser.StartModule(pp::CreateModule())) {
     err << "media_effects_host script: the module did not start\n";
     return 2;
@@ -155,13 +159,7 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
                                                             &NotificationForwarder::OnNotification);
     runner.set_voice_handler([instance](uint32_t ssrc, const std::string& in_path,
                                         const std::string& out_path, std::string* error) {
-      WaveData wave_in, wave_out;
-      if (!ReadWaveFile(in_path, &wave_in, error)) return false;
-      ProcessVoiceClip(instance->media_processor(), ssrc, wave_in, &wave_out);
-      std::string why;
-      if (WriteWaveFile(out_path, wave_out, &why)) return true;
-      *error = "cannot write " + out_path + ": " + why;
-      return false;
+      return ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error);
     });
   }
   const int status = runner.Run(*script);

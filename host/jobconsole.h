@@ -32,10 +32,13 @@ class JobConsole {
   // A line of the job's own: Line() with kErrorPrefix.
   std::ostream& Error() { return Line() << kErrorPrefix; }
   bool shows_progress() const { return show_progress_; }
-  // `done` frames of `total` (-1: not known) after `seconds`: the count, the
-  // rate and, with a total, the time left at that rate. On a terminal every
-  // tenth frame rewrites the line; elsewhere a line goes out once a second.
-  void ShowProgress(int64_t done, int64_t total, double seconds);
+  // `done` frames of `total` (-1: not known) after `seconds`, of which the
+  // chain took `chain_seconds`: the count, the chain's rate (as the summary
+  // gives it) and, with a total, the time left at the pace so far. `unit`
+  // names the frames ("frame", "audio frame"). On a terminal every tenth
+  // frame rewrites the line; elsewhere a line goes out once a second.
+  void ShowProgress(int64_t done, int64_t total, double seconds, double chain_seconds,
+                    const char* unit = "frame");
   void EndProgressLine() {
     if (progress_open_) *stream_ << "\n";
     progress_open_ = false;

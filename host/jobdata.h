@@ -112,6 +112,10 @@ struct RunSummary {
   // says with a hint.
   int64_t face_frames_searched = 0;
   int64_t face_frames_found = 0;
+  // URL loads (--www) that were not served whole: "PATH (reason)". The
+  // module's own lines say only that a resource failed; these fail the job
+  // (status 1) and the summary names them.
+  std::vector<std::string> failed_loads;
   // The files the job wrote, in words ("the clip out.y4m (150 frames)").
   std::vector<std::string> saved;
 };

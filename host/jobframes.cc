@@ -17,8 +17,6 @@
 namespace host {
 namespace {
 
-// The shell's status for a program ended by Ctrl-C.
-constexpr int kInterruptedStatus = 130;
 constexpr int64_t kWaitMs = 20000;
 // The frame clock's step at the slowest rate a clip or --rate may have.
 constexpr int64_t kMaxFrameMs = 3600 * 1000;
@@ -130,7 +128,8 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
       if (on_frame != nullptr) on_frame(context, n, in, put);
       if (console->shows_progress()) {
         console->ShowProgress(n + 1, input->expected_frames(),
-                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                              summary->chain_seconds);
       }
     }
     if (flushing) break;

@@ -29,6 +29,7 @@
 #include "platform/pp/module.h"
 #include "plugin/mediaprocessor.h"
 #include "plugin/plugin.h"
+#include "plugin/stream_manager.h"
 
 namespace host {
 namespace {
@@ -173,7 +174,20 @@ JobModule::JobModule(const RunOptions& options, RunSummary* summary, JobConsole*
       frame_clock_(options.frame_clock),
       browser_(options.www.empty() ? std::string(".") : options.www),
       listener_(std::make_unique<StatusListener>()),
-      effect_warnings_(options.effects.size()) {}
+      effect_warnings_(options.effects.size()) {
+  browser_.set_failed_load_listener([this](const UrlLoad& load) {
+    std::string reason = load.reason;
+    if (load.status == 200 && load.size > effects::kDefaultMaxBodyBytes) {
+      reason = "its " + std::to_string(load.size) + " bytes are over the module's limit of " +
+               std::to_string(effects::kDefaultMaxBodyBytes >> 20) + " MiB for a load";
+    } else if (load.status != 0) {
+      reason = std::to_string(load.status) + ": " + reason;
+    }
+    const std::string text = load.path + " (" + reason + ")";
+    console_->Error() << "URL load of " << text << "\n";
+    summary_->failed_loads.push_back(text);
+  });
+}
 
 JobModule::~JobModule() {
   if (started_) Stop();

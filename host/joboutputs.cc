@@ -150,17 +150,10 @@ bool JobOutputs::Finish(int64_t written) {
   return true;
 }
 
-bool JobOutputs::WriteAudio(const WaveData& wave) {
-  if (options_.audio_out.empty()) return true;
-  audio_file_ = std::make_unique<OutputFile>(options_.audio_out);
-  std::string why;
-  if (!WriteWaveFile(audio_file_.get(), wave, &why)) {
-    console_->Error() << "cannot write " << options_.audio_out << ": " << why << "\n";
-    audio_file_.reset();
-    failed_ = true;
-    return false;
-  }
-  return true;
+OutputFile* JobOutputs::AudioFile() {
+  if (options_.audio_out.empty()) return nullptr;
+  if (!audio_file_) audio_file_ = std::make_unique<OutputFile>(options_.audio_out);
+  return audio_file_.get();
 }
 
 bool JobOutputs::CheckTextFiles() {

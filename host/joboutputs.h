@@ -67,8 +67,10 @@ class JobOutputs {
   // and the contact sheet of the frames done is written to its new file.
   // False when either failed.
   [[nodiscard]] bool Finish(int64_t written);
-  // The voice path's result, for --audio-out; false when it cannot be written.
-  [[nodiscard]] bool WriteAudio(const WaveData& wave);
+  // The partial file the voice path streams its result into (--audio-out),
+  // put in place with the others; null without --audio-out.
+  OutputFile* AudioFile();
+  const std::string& audio_path() const { return options_.audio_out; }
   // The text files, each checked once the module has stopped; a write that
   // failed on the way (a full disk) fails the job, naming it.
   [[nodiscard]] bool CheckTextFiles();
@@ -103,7 +105,7 @@ class JobOutputs {
   int64_t written_ = 0;  // frames in the clip at --out
   std::unique_ptr<ContactSheet> sheet_;
   std::unique_ptr<OutputFile> sheet_file_;   // the sheet, once written
-  std::unique_ptr<OutputFile> audio_file_;   // the sound, once written
+  std::unique_ptr<OutputFile> audio_file_;   // the sound, as it is written
   std::vector<std::unique_ptr<OutputFile>> png_files_;  // in frame order
   std::vector<std::string> png_names_;                  // their paths
   std::string first_png_, last_png_;

@@ -15,6 +15,10 @@
 
 namespace host {
 
+// The shell's status for a program ended by Ctrl-C, which a job interrupted
+// after the frame in hand returns too.
+constexpr int kInterruptedStatus = 130;
+
 // Keeps the megabyte pixel buffers of every frame in the process instead of
 // handing them back to the system (once per process; a no-op off glibc).
 void KeepFrameBuffersInProcess();

@@ -79,6 +79,18 @@ bool NamesOpenFile(const std::string& path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+FILE* OpenInputStream(const std::string& path) {
+  if (!NamesOpenFile(path, STDIN_FILENO)) return std::fopen(path.c_str(), "rb");
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (file == nullptr && fd >= 0) {
+    const int why = errno;
+    ::close(fd);
+    errno = why;
+  }
+  return file;
+}
+
 OutputFile::OutputFile(const std::string& path) {
   if (NamesOpenFile(path, STDOUT_FILENO)) {
     target_ = write_path_ = path;

@@ -9,6 +9,7 @@
 #ifndef HOST_OUTPUTFILE_H_
 #define HOST_OUTPUTFILE_H_
 
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -22,6 +23,10 @@ void RemovePartialFiles();
 // not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).
 // Opening such a pipe anew would wait for a partner that may have gone.
 bool NamesOpenFile(const std::string& path, int fd);
+// Opens `path` for reading; the program's own standard input (however it is
+// named) through a copy of its descriptor, since opening /dev/stdin anew
+// waits for a writer where the pipe's writer is done. Null with errno set.
+FILE* OpenInputStream(const std::string& path);
 
 class OutputFile {
  public:

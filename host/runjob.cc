@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -152,18 +153,38 @@ std::string OneLine(const std::string& report) {
 }
 
 // --audio-in through the chain's voice effects, in 10 ms frames, and the
-// result to --audio-out's new file; false (with the line) when that cannot
-// be written.
-bool RunVoice(const WaveData& voice_in, JobModule* module, JobOutputs* outputs, RunSummary* summary) {
-  WaveData voice_out;
-  ProcessVoiceClip(module->instance()->media_processor(), kJobSsrc, voice_in, &voice_out, [module] { module->Drain(); });
-  const int32_t per_channel = voice_in.sample_rate / 100;
-  const size_t values = voice_in.samples.size() / (voice_in.channels == 2 ? 2 : 1);
-  if (per_channel > 0) {
-    summary->audio_frames = static_cast<int64_t>((values + per_channel - 1) / per_channel);
-    summary->audio_seconds = static_cast<double>(values) / voice_in.sample_rate;
+// result streamed to --audio-out's partial file; the module's error lines
+// count as they do while video frames run. False (with the line) when the
+// output cannot be written or the sound is damaged part-way; Ctrl-C stops
+// after the frame in hand and keeps what was done.
+bool RunVoice(WaveReader* voice_in, JobModule* module, JobOutputs* outputs, JobConsole* console,
+              const InterruptScope& interrupt, RunSummary* summary) {
+  const int64_t per_channel = voice_in->sample_rate() / 100;
+  const int64_t total =
+      voice_in->frames() < 0 || per_channel <= 0 ? -1 : (voice_in->frames() + per_channel - 1) / per_channel;
+  const auto start = std::chrono::steady_clock::now();
+  VoiceProgress done;
+  std::string error;
+  module->set_frames_running(true);
+  const bool ok = StreamVoice(
+      module->instance()->media_processor(), kJobSsrc, voice_in, outputs->AudioFile(), outputs->audio_path(),
+      [&](const VoiceProgress& progress) {
+        module->Drain();
+        if (console->shows_progress()) {
+          const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          console->ShowProgress(progress.frames, total, seconds, progress.chain_seconds, "audio frame");
+        }
+        return !interrupt.interrupted();
+      },
+      &done, &error);
+  module->set_frames_running(false);
+  console->EndProgressLine();
+  summary->audio_frames = done.frames;
+  if (voice_in->sample_rate() > 0) {
+    summary->audio_seconds = static_cast<double>(done.sample_frames) / voice_in->sample_rate();
   }
-  return outputs->WriteAudio(voice_out);
+  if (!ok) console->Error() << error << "\n";
+  return ok;
 }
 
 // Every file the run may write, as the options name it (empty: none).
@@ -291,8 +312,12 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     return 2;
   }
   if (options.rate.num > 0) input.set_rate(options.rate);
-  WaveData voice_in;
-  if (!options.audio_in.empty() && !ReadWaveFile(options.audio_in, &voice_in, &error)) {
+  if (video && !input.rate_known() && !options.quiet) {
+    console.Line() << "note: the clip " << options.in << " gives no frame rate (no F, or F0:0); it runs at "
+                   << input.rate().num << " fps (--rate sets another)\n";
+  }
+  WaveReader voice_in;
+  if (!options.audio_in.empty() && !voice_in.Open(options.audio_in, &error)) {
     console.Error() << error << "\n";
     return 2;
   }
@@ -324,9 +349,17 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
                        "--png PATTERN)\n";
   }
 
-  if (!options.audio_in.empty() && !RunVoice(voice_in, &module, &outputs, summary)) return 2;
   int status = 0;
-  if (video) {
+  if (!options.audio_in.empty()) {
+    InterruptScope interrupt;
+    if (!RunVoice(&voice_in, &module, &outputs, &console, interrupt, summary)) return 2;
+    if (interrupt.interrupted()) {
+      console.Error() << "interrupted after " << summary->audio_frames
+                      << " audio frame(s) of 10 ms; what was done is kept\n";
+      status = kInterruptedStatus;
+    }
+  }
+  if (video && status == 0) {
     module.RegisterStream();
     if (!outputs.OpenClip(input.rate(), input.tags())) return 2;
     InterruptScope interrupt;

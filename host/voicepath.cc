@@ -1,6 +1,7 @@
 #include "host/voicepath.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "effects/effect.h"
@@ -8,23 +9,64 @@
 
 namespace host {
 
-void ProcessVoiceClip(effects::MediaProcessor* processor, uint32_t ssrc, const WaveData& in,
-                      WaveData* out, const std::function<void()>& after_frame) {
-  *out = in;
-  const int32_t per_channel = in.sample_rate / 100;
-  const size_t channels = in.channels == 2 ? 2 : 1;
-  if (per_channel <= 0) return;
-  const size_t frame_values = static_cast<size_t>(per_channel) * channels;
-  std::vector<int16_t> buffer(frame_values);
-  for (size_t start = 0; start < in.samples.size(); start += frame_values) {
-    const size_t count = std::min(frame_values, in.samples.size() - start);
-    std::fill(buffer.begin(), buffer.end(), 0);
-    std::copy_n(in.samples.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
-    effects::VoiceFrame frame{buffer.data(), per_channel, in.sample_rate, channels == 2};
-    processor->OnVoiceFrame(ssrc, kVoiceDirectionTx, &frame);
-    std::copy_n(buffer.begin(), count, out->samples.begin() + static_cast<std::ptrdiff_t>(start));
-    if (after_frame) after_frame();
+bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* in, OutputFile* out,
+                 const std::string& out_path, const std::function<bool(const VoiceProgress&)>& after_frame, VoiceProgress* done,
+                 std::string* error) {
+  *done = VoiceProgress();
+  const int32_t per_channel = in->sample_rate() / 100;
+  const size_t channels = in->channels() == 2 ? 2 : 1;
+  WaveWriter writer;
+  const bool keep = out != nullptr;
+  if (keep && !writer.Open(out, in->sample_rate(), static_cast<int32_t>(channels), in->frames())) {
+    *error = "cannot write " + out_path + ": " + writer.error();
+    return false;
   }
+  if (per_channel > 0) {
+    std::vector<int16_t> buffer(static_cast<size_t>(per_channel) * channels);
+    for (;;) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+      const size_t count = in->Read(buffer.data(), static_cast<size_t>(per_channel));
+      if (count == 0) break;
+      effects::VoiceFrame frame{buffer.data(), per_channel, in->sample_rate(), channels == 2};
+      const auto from = std::chrono::steady_clock::now();
+      processor->OnVoiceFrame(ssrc, kVoiceDirectionTx, &frame);
+      done->chain_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+      ++done->frames;
+      done->sample_frames += static_cast<int64_t>(count);
+      if (keep && !writer.Write(buffer.data(), count)) {
+        *error = "cannot write " + out_path + ": " + writer.error();
+        return false;  // the writer discards its new file
+      }
+      if (after_frame && !after_frame(*done)) break;
+      if (count < static_cast<size_t>(per_channel)) break;
+    }
+  }
+  if (keep && !writer.Finish()) {
+    *error = "cannot write " + out_path + ": " + writer.error();
+    return false;
+  }
+  done->written = keep;
+  if (!in->error().empty()) {
+    *error = "the sound " + in->error() + " (" + std::to_string(done->frames) +
+             " frame(s) of 10 ms before it were processed and written)";
+    return false;
+  }
+  return true;
+}
+
+bool ProcessVoiceFile(effects::MediaProcessor* processor, uint32_t ssrc, const std::string& in_path,
+                      const std::string& out_path, std::string* error) {
+  WaveReader in;
+  if (!in.Open(in_path, error)) return false;
+  VoiceProgress done;
+  OutputFile out(out_path);
+  const bool ok = StreamVoice(processor, ssrc, &in, &out, out_path, nullptr, &done, error);
+  // A sound damaged part-way still keeps what came before the damage.
+  if (done.written && !out.Commit()) {
+    *error = "cannot write " + out_path + ": " + out.error();
+    return false;
+  }
+  return ok;
 }
 
 }  // namespace host

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/outputfile.h"
@@ -51,6 +50,11 @@ bool ParseRatio(const std::string& text, int32_t* num, int32_t* den) {
          ParseWhole(text.substr(colon + 1), den);
 }
 
+// The 8-bit 4:2:0 tags, with their chroma sitings; the bare tag is jpeg's.
+bool IsEightBit420(const std::string& token) {
+  return token == "C420" || token == "C420jpeg" || token == "C420mpeg2" || token == "C420paldv";
+}
+
 // A rate the host can pace and clock: at least one frame an hour.
 bool UsableRate(int32_t num, int32_t den) {
   return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
@@ -92,22 +96,11 @@ bool Y4mReader::Open(const std::string& path) {
   if (file_) std::fclose(file_);
   width_ = height_ = 0;
   rate_ = FrameRate();
+  rate_known_ = false;
   tags_.clear();
   index_ = 0;
   error_.clear();
-  // Standard input is read through the descriptor the program has: opening
-  // /dev/stdin anew waits for a writer where the pipe's writer is done.
-  if (NamesOpenFile(path, STDIN_FILENO)) {
-    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    file_ = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-    if (file_ == nullptr && fd >= 0) {
-      const int why = errno;
-      ::close(fd);
-      errno = why;
-    }
-  } else {
-    file_ = std::fopen(path.c_str(), "rb");
-  }
+  file_ = OpenInputStream(path);
   if (!file_) return Fail(std::strerror(errno));
   std::string header;
   if (!ReadLine(file_, &header, 1024) || header.rfind("YUV4MPEG2", 0) != 0) {
@@ -123,17 +116,36 @@ bool Y4mReader::Open(const std::string& path) {
       long v = std::strtol(token.c_str() + 1, &end, 10);
       if (token[0] == 'W') width_ = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
       if (token[0] == 'H') height_ = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
-      if (token[0] == 'C' && token.rfind("C420", 0) != 0) {
-        return Fail("colour space " + token + " is not supported (only 4:2:0, C420...)");
-      }
       int32_t num = 0, den = 0;
       std::string tag;
-      if (token[0] == 'F' && ParseRatio(token.substr(1), &num, &den) && UsableRate(num, den)) rate_ = {num, den};
+      if (token[0] == 'C') {
+        // The planes are read as 8-bit 4:2:0 whatever the tag says: a deeper
+        // or other sampling would be read as garbage, so it is refused here.
+        if (!IsEightBit420(token)) {
+          return Fail("colour space " + token +
+                      " is not supported (only 8-bit 4:2:0: C420jpeg, C420mpeg2, C420paldv or C420)");
+        }
+        // The writer states jpeg siting itself; another siting is kept.
+        if (token == "C420mpeg2" || token == "C420paldv") tag = token;
+      }
+      if (token[0] == 'F') {
+        if (!ParseRatio(token.substr(1), &num, &den) || (num == 0) != (den == 0)) {
+          return Fail("the header's frame rate " + token + " is damaged (not N:D of whole numbers above 0)");
+        }
+        if (num == 0) {
+          rate_known_ = false;  // F0:0, the format's "unknown"
+        } else if (!UsableRate(num, den)) {
+          return Fail("the header's frame rate " + token + " is slower than a frame an hour");
+        } else {
+          rate_ = {num, den};
+          rate_known_ = true;
+        }
+      }
       if (token[0] == 'I' && token.size() == 2 && std::strchr("ptbm?", token[1]) != nullptr) {
         tag = token[1] == 'm' ? "I?" : token;
       }
       if (token[0] == 'A' && ParseRatio(token.substr(1), &num, &den)) tag = token;
-      if (token[0] == 'X' && token.rfind("XYSCSS=", 0) != 0) tag = token;
+      if (token[0] == 'X') tag = token;
       if (!tag.empty()) tags_ += (tags_.empty() ? "" : " ") + tag;
     }
     if (next == std::string::npos) break;
@@ -231,8 +243,10 @@ bool Y4mWriter::Write(const HostFrame& frame) {
   if (width_ == 0) {
     width_ = fixed_width_ > 0 ? fixed_width_ : frame.width;
     height_ = fixed_height_ > 0 ? fixed_height_ : frame.height;
-    std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s C420jpeg\n", width_, height_, rate_.num, rate_.den,
-                 tags_.empty() ? "" : " ", tags_.c_str());
+    // The input's chroma siting where the tags carry one, else jpeg's.
+    const bool sited = (" " + tags_).find(" C") != std::string::npos;
+    std::fprintf(file_, "YUV4MPEG2 W%d H%d F%d:%d%s%s%s\n", width_, height_, rate_.num, rate_.den,
+                 tags_.empty() ? "" : " ", tags_.c_str(), sited ? "" : " C420jpeg");
   }
   const HostFrame* picture = &frame;
   if (frame.width != width_ || frame.height != height_) {

@@ -26,15 +26,18 @@ class Y4mReader {
   [[nodiscard]] bool Next(HostFrame* frame);
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
-  // The header's frame rate (F); 30 fps when it gives none, gives 0:0
-  // (unknown), gives no ratio of whole numbers or less than a frame an hour.
-  // Frame times follow it.
+  // The header's frame rate (F); 30 fps when it gives none or gives 0:0,
+  // the format's "unknown" (rate_known() is false then). Any other F that
+  // is no ratio of whole numbers above 0 (F30:0, F-30:1), or is slower than
+  // a frame an hour, fails Open as a damaged header. Frame times follow it.
   FrameRate rate() const { return rate_; }
-  // The header's I, A and X tags as it gives them, space-separated (empty
-  // when there are none). Mixed interlacing ("Im"), which each frame's own
-  // tag would tell, becomes unknown ("I?"): the frames written carry no
-  // tags. The chroma siting tag (XYSCSS) stays out: the writer states its
-  // own colour space.
+  bool rate_known() const { return rate_known_; }
+  // The header's I, A, C and X tags as it gives them, space-separated
+  // (empty when there are none). Mixed interlacing ("Im"), which each
+  // frame's own tag would tell, becomes unknown ("I?"): the frames written
+  // carry no tags. C appears only for a chroma siting other than jpeg's
+  // (C420mpeg2, C420paldv), which the writer then states instead of its own
+  // C420jpeg; a colour space other than 8-bit 4:2:0 fails Open.
   const std::string& tags() const { return tags_; }
   const std::string& error() const { return error_; }
 
@@ -44,6 +47,7 @@ class Y4mReader {
   int32_t width_ = 0;
   int32_t height_ = 0;
   FrameRate rate_;
+  bool rate_known_ = false;
   std::string tags_;
   uint32_t index_ = 0;
   std::string error_;
@@ -57,7 +61,7 @@ class Y4mWriter {
   // Writes to a descriptor opened for writing, which it then owns.
   [[nodiscard]] bool Open(int fd);
   // The header's rate and tags (default 30 fps, "Ip A1:1"); taken at the
-  // first frame.
+  // first frame. A C tag among them replaces the writer's own C420jpeg.
   void set_header(const FrameRate& rate, const std::string& tags);
   // Frames of another size than the clip's are scaled to it (bilinear)
   // instead of refused. The clip's size is `width` x `height`, or the first

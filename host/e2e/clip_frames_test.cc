@@ -178,8 +178,8 @@ TEST_F(ClipFramesTest, FramesOfChangingSizesAreScaledIntoOneClip) {
   }
 }
 
-// The clip written keeps the input's frame rate, interlacing, pixel aspect
-// and X tags; a generated clip is 30 fps unless --rate says otherwise, and
+// The clip written keeps the input's frame rate, interlacing, pixel aspect,
+// chroma siting and X tags; a generated clip is 30 fps unless --rate says otherwise, and
 // --rate replaces a file's own rate.
 TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
   PutClip("pal.y4m", "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2", 3);
@@ -189,9 +189,10 @@ TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
     std::vector<std::string> args;
     const char* header;
   } rows[] = {
-      {{"--in", Path("pal.y4m")}, "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED C420jpeg"},
+      // The chroma siting and its X tag stay as the input gives them.
+      {{"--in", Path("pal.y4m")}, "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2"},
       {{"--in", Path("pal.y4m"), "--rate", "30000:1001"},
-       "YUV4MPEG2 W16 H8 F30000:1001 It A128:117 XCOLORRANGE=LIMITED C420jpeg"},
+       "YUV4MPEG2 W16 H8 F30000:1001 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2"},
       // Mixed interlacing is told frame by frame; an unknown rate is 30 fps.
       {{"--in", Path("mixed.y4m")}, "YUV4MPEG2 W16 H8 F30:1 I? C420jpeg"},
       {{"--in", Path("bare.y4m")}, "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},

@@ -461,7 +461,7 @@ TEST_F(ResourceSession, DataUriAndUrlLoadsReachTheEngine) {
   ExpectLog(skipping + "url' and reload is false.");
   EXPECT_EQ("url:ok:already", NextNotice());
   Manage(R"({"load_resource":{"key":"gone","host":"localhost","path":"/pics/none.png","type":"image"}})");
-  ExpectLog("Error loading resource 'gone'");
+  ExpectLog("Unable to create resource 'gone'.");  // the 404 page is no picture
   EXPECT_EQ("gone:fail", NextNotice());
   Manage(R"({"load_resource":{"key":"odd","host":"localhost","path":"/pics/sun.png","type":"video"}})");
   ExpectLog("Unrecognized resource type: video");

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ struct Receiver : base::has_slots {
   void Done(UrlResponse* response) {
     ++calls;
     last = response;
-    if (response->headers != nullptr) headers = *response->headers;
+    if (response->headers != nullptr) headers = headers_of[response] = *response->headers;
   }
+  std::map<UrlResponse*, std::string> headers_of;
   int calls = 0;
   UrlResponse* last = nullptr;
   std::string headers;
@@ -70,7 +72,10 @@ TEST_F(StreamManagerTest, BodiesArriveWholeAndFailuresAreSignalled) {
   ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 2; }, 10000));
   EXPECT_EQ(ok.state, 0);
   EXPECT_EQ(ok.body.UnreadLength(), 3000u);
-  EXPECT_EQ(missing.state, 2);
+  // A missing file is a 404 that arrives whole, with the version in its
+  // status line (no "missing version info" warning).
+  EXPECT_EQ(missing.state, 0);
+  EXPECT_EQ(receiver.headers_of[&missing].rfind("HTTP/1.1 404 Not Found\n", 0), 0u) << receiver.headers_of[&missing];
   EXPECT_EQ(host_.url_requests().front(), "http://h:80/body.bin");
   // Finished streams go on a later turn of the main loop.
   ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, 10000));

@@ -1,0 +1,179 @@
+// End-to-end: what media_effects_host reads and how it answers for it — URL
+// loads served from --www (and script --root) as an HTTP/1.1 server would,
+// links out of that folder, a voice effect's errors in an audio-only run, and
+// clip headers whose colour space or frame rate the host cannot take.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/e2e/hostcall.h"
+#include "host/pngfile.h"
+#include "host/wavefile.h"
+#include "plugin/stream_manager.h"
+
+namespace host {
+namespace run_inputs {
+namespace {
+
+using e2e::Host;
+using e2e::Outcome;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class RunInputsTest : public ::testing::Test {
+ protected:
+  RunInputsTest()
+      : dir_(std::filesystem::path(::testing::TempDir()) / ("me_run_inputs_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir_ / "www");
+    std::filesystem::create_directories(dir_ / "outside");
+  }
+  ~RunInputsTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void PutPicture(const std::string& name) const {
+    HostFrame picture;
+    picture.width = picture.height = 8;
+    picture.pixels.assign(64, Rgba{200, 40, 40, 255});
+    ASSERT_TRUE(WritePngFile(Path(name), picture));
+  }
+
+  std::filesystem::path dir_;
+};
+
+// A picture served from --www draws with exit 0 and no word of a missing
+// HTTP version; a load the folder cannot serve fails the job (1) and the
+// summary names its path and why.
+TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
+  PutPicture("www/ring.png");
+  PutPicture("outside/secret.png");
+  std::filesystem::create_symlink("../outside/secret.png", dir_ / "www" / "link.png");
+  std::filesystem::create_directories(dir_ / "www" / "folder.png");
+  {
+    // Sparse: a body one byte over the module's bound, without its bytes on disk.
+    std::ofstream(Path("www/big.png"), std::ios::binary).flush();
+    std::filesystem::resize_file(Path("www/big.png"), effects::kDefaultMaxBodyBytes + 1);
+  }
+  const struct {
+    const char* path;
+    int status;
+    const char* named;  // in the summary; empty: no failed load
+  } rows[] = {
+      {"/ring.png", 0, ""},
+      {"/none.png", 1, "/none.png (404: no such file in the folder)"},
+      {"/link.png", 1, "/link.png (404: a link to a file outside the folder)"},
+      {"/folder.png", 1, "/folder.png (404: not a file)"},
+      {"/big.png", 1, "/big.png (its 67108865 bytes are over the module's limit of 64 MiB for a load)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    const std::string effect = std::string(R"(static_overlay={"resource":{"key":"r","host":"localhost","path":")") +
+                               row.path + R"(","type":"image","secure":false}})";
+    const Outcome run = Host({"run", "--in", "gen:32x32", "--frames", "2", "--fast", "--www", Path("www"), "--out",
+                              Path("clip.y4m"), "--effects", effect});
+    EXPECT_EQ(row.status, run.status) << run.err;
+    EXPECT_FALSE(Has(run.err, "missing version info")) << run.err;
+    if (row.named[0] == '\0') {
+      EXPECT_FALSE(Has(run.out, "URL load")) << run.out;
+    } else {
+      EXPECT_TRUE(Has(run.out, std::string("1 URL load(s) from --www failed: ") + row.named)) << run.out;
+      EXPECT_TRUE(Has(run.err, std::string("media_effects_host run: URL load of ") + row.named)) << run.err;
+    }
+  }
+}
+
+// script --root serves no link out of its folder either: the load gets a
+// 404 and the host says so.
+TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
+  PutPicture("outside/secret.png");
+  std::filesystem::create_symlink(dir_ / "outside" / "secret.png", dir_ / "www" / "link.png");
+  const std::string script =
+      R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
+      R"({"key":"s","host":"localhost","path":"/link.png","type":"image"}}})"
+      "\n@run 200\n@quit\n";
+  const Outcome run = Host({"script", "-", "--root", Path("www")}, script);
+  EXPECT_TRUE(Has(run.err, "media_effects_host script: URL load of /link.png (404: a link to a file outside the folder)"))
+      << run.err;
+  EXPECT_TRUE(Has(run.out, "Unable to create resource 's'.")) << run.out;
+}
+
+// A voice effect whose resource is no sound logs errors while the audio
+// runs: counted and exit 1, as for video frames.
+TEST_F(RunInputsTest, AVoiceEffectsErrorsFailAnAudioOnlyRun) {
+  PutPicture("img.png");
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(3200, 700);
+  ASSERT_TRUE(WriteWaveFile(Path("voice.wav"), voice));
+  const Outcome run = Host({"run", "--in", "none", "--resource", "img=" + Path("img.png"), "--effects",
+                            R"(play_audio={"resource":{"key":"img"}})", "--audio-in", Path("voice.wav"),
+                            "--audio-out", Path("out.wav")});
+  EXPECT_EQ(1, run.status) << run.err;
+  EXPECT_TRUE(Has(run.out, "error line(s) in the module's log while frames ran (the first: Resource is not an "
+                           "audio resource: img)"))
+      << run.out;
+}
+
+std::string FirstLine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  std::getline(file, line);
+  return line;
+}
+
+// Only 8-bit 4:2:0 runs, refused before anything is written otherwise; a
+// frame rate that is no rate is a damaged header; F0:0 ("unknown") runs at
+// 30 fps and says so; the chroma siting and its X tag are kept.
+TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
+  const struct {
+    const char* tags;    // after W16 H8
+    int status;
+    const char* said;    // on standard error
+    const char* header;  // the clip written; empty: none
+  } rows[] = {
+      {"F30:1 C420p10 XYSCSS=420P10", 2, "colour space C420p10 is not supported (only 8-bit 4:2:0", ""},
+      {"F30:1 C444", 2, "colour space C444 is not supported", ""},
+      {"F30:1 Cmono", 2, "colour space Cmono is not supported", ""},
+      {"F30:0 C420jpeg", 2, "the header's frame rate F30:0 is damaged", ""},
+      {"F-30:1 C420jpeg", 2, "the header's frame rate F-30:1 is damaged", ""},
+      {"F0:25 C420jpeg", 2, "the header's frame rate F0:25 is damaged", ""},
+      {"F0:0 C420jpeg", 0, "gives no frame rate (no F, or F0:0); it runs at 30 fps", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {"F25:1 C420mpeg2 XYSCSS=420MPEG2", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420mpeg2 XYSCSS=420MPEG2"},
+      {"F25:1 C420paldv", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420paldv"},
+      {"F25:1 C420", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420jpeg"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tags);
+    std::filesystem::remove(Path("out.y4m"));
+    {
+      std::ofstream clip(Path("in.y4m"), std::ios::binary);
+      clip << "YUV4MPEG2 W16 H8 " << row.tags << "\n";
+      // 8-bit planes: two frames of mid grey.
+      for (int i = 0; i < 2; ++i) clip << "FRAME\n" << std::string(16 * 8 * 3 / 2, '\x80');
+    }
+    const Outcome run = Host({"run", "--in", Path("in.y4m"), "--fast", "--effects", "sepia", "--out", Path("out.y4m")});
+    EXPECT_EQ(row.status, run.status) << run.err;
+    if (row.said[0] != '\0') {
+      EXPECT_TRUE(Has(run.err, row.said)) << run.err;
+    }
+    if (row.header[0] == '\0') {
+      EXPECT_FALSE(std::filesystem::exists(Path("out.y4m")));
+    } else {
+      EXPECT_EQ(row.header, FirstLine(Path("out.y4m")));
+      EXPECT_TRUE(Has(run.out, "frames 2,")) << run.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace run_inputs
+}  // namespace host
