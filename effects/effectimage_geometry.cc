@@ -354,7 +354,9 @@ void EffectImage::CompositeAOverBAffine(EffectImage* a, EffectImage* b,
   for (float v : values) {
     if (!std::isfinite(v)) return;
   }
-  if (!(s > 0.0f)) return;
+  // Any scale but 0 places the picture: a negative one mirrors it through the
+  // point (x, y), so -1 with a half turn is the plain placement.
+  if (s == 0.0f) return;
   const int bw = b->width(), bh = b->height();
   const float aw = static_cast<float>(a->width()), ah = static_cast<float>(a->height());
 

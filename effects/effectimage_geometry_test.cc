@@ -275,7 +275,7 @@ TEST(EffectImageGeometry, AffineCompositeRotatesExactlyAndClips) {
   // Placements wholly outside, degenerate or not finite draw nothing.
   const EffectImage::CompositeTransform nothing[] = {
       {100, 100, 1, 0, -1, 1, 0, 1}, {-100, 4, 1, 0, -1, 1, 0, 1}, {4, 4, 1, 0, -1, 1, 0, 0},
-      {4, 4, 1, 0, -1, 1, 0, -2},    {NAN, 4, 1, 0, -1, 1, 0, 1},  {4, 4, 1, INFINITY, -1, 1, 0, 1},
+      {4, 4, 1, 0, -1, 1, 0, -0.0f}, {NAN, 4, 1, 0, -1, 1, 0, 1},  {4, 4, 1, INFINITY, -1, 1, 0, 1},
       {1e30f, 4, 1, 0, -1, 1, 0, 1}};
   for (const auto& t : nothing) {
     FillWord(&bg, 0x40101010u);
@@ -288,6 +288,58 @@ TEST(EffectImageGeometry, AffineCompositeRotatesExactlyAndClips) {
   EXPECT_EQ(1, log.Count("Cannot Preattenuate an uninitialized image."));
   EffectImage::CompositeAOverBAffine(&fg, &none, &half_turn);
   EXPECT_EQ(1, log.Count("Cannot CompositeAOverB to an uninitialized image."));
+}
+
+// A negative scale mirrors the scaled source through the placement point:
+// with a half turn it is the plain placement, without one a half turn.
+TEST(EffectImageGeometry, AffineCompositeTakesNegativeScales) {
+  EffectImage fg(3, 2), bg(8, 8), want(8, 8);
+  const auto prepare = [](EffectImage* fg, EffectImage* bg) {
+    FillPositions(fg);
+    for (int i = 0; i < 6; ++i) fg->data()[i * 4 + 3] = static_cast<uint8_t>(60 + 30 * i);
+    fg->set_alpha_state(ALPHA_STRAIGHT);
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t word = 0xFF000000u | uint32_t(i * 3) << 16 | uint32_t(200 - i) << 8 | 17;
+      std::memcpy(bg->data() + i * 4, &word, 4);
+    }
+  };
+
+  // Scale -1 and a half turn: to the pixel the plain composite at (2, 5).
+  const float offset[2] = {2, 5};
+  prepare(&fg, &want);
+  EffectImage::CompositeAOverB(&fg, &want, offset);
+  const EffectImage::CompositeTransform turned = {2, 5, 3.14159265f, -1, 0, 0, -1, -1};
+  prepare(&fg, &bg);
+  EffectImage::CompositeAOverBAffine(&fg, &bg, &turned);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(Pixel(want, i % 8, i / 8), Pixel(bg, i % 8, i / 8)) << i;
+
+  // Without a turn, pixel (px, py) samples ((x - px) / -s, (y - py) / -s).
+  struct Case {
+    const char* name;
+    EffectImage::CompositeTransform t;
+    int x, y, s;
+  };
+  const Case cases[] = {
+      {"scale -1 about (5, 4)", {5, 4, 1e-3f, 1, 0, 0, 1, -1}, 5, 4, 1},
+      {"scale -2 about (6, 7)", {6, 7, 1e-3f, 1, 0, 0, 1, -2}, 6, 7, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillPositions(&fg);
+    fg.set_alpha_state(ALPHA_UNSPECIFIED);  // copied, not blended
+    FillWord(&bg, 0);
+    EffectImage::CompositeAOverBAffine(&fg, &bg, &c.t);
+    int drawn = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int u = c.x - x, v = c.y - y;
+        const bool in = u >= 0 && u < 3 * c.s && v >= 0 && v < 2 * c.s;
+        drawn += in;
+        EXPECT_EQ(in ? Position(u / c.s, v / c.s) : 0u, Pixel(bg, x, y)) << x << "," << y;
+      }
+    }
+    EXPECT_EQ(6 * c.s * c.s, drawn);
+  }
 }
 
 TEST(EffectImageGeometry, AffineCompositeSplitsLongRuns) {

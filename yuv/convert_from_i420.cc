@@ -7,6 +7,7 @@
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
+#include "yuv/planar_internal.h"
 #include "yuv/row.h"
 #include "yuv/convert_to_i420.h"
 #include "yuv/row_dispatch.h"
@@ -203,12 +204,9 @@ int I422ToPacked422(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u
                     int dst_stride, int width, int height, I422RowFn plain,
                     const VectorTiers<I422RowFn>& tiers) {
   if (!RejectAndFlip(src_y, src_u, src_v, &dst, &dst_stride, width, &height)) return -1;
-  if (src_stride_y == width && src_stride_u * 2 == width && src_stride_v * 2 == width &&
-      dst_stride == width * 2) {
-    width *= height;
-    height = 1;
-    src_stride_y = src_stride_u = src_stride_v = dst_stride = 0;
-  }
+  Coalesce(src_stride_y == width && EqualsProduct(width, src_stride_u, 2) &&
+               EqualsProduct(width, src_stride_v, 2) && EqualsProduct(dst_stride, width, 2),
+           width, height, src_stride_y, src_stride_u, src_stride_v, dst_stride);
   const I422RowFn row =
       ChoosePackedRow(plain, kCpuHasSSE2, 16, width, Pattern::kC, dst, dst_stride, tiers);
   return YuvToPacked(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,
@@ -247,16 +245,11 @@ int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
   int halfheight = (height + 1) >> 1;
   int luma_width = width;
   int luma_height = height;
-  if (dst_stride_y == width && src_stride_y == width) {
-    luma_width = width * height;
-    luma_height = 1;
-    src_stride_y = dst_stride_y = 0;
-  }
-  if (src_stride_u == halfwidth && src_stride_v == halfwidth && dst_stride_uv == halfwidth * 2) {
-    halfwidth *= halfheight;
-    halfheight = 1;
-    src_stride_u = src_stride_v = dst_stride_uv = 0;
-  }
+  Coalesce(dst_stride_y == width && src_stride_y == width, luma_width, luma_height, src_stride_y,
+           dst_stride_y);
+  Coalesce(src_stride_u == halfwidth && src_stride_v == halfwidth &&
+               EqualsProduct(dst_stride_uv, halfwidth, 2),
+           halfwidth, halfheight, src_stride_u, src_stride_v, dst_stride_uv);
   auto merge = MergeUVRow;
   ChooseRow(&merge, Pattern::kA, kCpuHasSSE2, 16, halfwidth,
             Aligned16(src_u, src_stride_u, src_v, src_stride_v, dst_uv, dst_stride_uv),

@@ -1,10 +1,14 @@
 // The conversions to and from I420: packed, planar, semi-planar, Bayer and by
 // FourCC code. Buffers are exact-size heap vectors so ASan sees any overrun.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +190,227 @@ TEST(ToI420Test, PlanarAndSemiPlanarSources) {
   uint8_t buf[8] = {};
   EXPECT_EQ(-1, I422ToI420(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 0, 1));
   EXPECT_EQ(-1, NV12ToI420(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, -1, 1));
+}
+
+// A plane of `size` bytes held in little memory: every `period`-byte block
+// but the last maps one shared block, so a byte depends only on its offset
+// modulo the period; the last block has pages of its own, so a conversion
+// that stops short of the image's end leaves it as it was. A conversion of
+// such planes gives defined bytes when every plane's period matches its
+// bytes per pixel (half for subsampled chroma, twice for packed pairs).
+class RepeatingPlane {
+ public:
+  static constexpr uint8_t kUntouched = 0xA5;
+
+  RepeatingPlane(size_t size, size_t period)
+      : size_(size), period_(period), blocks_((size + period - 1) / period) {
+    fd_ = memfd_create("repeating_plane", 0);
+    if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(2 * period)) != 0) return;
+    void* base = mmap(nullptr, blocks_ * period, PROT_NONE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (base == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(base);
+    for (size_t b = 0; b < blocks_; ++b) {
+      const off_t offset = b + 1 == blocks_ ? static_cast<off_t>(period) : 0;
+      if (mmap(base_ + b * period, period, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd_,
+               offset) == MAP_FAILED) {
+        return;
+      }
+    }
+    ok_ = true;
+  }
+  ~RepeatingPlane() {
+    if (base_) munmap(base_, blocks_ * period_);
+    if (fd_ >= 0) close(fd_);
+  }
+  RepeatingPlane(const RepeatingPlane&) = delete;
+  RepeatingPlane& operator=(const RepeatingPlane&) = delete;
+
+  bool ok() const { return ok_; }
+  uint8_t* data() const { return base_; }
+  size_t period() const { return period_; }
+  uint8_t* last() const { return base_ + (blocks_ - 1) * period_; }
+  // Bytes of the plane inside the last block; the rest of it lies past the end.
+  size_t last_bytes() const { return size_ - (blocks_ - 1) * period_; }
+
+  // Byte j of every block, in the shared and the last block alike.
+  void Fill(const std::vector<uint8_t>& block) {
+    std::memcpy(base_, block.data(), period_);
+    std::memcpy(last(), block.data(), period_);
+  }
+
+ private:
+  size_t size_, period_, blocks_;
+  int fd_ = -1;
+  uint8_t* base_ = nullptr;
+  bool ok_ = false;
+};
+
+uint8_t PatternByte(uint32_t seed, size_t j) {
+  uint32_t x = static_cast<uint32_t>(j) * 2654435761u + seed * 40503u;
+  x ^= x >> 13;
+  return static_cast<uint8_t>(x * 0x9E3779B1u >> 24);
+}
+
+// A source plane of seeded pattern bytes, or a destination of untouched ones.
+std::unique_ptr<RepeatingPlane> PatternPlane(size_t size, size_t period, uint32_t seed) {
+  auto plane = std::make_unique<RepeatingPlane>(size, period);
+  if (!plane->ok()) return nullptr;
+  std::vector<uint8_t> block(period, RepeatingPlane::kUntouched);
+  if (seed != 0) {
+    for (size_t j = 0; j < period; ++j) block[j] = PatternByte(seed, j);
+  }
+  plane->Fill(block);
+  return plane;
+}
+
+// Every block of a destination holds want(j) at offset j, and nothing was
+// written past the plane's end.
+void ExpectPlane(const RepeatingPlane& plane, const std::function<uint8_t(size_t)>& want,
+                 const std::string& name) {
+  std::vector<uint8_t> block(plane.period()), last(plane.period());
+  for (size_t j = 0; j < plane.period(); ++j) {
+    block[j] = want(j);
+    last[j] = j < plane.last_bytes() ? block[j] : RepeatingPlane::kUntouched;
+  }
+  const auto first_difference = [](const uint8_t* got, const std::vector<uint8_t>& w) {
+    return static_cast<size_t>(std::mismatch(w.begin(), w.end(), got).first - w.begin());
+  };
+  EXPECT_EQ(plane.period(), first_difference(plane.data(), block)) << name;
+  EXPECT_EQ(plane.period(), first_difference(plane.last(), last)) << name << ", last block";
+}
+
+// The portable pair rows over one row longer than half the int range, as a
+// coalesced image hands them (the byte offsets are twice the count).
+TEST(CoalescingTest, PortablePairRowsPastHalfTheIntRange) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  constexpr size_t kPeriod = size_t{1} << 20;
+  constexpr int kCount = (1 << 30) + 16;
+  constexpr size_t n = kCount;
+  auto pairs = PatternPlane(2 * n, kPeriod, 1);
+  auto u = PatternPlane(n, kPeriod / 2, 0), v = PatternPlane(n, kPeriod / 2, 0);
+  ASSERT_TRUE(pairs && u && v);
+  SplitUVRow(pairs->data(), u->data(), v->data(), kCount);
+  ExpectPlane(*u, [&](size_t j) { return pairs->data()[2 * j]; }, "split U");
+  ExpectPlane(*v, [&](size_t j) { return pairs->data()[2 * j + 1]; }, "split V");
+
+  auto merged = PatternPlane(2 * n, kPeriod, 0);
+  ASSERT_TRUE(merged);
+  MergeUVRow(u->data(), v->data(), merged->data(), kCount);
+  ExpectPlane(*merged, [&](size_t j) { return pairs->data()[j]; }, "merged");
+}
+
+// Contiguous images whose width x height just fits or just overflows int:
+// the converters run them as one row when the product fits and row by row
+// otherwise, and in both cases must write every byte of every plane and
+// nothing past it.
+TEST(CoalescingTest, ContiguousImagesAtTheIntLimit) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  constexpr size_t kPeriod = size_t{2} << 20;
+  // One plane of a conversion: its size in bytes, its period, and (for a
+  // destination) its expected byte at an offset within the period, given
+  // the sources' shared blocks.
+  struct PlaneSpec {
+    size_t size, period;
+  };
+  struct Converter {
+    const char* name;
+    bool has_chroma_case;  // 4:2:0: its chroma rows are coalesced apart from luma
+    std::function<std::vector<PlaneSpec>(size_t w, size_t h)> sources, dests;
+    std::function<int(uint8_t* const* src, uint8_t* const* dst, int w, int h)> convert;
+    std::function<uint8_t(int plane, size_t j, const uint8_t* const* src)> expected;
+  };
+  const auto half = [](size_t v) { return (v + 1) / 2; };
+  const Converter converters[] = {
+      {"NV12ToI420", true,
+       [&](size_t w, size_t h) {
+         return std::vector<PlaneSpec>{{w * h, kPeriod}, {2 * half(w) * half(h), kPeriod}};
+       },
+       [&](size_t w, size_t h) {
+         return std::vector<PlaneSpec>{{w * h, kPeriod},
+                                       {half(w) * half(h), kPeriod / 2},
+                                       {half(w) * half(h), kPeriod / 2}};
+       },
+       [](uint8_t* const* s, uint8_t* const* d, int w, int h) {
+         const int hw = (w + 1) / 2;
+         return NV12ToI420(s[0], w, s[1], 2 * hw, d[0], w, d[1], hw, d[2], hw, w, h);
+       },
+       [](int plane, size_t j, const uint8_t* const* s) {
+         return plane == 0 ? s[0][j] : s[1][2 * j + (plane == 2)];
+       }},
+      {"I420ToNV12", true,
+       [&](size_t w, size_t h) {
+         return std::vector<PlaneSpec>{{w * h, kPeriod},
+                                       {half(w) * half(h), kPeriod / 2},
+                                       {half(w) * half(h), kPeriod / 2}};
+       },
+       [&](size_t w, size_t h) {
+         return std::vector<PlaneSpec>{{w * h, kPeriod}, {2 * half(w) * half(h), kPeriod}};
+       },
+       [](uint8_t* const* s, uint8_t* const* d, int w, int h) {
+         const int hw = (w + 1) / 2;
+         return I420ToNV12(s[0], w, s[1], hw, s[2], hw, d[0], w, d[1], 2 * hw, w, h);
+       },
+       [](int plane, size_t j, const uint8_t* const* s) {
+         return plane == 0 ? s[0][j] : s[1 + (j & 1)][j / 2];
+       }},
+      {"I422ToYUY2", false,
+       [&](size_t w, size_t h) {
+         return std::vector<PlaneSpec>{
+             {w * h, kPeriod}, {w / 2 * h, kPeriod / 2}, {w / 2 * h, kPeriod / 2}};
+       },
+       [&](size_t w, size_t h) { return std::vector<PlaneSpec>{{2 * w * h, 2 * kPeriod}}; },
+       [](uint8_t* const* s, uint8_t* const* d, int w, int h) {
+         return I422ToYUY2(s[0], w, s[1], w / 2, s[2], w / 2, d[0], 2 * w, w, h);
+       },
+       [](int, size_t j, const uint8_t* const* s) {
+         const size_t k = j / 4;
+         switch (j % 4) {
+           case 0: return s[0][2 * k];
+           case 1: return s[1][k];
+           case 2: return s[0][2 * k + 1];
+           default: return s[2][k];
+         }
+       }},
+  };
+  struct Size {
+    const char* name;
+    int width, height;
+    bool chroma_case;
+  };
+  // 2^31 - 2 = 238609294 * 9 and 2^31 + 2 = 85899346 * 25; doubling both
+  // sides puts the 4:2:0 chroma planes (half by half) past the edge.
+  const Size sizes[] = {
+      {"luma product just fits", 238609294, 9, false},
+      {"luma product just overflows", 85899346, 25, false},
+      {"chroma product just overflows", 171798692, 50, true},
+  };
+  for (const Converter& c : converters) {
+    for (const Size& size : sizes) {
+      if (size.chroma_case && !c.has_chroma_case) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + size.name);
+      const size_t w = static_cast<size_t>(size.width), h = static_cast<size_t>(size.height);
+      std::vector<std::unique_ptr<RepeatingPlane>> src, dst;
+      std::vector<uint8_t*> src_data, dst_data;
+      uint32_t seed = 1;
+      for (const PlaneSpec& p : c.sources(w, h)) {
+        src.push_back(PatternPlane(p.size, p.period, seed++));
+        ASSERT_TRUE(src.back());
+        src_data.push_back(src.back()->data());
+      }
+      for (const PlaneSpec& p : c.dests(w, h)) {
+        dst.push_back(PatternPlane(p.size, p.period, 0));
+        ASSERT_TRUE(dst.back());
+        dst_data.push_back(dst.back()->data());
+      }
+      EXPECT_EQ(0, c.convert(src_data.data(), dst_data.data(), size.width, size.height));
+      const uint8_t* const* blocks = src_data.data();
+      for (size_t d = 0; d < dst.size(); ++d) {
+        ExpectPlane(*dst[d], [&](size_t j) { return c.expected(static_cast<int>(d), j, blocks); },
+                    "plane " + std::to_string(d));
+      }
+    }
+  }
 }
 
 TEST(FromI420Test, SemiPlanarAndPlanarDestinations) {

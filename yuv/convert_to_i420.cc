@@ -7,6 +7,7 @@
 
 #include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
+#include "yuv/planar_internal.h"
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
@@ -56,16 +57,11 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
   int halfheight = HalfSize(height);
   int luma_width = width;
   int luma_height = height;
-  if (src_stride_y0 == width && src_stride_y1 == width && dst_stride_y == width) {
-    luma_width = width * height;
-    luma_height = 1;
-    src_stride_y0 = src_stride_y1 = dst_stride_y = 0;
-  }
-  if (dst_stride_u == halfwidth && src_stride_uv == halfwidth * 2 && dst_stride_v == halfwidth) {
-    halfwidth *= halfheight;
-    halfheight = 1;
-    src_stride_uv = dst_stride_u = dst_stride_v = 0;
-  }
+  Coalesce(src_stride_y0 == width && src_stride_y1 == width && dst_stride_y == width, luma_width,
+           luma_height, src_stride_y0, src_stride_y1, dst_stride_y);
+  Coalesce(dst_stride_u == halfwidth && EqualsProduct(src_stride_uv, halfwidth, 2) &&
+               dst_stride_v == halfwidth,
+           halfwidth, halfheight, src_stride_uv, dst_stride_u, dst_stride_v);
   auto split = SplitUVRow;
   const bool uv_aligned =
       Aligned16(src_uv, src_stride_uv, dst_u, dst_stride_u, dst_v, dst_stride_v);

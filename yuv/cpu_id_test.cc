@@ -27,8 +27,9 @@ TEST_F(CpuFlagsTest, DetectionSetsX86AndNeverTheUndetectedValue) {
   EXPECT_EQ(sse2, flags & kCpuHasSSE2);
   // Every x86-64 processor has SSE2.
   EXPECT_EQ(sse2, kCpuHasSSE2);
+  // Only these bits, also on a processor with AVX2 (which has a word of its own).
   const int known = kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasSSE41 |
-                    kCpuHasSSE42 | kCpuHasERMS | kCpuHasFMA3 | kCpuHasAVX2;
+                    kCpuHasSSE42 | kCpuHasERMS | kCpuHasFMA3;
   EXPECT_EQ(flags & ~known, 0);
   EXPECT_EQ(InitCpuFlags(), flags);
 }
@@ -42,10 +43,41 @@ TEST_F(CpuFlagsTest, CpuidBitsMatchTheFlags) {
   // AVX2 only where the processor has it and the system saves its state.
   uint32_t leaf7[4];
   QueryCpuid(7, 0, leaf7);
-  if (flags & kCpuHasAVX2) {
+  const int avx2 = TestCpuAVX2();
+  EXPECT_TRUE(avx2 == 0 || avx2 == kCpuHasAVX2) << avx2;
+  if (avx2) {
     EXPECT_TRUE(leaf7[1] & (1u << 5));
     EXPECT_TRUE(leaf1[2] & (1u << 27));
   }
+}
+
+// The AVX2 word follows the tier forced on the flag word, detects itself
+// when first asked, and never leaks into the flag word.
+TEST_F(CpuFlagsTest, RestrictReachesTheAVX2Rows) {
+  cpu_avx2.store(kCpuFlagsUndetected);
+  const int detected = TestCpuAVX2();
+  EXPECT_NE(detected, kCpuFlagsUndetected);
+  EXPECT_EQ(cpu_avx2.load(), detected);
+  struct Case {
+    const char* name;
+    int mask;
+    int avx2;
+  };
+  const Case cases[] = {
+      {"portable", 0, 0},
+      {"SSE2 tier", kCpuHasX86 | kCpuHasSSE2, 0},
+      {"AVX2 alone", kCpuHasAVX2, detected},
+      {"everything", -1, detected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestrictCpuFlags(c.mask);
+    EXPECT_EQ(TestCpuAVX2(), c.avx2);
+    EXPECT_EQ(cpu_flags.load() & kCpuHasAVX2, 0);
+  }
+  RestrictCpuFlags(0);
+  InitCpuFlags();  // one call undoes the restriction of both words
+  EXPECT_EQ(TestCpuAVX2(), detected);
 }
 
 TEST_F(CpuFlagsTest, RestrictKeepsOnlyTheMask) {

@@ -24,6 +24,12 @@ inline bool CoalesceFits(int width, int height) {
   return static_cast<int64_t>(width) * height <= std::numeric_limits<int>::max();
 }
 
+// Whether value == a * b, the product formed wide: a contiguity test of
+// sizes near the int limit must not overflow.
+inline bool EqualsProduct(int value, int a, int b) {
+  return static_cast<int64_t>(a) * b == value;
+}
+
 // Turns width x height into one row of width * height pixels with zero
 // strides when `contiguous` holds.
 template <typename... Strides>

@@ -578,19 +578,21 @@ void ARGBToUV411Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
 
 // --- YUV byte layouts -----------------------------------------------------------
 
+// The pair row is twice the count: it is walked by pointer, since a
+// coalesced image's count may exceed half the int range.
 void SplitUVRow(const uint8_t* src_uv, uint8_t* dst_u, uint8_t* dst_v,
                 int width) {
-  for (int i = 0; i < width; ++i) {
-    dst_u[i] = src_uv[2 * i];
-    dst_v[i] = src_uv[2 * i + 1];
+  for (int i = 0; i < width; ++i, src_uv += 2) {
+    dst_u[i] = src_uv[0];
+    dst_v[i] = src_uv[1];
   }
 }
 
 void MergeUVRow(const uint8_t* src_u, const uint8_t* src_v, uint8_t* dst_uv,
                 int width) {
-  for (int i = 0; i < width; ++i) {
-    dst_uv[2 * i] = src_u[i];
-    dst_uv[2 * i + 1] = src_v[i];
+  for (int i = 0; i < width; ++i, dst_uv += 2) {
+    dst_uv[0] = src_u[i];
+    dst_uv[1] = src_v[i];
   }
 }
 

@@ -25,7 +25,7 @@ constexpr size_t kPaddedSlack = 4;
 
 void ScoreColumn(const float* origin, const size_t* offsets, const float* weights, size_t n,
                  float bias, int count, float* out) {
-  if (count > 4 && yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+  if (count > 4 && yuv::TestCpuAVX2() != 0) {
     ScoreColumn_AVX2(origin, offsets, weights, n, bias, count, out);
     return;
   }
@@ -44,7 +44,7 @@ void ScoreColumn(const float* origin, const size_t* offsets, const float* weight
 // scores a column).
 void ScoreColumns(const float* origin, size_t stride, int columns, const size_t* offsets,
                   const float* weights, size_t n, float bias, int count, float* out) {
-  if (yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+  if (yuv::TestCpuAVX2() != 0) {
     ScoreColumns_AVX2(origin, stride, columns, offsets, weights, n, bias, count, out);
     return;
   }

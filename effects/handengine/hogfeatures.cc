@@ -301,7 +301,7 @@ void FusedHistogram(const uint8_t* data, int length, int lines, std::vector<floa
   histogram->assign(static_cast<size_t>(line_cells + 2) * row_floats, 0.0f);
   const float* acos_table = AcosTable();
   const bool sse2 = yuv::TestCpuFlag(yuv::kCpuHasSSE2) != 0;
-  const bool avx2 = yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0;
+  const bool avx2 = yuv::TestCpuAVX2() != 0;
   // A line's gradients and cells (the AVX2 row keeps its cells in registers).
   std::vector<float> magnitude(static_cast<size_t>(used)), orientation(static_cast<size_t>(used));
   std::vector<float> cells(avx2 ? 0 : row_floats);
@@ -410,7 +410,7 @@ void FusedMap(const uint8_t* pixels, int cols, int rows, float* features) {
   std::vector<float> histogram;
   FusedHistogram(pixels, cols, rows, &histogram);
   const int nx = cols / kFusedCell, ny = rows / kFusedCell;
-  if (yuv::TestCpuFlag(yuv::kCpuHasAVX2) != 0) {
+  if (yuv::TestCpuAVX2() != 0) {
     std::vector<float> scratch(static_cast<size_t>(nx) * ny * (kFusedBins + 1));
     NormalizeFused_AVX2(histogram.data(), nx, ny, scratch.data(), features);
     return;
