@@ -53,7 +53,7 @@ inline bool PrepareSourceToDestination(const uint8_t*& src, int& src_stride,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride == src_stride, width, height,
+  Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   return true;
 }
@@ -103,7 +103,7 @@ int ARGBGray(uint8_t* image, int stride, int dst_x, int dst_y, int width,
              int height) {
   if (RectArgsBad(image, dst_x, dst_y, width, height)) return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
-  Coalesce(stride == 4 * width, width, height, stride);
+  Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   Row11 row = ARGBGrayRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 8, width, Aligned16(dst, stride),
             kARGBGrayRow_SSSE3);
@@ -118,7 +118,7 @@ int ARGBSepia(uint8_t* image, int stride, int dst_x, int dst_y, int width,
               int height) {
   if (RectArgsBad(image, dst_x, dst_y, width, height)) return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
-  Coalesce(stride == 4 * width, width, height, stride);
+  Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   auto row = ARGBSepiaRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 8, width, Aligned16(dst, stride),
             kARGBSepiaRow_SSSE3);
@@ -166,7 +166,7 @@ int ColorTable(uint8_t* image, int stride, const uint8_t* table, int dst_x,
                const VectorTiers<decltype(&ARGBColorTableRow)>& tiers) {
   if (!table || RectArgsBad(image, dst_x, dst_y, width, height)) return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
-  Coalesce(stride == 4 * width, width, height, stride);
+  Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   ChooseRow(&row, Pattern::kD, kCpuHasX86, 1, width, true, tiers);
   for (int y = 0; y < height; ++y) {
     row(dst, table, width);
@@ -196,7 +196,7 @@ int ARGBQuantize(uint8_t* image, int stride, int scale, int interval_size,
       interval_size > 255)
     return -1;
   uint8_t* dst = RectStart(image, stride, dst_x, dst_y);
-  Coalesce(stride == 4 * width, width, height, stride);
+  Coalesce(EqualsProduct(stride, width, 4), width, height, stride);
   auto row = ARGBQuantizeRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 4, width, Aligned16(dst, stride),
             kARGBQuantizeRow_SSE2);
@@ -281,8 +281,8 @@ inline bool PrepareTwoImages(const uint8_t* src0, int& stride0,
     height = -height;
     WalkUpward(dst, dst_stride, height);
   }
-  Coalesce(stride0 == 4 * width && stride1 == 4 * width &&
-               dst_stride == 4 * width,
+  Coalesce(EqualsProduct(stride0, width, 4) && EqualsProduct(stride1, width, 4) &&
+               EqualsProduct(dst_stride, width, 4),
            width, height, stride0, stride1, dst_stride);
   return true;
 }

@@ -35,8 +35,8 @@ int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
       WalkUpward(src, src_stride, height);
     }
   }
-  Coalesce(src_stride == width * how.src_bpp &&
-               dst_stride == width * how.dst_bpp,
+  Coalesce(EqualsProduct(src_stride, width, how.src_bpp) &&
+               EqualsProduct(dst_stride, width, how.dst_bpp),
            width, height, src_stride, dst_stride);
   Row row = how.row;
   const bool aligned = how.align_source
@@ -61,8 +61,9 @@ int ConvertPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
     height = -height;
     WalkUpward(dst, dst_stride, height);
   }
-  Coalesce(src_stride_y == width && chroma_den * src_stride_u == width &&
-               chroma_den * src_stride_v == width && dst_stride == 4 * width,
+  Coalesce(src_stride_y == width && EqualsProduct(width, src_stride_u, chroma_den) &&
+               EqualsProduct(width, src_stride_v, chroma_den) &&
+               EqualsProduct(dst_stride, width, 4),
            width, height, src_stride_y, src_stride_u, src_stride_v,
            dst_stride);
   ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,

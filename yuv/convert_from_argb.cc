@@ -28,7 +28,7 @@ int ConvertToLuma(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride_y == width, width, height,
+  Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width, width, height,
            src_stride, dst_stride_y);
   const LumaRow luma = ChooseLuma(
       portable, tiers, width, Aligned16(src, src_stride, dst_y, dst_stride_y));
@@ -49,9 +49,9 @@ int ConvertToPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride_y == width &&
-               chroma_den * dst_stride_u == width &&
-               chroma_den * dst_stride_v == width,
+  Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width &&
+               EqualsProduct(width, dst_stride_u, chroma_den) &&
+               EqualsProduct(width, dst_stride_v, chroma_den),
            width, height, src_stride, dst_stride_y, dst_stride_u,
            dst_stride_v);
   if (chroma_tiers) {
@@ -87,7 +87,7 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride == dst_bpp * width, width,
+  Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, dst_bpp), width,
            height, src_stride, dst_stride);
   ChooseRow(&row, pattern, flag, step, width, Aligned16(src, src_stride),
             tiers);
@@ -151,7 +151,8 @@ int ConvertToPacked422(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     WalkUpward(dst, dst_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride == 2 * width, width, height,
+  Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, 2), width,
+           height,
            src_stride, dst_stride);
   const size_t r = (static_cast<size_t>(width) + 63) & ~size_t{63};
   AlignedScratch scratch(2 * r);
@@ -191,8 +192,8 @@ int ConvertPacked422ToI422(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 2 * width && dst_stride_y == width &&
-               2 * dst_stride_u == width && 2 * dst_stride_v == width,
+  Coalesce(EqualsProduct(src_stride, width, 2) && dst_stride_y == width &&
+               EqualsProduct(width, dst_stride_u, 2) && EqualsProduct(width, dst_stride_v, 2),
            width, height, src_stride, dst_stride_y, dst_stride_u,
            dst_stride_v);
   ChooseRow(&split, Pattern::kA, kCpuHasSSE2, 16, width,

@@ -18,6 +18,7 @@
 #include "yuv/convert_to_i420.h"
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
+#include "yuv/planar_functions.h"
 #include "yuv/row.h"
 #include "yuv/test_util.h"
 
@@ -411,6 +412,23 @@ TEST(CoalescingTest, ContiguousImagesAtTheIntLimit) {
       }
     }
   }
+}
+
+// An ARGB image whose pixel count fits int but whose bytes do not: the
+// portable alpha row indexes bytes as 4 * x + 3, so the rows must stay
+// apart rather than become one row of 2^29 + 8 pixels.
+TEST(CoalescingTest, ArgbImageWhoseBytesPassTheIntLimit) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  constexpr size_t kPeriod = size_t{4} << 20;
+  constexpr int kWidth = (1 << 26) + 1, kHeight = 8;  // 4 * w * h = 2^31 + 32
+  constexpr size_t kBytes = size_t{4} * kWidth * kHeight;
+  auto src = PatternPlane(kBytes, kPeriod, 1), dst = PatternPlane(kBytes, kPeriod, 0);
+  ASSERT_TRUE(src && dst);
+  RestrictCpuFlags(0);  // the portable row
+  EXPECT_EQ(0, ARGBCopyAlpha(src->data(), 4 * kWidth, dst->data(), 4 * kWidth, kWidth, kHeight));
+  InitCpuFlags();
+  ExpectPlane(*dst, [&](size_t j) { return j % 4 == 3 ? src->data()[j] : RepeatingPlane::kUntouched; },
+              "alpha copied");
 }
 
 TEST(FromI420Test, SemiPlanarAndPlanarDestinations) {

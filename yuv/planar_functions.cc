@@ -117,7 +117,7 @@ int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride == src_stride, width, height,
+  Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   // The vector kernels load the mask with aligned 16-byte loads; a copy on
   // the stack frees callers from aligning it.
@@ -224,7 +224,7 @@ int ARGBRect(uint8_t* dst, int dst_stride, int dst_x, int dst_y, int width,
              int height, uint32_t value) {
   if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0) return -1;
   dst += static_cast<ptrdiff_t>(dst_y) * dst_stride + 4 * static_cast<ptrdiff_t>(dst_x);
-  Coalesce(dst_stride == 4 * width, width, height, dst_stride);
+  Coalesce(EqualsProduct(dst_stride, width, 4), width, height, dst_stride);
   auto rows = ARGBSetRows;
   ChooseRow(&rows, Pattern::kD, kCpuHasX86, 1, width, true, kARGBSetRows_X86);
   rows(dst, value, width, dst_stride, height);
@@ -271,7 +271,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     WalkUpward(src, src_stride, height);
   }
-  Coalesce(src_stride == 4 * width && dst_stride == src_stride, width, height,
+  Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   auto row = ARGBCopyAlphaRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,
@@ -288,7 +288,7 @@ int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
     height = -height;
     WalkUpward(src_y, src_stride_y, height);
   }
-  Coalesce(src_stride_y == width && dst_stride == 4 * width, width, height,
+  Coalesce(src_stride_y == width && EqualsProduct(dst_stride, width, 4), width, height,
            src_stride_y, dst_stride);
   auto row = ARGBCopyYToAlphaRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 8, width,

@@ -31,11 +31,15 @@ inline bool EqualsProduct(int value, int a, int b) {
 }
 
 // Turns width x height into one row of width * height pixels with zero
-// strides when `contiguous` holds.
+// strides when `contiguous` holds. Contiguous, each plane's stride is its
+// row's bytes, and the kernels index a row's bytes with int (4 * x + 3 in an
+// ARGB row): every plane's stride * height must fit as well as the pixel
+// count, or the rows stay apart.
 template <typename... Strides>
 inline void Coalesce(bool contiguous, int& width, int& height,
                      Strides&... strides) {
   if (!contiguous || height == 1 || !CoalesceFits(width, height)) return;
+  if ((!CoalesceFits(strides < 0 ? 0 : strides, height) || ...)) return;
   width *= height;
   height = 1;
   ((strides = 0), ...);
