@@ -173,7 +173,16 @@ void eim_PyramidalImage::depth(int32 depthA) {
   }
   // Without the flag the array reallocates only to grow beyond its room.
   imagePtrArrE.fitMemory = false;
+  const int32 kept = depth();
   imagePtrArrE.size(depthA);
+  // Entries beyond a lowered depth keep their images and come back as
+  // levels; one left there before the base class changed is of the old class,
+  // which the reduction would read as the new one: it is emptied instead and
+  // made anew of the base class when first needed.
+  for (int32 i = kept; i < depthA; ++i) {
+    eim_ImagePtr& entry = imagePtrArrE[i];
+    if (!entry.isNull() && entry->classId().number != baseClassIdE.number) entry.release();
+  }
 }
 
 void eim_PyramidalImage::size(int32 widthA, int32 heightA) {

@@ -1,6 +1,7 @@
 // The pyramidal image: levels and their sizes, the 2 x 2 reduction against a
 // level-by-level model (bands must not change a value), depth and sizing
-// rules with their refusals, assignment and sharing, arithmetic through
+// rules with their refusals, levels that return after a class change take
+// the new class, assignment and sharing, arithmetic through
 // level 0, the refused stream forms and equality, copies that recompute, and
 // a create() that stays inside levels a caller resized.
 #include <gtest/gtest.h>
@@ -227,6 +228,44 @@ TEST_F(PyramidalImageTest, DepthAndSizeRules) {
   EXPECT_EQ("ert_RangeError void eim_PyramidalImage::size( int32 widthA, int32 heightA ): cannot allocate pyramid of "
             "depth 40 from width = 1073741824 and height = 0",
             errorOf([&] { deep.size(1 << 30, 0); }));
+}
+
+// Levels kept beyond a lowered depth while the base class changed: raised
+// again, they must not come back as images of the old class (the reduction
+// would read them as the new one).
+TEST_F(PyramidalImageTest, LevelsReturningAfterAClassChangeTakeTheNewClass) {
+  eim_RGBByteImage colour(16, 8);
+  for (int32 i = 0; i < colour.size(); ++i) {
+    colour.data[i] = ebs_RGB(static_cast<uint8>(i * 5), static_cast<uint8>(i), static_cast<uint8>(255 - i));
+  }
+  const eim_ByteImage gray = seeded(16, 8, 41);
+  const eim_SegmLCByteImage lumaChroma(seeded(16, 8, 42));
+  struct Case {
+    const char* name;
+    const eim_Image* before;
+    const eim_Image* after;
+  } cases[] = {
+      {"gray levels under a luminance-chrominance base", &gray, &lumaChroma},
+      {"colour levels under a gray base", &colour, &gray},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eim_PyramidalImage pyramid;
+    pyramid.depth(3);
+    pyramid = *c.before;
+    pyramid.depth(1);
+    pyramid = *c.after;
+    pyramid.depth(3);
+    pyramid = *c.after;
+    eim_PyramidalImage fresh;
+    fresh.depth(3);
+    fresh = *c.after;
+    for (int32 i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(c.after->classId().number, pyramid.image(i).classId().number);
+      EXPECT_TRUE(static_cast<const ebs_Object&>(pyramid.image(i)) == fresh.image(i));
+    }
+  }
 }
 
 TEST_F(PyramidalImageTest, RefusalsLeaveThePyramid) {
