@@ -53,7 +53,7 @@ int ScriptRunner::Run(std::istream& script) {
     if (!RunLine(line)) ok = false;
   }
   Collect();
-  return ok ? 0 : 1;
+  return refused_ ? 2 : ok ? 0 : 1;
 }
 
 bool ScriptRunner::RunLine(const std::string& raw) {
@@ -152,6 +152,8 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
       return Fail("no frame was put for ssrc " + arg.substr(0, space));
     if (!host_->ResolvePath(Trim(arg.substr(space + 1)), &path))
       return Fail("refused path " + arg.substr(space + 1));
+    std::string why;
+    if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return Refuse(why);
     return WritePngFile(path, frame) || Fail("could not write " + path);
   }
   if (name == "expect_notification") return ExpectNotification(arg);
@@ -205,6 +207,15 @@ bool ScriptRunner::Fail(const std::string& what) {
   return false;
 }
 
+bool ScriptRunner::Refuse(const std::string& why) {
+  Fail(why);
+  quit_ = true;
+  refused_ = true;
+  return false;
+}
+
+void ScriptRunner::NoteRefusedFile(const std::string& why) { Fail(why); }
+
 void ScriptRunner::AddNotification(const Json::Value& notification) {
   std::lock_guard<std::mutex> lock(notifications_mutex_);
   notifications_.push_back(notification);
@@ -240,6 +251,14 @@ bool ScriptRunner::Voice(const std::string& arg) {
     return Fail("@voice wants IN OUT, both under the root: " + arg);
   }
   if (!voice_handler_) return Fail("@voice: this host has no voice path");
+  // The input is read whole before the output is written, so it counts for
+  // this directive alone.
+  JobFileTable& files = host_->files();
+  const JobFileTable::Id input = files.AddInput("the @voice input", in);
+  std::string why;
+  const bool free = files.CheckOutput("the @voice output", out, true, &why);
+  files.Remove(input);
+  if (!free) return Refuse(why);
   std::string error;
   const bool ok = voice_handler_(voice_ssrc_, in, out, &error);
   Collect();

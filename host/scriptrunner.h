@@ -20,6 +20,9 @@
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
 // returns 1. A malformed directive also counts as a failure.
+// A directive whose output is a file of the host's table (the script, an open
+// y4m source, an open sink's file, @voice's own input) is refused with both
+// names: nothing is written, the script ends there and Run returns 2.
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 
@@ -48,6 +51,9 @@ class ScriptRunner {
   // One line; false when it failed. Sets quit() on "@quit".
   bool RunLine(const std::string& line);
   bool quit() const { return quit_; }
+  // A sink the host refused as a file of its table: the reason on `err`,
+  // with the line of the message that opened it (the reply is the module's).
+  void NoteRefusedFile(const std::string& why);
   // Milliseconds that waiting directives give the module.
   void set_timeout_ms(int64_t ms) { timeout_ms_ = ms; }
 
@@ -67,6 +73,8 @@ class ScriptRunner {
   // Waits for a non-log message; false on timeout.
   bool NextReply(std::string* text);
   bool Fail(const std::string& what);
+  // Fail, and the script ends with status 2.
+  bool Refuse(const std::string& why);
   void NoteRegister(const std::string& text);
   bool ExpectNotification(const std::string& arg);
   bool Voice(const std::string& arg);
@@ -84,6 +92,7 @@ class ScriptRunner {
   int64_t timeout_ms_ = 10000;
   int line_number_ = 0;
   bool quit_ = false;
+  bool refused_ = false;
 };
 
 // The message_type of a posted message, or "" when it has none.
