@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <json/json.h>
+
 #include "host/facescene.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
@@ -87,8 +89,10 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
 class HostSource : public pp::VideoSourceBackend {
  public:
   explicit HostSource(BrowserHost* host) : host_(host) {}
+  ~HostSource() override { Close(); }
 
   int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
+    Close();
     int32_t result = PP_ERROR_BADARGUMENT;
     std::string scheme, rest, path;
     int64_t code = 0;
@@ -99,6 +103,7 @@ class HostSource : public pp::VideoSourceBackend {
         result = static_cast<int32_t>(gen_.open_result);
       } else if (scheme == "y4m" && host_->ResolvePath(rest, &path) && y4m_.Open(path)) {
         kind_ = kY4m;
+        file_ = host_->files().AddInput("the source", path);
         result = PP_OK;
       } else if (scheme == "mem" && !rest.empty()) {
         kind_ = kMem;
@@ -143,7 +148,11 @@ class HostSource : public pp::VideoSourceBackend {
     return PP_OK_COMPLETIONPENDING;
   }
 
-  void Close() override { open_ = false; }
+  void Close() override {
+    open_ = false;
+    if (file_ >= 0) host_->files().Remove(file_);
+    file_ = -1;
+  }
 
  private:
   enum Kind { kNone, kGen, kMem, kY4m };
@@ -154,6 +163,7 @@ class HostSource : public pp::VideoSourceBackend {
   std::unique_ptr<SceneClip> scene_;  // face and hand scenes
   MemSource* mem_ = nullptr;
   Y4mReader y4m_;
+  JobFileTable::Id file_ = -1;  // the y4m file's entry while open
   int64_t next_ = 0;
 };
 
@@ -185,10 +195,12 @@ bool ExpandPattern(const std::string& pattern, uint64_t number, std::string* out
 class HostDestination : public pp::VideoDestinationBackend {
  public:
   explicit HostDestination(BrowserHost* host) : host_(host) {}
+  ~HostDestination() override { Close(); }
 
   int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
+    Close();
     int32_t result = PP_ERROR_BADARGUMENT;
-    std::string scheme, rest, probe;
+    std::string scheme, rest, probe, why;
     int64_t code = 0;
     if (SplitUrl(url, &scheme, &rest)) {
       if (scheme == "mem" && !rest.empty()) {
@@ -198,15 +210,24 @@ class HostDestination : public pp::VideoDestinationBackend {
         result = PP_OK;
       } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
                  host_->ResolvePath(probe, &probe)) {
-        png_pattern_ = rest;
-        result = PP_OK;
+        // Every frame's name counts: the pattern writes on as long as the
+        // stream runs.
+        file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
+        if (file_ >= 0) {
+          png_pattern_ = rest;
+          result = PP_OK;
+        }
       } else if (scheme == "y4m" && host_->ResolvePath(rest, &probe)) {
+        // Checked before the writer opens the file, which empties it.
+        file_ = host_->files().AddOutput("the sink", probe, true, &why);
         y4m_ = std::make_unique<Y4mWriter>();
-        if (y4m_->Open(probe)) result = PP_OK;
+        if (file_ >= 0 && y4m_->Open(probe)) result = PP_OK;
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
       }
     }
+    if (!why.empty()) host_->RefuseFile(why);
+    if (result != PP_OK) Close();
     if (result == PP_OK) url_ = url;
     open_ = result == PP_OK;
     host_->loop().Post([cc, result] { cc.Run(result); }, 0);
@@ -236,11 +257,16 @@ class HostDestination : public pp::VideoDestinationBackend {
     return result;
   }
 
-  void Close() override { open_ = false; }
+  void Close() override {
+    open_ = false;
+    if (file_ >= 0) host_->files().Remove(file_);
+    file_ = -1;
+  }
 
  private:
   BrowserHost* host_;
   bool open_ = false;
+  JobFileTable::Id file_ = -1;  // the file's or the pattern's entry while open
   std::string url_;
   MemSink* sink_ = nullptr;
   std::string png_pattern_;
@@ -452,7 +478,32 @@ void BrowserHost::StopModule() {
 }
 
 void BrowserHost::SendPageMessage(const pp::Var& message) {
-  if (instance_) instance_->HandleMessage(message);
+  if (!instance_) return;
+  const JobFileTable::Id source = EnterRegisteredSource(message);
+  instance_->HandleMessage(message);
+  files_.Remove(source);
+}
+
+JobFileTable::Id BrowserHost::EnterRegisteredSource(const pp::Var& message) {
+  const std::string text = message.AsString();
+  if (text.find("y4m:") == std::string::npos) return -1;
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors, path;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) return -1;
+  } catch (const std::exception&) {
+    return -1;
+  }
+  if (!value.isObject() || value["message_type"] != "register" || !value["src_url"].isString()) return -1;
+  const std::string url = value["src_url"].asString();
+  if (url.compare(0, 4, "y4m:") != 0 || !ResolvePath(url.substr(4), &path)) return -1;
+  return files_.AddInput("the source", path);
+}
+
+void BrowserHost::RefuseFile(const std::string& why) const {
+  if (file_refusal_handler_) file_refusal_handler_(why);
 }
 
 MemSource& BrowserHost::mem_source(const std::string& name) {

@@ -19,6 +19,13 @@
 // and stay inside the host's root folder: absolute paths and ".." are refused.
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.
+// Files: an open y4m source is in files() until it closes, and so is a
+// register message's y4m source for the length of SendPageMessage (the
+// stream's destination opens before its source). A y4m or PNG sink that
+// would write a file of the table (the source it reads, the session's script,
+// another open sink's file) is refused with PP_ERROR_BADARGUMENT before it
+// touches the file, and the reason goes to the file refusal handler; an open
+// sink is in the table until it closes, so a closed one may be read back.
 // URL loads, answered as an HTTP/1.1 server does (status, version and
 // length): the path of scheme://host:port/path is a file under the root
 // folder (query and fragment dropped). A found file answers status 200 with
@@ -39,6 +46,7 @@
 #include <vector>
 
 #include "host/hostframe.h"
+#include "host/jobfiletable.h"
 #include "host/mainloop.h"
 #include "host/pagechannel.h"
 #include "platform/pp/browser.h"
@@ -113,6 +121,13 @@ class BrowserHost : public pp::Browser {
   // record off: each frame put is then copied once, into the sink.
   void set_keep_last_frames(bool keep) { keep_last_frames_ = keep; }
 
+  // Every file the session reads or writes while it is open (see above).
+  JobFileTable& files() { return files_; }
+  // Told why a sink was refused as a file of the table.
+  void set_file_refusal_handler(std::function<void(const std::string&)> handler) {
+    file_refusal_handler_ = std::move(handler);
+  }
+
   // A relative path joined to the root; false for absolute paths, empty
   // paths or any ".." component.
   [[nodiscard]] bool ResolvePath(const std::string& relative, std::string* path) const;
@@ -144,6 +159,10 @@ class BrowserHost : public pp::Browser {
   friend class HostDestination;
   // `copy`: the frame as the destination read it, or null when it read none.
   void OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame, const HostFrame* copy);
+  void RefuseFile(const std::string& why) const;
+  // The y4m source file of a register message, entered in files(); -1 when
+  // the message is no register or its source is no y4m file.
+  JobFileTable::Id EnterRegisteredSource(const pp::Var& message);
 
   const std::string root_;
   MainLoop loop_;
@@ -158,6 +177,8 @@ class BrowserHost : public pp::Browser {
   bool offer_trusted_loader_ = true;
   std::vector<std::string> url_requests_;
   std::function<void(const UrlLoad&)> failed_load_listener_;
+  JobFileTable files_;
+  std::function<void(const std::string&)> file_refusal_handler_;
 };
 
 }  // namespace host

@@ -64,9 +64,12 @@ const char kScriptUsage[] =
     "  mem:NAME, fail:CODE.\n"
     "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
     "  fail:CODE. File paths are relative to --root.\n"
+    "A sink, @save or @voice that would write a file the session reads or writes\n"
+    "(the script, an open y4m source or sink, @voice's own input) is refused and the\n"
+    "file left as it was: a sink fails to open, a directive ends the script.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
     "or start-up error (an unknown directive, or a message with text after its\n"
-    "JSON, stops the script there).\n";
+    "JSON, stops the script there) or a refused directive.\n";
 
 // Hands the effects' own reports (notifications with an effect handle that
 // are not engine statuses) to the script's @expect_notification, as run
@@ -149,7 +152,10 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     err << "media_effects_host script: the module did not start\n";
     return 2;
   }
+  // The script is read while it runs: no sink or directive may write it.
+  if (file != "-") browser.files().AddInput("the script", file);
   ScriptRunner runner(&browser, &out, &err);
+  browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
   runner.set_timeout_ms(timeout_ms);
   NotificationForwarder forwarder(&runner);
   auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());

@@ -76,8 +76,7 @@ int ScriptRunner::Run(std::istream& script) {
     if (!RunLine(line)) ok = false;
   }
   Collect();
-  if (usage_error_) return 2;
-  return ok ? 0 : 1;
+  return usage_error_ ? 2 : ok ? 0 : 1;
 }
 
 bool ScriptRunner::RunLine(const std::string& raw) {
@@ -178,6 +177,8 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
       return Fail("no frame was put for ssrc " + arg.substr(0, space));
     if (!host_->ResolvePath(Trim(arg.substr(space + 1)), &path))
       return Fail("refused path " + arg.substr(space + 1));
+    std::string why;
+    if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return UsageError(why);
     return WritePngFile(path, frame) || Fail("could not write " + path);
   }
   if (name == "expect_notification") return ExpectNotification(arg);
@@ -236,6 +237,8 @@ bool ScriptRunner::UsageError(const std::string& what) {
   return Fail(what);
 }
 
+void ScriptRunner::NoteRefusedFile(const std::string& why) { Fail(why); }
+
 void ScriptRunner::AddNotification(const Json::Value& notification) {
   std::lock_guard<std::mutex> lock(notifications_mutex_);
   notifications_.push_back(notification);
@@ -271,6 +274,14 @@ bool ScriptRunner::Voice(const std::string& arg) {
     return Fail("@voice wants IN OUT, both under the root: " + arg);
   }
   if (!voice_handler_) return Fail("@voice: this host has no voice path");
+  // The input is read whole before the output is written, so it counts for
+  // this directive alone.
+  JobFileTable& files = host_->files();
+  const JobFileTable::Id input = files.AddInput("the @voice input", in);
+  std::string why;
+  const bool free = files.CheckOutput("the @voice output", out, true, &why);
+  files.Remove(input);
+  if (!free) return UsageError(why);
   std::string error;
   const bool ok = voice_handler_(voice_ssrc_, in, out, &error);
   Collect();

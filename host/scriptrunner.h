@@ -23,6 +23,9 @@
 // directive, or a message with text after its JSON (which the module would
 // drop without a word), stops the script before it is sent: Run returns 2,
 // as for other usage errors.
+// A directive whose output is a file of the host's table (the script, an open
+// y4m source, an open sink's file, @voice's own input) is refused with both
+// names: nothing is written, the script ends there and Run returns 2.
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 
@@ -52,6 +55,9 @@ class ScriptRunner {
   // One line; false when it failed. Sets quit() on "@quit".
   bool RunLine(const std::string& line);
   bool quit() const { return quit_; }
+  // A sink the host refused as a file of its table: the reason on `err`,
+  // with the line of the message that opened it (the reply is the module's).
+  void NoteRefusedFile(const std::string& why);
   // Milliseconds that waiting directives give the module.
   void set_timeout_ms(int64_t ms) { timeout_ms_ = ms; }
 

@@ -4,9 +4,15 @@
 #ifndef HOST_E2E_HOSTCALL_H_
 #define HOST_E2E_HOSTCALL_H_
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "host/commandline.h"
 
@@ -31,6 +37,26 @@ inline Outcome Host(std::vector<std::string> args, const std::string& input = ""
   outcome.err = err.str();
   return outcome;
 }
+
+// A folder of one test's own under the test temporary folder, removed with
+// everything in it at the end.
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& name)
+      : path_(std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(path_);
+  }
+  ~TestFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace e2e
 }  // namespace host
