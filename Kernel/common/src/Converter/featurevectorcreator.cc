@@ -9,6 +9,27 @@
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 
+namespace {
+
+// The open creator calls on this thread and what their budget has left.
+thread_local int32 tOpenCreatorCalls = 0;
+thread_local int64 tCallPixelsLeft = 0;
+
+}  // namespace
+
+vcv_CallBudget::vcv_CallBudget() {
+  if (tOpenCreatorCalls++ == 0) tCallPixelsLeft = vcv_kMaxCallPixels;
+}
+
+vcv_CallBudget::~vcv_CallBudget() { --tOpenCreatorCalls; }
+
+bool vcv_CallBudget::take(int64 pixelsA) {
+  if (tOpenCreatorCalls == 0) return true;
+  if (pixelsA > tCallPixelsLeft) return false;
+  tCallPixelsLeft -= pixelsA;
+  return true;
+}
+
 using vcv_internal::checkedSource;
 
 namespace {
@@ -119,6 +140,8 @@ void vcv_FvcCatArr::checkConsistency() const {
 }
 
 float vcv_FvcCatArr::process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA) const {
+  // The members share the call's budget.
+  const vcv_CallBudget call;
   // Members are checked here too: assignment and direct edits do not run
   // the read's check, and a member must never be cast unchecked.
   checkConsistency();

@@ -16,6 +16,28 @@
 class eim_Image;
 class egp_SpatialGraph;
 
+// The most kernel-window pixels one creator call may sum, for the whole
+// call: a creator that runs other creators (the arrays) runs them inside its
+// own call, so they share one budget instead of each having one of its own
+// (an array of n Gabor creators did n calls' work, and arrays nest).
+const int64 vcv_kMaxCallPixels = int64{1} << 26;
+
+// A creator call's share of that budget on this thread. Every creator whose
+// work the budget bounds, and every creator that runs others, holds one for
+// the length of its process: the outermost on a thread fills the budget,
+// nested ones draw from what their caller left. Threads do not share it.
+class vcv_CallBudget {
+ public:
+  vcv_CallBudget();
+  ~vcv_CallBudget();
+  vcv_CallBudget(const vcv_CallBudget&) = delete;
+  vcv_CallBudget& operator=(const vcv_CallBudget&) = delete;
+  // Takes pixelsA from the open call's budget, or answers false and takes
+  // nothing when fewer are left; with no call open there is nothing to take
+  // from, and the answer is true.
+  static bool take(int64 pixelsA);
+};
+
 class vcv_FeatureVectorCreator : public ebs_Object {
  public:
   vcv_FeatureVectorCreator() {}

@@ -1,10 +1,11 @@
 // The feature-vector creator base and the creator chain: equality across
 // kinds, the class check, concatenation in member order with the mean of
 // the members' values, the optional map, nested chains, the consistency
-// check and the optional "vec map" line.
+// check, the optional "vec map" line and the call budget the members share.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Kernel/common/src/Basic/boxed.h"
@@ -12,6 +13,7 @@
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
+#include "Kernel/common/src/Converter/testing/spendingfvc.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
@@ -131,6 +133,66 @@ TEST_F(FvcTest, StoredForms) {
   const std::string badText = fa_test::formOf(bad);
   esm_InMemStream badIn(badText.data(), static_cast<int64>(badText.size()), esm_IO_ASCII);
   EXPECT_NE(std::string::npos, errorOf([&] { vcv_FvcCatArr().read(badIn); }).find("invalid fvc object 'ebs_IntObj'"));
+}
+
+// One call's budget, whatever the chain runs: each member takes from what
+// the members before it left, nested chains included; the next call starts
+// with the whole budget again.
+TEST_F(FvcTest, MembersShareTheCallsBudget) {
+  using Spending = vcv_test::SpendingFvc<vcv_FeatureVectorCreator>;
+  const int64 all = vcv_kMaxCallPixels;
+  struct Case {
+    const char* name;
+    std::vector<int64> spends;
+    std::vector<float> took;
+  } cases[] = {
+      {"one member, most of it", {all / 4 * 3}, {1}},
+      {"two members, most of it each", {all / 4 * 3, all / 4 * 3}, {1, 0}},
+      {"two halves", {all / 2, all / 2}, {1, 1}},
+      {"a refused member takes nothing", {all / 4 * 3, all / 2, all / 4}, {1, 0, 1}},
+      {"more than the whole", {all + 1, 1}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcv_FvcCatArr chain;
+    for (int64 spend : c.spends) addShared(chain, new Spending(spend));
+    for (int32 call = 0; call < 2; ++call) {
+      ets_FloatVec out;
+      chain.process(image, graph, out);
+      ASSERT_EQ(static_cast<int32>(c.took.size()), out.size());
+      for (int32 i = 0; i < out.size(); ++i) EXPECT_EQ(c.took[static_cast<size_t>(i)], out[i]) << call << " " << i;
+    }
+  }
+  // A nested chain spends from its caller's budget.
+  vcv_FvcCatArr* inner = new vcv_FvcCatArr();
+  addShared(*inner, new Spending(all / 4 * 3));
+  vcv_FvcCatArr outer;
+  addShared(outer, inner);
+  addShared(outer, new Spending(all / 2));
+  addShared(outer, new Spending(all / 4));
+  ets_FloatVec out;
+  outer.process(image, graph, out);
+  EXPECT_EQ(std::vector<float>({1, 0, 1}), std::vector<float>(out.data, out.data + out.size()));
+
+  // Outside any call there is nothing to take from; a call inside another
+  // keeps what the outer one left; another thread has a budget of its own.
+  EXPECT_TRUE(vcv_CallBudget::take(all + 1));
+  {
+    const vcv_CallBudget call;
+    EXPECT_TRUE(vcv_CallBudget::take(all - 5));
+    {
+      const vcv_CallBudget nested;
+      EXPECT_FALSE(vcv_CallBudget::take(6));
+      EXPECT_TRUE(vcv_CallBudget::take(5));
+    }
+    EXPECT_FALSE(vcv_CallBudget::take(1));
+    bool other = false;
+    std::thread([&] {
+      const vcv_CallBudget own;
+      other = vcv_CallBudget::take(all);
+    }).join();
+    EXPECT_TRUE(other);
+  }
 }
 
 }  // namespace

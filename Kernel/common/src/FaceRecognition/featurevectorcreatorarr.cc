@@ -95,6 +95,8 @@ float vfr_FeatureVectorCreatorArr::process(const eim_Image& imageA, const egp_Sp
                                            ets_FloatVec& vecA) const {
   vfr_checkVectorMap(vectorMapE, kSig);
   checkMembers(arrE, kSig);
+  // The members share the call's budget.
+  const vcv_CallBudget call;
   vecA.fitMemory = false;
   if (vecA.allocatedSize < lastSizeE) vecA.size(lastSizeE);
   vecA.size(0);

@@ -1,12 +1,13 @@
 // The creator array: concatenation, confidence weighting and the weighted
-// mean confidence on members with known outputs, nesting, the refusals and
-// the stored forms.
+// mean confidence on members with known outputs, nesting, the call budget
+// the members share, the refusals and the stored forms.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Converter/testing/spendingfvc.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -75,6 +76,26 @@ TEST(FvcArrTest, ConcatenationAndConfidence) {
   vfr_FeatureVectorCreatorArr empty;
   EXPECT_EQ(0.0f, run(empty, v));
   EXPECT_EQ(0, v.size());
+}
+
+// The members share one call's budget: each takes from what those before it
+// left; the next call starts with the whole budget again.
+TEST(FvcArrTest, MembersShareTheCallsBudget) {
+  vfr_init();
+  using Spending = vcv_test::SpendingFvc<vfr_FeatureVectorCreator>;
+  vfr_FeatureVectorCreatorArr a;
+  a.normalizeVectorE = false;
+  for (int64 spend : {vcv_kMaxCallPixels / 4 * 3, vcv_kMaxCallPixels / 2, vcv_kMaxCallPixels / 4}) {
+    a.arrE.pushBack(Spending(spend));
+  }
+  for (int32 call = 0; call < 2; ++call) {
+    ets_FloatVec v;
+    run(a, v);
+    ASSERT_EQ(3, v.size());
+    EXPECT_EQ(1.0f, v[0]) << call;
+    EXPECT_EQ(0.0f, v[1]) << call;
+    EXPECT_EQ(1.0f, v[2]) << call;
+  }
 }
 
 TEST(FvcArrTest, RefusalsAndStoredForms) {

@@ -98,6 +98,8 @@ float vfv_AdvancedFvc::process(const eim_Image& imageA, const egp_SpatialGraph& 
   vfr_checkVectorMap(vectorMapE, kAdvancedSig);
   normE.normalize(imageA, graphA, {refGraphE, eyeDistanceE, borderE, cueModelE, histEqualizationE}, kAdvancedSig);
   gaborE.initTables();
+  // Within the caller's budget when an array runs this creator.
+  const vcv_CallBudget call;
   gaborE.renewBudget();
   vfv_SymCueModel sym;
   sym.shareBase(cueModelE);

@@ -232,6 +232,24 @@ TEST(AdvancedFvcTest, KernelWindowsBeyondTheCallsBudgetAreRefused) {
   EXPECT_EQ(0, v.size());
 }
 
+// Run by another creator (an array), a creator takes its kernel windows
+// from that call's budget, not from a whole one of its own.
+TEST(AdvancedFvcTest, KernelWindowsComeFromTheCallersBudget) {
+  vfv_init();
+  const eim_ByteImage image = vfv_test::texture(96, 96, 3);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 48, 40);
+  const vfv_AdvancedFvc c = advancedCreator();
+  ets_FloatVec alone;
+  c.process(image, face, alone);
+  EXPECT_GT(alone.size(), 0);
+  const vcv_CallBudget caller;
+  ASSERT_TRUE(vcv_CallBudget::take(vfv_kMaxCallPixels - 1000));
+  ets_FloatVec v;
+  const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
+  EXPECT_EQ(0u, error.find("ert_Error void vfv_AdvancedFvc::getJet(....):\nkernel windows of ")) << error;
+  EXPECT_NE(std::string::npos, error.find(" pixels pass what is left of a call's 67108864")) << error;
+}
+
 TEST(AdvancedFvcTest, StoredForm) {
   vfv_init();
   vfv_AdvancedFvc c;

@@ -122,6 +122,8 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
     throw ert_Error("%s:\neye distance %g must be a positive number", kCompactSig, static_cast<double>(eyeDistanceE));
   }
   gaborE.initTables();
+  // Within the caller's budget when an array runs this creator.
+  const vcv_CallBudget call;
   gaborE.renewBudget();
   vfv_SymCueModel sym;
   sym.shareBase(cueModelE);

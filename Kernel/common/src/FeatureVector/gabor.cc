@@ -117,7 +117,7 @@ int64 vfv_Gabor::windowPixels(const eim_ByteImage& imageA, const ets_Float2DVec&
 }
 
 bool vfv_Gabor::takePixels(int64 pixelsA) const {
-  if (pixelsA > pixelsLeftE) return false;
+  if (pixelsA > pixelsLeftE || !vcv_CallBudget::take(pixelsA)) return false;
   pixelsLeftE -= pixelsA;
   return true;
 }

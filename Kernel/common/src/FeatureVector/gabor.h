@@ -14,16 +14,18 @@
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Converter/featurevectorcreator.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 
-// The most window pixels the jets of one creator call may sum. A window
-// is clipped only to the sampled image, so the stored kernels and the
-// canvas decide the work together: one cue of 4096 kernels as wide as a
-// canvas of 2000 x 2000 pixels ran for minutes. A model of fifty cues of
-// forty kernels, their windows 100 pixels a side, sums 4e7 (mirrors
-// included); the creators of this library's tests a quarter million.
-const int64 vfv_kMaxCallPixels = int64{1} << 26;
+// The most window pixels the jets of one creator call may sum, all the
+// creators that call runs included (vcv_CallBudget). A window is clipped
+// only to the sampled image, so the stored kernels and the canvas decide the
+// work together: one cue of 4096 kernels as wide as a canvas of 2000 x 2000
+// pixels ran for minutes. A model of fifty cues of forty kernels, their
+// windows 100 pixels a side, sums 4e7 (mirrors included); the creators of
+// this library's tests a quarter million.
+const int64 vfv_kMaxCallPixels = vcv_kMaxCallPixels;
 
 class vfv_Gabor : public ebs_Object {
  public:
@@ -54,8 +56,9 @@ class vfv_Gabor : public ebs_Object {
                             float sigmaA, float logPrecA);
   // The call's budget: renewBudget restores vfv_kMaxCallPixels (the
   // creators do at the start of every call; a new bank starts full);
-  // takePixels takes pixelsA from it, or answers false and takes nothing
-  // when fewer are left.
+  // takePixels takes pixelsA from it and from the open creator call's
+  // (vcv_CallBudget), or answers false and takes nothing when either has
+  // fewer left.
   void renewBudget() const { pixelsLeftE = vfv_kMaxCallPixels; }
   bool takePixels(int64 pixelsA) const;
 

@@ -117,6 +117,17 @@ TEST(VfvGaborTest, TablesAndZeroCases) {
   EXPECT_FALSE(bank.takePixels(1));
   bank.renewBudget();
   EXPECT_TRUE(bank.takePixels(vfv_kMaxCallPixels));
+  // Inside a creator call the bank also takes from the call's budget,
+  // which the creators that call runs share.
+  bank.renewBudget();
+  {
+    const vcv_CallBudget call;
+    ASSERT_TRUE(vcv_CallBudget::take(vfv_kMaxCallPixels - 10));
+    EXPECT_FALSE(bank.takePixels(11));
+    EXPECT_TRUE(bank.takePixels(10));
+    EXPECT_FALSE(bank.takePixels(1));
+  }
+  EXPECT_TRUE(bank.takePixels(1));
 
   // Copies and assignments carry nothing: a fresh bank, its budget full.
   vfv_Gabor copy(bank);

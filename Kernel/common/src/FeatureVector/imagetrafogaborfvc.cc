@@ -143,6 +143,8 @@ float vfv_ImageTrafoFixedGaborFvc::process(const eim_Image& imageA, const egp_Sp
   eim_ByteImage work;
   vfv_transformInput(imageTrafoE, imageA, graphA, work, nullptr, kFixedSig);
   gaborE.initTables();
+  // Within the caller's budget when an array runs this creator.
+  const vcv_CallBudget call;
   gaborE.renewBudget();
   ets_FloatVec out;
   return vfv_sampleModel(
@@ -236,6 +238,8 @@ float vfv_ImageTrafoMappedGaborFvc::process(const eim_Image& imageA, const egp_S
   ege_RBFMap2D place;
   vfv_placementMap(refGraphE, refDistanceE, originIdE, workGraph, place, kMappedSig);
   gaborE.initTables();
+  // Within the caller's budget when an array runs this creator.
+  const vcv_CallBudget call;
   gaborE.renewBudget();
   // Each cue (and mirror partner) moved into the work image first.
   return vfv_sampleModel(

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
+#include "Kernel/common/src/GaborCue/pyramid_internal.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
 namespace {
@@ -231,7 +232,7 @@ esm_InStream& egc_AbsPyrCueImg::read(esm_InStream& inA) {
   param.read(inA);
   evc_internal::readField(inA, "sub pixel precision =", stored.subPixelE);
   int32 k = param.size();
-  if (k > 0 && !(width >= 1 && width == height && (width & (width - 1)) == 0)) {
+  if (!egc_internal::storedPyramidSidesFit(k, width, height)) {
     throw ert_Error("esm_InStream& egc_AbsPyrCueImg::read( esm_InStream& inA ):\n%i kernels for a %i x %i image", k,
                     width, height);
   }

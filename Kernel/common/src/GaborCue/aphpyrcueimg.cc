@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
+#include "Kernel/common/src/GaborCue/pyramid_internal.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
 namespace {
@@ -197,7 +198,7 @@ esm_InStream& egc_APhPyrCueImg::read(esm_InStream& inA) {
   egc_internal::expectKey(inA, "k offset arr:");
   offsets.read(inA);
   int32 k = param.size();
-  bool shaped = offsets.size() == k && (k == 0 || (width >= 1 && width == height && (width & (width - 1)) == 0));
+  bool shaped = offsets.size() == k && egc_internal::storedPyramidSidesFit(k, width, height);
   if (!shaped) {
     throw ert_Error("%s:\n%i k offsets for %i kernels of a %i x %i image", kSig, offsets.size(), k, width, height);
   }

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <regex>
+#include <string>
 
 #include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
 
@@ -168,6 +173,102 @@ TEST_F(APhPyrTrfTest, AmplitudePyramid) {
   readFrom(back, formOf(absCues, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_EQ(formOf(absCues, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
   EXPECT_NE("(no error)", errorOf([&] { amplitudes.transform(image, aphCues); }));
+}
+
+// The text form of a cue image with its own width and height replaced (the
+// first two such lines; the kernel images' follow them).
+std::string withSides(const std::string& textA, int32 widthA, int32 heightA) {
+  std::string s = std::regex_replace(textA, std::regex("width = +-?[0-9]+"), "width =  " + std::to_string(widthA),
+                                     std::regex_constants::format_first_only);
+  return std::regex_replace(s, std::regex("height = +-?[0-9]+"), "height = " + std::to_string(heightA),
+                            std::regex_constants::format_first_only);
+}
+
+// Both pyramids read their sides before anything uses them: the position
+// mask is side - 1, the sub-pixel period 256 x side, and the levels follow
+// from the width. Without kernels any side from 0 to 32768 is kept; with
+// kernels the image is square and its side a power of two up to 32768.
+TEST_F(APhPyrTrfTest, StoredSidesAreBoundedAsTheyAreRead) {
+  egc_AbsPyrCueImg absTwo;
+  {
+    egc_GaborParam p;
+    p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+    absTwo.init(8, 8, p);
+    absTwo.imageArrE[0].size(8, 8);
+    absTwo.imageArrE[1].size(4, 4);
+    for (int32 i = 0; i < 64; ++i) absTwo.imageArrE[0].data[i] = 1.0f;
+    for (int32 i = 0; i < 16; ++i) absTwo.imageArrE[1].data[i] = static_cast<float>(i);
+    absTwo.subPixelE = true;
+    absTwo.initLevels();
+  }
+  const std::string forms[2][2] = {{formOf(egc_AbsPyrCueImg{}), formOf(absTwo)},
+                                   {formOf(egc_APhPyrCueImg{}), formOf(twoLevels())}};
+  struct Case {
+    const char* name;
+    bool kernels;
+    int32 width, height;
+    bool reads;
+  } cases[] = {
+      {"no kernels, none stored", false, 0, 0, true},
+      {"no kernels, any sides in range", false, 5, 3, true},
+      {"no kernels, the largest side", false, 32768, 32768, true},
+      {"no kernels, the smallest width", false, INT_MIN, 0, false},
+      {"no kernels, a negative height", false, 0, -1, false},
+      {"no kernels, a side past 32768", false, 32769, 1, false},
+      {"no kernels, the largest width", false, INT_MAX, 0, false},
+      {"kernels, as written", true, 8, 8, true},
+      {"kernels, not square", true, 16, 8, false},
+      {"kernels, no power of two", true, 12, 12, false},
+      {"kernels, a side past 32768", true, 65536, 65536, false},
+      // 256 x side would leave int32 at the first sub-pixel read.
+      {"kernels, far past 32768", true, 1 << 23, 1 << 23, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string absText = withSides(forms[0][c.kernels], c.width, c.height);
+    const std::string aphText = withSides(forms[1][c.kernels], c.width, c.height);
+    egc_AbsPyrCueImg absBack;
+    egc_APhPyrCueImg aphBack;
+    const std::string absError = errorOf([&] { readFrom(absBack, absText); });
+    const std::string aphError = errorOf([&] { readFrom(aphBack, aphText); });
+    if (c.reads) {
+      EXPECT_EQ("(no error)", absError);
+      EXPECT_EQ("(no error)", aphError);
+      EXPECT_EQ(c.width, absBack.width());
+      EXPECT_EQ(c.height, aphBack.height());
+      if (c.kernels) {
+        const egc_AbsCue jet(static_cast<const egc_AbsCue&>(absBack.cue(5.25f, 3.5f)));
+        EXPECT_NEAR(1.0f, jet.sim(jet), 1e-5);
+      }
+    } else {
+      const int32 k = c.kernels ? 2 : 0;
+      EXPECT_EQ(err("esm_InStream& egc_AbsPyrCueImg::read( esm_InStream& inA ):\n" + std::to_string(k) +
+                    " kernels for a " + std::to_string(c.width) + " x " + std::to_string(c.height) + " image"),
+                absError);
+      EXPECT_EQ(err("esm_InStream& egc_APhPyrCueImg::read( esm_InStream& inA ):\n" + std::to_string(k) +
+                    " k offsets for " + std::to_string(k) + " kernels of a " + std::to_string(c.width) + " x " +
+                    std::to_string(c.height) + " image"),
+                aphError);
+      EXPECT_EQ(0, absBack.width());
+      EXPECT_EQ(0, aphBack.width());
+    }
+  }
+}
+
+// A stored amplitude pyramid (found by fuzzing), behind a reference, without
+// kernels and INT32_MIN columns wide: making its position mask overflowed.
+// Refused as it is read.
+TEST_F(APhPyrTrfTest, StoredPyramidOfTheSmallestWidthIsRefused) {
+  static const char kStored[] =
+      "\x00\x00\x17\x00\x00\x00\x01\x00\x40\x0c\x60\x01\x00\x64\x00\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x00\x00"
+      "\x01\x60\x01\x00\x64\x00\x00\x00\x3a\x00\x00\x55\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x06\x00\x00\x00\x00"
+      "\x00\x00\x00\x00";
+  esm_InMemStream in(kStored, static_cast<int64>(sizeof(kStored) - 1), esm_IO_DETECT);
+  ebs_ObjectRef ref;
+  EXPECT_EQ(err("esm_InStream& egc_AbsPyrCueImg::read( esm_InStream& inA ):\n0 kernels for a -2147483648 x 0 image"),
+            errorOf([&] { ref.read(in); }));
+  EXPECT_TRUE(ref.isNull());
 }
 
 }  // namespace

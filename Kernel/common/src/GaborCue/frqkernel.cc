@@ -93,9 +93,12 @@ void egc_FrqKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   }
   double gx = static_cast<double>(kA.x) / dk;
   double gy = static_cast<double>(kA.y) / dk;
-  if (!(std::fabs(gx) <= w && std::fabs(gy) <= w)) {
-    throw ert_RangeError("%s: k = ( %g, %g ) lies beyond the %d x %d grid", kCreateSig, static_cast<double>(kA.x),
-                         static_cast<double>(kA.y), w, w);
+  // Any wave vector is taken: a block beyond the spectrum is shifted back
+  // inside it. Only the grid index must be an int32; the block's edges
+  // around it are worked out in 64 bits before the shift.
+  if (!(std::fabs(gx) < 2147483648.0 && std::fabs(gy) < 2147483648.0)) {
+    throw ert_RangeError("%s: k = ( %g, %g ) lies 2^31 or more grid steps from the origin", kCreateSig,
+                         static_cast<double>(kA.x), static_cast<double>(kA.y));
   }
   kernelE.size(p, p);
   int32 kxi = static_cast<int32>(gx);
@@ -103,28 +106,34 @@ void egc_FrqKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   double offX = static_cast<float>(kxi * dk);
   double offY = static_cast<float>(kyi * dk);
   int32 half = p / 2;
-  int32 hw = w / 2;
-  ets_IntRect section(hw + kxi - half, hw - kyi - half, hw + kxi + half, hw - kyi + half);
-  if (section.vecMin.x < 0) {
-    section.vecMax.x -= section.vecMin.x;
-    offX = static_cast<float>(offX - section.vecMin.x * dk);
-    section.vecMin.x = 0;
-  } else if (section.vecMax.x > w) {
-    int32 over = section.vecMax.x - w;
-    section.vecMin.x -= over;
+  int64 hw = w / 2;
+  int64 minX = hw + kxi - half;
+  int64 maxX = hw + kxi + half;
+  int64 minY = hw - kyi - half;
+  int64 maxY = hw - kyi + half;
+  if (minX < 0) {
+    maxX -= minX;
+    offX = static_cast<float>(offX - minX * dk);
+    minX = 0;
+  } else if (maxX > w) {
+    int64 over = maxX - w;
+    minX -= over;
     offX = static_cast<float>(offX - over * dk);
-    section.vecMax.x = w;
+    maxX = w;
   }
-  if (section.vecMin.y < 0) {
-    section.vecMax.y -= section.vecMin.y;
-    offY = static_cast<float>(offY + section.vecMin.y * dk);
-    section.vecMin.y = 0;
-  } else if (section.vecMax.y > w) {
-    int32 over = section.vecMax.y - w;
-    section.vecMin.y -= over;
+  if (minY < 0) {
+    maxY -= minY;
+    offY = static_cast<float>(offY + minY * dk);
+    minY = 0;
+  } else if (maxY > w) {
+    int64 over = maxY - w;
+    minY -= over;
     offY = static_cast<float>(offY + over * dk);
-    section.vecMax.y = w;
+    maxY = w;
   }
+  // Now 0 <= min <= max <= W on both axes.
+  ets_IntRect section(static_cast<int32>(minX), static_cast<int32>(minY), static_cast<int32>(maxX),
+                      static_cast<int32>(maxY));
   kOffsetE = ets_Float2DVec(static_cast<float>(offX), static_cast<float>(offY));
   sectionE = section;
   double factor = s2 / (k2 * -2.0);

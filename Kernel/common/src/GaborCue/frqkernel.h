@@ -4,8 +4,10 @@
 // is kept (p a power of two from W/8 up to W), with its place in the
 // spectrum and the frequency at its centre (k offset); the block is shifted,
 // never cut, to stay inside the spectrum. create refuses |k|^2 or sigma^2
-// near 0, W < 1, non-finite k, sigma or precision and a wave vector beyond
-// the grid; read refuses a block that does not fit its width exp and W.
+// near 0, W < 1, non-finite k, sigma or precision and a wave vector whose
+// grid index int32 cannot hold (2^31 steps of 2 pi / W or more); any other
+// wave vector, far beyond the spectrum too, gives a block shifted inside
+// it. read refuses a block that does not fit its width exp and W.
 // Equality compares the class only. One writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_FRQKERNEL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_FRQKERNEL_H_

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Kernel/common/src/Basic/safelog2.h"
 #include "Kernel/common/src/GaborCue/frqtrafo.h"
@@ -53,6 +54,29 @@ TEST_F(FrqKernelTest, WorkedExamples) {
   EXPECT_EQ(64, k.sectionE.vecMax.x);
   EXPECT_FLOAT_EQ(static_cast<float>(24 * dk), k.kOffsetE.x);
 
+  // A wave vector beyond the spectrum, up to the last grid index int32
+  // holds: the block is shifted inside the spectrum on both axes, its
+  // k offset following, and the values stay finite.
+  struct Far {
+    float kx, ky;
+    int32 minX, minY;
+  } far[] = {{200.0f, 0.0f, 56, 28}, {-200.0f, 200.0f, 0, 0}, {2.1082e8f, -2.1082e8f, 56, 56}, {-2.1082e8f, 0.0f, 0, 28}};
+  for (const Far& f : far) {
+    SCOPED_TRACE(std::to_string(f.kx) + ", " + std::to_string(f.ky));
+    // An envelope as wide as ten times |k| keeps the block at W / 8.
+    k.create(ets_Float2DVec(f.kx, f.ky), 10.0f * std::hypot(f.kx, f.ky), 2.0f, 64);
+    ASSERT_EQ(8, k.kernelE.width());
+    EXPECT_EQ(f.minX, k.sectionE.vecMin.x);
+    EXPECT_EQ(f.minY, k.sectionE.vecMin.y);
+    EXPECT_EQ(f.minX + 8, k.sectionE.vecMax.x);
+    EXPECT_EQ(f.minY + 8, k.sectionE.vecMax.y);
+    // The block's centre frequency, up to the float rounding of the grid
+    // index's frequency before the shift (some radians near 2^31 steps).
+    EXPECT_NEAR((f.minX + 4 - 32) * dk, k.kOffsetE.x, 1e-7 * std::fabs(f.kx) + 1e-6);
+    EXPECT_NEAR((32 - f.minY - 4) * dk, k.kOffsetE.y, 1e-7 * std::fabs(f.ky) + 1e-6);
+    for (int32 i = 0; i < 64; ++i) ASSERT_TRUE(std::isfinite(k.kernelE.data[i])) << i;
+  }
+
   // Whole-spectrum blocks keep only the float residue of the grid index.
   struct Residue {
     int32 w;
@@ -85,7 +109,8 @@ TEST_F(FrqKernelTest, RefusedArguments) {
       {1.0f, 6.0f, 2.0f, 0, "0"},
       {1.0f, 6.0f, NAN, 64, "k, sigma and precision must be finite"},
       {INFINITY, 6.0f, 2.0f, 64, "k, sigma and precision must be finite"},
-      {200.0f, 6.0f, 2.0f, 64, "k = ( 200, 0 ) lies beyond the 64 x 64 grid"},
+      // Past 2^31 grid steps of 2 pi / 64 (2.10829e8): the index leaves int32.
+      {2.1083e8f, 6.0f, 2.0f, 64, "k = ( 2.1083e+08, 0 ) lies 2^31 or more grid steps from the origin"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Image/filterwarp.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -639,6 +640,12 @@ esm_InStream& vpf_LocalDetector::read(esm_InStream& inA) {
   if (d.patchWidthE < 0 || d.patchHeightE < 0 || d.scanWidthE < 0 || d.scanHeightE < 0) {
     vbf_internal::refuse(kReadSig, "negative patch or scan size (%i x %i, %i x %i)", d.patchWidthE, d.patchHeightE,
                          d.scanWidthE, d.scanHeightE);
+  }
+  // The scanner places windows and search regions at 16-bit positions and
+  // takes no wider window (0, an untrained detector's, stays readable).
+  if (d.patchWidthE > vpf_kMaxPatchSide || d.patchHeightE > vpf_kMaxPatchSide) {
+    vbf_internal::refuse(kReadSig, "patch size %i x %i is wider or higher than %i", d.patchWidthE, d.patchHeightE,
+                         vpf_kMaxPatchSide);
   }
   if (!d.refGraphE.isNull() && !holds(*d.refGraphE.get(), egp_classIdOf(egp_CID_SpatialGraph))) {
     vbf_internal::refuse(kReadSig, "the reference graph is a %s", d.refGraphE.get()->classId().name);

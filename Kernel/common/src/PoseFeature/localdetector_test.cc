@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -486,6 +487,29 @@ TEST_F(LocalDetectorTest, StoredForms) {
                            "compact features = false min contrast = 0 ref pose = ( 0, 0, 0 )";
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "0" + rest); }).find("negative patch or scan size"));
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "2000000000" + rest); }).find("count 2000000000"));
+  // Patch sides beyond what the scanner places (16-bit positions) are
+  // refused too; 0, an untrained detector's, reads.
+  struct Side {
+    int32 width, height;
+    bool reads;
+  } sides[] = {{0, 0, true}, {32767, 1, true}, {32768, 1, false}, {1, INT32_MAX, false}};
+  for (const Side& c : sides) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::string form = v103;
+    form.replace(form.find("1 patch height = -2"), 19,
+                 std::to_string(c.width) + " patch height = " + std::to_string(c.height));
+    vpf_LocalDetector back = threeNodes("a");
+    const std::string error = errorOf([&] { readFrom(back, form + "0" + rest); });
+    if (c.reads) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(c.width, back.patchWidthE);
+    } else {
+      EXPECT_EQ("ert_Error esm_InStream& vpf_LocalDetector::read( esm_InStream& inA ):\npatch size " +
+                    std::to_string(c.width) + " x " + std::to_string(c.height) + " is wider or higher than 32767",
+                error);
+      EXPECT_EQ(3, back.nodeCount());
+    }
+  }
   EXPECT_EQ(5, d.nodeCount());
 }
 

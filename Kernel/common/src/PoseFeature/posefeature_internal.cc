@@ -8,6 +8,7 @@
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
 
 namespace vpf_internal {
 
@@ -128,6 +129,15 @@ float halfTanh(float xA) {
   }
   const double e = std::exp(static_cast<double>(xA));
   return static_cast<float>((e - 1.0) / (e + 1.0));
+}
+
+void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA) {
+  for (int32 side : {widthA, heightA}) {
+    if (side != -1 && (side < 1 || side > vpf_kMaxPatchSide)) {
+      vbf_internal::refuse(signatureA, "patch size %i x %i is neither -1 nor within 1 .. %i", widthA, heightA,
+                           vpf_kMaxPatchSide);
+    }
+  }
 }
 
 }  // namespace vpf_internal

@@ -441,14 +441,8 @@ void vpf_SatDetectorData::readFields(esm_InStream& inA, int32 versionA) {
   vbf_internal::FieldReader fields(inA);
   fields.value("patch width =", d.patchWidthE);
   fields.value("patch height =", d.patchHeightE);
-  // The scanner takes the window as it is stored (-1: the feature's) and
-  // derives its scale limit from a side plus one.
-  for (int32 side : {d.patchWidthE, d.patchHeightE}) {
-    if (side != -1 && (side < 1 || side > vpf_kMaxPatchSide)) {
-      vbf_internal::refuse(sig.c_str(), "patch size %i x %i is neither -1 nor within 1 .. %i", d.patchWidthE,
-                           d.patchHeightE, vpf_kMaxPatchSide);
-    }
-  }
+  // The scanner takes the window as it is stored (-1: the feature's).
+  vpf_internal::checkStoredPatch(d.patchWidthE, d.patchHeightE, sig.c_str());
   fields.value("min def scale =", d.minDefScaleE);
   fields.value("max def scale =", d.maxDefScaleE);
   fields.value("scale step =", d.scaleStepE);

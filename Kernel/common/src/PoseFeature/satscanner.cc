@@ -131,7 +131,7 @@ void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regi
     vbf_internal::refuse(kAssignSignature, "scaleStepE == %f must be above 1.0", static_cast<double>(scaleStepE));
   }
   if (patchWidthE < 1 || patchHeightE < 1 || patchWidthE > vpf_kMaxPatchSide || patchHeightE > vpf_kMaxPatchSide ||
-      borderWidthE < 0 || borderHeightE < 0) {
+      borderWidthE < 0 || borderHeightE < 0 || borderWidthE > vpf_kMaxBorderWidth) {
     vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
                          borderWidthE, borderHeightE);
   }
@@ -203,9 +203,9 @@ void vpf_SatScanner::halveSrcImage() const {
 
 void vpf_SatScanner::createWorkImage() const {
   if (borderHeightE > 31) throw ert_Error("%s:\n borderHeightE >= 32", "void vpf_SatScanner::createWorkImage() const");
-  if (borderHeightE < 0 || borderWidthE < 0) {
-    vbf_internal::refuse("void vpf_SatScanner::createWorkImage() const", "negative border %i x %i", borderWidthE,
-                         borderHeightE);
+  if (borderHeightE < 0 || borderWidthE < 0 || borderWidthE > vpf_kMaxBorderWidth) {
+    vbf_internal::refuse("void vpf_SatScanner::createWorkImage() const", "border %i x %i is negative or wider than %i",
+                         borderWidthE, borderHeightE, vpf_kMaxBorderWidth);
   }
   // In [65536, 131072]: the scale within the octave is in [1, 2].
   const uint32 step = static_cast<uint32>(scaleE / octaveScale(octaveE) * 65536.0f);

@@ -27,6 +27,13 @@ class vpf_RollEstimator;
 // one; stored detectors use windows of a few dozen pixels.
 const int32 vpf_kMaxPatchSide = 32767;
 
+// The widest border a scanner takes (its height stays below 32). Every
+// column of it widens the work image and both tables of every scale, and
+// every window in it is visited: a stored border of a billion columns asked
+// for gigabytes a scale. Stored detectors use a few pixels, at most a
+// window's width.
+const int32 vpf_kMaxBorderWidth = 1024;
+
 class vpf_SatScanner : public ebs_Object {
  public:
   vpf_SatScanner() {}
@@ -49,7 +56,8 @@ class vpf_SatScanner : public ebs_Object {
   // An empty region (zero area) takes the whole image. Refused before
   // anything changes: minScaleE below 1 or not finite, a scale step not
   // above 1, a NaN maximum, patch sizes outside 1 .. vpf_kMaxPatchSide,
-  // negative borders.
+  // negative borders, a border wider than vpf_kMaxBorderWidth (also refused
+  // as any later scale is built).
   void assign(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   // Raises on a smaller scale; false (nothing rebuilt) above the limit.
   bool goToScale(float scaleA) const;

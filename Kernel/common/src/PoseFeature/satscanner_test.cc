@@ -65,6 +65,15 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
   s.assign(image, ets_IntRect());
   EXPECT_EQ(99 + 80, s.workWidth());
   EXPECT_EQ(79 + 62, s.workHeight());
+  // The widest border; one column more is refused also where a later scale
+  // is built (the parameters are public).
+  vpf_SatScanner wide = s;
+  wide.borderWidthE = vpf_kMaxBorderWidth;
+  wide.assign(image, ets_IntRect());
+  EXPECT_EQ(99 + 2 * vpf_kMaxBorderWidth, wide.workWidth());
+  wide.borderWidthE = vpf_kMaxBorderWidth + 1;
+  EXPECT_EQ(err("void vpf_SatScanner::createWorkImage() const:\nborder 1025 x 31 is negative or wider than 1024"),
+            errorOf([&] { wide.nextScale(); }));
 
   // Scans that would never end, have no window or a window wider than the
   // scanner takes: refused before the old tables change.
@@ -78,6 +87,7 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
       {"infinite min", INFINITY, 6.0f, 1.1f, 24, 24, 0, 0}, {"NaN max", 1.0f, NAN, 1.1f, 24, 24, 0, 0},
       {"patch 0", 1.0f, 6.0f, 1.1f, 0, 24, 0, 0},          {"negative border", 1.0f, 6.0f, 1.1f, 24, 24, -1, 0},
       {"patch 32768", 1.0f, 6.0f, 1.1f, 32768, 24, 0, 0},  {"patch 2^31 - 1", 1.0f, -1.0f, 1.1f, 24, INT32_MAX, 0, 0},
+      {"border 1025", 1.0f, 6.0f, 1.1f, 24, 24, 1025, 0},  {"border 2^31 - 1", 1.0f, 6.0f, 1.1f, 24, 24, INT32_MAX, 0},
   };
   for (const Case& c : kBad) {
     SCOPED_TRACE(c.name);

@@ -468,6 +468,9 @@ esm_InStream& vpf_ScanDetector::read(esm_InStream& inA) {
   vbf_internal::FieldReader fields(inA);
   fields.value("patch width =", d.patchWidthE);
   fields.value("patch height =", d.patchHeightE);
+  // The bit scanner takes the window as it is stored (-1: the first bit
+  // feature's).
+  vpf_internal::checkStoredPatch(d.patchWidthE, d.patchHeightE, "esm_InStream& vpf_ScanDetector::read( esm_InStream& inA )");
   fields.value("min def scale =", d.minDefScaleE);
   fields.value("max def scale =", d.maxDefScaleE);
   fields.value("scale step =", d.scaleStepE);

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -523,6 +525,33 @@ TEST_F(ScanDetectorTest, StoredForm) {
   EXPECT_NE(std::string::npos, errorOf([&] {
                                  vpf_test::readFrom(d, "vpf_ScanDetector 1.01 patch width = 1");
                                }).find("newer"));
+
+  // Stored window sides: -1 (the first bit feature's) or what the bit
+  // scanner takes, 1 .. 32767; anything else is refused as it is read and
+  // leaves the detector as it was.
+  struct Side {
+    int32 width, height;
+    bool reads;
+  } sides[] = {{-1, -1, true}, {1, 32767, true}, {0, 10, false}, {-2, 10, false},
+               {12, 32768, false}, {INT32_MAX, 10, false}, {12, INT32_MIN, false}};
+  for (const Side& c : sides) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::string form = text;
+    form.replace(form.find("-1\npatch height =  -1"), 21,
+                 std::to_string(c.width) + "\npatch height =  " + std::to_string(c.height));
+    vpf_ScanDetector back;
+    back.patchWidthE = 7;
+    const std::string error = errorOf([&] { vpf_test::readFrom(back, form); });
+    if (c.reads) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(c.height, back.patchHeightE);
+    } else {
+      EXPECT_EQ("ert_Error esm_InStream& vpf_ScanDetector::read( esm_InStream& inA ):\npatch size " +
+                    std::to_string(c.width) + " x " + std::to_string(c.height) + " is neither -1 nor within 1 .. 32767",
+                error);
+      EXPECT_EQ(7, back.patchWidthE);
+    }
+  }
 }
 
 }  // namespace

@@ -193,8 +193,10 @@ ets_FloatVec ets_SparseMat::column(int32 indexA) const {
   ets_FloatVec out;
   out.size(heightE);
   for (int32 r = 0; r < heightE; ++r) {
-    const int32 k = indexA - offsArrE[r];
-    out[r] = k >= 0 && k < vecArrE[r].size() ? vecArrE[r][k] : 0.0f;
+    // In 64 bits: any index is allowed, and one near INT32_MIN less a row's
+    // offset leaves int32; outside the span the column reads 0.
+    const int64 k = int64(indexA) - offsArrE[r];
+    out[r] = k >= 0 && k < vecArrE[r].size() ? vecArrE[r][static_cast<int32>(k)] : 0.0f;
   }
   return out;
 }

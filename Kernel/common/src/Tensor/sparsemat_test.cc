@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ TEST_F(SparseMat, RefusesBadIndicesSizesAndClasses) {
   EXPECT_EQ("ert_RangeError void ets_SparseMat::setSpan( int32 indexA, int32 offsetA, const ets_FloatVec& valuesA "
             "):\nindexA is out of range",
             errorOf([&] { m.setSpan(2, 0, vec({})); }));
+  // Any column index is safe: one far outside the width reads zeros, also
+  // where the index less a row's offset leaves int32.
+  const ets_SparseMat shifted = sparse({{0, 1, 2}, {0, 0, 3}});
+  for (int32 column : {INT32_MIN, INT32_MIN + 1, -1, 3, INT32_MAX}) {
+    EXPECT_EQ(std::vector<float>({0, 0}), values(shifted.column(column))) << column;
+  }
   ets_Normalizer unrelated;
   EXPECT_EQ("ert_Error ebs_Object& ets_SparseMat::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ets_Normalizer&' into 'ets_SparseMat&'",

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
@@ -43,7 +43,10 @@ class Canvas {
     if (widthA < 0 || heightA < 0 || count * 4 > INT32_MAX) {
       throw ert_Error("%s:\n%i x %i pixels are not an image size", signatureA, widthA, heightA);
     }
-    depth_.assign(static_cast<size_t>(count), kMaxFloat);
+    // The library's array: a buffer that cannot be had raises its
+    // "Failed to allocate" error, never std::bad_alloc.
+    depth_.size(static_cast<int32>(count));
+    std::fill(depth_.data, depth_.data + count, kMaxFloat);
     imageA.size(widthA, heightA);
     if (imageA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
       rgb_ = static_cast<eim_RGBByteImage&>(imageA).data;
@@ -59,7 +62,7 @@ class Canvas {
   int32 height() const { return height_; }
   // Takes the pixel when zA is nearer than what it holds.
   bool test(int32 xA, int32 yA, float zA) {
-    float& d = depth_[static_cast<size_t>(yA) * width_ + xA];
+    float& d = depth_.data[static_cast<int64>(yA) * width_ + xA];
     if (!(zA < d)) return false;
     d = zA;
     return true;
@@ -75,7 +78,7 @@ class Canvas {
 
  private:
   int32 width_, height_;
-  std::vector<float> depth_;
+  ert_TmplArr<float> depth_;
   ebs_RGB* rgb_ = nullptr;
   uint8* grey_ = nullptr;
 };

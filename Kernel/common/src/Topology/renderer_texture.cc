@@ -1,5 +1,6 @@
 // The renderer's texture methods, their post-processing and the entry points
 // that choose among the drawing operations.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -210,9 +211,16 @@ void vtp_Renderer::renderSymMorphTexture(const vtp_Model& modelA, eim_Image& ima
   TextureRun run(kSymSig, *this, modelA, imageA, widthA, heightA);
   const std::vector<ets_Float2DVec>& uv = run.uv;
   const float b = blendRatioE;
-  // Per node the mean orientation of its triangles in the texture.
-  std::vector<float> weight(static_cast<size_t>(run.usable), 0.0f);
-  std::vector<int32> count(static_cast<size_t>(run.usable), 0);
+  // Per node the mean orientation of its triangles in the texture (library
+  // arrays: a failed allocation raises their error).
+  ert_TmplArr<float> weightArr;
+  ert_TmplArr<int32> countArr;
+  weightArr.size(run.usable);
+  countArr.size(run.usable);
+  float* weight = weightArr.data;
+  int32* count = countArr.data;
+  std::fill(weight, weight + run.usable, 0.0f);
+  std::fill(count, count + run.usable, 0);
   for (int32 t = 0; t < modelA.triangles(); ++t) {
     const ets_Int3DVec& c = modelA.triagArr[t];
     if (!inside(c, run.usable)) continue;
