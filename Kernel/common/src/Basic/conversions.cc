@@ -19,6 +19,16 @@
 
 namespace {
 
+// `objectA` as an array of the family `familyA`, or null. The class table
+// files some classes under an array family they do not derive from in C++
+// (the double vector arrays and matrices under the double vector, itself a
+// double array), so the family's test is confirmed by the C++ type before
+// the conversion reads the object as that array.
+template <class Arr>
+const Arr* familyMember(const ebs_Object& objectA, int32 familyA) {
+  return objectA.isA(ebs_basicClassId(familyA)) ? dynamic_cast<const Arr*>(&objectA) : nullptr;
+}
+
 template <class Target, class Source, class Convert>
 Target& convert(Target& targetA, const Source& sourceA, Convert convertA) {
   targetA.size(sourceA.size());
@@ -104,18 +114,18 @@ ebs_DoubleArr::ebs_DoubleArr(const ebs_ComplexArr& arrA) { absPart(arrA); }
 ebs_DoubleArr::ebs_DoubleArr(const ebs_AbsPhaseArr& arrA) { absPart(arrA); }
 
 ebs_Object& ebs_DoubleArr::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(ebs_basicClassId(ebs_CID_DoubleArr))) {
-    if (&objectA != this) operator=(static_cast<const ebs_DoubleArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_FloatArr))) {
-    import(static_cast<const ebs_FloatArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_ByteArr))) {
-    import(static_cast<const ebs_ByteArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_IntArr))) {
-    import(static_cast<const ebs_IntArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_ComplexArr))) {
-    absPart(static_cast<const ebs_ComplexArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_AbsPhaseArr))) {
-    absPart(static_cast<const ebs_AbsPhaseArr&>(objectA));
+  if (const auto* arr = familyMember<ebs_DoubleArr>(objectA, ebs_CID_DoubleArr)) {
+    if (&objectA != this) operator=(*arr);
+  } else if (const auto* arr = familyMember<ebs_FloatArr>(objectA, ebs_CID_FloatArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_ByteArr>(objectA, ebs_CID_ByteArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_IntArr>(objectA, ebs_CID_IntArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_ComplexArr>(objectA, ebs_CID_ComplexArr)) {
+    absPart(*arr);
+  } else if (const auto* arr = familyMember<ebs_AbsPhaseArr>(objectA, ebs_CID_AbsPhaseArr)) {
+    absPart(*arr);
   } else {
     throw ert_Error("ebs_Object& ebs_DoubleArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
                     objectA.classId().name, ebs_basicClassId(ebs_CID_DoubleArr).name);
@@ -164,22 +174,22 @@ ebs_IntArr::ebs_IntArr(const ebs_ComplexArr& arrA) { absPart(arrA); }
 ebs_IntArr::ebs_IntArr(const ebs_AbsPhaseArr& arrA) { absPart(arrA); }
 
 ebs_Object& ebs_IntArr::operator=(const ebs_Object& objectA) {
-  if (objectA.isA(ebs_basicClassId(ebs_CID_IntArr))) {
-    if (&objectA != this) operator=(static_cast<const ebs_IntArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_Int64Arr))) {
+  if (const auto* arr = familyMember<ebs_IntArr>(objectA, ebs_CID_IntArr)) {
+    if (&objectA != this) operator=(*arr);
+  } else if (const auto* arr = familyMember<ebs_Int64Arr>(objectA, ebs_CID_Int64Arr)) {
     // The low 32 bits: values beyond int32 wrap.
-    const ert_TmplArr<int64>& source = static_cast<const ebs_Int64Arr&>(objectA);
+    const ert_TmplArr<int64>& source = *arr;
     convert(*this, source, [](int64 xA) { return static_cast<int32>(static_cast<uint32>(static_cast<uint64>(xA))); });
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_FloatArr))) {
-    import(static_cast<const ebs_FloatArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_ByteArr))) {
-    import(static_cast<const ebs_ByteArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_DoubleArr))) {
-    import(static_cast<const ebs_DoubleArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_ComplexArr))) {
-    absPart(static_cast<const ebs_ComplexArr&>(objectA));
-  } else if (objectA.isA(ebs_basicClassId(ebs_CID_AbsPhaseArr))) {
-    absPart(static_cast<const ebs_AbsPhaseArr&>(objectA));
+  } else if (const auto* arr = familyMember<ebs_FloatArr>(objectA, ebs_CID_FloatArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_ByteArr>(objectA, ebs_CID_ByteArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_DoubleArr>(objectA, ebs_CID_DoubleArr)) {
+    import(*arr);
+  } else if (const auto* arr = familyMember<ebs_ComplexArr>(objectA, ebs_CID_ComplexArr)) {
+    absPart(*arr);
+  } else if (const auto* arr = familyMember<ebs_AbsPhaseArr>(objectA, ebs_CID_AbsPhaseArr)) {
+    absPart(*arr);
   } else {
     throw ert_Error("ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'",
                     objectA.classId().name, ebs_basicClassId(ebs_CID_IntArr).name);

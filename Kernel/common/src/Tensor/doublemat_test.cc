@@ -10,6 +10,8 @@
 
 #include "Kernel/common/src/Basic/complexarr.h"
 #include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/doublearr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/doublemat.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -115,8 +117,23 @@ TEST_F(DoubleVec, ConvertsVectorsAndRefusesArraysAndMatrices) {
               errorOf([&] { copy = *source; }));
   }
   EXPECT_EQ(values(d), values(copy));
-  // The float vector refuses them too.
+  // The float vector refuses them too, and so do the basic double and int
+  // arrays, which test the same family.
   EXPECT_NE("(no error)", errorOf([&] { f = static_cast<const ebs_Object&>(m); }));
+  ebs_DoubleArr doubles(1);
+  ebs_IntArr ints;
+  ints.size(1);
+  for (const ebs_Object* source : std::vector<const ebs_Object*>{&arr, &m}) {
+    std::string name = source->classId().name;
+    EXPECT_EQ("ert_Error ebs_Object& ebs_DoubleArr::operator=( const ebs_Object& objectA ) : cannot convert class '" +
+                  name + "&' into 'ebs_DoubleArr&'",
+              errorOf([&] { doubles = *source; }));
+    EXPECT_EQ("ert_Error ebs_Object& ebs_IntArr::operator=( const ebs_Object& objectA ) : cannot convert class '" +
+                  name + "&' into 'ebs_IntArr&'",
+              errorOf([&] { ints = *source; }));
+  }
+  EXPECT_EQ(1, doubles.size());
+  EXPECT_EQ(1, ints.size());
   // The object equality compares class numbers only.
   EXPECT_TRUE(static_cast<const ebs_Object&>(dvec({1})) == static_cast<const ebs_Object&>(dvec({2, 3})));
 }
