@@ -150,6 +150,8 @@ bool JobOutputs::Finish(int64_t written) {
   return true;
 }
 
+const std::string& JobOutputs::audio_path() const { return options_.audio_out; }
+
 OutputFile* JobOutputs::AudioFile() {
   if (options_.audio_out.empty()) return nullptr;
   if (!audio_file_) audio_file_ = std::make_unique<OutputFile>(options_.audio_out);

@@ -70,7 +70,7 @@ class JobOutputs {
   // The partial file the voice path streams its result into (--audio-out),
   // put in place with the others; null without --audio-out.
   OutputFile* AudioFile();
-  const std::string& audio_path() const { return options_.audio_out; }
+  const std::string& audio_path() const;
   // The text files, each checked once the module has stopped; a write that
   // failed on the way (a full disk) fails the job, naming it.
   [[nodiscard]] bool CheckTextFiles();

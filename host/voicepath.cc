@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "host/outputfile.h"
 #include "plugin/mediaprocessor.h"
 
 namespace host {
