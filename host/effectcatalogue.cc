@@ -17,15 +17,20 @@ namespace {
 using effects::JsonKind;
 
 const char kEffectsUsage[] =
-    "usage: media_effects_host effects\n"
+    "usage: media_effects_host effects [NAME]\n"
     "\n"
-    "Lists the effect names the module offers (run --effects), each with a line\n"
+    "Lists the effect names the module offers (run --effects), or the effect NAME\n"
+    "alone, each with a line\n"
     "on what it does and the properties it reads: its own declaration of type,\n"
     "default and range where it gives one, else the kind of value it reads; under\n"
     "a text property, the words it takes. \"stable\" and \"dev\" are the page's\n"
     "release marks; \"unlisted\" effects are left out of the page's effect\n"
     "descriptions; \"test only\" effects exist for the module's own tests; \"needs\n"
-    "--capability\" effects are offered only with run --capability.\n";
+    "--capability\" effects are offered only with run --capability.\n"
+    "An image or sound resource of an effect (\"resource\", \"background_resource\",\n"
+    "...) is {\"key\":\"KEY\"} for the file of run --resource KEY=FILE, or\n"
+    "{\"key\":\"KEY\",\"host\":\"localhost\",\"path\":\"/FILE\",\"type\":\"image\"}\n"
+    "(\"audio\" for a sound) for a URL load of FILE from the folder of run --www.\n";
 
 // What each effect does, in a line: the page's own descriptions are long or
 // missing, and a user choosing from the list needs the gist. An effect name
@@ -45,14 +50,23 @@ constexpr EffectSummary kEffectSummaries[] = {
     {"blur_face", "Blurs a box around the face so that it cannot be recognised; the whole frame "
                   "without a face."},
     {"cartoon", "Flat colours with black outlines, at about 320 x 180."},
-    {"color_matrix", "A 3 x 4 matrix over the blue, green and red of every pixel."},
-    {"color_temp", "Makes the picture warmer (scale above 0) or cooler (below 0)."},
+    {"color_matrix", "A 3 x 4 matrix over the blue, green and red of every pixel (the identity "
+                     "by default)."},
+    {"color_temp", "Raises red and blue alike by up to scale x 128 levels at level 128 (less "
+                   "towards 0 and 255), and green by a quarter of that when scale is above 0; "
+                   "below 0 lowers red and blue and leaves green; a pixel pushed past 255 is "
+                   "scaled down as a whole (scale -0.5 to 0.5, 0.3 by default; 0.5 turns gray "
+                   "128 into red 192, green 144, blue 192)."},
     {"convolution",
      "A matrix of the page's (odd sides, at most 31) over a rectangle of the frame."},
     {"copy", "Copies the frame into the image resource resource_key; the frame passes unchanged."},
     {"crop", "Crops the frame to a rectangle (fractions of the frame)."},
-    {"crop_face", "Crops to a 16:9 box that follows the face and resizes it to width x height; "
-                  "the whole frame without a face."},
+    {"crop_face", "Crops to a box of the frame's own shape that follows the face (larger with "
+                  "scale and the face's size, moved back inside the frame), then scales the "
+                  "crop, keeping its aspect, to the area of width x height: a 16:9 frame gives "
+                  "width x height, a 4:3 one 138 x 104 at the default 160 x 90 (the width "
+                  "rounded up to even). Without a face, or once it has been gone for timeout "
+                  "ms, the whole frame is scaled the same way."},
     {"detect_face_test", "Marks the face detector's landmarks with green squares."},
     {"detect_hand_test", "Marks the hand detector's hand centres with red squares."},
     {"duotone", "Maps the brightness onto a gradient between two colours."},
@@ -81,7 +95,10 @@ constexpr EffectSummary kEffectSummaries[] = {
     {"quantize", "Fewer colour levels, in steps of interval_size."},
     {"replace_background", "Puts an image resource behind the person, once it has learnt the "
                            "scene from the frames where the person moves."},
-    {"resize", "Scales the frame to width x height (keeping its aspect on request)."},
+    {"resize", "Scales the frame to width x height (320 x 180 by default); with "
+               "preserve_aspect_ratio (the default) to the area of width x height in the "
+               "frame's own aspect, the width rounded up to even (a 4:3 frame at 320 x 180 "
+               "becomes 278 x 207); with preserve_aspect_ratio false to width x height exactly."},
     {"sepia", "The brown tones of an old photograph."},
     {"simple_bcs", "Adjusts brightness, contrast and saturation."},
     {"skin_detect", "Keeps the skin-coloured pixels of a box around the face (or of the frame), "
@@ -111,7 +128,8 @@ constexpr EffectNeed kEffectNeeds[] = {
      "(a head without a face) run with --detector scene."},
 };
 
-// Text properties other than the placement's, by key: what their text is.
+// Properties other than the placement's, by key: the form their value takes
+// (a text's words, a list's layout).
 struct TextNote {
   const char* key;
   const char* text;
@@ -120,7 +138,17 @@ struct TextNote {
 constexpr TextNote kTextNotes[] = {
     {"bitmask", "eight hexadecimal digits AARRGGBB, ANDed with every pixel (default FFC0C0C0)"},
     {"resource_key", "the key of an image resource (made when missing)"},
-    {"resource", "a resource: {\"key\":\"KEY\"} names the file of run --resource KEY=FILE"},
+    {"resource", "a resource: {\"key\":\"KEY\"} names the file of run --resource KEY=FILE; "
+                 "{\"key\":\"KEY\",\"host\":\"localhost\",\"path\":\"/FILE\",\"type\":\"image\"} "
+                 "(\"audio\" for a sound) loads FILE by URL from the folder of run --www"},
+    // Lists read as they are, not as text: their form.
+    {"kernel", "a flat list of kernel_width x kernel_height numbers, row by row (both sides "
+               "given in the same properties; another length is refused); each pixel of the "
+               "rectangle becomes the weighted sum of its neighbours / divisor + bias"},
+    {"matrix", "a flat list of 12 numbers, three rows of four: the new blue, green and red, "
+               "each from the blue, green, red and alpha (255 where opaque) of the pixel; each "
+               "number is held to -1..1 and counts in steps of 1/64; another length is refused, "
+               "e.g. [1,0,0,0, 0,1,0,0, 0,0,1,0] leaves the picture as it is"},
     {"background_resource", "a resource, as for resource"},
     {"foreground_resource", "a resource, as for resource"},
 };
@@ -310,6 +338,15 @@ std::string DeclaredLine(const std::string& key, const Json::Value& spec) {
   return line;
 }
 
+// " (it reads: a b)", or " (it reads none)", for `subject_verb` "it reads":
+// what a warning about a key no one reads offers instead.
+std::string ReadKeys(const std::string& subject_verb, const PropertyReads& reads) {
+  if (reads.empty()) return " (" + subject_verb + " none)";
+  std::string keys = " (" + subject_verb + ":";
+  for (const auto& entry : reads) keys += " " + entry.first;
+  return keys + ")";
+}
+
 }  // namespace
 
 PropertyRecorder::PropertyRecorder(const Json::Value& properties) : properties_(properties) {
@@ -332,15 +369,7 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
   for (const std::string& key : properties.getMemberNames()) {
     const auto read = reads.find(key);
     if (read == reads.end()) {
-      std::string line = effect + " does not read the property \"" + key + "\"";
-      if (reads.empty()) {
-        line += " (it reads none)";
-      } else {
-        line += " (it reads:";
-        for (const auto& entry : reads) line += " " + entry.first;
-        line += ")";
-      }
-      lines.push_back(line);
+      lines.push_back(effect + " does not read the property \"" + key + "\"" + ReadKeys("it reads", reads));
       continue;
     }
     const std::set<JsonKind>& kinds = read->second;
@@ -353,6 +382,17 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
       lines.push_back(effect + " reads the property \"" + key + "\" as " + KindsName(kinds) +
                       ", not " + effects::JsonToCompactText(properties[key]));
     }
+  }
+  return lines;
+}
+
+std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const PropertyReads& reads) {
+  std::vector<std::string> lines;
+  if (!each_frame.isObject()) return lines;
+  for (const std::string& key : each_frame.getMemberNames()) {
+    if (reads.count(key) > 0) continue;
+    lines.push_back("no effect of the chain reads the --each-frame property \"" + key + "\"" +
+                    ReadKeys("its effects read", reads));
   }
   return lines;
 }
@@ -459,15 +499,19 @@ Json::Value DeclaredProperties(effects::CommonEffectFactory* factory, const std:
 }
 
 int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  std::string only;  // the one effect to show; empty: all
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       out << kEffectsUsage;
       return 0;
     }
-    err << "media_effects_host effects: unknown option " << arg
-        << " (see media_effects_host effects --help)\n";
-    return 2;
+    if (arg.empty() || arg[0] == '-' || !only.empty()) {
+      err << "media_effects_host effects: " << (only.empty() ? "unknown option " : "one effect name at a time, not ")
+          << arg << " (see media_effects_host effects --help)\n";
+      return 2;
+    }
+    only = arg;
   }
   BrowserHost browser(".");
   if (!browser.StartModule(pp::CreateModule())) {
@@ -483,7 +527,18 @@ int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   effects::CommonEffectFactory* factory = instance->effect_factory();
   const std::vector<std::string> plain = factory->GetSupportedEffects();
   factory->SetCapabilityFlag(true);
-  for (const std::string& name : factory->GetSupportedEffects()) {
+  const std::vector<std::string> offered = factory->GetSupportedEffects();
+  if (!only.empty() && std::find(offered.begin(), offered.end(), only) == offered.end()) {
+    err << "media_effects_host effects: unknown effect \"" << only << "\"; " << NearestNamesHint(only, offered)
+        << "the module offers:";
+    for (const std::string& name : offered) err << " " << name;
+    err << "\n";
+    browser.StopModule();
+    (void)browser.page().TakeAll();
+    return 2;
+  }
+  for (const std::string& name : offered) {
+    if (!only.empty() && name != only) continue;
     effects::Effect* effect = factory->CreateEffect(name);
     if (effect == nullptr) continue;
     effect->set_id(name);

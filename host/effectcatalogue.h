@@ -51,6 +51,11 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
                                           const Json::Value& properties,
                                           const PropertyReads& reads);
 
+// One line each for keys of `each_frame` (run --each-frame, sent to every
+// effect of the chain after each frame) that no effect of the chain read
+// (`reads`: the lookups of all of them together).
+std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const PropertyReads& reads);
+
 // "did you mean sepia? " (with its trailing space) for an effect name the
 // module does not offer: the offered names nearest to it in spelling, when
 // at most three are that near; "" when none is.

@@ -302,6 +302,14 @@ std::string SceneClip::TruthLine(uint32_t index) const {
   return line;
 }
 
+bool HostDrawing(const std::string& file_name, HostFrame* picture) {
+  if (file_name != "draw:sunglasses") return false;
+  if (picture != nullptr) *picture = SunglassesPicture();
+  return true;
+}
+
+std::string HostDrawingNames() { return "draw:sunglasses"; }
+
 HostFrame SunglassesPicture() {
   HostFrame f;
   f.width = 256;

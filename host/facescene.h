@@ -77,6 +77,12 @@ class SceneClip {
 // black frame with a bridge.
 HostFrame SunglassesPicture();
 
+// The pictures the host draws for `--resource KEY=draw:NAME`: true with the
+// picture for a NAME it draws ("draw:sunglasses"), false for any other file
+// name. The names, for a refusal: "draw:sunglasses".
+bool HostDrawing(const std::string& file_name, HostFrame* picture);
+std::string HostDrawingNames();
+
 // The scene keys of a generated clip's URL: scene=person|face|hand, seed=N
 // (face and hand clips; default 1), light=N (percent, 0-400; default 100).
 struct SceneSpec {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/clipsource.h"
+#include "host/facescene.h"
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
 #include "host/jobfiletable.h"
@@ -132,7 +133,16 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
   }
   if (!options.audio_in.empty() && !add("the audio file", options.audio_in, true)) return false;
   for (const auto& resource : options.resources) {
-    if (resource.second != "draw:sunglasses" && !add("the resource file", resource.second, false)) return false;
+    if (HostDrawing(resource.second, nullptr)) continue;
+    // A drawing's name misspelt, not a file: say what the host draws.
+    struct stat st {};
+    if (resource.second.rfind("draw:", 0) == 0 && ::stat(resource.second.c_str(), &st) != 0) {
+      console->Error() << "cannot read the resource file " << resource.second << ": the host draws no "
+                       << resource.second.substr(5) << " (it draws " << HostDrawingNames()
+                       << ") and no file has that name\n";
+      return false;
+    }
+    if (!add("the resource file", resource.second, false)) return false;
   }
   if (!options.face_finder.empty() && !add("the face model", options.face_finder, false)) return false;
   if (!options.face_landmarker.empty() && !add("the face model", options.face_landmarker, false)) return false;

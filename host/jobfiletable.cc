@@ -82,8 +82,12 @@ bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::st
       file.compare(file.size() - p.suffix.size(), p.suffix.size(), p.suffix) != 0) {
     return false;
   }
-  const std::string digits = file.substr(p.prefix.size(), file.size() - p.prefix.size() - p.suffix.size());
-  if (digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  std::string digits = file.substr(p.prefix.size(), file.size() - p.prefix.size() - p.suffix.size());
+  // A %Nd pattern pads with spaces.
+  digits.erase(0, std::min(digits.find_first_not_of(' '), digits.size()));
+  if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
   *n = std::stoll(digits);
   // Frames past the clip's end, or between every n-th, are never written.
   return ExpandFramePattern(p.base, *n) == file && entry.every > 0 && *n % entry.every == 0 &&
@@ -132,16 +136,16 @@ std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
   if (pct == std::string::npos) return pattern;
   size_t end = pct + 1;
   int digits = 0;
-  if (end < pattern.size() && pattern[end] == '0') {
+  // %0Nd pads with zeros, %Nd with spaces, as printf does.
+  const bool zeros = end < pattern.size() && pattern[end] == '0';
+  if (zeros) ++end;
+  while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) {
+    digits = std::min(digits * 10 + (pattern[end] - '0'), 1000);
     ++end;
-    while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) {
-      digits = digits * 10 + (pattern[end] - '0');
-      ++end;
-    }
   }
   if (end >= pattern.size() || pattern[end] != 'd') return pattern;
   char number[32];
-  std::snprintf(number, sizeof(number), "%0*lld", std::min(digits, 12), static_cast<long long>(n));
+  std::snprintf(number, sizeof(number), zeros ? "%0*lld" : "%*lld", std::min(digits, 12), static_cast<long long>(n));
   return pattern.substr(0, pct) + number + pattern.substr(end + 1);
 }
 

@@ -15,8 +15,8 @@
 
 namespace host {
 
-// `pattern` with its first %d or %0Nd replaced by `n`; `pattern` itself when
-// it has none.
+// `pattern` with its first %d, %Nd (space-padded to N) or %0Nd replaced by
+// `n`; `pattern` itself when it has none.
 std::string ExpandFramePattern(const std::string& pattern, int64_t n);
 
 class JobFileTable {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "host/clipsource.h"
+#include "host/effectcatalogue.h"
 #include "host/jobconsole.h"
 #include "host/jobmodule.h"
 #include "host/joboutputs.h"
@@ -99,6 +101,10 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
     // The worker is idle and has just run the chain over the frame fed: an
     // effect's report now describes that input frame.
     if (!flushing && options.each_frame.isObject()) {
+      // The first round shows which keys the chain reads: a key none of its
+      // effects reads is a typo the module would ignore on every frame.
+      std::unique_ptr<PropertyRecorder> recorder;
+      if (fed == 1) recorder = std::make_unique<PropertyRecorder>(options.each_frame);
       for (size_t i = 0; i < options.effects.size(); ++i) {
         Json::Value message(Json::objectValue);
         message["message_type"] = "effect";
@@ -109,6 +115,12 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
         message["video_ssrc"] = kJobSsrc;
         message["dir"] = "tx";
         module->Send(message);
+      }
+      if (recorder != nullptr) {
+        for (const std::string& line : EachFrameWarnings(options.each_frame, recorder->reads())) {
+          console->Error() << "warning: " << line << "\n";
+          if (summary->property_warnings++ == 0) summary->first_property_warning = line;
+        }
       }
     }
     // With an active chain the frame put now carries the previous input's result.

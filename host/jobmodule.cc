@@ -19,6 +19,7 @@
 #include "base/logging.h"
 #include "base/sigslot.h"
 #include "base/stringutils.h"
+#include "effects/effectfactory.h"
 #include "host/effectcatalogue.h"
 #include "host/facescene.h"
 #include "host/jobconsole.h"
@@ -49,6 +50,36 @@ bool LogText(const std::string& reply, std::string* text) {
   *text = value["message"].asString();
   while (!text->empty() && (text->back() == '\n' || text->back() == '\r')) text->pop_back();
   return true;
+}
+
+// The module's warning for a resource descriptor that is neither a key
+// loaded already nor a whole URL load; it does not name the key.
+constexpr char kMissingUrlFields[] = "Cannot load a resource with missing host, path or type";
+
+// The descriptors in `value` (an effect's properties, a meta effect's
+// sub-effects too) that name a key not among `loaded` and lack a field a URL
+// load needs: "KEY" (lacks "path" and "type") each.
+void UnloadableResources(const Json::Value& value, const std::vector<std::pair<std::string, std::string>>& loaded,
+                         std::vector<std::string>* found) {
+  if (value.isArray()) {
+    for (const Json::Value& item : value) UnloadableResources(item, loaded, found);
+    return;
+  }
+  if (!value.isObject()) return;
+  const Json::Value& key = value["key"];
+  if (key.isString() && !value.isMember("data_uri") &&
+      std::none_of(loaded.begin(), loaded.end(), [&](const auto& entry) { return entry.first == key.asString(); })) {
+    std::vector<std::string> lacking;
+    for (const char* field : {"host", "path", "type"}) {
+      if (!value[field].isString()) lacking.push_back(std::string("\"") + field + "\"");
+    }
+    if (!lacking.empty()) {
+      std::string line = "\"" + key.asString() + "\" (lacks " + lacking[0];
+      for (size_t i = 1; i < lacking.size(); ++i) line += (i + 1 == lacking.size() ? " and " : ", ") + lacking[i];
+      found->push_back(line + ")");
+    }
+  }
+  for (const std::string& member : value.getMemberNames()) UnloadableResources(value[member], loaded, found);
 }
 
 // Only warnings and errors carry a severity mark.
@@ -253,6 +284,7 @@ void JobModule::Drain() {
         effect_warnings_[static_cast<size_t>(effect_in_init_)] = WithoutPosition(line);
       }
       if (notable && loading_resource_ && resource_warning_.empty()) resource_warning_ = WithoutPosition(line);
+      if (effect_in_init_ >= 0 && line.find(kMissingUrlFields) != std::string::npos) missing_url_fields_ = true;
       // Errors while frames run belong to no one effect the host can
       // name (a kernel refusing a size, say): counted, the first one kept
       // for the summary, and the job fails with 1.
@@ -289,9 +321,23 @@ bool JobModule::CheckEffectNames() {
   Send(query);
   std::vector<std::string> offered;
   if (listener_->effects_supported != 0) offered = instance_->effect_factory()->GetSupportedEffects();
+  // The names offered only with the capability flag, to tell a user who
+  // names one what it takes.
+  std::vector<std::string> with_capability;
+  if (listener_->effects_supported != 0 && !options_.capability) {
+    effects::CommonEffectFactory* factory = instance_->effect_factory();
+    factory->SetCapabilityFlag(true);
+    with_capability = factory->GetSupportedEffects();
+    factory->SetCapabilityFlag(false);
+  }
   for (const EffectSpec& spec : options_.effects) {
     if (std::find(offered.begin(), offered.end(), spec.name) != offered.end()) continue;
     std::ostream& err = console_->Error();
+    if (std::find(with_capability.begin(), with_capability.end(), spec.name) != with_capability.end()) {
+      err << "unknown effect \"" << spec.name << "\" without --capability: the module offers it only with the "
+          << "effect factory's capability flag (run --capability)\n";
+      return false;
+    }
     err << "unknown effect \"" << spec.name << "\"; " << NearestNamesHint(spec.name, offered);
     if (offered.empty()) {
       err << "the module offers no effects on this processor\n";
@@ -309,10 +355,11 @@ bool JobModule::LoadResources() {
   for (const auto& resource : options_.resources) {
     // draw:sunglasses is drawn here, in code, and handed over as a PNG file.
     std::string file_name = resource.second;
-    if (file_name == "draw:sunglasses") {
+    HostFrame drawing;
+    if (HostDrawing(file_name, &drawing)) {
       file_name = (std::filesystem::temp_directory_path() /
-                   ("media_effects_sunglasses_" + std::to_string(::getpid()) + ".png")).string();
-      if (!WritePngFile(file_name, SunglassesPicture())) {
+                   ("media_effects_drawing_" + std::to_string(::getpid()) + ".png")).string();
+      if (!WritePngFile(file_name, drawing)) {
         console_->Error() << "cannot write " << file_name << "\n";
         return false;
       }
@@ -378,6 +425,7 @@ void JobModule::StartEffects(bool video, bool voice) {
     }
     message["dir"] = "tx";
     effect_in_init_ = index;
+    missing_url_fields_ = false;
     const StreamCounts before = CountStreams(processor);
     {
       // Keys the effect does not read and values it cannot take are the
@@ -395,9 +443,27 @@ void JobModule::StartEffects(bool video, bool voice) {
         warnings.push_back(spec.name + " has no \"resource\", so it has no picture to draw (give " + spec.name +
                            "={\"resource\":{\"key\":\"KEY\"}} and --resource KEY=FILE)");
       }
-      for (const std::string& line : warnings) {
+      // An effect the module did not make has no property to clamp: its
+      // failure is the one report. One whose refusal the module logged is
+      // named in the summary by that refusal; the host's lines add the
+      // range on the console but are not counted a second time.
+      const std::string handle = message["effect_handle"].asString();
+      const bool failed = std::find(listener_->failed_handles.begin(), listener_->failed_handles.end(), handle) !=
+                          listener_->failed_handles.end();
+      const bool refused = !effect_warnings_[static_cast<size_t>(index)].empty();
+      for (const std::string& line : failed ? std::vector<std::string>() : warnings) {
         console_->Error() << "warning: " << line << "\n";
-        if (summary_->property_warnings++ == 0) summary_->first_property_warning = line;
+        if (!refused && summary_->property_warnings++ == 0) summary_->first_property_warning = line;
+      }
+    }
+    if (missing_url_fields_) {
+      // The module's line names no key: this one does, and how to give it.
+      std::vector<std::string> keys;
+      UnloadableResources(spec.properties, options_.resources, &keys);
+      for (const std::string& key : keys) {
+        console_->Error() << spec.name << ": the resource " << key
+                          << " is not loaded: no --resource gives that key, and a URL load from --www needs "
+                             "\"host\", \"path\" and \"type\"\n";
       }
     }
     // An effect of both kinds (a meta effect) still gets the frames the run has.

@@ -96,6 +96,8 @@ class JobModule {
   // The first warning each effect logged while it took its properties.
   std::vector<std::string> effect_warnings_;
   int effect_in_init_ = -1;
+  // The effect in init logged that a resource lacks a URL load's fields.
+  bool missing_url_fields_ = false;
   bool frames_running_ = false;
   // The first warning the module logged while it took a --resource file.
   bool loading_resource_ = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -37,17 +39,49 @@ JobOutputs::JobOutputs(const RunOptions& options, JobConsole* console) : options
 
 JobOutputs::~JobOutputs() = default;
 
+bool JobOutputs::TextBuffer::Flush() {
+  const char* at = pbase();
+  while (error_ == 0 && at < pptr()) {
+    const ssize_t n = ::write(fd_, at, static_cast<size_t>(pptr() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+    } else {
+      at += n;
+    }
+  }
+  setp(buffer_, buffer_ + sizeof(buffer_));
+  return error_ == 0;
+}
+
+JobOutputs::TextBuffer::int_type JobOutputs::TextBuffer::overflow(int_type c) {
+  if (fd_ < 0 || !Flush()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int JobOutputs::TextBuffer::sync() { return fd_ >= 0 && Flush() ? 0 : -1; }
+
+bool JobOutputs::TextBuffer::Close() {
+  if (fd_ < 0) return error_ == 0;
+  (void)Flush();
+  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_ == 0;
+}
+
 bool JobOutputs::OpenText(const std::string& path, const char* what, TextFile* text) {
   text->file = std::make_unique<OutputFile>(path);
   const int fd = text->file->OpenNew();
-  if (fd >= 0) {
-    ::close(fd);
-    text->stream.open(text->file->write_path(), std::ios::trunc);
-  }
-  if (fd < 0 || !text->stream) {
-    console_->Error() << "cannot write " << what << " " << path << "\n";
+  if (fd < 0) {
+    console_->Error() << "cannot write " << what << " " << path << ": " << text->file->error() << "\n";
     return false;
   }
+  text->buffer = std::make_unique<TextBuffer>(fd);
+  text->stream.rdbuf(text->buffer.get());
   return true;
 }
 
@@ -90,11 +124,11 @@ bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
 }
 
 void JobOutputs::WriteNotification(const std::string& line) {
-  if (notification_file_.stream.is_open()) notification_file_.stream << line << "\n" << std::flush;
+  if (notification_file_.is_open()) notification_file_.stream << line << "\n" << std::flush;
 }
 
 void JobOutputs::WriteTruth(const std::string& line) {
-  if (truth_file_.stream.is_open()) truth_file_.stream << line << "\n";
+  if (truth_file_.is_open()) truth_file_.stream << line << "\n";
 }
 
 bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out) {
@@ -160,13 +194,19 @@ OutputFile* JobOutputs::AudioFile() {
 
 bool JobOutputs::CheckTextFiles() {
   bool ok = true;
-  const std::pair<TextFile*, const std::string*> files[] = {
-      {&log_file_, &options_.log_file}, {&notification_file_, &options_.notifications}, {&truth_file_, &options_.truth}};
-  for (const auto& [file, name] : files) {
-    if (!file->stream.is_open()) continue;
-    file->stream.close();
-    if (!file->stream.fail()) continue;
-    console_->Error() << "cannot write " << *name << ": the write failed\n";
+  const struct {
+    TextFile* file;
+    const char* what;
+    const std::string* name;
+  } files[] = {{&log_file_, "the log file", &options_.log_file},
+               {&notification_file_, "the notification file", &options_.notifications},
+               {&truth_file_, "the truth file", &options_.truth}};
+  for (const auto& [file, what, name] : files) {
+    if (!file->is_open()) continue;
+    file->stream.flush();
+    if (file->buffer->Close()) continue;
+    console_->Error() << "cannot write " << what << " " << *name << ": " << std::strerror(file->buffer->error())
+                      << "\n";
     ok = false;
   }
   if (!ok) failed_ = true;
@@ -199,7 +239,7 @@ bool JobOutputs::PutInPlace(bool keep) {
   put(sheet_file_, options_.contact, "the contact sheet " + options_.contact);
   // Still open when the job ended before its text files were checked.
   for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
-    if (text->stream.is_open()) text->stream.close();
+    if (text->is_open()) (void)text->buffer->Close();
   }
   put(log_file_.file, options_.log_file, "the log " + options_.log_file);
   put(notification_file_.file, options_.notifications, "the notifications " + options_.notifications);

@@ -12,9 +12,9 @@
 #define HOST_JOBOUTPUTS_H_
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -52,11 +52,11 @@ class JobOutputs {
   [[nodiscard]] bool OpenClip(const FrameRate& rate, const std::string& tags);
 
   // The log file, or null without --log.
-  std::ostream* log() { return log_file_.stream.is_open() ? &log_file_.stream : nullptr; }
+  std::ostream* log() { return log_file_.is_open() ? &log_file_.stream : nullptr; }
   // One notification, a JSON line.
   void WriteNotification(const std::string& line);
   void WriteTruth(const std::string& line);
-  bool writes_truth() const { return truth_file_.stream.is_open(); }
+  bool writes_truth() const { return truth_file_.is_open(); }
 
   // Output frame `n` (its input `in`) to the clip, and every --png-every-th
   // to the PNG files and the contact sheet; false at the first failure.
@@ -85,10 +85,35 @@ class JobOutputs {
   void DescribeSaved(std::vector<std::string>* saved) const;
 
  private:
+  // The bytes of a text file, written to its descriptor: the first write
+  // that fails keeps its errno (a full disk, the file size limit), which a
+  // file stream would lose, and what follows is dropped.
+  class TextBuffer : public std::streambuf {
+   public:
+    explicit TextBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof(buffer_)); }
+    ~TextBuffer() override { (void)Close(); }
+    // Writes what is held and closes the descriptor (once); false when a
+    // write or the close failed.
+    bool Close();
+    bool open() const { return fd_ >= 0; }
+    int error() const { return error_; }
+
+   protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+   private:
+    bool Flush();
+    int fd_;
+    int error_ = 0;
+    char buffer_[8192];
+  };
   // A text file: the stream writes the new file of `file`.
   struct TextFile {
     std::unique_ptr<OutputFile> file;
-    std::ofstream stream;
+    std::unique_ptr<TextBuffer> buffer;
+    std::ostream stream{nullptr};
+    bool is_open() const { return buffer != nullptr && buffer->open(); }
   };
   // Opens `text` for `path`; false after the line "cannot write `what` …".
   [[nodiscard]] bool OpenText(const std::string& path, const char* what, TextFile* text);

@@ -146,7 +146,18 @@ int OutputFile::OpenNew() {
   if (replaces_) slot_ = ListPartial(write_path_);
   const int fd = ::open(write_path_.c_str(), flags, mode_);
   if (fd < 0) {
-    error_ = std::strerror(errno);
+    const int code = errno;
+    // The target is replaced by a new file made beside it: where its folder
+    // takes no new file (/proc, a read-only mount), that is what is wrong,
+    // whatever the target itself allows ("No such file or directory" alone
+    // would say the target is missing).
+    if (replaces_ && (code == ENOENT || code == EROFS || code == EACCES || code == EPERM)) {
+      const size_t slash = write_path_.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : write_path_.substr(0, slash);
+      error_ = "no new file can be made in " + folder + " to replace it (" + std::strerror(code) + ")";
+    } else {
+      error_ = std::strerror(code);
+    }
     Unlist(&slot_);
     return -1;
   }

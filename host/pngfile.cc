@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,30 @@ bool Opaque(const HostFrame& frame) {
   return true;
 }
 
-// Encodes the frame into an open file; false when libpng or the file fails.
-bool EncodePng(FILE* file, const HostFrame& frame) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// What libpng reported while writing: its own handlers would print
+// "libpng error: Write Error" on the error stream, beside the job's line
+// that names the file. The errno of a failed write is taken as libpng
+// reports it, before its clean-up can change it.
+struct PngWriteReport {
+  std::string text;
+  int code = 0;
+};
+
+void CollectError(png_structp png, png_const_charp message) {
+  auto* report = static_cast<PngWriteReport*>(png_get_error_ptr(png));
+  if (report->text.empty()) {
+    report->code = errno;
+    report->text = message != nullptr ? message : "error";
+  }
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+// Encodes the frame into an open file; false when libpng or the file fails,
+// with libpng's text in `report`.
+bool EncodePng(FILE* file, const HostFrame& frame, PngWriteReport* report) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, report, CollectError, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_bytep> rows(frame.height);
   const bool opaque = Opaque(frame);
@@ -68,6 +90,15 @@ bool Failed(std::string* error, int code) {
   return false;
 }
 
+// A write that failed in the file gives its errno ("No space left on
+// device"); libpng's own refusals give its text.
+bool FailedEncoding(std::string* error, const PngWriteReport& report, int code) {
+  if (report.code != 0) return Failed(error, report.code);
+  if (code != 0 || report.text.empty()) return Failed(error, code);
+  if (error != nullptr) *error = "libpng: " + report.text;
+  return false;
+}
+
 }  // namespace
 
 bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error) {
@@ -87,13 +118,15 @@ bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error
     ::close(fd);
     return Failed(error, code);
   }
-  bool ok = EncodePng(file, frame);
+  errno = 0;
+  PngWriteReport report;
+  bool ok = EncodePng(file, frame, &report);
   int code = ok ? 0 : errno;
   if (std::fclose(file) != 0 && ok) {
     ok = false;
     code = errno;
   }
-  return ok || Failed(error, code);
+  return ok || FailedEncoding(error, report, code);
 }
 
 bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* error) {

@@ -63,7 +63,8 @@ const char kRunUsage[] =
     "            it, bilinear, with a warning; - is standard output (the summary\n"
     "            then goes to standard error)\n"
     "--size      the clip's frame size WxH: every frame is scaled to it\n"
-    "--png       output frames as PNG files; %d or %0Nd takes the frame number\n"
+    "--png       output frames as PNG files; %d, %Nd (space-padded) or %0Nd\n"
+    "            (zero-padded to N digits) takes the frame number\n"
     "            (required); an output's folder may be missing, not its parent\n"
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
     "--contact   one PNG of those frames, each input beside its output, in a grid\n"
@@ -83,7 +84,10 @@ const char kRunUsage[] =
     "--resource  hands FILE to the module as the resource KEY (a data URI);\n"
     "            FILE draw:sunglasses is a pair of sunglasses drawn by the host\n"
     "--www       the folder that URL loads of the module are served from\n"
-    "            (default .); no path may leave it\n"
+    "            (default .); no path may leave it. An effect's resource given as\n"
+    "            {\"key\":\"KEY\",\"host\":\"localhost\",\"path\":\"/FILE\",\"type\":\"image\"}\n"
+    "            (\"audio\" for a sound; key, host, path and type all needed) is\n"
+    "            loaded from FILE there; {\"key\":\"KEY\"} alone takes --resource KEY\n"
     "--audio-in  a 16-bit PCM WAVE file (mono or stereo) cut into 10 ms frames and\n"
     "            handed to the chain's voice effects in order; --in none runs it alone\n"
     "--audio-out the voice path's result (same rate, channels and length)\n"
@@ -506,7 +510,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");
   if (!options.png.empty() && ExpandFramePattern(options.png, 1) == options.png) {
     return usage_error("--png " + options.png +
-                       " has no %d or %0Nd for the frame number, so each frame would overwrite the last");
+                       " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
   }
   if (!options.audio_out.empty() && options.audio_in.empty()) {
     return usage_error("--audio-out needs --audio-in");

@@ -374,8 +374,7 @@ TEST_F(Failures, AFailedWriteKeepsTheFileItWouldHaveReplaced) {
 // Devices are written in place, never replaced or removed: a private node of
 // the full device stands in for a full disk behind every output.
 TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
-  if (mknod(Path("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0 ||
-      mknod(Path("full_0.png").c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) {
+  if (!e2e::MakeFullDevices({Path("full"), Path("full_0.png")})) {
     GTEST_SKIP() << "no device nodes here";
   }
   const struct {
@@ -385,7 +384,10 @@ TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
       {{"--png", Path("full_%d.png")}, "cannot write " + Path("full_0.png") + ": No space left on device"},
       {{"--contact", Path("full")}, "cannot write the contact sheet " + Path("full") + ": No space left"},
       {{"--out", Path("full")}, "cannot write frame 0 to " + Path("full") + ": the write failed: No space"},
-      {{"--log", Path("full")}, "cannot write " + Path("full") + ": the write failed"},
+      // The text files name themselves and the errno, as the others do.
+      {{"--log", Path("full")}, "cannot write the log file " + Path("full") + ": No space left on device"},
+      {{"--in", "gen:32x24;scene=face", "--truth", Path("full")},
+       "cannot write the truth file " + Path("full") + ": No space left on device"},
       {{"--audio-in", Path("voice.wav"), "--audio-out", Path("full")},
        "cannot write " + Path("full") + ": No space left on device"},
   };
@@ -409,6 +411,81 @@ TEST_F(Failures, AFullDeviceFailsEachOutputAndStays) {
     EXPECT_EQ(0, stat(Path("full_0.png").c_str(), &node));
     EXPECT_TRUE(S_ISCHR(node.st_mode));
   }
+}
+
+// Refusals that name what is really wrong: an output whose folder takes no
+// new file (not "No such file or directory", as if the target were missing),
+// a drawing the host does not make, a resource key that nothing loads.
+TEST_F(Failures, MessagesNameTheCause) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string text;
+  } rows[] = {
+      {"proc", {"--out", "/proc/version"}, 2,
+       "cannot write /proc/version: no new file can be made in /proc to replace it (No such file or directory)"},
+      {"drawing", {"--resource", "k=draw:bogus"}, 2,
+       "cannot read the resource file draw:bogus: the host draws no bogus (it draws draw:sunglasses)"},
+      {"unloaded key",
+       {"--effects", R"(meta_effect={"init":[{"effect_handle":"o","id":"static_overlay","properties":)"
+                     R"({"resource":{"key":"ring","host":"localhost"}}}]})"},
+       1,
+       "meta_effect: the resource \"ring\" (lacks \"path\" and \"type\") is not loaded: no --resource gives "
+       "that key"},
+      {"capability", {"--effects", "sepia;snapshot"}, 2,
+       "unknown effect \"snapshot\" without --capability: the module offers it only with"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Host(args);
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, row.text)) << o.err;
+  }
+}
+
+// An effect the module refused is named once in the summary: by its refusal,
+// not again among the host's property warnings; one that did not start gets
+// no property warnings at all (it has no property to clamp).
+TEST_F(Failures, AnEffectTheModuleRefusedIsReportedOnce) {
+  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--effects",
+                          R"(blur={"window_size":100000})"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_NE(std::string::npos, o.out.find("1 effect(s) refused properties: blur (")) << o.out;
+  EXPECT_EQ(std::string::npos, o.out.find("property warning")) << o.out;
+
+  RunOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseEffectList(R"(refuse={"size":500})", &options.effects, &error)) << error;
+  options.in = "gen:16x8";
+  options.frames = 1;
+  options.fast = true;
+  options.prepare_module = [](effects::EffectsPluginInstance* instance) {
+    instance->effect_factory()->RegisterEffect("refuse", new RefusingCreator);
+  };
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(1, RunJob(options, &summary, &err));
+  EXPECT_EQ(std::vector<std::string>{"refuse"}, summary.failed_effect_names);
+  EXPECT_EQ(0, summary.property_warnings) << summary.first_property_warning;
+  EXPECT_EQ(std::string::npos, err.str().find("warning: refuse")) << err.str();
+}
+
+// %Nd pads the frame number with spaces as printf does, and the file table
+// knows the names it makes: a contact sheet on one of them is refused.
+TEST_F(Failures, SpacePaddedFrameNumbers) {
+  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--png-every", "1", "--png",
+                          Path("f_%4d.png")});
+  EXPECT_EQ(0, o.status) << o.err;
+  const std::vector<std::string> made = {"f_   0.png", "f_   1.png"};
+  EXPECT_EQ(made, Names());
+  const Outcome clash = Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--png-every", "1", "--png",
+                              Path("f_%4d.png"), "--contact", Path("f_   1.png")});
+  EXPECT_EQ(2, clash.status);
+  EXPECT_NE(std::string::npos, clash.err.find(Path("f_   1.png"))) << clash.err;
+  EXPECT_EQ(made, Names());
 }
 
 // A FIFO whose reader leaves at once: the clip (four frames, more than a

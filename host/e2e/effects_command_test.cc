@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "host/e2e/hostcall.h"
+#include "host/pngfile.h"
 #include "host/wavefile.h"
 
 namespace host {
@@ -103,6 +104,66 @@ TEST(EffectsCommand, EveryEffectHasItsLine) {
   EXPECT_GE(names, 47);
   EXPECT_TRUE(Has(EffectBlock(o.out, "replace_background"), "Needs a face")) << o.out;
   EXPECT_TRUE(Has(EffectBlock(o.out, "replace_background"), "run with --detector scene")) << o.out;
+}
+
+// What `effects` says an effect does is what it does: the sizes its text
+// gives for a 4:3 frame are the sizes the chain puts out, and the forms of
+// the list properties and of a URL resource are spelt out.
+TEST(EffectsCommand, DescribesTheEffectsAsTheyBehave) {
+  const Outcome list = Host({"effects"});
+  ASSERT_EQ(0, list.status) << list.err;
+  const struct {
+    const char* name;
+    std::vector<const char*> texts;
+    const char* effects;  // run on a 4:3 clip: the first PNG's size is `size`
+    const char* size;
+  } rows[] = {
+      {"resize", {"a 4:3 frame at 320 x 180 becomes 278 x 207"}, "resize", "278x207"},
+      {"crop_face", {"keeping its aspect, to the area of width x height", "a 4:3 one 138 x 104"}, "crop_face",
+       "138x104"},
+      {"color_temp", {"Raises red and blue alike", "green by a quarter of that"}, nullptr, nullptr},
+      {"convolution", {"a flat list of kernel_width x kernel_height numbers, row by row"}, nullptr, nullptr},
+      {"color_matrix", {"a flat list of 12 numbers, three rows of four"}, nullptr, nullptr},
+      {"static_overlay", {R"({"key":"KEY","host":"localhost","path":"/FILE","type":"image"})"}, nullptr, nullptr},
+  };
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_effects_sizes_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Words are wrapped at spaces: the block is read as one line.
+    std::string block = EffectBlock(list.out, row.name);
+    for (size_t at; (at = block.find("\n ")) != std::string::npos;) {
+      const size_t next = block.find_first_not_of(' ', at + 1);
+      block.replace(at, next - at, " ");
+    }
+    for (const char* text : row.texts) EXPECT_TRUE(Has(block, text)) << block;
+    if (row.effects == nullptr) continue;
+    const std::string png = (dir / (std::string(row.name) + "_%d.png")).string();
+    const Outcome run = Host({"run", "--in", "gen:640x480", "--frames", "1", "--fast", "--quiet", "--effects",
+                              row.effects, "--png", png});
+    EXPECT_EQ(0, run.status) << run.err;
+    HostFrame frame;
+    ASSERT_TRUE(ReadPngFile((dir / (std::string(row.name) + "_0.png")).string(), &frame));
+    EXPECT_EQ(row.size, std::to_string(frame.width) + "x" + std::to_string(frame.height));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  EXPECT_TRUE(Has(Host({"run", "--help"}).out, R"({"key":"KEY","host":"localhost","path":"/FILE","type":"image"})"));
+}
+
+// `effects NAME` shows that effect alone; a name not on offer gets the
+// nearest names, as run does.
+TEST(EffectsCommand, ShowsOneEffect) {
+  const Outcome one = Host({"effects", "resize"});
+  ASSERT_EQ(0, one.status) << one.err;
+  EXPECT_EQ(EffectBlock(Host({"effects"}).out, "resize"), one.out);
+  const Outcome capability = Host({"effects", "snapshot"});
+  EXPECT_TRUE(Has(capability.out, "snapshot  stable, needs --capability\n")) << capability.out;
+  const Outcome wrong = Host({"effects", "crop_fac"});
+  EXPECT_EQ(2, wrong.status);
+  EXPECT_TRUE(Has(wrong.err, "unknown effect \"crop_fac\"; did you mean crop_face? the module offers: ")) << wrong.err;
+  EXPECT_EQ(2, Host({"effects", "sepia", "grain"}).status);
 }
 
 // The words listed for a text property, as `effects` prints them under the
@@ -250,6 +311,39 @@ TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
     EXPECT_EQ(row.warnings.size(), lines) << o.err;
     for (const char* warning : row.warnings) {
       EXPECT_TRUE(Has(o.err, std::string("media_effects_host run: warning: ") + warning)) << o.err;
+    }
+  }
+}
+
+// --each-frame goes to every effect of the chain after each frame: a key
+// none of them reads is named once, as a property warning.
+TEST(EffectsCommand, RunWarnsOfEachFrameKeysNoEffectReads) {
+  const struct {
+    const char* effects;
+    const char* each_frame;
+    const char* warning;  // "" for none
+  } rows[] = {
+      {"face_data;sepia", R"({"get_face_data":true})", ""},
+      {"face_data;sepia", R"({"get_face_dat":true})",
+       "no effect of the chain reads the --each-frame property \"get_face_dat\" (its effects read: get_face_data)"},
+      // A meta effect takes only its own keys: its sub-effects never see it.
+      {R"(meta_effect={"init":[{"effect_handle":"f","id":"face_data"}],"pipeline":[{"effect_handle":"f"}]})",
+       R"({"get_face_data":true})",
+       "no effect of the chain reads the --each-frame property \"get_face_data\" (its effects read: clear "
+       "get_effect_descriptions init pipeline remove)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.effects) + " " + row.each_frame);
+    const Outcome o = Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "3", "--fast",
+                            "--quiet", "--each-frame", row.each_frame});
+    EXPECT_EQ(0, o.status) << o.err;
+    const std::string line = std::string("media_effects_host run: warning: ") + row.warning;
+    if (*row.warning == 0) {
+      EXPECT_FALSE(Has(o.err, "--each-frame")) << o.err;
+    } else {
+      EXPECT_TRUE(Has(o.err, line + "\n")) << o.err;
+      EXPECT_EQ(o.err.find(line), o.err.rfind(line)) << o.err;  // once, not a line a frame
+      EXPECT_TRUE(Has(o.out, "1 property warning(s)")) << o.out;
     }
   }
 }

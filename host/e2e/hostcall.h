@@ -1,9 +1,12 @@
 // The end-to-end tests' call of media_effects_host in this process: the
 // command's arguments (without the program's name) and its standard input
-// in, its status and what it wrote on standard output and error out.
+// in, its status and what it wrote on standard output and error out; and
+// device nodes that stand in for a full disk behind an output.
 #ifndef HOST_E2E_HOSTCALL_H_
 #define HOST_E2E_HOSTCALL_H_
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,6 +60,15 @@ class TestFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Private nodes of the full device (writes fail with ENOSPC) at `paths`, a
+// full disk behind an output; false where device nodes cannot be made.
+inline bool MakeFullDevices(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace e2e
 }  // namespace host

@@ -340,6 +340,32 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
   EXPECT_EQ(0u, ReadFile(Path("kept.y4m")).rfind("YUV4MPEG2 W64 H32", 0));
 }
 
+// A picture that cannot be written is one line of the job's own naming the
+// file and the cause; libpng's own text ("libpng error: Write Error", which
+// its default handler prints on the program's standard error) never shows.
+// Frames of 640 x 360 fill the stream's buffer, so libpng's own write fails.
+TEST_F(RunOptionsTest, APictureThatCannotBeWrittenIsOneLineOfOurs) {
+  if (!e2e::MakeFullDevices({Path("full.png"), Path("full_0.png")})) {
+    GTEST_SKIP() << "no device nodes here";
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+  } rows[] = {
+      {{"--contact", Path("full.png")}, "cannot write the contact sheet " + Path("full.png") + ": No space left on device\n"},
+      {{"--png", Path("full_%d.png")}, "cannot write " + Path("full_0.png") + ": No space left on device\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    std::vector<std::string> args = {"run", "--in", "gen:640x360", "--frames", "1", "--fast", "--quiet"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Program(args);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, "media_effects_host run: " + row.text)) << o.err;
+    EXPECT_FALSE(Has(o.err, "libpng")) << o.err;
+  }
+}
+
 }  // namespace
 }  // namespace run_options
 }  // namespace host
