@@ -332,7 +332,9 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
          ebs_ObjectList features(static_cast<const ebs_ObjectList&>(*d.featureE.get()));
          features.pushBack(foreign);
          d.featureE.assign(features);
-         d.bitParamE.assign(ebs_ObjectList(static_cast<const ebs_ObjectList&>(*d.bitParamE.get())).pushBack(vbf_BitParam()));
+         ebs_ObjectList params(static_cast<const ebs_ObjectList&>(*d.bitParamE.get()));
+         params.pushBack(vbf_BitParam());
+         d.bitParamE.assign(params);
        },
        true},
   };
