@@ -238,6 +238,14 @@ TEST_F(AdvancedDetectorTest, StagesCombineAndNodeFeatures) {
          x.bitParamE.assign(p);
        },
        "1 feature stage for 2 bit parameters"},
+      // Each element of a collection is handed to the scanner as bit
+      // parameters.
+      {[](vbf_AdvancedLocalScanDetector& x) {
+         ebs_ObjectArr p;
+         p.pushBack(DotFeature(3));
+         x.bitParamE.assign(p);
+       },
+       "bit parameter 0 is no vbf_BitParam"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.nodeStatesE.size(2); }, "5 names and 2 states for 5 scan nodes"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.scaleExpE = 16; }, "scale exp 16 is outside 0 to 15"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.patchWidthE = 8; }, "feature 0 does not fit the patch"},

@@ -193,6 +193,15 @@ TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
     std::function<void(vbf_LocalScanDetector&)> change;
     const char* reason;
   };
+  // A pca map whose entry idA holds objectA instead.
+  auto withEntry = [&set](int32 idA, const ebs_Object& objectA) {
+    return [&set, idA, &objectA](vbf_LocalScanDetector& x) {
+      ebs_ObjectSet s = set;
+      s.set(idA, objectA);
+      x.pcaMapE.assign(s);
+    };
+  };
+  const egp_SpatialGraph oneNode = graphOf({{0, 0}});
   const Case kCases[] = {
       {[](vbf_LocalScanDetector& x) { x.scanNodesE.size(0); }, "no scan nodes"},
       {[](vbf_LocalScanDetector& x) { x.patchHeightE = 33; }, "patch 9 x 33 is not 1 to 32 rows of at least one column"},
@@ -201,12 +210,12 @@ TEST_F(LocalScanDetectorTest, ShapeStepAndRefusals) {
       {[](vbf_LocalScanDetector& x) { x.featureArrE.assign(vbf_BitParam()); }, "feature arr is no collection"},
       {[](vbf_LocalScanDetector& x) { x.bitParamE.release(); }, "bit param is no vbf_BitParam"},
       {[](vbf_LocalScanDetector& x) { x.refGraphE.release(); }, "no reference graph"},
-      {[&](vbf_LocalScanDetector& x) {
-         ebs_ObjectSet s = set;
-         s.set(2, graphOf({{0, 0}}));
-         x.pcaMapE.assign(s);
-       },
-       "pca basis row 0 has not 2 columns"},
+      {withEntry(2, oneNode), "pca basis row 0 has not 2 columns"},
+      // The shape step casts the three entries: a foreign class in any is
+      // refused first.
+      {withEntry(2, mean), "pca map entry 2 is no spatial graph"},
+      {withEntry(515, mean), "pca map entry 515 is no float matrix"},
+      {withEntry(516, basis), "pca map entry 516 is no float vector"},
   };
   for (const Case& c : kCases) {
     vbf_LocalScanDetector x = dotDetector();

@@ -93,11 +93,16 @@ TEST_F(PrecisionDetectorTest, DefaultsAndStoredForm) {
   EXPECT_EQ(7.0f, target.detectionsPerObjectE);
   EXPECT_EQ(24, target.patchWidth());
   EXPECT_EQ(20, target.patchHeight());
-  // References must hold what they name.
-  std::string wrong = text;
-  const std::string empty = line("pan map =", "ebs_ObjectRef to NULL");
-  wrong.replace(wrong.find(empty), empty.size(), line("pan map =", "ebs_ObjectRef to " + formOf(vcf_Specs())));
-  EXPECT_NE("(no error)", errorOf([&] { vcf_PrecisionDetector().readFromString(wrong.c_str()); }));
+  // References must hold what they name: the scan casts each to its class.
+  for (const char* key : {"ref graph =", "pan map =", "tilt map ="}) {
+    SCOPED_TRACE(key);
+    std::string wrong = text;
+    const std::string empty = line(key, "ebs_ObjectRef to NULL");
+    ASSERT_NE(std::string::npos, wrong.find(empty));
+    wrong.replace(wrong.find(empty), empty.size(), line(key, "ebs_ObjectRef to " + formOf(vcf_Specs())));
+    const std::string error = errorOf([&] { vcf_PrecisionDetector().readFromString(wrong.c_str()); });
+    EXPECT_NE(std::string::npos, error.find("holds a vcf_Specs")) << error;
+  }
   EXPECT_TRUE(d.operator==(filled));
   EXPECT_NE("(no error)", errorOf([&] { d = vcf_Specs(); }));
 }

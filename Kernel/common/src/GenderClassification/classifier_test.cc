@@ -16,6 +16,7 @@
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
 namespace {
@@ -189,6 +190,19 @@ TEST_F(GenderClassifierTest, Refusals) {
   noImage.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face());
   EXPECT_NE("(no error)", errorOf([&] { noImage.inProcess(); }));
   EXPECT_EQ(nullptr, noImage.dcr().objectPtr(epi_CLASS_INFO));
+  // The features read the entry as bytes: another image class under it is
+  // refused before any feature runs.
+  vgc_Classifier floating;
+  floating.genderFeatureArrE.pushBack(feature(5, 2));
+  floating.weightArrE.size(1);
+  floating.weightArrE[0] = 1;
+  carrier(floating);
+  floating.dcr().set(epi_MAIN_BYTE_IMAGE).assign(eim_FloatImage(160, 120));
+  EXPECT_EQ(
+      "ert_Error void vgc_Classifier::inProcess() const:\nepi_MAIN_BYTE_IMAGE holds no eim_ByteImage "
+      "('eim_FloatImage')",
+      errorOf([&] { floating.inProcess(); }));
+  EXPECT_EQ(nullptr, floating.dcr().objectPtr(epi_CLASS_INFO));
   EXPECT_EQ(
       "ert_Error ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA ) : cannot convert class "
       "'ebs_IntObj&' into 'vgc_Classifier&'",

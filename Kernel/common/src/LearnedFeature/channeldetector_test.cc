@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
@@ -296,6 +297,14 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
          dA.channelInstructionsE.pushBack(channel({"two", "reference;"}));
        },
        "numbers of prescan features and main features differ"},
+      // A stored group's elements are scanned as features.
+      {[](vlf_ChannelDetector& dA) {
+         ebs_ObjectList odd = group("odd", {});
+         odd.pushBack(ebs_FloatArr());
+         dA.featureListE.pushBack(odd);
+         dA.channelInstructionsE.pushBack(channel({"odd", "reference;"}));
+       },
+       "invalid feature in group 'odd'"},
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(0, 16); }, "patch size 0 x 16 is not positive"},
       {[](vlf_ChannelDetector& dA) { dA.scaleStepE = 1; }, "scale step 1 does not let the scale grow"},
       {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},

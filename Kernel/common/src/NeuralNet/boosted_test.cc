@@ -172,6 +172,11 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
   noSeed.seedNetE.release();
   EXPECT_EQ(err(sig + "the seed network is no enn_Net"),
             errorOf([&] { classifier.batchLearn(in, ref, w, noSeed); }));
+  // The seed learn param is handed to every seed network's learning.
+  enn_AdaBoostParam foreignParam = settings(2, 0.0f);
+  foreignParam.seedLearnParamE.assign(enn_MlpNet());
+  EXPECT_EQ(err(sig + "the seed learn param is no enn_LearnParam"),
+            errorOf([&] { classifier.batchLearn(in, ref, w, foreignParam); }));
   EXPECT_EQ(1, classifier.classifierArrE.size());  // untouched by every refusal
   EXPECT_EQ(err("ebs_Object& enn_BoostedClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'enn_MlpNet&' into 'enn_BoostedClassifier&'"),

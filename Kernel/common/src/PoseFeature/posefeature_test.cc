@@ -164,6 +164,10 @@ TEST_F(PoseFeatureClassTest, ScanMergesAndRefines) {
     s.tablePosition(ets_Float2DVec(arr[i].uls.x, arr[i].uls.y), x, y);
     EXPECT_EQ(s.angDeg(e, x, y, arr[i].roll, 45.0f, nullptr), refined[i].roll);
   }
+  // Any other class there is refused, not refined with.
+  f.rollEstimatorRefE.assign(cornerFeature(2, 2, 0));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.scan(s, refined, best, -90.0f, 180.0f, 0.3f, 10.0f); })
+                                   .find("the roll estimator is a vpf_RectFeature"));
   // Nothing found: nothing merged or refined.
   f.scan(s, refined, best, -90.0f, 180.0f, 0.3f, 1e30f);
   EXPECT_EQ(0, refined.size());

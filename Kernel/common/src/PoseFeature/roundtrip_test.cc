@@ -2,10 +2,16 @@
 // id, filled, written and read back through the generic reader in text and
 // binary form, written again to the same bytes; then hostile mutations of
 // those streams through the same reader. A class joins by getting a filler
-// here.
+// here. Filled objects with a foreign class in one reference are refused.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
@@ -288,6 +294,73 @@ TEST_F(PoseFeatureRoundTrip, EveryCreatableClass) {
                                fillersOf(vpf_CID_PoseFeature, vpf_CID_PoseFeature));
   fa_test::roundTripEveryClass(vpf_CID_EigenShapeMap, vpf_CID_EigenShapeMap, vpf_classIdOf,
                                fillersOf(vpf_CID_EigenShapeMap, vpf_CID_EigenShapeMap));
+}
+
+// A stored object whose reference holds a class other than the one its
+// owner casts it to is refused with an error naming that class, in text and
+// in binary form, through the generic reader (and, for the scan detector,
+// which prepares itself only when it scans, at the first scan).
+TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
+  const ebs_ShortArr foreign(2);
+  const struct {
+    const char* name;
+    uint32 id;
+    std::function<void(ebs_Object&)> spoil;
+    bool scan;
+  } cases[] = {
+      {"sat detector: reference graph", vpf_CID_SatDetector,
+       [&](ebs_Object& oA) { static_cast<vpf_SatDetector&>(oA).refGraphE.assign(foreign); }, false},
+      {"sat detector: single channel", vpf_CID_SatDetector,
+       [&](ebs_Object& oA) {
+         // The window's height is stored: no feature is asked for it.
+         vpf_SatDetector& d = static_cast<vpf_SatDetector&>(oA);
+         d.patchHeightE = 5;
+         d.featureE.assign(foreign);
+       },
+       false},
+      {"pyramid feature: main feature", vpf_CID_PyramidSatFeature,
+       [&](ebs_Object& oA) {
+         vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(oA);
+         ebs_ObjectArr main(static_cast<const ebs_ObjectArr&>(*p.mainFeatureRefE.get()), 0);
+         main.set(1, foreign);
+         p.mainFeatureRefE.assign(main);
+       },
+       false},
+      {"scan detector: bit feature", vpf_CID_ScanDetector,
+       [&](ebs_Object& oA) {
+         vpf_ScanDetector& d = static_cast<vpf_ScanDetector&>(oA);
+         ebs_ObjectList features(static_cast<const ebs_ObjectList&>(*d.featureE.get()));
+         features.pushBack(foreign);
+         d.featureE.assign(features);
+         ebs_ObjectList params(static_cast<const ebs_ObjectList&>(*d.bitParamE.get()));
+         params.pushBack(vbf_BitParam());
+         d.bitParamE.assign(params);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr object;
+    object.create(vpf_classIdOf(c.id));
+    fillers().at(c.id)(*object);
+    c.spoil(*object);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+      ert_TmplArr<uint8> bytes;
+      object->writeToByteArr(bytes, type);
+      const std::string error = vpf_test::errorOf([&] {
+        esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
+        ebs_ObjectPtr back;
+        ebs_readObject(in, back);
+        if (!c.scan) return;
+        ets_Float3DVecArr uls;
+        ebs_FloatArr acts;
+        static_cast<const vpf_ScanDetector&>(*back).process(vbf_test::imageOf(40, 40, 100), uls, acts);
+      });
+      EXPECT_EQ(0u, error.find("ert_Error ")) << error;
+      EXPECT_NE(std::string::npos, error.find("ebs_ShortArr")) << error;
+    }
+  }
 }
 
 }  // namespace

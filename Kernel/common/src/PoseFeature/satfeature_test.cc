@@ -235,6 +235,10 @@ TEST_F(SatFeatureTest, RollEstimatorRefinesEachDetection) {
     changed += refined[i].roll != plain[i].roll;
   }
   EXPECT_LT(0, changed);
+  // Any other class there is refused, not refined with.
+  f.rollEstimatorRefE.assign(cornerFeature(2, 2, 0));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.scan(s, refined, best, -180.0f, 360.0f, 0.2f, 0.0f); })
+                                   .find("the roll estimator is a vpf_RectFeature"));
 }
 
 TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
@@ -260,6 +264,13 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
   rolled.preFeatureRefE.release();
   rolled.init();
+  // Every roll element the range takes is scanned (and turned) as a feature.
+  vpf_SatFeature foreignRoll;
+  ebs_ObjectArr rolls = collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 1.0f)});
+  rolls.set(1, ebs_FloatArr());
+  foreignRoll.mainFeatureRefE.assign(rolls);
+  EXPECT_NE(std::string::npos, errorOf([&] { foreignRoll.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f); })
+                                   .find("a roll element is not a pose feature (ebs_FloatArr)"));
   // A quarter turn of a non-square feature would read past the window.
   vpf_SatFeature wide;
   wide.mainFeatureRefE.assign(collection({constantFeature(3, 3, 1.0f)}));
