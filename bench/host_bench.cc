@@ -150,20 +150,22 @@ BENCHMARK(BM_ReadPng)
     ->Args({640, 480, 4})
     ->Unit(benchmark::kMillisecond);
 
-// Times draw(width, height, index) for frames 1, 2, 3, ... in turn (the
-// clips move, so every frame is new work); frame 0, which draws a clip's
-// static parts, comes first, outside the timing. The face scene shows its
-// face on 100 of every 150 frames: 150 frames give the clip's mean.
+// Times draw(width, height, index, &frame) for frames 1, 2, 3, ... in turn
+// (the clips move, so every frame is new work), into one frame as a job's
+// source draws them; frame 0, which draws a clip's static parts and sizes
+// the frame, comes first, outside the timing. The face scene shows its face
+// on 100 of every 150 frames: 150 frames give the clip's mean.
 template <typename Draw>
 void TimeFrames(benchmark::State& state, Draw draw) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   FrameCopy copy(static_cast<size_t>(w) * h * 4);
-  host::HostFrame frame = draw(w, h, 0);
+  host::HostFrame frame;
+  draw(w, h, 0, &frame);
   uint32_t index = 1;
   double ours = 0, peer = 0;
   for (auto _ : state) {
     ours += Millis([&] {
-      frame = draw(w, h, index++);
+      draw(w, h, index++, &frame);
       benchmark::DoNotOptimize(frame.pixels.data());
     });
     peer += copy.Run();
@@ -172,23 +174,23 @@ void TimeFrames(benchmark::State& state, Draw draw) {
 }
 
 void BM_DemoFrame(benchmark::State& state) {
-  TimeFrames(state, [](int w, int h, uint32_t i) { return host::DemoFrame(w, h, i); });
+  TimeFrames(state, [](int w, int h, uint32_t i, host::HostFrame* f) { host::DemoFrame(w, h, i, f); });
 }
 void BM_PersonScene(benchmark::State& state) {
-  TimeFrames(state, [](int w, int h, uint32_t i) { return host::PersonSceneFrame(w, h, i); });
+  TimeFrames(state, [](int w, int h, uint32_t i, host::HostFrame* f) { host::PersonSceneFrame(w, h, i, f); });
 }
 void BM_FaceScene(benchmark::State& state) {
   std::unique_ptr<host::SceneClip> clip;
-  TimeFrames(state, [&](int w, int h, uint32_t i) {
+  TimeFrames(state, [&](int w, int h, uint32_t i, host::HostFrame* f) {
     if (!clip) clip = std::make_unique<host::SceneClip>(host::SceneClip::kFace, w, h, 1, 100);
-    return clip->Frame(i);
+    clip->Frame(i, f);
   });
 }
 void BM_HandScene(benchmark::State& state) {
   std::unique_ptr<host::SceneClip> clip;
-  TimeFrames(state, [&](int w, int h, uint32_t i) {
+  TimeFrames(state, [&](int w, int h, uint32_t i, host::HostFrame* f) {
     if (!clip) clip = std::make_unique<host::SceneClip>(host::SceneClip::kHand, w, h, 1, 100);
-    return clip->Frame(i);
+    clip->Frame(i, f);
   });
 }
 BENCHMARK(BM_DemoFrame)->ArgNames({"w", "h"})->Args({640, 360})->Args({1280, 720})->Unit(benchmark::kMillisecond);

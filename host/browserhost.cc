@@ -139,11 +139,16 @@ class HostSource : public pp::VideoSourceBackend {
     }
     if (gen_.frames >= 0 && index >= gen_.frames) return PP_OK_COMPLETIONPENDING;  // clip over
     const uint32_t n = static_cast<uint32_t>(index);
-    *cc.output() = MakePlatformFrame(scene_ ? scene_->Frame(n)
-                                     : gen_.scene.kind == SceneSpec::kPerson
-                                         ? PersonSceneFrame(gen_.width, gen_.height, n)
-                                         : GeneratedFrame(gen_.width, gen_.height, n),
-                                     gen_.format, gen_.pad);
+    // The scenes draw into one frame kept for the source (copied into the
+    // platform frame the page gets), not into a new one each call.
+    if (scene_) {
+      scene_->Frame(n, &drawn_);
+    } else if (gen_.scene.kind == SceneSpec::kPerson) {
+      PersonSceneFrame(gen_.width, gen_.height, n, &drawn_);
+    } else {
+      drawn_ = GeneratedFrame(gen_.width, gen_.height, n);
+    }
+    *cc.output() = MakePlatformFrame(drawn_, gen_.format, gen_.pad);
     host_->loop().Post([cc] { cc.Run(PP_OK); }, gen_.fps > 0 ? 1000 / gen_.fps : 0);
     return PP_OK_COMPLETIONPENDING;
   }
@@ -161,6 +166,7 @@ class HostSource : public pp::VideoSourceBackend {
   bool open_ = false;
   GenSpec gen_;
   std::unique_ptr<SceneClip> scene_;  // face and hand scenes
+  HostFrame drawn_;                    // the generated frame last drawn
   MemSource* mem_ = nullptr;
   Y4mReader y4m_;
   JobFileTable::Id file_ = -1;  // the y4m file's entry while open

@@ -88,11 +88,16 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
 bool ClipSource::Next(HostFrame* frame) {
   if (limit_ >= 0 && index_ >= limit_) return false;
   const uint32_t n = static_cast<uint32_t>(index_);
+  // Generated frames are drawn into the caller's frame, whose storage the
+  // job passes back for the next read.
   if (clip_) {
-    *frame = clip_->Frame(n);
+    clip_->Frame(n, frame);
   } else if (generated_) {
-    *frame = scene_.kind == SceneSpec::kPerson ? PersonSceneFrame(width_, height_, n)
-                                               : DemoFrame(width_, height_, n);
+    if (scene_.kind == SceneSpec::kPerson) {
+      PersonSceneFrame(width_, height_, n, frame);
+    } else {
+      DemoFrame(width_, height_, n, frame);
+    }
   } else if (!reader_.Next(frame)) {
     return false;
   }

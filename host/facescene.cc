@@ -115,6 +115,7 @@ struct SceneClip::Background {
   handmodels::HandBackdrop hand;
   std::vector<float> hand_canvas;
   double hand_shade = 0.0;
+  uint8_t hand_bytes[256] = {};  // a working level's byte under the light
 };
 
 SceneClip::SceneClip(Kind kind, int32_t width, int32_t height, uint32_t seed, int32_t light_percent)
@@ -238,14 +239,16 @@ void SceneClip::DrawHandFrame(uint32_t index, HostFrame* frame) {
   bool present = false;
   const handmodels::HandRenderParams p = HandParams(width_, height_, seed_, index, &present);
   const size_t count = frame->pixels.size();
-  const double light = light_ / 100.0;
-  auto pixel = [light](const float* bgr) {
-    return Rgba{Byte(handmodels::HandLevel(bgr[2]) * light), Byte(handmodels::HandLevel(bgr[1]) * light),
-                Byte(handmodels::HandLevel(bgr[0]) * light), 255};
+  auto pixel = [this](const float* bgr) {
+    const uint8_t* bytes = background_->hand_bytes;
+    return Rgba{bytes[handmodels::HandLevel(bgr[2])], bytes[handmodels::HandLevel(bgr[1])],
+                bytes[handmodels::HandLevel(bgr[0])], 255};
   };
   if (!background_) {
     background_ = std::make_unique<Background>();
     Background& b = *background_;
+    const double light = light_ / 100.0;
+    for (int level = 0; level < 256; ++level) b.hand_bytes[level] = Byte(level * light);
     b.hand = handmodels::RenderHandBackdrop(p);
     if (b.hand.bgr.size() != 3 * count) b.hand.bgr.assign(3 * count, 0.0f);
     b.hand_canvas = b.hand.bgr;

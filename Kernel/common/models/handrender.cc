@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace handmodels {
 namespace {
@@ -24,13 +25,45 @@ constexpr Finger kFingers[5] = {
     {0.77, 0.56, 0.33, 20.0, 0.065},   // little
 };
 
-// The square of the distance from (px, py) to the segment a-b.
-double SegmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double len2 = dx * dx + dy * dy;
-  double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
-  t = std::min(std::max(t, 0.0), 1.0);
-  const double ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+// A part ready to be measured against many samples: its segment's start,
+// step and squared length, and its end as the start plus the step (which
+// need not be the part's own end to the bit).
+struct Part {
+  double ax, ay, dx, dy, len2, end_x, end_y, r;
+};
+
+Part MakePart(const Capsule& c) {
+  const double dx = c.bx - c.ax, dy = c.by - c.ay;
+  return {c.ax, c.ay, dx, dy, dx * dx + dy * dy, c.ax + dx, c.ay + dy, c.r};
+}
+
+// The square of the distance from (px, py) to the part's segment: the
+// projection's parameter, clamped to 0..1, then the offset from that point.
+// A projection before the start or past the end takes that end's offset
+// without the division, the bytes the clamped parameter gives (a parameter
+// of 0 or -0 leaves the start, one of 1 the start plus the step); not a
+// number (a part that is not finite) goes through the division as before.
+[[gnu::always_inline]] inline double Distance2(const Part& c, double px, double py) {
+  const double ux = px - c.ax, uy = py - c.ay;
+  double ex, ey;
+  if (!(c.len2 > 0.0)) {
+    ex = px - (c.ax + 0.0 * c.dx);
+    ey = py - (c.ay + 0.0 * c.dy);
+  } else {
+    const double along = ux * c.dx + uy * c.dy;
+    if (along <= 0.0) {
+      ex = ux;
+      ey = uy;
+    } else if (along >= c.len2) {
+      ex = px - c.end_x;
+      ey = py - c.end_y;
+    } else {
+      // 0 <= t <= 1 here: the quotient of a smaller positive number.
+      const double t = along / c.len2;
+      ex = px - (c.ax + t * c.dx);
+      ey = py - (c.ay + t * c.dy);
+    }
+  }
   return ex * ex + ey * ey;
 }
 
@@ -167,75 +200,133 @@ HandWindow DrawHand(const HandRenderParams& p, double shade, float* rgb) {
     y1 = std::min(y1, static_cast<int>(std::min(8192.0, std::ceil(cy + py_hi) + 1.0)));
   }
   window = {x0, y0, x1, y1};
+  if (x1 < x0 || y1 < y0) return window;
+  Part measured[6];
+  for (int i = 0; i < 6; ++i) measured[i] = MakePart(parts[i]);
+  // Each column's offsets from the centre turned onto the hand's axes, ca *
+  // px and -sa * px, for its three sample columns and its centre (slot 3),
+  // and each row's sa * py and ca * py, computed once instead of at every
+  // pixel: a sample's turned offsets are then one sum each.
+  const int cols = x1 - x0 + 1, rows = y1 - y0 + 1;
+  std::vector<double> turned_cols(static_cast<size_t>(cols) * 8), turned_rows(static_cast<size_t>(rows) * 8);
+  for (int x = x0; x <= x1; ++x) {
+    double* col = &turned_cols[static_cast<size_t>(x - x0) * 8];
+    for (int s = 0; s < 4; ++s) {
+      const double px = s == 3 ? x + 0.5 - cx : x + (s + 0.5) / 3.0 - cx;
+      col[s] = ca * px;
+      col[4 + s] = -sa * px;
+    }
+  }
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) {
-      // The parts near enough to the pixel's centre for a sample to touch:
-      // within the part's radius and half a pixel of it.
-      int near[6];
-      int nears = 0;
-      {
-        const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+    double* row = &turned_rows[static_cast<size_t>(y - y0) * 8];
+    for (int s = 0; s < 4; ++s) {
+      const double py = s == 3 ? y + 0.5 - cy : y + (s + 0.5) / 3.0 - cy;
+      row[s] = sa * py;
+      row[4 + s] = ca * py;
+    }
+  }
+  // Whether a point (box fractions, y in box widths) lies within `reach` of
+  // a part: its box first, a comparison instead of a distance.
+  auto within = [&](int i, double fx, double fyw, double reach_i) {
+    const double* b = part_box[i];
+    const double r = parts[i].r;
+    return fx >= b[0] - reach_i && fx <= b[1] + reach_i && fyw >= b[2] - reach_i && fyw <= b[3] + reach_i &&
+           Distance2(measured[i], fx, fyw) <= (r + reach_i) * (r + reach_i);
+  };
+  auto draw_pixel = [&](int x, int y, const int* candidates, int count) {
+    const double* col = &turned_cols[static_cast<size_t>(x - x0) * 8];
+    const double* row = &turned_rows[static_cast<size_t>(y - y0) * 8];
+    // The parts near enough to the pixel's centre for a sample to touch:
+    // within the part's radius and half a pixel of it.
+    int near[6];
+    int nears = 0;
+    {
+      const double hx = col[3] + row[3], hy = col[7] + row[7];
+      double fx = hx / bw + 0.5;
+      const double fyw = (hy / bh + 0.5) * bh / bw;
+      if (p.left) fx = 1.0 - fx;
+      for (int n = 0; n < count; ++n) {
+        if (!bounded || within(candidates[n], fx, fyw, reach)) near[nears++] = candidates[n];
+      }
+    }
+    if (nears == 0) return;
+    // The nine samples in box fractions (y in box widths), then each near
+    // part against all of them (independent work the processor overlaps),
+    // then the samples' light in their order.
+    double fx[9], fyw[9];
+    for (int sy = 0; sy < 3; ++sy) {
+      for (int sx = 0; sx < 3; ++sx) {
+        const double hx = col[sx] + row[sy], hy = col[4 + sx] + row[4 + sy];
+        double sample_x = hx / bw + 0.5;
+        const double fy = hy / bh + 0.5;
+        if (p.left) sample_x = 1.0 - sample_x;
+        fx[sy * 3 + sx] = sample_x;
+        fyw[sy * 3 + sx] = fy * bh / bw;
+      }
+    }
+    bool hit[9] = {};
+    double depth[9] = {};
+    for (int n = 0; n < nears; ++n) {
+      const Part& c = measured[near[n]];
+      // A square clearly beyond the radius's misses without its root.
+      const double miss2 = c.r * c.r * (1.0 + 1e-9);
+      for (int i = 0; i < 9; ++i) {
+        // Distances in box widths, so radii are fractions of the width.
+        const double d2 = Distance2(c, fx[i], fyw[i]);
+        if (d2 > miss2) continue;
+        const double d = std::sqrt(d2);
+        if (d <= c.r) {
+          hit[i] = true;
+          depth[i] = std::max(depth[i], 1.0 - d / c.r);
+        }
+      }
+    }
+    int inside = 0;
+    double light = 0.0;
+    for (int i = 0; i < 9; ++i) {
+      if (hit[i]) {
+        ++inside;
+        light += 0.75 + 0.25 * std::sqrt(depth[i]);
+      }
+    }
+    if (inside == 0) return;
+    const double cover = inside / 9.0;
+    const double l = light / inside * shade;
+    float* out = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+    for (int c = 0; c < 3; ++c) {
+      // skin is B, G, R; rgb holds B, G, R too.
+      out[c] = static_cast<float>((1.0 - cover) * out[c] + cover * p.skin[c] * l);
+    }
+  };
+  // The window in blocks of pixels: a block whose centre is beyond a part's
+  // reach by more than its own half diagonal (2.2 px) has no pixel near
+  // that part, so a pixel tests only its block's parts and most of the
+  // window's empty corners and gaps between the fingers cost one test a
+  // block. The block's reach has room for its rounding wherever a box is a
+  // 64th of a pixel to a million pixels wide; outside that every block
+  // keeps every part, and the pixels decide alone.
+  constexpr int kBlock = 4;
+  const bool blocked = bounded && bw >= 1.0 / 64 && bw <= 1e6;
+  const double block_reach = 3.0 / bw;
+  for (int by = y0; by <= y1; by += kBlock) {
+    for (int bx = x0; bx <= x1; bx += kBlock) {
+      int candidates[6];
+      int count = 0;
+      if (blocked) {
+        const double px = bx + 0.5 * kBlock - cx, py = by + 0.5 * kBlock - cy;
         const double hx = ca * px + sa * py, hy = -sa * px + ca * py;
         double fx = hx / bw + 0.5;
         const double fyw = (hy / bh + 0.5) * bh / bw;
         if (p.left) fx = 1.0 - fx;
         for (int i = 0; i < 6; ++i) {
-          const double* b = part_box[i];
-          const Capsule& c = parts[i];
-          if (!bounded || (fx >= b[0] - reach && fx <= b[1] + reach && fyw >= b[2] - reach && fyw <= b[3] + reach &&
-                           SegmentDistance2(fx, fyw, c.ax, c.ay, c.bx, c.by) <= (c.r + reach) * (c.r + reach))) {
-            near[nears++] = i;
-          }
+          if (within(i, fx, fyw, block_reach)) candidates[count++] = i;
         }
+      } else {
+        for (int i = 0; i < 6; ++i) candidates[count++] = i;
       }
-      if (nears == 0) continue;
-      // The nine samples in the hand's unrotated frame, in pixels from the
-      // centre, then each near part against all of them (independent work
-      // the processor overlaps), then the samples' light in their order.
-      double fx[9], fyw[9];
-      for (int sy = 0; sy < 3; ++sy) {
-        for (int sx = 0; sx < 3; ++sx) {
-          const double px = x + (sx + 0.5) / 3.0 - cx, py = y + (sy + 0.5) / 3.0 - cy;
-          const double hx = ca * px + sa * py, hy = -sa * px + ca * py;
-          double sample_x = hx / bw + 0.5;
-          const double fy = hy / bh + 0.5;
-          if (p.left) sample_x = 1.0 - sample_x;
-          fx[sy * 3 + sx] = sample_x;
-          fyw[sy * 3 + sx] = fy * bh / bw;
-        }
-      }
-      bool hit[9] = {};
-      double depth[9] = {};
-      for (int n = 0; n < nears; ++n) {
-        const Capsule& c = parts[near[n]];
-        // A square clearly beyond the radius's misses without its root.
-        const double miss2 = c.r * c.r * (1.0 + 1e-9);
-        for (int i = 0; i < 9; ++i) {
-          // Distances in box widths, so radii are fractions of the width.
-          const double d2 = SegmentDistance2(fx[i], fyw[i], c.ax, c.ay, c.bx, c.by);
-          if (d2 > miss2) continue;
-          const double d = std::sqrt(d2);
-          if (d <= c.r) {
-            hit[i] = true;
-            depth[i] = std::max(depth[i], 1.0 - d / c.r);
-          }
-        }
-      }
-      int inside = 0;
-      double light = 0.0;
-      for (int i = 0; i < 9; ++i) {
-        if (hit[i]) {
-          ++inside;
-          light += 0.75 + 0.25 * std::sqrt(depth[i]);
-        }
-      }
-      if (inside == 0) continue;
-      const double cover = inside / 9.0;
-      const double l = light / inside * shade;
-      float* px = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-      for (int c = 0; c < 3; ++c) {
-        // skin is B, G, R; rgb holds B, G, R too.
-        px[c] = static_cast<float>((1.0 - cover) * px[c] + cover * p.skin[c] * l);
+      if (count == 0) continue;
+      for (int y = by; y <= std::min(y1, by + kBlock - 1); ++y) {
+        for (int x = bx; x <= std::min(x1, bx + kBlock - 1); ++x) draw_pixel(x, y, candidates, count);
       }
     }
   }

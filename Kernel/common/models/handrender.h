@@ -75,8 +75,16 @@ struct HandWindow {
 HandWindow DrawHand(const HandRenderParams& params, double shade, float* bgr);
 
 // A working level as the rendered frame holds it: nearest, halves away from
-// zero, clamped to 0..255.
+// zero, clamped to 0..255. Levels from 0 up to 256 are rounded in line
+// (v - whole is exact there), without a library call a byte; the rest, not
+// a number and levels far out of range included, go through std::lround
+// and give what it gives.
 inline uint8_t HandLevel(double v) {
+  if (v >= 0.0 && v < 256.0) {
+    const int whole = static_cast<int>(v);
+    const int r = whole + (v - whole >= 0.5 ? 1 : 0);
+    return static_cast<uint8_t>(r > 255 ? 255 : r);
+  }
   const long r = std::lround(v);
   return static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
 }

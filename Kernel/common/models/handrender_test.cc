@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -42,6 +43,54 @@ TEST(HandRender, DeterministicAndMirrored) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(hand, 2000);  // the hand covers a good part of its box
   EXPECT_TRUE(RenderHand(HandRenderParams{.width = 0}).empty());
+}
+
+// Frames as the renderer drew them before its drawing was made cheaper
+// (hashes of those bytes): every background, both hands, turned and spread
+// fingers, noise, a hand over the frame's edges, a tiny and an empty box.
+// The generated weights and the host's hand scene rely on these bytes.
+TEST(HandRender, FramesKeepTheirBytes) {
+  const struct {
+    const char* name;
+    HandRenderParams params;
+    uint64_t hash;
+  } rows[] = {
+      {"flat upright", {.background = HandBackground::kFlat}, 0xaaefec20ac293c78ull},
+      {"gradient left turned",
+       {.left = true, .box_x = 30, .box_y = 12, .box_height = 100, .rotation = 23,
+        .background = HandBackground::kGradient, .seed = 2},
+       0x9ca88f69c560c1d5ull},
+      {"clutter spread noise",
+       {.width = 201, .height = 147, .box_x = 50, .box_y = 20, .box_height = 96, .rotation = -14, .spread = 12,
+        .noise = 9, .seed = 3},
+       0xfe9d44b92ddebdfdull},
+      {"left closed fingers",
+       {.width = 160, .height = 160, .left = true, .box_x = 20, .box_y = 5, .box_height = 140, .rotation = 170,
+        .spread = -8, .seed = 4},
+       0x56fb354bab7aa250ull},
+      {"over the edges",
+       {.width = 97, .height = 61, .box_x = -30, .box_y = -25, .box_height = 120, .rotation = 40, .spread = 5,
+        .background = HandBackground::kGradient, .noise = 3, .seed = 5},
+       0x2a715e33939f2333ull},
+      {"small",
+       {.width = 33, .height = 17, .left = true, .box_x = 4, .box_y = 1, .box_height = 14.5, .rotation = -33,
+        .background = HandBackground::kFlat, .seed = 6},
+       0x3a11f53a17404ee9ull},
+      {"zero box",
+       {.width = 64, .height = 48, .box_x = 20, .box_y = 20, .box_height = 0, .rotation = 10,
+        .background = HandBackground::kFlat, .seed = 7},
+       0xe6913d31049adb83ull},
+      {"background only",
+       {.width = 120, .height = 90, .draw_hand = false, .box_x = 20, .box_y = 20, .box_height = 60, .noise = 4,
+        .seed = 8},
+       0x9e18ac307b7a3b9bull},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over every byte
+    for (uint8_t b : RenderHand(row.params)) hash = (hash ^ b) * 1099511628211ull;
+    EXPECT_EQ(hash, row.hash);
+  }
 }
 
 // Rendered hands of the size of a classifier window after the engine's
