@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,219 @@ TEST_F(FamiliesTest, L01ArraysLongerThanReadAreTaken) {
     EXPECT_EQ(c.activity, feature.activity(allSet));
     EXPECT_EQ(c.words, feature.dataArrE.size());
   }
+}
+
+// A copy of arrA deltaA elements longer (filled with -1, every bit set, so
+// that a read of them would show) or shorter.
+template <class Arr>
+void resizeBy(Arr& arrA, int32 deltaA) {
+  Arr resized;
+  resized.size(arrA.size() + deltaA);
+  for (int32 i = 0; i < resized.size(); ++i) resized[i] = i < arrA.size() ? arrA[i] : -1;
+  arrA = resized;
+}
+
+// The stored arrays of a feature whose lengths follow its patch: the data
+// words, or the three arrays of the W16 classes.
+int32 storedArrays(const vbf_Feature& featureA) { return dynamic_cast<const vbf_W16Feature*>(&featureA) ? 3 : 1; }
+int32 storedSize(vbf_Feature& featureA, int32 whichA) {
+  if (auto* words = dynamic_cast<vbf_WordFeature*>(&featureA)) return words->dataArrE.size();
+  if (auto* compact = dynamic_cast<vbf_CptFeature*>(&featureA)) return compact->dataArrE.size();
+  auto& w16 = dynamic_cast<vbf_W16Feature&>(featureA);
+  return whichA == 0 ? w16.ptnArrE.size() : whichA == 1 ? w16.thrArrE.size() : w16.ffcArrE.size();
+}
+void resizeStored(vbf_Feature& featureA, int32 whichA, int32 deltaA) {
+  if (auto* words = dynamic_cast<vbf_WordFeature*>(&featureA)) return resizeBy(words->dataArrE, deltaA);
+  if (auto* compact = dynamic_cast<vbf_CptFeature*>(&featureA)) return resizeBy(compact->dataArrE, deltaA);
+  auto& w16 = dynamic_cast<vbf_W16Feature&>(featureA);
+  if (whichA == 0) resizeBy(w16.ptnArrE, deltaA);
+  if (whichA == 1) resizeBy(w16.thrArrE, deltaA);
+  if (whichA == 2) resizeBy(w16.ffcArrE, deltaA);
+}
+
+// A stored array longer than activity reads is taken as stored in every
+// family whose lengths follow the patch; only a shorter one is refused.
+TEST_F(FamiliesTest, StoredArraysLongerThanReadAreTaken) {
+  const char* const kFamilies[] = {
+      "vbf_L01Raa2x2Ftr", "vbf_L01Cpt4x4Ftr", "vbf_L01Dns2x4Ftr", "vbf_L01Tld1x1Ftr",   "vbf_L01Tld2x4Ftr",
+      "vbf_L04Cpt4x4Ftr", "vbf_L04Cpt6x6Ftr", "vbf_L04Tld2x4Ftr", "vbf_L04Dns2x2Ftr",   "vbf_L04Dns2x4Ftr",
+      "vbf_L04Dns3x3Ftr", "vbf_L06Dns3x3Ftr", "vbf_L06Dns4x4Ftr", "vbf_L06DnsNx4x4Ftr", "vbf_W16Dns3x3Ftr",
+      "vbf_W16Dns4x4Ftr",
+  };
+  std::mt19937 rng(79);
+  // Each row in a lambda of its own: a failed assertion ends only its row.
+  for (const char* name : kFamilies) [&] {
+    SCOPED_TRACE(name);
+    const vbf_test::Family* family = nullptr;
+    for (const vbf_test::Family& f : vbf_test::families()) {
+      if (std::string(f.name) == name) family = &f;
+    }
+    ASSERT_NE(nullptr, family);
+    // A trial whose arrays all hold something to shorten.
+    vbf_test::Trial trial = family->make(rng);
+    auto holdsAll = [](vbf_Feature& featureA) {
+      for (int32 a = 0; a < storedArrays(featureA); ++a) {
+        if (storedSize(featureA, a) == 0) return false;
+      }
+      return true;
+    };
+    for (int32 tries = 0; tries < 100 && !holdsAll(*trial.feature); ++tries) trial = family->make(rng);
+    ASSERT_TRUE(holdsAll(*trial.feature));
+    const ebs_ClassId& cid = trial.feature->classId();
+    const std::string exactForm = vbf_test::formOf(*trial.feature);
+    // A fresh feature of the class read from formA: the read's error, if any.
+    auto readInto = [&](ebs_ObjectPtr& objectA, const std::string& formA) {
+      objectA.create(cid);
+      return errorOf([&] { vbf_test::readFrom(*objectA, formA); });
+    };
+    ebs_ObjectPtr exact;
+    ASSERT_EQ("(no error)", readInto(exact, exactForm));
+    auto& exactFeature = static_cast<vbf_Feature&>(*exact);
+    const vbf_test::Patch patch = vbf_test::randomPatch(rng, exactFeature.patchWidth());
+    const float expected = exactFeature.activity(patch.data());
+    const int32 arrays = storedArrays(exactFeature);
+
+    // Longer: every array one element past what activity reads.
+    ebs_ObjectPtr longer;
+    ASSERT_EQ("(no error)", readInto(longer, exactForm));
+    for (int32 a = 0; a < arrays; ++a) resizeStored(static_cast<vbf_Feature&>(*longer), a, 1);
+    ebs_ObjectPtr reread;
+    ASSERT_EQ("(no error)", readInto(reread, vbf_test::formOf(*longer)));
+    auto& rereadFeature = static_cast<vbf_Feature&>(*reread);
+    EXPECT_EQ(expected, rereadFeature.activity(patch.data()));
+    for (int32 a = 0; a < arrays; ++a) EXPECT_EQ(storedSize(exactFeature, a) + 1, storedSize(rereadFeature, a)) << a;
+
+    // Shorter: each array in turn one element short.
+    for (int32 a = 0; a < arrays; ++a) {
+      ebs_ObjectPtr shorter;
+      ASSERT_EQ("(no error)", readInto(shorter, exactForm));
+      resizeStored(static_cast<vbf_Feature&>(*shorter), a, -1);
+      ebs_ObjectPtr refused;
+      const std::string error = readInto(refused, vbf_test::formOf(*shorter));
+      EXPECT_NE(std::string::npos, error.find("::read( esm_InStream& inA ):\n")) << a << ": " << error;
+      EXPECT_EQ(0, static_cast<const vbf_Feature&>(*refused).patchWidth()) << a;
+    }
+  }();
+}
+
+std::vector<int32> wordsOf(const ebs_IntArr& arrA) {
+  std::vector<int32> words;
+  for (int32 i = 0; i < arrA.size(); ++i) words.push_back(arrA[i]);
+  return words;
+}
+
+// usedA entries valued by their index, then extraA entries of extraValueA.
+template <class Arr, class Value>
+Arr entries(int32 usedA, int32 extraA, const std::function<Value(int32)>& valueA, Value extraValueA) {
+  Arr arr;
+  arr.size(usedA + extraA);
+  for (int32 i = 0; i < usedA + extraA; ++i) arr[i] = i < usedA ? valueA(i) : extraValueA;
+  return arr;
+}
+
+// create of the levelled dense and tiled families takes training arrays
+// longer than the cells it reads, of any lengths, and refuses only one that
+// is shorter. Every weight given takes part in the scaling; extra weights of
+// 0 leave it as it was, so the longer arrays build the very words and factor
+// of the exact ones.
+TEST_F(FamiliesTest, LevelledCreateTakesLongerTrainingArrays) {
+  struct Row {
+    const char* name;
+    vbf_WordFeature* feature;
+    int32 cells;  // entries in use
+    int32 arrays;  // training arrays: pattern, (tolerance,) weight
+    // Arrays whose shortness is refused: a shorter pattern array of the
+    // layered class holds fewer layers instead.
+    int32 refusedShort;
+    std::function<float(int32, int32, int32)> create;  // extra pattern, tolerance, weight entries
+  };
+  std::function<uint8(int32)> bytePattern = [](int32 iA) { return static_cast<uint8>(iA * 37); };
+  std::function<int16(int32)> shortPattern = [](int32 iA) { return static_cast<int16>(iA * 7919); };
+  std::function<uint8(int32)> tolerance8 = [](int32 iA) { return static_cast<uint8>(iA % 8); };
+  std::function<uint8(int32)> tolerance16 = [](int32 iA) { return static_cast<uint8>(iA % 16); };
+  std::function<int16(int32)> shortTolerance = [](int32 iA) { return static_cast<int16>(iA % 16); };
+  // Weights 0 to 4: an extra 0 changes neither the sum, the largest nor (the
+  // 2x2 class's shift) the smallest.
+  std::function<float(int32)> weight = [](int32 iA) { return static_cast<float>(iA % 5); };
+  vbf_L04Tld2x4Ftr tld;
+  vbf_L04Dns2x2Ftr dns22;
+  vbf_L04Dns2x4Ftr dns24;
+  vbf_L04Dns3x3Ftr dns33;
+  vbf_L06Dns3x3Ftr l06d33;
+  vbf_L06Dns4x4Ftr l06d44;
+  vbf_L06DnsNx4x4Ftr layered;
+  float offset = 0.0f;
+  // The L04 tiled and 2x4 dense classes share one create signature, the L06
+  // classes another.
+  auto byteCreate = [&](auto& featureA, int32 widthA, int32 cellsA) {
+    return [&featureA, widthA, cellsA, &bytePattern, &tolerance8, &weight, &offset](int32 pA, int32 tA, int32 fA) {
+      return featureA.create(widthA, 32, entries<ebs_ByteArr>(cellsA, pA, bytePattern, uint8{0xff}),
+                             entries<ebs_ByteArr>(cellsA, tA, tolerance8, uint8{7}),
+                             entries<ebs_FloatArr>(cellsA, fA, weight, 0.0f), &offset);
+    };
+  };
+  auto l06Create = [&](auto& featureA, int32 widthA, int32 cellsA) {
+    return [&featureA, widthA, cellsA, &shortPattern, &shortTolerance, &weight, &offset](int32 pA, int32 tA,
+                                                                                        int32 fA) {
+      return featureA.create(widthA, 32, entries<ebs_ShortArr>(cellsA, pA, shortPattern, int16{-1}),
+                             entries<ebs_ShortArr>(cellsA, tA, shortTolerance, int16{15}),
+                             entries<ebs_FloatArr>(cellsA, fA, weight, 0.0f), &offset);
+    };
+  };
+  const Row kRows[] = {
+      {"L04 tiled 2x4", &tld, 32, 3, 7, byteCreate(tld, 8, 32)},
+      {"L04 dense 2x2", &dns22, 8, 2, 5,
+       [&](int32 pA, int32, int32 fA) {
+         dns22.create(3, 5, entries<ebs_ByteArr>(8, pA, bytePattern, uint8{0xff}),
+                      entries<ebs_FloatArr>(8, fA, weight, 0.0f));
+         return dns22.wShiftE;
+       }},
+      {"L04 dense 2x4", &dns24, 58, 3, 7, byteCreate(dns24, 3, 58)},
+      {"L04 dense 3x3", &dns33, 60, 3, 7,
+       [&](int32 pA, int32 tA, int32 fA) {
+         dns33.create(4, 32, entries<ebs_ShortArr>(60, pA, shortPattern, int16{-1}),
+                      entries<ebs_ByteArr>(60, tA, tolerance16, uint8{15}), entries<ebs_FloatArr>(60, fA, weight, 0.0f));
+         return 0.0f;
+       }},
+      {"L06 dense 3x3", &l06d33, 60, 3, 7, l06Create(l06d33, 4, 60)},
+      {"L06 dense 4x4", &l06d44, 58, 3, 7, l06Create(l06d44, 5, 58)},
+      // Two layers of two cell columns; up to 57 more patterns make no third.
+      {"L06 layered 4x4", &layered, 116, 3, 6, l06Create(layered, 5, 116)},
+  };
+  for (const Row& row : kRows) [&] {
+    SCOPED_TRACE(row.name);
+    float result = 0.0f;
+    ASSERT_EQ("(no error)", errorOf([&] { result = row.create(0, 0, 0); }));
+    const std::vector<int32> words = wordsOf(row.feature->dataArrE);
+    const float factor = row.feature->activityFactorE;
+    const float exactOffset = offset;
+    ASSERT_NE(0.0f, factor);
+
+    float longer = 0.0f;
+    ASSERT_EQ("(no error)", errorOf([&] { longer = row.create(3, 5, 7); }));
+    EXPECT_EQ(words, wordsOf(row.feature->dataArrE));
+    EXPECT_EQ(factor, row.feature->activityFactorE);
+    EXPECT_EQ(result, longer);
+    EXPECT_EQ(exactOffset, offset);
+
+    const int32 extras[3][3] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    for (int32 a = 0; a < 3; ++a) {
+      if (a == 1 && row.arrays == 2) continue;
+      const std::string error = errorOf([&] { row.create(extras[a][0], extras[a][1], extras[a][2]); });
+      if ((row.refusedShort >> a) & 1) {
+        EXPECT_NE(std::string::npos, error.find("::create( ")) << a << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("at least")) << a << ": " << error;
+      } else {
+        EXPECT_EQ("(no error)", error) << a;
+      }
+    }
+  }();
+  // Every tolerance given is checked, one past the tiles in use too.
+  ebs_ByteArr past = byteArr(33, 0);
+  past[32] = 8;
+  EXPECT_EQ(err("void vbf_L04Tld2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, "
+                "const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA ):\nthreshold >= 8 found"),
+            errorOf([&] { tld.create(8, 32, byteArr(32, 0), past, floatArr(32, 1), nullptr); }));
 }
 
 TEST_F(FamiliesTest, L01CreateRefusalsInOrder) {

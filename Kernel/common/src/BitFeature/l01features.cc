@@ -225,7 +225,7 @@ void vbf_L01Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
   // The per-byte sums of activity hold 31 column pairs at most.
   if (widthA > 32) vbf_internal::refuseRead(classId(), "patch width %i beyond 32", widthA);
   if (widthA > 1 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
-  if (dataA.size() != (widthA > 1 ? 13 * (widthA - 1) : 0)) {
+  if (!vbf_internal::sizeCovers(dataA.size(), widthA > 1 ? 13 * (widthA - 1) : 0)) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }

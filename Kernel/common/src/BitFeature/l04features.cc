@@ -24,15 +24,21 @@ void refuseNegativeWeights(const char* sigA, const ebs_FloatArr& ffcArrA) {
   if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
 }
 
-void refuseUnequal(const char* sigA, int32 neededA, int32 firstA, int32 secondA, int32 thirdA) {
-  if (firstA != neededA || secondA != neededA || thirdA != neededA) {
-    vbf_internal::refuse(sigA, "the training arrays (%i, %i, %i) must hold one entry per cell, %i", firstA, secondA,
-                         thirdA, neededA);
+// Each training array must hold the neededA entries (one per cell) that
+// create reads. Longer arrays are taken, of any lengths: their further
+// entries set no bit, though the weights take part in the scaling where the
+// family scales the whole array.
+void refuseShort(const char* sigA, int32 neededA, int32 firstA, int32 secondA, int32 thirdA) {
+  if (firstA < neededA || secondA < neededA || thirdA < neededA) {
+    vbf_internal::refuse(sigA, "the training arrays (%i, %i, %i) must hold at least one entry per cell, %i", firstA,
+                         secondA, thirdA, neededA);
   }
 }
 
+// A stored data array must hold the words activity reads; further words are
+// kept as stored and never read.
 void refuseWordCount(const ebs_ClassId& cidA, int32 sizeA, int64 wordsA, int32 widthA) {
-  if (!vbf_internal::sizeIs(sizeA, wordsA)) {
+  if (!vbf_internal::sizeCovers(sizeA, wordsA)) {
     vbf_internal::refuseRead(cidA, "data arr holds %i words for patch width %i", sizeA, widthA);
   }
 }
@@ -161,7 +167,7 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 tiles = 4 * patchWidthA;
-  refuseUnequal(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
+  refuseShort(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   refuseNegativeWeights(kTld2x4Sig, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
@@ -174,14 +180,16 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     dataArrE[pair] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] & 15) << shift);
     dataArrE[pair + 1] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] >> 4) << shift);
   }
-  for (int32 i = 0; i < tiles; ++i) {
+  // Every tolerance given is checked, those past the tiles in use too.
+  for (int32 i = 0; i < thrArrA.size(); ++i) {
     if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
   }
   for (int32 i = 0; i < tiles; ++i) {
     const int32 pair = 16 * (i / 32) + 3 * ((i / 8) % 4);
     dataArrE[pair + 2] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (i % 8)));
   }
-  // Weights in the order of the level bits: bit 4k + p of group g.
+  // Weights in the order of the level bits: bit 4k + p of group g. Weights
+  // past the tiles have no place and take no part in the scaling.
   ebs_FloatArr ordered;
   ordered.size(tiles);
   for (int32 i = 0; i < tiles; ++i) ordered[32 * (i / 32) + 4 * (i % 8) + (i / 8) % 4] = ffcArrA[i];
@@ -231,7 +239,7 @@ void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchHeightA < 2 || patchHeightA > 32) vbf_internal::refuse(kDns2x2Sig, "patchHeightA must be 2 to 32");
   const int32 rows = patchHeightA - 1;
   const int32 cells = (patchWidthA - 1) * rows;
-  refuseUnequal(kDns2x2Sig, cells, ptnArrA.size(), ffcArrA.size(), cells);
+  refuseShort(kDns2x2Sig, cells, ptnArrA.size(), ffcArrA.size(), cells);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   dataArrE.size(8 * (patchWidthA - 1));
@@ -304,7 +312,7 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
   vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 cells = 29 * (patchWidthA - 1);
-  refuseUnequal(kDns2x4Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
+  refuseShort(kDns2x4Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(16 * (patchWidthA - 1));
@@ -359,7 +367,7 @@ void vbf_L04Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_S
   if (patchWidthA < 2) vbf_internal::refuse(kDns3x3Sig, "patchWidthA must be at least 2");
   vbf_internal::refuseWide(kDns3x3Sig, patchWidthA);
   const int32 cells = 30 * (patchWidthA - 2);
-  refuseUnequal(kDns3x3Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
+  refuseShort(kDns3x3Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   // A tolerance field holds 0 to 15; more would reach into its neighbour.
   for (int32 i = 0; i < cells; ++i) {
     if (thrArrA[i] > 15) vbf_internal::refuse(kDns3x3Sig, " threshold > 15 found");

@@ -50,15 +50,17 @@ class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
  protected:
   int32 dataWords(int32) const override { return 5; }
   int32 widestPatch() const override { return 32; }
-  // A feature never created or read holds no words; it rates 0.
-  bool wordsFit(int32, int32 sizeA) const override { return sizeA == 5 || sizeA == 0; }
+  // A feature never created or read holds no words; it rates 0. Words past
+  // the five are kept and never read.
+  bool wordsFit(int32, int32 sizeA) const override { return sizeA >= 5 || sizeA == 0; }
 };
 
 class vbf_L04Tld2x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L04Tld2x4Ftr, vbf_WordFeature)
  public:
-  // Entry 32g + 8p + k is tile row k of column pair p of group g; 4 * W
-  // entries in every array. Returns twice the sum of the weights'
+  // Entry 32g + 8p + k is tile row k of column pair p of group g; at least
+  // 4 * W entries in every array (every tolerance given is checked; further
+  // patterns and weights take no part). Returns twice the sum of the weights'
   // magnitudes (2 when all are 0) and stores through offsetPtrA (if given)
   // minus half the activity of a patch on which every tile matches.
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,

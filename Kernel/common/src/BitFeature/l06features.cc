@@ -67,15 +67,19 @@ float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, co
 
 // What the three creates check before anything changes.
 // rowsA cells a cell column of sizeA x sizeA cells must have entries (0:
-// the layered class, whose count follows the arrays).
+// the layered class, which takes as many whole layers of 29-cell columns as
+// ptnArrA holds). Each array must hold the entries in use; longer ones are
+// taken, of any lengths: every tolerance is checked and every weight scaled,
+// those past the cells too, while further patterns are never read.
 void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 leastWidthA, int32 sizeA,
                  int32 rowsA, const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(sigA, " patchHeightA must be 32");
   if (patchWidthA < leastWidthA) vbf_internal::refuse(sigA, "patchWidthA must be at least %i", leastWidthA);
   vbf_internal::refuseWide(sigA, patchWidthA);
-  const int32 needed = rowsA * (patchWidthA - sizeA + 1);
-  if (ptnArrA.size() != thrArrA.size() || ffcArrA.size() != thrArrA.size() || ptnArrA.size() < needed) {
-    vbf_internal::refuse(sigA, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must be of one length, at least %i",
+  const int32 columns = patchWidthA - sizeA + 1;
+  const int32 needed = rowsA > 0 ? rowsA * columns : ptnArrA.size() / (29 * columns) * (29 * columns);
+  if (ptnArrA.size() < needed || thrArrA.size() < needed || ffcArrA.size() < needed) {
+    vbf_internal::refuse(sigA, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold at least %i entries each",
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size(), needed);
   }
   // A weight below 0 would be stored as the low six bits of its level.
@@ -84,8 +88,10 @@ void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 
 
 void checkWords(const ebs_ClassId& cidA, int32 heightA, int32 sizeA, int64 wordsA) {
   if (wordsA > 0 && heightA != 32) vbf_internal::refuseRead(cidA, "patch height %i is not 32", heightA);
-  if (!vbf_internal::sizeIs(sizeA, wordsA)) vbf_internal::refuseRead(cidA, "data arr holds %i words, not %lli", sizeA,
-                                                                      static_cast<long long>(wordsA));
+  // Words past those activity reads are kept as stored and never read.
+  if (!vbf_internal::sizeCovers(sizeA, wordsA)) {
+    vbf_internal::refuseRead(cidA, "data arr holds %i words, fewer than %lli", sizeA, static_cast<long long>(wordsA));
+  }
 }
 
 }  // namespace

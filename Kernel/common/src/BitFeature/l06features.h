@@ -8,8 +8,9 @@
 // create returns twice the sum of the weights' magnitudes (2 when all are 0)
 // and stores through offsetPtrA (if given) minus half the activity of a
 // patch on which every cell matches. Weights below 0, tolerances above 15,
-// arrays of unequal length or too short and widths without a cell column
-// are refused (the widths, lengths and weights before any change).
+// arrays shorter than the cells in use and widths without a cell column are
+// refused (the widths, lengths and weights before any change); longer
+// arrays are taken, of any lengths, every tolerance and weight counting.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_L06FEATURES_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_L06FEATURES_H_
 
@@ -45,7 +46,8 @@ class vbf_L06DnsNx4x4Ftr : public vbf_WordFeature {
   esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
   // Entry (L * n + c) * 29 + y; the layer count is the pattern count over
-  // n * 29 (later entries are left out); width at least 4.
+  // n * 29 (later patterns are left out; the tolerance and weight arrays
+  // must hold as many entries as the layers use); width at least 4.
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA,
                const ebs_FloatArr& ffcArrA, float* offsetPtrA);
 

@@ -134,8 +134,11 @@ esm_InStream& vbf_W16Feature::read(esm_InStream& inA) {
   const int32 n = size();
   const int64 columns = width >= n ? width - n + 1 : 0;
   if (columns > 0 && height != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", height);
-  if (!vbf_internal::sizeIs(patterns.size(), n * n * columns) || !vbf_internal::sizeIs(thresholds.size(), 4 * columns) ||
-      !vbf_internal::sizeIs(weights.size(), (33 - n) * columns)) {
+  // Each array must hold what activity reads of it; further values are kept
+  // as stored and never read.
+  if (!vbf_internal::sizeCovers(patterns.size(), n * n * columns) ||
+      !vbf_internal::sizeCovers(thresholds.size(), 4 * columns) ||
+      !vbf_internal::sizeCovers(weights.size(), (33 - n) * columns)) {
     vbf_internal::refuseRead(classId(), "ptn arr (%i), thr arr (%i) or ffc arr (%i) does not fit patch width %i",
                              patterns.size(), thresholds.size(), weights.size(), width);
   }

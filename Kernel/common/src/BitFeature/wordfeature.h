@@ -5,8 +5,9 @@
 //   vbf_CptFeature   int16 width, height and grid offsets, the data words,
 //                    the factor (the compact families)
 // read takes a stored form only when its counts fit the stored patch (the
-// concrete class says how many words its width needs); otherwise it raises
-// and the feature keeps what it held.
+// concrete class says how many words its width needs; a data array longer
+// than that is kept as stored and its further words are never read);
+// otherwise it raises and the feature keeps what it held.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 
@@ -95,7 +96,9 @@ class vbf_CptFeature : public vbf_Feature {
   // Why activity could not rate this width and these offsets (null when
   // it can): the grid must start inside the patch.
   const char* gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
-  virtual bool wordsFit(int32 widthA, int32 sizeA) const { return sizeA == dataWords(widthA); }
+  // Whether a stored data array holds the words the width needs (more are
+  // kept and never read).
+  virtual bool wordsFit(int32 widthA, int32 sizeA) const { return sizeA >= dataWords(widthA); }
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
