@@ -89,6 +89,7 @@ void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 
 void checkWords(const ebs_ClassId& cidA, int32 heightA, int32 sizeA, int64 wordsA) {
   if (wordsA > 0 && heightA != 32) vbf_internal::refuseRead(cidA, "patch height %i is not 32", heightA);
   // Words past those activity reads are kept as stored and never read.
+  if (wordsA < 0) vbf_internal::refuseRead(cidA, "the layers need more words than a data arr holds");
   if (!vbf_internal::sizeCovers(sizeA, wordsA)) {
     vbf_internal::refuseRead(cidA, "data arr holds %i words, fewer than %lli", sizeA, static_cast<long long>(wordsA));
   }
