@@ -545,6 +545,9 @@ esm_InStream& vbf_AdvancedLocalScanDetector::read(esm_InStream& inA) {
     vbf_internal::refuse(kReadSig, "%i names and %i states for %i scan nodes", read.nodeNamesE.size(),
                          read.nodeStatesE.size(), read.scanNodesE.size());
   }
+  // 0 x 0 is an untrained detector's; checkStored refuses it, and more than
+  // 32 rows, once the detector has nodes or bit parameters.
+  vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, kReadSig);
   read.removeDroppedNodes();
   read.checkStored(kReadSig);
   operator=(read);

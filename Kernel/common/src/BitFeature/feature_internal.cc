@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 namespace vbf_internal {
 
@@ -21,6 +22,15 @@ void refuseRead(const ebs_ClassId& cidA, const char* formatA, ...) {
   vsnprintf(reason, sizeof reason, formatA, args);
   va_end(args);
   throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\n%s", cidA.name, reason);
+}
+
+void checkStoredPatch(int32 widthA, int32 heightA, int32 unsetA, const char* signatureA) {
+  for (int32 side : {widthA, heightA}) {
+    if (side != unsetA && (side < 1 || side > kMaxStoredPatchSide)) {
+      refuse(signatureA, "patch size %i x %i is neither %i nor within 1 .. %i", widthA, heightA, unsetA,
+             kMaxStoredPatchSide);
+    }
+  }
 }
 
 void writeHead(const ebs_Object& objectA, esm_OutStream& outA, int32 versionA) {

@@ -102,6 +102,17 @@ inline void refuseWide(const char* signatureA, int32 patchWidthA) {
   if (patchWidthA > kWidestPatch) refuse(signatureA, "patchWidthA must not exceed %i", kWidestPatch);
 }
 
+// The widest (and highest) window a stored detector may ask of a scanner.
+// Every count a scanner derives from a side (the side shifted by the largest
+// scale exp, 15, the window's area, a position past the window) then stays
+// within int32; stored detectors use windows of a few dozen pixels.
+const int32 kMaxStoredPatchSide = 32767;
+
+// A stored detector's window: each side unsetA (the detector's "not given"
+// value) or within 1 .. kMaxStoredPatchSide, else "<signatureA>:\npatch size
+// %i x %i is neither <unsetA> nor within 1 .. 32767".
+void checkStoredPatch(int32 widthA, int32 heightA, int32 unsetA, const char* signatureA);
+
 // The value of one level: largestA times 1/levelsA, formed in double and
 // stored as float.
 inline float levelFactor(float largestA, double levelsA) {

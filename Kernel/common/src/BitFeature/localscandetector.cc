@@ -203,7 +203,8 @@ esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
   if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
     vbf_internal::refuse(sig, "node names and states do not match the scan nodes");
   }
-  read.check(sig);
+  read.check(sig);  // refuses sides below 1 and more than 32 rows
+  vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, sig);
   operator=(read);
   return inA;
 }

@@ -5,7 +5,12 @@
 // reader. A class joins by getting a filler here.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
@@ -25,6 +30,7 @@
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
+#include "Kernel/common/src/BitFeature/testing/bf_local_util.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 
 namespace {
@@ -322,6 +328,105 @@ TEST_F(BitFeatureRoundTrip, EveryCreatableClass) {
                                fillersIn(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector), false);
   fa_test::roundTripEveryClass(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr, vbf_classIdOf,
                                fillersIn(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr));
+}
+
+// Stored window sides of the detectors: each side the class's "not given"
+// value (-1 for the scan detector: the first feature's; 0 for an untrained
+// advanced local detector) or within 1 .. 32767, else refused as it is read,
+// the detector left as it was. The local detectors refuse a side below 1 or
+// more than 32 rows with their trained check, before the bound.
+TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
+  vbf_ScanDetector scan;
+  scan.add(vbf_BitParam(), vbf_Cascade());
+  // Trained local detectors: a readable stage (cascades of no stages fit any
+  // patch) on the model's nodes.
+  auto nodes = [](auto& dA) {
+    dA.refGraphE.assign(vbf_test::graphOf(vbf_test::kModel));
+    ebs_ObjectArr features;
+    dA.scanNodesE.size(static_cast<int32>(vbf_test::kModel.size()));
+    for (size_t i = 0; i < vbf_test::kModel.size(); ++i) {
+      dA.scanNodesE[static_cast<int32>(i)] = vbf_test::kModel[i];
+      features.pushBack(vbf_Cascade());
+      dA.nodeNamesE.append(ebs_String("n"));
+      dA.nodeStatesE.append(ebs_String("s"));
+    }
+    dA.featureArrE.assign(features);
+    dA.bitParamE.assign(vbf_BitParam());
+    dA.patchWidthE = dA.patchHeightE = 9;
+  };
+  vbf_LocalScanDetector local;
+  nodes(local);
+  vbf_AdvancedLocalScanDetector advanced;
+  nodes(advanced);
+  const vbf_AdvancedLocalScanDetector untrained;
+
+  // Reads the form into a detector of the class whose width was 7 first:
+  // the error (or "(no error)") and the width afterwards.
+  auto reader = [](auto prototypeA) {
+    return [prototypeA](const std::string& formA, int32& widthA) {
+      auto d = prototypeA;
+      d.patchWidthE = 7;
+      const std::string error = vbf_test::errorOf([&] { vbf_test::readFrom(d, formA); });
+      widthA = d.patchWidthE;
+      return error;
+    };
+  };
+  struct Detector {
+    const char* name;
+    std::string form;
+    std::function<std::string(const std::string&, int32&)> read;
+  } detectors[] = {
+      {"vbf_ScanDetector", vbf_test::formOf(scan), reader(vbf_ScanDetector())},
+      {"vbf_LocalScanDetector", vbf_test::formOf(local), reader(vbf_LocalScanDetector())},
+      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(advanced), reader(vbf_AdvancedLocalScanDetector())},
+      {"vbf_AdvancedLocalScanDetector", vbf_test::formOf(untrained), reader(vbf_AdvancedLocalScanDetector())},
+  };
+  const std::string bound = " nor within 1 .. 32767";
+  const std::string rows = " is not 1 to 32 rows of at least one column";
+  struct Side {
+    int32 detector, width, height;
+    std::string error;  // after "<class>::read( esm_InStream& inA ):\npatch"; empty: reads
+  } sides[] = {
+      {0, -1, -1, ""},
+      {0, 1, 32767, ""},
+      {0, 32767, 24, ""},
+      {0, 0, 10, " size 0 x 10 is neither -1" + bound},
+      {0, -2, 10, " size -2 x 10 is neither -1" + bound},
+      {0, 12, 32768, " size 12 x 32768 is neither -1" + bound},
+      {0, INT32_MAX, 10, " size 2147483647 x 10 is neither -1" + bound},
+      {0, 12, INT32_MIN, " size 12 x -2147483648 is neither -1" + bound},
+      {1, 32767, 32, ""},
+      {1, 32768, 9, " size 32768 x 9 is neither 0" + bound},
+      {1, INT32_MAX, 9, " size 2147483647 x 9 is neither 0" + bound},
+      {1, 0, 9, " 0 x 9" + rows},
+      {1, 9, 33, " 9 x 33" + rows},
+      {2, 32767, 32, ""},
+      {2, 32768, 9, " size 32768 x 9 is neither 0" + bound},
+      {2, 9, -1, " size 9 x -1 is neither 0" + bound},
+      {2, 0, 9, " 0 x 9" + rows},
+      {3, 0, 0, ""},
+      {3, 40000, 0, " size 40000 x 0 is neither 0" + bound},
+      {3, -5, 0, " size -5 x 0 is neither 0" + bound},
+  };
+  for (const Side& c : sides) {
+    const Detector& d = detectors[c.detector];
+    SCOPED_TRACE(std::string(d.name) + " " + std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::string form = d.form;
+    for (const auto& [key, value] : {std::pair<const char*, int32>{"patch width =", c.width}, {"patch height =", c.height}}) {
+      const size_t at = form.find_first_not_of(' ', form.find(key) + std::string(key).size());
+      form.replace(at, form.find('\n', at) - at, std::to_string(value));
+    }
+    int32 width = 0;
+    const std::string error = d.read(form, width);
+    if (c.error.empty()) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(c.width, width);
+    } else {
+      EXPECT_EQ(vbf_test::err(std::string("esm_InStream& ") + d.name + "::read( esm_InStream& inA ):\npatch" + c.error),
+                error);
+      EXPECT_EQ(7, width);
+    }
+  }
 }
 
 }  // namespace

@@ -398,6 +398,9 @@ esm_InStream& vbf_ScanDetector::read(esm_InStream& inA) {
   vbf_internal::FieldReader fields(inA);
   fields.value("patch width =", read.patchWidthE);
   fields.value("patch height =", read.patchHeightE);
+  // -1 takes the first feature's side; init refuses more than 32 rows.
+  vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, -1,
+                                 "esm_InStream& vbf_ScanDetector::read( esm_InStream& inA )");
   fields.value("min def scale =", read.minDefScaleE);
   fields.value("max def scale =", read.maxDefScaleE);
   fields.value("scale step =", read.scaleStepE);

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/featurevectorcreator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -40,6 +41,16 @@ void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char*
   if (kernelsA > vfr_kMaxGaborWork || (pixels > 0 && kernelsA * pixels > vfr_kMaxGaborWork)) {
     throw ert_Error("%s:\n%i x %i working pixels through %lld Gabor kernels are too much work", sigA, widthA, heightA,
                     static_cast<long long>(kernelsA));
+  }
+  // One face at the per-face limit spends the whole call: the members of an
+  // array share what one face may take.
+  static_assert(vcv_kMaxCallPixels % vfr_kMaxGaborWork == 0, "a kernel-pixel costs a whole number of budget units");
+  // (No kernels or pixels draw nothing; a negative count gives nothing back.)
+  const int64 units =
+      std::max<int64>(pixels, 0) * std::max<int64>(kernelsA, 0) * (vcv_kMaxCallPixels / vfr_kMaxGaborWork);
+  if (!vcv_CallBudget::take(units)) {
+    throw ert_Error("%s:\n%i x %i working pixels through %lld Gabor kernels are more work than the call has left", sigA,
+                    widthA, heightA, static_cast<long long>(kernelsA));
   }
 }
 

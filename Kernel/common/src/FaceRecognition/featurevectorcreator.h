@@ -35,7 +35,12 @@ const int32 vfr_kMaxWorkWidth = 4096;
 const int64 vfr_kMaxGaborWork = int64{1} << 25;
 
 // Refuses ("... Gabor kernels are too much work") kernelsA kernels over a
-// widthA x heightA working image beyond vfr_kMaxGaborWork.
+// widthA x heightA working image beyond vfr_kMaxGaborWork. Within an open
+// creator call (vcv_CallBudget: a creator array running its members) the
+// transform also draws from the call's budget, a face at the limit taking
+// all of it, so stored members cannot each do a whole face's work; once the
+// call has too little left: "... Gabor kernels are more work than the call
+// has left". Outside a call only the per-face limit applies.
 void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char* sigA);
 
 // A work width of 1 .. vfr_kMaxWorkWidth, else "<sigA>:\nwork width %i is

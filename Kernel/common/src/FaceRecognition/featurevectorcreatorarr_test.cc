@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Converter/testing/spendingfvc.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
+#include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
 #include "Kernel/common/src/Image/byteimage.h"
 
 namespace {
@@ -95,6 +98,79 @@ TEST(FvcArrTest, MembersShareTheCallsBudget) {
     EXPECT_EQ(1.0f, v[0]) << call;
     EXPECT_EQ(0.0f, v[1]) << call;
     EXPECT_EQ(1.0f, v[2]) << call;
+  }
+}
+
+// The Gabor creators' faces draw from the call's budget as well, one face
+// at the per-face limit taking all of it: faces just under that limit are
+// too much for one call together, while each alone, or any number outside a
+// call, still runs.
+TEST(FvcArrTest, GaborFacesShareTheCallsBudget) {
+  vfr_init();
+  const int32 side = 256;  // 256 x 256 through 512 kernels is the per-face limit
+  struct Case {
+    const char* name;
+    bool inCall;
+    std::vector<int64> kernels;  // one face each, in order
+    int32 refused;               // the face refused, or -1
+  } cases[] = {
+      {"one face just under the limit", true, {511}, -1},
+      {"two faces just under the limit", true, {511, 511}, 1},
+      {"three faces of just over a third", true, {171, 171, 171}, 2},
+      {"two halves fill the call exactly", true, {256, 256}, -1},
+      {"a negative count gives nothing back", true, {-512, 511, 511}, 2},
+      {"no call open: each face on its own", false, {511, 511, 511}, -1},
+  };
+  const char* sig = "test";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<vcv_CallBudget> call(c.inCall ? new vcv_CallBudget : nullptr);
+    for (size_t i = 0; i < c.kernels.size(); ++i) {
+      const std::string error = fa_test::errorOf([&] { vfr_checkGaborWork(side, side, c.kernels[i], sig); });
+      if (static_cast<int32>(i) == c.refused) {
+        EXPECT_EQ("ert_Error test:\n256 x 256 working pixels through " + std::to_string(c.kernels[i]) +
+                      " Gabor kernels are more work than the call has left",
+                  error);
+      } else {
+        EXPECT_EQ("(no error)", error) << "face " << i;
+      }
+    }
+  }
+
+  // Stored creators in an array: a member runs alone and after one that
+  // left it enough, and is refused after one that left it too little.
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 7u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
+  vfr_GaborFeatureVectorCreator gabor = vfr_testing::SmallGaborCreator();
+  vfr_GradPhaseFeatureVectorCreator gradPhase = vfr_testing::SmallGradPhaseCreator();
+  struct Member {
+    const char* name;
+    vfr_FeatureVectorCreator* creator;
+    std::string sig;
+  } members[] = {{"gabor", &gabor, "void vfr_GaborFeatureVectorCreator::process"},
+                 {"grad phase", &gradPhase, "void vfr_GradPhaseFeatureVectorCreator::process"}};
+  // 64 x 64 working pixels through 24 kernels: 2 x 98304 of the call's units.
+  const int64 faceUnits = int64{2} * 64 * 64 * 24;
+  using Spending = vcv_test::SpendingFvc<vfr_FeatureVectorCreator>;
+  for (const Member& m : members) {
+    SCOPED_TRACE(m.name);
+    for (int64 left : {vcv_kMaxCallPixels, faceUnits, faceUnits - 1}) {
+      SCOPED_TRACE(left);
+      vfr_FeatureVectorCreatorArr a;
+      a.normalizeVectorE = false;
+      if (left < vcv_kMaxCallPixels) a.arrE.pushBack(Spending(vcv_kMaxCallPixels - left));
+      a.arrE.pushBack(*m.creator);
+      ets_FloatVec v;
+      const std::string error = fa_test::errorOf([&] { a.process(image, face, v); });
+      if (left >= faceUnits) {
+        EXPECT_EQ("(no error)", error);
+      } else {
+        EXPECT_EQ(0u, error.find("ert_Error " + m.sig)) << error;
+        EXPECT_NE(std::string::npos, error.find(":\n64 x 64 working pixels through 24 Gabor kernels are more work "
+                                                "than the call has left"))
+            << error;
+      }
+    }
   }
 }
 

@@ -18,21 +18,12 @@ const std::string kGaborErr =
     "ert_Error void vfr_GaborFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-vfr_GaborFeatureVectorCreator gaborCreator() {
-  vfr_GaborFeatureVectorCreator c;
-  c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
-  c.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
-  c.eyeDistanceE = 12.0f;
-  c.workWidthE = 64;
-  return c;
-}
-
 TEST(GaborFvcTest, LayoutsAndSelection) {
   vfr_init();
   const eim_ByteImage image = vfr_testing::NoiseImage(64, 7u);
   egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   face.translate(ets_Float3DVec(3.0f, -2.0f, 0.0f));
-  vfr_GaborFeatureVectorCreator c = gaborCreator();
+  vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
   EXPECT_EQ(24, c.kernelCount());
   c.normalizeVectorE = false;
   ets_FloatVec abs, phs, cat, inter;
@@ -78,7 +69,7 @@ TEST(GaborFvcTest, LayoutsAndSelection) {
   EXPECT_EQ(19 * 24, v.size());
 
   // Mirror bit 2 (nodes 2, 5, 8, ...): those jets mirrored, others as before.
-  vfr_GaborFeatureVectorCreator m = gaborCreator();
+  vfr_GaborFeatureVectorCreator m = vfr_testing::SmallGaborCreator();
   m.normalizeVectorE = false;
   m.mirrorBitE = 2;
   m.process(image, face, v);
@@ -181,12 +172,12 @@ TEST(GaborFvcTest, Refusals) {
        "1024 x 1024 working pixels through 128 Gabor kernels are too much work"},
   };
   for (const Case& k : cases) {
-    vfr_GaborFeatureVectorCreator c = gaborCreator();
+    vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kGaborErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
-  vfr_GaborFeatureVectorCreator c = gaborCreator();
+  vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
   c.cmplVecDataTypeE = static_cast<vfr_CmplVecDataType>(4);
   ets_FloatVec v;
   v.size(3);

@@ -17,23 +17,12 @@ const std::string kGradPhaseErr =
     "ert_Error void vfr_GradPhaseFeatureVectorCreator::process( const eim_Image& imageA, const egp_SpatialGraph& "
     "graphA, ets_FloatVec& vecA ) const:\n";
 
-vfr_GradPhaseFeatureVectorCreator gradPhaseCreator() {
-  vfr_GradPhaseFeatureVectorCreator c;
-  c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
-  c.refGraphE.assign(vfr_testing::GridGraph(20.0f, 18.0f));
-  c.eyeDistanceE = 12.0f;
-  c.workWidthE = 64;
-  c.radiusE = 0.5f;
-  c.displacementsE = 6;
-  return c;
-}
-
 TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   vfr_init();
   const eim_ByteImage image = vfr_testing::NoiseImage(64, 11u);
   egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
   face.translate(ets_Float3DVec(2.0f, 1.0f, 0.0f));
-  vfr_GradPhaseFeatureVectorCreator c = gradPhaseCreator();
+  vfr_GradPhaseFeatureVectorCreator c = vfr_testing::SmallGradPhaseCreator();
   EXPECT_EQ(24, c.kernelCount());
   ets_FloatVec v;
   EXPECT_EQ(1.0f, c.process(image, face, v));
@@ -126,7 +115,7 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
        "gabor parameters must be specified in compact form (levels, directions, ...)"},
   };
   for (const Case& k : cases) {
-    vfr_GradPhaseFeatureVectorCreator c = gradPhaseCreator();
+    vfr_GradPhaseFeatureVectorCreator c = vfr_testing::SmallGradPhaseCreator();
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kGradPhaseErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));

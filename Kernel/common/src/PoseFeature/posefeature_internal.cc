@@ -132,12 +132,9 @@ float halfTanh(float xA) {
 }
 
 void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA) {
-  for (int32 side : {widthA, heightA}) {
-    if (side != -1 && (side < 1 || side > vpf_kMaxPatchSide)) {
-      vbf_internal::refuse(signatureA, "patch size %i x %i is neither -1 nor within 1 .. %i", widthA, heightA,
-                           vpf_kMaxPatchSide);
-    }
-  }
+  // The bit library's bound for stored windows is the one the scanners here take.
+  static_assert(vpf_kMaxPatchSide == vbf_internal::kMaxStoredPatchSide, "one bound for stored windows");
+  vbf_internal::checkStoredPatch(widthA, heightA, -1, signatureA);
 }
 
 }  // namespace vpf_internal

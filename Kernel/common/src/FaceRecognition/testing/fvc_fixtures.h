@@ -1,10 +1,13 @@
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_TESTING_FVC_FIXTURES_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_TESTING_FVC_FIXTURES_H_
 
-// What the feature-vector creators' tests share: a grid graph to sample
-// and an image of noise to sample it on.
+// What the feature-vector creators' tests share: a grid graph to sample,
+// an image of noise to sample it on, and small Gabor and gradient-phase
+// creators for both (a 64 x 64 working image through 3 x 8 kernels).
 
 #include "Kernel/common/src/Basic/types.h"
+#include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
+#include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
 
@@ -34,6 +37,27 @@ inline eim_ByteImage NoiseImage(int32 sideA, uint32 seedA) {
     image.data[i] = static_cast<uint8>(seed >> 24);
   }
   return image;
+}
+
+// The settings both creators share, on a default creator of class C.
+template <class C>
+C SmallJetCreator() {
+  C c;
+  c.gaborParamE.init(3, 8, 1.5707963267948966, 0.7071067811865476, 6.283185307179586, 2.0);
+  c.refGraphE.assign(GridGraph(20.0f, 18.0f));
+  c.eyeDistanceE = 12.0f;
+  c.workWidthE = 64;
+  return c;
+}
+
+inline vfr_GaborFeatureVectorCreator SmallGaborCreator() { return SmallJetCreator<vfr_GaborFeatureVectorCreator>(); }
+
+// Six displacements of half a wavelength around each node.
+inline vfr_GradPhaseFeatureVectorCreator SmallGradPhaseCreator() {
+  vfr_GradPhaseFeatureVectorCreator c = SmallJetCreator<vfr_GradPhaseFeatureVectorCreator>();
+  c.radiusE = 0.5f;
+  c.displacementsE = 6;
+  return c;
 }
 
 }  // namespace vfr_testing
