@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -247,6 +249,35 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
                               "blur_face", "--face-models", "synthetic"});
   EXPECT_EQ(0, found.status) << found.err;
   EXPECT_EQ(std::string::npos, found.out.find("no face found")) << found.out;
+}
+
+// `--out -` with standard output on a terminal is refused before anything
+// runs, as compressors do. The child has a pseudo-terminal as its standard
+// output.
+TEST(CommandLine, TheClipIsNotWrittenToATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminals here";
+  const std::string slave_name = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0 || dup2(slave, STDOUT_FILENO) < 0) _exit(99);
+    std::vector<std::string> args = {"media_effects_host", "run", "--in", "gen:16x8", "--frames", "1", "--fast",
+                                     "--out", "-"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    std::istringstream in;
+    std::ostringstream err;
+    const int status = HostMain(static_cast<int>(argv.size()), argv.data(), in, std::cout, err);
+    std::cout.flush();
+    _exit(status == 2 && err.str().find("--out - would write the clip to a terminal") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << "the child's run was not refused with the terminal line";
 }
 
 // The reason an effect did not start reaches standard error as it arrives
