@@ -3,7 +3,9 @@
 // with a header whose size, identifier and checksum fit the bytes, so that
 // the payload reader is reached. A carrier that reads is written again.
 // Every failure must be the library's ert_Error, and a failed read must leave
-// the carrier as it was.
+// the carrier as it was. Writing may refuse what reading took: the old layout
+// reads a graph's tags as lines, which can hold a zero byte that the current
+// zero-terminated form cannot carry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,9 +26,13 @@ void readBlock(const uint8_t* bytesA, size_t sizeA) {
   dcr.setImageID(17);
   try {
     dcr.readFromMem(bytesA, static_cast<int32>(sizeA));
-    fuzz_seed::blockOf(dcr);
   } catch (const ert_Error&) {
     if (dcr.imageID() != 17) abort();
+    return;
+  }
+  try {
+    fuzz_seed::blockOf(dcr);
+  } catch (const ert_Error&) {
   }
 }
 
