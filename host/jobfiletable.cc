@@ -151,19 +151,22 @@ std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
 
 const JobFileTable::Entry* JobFileTable::Clash(const Entry& entry, std::string* name, std::string* own_name,
                                                std::string* identity) const {
+  // The new entry's side is the same against every other: worked out once.
+  const bool entry_plain = ActsPlain(entry);
+  *own_name = PlainPath(entry);
+  const FileId entry_id = entry_plain ? Identify(*own_name) : FileId();
+  const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
   for (const Entry& other : entries_) {
-    *own_name = PlainPath(entry);
     *name = PlainPath(other);
-    if (ActsPlain(entry) && ActsPlain(other)) {
-      const FileId a = Identify(PlainPath(entry)), b = Identify(PlainPath(other));
-      if (Same(a, b)) {
-        *identity = Describe(a);
+    const bool other_plain = ActsPlain(other);
+    if (entry_plain && other_plain) {
+      if (Same(entry_id, Identify(*name))) {
+        *identity = Describe(entry_id);
         return &other;
       }
-    } else if (ActsPlain(entry) || ActsPlain(other)) {
-      const Entry& frames = ActsPlain(entry) ? other : entry;
-      const Entry& plain = ActsPlain(entry) ? entry : other;
-      const FileId id = Identify(PlainPath(plain));
+    } else if (entry_plain || other_plain) {
+      const Entry& frames = entry_plain ? other : entry;
+      const FileId id = entry_plain ? entry_id : Identify(*name);
       const std::string frame = FrameMatching(frames, id);
       if (!frame.empty()) {
         (&frames == &entry ? *own_name : *name) = frame;
@@ -172,8 +175,9 @@ const JobFileTable::Entry* JobFileTable::Clash(const Entry& entry, std::string* 
       }
     } else {
       // Two patterns: one file when they make the same names in one folder.
-      const Pattern a = Split(entry.path), b = Split(other.path);
-      if (a.prefix == b.prefix && a.suffix == b.suffix && Resolve(a.folder) == Resolve(b.folder)) {
+      const Pattern b = Split(other.path);
+      if (entry_pattern.prefix == b.prefix && entry_pattern.suffix == b.suffix &&
+          Resolve(entry_pattern.folder) == Resolve(b.folder)) {
         *identity = Resolve(*own_name);
         return &other;
       }
