@@ -349,11 +349,8 @@ TEST(ClusterPointers, LoadPassesTheFileStreamsOpeningErrorsOn) {
       [](const char* nameA) { ege_Cluster2DPtr().load(nameA); },
       [](const char* nameA) { ege_Cluster3DPtr().load(nameA); },
   };
-  const std::string open = "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '";
-  for (const auto& load : loads) {
-    EXPECT_EQ("esm_NotFoundError " + open + "/nonexistent/cluster.txt') File not found",
-              errorOf([&] { load("/nonexistent/cluster.txt"); }));
-  }
+  const char* const missing = "/nonexistent/cluster.txt";
+  for (const auto& load : loads) EXPECT_EQ(fa_test::fileNotFound(missing), errorOf([&] { load(missing); }));
 }
 
 }  // namespace

@@ -257,11 +257,8 @@ TEST_F(NetBases, FamilyPointersPassTheFileStreamsOpeningErrorsOn) {
       [](const char* nameA) { enn_MlpLayerPtr().load(nameA); },
       [](const char* nameA) { enn_FastMlpNetPtr().load(nameA); },
   };
-  const std::string open = "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '";
-  for (const auto& load : loads) {
-    EXPECT_EQ("esm_NotFoundError " + open + "/nonexistent/net.txt') File not found",
-              errorOf([&] { load("/nonexistent/net.txt"); }));
-  }
+  const char* const missing = "/nonexistent/net.txt";
+  for (const auto& load : loads) EXPECT_EQ(fa_test::fileNotFound(missing), errorOf([&] { load(missing); }));
 }
 
 }  // namespace
