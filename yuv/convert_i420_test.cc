@@ -281,6 +281,17 @@ void ExpectPlane(const RepeatingPlane& plane, const std::function<uint8_t(size_t
   EXPECT_EQ(plane.period(), first_difference(plane.last(), last)) << name << ", last block";
 }
 
+// Byte j of a YUY2 destination of luma s[0] and chroma s[1], s[2].
+uint8_t Yuy2Byte(size_t j, const uint8_t* const* s) {
+  const size_t k = j / 4;
+  switch (j % 4) {
+    case 0: return s[0][2 * k];
+    case 1: return s[1][k];
+    case 2: return s[0][2 * k + 1];
+    default: return s[2][k];
+  }
+}
+
 // The portable pair rows over one row longer than half the int range, as a
 // coalesced image hands them (the byte offsets are twice the count).
 TEST(CoalescingTest, PortablePairRowsPastHalfTheIntRange) {
@@ -364,15 +375,7 @@ TEST(CoalescingTest, ContiguousImagesAtTheIntLimit) {
        [](uint8_t* const* s, uint8_t* const* d, int w, int h) {
          return I422ToYUY2(s[0], w, s[1], w / 2, s[2], w / 2, d[0], 2 * w, w, h);
        },
-       [](int, size_t j, const uint8_t* const* s) {
-         const size_t k = j / 4;
-         switch (j % 4) {
-           case 0: return s[0][2 * k];
-           case 1: return s[1][k];
-           case 2: return s[0][2 * k + 1];
-           default: return s[2][k];
-         }
-       }},
+       [](int, size_t j, const uint8_t* const* s) { return Yuy2Byte(j, s); }},
   };
   struct Size {
     const char* name;
@@ -412,6 +415,26 @@ TEST(CoalescingTest, ContiguousImagesAtTheIntLimit) {
       }
     }
   }
+}
+
+// Packed rows of width 2^30 + 2, so 2 * width passes the int range: the
+// destination stride, 2^22 bytes (two destination blocks) short of a row,
+// makes the two rows overlap where they write the same bytes. The
+// contiguity test must form 2 * width wide; the rows stay apart.
+TEST(CoalescingTest, PackedRowsWhoseBytesPassTheIntRange) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit address space";
+  constexpr size_t kPeriod = size_t{2} << 20;
+  constexpr int kWidth = (1 << 30) + 2, kHeight = 2;
+  constexpr size_t w = kWidth, h = kHeight;
+  constexpr size_t kStride = 2 * w - 2 * kPeriod;
+  auto y = PatternPlane(w * h, kPeriod, 1);
+  auto u = PatternPlane(w / 2 * h, kPeriod / 2, 2), v = PatternPlane(w / 2 * h, kPeriod / 2, 3);
+  auto dst = PatternPlane(kStride * (h - 1) + 2 * w, 2 * kPeriod, 0);
+  ASSERT_TRUE(y && u && v && dst);
+  EXPECT_EQ(0, I422ToYUY2(y->data(), kWidth, u->data(), kWidth / 2, v->data(), kWidth / 2, dst->data(),
+                          static_cast<int>(kStride), kWidth, kHeight));
+  const uint8_t* const blocks[] = {y->data(), u->data(), v->data()};
+  ExpectPlane(*dst, [&](size_t j) { return Yuy2Byte(j, blocks); }, "packed");
 }
 
 // An ARGB image whose pixel count fits int but whose bytes do not: the

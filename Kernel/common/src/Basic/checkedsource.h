@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectref.h"
 
 // objectA as a Type when its class is ownA or derives from it; otherwise
 // "<signatureA> : cannot convert class '<source>&' into '<target>&'".
@@ -60,5 +61,18 @@ inline void ebs_checkAssignableTo(const ebs_Object& objectA, const ebs_ClassId& 
     operator=(static_cast<const ebs_Object&>(otherA));     \
     return *this;                                          \
   }
+
+namespace ebs_internal {
+
+// The object a reference holds when its class is classIdA's or derives from
+// it and is the C++ type Type; null for an empty or foreign reference.
+template <class Type>
+const Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA) {
+  const ebs_Object* held = refA.get();
+  if (held == nullptr || !held->isA(classIdA)) return nullptr;
+  return dynamic_cast<const Type*>(held);
+}
+
+}  // namespace ebs_internal
 
 #endif  // KERNEL_COMMON_SRC_BASIC_CHECKEDSOURCE_H_

@@ -5,8 +5,11 @@
 // object or class raises ert_Error and keeps the old pointee. read/load
 // create the new object, hold it, then let it read itself: after a read
 // error the pointer holds the partly read object. A file that cannot be
-// opened raises "<class>Ptr::load: could not open <name>" and leaves the
-// pointer as it was.
+// opened raises the file stream's own error (its class and text: "File not
+// found", "Read permission denied or given path is directory", ...), or,
+// with kOwnOpenErrorA, "<class>Ptr::load: could not open <name>" for every
+// opening failure; a stream that is nevertheless not open raises the
+// latter. Either leaves the pointer as it was.
 #ifndef KERNEL_COMMON_SRC_BASIC_FAMILYPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_FAMILYPTR_H_
 
@@ -17,7 +20,8 @@
 // kPeekA: the stream's own class tag decides the class that is created
 // (any class of the family); otherwise the family's own class is created
 // and its read checks the tag.
-template <class Type, uint32 kClassIdA, const ebs_ClassId& (*kClassOf)(uint32), bool kPeekA>
+template <class Type, uint32 kClassIdA, const ebs_ClassId& (*kClassOf)(uint32), bool kPeekA,
+          bool kOwnOpenErrorA = false>
 class ebs_FamilyPtr : public ebs_ObjectPtr {
  public:
   ebs_FamilyPtr() {}
@@ -72,10 +76,14 @@ class ebs_FamilyPtr : public ebs_ObjectPtr {
   ebs_FamilyPtr& load(const char* fileNameA) {
     const char* name = fileNameA != nullptr ? fileNameA : "";
     esm_InFStream in;
-    try {
+    if (kOwnOpenErrorA) {
+      try {
+        in.open(ert_String(name), esm_IO_DETECT);
+      } catch (const ert_Error&) {
+        throw ert_Error("%sPtr::load: could not open %s", family().name, name);
+      }
+    } else {
       in.open(ert_String(name), esm_IO_DETECT);
-    } catch (const ert_Error&) {
-      throw ert_Error("%sPtr::load: could not open %s", family().name, name);
     }
     if (!in.open()) throw ert_Error("%sPtr::load: could not open %s", family().name, name);
     return load(in);

@@ -36,6 +36,12 @@ inline std::string errorOf(const std::function<void()>& fA) {
   return "(no error)";
 }
 
+// The message with which the file stream refuses to open a missing file.
+inline std::string fileNotFound(const std::string& nameA) {
+  return "esm_NotFoundError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" + nameA +
+         "') File not found";
+}
+
 inline std::string bytesOf(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
 }

@@ -66,6 +66,20 @@ inline void expectKey(esm_InStream& inA, const char* keyA) {
   if (isText(inA)) inA.expect(keyA);
 }
 
+// The object refA holds as a Type, null for an empty reference; an object
+// that is not of classIdA's family raises "<sigA>:\n'<keyA>' holds a
+// <class>, not a <family>" (the read's text, with the signature of the
+// operation that takes it).
+template <class Type>
+const Type* heldChecked(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* keyA, const char* sigA) {
+  if (refA.isNull()) return nullptr;
+  const Type* held = ebs_internal::heldAs<Type>(refA, classIdA);
+  if (held == nullptr) {
+    throw ert_Error("%s:\n'%s' holds a %s, not a %s", sigA, keyA, refA.get()->classId().name, classIdA.name);
+  }
+  return held;
+}
+
 }  // namespace vcf_internal
 
 // The members every class of the library has in the same form: the

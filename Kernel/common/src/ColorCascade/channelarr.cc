@@ -12,8 +12,21 @@ namespace {
 const int32 kVersion = 100;
 const char* const kReadSignature = "esm_InStream& vcf_ChannelArr::read( esm_InStream& inA )";
 
-vcf_Feature& featureAt(const ebs_ObjectList& listA, int32 indexA) {
-  return static_cast<vcf_Feature&>(*listA.ref(indexA).get());
+const char* const kInitSignature =
+    "void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const";
+
+// Element indexA of the feature list as a feature. The read checks every
+// element, but the list is a public member a caller may fill with anything:
+// an empty element or one of another class raises the read's texts with
+// sigA, where a cast would have run it as a feature.
+vcf_Feature& featureAt(const ebs_ObjectList& listA, int32 indexA, const char* sigA) {
+  ebs_Object* object = listA.ref(indexA).get();
+  if (object == nullptr) throw ert_Error("%s:\nmissing feature", sigA);
+  vcf_Feature* feature = object->isA(vcf_classIdOf(vcf_CID_Feature)) ? dynamic_cast<vcf_Feature*>(object) : nullptr;
+  if (feature == nullptr) {
+    throw ert_Error("%s:\ninvalid feature (%s); must inherit vcf_Feature", sigA, object->classId().name);
+  }
+  return *feature;
 }
 }  // namespace
 
@@ -39,11 +52,13 @@ void vcf_ChannelArr::clear() const {
 }
 
 int32 vcf_ChannelArr::patchWidth() const {
-  return featureListE.size() == 0 ? 0 : featureAt(featureListE, 0).patchWidth();
+  return featureListE.size() == 0 ? 0
+                                 : featureAt(featureListE, 0, "int32 vcf_ChannelArr::patchWidth() const").patchWidth();
 }
 
 int32 vcf_ChannelArr::patchHeight() const {
-  return featureListE.size() == 0 ? 0 : featureAt(featureListE, 0).patchHeight();
+  return featureListE.size() == 0 ? 0
+                                 : featureAt(featureListE, 0, "int32 vcf_ChannelArr::patchHeight() const").patchHeight();
 }
 
 void vcf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
@@ -77,11 +92,10 @@ void vcf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
     return static_cast<double>(specsA.rollOverlap(rollStartA, range)) > 0.01;
   };
   for (int32 f = 0; f < featureListE.size(); ++f) {
-    vcf_Feature& feature = featureAt(featureListE, f);
-    if (feature.patchWidth() != patchWidth() || feature.patchHeight() != patchHeight()) {
-      throw ert_Error("%s:\ninconsistent feature patch size",
-                      "void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 "
-                      "patchHeightA ) const");
+    vcf_Feature& feature = featureAt(featureListE, f, kInitSignature);
+    const vcf_Feature& first = featureAt(featureListE, 0, kInitSignature);
+    if (feature.patchWidth() != first.patchWidth() || feature.patchHeight() != first.patchHeight()) {
+      throw ert_Error("%s:\ninconsistent feature patch size", kInitSignature);
     }
     vcf_Specs s = feature.specs();
     if (overlaps(s)) append(&feature);

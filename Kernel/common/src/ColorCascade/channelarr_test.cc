@@ -191,4 +191,22 @@ TEST_F(ChannelArrTest, StoredFormAndRefusals) {
       errorOf([&] { vcf_ChannelArr().readFromString(formOf(bad).c_str()); }));
 }
 
+// The feature list is a public member: what a caller puts there after the
+// read is checked where it is used, with the read's texts.
+TEST_F(ChannelArrTest, ElementsPutInTheListAreCheckedAtUse) {
+  const std::string init =
+      "ert_Error void vcf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA "
+      ") const:\n";
+  vcf_ChannelArr foreign;
+  foreign.featureListE.pushBack(poseFeature(0.0f, 10.0f, 20.0f));
+  foreign.featureListE.pushBack(ebs_FloatArr());
+  EXPECT_EQ(init + "invalid feature (ebs_FloatArr); must inherit vcf_Feature",
+            errorOf([&] { foreign.init(-180.0f, 360.0f, 8, 6); }));
+  vcf_ChannelArr empty;
+  empty.featureListE.append();
+  EXPECT_EQ("ert_Error int32 vcf_ChannelArr::patchHeight() const:\nmissing feature",
+            errorOf([&] { empty.patchHeight(); }));
+  EXPECT_EQ(init + "missing feature", errorOf([&] { empty.init(-180.0f, 360.0f, 8, 6); }));
+}
+
 }  // namespace

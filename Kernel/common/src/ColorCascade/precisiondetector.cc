@@ -24,9 +24,7 @@ const int64 kMaxPatchArea = 66051;
 
 // A reference that is empty or holds an object of classIdA's family.
 void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* keyA) {
-  if (!refA.isNull() && !refA.get()->isA(classIdA)) {
-    throw ert_Error("%s:\n'%s' holds a %s, not a %s", kReadSignature, keyA, refA.get()->classId().name, classIdA.name);
-  }
+  vcf_internal::heldChecked<ebs_Object>(refA, classIdA, keyA, kReadSignature);
 }
 
 }  // namespace
@@ -84,10 +82,12 @@ vcf_PrecisionDetector& vcf_PrecisionDetector::operator=(const vcf_PrecisionDetec
 }
 
 const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const {
-  if (refGraphE.isNull()) {
-    throw ert_Error("%s:\nno reference graph", "const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const");
-  }
-  return static_cast<const egp_SpatialGraph&>(*refGraphE.get());
+  const char* const sig = "const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const";
+  // The reference is a public member: checked here, not only at read.
+  const egp_SpatialGraph* graph =
+      vcf_internal::heldChecked<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph), "ref graph", sig);
+  if (graph == nullptr) throw ert_Error("%s:\nno reference graph", sig);
+  return *graph;
 }
 
 void vcf_PrecisionDetector::setRange(float minDistA, float maxDistA) {

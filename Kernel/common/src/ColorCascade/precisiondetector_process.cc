@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/atom_internal.h"
+#include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/precisiondetector.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -290,6 +291,12 @@ int32 vcf_PrecisionDetector::process(const eim_Image& imageA, const ets_IntRect&
 }
 
 void vcf_PrecisionDetector::merge(const vde_DetInfoArr& hitsA, vde_DetInfoArr& infoArrA, int32 maxObjA) const {
+  // The maps are public members: checked here, not only at read.
+  const char* const sig =
+      "void vcf_PrecisionDetector::merge( const vde_DetInfoArr& hitsA, vde_DetInfoArr& infoArrA, int32 maxObjA ) const";
+  const ebs_ClassId& mapClass = vcf_classIdOf(vcf_CID_AngleMap);
+  const vcf_AngleMap* panMap = vcf_internal::heldChecked<vcf_AngleMap>(panMapE, mapClass, "pan map", sig);
+  const vcf_AngleMap* tiltMap = vcf_internal::heldChecked<vcf_AngleMap>(tiltMapE, mapClass, "tilt map", sig);
   vde_DetInfoArr found;
   if (hitsA.size() > 0) {
     ebs_IntArr order, sizes;
@@ -307,8 +314,8 @@ void vcf_PrecisionDetector::merge(const vde_DetInfoArr& hitsA, vde_DetInfoArr& i
           double e = std::exp(x);
           d.act = static_cast<float>((e - 1.0) / (e + 1.0));
         }
-        if (!panMapE.isNull()) d.pan = static_cast<const vcf_AngleMap&>(*panMapE.get()).map(d.pan);
-        if (!tiltMapE.isNull()) d.tilt = static_cast<const vcf_AngleMap&>(*tiltMapE.get()).map(d.tilt);
+        if (panMap != nullptr) d.pan = panMap->map(d.pan);
+        if (tiltMap != nullptr) d.tilt = tiltMap->map(d.tilt);
         found.pushBack(d);
       }
       offset += size;

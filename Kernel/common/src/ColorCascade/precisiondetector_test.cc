@@ -422,4 +422,26 @@ TEST_F(PrecisionDetectorTest, FindsPlantedSquares) {
   EXPECT_TRUE(finds(out, squares[1]));
 }
 
+// The reference graph and the angle maps are public members: what a caller
+// puts there after the read is checked where it is used, with the read's
+// text.
+TEST_F(PrecisionDetectorTest, ReferencesPutInTheMembersAreCheckedAtUse) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  d.refGraphE.assign(ebs_FloatArr());
+  EXPECT_EQ("ert_Error const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const:\n'ref graph' holds a "
+            "ebs_FloatArr, not a egp_SpatialGraph",
+            errorOf([&] { d.refGraph(); }));
+  d.init();
+  vde_DetInfoArr hits, out;
+  hits.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 5000.0f, 0, 0, 0, 0, 1));
+  const std::string merge =
+      "ert_Error void vcf_PrecisionDetector::merge( const vde_DetInfoArr& hitsA, vde_DetInfoArr& infoArrA, int32 "
+      "maxObjA ) const:\n";
+  d.panMapE.assign(ebs_FloatArr());
+  EXPECT_EQ(merge + "'pan map' holds a ebs_FloatArr, not a vcf_AngleMap", errorOf([&] { d.merge(hits, out, -1); }));
+  d.panMapE.release();
+  d.tiltMapE.assign(ebs_FloatArr());
+  EXPECT_EQ(merge + "'tilt map' holds a ebs_FloatArr, not a vcf_AngleMap", errorOf([&] { d.merge(hits, out, -1); }));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_MODULES_INTERNAL_H_
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/objectset.h"
@@ -21,14 +22,7 @@ namespace vde_internal {
 // without an object, or one that is not an image, raises "<sigA>:\n...".
 eim_ImagePtr frameImage(ebs_ObjectSet& setA, bool colourA, const char* sigA);
 
-// The object held by refA as a Type when its class is classIdA's or
-// derives from it; null otherwise.
-template <class Type>
-const Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA) {
-  const ebs_Object* object = refA.get();
-  if (object == nullptr || !object->isA(classIdA)) return nullptr;
-  return dynamic_cast<const Type*>(object);
-}
+using ebs_internal::heldAs;
 
 // The carrier gets a set of its own holding entriesA's entries (the objects
 // shared); the approved flag is cleared.

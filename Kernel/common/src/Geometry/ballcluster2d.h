@@ -71,6 +71,6 @@ class ege_BallCluster2D : public ege_Cluster2D {
   void multiplyRadii(float factorA);
 };
 
-typedef ege_GeometryPtr<ege_BallCluster2D, ege_CID_BallCluster2D, false> ege_BallCluster2DPtr;
+typedef ege_GeometryPtr<ege_BallCluster2D, ege_CID_BallCluster2D, false, true> ege_BallCluster2DPtr;
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_BALLCLUSTER2D_H_

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/hull.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
@@ -338,6 +340,17 @@ TEST_F(Cluster2D, PointersLoadAndCheck) {
   other = shared;
   EXPECT_EQ(ptr.get(), other.get());
   EXPECT_EQ(3, ptr->refCount);
+}
+
+// Loading a file: the cluster pointers pass the file stream's own opening
+// errors on, their class with their text.
+TEST(ClusterPointers, LoadPassesTheFileStreamsOpeningErrorsOn) {
+  const std::function<void(const char*)> loads[] = {
+      [](const char* nameA) { ege_Cluster2DPtr().load(nameA); },
+      [](const char* nameA) { ege_Cluster3DPtr().load(nameA); },
+  };
+  const char* const missing = "/nonexistent/cluster.txt";
+  for (const auto& load : loads) EXPECT_EQ(fa_test::fileNotFound(missing), errorOf([&] { load(missing); }));
 }
 
 }  // namespace

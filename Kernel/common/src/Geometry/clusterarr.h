@@ -93,7 +93,7 @@ class ege_Cluster3DArr : public ege_ClusterArrOf<ege_Cluster3DArrTraits> {
 };
 
 // Both read the class the stream's tag names.
-typedef ege_GeometryPtr<ege_Cluster2DArr, ege_CID_Cluster2DArr, true> ege_Cluster2DArrPtr;
-typedef ege_GeometryPtr<ege_Cluster3DArr, ege_CID_Cluster3DArr, true> ege_Cluster3DArrPtr;
+typedef ege_GeometryPtr<ege_Cluster2DArr, ege_CID_Cluster2DArr, true, true> ege_Cluster2DArrPtr;
+typedef ege_GeometryPtr<ege_Cluster3DArr, ege_CID_Cluster3DArr, true, true> ege_Cluster3DArrPtr;
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_CLUSTERARR_H_

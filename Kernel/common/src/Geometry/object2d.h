@@ -69,7 +69,7 @@ class ege_Object3D : public ebs_Object {
 };
 
 // Both read the class the stream names (any class of the family).
-typedef ege_GeometryPtr<ege_Object2D, ege_CID_Object2D, true> ege_Object2DPtr;
-typedef ege_GeometryPtr<ege_Object3D, ege_CID_Object3D, true> ege_Object3DPtr;
+typedef ege_GeometryPtr<ege_Object2D, ege_CID_Object2D, true, true> ege_Object2DPtr;
+typedef ege_GeometryPtr<ege_Object3D, ege_CID_Object3D, true, true> ege_Object3DPtr;
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_OBJECT2D_H_

@@ -25,6 +25,19 @@ const char kInitSig[] =
 
 vlf_Feature& asFeature(const ebs_ObjectPtr& ptrA) { return static_cast<vlf_Feature&>(*ptrA.get()); }
 
+// Element indexA of the feature list as a feature. The read checks every
+// element, but the list is a public member a caller may fill with anything:
+// an empty element or one of another class raises the read's "incorrect
+// feature" with sigA, where a cast would have run it as a feature.
+vlf_Feature& listedFeature(const ebs_ObjectList& listA, int32 indexA, const char* sigA) {
+  ebs_Object* element = listA.ref(indexA).get();
+  if (element == nullptr) throw ert_Error("%s:\nincorrect feature (%s)", sigA, "empty element");
+  vlf_Feature* feature =
+      element->isA(vlf_classIdOf(vlf_CID_Feature)) ? dynamic_cast<vlf_Feature*>(element) : nullptr;
+  if (feature == nullptr) throw ert_Error("%s:\nincorrect feature (%s)", sigA, element->classId().name);
+  return *feature;
+}
+
 }  // namespace
 
 vlf_ChannelArr::vlf_ChannelArr(const vlf_ChannelArr& arrA) : ert_RefCounted(), ebs_Object(arrA) { operator=(arrA); }
@@ -84,13 +97,17 @@ esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
   return inA;
 }
 
-const vlf_Feature& vlf_ChannelArr::feature(int32 indexA) const {
-  return static_cast<const vlf_Feature&>(*featureListE.ref(indexA).get());
+const vlf_Feature& vlf_ChannelArr::feature(int32 indexA, const char* sigA) const {
+  return listedFeature(featureListE, indexA, sigA);
 }
 
-int32 vlf_ChannelArr::patchWidth() const { return featureListE.size() == 0 ? 0 : feature(0).patchWidth(); }
+int32 vlf_ChannelArr::patchWidth() const {
+  return featureListE.size() == 0 ? 0 : feature(0, "int32 vlf_ChannelArr::patchWidth() const").patchWidth();
+}
 
-int32 vlf_ChannelArr::patchHeight() const { return featureListE.size() == 0 ? 0 : feature(0).patchHeight(); }
+int32 vlf_ChannelArr::patchHeight() const {
+  return featureListE.size() == 0 ? 0 : feature(0, "int32 vlf_ChannelArr::patchHeight() const").patchHeight();
+}
 
 bool vlf_ChannelArr::ownsChannel(int32 indexA) const {
   const vlf_Feature* c = channelsE[static_cast<size_t>(indexA)];
@@ -117,8 +134,9 @@ void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
     channels.push_back(&copy);
   };
   for (int32 i = 0; i < featureListE.size(); ++i) {
-    vlf_Feature& f = static_cast<vlf_Feature&>(*featureListE.ref(i).get());
-    if (f.patchWidth() != feature(0).patchWidth() || f.patchHeight() != feature(0).patchHeight()) {
+    vlf_Feature& f = listedFeature(featureListE, i, kInitSig);
+    const vlf_Feature& first = feature(0, kInitSig);
+    if (f.patchWidth() != first.patchWidth() || f.patchHeight() != first.patchHeight()) {
       throw ert_Error("%s:\ninconsistent feature patch size", kInitSig);
     }
     vlf_Specs specs(f.specs());

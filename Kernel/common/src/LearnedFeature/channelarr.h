@@ -118,7 +118,8 @@ class vlf_ChannelArr : public ebs_Object {
   ebs_ObjectList featureListE;
 
  private:
-  const vlf_Feature& feature(int32 indexA) const;
+  // Element indexA of the feature list, checked: "incorrect feature" after sigA.
+  const vlf_Feature& feature(int32 indexA, const char* sigA) const;
   void evaluateChannel(int32 indexA, const vlf_Patch& patchA, const vlf_AdvancedDetector& detectorA) const;
   // Whether patchA's tables have the prepared pitch.
   bool prepared(const vlf_Patch& patchA) const;

@@ -145,6 +145,24 @@ TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
             std::string::npos);
 }
 
+// The feature list is a public member: what a caller puts there after the
+// read is checked where it is used, with the read's text.
+TEST_F(ChannelArr, ElementsPutInTheListAreCheckedAtUse) {
+  const std::string init =
+      "void vlf_ChannelArr::init( float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA ) const:\n";
+  vlf_ChannelArr foreign;
+  foreign.featureListE.pushBack(posed(0, 15));
+  foreign.featureListE.pushBack(vlf_Specs());
+  EXPECT_EQ(vlf_test::err(init + "incorrect feature (vlf_Specs)"),
+            vlf_test::errorOf([&] { foreign.init(-45.0f, 90.0f, 28, 28); }));
+  vlf_ChannelArr empty;
+  empty.featureListE.append();
+  EXPECT_EQ(vlf_test::err("int32 vlf_ChannelArr::patchWidth() const:\nincorrect feature (empty element)"),
+            vlf_test::errorOf([&] { empty.patchWidth(); }));
+  EXPECT_EQ(vlf_test::err(init + "incorrect feature (empty element)"),
+            vlf_test::errorOf([&] { empty.init(-45.0f, 90.0f, 28, 28); }));
+}
+
 // Windows of a flat image with one brighter pixel: the variance test, then
 // every channel's opinion handed over with its index.
 TEST_F(ChannelArr, PrefilterSelectAndEvaluate) {

@@ -83,14 +83,7 @@ void readOptionalField(esm_InStream& inA, const char* keyA, Type& valueA) {
   take(inA, valueA);
 }
 
-// The object a reference holds when its class is cidA's or derives from it
-// (and is the C++ type Type); null for an empty or foreign reference.
-template <class Type>
-const Type* heldAs(const ebs_ObjectRef& refA, const ebs_ClassId& cidA) {
-  const ebs_Object* held = refA.get();
-  if (held == nullptr || !held->isA(cidA)) return nullptr;
-  return dynamic_cast<const Type*>(held);
-}
+using ebs_internal::heldAs;
 
 // The length of a fit's first matrix row (the row that yields x): the scale
 // of a rigid fit, in double, kept as a float.

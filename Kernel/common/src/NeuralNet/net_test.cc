@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/mlplayer.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
+#include "Kernel/common/src/NeuralNet/mlpnode.h"
 #include "Kernel/common/src/NeuralNet/netptr.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
@@ -239,6 +243,22 @@ TEST_F(NetBases, FamilyPointers) {
   EXPECT_EQ(2, nodePtr->refCount);
   other = ebs_ObjectPtr();
   EXPECT_EQ(1, nodePtr->refCount);
+}
+
+// Loading a file: the file stream's own opening errors reach the caller,
+// their class with their text.
+TEST_F(NetBases, FamilyPointersPassTheFileStreamsOpeningErrorsOn) {
+  const std::function<void(const char*)> loads[] = {
+      [](const char* nameA) { enn_NetPtr().load(nameA); },
+      [](const char* nameA) { enn_NodePtr().load(nameA); },
+      [](const char* nameA) { enn_LayerPtr().load(nameA); },
+      [](const char* nameA) { enn_MlpNetPtr().load(nameA); },
+      [](const char* nameA) { enn_MlpNodePtr().load(nameA); },
+      [](const char* nameA) { enn_MlpLayerPtr().load(nameA); },
+      [](const char* nameA) { enn_FastMlpNetPtr().load(nameA); },
+  };
+  const char* const missing = "/nonexistent/net.txt";
+  for (const auto& load : loads) EXPECT_EQ(fa_test::fileNotFound(missing), errorOf([&] { load(missing); }));
 }
 
 }  // namespace

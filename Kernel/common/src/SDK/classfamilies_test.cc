@@ -14,6 +14,7 @@
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boolobj.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/classid.h"
 #include "Kernel/common/src/Basic/collection.h"
@@ -22,12 +23,15 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Classifier/classifierlib.h"
+#include "Kernel/common/src/Classifier/classifiers.h"
 #include "Kernel/common/src/Converter/converterlib.h"
 #include "Kernel/common/src/Converter/cuecreator.h"
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/FeatureSpace/imageprojector.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
+#include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -35,6 +39,10 @@
 #include "Kernel/common/src/Image/image.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/NeuralNet/learnparam.h"
+#include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/localfeatureset.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/scanfeature.h"
@@ -44,6 +52,7 @@
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -91,6 +100,13 @@ TEST(ClassFamilies, EveryClassThatIsAFamilyDerivesFromItsClass) {
       FAMILY(erf_ScanFeature, erf_classIdOf(erf_CID_ScanFeature)),
       FAMILY(erf_SlantDetector, erf_classIdOf(erf_CID_SlantDetector)),
       FAMILY(erf_LocalFeatureSet, erf_classIdOf(erf_CID_LocalFeatureSet)),
+      FAMILY(ebs_BoolObj, ebs_basicClassId(ebs_CID_BoolObj)),
+      FAMILY(vpf_Feature, vpf_classIdOf(vpf_CID_Feature)),
+      FAMILY(enn_LearnParam, enn_classIdOf(enn_CID_LearnParam)),
+      FAMILY(vcl_MultiClassifier, vcl_classIdOf(vcl_CID_MultiClassifier)),
+      FAMILY(ets_IntRect, ets_classIdOf(ets_CID_IntRect)),
+      FAMILY(ege_Cluster3D, ege_classIdOf(ege_CID_Cluster3D)),
+      FAMILY(evc_CueCollection, evc_classIdOf(evc_CID_CueCollection)),
   };
   int created[sizeof(families) / sizeof(families[0])] = {};
   for (int32 b = 0; b < ebs_branches(); ++b) {

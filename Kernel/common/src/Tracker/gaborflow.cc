@@ -142,7 +142,11 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
   const eim_ByteImage& frame = byteImageOf(imageA, kInitSig);
   // Parameters the flow cannot work with are refused before anything
   // changes: each would give a degenerate work image or a division by 0.
-  if (refGraphE.isNull() || static_cast<const egp_SpatialGraph*>(refGraphE.get())->numberOfNodes() == 0) {
+  // The reference is a public member: a graph's conversion error for
+  // another class, not a cast of it to a graph.
+  const egp_SpatialGraph* reference =
+      vtr_internal::component<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  if (reference == nullptr || reference->numberOfNodes() == 0) {
     throw ert_Error("%s:\nreference graph missing", kInitSig);
   }
   if (workWidthE < 1 || workWidthE > kMaxWorkWidth) {
@@ -154,7 +158,7 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
   }
 
   egp_SpatialGraph g;
-  g = *refGraphE.get();
+  g = *reference;
   ets_Float3DVec angles = vde_poseVec(inGraphA.principalMat, vde_EULER_CONVENTION_1);
   // Read in convention 1, built in convention 0: the stored models rely on it.
   ets_Float3DMat r = vde_poseMat(ets_Float3DVec(angles.x, angles.y, 0.0f), vde_EULER_CONVENTION_0);

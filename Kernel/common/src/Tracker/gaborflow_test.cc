@@ -3,6 +3,7 @@
 // and its stored forms.
 #include <gtest/gtest.h>
 
+#include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
 #include "Kernel/common/src/Tracker/testing/tr_sequence.h"
@@ -106,6 +107,12 @@ TEST_F(GaborFlow, Refusals) {
             errorOf([&] { flow.process(frame, out); }));
   eim_RGBByteImage colour(4, 4);
   EXPECT_EQ(err(init + "eim_ByteImage or eim_SegmLCByteImage required"), errorOf([&] { flow.init(colour, start); }));
+  // The reference is a public member: another class put there after the
+  // read is refused at use.
+  flow.refGraphE.assign(ege_Cluster2D());
+  EXPECT_EQ(vtr_test::refused("egp_SpatialGraph", "ege_Cluster2D"), errorOf([&] { flow.init(frame, start); }));
+  EXPECT_FALSE(flow.initialized());
+  flow = vtr_test::modelFlow();
   // A copy takes the parameters only.
   flow.init(frame, start);
   vtr_GaborFlow copy = flow;

@@ -114,7 +114,7 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
   readField(inA, "quality =", qualityE);
   readField(inA, "smoothness =", smoothnessE);
   readField(inA, "frame rate =", frameRateE);
-  if (vtr_Track* prototype = component<vtr_Track>(trackE)) {
+  if (vtr_Track* prototype = component<vtr_Track>(trackE, vtr_classIdOf(vtr_CID_Track))) {
     prototype->quality(qualityE);
     prototype->smoothness(smoothnessE);
   }
@@ -161,14 +161,16 @@ bool vtr_MultiTracker::setSensitivity(float sensitivityA) {
 bool vtr_MultiTracker::setSmoothness(float smoothnessA) {
   vtr_internal::checkUnit(smoothnessA, "smoothness", "bool vtr_MultiTracker::setSmoothness( float smoothnessA )");
   smoothnessE = smoothnessA;
-  if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->smoothness(smoothnessA);
+  if (vtr_Track* prototype = component<vtr_Track>(trackE, vtr_classIdOf(vtr_CID_Track))) {
+    prototype->smoothness(smoothnessA);
+  }
   return true;
 }
 
 bool vtr_MultiTracker::setQuality(float qualityA) {
   vtr_internal::checkUnit(qualityA, "quality", "bool vtr_MultiTracker::setQuality( float qualityA )");
   qualityE = qualityA;
-  if (vtr_Track* prototype = component<vtr_Track>(trackE)) prototype->quality(qualityA);
+  if (vtr_Track* prototype = component<vtr_Track>(trackE, vtr_classIdOf(vtr_CID_Track))) prototype->quality(qualityA);
   return true;
 }
 
@@ -195,7 +197,7 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
     lastDetectionE = clockE;
     vtr_internal::handSearch(*detector, scaleRangeE, rollRangeE, panRangeE, tiltRangeE, detectorSensitivityE,
                              detectorSensitivityOffsetE);
-    const vde_BoxParam* blind = component<vde_BoxParam>(blindRegionE);
+    const vde_BoxParam* blind = component<vde_BoxParam>(blindRegionE, vde_classIdOf(vde_CID_BoxParam));
     bool blinded = blind != nullptr && detector->clearObjects();
     if (blinded) {
       for (const ebs_ObjectPtr& t : tracksE) {
@@ -241,7 +243,7 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
       if (trackPaired[j] || (blinded && !(trackOf(tracksE[j]).confidence() < 0.0f))) kept.push_back(tracksE[j]);
     }
     tracksE.swap(kept);
-    if (const vtr_Track* prototype = component<vtr_Track>(trackE)) {
+    if (const vtr_Track* prototype = component<vtr_Track>(trackE, vtr_classIdOf(vtr_CID_Track))) {
       for (int32 i = 0; i < n; ++i) {
         if (recordPaired[i]) continue;
         ebs_ObjectPtr clone = prototype->clone();

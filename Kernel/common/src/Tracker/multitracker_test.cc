@@ -8,6 +8,7 @@
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/multitracker.h"
+#include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/testing/tr_doubles.h"
 #include "Kernel/common/src/Tracker/testing/tr_stub_detector.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
@@ -204,6 +205,21 @@ TEST_F(MultiTracker, ReplacingTheDetectorDropsTracks) {
   ASSERT_EQ(1, tracker.trackCount());
   tracker = static_cast<const ebs_Object&>(vtr_MultiTracker());
   EXPECT_EQ(0, tracker.trackCount());
+}
+
+// The prototype track and the blind region are public members: an object of
+// another family put there after the read is refused where it is used,
+// with the family's conversion error.
+TEST_F(MultiTracker, ForeignComponentsAreRefusedAtUse) {
+  vtr_MultiTracker tracker;
+  setUp(tracker);
+  tracker.trackE.assign(vtr_Range());
+  EXPECT_EQ(vtr_test::refused("vtr_Track", "vtr_Range"), errorOf([&] { tracker.process(image_, 0.0, out_); }));
+  EXPECT_EQ(vtr_test::refused("vtr_Track", "vtr_Range"), errorOf([&] { tracker.setQuality(0.5f); }));
+  vtr_MultiTracker blinded;
+  setUp(blinded);
+  blinded.blindRegionE.assign(vtr_Range());
+  EXPECT_EQ(vtr_test::refused("vde_BoxParam", "vtr_Range"), errorOf([&] { blinded.process(image_, 0.0, out_); }));
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ const int32 kRigidVersion = 101;
 const int32 kPlanarVersion = 100;
 const ebs_BitField kAllGroups(0xffffffffu);
 
-vtr_ScalarFilter* scalarFilter(const ebs_ObjectRef& refA) { return vtr_internal::component<vtr_ScalarFilter>(refA); }
+vtr_ScalarFilter* scalarFilter(const ebs_ObjectRef& refA) {
+  return vtr_internal::component<vtr_ScalarFilter>(refA, vtr_classIdOf(vtr_CID_ScalarFilter));
+}
 
 void readKeyed(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA, const ebs_ClassId& familyA, bool graphA) {
   if (isText(inA)) inA.expect(keyA);

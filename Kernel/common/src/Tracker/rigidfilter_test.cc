@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Kernel/common/src/Tracker/range.h"
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
@@ -241,6 +242,17 @@ TEST_F(RigidFilter, StoredForms) {
   EXPECT_EQ(err("ebs_Object& vtr_RigidPlanarFilter::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vtr_RigidFilter&' into 'vtr_RigidPlanarFilter&'"),
             errorOf([&] { planar = static_cast<const ebs_Object&>(rigid); }));
+}
+
+// The scalar filters are public members: an object of another family put
+// there after the read is refused where it is used, with the family's
+// conversion error.
+TEST_F(RigidFilter, ForeignScalarFiltersAreRefusedAtUse) {
+  vtr_RigidFilter filter = withReference<vtr_RigidFilter>();
+  filter.xFilterE.assign(vtr_Range());
+  egp_SpatialGraph out;
+  EXPECT_EQ(vtr_test::refused("vtr_ScalarFilter", "vtr_Range"),
+            errorOf([&] { filter.process(1.0f, 0.0, reference(), out); }));
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ vtr_StdTrack& vtr_StdTrack::operator=(const vtr_StdTrack& trackA) {
   qualityE = trackA.qualityE;
   smoothnessE = trackA.smoothnessE;
   // The fresh revisor must search with the detector this track borrows.
-  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE)) revisor->detector(detectorE);
+  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor))) {
+    revisor->detector(detectorE);
+  }
   return *this;
 }
 
@@ -71,7 +73,9 @@ esm_InStream& vtr_StdTrack::read(esm_InStream& inA) {
   if (version < kStdTrackVersion && !isText(inA)) ebs_version(inA, classId(), kStdTrackVersion, true);
   if (isText(inA)) inA.expect("revisor =");
   readComponent<vtr_Revisor>(inA, revisorE, vtr_classIdOf(vtr_CID_Revisor));
-  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE)) revisor->detector(detectorE);
+  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor))) {
+    revisor->detector(detectorE);
+  }
   if (isText(inA)) inA.expect("flow =");
   readComponent<vtr_Flow>(inA, flowE, vtr_classIdOf(vtr_CID_Flow));
   if (isText(inA)) inA.expect("filter =");
@@ -81,7 +85,9 @@ esm_InStream& vtr_StdTrack::read(esm_InStream& inA) {
   readField(inA, "revision interval =", revisionIntervalE);
   readField(inA, "quality =", qualityE);
   readField(inA, "smoothness =", smoothnessE);
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) filter->smoothness(smoothnessE);
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) {
+    filter->smoothness(smoothnessE);
+  }
   return inA;
 }
 
@@ -95,18 +101,20 @@ vde_TrackInfo vtr_StdTrack::trackInfo() const {
 
 void vtr_StdTrack::smoothness(float smoothnessA) {
   smoothnessE = smoothnessA;
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) filter->smoothness(smoothnessA);
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) {
+    filter->smoothness(smoothnessA);
+  }
 }
 
 vtr_Flow& vtr_StdTrack::requireFlow(const char* signatureA) const {
-  vtr_Flow* flow = component<vtr_Flow>(flowE);
+  vtr_Flow* flow = component<vtr_Flow>(flowE, vtr_classIdOf(vtr_CID_Flow));
   if (flow == nullptr) throw ert_Error("%s:\nno flow\n", signatureA);
   return *flow;
 }
 
 void vtr_StdTrack::init(vde_Detector* detectorPtrA, const eim_Image& imageA, const egp_SpatialGraph& graphA,
                         float confidenceA, double timeA, int32 idA) {
-  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE);
+  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor));
   if (revisor == nullptr) throw ert_Error("%s:\nno revisor\n", kInitSig);
   vtr_Flow& flow = requireFlow(kInitSig);
   revisor->detector(detectorPtrA);
@@ -134,7 +142,7 @@ float vtr_StdTrack::process(const eim_Image& imageA, double timeA) {
   }
   if (!revise) revise = timeA - lastRevisionE > static_cast<double>(revisionIntervalE.pick(qualityE));
   if (revise) {
-    vtr_Revisor* revisor = component<vtr_Revisor>(revisorE);
+    vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor));
     if (revisor == nullptr) throw ert_Error("%s:\nno revisor\n", kProcessSig);
     float r = revisor->process(imageA, graphE, work);
     baseConfE = r;
@@ -145,7 +153,7 @@ float vtr_StdTrack::process(const eim_Image& imageA, double timeA) {
     }
     lastRevisionE = timeA;
   }
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) {
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) {
     if (confE > 0.0f) {
       filter->process(confE, timeA, graphE, work);
       if (egp_fit2D(work, graphE) > thr) {
@@ -170,5 +178,5 @@ void vtr_StdTrack::inject(const eim_Image& imageA, const egp_SpatialGraph& graph
   baseConfE = confidenceA;
   confE = confidenceA;
   flow.init(imageA, graphE);
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) filter->reset();
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) filter->reset();
 }

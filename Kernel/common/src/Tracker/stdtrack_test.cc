@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
@@ -182,6 +183,31 @@ TEST_F(StdTrack, StoredFormAndAssignment) {
   EXPECT_EQ(0.25f, followed.qualityE);
   auto same = [](const ebs_Object& aA, const ebs_Object& bA) { return aA == bA; };
   EXPECT_TRUE(same(track, vtr_StdTrack()));
+}
+
+// The components are public members: an object of another family put there
+// after the read is refused where it is used, with the family's conversion
+// error.
+TEST_F(StdTrack, ForeignComponentsAreRefusedAtUse) {
+  struct Case {
+    const char* family;
+    ebs_ObjectRef vtr_StdTrack::*ref;
+    std::function<void(vtr_StdTrack&)> use;
+  };
+  const Case cases[] = {
+      {"vtr_Revisor", &vtr_StdTrack::revisorE, [&](vtr_StdTrack& t) { t.init(&detector_, image_, face_, 1, 0, 3); }},
+      {"vtr_Flow", &vtr_StdTrack::flowE, [&](vtr_StdTrack& t) { t.init(&detector_, image_, face_, 1, 0, 3); }},
+      {"vtr_Filter", &vtr_StdTrack::filterE, [](vtr_StdTrack& t) { t.smoothness(0.5f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    vtr_StdTrack track;
+    attach<CountingFlow>(track.flowE);
+    attach<CountingRevisor>(track.revisorE);
+    attach<CountingFilter>(track.filterE);
+    (track.*c.ref).assign(vtr_Range());
+    EXPECT_EQ(vtr_test::refused(c.family, "vtr_Range"), errorOf([&] { c.use(track); }));
+  }
 }
 
 }  // namespace

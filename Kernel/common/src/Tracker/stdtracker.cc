@@ -63,7 +63,7 @@ vtr_StdTracker& vtr_StdTracker::operator=(const vtr_StdTracker& trackerA) {
 const ebs_ClassId& vtr_StdTracker::classId() const { return vtr_classIdOf(vtr_CID_StdTracker); }
 
 void vtr_StdTracker::handDetectorToRevisor() {
-  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE);
+  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor));
   if (revisor != nullptr && revisor->usesDetector()) revisor->detector(dynamic_cast<vde_Detector*>(detectorE.get()));
 }
 
@@ -123,7 +123,9 @@ esm_InStream& vtr_StdTracker::read(esm_InStream& inA) {
   readField(inA, "quality =", qualityE);
   readField(inA, "smoothness =", smoothnessE);
   readField(inA, "frame rate =", frameRateE);
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) filter->smoothness(smoothnessE);
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) {
+    filter->smoothness(smoothnessE);
+  }
   return inA;
 }
 
@@ -132,7 +134,7 @@ void vtr_StdTracker::reset() {
   lastDetectionE = kFarPast;
   lastRevisionE = kFarPast;
   confE = -1.0;
-  if (vtr_Filter* filter = component<vtr_Filter>(filterE)) filter->reset();
+  if (vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter))) filter->reset();
 }
 
 bool vtr_StdTracker::setRegion(const ets_IntRect& regionA) {
@@ -168,7 +170,7 @@ bool vtr_StdTracker::setSensitivity(float sensitivityA) {
 bool vtr_StdTracker::setSmoothness(float smoothnessA) {
   vtr_internal::checkUnit(smoothnessA, "smoothness", "bool vtr_StdTracker::setSmoothness( float smoothnessA )");
   smoothnessE = smoothnessA;
-  vtr_Filter* filter = component<vtr_Filter>(filterE);
+  vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter));
   if (filter == nullptr) return false;
   filter->smoothness(smoothnessA);
   return true;
@@ -206,9 +208,9 @@ int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_Tr
   float detectionInterval = detectionIntervalE.pick(qualityE);
   float revisionInterval = revisionIntervalE.pick(qualityE);
   bool due = confE > 0.0 ? (t - lastDetectionE) > static_cast<double>(detectionInterval) : true;
-  vtr_Flow* flow = component<vtr_Flow>(flowE);
-  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE);
-  vtr_Filter* filter = component<vtr_Filter>(filterE);
+  vtr_Flow* flow = component<vtr_Flow>(flowE, vtr_classIdOf(vtr_CID_Flow));
+  vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor));
+  vtr_Filter* filter = component<vtr_Filter>(filterE, vtr_classIdOf(vtr_CID_Filter));
   egp_SpatialGraph& work = workE;
   // The revisor and the detector find the work graph as a new one; the
   // filter's output overwrites all of it.

@@ -222,4 +222,29 @@ TEST_F(StdTracker, StoredFormAndBorrowedDetector) {
             e);
 }
 
+// The components are public members: an object of another family put there
+// after the read is refused where it is used, with the family's conversion
+// error.
+TEST_F(StdTracker, ForeignComponentsAreRefusedAtUse) {
+  struct Case {
+    const char* family;
+    ebs_ObjectRef vtr_StdTracker::*ref;
+  };
+  const Case cases[] = {
+      {"vtr_Revisor", &vtr_StdTracker::revisorE},
+      {"vtr_Flow", &vtr_StdTracker::flowE},
+      {"vtr_Filter", &vtr_StdTracker::filterE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    vtr_StdTracker tracker;
+    withDetector(tracker);
+    (tracker.*c.ref).assign(vtr_Range());
+    EXPECT_EQ(vtr_test::refused(c.family, "vtr_Range"), errorOf([&] { tracker.process(image_, 0.0, out_); }));
+  }
+  vtr_StdTracker tracker;
+  tracker.filterE.assign(vtr_Range());
+  EXPECT_EQ(vtr_test::refused("vtr_Filter", "vtr_Range"), errorOf([&] { tracker.setSmoothness(0.5f); }));
+}
+
 }  // namespace

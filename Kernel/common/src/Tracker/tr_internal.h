@@ -97,10 +97,18 @@ inline void checkUnit(float valueA, const char* nameA, const char* sigA) {
   }
 }
 
-// The held object of a reference whose family was checked on the way in.
+// The object a component reference holds, null for an empty one. The read
+// checks the family, but the references are public members a caller may
+// assign anything to: an object of another family raises the family's
+// conversion error here too, where a cast to the wrong class would have run
+// the object through the wrong class's code.
 template <class Type>
-Type* component(const ebs_ObjectRef& refA) {
-  return static_cast<Type*>(refA.get());
+Type* component(const ebs_ObjectRef& refA, const ebs_ClassId& familyA) {
+  ebs_Object* held = refA.get();
+  if (held == nullptr) return nullptr;
+  Type* typed = held->isA(familyA) ? dynamic_cast<Type*>(held) : nullptr;
+  if (typed == nullptr) ebs_refuseAssignment(familyA.name, held->classId().name);
+  return typed;
 }
 
 }  // namespace vtr_internal

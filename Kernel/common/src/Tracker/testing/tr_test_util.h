@@ -21,6 +21,12 @@ using fa_test::formOf;
 
 inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
 
+// The conversion error of familyA's assignment from an object of classA.
+inline std::string refused(const std::string& familyA, const std::string& classA) {
+  return err("ebs_Object& " + familyA + "::operator=( const ebs_Object& objectA ) : cannot convert class '" + classA +
+             "&' into '" + familyA + "&'");
+}
+
 class TrackerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { vtr_init(); }
