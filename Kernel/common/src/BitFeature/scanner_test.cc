@@ -361,6 +361,21 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
                                }).find("2 indices for 1 activities"));
 }
 
+// Reading a stored form changes the parameters during a scan: a window
+// widened at the right edge reads the words of the bit image and zero words
+// beyond it, through patch() and bitPatch alike, never past the words.
+TEST_F(ScannerTest, AWindowWidenedDuringTheScanReadsZeroWordsBeyondTheImage) {
+  std::mt19937 rng(31);
+  vbf_Scanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(noiseImage(rng, 30, 30), vbf_BitParam());
+  ASSERT_TRUE(s.goTo(s.bitWidthE - s.patchWidthE, 3));
+  vbf_test::readFrom(s, "vbf_Scanner 1.00\npatch width = 40\npatch height = 6\nmin scale = 1\nmax scale = 6\n"
+                        "scale step = 1.1\n");
+  ASSERT_EQ(40, s.patchWidthE);
+  vbf_test::expectWidenedWindow(s, 6, [&](int32 xA) { return wordFromBits(s, xA, 3); });
+}
+
 TEST_F(ScannerTest, StoredForm) {
   vbf_Scanner s;
   s.patchWidthE = 20;
