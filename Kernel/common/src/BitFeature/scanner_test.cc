@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <string>
@@ -334,9 +335,15 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     const int32 area = static_cast<int32>(16.0f * overlap);
     int32 left = n;
     for (int32 i = 0; left - i > 1; ++i) {
+      // From the lowest finite float: a NaN never leads.
       int32 best = i;
-      for (int32 j = i + 1; j < left; ++j)
-        if (plainAct[j] > plainAct[best]) best = j;
+      float strongest = -FLT_MAX;
+      for (int32 j = i; j < left; ++j) {
+        if (plainAct[j] > strongest) {
+          best = j;
+          strongest = plainAct[j];
+        }
+      }
       std::swap(plainIndex[i], plainIndex[best]);
       std::swap(plainAct[i], plainAct[best]);
       for (int32 j = left - 1; j > i; --j) {
@@ -351,6 +358,22 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     }
     ASSERT_EQ(left, s.removeOverlaps(index, act, overlap)) << trial;
     for (int32 i = 0; i < left; ++i) ASSERT_EQ(plainIndex[i], index[i]) << trial << " " << i;
+  }
+  // A NaN activity first, all windows overlapping: the finite strongest
+  // leads and suppresses the rest, in the greedy (limit 0) and the plain
+  // (negative limit) search.
+  for (float overlap : {0.0f, -0.5f}) {
+    SCOPED_TRACE(overlap);
+    ebs_IntArr index;
+    ebs_FloatArr act;
+    const float values[] = {NAN, 1.0f, 2.0f, -1.0f};
+    for (int32 i = 0; i < 4; ++i) {
+      index.pushBack(i);
+      act.pushBack(values[i]);
+    }
+    ASSERT_EQ(1, s.removeOverlaps(index, act, overlap));
+    EXPECT_EQ(2, index[0]);
+    EXPECT_EQ(2.0f, act[0]);
   }
   ebs_IntArr two;
   two.size(2);

@@ -277,7 +277,8 @@ TEST_F(ScannerTest, OverlapsPatchAndStoredForm) {
   const struct {
     float overlap, act0, act1;
     int32 kept, first;
-  } cases[] = {{1.0f, 1.0f, 2.0f, 2, 10}, {0.5f, 1.0f, 2.0f, 1, 11}, {0.5f, 3.0f, 3.0f, 1, 10}};
+  } cases[] = {{1.0f, 1.0f, 2.0f, 2, 10}, {0.5f, 1.0f, 2.0f, 1, 11}, {0.5f, 3.0f, 3.0f, 1, 10},
+               {0.5f, NAN, 2.0f, 1, 11}};  // the search starts from the lowest finite float
   for (const auto& c : cases) {
     ebs_IntArr pos;
     pos.size(2);
