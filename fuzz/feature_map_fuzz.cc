@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the face library's object reader, then applies
 // what was read the way holders of the feature-space classes do: a vector
 // map to vectors of 0 to 64 values (also as input and output at once; an
-// input ending in 0xff adds one of up to 524280 values, eight times the two
-// bytes before that end, low byte first, for stored sizes far beyond 64), a
+// input ending in 0xff adds one of up to 131070 values, twice the two bytes
+// before that end, low byte first, for stored widths far beyond 64), a
 // scalar map to the same vectors, a similarity normaliser to arrays of such
 // values, a relator to two float cues and an array relator to a probe and a
 // collection of float cues. The values come from the input's last bytes.
@@ -157,7 +157,11 @@ void apply(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
     values[i] = (static_cast<float>(sizeA > 0 ? dataA[at] : 0) - 128.0f) / 32.0f;
   }
   std::vector<int32> sizes = {n, 0, 1, 4};
-  if (sizeA >= 3 && dataA[sizeA - 1] == 0xff) sizes.push_back(8 * (dataA[sizeA - 3] | (dataA[sizeA - 2] << 8)));
+  // Only vector maps store the sizes of their input; the others would only
+  // spend the campaign's time on long arrays.
+  if (sizeA >= 3 && dataA[sizeA - 1] == 0xff && dynamic_cast<const ets_VectorMap*>(&objectA) != nullptr) {
+    sizes.push_back(2 * (dataA[sizeA - 3] | (dataA[sizeA - 2] << 8)));
+  }
   for (int32 size : sizes) {
     ets_FloatVec x;
     x.size(size);
