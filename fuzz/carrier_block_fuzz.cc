@@ -3,13 +3,15 @@
 // with a header whose size, identifier and checksum fit the bytes, so that
 // the payload reader is reached. A carrier that reads is written again.
 // Every failure must be the library's ert_Error, and a failed read must leave
-// the carrier as it was. Writing may refuse what reading took: the old layout
-// reads a graph's tags as lines, which can hold a zero byte that the current
-// zero-terminated form cannot carry.
+// the carrier as it was. Writing may refuse what reading took in one case
+// only: the old layout reads a graph's tags as lines, which can hold a zero
+// byte that the current zero-terminated form cannot carry; any other error
+// of the write is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,10 @@ void readBlock(const uint8_t* bytesA, size_t sizeA) {
   }
   try {
     fuzz_seed::blockOf(dcr);
-  } catch (const ert_Error&) {
+  } catch (const ert_Error& error) {
+    if (strstr(error.message, "the text holds a zero byte, which the zero-terminated form cannot carry") == nullptr) {
+      abort();
+    }
   }
 }
 

@@ -4,10 +4,11 @@
 // scan-feature and multi-pose finders with small detectors that read every
 // pixel they are given, and every module of the vfr_ registry (landmarkers,
 // converters, quality filter, live check, ...) in its default
-// configuration, each with up to four out calls. A stored carrier can hold
-// an object of any class under any entry, so every failure must be the
-// library's ert_Error. Carriers whose main image is larger than 96 pixels a
-// side are skipped: they are valid and only cost time.
+// configuration, each made afresh for every carrier and with up to four out
+// calls. A stored carrier can hold an object of any class under any entry,
+// so every failure must be the library's ert_Error. Carriers whose main
+// image is larger than 96 pixels a side are skipped: they are valid and only
+// cost time.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -34,13 +35,11 @@
 
 namespace {
 
-std::vector<ebs_ObjectPtr>& modules() {
-  static std::vector<ebs_ObjectPtr> held;
-  return held;
-}
-
-void makeModules() {
-  std::vector<ebs_ObjectPtr>& held = modules();
+// Fresh for every carrier: a module keeps what its last carrier left (found
+// faces, tracks, counters), and a finding must not hang on earlier inputs
+// that its file does not hold.
+std::vector<ebs_ObjectPtr> makeModules() {
+  std::vector<ebs_ObjectPtr> held;
   vfr_VbfFaceFinder vbf;
   vbf.detectorE.assign(vfr_testing::BrightDetector());
   vfr_FaceFinder scan;
@@ -61,6 +60,7 @@ void makeModules() {
     } catch (const ert_Error&) {
     }
   }
+  return held;
 }
 
 bool oversized(const epi_CommonDCR& dcrA) {
@@ -81,12 +81,15 @@ void run(const uint8_t* bytesA, size_t sizeA) {
     return;
   }
   if (oversized(dcr)) return;
-  for (ebs_ObjectPtr& held : modules()) {
+  for (ebs_ObjectPtr& held : makeModules()) {
     epi_Module* module = dynamic_cast<epi_Module*>(held.get());
     if (module == nullptr) continue;
     try {
       module->in(dcr);
-      for (int i = 0; i < 4 && module->out().approved(); ++i) {
+      // Up to four results, until one comes back not approved.
+      for (int i = 0; i < 4; ++i) {
+        const epi_CommonDCR result = module->out();
+        if (!result.approved()) break;
       }
     } catch (const ert_Error&) {
     }
@@ -117,7 +120,6 @@ epi_CommonDCR frame() {
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   vfr_init();
   ert_setWarningHook([](const char*) {});
-  makeModules();
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds == nullptr || *seeds == '\0') return 0;
   epi_CommonDCR dcr = frame();

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the face library's object reader, then applies
 // what was read the way holders of the feature-space classes do: a vector
-// map to vectors of 0 to 64 values (also as input and output at once), a
+// map to vectors of 0 to 64 values (also as input and output at once; an
+// input ending in 0xff adds one of up to 131070 values, twice the two bytes
+// before that end, low byte first, for stored widths far beyond 64), a
 // scalar map to the same vectors, a similarity normaliser to arrays of such
 // values, a relator to two float cues and an array relator to a probe and a
 // collection of float cues. The values come from the input's last bytes.
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -153,7 +156,12 @@ void apply(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
     const size_t at = sizeA > static_cast<size_t>(i) + 1 ? sizeA - 2 - static_cast<size_t>(i) : 0;
     values[i] = (static_cast<float>(sizeA > 0 ? dataA[at] : 0) - 128.0f) / 32.0f;
   }
-  const int32 sizes[] = {n, 0, 1, 4};
+  std::vector<int32> sizes = {n, 0, 1, 4};
+  // Only vector maps store the sizes of their input; the others would only
+  // spend the campaign's time on long arrays.
+  if (sizeA >= 3 && dataA[sizeA - 1] == 0xff && dynamic_cast<const ets_VectorMap*>(&objectA) != nullptr) {
+    sizes.push_back(2 * (dataA[sizeA - 3] | (dataA[sizeA - 2] << 8)));
+  }
   for (int32 size : sizes) {
     ets_FloatVec x;
     x.size(size);

@@ -11,6 +11,7 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_BITIMAGE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_BITIMAGE_INTERNAL_H_
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,19 @@ inline void checkAllocation(int64 countA, int32 sizeA) {
     throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
                     countA > 0x7fffffff ? 0x7fffffff : static_cast<int32>(countA), sizeA);
   }
+}
+
+// Grows the column words with zero words (the columns beyond the bit image)
+// until the window of patchWidthA words from xA lies inside them: the words
+// are sized for the window of their load, and a window widened since (its
+// width raised by a read or by the owner) would read past them. Words never
+// loaded (no image yet) stay empty.
+inline void widenColumns(std::vector<uint32>& wordsA, int32 xA, int32 patchWidthA) {
+  if (wordsA.empty()) return;
+  const int64 need = static_cast<int64>(std::max(xA, 0)) + std::max(patchWidthA, 0);
+  if (need <= static_cast<int64>(wordsA.size())) return;
+  checkAllocation(need, 4);
+  wordsA.resize(static_cast<size_t>(need), 0u);
 }
 
 // The word of row yA of column xA: rows at or beyond the last band read 0.

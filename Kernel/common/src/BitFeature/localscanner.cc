@@ -271,13 +271,16 @@ void vbf_LocalScanner::bitPatch(eim_ByteImage& imageA) const {
     vbf_internal::refuse("void vbf_LocalScanner::bitPatch( eim_ByteImage& imageA ) const", "no image assigned");
   }
   imageA.size(patchWidthE, patchHeightE);
+  // Through patch(): a window widened since the words were loaded reads
+  // zero words beyond them, not past them.
+  const uint32* words = patch();
   for (int32 r = 0; r < patchHeightE; ++r) {
     uint8* row = imageA.row(r);
-    for (int32 c = 0; c < patchWidthE; ++c) {
-      row[c] = (r < 32 && ((columnArrE[static_cast<size_t>(xE) + c] >> r) & 1) != 0) ? 255 : 0;
-    }
+    for (int32 c = 0; c < patchWidthE; ++c) row[c] = (r < 32 && ((words[c] >> r) & 1) != 0) ? 255 : 0;
   }
 }
+
+void vbf_LocalScanner::widenColumns() const { vbf_internal::widenColumns(columnArrE, xE, patchWidthE); }
 
 esm_OutStream& vbf_LocalScanner::write(esm_OutStream& outA) const {
   vbf_internal::writeHead(*this, outA, kLocalScannerVersion);

@@ -60,8 +60,12 @@ class vbf_LocalScanner : public ebs_Object {
   void updateRegion() const;
   void bitPatch(eim_ByteImage& imageA) const;
 
-  // The current patch: patchWidthE column words from xE on.
-  const uint32* patch() const { return columnArrE.data() + xE; }
+  // The current patch: patchWidthE column words from xE on (zero words
+  // beyond the bit image, also for a window widened since the last move).
+  const uint32* patch() const {
+    if (static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) widenColumns();
+    return columnArrE.data() + xE;
+  }
   uint32 bandWord(int32 bA, int32 xA) const { return bitImageE[static_cast<size_t>(bA) * bitWidthE + xA]; }
   int32 bandCount() const { return (bitHeightE + 31) >> 5; }
   uint32 columnWord(int32 xA) const { return columnArrE[static_cast<size_t>(xA)]; }
@@ -83,6 +87,7 @@ class vbf_LocalScanner : public ebs_Object {
   mutable ets_IntRect regionE;
 
  private:
+  void widenColumns() const;
   void checkExp(const char* signatureA) const;
   void goToStart() const;
   void loadColumns() const;

@@ -23,12 +23,17 @@ bool bit(const vbf_LocalScanner& sA, int32 xA, int32 yA) {
   return ((sA.bandWord(yA >> 5, xA) >> (yA & 31)) & 1) != 0;
 }
 
+// The word of row yA of column xA read bit by bit; rows beyond the image 0.
+uint32 wordFromBits(const vbf_LocalScanner& sA, int32 xA, int32 yA) {
+  uint32 word = 0;
+  for (int32 k = 0; k < 32; ++k)
+    if (yA + k < sA.bitHeightE && bit(sA, xA, yA + k)) word |= 1u << k;
+  return word;
+}
+
 void expectRegionWords(const vbf_LocalScanner& sA) {
   for (int32 x = sA.regionE.vecMin.x; x < sA.regionE.vecMax.x; ++x) {
-    uint32 word = 0;
-    for (int32 k = 0; k < 32; ++k)
-      if (sA.yE + k < sA.bitHeightE && bit(sA, x, sA.yE + k)) word |= 1u << k;
-    ASSERT_EQ(word, sA.columnWord(x)) << x << " row " << sA.yE;
+    ASSERT_EQ(wordFromBits(sA, x, sA.yE), sA.columnWord(x)) << x << " row " << sA.yE;
   }
 }
 
@@ -100,6 +105,23 @@ TEST_F(LocalScannerTest, OffsetsRegionsAndPositions) {
   p.scanRegion(ets_IntRect(50, 60, 10, 10));
   EXPECT_EQ(30, p.regionE.vecMin.x);
   EXPECT_FALSE(p.advance());
+}
+
+// A stored form read during a scan widens the window at the right edge:
+// patch() and bitPatch read the words of the bit image and zero words
+// beyond it, never past the words.
+TEST_F(LocalScannerTest, AWindowWidenedDuringTheScanReadsZeroWordsBeyondTheImage) {
+  std::mt19937 rng(32);
+  eim_ByteImage noise(30, 30);
+  for (int32 y = 0; y < 30; ++y)
+    for (int32 x = 0; x < 30; ++x) noise.row(y)[x] = static_cast<uint8>(rng());
+  vbf_LocalScanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(noise, vbf_BitParam());
+  s.goTo(s.bitWidthE - s.patchWidthE - 1, 3);
+  vbf_test::readFrom(s, "vbf_LocalScanner 1.00\npatch width = 40\npatch height = 6\nscale exp = 0\n");
+  ASSERT_EQ(40, s.patchWidthE);
+  vbf_test::expectWidenedWindow(s, 6, [&](int32 xA) { return wordFromBits(s, xA, 3); });
 }
 
 TEST_F(LocalScannerTest, BitsMovesAndWeightedPositions) {

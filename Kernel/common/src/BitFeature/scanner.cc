@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BitFeature/scanner.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -409,19 +410,26 @@ int32 vbf_Scanner::removeOverlaps(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, 
                      : areaF >= 9.2e18f ? INT64_MAX
                      : areaF <= -9.2e18f ? INT64_MIN
                                          : static_cast<int64>(areaF);
+  // The search for the strongest starts from the lowest finite float, so a
+  // NaN activity never leads (it kept its place first and suppressed the
+  // finite windows around it).
   if (area >= 0 && n > 1) {
     // Windows of one size that overlap lie less than a window apart: the
     // greedy suppression looks only at the cells around each head.
     WindowPlaces places(indexArrA, actArrA, bitWidthE, patchWidthE, patchHeightE, area);
-    n = vde_internal::suppressGreedy(n, places, true);
+    n = vde_internal::suppressGreedy(n, places, false);
     indexArrA.size(n);
     actArrA.size(n);
     return n;
   }
   for (int32 i = 0; n - i > 1; ++i) {
     int32 best = i;
-    for (int32 j = i + 1; j < n; ++j) {
-      if (actArrA[j] > actArrA[best]) best = j;
+    float strongest = -FLT_MAX;
+    for (int32 j = i; j < n; ++j) {
+      if (actArrA[j] > strongest) {
+        best = j;
+        strongest = actArrA[j];
+      }
     }
     std::swap(indexArrA[i], indexArrA[best]);
     std::swap(actArrA[i], actArrA[best]);
@@ -449,13 +457,16 @@ void vbf_Scanner::bitPatch(eim_ByteImage& imageA) const {
     vbf_internal::refuse("void vbf_Scanner::bitPatch( eim_ByteImage& imageA ) const", "no image assigned");
   }
   imageA.size(patchWidthE, patchHeightE);
+  // Through patch(): a window widened since the words were loaded reads
+  // zero words beyond them, not past them.
+  const uint32* words = patch();
   for (int32 r = 0; r < patchHeightE; ++r) {
     uint8* row = imageA.row(r);
-    for (int32 c = 0; c < patchWidthE; ++c) {
-      row[c] = (r < 32 && ((columnArrE[static_cast<size_t>(xE) + c] >> r) & 1) != 0) ? 255 : 0;
-    }
+    for (int32 c = 0; c < patchWidthE; ++c) row[c] = (r < 32 && ((words[c] >> r) & 1) != 0) ? 255 : 0;
   }
 }
+
+void vbf_Scanner::widenColumns() const { vbf_internal::widenColumns(columnArrE, xE, patchWidthE); }
 
 esm_OutStream& vbf_Scanner::write(esm_OutStream& outA) const {
   vbf_internal::writeHead(*this, outA, kScannerVersion);

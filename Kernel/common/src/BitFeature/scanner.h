@@ -65,8 +65,12 @@ class vbf_Scanner : public ebs_Object {
   // bitWidthE x bitHeightE pixels: the pixels the bits were made from.
   void workImage(eim_ByteImage& imageA) const;
 
-  // The current patch: patchWidthE column words from xE on.
-  const uint32* patch() const { return columnArrE.data() + xE; }
+  // The current patch: patchWidthE column words from xE on (zero words
+  // beyond the bit image, also for a window widened since the last move).
+  const uint32* patch() const {
+    if (static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) widenColumns();
+    return columnArrE.data() + xE;
+  }
   // Word of band bA, column xA of the bit image, and column word xA.
   uint32 bandWord(int32 bA, int32 xA) const { return bitImageE[static_cast<size_t>(bA) * bitWidthE + xA]; }
   int32 bandCount() const { return (bitHeightE + 31) >> 5; }
@@ -96,6 +100,7 @@ class vbf_Scanner : public ebs_Object {
   mutable ets_IntRect regionE;
 
  private:
+  void widenColumns() const;
   void halve() const;
   void halveTo(float scaleA) const;
   void goToStart() const;

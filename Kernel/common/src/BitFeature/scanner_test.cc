@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <string>
@@ -334,9 +335,15 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     const int32 area = static_cast<int32>(16.0f * overlap);
     int32 left = n;
     for (int32 i = 0; left - i > 1; ++i) {
+      // From the lowest finite float: a NaN never leads.
       int32 best = i;
-      for (int32 j = i + 1; j < left; ++j)
-        if (plainAct[j] > plainAct[best]) best = j;
+      float strongest = -FLT_MAX;
+      for (int32 j = i; j < left; ++j) {
+        if (plainAct[j] > strongest) {
+          best = j;
+          strongest = plainAct[j];
+        }
+      }
       std::swap(plainIndex[i], plainIndex[best]);
       std::swap(plainAct[i], plainAct[best]);
       for (int32 j = left - 1; j > i; --j) {
@@ -352,6 +359,22 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     ASSERT_EQ(left, s.removeOverlaps(index, act, overlap)) << trial;
     for (int32 i = 0; i < left; ++i) ASSERT_EQ(plainIndex[i], index[i]) << trial << " " << i;
   }
+  // A NaN activity first, all windows overlapping: the finite strongest
+  // leads and suppresses the rest, in the greedy (limit 0) and the plain
+  // (negative limit) search.
+  for (float overlap : {0.0f, -0.5f}) {
+    SCOPED_TRACE(overlap);
+    ebs_IntArr index;
+    ebs_FloatArr act;
+    const float values[] = {NAN, 1.0f, 2.0f, -1.0f};
+    for (int32 i = 0; i < 4; ++i) {
+      index.pushBack(i);
+      act.pushBack(values[i]);
+    }
+    ASSERT_EQ(1, s.removeOverlaps(index, act, overlap));
+    EXPECT_EQ(2, index[0]);
+    EXPECT_EQ(2.0f, act[0]);
+  }
   ebs_IntArr two;
   two.size(2);
   EXPECT_NE(std::string::npos, errorOf([&] {
@@ -359,6 +382,21 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
                                  one.size(1);
                                  s.removeOverlaps(two, one, 0.5f);
                                }).find("2 indices for 1 activities"));
+}
+
+// Reading a stored form changes the parameters during a scan: a window
+// widened at the right edge reads the words of the bit image and zero words
+// beyond it, through patch() and bitPatch alike, never past the words.
+TEST_F(ScannerTest, AWindowWidenedDuringTheScanReadsZeroWordsBeyondTheImage) {
+  std::mt19937 rng(31);
+  vbf_Scanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(noiseImage(rng, 30, 30), vbf_BitParam());
+  ASSERT_TRUE(s.goTo(s.bitWidthE - s.patchWidthE, 3));
+  vbf_test::readFrom(s, "vbf_Scanner 1.00\npatch width = 40\npatch height = 6\nmin scale = 1\nmax scale = 6\n"
+                        "scale step = 1.1\n");
+  ASSERT_EQ(40, s.patchWidthE);
+  vbf_test::expectWidenedWindow(s, 6, [&](int32 xA) { return wordFromBits(s, xA, 3); });
 }
 
 TEST_F(ScannerTest, StoredForm) {

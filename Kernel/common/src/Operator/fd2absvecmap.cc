@@ -14,6 +14,13 @@ namespace {
 
 const int32 kVersion = 100;
 
+// The radius of a pixel's offset from the centre, its squares summed in 64
+// bits: a stored width of 92682 or more overflowed 32 (the transform, which
+// would refuse such an image, comes only after the window).
+float radiusOf(int32 dxA, int32 dyA) {
+  return std::sqrt(static_cast<float>(static_cast<int64>(dxA) * dxA + static_cast<int64>(dyA) * dyA));
+}
+
 }  // namespace
 
 VOP_COMMON_MEMBERS(vop_Fd2AbsVecMap, ets_VectorMap, vop_CID_Fd2AbsVecMap)
@@ -89,9 +96,7 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
   const float s = 8.0f / static_cast<float>(cx);
   for (int32 y = 0; y < h; ++y) {
     for (int32 x = 0; x < w; ++x) {
-      int32 dx = cx - x;
-      int32 dy = cy - y;
-      float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      float r = radiusOf(cx - x, cy - y);
       float t = (r - static_cast<float>(r0)) * s;
       float g = static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>(t))));
       float& p = pixels[y * w + x];
@@ -110,9 +115,7 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
   int32 k = 0;
   for (int32 y = 0; y < cy; ++y) {
     for (int32 x = 0; x < w; ++x) {
-      int32 dx = cx - x;
-      int32 dy = cy - y;
-      float r = std::sqrt(static_cast<float>(dx * dx + dy * dy));
+      float r = radiusOf(cx - x, cy - y);
       if (rMin <= r && r < rMax) result[k++] = r * workA.spectrum.data[y * w + x];
     }
   }

@@ -53,6 +53,12 @@ TEST_F(Fourier, BandMapCountsAndRefusals) {
   vop_Fd2AbsVecMap wide;
   wide.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 32\nf min = 0\nf max = 3.14159274\n");
   EXPECT_NE(std::string::npos, errorOf([&] { wide.map(grayValues(2048, 1), keep); }).find("( inImageA.width() = 32 ) != ( inImageA.height() = 64 )"));
+  // A row 92682 or more wide (the stored map of feature_map_fuzz's
+  // regression input, applied to as many values): the window's radii stay
+  // in range, and the transform refuses the image.
+  wide.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 92682\nf min = 0\nf max = 3\n");
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { wide.map(grayValues(92682, 1), keep); }).find("width is not a power of 2 : 92682"));
   wide.readFromString("vop_Fd2AbsVecMap 1.00\nwidth = 0\nf min = 0\nf max = 3\n");
   EXPECT_NE(std::string::npos, errorOf([&] { wide.map(grayValues(64, 1), keep); }).find("width 0 is neither -1 nor above 0"));
   EXPECT_EQ(1, keep.size());

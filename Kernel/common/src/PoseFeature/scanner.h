@@ -79,8 +79,11 @@ class vpf_Scanner : public ebs_Object {
   int32 workHeight() const { return engineE.bitHeightE; }
   const ets_IntRect& scanRegion() const { return engineE.regionE; }
   const vbf_BitParam& bitParam() const { return engineE.bitParamE; }
-  // The window's patchWidthE column words.
-  const uint32* columns() const { return engineE.patch(); }
+  // The window's patchWidthE column words (the width as it stands now).
+  const uint32* columns() const {
+    sync();
+    return engineE.patch();
+  }
   // Word c of the bit image's word row bA.
   uint32 bitWord(int32 bA, int32 cA) const { return engineE.bandWord(bA, cA); }
 

@@ -277,7 +277,8 @@ TEST_F(ScannerTest, OverlapsPatchAndStoredForm) {
   const struct {
     float overlap, act0, act1;
     int32 kept, first;
-  } cases[] = {{1.0f, 1.0f, 2.0f, 2, 10}, {0.5f, 1.0f, 2.0f, 1, 11}, {0.5f, 3.0f, 3.0f, 1, 10}};
+  } cases[] = {{1.0f, 1.0f, 2.0f, 2, 10}, {0.5f, 1.0f, 2.0f, 1, 11}, {0.5f, 3.0f, 3.0f, 1, 10},
+               {0.5f, NAN, 2.0f, 1, 11}};  // the search starts from the lowest finite float
   for (const auto& c : cases) {
     ebs_IntArr pos;
     pos.size(2);
@@ -300,6 +301,20 @@ TEST_F(ScannerTest, OverlapsPatchAndStoredForm) {
   vpf_test::readFrom(back, changed);
   EXPECT_TRUE(back.preFilterE);
   EXPECT_EQ(40, back.patchHeightE);
+
+  // A read during the scan widens the window at the right edge: the window
+  // reads the bit image's words and zeros beyond, never past the words.
+  ASSERT_TRUE(s.goTo(s.workWidth() - 24, 0));
+  std::string wide = text;
+  wide.replace(wide.find("24"), 2, "60");
+  vpf_test::readFrom(s, wide);
+  std::vector<uint32> expected(60, 0u);
+  for (int32 c = 0; c < 24; ++c) expected[static_cast<size_t>(c)] = s.bitWord(0, s.workWidth() - 24 + c);
+  const uint32* words = s.columns();
+  EXPECT_EQ(expected, std::vector<uint32>(words, words + 60));
+  s.patch(patch);
+  ASSERT_EQ(60, patch.width());
+  for (int32 c = 0; c < 60; ++c) ASSERT_EQ(expected[static_cast<size_t>(c)] & 1 ? 255 : 0, patch.row(0)[c]) << c;
 }
 
 }  // namespace

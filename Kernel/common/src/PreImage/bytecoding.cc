@@ -125,6 +125,12 @@ void vpi_rlDecode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
 void vpi_huffmanEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
   const int32 n = inA.size();
   if (n > INT32_MAX - 1024) throw ert_Error("%s:\nencoding error", kHuffmanEncode);
+  int32 counts[256] = {};
+  for (int32 i = 0; i < n; ++i) ++counts[inA[i]];
+  // A one-value stream the decoder would refuse is not written: it bounds
+  // the length such a 6-byte stream may declare (encoded, 2^24 + 1 equal
+  // bytes did not decode).
+  if (n > vpi_kHuffmanMaxRepeat && counts[inA[0]] == n) throw ert_Error("%s:\nencoding error", kHuffmanEncode);
   const int32 reserved = n + 1024;
   outA.size(reserved);
   // The final cut keeps the buffer instead of reallocating.
@@ -132,8 +138,6 @@ void vpi_huffmanEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
   uint8* out = outA.data;
   writeWord(out, static_cast<uint32>(n));
 
-  int32 counts[256] = {};
-  for (int32 i = 0; i < n; ++i) ++counts[inA[i]];
   // Leaves 0 .. k-1 in ascending byte value; internal nodes k .. 2k-2.
   int32 leafOf[256];
   uint8 valueOf[256];

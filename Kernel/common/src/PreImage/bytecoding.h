@@ -8,9 +8,10 @@
 // table, and refuse a declared length before allocating when it is negative
 // or more than the rest of the stream can describe (run-length: 256 bytes per
 // remaining 3-byte code; Huffman: 8 per remaining code byte, or at most
-// vpi_kHuffmanMaxRepeat for a one-value stream). The 4-byte Huffman stream
-// of length 0 (what the encoder writes for an empty array) decodes to the
-// empty array.
+// vpi_kHuffmanMaxRepeat for a one-value stream). The Huffman encoder
+// refuses what that decoder refuses: one value repeated more often. The
+// 4-byte Huffman stream of length 0 (what the encoder writes for an empty
+// array) decodes to the empty array.
 //
 // inA and outA must be different arrays. Errors are ert_Error with the
 // operation's signature and the reason on a second line.
@@ -20,7 +21,8 @@
 #include "Kernel/common/src/Basic/bytearr.h"
 
 // The longest array a one-value Huffman stream (6 bytes, no checksum) may
-// declare: far above any face crop, far below what would exhaust memory.
+// declare, written or read: far above any face crop, far below what would
+// exhaust memory.
 const int32 vpi_kHuffmanMaxRepeat = 1 << 24;
 
 void vpi_rlEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA);

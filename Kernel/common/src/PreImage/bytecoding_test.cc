@@ -153,6 +153,17 @@ TEST(ByteCoding, DecoderReasons) {
   EXPECT_EQ(0, vpi_huffmanDecode(byteArr({0, 0, 0, 0})).size());
   EXPECT_EQ(0, vpi_huffmanDecode(byteArr({0, 0, 0, 0, 5, 1})).size());
   EXPECT_EQ(0x41, vpi_huffmanDecode(byteArr({0, 0, 0, 1, 0, 0x41}))[vpi_kHuffmanMaxRepeat - 1]);
+  // The encoder agrees: one value at the cap codes to that stream, one more
+  // is refused (no stream that does not decode), a second value beyond the
+  // cap codes and decodes.
+  std::vector<uint8> atCap = repeated(0x41, vpi_kHuffmanMaxRepeat);
+  EXPECT_EQ((std::vector<uint8>{0, 0, 0, 1, 0, 0x41}), byteVec(vpi_huffmanEncode(byteArr(atCap))));
+  atCap.push_back(0x41);
+  ebs_ByteArr out;
+  EXPECT_EQ("ert_Error void vpi_huffmanEncode( const ebs_ByteArr& inA, ebs_ByteArr& outA ):\nencoding error",
+            errorOf([&] { vpi_huffmanEncode(byteArr(atCap), out); }));
+  atCap.back() = 0x42;
+  EXPECT_EQ(atCap, byteVec(vpi_huffmanDecode(vpi_huffmanEncode(byteArr(atCap)))));
   EXPECT_EQ(abcRl, byteVec(vpi_rlEncode(vpi_rlDecode(byteArr(abcRl)))));
   EXPECT_EQ(abcHuffman, byteVec(vpi_huffmanEncode(vpi_huffmanDecode(byteArr(abcHuffman)))));
 }

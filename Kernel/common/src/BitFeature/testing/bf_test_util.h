@@ -54,6 +54,23 @@ inline eim_ByteImage imageOf(int32 widthA, int32 heightA, uint8 valueA) {
   return image;
 }
 
+// A scanner whose window was widened after its words were loaded: patch()
+// and bitPatch (its first rowsA rows) show wordOfA( x ) for the columns x of
+// the bit image and zeros beyond it.
+template <class Scanner, class WordOf>
+void expectWidenedWindow(const Scanner& sA, int32 rowsA, WordOf wordOfA) {
+  eim_ByteImage image;
+  sA.bitPatch(image);
+  ASSERT_EQ(sA.patchWidthE, image.width());
+  const uint32* words = sA.patch();
+  for (int32 c = 0; c < sA.patchWidthE; ++c) {
+    const int32 x = sA.xE + c;
+    const uint32 expected = x < sA.bitWidthE ? wordOfA(x) : 0u;
+    ASSERT_EQ(expected, words[c]) << "column " << c;
+    for (int32 r = 0; r < rowsA; ++r) ASSERT_EQ((expected >> r) & 1 ? 255 : 0, image.row(r)[c]) << c << "," << r;
+  }
+}
+
 }  // namespace vbf_test
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_TESTING_BF_TEST_UTIL_H_
