@@ -163,9 +163,12 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     if (capability) instance->effect_factory()->SetCapabilityFlag(true);
     instance->media_processor()->SignalNotification.connect(&forwarder,
                                                             &NotificationForwarder::OnNotification);
-    runner.set_voice_handler([instance](uint32_t ssrc, const std::string& in_path,
-                                        const std::string& out_path, std::string* error) {
-      return ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error);
+    runner.set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path,
+                                              const std::string& out_path, std::string* error) {
+      std::string warning;
+      const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error, &warning);
+      if (!warning.empty()) err << "media_effects_host script: warning: " << warning << "\n";
+      return ok;
     });
   }
   const int status = runner.Run(*script);

@@ -30,13 +30,16 @@ struct EffectSpec {
 struct RunOptions {
   std::vector<EffectSpec> effects;
   // A .y4m file, gen:WxH, or none (audio alone); empty = gen:640x360. (The
-  // command line's "-" arrives as /dev/stdin, and for `out` as /dev/stdout.)
+  // command line's "-" arrives as /dev/stdin, and for `out` as /dev/stdout;
+  // the same for `audio_in` and `audio_out`.)
   std::string in;
   std::string out;         // .y4m output; empty = none
   std::string png;         // PNG pattern with one %d / %0Nd; empty = none
   int64_t png_every = 30;  // every n-th output frame goes to `png`
   std::string contact;     // contact sheet PNG; empty = none
-  int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
+  // At most this many frames (-1: the whole clip; gen: 150); with `in` none,
+  // 10 ms frames of `audio_in`.
+  int64_t frames = -1;
   // The frame size of `out`; 0 x 0: the first output frame's. Output frames
   // of another size are scaled to it (the PNG files keep their own).
   int32_t size_width = 0;

@@ -69,7 +69,8 @@ const char kRunUsage[] =
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
     "--contact   one PNG of those frames, each input beside its output, in a grid\n"
     "            of at most about 4000 px a side (frames picked evenly beyond it)\n"
-    "--frames    at most N frames\n"
+    "--frames    at most N frames (with --in none, N frames of 10 ms of the sound;\n"
+    "            a run with a clip takes the whole sound)\n"
     "--rate      the clip's frame rate, N or N:D frames per second, instead of the\n"
     "            input's own (a file's header; 30 for a generated clip); the frame\n"
     "            times, the pacing, --clock frames and --out follow it\n"
@@ -161,18 +162,19 @@ std::string OneLine(const std::string& report) {
 // count as they do while video frames run. False (with the line) when the
 // output cannot be written or the sound is damaged part-way; Ctrl-C stops
 // after the frame in hand and keeps what was done.
-bool RunVoice(WaveReader* voice_in, JobModule* module, JobOutputs* outputs, JobConsole* console,
+bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOutputs* outputs, JobConsole* console,
               const InterruptScope& interrupt, RunSummary* summary) {
   const int64_t per_channel = voice_in->sample_rate() / 100;
-  const int64_t total =
+  int64_t total =
       voice_in->frames() < 0 || per_channel <= 0 ? -1 : (voice_in->frames() + per_channel - 1) / per_channel;
+  if (max_frames >= 0 && (total < 0 || total > max_frames)) total = max_frames;
   const auto start = std::chrono::steady_clock::now();
   VoiceProgress done;
   std::string error;
   module->set_frames_running(true);
   const bool ok = StreamVoice(
       module->instance()->media_processor(), kJobSsrc, voice_in, outputs->AudioFile(), outputs->audio_path(),
-      [&](const VoiceProgress& progress) {
+      max_frames, [&](const VoiceProgress& progress) {
         module->Drain();
         if (console->shows_progress()) {
           const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -325,6 +327,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     console.Error() << error << "\n";
     return 2;
   }
+  if (!voice_in.warning().empty()) console.Error() << "warning: " << voice_in.warning() << "\n";
   // Model files' bytes stay with the job: the detector reads them at its
   // first detection.
   std::string face_finder, face_landmarker;
@@ -356,7 +359,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   int status = 0;
   if (!options.audio_in.empty()) {
     InterruptScope interrupt;
-    if (!RunVoice(&voice_in, &module, &outputs, &console, interrupt, summary)) return 2;
+    // --frames counts the sound's 10 ms frames where there is no clip to count.
+    if (!RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary)) return 2;
     if (interrupt.interrupted()) {
       console.Error() << "interrupted after " << summary->audio_frames
                       << " audio frame(s) of 10 ms; what was done is kept\n";
@@ -501,10 +505,22 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (options.out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
     return usage_error("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
   }
+  if (options.audio_out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
+    return usage_error("--audio-out - would write the sound to a terminal; redirect standard output to a file or a "
+                       "pipe");
+  }
   // "-" is the usual name of standard input and output (each read or
   // written through the descriptor the program has, outputfile.h).
+  if (options.in == "-" && options.audio_in == "-") {
+    return usage_error("--in - and --audio-in - would both read standard input; give one of them a file");
+  }
+  if (options.out == "-" && options.audio_out == "-") {
+    return usage_error("--out - and --audio-out - would both write standard output; give one of them a file");
+  }
   if (options.in == "-") options.in = "/dev/stdin";
   if (options.out == "-") options.out = "/dev/stdout";
+  if (options.audio_in == "-") options.audio_in = "/dev/stdin";
+  if (options.audio_out == "-") options.audio_out = "/dev/stdout";
   // Option combinations that would silently do nothing or lose frames.
   if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");
