@@ -108,6 +108,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     }
     if (arg == "--root") {
       if (!args.Value(&root)) return ScriptUsageError(err, arg + " wants a value");
+      // '' (an unset shell variable) is no folder, not the default one.
+      if (root.empty()) return ScriptUsageError(err, arg + " is given an empty value; name a folder, or leave it out");
     } else if (arg == "--timeout") {
       if (!args.Number(&timeout_ms, INT32_MAX)) {
         return ScriptUsageError(err, args.error().empty() ? arg + " wants a value" : "bad --timeout " + args.error());

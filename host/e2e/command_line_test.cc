@@ -91,10 +91,25 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
+      // An empty value (an unset shell variable) is no file: not the default
+      // clip, and no output silently dropped.
+      {{"run", "--in", ""}, 2, "--in is given an empty value; name a file, or leave --in out"},
+      {{"run", "--out="}, 2, "--out is given an empty value"},
+      {{"run", "--png", ""}, 2, "--png is given an empty value"},
+      {{"run", "--contact", ""}, 2, "--contact is given an empty value"},
+      {{"run", "--log", ""}, 2, "--log is given an empty value"},
+      {{"run", "--audio-in", ""}, 2, "--audio-in is given an empty value"},
+      {{"run", "--audio-in", "x.wav", "--audio-out", ""}, 2, "--audio-out is given an empty value"},
+      {{"run", "--notifications", ""}, 2, "--notifications is given an empty value"},
+      {{"run", "--truth", ""}, 2, "--truth is given an empty value"},
+      {{"run", "--www", ""}, 2, "--www is given an empty value; name a folder"},
+      {{"run", "--face-finder", ""}, 2, "--face-finder is given an empty value"},
+      {{"run", "--face-landmarker", ""}, 2, "--face-landmarker is given an empty value"},
+      {{"script", "-", "--root", ""}, 2, "--root is given an empty value"},
   };
   for (const auto& row : rows) {
     const Outcome o = Host(row.args);
-    SCOPED_TRACE(row.args.back());
+    SCOPED_TRACE(row.text);
     EXPECT_EQ(row.status, o.status);
     if (row.status == 0) {
       EXPECT_NE(std::string::npos, o.out.find("usage:")) << o.out;
@@ -151,18 +166,22 @@ TEST(CommandLine, EffectListsThatCannotRunAreNamedBeforeTheClip) {
   const struct {
     const char* effects;
     std::vector<const char*> texts;
+    const char* each_frame = "{}";
   } rows[] = {
       // The parser's own position and reason.
       {"sepia={bad json", {"properties of sepia are not valid JSON", "Line 1, Column 2"}},
       {R"(sepia;vignetting={"size":0.35 "x":1})", {"properties of vignetting", "Line 1, Column 14"}},
       {"grain=[1]", {"properties of grain are not a JSON object: [1]"}},
+      {"face_data", {"properties of --each-frame are not valid JSON", "Line 1, Column 18"},
+       R"({"get_face_data":tru})"},
+      {"face_data", {"properties of --each-frame are not a JSON object: [true]"}, "[true]"},
       // The names on offer come with the refusal.
       {"sepia;sepai", {"unknown effect \"sepai\"", "the module offers:", " sepia", " grain"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effects);
-    const Outcome o =
-        Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "2", "--fast"});
+    const Outcome o = Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "2", "--fast",
+                            "--each-frame", row.each_frame});
     EXPECT_EQ(2, o.status);
     EXPECT_EQ(std::string::npos, o.err.find("usage:"));
     EXPECT_EQ("", o.out);  // no clip, so no summary
@@ -221,6 +240,8 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
   } rows[] = {
       {{"--out", a, "--out", b}, 2, "--out is given twice; give it once", nullptr},
       {{"--frames", "2", "--frames", "3"}, 2, "--frames is given twice", nullptr},
+      {{"--resource", "k=x.png", "--resource", "k=y.png"}, 2,
+       "--resource k is given twice (x.png and y.png); give each key once", nullptr},
       {{"--verbose", "--quiet"}, 0, "--verbose and --quiet together", nullptr},
       {{"--png", (dir_ / "f_%d.y4m").string()}, 0, "writes PNG data whatever the name", nullptr},
       {{"--effects", "face_overlay"}, 0, "face_overlay has no \"resource\"", nullptr},
