@@ -26,6 +26,7 @@
 #include "base/logging.h"
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "host/e2e/hostcall.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
@@ -220,10 +221,9 @@ class LogLines : public ::testing::Test {
 };
 
 // Values the job would take without a word get one: a second value of a
-// single-valued option is refused before anything runs (one clip would be
-// lost); the others run, with a warning line that names what is odd, and a
-// face effect that found no face says so in the summary, with the models'
-// hint.
+// single-valued option (or a second file for one --resource key) is refused
+// before anything runs (one clip would be lost); the others run, with a
+// warning line that names what is odd.
 TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
   const std::string a = (dir_ / "a.y4m").string(), b = (dir_ / "b.y4m").string();
   const std::string wav = (dir_ / "voice.wav").string();
@@ -248,9 +248,6 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
       {{"--effects", "replace_background", "--detector", "scene"}, 0, "replace_background has no \"resource\"",
        nullptr},
       {{"--in", "none", "--audio-in", wav, "--effects", "sepia"}, 0, "reaches no voice effect", nullptr},
-      {{"--in", "gen:320x240;scene=face", "--effects", "blur_face"}, 0, "",
-       "no face found in any of the 2 frame(s) the face detector analysed, so the face effects did nothing (the "
-       "default models are for real faces; the generated scenes take --face-models synthetic)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args.front() + " " + row.args.back());
@@ -265,6 +262,25 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
       EXPECT_FALSE(std::filesystem::exists(b));
     }
   }
+}
+
+// A face effect that found no face says so in the summary, with the models'
+// hint; one that found a face does not.
+TEST_F(LogLines, AFaceEffectThatFoundNoFaceSaysSo) {
+  // Without the fetched face data the default pair is the synthetic one,
+  // which finds the generated face.
+  if (!DefaultFaceModels().real) {
+    GTEST_SKIP() << "this build embeds the synthetic face models (no fetched face data: scripts/fetch-face-data, "
+                    "then rebuild)";
+  }
+  const Outcome none = Host({"run", "--in", "gen:320x240;scene=face", "--frames", "2", "--fast", "--effects",
+                             "blur_face"});
+  EXPECT_EQ(0, none.status) << none.err;
+  EXPECT_NE(std::string::npos,
+            none.out.find("no face found in any of the 2 frame(s) the face detector analysed, so the face effects "
+                          "did nothing (the default models are for real faces; the generated scenes take "
+                          "--face-models synthetic)"))
+      << none.out;
   // A face found: no such note.
   const Outcome found = Host({"run", "--in", "gen:320x240;scene=face", "--frames", "2", "--fast", "--effects",
                               "blur_face", "--face-models", "synthetic"});
