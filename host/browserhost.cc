@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include <sys/stat.h>
@@ -36,6 +37,20 @@ bool ParseInt(const std::string& text, int64_t* out) {
   if (*end != '\0' || errno != 0) return false;
   *out = v;
   return true;
+}
+
+// Whether the resolved path `real` lies in the resolved folder `root`
+// (realpath's forms: absolute, no trailing separator), by whole components:
+// "/" holds every path (a prefix of root + "/" would be "//", which none
+// starts with), and "/srv/www" does not hold "/srv/www2".
+bool IsInside(const std::string& real, const std::string& root) {
+  const std::filesystem::path folder(root), file(real);
+  auto f = file.begin();
+  for (const auto& component : folder) {
+    if (f == file.end() || *f != component) return false;
+    ++f;
+  }
+  return f != file.end();
 }
 
 // A generated clip is paced like a camera unless fps= says otherwise; fps=0
@@ -300,16 +315,32 @@ class HostURLLoader : public pp::URLLoaderBackend {
     std::string path;
     size_t scheme_end = url.find("://");
     if (!opened_ && scheme_end != std::string::npos) {
-      size_t slash = url.find('/', scheme_end + 3);
-      std::string relative = slash == std::string::npos ? "" : url.substr(slash + 1);
-      relative = relative.substr(0, relative.find_first_of("?#"));
-      load.path = "/" + relative;
-      if (host_->ResolvePath(relative, &path)) {
-        result = PP_OK;
-        load.reason = state_->OpenFile(path, host_->root());
-        load.status = load.reason.empty() ? 200 : 404;
+      const size_t slash = url.find('/', scheme_end + 3);
+      if (slash == std::string::npos) {
+        // The page's path did not start with "/" ("ring.png" makes
+        // "https://localhost:443ring.png"): it follows the port's digits.
+        // Named as given, not as "/", which is the folder.
+        std::string authority = url.substr(scheme_end + 3);
+        authority = authority.substr(0, authority.find_first_of("?#"));
+        const size_t colon = authority.rfind(':');
+        load.path = colon == std::string::npos
+                        ? std::string()
+                        : authority.substr(std::min(authority.find_first_not_of("0123456789", colon + 1),
+                                                    authority.size()));
+        load.reason = "the path does not start with \"/\"";
       } else {
-        load.reason = "the path leaves the folder";
+        std::string relative = url.substr(slash + 1);
+        relative = relative.substr(0, relative.find_first_of("?#"));
+        load.path = "/" + relative;
+        // "/" is the folder itself: a 404 as for any folder.
+        if (relative.empty() || host_->ResolvePath(relative, &path)) {
+          if (relative.empty()) path = host_->root();
+          result = PP_OK;
+          load.reason = state_->OpenFile(path, host_->root());
+          load.status = load.reason.empty() ? 200 : 404;
+        } else {
+          load.reason = "the path leaves the folder";
+        }
       }
     } else {
       load.reason = "not a URL of a file";
@@ -386,8 +417,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
       // The spelling stays inside the root; a link may still lead out.
       char* real = ::realpath(path.c_str(), nullptr);
       char* real_root = ::realpath(root.c_str(), nullptr);
-      const std::string inside = real_root != nullptr ? std::string(real_root) + "/" : std::string();
-      const bool within = real != nullptr && !inside.empty() && std::strncmp(real, inside.c_str(), inside.size()) == 0;
+      const bool within = real != nullptr && real_root != nullptr && IsInside(real, real_root);
       std::free(real);
       std::free(real_root);
       if (!within) {

@@ -30,8 +30,10 @@
 // length): the path of scheme://host:port/path is a file under the root
 // folder (query and fragment dropped). A found file answers status 200 with
 // the whole file as its body; a missing file, a folder, or a link whose
-// resolved path lies outside the root answers 404 with a short page; a path
-// leaving the root by its spelling fails the open with PP_ERROR_BADARGUMENT.
+// resolved path lies outside the root answers 404 with a short page (the
+// path "/" is the root folder itself; a root of "/" serves every file); a
+// path leaving the root by its spelling, or not starting with "/", fails the
+// open with PP_ERROR_BADARGUMENT.
 // Each load not served whole (those, and a transfer the loader ended before
 // the body's end) goes to the failed-load listener.
 #ifndef HOST_BROWSERHOST_H_
