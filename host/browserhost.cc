@@ -232,8 +232,15 @@ class HostDestination : public pp::VideoDestinationBackend {
       } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
                  host_->ResolvePath(probe, &probe)) {
         // Every frame's name counts: the pattern writes on as long as the
-        // stream runs.
-        file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
+        // stream runs. A missing folder fails the open, as for a y4m sink,
+        // not each frame put.
+        std::error_code no_folder;
+        if (!std::filesystem::is_directory(std::filesystem::path(probe).parent_path(), no_folder)) {
+          why = "cannot open the sink " + url + ": its folder " + std::filesystem::path(probe).parent_path().string() +
+                " does not exist";
+        } else {
+          file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
+        }
         if (file_ >= 0) {
           png_pattern_ = rest;
           result = PP_OK;
@@ -243,8 +250,18 @@ class HostDestination : public pp::VideoDestinationBackend {
         file_ = host_->files().AddOutput("the sink", probe, true, &why);
         y4m_ = std::make_unique<Y4mWriter>();
         if (file_ >= 0 && y4m_->Open(probe)) result = PP_OK;
+        if (file_ >= 0 && result != PP_OK) why = "cannot open the sink " + url + ": " + probe + ": " + y4m_->error();
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
+      }
+      // The page gets the reply of a sink that cannot open; the host's line
+      // says why its path was refused.
+      if (result != PP_OK && why.empty() && (scheme == "png" || scheme == "y4m")) {
+        std::string name;
+        const std::string refusal = scheme == "png" && !ExpandPattern(rest, 0, &name)
+                                        ? "its pattern takes one %d or %0Nd (N from 1 to 9), and no other %"
+                                        : host_->PathRefusal(scheme == "png" ? name : rest);
+        if (!refusal.empty()) why = "cannot open the sink " + url + ": " + refusal;
       }
     }
     if (!why.empty()) host_->RefuseFile(why);
@@ -572,16 +589,24 @@ bool BrowserHost::LastFrame(const std::string& url, HostFrame* frame) const {
 }
 
 bool BrowserHost::ResolvePath(const std::string& relative, std::string* path) const {
-  if (relative.empty() || relative[0] == '/') return false;
+  if (!PathRefusal(relative).empty()) return false;
+  *path = root_ + "/" + relative;
+  return true;
+}
+
+std::string BrowserHost::PathRefusal(const std::string& relative) const {
+  if (relative.empty()) return "it is empty";
+  // Even one that names a file inside the root: a session's paths are
+  // relative to it, as a page's are to its site.
+  if (relative[0] == '/') return "it is an absolute path (paths are relative to the --root folder " + root_ + ")";
   size_t start = 0;
   for (;;) {
     size_t slash = relative.find('/', start);
-    if (relative.substr(start, slash - start) == "..") return false;
+    if (relative.substr(start, slash - start) == "..") return "it leaves the --root folder (\"..\")";
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
-  *path = root_ + "/" + relative;
-  return true;
+  return "";
 }
 
 void BrowserHost::PostMessageToPage(PP_Instance, const pp::Var& message) {

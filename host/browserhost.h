@@ -133,6 +133,9 @@ class BrowserHost : public pp::Browser {
   // A relative path joined to the root; false for absolute paths, empty
   // paths or any ".." component.
   [[nodiscard]] bool ResolvePath(const std::string& relative, std::string* path) const;
+  // Why ResolvePath refuses `relative` ("it is an absolute path ..."), or
+  // empty when it takes it.
+  std::string PathRefusal(const std::string& relative) const;
 
   // pp::Browser
   void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;

@@ -68,8 +68,10 @@ const char kScriptUsage[] =
     "(the script, an open y4m source or sink, @voice's own input) is refused and the\n"
     "file left as it was: a sink fails to open, a directive ends the script.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
-    "or start-up error (an unknown directive, or a message with text after its\n"
-    "JSON, stops the script there) or a refused directive.\n";
+    "or start-up error (an unknown or malformed directive, such as @frames abc or\n"
+    "a path outside --root, or a message with text after its JSON, stops the\n"
+    "script there) or a refused directive. A sink that cannot open gets the\n"
+    "page's reply (\"stream_dest_failed\"), and a line on standard error says why.\n";
 
 // Hands the effects' own reports (notifications with an effect handle that
 // are not engine statuses) to the script's @expect_notification, as run

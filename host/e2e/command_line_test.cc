@@ -132,28 +132,52 @@ TEST(CommandLine, ScriptReadsStandardInput) {
 }
 
 // A message with text after its JSON (which the module's parser would drop
-// unseen) and an unknown directive are usage errors: the script stops at
-// that line, named, with nothing of it sent, and exits 2. A line that is no
-// JSON at all still goes to the module, whose error reply it tests.
+// unseen), an unknown directive and a malformed one are usage errors: the
+// script stops at that line, named, with nothing of it sent, and exits 2. A
+// line that is no JSON at all still goes to the module, whose error reply it
+// tests. A sink whose path is refused gets the page's reply, and the host's
+// line says why.
 TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
+  auto sink = [](const std::string& dest) {
+    return "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"" + dest +
+           "\",\"ssrc\":1}\n@expect {\"message_type\":\"error\",\"error_type\":\"stream_dest_failed\",\"ssrc\":1,"
+           "\"result\":-4}\n";
+  };
+  const std::string inside = (std::filesystem::current_path() / "inside.y4m").string();
   const struct {
-    const char* script;
+    std::string script;
     int status;
-    const char* err;
+    std::string err;
   } rows[] = {
       {"{\"message_type\":\"get_info\"}\n"
        "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"null:\",\"ssrc\":1} ,x\n"
        "{\"message_type\":\"get_info\"}\n",
        2, "line 2: text after the message's JSON, so it is not sent: ,x"},
       {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
+      {"@frames abc\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @frames wants a count: abc"},
+      {"@expect {\"message_type\"\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect wants JSON"},
+      {"@save 1 ../x.png\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: @save cannot write ../x.png: it leaves the --root folder (\"..\")"},
+      {"@voice in.wav /x.wav\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: @voice cannot write /x.wav: it is an absolute path"},
       {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
+      {sink("y4m:../x.y4m"), 0, "line 1: cannot open the sink y4m:../x.y4m: it leaves the --root folder (\"..\")"},
+      {sink("png:../f%d.png"), 0, "line 1: cannot open the sink png:../f%d.png: it leaves the --root folder"},
+      {sink("y4m:" + inside), 0,
+       "line 1: cannot open the sink y4m:" + inside + ": it is an absolute path (paths are relative to the --root "
+       "folder .)"},
+      {sink("y4m:no_such_folder/x.y4m"), 0,
+       "line 1: cannot open the sink y4m:no_such_folder/x.y4m: ./no_such_folder/x.y4m: No such file or directory"},
+      {sink("png:no_such_folder/f%d.png"), 0,
+       "line 1: cannot open the sink png:no_such_folder/f%d.png: its folder ./no_such_folder does not exist"},
+      {sink("png:f%s.png"), 0, "line 1: cannot open the sink png:f%s.png: its pattern takes one %d or %0Nd"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.script);
     const Outcome o = Host({"script", "-"}, row.script);
     EXPECT_EQ(row.status, o.status) << o.err;
-    if (row.status == 0) continue;
     EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
+    if (row.status == 0) continue;
     EXPECT_EQ(std::string::npos, o.out.find("register_success")) << o.out;
     // The lines after it do not run: one get_info answer at most.
     const size_t info = o.out.find("\"info\"");
