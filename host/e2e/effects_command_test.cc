@@ -119,8 +119,10 @@ TEST(EffectsCommand, DescribesTheEffectsAsTheyBehave) {
     const char* size;
   } rows[] = {
       {"resize", {"a 4:3 frame at 320 x 180 becomes 278 x 207"}, "resize", "278x207"},
-      {"crop_face", {"keeping its aspect, to the area of width x height", "a 4:3 one 138 x 104"}, "crop_face",
-       "138x104"},
+      {"crop_face",
+       {"keeping its aspect, to the area of width x height", "a 4:3 one 138 x 104",
+        "except where it reaches past the frame's right or bottom edge, which clips it"},
+       "crop_face", "138x104"},
       {"color_temp", {"Raises red and blue alike", "green by a quarter of that"}, nullptr, nullptr},
       {"convolution", {"a flat list of kernel_width x kernel_height numbers, row by row"}, nullptr, nullptr},
       {"color_matrix", {"a flat list of 12 numbers, three rows of four"}, nullptr, nullptr},
