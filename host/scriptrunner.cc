@@ -173,7 +173,9 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
     if (space == std::string::npos || !ParseCount(arg.substr(0, space), &n) || n > 0xFFFFFFFFll)
       return UsageError("@save wants SSRC FILE: " + arg);
     const std::string file = Trim(arg.substr(space + 1));
-    if (!host_->ResolvePath(file, &path)) return UsageError("@save cannot write " + file + ": " + host_->PathRefusal(file));
+    if (!host_->ResolvePath(file, &path)) {
+      return UsageError("@save cannot write " + file + ": " + host_->PathRefusal(file));
+    }
     auto it = dest_by_ssrc_.find(static_cast<uint32_t>(n));
     if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame))
       return Fail("no frame was put for ssrc " + arg.substr(0, space));
