@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <utility>
 
 #include <sys/stat.h>
@@ -36,6 +37,20 @@ bool ParseInt(const std::string& text, int64_t* out) {
   if (*end != '\0' || errno != 0) return false;
   *out = v;
   return true;
+}
+
+// Whether the resolved path `real` lies in the resolved folder `root`
+// (realpath's forms: absolute, no trailing separator), by whole components:
+// "/" holds every path (a prefix of root + "/" would be "//", which none
+// starts with), and "/srv/www" does not hold "/srv/www2".
+bool IsInside(const std::string& real, const std::string& root) {
+  const std::filesystem::path folder(root), file(real);
+  auto f = file.begin();
+  for (const auto& component : folder) {
+    if (f == file.end() || *f != component) return false;
+    ++f;
+  }
+  return f != file.end();
 }
 
 // A generated clip is paced like a camera unless fps= says otherwise; fps=0
@@ -217,8 +232,15 @@ class HostDestination : public pp::VideoDestinationBackend {
       } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
                  host_->ResolvePath(probe, &probe)) {
         // Every frame's name counts: the pattern writes on as long as the
-        // stream runs.
-        file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
+        // stream runs. A missing folder fails the open, as for a y4m sink,
+        // not each frame put.
+        std::error_code no_folder;
+        if (!std::filesystem::is_directory(std::filesystem::path(probe).parent_path(), no_folder)) {
+          why = "cannot open the sink " + url + ": its folder " + std::filesystem::path(probe).parent_path().string() +
+                " does not exist";
+        } else {
+          file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
+        }
         if (file_ >= 0) {
           png_pattern_ = rest;
           result = PP_OK;
@@ -228,8 +250,18 @@ class HostDestination : public pp::VideoDestinationBackend {
         file_ = host_->files().AddOutput("the sink", probe, true, &why);
         y4m_ = std::make_unique<Y4mWriter>();
         if (file_ >= 0 && y4m_->Open(probe)) result = PP_OK;
+        if (file_ >= 0 && result != PP_OK) why = "cannot open the sink " + url + ": " + probe + ": " + y4m_->error();
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
+      }
+      // The page gets the reply of a sink that cannot open; the host's line
+      // says why its path was refused.
+      if (result != PP_OK && why.empty() && (scheme == "png" || scheme == "y4m")) {
+        std::string name;
+        const std::string refusal = scheme == "png" && !ExpandPattern(rest, 0, &name)
+                                        ? "its pattern takes one %d or %0Nd (N from 1 to 9), and no other %"
+                                        : host_->PathRefusal(scheme == "png" ? name : rest);
+        if (!refusal.empty()) why = "cannot open the sink " + url + ": " + refusal;
       }
     }
     if (!why.empty()) host_->RefuseFile(why);
@@ -300,16 +332,32 @@ class HostURLLoader : public pp::URLLoaderBackend {
     std::string path;
     size_t scheme_end = url.find("://");
     if (!opened_ && scheme_end != std::string::npos) {
-      size_t slash = url.find('/', scheme_end + 3);
-      std::string relative = slash == std::string::npos ? "" : url.substr(slash + 1);
-      relative = relative.substr(0, relative.find_first_of("?#"));
-      load.path = "/" + relative;
-      if (host_->ResolvePath(relative, &path)) {
-        result = PP_OK;
-        load.reason = state_->OpenFile(path, host_->root());
-        load.status = load.reason.empty() ? 200 : 404;
+      const size_t slash = url.find('/', scheme_end + 3);
+      if (slash == std::string::npos) {
+        // The page's path did not start with "/" ("ring.png" makes
+        // "https://localhost:443ring.png"): it follows the port's digits.
+        // Named as given, not as "/", which is the folder.
+        std::string authority = url.substr(scheme_end + 3);
+        authority = authority.substr(0, authority.find_first_of("?#"));
+        const size_t colon = authority.rfind(':');
+        load.path = colon == std::string::npos
+                        ? std::string()
+                        : authority.substr(std::min(authority.find_first_not_of("0123456789", colon + 1),
+                                                    authority.size()));
+        load.reason = "the path does not start with \"/\"";
       } else {
-        load.reason = "the path leaves the folder";
+        std::string relative = url.substr(slash + 1);
+        relative = relative.substr(0, relative.find_first_of("?#"));
+        load.path = "/" + relative;
+        // "/" is the folder itself: a 404 as for any folder.
+        if (relative.empty() || host_->ResolvePath(relative, &path)) {
+          if (relative.empty()) path = host_->root();
+          result = PP_OK;
+          load.reason = state_->OpenFile(path, host_->root());
+          load.status = load.reason.empty() ? 200 : 404;
+        } else {
+          load.reason = "the path leaves the folder";
+        }
       }
     } else {
       load.reason = "not a URL of a file";
@@ -386,8 +434,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
       // The spelling stays inside the root; a link may still lead out.
       char* real = ::realpath(path.c_str(), nullptr);
       char* real_root = ::realpath(root.c_str(), nullptr);
-      const std::string inside = real_root != nullptr ? std::string(real_root) + "/" : std::string();
-      const bool within = real != nullptr && !inside.empty() && std::strncmp(real, inside.c_str(), inside.size()) == 0;
+      const bool within = real != nullptr && real_root != nullptr && IsInside(real, real_root);
       std::free(real);
       std::free(real_root);
       if (!within) {
@@ -542,16 +589,24 @@ bool BrowserHost::LastFrame(const std::string& url, HostFrame* frame) const {
 }
 
 bool BrowserHost::ResolvePath(const std::string& relative, std::string* path) const {
-  if (relative.empty() || relative[0] == '/') return false;
+  if (!PathRefusal(relative).empty()) return false;
+  *path = root_ + "/" + relative;
+  return true;
+}
+
+std::string BrowserHost::PathRefusal(const std::string& relative) const {
+  if (relative.empty()) return "it is empty";
+  // Even one that names a file inside the root: a session's paths are
+  // relative to it, as a page's are to its site.
+  if (relative[0] == '/') return "it is an absolute path (paths are relative to the --root folder " + root_ + ")";
   size_t start = 0;
   for (;;) {
     size_t slash = relative.find('/', start);
-    if (relative.substr(start, slash - start) == "..") return false;
+    if (relative.substr(start, slash - start) == "..") return "it leaves the --root folder (\"..\")";
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
-  *path = root_ + "/" + relative;
-  return true;
+  return "";
 }
 
 void BrowserHost::PostMessageToPage(PP_Instance, const pp::Var& message) {

@@ -30,8 +30,10 @@
 // length): the path of scheme://host:port/path is a file under the root
 // folder (query and fragment dropped). A found file answers status 200 with
 // the whole file as its body; a missing file, a folder, or a link whose
-// resolved path lies outside the root answers 404 with a short page; a path
-// leaving the root by its spelling fails the open with PP_ERROR_BADARGUMENT.
+// resolved path lies outside the root answers 404 with a short page (the
+// path "/" is the root folder itself; a root of "/" serves every file); a
+// path leaving the root by its spelling, or not starting with "/", fails the
+// open with PP_ERROR_BADARGUMENT.
 // Each load not served whole (those, and a transfer the loader ended before
 // the body's end) goes to the failed-load listener.
 #ifndef HOST_BROWSERHOST_H_
@@ -131,6 +133,9 @@ class BrowserHost : public pp::Browser {
   // A relative path joined to the root; false for absolute paths, empty
   // paths or any ".." component.
   [[nodiscard]] bool ResolvePath(const std::string& relative, std::string* path) const;
+  // Why ResolvePath refuses `relative` ("it is an absolute path ..."), or
+  // empty when it takes it.
+  std::string PathRefusal(const std::string& relative) const;
 
   // pp::Browser
   void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;

@@ -68,8 +68,10 @@ const char kScriptUsage[] =
     "(the script, an open y4m source or sink, @voice's own input) is refused and the\n"
     "file left as it was: a sink fails to open, a directive ends the script.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
-    "or start-up error (an unknown directive, or a message with text after its\n"
-    "JSON, stops the script there) or a refused directive.\n";
+    "or start-up error (an unknown or malformed directive, such as @frames abc or\n"
+    "a path outside --root, or a message with text after its JSON, stops the\n"
+    "script there) or a refused directive. A sink that cannot open gets the\n"
+    "page's reply (\"stream_dest_failed\"), and a line on standard error says why.\n";
 
 // Hands the effects' own reports (notifications with an effect handle that
 // are not engine statuses) to the script's @expect_notification, as run
@@ -108,6 +110,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     }
     if (arg == "--root") {
       if (!args.Value(&root)) return ScriptUsageError(err, arg + " wants a value");
+      // '' (an unset shell variable) is no folder, not the default one.
+      if (root.empty()) return ScriptUsageError(err, arg + " is given an empty value; name a folder, or leave it out");
     } else if (arg == "--timeout") {
       if (!args.Number(&timeout_ms, INT32_MAX)) {
         return ScriptUsageError(err, args.error().empty() ? arg + " wants a value" : "bad --timeout " + args.error());
@@ -163,9 +167,12 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     if (capability) instance->effect_factory()->SetCapabilityFlag(true);
     instance->media_processor()->SignalNotification.connect(&forwarder,
                                                             &NotificationForwarder::OnNotification);
-    runner.set_voice_handler([instance](uint32_t ssrc, const std::string& in_path,
-                                        const std::string& out_path, std::string* error) {
-      return ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error);
+    runner.set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path,
+                                              const std::string& out_path, std::string* error) {
+      std::string warning;
+      const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error, &warning);
+      if (!warning.empty()) err << "media_effects_host script: warning: " << warning << "\n";
+      return ok;
     });
   }
   const int status = runner.Run(*script);

@@ -61,12 +61,15 @@ constexpr EffectSummary kEffectSummaries[] = {
      "A matrix of the page's (odd sides, at most 31) over a rectangle of the frame."},
     {"copy", "Copies the frame into the image resource resource_key; the frame passes unchanged."},
     {"crop", "Crops the frame to a rectangle (fractions of the frame)."},
-    {"crop_face", "Crops to a box of the frame's own shape that follows the face (larger with "
-                  "scale and the face's size, moved back inside the frame), then scales the "
-                  "crop, keeping its aspect, to the area of width x height: a 16:9 frame gives "
-                  "width x height, a 4:3 one 138 x 104 at the default 160 x 90 (the width "
-                  "rounded up to even). Without a face, or once it has been gone for timeout "
-                  "ms, the whole frame is scaled the same way."},
+    {"crop_face", "Crops to a box that follows the face (larger with scale and the face's size, "
+                  "moved back inside the frame), of the frame's own shape except where it "
+                  "reaches past the frame's right or bottom edge, which clips it: such a crop "
+                  "is narrower or shorter, so frames of a zoomed 4:3 clip come out at sizes "
+                  "such as 146 x 98 or 156 x 92. Then scales the crop, keeping its aspect, to the area of "
+                  "width x height: a 16:9 frame gives width x height, a 4:3 one 138 x 104 at "
+                  "the default 160 x 90 (the width rounded up to even). Without a face, or "
+                  "once it has been gone for timeout ms, the whole frame is scaled the same "
+                  "way."},
     {"detect_face_test", "Marks the face detector's landmarks with green squares."},
     {"detect_hand_test", "Marks the hand detector's hand centres with red squares."},
     {"duotone", "Maps the brightness onto a gradient between two colours."},

@@ -1,8 +1,10 @@
 // The data of a run job, shared by its steps (jobfiles, jobfiletable,
 // jobmodule, joboutputs, jobframes, jobsummary) and by runjob, which calls
 // them: what the command line asked for, what the job reports back, and the
-// frame observer a caller may hand it. Plain data: nothing here reads a file
-// or talks to the module.
+// frame observer a caller may hand it. Data and the caller's hooks: nothing
+// here reads a file; RunOptions' on_notification and prepare_module are the
+// caller's code, which the job calls with the module's notifications and
+// once the module has started.
 #ifndef HOST_JOBDATA_H_
 #define HOST_JOBDATA_H_
 
@@ -30,13 +32,16 @@ struct EffectSpec {
 struct RunOptions {
   std::vector<EffectSpec> effects;
   // A .y4m file, gen:WxH, or none (audio alone); empty = gen:640x360. (The
-  // command line's "-" arrives as /dev/stdin, and for `out` as /dev/stdout.)
+  // command line's "-" arrives as /dev/stdin, and for `out` as /dev/stdout;
+  // the same for `audio_in` and `audio_out`.)
   std::string in;
   std::string out;         // .y4m output; empty = none
   std::string png;         // PNG pattern with one %d / %0Nd; empty = none
   int64_t png_every = 30;  // every n-th output frame goes to `png`
   std::string contact;     // contact sheet PNG; empty = none
-  int64_t frames = -1;     // at most this many frames (-1: the whole clip; gen: 150)
+  // At most this many frames (-1: the whole clip; gen: 150); with `in` none,
+  // 10 ms frames of `audio_in`.
+  int64_t frames = -1;
   // The frame size of `out`; 0 x 0: the first output frame's. Output frames
   // of another size are scaled to it (the PNG files keep their own).
   int32_t size_width = 0;

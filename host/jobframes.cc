@@ -105,7 +105,9 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
       // effects reads is a typo the module would ignore on every frame.
       std::unique_ptr<PropertyRecorder> recorder;
       if (fed == 1) recorder = std::make_unique<PropertyRecorder>(options.each_frame);
-      for (size_t i = 0; i < options.effects.size(); ++i) {
+      // Only to the effects on the video stream: the module finds no other
+      // there and would log "Could not find an effect" for each, every frame.
+      for (const size_t i : module->video_effects()) {
         Json::Value message(Json::objectValue);
         message["message_type"] = "effect";
         message["action"] = "modify";

@@ -468,6 +468,7 @@ void JobModule::StartEffects(bool video, bool voice) {
     }
     // An effect of both kinds (a meta effect) still gets the frames the run has.
     const StreamCounts after = CountStreams(processor);
+    if (after.video > before.video) video_effects_.push_back(static_cast<size_t>(index));
     if (after.video == before.video && after.voice == before.voice) {
       if (after.unfed_video > before.unfed_video) {
         console_->Error() << "warning: " << spec.name

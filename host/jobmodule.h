@@ -65,6 +65,10 @@ class JobModule {
   void StartEffects(bool video, bool voice);
   // Some effect of the chain initialised: its output comes a frame late.
   bool chain_active() const;
+  // The positions in the chain of the effects that joined the video stream
+  // (not those of sound alone, nor those that did not initialise): the
+  // effects a "modify" of the video stream finds.
+  const std::vector<size_t>& video_effects() const { return video_effects_; }
 
   // Registers the video stream (mem:in to mem:out).
   void RegisterStream();
@@ -95,6 +99,7 @@ class JobModule {
   bool started_ = false;
   // The first warning each effect logged while it took its properties.
   std::vector<std::string> effect_warnings_;
+  std::vector<size_t> video_effects_;
   int effect_in_init_ = -1;
   // The effect in init logged that a resource lacks a URL load's fields.
   bool missing_url_fields_ = false;

@@ -150,55 +150,66 @@ void QuietWarning(png_structp, png_const_charp) {}
 // The gAMA chunk's value of the sRGB curve (1 / 2.2, times 100000).
 constexpr png_fixed_point kSrgbGamma = 45455;
 
+// What a read of the common kind fills in: the caller's, so that nothing the
+// decoding changes is a local of the function that holds libpng's jump
+// (such a local would be indeterminate after the jump).
+struct CommonPngRead {
+  HostFrame out;
+  std::vector<png_bytep> rows;
+  bool ok = false;
+};
+
 // The common kind, read straight into the frame's pixels: 8-bit RGB or RGBA,
 // not interlaced, without a transparent colour, in sRGB (no gamma, or the
 // sRGB one), as our own frames and photographs are. The rows are decoded in
 // place, RGB getting its opaque alpha as it lands, without the general
-// reader's row copies and conversions. False for another kind, or for a file
-// this reader could not read: the general reader then decides.
+// reader's row copies and conversions. `read->ok` stays false for another
+// kind, or for a file this reader could not read: the general reader then
+// decides. A libpng error jumps back here and returns; only `read` (outside
+// this frame) carries anything past it.
+void DecodeCommonPng(png_structp png, png_infop info, FILE* file, CommonPngRead* read) {
+  if (setjmp(png_jmpbuf(png)) != 0) return;
+  png_init_io(png, file);
+  // Every chunk's CRC is still checked, the image data's too, so zlib's
+  // own check of the same bytes is left out.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+  png_fixed_point gamma = 0;
+  const bool srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0 || png_get_valid(png, info, PNG_INFO_gAMA) == 0 ||
+                    (png_get_gAMA_fixed(png, info, &gamma) != 0 && gamma == kSrgbGamma);
+  const int64_t pixels = int64_t{width} * height;
+  if (depth != 8 || interlace != PNG_INTERLACE_NONE ||
+      (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGB_ALPHA) ||
+      png_get_valid(png, info, PNG_INFO_tRNS) != 0 || !srgb || width == 0 || height == 0 ||
+      pixels > kMaxPngPixels) {
+    return;
+  }
+  if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != size_t{width} * sizeof(Rgba)) return;
+  read->out.width = static_cast<int32_t>(width);
+  read->out.height = static_cast<int32_t>(height);
+  read->out.pixels.resize(static_cast<size_t>(pixels));
+  read->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    read->rows[y] = reinterpret_cast<png_bytep>(&read->out.pixels[size_t{y} * width]);
+  }
+  png_read_image(png, read->rows.data());
+  png_read_end(png, nullptr);
+  read->ok = true;
+}
+
 bool ReadCommonPng(FILE* file, HostFrame* frame) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  HostFrame out;
-  std::vector<png_bytep> rows;
-  bool ok = false;
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    // Every chunk's CRC is still checked, the image data's too, so zlib's
-    // own check of the same bytes is left out.
-    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-    png_read_info(png, info);
-    png_uint_32 width = 0, height = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    png_fixed_point gamma = 0;
-    const bool srgb = png_get_valid(png, info, PNG_INFO_sRGB) != 0 ||
-                      png_get_valid(png, info, PNG_INFO_gAMA) == 0 ||
-                      (png_get_gAMA_fixed(png, info, &gamma) != 0 && gamma == kSrgbGamma);
-    const int64_t pixels = int64_t{width} * height;
-    if (depth == 8 && interlace == PNG_INTERLACE_NONE &&
-        (colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGB_ALPHA) &&
-        png_get_valid(png, info, PNG_INFO_tRNS) == 0 && srgb && width > 0 && height > 0 &&
-        pixels <= kMaxPngPixels) {
-      if (colour == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-      png_read_update_info(png, info);
-      if (png_get_rowbytes(png, info) == size_t{width} * sizeof(Rgba)) {
-        out.width = static_cast<int32_t>(width);
-        out.height = static_cast<int32_t>(height);
-        out.pixels.resize(static_cast<size_t>(pixels));
-        rows.resize(height);
-        for (png_uint_32 y = 0; y < height; ++y) {
-          rows[y] = reinterpret_cast<png_bytep>(&out.pixels[size_t{y} * width]);
-        }
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-        ok = true;
-      }
-    }
-  }
+  CommonPngRead read;
+  if (png && info) DecodeCommonPng(png, info, file, &read);
   png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-  if (ok) *frame = std::move(out);
-  return ok;
+  if (read.ok) *frame = std::move(read.out);
+  return read.ok;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,18 @@ struct PngKind {
   void (*extra)(png_structp, png_infop);
 };
 
+// The noise bytes of WriteKind's image, in order (before palette indices are
+// masked): a transparent colour keyed on them is one the image holds.
+std::vector<png_byte> KindNoise(size_t count) {
+  std::vector<png_byte> bytes(count);
+  uint32_t state = 7;
+  for (png_byte& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<png_byte>(state >> 24);
+  }
+  return bytes;
+}
+
 void WriteKind(const std::string& path, const PngKind& kind, int width, int height) {
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
@@ -113,11 +126,8 @@ void WriteKind(const std::string& path, const PngKind& kind, int width, int heig
   const int channels = kind.colour == PNG_COLOR_TYPE_RGB ? 3 : kind.colour == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                        : kind.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
   const size_t row_bytes = (static_cast<size_t>(width) * channels * kind.depth + 7) / 8;
-  std::vector<png_byte> image(row_bytes * height);
-  uint32_t state = 7;
+  std::vector<png_byte> image = KindNoise(row_bytes * height);
   for (png_byte& b : image) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<png_byte>(state >> 24);
     // Palette indices within the palette's 16 colours.
     if (kind.colour == PNG_COLOR_TYPE_PALETTE) b &= kind.depth == 8 ? 0x0f : 0xff;
   }
@@ -164,10 +174,21 @@ TEST(PngFile, EveryKindReadsAsLibpngConvertsIt) {
        [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 100000); }},
       {"rgba, gamma 0.8", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE,
        [](png_structp png, png_infop info) { png_set_gAMA_fixed(png, info, 80000); }},
+      // Keyed on the first pixel's colour: a reader that ignored the key
+      // would leave that pixel opaque.
       {"rgb, transparent colour", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE,
        [](png_structp png, png_infop info) {
+         const std::vector<png_byte> first = KindNoise(3);
          png_color_16 key{};
-         key.red = key.green = key.blue = 0;
+         key.red = first[0];
+         key.green = first[1];
+         key.blue = first[2];
+         png_set_tRNS(png, info, nullptr, 0, &key);
+       }},
+      {"gray, transparent level", PNG_COLOR_TYPE_GRAY, 8, PNG_INTERLACE_NONE,
+       [](png_structp png, png_infop info) {
+         png_color_16 key{};
+         key.gray = KindNoise(1)[0];
          png_set_tRNS(png, info, nullptr, 0, &key);
        }},
       {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_ADAM7, nullptr},
@@ -184,6 +205,10 @@ TEST(PngFile, EveryKindReadsAsLibpngConvertsIt) {
     ASSERT_TRUE(ReferenceRead(path, &expected));
     ASSERT_TRUE(ReadPngFile(path, &back));
     EXPECT_TRUE(back == expected);
+    if (std::string(kind.name).find("transparent") != std::string::npos) {
+      // The key is a colour of the image: some pixel reads as transparent.
+      EXPECT_TRUE(std::any_of(back.pixels.begin(), back.pixels.end(), [](const Rgba& p) { return p.a == 0; }));
+    }
     // Cut in its image data: no frame, whichever reader tried.
     const std::string bytes = FileBytes(path);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() * 2 / 3);

@@ -69,7 +69,8 @@ const char kRunUsage[] =
     "--png-every write every N-th frame to --png and the contact sheet (default 30)\n"
     "--contact   one PNG of those frames, each input beside its output, in a grid\n"
     "            of at most about 4000 px a side (frames picked evenly beyond it)\n"
-    "--frames    at most N frames\n"
+    "--frames    at most N frames (with --in none, N frames of 10 ms of the sound;\n"
+    "            a run with a clip takes the whole sound)\n"
     "--rate      the clip's frame rate, N or N:D frames per second, instead of the\n"
     "            input's own (a file's header; 30 for a generated clip); the frame\n"
     "            times, the pacing, --clock frames and --out follow it\n"
@@ -161,18 +162,19 @@ std::string OneLine(const std::string& report) {
 // count as they do while video frames run. False (with the line) when the
 // output cannot be written or the sound is damaged part-way; Ctrl-C stops
 // after the frame in hand and keeps what was done.
-bool RunVoice(WaveReader* voice_in, JobModule* module, JobOutputs* outputs, JobConsole* console,
+bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOutputs* outputs, JobConsole* console,
               const InterruptScope& interrupt, RunSummary* summary) {
   const int64_t per_channel = voice_in->sample_rate() / 100;
-  const int64_t total =
+  int64_t total =
       voice_in->frames() < 0 || per_channel <= 0 ? -1 : (voice_in->frames() + per_channel - 1) / per_channel;
+  if (max_frames >= 0 && (total < 0 || total > max_frames)) total = max_frames;
   const auto start = std::chrono::steady_clock::now();
   VoiceProgress done;
   std::string error;
   module->set_frames_running(true);
   const bool ok = StreamVoice(
       module->instance()->media_processor(), kJobSsrc, voice_in, outputs->AudioFile(), outputs->audio_path(),
-      [&](const VoiceProgress& progress) {
+      max_frames, [&](const VoiceProgress& progress) {
         module->Drain();
         if (console->shows_progress()) {
           const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -189,6 +191,36 @@ bool RunVoice(WaveReader* voice_in, JobModule* module, JobOutputs* outputs, JobC
   }
   if (!ok) console->Error() << error << "\n";
   return ok;
+}
+
+// A JSON object of properties; false with "not valid JSON: <the parser's
+// position and reason>" or "not a JSON object: <text>" in `why`.
+bool ParseProperties(const std::string& text, Json::Value* properties, std::string* why) {
+  const std::string json = base::TrimWhitespace(text);
+  Json::Value value;
+  std::string report;
+  bool ok = false;
+  try {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    // `{"size":0.3} junk` is a typo, not an object and a remark.
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    ok = reader->parse(json.data(), json.data() + json.size(), &value, &report);
+  } catch (const std::exception& e) {
+    // Past its nesting limit the parser throws instead of reporting.
+    report = e.what();
+  }
+  if (!ok) {
+    *why = "not valid JSON: " + OneLine(report);
+    return false;
+  }
+  if (!value.isObject()) {
+    *why = "not a JSON object: " + json;
+    return false;
+  }
+  *properties = value;
+  return true;
 }
 
 // Every file the run may write, as the options name it (empty: none).
@@ -267,30 +299,11 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
       return false;
     }
     if (eq != std::string::npos) {
-      const std::string json = base::TrimWhitespace(part.substr(eq + 1));
-      Json::Value value;
-      std::string report;
-      bool ok = false;
-      try {
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = false;
-        // `{"size":0.3} junk` is a typo, not an object and a remark.
-        builder["failIfExtra"] = true;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        ok = reader->parse(json.data(), json.data() + json.size(), &value, &report);
-      } catch (const std::exception& e) {
-        // Past its nesting limit the parser throws instead of reporting.
-        report = e.what();
-      }
-      if (!ok) {
-        *error = "the properties of " + spec.name + " are not valid JSON: " + OneLine(report);
+      std::string why;
+      if (!ParseProperties(part.substr(eq + 1), &spec.properties, &why)) {
+        *error = "the properties of " + spec.name + " are " + why;
         return false;
       }
-      if (!value.isObject()) {
-        *error = "the properties of " + spec.name + " are not a JSON object: " + json;
-        return false;
-      }
-      spec.properties = value;
     }
     effects->push_back(spec);
   }
@@ -325,6 +338,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     console.Error() << error << "\n";
     return 2;
   }
+  if (!voice_in.warning().empty()) console.Error() << "warning: " << voice_in.warning() << "\n";
   // Model files' bytes stay with the job: the detector reads them at its
   // first detection.
   std::string face_finder, face_landmarker;
@@ -356,7 +370,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   int status = 0;
   if (!options.audio_in.empty()) {
     InterruptScope interrupt;
-    if (!RunVoice(&voice_in, &module, &outputs, &console, interrupt, summary)) return 2;
+    // --frames counts the sound's 10 ms frames where there is no clip to count.
+    if (!RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary)) return 2;
     if (interrupt.interrupted()) {
       console.Error() << "interrupted after " << summary->audio_frames
                       << " audio frame(s) of 10 ms; what was done is kept\n";
@@ -397,19 +412,28 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     const std::string arg = args.arg();
     auto value = [&](std::string* text) { return args.Value(text); };
     auto number = [&](int64_t* result) { return args.Number(result); };
+    // A file or folder option given '' (an unset shell variable) is a
+    // mistake, not "not given": --in '' would run the default clip and exit
+    // 0, --out '' would save nothing without a word.
+    bool empty = false;
+    auto path = [&](std::string* text) {
+      if (!args.Value(text)) return false;
+      empty = text->empty();
+      return !empty;
+    };
     bool ok = true;
     if (arg == "--effects") {
       ok = value(&effects_text);
     } else if (arg == "--in") {
-      ok = value(&options.in);
+      ok = path(&options.in);
     } else if (arg == "--out") {
-      ok = value(&options.out);
+      ok = path(&options.out);
     } else if (arg == "--png") {
-      ok = value(&options.png);
+      ok = path(&options.png);
     } else if (arg == "--png-every") {
       ok = number(&options.png_every);
     } else if (arg == "--contact") {
-      ok = value(&options.contact);
+      ok = path(&options.contact);
     } else if (arg == "--frames") {
       ok = number(&options.frames);
     } else if (arg == "--size") {
@@ -419,15 +443,15 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       std::string text;
       ok = value(&text) && ParseFrameRate(text, &options.rate);
     } else if (arg == "--www") {
-      ok = value(&options.www);
+      ok = path(&options.www);
     } else if (arg == "--log") {
-      ok = value(&options.log_file);
+      ok = path(&options.log_file);
     } else if (arg == "--audio-in") {
-      ok = value(&options.audio_in);
+      ok = path(&options.audio_in);
     } else if (arg == "--audio-out") {
-      ok = value(&options.audio_out);
+      ok = path(&options.audio_out);
     } else if (arg == "--notifications") {
-      ok = value(&options.notifications);
+      ok = path(&options.notifications);
     } else if (arg == "--seed") {
       int64_t seed = 0;
       ok = args.Number(&seed, INT32_MAX);
@@ -436,23 +460,25 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } else if (arg == "--detector") {
       ok = value(&options.detector) && options.detector == "scene";
     } else if (arg == "--face-finder") {
-      ok = value(&options.face_finder);
+      ok = path(&options.face_finder);
       options.face_finder = ResolveModelPath(options.face_finder);
     } else if (arg == "--face-landmarker") {
-      ok = value(&options.face_landmarker);
+      ok = path(&options.face_landmarker);
       options.face_landmarker = ResolveModelPath(options.face_landmarker);
     } else if (arg == "--clock") {
       std::string clock;
       ok = value(&clock) && clock == "frames";
       options.frame_clock = ok;
     } else if (arg == "--each-frame") {
-      std::string text;
-      std::vector<EffectSpec> parsed;
-      std::string ignored;
-      ok = value(&text) && ParseEffectList("x=" + text, &parsed, &ignored) && parsed.size() == 1;
-      if (ok) options.each_frame = parsed[0].properties;
+      std::string text, why;
+      if (!value(&text)) return usage_error("missing value for --each-frame");
+      // As for --effects: the parser's position and reason, not a bare "bad value".
+      if (!ParseProperties(text, &options.each_frame, &why)) {
+        err << "media_effects_host run: the properties of --each-frame are " << why << "\n";
+        return 2;
+      }
     } else if (arg == "--truth") {
-      ok = value(&options.truth);
+      ok = path(&options.truth);
     } else if (arg == "--face-models") {
       std::string models;
       ok = value(&models) && (models == "embedded" || models == "synthetic" || models == "none");
@@ -473,7 +499,16 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       ok = value(&text);
       const size_t eq = text.find('=');
       if (ok && eq != std::string::npos && eq > 0 && eq + 1 < text.size()) {
-        options.resources.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+        const std::string key = text.substr(0, eq);
+        // The module keeps one resource a key: the second file would be
+        // dropped without a word.
+        for (const auto& given : options.resources) {
+          if (given.first == key) {
+            return usage_error("--resource " + key + " is given twice (" + given.second + " and " +
+                               text.substr(eq + 1) + "); give each key once");
+          }
+        }
+        options.resources.emplace_back(key, text.substr(eq + 1));
       } else {
         ok = false;
       }
@@ -483,6 +518,8 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } else {
       return usage_error("unknown option " + arg);
     }
+    if (empty) return usage_error(arg + " is given an empty value; name a " + (arg == "--www" ? "folder" : "file") +
+                                   ", or leave " + arg + " out");
     if (!ok) return usage_error("bad or missing value for " + arg + (args.error().empty() ? "" : ": " + args.error()));
     if (args.value_left()) return usage_error(arg + " takes no value");
     // Of an option with one value the last would win without a word (two
@@ -501,10 +538,22 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (options.out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
     return usage_error("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
   }
+  if (options.audio_out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
+    return usage_error("--audio-out - would write the sound to a terminal; redirect standard output to a file or a "
+                       "pipe");
+  }
   // "-" is the usual name of standard input and output (each read or
   // written through the descriptor the program has, outputfile.h).
+  if (options.in == "-" && options.audio_in == "-") {
+    return usage_error("--in - and --audio-in - would both read standard input; give one of them a file");
+  }
+  if (options.out == "-" && options.audio_out == "-") {
+    return usage_error("--out - and --audio-out - would both write standard output; give one of them a file");
+  }
   if (options.in == "-") options.in = "/dev/stdin";
   if (options.out == "-") options.out = "/dev/stdout";
+  if (options.audio_in == "-") options.audio_in = "/dev/stdin";
+  if (options.audio_out == "-") options.audio_out = "/dev/stdout";
   // Option combinations that would silently do nothing or lose frames.
   if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");

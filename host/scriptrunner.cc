@@ -102,7 +102,7 @@ bool ScriptRunner::RunLine(const std::string& raw) {
 bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
   int64_t n = 0;
   if (name == "frames") {
-    if (!ParseCount(arg, &n)) return Fail("@frames wants a count");
+    if (!ParseCount(arg, &n)) return UsageError("@frames wants a count: " + arg);
     const uint64_t target = host_->frames_put() + static_cast<uint64_t>(n);
     bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
     Collect();
@@ -110,19 +110,19 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
                       std::to_string(target) + " frames were put");
   }
   if (name == "run") {
-    if (!ParseCount(arg, &n)) return Fail("@run wants milliseconds");
+    if (!ParseCount(arg, &n)) return UsageError("@run wants milliseconds: " + arg);
     host_->loop().RunFor(n);
     Collect();
     return true;
   }
   if (name == "expect" || name == "expect_text") {
     std::string text;
+    Json::Value want, got;
+    if (name == "expect" && !ParseJson(arg, &want)) return UsageError("@expect wants JSON: " + arg);
     if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
     if (name == "expect_text") {
       return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
     }
-    Json::Value want, got;
-    if (!ParseJson(arg, &want)) return Fail("@expect wants JSON: " + arg);
     return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
   }
   if (name == "expect_log") {
@@ -171,12 +171,14 @@ bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
     HostFrame frame;
     std::string path;
     if (space == std::string::npos || !ParseCount(arg.substr(0, space), &n) || n > 0xFFFFFFFFll)
-      return Fail("@save wants SSRC FILE");
+      return UsageError("@save wants SSRC FILE: " + arg);
+    const std::string file = Trim(arg.substr(space + 1));
+    if (!host_->ResolvePath(file, &path)) {
+      return UsageError("@save cannot write " + file + ": " + host_->PathRefusal(file));
+    }
     auto it = dest_by_ssrc_.find(static_cast<uint32_t>(n));
     if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame))
       return Fail("no frame was put for ssrc " + arg.substr(0, space));
-    if (!host_->ResolvePath(Trim(arg.substr(space + 1)), &path))
-      return Fail("refused path " + arg.substr(space + 1));
     std::string why;
     if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return UsageError(why);
     return WritePngFile(path, frame) || Fail("could not write " + path);
@@ -247,7 +249,7 @@ void ScriptRunner::AddNotification(const Json::Value& notification) {
 
 bool ScriptRunner::ExpectNotification(const std::string& arg) {
   Json::Value want;
-  if (!ParseJson(arg, &want)) return Fail("@expect_notification wants JSON: " + arg);
+  if (!ParseJson(arg, &want)) return UsageError("@expect_notification wants JSON: " + arg);
   Json::Value got;
   const bool arrived = host_->loop().RunUntil(
       [&] {
@@ -269,13 +271,17 @@ bool ScriptRunner::ExpectNotification(const std::string& arg) {
 bool ScriptRunner::Voice(const std::string& arg) {
   const size_t space = arg.find(' ');
   std::string in, out;
-  if (space == std::string::npos || !host_->ResolvePath(arg.substr(0, space), &in) ||
-      !host_->ResolvePath(Trim(arg.substr(space + 1)), &out)) {
-    return Fail("@voice wants IN OUT, both under the root: " + arg);
+  if (space == std::string::npos) return UsageError("@voice wants IN OUT: " + arg);
+  const std::string in_name = arg.substr(0, space), out_name = Trim(arg.substr(space + 1));
+  if (!host_->ResolvePath(in_name, &in)) {
+    return UsageError("@voice cannot read " + in_name + ": " + host_->PathRefusal(in_name));
+  }
+  if (!host_->ResolvePath(out_name, &out)) {
+    return UsageError("@voice cannot write " + out_name + ": " + host_->PathRefusal(out_name));
   }
   if (!voice_handler_) return Fail("@voice: this host has no voice path");
-  // The input is read whole before the output is written, so it counts for
-  // this directive alone.
+  // The input is streamed while the output is written, and the directive
+  // ends with it: it is in the table for this directive alone.
   JobFileTable& files = host_->files();
   const JobFileTable::Id input = files.AddInput("the @voice input", in);
   std::string why;

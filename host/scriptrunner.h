@@ -19,10 +19,10 @@
 //   @expect_notification JSON  the next effect notification equals JSON
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
-// returns 1. A malformed directive also counts as a failure. An unknown
-// directive, or a message with text after its JSON (which the module would
-// drop without a word), stops the script before it is sent: Run returns 2,
-// as for other usage errors.
+// returns 1. An unknown or malformed directive (@frames abc, a path that
+// leaves the root), or a message with text after its JSON (which the module
+// would drop without a word), stops the script before it is sent: Run
+// returns 2, as for other usage errors.
 // A directive whose output is a file of the host's table (the script, an open
 // y4m source, an open sink's file, @voice's own input) is refused with both
 // names: nothing is written, the script ends there and Run returns 2.

@@ -11,14 +11,19 @@
 namespace host {
 
 bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* in, OutputFile* out,
-                 const std::string& out_path, const std::function<bool(const VoiceProgress&)>& after_frame, VoiceProgress* done,
+                 const std::string& out_path, int64_t max_frames,
+                 const std::function<bool(const VoiceProgress&)>& after_frame, VoiceProgress* done,
                  std::string* error) {
   *done = VoiceProgress();
   const int32_t per_channel = in->sample_rate() / 100;
   const size_t channels = in->channels() == 2 ? 2 : 1;
+  // A writer that cannot seek back (a pipe) states the length ahead: the
+  // part that will run, not the whole sound.
+  int64_t length = in->frames();
+  if (length >= 0 && max_frames >= 0) length = std::min(length, max_frames * per_channel);
   WaveWriter writer;
   const bool keep = out != nullptr;
-  if (keep && !writer.Open(out, in->sample_rate(), static_cast<int32_t>(channels), in->frames())) {
+  if (keep && !writer.Open(out, in->sample_rate(), static_cast<int32_t>(channels), length)) {
     *error = "cannot write " + out_path + ": " + writer.error();
     return false;
   }
@@ -39,7 +44,7 @@ bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* 
         return false;  // the writer discards its new file
       }
       if (after_frame && !after_frame(*done)) break;
-      if (count < static_cast<size_t>(per_channel)) break;
+      if (count < static_cast<size_t>(per_channel) || done->frames == max_frames) break;
     }
   }
   if (keep && !writer.Finish()) {
@@ -56,12 +61,13 @@ bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* 
 }
 
 bool ProcessVoiceFile(effects::MediaProcessor* processor, uint32_t ssrc, const std::string& in_path,
-                      const std::string& out_path, std::string* error) {
+                      const std::string& out_path, std::string* error, std::string* warning) {
   WaveReader in;
   if (!in.Open(in_path, error)) return false;
+  *warning = in.warning();
   VoiceProgress done;
   OutputFile out(out_path);
-  const bool ok = StreamVoice(processor, ssrc, &in, &out, out_path, nullptr, &done, error);
+  const bool ok = StreamVoice(processor, ssrc, &in, &out, out_path, -1, nullptr, &done, error);
   // A sound damaged part-way still keeps what came before the damage.
   if (done.written && !out.Commit()) {
     *error = "cannot write " + out_path + ": " + out.error();

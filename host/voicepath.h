@@ -31,19 +31,22 @@ struct VoiceProgress {
 
 // Streams `in` through the voice path into the partial file of `out`, named
 // `out_path` in messages (null: the result is not kept); the caller commits
-// or discards it. `after_frame` runs after each frame (the job drains the
-// page and shows its progress there); returning false stops after that
-// frame, and what was done is written. False with one line in `error` when
+// or discards it. At most `max_frames` 10 ms frames run (-1: the whole
+// sound), and the result's header gives the length that is written.
+// `after_frame` runs after each frame (the job drains the page and shows its
+// progress there); returning false stops after that frame, and what was done
+// is written. False with one line in `error` when
 // the output cannot be written or the input is damaged part-way (what came
 // before it is written).
 [[nodiscard]] bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* in,
-                               OutputFile* out, const std::string& out_path,
+                               OutputFile* out, const std::string& out_path, int64_t max_frames,
                                const std::function<bool(const VoiceProgress&)>& after_frame,
                                VoiceProgress* done, std::string* error);
 
-// The same from the file `in_path`, without progress.
+// The same from the file `in_path`, without progress; what the reader warns
+// of (a size taken as "to the end", wavefile.h) goes to `warning`.
 [[nodiscard]] bool ProcessVoiceFile(effects::MediaProcessor* processor, uint32_t ssrc, const std::string& in_path,
-                                    const std::string& out_path, std::string* error);
+                                    const std::string& out_path, std::string* error, std::string* warning);
 
 }  // namespace host
 

@@ -125,6 +125,7 @@ struct WaveLayout {
   int32_t sample_rate = 0;
   int32_t channels = 0;
   int64_t data_bytes = -1;  // -1: to the end of a stream
+  std::string warning;      // a size taken as "to the end" of a file; empty: none
 };
 
 // Walks the chunks up to the samples, which the source is then at.
@@ -141,9 +142,20 @@ bool ReadWaveHeader(ChunkSource* source, WaveLayout* layout, std::string* error)
   for (;;) {
     uint8_t chunk[8];
     if (source->Read(chunk, sizeof(chunk)) != sizeof(chunk)) break;
-    const uint32_t length = Le32(chunk + 4);
+    const uint32_t size = Le32(chunk + 4);
     const bool is_data = std::memcmp(chunk, "data", 4) == 0;
-    const bool to_the_end = is_data && source->left() < 0 && (length == 0 || length == kUnknownSize);
+    const bool unknown = is_data && (size == 0 || size == kUnknownSize);
+    const bool to_the_end = unknown && source->left() < 0;
+    // A writer that could not seek back (our own on a pipe too) leaves 0 or
+    // 0xFFFFFFFF; saved to a file, that is still "to the end": refused as a
+    // chunk past the end, or read as no sound, it would be lost.
+    uint64_t length = size;
+    if (unknown && source->left() >= 0 && static_cast<uint64_t>(source->left()) != size) {
+      length = static_cast<uint64_t>(source->left());
+      layout->warning = "the data chunk gives its size as " + std::string(size == 0 ? "0" : "0xFFFFFFFF") +
+                        " (a writer that could not seek back); the samples are read to the end of the file (" +
+                        std::to_string(length) + " bytes)";
+    }
     if (source->left() >= 0 && length > static_cast<uint64_t>(source->left())) {
       *error = "a chunk runs past the end of the file";
       return false;
@@ -186,7 +198,7 @@ bool ReadWaveHeader(ChunkSource* source, WaveLayout* layout, std::string* error)
       }
       layout->sample_rate = static_cast<int32_t>(rate);
       layout->channels = channels;
-      layout->data_bytes = to_the_end ? -1 : int64_t{length};
+      layout->data_bytes = to_the_end ? -1 : static_cast<int64_t>(length);
       return true;
     } else if (!source->Skip(length)) {
       *error = "a chunk runs past the end of the file";
@@ -204,10 +216,11 @@ void SamplesFromBytes(const uint8_t* bytes, size_t count, int16_t* samples) {
 
 }  // namespace
 
-bool ParseWave(const uint8_t* data, size_t size, WaveData* wave, std::string* error) {
+bool ParseWave(const uint8_t* data, size_t size, WaveData* wave, std::string* error, std::string* warning) {
   MemorySource source(data, size);
   WaveLayout layout;
   if (!ReadWaveHeader(&source, &layout, error)) return false;
+  if (warning != nullptr) *warning = layout.warning;
   const size_t frames = static_cast<size_t>(layout.data_bytes) / (2u * static_cast<size_t>(layout.channels));
   wave->sample_rate = layout.sample_rate;
   wave->channels = layout.channels;
@@ -242,6 +255,7 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
   path_ = path;
   read_ = 0;
   error_.clear();
+  warning_.clear();
   file_ = OpenInputStream(path);
   if (file_ == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
@@ -256,6 +270,7 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
   sample_rate_ = layout.sample_rate;
   channels_ = layout.channels;
   frames_ = layout.data_bytes < 0 ? -1 : layout.data_bytes / (2 * channels_);
+  if (!layout.warning.empty()) warning_ = path + ": " + layout.warning;
   return true;
 }
 

@@ -24,7 +24,11 @@ struct WaveData {
   std::vector<int16_t> samples;  // interleaved; a whole number of sample frames
 };
 
-[[nodiscard]] bool ParseWave(const uint8_t* data, size_t size, WaveData* wave, std::string* error);
+// A data chunk that gives its size as 0 or 0xFFFFFFFF (a writer that could
+// not seek back) runs to the end of the bytes, and `warning` (when given)
+// says so; else it is empty.
+[[nodiscard]] bool ParseWave(const uint8_t* data, size_t size, WaveData* wave, std::string* error,
+                             std::string* warning = nullptr);
 std::string WaveBytes(const WaveData& wave);
 // False (with the reason in `error` when given) when the file cannot be
 // written; a file already at the path then stays as it was.
@@ -33,10 +37,12 @@ std::string WaveBytes(const WaveData& wave);
 
 // A WAVE file (standard input through the descriptor the program has) read
 // a block at a time: Open reads and checks the chunks before the samples,
-// Read hands out the samples. A pipe's data chunk that gives its size as 0
-// or 0xFFFFFFFF (a writer that could not seek back) runs to the stream's
-// end; any other size is the sound's length, and a stream that ends before
-// it is damaged (error()).
+// Read hands out the samples. A data chunk that gives its size as 0 or
+// 0xFFFFFFFF (a writer that could not seek back) runs to the stream's end;
+// in a regular file, whose end is known, warning() then says so (a size of 0
+// with nothing after it is an empty sound, without a word). Any other size
+// is the sound's length, and a stream that ends before it is damaged
+// (error()).
 class WaveReader {
  public:
   WaveReader() = default;
@@ -54,6 +60,8 @@ class WaveReader {
   // the end or at damage, 0 after the last. error() tells damage from the end.
   size_t Read(int16_t* samples, size_t count);
   const std::string& error() const { return error_; }
+  // "PATH: reason" when Open took a size as "to the end"; else empty.
+  const std::string& warning() const { return warning_; }
 
  private:
   FILE* file_ = nullptr;
@@ -64,6 +72,7 @@ class WaveReader {
   int64_t read_ = 0;
   std::vector<uint8_t> bytes_;  // reused from block to block
   std::string error_;
+  std::string warning_;
 };
 
 // A WAVE file written a block at a time to its partial file (outputfile.h),

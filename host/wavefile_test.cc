@@ -1,5 +1,9 @@
 #include "host/wavefile.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,51 @@ TEST(WaveFile, RefusesWhatTheVoicePathCannotTakeWithAReason) {
     EXPECT_FALSE(Parse(c.bytes, &wave, &error)) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+// A writer that could not seek back leaves 0 or 0xFFFFFFFF as the data
+// size; in a file, whose end is known, the samples run to it, with a
+// warning. A size of 0 with nothing after it is an empty sound, said nothing of.
+TEST(WaveFile, ASizeOfZeroOrAllOnesRunsToTheEndOfTheFile) {
+  const struct {
+    int64_t claimed;
+    size_t data_bytes;  // present after the header
+    size_t samples;
+    const char* warning;  // in the warning; null: none
+  } rows[] = {
+      {0xFFFFFFFF, 8, 4, "gives its size as 0xFFFFFFFF (a writer that could not seek back); the samples are read "
+                         "to the end of the file (8 bytes)"},
+      {0, 6, 3, "gives its size as 0 ("},
+      {0, 0, 0, nullptr},
+      {8, 8, 4, nullptr},
+  };
+  const std::string path = ::testing::TempDir() + "/wave_to_the_end_" + std::to_string(::getpid()) + ".wav";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.claimed) + " " + std::to_string(row.data_bytes));
+    const std::string bytes = Wave(1, 1, 8000, 16, row.data_bytes, row.claimed);
+    WaveData wave;
+    std::string error, warning;
+    ASSERT_TRUE(ParseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &wave, &error, &warning))
+        << error;
+    EXPECT_EQ(row.samples, wave.samples.size());
+    EXPECT_EQ(row.warning == nullptr, warning.empty()) << warning;
+    if (row.warning != nullptr) {
+      EXPECT_NE(std::string::npos, warning.find(row.warning)) << warning;
+    }
+
+    std::ofstream(path, std::ios::binary) << bytes;
+    WaveReader reader;
+    ASSERT_TRUE(reader.Open(path, &error)) << error;
+    std::vector<int16_t> samples(16);
+    EXPECT_EQ(row.samples, reader.Read(samples.data(), samples.size()));
+    EXPECT_EQ("", reader.error());
+    EXPECT_EQ(static_cast<int64_t>(row.samples), reader.frames());
+    EXPECT_EQ(row.warning == nullptr, reader.warning().empty()) << reader.warning();
+    if (row.warning != nullptr) {
+      EXPECT_EQ(0u, reader.warning().rfind(path + ": the data chunk gives its size as ", 0)) << reader.warning();
+    }
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

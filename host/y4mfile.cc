@@ -16,6 +16,37 @@ namespace {
 
 constexpr int32_t kMaxSide = 8192;
 constexpr int32_t kSlowestFrameSeconds = 3600;
+// The header line's bound: far above any real header (tags of a few dozen
+// bytes), so that a stream that is no clip is not read whole as one line.
+constexpr size_t kMaxHeaderLine = 64 * 1024;
+const char kMagic[] = "YUV4MPEG2";
+constexpr size_t kMagicSize = sizeof(kMagic) - 1;
+
+// Why the clip's first line is no header, or empty when it is one: one
+// reason each for a file that does not start with the magic word, one that
+// ends inside the line and a line past the bound.
+std::string ReadHeaderLine(FILE* file, std::string* line) {
+  const std::string no_header = "not a YUV4MPEG2 clip (no \"YUV4MPEG2\" header line)";
+  line->clear();
+  for (;;) {
+    // What the file holds so far is no header whatever follows.
+    if (line->size() <= kMagicSize && line->compare(0, std::string::npos, kMagic, line->size()) != 0) {
+      return no_header;
+    }
+    const int c = std::fgetc(file);
+    if (c == '\n') return line->size() >= kMagicSize ? "" : no_header;
+    if (c == EOF) {
+      if (std::ferror(file)) return std::string("the header cannot be read: ") + std::strerror(errno);
+      if (line->empty()) return "not a YUV4MPEG2 clip (the file is empty)";
+      return "the header line is cut short: the file ends after its " + std::to_string(line->size()) +
+             " byte(s), before the line's end (a newline)";
+    }
+    if (line->size() >= kMaxHeaderLine) {
+      return "the header line is longer than " + std::to_string(kMaxHeaderLine) + " bytes without its end";
+    }
+    line->push_back(static_cast<char>(c));
+  }
+}
 
 // Reads one line (without its '\n') of at most `limit` bytes.
 bool ReadLine(FILE* file, std::string* line, size_t limit) {
@@ -103,10 +134,9 @@ bool Y4mReader::Open(const std::string& path) {
   file_ = OpenInputStream(path);
   if (!file_) return Fail(std::strerror(errno));
   std::string header;
-  if (!ReadLine(file_, &header, 1024) || header.rfind("YUV4MPEG2", 0) != 0) {
-    return Fail("not a YUV4MPEG2 clip (no \"YUV4MPEG2\" header line)");
-  }
-  size_t pos = 9;
+  const std::string bad_header = ReadHeaderLine(file_, &header);
+  if (!bad_header.empty()) return Fail(bad_header);
+  size_t pos = kMagicSize;
   while (pos < header.size()) {
     size_t next = header.find(' ', pos + 1);
     std::string token = header.substr(pos + 1, next == std::string::npos ? std::string::npos

@@ -26,6 +26,7 @@
 #include "base/logging.h"
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "host/e2e/hostcall.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
@@ -91,10 +92,25 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
       {{"frobnicate"}, 2, "unknown command frobnicate"},
+      // An empty value (an unset shell variable) is no file: not the default
+      // clip, and no output silently dropped.
+      {{"run", "--in", ""}, 2, "--in is given an empty value; name a file, or leave --in out"},
+      {{"run", "--out="}, 2, "--out is given an empty value"},
+      {{"run", "--png", ""}, 2, "--png is given an empty value"},
+      {{"run", "--contact", ""}, 2, "--contact is given an empty value"},
+      {{"run", "--log", ""}, 2, "--log is given an empty value"},
+      {{"run", "--audio-in", ""}, 2, "--audio-in is given an empty value"},
+      {{"run", "--audio-in", "x.wav", "--audio-out", ""}, 2, "--audio-out is given an empty value"},
+      {{"run", "--notifications", ""}, 2, "--notifications is given an empty value"},
+      {{"run", "--truth", ""}, 2, "--truth is given an empty value"},
+      {{"run", "--www", ""}, 2, "--www is given an empty value; name a folder"},
+      {{"run", "--face-finder", ""}, 2, "--face-finder is given an empty value"},
+      {{"run", "--face-landmarker", ""}, 2, "--face-landmarker is given an empty value"},
+      {{"script", "-", "--root", ""}, 2, "--root is given an empty value"},
   };
   for (const auto& row : rows) {
     const Outcome o = Host(row.args);
-    SCOPED_TRACE(row.args.back());
+    SCOPED_TRACE(row.text);
     EXPECT_EQ(row.status, o.status);
     if (row.status == 0) {
       EXPECT_NE(std::string::npos, o.out.find("usage:")) << o.out;
@@ -116,28 +132,52 @@ TEST(CommandLine, ScriptReadsStandardInput) {
 }
 
 // A message with text after its JSON (which the module's parser would drop
-// unseen) and an unknown directive are usage errors: the script stops at
-// that line, named, with nothing of it sent, and exits 2. A line that is no
-// JSON at all still goes to the module, whose error reply it tests.
+// unseen), an unknown directive and a malformed one are usage errors: the
+// script stops at that line, named, with nothing of it sent, and exits 2. A
+// line that is no JSON at all still goes to the module, whose error reply it
+// tests. A sink whose path is refused gets the page's reply, and the host's
+// line says why.
 TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
+  auto sink = [](const std::string& dest) {
+    return "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"" + dest +
+           "\",\"ssrc\":1}\n@expect {\"message_type\":\"error\",\"error_type\":\"stream_dest_failed\",\"ssrc\":1,"
+           "\"result\":-4}\n";
+  };
+  const std::string inside = (std::filesystem::current_path() / "inside.y4m").string();
   const struct {
-    const char* script;
+    std::string script;
     int status;
-    const char* err;
+    std::string err;
   } rows[] = {
       {"{\"message_type\":\"get_info\"}\n"
        "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"null:\",\"ssrc\":1} ,x\n"
        "{\"message_type\":\"get_info\"}\n",
        2, "line 2: text after the message's JSON, so it is not sent: ,x"},
       {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
+      {"@frames abc\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @frames wants a count: abc"},
+      {"@expect {\"message_type\"\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect wants JSON"},
+      {"@save 1 ../x.png\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: @save cannot write ../x.png: it leaves the --root folder (\"..\")"},
+      {"@voice in.wav /x.wav\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: @voice cannot write /x.wav: it is an absolute path"},
       {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
+      {sink("y4m:../x.y4m"), 0, "line 1: cannot open the sink y4m:../x.y4m: it leaves the --root folder (\"..\")"},
+      {sink("png:../f%d.png"), 0, "line 1: cannot open the sink png:../f%d.png: it leaves the --root folder"},
+      {sink("y4m:" + inside), 0,
+       "line 1: cannot open the sink y4m:" + inside + ": it is an absolute path (paths are relative to the --root "
+       "folder .)"},
+      {sink("y4m:no_such_folder/x.y4m"), 0,
+       "line 1: cannot open the sink y4m:no_such_folder/x.y4m: ./no_such_folder/x.y4m: No such file or directory"},
+      {sink("png:no_such_folder/f%d.png"), 0,
+       "line 1: cannot open the sink png:no_such_folder/f%d.png: its folder ./no_such_folder does not exist"},
+      {sink("png:f%s.png"), 0, "line 1: cannot open the sink png:f%s.png: its pattern takes one %d or %0Nd"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.script);
     const Outcome o = Host({"script", "-"}, row.script);
     EXPECT_EQ(row.status, o.status) << o.err;
-    if (row.status == 0) continue;
     EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
+    if (row.status == 0) continue;
     EXPECT_EQ(std::string::npos, o.out.find("register_success")) << o.out;
     // The lines after it do not run: one get_info answer at most.
     const size_t info = o.out.find("\"info\"");
@@ -151,18 +191,22 @@ TEST(CommandLine, EffectListsThatCannotRunAreNamedBeforeTheClip) {
   const struct {
     const char* effects;
     std::vector<const char*> texts;
+    const char* each_frame = "{}";
   } rows[] = {
       // The parser's own position and reason.
       {"sepia={bad json", {"properties of sepia are not valid JSON", "Line 1, Column 2"}},
       {R"(sepia;vignetting={"size":0.35 "x":1})", {"properties of vignetting", "Line 1, Column 14"}},
       {"grain=[1]", {"properties of grain are not a JSON object: [1]"}},
+      {"face_data", {"properties of --each-frame are not valid JSON", "Line 1, Column 18"},
+       R"({"get_face_data":tru})"},
+      {"face_data", {"properties of --each-frame are not a JSON object: [true]"}, "[true]"},
       // The names on offer come with the refusal.
       {"sepia;sepai", {"unknown effect \"sepai\"", "the module offers:", " sepia", " grain"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effects);
-    const Outcome o =
-        Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "2", "--fast"});
+    const Outcome o = Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "2", "--fast",
+                            "--each-frame", row.each_frame});
     EXPECT_EQ(2, o.status);
     EXPECT_EQ(std::string::npos, o.err.find("usage:"));
     EXPECT_EQ("", o.out);  // no clip, so no summary
@@ -201,10 +245,9 @@ class LogLines : public ::testing::Test {
 };
 
 // Values the job would take without a word get one: a second value of a
-// single-valued option is refused before anything runs (one clip would be
-// lost); the others run, with a warning line that names what is odd, and a
-// face effect that found no face says so in the summary, with the models'
-// hint.
+// single-valued option (or a second file for one --resource key) is refused
+// before anything runs (one clip would be lost); the others run, with a
+// warning line that names what is odd.
 TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
   const std::string a = (dir_ / "a.y4m").string(), b = (dir_ / "b.y4m").string();
   const std::string wav = (dir_ / "voice.wav").string();
@@ -221,15 +264,14 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
   } rows[] = {
       {{"--out", a, "--out", b}, 2, "--out is given twice; give it once", nullptr},
       {{"--frames", "2", "--frames", "3"}, 2, "--frames is given twice", nullptr},
+      {{"--resource", "k=x.png", "--resource", "k=y.png"}, 2,
+       "--resource k is given twice (x.png and y.png); give each key once", nullptr},
       {{"--verbose", "--quiet"}, 0, "--verbose and --quiet together", nullptr},
       {{"--png", (dir_ / "f_%d.y4m").string()}, 0, "writes PNG data whatever the name", nullptr},
       {{"--effects", "face_overlay"}, 0, "face_overlay has no \"resource\"", nullptr},
       {{"--effects", "replace_background", "--detector", "scene"}, 0, "replace_background has no \"resource\"",
        nullptr},
       {{"--in", "none", "--audio-in", wav, "--effects", "sepia"}, 0, "reaches no voice effect", nullptr},
-      {{"--in", "gen:320x240;scene=face", "--effects", "blur_face"}, 0, "",
-       "no face found in any of the 2 frame(s) the face detector analysed, so the face effects did nothing (the "
-       "default models are for real faces; the generated scenes take --face-models synthetic)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args.front() + " " + row.args.back());
@@ -244,6 +286,25 @@ TEST_F(LogLines, ValuesTakenSilentlyAreNamed) {
       EXPECT_FALSE(std::filesystem::exists(b));
     }
   }
+}
+
+// A face effect that found no face says so in the summary, with the models'
+// hint; one that found a face does not.
+TEST_F(LogLines, AFaceEffectThatFoundNoFaceSaysSo) {
+  // Without the fetched face data the default pair is the synthetic one,
+  // which finds the generated face.
+  if (!DefaultFaceModels().real) {
+    GTEST_SKIP() << "this build embeds the synthetic face models (no fetched face data: scripts/fetch-face-data, "
+                    "then rebuild)";
+  }
+  const Outcome none = Host({"run", "--in", "gen:320x240;scene=face", "--frames", "2", "--fast", "--effects",
+                             "blur_face"});
+  EXPECT_EQ(0, none.status) << none.err;
+  EXPECT_NE(std::string::npos,
+            none.out.find("no face found in any of the 2 frame(s) the face detector analysed, so the face effects "
+                          "did nothing (the default models are for real faces; the generated scenes take "
+                          "--face-models synthetic)"))
+      << none.out;
   // A face found: no such note.
   const Outcome found = Host({"run", "--in", "gen:320x240;scene=face", "--frames", "2", "--fast", "--effects",
                               "blur_face", "--face-models", "synthetic"});
@@ -655,7 +716,14 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
        "is damaged: frame 2 is cut short (44 of 192 bytes) (2 frame(s) read before it)", 2},
       {"marker.y4m", header + frame + "FRAMX\n" + frame.substr(6) + frame, 2,
        "is damaged: frame 1 does not start with FRAME (1 frame(s) read before it)", 1},
-      {"text.y4m", "hello\n", 2, "not a YUV4MPEG2 clip", -1},
+      {"text.y4m", "hello\n", 2, "not a YUV4MPEG2 clip (no \"YUV4MPEG2\" header line)", -1},
+      {"empty.y4m", "", 2, "not a YUV4MPEG2 clip (the file is empty)", -1},
+      // Headers that start as a clip's say what is wrong with them.
+      {"long.y4m", "YUV4MPEG2 W16 H8 X" + std::string(200 * 1024, 'x') + "\n" + frame, 2,
+       "the header line is longer than 65536 bytes without its end", -1},
+      {"unended.y4m", header.substr(0, header.size() - 1), 2,
+       "the header line is cut short: the file ends after its 39 byte(s), before the line's end (a newline)", -1},
+      {"cut_header.y4m", header.substr(0, 20), 2, "the file ends after its 20 byte(s)", -1},
       {"c444.y4m", "YUV4MPEG2 W16 H8 C444\n" + frame, 2, "colour space C444 is not supported", -1},
       {"zero.y4m", "YUV4MPEG2 W0 H8\n" + frame, 2, "the frame size is missing, zero or larger than 8192", -1},
       {"header.y4m", header, 2, "the clip " + Path("header.y4m") + " holds no frame; nothing was written", -1},

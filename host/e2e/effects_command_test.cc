@@ -119,8 +119,10 @@ TEST(EffectsCommand, DescribesTheEffectsAsTheyBehave) {
     const char* size;
   } rows[] = {
       {"resize", {"a 4:3 frame at 320 x 180 becomes 278 x 207"}, "resize", "278x207"},
-      {"crop_face", {"keeping its aspect, to the area of width x height", "a 4:3 one 138 x 104"}, "crop_face",
-       "138x104"},
+      {"crop_face",
+       {"keeping its aspect, to the area of width x height", "a 4:3 one 138 x 104",
+        "except where it reaches past the frame's right or bottom edge, which clips it"},
+       "crop_face", "138x104"},
       {"color_temp", {"Raises red and blue alike", "green by a quarter of that"}, nullptr, nullptr},
       {"convolution", {"a flat list of kernel_width x kernel_height numbers, row by row"}, nullptr, nullptr},
       {"color_matrix", {"a flat list of 12 numbers, three rows of four"}, nullptr, nullptr},
@@ -315,15 +317,27 @@ TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
   }
 }
 
-// --each-frame goes to every effect of the chain after each frame: a key
-// none of them reads is named once, as a property warning.
+// --each-frame goes to every effect of the chain's video stream after each
+// frame: a key none of them reads is named once, as a property warning. A
+// voice effect is not on that stream and gets none (the module would log
+// that it finds no such effect, every frame).
 TEST(EffectsCommand, RunWarnsOfEachFrameKeysNoEffectReads) {
+  const e2e::TestFolder folder("me_each_frame");
+  const std::string log = (folder.path() / "module.log").string();
+  const std::string sound = (folder.path() / "sound.wav").string();
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(1600, 100);
+  ASSERT_TRUE(WriteWaveFile(sound, wave));
   const struct {
     const char* effects;
     const char* each_frame;
     const char* warning;  // "" for none
+    bool with_sound = false;  // --audio-in too
   } rows[] = {
       {"face_data;sepia", R"({"get_face_data":true})", ""},
+      {R"(face_data;pitch_shift={"shift_amounts":[1]})", R"({"get_face_data":true})", "", true},
       {"face_data;sepia", R"({"get_face_dat":true})",
        "no effect of the chain reads the --each-frame property \"get_face_dat\" (its effects read: get_face_data)"},
       // A meta effect takes only its own keys: its sub-effects never see it.
@@ -334,9 +348,14 @@ TEST(EffectsCommand, RunWarnsOfEachFrameKeysNoEffectReads) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.effects) + " " + row.each_frame);
-    const Outcome o = Host({"run", "--effects", row.effects, "--in", "gen:16x8", "--frames", "3", "--fast",
-                            "--quiet", "--each-frame", row.each_frame});
+    std::vector<std::string> args = {"run",    "--effects", row.effects, "--in",         "gen:16x8",    "--frames", "3",
+                                     "--fast", "--quiet",   "--log",     log, "--each-frame", row.each_frame};
+    if (row.with_sound) args.insert(args.end(), {"--audio-in", sound});
+    const Outcome o = Host(args);
     EXPECT_EQ(0, o.status) << o.err;
+    std::ifstream file(log);
+    const std::string logged((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(Has(logged, "Could not find an effect")) << logged;
     const std::string line = std::string("media_effects_host run: warning: ") + row.warning;
     if (*row.warning == 0) {
       EXPECT_FALSE(Has(o.err, "--each-frame")) << o.err;

@@ -51,7 +51,8 @@ class RunInputsTest : public ::testing::Test {
 
 // A picture served from --www draws with exit 0 and no word of a missing
 // HTTP version; a load the folder cannot serve fails the job (1) and the
-// summary names its path and why.
+// summary names its path and why. The file system's root is a folder like
+// any other.
 TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
   PutPicture("www/ring.png");
   PutPicture("outside/secret.png");
@@ -62,36 +63,43 @@ TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
     std::ofstream(Path("www/big.png"), std::ios::binary).flush();
     std::filesystem::resize_file(Path("www/big.png"), effects::kDefaultMaxBodyBytes + 1);
   }
+  const std::string ring = std::filesystem::absolute(Path("www/ring.png")).lexically_normal().string();
   const struct {
-    const char* path;
+    std::string path;
     int status;
-    const char* named;  // in the summary; empty: no failed load
+    std::string named;  // in the summary; empty: no failed load
+    std::string www = "www";
   } rows[] = {
       {"/ring.png", 0, ""},
       {"/none.png", 1, "/none.png (404: no such file in the folder)"},
       {"/link.png", 1, "/link.png (404: a link to a file outside the folder)"},
       {"/folder.png", 1, "/folder.png (404: not a file)"},
       {"/big.png", 1, "/big.png (its 67108865 bytes are over the module's limit of 64 MiB for a load)"},
+      {"/", 1, "/ (404: not a file)"},
+      {"ring.png", 1, "ring.png (the path does not start with \"/\")"},
+      {ring, 0, "", "/"},
+      {"/", 1, "/ (404: not a file)", "/"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.path);
+    SCOPED_TRACE(row.path + " from " + row.www);
     const std::string effect = std::string(R"(static_overlay={"resource":{"key":"r","host":"localhost","path":")") +
                                row.path + R"(","type":"image","secure":false}})";
-    const Outcome run = Host({"run", "--in", "gen:32x32", "--frames", "2", "--fast", "--www", Path("www"), "--out",
+    const std::string www = row.www == "/" ? "/" : Path(row.www);
+    const Outcome run = Host({"run", "--in", "gen:32x32", "--frames", "2", "--fast", "--www", www, "--out",
                               Path("clip.y4m"), "--effects", effect});
     EXPECT_EQ(row.status, run.status) << run.err;
     EXPECT_FALSE(Has(run.err, "missing version info")) << run.err;
-    if (row.named[0] == '\0') {
+    if (row.named.empty()) {
       EXPECT_FALSE(Has(run.out, "URL load")) << run.out;
     } else {
-      EXPECT_TRUE(Has(run.out, std::string("1 URL load(s) from --www failed: ") + row.named)) << run.out;
-      EXPECT_TRUE(Has(run.err, std::string("media_effects_host run: URL load of ") + row.named)) << run.err;
+      EXPECT_TRUE(Has(run.out, "1 URL load(s) from --www failed: " + row.named)) << run.out;
+      EXPECT_TRUE(Has(run.err, "media_effects_host run: URL load of " + row.named)) << run.err;
     }
   }
 }
 
 // script --root serves no link out of its folder either: the load gets a
-// 404 and the host says so.
+// 404 and the host says so. --root / serves the file system's files.
 TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
   PutPicture("outside/secret.png");
   std::filesystem::create_symlink(dir_ / "outside" / "secret.png", dir_ / "www" / "link.png");
@@ -103,6 +111,14 @@ TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
   EXPECT_TRUE(Has(run.err, "media_effects_host script: URL load of /link.png (404: a link to a file outside the folder)"))
       << run.err;
   EXPECT_TRUE(Has(run.out, "Unable to create resource 's'.")) << run.out;
+
+  const std::string secret = std::filesystem::absolute(Path("outside/secret.png")).lexically_normal().string();
+  const Outcome root = Host({"script", "-", "--root", "/"},
+                            R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
+                            R"({"key":"s","host":"localhost","path":")" +
+                                secret + R"(","type":"image"}}})" + "\n@run 200\n@quit\n");
+  EXPECT_FALSE(Has(root.err, "URL load of")) << root.err;
+  EXPECT_FALSE(Has(root.out, "Unable to create resource")) << root.out;
 }
 
 // A voice effect whose resource is no sound logs errors while the audio
