@@ -155,11 +155,6 @@ inline int SamplePair(const uint8_t* src, uint32_t pos) {
   return a[0] | a[((pos >> 9) & 0x7f) != 0] << 8;
 }
 
-inline int PairWeights(uint32_t pos) {
-  const int f = static_cast<int>((pos >> 9) & 0x7f);
-  return (f << 8) | (127 - f);
-}
-
 }  // namespace
 
 void ScaleFilterCols_SSSE3(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
