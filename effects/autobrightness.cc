@@ -22,7 +22,7 @@ void AdjustBrightness(uint8_t target_brightness, float max_auto_brightness,
   const uint8_t m = static_cast<uint8_t>(whole & 0xFF);
   const float b = *fields.brightness;
   const float d = static_cast<float>(int{target_brightness} - int{m});
-  float x = d * 0.003921569f;
+  float x = d / 255.0f;
   x = x + b;
   x = x * 0.1f;
   x = x + 0.9f * b;

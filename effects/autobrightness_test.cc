@@ -61,6 +61,26 @@ TEST(AutoBrightness, StepsTowardsTheTarget) {
   }
 }
 
+// The normalised error is a single-precision quotient by 255, to the bit: a
+// product by its rounded reciprocal differs in the last bit for these errors.
+TEST(AutoBrightness, ErrorIsDividedBy255) {
+  const struct {
+    float face;
+    float expected;
+  } cases[] = {
+      {124.0f, 0x1.34679cp-10f},  // error 3
+      {77.0f, 0x1.414142p-6f},    // error 50
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    StandIn s;
+    s.has_measurement = true;
+    s.face_brightness = c.face;
+    s.Step();
+    EXPECT_EQ(s.brightness, c.expected);
+  }
+}
+
 TEST(AutoBrightness, ClosedLoopPeriodsAndCrossedBounds) {
   StandIn s;
   s.Step();  // no measurement yet: nothing moves
