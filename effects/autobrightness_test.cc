@@ -61,15 +61,15 @@ TEST(AutoBrightness, StepsTowardsTheTarget) {
   }
 }
 
-// The normalised error is a single-precision quotient by 255, to the bit: a
-// product by its rounded reciprocal differs in the last bit for these errors.
-TEST(AutoBrightness, ErrorIsDividedBy255) {
+// The error is taken times the float nearest to 1/255, to the bit: a
+// quotient by 255 differs in the last bit for these errors.
+TEST(AutoBrightness, ErrorTimesTheRoundedReciprocal) {
   const struct {
     float face;
     float expected;
   } cases[] = {
-      {124.0f, 0x1.34679cp-10f},  // error 3
-      {77.0f, 0x1.414142p-6f},    // error 50
+      {124.0f, 0x1.34679ep-10f},  // error 3 (divided: 0x1.34679cp-10)
+      {77.0f, 0x1.414144p-6f},    // error 50 (divided: 0x1.414142p-6)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.face);
