@@ -22,6 +22,9 @@ void AdjustBrightness(uint8_t target_brightness, float max_auto_brightness,
   const uint8_t m = static_cast<uint8_t>(whole & 0xFF);
   const float b = *fields.brightness;
   const float d = static_cast<float>(int{target_brightness} - int{m});
+  // Exactly these steps in single precision, the error taken times the float
+  // nearest to 1/255 (not divided by 255: the two differ in the last bit for
+  // some errors, and the step is pinned to the bit).
   float x = d * 0.003921569f;
   x = x + b;
   x = x * 0.1f;

@@ -61,6 +61,26 @@ TEST(AutoBrightness, StepsTowardsTheTarget) {
   }
 }
 
+// The error is taken times the float nearest to 1/255, to the bit: a
+// quotient by 255 differs in the last bit for these errors.
+TEST(AutoBrightness, ErrorTimesTheRoundedReciprocal) {
+  const struct {
+    float face;
+    float expected;
+  } cases[] = {
+      {124.0f, 0x1.34679ep-10f},  // error 3 (divided: 0x1.34679cp-10)
+      {77.0f, 0x1.414144p-6f},    // error 50 (divided: 0x1.414142p-6)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face);
+    StandIn s;
+    s.has_measurement = true;
+    s.face_brightness = c.face;
+    s.Step();
+    EXPECT_EQ(s.brightness, c.expected);
+  }
+}
+
 TEST(AutoBrightness, ClosedLoopPeriodsAndCrossedBounds) {
   StandIn s;
   s.Step();  // no measurement yet: nothing moves

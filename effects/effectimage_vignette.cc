@@ -105,7 +105,9 @@ void EffectImage::CreateVignetteMask(const uint32_t* colour, const float centre[
 
 void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, int height,
                                      uint32_t* state) {
-  const uint32_t k = static_cast<uint32_t>(TruncateToInt(strength * 1024.0f));
+  // A 64-bit conversion taken as a 32-bit factor: strengths past 2^21 wrap
+  // rather than stop at a cap.
+  const uint32_t k = static_cast<uint32_t>(TruncateToInt64(strength * 1024.0f));
   const size_t W = static_cast<size_t>(width);
   std::memset(field, 0, W * 2 * sizeof(int16_t));
   uint32_t s = *state & 0xFFFF;

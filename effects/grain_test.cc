@@ -74,7 +74,7 @@ TEST(GrainRows, VectorRowMatchesPortable) {
 // upper neighbour's cells are visited.
 void ReferenceNoise(float strength, std::vector<uint16_t>* field, int width, int height,
                     uint32_t* state) {
-  const uint32_t k = static_cast<uint32_t>(static_cast<int>(strength * 1024.0f));
+  const uint32_t k = static_cast<uint32_t>(static_cast<int64_t>(strength * 1024.0f));
   const int64_t w = width, total = int64_t{width} * height;
   std::fill(field->begin(), field->begin() + 2 * width, 0);
   uint32_t s = *state & 0xFFFF;
@@ -107,7 +107,9 @@ TEST(GrainRows, NoiseFieldMatchesItsDefinition) {
   for (bool vectors : {false, true}) {
     if (!vectors) yuv::RestrictCpuFlags(0);
     for (const auto& size : sizes) {
-      for (float strength : {0.5f, 1.0f, 1e6f}) {
+      // 3e6 passes 2^31 after the scaling: its factor is the low 32 bits of
+      // the 64-bit value, not a capped one.
+      for (float strength : {0.5f, 1.0f, 1e6f, 3e6f, 5e9f}) {
         for (uint32_t seed : {0u, 2385u, 0xFFFFu}) {
           SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << " strength " << strength
                                           << " state " << seed << (vectors ? "" : " portable"));

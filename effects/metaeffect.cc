@@ -147,7 +147,8 @@ void MetaEffect::DestroySubEffect(Effect* effect) {
   Json::Value summary = SubEffectSummary(effect);
   summary["duration"] = effect->enabled_total();
   report_["removed"].append(summary);
-  effect->SignalNotification.disconnect(this);
+  // Still connected while it is destroyed: a nested meta effect sends its
+  // last report from its destructor, and that report belongs in ours.
   factory_->DestroyEffect(effect);
 }
 

@@ -121,6 +121,31 @@ TEST_F(Meta, NestingIsBoundedAndInnerReportsReachTheOuter) {
   EXPECT_NE(text.find("sub_effect_notify"), std::string::npos);
 }
 
+// A nested meta effect's last report, sent while it is destroyed, reaches
+// the outer report, whether it is removed, cleared or goes with the outer.
+TEST_F(Meta, ANestedMetaEffectsLastReportReachesTheOuter) {
+  const char* const kNested = R"({"init": [{"effect_handle": "in", "id": "meta_effect",
+      "properties": {"init": [{"effect_handle": "leaf", "id": "sepia"}]}}]})";
+  auto removed_leaf = [](const Json::Value& report) {
+    for (const Json::Value& n : report["sub_effect_notify"]) {
+      const Json::Value& inner = n["meta_effect_notify"];
+      if (n["effect_handle"] == "in" && inner["removed"][0]["effect_handle"] == "leaf") return true;
+    }
+    return false;
+  };
+  for (const char* end : {R"({"remove": [{"effect_handle": "in"}]})", R"({"clear": true})"}) {
+    SCOPED_TRACE(end);
+    meta_->Modify(MetaJson(kNested));
+    meta_->Modify(MetaJson(end));
+    EXPECT_EQ(reports_.seen.back()["removed"][0]["effect_handle"].asString(), "in");
+    EXPECT_TRUE(removed_leaf(reports_.seen.back()));
+  }
+  meta_->Modify(MetaJson(kNested));
+  factory_.DestroyEffect(meta_);
+  meta_ = nullptr;
+  EXPECT_TRUE(removed_leaf(reports_.seen.back()));
+}
+
 TEST_F(Meta, DestructionSendsTheLastReport) {
   meta_->Modify(MetaJson(R"({"init": [{"effect_handle": "t", "id": "tint"}]})"));
   factory_.DestroyEffect(meta_);

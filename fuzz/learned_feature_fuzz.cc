@@ -178,6 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       useDetector(*detector, image);
     }
     if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) fuzz_seed::scanFaces(*detector, image);
+    // The advanced detector once more as our face finder runs it: with the
+    // turned scans its owner may ask for.
+    if (auto* advanced = dynamic_cast<vlf_AdvancedDetector*>(object.get())) {
+      advanced->turnedScans(true);
+      fuzz_seed::scanFaces(*advanced, image);
+    }
     useClassifier<vlf_BinClassifier>(object.get(), image);
     useClassifier<vlf_BinSymClassifier>(object.get(), image);
   } catch (const ert_Error&) {

@@ -58,6 +58,11 @@ TEST_F(CpuFlagsTest, RestrictReachesTheAVX2Rows) {
   const int detected = TestCpuAVX2();
   EXPECT_NE(detected, kCpuFlagsUndetected);
   EXPECT_EQ(cpu_avx2.load(), detected);
+  if (detected == 0) {
+    // Every row below would compare 0 with 0.
+    GTEST_SKIP() << "no AVX2 on this machine (or its state is not saved): a restriction "
+                    "cannot be told from the detected word";
+  }
   struct Case {
     const char* name;
     int mask;

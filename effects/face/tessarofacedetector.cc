@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -90,6 +91,10 @@ bool TessaroFaceDetector::Init() {
       DeleteModules();
       return false;
     }
+    // Our finders' frontal channels cover a third of the roll range set
+    // below; their detector finds the rest on turned scans, which it makes
+    // only when asked.
+    AskTurnedScans(*face_finder_);
     UpdateSearchRange();
     if (face_finder_->canExecute("set roll")) {
       const float roll = kRollBound;

@@ -101,6 +101,32 @@ TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {
   EXPECT_FLOAT_EQ(shifter.shift_factors()[2], std::sqrt(2.0f));
 }
 
+// A voice whose bins all land beyond the top bin adds nothing but still
+// counts among the voices; a factor too large for an int target, infinite or
+// NaN is dropped the same way (no undefined conversion), and so are NaN or
+// infinite samples' phases.
+TEST(PitchShifter, VoicesBeyondTheTopBinAndNaNFactorsAreDropped) {
+  const std::vector<float> in = Sine(1024, 700, 16000, 0.5);
+  auto shifted = [&](float amount) {
+    PitchShifter shifter(16000);
+    shifter.SetShiftAmounts({0.0f, amount});
+    shifter.AddInput(in.data(), int(in.size()));
+    std::vector<float> out(896);
+    EXPECT_TRUE(shifter.GetOutput(out.data(), int(out.size())));
+    return out;
+  };
+  const std::vector<float> dropped = shifted(20.0f);  // 2^20: every target past the top
+  for (float amount : {25.0f, 30.0f, 1000.0f, float(INFINITY), float(NAN)}) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(shifted(amount), dropped);
+  }
+  PitchShifter shifter(16000);
+  std::vector<float> bad(256, float(NAN));
+  bad[7] = float(INFINITY);
+  shifter.AddInput(bad.data(), int(bad.size()));
+  EXPECT_EQ(shifter.queued_output(), 160u);
+}
+
 VoiceFrame Frame(std::vector<int16_t>* samples, int per_channel, int rate, bool stereo) {
   return VoiceFrame{samples->data(), per_channel, rate, stereo};
 }

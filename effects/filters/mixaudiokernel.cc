@@ -19,7 +19,9 @@ int64_t FloorToInt64(float v) {
   return static_cast<int64_t>(v);
 }
 
-// A clip value in resource sample frames.
+// A clip value in resource sample frames. The product is formed in 64 bits:
+// in 32 it overflows for a start or duration past 44.7 s at 48 kHz, and the
+// clip would then start or end somewhere else.
 int64_t ToFrames(int32_t value, int32_t units, int32_t rate) {
   if (units == MixAudioKernel::kMilliseconds) {
     return static_cast<int64_t>(rate) * value / 1000;

@@ -114,7 +114,10 @@ void PitchShifter::ProcessFrames() {
       float d = phase - last_phase_[k];
       last_phase_[k] = phase;
       d -= static_cast<float>(k) * expected_phase_advance_;
-      int32_t q = static_cast<int32_t>(d * 0.31830987f);
+      // |d| stays below 40 pi for finite samples; a NaN or infinite sample
+      // makes it NaN, whose conversion is undefined (the frame is NaN anyway).
+      const float turns = d * 0.31830987f;
+      int32_t q = std::isfinite(turns) ? static_cast<int32_t>(turns) : 0;
       q = q >= 0 ? q + (q & 1) : q - (q & 1);
       d -= static_cast<float>(kPi * q);
       analysis_frequency_[k] = (c1 * d + static_cast<float>(k)) * frequency_per_bin_;
@@ -131,8 +134,13 @@ void PitchShifter::ProcessFrames() {
       // low tone at 48 kHz). Only an unshifted voice keeps it, and with it
       // the input's own DC.
       for (int32_t k = s == 1.0f ? 0 : 1; k < half; ++k) {
-        const int32_t t = static_cast<int32_t>(static_cast<float>(k) * s);
-        if (t >= half || t < 0) continue;
+        // The target is checked as a float: a factor of about 2^25 or more
+        // (or infinity) takes it past the int range, and the conversion of
+        // such a value, or of NaN, is undefined. A NaN factor's bins all go,
+        // so the voice is dropped.
+        const float target = static_cast<float>(k) * s;
+        if (!(target >= 0.0f && target < static_cast<float>(half))) continue;
+        const int32_t t = static_cast<int32_t>(target);
         const float m = synthesis_magnitude_[t];
         const float a = analysis_magnitude_[k];
         const float candidate = s * analysis_frequency_[k];

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Kernel/common/models/cascadetranslate.h"
+#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
@@ -105,6 +106,7 @@ Finder Translated(bool turnedA = false) {
     vtk_GeneralModule module;
     std::string binary = forms.binary;
     module.read(binary.data(), static_cast<uint32>(binary.size()));
+    AskTurnedScans(module);  // the finder as the face detector runs it
     const auto& tm = dynamic_cast<const vde_TrackerModule&>(module.module());
     const auto& tracker = dynamic_cast<const vtr_StdTracker&>(*tm.trackerRef.get());
     f.detector = dynamic_cast<const vlf_AdvancedDetector&>(*tracker.detectorE.get());

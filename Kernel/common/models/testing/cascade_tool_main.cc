@@ -58,6 +58,7 @@
 
 #include "Kernel/common/models/cascadetranslate.h"
 #include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/models/realfacemodels.h"
@@ -117,6 +118,7 @@ int Detect(const facemodels::TranslatedCascade& cA, int32 widthA, int32 heightA,
   vtk_GeneralModule module;
   std::string binary = forms.binary;
   module.read(binary.data(), static_cast<uint32>(binary.size()));
+  AskTurnedScans(module);  // the finder as the face detector runs it
   const auto& tm = dynamic_cast<const vde_TrackerModule&>(module.module());
   const auto& tracker = dynamic_cast<const vtr_StdTracker&>(*tm.trackerRef.get());
   vlf_AdvancedDetector detector(dynamic_cast<const vlf_AdvancedDetector&>(*tracker.detectorE.get()));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
@@ -31,6 +32,7 @@ std::vector<NodeAnswer> Nodes(const vtk_DCR& dA, const std::vector<int32_t>& ids
 
 FaceRoad::FaceRoad(const std::string& finderA, const std::string& landmarkerA) {
   Load(finder_, finderA);
+  AskTurnedScans(finder_);  // as the face detector does
   if (!landmarkerA.empty()) {
     Load(landmarker_, landmarkerA);
     hasLandmarker_ = true;

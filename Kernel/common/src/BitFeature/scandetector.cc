@@ -328,8 +328,9 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
   actArrA.size(0);
   const int32 count = inUlsArrA.size();
   if (count == 0) return 0;
-  // Candidates at scales no scanner reaches (not above 0, not finite) are
-  // skipped; the first reachable one starts the scan.
+  // Leading candidates at scales no scanner reaches (not above 0, not
+  // finite) are skipped: the scanner cannot start from them. The first
+  // reachable one starts the scan.
   auto reachable = [](float scaleA) { return scaleA > 0.0f && std::isfinite(scaleA); };
   int32 i = 0;
   while (i < count && !reachable(inUlsArrA[i].z)) ++i;
@@ -343,12 +344,11 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
   candIndexE.size(0);
   while (i < count) {
     const float scale = inUlsArrA[i].z;
-    if (!reachable(scale)) {
-      ++i;
-      continue;
-    }
+    // Once the scan has started, a scale of 0 or below (or minus infinity) is
+    // below the current one like any smaller scale; NaN and plus infinity
+    // are scales the scanner cannot go to, skipped as such.
     if (scale < scannerE.scaleE) throw ert_Error("%s:\nScales in inUlsArrA are not sorted in ascending order", kCandidateSig);
-    if (!scannerE.goToScale(scale)) {
+    if (!reachable(scale) || !scannerE.goToScale(scale)) {
       ++i;
       continue;
     }

@@ -291,22 +291,43 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
   in.pushBack(ets_Float3DVec(4.0f, 500.0f, 2.0f));   // below the image: dropped
   in.pushBack(ets_Float3DVec(2.0f, 2.0f, NAN));      // unreachable: skipped
   in.pushBack(ets_Float3DVec(3.0f, 3.0f, 1.5f));
-  EXPECT_EQ(err(std::string(
-                    "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
-                    "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\nScales in inUlsArrA are not sorted "
-                    "in ascending order")),
-            errorOf([&] { c.process(image, in, out, act); }));
+  const std::string unsorted = err(std::string(
+      "int32 vbf_ScanDetector::process( const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA, "
+      "ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& actArrA ) const:\nScales in inUlsArrA are not sorted "
+      "in ascending order"));
+  EXPECT_EQ(unsorted, errorOf([&] { c.process(image, in, out, act); }));
   EXPECT_EQ(2, out.size());  // the first scale's detections stay
   EXPECT_EQ(4.0f, out[0].x);
   EXPECT_EQ(6.0f, out[0].y);
   in.size(4);
   EXPECT_EQ(2, c.process(image, in, out, act));
+  // Leading scales the scanner cannot start from are skipped.
   ets_Float3DVecArr lost;
-  lost.pushBack(ets_Float3DVec(8.0f, 500.0f, 1.0f));
   lost.pushBack(ets_Float3DVec(1.0f, 1.0f, -2.0f));
+  lost.pushBack(ets_Float3DVec(1.0f, 1.0f, 0.0f));
+  lost.pushBack(ets_Float3DVec(8.0f, 500.0f, 1.0f));
   EXPECT_EQ(1, c.process(image, lost, out, act));
   EXPECT_EQ(0.0f, out[0].z);
   EXPECT_EQ(-1.0f, act[0]);
+  // After a reachable one, a scale of 0 or below is out of order like any
+  // smaller one; NaN and plus infinity are skipped.
+  const struct {
+    float scale;
+    bool raises;
+  } after[] = {{0.0f, true}, {-2.0f, true}, {-INFINITY, true}, {NAN, false}, {INFINITY, false}};
+  for (const auto& a : after) {
+    SCOPED_TRACE(a.scale);
+    ets_Float3DVecArr late;
+    late.pushBack(ets_Float3DVec(4.0f, 6.0f, 2.0f));
+    late.pushBack(ets_Float3DVec(1.0f, 1.0f, a.scale));
+    if (a.raises) {
+      EXPECT_EQ(unsorted, errorOf([&] { c.process(image, late, out, act); }));
+    } else {
+      EXPECT_EQ(1, c.process(image, late, out, act));
+    }
+    EXPECT_EQ(1, out.size());
+    EXPECT_EQ(6.0f, out[0].y);
+  }
 }
 
 TEST_F(ScanDetectorTest, OldStoredForms) {

@@ -80,7 +80,16 @@ vlf_AdvancedDetector& vlf_AdvancedDetector::operator=(const vlf_AdvancedDetector
   panMapE = dA.panMapE;
   tiltMapE = dA.tiltMapE;
   localDetectorE = dA.localDetectorE;
+  // Not stored, but asked for by whoever set up the other detector: a copy
+  // of our face finder's detector scans as the finder does.
+  turnedScansE = dA.turnedScansE;
   return *this;
+}
+
+void vlf_AdvancedDetector::turnedScans(bool onA) {
+  if (onA == turnedScansE) return;
+  turnedScansE = onA;
+  initializedE = false;
 }
 
 const ebs_ClassId& vlf_AdvancedDetector::classId() const { return vlf_classIdOf(vlf_CID_AdvancedDetector); }
@@ -255,14 +264,17 @@ void vlf_AdvancedDetector::init() const {
     }
   };
   channelsFor(rollStartE, rollWidthE);
-  vlf_internal::channelRolls(mainChannelsE, mainRollsE);
-  if (preChannelsE.featureListE.size() > 0) {
-    vlf_internal::channelRolls(preChannelsE, preRollsE);
-    vlf_internal::intersectRolls(mainRollsE, preRollsE, rollsE);
-  } else {
-    rollsE = mainRollsE;
+  turnOffsetsE.clear();
+  if (turnedScansE) {
+    vlf_internal::channelRolls(mainChannelsE, mainRollsE);
+    if (preChannelsE.featureListE.size() > 0) {
+      vlf_internal::channelRolls(preChannelsE, preRollsE);
+      vlf_internal::intersectRolls(mainRollsE, preRollsE, rollsE);
+    } else {
+      rollsE = mainRollsE;
+    }
+    vlf_internal::planTurns(rollsE, rollStartE, rollWidthE, turnOffsetsE);
   }
-  vlf_internal::planTurns(rollsE, rollStartE, rollWidthE, turnOffsetsE);
   if (!turnOffsetsE.empty()) {
     const auto [low, high] = std::minmax_element(turnOffsetsE.begin(), turnOffsetsE.end());
     channelsFor(rollStartE - *high, std::min(rollWidthE + *high - *low, 360.0f));

@@ -8,10 +8,15 @@
 // on the coarse grid), accepted windows are clustered, clusters of at least
 // minHits members merged into faces, each face's roll optionally refined
 // and its activity squashed into (-1, 1). Without a face, one entry (the
-// best window, activity -1) is reported. Where the channels (with their
-// quarter turns) cover less of the roll range than asked, the section is
-// scanned again turned by the roll offsets the rest needs (turnedscan.h),
-// and those candidates join the others in section coordinates.
+// best window, activity -1) is reported.
+// Turned scans, only where the owner asks for them (turnedScans( true ); not
+// part of the stored form, off in a detector as read or built): where the
+// channels (with their quarter turns) cover less of the roll range than
+// asked, the section is scanned again turned by the roll offsets the rest
+// needs (turnedscan.h), and those candidates join the others in section
+// coordinates. Our real-face finder asks for them (its frontal channel
+// covers -15 .. 15 of its -45 .. 45); a detector left as its stored form
+// describes it scans upright only, whatever its roll range.
 // Stored form v102 (written always), reads v100 (one "sensitivity" into
 // the external value, no local detector) and v101. init (lazy, at the start
 // of every scan while not initialised) refuses, before any scan: a missing
@@ -89,6 +94,10 @@ class vlf_AdvancedDetector : public vde_Detector {
   // when the channels cover the roll range, else in scan order (0 for the
   // upright pass where it covers part of the range).
   const std::vector<float>& turnOffsets() const { return turnOffsetsE; }
+  // Turned scans on or off (off by default); a change makes the detector
+  // uninitialised. The typed assignment copies the setting.
+  void turnedScans(bool onA);
+  bool turnedScans() const { return turnedScansE; }
 
   vlf_PatchSize patchSizeE;
   float minDistE = 15.0f;
@@ -135,6 +144,7 @@ class vlf_AdvancedDetector : public vde_Detector {
   // does not reach the roll range; the others take the offset.
   void keepTurned(int32 fromA, float offsetA) const;
 
+  bool turnedScansE = false;
   mutable bool initializedE = false;
   mutable float minScaleE = -1.0f;
   mutable float maxScaleLimitE = -1.0f;

@@ -229,17 +229,40 @@ TEST_F(AdvancedDetector, TurnedPassesCoverTheRollRange) {
 // its pose, so the refined roll lies within 8). In a region (whole and on the pre pass with
 // a rectangle to leave out) the faces come out in input coordinates, the
 // left-out one not at all; channels that cover their range make no pass.
+// Only a detector asked for turned scans makes them: as built (or read) it
+// scans upright whatever its range, and finds the upright face alone.
 TEST_F(AdvancedDetector, FindsFacesRolledBeyondItsChannels) {
   uint16 dark = 0;
   for (int32 bit : {2, 3, 6, 8, 11, 12, 13, 15}) dark = static_cast<uint16>(dark | 1 << bit);
   const eim_ByteImage image = patternFaces(240, 100, dark, {{50, 50, 2.0f, 30, false}, {130, 50, 2.0f, 0, false},
                                                             {190, 50, 2.0f, -30, false}});
+  {
+    vlf_AdvancedDetector d = spotFinder(false);
+    d.mainChannelsE.featureListE.free();
+    d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 0));
+    d.outlierLogScaleDevE = 0.04f;
+    d.setRollRange(-45, 90);
+    vde_DetInfoArr info;
+    d.process(image, info);
+    EXPECT_TRUE(d.turnOffsets().empty());
+    expectFaces(info, {{130, 50, 2.0f}}, 0.2f);
+    // Asked afterwards, the next scan plans its passes; a copy keeps the
+    // setting, a detector read from the stored form does not have it.
+    d.turnedScans(true);
+    d.process(image, info);
+    EXPECT_EQ(d.turnOffsets(), (std::vector<float>{0, -26, 26}));
+    EXPECT_TRUE(vlf_AdvancedDetector(d).turnedScans());
+    vlf_AdvancedDetector read;
+    vlf_test::readFrom(read, fa_test::formOf(d, esm_IO_BINARY), esm_IO_BINARY);
+    EXPECT_FALSE(read.turnedScans());
+  }
   for (bool refine : {false, true}) {
     vlf_AdvancedDetector d = spotFinder(false);
     d.mainChannelsE.featureListE.free();
     d.mainChannelsE.featureListE.pushBack(patternCascade(dark, 0));
     d.outlierLogScaleDevE = 0.04f;
     d.rollRefinementE = refine;
+    d.turnedScans(true);
     EXPECT_TRUE((d.init(), d.turnOffsets().empty()));
     d.setRollRange(-45, 90);
     vde_DetInfoArr info;
@@ -269,6 +292,7 @@ TEST_F(AdvancedDetector, FindsFacesRolledBeyondItsChannels) {
       d.preChannelsE.featureListE.pushBack(patternCascade(dark, 0));
     }
     d.outlierLogScaleDevE = 0.04f;
+    d.turnedScans(true);
     d.setRollRange(-45, 90);
     vde_DetInfoArr info;
     d.process(tall, ets_IntRect(34, 60, 214, 200), info);
