@@ -122,14 +122,10 @@ esm_InStream& vpf_FourierFeature::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.value("tbl size =", stored.tblSizeE);
-  const int64 n = coefficients(stored.patchWidthE, stored.patchHeightE);
-  if (n < 0 || stored.tblSizeE < 0 || (n > 0 && stored.tblSizeE < 1) || !vbf_internal::sizeIs(stored.facArrE.size(), n) ||
-      !vbf_internal::sizeIs(stored.thrArrE.size(), n) ||
-      !vbf_internal::sizeIs(stored.actArrE.size(), n * stored.tblSizeE)) {
-    vbf_internal::refuseRead(classId(), "%i factors, %i thresholds and %i table values for %lld coefficients of %i",
-                             stored.facArrE.size(), stored.thrArrE.size(), stored.actArrE.size(),
-                             static_cast<long long>(n), stored.tblSizeE);
-  }
+  // Taken as stored: longer arrays are read as far as the coefficients go,
+  // and the evaluation scores 0.0 where they fall short of them or the
+  // table is empty; a patch size that is none fails in the evaluation's
+  // own sizing.
   operator=(stored);
   return inA;
 }

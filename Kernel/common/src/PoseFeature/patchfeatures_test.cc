@@ -144,15 +144,25 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   vpf_NdpFeature back;
   vpf_test::readFrom(back, formOf(g));
   EXPECT_EQ(formOf(g), formOf(back));
+  // Any weight array is taken as stored: a longer one scores as its first
+  // W x H x bins values, one that does not cover the table (fewer weights,
+  // no bins, sizes beyond 32 bits) scores 0.0.
+  vpf_NdpFeature longer = g;
+  longer.wgtArrE.pushBack(100.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(13, back.wgtArrE.size());
+  EXPECT_EQ(6.0f, back.activity(kPatch, 2, 25.0f, 0.1f));
   vpf_NdpFeature wrong = g;
   wrong.hSizeE = 4;
   vpf_NdpFeature noBins;
   noBins.patchWidthE = noBins.patchHeightE = 1;
   vpf_NdpFeature huge = g;
   huge.patchWidthE = huge.patchHeightE = huge.hSizeE = 1 << 30;
-  for (const vpf_NdpFeature* bad : {&wrong, &noBins, &huge}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_NdpFeature::read"));
+  for (const vpf_NdpFeature* odd : {&wrong, &noBins, &huge}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(kPatch, 2, 25.0f, 0.1f));
   }
 }
 
@@ -283,14 +293,37 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_FourierFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // At least n factors, thresholds and n x T table values are consistent:
+  // longer arrays are taken and score as the first ones.
+  vpf_FourierFeature longer = f;
+  longer.facArrE.pushBack(1.0f);
+  longer.thrArrE.pushBack(2.0f);
+  longer.actArrE.pushBack(3.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(alone, back.activity(patch, 16, 0.0f, 0.0f));
+  // Everything else is taken too; the evaluation then scores 0.0 or fails
+  // in the transform's or the image's own checks.
   vpf_FourierFeature wrong = f;
   wrong.patchHeightE = 14;
   vpf_FourierFeature noTable = f;
   noTable.tblSizeE = 0;
   noTable.actArrE = floats(0);
-  for (const vpf_FourierFeature* bad : {&wrong, &noTable}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_FourierFeature::read"));
+  vpf_FourierFeature shortFactors = f;
+  shortFactors.facArrE = floats(127);
+  vpf_FourierFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -16;
+  for (const vpf_FourierFeature* odd : {&wrong, &noTable, &shortFactors, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+  }
+  EXPECT_NE(std::string::npos, errorOf([&] { back.activity(patch, 16, 0.0f, 0.0f); }).find("-16 x -16 pixels"));
+  vpf_test::readFrom(back, formOf(wrong));
+  EXPECT_NE(std::string::npos, errorOf([&] { back.activity(patch, 16, 0.0f, 0.0f); })
+                                   .find("( inImageA.width() = 16 ) != ( inImageA.height() = 14 )"));
+  for (const vpf_FourierFeature* none : {&noTable, &shortFactors}) {
+    vpf_test::readFrom(back, formOf(*none));
+    EXPECT_EQ(0.0f, back.activity(patch, 16, 0.0f, 0.0f));
   }
 }
 
