@@ -1,7 +1,10 @@
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/heapsort.h"
@@ -78,6 +81,78 @@ class DetectionPlaces {
   bool samePoseE;
   vde_internal::BoxCells cellsE;
 };
+
+// The greedy clustering with exactly the plain loop's result, order within
+// and between clusters included, without its square cost: a scan whose
+// model accepts most windows of a large image hands over tens of thousands
+// of them, and the plain loop compares every head with every window left.
+// The strongest window left comes from a tree of maxima over the places of
+// indexA; the windows that may overlap the head from the cells around it.
+// The members are then swapped to the front in rising place order, the
+// swaps the plain loop makes (its place r of a member is untouched by the
+// swaps before it, which only reach places below r). The cells hold only
+// boxes that overlap where they meet (BoxCells::fit). Returns the cluster
+// count; countsA receives the lengths.
+int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, int32 patchWidthA, int32 patchHeightA,
+                     const vde_internal::BoxCells& cellsA, float overlapThrA, int32* indexA, int32* countsA) {
+  const int32 n = countA;
+  std::vector<ets_FloatRect> boxes;
+  boxes.reserve(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) boxes.push_back(vde_detectionBox(dataA[i], patchWidthA, patchHeightA));
+  std::vector<int32> placeOf(static_cast<size_t>(n));
+  vde_internal::CornerCells corners;
+  for (int32 p = 0; p < n; ++p) {
+    placeOf[static_cast<size_t>(indexA[p])] = p;
+    int64 x = 0, y = 0;
+    cellsA.cell(boxes[static_cast<size_t>(indexA[p])], x, y);
+    corners.add(x, y, indexA[p]);
+  }
+  corners.seal();
+  auto actOf = [&](int32 iA) { return dataA[iA].act; };
+  // Activities at or below -FLT_MAX (and NaN) never win: the place p then
+  // stays the head, as the plain search leaves it.
+  vde_internal::StrongestPlaces strongest(n, true, [&](int32 pA) { return actOf(indexA[pA]); });
+  auto swapPlaces = [&](int32 aA, int32 bA) {
+    std::swap(indexA[aA], indexA[bA]);
+    placeOf[static_cast<size_t>(indexA[aA])] = aA;
+    placeOf[static_cast<size_t>(indexA[bA])] = bA;
+  };
+  std::vector<int32> members;
+  int32 p = 0;
+  int32 c = 0;
+  while (p < n) {
+    int32 q = strongest.best();
+    if (q == vde_internal::StrongestPlaces::kNone) q = p;
+    if (q != p) {
+      swapPlaces(q, p);
+      strongest.set(q, actOf(indexA[q]));
+    }
+    strongest.drop(p);
+    const ets_FloatRect& head = boxes[static_cast<size_t>(indexA[p])];
+    ++p;
+    members.clear();
+    int64 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    cellsA.cellRange(head, x0, x1, y0, y1);
+    corners.visitRange(x0, x1, y0, y1, [&](int32 idA) {
+      const int32 k = placeOf[static_cast<size_t>(idA)];
+      if (k >= p && vde_boxesOverlap(boxes[static_cast<size_t>(idA)], head, overlapThrA)) members.push_back(k);
+    });
+    std::sort(members.begin(), members.end());
+    int32 m = 1;
+    for (int32 k : members) {
+      if (k != p) {
+        swapPlaces(k, p);
+        strongest.set(k, actOf(indexA[k]));
+      }
+      strongest.drop(p);
+      ++p;
+      ++m;
+    }
+    countsA[c] = m;
+    ++c;
+  }
+  return c;
+}
 
 }  // namespace
 
@@ -255,6 +330,12 @@ int32 vde_DetInfoArr::clusterOverlaps(int32 patchWidthA, int32 patchHeightA, ebs
   int32* index = indexArrA.data;
   int32 p = 0;
   int32 c = 0;
+  vde_internal::BoxCells cells;
+  auto box = [&](int32 iA) { return vde_detectionBox(data[iA], patchWidthA, patchHeightA); };
+  if (cells.fit(n, overlapThrA, box)) {
+    c = clusterByCells(data, n, patchWidthA, patchHeightA, cells, overlapThrA, index, countArrA.data);
+    p = n;
+  }
   while (p < n) {
     int32 q = strongest(data, index, p, n);
     int32 held = index[q];
