@@ -94,9 +94,22 @@ TEST_F(PatchFeaturesTest, Logistic) {
   vpf_LogisticFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // The pattern is taken as stored: longer scores as its first W x H
+  // bytes, shorter (or a negative size) projects nothing.
+  vpf_LogisticFeature longer = f;
+  longer.dataE.pushBack(200);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(kPatch, 2, 25.0f, invDev), back.activity(kPatch, 2, 25.0f, invDev));
   vpf_LogisticFeature wrong = f;
   wrong.patchWidthE = 3;
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("4 pattern bytes"));
+  vpf_LogisticFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -2;
+  for (const vpf_LogisticFeature* odd : {&wrong, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_FLOAT_EQ(static_cast<float>(std::tanh(-0.25)), back.activity(kPatch, 2, 25.0f, invDev));
+  }
   EXPECT_EQ(err("ebs_Object& vpf_LogisticFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vpf_PixelFeature&' into 'vpf_LogisticFeature&'"),
             errorOf([&] { back = static_cast<const ebs_Object&>(vpf_PixelFeature()); }));
@@ -190,9 +203,25 @@ TEST_F(PatchFeaturesTest, PixelVote) {
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
   EXPECT_EQ(0u, formOf(f).find("vpf_PixelFeature 1.00\nthr arr = "));
-  vpf_PixelFeature wrong = f;
-  wrong.wgtArrE = floats(5);
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("5 weights"));
+  // The arrays are taken as stored: longer ones score as their first W x H
+  // entries, shorter ones (or a negative size) score 0.0.
+  f.set(0, -10.0f, 2.0f);
+  EXPECT_EQ(2.0f, f.activity(kImage, 3, 15.0f, 0.1f));
+  vpf_PixelFeature longer = f;
+  longer.thrArrE.pushBack(0.0f);
+  longer.wgtArrE.pushBack(100.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(kImage, 3, 15.0f, 0.1f), back.activity(kImage, 3, 15.0f, 0.1f));
+  vpf_PixelFeature shorter = f;
+  shorter.wgtArrE = floats(5);
+  vpf_PixelFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -3;
+  for (const vpf_PixelFeature* odd : {&shorter, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(kImage, 3, 15.0f, 0.1f));
+  }
 }
 
 TEST_F(PatchFeaturesTest, GlpTemplates) {
@@ -234,14 +263,27 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
   vpf_GlpFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // Nothing is checked on reading: longer arrays score as the templates'
+  // entries, templates that leave the patch or tables that fall short score
+  // 0.0.
+  vpf_GlpFeature longer = f;
+  longer.ptcArrE.pushBack(9);
+  longer.facArrE.pushBack(1.0f);
+  longer.thrArrE.pushBack(1.0f);
+  longer.actArrE.pushBack(1.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(patch, 4, 0.0f, 0.0f), back.activity(patch, 4, 0.0f, 0.0f));
   vpf_GlpFeature outside = f;
   outside.idxArrE[1] = 3;  // column 3 + width 2 leaves the 4-wide patch
   vpf_GlpFeature shortTable = f;
   shortTable.tblSizeE = 7;
-  for (const vpf_GlpFeature* bad : {&outside, &shortTable}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_GlpFeature::read"));
-    EXPECT_EQ(0.0f, bad->activity(patch, 4, 0.0f, 0.0f));
+  vpf_GlpFeature huge = f;
+  huge.widthE = huge.heightE = 1 << 30;
+  for (const vpf_GlpFeature* odd : {&outside, &shortTable, &huge}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(patch, 4, 0.0f, 0.0f));
   }
 }
 
