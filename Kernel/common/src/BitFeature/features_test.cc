@@ -245,14 +245,15 @@ TEST_F(FeaturesTest, ReadRefusesFormsThatDoNotFitThePatch) {
   }
 }
 
-// Arrays longer than activity reads are taken as stored and their further
-// entries never read: the activity is that of the feature without them.
-TEST_F(FeaturesTest, ReadTakesArraysLongerThanActivityReads) {
+// Arrays other than the exact sizes are taken as stored when they hold what
+// activity reads (the words of a partial group of a distance feature are
+// never read): the activity is that of the exact form.
+TEST_F(FeaturesTest, ReadTakesArraysThatHoldWhatActivityReads) {
   struct Case {
     const char* name;
     uint32 classId;
     const char* exact;
-    const char* longer;
+    const char* taken;
   };
   const Case kCases[] = {
       {"cover", vbf_CID_CoverFeature,
@@ -275,6 +276,16 @@ TEST_F(FeaturesTest, ReadTakesArraysLongerThanActivityReads) {
        "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
        "vbf_I04Dns2x4Ftr 1.00\npatch width = 1\npatch height = 32\ndata arr = ebs_IntArr size = 2 ( 1, 2 )\n"
        "table = ebs_ShortArr size = 1 ( 1 )\nactivity factor = 1\n"},
+      {"distance", vbf_CID_L00Tld1x1Ftr,
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 )\n"
+       "activity factor = 1\n",
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\n"
+       "activity factor = 1\n"},
+      {"distance, a partial group", vbf_CID_L00Tld1x1Ftr,
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 6\npatch height = 32\n"
+       "data arr = ebs_IntArr size = 6 ( 1, 2, 3, 4, 5, 6 )\nactivity factor = 1\n",
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 6\npatch height = 32\ndata arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 )\n"
+       "activity factor = 1\n"},
       {"2x2 pairs", vbf_CID_I04Dns2x2Ftr,
        "vbf_I04Dns2x2Ftr 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 0 ( )\n"
        "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
@@ -284,13 +295,13 @@ TEST_F(FeaturesTest, ReadTakesArraysLongerThanActivityReads) {
   const uint32 patch[8] = {1, 0, 0, 0, 0, 0, 0, 0};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ebs_ObjectPtr exact, longer;
+    ebs_ObjectPtr exact, taken;
     exact.create(vbf_classIdOf(c.classId));
-    longer.create(vbf_classIdOf(c.classId));
+    taken.create(vbf_classIdOf(c.classId));
     ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*exact, c.exact); }));
-    ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*longer, c.longer); }));
+    ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*taken, c.taken); }));
     const auto& e = static_cast<const vbf_Feature&>(*exact);
-    const auto& l = static_cast<const vbf_Feature&>(*longer);
+    const auto& l = static_cast<const vbf_Feature&>(*taken);
     EXPECT_EQ(e.patchWidth(), l.patchWidth());
     EXPECT_EQ(e.activity(patch), l.activity(patch));
   }
