@@ -69,6 +69,14 @@ void vpf_FourierFeature::setCoefficient(int32 indexA, float thrA, float facA, co
 float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
   const int32 w = patchWidthE;
   const int32 h = patchHeightE;
+  // Tables that do not cover the coefficients score nothing. Tested before
+  // the working images are sized: read takes any sizes, and a stored patch
+  // size that no table backs must not allocate its images.
+  const int64 coefficientCount = coefficients(w, h);
+  if (coefficientCount >= 0 && (tblSizeE < 1 || facArrE.size() < coefficientCount ||
+                                thrArrE.size() < coefficientCount || actArrE.size() / tblSizeE < coefficientCount)) {
+    return 0.0f;
+  }
   patchImageE.size(w, h);
   // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
   // image then scores as that window (for a stored sample both are equal).

@@ -367,6 +367,14 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
     vpf_test::readFrom(back, formOf(*none));
     EXPECT_EQ(0.0f, back.activity(patch, 16, 0.0f, 0.0f));
   }
+  // A stored patch size that no table backs is not evaluated at all: its
+  // working images are never sized (nor its patch read).
+  vpf_FourierFeature huge;
+  huge.patchWidthE = huge.patchHeightE = 1 << 14;
+  vpf_FourierFeature fresh;
+  vpf_test::readFrom(fresh, formOf(huge));
+  EXPECT_EQ(0.0f, fresh.activity(patch, 16, 0.0f, 0.0f));
+  EXPECT_EQ(0, fresh.spectrumImage().size());
 }
 
 }  // namespace
