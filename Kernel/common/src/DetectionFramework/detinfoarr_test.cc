@@ -283,7 +283,7 @@ TEST_F(DetInfoArr, ClusteringKeepsThePlainLoopsOrderAndTies) {
       const uint32 kind = random() % 8;
       const float act = kind == 0 ? kFloor[random() % 4] : static_cast<float>(random() % 6) * 0.5f;
       arr.pushBack(det(static_cast<float>(random() % side) * 2.0f, static_cast<float>(random() % side) * 3.0f,
-                       std::vector<float>{1.0f, 1.5f, 2.0f, 4.0f}[random() % 4], act, i, 0, 0, 0));
+                       std::vector<float>{1.0f, 1.5f, 2.0f, 4.0f, 0.3f, 9.0f}[random() % 6], act, i, 0, 0, 0));
     }
     std::vector<int32> index, count;
     const int32 want = plainClusters(arr, 12, 10, t, index, count);
