@@ -107,7 +107,8 @@ bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA
     if (std::isfinite(side) && side > 0.0f) std::frexp(side, &exponent);
     members[exponent].push_back(static_cast<int32>(i));
   }
-  for (const auto& [exponent, ids] : members) {
+  for (const auto& entry : members) {
+    const std::vector<int32>& ids = entry.second;
     SizeClass sized;
     const int32 count = static_cast<int32>(ids.size());
     auto boxOf = [&](int32 kA) { return boxesA[static_cast<size_t>(ids[static_cast<size_t>(kA)])]; };
