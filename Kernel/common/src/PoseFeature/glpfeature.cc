@@ -105,7 +105,7 @@ bool vpf_GlpFeature::consistent() const {
     if (idx < 0) return false;
     const int32 row = idx / patchWidthE;
     const int32 col = idx % patchWidthE;
-    if (col + widthE > patchWidthE || static_cast<int64>(row) + heightE > patchHeightE) return false;
+    if (static_cast<int64>(col) + widthE > patchWidthE || static_cast<int64>(row) + heightE > patchHeightE) return false;
   }
   return true;
 }
