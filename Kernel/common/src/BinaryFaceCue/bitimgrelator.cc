@@ -123,7 +123,8 @@ esm_InStream& vfh_BitImgRelator::read(esm_InStream& inA) {
   inA.read(read.patchBitE);
   expectKey(inA, "cols =");
   inA.read(read.colsE);
-  if (!read.refGraphE.isNull()) vfh_internal::refGraphOf(read.refGraphE, kReadSig);
+  // The reference is taken whatever it holds: sim assigns it to the work
+  // graph, whose class-checked assignment refuses another class.
   vfh_internal::patchSelection(read.patchBitE, kReadSig);
   operator=(read);
   return inA;
@@ -141,7 +142,8 @@ float vfh_BitImgRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
   }
   const int32 hp = patchWidthE >> 1;
   const int32 hs = searchWidthE >> 1;
-  workGraphE = vfh_internal::refGraphOf(refGraphE, kSimSig);
+  if (refGraphE.isNull()) throw ert_Error("%s:\nref graph holds nothing, no egp_SpatialGraph", kSimSig);
+  workGraphE = *refGraphE.get();
   const egp_SpatialGraph& landmarks = vfh_internal::refGraphOf(cue1->refGraphE, kSimSig);
   const ebs_BitField all(0xffffffffu);
   egp_rbfMap2D(workGraphE, landmarks, rbfMapE, ets_RIGID_MIRROR, ege_RBF_THIN_PLATE_SPLINE);

@@ -20,6 +20,7 @@
 namespace {
 
 using vfh_test::errorOf;
+using vfh_test::formOf;
 
 class BitImgRelators : public vfh_test::BinaryFaceCueTest {};
 
@@ -99,6 +100,19 @@ TEST_F(BitImgRelators, LandmarkGridAgainstItself) {
       EXPECT_EQ(c.result, result);
     }
   }
+  // A reference that holds another class is read as it stands; sim fails in
+  // the graph assignment with that class's conversion error.
+  vfh_BitImgRelator foreign = gridRelator(32);
+  foreign.refGraphE.assign(vfh_TwinCue());
+  vfh_BitImgRelator back;
+  back.readFromString(formOf(foreign).c_str());
+  EXPECT_EQ(formOf(foreign), formOf(back));
+  EXPECT_EQ("ebs_Object& egp_RawGraph::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'vfh_TwinCue&' into 'egp_RawGraph&'",
+            errorOf([&] { back.sim(cue, cue); }));
+  vfh_BitImgRelator none = gridRelator(32);
+  none.refGraphE.release();
+  EXPECT_EQ(sig + ":\nref graph holds nothing, no egp_SpatialGraph", errorOf([&] { none.sim(cue, cue); }));
 }
 
 TEST_F(BitImgRelators, GridScoreRegions) {

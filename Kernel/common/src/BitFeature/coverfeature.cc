@@ -89,8 +89,10 @@ esm_InStream& vbf_CoverFeature::read(esm_InStream& inA) {
   fields.object("tfc arr =", in.tfcArrE);
   fields.value("activity factor =", in.activityFactorE);
   if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
-  if (!vbf_internal::sizeIs(in.ptnArrE.size(), static_cast<int64>(in.patchWidthE) * (in.tfcArrE.size() / 2))) {
-    vbf_internal::refuseRead(classId(), "ptn arr holds %i words, not patch width times %i patterns",
+  // Words past the n x W that activity reads are kept as stored; fewer
+  // would be read past.
+  if (!vbf_internal::sizeCovers(in.ptnArrE.size(), static_cast<int64>(in.patchWidthE) * (in.tfcArrE.size() / 2))) {
+    vbf_internal::refuseRead(classId(), "ptn arr holds %i words, fewer than patch width times %i patterns",
                              in.ptnArrE.size(), in.tfcArrE.size() / 2);
   }
   operator=(in);

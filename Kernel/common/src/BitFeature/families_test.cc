@@ -155,6 +155,11 @@ TEST_F(FamiliesTest, L01ArraysLongerThanReadAreTaken) {
        "vbf_L01Raa2x2Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 3 ( 0, -1, 7 )\n"
        "activity factor = 1\n",
        32.0f, 3},
+      // Width 6: the one full group's two words are all that activity reads.
+      {"2x2 cells, width 6", vbf_CID_L01Sum2x2Ftr,
+       "vbf_L01Sum2x2Ftr 1.00\npatch width = 6\npatch height = 32\ndata arr = ebs_IntArr size = 2 ( 0, -1 )\n"
+       "activity factor = 1\n",
+       32.0f, 2},
       {"1x1 tiles", vbf_CID_L01Tld1x1Ftr,
        "vbf_L01Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 9 ( 0, -1, 0, -1, "
        "0, -1, 0, -1, 5 )\nactivity factor = 1\n",

@@ -231,10 +231,10 @@ TEST_F(FeaturesTest, ReadRefusesFormsThatDoNotFitThePatch) {
        "vbf_I04Dns2x2Ftr 1.00\npatch width = 2\npatch height = 40\nptn arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 )\n"
        "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n"},
       {"2x4: table short", &dense2x4,
-       "vbf_I04Dns2x4Ftr 1.00\npatch width = 1\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
-       "table = ebs_ShortArr size = 1 ( 1 )\nactivity factor = 1\n"},
-      {"tiled: words for no tile", &tiled,
-       "vbf_I04Tld2x4Ftr 1.01\npatch width = 7\npatch height = 32\ndata arr = ebs_IntArr size = 1 ( 1 )\n"
+       "vbf_I04Dns2x4Ftr 1.00\npatch width = 2\npatch height = 32\ndata arr = ebs_IntArr size = 12 ( 0, 0, 0, 0, "
+       "0, 0, 0, 0, 0, 0, 0, 0 )\ntable = ebs_ShortArr size = 1 ( 1 )\nactivity factor = 1\n"},
+      {"tiled: words short", &tiled,
+       "vbf_I04Tld2x4Ftr 1.01\npatch width = 8\npatch height = 32\ndata arr = ebs_IntArr size = 1 ( 1 )\n"
        "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n"},
   };
   for (const Case& c : kCases) {
@@ -242,6 +242,68 @@ TEST_F(FeaturesTest, ReadRefusesFormsThatDoNotFitThePatch) {
     std::string error = errorOf([&] { vbf_test::readFrom(*c.feature, c.text); });
     EXPECT_NE(std::string::npos, error.find("::read( esm_InStream& inA ):\n")) << error;
     EXPECT_EQ(0, c.feature->patchWidth());
+  }
+}
+
+// Arrays other than the exact sizes are taken as stored when they hold what
+// activity reads (the words of a partial group of a distance feature are
+// never read): the activity is that of the exact form.
+TEST_F(FeaturesTest, ReadTakesArraysThatHoldWhatActivityReads) {
+  struct Case {
+    const char* name;
+    uint32 classId;
+    const char* exact;
+    const char* taken;
+  };
+  const Case kCases[] = {
+      {"cover", vbf_CID_CoverFeature,
+       "vbf_CoverFeature 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 1 ( 5 )\n"
+       "tfc arr = ebs_ShortArr size = 2 ( 40, 3 )\nactivity factor = 1\n",
+       "vbf_CoverFeature 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 2 ( 5, -1 )\n"
+       "tfc arr = ebs_ShortArr size = 3 ( 40, 3, 9 )\nactivity factor = 1\n"},
+      {"full", vbf_CID_FullFeature,
+       "vbf_FullFeature 1.00\npatch width = 1\npatch height = 32\nmp arr = ebs_IntArr size = 2 ( 15, 5 )\n"
+       "thr arr = ebs_ShortArr size = 1 ( 1 )\nffc arr = ebs_FloatArr size = 1 ( 0.5 )\n",
+       "vbf_FullFeature 1.00\npatch width = 1\npatch height = 32\nmp arr = ebs_IntArr size = 4 ( 15, 5, -1, -1 )\n"
+       "thr arr = ebs_ShortArr size = 2 ( 1, 7 )\nffc arr = ebs_FloatArr size = 1 ( 0.5 )\n"},
+      {"words for no tile", vbf_CID_I04Tld2x4Ftr,
+       "vbf_I04Tld2x4Ftr 1.01\npatch width = 7\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       "vbf_I04Tld2x4Ftr 1.01\npatch width = 7\npatch height = 32\ndata arr = ebs_IntArr size = 1 ( 1 )\n"
+       "table = ebs_ShortArr size = 2 ( 1, 2 )\nactivity factor = 1\n"},
+      {"2x4 pairs", vbf_CID_I04Dns2x4Ftr,
+       "vbf_I04Dns2x4Ftr 1.00\npatch width = 1\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       "vbf_I04Dns2x4Ftr 1.00\npatch width = 1\npatch height = 32\ndata arr = ebs_IntArr size = 2 ( 1, 2 )\n"
+       "table = ebs_ShortArr size = 1 ( 1 )\nactivity factor = 1\n"},
+      {"distance", vbf_CID_L00Tld1x1Ftr,
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 )\n"
+       "activity factor = 1\n",
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 4\npatch height = 32\ndata arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\n"
+       "activity factor = 1\n"},
+      {"distance, a partial group", vbf_CID_L00Tld1x1Ftr,
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 6\npatch height = 32\n"
+       "data arr = ebs_IntArr size = 6 ( 1, 2, 3, 4, 5, 6 )\nactivity factor = 1\n",
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = 6\npatch height = 32\ndata arr = ebs_IntArr size = 4 ( 1, 2, 3, 4 )\n"
+       "activity factor = 1\n"},
+      {"2x2 pairs", vbf_CID_I04Dns2x2Ftr,
+       "vbf_I04Dns2x2Ftr 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       "vbf_I04Dns2x2Ftr 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 1 ( 3 )\n"
+       "table = ebs_ShortArr size = 1 ( 4 )\nactivity factor = 1\n"},
+  };
+  const uint32 patch[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr exact, taken;
+    exact.create(vbf_classIdOf(c.classId));
+    taken.create(vbf_classIdOf(c.classId));
+    ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*exact, c.exact); }));
+    ASSERT_EQ("(no error)", errorOf([&] { vbf_test::readFrom(*taken, c.taken); }));
+    const auto& e = static_cast<const vbf_Feature&>(*exact);
+    const auto& l = static_cast<const vbf_Feature&>(*taken);
+    EXPECT_EQ(e.patchWidth(), l.patchWidth());
+    EXPECT_EQ(e.activity(patch), l.activity(patch));
   }
 }
 

@@ -67,8 +67,10 @@ esm_InStream& vbf_FullFeature::read(esm_InStream& inA) {
   fields.object("ffc arr =", in.ffcArrE);
   const int32 n = in.ffcArrE.size();
   if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
-  if (!vbf_internal::sizeIs(in.mpArrE.size(), 2 * static_cast<int64>(in.patchWidthE) * n) ||
-      in.thrArrE.size() != n) {
+  // Longer arrays are kept as stored (activity reads 2 x n x W words and n
+  // thresholds); shorter ones would be read past.
+  if (!vbf_internal::sizeCovers(in.mpArrE.size(), 2 * static_cast<int64>(in.patchWidthE) * n) ||
+      in.thrArrE.size() < n) {
     vbf_internal::refuseRead(classId(), "mp arr (%i) and thr arr (%i) do not fit %i patterns of width %i",
                              in.mpArrE.size(), in.thrArrE.size(), n, in.patchWidthE);
   }

@@ -78,7 +78,9 @@ esm_InStream& vbf_L00Tld1x1Ftr::read(esm_InStream& inA) {
   fields.value("patch height =", in.patchHeightE);
   fields.object("data arr =", in.dataArrE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0 || in.dataArrE.size() != in.patchWidthE) {
+  // activity reads the words of the full groups of four columns: more are
+  // kept as stored, fewer would be read past.
+  if (in.patchWidthE < 0 || in.dataArrE.size() < (in.patchWidthE & ~3)) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", in.dataArrE.size(),
                              in.patchWidthE);
   }

@@ -114,8 +114,10 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   activityFactorE = shareFactor(wgtArrA);
 }
 
+// Two words per full group of four columns are all that activity reads (a
+// width of 6 reads two): fewer would be read past.
 void vbf_L01Cell2x2Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeCovers(dataA.size(), widthA / 2)) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA >> 2))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }

@@ -83,6 +83,8 @@ esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
   fields.object("table =", table);
   fields.value("activity factor =", factor);
   if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
+  // Arrays longer than activity reads are kept as stored; checkRead refuses
+  // fewer words or table values (activity would read past them).
   checkRead(width, height, data, table);
   patchWidthE = width;
   patchHeightE = height;
@@ -159,8 +161,8 @@ void vbf_I04Dns2x2Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
   if (pairs > 0 && (heightA < 1 || heightA > 32)) {
     vbf_internal::refuseRead(classId(), "patch height %i outside 1 to 32", heightA);
   }
-  if (!vbf_internal::sizeIs(dataA.size(), 4 * static_cast<int64>(pairs)) ||
-      !vbf_internal::sizeIs(tableA.size(), 16 * static_cast<int64>(pairs) * (heightA > 0 ? heightA / 4 : 0))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 4 * static_cast<int64>(pairs)) ||
+      !vbf_internal::sizeCovers(tableA.size(), 16 * static_cast<int64>(pairs) * (heightA > 0 ? heightA / 4 : 0))) {
     vbf_internal::refuseRead(classId(), "ptn arr (%i) or table (%i) does not fit %i x %i", dataA.size(),
                              tableA.size(), widthA, heightA);
   }
@@ -231,8 +233,8 @@ void vbf_I04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
                                  const ebs_ShortArr& tableA) const {
   const int32 pairs = widthA > 0 ? widthA - 1 : 0;
   if (pairs > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
-  if (!vbf_internal::sizeIs(dataA.size(), 12 * static_cast<int64>(pairs)) ||
-      !vbf_internal::sizeIs(tableA.size(), 128 * static_cast<int64>(pairs))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 12 * static_cast<int64>(pairs)) ||
+      !vbf_internal::sizeCovers(tableA.size(), 128 * static_cast<int64>(pairs))) {
     vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
                              tableA.size(), widthA);
   }
@@ -330,7 +332,7 @@ void vbf_I04Tld2x4Ftr::readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& 
 void vbf_I04Tld2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA,
                                  const ebs_ShortArr& tableA) const {
   const int64 tiles = widthA / 8;
-  if (!vbf_internal::sizeIs(dataA.size(), 12 * tiles) || !vbf_internal::sizeIs(tableA.size(), 128 * tiles)) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 12 * tiles) || !vbf_internal::sizeCovers(tableA.size(), 128 * tiles)) {
     vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
                              tableA.size(), widthA);
   }

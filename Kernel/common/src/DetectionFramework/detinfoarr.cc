@@ -1,7 +1,12 @@
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/heapsort.h"
@@ -78,6 +83,109 @@ class DetectionPlaces {
   bool samePoseE;
   vde_internal::BoxCells cellsE;
 };
+
+// The boxes of one class of sizes, in cells as wide and as high as its
+// largest box.
+struct SizeClass {
+  vde_internal::BoxCells cells;
+  vde_internal::CornerCells corners;
+};
+
+// Sorts the boxes into classes by the power of two of their larger side.
+// One grid for all would have cells as large as the largest box, and a scan
+// over many scales puts every small window into the few cells a large one
+// spans; per class, a head meets the boxes of each class through the cells
+// around it. False when a class has no such cells (a threshold below 0 or
+// NaN, a box that is inverted or not finite): the plain loop runs then.
+bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA, std::vector<SizeClass>& classesA) {
+  if (!(overlapThrA >= 0.0f)) return false;
+  std::map<int, std::vector<int32>> members;
+  for (size_t i = 0; i < boxesA.size(); ++i) {
+    const ets_FloatRect& b = boxesA[i];
+    const float side = std::max(b.vecMax.x - b.vecMin.x, b.vecMax.y - b.vecMin.y);
+    int exponent = 0;
+    if (std::isfinite(side) && side > 0.0f) std::frexp(side, &exponent);
+    members[exponent].push_back(static_cast<int32>(i));
+  }
+  for (const auto& entry : members) {
+    const std::vector<int32>& ids = entry.second;
+    SizeClass sized;
+    const int32 count = static_cast<int32>(ids.size());
+    auto boxOf = [&](int32 kA) { return boxesA[static_cast<size_t>(ids[static_cast<size_t>(kA)])]; };
+    if (!sized.cells.fit(count, overlapThrA, boxOf)) return false;
+    for (int32 id : ids) {
+      int64 x = 0, y = 0;
+      sized.cells.cell(boxesA[static_cast<size_t>(id)], x, y);
+      sized.corners.add(x, y, id);
+    }
+    sized.corners.seal();
+    classesA.push_back(std::move(sized));
+  }
+  return true;
+}
+
+// The greedy clustering with exactly the plain loop's result, order within
+// and between clusters included, without its square cost: a scan whose
+// model accepts most windows of a large image hands over tens of thousands
+// of them, and the plain loop compares every head with every window left.
+// The strongest window left comes from a tree of maxima over the places of
+// indexA; the windows that may overlap the head from the cells around it,
+// class by class. The members are then swapped to the front in rising place
+// order, the swaps the plain loop makes (its place r of a member is
+// untouched by the swaps before it, which only reach places below r).
+// Returns the cluster count; countsA receives the lengths.
+int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<ets_FloatRect>& boxesA,
+                     const std::vector<SizeClass>& classesA, float overlapThrA, int32* indexA, int32* countsA) {
+  const int32 n = countA;
+  std::vector<int32> placeOf(static_cast<size_t>(n));
+  for (int32 p = 0; p < n; ++p) placeOf[static_cast<size_t>(indexA[p])] = p;
+  auto actOf = [&](int32 iA) { return dataA[iA].act; };
+  // Activities at or below -FLT_MAX (and NaN) never win: the place p then
+  // stays the head, as the plain search leaves it.
+  vde_internal::StrongestPlaces strongest(n, true, [&](int32 pA) { return actOf(indexA[pA]); });
+  auto swapPlaces = [&](int32 aA, int32 bA) {
+    std::swap(indexA[aA], indexA[bA]);
+    placeOf[static_cast<size_t>(indexA[aA])] = aA;
+    placeOf[static_cast<size_t>(indexA[bA])] = bA;
+  };
+  std::vector<int32> members;
+  int32 p = 0;
+  int32 c = 0;
+  while (p < n) {
+    int32 q = strongest.best();
+    if (q == vde_internal::StrongestPlaces::kNone) q = p;
+    if (q != p) {
+      swapPlaces(q, p);
+      strongest.set(q, actOf(indexA[q]));
+    }
+    strongest.drop(p);
+    const ets_FloatRect& head = boxesA[static_cast<size_t>(indexA[p])];
+    ++p;
+    members.clear();
+    for (const SizeClass& sized : classesA) {
+      int64 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+      sized.cells.cellRange(head, x0, x1, y0, y1);
+      sized.corners.visitRange(x0, x1, y0, y1, [&](int32 idA) {
+        const int32 k = placeOf[static_cast<size_t>(idA)];
+        if (k >= p && vde_boxesOverlap(boxesA[static_cast<size_t>(idA)], head, overlapThrA)) members.push_back(k);
+      });
+    }
+    std::sort(members.begin(), members.end());
+    int32 m = 1;
+    for (int32 k : members) {
+      if (k != p) {
+        swapPlaces(k, p);
+        strongest.set(k, actOf(indexA[k]));
+      }
+      strongest.drop(p);
+      ++p;
+      ++m;
+    }
+    countsA[c] = m;
+    ++c;
+  }
+  return c;
+}
 
 }  // namespace
 
@@ -255,6 +363,14 @@ int32 vde_DetInfoArr::clusterOverlaps(int32 patchWidthA, int32 patchHeightA, ebs
   int32* index = indexArrA.data;
   int32 p = 0;
   int32 c = 0;
+  std::vector<ets_FloatRect> boxes;
+  boxes.reserve(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) boxes.push_back(vde_detectionBox(data[i], patchWidthA, patchHeightA));
+  std::vector<SizeClass> classes;
+  if (sortIntoClasses(boxes, overlapThrA, classes)) {
+    c = clusterByCells(data, n, boxes, classes, overlapThrA, index, countArrA.data);
+    p = n;
+  }
   while (p < n) {
     int32 q = strongest(data, index, p, n);
     int32 held = index[q];

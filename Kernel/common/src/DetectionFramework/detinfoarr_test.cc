@@ -234,6 +234,67 @@ TEST_F(DetInfoArr, SuppressionKeepsThePlainLoopsOrderTiesAndHits) {
   }
 }
 
+// The clustering as the plain loop: every head against every detection left,
+// members swapped to the front of the rest one by one.
+int32 plainClusters(const vde_DetInfoArr& arrA, int32 wA, int32 hA, float tA, std::vector<int32>& indexA,
+                    std::vector<int32>& countA) {
+  const int32 n = arrA.size();
+  indexA.resize(static_cast<size_t>(n));
+  countA.clear();
+  for (int32 i = 0; i < n; ++i) indexA[static_cast<size_t>(i)] = i;
+  int32 p = 0;
+  while (p < n) {
+    float best = -FLT_MAX;
+    int32 q = p;
+    for (int32 k = p; k < n; ++k) {
+      if (arrA[indexA[static_cast<size_t>(k)]].act > best) {
+        best = arrA[indexA[static_cast<size_t>(k)]].act;
+        q = k;
+      }
+    }
+    std::swap(indexA[static_cast<size_t>(q)], indexA[static_cast<size_t>(p)]);
+    const ets_FloatRect head = vde_detectionBox(arrA[indexA[static_cast<size_t>(p)]], wA, hA);
+    ++p;
+    int32 m = 1;
+    for (int32 r = p; r < n; ++r) {
+      if (!vde_boxesOverlap(vde_detectionBox(arrA[indexA[static_cast<size_t>(r)]], wA, hA), head, tA)) continue;
+      std::swap(indexA[static_cast<size_t>(r)], indexA[static_cast<size_t>(p)]);
+      ++p;
+      ++m;
+    }
+    countA.push_back(m);
+  }
+  return static_cast<int32>(countA.size());
+}
+
+TEST_F(DetInfoArr, ClusteringKeepsThePlainLoopsOrderAndTies) {
+  // Windows on a coarse grid at several scales, with equal activities and
+  // places, some at -FLT_MAX or below (never a head while another is left),
+  // for thresholds on either side of 0 and 1; the last trials with windows
+  // as dense as those of a scan that accepts most of an image.
+  std::mt19937 random(23);
+  const float kFloor[] = {-FLT_MAX, -INFINITY, 0.0f, 1.0f};
+  for (int trial = 0; trial < 36; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, 1.0f, 1.5f, -0.5f}[trial % 6];
+    vde_DetInfoArr arr;
+    const int32 n = trial < 30 ? 2 + 13 * trial : 2000;
+    const uint32 side = trial < 30 ? 30 : 100;
+    for (int32 i = 0; i < n; ++i) {
+      const uint32 kind = random() % 8;
+      const float act = kind == 0 ? kFloor[random() % 4] : static_cast<float>(random() % 6) * 0.5f;
+      arr.pushBack(det(static_cast<float>(random() % side) * 2.0f, static_cast<float>(random() % side) * 3.0f,
+                       std::vector<float>{1.0f, 1.5f, 2.0f, 4.0f, 0.3f, 9.0f}[random() % 6], act, i, 0, 0, 0));
+    }
+    std::vector<int32> index, count;
+    const int32 want = plainClusters(arr, 12, 10, t, index, count);
+    ebs_IntArr gotIndex, gotCount;
+    ASSERT_EQ(want, arr.clusterOverlaps(12, 10, gotIndex, gotCount, t)) << trial;
+    ASSERT_EQ(want, gotCount.size()) << trial;
+    for (int32 c = 0; c < want; ++c) ASSERT_EQ(count[static_cast<size_t>(c)], gotCount[c]) << trial << " " << c;
+    for (int32 k = 0; k < n; ++k) ASSERT_EQ(index[static_cast<size_t>(k)], gotIndex[k]) << trial << " " << k;
+  }
+}
+
 TEST_F(DetInfoArr, StoredForms) {
   vde_DetInfoArr arr;
   arr.pushBack(det(1.5f, 2, 0.75f, 0.25f, 3, 4, 5, 6));

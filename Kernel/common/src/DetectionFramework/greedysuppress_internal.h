@@ -73,6 +73,13 @@ class CornerCells {
  public:
   void add(int64 cellXA, int64 cellYA, int32 idA) { entryE.push_back({key(cellXA, cellYA), idA}); }
   void seal() { std::sort(entryE.begin(), entryE.end()); }
+  // Every id of the cells x0A .. x1A by y0A .. y1A, row by row.
+  template <class Visit>
+  void visitRange(int64 x0A, int64 x1A, int64 y0A, int64 y1A, Visit visitA) const {
+    for (int64 cy = y0A; cy <= y1A; ++cy) {
+      for (int64 cx = x0A; cx <= x1A; ++cx) visit(cx, cy, visitA);
+    }
+  }
   template <class Visit>
   void visit(int64 cellXA, int64 cellYA, Visit visitA) const {
     const Entry probe{key(cellXA, cellYA), -1};
@@ -131,14 +138,10 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
     removed.clear();
     int64 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     placesA.cellRange(i, x0, x1, y0, y1);
-    for (int64 cy = y0; cy <= y1; ++cy) {
-      for (int64 cx = x0; cx <= x1; ++cx) {
-        cells.visit(cx, cy, [&](int32 idA) {
-          const int32 k = placeOf[static_cast<size_t>(idA)];
-          if (k > i && k < n && placesA.overlaps(i, k)) removed.push_back(k);
-        });
-      }
-    }
+    cells.visitRange(x0, x1, y0, y1, [&](int32 idA) {
+      const int32 k = placeOf[static_cast<size_t>(idA)];
+      if (k > i && k < n && placesA.overlaps(i, k)) removed.push_back(k);
+    });
     std::sort(removed.begin(), removed.end(), [](int32 aA, int32 bA) { return aA > bA; });
     for (int32 k : removed) {
       placesA.merged(i, k);

@@ -316,7 +316,6 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
       return refinerE.refineRoll(imageA, channel, faceA, base);
     };
   }
-  vlf_internal::checkCandidateCount(candidateArrE.size(), kProcessSig);
   vlf_internal::reportFaces(candidateArrE, overlapThrE, minHitsE, mergeSettings(),
                             region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin, refine, panMapE, tiltMapE,
                             infoArrA, turnOffsetsE.size() > 1 ? &candidatePassE : nullptr);

@@ -818,18 +818,26 @@ TEST_F(AdvancedDetector, SettersAndInit) {
             std::string::npos);
 }
 
-// A single window accepted with confidence 20000: one face of activity
-// tanh( 1 ); its tilt passes the map.
-TEST_F(AdvancedDetector, SingleWindowFace) {
+// One probe channel answering answerA (with the tilt tiltA) at the one
+// scale 1, without roll, refinement or border: windows two pixels apart.
+template <class Answer>
+vlf_AdvancedDetector probeFinder(Answer answerA, float tiltA) {
   vlf_AdvancedDetector d = spotFinder(false);
   d.mainChannelsE.featureListE.free();
-  StagedProbe probe(16, 1, [](const vlf_Patch&) { return vlf_test::Answer{1, 20000.0f}; });
-  probe.specsE.rollDevE = 15, probe.specsE.transDevE = 1, probe.specsE.tiltE = 20;
+  StagedProbe probe(16, 1, answerA);
+  probe.specsE.rollDevE = 15, probe.specsE.transDevE = 1, probe.specsE.tiltE = tiltA;
   d.mainChannelsE.featureListE.pushBack(probe);
   d.minRollE = d.maxRollE = 0;
   d.rollRefinementE = false;
   d.borderWidthE = d.borderHeightE = 0;
   d.minDistE = d.maxDistE = 8;
+  return d;
+}
+
+// A single window accepted with confidence 20000: one face of activity
+// tanh( 1 ); its tilt passes the map.
+TEST_F(AdvancedDetector, SingleWindowFace) {
+  vlf_AdvancedDetector d = probeFinder([](const vlf_Patch&) { return vlf_test::Answer{1, 20000.0f}; }, 20);
   vlf_AngleMap map;
   map.srcArrE.pushBack(20), map.dstArrE.pushBack(30);
   d.tiltMapE.assign(map);
@@ -848,6 +856,18 @@ TEST_F(AdvancedDetector, SingleWindowFace) {
   ASSERT_EQ(d.process(vlf_test::grayImage(40, 40), ets_IntRect(10, 20, 29, 39), info), 1);
   EXPECT_EQ(info[0].uls.x, 11.0f);
   EXPECT_EQ(info[0].uls.y, 21.0f);
+}
+
+// A model that accepts every window of a large image: tens of thousands of
+// candidates are clustered and reported as faces, not refused.
+TEST_F(AdvancedDetector, EveryWindowAcceptedStillReportsFaces) {
+  vlf_AdvancedDetector d = probeFinder(
+      [](const vlf_Patch& pA) { return vlf_test::Answer{1, static_cast<float>(pA.xE % 7 + pA.yE % 5)}; }, 0);
+  vde_DetInfoArr info;
+  // Windows two pixels apart: 192 x 192 of them at the one scale.
+  d.process(vlf_test::grayImage(400, 400), info);
+  EXPECT_GT(d.candidates().size(), 16384);
+  EXPECT_GT(info.size(), 100);
 }
 
 TEST_F(AdvancedDetector, WeightedAverage) {
@@ -999,19 +1019,25 @@ TEST_F(AdvancedDetector, StoredForms) {
           << type;
     }
   }
-  // So is an overlap threshold that is no fraction: nothing would ever join
-  // (NaN made one stored finder cluster its candidates for half a minute).
-  for (const float thr : {std::nanf(""), -0.1f, 1.5f}) {
+  // An overlap threshold is taken as any number (below 0 every window joins
+  // the first head, from 1 on none joins); NaN is refused (nothing joins and
+  // the clustering would compare every pair: one stored finder clustered its
+  // candidates for half a minute).
+  for (const float thr : {-0.1f, 1.5f, -1e30f}) {
     vlf_AdvancedDetector loose = d;
     loose.overlapThrE = thr;
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      if (std::isnan(thr) && type == esm_IO_ASCII) continue;  // the text reader takes no "nan"
       vlf_AdvancedDetector y;
-      EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(y, fa_test::formOf(loose, type), type); })
-                    .find("esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\noverlap thr "),
-                std::string::npos)
-          << thr << " " << type;
+      vlf_test::readFrom(y, fa_test::formOf(loose, type), type);
+      EXPECT_EQ(y.overlapThrE, thr) << type;
     }
+  }
+  {
+    vlf_AdvancedDetector loose = d;
+    loose.overlapThrE = std::nanf("");
+    vlf_AdvancedDetector y;
+    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(y, fa_test::formOf(loose, esm_IO_BINARY), esm_IO_BINARY); }),
+              "ert_Error esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\noverlap thr is not a number");
   }
   vlf_AdvancedDetector widest = d;
   widest.overlapThrE = 1;
@@ -1067,16 +1093,6 @@ TEST(ReportFaces, OneHitFewerAcrossPasses) {
                               c.passes.empty() ? nullptr : &c.passes);
     EXPECT_EQ(faces.size(), c.faces) << c.members << " members, " << c.passes.size() << " passes given";
   }
-}
-
-// Found by fuzzing: a stored detector whose channels accept nearly every
-// window of a small image clustered them for minutes (every cluster's head
-// against every window left). Past the bound the scan is refused; a real
-// finder's few hundred windows are far below it.
-TEST(ReportFaces, AcceptedWindowsAreBounded) {
-  EXPECT_EQ(vlf_test::errorOf([] { vlf_internal::checkCandidateCount(16384, "scan"); }), "(no error)");
-  EXPECT_EQ(vlf_test::errorOf([] { vlf_internal::checkCandidateCount(16385, "scan"); }),
-            vlf_test::err("scan:\n16385 windows accepted, more than the 16384 a scan clusters"));
 }
 
 }  // namespace

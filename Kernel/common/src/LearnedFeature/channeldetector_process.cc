@@ -194,7 +194,6 @@ int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRec
   }
   // A region wholly outside the image scans the image but still adds the
   // scanned section's corner, which is (0, 0).
-  vlf_internal::checkCandidateCount(candidateArrE.size(), kProcessSig);
   vlf_internal::reportFaces(candidateArrE, overlapThrE, hitLimitE, mergeSettings(),
                             region.isEmpty() ? ets_Int2DVec(0, 0) : region.vecMin, refine, panMapE, tiltMapE,
                             infoArrA);

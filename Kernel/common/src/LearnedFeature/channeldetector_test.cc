@@ -430,18 +430,23 @@ TEST_F(ChannelDetectorTest, StoredForms) {
               errorOf([&] { readFrom(y, formOf(wide, type), type); }))
         << type;
   }
-  // And an overlap threshold that is no fraction (nothing would ever join).
-  for (const float thr : {std::nanf(""), -0.1f, 1.5f}) {
+  // An overlap threshold is taken as any number but NaN (with which the
+  // clustering would compare every pair).
+  for (const float thr : {-0.1f, 1.5f}) {
     vlf_ChannelDetector loose = d;
     loose.overlapThrE = thr;
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      if (std::isnan(thr) && type == esm_IO_ASCII) continue;  // the text reader takes no "nan"
       vlf_ChannelDetector y;
-      EXPECT_NE(std::string::npos,
-                errorOf([&] { readFrom(y, formOf(loose, type), type); })
-                    .find("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\noverlap thr "))
-          << thr << " " << type;
+      readFrom(y, formOf(loose, type), type);
+      EXPECT_EQ(thr, y.overlapThrE) << type;
     }
+  }
+  {
+    vlf_ChannelDetector loose = d;
+    loose.overlapThrE = std::nanf("");
+    vlf_ChannelDetector y;
+    EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\noverlap thr is not a number"),
+              errorOf([&] { readFrom(y, formOf(loose, esm_IO_BINARY), esm_IO_BINARY); }));
   }
   vlf_ChannelDetector lowest = d;
   lowest.minDefaultScaleE = 0.2f;

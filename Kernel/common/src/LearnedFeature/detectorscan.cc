@@ -53,15 +53,6 @@ void checkScaleCount(float minA, float maxA, float stepA, const char* sigA) {
   }
 }
 
-void checkCandidateCount(int32 countA, const char* sigA) {
-  // A real finder accepts tens of windows about a face and a few elsewhere;
-  // only a stored detector that accepts nearly every window comes near this.
-  const int32 kMaxCandidates = 16384;
-  if (countA > kMaxCandidates) {
-    throw ert_Error("%s:\n%i windows accepted, more than the %i a scan clusters", sigA, countA, kMaxCandidates);
-  }
-}
-
 void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,
                  const ets_Int2DVec& cornerA, const std::function<vde_DetInfo(const vde_DetInfo&)>& refineA,
                  const ebs_ObjectRef& panMapA, const ebs_ObjectRef& tiltMapA, vde_DetInfoArr& infoArrA,
@@ -131,9 +122,7 @@ void checkBorderWidth(int32 borderWidthA, const char* sigA) {
 }
 
 void checkOverlapThr(float thrA, const char* sigA) {
-  if (!(thrA >= 0.0f && thrA <= 1.0f)) {
-    throw ert_Error("%s:\noverlap thr %g outside 0 .. 1", sigA, static_cast<double>(thrA));
-  }
+  if (std::isnan(thrA)) throw ert_Error("%s:\noverlap thr is not a number", sigA);
 }
 
 void checkScanSizes(int32 patchWidthA, int32 patchHeightA, float scaleStepA, int32 borderWidthA, int32 borderHeightA,

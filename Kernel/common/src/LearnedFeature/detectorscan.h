@@ -32,10 +32,6 @@ float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA,
 // Raises (sigA) when stepA from minA would need more than 1000 scales to
 // reach maxA: a step just above 1 would scan millions.
 void checkScaleCount(float minA, float maxA, float stepA, const char* sigA);
-// Refuses more accepted windows than a scan clusters: the greedy clustering
-// compares every cluster's head with every window left, the square of their
-// count where they do not overlap.
-void checkCandidateCount(int32 countA, const char* sigA);
 
 // The faces of candidatesA appended to infoArrA: clusters of overlapping
 // candidates with at least hitsA members merged, moved by cornerA, refined
@@ -74,10 +70,12 @@ constexpr int32 kMaxBorderWidth = 1024;
 // outside 0 .. 1024": readers check the stored value as it is read.
 void checkBorderWidth(int32 borderWidthA, const char* sigA);
 
-// An overlap threshold from 0 to 1 (a fraction of the smaller box), else
-// "<sigA>:\noverlap thr %g outside 0 .. 1". Beyond 1 (or NaN) no two
-// candidates ever join, and clustering them all one by one takes the square
-// of their number.
+// Any overlap threshold but NaN, else "<sigA>:\noverlap thr is not a
+// number". Every number clusters (below 0 every box of some area joins the
+// first head, from 1 on none joins); with NaN none joins either, but the
+// clustering cannot look up the near boxes by their cells and compares every
+// head with every window left, the square of their count: a stored detector
+// that accepts most windows would hang the scan.
 void checkOverlapThr(float thrA, const char* sigA);
 
 // A positive patch, a scale step above 1, a border width that

@@ -53,7 +53,7 @@ const char* layoutFault(int32 wA, int32 hA, int32 tblSizeA, const ebs_ShortArr& 
       if (at > size) return "data ends inside a term";
     }
   }
-  if (at != size) return "data longer than its cascade";
+  // Values after the cascade are kept as stored: nothing walks past it.
   return nullptr;
 }
 

@@ -356,7 +356,6 @@ TEST_F(CompactRectFeatureTest, ReadWalksTheLayout) {
       {"negative stage count", "( 16384, 1, 1, 2,", "( 16384, -1, 1, 2,"},
       {"more stages than data", "( 16384, 1, 1, 2,", "( 16384, 2, 1, 2,"},
       {"more rectangles than data", "( 16384, 1, 1, 2,", "( 16384, 1, 1, 3,"},
-      {"fewer terms than data", "( 16384, 1, 1, 2,", "( 16384, 1, 0, 2,"},
       {"no table", "tbl size =     4", "tbl size =     0"},
   };
   vpf_CompactRectFeature back;
@@ -370,6 +369,20 @@ TEST_F(CompactRectFeatureTest, ReadWalksTheLayout) {
                                      .find("esm_InStream& vpf_CompactRectFeature::read( esm_InStream& inA ):\n"));
     EXPECT_EQ(before, formOf(back));
   }
+  // Values after the cascade are taken as stored and never read: a value
+  // appended, or a stage of fewer terms than the data holds.
+  const uint32 table[35] = {};
+  std::string appended = held;
+  appended.replace(appended.find(" )", appended.find("data =")), 2, ", 7 )");
+  appended.replace(appended.find("size = 19"), 9, "size = 20");
+  vpf_test::readFrom(back, appended);
+  EXPECT_EQ(appended, formOf(back));
+  EXPECT_EQ(c.activity(table, 7, 1.0f), back.activity(table, 7, 1.0f));
+  std::string fewerTerms = held;
+  fewerTerms.replace(fewerTerms.find("( 16384, 1, 1, 2,"), 17, "( 16384, 1, 0, 2,");
+  vpf_test::readFrom(back, fewerTerms);
+  EXPECT_EQ(fewerTerms, formOf(back));
+  back.activity(table, 7, 1.0f);
 }
 
 }  // namespace

@@ -69,6 +69,14 @@ void vpf_FourierFeature::setCoefficient(int32 indexA, float thrA, float facA, co
 float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
   const int32 w = patchWidthE;
   const int32 h = patchHeightE;
+  // Tables that do not cover the coefficients score nothing. Tested before
+  // the working images are sized: read takes any sizes, and a stored patch
+  // size that no table backs must not allocate its images.
+  const int64 coefficientCount = coefficients(w, h);
+  if (coefficientCount >= 0 && (tblSizeE < 1 || facArrE.size() < coefficientCount ||
+                                thrArrE.size() < coefficientCount || actArrE.size() / tblSizeE < coefficientCount)) {
+    return 0.0f;
+  }
   patchImageE.size(w, h);
   // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
   // image then scores as that window (for a stored sample both are equal).
@@ -122,14 +130,10 @@ esm_InStream& vpf_FourierFeature::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.value("tbl size =", stored.tblSizeE);
-  const int64 n = coefficients(stored.patchWidthE, stored.patchHeightE);
-  if (n < 0 || stored.tblSizeE < 0 || (n > 0 && stored.tblSizeE < 1) || !vbf_internal::sizeIs(stored.facArrE.size(), n) ||
-      !vbf_internal::sizeIs(stored.thrArrE.size(), n) ||
-      !vbf_internal::sizeIs(stored.actArrE.size(), n * stored.tblSizeE)) {
-    vbf_internal::refuseRead(classId(), "%i factors, %i thresholds and %i table values for %lld coefficients of %i",
-                             stored.facArrE.size(), stored.thrArrE.size(), stored.actArrE.size(),
-                             static_cast<long long>(n), stored.tblSizeE);
-  }
+  // Taken as stored: longer arrays are read as far as the coefficients go,
+  // and the evaluation scores 0.0 where they fall short of them or the
+  // table is empty; a patch size that is none fails in the evaluation's
+  // own sizing.
   operator=(stored);
   return inA;
 }

@@ -94,15 +94,18 @@ bool vpf_GlpFeature::consistent() const {
   const int32 n = idxArrE.size();
   if (n == 0) return true;
   if (widthE < 0 || heightE < 0 || patchWidthE <= 0 || patchHeightE < 0 || tblSizeE < 1) return false;
-  if (facArrE.size() != n || thrArrE.size() != n) return false;
-  if (!vbf_internal::sizeIs(ptcArrE.size(), static_cast<int64>(n) * widthE * heightE)) return false;
-  if (!vbf_internal::sizeIs(actArrE.size(), static_cast<int64>(n) * tblSizeE)) return false;
+  // Longer arrays are read as far as the templates go.
+  if (facArrE.size() < n || thrArrE.size() < n) return false;
+  // n x w x h can pass 64 bits: the template count is compared instead.
+  const int64 area = static_cast<int64>(widthE) * heightE;
+  if (area > 0 && n > ptcArrE.size() / area) return false;
+  if (!vbf_internal::sizeCovers(actArrE.size(), static_cast<int64>(n) * tblSizeE)) return false;
   for (int32 i = 0; i < n; ++i) {
     const int32 idx = idxArrE[i];
     if (idx < 0) return false;
     const int32 row = idx / patchWidthE;
     const int32 col = idx % patchWidthE;
-    if (col + widthE > patchWidthE || static_cast<int64>(row) + heightE > patchHeightE) return false;
+    if (static_cast<int64>(col) + widthE > patchWidthE || static_cast<int64>(row) + heightE > patchHeightE) return false;
   }
   return true;
 }
@@ -177,11 +180,8 @@ esm_InStream& vpf_GlpFeature::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.value("tbl size =", stored.tblSizeE);
-  if (!stored.consistent()) {
-    vbf_internal::refuseRead(classId(), "%i templates of %i x %i do not fit the %i x %i patch and tables of %i",
-                             stored.idxArrE.size(), stored.widthE, stored.heightE, stored.patchWidthE,
-                             stored.patchHeightE, stored.tblSizeE);
-  }
+  // Taken as stored: the evaluation scores 0.0 for templates that would
+  // leave the patch or arrays that do not cover them.
   operator=(stored);
   return inA;
 }

@@ -121,11 +121,8 @@ esm_InStream& vpf_LogisticFeature::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.value("post fac =", stored.postFacE);
-  if (stored.patchWidthE < 0 || stored.patchHeightE < 0 ||
-      !vbf_internal::sizeIs(stored.dataE.size(), static_cast<int64>(stored.patchWidthE) * stored.patchHeightE)) {
-    vbf_internal::refuseRead(classId(), "%i pattern bytes for a %i x %i patch", stored.dataE.size(),
-                             stored.patchWidthE, stored.patchHeightE);
-  }
+  // Taken as stored: the evaluation reads W x H pattern bytes and
+  // projects nothing when there are fewer.
   operator=(stored);
   return inA;
 }

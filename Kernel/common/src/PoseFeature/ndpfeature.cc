@@ -68,7 +68,10 @@ void vpf_NdpFeature::setPixelWeights(int32 indexA, const ebs_FloatArr& arrA) {
 
 float vpf_NdpFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
   if (patchWidthE <= 0 || patchHeightE <= 0 || hSizeE < 1) return 0.0f;
-  if (tableSize(patchWidthE, patchHeightE, hSizeE) > wgtArrE.size()) return 0.0f;
+  // Weights that do not cover the table (a stored form need not match its
+  // sizes; -1 for sizes beyond 32 bits) would be read past their end.
+  const int64 n = tableSize(patchWidthE, patchHeightE, hSizeE);
+  if (n < 0 || n > wgtArrE.size()) return 0.0f;
   float sum = 0.0f;
   int32 i = 0;
   // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
@@ -108,12 +111,8 @@ esm_InStream& vpf_NdpFeature::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.object("wgt arr =", stored.wgtArrE);
-  const int64 n = tableSize(stored.patchWidthE, stored.patchHeightE, stored.hSizeE);
-  const bool pixels = static_cast<int64>(stored.patchWidthE) * stored.patchHeightE > 0;
-  if (n < 0 || (pixels && stored.hSizeE < 1) || !vbf_internal::sizeIs(stored.wgtArrE.size(), n)) {
-    vbf_internal::refuseRead(classId(), "%i weights for %i x %i pixels of %i bins", stored.wgtArrE.size(),
-                             stored.patchWidthE, stored.patchHeightE, stored.hSizeE);
-  }
+  // Taken as stored, sizes and weights alike: the evaluation scores 0.0
+  // where the weights do not cover W x H x bins.
   operator=(stored);
   return inA;
 }

@@ -94,9 +94,22 @@ TEST_F(PatchFeaturesTest, Logistic) {
   vpf_LogisticFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // The pattern is taken as stored: longer scores as its first W x H
+  // bytes, shorter (or a negative size) projects nothing.
+  vpf_LogisticFeature longer = f;
+  longer.dataE.pushBack(200);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(kPatch, 2, 25.0f, invDev), back.activity(kPatch, 2, 25.0f, invDev));
   vpf_LogisticFeature wrong = f;
   wrong.patchWidthE = 3;
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("4 pattern bytes"));
+  vpf_LogisticFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -2;
+  for (const vpf_LogisticFeature* odd : {&wrong, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_FLOAT_EQ(static_cast<float>(std::tanh(-0.25)), back.activity(kPatch, 2, 25.0f, invDev));
+  }
   EXPECT_EQ(err("ebs_Object& vpf_LogisticFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vpf_PixelFeature&' into 'vpf_LogisticFeature&'"),
             errorOf([&] { back = static_cast<const ebs_Object&>(vpf_PixelFeature()); }));
@@ -144,15 +157,25 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   vpf_NdpFeature back;
   vpf_test::readFrom(back, formOf(g));
   EXPECT_EQ(formOf(g), formOf(back));
+  // Any weight array is taken as stored: a longer one scores as its first
+  // W x H x bins values, one that does not cover the table (fewer weights,
+  // no bins, sizes beyond 32 bits) scores 0.0.
+  vpf_NdpFeature longer = g;
+  longer.wgtArrE.pushBack(100.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(13, back.wgtArrE.size());
+  EXPECT_EQ(6.0f, back.activity(kPatch, 2, 25.0f, 0.1f));
   vpf_NdpFeature wrong = g;
   wrong.hSizeE = 4;
   vpf_NdpFeature noBins;
   noBins.patchWidthE = noBins.patchHeightE = 1;
   vpf_NdpFeature huge = g;
   huge.patchWidthE = huge.patchHeightE = huge.hSizeE = 1 << 30;
-  for (const vpf_NdpFeature* bad : {&wrong, &noBins, &huge}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_NdpFeature::read"));
+  for (const vpf_NdpFeature* odd : {&wrong, &noBins, &huge}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(kPatch, 2, 25.0f, 0.1f));
   }
 }
 
@@ -180,9 +203,25 @@ TEST_F(PatchFeaturesTest, PixelVote) {
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
   EXPECT_EQ(0u, formOf(f).find("vpf_PixelFeature 1.00\nthr arr = "));
-  vpf_PixelFeature wrong = f;
-  wrong.wgtArrE = floats(5);
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(wrong)); }).find("5 weights"));
+  // The arrays are taken as stored: longer ones score as their first W x H
+  // entries, shorter ones (or a negative size) score 0.0.
+  f.set(0, -10.0f, 2.0f);
+  EXPECT_EQ(2.0f, f.activity(kImage, 3, 15.0f, 0.1f));
+  vpf_PixelFeature longer = f;
+  longer.thrArrE.pushBack(0.0f);
+  longer.wgtArrE.pushBack(100.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(kImage, 3, 15.0f, 0.1f), back.activity(kImage, 3, 15.0f, 0.1f));
+  vpf_PixelFeature shorter = f;
+  shorter.wgtArrE = floats(5);
+  vpf_PixelFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -3;
+  for (const vpf_PixelFeature* odd : {&shorter, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(kImage, 3, 15.0f, 0.1f));
+  }
 }
 
 TEST_F(PatchFeaturesTest, GlpTemplates) {
@@ -224,14 +263,27 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
   vpf_GlpFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // Nothing is checked on reading: longer arrays score as the templates'
+  // entries, templates that leave the patch or tables that fall short score
+  // 0.0.
+  vpf_GlpFeature longer = f;
+  longer.ptcArrE.pushBack(9);
+  longer.facArrE.pushBack(1.0f);
+  longer.thrArrE.pushBack(1.0f);
+  longer.actArrE.pushBack(1.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(f.activity(patch, 4, 0.0f, 0.0f), back.activity(patch, 4, 0.0f, 0.0f));
   vpf_GlpFeature outside = f;
   outside.idxArrE[1] = 3;  // column 3 + width 2 leaves the 4-wide patch
   vpf_GlpFeature shortTable = f;
   shortTable.tblSizeE = 7;
-  for (const vpf_GlpFeature* bad : {&outside, &shortTable}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_GlpFeature::read"));
-    EXPECT_EQ(0.0f, bad->activity(patch, 4, 0.0f, 0.0f));
+  vpf_GlpFeature huge = f;
+  huge.widthE = huge.heightE = 1 << 30;
+  for (const vpf_GlpFeature* odd : {&outside, &shortTable, &huge}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
+    EXPECT_EQ(0.0f, back.activity(patch, 4, 0.0f, 0.0f));
   }
 }
 
@@ -283,15 +335,46 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_FourierFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // At least n factors, thresholds and n x T table values are consistent:
+  // longer arrays are taken and score as the first ones.
+  vpf_FourierFeature longer = f;
+  longer.facArrE.pushBack(1.0f);
+  longer.thrArrE.pushBack(2.0f);
+  longer.actArrE.pushBack(3.0f);
+  vpf_test::readFrom(back, formOf(longer));
+  EXPECT_EQ(formOf(longer), formOf(back));
+  EXPECT_EQ(alone, back.activity(patch, 16, 0.0f, 0.0f));
+  // Everything else is taken too; the evaluation then scores 0.0 or fails
+  // in the transform's or the image's own checks.
   vpf_FourierFeature wrong = f;
   wrong.patchHeightE = 14;
   vpf_FourierFeature noTable = f;
   noTable.tblSizeE = 0;
   noTable.actArrE = floats(0);
-  for (const vpf_FourierFeature* bad : {&wrong, &noTable}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_FourierFeature::read"));
+  vpf_FourierFeature shortFactors = f;
+  shortFactors.facArrE = floats(127);
+  vpf_FourierFeature negative = f;
+  negative.patchWidthE = negative.patchHeightE = -16;
+  for (const vpf_FourierFeature* odd : {&wrong, &noTable, &shortFactors, &negative}) {
+    vpf_test::readFrom(back, formOf(*odd));
+    EXPECT_EQ(formOf(*odd), formOf(back));
   }
+  EXPECT_NE(std::string::npos, errorOf([&] { back.activity(patch, 16, 0.0f, 0.0f); }).find("-16 x -16 pixels"));
+  vpf_test::readFrom(back, formOf(wrong));
+  EXPECT_NE(std::string::npos, errorOf([&] { back.activity(patch, 16, 0.0f, 0.0f); })
+                                   .find("( inImageA.width() = 16 ) != ( inImageA.height() = 14 )"));
+  for (const vpf_FourierFeature* none : {&noTable, &shortFactors}) {
+    vpf_test::readFrom(back, formOf(*none));
+    EXPECT_EQ(0.0f, back.activity(patch, 16, 0.0f, 0.0f));
+  }
+  // A stored patch size that no table backs is not evaluated at all: its
+  // working images are never sized (nor its patch read).
+  vpf_FourierFeature huge;
+  huge.patchWidthE = huge.patchHeightE = 1 << 14;
+  vpf_FourierFeature fresh;
+  vpf_test::readFrom(fresh, formOf(huge));
+  EXPECT_EQ(0.0f, fresh.activity(patch, 16, 0.0f, 0.0f));
+  EXPECT_EQ(0, fresh.spectrumImage().size());
 }
 
 }  // namespace

@@ -89,12 +89,8 @@ esm_InStream& vpf_PixelFeature::read(esm_InStream& inA) {
   fields.object("wgt arr =", stored.wgtArrE);
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
-  const int64 n = static_cast<int64>(stored.patchWidthE) * stored.patchHeightE;
-  if (stored.patchWidthE < 0 || stored.patchHeightE < 0 || !vbf_internal::sizeIs(stored.thrArrE.size(), n) ||
-      !vbf_internal::sizeIs(stored.wgtArrE.size(), n)) {
-    vbf_internal::refuseRead(classId(), "%i thresholds and %i weights for a %i x %i patch", stored.thrArrE.size(),
-                             stored.wgtArrE.size(), stored.patchWidthE, stored.patchHeightE);
-  }
+  // Taken as stored: the evaluation reads W x H thresholds and weights
+  // and scores 0.0 when there are fewer.
   operator=(stored);
   return inA;
 }

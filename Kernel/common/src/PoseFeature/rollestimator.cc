@@ -6,13 +6,20 @@
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 
 namespace {
 
 const int32 kVersion = 100;
 
+const char kStepSig[] =
+    "float vpf_RollEstimator::stepActivity( int32 stepA, const uint32* iPatchA, int32 iWidthA, float invDevA ) const";
+
+// The array is read and assigned as it comes: an element is evaluated only
+// once it is known to be a pose feature (another object would be called
+// through the wrong class).
 const vpf_Feature& featureAt(const ebs_ObjectArr& arrA, int32 indexA) {
-  return static_cast<const vpf_Feature&>(arrA.object(indexA));
+  return vpf_internal::asFeature(arrA.object(indexA), kStepSig, "a roll element");
 }
 
 }  // namespace
@@ -35,16 +42,17 @@ const ebs_ClassId& vpf_RollEstimator::classId() const { return vpf_classIdOf(vpf
 float vpf_RollEstimator::stepActivity(int32 stepA, const uint32* iPatchA, int32 iWidthA, float invDevA) const {
   const int32 n = featureArrE.size();
   if (n <= 0) return 0.0f;
-  if (workFeatureE.isNull()) workFeatureE.create(featureArrE.object(0).classId());
+  if (workFeatureE.isNull()) workFeatureE.create(featureAt(featureArrE, 0).classId());
   if (stepA < 0 || stepA / n > 3) return 0.0f;
   const int32 q = stepA / n;
   const vpf_Feature& feature = featureAt(featureArrE, stepA - q * n);
   if (q == 0) return feature.activity(iPatchA, iWidthA, invDevA);
   if (q % 2 == 1 && feature.patchWidth() != feature.patchHeight()) {
-    throw ert_Error("float vpf_RollEstimator::stepActivity( int32 stepA, const uint32* iPatchA, int32 iWidthA, float "
-                    "invDevA ) const:\nan odd quarter turn of a %i x %i feature is not supported",
-                    feature.patchWidth(), feature.patchHeight());
+    throw ert_Error("%s:\nan odd quarter turn of a %i x %i feature is not supported", kStepSig, feature.patchWidth(),
+                    feature.patchHeight());
   }
+  // The scratch feature keeps the class of element 0 when it was made: an
+  // element of another class fails in its assignment.
   vpf_Feature& work = static_cast<vpf_Feature&>(*workFeatureE);
   work = static_cast<const ebs_Object&>(feature);
   if (q == 1) work.rotateRight90();
@@ -93,18 +101,7 @@ esm_InStream& vpf_RollEstimator::read(esm_InStream& inA) {
   ebs_ObjectArr features;
   vbf_internal::FieldReader fields(inA);
   fields.object("feature arr =", features);
-  // Every element is evaluated as a feature and copied into one scratch
-  // object: one feature class and one patch size throughout.
-  for (int32 i = 0; i < features.size(); ++i) {
-    const ebs_ClassId& cid = features.classId(i);
-    if (!cid.isA(vpf_classIdOf(vpf_CID_Feature)) || (i > 0 && cid.number != features.classId(0).number)) {
-      vbf_internal::refuseRead(classId(), "element %i is not a feature of the class of element 0", i);
-    }
-    const vpf_Feature& f = featureAt(features, i);
-    if (f.patchWidth() != featureAt(features, 0).patchWidth() || f.patchHeight() != featureAt(features, 0).patchHeight()) {
-      vbf_internal::refuseRead(classId(), "element %i differs in patch size from element 0", i);
-    }
-  }
+  // Taken as stored: the elements are checked where a step evaluates them.
   featureArrE = features;
   return inA;
 }

@@ -3,10 +3,11 @@
 // angDeg tries every step of the circle within half a window of the
 // expected roll and answers the angle in [-180, 180) whose feature scores
 // the summed-area window highest (-FLT_MAX when nothing is tried). read
-// refuses elements that are not features of one class and one patch size;
-// a turned copy of a non-square feature is refused (it would read the
-// window transposed, beyond what the caller checked). The scratch feature
-// is written by const calls: one thread per object.
+// takes any elements: a step refuses an element that is not a pose feature,
+// and one of another class than the scratch feature fails in the scratch
+// feature's assignment; a turned copy of a non-square feature is refused (it
+// would read the window transposed, beyond what the caller checked). The
+// scratch feature is written by const calls: one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_ROLLESTIMATOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_ROLLESTIMATOR_H_
 

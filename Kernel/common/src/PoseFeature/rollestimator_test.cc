@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <string>
 
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
@@ -74,22 +75,50 @@ TEST_F(RollEstimatorTest, OddTurnsOfANonSquareFeatureAreRefused) {
   EXPECT_NE(std::string::npos, errorOf([&] { e.stepActivity(1, table, 4, 1.0f); }).find("odd quarter turn of a 3 x 2"));
 }
 
-TEST_F(RollEstimatorTest, ReadChecksTheElements) {
+// read takes elements of any class and size; a step evaluates an element
+// only once it is a pose feature, and a rotated step assigns it to the
+// scratch feature of element 0's class, which refuses another class.
+TEST_F(RollEstimatorTest, ElementsAreTakenAndCheckedWhereUsed) {
   vpf_RollEstimator e = estimatorOf(2, 2, 2);
   const std::string text = formOf(e);
   EXPECT_EQ(0u, text.find("vpf_RollEstimator 1.00\nfeature arr = "));
-  vpf_RollEstimator mixed = estimatorOf(2, 2, 2);
-  mixed.featureArrE.set(1, cornerFeature(3, 3, 0.0f));
-  vpf_RollEstimator foreign = estimatorOf(2, 2, 2);
-  foreign.featureArrE.set(1, ebs_ShortArr(2));
   vpf_RollEstimator back;
-  for (const vpf_RollEstimator* bad : {&mixed, &foreign}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*bad)); }).find("esm_InStream& vpf_RollEstimator::read"));
-    EXPECT_EQ(0, back.featureArrE.size());
-  }
   vpf_test::readFrom(back, text);
   EXPECT_EQ(text, formOf(back));
+
+  const uint8 pixels[9] = {10, 20, 0, 40, 30, 0, 0, 0, 0};
+  uint32 table[16];
+  vpf_integralPatch(pixels, 3, 3, 3, table);
+  vpf_RollEstimator mixed = estimatorOf(2, 2, 2);
+  mixed.featureArrE.set(1, cornerFeature(3, 3, 0.0f));
+  vpf_test::readFrom(back, formOf(mixed));
+  EXPECT_EQ(formOf(mixed), formOf(back));
+  EXPECT_EQ(10.0f, back.stepActivity(1, table, 4, 1.0f));  // the 3 x 3 element itself
+
+  vpf_PixelFeature pixel;
+  pixel.setup(2, 2);
+  vpf_RollEstimator twoClasses = estimatorOf(2, 2, 2);
+  twoClasses.featureArrE.set(1, pixel);
+  vpf_test::readFrom(back, formOf(twoClasses));
+  EXPECT_EQ(2, back.featureArrE.size());
+  EXPECT_EQ(10.0f, back.stepActivity(0, table, 4, 1.0f));
+  EXPECT_EQ(20.0f, back.stepActivity(2, table, 4, 1.0f));  // element 0 turned once
+  EXPECT_EQ(vpf_test::err("ebs_Object& vpf_RectFeature::operator=( const ebs_Object& objectA ) : cannot convert "
+                          "class 'vpf_PixelFeature&' into 'vpf_RectFeature&'"),
+            errorOf([&] { back.stepActivity(3, table, 4, 1.0f); }));
+
+  vpf_RollEstimator foreign = estimatorOf(2, 2, 2);
+  foreign.featureArrE.set(1, ebs_ShortArr(2));
+  vpf_test::readFrom(back, formOf(foreign));
+  EXPECT_EQ(2, back.featureArrE.size());
+  EXPECT_EQ(10.0f, back.stepActivity(0, table, 4, 1.0f));
+  EXPECT_EQ(vpf_test::err("float vpf_RollEstimator::stepActivity( int32 stepA, const uint32* iPatchA, int32 iWidthA, "
+                          "float invDevA ) const:\na roll element is not a pose feature (ebs_ShortArr)"),
+            errorOf([&] { back.stepActivity(1, table, 4, 1.0f); }));
+  // The scratch feature is made of element 0's class: a first element that
+  // is no feature is refused before anything is made of it.
+  foreign.featureArrE.set(0, ebs_ShortArr(2));
+  EXPECT_NE(std::string::npos, errorOf([&] { foreign.stepActivity(0, table, 4, 1.0f); }).find("not a pose feature"));
 }
 
 }  // namespace

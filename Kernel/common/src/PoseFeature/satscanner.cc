@@ -15,6 +15,7 @@
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/satscanner_wide.h"
 
@@ -488,19 +489,19 @@ int32 vpf_SatScanner::activityRun(const vpf_CompactRectFeature::Prepared& cascad
 
 float vpf_SatScanner::angDeg(const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA,
                              float rollRangeDegA, float* actA) const {
+  const char* sig =
+      "float vpf_SatScanner::angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float rollMidDegA, float "
+      "rollRangeDegA )";
   int32 w = patchWidthE;
   int32 h = patchHeightE;
+  // The estimator's elements may differ in size (it takes them as they
+  // come): the window must hold the largest.
   for (int32 i = 0; i < estimatorA.featureArrE.size(); ++i) {
-    const vpf_Feature& f = static_cast<const vpf_Feature&>(estimatorA.featureArrE.object(i));
+    const vpf_Feature& f = vpf_internal::asFeature(estimatorA.featureArrE.object(i), sig, "a roll element");
     w = std::max(w, f.patchWidth());
     h = std::max(h, f.patchHeight());
   }
-  if (!windowFits(xA, yA, w, h)) {
-    throw ert_Error("%s:\nxA (%i) or yA (%i) out of range",
-                    "float vpf_SatScanner::angDeg( const vpf_RollEstimator& estimatorA, int32 xA, int32 yA, float "
-                    "rollMidDegA, float rollRangeDegA )",
-                    xA, yA);
-  }
+  if (!windowFits(xA, yA, w, h)) throw ert_Error("%s:\nxA (%i) or yA (%i) out of range", sig, xA, yA);
   uint32 s = 0;
   uint32 q = 0;
   windowSums(xA, yA, s, q);

@@ -5,10 +5,13 @@
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 
 namespace {
 
 const int32 kVersion = 100;
+const char kActivitySig[] =
+    "float vpf_Sequence::activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const";
 
 }  // namespace
 
@@ -53,7 +56,15 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
   if (n == 0) return 0.0f;
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
-    sum += static_cast<const vpf_Feature&>(featureArrE.object(i)).activity(patchA, imageWidthA, avgA, invDevA);
+    // read and assignment take the stages as they come: a stage is
+    // evaluated only as a pose feature that fits the sequence's patch (a
+    // larger one would read beyond it, another object is no feature).
+    const vpf_Feature& stage = vpf_internal::asFeature(featureArrE.object(i), kActivitySig, "a stage");
+    if (stage.patchWidth() > patchWidthE || stage.patchHeight() > patchHeightE) {
+      vbf_internal::refuse(kActivitySig, "stage %i is %i x %i, larger than the %i x %i patch", i, stage.patchWidth(),
+                           stage.patchHeight(), patchWidthE, patchHeightE);
+    }
+    sum += stage.activity(patchA, imageWidthA, avgA, invDevA);
     if (i < rejThrArrE.size() && sum < rejThrArrE[i]) {
       if (!normalizedOutputE) return sum;
       const float r = sum - rejThrArrE[i];
@@ -97,18 +108,7 @@ esm_InStream& vpf_Sequence::read(esm_InStream& inA) {
   fields.value("patch width =", stored.patchWidthE);
   fields.value("patch height =", stored.patchHeightE);
   fields.value("normalized output =", stored.normalizedOutputE);
-  // Every stage is evaluated as a feature on the sequence's patch: a stage
-  // of another class or size would read outside it.
-  for (int32 i = 0; i < stored.featureArrE.size(); ++i) {
-    if (!stored.featureArrE.classId(i).isA(vpf_classIdOf(vpf_CID_Feature))) {
-      vbf_internal::refuseRead(classId(), "stage %i is not a pose feature", i);
-    }
-    const vpf_Feature& f = static_cast<const vpf_Feature&>(stored.featureArrE.object(i));
-    if (f.patchWidth() != stored.patchWidthE || f.patchHeight() != stored.patchHeightE) {
-      vbf_internal::refuseRead(classId(), "stage %i is %i x %i, the sequence %i x %i", i, f.patchWidth(),
-                               f.patchHeight(), stored.patchWidthE, stored.patchHeightE);
-    }
-  }
+  // Taken as stored: the stages are checked where they are evaluated.
   operator=(stored);
   return inA;
 }

@@ -194,15 +194,30 @@ TEST_F(SequenceTest, AddAndReadKeepOnePatchSize) {
   vpf_Sequence back;
   vpf_test::readFrom(back, text);
   EXPECT_EQ(text, formOf(back));
-  vpf_Sequence bad = q;
-  bad.patchWidthE = 4;
+  // read takes the stages as they come; the evaluation refuses a stage that
+  // is no pose feature or is larger than the sequence's patch (it would read
+  // beyond it), and takes a smaller one.
+  const uint8 patch[12] = {};
+  const std::string sig =
+      "float vpf_Sequence::activity( const uint8* patchA, int32 imageWidthA, float avgA, float invDevA ) const:\n";
+  vpf_Sequence wider = q;
+  wider.patchWidthE = 4;
+  vpf_Sequence narrower = q;
+  narrower.patchWidthE = 2;
   vpf_Sequence foreign = q;
   foreign.featureArrE.set(1, ebs_ShortArr(2));
-  for (const vpf_Sequence* b : {&bad, &foreign}) {
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { vpf_test::readFrom(back, formOf(*b)); }).find("esm_InStream& vpf_Sequence::read"));
-    EXPECT_EQ(text, formOf(back));
+  const struct {
+    const vpf_Sequence* stored;
+    std::string error;
+  } kTaken[] = {{&wider, "(no error)"},
+                {&narrower, err(sig + "stage 0 is 3 x 2, larger than the 2 x 2 patch")},
+                {&foreign, err(sig + "a stage is not a pose feature (ebs_ShortArr)")}};
+  for (const auto& t : kTaken) {
+    vpf_test::readFrom(back, formOf(*t.stored));
+    EXPECT_EQ(formOf(*t.stored), formOf(back));
+    EXPECT_EQ(t.error, errorOf([&] { back.activity(patch, 4, 0.0f, 1.0f); }));
   }
+  EXPECT_EQ(3.0f, wider.activity(patch, 4, 0.0f, 1.0f));
   EXPECT_NE(std::string::npos, errorOf([&] { q.mirrorX(); }).find("not implemented in vpf_Sequence"));
 }
 

@@ -96,12 +96,10 @@ esm_InStream& erf_SlantDetector::read(esm_InStream& inA) {
   expectLabel(inA, "tag arr =");
   read.tagArrE.readBlock(inA);
   read.readFrame(inA);
-  const char* sig = "esm_InStream& erf_SlantDetector::read( esm_InStream& inA )";
-  if (read.featureArrE.size() == 0) throw ert_Error("%s:\na slant detector needs at least one feature", sig);
-  if (read.angleArrE.size() < read.featureArrE.size()) {
-    throw ert_Error("%s:\n%i angles for %i features", sig, read.angleArrE.size(), read.featureArrE.size());
-  }
-  erf_internal::Stages::checkFeatures(read.featureArrE, sig);
+  // The counts are taken as stored (slantActivity refuses a detector
+  // without features or with fewer angles than features); the elements are
+  // checked to be features before anything evaluates them.
+  erf_internal::Stages::checkFeatures(read.featureArrE, "esm_InStream& erf_SlantDetector::read( esm_InStream& inA )");
   operator=(read);
   return inA;
 }
@@ -119,12 +117,11 @@ float erf_SlantDetector::activity(const eim_IntImage&, float) const {
 
 float erf_SlantDetector::slantActivity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA,
                                        float* activityPtrA) const {
+  const char* sig =
+      "float erf_SlantDetector::slantActivity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 "
+      "mirrorA, float* activityPtrA ) const";
   const int32 n = featureArrE.size();
-  if (n == 0 || angleArrE.size() < n) {
-    throw ert_Error("float erf_SlantDetector::slantActivity( const eim_IntImage& imageA, int32 xA, int32 yA, float "
-                    "scaleA, uint32 mirrorA, float* activityPtrA ) const:\n%i features and %i angles",
-                    n, angleArrE.size());
-  }
+  if (n == 0 || angleArrE.size() < n) throw ert_Error("%s:\n%i features and %i angles", sig, n, angleArrE.size());
   float angle = 0.0f;
   float activity = 0.0f;
   const int64 w = ebs_nearestInt16(static_cast<float>(patchWidthE) * scaleA);
@@ -134,7 +131,17 @@ float erf_SlantDetector::slantActivity(const eim_IntImage& imageA, int32 xA, int
     responses.size(n);
     int32 best = 0;
     for (int32 i = 0; i < n; ++i) {
-      responses[i] = static_cast<const erf_Feature*>(featureArrE[i].get())->activity(imageA, xA, yA, scaleA, mirrorA);
+      // The array is open to its holder: an element that is empty or of
+      // another class would be evaluated through a null or a wrong object.
+      const ebs_Object* held = featureArrE[i].get();
+      const erf_Feature* feature = held != nullptr && held->isA(erf_classIdOf(erf_CID_Feature))
+                                       ? dynamic_cast<const erf_Feature*>(held)
+                                       : nullptr;
+      if (feature == nullptr) {
+        throw ert_Error("%s:\nfeature %i holds %s, not an erf_Feature", sig, i,
+                        held == nullptr ? "nothing" : held->classId().name);
+      }
+      responses[i] = feature->activity(imageA, xA, yA, scaleA, mirrorA);
       if (responses[i] > responses[best]) best = i;
     }
     angle = angleArrE[best];

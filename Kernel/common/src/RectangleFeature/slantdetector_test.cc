@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Kernel/common/src/Basic/floatarr.h"
+
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/slantdetector.h"
@@ -69,6 +71,25 @@ TEST_F(SlantDetectorTest, StrongestAngleAndItsMargin) {
                                    .find("0 features and 0 angles"));
 }
 
+// The feature array is open to its holder: an element that is empty or not
+// a feature is refused where it would be evaluated.
+TEST_F(SlantDetectorTest, ElementsAreCheckedWhereTheyAreEvaluated) {
+  const std::string sig =
+      "ert_Error float erf_SlantDetector::slantActivity( const eim_IntImage& imageA, int32 xA, int32 yA, float "
+      "scaleA, uint32 mirrorA, float* activityPtrA ) const:\n";
+  erf_SlantDetector foreign = detector(-0.2f, 0.0f, 0.2f);
+  foreign.featureArrE.set(1, ebs_FloatArr());
+  EXPECT_EQ(sig + "feature 1 holds ebs_FloatArr, not an erf_Feature",
+            errorOf([&] { foreign.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }));
+  erf_SlantDetector empty = detector(-0.2f, 0.0f, 0.2f);
+  empty.featureArrE.size(4);
+  empty.angleArrE.pushBack(0.4f);
+  EXPECT_EQ(sig + "feature 3 holds nothing, not an erf_Feature",
+            errorOf([&] { empty.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }));
+  // Outside the image nothing is evaluated.
+  EXPECT_EQ(0.0f, empty.slantActivity(image, -1, 0, 1.0f, 0, nullptr));
+}
+
 TEST_F(SlantDetectorTest, MirrorCorrections) {
   eim_IntImage square(8, 8);  // room for the transposed patch
   square.fill(0);
@@ -119,24 +140,22 @@ TEST_F(SlantDetectorTest, StoredForm) {
     EXPECT_EQ(1.125f, back.preferredScanParamE.scaleStepFactorE);
     EXPECT_EQ(0.0f, back.slantActivity(image, 0, 0, 1.0f, 0, nullptr));
   }
-  // No features, or fewer angles than features: refused.
-  struct Case {
-    const char* name;
-    std::string from, to, message;
-  } cases[] = {
-      {"few angles", "angle arr =            ebs_FloatArr size = 3 ( -0.2, 0, 0.2 )",
-       "angle arr = ebs_FloatArr size = 2 ( -0.2, 0 )", "2 angles for 3 features"},
-  };
-  for (const Case& c : cases) {
-    std::string bad = text;
-    const size_t at = bad.find(c.from);
-    ASSERT_NE(std::string::npos, at) << c.name;
-    bad.replace(at, c.from.size(), c.to);
-    EXPECT_NE(std::string::npos, errorOf([&] { erf_SlantDetector().readFromString(bad.c_str()); }).find(c.message));
-  }
-  EXPECT_NE(std::string::npos, errorOf([] {
-                                 erf_SlantDetector().readFromString(fa_test::formOf(erf_SlantDetector()).c_str());
-                               }).find("needs at least one feature"));
+  // No features, or fewer angles than features: read as stored; only
+  // slantActivity refuses them.
+  std::string few = text;
+  const std::string from = "angle arr =            ebs_FloatArr size = 3 ( -0.2, 0, 0.2 )";
+  const size_t at = few.find(from);
+  ASSERT_NE(std::string::npos, at);
+  few.replace(at, from.size(), "angle arr = ebs_FloatArr size = 2 ( -0.2, 0 )");
+  erf_SlantDetector back;
+  back.readFromString(few.c_str());
+  EXPECT_EQ(2, back.angleArrE.size());
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { back.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }).find("3 features and 2 angles"));
+  back.readFromString(fa_test::formOf(erf_SlantDetector()).c_str());
+  EXPECT_EQ(0, back.featureArrE.size());
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { back.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }).find("0 features and 0 angles"));
 }
 
 }  // namespace
