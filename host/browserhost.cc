@@ -308,6 +308,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
         result = PP_OK;
         load.reason = state_->OpenFile(path, host_->root());
         load.status = load.reason.empty() ? 200 : 404;
+        if (load.status == 200) host_->NoteServedFile(path);
       } else {
         load.reason = "the path leaves the folder";
       }
@@ -506,6 +507,14 @@ JobFileTable::Id BrowserHost::EnterRegisteredSource(const pp::Var& message) {
   const std::string url = value["src_url"].asString();
   if (url.compare(0, 4, "y4m:") != 0 || !ResolvePath(url.substr(4), &path)) return -1;
   return files_.AddInput("the source", path);
+}
+
+void BrowserHost::NoteServedFile(const std::string& path) {
+  if (served_file_listener_) {
+    served_file_listener_(path);
+  } else if (served_.insert(path).second) {
+    (void)files_.AddInput("the served file", path);
+  }
 }
 
 void BrowserHost::RefuseFile(const std::string& why) const {

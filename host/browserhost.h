@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,13 @@ class BrowserHost : public pp::Browser {
   void NoteFailedLoad(const UrlLoad& load) {
     if (failed_load_listener_) failed_load_listener_(load);
   }
+  // Told of each file a URL load serves, by its path under the root, on the
+  // main thread; without a listener the file joins files() as "the served
+  // file" (once), so that no sink or directive writes it.
+  void set_served_file_listener(std::function<void(const std::string&)> listener) {
+    served_file_listener_ = std::move(listener);
+  }
+  void NoteServedFile(const std::string& path);
 
  private:
   friend class HostDestination;
@@ -177,6 +185,8 @@ class BrowserHost : public pp::Browser {
   bool offer_trusted_loader_ = true;
   std::vector<std::string> url_requests_;
   std::function<void(const UrlLoad&)> failed_load_listener_;
+  std::function<void(const std::string&)> served_file_listener_;
+  std::set<std::string> served_;  // the served files entered in files_
   JobFileTable files_;
   std::function<void(const std::string&)> file_refusal_handler_;
 };

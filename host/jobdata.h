@@ -2,7 +2,7 @@
 // jobmodule, joboutputs, jobframes, jobsummary) and by runjob, which calls
 // them: what the command line asked for, what the job reports back, and the
 // frame observer a caller may hand it. Plain data: nothing here reads a file
-// or talks to the module.
+// or talks to the module itself (the callbacks a caller hands in may).
 #ifndef HOST_JOBDATA_H_
 #define HOST_JOBDATA_H_
 
@@ -21,6 +21,8 @@ class EffectsPluginInstance;
 }  // namespace effects
 
 namespace host {
+
+struct RunSummary;
 
 struct EffectSpec {
   std::string name;
@@ -77,6 +79,10 @@ struct RunOptions {
   // Runs once the module has started, before the job sends it anything
   // (tests add their own effects to its catalogue here).
   std::function<void(effects::EffectsPluginInstance*)> prepare_module;
+  // Writes the summary of a job that ended with `status`, before any of its
+  // files is put in place; false when it could not be written, and the job
+  // then puts none in place and fails (status 2). Null: no summary.
+  std::function<bool(const RunSummary& summary, int status)> write_summary;
 };
 
 struct RunSummary {

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -21,30 +22,25 @@ struct FileId {
   std::string resolved;  // the absolute path, links followed as far as they lead
 };
 
-std::string Resolve(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-  return (error ? absolute.lexically_normal() : resolved).string();
-}
-
-FileId Identify(const std::string& path) {
+FileId IdOf(const PathTarget& target) {
   FileId id;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.counts = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-  }
-  id.resolved = Resolve(path);
+  id.exists = target.kind == PathTarget::kFile || target.kind == PathTarget::kFifo;
+  id.counts = id.exists || target.kind == PathTarget::kMissing || target.kind == PathTarget::kLinkToNothing;
+  id.dev = target.dev;
+  id.ino = target.ino;
+  id.resolved = target.target;
   return id;
 }
 
+std::string Resolve(const std::string& path) { return IdentifyPath(path).target; }
+
+// One resolved path is one file whether or not it existed when each was
+// entered (an output made in place since); a file reached by other paths
+// (a hard link) is one by device and inode.
 bool Same(const FileId& a, const FileId& b) {
-  if (!a.counts || !b.counts || a.exists != b.exists) return false;
-  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
+  if (!a.counts || !b.counts) return false;
+  if (a.resolved == b.resolved) return true;
+  return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
 std::string Describe(const FileId& id) {
@@ -149,56 +145,94 @@ std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
   return pattern.substr(0, pct) + number + pattern.substr(end + 1);
 }
 
-const JobFileTable::Entry* JobFileTable::Clash(const Entry& entry, std::string* name, std::string* own_name,
-                                               std::string* identity) const {
-  // The new entry's side is the same against every other: worked out once.
+JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
+  // The entry's side is the same against every other: worked out once.
+  Clash clash;
   const bool entry_plain = ActsPlain(entry);
-  *own_name = PlainPath(entry);
-  const FileId entry_id = entry_plain ? Identify(*own_name) : FileId();
+  const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
   const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
   for (const Entry& other : entries_) {
-    *name = PlainPath(other);
+    if (other.id == entry.id && entry.id >= 0) continue;
+    clash.own_name = PlainPath(entry);
+    clash.name = PlainPath(other);
     const bool other_plain = ActsPlain(other);
     if (entry_plain && other_plain) {
-      if (Same(entry_id, Identify(*name))) {
-        *identity = Describe(entry_id);
-        return &other;
+      if (Same(entry_id, IdOf(other.target))) {
+        clash.identity = Describe(entry_id);
+        clash.other = &other;
+        return clash;
       }
     } else if (entry_plain || other_plain) {
       const Entry& frames = entry_plain ? other : entry;
-      const FileId id = entry_plain ? entry_id : Identify(*name);
+      const FileId id = entry_plain ? entry_id : IdOf(other.target);
       const std::string frame = FrameMatching(frames, id);
       if (!frame.empty()) {
-        (&frames == &entry ? *own_name : *name) = frame;
-        *identity = Describe(id);
-        return &other;
+        (&frames == &entry ? clash.own_name : clash.name) = frame;
+        clash.identity = Describe(id);
+        clash.other = &other;
+        return clash;
       }
     } else {
       // Two patterns: one file when they make the same names in one folder.
       const Pattern b = Split(other.path);
       if (entry_pattern.prefix == b.prefix && entry_pattern.suffix == b.suffix &&
           Resolve(entry_pattern.folder) == Resolve(b.folder)) {
-        *identity = Resolve(*own_name);
-        return &other;
+        clash.identity = Resolve(clash.own_name);
+        clash.other = &other;
+        return clash;
       }
     }
   }
-  return nullptr;
+  return Clash();
+}
+
+std::string JobFileTable::Refusal(const Entry& entry, const Clash& clash) {
+  const Entry& other = *clash.other;
+  return "cannot write " + (entry.prefixed ? entry.what + " " : "") + clash.own_name + ": it is " +
+         (other.output ? "also " : "") + other.what + " " + clash.name + ", which the job " +
+         (other.output ? "writes" : "reads") + " (" + clash.identity + ")";
 }
 
 JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
+  entry.target = IdentifyPath(PlainPath(entry));
   if (entry.output) {
-    std::string name, own_name, identity;
-    if (const Entry* other = Clash(entry, &name, &own_name, &identity)) {
-      *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + own_name + ": it is " +
-             (other->output ? "also " : "") + other->what + " " + name + ", which the job " +
-             (other->output ? "writes" : "reads") + " (" + identity + ")";
+    const Clash clash = FindClash(entry);
+    if (clash.other != nullptr) {
+      *why = Refusal(entry, clash);
       return -1;
     }
   }
   entry.id = next_id_++;
   entries_.push_back(std::move(entry));
   return entries_.back().id;
+}
+
+bool JobFileTable::Recheck(Id id, std::string* why) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id != id) continue;
+    const Clash clash = FindClash(entry);
+    if (clash.other == nullptr) return true;
+    *why = Refusal(entry, clash);
+    return false;
+  }
+  return true;
+}
+
+const PathTarget& JobFileTable::Target(Id id) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id == id) return entry.target;
+  }
+  static const PathTarget kNone;
+  assert(false && "an output is written from its own entry");
+  return kNone;
+}
+
+PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id == id) return IdentifyPath(ExpandFramePattern(entry.path, n));
+  }
+  assert(false && "an output is written from its own entry");
+  return PathTarget();
 }
 
 JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path) {

@@ -38,6 +38,10 @@ static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the he
 // Set and read by the signal handler, on whichever thread the signal finds.
 std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
+// While the job's files are put in place: kPlacing, kPlacing + a signal
+// that came meanwhile (held until the last file is in place), kPlaced.
+constexpr int kNotPlacing = 0, kPlaced = 1, kPlacing = 2, kHeld = 100;
+std::atomic<int> g_placing{kNotPlacing};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // What the user finds after a signal, in one line; write() alone, as the
@@ -45,12 +49,29 @@ static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler")
 const char kSignalLine[] =
     "media_effects_host run: stopped by a signal: the job's unfinished files were removed; every file at an "
     "output path was kept as it was\n";
+const char kPutInPlaceLine[] =
+    "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
+    "the job wrote\n";
+
+void EndOnSignal(int signal, bool placed) {
+  RemovePartialFiles();
+  if (placed) {
+    (void)!::write(STDERR_FILENO, kPutInPlaceLine, sizeof(kPutInPlaceLine) - 1);
+  } else {
+    (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
+  }
+  _exit(128 + signal);
+}
 
 extern "C" void OnJobSignal(int signal) {
   if (signal == SIGINT && g_soft_interrupt.load() != 0 && g_interrupted.exchange(1) == 0) return;
-  RemovePartialFiles();
-  (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
-  _exit(128 + signal);
+  // Whichever thread the signal finds: held while the files are put in
+  // place (the first one; the program ends on it then).
+  int state = g_placing.load();
+  while (state >= kPlacing) {
+    if (state >= kHeld || g_placing.compare_exchange_weak(state, kHeld + signal)) return;
+  }
+  EndOnSignal(signal, state == kPlaced);
 }
 
 std::atomic<uint32_t> g_frame_clock_ms{1000};
@@ -100,7 +121,20 @@ SignalActionScope::~SignalActionScope() {
 }
 
 // Calls the signal cuts short go on.
-JobSignalScope::JobSignalScope() : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {}
+JobSignalScope::JobSignalScope() : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {
+  // A new job has put nothing in place yet.
+  g_placing.store(kNotPlacing);
+}
+
+PutInPlaceScope::PutInPlaceScope() { g_placing.store(kPlacing); }
+
+PutInPlaceScope::~PutInPlaceScope() {
+  // One exchange: a signal either was held before it, and acts here, or
+  // comes after it and acts in the handler; either way its line says the
+  // files are in place.
+  const int state = g_placing.exchange(kPlaced);
+  if (state >= kHeld) EndOnSignal(state - kHeld, true);
+}
 
 InterruptScope::InterruptScope() {
   g_interrupted.store(0);

@@ -51,6 +51,19 @@ class JobSignalScope : public SignalActionScope {
   JobSignalScope();
 };
 
+// Putting a job's files in place, one step a signal cannot split: while it
+// lives (inside a JobSignalScope) SIGINT, SIGTERM and SIGHUP are held, on
+// whichever thread they land; at its end one that came ends the program as
+// it would have, its line saying that the job's files were put in place
+// rather than that every file was kept.
+class PutInPlaceScope {
+ public:
+  PutInPlaceScope();
+  ~PutInPlaceScope();
+  PutInPlaceScope(const PutInPlaceScope&) = delete;
+  PutInPlaceScope& operator=(const PutInPlaceScope&) = delete;
+};
+
 // While the frames run (inside a JobSignalScope), the first Ctrl-C ends the
 // job after the frame in hand, so that what was done is kept: the clip so
 // far, its PNG files and its contact sheet.

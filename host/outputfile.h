@@ -1,18 +1,55 @@
 // Writing a file the user named without losing what was there: a regular
 // file (or none) is written as a new file beside it, which replaces it only
 // once complete; a failed write removes that new file and nothing else. A
-// device, a FIFO or a link to nothing is written in place, since renaming
-// over it would replace the node itself; a link to a file keeps pointing at
-// it, and the file it names is the one replaced. The program's own standard
-// output (/dev/stdout, or the file it was sent to) is written in place
-// through the descriptor it has.
+// device or a FIFO is written in place, since renaming over it would replace
+// the node itself; a link keeps pointing where it did, and the file it
+// names (for a link to nothing, the path it resolves to) is the one made or
+// replaced. The program's own standard output (/dev/stdout, or the file it
+// was sent to) is written in place through the descriptor it has. What kind
+// of thing a path names is decided in one place, IdentifyPath, which the
+// job's file table, its start check and the writer all go by.
 #ifndef HOST_OUTPUTFILE_H_
 #define HOST_OUTPUTFILE_H_
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
 
 namespace host {
+
+// What a path names, as the file table decided it.
+struct PathTarget {
+  enum Kind {
+    kMissing,        // nothing at the path, nor a link there
+    kFile,           // a regular file, or a link to one
+    kLinkToNothing,  // a link (or a chain of them) whose last name does not exist
+    kFolder,
+    kDevice,         // a character or block device
+    kFifo,
+    kOther,          // a socket
+    kUnreachable,    // stat failed for another reason than a missing name (`error`)
+  };
+  Kind kind = kMissing;
+  std::string path;  // as named
+  // Where a write goes: the path with every link followed as far as it
+  // leads, absolute (for kMissing, the path as named, made absolute).
+  std::string target;
+  dev_t dev = 0;  // of an existing file
+  ino_t ino = 0;
+  unsigned mode = 0;
+  int error = 0;
+  // The file open at descriptor 1 (written through that descriptor).
+  bool standard_output = false;
+  bool exists() const { return kind != kMissing && kind != kLinkToNothing && kind != kUnreachable; }
+};
+
+// The one helper that decides what `path` names; never fails (kUnreachable
+// carries stat's errno).
+PathTarget IdentifyPath(const std::string& path);
+// The folder a file at `path` is made in: "." for a bare name, "/" for a
+// name at the root, else the text before the last slash.
+std::string FolderOf(const std::string& path);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
@@ -30,6 +67,9 @@ FILE* OpenInputStream(const std::string& path);
 
 class OutputFile {
  public:
+  // Written as `target` says (the file table's entry); the path form
+  // identifies the path first.
+  explicit OutputFile(const PathTarget& target);
   explicit OutputFile(const std::string& path);
   ~OutputFile();  // a file neither committed nor discarded is discarded
   OutputFile(const OutputFile&) = delete;

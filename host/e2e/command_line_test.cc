@@ -749,6 +749,12 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   std::filesystem::create_hard_link(dir_ / "g.y4m", dir_ / "sub" / "hard.y4m");
   ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
   const std::vector<std::string> before = Names();
+  // `effect` (with "=" added where it names one) whose resource is loaded
+  // from `path` under --www.
+  auto served = [](const std::string& effect, const std::string& path) {
+    return effect + (effect.empty() || effect.back() == ':' ? "" : "=") +
+           R"({"resource":{"key":"r","host":"localhost","path":")" + path + R"(","type":"image"}})";
+  };
   const struct {
     std::vector<std::string> args;
     std::string text;  // empty: the run goes ahead
@@ -764,6 +770,17 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
       {{"--face-finder", Path("m.emd"), "--log", Path("m.emd")}, "cannot write the log file " + Path("m.emd") + ": it is the face model"},
       {{"--in", Path("g.y4m"), "--notifications", Path("link.y4m")}, "cannot write the notification file " + Path("link.y4m")},
       {{"--in", Path("g.y4m"), "--truth", Path("g.y4m")}, "cannot write the truth file " + Path("g.y4m")},
+      // A file the chain loads from --www is read while the job runs, named
+      // in an effect's properties, a meta effect's sub-effect or --each-frame.
+      {{"--www", dir_.string(), "--effects", served("static_overlay", "/f_3.png"), "--out", Path("f_3.png")},
+       "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
+      {{"--www", dir_.string(), "--effects",
+        R"(meta_effect={"init":[{"effect_handle":"o","id":)" + served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
+        "--contact", Path("f_3.png")},
+       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("./f_3.png")},
+      {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
+        "3", "--frames", "4"},
+       "cannot write " + Path("f_3.png") + ": it is the served file"},
       // Frame 3 is not among the PNG files written: every second frame, or two frames only.
       {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "2", "--frames", "5"}, ""},
       {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "1", "--frames", "3"}, ""},
@@ -798,6 +815,9 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
     int status;
     std::vector<std::string> untouched;  // pre-created, compared byte for byte
     std::string text;                    // in the error line
+    // Links made before the row runs (name, what it names), each to nothing:
+    // after a refusal still so, after a run naming the clip it wrote.
+    std::vector<std::pair<std::string, std::string>> links = {};
   } rows[] = {
       {{"--out", "same.dat", "--contact", "same.dat"}, kRuns, 2, {"same.dat"},
        "cannot write the contact sheet same.dat: it is also the clip same.dat, which the job writes ("},
@@ -814,6 +834,20 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       // Frame 1 is not written with every 30th frame; frame 3 is past the clip.
       {{"--png", "b%d.png", "--out", "b1.png"}, kRuns, 0, {}, ""},
       {{"--png", "b%d.png", "--png-every", "1", "--frames", "1", "--out", "b1.png"}, kRuns, 0, {}, ""},
+      // A link to nothing is the file it leads to: it clashes there, and a
+      // clip written through it is made there (the link then names it).
+      {{"--out", "real.png", "--contact", "dl.png"}, kRuns, 2, {},
+       "cannot write the contact sheet dl.png: it is also the clip real.png, which the job writes (",
+       {{"dl.png", "real.png"}}},
+      {{"--out", "link.y4m", "--log", "target.y4m"}, kRuns, 2, {},
+       "cannot write the log file target.y4m: it is also the clip link.y4m", {{"link.y4m", "target.y4m"}}},
+      {{"--png", "tt%d.png", "--png-every", "1", "--log", "s1"}, kRuns, 2, {},
+       "cannot write the log file s1: it is also the PNG file tt1.png", {{"s1", "tt1.png"}}},
+      {{"--out", "dclip.y4m", "--audio-in", "v.wav", "--audio-out", "da.wav"}, kRuns, 2, {},
+       "cannot write da.wav: it is also the clip dclip.y4m", {{"da.wav", "dclip.y4m"}}},
+      {{"--out", "l1.y4m", "--notifications", "l2.txt"}, kRuns, 2, {},
+       "cannot write the notification file l2.txt: it is also the clip l1.y4m", {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
+      {{"--out", "alone.y4m"}, kRuns, 0, {}, "", {{"alone.y4m", "fresh.y4m"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
        kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},
@@ -846,6 +880,11 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
     for (const std::string& arg : row.args) trace += " " + arg;
     SCOPED_TRACE(trace);
     for (const std::string& name : row.untouched) Put(name, "earlier " + name);
+    for (const auto& [name, target] : row.links) {
+      std::filesystem::remove(dir_ / name);
+      std::filesystem::remove(dir_ / target);
+      std::filesystem::create_symlink(target, dir_ / name);
+    }
     ASSERT_TRUE(WriteWaveFile(Path("v.wav"), wave));
     const bool signalled = row.end == kTerm || row.end == kCtrlCTwice;
     std::vector<std::string> defaults = {"--quiet", "--fast", "--in", signalled ? "fifo" : "gen:64x32"};
@@ -890,9 +929,17 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       EXPECT_NE(std::string::npos, o.err.find(row.text)) << o.err;
     }
     for (const std::string& name : row.untouched) EXPECT_EQ("earlier " + name, ReadFile(Path(name))) << name;
+    for (const auto& [name, target] : row.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_ / name)) << name;
+      if (row.status == 0) {
+        EXPECT_EQ(0u, ReadFile(Path(target)).rfind("YUV4MPEG2", 0)) << target;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(dir_ / target)) << target;
+      }
+    }
     EXPECT_FALSE(partial_left());
     // The pairs that are no one file run and write both.
-    if (row.status == 0) {
+    if (row.status == 0 && row.links.empty()) {
       EXPECT_EQ(0u, ReadFile(Path("b1.png")).rfind("YUV4MPEG2", 0));
       EXPECT_EQ(0u, ReadFile(Path("b0.png")).rfind("\x89PNG", 0));
     }
@@ -1091,6 +1138,36 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
     EXPECT_TRUE(no_partial_file());
     EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
   }
+
+  // A signal once the first file is in place: putting the files in place is
+  // one step, so the job puts the rest in place too, then ends on it, and
+  // its line says so (it used to say every file was kept, with some of them
+  // replaced). This process watches for frame 0's picture, the first of 400
+  // the job renames, and signals at once.
+  const pid_t placing = fork();
+  if (placing == 0) {
+    const int err = open(Path("placing.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+    _exit(Host({"run", "--in", "gen:16x8", "--frames", "400", "--fast", "--quiet", "--png", Path("p_%d.png"),
+                "--png-every", "1"})
+              .status);
+  }
+  pid_t ended = 0;
+  while (!std::filesystem::exists(dir_ / "p_0.png") && (ended = waitpid(placing, &status, WNOHANG)) == 0) {
+  }
+  ASSERT_EQ(0, ended) << "the job ended before it put its files in place";
+  ASSERT_EQ(0, kill(placing, SIGTERM));
+  ASSERT_EQ(placing, waitpid(placing, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(143, WEXITSTATUS(status));
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(400, std::count_if(names.begin(), names.end(), [](const std::string& name) {
+              return name.rfind("p_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+            }));
+  EXPECT_TRUE(no_partial_file());
+  EXPECT_EQ("media_effects_host run: stopped by a signal once the job's files were put in place: every output "
+            "holds what the job wrote\n",
+            ReadFile(Path("placing.err")));
 }
 
 }  // namespace
