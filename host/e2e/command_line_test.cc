@@ -477,6 +477,30 @@ TEST_F(Failures, MessagesNameTheCause) {
   }
 }
 
+// The host's drawing reaches the module from memory. It used to go through
+// a file of a name anyone could guess in the temporary folder, so a link
+// planted there had the host replace the file the link named.
+TEST_F(Failures, TheHostsDrawingGoesThroughNoFile) {
+  Put("victim.txt", "not a picture");
+  const std::string planted = "media_effects_drawing_" + std::to_string(getpid()) + ".png";
+  std::filesystem::create_symlink(Path("victim.txt"), Path(planted));
+  const char* tmpdir = getenv("TMPDIR");
+  const std::string was = tmpdir != nullptr ? tmpdir : "";
+  setenv("TMPDIR", dir_.c_str(), 1);
+  const Outcome o = Host({"run", "--in", "gen:32x16", "--frames", "1", "--fast", "--quiet", "--effects",
+                          R"(static_overlay={"resource":{"key":"glasses"}})", "--resource", "glasses=draw:sunglasses"});
+  if (tmpdir != nullptr) {
+    setenv("TMPDIR", was.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("not a picture", ReadFile(Path("victim.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path(planted)));
+  const std::vector<std::string> left = {planted, "victim.txt"};
+  EXPECT_EQ(left, Names());
+}
+
 // An effect the module refused is named once in the summary: by its refusal,
 // not again among the host's property warnings; one that did not start gets
 // no property warnings at all (it has no property to clamp).
