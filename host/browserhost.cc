@@ -12,6 +12,7 @@
 #include <json/json.h>
 
 #include "host/facescene.h"
+#include "host/outputfile.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
@@ -173,29 +174,6 @@ class HostSource : public pp::VideoSourceBackend {
   int64_t next_ = 0;
 };
 
-// A single "%d" or "%0Nd" in the pattern takes the frame number; the page's
-// text never reaches a printf format.
-bool ExpandPattern(const std::string& pattern, uint64_t number, std::string* out) {
-  size_t pct = pattern.find('%');
-  if (pct == std::string::npos) {
-    *out = pattern;
-    return true;
-  }
-  size_t i = pct + 1;
-  int width = 0;
-  if (i < pattern.size() && pattern[i] == '0') {
-    ++i;
-    if (i >= pattern.size() || pattern[i] < '1' || pattern[i] > '9') return false;
-    width = pattern[i++] - '0';
-  }
-  if (i >= pattern.size() || pattern[i] != 'd') return false;
-  if (pattern.find('%', i) != std::string::npos) return false;
-  std::string digits = std::to_string(number);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  *out = pattern.substr(0, pct) + digits + pattern.substr(i + 1);
-  return true;
-}
-
 }  // namespace
 
 class HostDestination : public pp::VideoDestinationBackend {
@@ -214,20 +192,26 @@ class HostDestination : public pp::VideoDestinationBackend {
         result = PP_OK;
       } else if (scheme == "null") {
         result = PP_OK;
-      } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
-                 host_->ResolvePath(probe, &probe)) {
+      } else if (scheme == "png" && ParseFramePattern(rest, &png_pattern_, &probe) &&
+                 host_->ResolvePath(ExpandFramePattern(png_pattern_, 0), &probe)) {
         // Every frame's name counts: the pattern writes on as long as the
-        // stream runs.
+        // stream runs. The page's text never reaches a printf format.
         file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
         if (file_ >= 0) {
-          png_pattern_ = rest;
+          png_ = true;
           result = PP_OK;
         }
       } else if (scheme == "y4m" && host_->ResolvePath(rest, &probe)) {
-        // Checked before the writer opens the file, which empties it.
+        // Checked before anything is written; the clip goes to a new file
+        // beside the path, which replaces the file there once the sink
+        // closes (a session ended by a signal leaves it as it was).
         file_ = host_->files().AddOutput("the sink", probe, true, &why);
-        y4m_ = std::make_unique<Y4mWriter>();
-        if (file_ >= 0 && y4m_->Open(probe)) result = PP_OK;
+        if (file_ >= 0) {
+          clip_ = std::make_unique<OutputFile>(host_->files().Target(file_));
+          const int fd = clip_->OpenNew();
+          y4m_ = std::make_unique<Y4mWriter>();
+          if (fd >= 0 && y4m_->Open(fd)) result = PP_OK;
+        }
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
       }
@@ -243,18 +227,30 @@ class HostDestination : public pp::VideoDestinationBackend {
   int32_t PutFrame(const pp::VideoFrame_Private& frame) override {
     if (!open_) return PP_ERROR_FAILED;
     // Read once, for the sink, the files and the last-frame record.
-    const bool read = sink_ || !png_pattern_.empty() || y4m_;
+    const bool read = sink_ || png_ || y4m_;
     HostFrame copy;
     if (sink_) copy = std::move(sink_->spare);
     if (read) ReadFrame(frame, &copy);
     host_->OnFramePut(url_, frame, read ? &copy : nullptr);
     int32_t result = PP_OK;
-    if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
-    if (result == PP_OK && !png_pattern_.empty()) {
-      std::string path;
-      if (!ExpandPattern(png_pattern_, count_, &path) || !host_->ResolvePath(path, &path) ||
-          !WritePngFile(path, copy)) {
+    if (y4m_) {
+      if (y4m_->Write(copy)) {
+        ++clip_frames_;
+      } else {
         result = PP_ERROR_FAILED;
+      }
+    }
+    if (result == PP_OK && png_) {
+      std::string path;
+      if (!host_->ResolvePath(ExpandFramePattern(png_pattern_, static_cast<int64_t>(count_)), &path)) {
+        result = PP_ERROR_FAILED;
+      } else {
+        auto picture = std::make_unique<OutputFile>(host_->files().FrameTarget(file_, static_cast<int64_t>(count_)));
+        if (WritePngFile(picture.get(), copy)) {
+          pictures_.emplace_back(path, std::move(picture));
+        } else {
+          result = PP_ERROR_FAILED;
+        }
       }
     }
     // The sink keeps every frame put, written or not; it takes the copy last.
@@ -265,18 +261,52 @@ class HostDestination : public pp::VideoDestinationBackend {
 
   void Close() override {
     open_ = false;
+    PutInPlace();
     if (file_ >= 0) host_->files().Remove(file_);
     file_ = -1;
+    png_ = false;
   }
 
  private:
+  // The files written replace those at their paths, unless the table now
+  // finds one of them is a file the session reads (served since the sink
+  // opened); a clip of no frame leaves the file that was there.
+  void PutInPlace() {
+    if (!clip_ && pictures_.empty()) return;
+    y4m_.reset();  // every frame was flushed as it was written
+    std::string why;
+    const bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
+    if (!keep) host_->RefuseFile(why);
+    {
+      PutInPlaceScope held;
+      if (clip_) Put(clip_.get(), host_->files().Target(file_).path, keep && clip_frames_ > 0);
+      for (auto& [path, picture] : pictures_) Put(picture.get(), path, keep);
+    }
+    clip_.reset();
+    clip_frames_ = 0;
+    pictures_.clear();
+  }
+
+  void Put(OutputFile* file, const std::string& path, bool keep) {
+    if (!keep) {
+      file->Discard();
+    } else if (!file->Commit()) {
+      host_->NoteLostFile("cannot write " + path + ": " + file->error());
+    }
+  }
+
   BrowserHost* host_;
   bool open_ = false;
   JobFileTable::Id file_ = -1;  // the file's or the pattern's entry while open
   std::string url_;
   MemSink* sink_ = nullptr;
-  std::string png_pattern_;
+  bool png_ = false;
+  FramePattern png_pattern_;
   std::unique_ptr<Y4mWriter> y4m_;
+  std::unique_ptr<OutputFile> clip_;  // the y4m sink's new file
+  int64_t clip_frames_ = 0;
+  // The PNG files written, each with its path, put in place at the close.
+  std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> pictures_;
   uint64_t count_ = 0;
 };
 
@@ -515,6 +545,11 @@ void BrowserHost::NoteServedFile(const std::string& path) {
   } else if (served_.insert(path).second) {
     (void)files_.AddInput("the served file", path);
   }
+}
+
+void BrowserHost::NoteLostFile(const std::string& why) {
+  ++lost_files_;
+  RefuseFile(why);
 }
 
 void BrowserHost::RefuseFile(const std::string& why) const {

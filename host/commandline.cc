@@ -11,6 +11,7 @@
 #include "host/browserhost.h"
 #include "host/effectcatalogue.h"
 #include "host/jobfiles.h"
+#include "host/jobprocess.h"
 #include "host/optionreader.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
@@ -168,8 +169,18 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
       return ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error);
     });
   }
-  const int status = runner.Run(*script);
-  browser.StopModule();
+  int status = 0;
+  {
+    // SIGINT, SIGTERM and SIGHUP end a session as they end a run job: the
+    // sinks' unfinished files are removed, the files they would replace
+    // stay, one line says so, and the status is 128 + the signal's number.
+    JobSignalScope signals(true);
+    status = runner.Run(*script);
+    // The sinks still open close here and put their files in place.
+    browser.StopModule();
+  }
+  // A sink whose files could not be put in place lost what it wrote.
+  if (browser.lost_files() > 0 && status < 2) status = 2;
   return status;
 }
 

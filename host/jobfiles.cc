@@ -1,10 +1,12 @@
 #include "host/jobfiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +85,23 @@ bool CheckWritable(const PathTarget& target, bool makes_folder, std::string* why
     return CanMakeFileIn(grandparent, why);
   }
   return CanMakeFileIn(folder, why);
+}
+
+// Whether the new file written beside `path` fits its folder's file system:
+// a name past its limit would fail at the first write, after the clip ran.
+bool NameFits(const std::string& path, std::string* why) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder = FolderOf(path);
+  long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  // A folder the job makes is on its parent's file system.
+  if (most < 0) most = ::pathconf(FolderOf(folder).c_str(), _PC_NAME_MAX);
+  if (most < 0) most = NAME_MAX;
+  if (name.size() + kPartNameExtra <= static_cast<size_t>(most)) return true;
+  *why = "its name of " + std::to_string(name.size()) + " characters is too long: the file system takes " +
+         std::to_string(most) + ", and the new file written beside it adds up to " +
+         std::to_string(kPartNameExtra);
+  return false;
 }
 
 // The URL paths of the resource descriptors in `value` (an effect's
@@ -220,9 +239,14 @@ bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* conso
     // file that cannot be made should not cost a whole clip. The PNG files
     // are named by frame 0's.
     const PathTarget& target = table.Target(id);
-    if (!CheckWritable(target, output.makes_folder, &why)) {
-      console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "") << target.path
-                       << ": " << why << "\n";
+    // The longest name of the PNG files is the last frame's.
+    const std::string longest = !png ? target.path
+                                : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)
+                                                  : ExpandFramePattern(options.png, INT64_MAX);
+    if (!CheckWritable(target, output.makes_folder, &why) ||
+        (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
+      console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")
+                       << (why.rfind("its name", 0) == 0 ? longest : target.path) << ": " << why << "\n";
       return false;
     }
   }

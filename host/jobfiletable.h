@@ -20,9 +20,25 @@
 
 namespace host {
 
-// `pattern` with its first %d, %Nd (space-padded to N) or %0Nd replaced by
-// `n`; `pattern` itself when it has none.
+// A PNG frame pattern, the one grammar of --png and the png: sinks: one %d,
+// %Nd (space-padded to N) or %0Nd (zero-padded), N from 1 to 12, in the
+// file's name (not a folder's); no other %. A text without % makes one name
+// for every frame.
+struct FramePattern {
+  std::string head, tail;  // the text before and after the number
+  bool numbered = false;
+  bool zeros = false;
+  int width = 0;
+};
+inline constexpr int kMaxFrameDigits = 12;
+// False with `*why` ("has a second %", …) for a text outside the grammar.
+[[nodiscard]] bool ParseFramePattern(const std::string& text, FramePattern* pattern, std::string* why);
+std::string ExpandFramePattern(const FramePattern& pattern, int64_t n);
+// The same from the text; a text outside the grammar is its own expansion.
 std::string ExpandFramePattern(const std::string& pattern, int64_t n);
+// A name both patterns make for some frames (each's frame from 0 up), as
+// they stand (folders included); false when they make none in common.
+[[nodiscard]] bool SharedFrameName(const FramePattern& a, const FramePattern& b, std::string* name);
 
 class JobFileTable {
  public:

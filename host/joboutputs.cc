@@ -17,7 +17,6 @@
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
 #include "host/jobfiles.h"
-#include "host/jobprocess.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
 

@@ -38,10 +38,7 @@ static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the he
 // Set and read by the signal handler, on whichever thread the signal finds.
 std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
-// While the job's files are put in place: kPlacing, kPlacing + a signal
-// that came meanwhile (held until the last file is in place), kPlaced.
-constexpr int kNotPlacing = 0, kPlaced = 1, kPlacing = 2, kHeld = 100;
-std::atomic<int> g_placing{kNotPlacing};
+std::atomic<int> g_script{0};          // the scope is a script session's
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // What the user finds after a signal, in one line; write() alone, as the
@@ -53,9 +50,15 @@ const char kPutInPlaceLine[] =
     "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
     "the job wrote\n";
 
+const char kScriptSignalLine[] =
+    "media_effects_host script: stopped by a signal: the unfinished files of its open sinks were removed; the "
+    "files they replace were kept as they were\n";
+
 void EndOnSignal(int signal, bool placed) {
   RemovePartialFiles();
-  if (placed) {
+  if (g_script.load() != 0) {
+    (void)!::write(STDERR_FILENO, kScriptSignalLine, sizeof(kScriptSignalLine) - 1);
+  } else if (placed) {
     (void)!::write(STDERR_FILENO, kPutInPlaceLine, sizeof(kPutInPlaceLine) - 1);
   } else {
     (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
@@ -65,13 +68,10 @@ void EndOnSignal(int signal, bool placed) {
 
 extern "C" void OnJobSignal(int signal) {
   if (signal == SIGINT && g_soft_interrupt.load() != 0 && g_interrupted.exchange(1) == 0) return;
-  // Whichever thread the signal finds: held while the files are put in
-  // place (the first one; the program ends on it then).
-  int state = g_placing.load();
-  while (state >= kPlacing) {
-    if (state >= kHeld || g_placing.compare_exchange_weak(state, kHeld + signal)) return;
-  }
-  EndOnSignal(signal, state == kPlaced);
+  // Whichever thread the signal finds: held while files are put in place.
+  bool placed = false;
+  if (HoldSignalForPutInPlace(signal, &placed)) return;
+  EndOnSignal(signal, placed);
 }
 
 std::atomic<uint32_t> g_frame_clock_ms{1000};
@@ -121,19 +121,11 @@ SignalActionScope::~SignalActionScope() {
 }
 
 // Calls the signal cuts short go on.
-JobSignalScope::JobSignalScope() : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {
+JobSignalScope::JobSignalScope(bool script)
+    : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {
+  g_script.store(script ? 1 : 0);
   // A new job has put nothing in place yet.
-  g_placing.store(kNotPlacing);
-}
-
-PutInPlaceScope::PutInPlaceScope() { g_placing.store(kPlacing); }
-
-PutInPlaceScope::~PutInPlaceScope() {
-  // One exchange: a signal either was held before it, and acts here, or
-  // comes after it and acts in the handler; either way its line says the
-  // files are in place.
-  const int state = g_placing.exchange(kPlaced);
-  if (state >= kHeld) EndOnSignal(state - kHeld, true);
+  SetHeldSignalAction(EndOnSignal);
 }
 
 InterruptScope::InterruptScope() {

@@ -63,7 +63,39 @@ void Unlist(int* slot) {
   *slot = -1;
 }
 
+// While files are put in place: kPlacing, or kHeld + a signal that came
+// meanwhile (held until the last file is in place); kPlaced once a scope
+// ended.
+constexpr int kNotPlacing = 0, kPlaced = 1, kPlacing = 2, kHeld = 100;
+std::atomic<int> g_placing{kNotPlacing};
+std::atomic<void (*)(int, bool)> g_held_action{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
 }  // namespace
+
+PutInPlaceScope::PutInPlaceScope() { g_placing.store(kPlacing); }
+
+PutInPlaceScope::~PutInPlaceScope() {
+  // One exchange: a signal either was held before it, and acts here, or
+  // comes after it and finds the files in place.
+  const int state = g_placing.exchange(kPlaced);
+  void (*action)(int, bool) = g_held_action.load();
+  if (state >= kHeld && action != nullptr) action(state - kHeld, true);
+}
+
+bool HoldSignalForPutInPlace(int signal, bool* placed) {
+  int state = g_placing.load();
+  while (state >= kPlacing) {
+    if (state >= kHeld || g_placing.compare_exchange_weak(state, kHeld + signal)) return true;
+  }
+  *placed = state == kPlaced;
+  return false;
+}
+
+void SetHeldSignalAction(void (*action)(int signal, bool placed)) {
+  g_held_action.store(action);
+  g_placing.store(kNotPlacing);
+}
 
 void RemovePartialFiles() {
   for (const std::atomic<PartialChunk*>& entry : g_chunks) {

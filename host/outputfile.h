@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -64,6 +65,30 @@ bool NamesOpenFile(const std::string& path, int fd);
 // named) through a copy of its descriptor, since opening /dev/stdin anew
 // waits for a writer where the pipe's writer is done. Null with errno set.
 FILE* OpenInputStream(const std::string& path);
+
+// Putting files in place, one step a signal cannot split: a signal handler
+// asks HoldSignalForPutInPlace first, which, while a scope lives, keeps the
+// signal for the scope's end, where the held-signal action (set by the
+// handler's owner; async-signal-safe) runs on it. Main thread only; the
+// handler may run on any thread.
+class PutInPlaceScope {
+ public:
+  PutInPlaceScope();
+  ~PutInPlaceScope();
+  PutInPlaceScope(const PutInPlaceScope&) = delete;
+  PutInPlaceScope& operator=(const PutInPlaceScope&) = delete;
+};
+// True when a PutInPlaceScope lives: `signal` (or one before it) is held for
+// its end. Else `*placed` says whether one ended since the last
+// SetHeldSignalAction (files were put in place). Async-signal-safe.
+bool HoldSignalForPutInPlace(int signal, bool* placed);
+// What a held signal does at a scope's end, `placed` true; also forgets
+// that files were put in place (a new job).
+void SetHeldSignalAction(void (*action)(int signal, bool placed));
+
+// The most characters the name of the new file written beside a target
+// has beyond the target's own name (".NAME.PID.SERIAL.part").
+inline constexpr size_t kPartNameExtra = 25;
 
 class OutputFile {
  public:

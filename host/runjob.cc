@@ -20,6 +20,7 @@
 #include "base/stringutils.h"
 #include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/jobfiletable.h"
 #include "host/jobfiles.h"
 #include "host/jobframes.h"
 #include "host/jobmodule.h"
@@ -532,9 +533,14 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // Option combinations that would silently do nothing or lose frames.
   if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");
-  if (!options.png.empty() && ExpandFramePattern(options.png, 1) == options.png) {
-    return usage_error("--png " + options.png +
-                       " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
+  if (!options.png.empty()) {
+    FramePattern pattern;
+    std::string why;
+    if (!ParseFramePattern(options.png, &pattern, &why)) return usage_error("--png " + options.png + " " + why);
+    if (!pattern.numbered) {
+      return usage_error("--png " + options.png +
+                         " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
+    }
   }
   if (!options.audio_out.empty() && options.audio_in.empty()) {
     return usage_error("--audio-out needs --audio-in");

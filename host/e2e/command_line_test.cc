@@ -87,6 +87,14 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--frames", "0"}, 2, "--frames 0 makes no clip"},
       {{"run", "--png-every", "0", "--contact", "c.png"}, 2, "--png-every must be at least 1"},
       {{"run", "--png", "out/frame.png"}, 2, "--png out/frame.png has no %d"},
+      // Patterns that would write other names than they say (the number cut
+      // to 12 digits, a second %d kept as it stands, a folder per frame).
+      {{"run", "--png", "/nonexistent/f_%0300d.png"}, 2,
+       "--png /nonexistent/f_%0300d.png pads the frame number to 300 digits; at most 12 are taken"},
+      {{"run", "--png", "/nonexistent/f_%d_%d.png"}, 2, "--png /nonexistent/f_%d_%d.png has a second %"},
+      {{"run", "--png", "/nonexistent/%d/x.png"}, 2,
+       "--png /nonexistent/%d/x.png puts the frame number in a folder's name; it goes in the file's name"},
+      {{"run", "--png", "/nonexistent/f_%x.png"}, 2, "has a % that is not %d, %Nd or %0Nd"},
       {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
@@ -633,6 +641,12 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
       {{"--png", Path("ro/new/f_%d.png")}, "cannot write " + Path("ro/new/f_0.png") + ": Permission denied", true},
       {{"--audio-in", Path("voice.wav"), "--audio-out", Path("ro/out.wav")},
        "cannot write " + Path("ro/out.wav") + ": Permission denied", true},
+      // A name the file system takes, but not with the new file's longer
+      // one beside it; for the PNG files, the last frame's (19 of 20).
+      {{"--png", Path(std::string(240, 'n') + "%d.png")},
+       "cannot write " + Path(std::string(240, 'n') + "19.png") + ": its name of 246 characters is too long", false},
+      {{"--out", Path(std::string(240, 'o') + ".y4m")},
+       "cannot write " + Path(std::string(240, 'o') + ".y4m") + ": its name of 244 characters is too long", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
@@ -660,6 +674,12 @@ TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
                                          " does not exist"))
       << deep.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a"));
+  // A job that fails removes the folder it made.
+  const Outcome failed = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("nd/o.y4m"),
+                               "--log", "/dev/full"});
+  EXPECT_EQ(2, failed.status);
+  EXPECT_TRUE(HasErrorLine(failed.err, "cannot write the log file /dev/full: No space left on device")) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
 }
 
 // Clip files: why one cannot be read, and a damaged one fails the job after
