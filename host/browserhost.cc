@@ -276,7 +276,7 @@ class HostDestination : public pp::VideoDestinationBackend {
     y4m_.reset();  // every frame was flushed as it was written
     std::string why;
     const bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
-    if (!keep) host_->RefuseFile(why);
+    if (!keep) host_->NoteLostFile(why);
     {
       PutInPlaceScope held;
       if (clip_) Put(clip_.get(), host_->files().Target(file_).path, keep && clip_frames_ > 0);

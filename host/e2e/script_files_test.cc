@@ -151,6 +151,18 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "line 1: cannot write the @voice output ",
        {"v.wav"},
        {}},
+      // A file the URL server serves while a sink writes it: the sink's
+      // clip is not put in place at the close, and the session fails.
+      {"a sink onto a file served meanwhile",
+       {reg("gen:16x8", "y4m:f0.png", "1"), success("1"),
+        R"({"message_type":"effect","action":"init","effect_handle":"o","id":"static_overlay","properties":)"
+        R"({"resource":{"key":"r","host":"localhost","path":"/f0.png","type":"image"}},"video_ssrc":1,)"
+        R"("video_index":0,"dir":"tx"})",
+        "@frames 2"},
+       2,
+       "/f0.png: it is the served file ",
+       {"f0.png"},
+       {}},
       // Near misses: other files, and files no longer open.
       {"a copy, read back once its sink closed",
        {reg("y4m:clip.y4m", "y4m:copy.y4m", "1"), success("1"), "@frames 2", unreg("1"),
