@@ -245,7 +245,8 @@ class HostDestination : public pp::VideoDestinationBackend {
       if (!host_->ResolvePath(ExpandFramePattern(png_pattern_, static_cast<int64_t>(count_)), &path)) {
         result = PP_ERROR_FAILED;
       } else {
-        auto picture = std::make_unique<OutputFile>(host_->files().FrameTarget(file_, static_cast<int64_t>(count_)));
+        auto picture =
+            std::make_unique<OutputFile>(host_->files().FrameTarget(file_, static_cast<int64_t>(count_)));
         if (WritePngFile(picture.get(), copy)) {
           pictures_.emplace_back(path, std::move(picture));
         } else {

@@ -238,7 +238,7 @@ bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* conso
     // Checked now, not when the file is written: a contact sheet or PNG
     // file that cannot be made should not cost a whole clip. The PNG files
     // are named by frame 0's.
-    const PathTarget& target = table.Target(id);
+    const PathTarget target = table.Target(id);
     // The longest name of the PNG files is the last frame's.
     const std::string longest = !png ? target.path
                                 : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)

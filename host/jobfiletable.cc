@@ -335,13 +335,12 @@ bool JobFileTable::Recheck(Id id, std::string* why) const {
   return true;
 }
 
-const PathTarget& JobFileTable::Target(Id id) const {
+PathTarget JobFileTable::Target(Id id) const {
   for (const Entry& entry : entries_) {
     if (entry.id == id) return entry.target;
   }
-  static const PathTarget kNone;
   assert(false && "an output is written from its own entry");
-  return kNone;
+  return PathTarget();
 }
 
 PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {

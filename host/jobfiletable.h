@@ -68,7 +68,7 @@ class JobFileTable {
   // Where output `id` is written, as the table identified it when it was
   // entered; for a pattern, frame `n`'s file (identified now: the pattern's
   // names are made as the frames come).
-  const PathTarget& Target(Id id) const;
+  PathTarget Target(Id id) const;
   PathTarget FrameTarget(Id id, int64_t n) const;
 
   struct Entry {

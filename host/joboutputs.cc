@@ -95,7 +95,8 @@ bool JobOutputs::OpenText(const std::string& path, JobFileTable::Id id, const ch
 }
 
 bool JobOutputs::OpenNotificationsAndTruth(bool has_truth) {
-  if (!options_.notifications.empty() && !OpenText(options_.notifications, files_->notifications, "the notification file", &notification_file_)) {
+  if (!options_.notifications.empty() &&
+      !OpenText(options_.notifications, files_->notifications, "the notification file", &notification_file_)) {
     return false;
   }
   if (!options_.truth.empty()) {

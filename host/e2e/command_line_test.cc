@@ -819,7 +819,8 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
       {{"--www", dir_.string(), "--effects", served("static_overlay", "/f_3.png"), "--out", Path("f_3.png")},
        "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
       {{"--www", dir_.string(), "--effects",
-        R"(meta_effect={"init":[{"effect_handle":"o","id":)" + served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
+        R"(meta_effect={"init":[{"effect_handle":"o","id":)" +
+            served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
         "--contact", Path("f_3.png")},
        "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("./f_3.png")},
       {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
@@ -890,7 +891,8 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       {{"--out", "dclip.y4m", "--audio-in", "v.wav", "--audio-out", "da.wav"}, kRuns, 2, {},
        "cannot write da.wav: it is also the clip dclip.y4m", {{"da.wav", "dclip.y4m"}}},
       {{"--out", "l1.y4m", "--notifications", "l2.txt"}, kRuns, 2, {},
-       "cannot write the notification file l2.txt: it is also the clip l1.y4m", {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
+       "cannot write the notification file l2.txt: it is also the clip l1.y4m",
+       {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
       {{"--out", "alone.y4m"}, kRuns, 0, {}, "", {{"alone.y4m", "fresh.y4m"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},

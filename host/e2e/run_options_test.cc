@@ -345,10 +345,12 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
        "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
       {{"--out", "-"}, kReaderLeaves,
        "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
-      {{"--out", Path("kept.y4m")}, kReaderLeaves, "media_effects_host: cannot write to standard output: Broken pipe\n"},
+      {{"--out", Path("kept.y4m")}, kReaderLeaves,
+       "media_effects_host: cannot write to standard output: Broken pipe\n"},
       {{"--out", Path("kept.y4m")}, kFull,
        "media_effects_host: cannot write to standard output: No space left on device\n"},
-      {{"--out", Path("kept.y4m")}, kClosed, "media_effects_host: cannot write to standard output: Bad file descriptor\n"},
+      {{"--out", Path("kept.y4m")}, kClosed,
+       "media_effects_host: cannot write to standard output: Bad file descriptor\n"},
       // Paced, not quiet: the first progress line, after a second, fails.
       {{"--out", Path("kept.y4m"), "--frames", "90"}, kBothLeave, ""},
   };

@@ -24,6 +24,7 @@ namespace host {
 namespace {
 
 using e2e::Host;
+using e2e::Outcome;
 
 std::string FileBytes(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
