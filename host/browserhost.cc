@@ -238,6 +238,7 @@ class HostDestination : public pp::VideoDestinationBackend {
         ++clip_frames_;
       } else {
         result = PP_ERROR_FAILED;
+        if (write_error_.empty()) write_error_ = y4m_->error();
       }
     }
     if (result == PP_OK && png_) {
@@ -247,10 +248,12 @@ class HostDestination : public pp::VideoDestinationBackend {
       } else {
         auto picture =
             std::make_unique<OutputFile>(host_->files().FrameTarget(file_, static_cast<int64_t>(count_)));
-        if (WritePngFile(picture.get(), copy)) {
+        std::string why;
+        if (WritePngFile(picture.get(), copy, &why)) {
           pictures_.emplace_back(path, std::move(picture));
         } else {
           result = PP_ERROR_FAILED;
+          if (write_error_.empty()) write_error_ = "cannot write " + path + ": " + why;
         }
       }
     }
@@ -271,13 +274,18 @@ class HostDestination : public pp::VideoDestinationBackend {
  private:
   // The files written replace those at their paths, unless the table now
   // finds one of them is a file the session reads (served since the sink
-  // opened); a clip of no frame leaves the file that was there.
+  // opened) or a write failed (a clip cut short by a full disk would
+  // replace a whole one); a clip of no frame leaves the file that was there.
   void PutInPlace() {
     if (!clip_ && pictures_.empty()) return;
     y4m_.reset();  // every frame was flushed as it was written
     std::string why;
-    const bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
-    if (!keep) host_->NoteLostFile(why);
+    bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
+    if (keep && !write_error_.empty()) {
+      keep = false;
+      why = clip_ ? "cannot write " + host_->files().Target(file_).path + ": " + write_error_ : write_error_;
+    }
+    if (!keep) host_->NoteLostFile(why + "; the sink's files were left as they were");
     {
       PutInPlaceScope held;
       if (clip_) Put(clip_.get(), host_->files().Target(file_).path, keep && clip_frames_ > 0);
@@ -286,6 +294,7 @@ class HostDestination : public pp::VideoDestinationBackend {
     clip_.reset();
     clip_frames_ = 0;
     pictures_.clear();
+    write_error_.clear();
   }
 
   void Put(OutputFile* file, const std::string& path, bool keep) {
@@ -306,6 +315,7 @@ class HostDestination : public pp::VideoDestinationBackend {
   std::unique_ptr<Y4mWriter> y4m_;
   std::unique_ptr<OutputFile> clip_;  // the y4m sink's new file
   int64_t clip_frames_ = 0;
+  std::string write_error_;  // the first write that failed
   // The PNG files written, each with its path, put in place at the close.
   std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> pictures_;
   uint64_t count_ = 0;

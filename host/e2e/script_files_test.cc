@@ -85,6 +85,7 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
     std::string text;                     // in standard error
     std::vector<std::string> untouched;   // of self.script, clip.y4m, f0.png, v.wav
     std::vector<std::string> written;     // made by the session, with their first bytes
+    std::vector<std::string> absent = {};  // never made
   } rows[] = {
       {"a sink that is its source",
        {reg("y4m:clip.y4m", "y4m:clip.y4m", "1"), dest_failed("1"), "@run 100"},
@@ -164,6 +165,15 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "/f0.png: it is the served file ",
        {"f0.png"},
        {}},
+      // A sink whose write failed (frame 1's name is a folder) puts none of
+      // its files in place: the session fails, frame 0's picture is not made.
+      {"a PNG sink whose write failed",
+       {reg("gen:16x8", "png:d%d.png", "1"), success("1"), "@frames 3"},
+       2,
+       "/d1.png: Is a directory; the sink's files were left as they were",
+       {},
+       {},
+       {"d0.png", "d2.png"}},
       // Near misses: other files, and files no longer open.
       {"a copy, read back once its sink closed",
        {reg("y4m:clip.y4m", "y4m:copy.y4m", "1"), success("1"), "@frames 2", unreg("1"),
@@ -200,6 +210,7 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
     const std::map<std::string, std::string> before = {
         {"self.script", script}, {"clip.y4m", clip}, {"f0.png", clip}, {"v.wav", sound}};
     for (const auto& [name, bytes] : before) WriteBytes(root / name, bytes);
+    std::filesystem::create_directory(root / "d1.png");  // a name no picture can take
     // The script by its absolute path, the outputs relative to the root: the
     // same file by two spellings.
     const Outcome o =
@@ -209,6 +220,7 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
     // Every refused file that exists is named by device and inode too.
     EXPECT_EQ(!row.untouched.empty() && !row.text.empty(), o.err.find("(device ") != std::string::npos) << o.err;
     EXPECT_FALSE(std::filesystem::exists(root / "after.png"));
+    for (const std::string& name : row.absent) EXPECT_FALSE(std::filesystem::exists(root / name)) << name;
     for (const std::string& name : row.untouched) {
       EXPECT_EQ(before.at(name), FileBytes(root / name)) << name;
     }
