@@ -33,8 +33,8 @@ struct PathTarget {
   };
   Kind kind = kMissing;
   std::string path;  // as named
-  // Where a write goes: the path with every link followed as far as it
-  // leads, absolute (for kMissing, the path as named, made absolute).
+  // Where a write goes: the path made absolute, with every link followed as
+  // far as it leads (the folders' links too).
   std::string target;
   dev_t dev = 0;  // of an existing file
   ino_t ino = 0;
@@ -42,7 +42,6 @@ struct PathTarget {
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).
   bool standard_output = false;
-  bool exists() const { return kind != kMissing && kind != kLinkToNothing && kind != kUnreachable; }
 };
 
 // The one helper that decides what `path` names; never fails (kUnreachable
