@@ -1188,13 +1188,14 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   // A signal once the first file is in place: putting the files in place is
   // one step, so the job puts the rest in place too, then ends on it, and
   // its line says so (it used to say every file was kept, with some of them
-  // replaced). This process watches for frame 0's picture, the first of 400
-  // the job renames, and signals at once.
+  // replaced). This process watches for frame 0's picture, the first of
+  // 2000 the job renames, and signals at once: the signal lands while the
+  // job renames the rest.
   const pid_t placing = fork();
   if (placing == 0) {
     const int err = open(Path("placing.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
-    _exit(Host({"run", "--in", "gen:16x8", "--frames", "400", "--fast", "--quiet", "--png", Path("p_%d.png"),
+    _exit(Host({"run", "--in", "gen:16x8", "--frames", "2000", "--fast", "--quiet", "--png", Path("p_%d.png"),
                 "--png-every", "1"})
               .status);
   }
@@ -1207,7 +1208,7 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(143, WEXITSTATUS(status));
   const std::vector<std::string> names = Names();
-  EXPECT_EQ(400, std::count_if(names.begin(), names.end(), [](const std::string& name) {
+  EXPECT_EQ(2000, std::count_if(names.begin(), names.end(), [](const std::string& name) {
               return name.rfind("p_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
             }));
   EXPECT_TRUE(no_partial_file());
