@@ -848,6 +848,40 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   }
 }
 
+// A file the URL server serves while the job runs joins the job's table as
+// it is served, though no property of the job named it (here the module is
+// handed an effect of its own before the job starts): the clip written over
+// it is not put in place, the job fails and names both, and the picture
+// stays as it was.
+TEST_F(Failures, AnOutputOntoAFileServedWhileTheJobRanIsNotPutInPlace) {
+  HostFrame dot;
+  dot.width = dot.height = 2;
+  dot.pixels.assign(4, Rgba{200, 10, 10, 255});
+  ASSERT_TRUE(WritePngFile(Path("ring.png"), dot));
+  const std::string picture = ReadFile(Path("ring.png"));
+  RunOptions options;
+  options.effects = {EffectSpec{"sepia"}};
+  options.in = "gen:16x8";
+  options.frames = 3;
+  options.fast = true;
+  options.www = dir_.string();
+  options.out = Path("ring.png");
+  options.prepare_module = [](effects::EffectsPluginInstance* instance) {
+    instance->HandleMessage(pp::Var(
+        R"({"message_type":"effect","action":"init","effect_handle":"x","id":"static_overlay","properties":)"
+        R"({"resource":{"key":"r","host":"localhost","path":"/ring.png","type":"image"}},"dir":"tx"})"));
+  };
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(2, RunJob(options, &summary, &err));
+  EXPECT_TRUE(HasErrorLine(err.str(), "cannot write " + Path("ring.png") + ": it is the served file " +
+                                          Path("ring.png") + ", which the job reads (device "))
+      << err.str();
+  EXPECT_EQ(picture, ReadFile(Path("ring.png")));
+  const std::vector<std::string> left = {"ring.png"};
+  EXPECT_EQ(left, Names());
+}
+
 // The job's file table and its outputs as one: two outputs that are one
 // file are refused before anything is written, and a job that fails or is
 // ended by a signal leaves every file at an output path as it was, the text
