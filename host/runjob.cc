@@ -561,11 +561,11 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   std::ostream& summary_out = &out == &std::cout && WritesStandardOutput(options) ? err : out;
   options.write_summary = [&](const RunSummary& summary, int status) {
     if (status == 2 && summary.frames == 0) return true;
-    PrintRunSummary(options, summary, summary_out);
     // std::cout writes through C's stdout, whose buffer reaches the pipe or
     // file only when flushed; the reason is said here, while errno holds it
     // (the program's own last check then finds the stream clear).
     errno = 0;
+    PrintRunSummary(options, summary, summary_out);
     summary_out.flush();
     if (&summary_out != &std::cout) return summary_out.good();
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out.good()) return true;
