@@ -13,6 +13,7 @@
 #include <json/json.h>
 
 #include "host/facescene.h"
+#include "host/outputfile.h"
 #include "host/personscene.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
@@ -188,29 +189,6 @@ class HostSource : public pp::VideoSourceBackend {
   int64_t next_ = 0;
 };
 
-// A single "%d" or "%0Nd" in the pattern takes the frame number; the page's
-// text never reaches a printf format.
-bool ExpandPattern(const std::string& pattern, uint64_t number, std::string* out) {
-  size_t pct = pattern.find('%');
-  if (pct == std::string::npos) {
-    *out = pattern;
-    return true;
-  }
-  size_t i = pct + 1;
-  int width = 0;
-  if (i < pattern.size() && pattern[i] == '0') {
-    ++i;
-    if (i >= pattern.size() || pattern[i] < '1' || pattern[i] > '9') return false;
-    width = pattern[i++] - '0';
-  }
-  if (i >= pattern.size() || pattern[i] != 'd') return false;
-  if (pattern.find('%', i) != std::string::npos) return false;
-  std::string digits = std::to_string(number);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  *out = pattern.substr(0, pct) + digits + pattern.substr(i + 1);
-  return true;
-}
-
 }  // namespace
 
 class HostDestination : public pp::VideoDestinationBackend {
@@ -229,11 +207,11 @@ class HostDestination : public pp::VideoDestinationBackend {
         result = PP_OK;
       } else if (scheme == "null") {
         result = PP_OK;
-      } else if (scheme == "png" && ExpandPattern(rest, 0, &probe) &&
-                 host_->ResolvePath(probe, &probe)) {
+      } else if (scheme == "png" && ParseFramePattern(rest, &png_pattern_, &probe) &&
+                 host_->ResolvePath(ExpandFramePattern(png_pattern_, 0), &probe)) {
         // Every frame's name counts: the pattern writes on as long as the
         // stream runs. A missing folder fails the open, as for a y4m sink,
-        // not each frame put.
+        // not each frame put. The page's text never reaches a printf format.
         std::error_code no_folder;
         if (!std::filesystem::is_directory(std::filesystem::path(probe).parent_path(), no_folder)) {
           why = "cannot open the sink " + url + ": its folder " + std::filesystem::path(probe).parent_path().string() +
@@ -242,25 +220,34 @@ class HostDestination : public pp::VideoDestinationBackend {
           file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
         }
         if (file_ >= 0) {
-          png_pattern_ = rest;
+          png_ = true;
           result = PP_OK;
         }
       } else if (scheme == "y4m" && host_->ResolvePath(rest, &probe)) {
-        // Checked before the writer opens the file, which empties it.
+        // Checked before anything is written; the clip goes to a new file
+        // beside the path, which replaces the file there once the sink
+        // closes (a session ended by a signal leaves it as it was).
         file_ = host_->files().AddOutput("the sink", probe, true, &why);
-        y4m_ = std::make_unique<Y4mWriter>();
-        if (file_ >= 0 && y4m_->Open(probe)) result = PP_OK;
-        if (file_ >= 0 && result != PP_OK) why = "cannot open the sink " + url + ": " + probe + ": " + y4m_->error();
+        if (file_ >= 0) {
+          clip_ = std::make_unique<OutputFile>(host_->files().Target(file_));
+          const int fd = clip_->OpenNew();
+          y4m_ = std::make_unique<Y4mWriter>();
+          if (fd >= 0 && y4m_->Open(fd)) result = PP_OK;
+          if (result != PP_OK)
+            why = "cannot open the sink " + url + ": " + probe + ": " + (fd < 0 ? clip_->error() : y4m_->error());
+        }
       } else if (scheme == "fail" && ParseInt(rest, &code)) {
         result = static_cast<int32_t>(code);
       }
       // The page gets the reply of a sink that cannot open; the host's line
       // says why its path was refused.
       if (result != PP_OK && why.empty() && (scheme == "png" || scheme == "y4m")) {
-        std::string name;
-        const std::string refusal = scheme == "png" && !ExpandPattern(rest, 0, &name)
-                                        ? "its pattern takes one %d or %0Nd (N from 1 to 9), and no other %"
-                                        : host_->PathRefusal(scheme == "png" ? name : rest);
+        FramePattern pattern;
+        std::string pattern_why;
+        const bool parsed = scheme != "png" || ParseFramePattern(rest, &pattern, &pattern_why);
+        const std::string refusal =
+            !parsed ? "its pattern " + pattern_why
+                    : host_->PathRefusal(scheme == "png" ? ExpandFramePattern(pattern, 0) : rest);
         if (!refusal.empty()) why = "cannot open the sink " + url + ": " + refusal;
       }
     }
@@ -275,18 +262,34 @@ class HostDestination : public pp::VideoDestinationBackend {
   int32_t PutFrame(const pp::VideoFrame_Private& frame) override {
     if (!open_) return PP_ERROR_FAILED;
     // Read once, for the sink, the files and the last-frame record.
-    const bool read = sink_ || !png_pattern_.empty() || y4m_;
+    const bool read = sink_ || png_ || y4m_;
     HostFrame copy;
     if (sink_) copy = std::move(sink_->spare);
     if (read) ReadFrame(frame, &copy);
     host_->OnFramePut(url_, frame, read ? &copy : nullptr);
     int32_t result = PP_OK;
-    if (y4m_ && !y4m_->Write(copy)) result = PP_ERROR_FAILED;
-    if (result == PP_OK && !png_pattern_.empty()) {
-      std::string path;
-      if (!ExpandPattern(png_pattern_, count_, &path) || !host_->ResolvePath(path, &path) ||
-          !WritePngFile(path, copy)) {
+    if (y4m_) {
+      if (y4m_->Write(copy)) {
+        ++clip_frames_;
+      } else {
         result = PP_ERROR_FAILED;
+        if (write_error_.empty()) write_error_ = y4m_->error();
+      }
+    }
+    if (result == PP_OK && png_) {
+      std::string path;
+      if (!host_->ResolvePath(ExpandFramePattern(png_pattern_, static_cast<int64_t>(count_)), &path)) {
+        result = PP_ERROR_FAILED;
+      } else {
+        auto picture =
+            std::make_unique<OutputFile>(host_->files().FrameTarget(file_, static_cast<int64_t>(count_)));
+        std::string why;
+        if (WritePngFile(picture.get(), copy, &why)) {
+          pictures_.emplace_back(path, std::move(picture));
+        } else {
+          result = PP_ERROR_FAILED;
+          if (write_error_.empty()) write_error_ = "cannot write " + path + ": " + why;
+        }
       }
     }
     // The sink keeps every frame put, written or not; it takes the copy last.
@@ -297,18 +300,59 @@ class HostDestination : public pp::VideoDestinationBackend {
 
   void Close() override {
     open_ = false;
+    PutInPlace();
     if (file_ >= 0) host_->files().Remove(file_);
     file_ = -1;
+    png_ = false;
   }
 
  private:
+  // The files written replace those at their paths, unless the table now
+  // finds one of them is a file the session reads (served since the sink
+  // opened) or a write failed (a clip cut short by a full disk would
+  // replace a whole one); a clip of no frame leaves the file that was there.
+  void PutInPlace() {
+    if (!clip_ && pictures_.empty()) return;
+    y4m_.reset();  // every frame was flushed as it was written
+    std::string why;
+    bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
+    if (keep && !write_error_.empty()) {
+      keep = false;
+      why = clip_ ? "cannot write " + host_->files().Target(file_).path + ": " + write_error_ : write_error_;
+    }
+    if (!keep) host_->NoteLostFile(why + "; the sink's files were left as they were");
+    {
+      PutInPlaceScope held;
+      if (clip_) Put(clip_.get(), host_->files().Target(file_).path, keep && clip_frames_ > 0);
+      for (auto& [path, picture] : pictures_) Put(picture.get(), path, keep);
+    }
+    clip_.reset();
+    clip_frames_ = 0;
+    pictures_.clear();
+    write_error_.clear();
+  }
+
+  void Put(OutputFile* file, const std::string& path, bool keep) {
+    if (!keep) {
+      file->Discard();
+    } else if (!file->Commit()) {
+      host_->NoteLostFile("cannot write " + path + ": " + file->error());
+    }
+  }
+
   BrowserHost* host_;
   bool open_ = false;
   JobFileTable::Id file_ = -1;  // the file's or the pattern's entry while open
   std::string url_;
   MemSink* sink_ = nullptr;
-  std::string png_pattern_;
+  bool png_ = false;
+  FramePattern png_pattern_;
   std::unique_ptr<Y4mWriter> y4m_;
+  std::unique_ptr<OutputFile> clip_;  // the y4m sink's new file
+  int64_t clip_frames_ = 0;
+  std::string write_error_;  // the first write that failed
+  // The PNG files written, each with its path, put in place at the close.
+  std::vector<std::pair<std::string, std::unique_ptr<OutputFile>>> pictures_;
   uint64_t count_ = 0;
 };
 
@@ -355,6 +399,7 @@ class HostURLLoader : public pp::URLLoaderBackend {
           result = PP_OK;
           load.reason = state_->OpenFile(path, host_->root());
           load.status = load.reason.empty() ? 200 : 404;
+          if (load.status == 200) host_->NoteServedFile(path);
         } else {
           load.reason = "the path leaves the folder";
         }
@@ -553,6 +598,19 @@ JobFileTable::Id BrowserHost::EnterRegisteredSource(const pp::Var& message) {
   const std::string url = value["src_url"].asString();
   if (url.compare(0, 4, "y4m:") != 0 || !ResolvePath(url.substr(4), &path)) return -1;
   return files_.AddInput("the source", path);
+}
+
+void BrowserHost::NoteServedFile(const std::string& path) {
+  if (served_file_listener_) {
+    served_file_listener_(path);
+  } else if (served_.insert(path).second) {
+    (void)files_.AddInput("the served file", path);
+  }
+}
+
+void BrowserHost::NoteLostFile(const std::string& why) {
+  ++lost_files_;
+  RefuseFile(why);
 }
 
 void BrowserHost::RefuseFile(const std::string& why) const {

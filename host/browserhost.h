@@ -14,9 +14,14 @@
 //   mem:NAME   frames pushed by a test (MemSource).
 //   y4m:PATH   the frames of a YUV4MPEG2 4:2:0 file, as format 0; then pending.
 // Video sinks by URL: mem:NAME (MemSink), null:, png:PATTERN (one file per
-// frame; a single %d or %0Nd takes the frame number), y4m:PATH (4:2:0; frames
-// of another size than the first are refused). File paths are relative
-// and stay inside the host's root folder: absolute paths and ".." are refused.
+// frame; the frame patterns of jobfiletable.h), y4m:PATH (4:2:0; frames of
+// another size than the first are refused). File paths are relative and stay
+// inside the host's root folder: absolute paths and ".." are refused. A
+// sink's files are written new beside their paths and replace the files
+// there when it closes (a y4m sink of no frame leaves it). A sink whose file
+// the table then finds the session reads (a file served since it opened),
+// or a file that cannot be put in place, goes to the file refusal handler
+// and counts in lost_files().
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.
 // Files: an open y4m source is in files() until it closes, and so is a
@@ -44,6 +49,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +131,9 @@ class BrowserHost : public pp::Browser {
 
   // Every file the session reads or writes while it is open (see above).
   JobFileTable& files() { return files_; }
+  // Files of closed sinks that could not be put in place.
+  int lost_files() const { return lost_files_; }
+  void NoteLostFile(const std::string& why);
   // Told why a sink was refused as a file of the table.
   void set_file_refusal_handler(std::function<void(const std::string&)> handler) {
     file_refusal_handler_ = std::move(handler);
@@ -159,6 +168,13 @@ class BrowserHost : public pp::Browser {
   void NoteFailedLoad(const UrlLoad& load) {
     if (failed_load_listener_) failed_load_listener_(load);
   }
+  // Told of each file a URL load serves, by its path under the root, on the
+  // main thread; without a listener the file joins files() as "the served
+  // file" (once), so that no sink or directive writes it.
+  void set_served_file_listener(std::function<void(const std::string&)> listener) {
+    served_file_listener_ = std::move(listener);
+  }
+  void NoteServedFile(const std::string& path);
 
  private:
   friend class HostDestination;
@@ -182,6 +198,9 @@ class BrowserHost : public pp::Browser {
   bool offer_trusted_loader_ = true;
   std::vector<std::string> url_requests_;
   std::function<void(const UrlLoad&)> failed_load_listener_;
+  std::function<void(const std::string&)> served_file_listener_;
+  std::set<std::string> served_;  // the served files entered in files_
+  int lost_files_ = 0;
   JobFileTable files_;
   std::function<void(const std::string&)> file_refusal_handler_;
 };

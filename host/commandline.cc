@@ -11,6 +11,7 @@
 #include "host/browserhost.h"
 #include "host/effectcatalogue.h"
 #include "host/jobfiles.h"
+#include "host/jobprocess.h"
 #include "host/optionreader.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
@@ -62,11 +63,15 @@ const char kScriptUsage[] =
     "  walking across a static scene; scene=face and scene=hand: the generated\n"
     "  face and hand clips of run --in, seed and light as there), y4m:PATH,\n"
     "  mem:NAME, fail:CODE.\n"
-    "Video sinks: mem:NAME, null:, png:PATTERN (%d or %0Nd = frame number), y4m:PATH,\n"
-    "  fail:CODE. File paths are relative to --root.\n"
+    "Video sinks: mem:NAME, null:, png:PATTERN (%d, %Nd or %0Nd = frame number, as\n"
+    "  for run --png), y4m:PATH, fail:CODE. File paths are relative to --root.\n"
     "A sink, @save or @voice that would write a file the session reads or writes\n"
     "(the script, an open y4m source or sink, @voice's own input) is refused and the\n"
     "file left as it was: a sink fails to open, a directive ends the script.\n"
+    "A sink writes new files beside its paths, which replace the files there when it\n"
+    "closes (unregister, @quit, the end); one onto a file the URL server served\n"
+    "meanwhile is not put in place, and the session exits 2. SIGINT, SIGTERM and\n"
+    "SIGHUP remove the unfinished files and exit 130, 143, 129.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
     "or start-up error (an unknown or malformed directive, such as @frames abc or\n"
     "a path outside --root, or a message with text after its JSON, stops the\n"
@@ -175,8 +180,18 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
       return ok;
     });
   }
-  const int status = runner.Run(*script);
-  browser.StopModule();
+  int status = 0;
+  {
+    // SIGINT, SIGTERM and SIGHUP end a session as they end a run job: the
+    // sinks' unfinished files are removed, the files they would replace
+    // stay, one line says so, and the status is 128 + the signal's number.
+    JobSignalScope signals(true);
+    status = runner.Run(*script);
+    // The sinks still open close here and put their files in place.
+    browser.StopModule();
+  }
+  // A sink whose files could not be put in place lost what it wrote.
+  if (browser.lost_files() > 0 && status < 2) status = 2;
   return status;
 }
 

@@ -32,6 +32,9 @@ class JobConsole {
   // A line of the job's own: Line() with kErrorPrefix.
   std::ostream& Error() { return Line() << kErrorPrefix; }
   bool shows_progress() const { return show_progress_; }
+  // A write to the stream failed (a pipe whose reader has gone): the job
+  // ends as for any output that cannot be written.
+  bool failed() const { return !stream_->good(); }
   // `done` frames of `total` (-1: not known) after `seconds`, of which the
   // chain took `chain_seconds`: the count, the chain's rate (as the summary
   // gives it) and, with a total, the time left at the pace so far. `unit`

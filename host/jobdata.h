@@ -24,6 +24,8 @@ class EffectsPluginInstance;
 
 namespace host {
 
+struct RunSummary;
+
 struct EffectSpec {
   std::string name;
   Json::Value properties{Json::objectValue};
@@ -82,6 +84,10 @@ struct RunOptions {
   // Runs once the module has started, before the job sends it anything
   // (tests add their own effects to its catalogue here).
   std::function<void(effects::EffectsPluginInstance*)> prepare_module;
+  // Writes the summary of a job that ended with `status`, before any of its
+  // files is put in place; false when it could not be written, and the job
+  // then puts none in place and fails (status 2). Null: no summary.
+  std::function<bool(const RunSummary& summary, int status)> write_summary;
 };
 
 struct RunSummary {

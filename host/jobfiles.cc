@@ -1,19 +1,24 @@
 #include "host/jobfiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <json/json.h>
 
 #include "host/clipsource.h"
 #include "host/facescene.h"
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
-#include "host/jobfiletable.h"
 #include "host/joboutputs.h"
+#include "host/outputfile.h"
 
 namespace host {
 namespace {
@@ -23,13 +28,8 @@ struct NamedOutput {
   bool prefixed;     // "cannot write" says them before the path
   const std::string* path;
   bool makes_folder;  // one missing folder level is made for it
+  JobFileTable::Id JobFiles::*id;
 };
-
-// The folder of `path` ("." for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
-  return parent.empty() ? "." : parent;
-}
 
 // Whether a new file can be made in `folder`; false with the reason.
 bool CanMakeFileIn(const std::string& folder, std::string* why) {
@@ -49,25 +49,31 @@ bool CanMakeFileIn(const std::string& folder, std::string* why) {
   return true;
 }
 
-// Whether the job will be able to write `path`: a device or FIFO is written
-// where it is; a file is made new in its folder (the folder of the file a link names), which with
+// Whether the job will be able to write `target`: a device or FIFO is
+// written where it is; a file is made new in its folder (the folder of the
+// file a link names, or of the path a link to nothing leads to), which with
 // `makes_folder` may be one level short. False with the reason.
-bool CheckWritable(const std::string& path, bool makes_folder, std::string* why) {
-  std::string folder = FolderOf(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+bool CheckWritable(const PathTarget& target, bool makes_folder, std::string* why) {
+  std::string folder = FolderOf(target.path);
+  switch (target.kind) {
+    case PathTarget::kFolder:
       *why = "is a folder";
       return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return true;
+    case PathTarget::kUnreachable:
+      *why = std::strerror(target.error);
+      return false;
+    case PathTarget::kDevice:
+    case PathTarget::kFifo:
+    case PathTarget::kOther:
+      if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0) return true;
       *why = std::strerror(errno);
       return false;
-    }
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
-    if (!error) folder = real.parent_path().string();
+    case PathTarget::kFile:
+    case PathTarget::kLinkToNothing:
+      folder = FolderOf(target.target);
+      break;
+    case PathTarget::kMissing:
+      break;
   }
   struct stat folder_st {};
   if (::stat(folder.c_str(), &folder_st) != 0 && errno == ENOENT) {
@@ -79,6 +85,36 @@ bool CheckWritable(const std::string& path, bool makes_folder, std::string* why)
     return CanMakeFileIn(grandparent, why);
   }
   return CanMakeFileIn(folder, why);
+}
+
+// Whether the new file written beside `path` fits its folder's file system:
+// a name past its limit would fail at the first write, after the clip ran.
+bool NameFits(const std::string& path, std::string* why) {
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string folder = FolderOf(path);
+  long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  // A folder the job makes is on its parent's file system.
+  if (most < 0) most = ::pathconf(FolderOf(folder).c_str(), _PC_NAME_MAX);
+  if (most < 0) most = NAME_MAX;
+  if (name.size() + kPartNameExtra <= static_cast<size_t>(most)) return true;
+  *why = "its name of " + std::to_string(name.size()) + " characters is too long: the file system takes " +
+         std::to_string(most) + ", and the new file written beside it adds up to " +
+         std::to_string(kPartNameExtra);
+  return false;
+}
+
+// The URL paths of the resource descriptors in `value` (an effect's
+// properties, a meta effect's sub-effects too): every object with a string
+// "path" beside a "host", as a URL load takes them.
+void UrlPaths(const Json::Value& value, std::vector<std::string>* paths) {
+  if (value.isArray()) {
+    for (const Json::Value& item : value) UrlPaths(item, paths);
+    return;
+  }
+  if (!value.isObject()) return;
+  if (value["path"].isString() && value.isMember("host")) paths->push_back(value["path"].asString());
+  for (const std::string& member : value.getMemberNames()) UrlPaths(value[member], paths);
 }
 
 }  // namespace
@@ -115,8 +151,23 @@ bool CheckReadable(const std::string& path, bool stream, struct stat* st, std::s
   return true;
 }
 
-bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
-  JobFileTable table;
+bool ServedFile(const std::string& root, const std::string& url_path, std::string* file) {
+  std::string relative = url_path.substr(0, url_path.find_first_of("?#"));
+  relative.erase(0, std::min(relative.find_first_not_of('/'), relative.size()));
+  for (size_t start = 0;;) {
+    const size_t slash = relative.find('/', start);
+    if (relative.compare(start, slash == std::string::npos ? std::string::npos : slash - start, "..") == 0) {
+      return false;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  *file = (root.empty() ? std::string(".") : root) + "/" + relative;
+  return true;
+}
+
+bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* console) {
+  JobFileTable& table = files->table;
   auto add = [&](const std::string& what, const std::string& path, bool stream) {
     struct stat st {};
     std::string why;
@@ -146,6 +197,16 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
   }
   if (!options.face_finder.empty() && !add("the face model", options.face_finder, false)) return false;
   if (!options.face_landmarker.empty() && !add("the face model", options.face_landmarker, false)) return false;
+  // A picture or sound the chain loads from --www is read while the job
+  // runs; an output onto it would replace it under the load. Not checked for
+  // being readable: a load that fails is the module's to report.
+  std::vector<std::string> url_paths;
+  for (const EffectSpec& spec : options.effects) UrlPaths(spec.properties, &url_paths);
+  UrlPaths(options.each_frame, &url_paths);
+  for (const std::string& url_path : url_paths) {
+    std::string served;
+    if (ServedFile(options.www, url_path, &served)) (void)table.AddInput("the served file", served);
+  }
 
   // Frames past the clip's end are never written; a file's length is known
   // only once it is read, so a clip file without --frames has no end here.
@@ -154,13 +215,13 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
                               : options.frames >= 0 || !generated      ? options.frames
                                                                        : kDefaultGenFrames;
   const NamedOutput outputs[] = {
-      {"the clip", false, &options.out, true},
-      {"the PNG file", false, &options.png, true},
-      {"the contact sheet", true, &options.contact, true},
-      {"the audio", false, &options.audio_out, false},
-      {"the log file", true, &options.log_file, true},
-      {"the notification file", true, &options.notifications, false},
-      {"the truth file", true, &options.truth, false},
+      {"the clip", false, &options.out, true, &JobFiles::out},
+      {"the PNG file", false, &options.png, true, &JobFiles::png},
+      {"the contact sheet", true, &options.contact, true, &JobFiles::contact},
+      {"the audio", false, &options.audio_out, false, &JobFiles::audio_out},
+      {"the log file", true, &options.log_file, true, &JobFiles::log},
+      {"the notification file", true, &options.notifications, false, &JobFiles::notifications},
+      {"the truth file", true, &options.truth, false, &JobFiles::truth},
   };
   for (const NamedOutput& output : outputs) {
     if (output.path->empty()) continue;
@@ -173,13 +234,19 @@ bool CheckJobFiles(const RunOptions& options, JobConsole* console) {
       console->Error() << why << "\n";
       return false;
     }
+    files->*output.id = id;
     // Checked now, not when the file is written: a contact sheet or PNG
     // file that cannot be made should not cost a whole clip. The PNG files
     // are named by frame 0's.
-    const std::string target = png ? ExpandFramePattern(options.png, 0) : *output.path;
-    if (!CheckWritable(target, output.makes_folder, &why)) {
-      console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "") << target
-                       << ": " << why << "\n";
+    const PathTarget target = table.Target(id);
+    // The longest name of the PNG files is the last frame's.
+    const std::string longest = !png ? target.path
+                                : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)
+                                                  : ExpandFramePattern(options.png, INT64_MAX);
+    if (!CheckWritable(target, output.makes_folder, &why) ||
+        (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
+      console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")
+                       << (why.rfind("its name", 0) == 0 ? longest : target.path) << ": " << why << "\n";
       return false;
     }
   }

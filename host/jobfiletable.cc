@@ -5,10 +5,14 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <bitset>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace host {
 namespace {
@@ -21,30 +25,25 @@ struct FileId {
   std::string resolved;  // the absolute path, links followed as far as they lead
 };
 
-std::string Resolve(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-  return (error ? absolute.lexically_normal() : resolved).string();
-}
-
-FileId Identify(const std::string& path) {
+FileId IdOf(const PathTarget& target) {
   FileId id;
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.counts = S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode);
-  }
-  id.resolved = Resolve(path);
+  id.exists = target.kind == PathTarget::kFile || target.kind == PathTarget::kFifo;
+  id.counts = id.exists || target.kind == PathTarget::kMissing || target.kind == PathTarget::kLinkToNothing;
+  id.dev = target.dev;
+  id.ino = target.ino;
+  id.resolved = target.target;
   return id;
 }
 
+std::string Resolve(const std::string& path) { return IdentifyPath(path).target; }
+
+// One resolved path is one file whether or not it existed when each was
+// entered (an output made in place since); a file reached by other paths
+// (a hard link) is one by device and inode.
 bool Same(const FileId& a, const FileId& b) {
-  if (!a.counts || !b.counts || a.exists != b.exists) return false;
-  return a.exists ? a.dev == b.dev && a.ino == b.ino : a.resolved == b.resolved;
+  if (!a.counts || !b.counts) return false;
+  if (a.resolved == b.resolved) return true;
+  return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
 }
 
 std::string Describe(const FileId& id) {
@@ -53,44 +52,52 @@ std::string Describe(const FileId& id) {
          std::to_string(id.ino);
 }
 
-// A frame pattern taken apart: the folder and the text around the number in
-// the file's name. `plain` when the number is not in the file's name (a
-// pattern such as run%d/f.png): frame 0's path then stands for it.
+// A frame pattern's folder and the pattern of the names it makes there.
 struct Pattern {
-  bool plain = true;
-  std::string folder, prefix, suffix, base;
+  std::string folder;
+  FramePattern base;
 };
 
 Pattern Split(const std::string& pattern) {
   Pattern p;
   const size_t slash = pattern.rfind('/');
-  p.base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   p.folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-  const size_t pct = p.base.find('%');
-  if (pct == std::string::npos || ExpandFramePattern(p.base, 1) == p.base) return p;
-  const size_t d = p.base.find('d', pct);
-  p.plain = false;
-  p.prefix = p.base.substr(0, pct);
-  p.suffix = p.base.substr(d + 1);
+  const std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  std::string unused;
+  // Outside the grammar (refused before a job or sink starts): one name.
+  if (!ParseFramePattern(base, &p.base, &unused)) {
+    p.base = FramePattern();
+    p.base.head = base;
+  }
   return p;
 }
 
-// Whether `file` (a name in the pattern's folder) is one the job writes for
-// some frame; `*n` is that frame.
-bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::string& file, int64_t* n) {
-  if (file.size() <= p.prefix.size() + p.suffix.size() || file.compare(0, p.prefix.size(), p.prefix) != 0 ||
-      file.compare(file.size() - p.suffix.size(), p.suffix.size(), p.suffix) != 0) {
-    return false;
-  }
-  std::string digits = file.substr(p.prefix.size(), file.size() - p.prefix.size() - p.suffix.size());
-  // A %Nd pattern pads with spaces.
+// The frame `digits` stands for (a %Nd pattern pads with spaces); false when
+// it is no number.
+bool ParseNumber(std::string digits, int64_t* n) {
   digits.erase(0, std::min(digits.find_first_not_of(' '), digits.size()));
   if (digits.empty() || digits.size() > 18 || digits.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   *n = std::stoll(digits);
+  return true;
+}
+
+// Whether `file` (a name in the pattern's folder) is one the job writes for
+// some frame; `*n` is that frame.
+bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::string& file, int64_t* n) {
+  const FramePattern& base = p.base;
+  if (!base.numbered) {
+    *n = 0;
+    return file == base.head;
+  }
+  if (file.size() <= base.head.size() + base.tail.size() || file.compare(0, base.head.size(), base.head) != 0 ||
+      file.compare(file.size() - base.tail.size(), base.tail.size(), base.tail) != 0 ||
+      !ParseNumber(file.substr(base.head.size(), file.size() - base.head.size() - base.tail.size()), n)) {
+    return false;
+  }
   // Frames past the clip's end, or between every n-th, are never written.
-  return ExpandFramePattern(p.base, *n) == file && entry.every > 0 && *n % entry.every == 0 &&
+  return ExpandFramePattern(base, *n) == file && entry.every > 0 && *n % entry.every == 0 &&
          (entry.limit < 0 || *n < entry.limit);
 }
 
@@ -122,83 +129,226 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   return found;
 }
 
-// A pattern whose number is not in the file's name is taken as frame 0's file.
-bool ActsPlain(const JobFileTable::Entry& entry) { return !entry.frames || Split(entry.path).plain; }
-
 std::string PlainPath(const JobFileTable::Entry& entry) {
   return entry.frames ? ExpandFramePattern(entry.path, 0) : entry.path;
 }
 
-}  // namespace
+// The characters a name may hold at one place.
+using CharSet = std::bitset<256>;
 
-std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
-  const size_t pct = pattern.find('%');
-  if (pct == std::string::npos) return pattern;
-  size_t end = pct + 1;
-  int digits = 0;
-  // %0Nd pads with zeros, %Nd with spaces, as printf does.
-  const bool zeros = end < pattern.size() && pattern[end] == '0';
-  if (zeros) ++end;
-  while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end]))) {
-    digits = std::min(digits * 10 + (pattern[end] - '0'), 1000);
-    ++end;
-  }
-  if (end >= pattern.size() || pattern[end] != 'd') return pattern;
-  char number[32];
-  std::snprintf(number, sizeof(number), zeros ? "%0*lld" : "%*lld", std::min(digits, 12), static_cast<long long>(n));
-  return pattern.substr(0, pct) + number + pattern.substr(end + 1);
+CharSet Chars(const std::string& chars) {
+  CharSet set;
+  for (const char c : chars) set.set(static_cast<unsigned char>(c));
+  return set;
 }
 
-const JobFileTable::Entry* JobFileTable::Clash(const Entry& entry, std::string* name, std::string* own_name,
-                                               std::string* identity) const {
-  // The new entry's side is the same against every other: worked out once.
-  const bool entry_plain = ActsPlain(entry);
-  *own_name = PlainPath(entry);
-  const FileId entry_id = entry_plain ? Identify(*own_name) : FileId();
-  const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
-  for (const Entry& other : entries_) {
-    *name = PlainPath(other);
-    const bool other_plain = ActsPlain(other);
-    if (entry_plain && other_plain) {
-      if (Same(entry_id, Identify(*name))) {
-        *identity = Describe(entry_id);
-        return &other;
-      }
-    } else if (entry_plain || other_plain) {
-      const Entry& frames = entry_plain ? other : entry;
-      const FileId id = entry_plain ? entry_id : Identify(*name);
-      const std::string frame = FrameMatching(frames, id);
-      if (!frame.empty()) {
-        (&frames == &entry ? *own_name : *name) = frame;
-        *identity = Describe(id);
-        return &other;
-      }
+// What each place of a name made by `p` may hold, with the number `digits`
+// long and, for a space-padded number, its first digit at `first`; false
+// when `p` makes no name of that form.
+bool Places(const FramePattern& p, size_t digits, size_t first, std::vector<CharSet>* places) {
+  const bool padded = static_cast<int>(digits) == p.width;
+  if (!p.numbered) {
+    if (digits != 0 || first != 0) return false;
+  } else if (digits == 0 || static_cast<int>(digits) < p.width || first >= digits ||
+             (first != 0 && !(padded && !p.zeros))) {
+    return false;
+  }
+  places->clear();
+  for (const char c : p.head) places->push_back(Chars(std::string(1, c)));
+  for (size_t i = 0; i < digits; ++i) {
+    if ((padded && p.zeros) || i > first) {
+      places->push_back(Chars("0123456789"));
+    } else if (i < first) {
+      places->push_back(Chars(" "));
     } else {
-      // Two patterns: one file when they make the same names in one folder.
-      const Pattern b = Split(other.path);
-      if (entry_pattern.prefix == b.prefix && entry_pattern.suffix == b.suffix &&
-          Resolve(entry_pattern.folder) == Resolve(b.folder)) {
-        *identity = Resolve(*own_name);
-        return &other;
+      // No leading zero but in the number 0 itself.
+      places->push_back(Chars(i + 1 == digits ? "0123456789" : "123456789"));
+    }
+  }
+  for (const char c : p.tail) places->push_back(Chars(std::string(1, c)));
+  return true;
+}
+
+}  // namespace
+
+bool ParseFramePattern(const std::string& text, FramePattern* pattern, std::string* why) {
+  *pattern = FramePattern();
+  const size_t pct = text.find('%');
+  if (pct == std::string::npos) {
+    pattern->head = text;
+    return true;
+  }
+  size_t end = pct + 1;
+  pattern->zeros = end < text.size() && text[end] == '0';
+  if (pattern->zeros) ++end;
+  const size_t digits_at = end;
+  // Four digits are already far past the limit; the rest is not read.
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && end - digits_at < 4) {
+    pattern->width = pattern->width * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end >= text.size() || text[end] != 'd' || (pattern->zeros && pattern->width == 0)) {
+    *why = "has a % that is not %d, %Nd or %0Nd";
+    return false;
+  }
+  if (pattern->width > kMaxFrameDigits) {
+    *why = "pads the frame number to " + std::to_string(pattern->width) + " digits; at most " +
+           std::to_string(kMaxFrameDigits) + " are taken";
+    return false;
+  }
+  pattern->head = text.substr(0, pct);
+  pattern->tail = text.substr(end + 1);
+  if (pattern->tail.find('%') != std::string::npos) {
+    *why = "has a second %; it takes one frame number";
+    return false;
+  }
+  if (pattern->tail.find('/') != std::string::npos) {
+    *why = "puts the frame number in a folder's name; it goes in the file's name";
+    return false;
+  }
+  pattern->numbered = true;
+  return true;
+}
+
+std::string ExpandFramePattern(const FramePattern& pattern, int64_t n) {
+  if (!pattern.numbered) return pattern.head;
+  char number[32];
+  std::snprintf(number, sizeof(number), pattern.zeros ? "%0*lld" : "%*lld", pattern.width,
+                static_cast<long long>(n));
+  return pattern.head + number + pattern.tail;
+}
+
+std::string ExpandFramePattern(const std::string& pattern, int64_t n) {
+  FramePattern parsed;
+  std::string unused;
+  return ParseFramePattern(pattern, &parsed, &unused) ? ExpandFramePattern(parsed, n) : pattern;
+}
+
+bool SharedFrameName(const FramePattern& a, const FramePattern& b, std::string* name) {
+  // Every form a name of `a` can take (its number's length and, padded with
+  // spaces, where its first digit is) against every form of `b` of the same
+  // length: both make a name where every place allows some character to
+  // both. Frame numbers of up to 19 digits, the most a frame count has.
+  constexpr size_t kMaxDigits = 19;
+  std::vector<CharSet> pa, pb;
+  for (size_t da = 0; da <= kMaxDigits; ++da) {
+    const size_t length = a.head.size() + da + a.tail.size();
+    if (length < b.head.size() + b.tail.size()) continue;
+    const size_t db = length - b.head.size() - b.tail.size();
+    for (size_t fa = 0; fa < std::max<size_t>(da, 1); ++fa) {
+      if (!Places(a, da, fa, &pa)) continue;
+      for (size_t fb = 0; fb < std::max<size_t>(db, 1); ++fb) {
+        if (!Places(b, db, fb, &pb)) continue;
+        std::string shared;
+        for (size_t i = 0; i < length; ++i) {
+          const CharSet both = pa[i] & pb[i];
+          size_t c = 0;
+          while (c < both.size() && !both.test(c)) ++c;
+          if (c == both.size()) break;
+          shared += static_cast<char>(c);
+        }
+        if (shared.size() == length) {
+          *name = shared;
+          return true;
+        }
       }
     }
   }
-  return nullptr;
+  return false;
+}
+
+JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
+  // The entry's side is the same against every other: worked out once.
+  Clash clash;
+  const bool entry_plain = !entry.frames;
+  const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
+  const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
+  for (const Entry& other : entries_) {
+    if (other.id == entry.id && entry.id >= 0) continue;
+    clash.own_name = PlainPath(entry);
+    clash.name = PlainPath(other);
+    const bool other_plain = !other.frames;
+    if (entry_plain && other_plain) {
+      if (Same(entry_id, IdOf(other.target))) {
+        clash.identity = Describe(entry_id);
+        clash.other = &other;
+        return clash;
+      }
+    } else if (entry_plain || other_plain) {
+      const Entry& frames = entry_plain ? other : entry;
+      const FileId id = entry_plain ? entry_id : IdOf(other.target);
+      const std::string frame = FrameMatching(frames, id);
+      if (!frame.empty()) {
+        (&frames == &entry ? clash.own_name : clash.name) = frame;
+        clash.identity = Describe(id);
+        clash.other = &other;
+        return clash;
+      }
+    } else {
+      // Two patterns: one file when they make a name in common in one
+      // folder (f%d.png and f1%d.png both make f10.png). Every frame of
+      // each counts: patterns meet only in sinks, which write on as long as
+      // their streams run.
+      const Pattern b = Split(other.path);
+      std::string shared;
+      if (Resolve(entry_pattern.folder) == Resolve(b.folder) &&
+          SharedFrameName(entry_pattern.base, b.base, &shared)) {
+        clash.identity = Resolve(entry_pattern.folder + shared);
+        clash.own_name = clash.name = entry_pattern.folder == "." ? shared : entry_pattern.folder + shared;
+        clash.other = &other;
+        return clash;
+      }
+    }
+  }
+  return Clash();
+}
+
+std::string JobFileTable::Refusal(const Entry& entry, const Clash& clash) {
+  const Entry& other = *clash.other;
+  return "cannot write " + (entry.prefixed ? entry.what + " " : "") + clash.own_name + ": it is " +
+         (other.output ? "also " : "") + other.what + " " + clash.name + ", which the job " +
+         (other.output ? "writes" : "reads") + " (" + clash.identity + ")";
 }
 
 JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
+  entry.target = IdentifyPath(PlainPath(entry));
   if (entry.output) {
-    std::string name, own_name, identity;
-    if (const Entry* other = Clash(entry, &name, &own_name, &identity)) {
-      *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + own_name + ": it is " +
-             (other->output ? "also " : "") + other->what + " " + name + ", which the job " +
-             (other->output ? "writes" : "reads") + " (" + identity + ")";
+    const Clash clash = FindClash(entry);
+    if (clash.other != nullptr) {
+      *why = Refusal(entry, clash);
       return -1;
     }
   }
   entry.id = next_id_++;
   entries_.push_back(std::move(entry));
   return entries_.back().id;
+}
+
+bool JobFileTable::Recheck(Id id, std::string* why) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id != id) continue;
+    const Clash clash = FindClash(entry);
+    if (clash.other == nullptr) return true;
+    *why = Refusal(entry, clash);
+    return false;
+  }
+  return true;
+}
+
+PathTarget JobFileTable::Target(Id id) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id == id) return entry.target;
+  }
+  assert(false && "an output is written from its own entry");
+  return PathTarget();
+}
+
+PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
+  for (const Entry& entry : entries_) {
+    if (entry.id == id) return IdentifyPath(ExpandFramePattern(entry.path, n));
+  }
+  assert(false && "an output is written from its own entry");
+  return PathTarget();
 }
 
 JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path) {

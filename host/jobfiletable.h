@@ -1,11 +1,14 @@
 // One job's files: every file it reads and every file it writes, so that no
-// output is the same file as an input or as another output. Two entries are
-// one file when both exist and share device and inode (however they are
-// spelt: another path, a link, a hard link), or when neither exists yet and
-// both resolve to one path. Devices (a terminal, /dev/null) are written in
-// place and never clash. A PNG frame pattern stands for every name it will
-// make for the frames the job writes. A refused output is not entered, and
-// the reason names both files. Main thread only.
+// output is the same file as an input or as another output. What a path
+// names is decided once, when it is entered (IdentifyPath), and an output is
+// then written as its entry says (Target). Two entries are one file when
+// both exist and share device and inode (however they are spelt: another
+// path, a link, a hard link), or when neither exists yet and both resolve to
+// one path (a link to nothing by the path it leads to). Devices (a terminal,
+// /dev/null) are written in place and never clash. A PNG frame pattern
+// stands for every name it will make for the frames the job writes. A
+// refused output is not entered, and the reason names both files. Main
+// thread only.
 #ifndef HOST_JOBFILETABLE_H_
 #define HOST_JOBFILETABLE_H_
 
@@ -13,11 +16,29 @@
 #include <string>
 #include <vector>
 
+#include "host/outputfile.h"
+
 namespace host {
 
-// `pattern` with its first %d, %Nd (space-padded to N) or %0Nd replaced by
-// `n`; `pattern` itself when it has none.
+// A PNG frame pattern, the one grammar of --png and the png: sinks: one %d,
+// %Nd (space-padded to N) or %0Nd (zero-padded), N from 1 to 12, in the
+// file's name (not a folder's); no other %. A text without % makes one name
+// for every frame.
+struct FramePattern {
+  std::string head, tail;  // the text before and after the number
+  bool numbered = false;
+  bool zeros = false;
+  int width = 0;
+};
+inline constexpr int kMaxFrameDigits = 12;
+// False with `*why` ("has a second %", …) for a text outside the grammar.
+[[nodiscard]] bool ParseFramePattern(const std::string& text, FramePattern* pattern, std::string* why);
+std::string ExpandFramePattern(const FramePattern& pattern, int64_t n);
+// The same from the text; a text outside the grammar is its own expansion.
 std::string ExpandFramePattern(const std::string& pattern, int64_t n);
+// A name both patterns make for some frames (each's frame from 0 up), as
+// they stand (folders included); false when they make none in common.
+[[nodiscard]] bool SharedFrameName(const FramePattern& a, const FramePattern& b, std::string* name);
 
 class JobFileTable {
  public:
@@ -40,6 +61,15 @@ class JobFileTable {
                                  std::string* why) const;
   // The entry leaves the table (its file was closed); unknown ids are ignored.
   void Remove(Id id);
+  // Output `id` checked again against every other entry, those entered since
+  // it (a file served while the job ran) included; false with `*why` as
+  // AddOutput. Unknown ids pass.
+  [[nodiscard]] bool Recheck(Id id, std::string* why) const;
+  // Where output `id` is written, as the table identified it when it was
+  // entered; for a pattern, frame `n`'s file (identified now: the pattern's
+  // names are made as the frames come).
+  PathTarget Target(Id id) const;
+  PathTarget FrameTarget(Id id, int64_t n) const;
 
   struct Entry {
     Id id = -1;
@@ -50,13 +80,23 @@ class JobFileTable {
     bool frames = false;
     int64_t every = 1;
     int64_t limit = -1;
+    // What the path (for a pattern, frame 0's) named when it was entered.
+    PathTarget target;
   };
 
  private:
-  // The entry of the table that `entry` would share a file with; null when
-  // none. `*name` is the other's name of that file (a frame's own name for a
-  // pattern), `*identity` the file's ("device 8:1, inode 42" or its path).
-  const Entry* Clash(const Entry& entry, std::string* name, std::string* own_name, std::string* identity) const;
+  // An entry of the table that shares a file with another: `other` is null
+  // when none does; `name` is the other's name of that file (a frame's own
+  // name for a pattern), `own_name` the entry's, `identity` the file's
+  // ("device 8:1, inode 42" or its path).
+  struct Clash {
+    const Entry* other = nullptr;
+    std::string name, own_name, identity;
+  };
+  // The first entry but `entry` itself that `entry` would share a file with.
+  Clash FindClash(const Entry& entry) const;
+  // The refusal of `entry` for `clash`.
+  static std::string Refusal(const Entry& entry, const Clash& clash);
   [[nodiscard]] Id Add(Entry entry, std::string* why);
 
   std::vector<Entry> entries_;

@@ -146,6 +146,13 @@ int RunFrames(const RunOptions& options, ClipSource* input, JobModule* module, J
                               summary->chain_seconds);
       }
     }
+    // The progress (or a line of the module) could not be written: the job
+    // stops here, as it does for any output that fails, with nothing to say
+    // it on.
+    if (console->failed()) {
+      status = 2;
+      break;
+    }
     if (flushing) break;
     // Swapped, not moved: the next read reuses the older frame's storage.
     std::swap(previous_input, current);

@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <utility>
-
-#include <unistd.h>
 
 #include "Kernel/common/models/realfacemodels.h"
 #include "base/logging.h"
@@ -353,24 +349,26 @@ bool JobModule::CheckEffectNames() {
 
 bool JobModule::LoadResources() {
   for (const auto& resource : options_.resources) {
-    // draw:sunglasses is drawn here, in code, and handed over as a PNG file.
-    std::string file_name = resource.second;
+    // draw:sunglasses is drawn here, in code, and handed over as PNG bytes
+    // made in memory: a file of a name others can guess (in the temporary
+    // folder) could be a link planted to have the host write elsewhere.
+    const std::string& file_name = resource.second;
     HostFrame drawing;
+    std::string bytes;
     if (HostDrawing(file_name, &drawing)) {
-      file_name = (std::filesystem::temp_directory_path() /
-                   ("media_effects_drawing_" + std::to_string(::getpid()) + ".png")).string();
-      if (!WritePngFile(file_name, drawing)) {
-        console_->Error() << "cannot write " << file_name << "\n";
+      std::string why;
+      if (!EncodePngBytes(drawing, &bytes, &why)) {
+        console_->Error() << "cannot draw " << file_name << ": " << why << "\n";
         return false;
       }
+    } else {
+      std::ifstream file(file_name, std::ios::binary);
+      if (!file) {
+        console_->Error() << "cannot read the resource file " << file_name << ": " << std::strerror(errno) << "\n";
+        return false;
+      }
+      bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
-    std::ifstream file(file_name, std::ios::binary);
-    if (file_name != resource.second) std::remove(file_name.c_str());  // still open for reading
-    if (!file) {
-      console_->Error() << "cannot read the resource file " << resource.second << ": " << std::strerror(errno) << "\n";
-      return false;
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     Json::Value message(Json::objectValue);
     message["message_type"] = "effect";
     message["action"] = "manage_resource";

@@ -6,36 +6,45 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "host/contactsheet.h"
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
+#include "host/jobfiles.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
 
 namespace host {
 
-bool MakeOutputFolder(const std::string& path, JobConsole* console) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+JobOutputs::JobOutputs(const RunOptions& options, JobFiles* files, JobConsole* console)
+    : options_(options), files_(files), console_(console) {}
+
+bool JobOutputs::MakeFolderFor(const PathTarget& target) {
+  // A link to nothing is written where it leads.
+  const std::string& path = target.kind == PathTarget::kLinkToNothing ? target.target : target.path;
+  const std::string folder = FolderOf(path);
   std::error_code error;
-  if (parent.empty() || std::filesystem::is_directory(parent, error)) return true;
-  const std::filesystem::path grandparent = parent.parent_path();
-  if (!grandparent.empty() && !std::filesystem::is_directory(grandparent, error)) {
-    console->Error() << "cannot write " << path << ": the folder " << grandparent.string() << " does not exist\n";
+  if (std::filesystem::is_directory(folder, error)) return true;
+  const std::string grandparent = FolderOf(folder);
+  if (!std::filesystem::is_directory(grandparent, error)) {
+    console_->Error() << "cannot write " << path << ": the folder " << grandparent << " does not exist\n";
     return false;
   }
-  if (!std::filesystem::create_directory(parent, error) && !std::filesystem::is_directory(parent)) {
-    console->Error() << "cannot make the folder " << parent.string() << " for " << path << ": "
-                     << (error ? error.message() : std::string("not a folder")) << "\n";
+  if (std::filesystem::create_directory(folder, error)) {
+    made_folders_.push_back(folder);
+  } else if (!std::filesystem::is_directory(folder)) {
+    console_->Error() << "cannot make the folder " << folder << " for " << path << ": "
+                      << (error ? error.message() : std::string("not a folder")) << "\n";
     return false;
   }
   return true;
 }
-
-JobOutputs::JobOutputs(const RunOptions& options, JobConsole* console) : options_(options), console_(console) {}
 
 JobOutputs::~JobOutputs() = default;
 
@@ -73,8 +82,8 @@ bool JobOutputs::TextBuffer::Close() {
   return error_ == 0;
 }
 
-bool JobOutputs::OpenText(const std::string& path, const char* what, TextFile* text) {
-  text->file = std::make_unique<OutputFile>(path);
+bool JobOutputs::OpenText(const std::string& path, JobFileTable::Id id, const char* what, TextFile* text) {
+  text->file = std::make_unique<OutputFile>(files_->table.Target(id));
   const int fd = text->file->OpenNew();
   if (fd < 0) {
     console_->Error() << "cannot write " << what << " " << path << ": " << text->file->error() << "\n";
@@ -86,7 +95,8 @@ bool JobOutputs::OpenText(const std::string& path, const char* what, TextFile* t
 }
 
 bool JobOutputs::OpenNotificationsAndTruth(bool has_truth) {
-  if (!options_.notifications.empty() && !OpenText(options_.notifications, "the notification file", &notification_file_)) {
+  if (!options_.notifications.empty() &&
+      !OpenText(options_.notifications, files_->notifications, "the notification file", &notification_file_)) {
     return false;
   }
   if (!options_.truth.empty()) {
@@ -94,22 +104,25 @@ bool JobOutputs::OpenNotificationsAndTruth(bool has_truth) {
       console_->Error() << "--truth needs a generated face or hand scene (gen:WxH;scene=face or scene=hand)\n";
       return false;
     }
-    if (!OpenText(options_.truth, "the truth file", &truth_file_)) return false;
+    if (!OpenText(options_.truth, files_->truth, "the truth file", &truth_file_)) return false;
   }
   return true;
 }
 
 bool JobOutputs::OpenLog() {
   if (options_.log_file.empty()) return true;
-  return MakeOutputFolder(options_.log_file, console_) && OpenText(options_.log_file, "the log file", &log_file_);
+  return MakeFolderFor(files_->table.Target(files_->log)) &&
+         OpenText(options_.log_file, files_->log, "the log file", &log_file_);
 }
 
 bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
-  for (const std::string* path : {&options_.out, &options_.png, &options_.contact}) {
-    if (!path->empty() && !MakeOutputFolder(*path, console_)) return false;
+  // The PNG files' folder is frame 0's (the pattern's own text would make a
+  // folder named after the pattern).
+  for (const JobFileTable::Id id : {files_->out, files_->png, files_->contact}) {
+    if (id >= 0 && !MakeFolderFor(files_->table.Target(id))) return false;
   }
   if (options_.out.empty()) return true;
-  out_file_ = std::make_unique<OutputFile>(options_.out);
+  out_file_ = std::make_unique<OutputFile>(files_->table.Target(files_->out));
   const int fd = out_file_->OpenNew();
   if (fd < 0 || !writer_.Open(fd)) {
     console_->Error() << "cannot write " << options_.out << ": " << (fd < 0 ? out_file_->error() : writer_.error())
@@ -148,7 +161,7 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
   if (options_.png_every > 0 && n % options_.png_every == 0) {
     if (!options_.png.empty()) {
       const std::string name = ExpandFramePattern(options_.png, n);
-      png_files_.push_back(std::make_unique<OutputFile>(name));
+      png_files_.push_back(std::make_unique<OutputFile>(files_->table.FrameTarget(files_->png, n)));
       png_names_.push_back(name);
       std::string why;
       if (!WritePngFile(png_files_.back().get(), out, &why)) {
@@ -173,7 +186,7 @@ bool JobOutputs::Finish(int64_t written) {
   if (!options_.contact.empty()) {
     // The frames done so far still make a sheet, after damaged input or Ctrl-C.
     std::string why = "no frame reached it";
-    sheet_file_ = std::make_unique<OutputFile>(options_.contact);
+    sheet_file_ = std::make_unique<OutputFile>(files_->table.Target(files_->contact));
     if (!sheet_ || !sheet_->Write(sheet_file_.get(), &why)) {
       console_->Error() << "cannot write the contact sheet " << options_.contact << ": " << why << "\n";
       sheet_file_.reset();
@@ -188,7 +201,7 @@ const std::string& JobOutputs::audio_path() const { return options_.audio_out; }
 
 OutputFile* JobOutputs::AudioFile() {
   if (options_.audio_out.empty()) return nullptr;
-  if (!audio_file_) audio_file_ = std::make_unique<OutputFile>(options_.audio_out);
+  if (!audio_file_) audio_file_ = std::make_unique<OutputFile>(files_->table.Target(files_->audio_out));
   return audio_file_.get();
 }
 
@@ -213,42 +226,75 @@ bool JobOutputs::CheckTextFiles() {
   return ok;
 }
 
+bool JobOutputs::RecheckFiles() {
+  for (const JobFileTable::Id id : {files_->audio_out, files_->out, files_->png, files_->contact, files_->log,
+                                    files_->notifications, files_->truth}) {
+    std::string why;
+    if (id >= 0 && !files_->table.Recheck(id, &why)) {
+      console_->Error() << why << "\n";
+      failed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
+  if (audio_file_) saved->push_back("the audio " + options_.audio_out);
+  if (out_file_ && written_ > 0) {
+    saved->push_back("the clip " + options_.out + " (" + std::to_string(written_) +
+                     (written_ == 1 ? " frame)" : " frames)"));
+  }
+  if (png_files_.size() == 1) saved->push_back("the picture " + first_png_);
+  if (png_files_.size() > 1) {
+    saved->push_back(std::to_string(png_files_.size()) + " pictures " + first_png_ + " to " + last_png_);
+  }
+  if (sheet_file_) saved->push_back("the contact sheet " + options_.contact);
+  if (log_file_.file) saved->push_back("the log " + options_.log_file);
+  if (notification_file_.file) saved->push_back("the notifications " + options_.notifications);
+  if (truth_file_.file) saved->push_back("the truth " + options_.truth);
+}
+
 bool JobOutputs::PutInPlace(bool keep) {
   bool ok = true;
-  auto put = [&](std::unique_ptr<OutputFile>& file, const std::string& name, const std::string& words) {
-    if (!file) return;
-    if (!keep) {
-      file->Discard();
-    } else if (!file->Commit()) {
-      console_->Error() << "cannot write " << name << ": " << file->error() << "\n";
-      ok = false;
-    } else if (!words.empty()) {
-      saved_.push_back(words);
-    }
-    file.reset();
-  };
-  put(audio_file_, options_.audio_out, "the audio " + options_.audio_out);
-  // A clip that holds no frame leaves the file that was there.
-  if (written_ == 0) out_file_.reset();
-  put(out_file_, options_.out,
-      "the clip " + options_.out + " (" + std::to_string(written_) + (written_ == 1 ? " frame)" : " frames)"));
-  const size_t pngs = png_files_.size();
-  for (size_t i = 0; i < pngs; ++i) put(png_files_[i], png_names_[i], "");
-  if (keep && ok && pngs == 1) saved_.push_back("the picture " + first_png_);
-  if (keep && ok && pngs > 1) saved_.push_back(std::to_string(pngs) + " pictures " + first_png_ + " to " + last_png_);
-  put(sheet_file_, options_.contact, "the contact sheet " + options_.contact);
   // Still open when the job ended before its text files were checked.
   for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
     if (text->is_open()) (void)text->buffer->Close();
   }
-  put(log_file_.file, options_.log_file, "the log " + options_.log_file);
-  put(notification_file_.file, options_.notifications, "the notifications " + options_.notifications);
-  put(truth_file_.file, options_.truth, "the truth " + options_.truth);
+  // A clip that holds no frame leaves the file that was there.
+  if (written_ == 0) out_file_.reset();
+  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> files = {{&audio_file_, options_.audio_out},
+                                                                             {&out_file_, options_.out}};
+  for (size_t i = 0; i < png_files_.size(); ++i) files.emplace_back(&png_files_[i], png_names_[i]);
+  files.insert(files.end(), {{&sheet_file_, options_.contact},
+                             {&log_file_.file, options_.log_file},
+                             {&notification_file_.file, options_.notifications},
+                             {&truth_file_.file, options_.truth}});
+  {
+    // One step a signal cannot split: a signal that comes now acts once
+    // every file is in place, and says so (jobprocess.h).
+    std::unique_ptr<PutInPlaceScope> held;
+    if (keep) held = std::make_unique<PutInPlaceScope>();
+    for (auto& [file, name] : files) {
+      if (!*file) continue;
+      if (!keep) {
+        (*file)->Discard();
+      } else if (!(*file)->Commit()) {
+        console_->Error() << "cannot write " << name << ": " << (*file)->error() << "\n";
+        ok = false;
+      }
+      file->reset();
+    }
+  }
+  if (!keep) {
+    // Newest first: a folder made inside another goes before it. Only an
+    // empty one goes (rmdir refuses the rest).
+    for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) {
+      (void)::rmdir(folder->c_str());
+    }
+  }
+  made_folders_.clear();
   return ok;
-}
-
-void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
-  saved->insert(saved->end(), saved_.begin(), saved_.end());
 }
 
 }  // namespace host

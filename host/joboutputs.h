@@ -1,13 +1,15 @@
 // The files a run job writes: the clip (--out), PNG files (--png), the
 // contact sheet (--contact), the sound (--audio-out) and the text files
-// --log, --notifications and --truth. Each is written to its new file beside
-// the path it names (outputfile.h), opened at the step that needs it; none
-// replaces the file at its path until PutInPlace, once the job has ended
-// well. A job that fails, or ends without PutInPlace (a refusal, a signal:
-// RemovePartialFiles), leaves every file at an output path as it was. A
-// failure prints one line on the job's console naming the file and the
-// reason. Main thread only, except the notification file
-// (WriteNotification, any thread, one at a time).
+// --log, --notifications and --truth. Each is written as its entry in the
+// job's file table says (jobfiles.h), to its new file beside the path it
+// names (outputfile.h), opened at the step that needs it; none replaces the
+// file at its path until PutInPlace, once the job has ended well, and the
+// table is asked again first (a file the URL server served meanwhile is no
+// output). A job that fails, or ends without PutInPlace (a refusal, a
+// signal: RemovePartialFiles), leaves every file at an output path as it
+// was, and removes the folders it made. A failure prints one line on the
+// job's console naming the file and the reason. Main thread only, except the
+// notification file (WriteNotification, any thread, one at a time).
 #ifndef HOST_JOBOUTPUTS_H_
 #define HOST_JOBOUTPUTS_H_
 
@@ -20,6 +22,7 @@
 
 #include "host/hostframe.h"
 #include "host/jobfiletable.h"
+#include "host/outputfile.h"
 #include "host/wavefile.h"
 #include "host/y4mfile.h"
 
@@ -28,16 +31,13 @@ namespace host {
 class ContactSheet;
 class JobConsole;
 class OutputFile;
+struct JobFiles;
 struct RunOptions;
-
-// An output's folder: one missing level is made, as a user naming out/x.y4m
-// expects; a path deeper into nothing is refused (a typo should not make a
-// tree of folders). False with one line on `console`.
-[[nodiscard]] bool MakeOutputFolder(const std::string& path, JobConsole* console);
 
 class JobOutputs {
  public:
-  JobOutputs(const RunOptions& options, JobConsole* console);
+  // `files`: the table CheckJobFiles filled, which must outlive this.
+  JobOutputs(const RunOptions& options, JobFiles* files, JobConsole* console);
   ~JobOutputs();  // what was not put in place is discarded
   JobOutputs(const JobOutputs&) = delete;
   JobOutputs& operator=(const JobOutputs&) = delete;
@@ -76,13 +76,20 @@ class JobOutputs {
   [[nodiscard]] bool CheckTextFiles();
   // Whether a write of this job failed (the job then puts nothing in place).
   bool failed() const { return failed_; }
-  // With `keep`, every file written replaces the file at its path (a clip
-  // of no frame leaves it); else each new file is removed. False when a file
-  // could not be put in place (the others still are).
-  [[nodiscard]] bool PutInPlace(bool keep);
-  // Appends what was put in place, in words: the sound, the clip with its
-  // frames, the PNG files, the contact sheet and the text files.
+  // Every output asked of the table again, against the files entered since
+  // the job started (those the URL server served); false after a line
+  // naming both files.
+  [[nodiscard]] bool RecheckFiles();
+  // Appends what PutInPlace(true) puts in place, in words: the sound, the
+  // clip with its frames, the PNG files, the contact sheet and the text
+  // files.
   void DescribeSaved(std::vector<std::string>* saved) const;
+  // With `keep`, every file written replaces the file at its path (a clip
+  // of no frame leaves it), with SIGINT, SIGTERM and SIGHUP held from the
+  // first rename to the last; else each new file is removed, and so is each
+  // folder the job made that is empty again. False when a file could not be
+  // put in place (the others still are).
+  [[nodiscard]] bool PutInPlace(bool keep);
 
  private:
   // The bytes of a text file, written to its descriptor: the first write
@@ -115,11 +122,19 @@ class JobOutputs {
     std::ostream stream{nullptr};
     bool is_open() const { return buffer != nullptr && buffer->open(); }
   };
-  // Opens `text` for `path`; false after the line "cannot write `what` …".
-  [[nodiscard]] bool OpenText(const std::string& path, const char* what, TextFile* text);
+  // Opens `text` for `path` (entry `id`); false after the line "cannot
+  // write `what` …".
+  [[nodiscard]] bool OpenText(const std::string& path, JobFileTable::Id id, const char* what, TextFile* text);
+  // The folder of output `target`: one missing level is made, as a user
+  // naming out/x.y4m expects, and noted for removal should the job fail; a
+  // path deeper into nothing is refused (a typo should not make a tree of
+  // folders). False with one line on the console.
+  [[nodiscard]] bool MakeFolderFor(const PathTarget& target);
 
   const RunOptions& options_;
+  JobFiles* files_;
   JobConsole* console_;
+  std::vector<std::string> made_folders_;
   TextFile notification_file_;
   TextFile truth_file_;
   TextFile log_file_;
@@ -134,8 +149,6 @@ class JobOutputs {
   std::vector<std::unique_ptr<OutputFile>> png_files_;  // in frame order
   std::vector<std::string> png_names_;                  // their paths
   std::string first_png_, last_png_;
-  // For DescribeSaved: what PutInPlace put in place.
-  std::vector<std::string> saved_;
 };
 
 }  // namespace host

@@ -38,6 +38,7 @@ static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the he
 // Set and read by the signal handler, on whichever thread the signal finds.
 std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
+std::atomic<int> g_script{0};          // the scope is a script session's
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // What the user finds after a signal, in one line; write() alone, as the
@@ -45,12 +46,32 @@ static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler")
 const char kSignalLine[] =
     "media_effects_host run: stopped by a signal: the job's unfinished files were removed; every file at an "
     "output path was kept as it was\n";
+const char kPutInPlaceLine[] =
+    "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
+    "the job wrote\n";
+
+const char kScriptSignalLine[] =
+    "media_effects_host script: stopped by a signal: the unfinished files of its open sinks were removed; the "
+    "files they replace were kept as they were\n";
+
+void EndOnSignal(int signal, bool placed) {
+  RemovePartialFiles();
+  if (g_script.load() != 0) {
+    (void)!::write(STDERR_FILENO, kScriptSignalLine, sizeof(kScriptSignalLine) - 1);
+  } else if (placed) {
+    (void)!::write(STDERR_FILENO, kPutInPlaceLine, sizeof(kPutInPlaceLine) - 1);
+  } else {
+    (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
+  }
+  _exit(128 + signal);
+}
 
 extern "C" void OnJobSignal(int signal) {
   if (signal == SIGINT && g_soft_interrupt.load() != 0 && g_interrupted.exchange(1) == 0) return;
-  RemovePartialFiles();
-  (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
-  _exit(128 + signal);
+  // Whichever thread the signal finds: held while files are put in place.
+  bool placed = false;
+  if (HoldSignalForPutInPlace(signal, &placed)) return;
+  EndOnSignal(signal, placed);
 }
 
 std::atomic<uint32_t> g_frame_clock_ms{1000};
@@ -100,7 +121,12 @@ SignalActionScope::~SignalActionScope() {
 }
 
 // Calls the signal cuts short go on.
-JobSignalScope::JobSignalScope() : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {}
+JobSignalScope::JobSignalScope(bool script)
+    : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {
+  g_script.store(script ? 1 : 0);
+  // A new job has put nothing in place yet.
+  SetHeldSignalAction(EndOnSignal);
+}
 
 InterruptScope::InterruptScope() {
   g_interrupted.store(0);

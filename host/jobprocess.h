@@ -45,10 +45,13 @@ class SignalActionScope {
 // remove the job's partial files (RemovePartialFiles: the new files beside
 // its outputs, so the files at the output paths stay as they were) and end
 // the program at once with 128 + the signal's number (130 for SIGINT, 143
-// for SIGTERM, 129 for SIGHUP).
+// for SIGTERM, 129 for SIGHUP). One that comes while the files are put in
+// place (PutInPlaceScope, outputfile.h) waits for the last of them, and its
+// line then says they were put in place. `script`: a script session's, whose
+// line names the session instead.
 class JobSignalScope : public SignalActionScope {
  public:
-  JobSignalScope();
+  explicit JobSignalScope(bool script = false);
 };
 
 // While the frames run (inside a JobSignalScope), the first Ctrl-C ends the

@@ -7,6 +7,9 @@
 #include <exception>
 #include <iostream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "host/commandline.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +17,19 @@ int main(int argc, char** argv) {
   // EPIPE, which every output reports with its name, instead of SIGPIPE
   // ending the program with nothing said.
   std::signal(SIGPIPE, SIG_IGN);
+  // A standard stream the caller closed (`>&-`) would be the descriptor
+  // the next file opened gets: the summary would then be written into the
+  // clip. Each closed one is held by /dev/null opened the other way round,
+  // so that using it fails (EBADF) as a closed stream does.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) {
+        (void)::dup2(held, fd);
+        ::close(held);
+      }
+    }
+  }
   int status = 2;
   // No exception ends the program with an abort: the user gets its reason
   // and the status of a job that could not run.

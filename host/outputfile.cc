@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,7 +63,39 @@ void Unlist(int* slot) {
   *slot = -1;
 }
 
+// While files are put in place: kPlacing, or kHeld + a signal that came
+// meanwhile (held until the last file is in place); kPlaced once a scope
+// ended.
+constexpr int kNotPlacing = 0, kPlaced = 1, kPlacing = 2, kHeld = 100;
+std::atomic<int> g_placing{kNotPlacing};
+std::atomic<void (*)(int, bool)> g_held_action{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
 }  // namespace
+
+PutInPlaceScope::PutInPlaceScope() { g_placing.store(kPlacing); }
+
+PutInPlaceScope::~PutInPlaceScope() {
+  // One exchange: a signal either was held before it, and acts here, or
+  // comes after it and finds the files in place.
+  const int state = g_placing.exchange(kPlaced);
+  void (*action)(int, bool) = g_held_action.load();
+  if (state >= kHeld && action != nullptr) action(state - kHeld, true);
+}
+
+bool HoldSignalForPutInPlace(int signal, bool* placed) {
+  int state = g_placing.load();
+  while (state >= kPlacing) {
+    if (state >= kHeld || g_placing.compare_exchange_weak(state, kHeld + signal)) return true;
+  }
+  *placed = state == kPlaced;
+  return false;
+}
+
+void SetHeldSignalAction(void (*action)(int signal, bool placed)) {
+  g_held_action.store(action);
+  g_placing.store(kNotPlacing);
+}
 
 void RemovePartialFiles() {
   for (const std::atomic<PartialChunk*>& entry : g_chunks) {
@@ -91,33 +126,96 @@ FILE* OpenInputStream(const std::string& path) {
   return file;
 }
 
-OutputFile::OutputFile(const std::string& path) {
-  if (NamesOpenFile(path, STDOUT_FILENO)) {
-    target_ = write_path_ = path;
+namespace {
+
+// Where `path` leads: each link replaced by what it names (relative to the
+// link's folder), as the system would follow it, up to the first name that
+// is no link; then made absolute with the links of its folders resolved.
+std::string FollowLinks(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::absolute(path, error);
+  if (error) at = path;
+  // The system's own limit on a chain of links (ELOOP past it).
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size()) break;
+    const std::filesystem::path next(std::string(buffer.data(), static_cast<size_t>(n)));
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
+  return (error ? at.lexically_normal() : resolved).string();
+}
+
+}  // namespace
+
+PathTarget IdentifyPath(const std::string& path) {
+  PathTarget id;
+  id.path = path;
+  id.standard_output = NamesOpenFile(path, STDOUT_FILENO);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.mode = st.st_mode & 07777;
+    id.kind = S_ISREG(st.st_mode)                            ? PathTarget::kFile
+              : S_ISDIR(st.st_mode)                          ? PathTarget::kFolder
+              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)   ? PathTarget::kDevice
+              : S_ISFIFO(st.st_mode)                         ? PathTarget::kFifo
+                                                             : PathTarget::kOther;
+  } else if (errno != ENOENT) {
+    id.kind = PathTarget::kUnreachable;
+    id.error = errno;
+  } else {
+    struct stat link {};
+    id.kind = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? PathTarget::kLinkToNothing
+                                                                         : PathTarget::kMissing;
+  }
+  id.target = FollowLinks(path);
+  return id;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+OutputFile::OutputFile(const std::string& path) : OutputFile(IdentifyPath(path)) {}
+
+OutputFile::OutputFile(const PathTarget& target) {
+  target_ = write_path_ = target.path;
+  if (target.standard_output) {
     standard_output_ = true;
     return;
   }
-  struct stat named {};
-  const bool exists = ::stat(path.c_str(), &named) == 0;
-  struct stat link {};
-  const bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-  if ((exists && !S_ISREG(named.st_mode)) || (is_link && !exists)) {
-    target_ = write_path_ = path;
-    return;
-  }
-  target_ = path;
-  if (is_link) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      error_ = std::strerror(errno);
+  switch (target.kind) {
+    case PathTarget::kUnreachable:
+      error_ = std::strerror(target.error);
+      write_path_.clear();
       return;
-    }
-    target_ = real;
-    std::free(real);
-  }
-  if (exists) {
-    keep_mode_ = true;
-    mode_ = named.st_mode & 07777;
+    case PathTarget::kFolder:
+    case PathTarget::kDevice:
+    case PathTarget::kFifo:
+    case PathTarget::kOther:
+      // Written in place (a folder then fails to open, with the system's reason).
+      return;
+    case PathTarget::kFile:
+      // A link is followed: the file it names is replaced, the link stays.
+      target_ = target.target;
+      keep_mode_ = true;
+      mode_ = target.mode;
+      break;
+    case PathTarget::kLinkToNothing:
+      // Written where the link leads, so the link then names the new file;
+      // opening the link itself would write there in place, and another
+      // output to that path would not see it coming.
+      target_ = target.target;
+      break;
+    case PathTarget::kMissing:
+      break;
   }
   static std::atomic<unsigned> serial{0};
   const size_t slash = target_.rfind('/');
@@ -152,8 +250,7 @@ int OutputFile::OpenNew() {
     // whatever the target itself allows ("No such file or directory" alone
     // would say the target is missing).
     if (replaces_ && (code == ENOENT || code == EROFS || code == EACCES || code == EPERM)) {
-      const size_t slash = write_path_.rfind('/');
-      const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : write_path_.substr(0, slash);
+      const std::string folder = FolderOf(write_path_);
       error_ = "no new file can be made in " + folder + " to replace it (" + std::strerror(code) + ")";
     } else {
       error_ = std::strerror(code);

@@ -1,18 +1,55 @@
 // Writing a file the user named without losing what was there: a regular
 // file (or none) is written as a new file beside it, which replaces it only
 // once complete; a failed write removes that new file and nothing else. A
-// device, a FIFO or a link to nothing is written in place, since renaming
-// over it would replace the node itself; a link to a file keeps pointing at
-// it, and the file it names is the one replaced. The program's own standard
-// output (/dev/stdout, or the file it was sent to) is written in place
-// through the descriptor it has.
+// device or a FIFO is written in place, since renaming over it would replace
+// the node itself; a link keeps pointing where it did, and the file it
+// names (for a link to nothing, the path it resolves to) is the one made or
+// replaced. The program's own standard output (/dev/stdout, or the file it
+// was sent to) is written in place through the descriptor it has. What kind
+// of thing a path names is decided in one place, IdentifyPath, which the
+// job's file table, its start check and the writer all go by.
 #ifndef HOST_OUTPUTFILE_H_
 #define HOST_OUTPUTFILE_H_
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 namespace host {
+
+// What a path names, as the file table decided it.
+struct PathTarget {
+  enum Kind {
+    kMissing,        // nothing at the path, nor a link there
+    kFile,           // a regular file, or a link to one
+    kLinkToNothing,  // a link (or a chain of them) whose last name does not exist
+    kFolder,
+    kDevice,         // a character or block device
+    kFifo,
+    kOther,          // a socket
+    kUnreachable,    // stat failed for another reason than a missing name (`error`)
+  };
+  Kind kind = kMissing;
+  std::string path;  // as named
+  // Where a write goes: the path made absolute, with every link followed as
+  // far as it leads (the folders' links too).
+  std::string target;
+  dev_t dev = 0;  // of an existing file
+  ino_t ino = 0;
+  unsigned mode = 0;
+  int error = 0;
+  // The file open at descriptor 1 (written through that descriptor).
+  bool standard_output = false;
+};
+
+// The one helper that decides what `path` names; never fails (kUnreachable
+// carries stat's errno).
+PathTarget IdentifyPath(const std::string& path);
+// The folder a file at `path` is made in: "." for a bare name, "/" for a
+// name at the root, else the text before the last slash.
+std::string FolderOf(const std::string& path);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
@@ -28,8 +65,35 @@ bool NamesOpenFile(const std::string& path, int fd);
 // waits for a writer where the pipe's writer is done. Null with errno set.
 FILE* OpenInputStream(const std::string& path);
 
+// Putting files in place, one step a signal cannot split: a signal handler
+// asks HoldSignalForPutInPlace first, which, while a scope lives, keeps the
+// signal for the scope's end, where the held-signal action (set by the
+// handler's owner; async-signal-safe) runs on it. Main thread only; the
+// handler may run on any thread.
+class PutInPlaceScope {
+ public:
+  PutInPlaceScope();
+  ~PutInPlaceScope();
+  PutInPlaceScope(const PutInPlaceScope&) = delete;
+  PutInPlaceScope& operator=(const PutInPlaceScope&) = delete;
+};
+// True when a PutInPlaceScope lives: `signal` (or one before it) is held for
+// its end. Else `*placed` says whether one ended since the last
+// SetHeldSignalAction (files were put in place). Async-signal-safe.
+bool HoldSignalForPutInPlace(int signal, bool* placed);
+// What a held signal does at a scope's end, `placed` true; also forgets
+// that files were put in place (a new job).
+void SetHeldSignalAction(void (*action)(int signal, bool placed));
+
+// The most characters the name of the new file written beside a target
+// has beyond the target's own name (".NAME.PID.SERIAL.part").
+inline constexpr size_t kPartNameExtra = 25;
+
 class OutputFile {
  public:
+  // Written as `target` says (the file table's entry); the path form
+  // identifies the path first.
+  explicit OutputFile(const PathTarget& target);
   explicit OutputFile(const std::string& path);
   ~OutputFile();  // a file neither committed nor discarded is discarded
   OutputFile(const OutputFile&) = delete;

@@ -97,5 +97,47 @@ TEST(OutputFile, RemovePartialFilesTakesOnlyTheNewFilesInHand) {
   std::filesystem::remove_all(dir);
 }
 
+// What a path names, as the file table, the start check and the writer all
+// take it: a link is followed as the system follows it (relative to the
+// link's own folder, through a chain), to the file it names or, for a link
+// to nothing, to the path where a write through it makes the file.
+TEST(OutputFile, IdentifyPathDecidesWhatAPathNames) {
+  const std::filesystem::path dir = std::filesystem::canonical(::testing::TempDir()) /
+                                    ("me_identify_path_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(dir / "b");
+  std::ofstream(dir / "b" / "file.y4m") << "x";
+  std::filesystem::create_symlink("../b/file.y4m", dir / "a" / "to_file");
+  std::filesystem::create_symlink("../b/next", dir / "a" / "first");
+  std::filesystem::create_symlink("missing.y4m", dir / "b" / "next");
+  std::filesystem::create_symlink("loop", dir / "loop");
+  ASSERT_EQ(0, ::mkfifo((dir / "fifo").c_str(), 0600));
+  const struct {
+    std::string path;
+    PathTarget::Kind kind;
+    std::string target;  // empty: not compared
+  } rows[] = {
+      {(dir / "b" / "file.y4m").string(), PathTarget::kFile, (dir / "b" / "file.y4m").string()},
+      {(dir / "a" / "to_file").string(), PathTarget::kFile, (dir / "b" / "file.y4m").string()},
+      {(dir / "a" / "first").string(), PathTarget::kLinkToNothing, (dir / "b" / "missing.y4m").string()},
+      {(dir / "a" / "new.y4m").string(), PathTarget::kMissing, (dir / "a" / "new.y4m").string()},
+      {(dir / "a" / ".." / "b" / "new.y4m").string(), PathTarget::kMissing, (dir / "b" / "new.y4m").string()},
+      {(dir / "a").string(), PathTarget::kFolder, ""},
+      {"/dev/null", PathTarget::kDevice, ""},
+      {(dir / "fifo").string(), PathTarget::kFifo, ""},
+      {(dir / "loop").string(), PathTarget::kUnreachable, ""},
+      {(dir / "b" / "file.y4m" / "x").string(), PathTarget::kUnreachable, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    const PathTarget target = IdentifyPath(row.path);
+    EXPECT_EQ(row.kind, target.kind);
+    if (!row.target.empty()) {
+      EXPECT_EQ(row.target, target.target);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace host

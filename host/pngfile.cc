@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -126,6 +127,29 @@ bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error
     ok = false;
     code = errno;
   }
+  return ok || FailedEncoding(error, report, code);
+}
+
+bool EncodePngBytes(const HostFrame& frame, std::string* bytes, std::string* error) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
+    if (error != nullptr) *error = "no picture to write";
+    return false;
+  }
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* file = ::open_memstream(&buffer, &size);
+  if (file == nullptr) return Failed(error, errno);
+  errno = 0;
+  PngWriteReport report;
+  bool ok = EncodePng(file, frame, &report);
+  int code = ok ? 0 : errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
+  if (ok) bytes->assign(buffer, size);
+  std::free(buffer);
   return ok || FailedEncoding(error, report, code);
 }
 

@@ -25,6 +25,8 @@ inline constexpr int64_t kMaxPngPixels = int64_t{1} << 26;
 // The same into the new file of `output`, which the caller then commits or
 // discards (a job puts its pictures in place only when it ends well).
 [[nodiscard]] bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error = nullptr);
+// The PNG file's bytes in memory, as WritePngFile would write them.
+[[nodiscard]] bool EncodePngBytes(const HostFrame& frame, std::string* bytes, std::string* error = nullptr);
 [[nodiscard]] bool ReadPngFile(const std::string& path, HostFrame* frame);
 
 }  // namespace host

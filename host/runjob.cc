@@ -4,6 +4,9 @@
 #include <cctype>
 #include <array>
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "base/stringutils.h"
 #include "host/clipsource.h"
 #include "host/jobconsole.h"
+#include "host/jobfiletable.h"
 #include "host/jobfiles.h"
 #include "host/jobframes.h"
 #include "host/jobmodule.h"
@@ -180,7 +184,7 @@ bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOu
           const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           console->ShowProgress(progress.frames, total, seconds, progress.chain_seconds, "audio frame");
         }
-        return !interrupt.interrupted();
+        return !interrupt.interrupted() && !console->failed();
       },
       &done, &error);
   module->set_frames_running(false);
@@ -319,8 +323,10 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   JobConsole console(progress != nullptr ? progress : &std::cerr, progress != nullptr && !options.quiet,
                      options.terminal);
 
-  // The files named, then the inputs read, before anything is written.
-  if (!CheckJobFiles(options, &console)) return 2;
+  // The files named, then the inputs read, before anything is written. The
+  // table stays until the last file is put in place.
+  JobFiles files;
+  if (!CheckJobFiles(options, &files, &console)) return 2;
   ClipSource input;
   const bool video = options.in != "none";
   std::string error;
@@ -348,11 +354,16 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
     return 2;
   }
 
-  JobOutputs outputs(options, &console);
+  JobOutputs outputs(options, &files, &console);
   if (!outputs.OpenNotificationsAndTruth(input.clip() != nullptr)) return 2;
   if (options.seeded) base::SeedRandomGenerator(options.seed);
 
   JobModule module(options, summary, &console);
+  // A file the URL server serves is read while the job runs: no output may
+  // be put in its place, whether or not a property named it.
+  module.browser().set_served_file_listener([&files](const std::string& path) {
+    (void)files.table.AddInput("the served file", path);
+  });
   const bool started = module.Start(face_finder, face_landmarker, [&](const Json::Value& message) {
     outputs.WriteNotification(CompactJson(message));
     if (options.on_notification) options.on_notification(message);
@@ -371,7 +382,9 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (!options.audio_in.empty()) {
     InterruptScope interrupt;
     // --frames counts the sound's 10 ms frames where there is no clip to count.
-    if (!RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary)) return 2;
+    if (!RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary) ||
+        console.failed())
+      return 2;
     if (interrupt.interrupted()) {
       console.Error() << "interrupted after " << summary->audio_frames
                       << " audio frame(s) of 10 ms; what was done is kept\n";
@@ -389,14 +402,28 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
   console.EndProgressLine();
   if (!outputs.CheckTextFiles()) status = 2;
-  // A job that failed (an output that could not be written, a module that
-  // stopped) leaves every file at an output path as it was; a damaged clip
-  // keeps the frames read before the damage, and Ctrl-C those done.
-  const bool keep = !outputs.failed() && (status != 2 || !input.damage().empty());
-  if (!outputs.PutInPlace(keep)) status = 2;
-  outputs.DescribeSaved(&summary->saved);
+  // A job that failed (an output that could not be written, the console, a
+  // module that stopped) leaves every file at an output path as it was; a
+  // damaged clip keeps the frames read before the damage, and Ctrl-C those
+  // done.
+  if (console.failed()) status = 2;
+  bool keep = !outputs.failed() && !console.failed() && (status != 2 || !input.damage().empty());
+  if (keep && !outputs.RecheckFiles()) {
+    keep = false;
+    status = 2;
+  }
+  if (keep) outputs.DescribeSaved(&summary->saved);
   if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
   if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;
+  // The summary goes out before any file is put in place: a summary that
+  // cannot be written (a reader that has gone) fails the job, which then
+  // leaves every file as it was.
+  if (options.write_summary && !options.write_summary(*summary, status)) {
+    keep = false;
+    summary->saved.clear();
+    status = 2;
+  }
+  if (!outputs.PutInPlace(keep)) status = 2;
   return status;
 }
 
@@ -557,9 +584,14 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // Option combinations that would silently do nothing or lose frames.
   if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return usage_error("--png-every must be at least 1");
-  if (!options.png.empty() && ExpandFramePattern(options.png, 1) == options.png) {
-    return usage_error("--png " + options.png +
-                       " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
+  if (!options.png.empty()) {
+    FramePattern pattern;
+    std::string why;
+    if (!ParseFramePattern(options.png, &pattern, &why)) return usage_error("--png " + options.png + " " + why);
+    if (!pattern.numbered) {
+      return usage_error("--png " + options.png +
+                         " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
+    }
   }
   if (!options.audio_out.empty() && options.audio_in.empty()) {
     return usage_error("--audio-out needs --audio-in");
@@ -578,6 +610,23 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   // A clip (or another file) written to standard output must not end with
   // the summary's text; looked at before the job replaces any file.
   std::ostream& summary_out = &out == &std::cout && WritesStandardOutput(options) ? err : out;
+  options.write_summary = [&](const RunSummary& summary, int status) {
+    if (status == 2 && summary.frames == 0) return true;
+    // std::cout writes through C's stdout, whose buffer reaches the pipe or
+    // file only when flushed; the reason is said here, while errno holds it
+    // (the program's own last check then finds the stream clear).
+    errno = 0;
+    PrintRunSummary(options, summary, summary_out);
+    summary_out.flush();
+    if (&summary_out != &std::cout) return summary_out.good();
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out.good()) return true;
+    const int why = errno;
+    err << "media_effects_host: cannot write to standard output: "
+        << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
+    std::clearerr(stdout);
+    summary_out.clear();
+    return false;
+  };
   RunSummary summary;
   int status = 2;
   try {
@@ -588,8 +637,6 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << "media_effects_host run: " << e.what() << "\n";
     return 2;
   }
-  if (status == 2 && summary.frames == 0) return status;
-  PrintRunSummary(options, summary, summary_out);
   return status;
 }
 

@@ -88,6 +88,14 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--frames", "0"}, 2, "--frames 0 makes no clip"},
       {{"run", "--png-every", "0", "--contact", "c.png"}, 2, "--png-every must be at least 1"},
       {{"run", "--png", "out/frame.png"}, 2, "--png out/frame.png has no %d"},
+      // Patterns that would write other names than they say (the number cut
+      // to 12 digits, a second %d kept as it stands, a folder per frame).
+      {{"run", "--png", "/nonexistent/f_%0300d.png"}, 2,
+       "--png /nonexistent/f_%0300d.png pads the frame number to 300 digits; at most 12 are taken"},
+      {{"run", "--png", "/nonexistent/f_%d_%d.png"}, 2, "--png /nonexistent/f_%d_%d.png has a second %"},
+      {{"run", "--png", "/nonexistent/%d/x.png"}, 2,
+       "--png /nonexistent/%d/x.png puts the frame number in a folder's name; it goes in the file's name"},
+      {{"run", "--png", "/nonexistent/f_%x.png"}, 2, "has a % that is not %d, %Nd or %0Nd"},
       {{"run", "--audio-out", "x.wav"}, 2, "--audio-out needs --audio-in"},
       {{"run", "--www", "/nonexistent/site"}, 2, "--www /nonexistent/site is not a folder"},
       {{"script", "-", "--root", "/nonexistent/site"}, 2, "--root /nonexistent/site is not a folder"},
@@ -167,10 +175,11 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
        "line 1: cannot open the sink y4m:" + inside + ": it is an absolute path (paths are relative to the --root "
        "folder .)"},
       {sink("y4m:no_such_folder/x.y4m"), 0,
-       "line 1: cannot open the sink y4m:no_such_folder/x.y4m: ./no_such_folder/x.y4m: No such file or directory"},
+       "line 1: cannot open the sink y4m:no_such_folder/x.y4m: ./no_such_folder/x.y4m: no new file can be made in "
+       "./no_such_folder to replace it (No such file or directory)"},
       {sink("png:no_such_folder/f%d.png"), 0,
        "line 1: cannot open the sink png:no_such_folder/f%d.png: its folder ./no_such_folder does not exist"},
-      {sink("png:f%s.png"), 0, "line 1: cannot open the sink png:f%s.png: its pattern takes one %d or %0Nd"},
+      {sink("png:f%s.png"), 0, "line 1: cannot open the sink png:f%s.png: its pattern has a % that is not %d, %Nd or %0Nd"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.script);
@@ -538,6 +547,30 @@ TEST_F(Failures, MessagesNameTheCause) {
   }
 }
 
+// The host's drawing reaches the module from memory. It used to go through
+// a file of a name anyone could guess in the temporary folder, so a link
+// planted there had the host replace the file the link named.
+TEST_F(Failures, TheHostsDrawingGoesThroughNoFile) {
+  Put("victim.txt", "not a picture");
+  const std::string planted = "media_effects_drawing_" + std::to_string(getpid()) + ".png";
+  std::filesystem::create_symlink(Path("victim.txt"), Path(planted));
+  const char* tmpdir = getenv("TMPDIR");
+  const std::string was = tmpdir != nullptr ? tmpdir : "";
+  setenv("TMPDIR", dir_.c_str(), 1);
+  const Outcome o = Host({"run", "--in", "gen:32x16", "--frames", "1", "--fast", "--quiet", "--effects",
+                          R"(static_overlay={"resource":{"key":"glasses"}})", "--resource", "glasses=draw:sunglasses"});
+  if (tmpdir != nullptr) {
+    setenv("TMPDIR", was.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("not a picture", ReadFile(Path("victim.txt")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path(planted)));
+  const std::vector<std::string> left = {planted, "victim.txt"};
+  EXPECT_EQ(left, Names());
+}
+
 // An effect the module refused is named once in the summary: by its refusal,
 // not again among the host's property warnings; one that did not start gets
 // no property warnings at all (it has no property to clamp).
@@ -670,6 +703,12 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
       {{"--png", Path("ro/new/f_%d.png")}, "cannot write " + Path("ro/new/f_0.png") + ": Permission denied", true},
       {{"--audio-in", Path("voice.wav"), "--audio-out", Path("ro/out.wav")},
        "cannot write " + Path("ro/out.wav") + ": Permission denied", true},
+      // A name the file system takes, but not with the new file's longer
+      // one beside it; for the PNG files, the last frame's (19 of 20).
+      {{"--png", Path(std::string(240, 'n') + "%d.png")},
+       "cannot write " + Path(std::string(240, 'n') + "19.png") + ": its name of 246 characters is too long", false},
+      {{"--out", Path(std::string(240, 'o') + ".y4m")},
+       "cannot write " + Path(std::string(240, 'o') + ".y4m") + ": its name of 244 characters is too long", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
@@ -697,6 +736,12 @@ TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
                                          " does not exist"))
       << deep.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a"));
+  // A job that fails removes the folder it made.
+  const Outcome failed = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("nd/o.y4m"),
+                               "--log", "/dev/full"});
+  EXPECT_EQ(2, failed.status);
+  EXPECT_TRUE(HasErrorLine(failed.err, "cannot write the log file /dev/full: No space left on device")) << failed.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
 }
 
 // Clip files: why one cannot be read, and a damaged one fails the job after
@@ -817,6 +862,12 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   std::filesystem::create_hard_link(dir_ / "g.y4m", dir_ / "sub" / "hard.y4m");
   ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
   const std::vector<std::string> before = Names();
+  // `effect` (with "=" added where it names one) whose resource is loaded
+  // from `path` under --www.
+  auto served = [](const std::string& effect, const std::string& path) {
+    return effect + (effect.empty() || effect.back() == ':' ? "" : "=") +
+           R"({"resource":{"key":"r","host":"localhost","path":")" + path + R"(","type":"image"}})";
+  };
   const struct {
     std::vector<std::string> args;
     std::string text;  // empty: the run goes ahead
@@ -832,6 +883,18 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
       {{"--face-finder", Path("m.emd"), "--log", Path("m.emd")}, "cannot write the log file " + Path("m.emd") + ": it is the face model"},
       {{"--in", Path("g.y4m"), "--notifications", Path("link.y4m")}, "cannot write the notification file " + Path("link.y4m")},
       {{"--in", Path("g.y4m"), "--truth", Path("g.y4m")}, "cannot write the truth file " + Path("g.y4m")},
+      // A file the chain loads from --www is read while the job runs, named
+      // in an effect's properties, a meta effect's sub-effect or --each-frame.
+      {{"--www", dir_.string(), "--effects", served("static_overlay", "/f_3.png"), "--out", Path("f_3.png")},
+       "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
+      {{"--www", dir_.string(), "--effects",
+        R"(meta_effect={"init":[{"effect_handle":"o","id":)" +
+            served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
+        "--contact", Path("f_3.png")},
+       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("./f_3.png")},
+      {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
+        "3", "--frames", "4"},
+       "cannot write " + Path("f_3.png") + ": it is the served file"},
       // Frame 3 is not among the PNG files written: every second frame, or two frames only.
       {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "2", "--frames", "5"}, ""},
       {{"--resource", "r=" + Path("f_3.png"), "--png", Path("f_%d.png"), "--png-every", "1", "--frames", "3"}, ""},
@@ -854,6 +917,40 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   }
 }
 
+// A file the URL server serves while the job runs joins the job's table as
+// it is served, though no property of the job named it (here the module is
+// handed an effect of its own before the job starts): the clip written over
+// it is not put in place, the job fails and names both, and the picture
+// stays as it was.
+TEST_F(Failures, AnOutputOntoAFileServedWhileTheJobRanIsNotPutInPlace) {
+  HostFrame dot;
+  dot.width = dot.height = 2;
+  dot.pixels.assign(4, Rgba{200, 10, 10, 255});
+  ASSERT_TRUE(WritePngFile(Path("ring.png"), dot));
+  const std::string picture = ReadFile(Path("ring.png"));
+  RunOptions options;
+  options.effects = {EffectSpec{"sepia"}};
+  options.in = "gen:16x8";
+  options.frames = 3;
+  options.fast = true;
+  options.www = dir_.string();
+  options.out = Path("ring.png");
+  options.prepare_module = [](effects::EffectsPluginInstance* instance) {
+    instance->HandleMessage(pp::Var(
+        R"({"message_type":"effect","action":"init","effect_handle":"x","id":"static_overlay","properties":)"
+        R"({"resource":{"key":"r","host":"localhost","path":"/ring.png","type":"image"}},"dir":"tx"})"));
+  };
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(2, RunJob(options, &summary, &err));
+  EXPECT_TRUE(HasErrorLine(err.str(), "cannot write " + Path("ring.png") + ": it is the served file " +
+                                          Path("ring.png") + ", which the job reads (device "))
+      << err.str();
+  EXPECT_EQ(picture, ReadFile(Path("ring.png")));
+  const std::vector<std::string> left = {"ring.png"};
+  EXPECT_EQ(left, Names());
+}
+
 // The job's file table and its outputs as one: two outputs that are one
 // file are refused before anything is written, and a job that fails or is
 // ended by a signal leaves every file at an output path as it was, the text
@@ -866,6 +963,9 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
     int status;
     std::vector<std::string> untouched;  // pre-created, compared byte for byte
     std::string text;                    // in the error line
+    // Links made before the row runs (name, what it names), each to nothing:
+    // after a refusal still so, after a run naming the clip it wrote.
+    std::vector<std::pair<std::string, std::string>> links = {};
   } rows[] = {
       {{"--out", "same.dat", "--contact", "same.dat"}, kRuns, 2, {"same.dat"},
        "cannot write the contact sheet same.dat: it is also the clip same.dat, which the job writes ("},
@@ -882,6 +982,21 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       // Frame 1 is not written with every 30th frame; frame 3 is past the clip.
       {{"--png", "b%d.png", "--out", "b1.png"}, kRuns, 0, {}, ""},
       {{"--png", "b%d.png", "--png-every", "1", "--frames", "1", "--out", "b1.png"}, kRuns, 0, {}, ""},
+      // A link to nothing is the file it leads to: it clashes there, and a
+      // clip written through it is made there (the link then names it).
+      {{"--out", "real.png", "--contact", "dl.png"}, kRuns, 2, {},
+       "cannot write the contact sheet dl.png: it is also the clip real.png, which the job writes (",
+       {{"dl.png", "real.png"}}},
+      {{"--out", "link.y4m", "--log", "target.y4m"}, kRuns, 2, {},
+       "cannot write the log file target.y4m: it is also the clip link.y4m", {{"link.y4m", "target.y4m"}}},
+      {{"--png", "tt%d.png", "--png-every", "1", "--log", "s1"}, kRuns, 2, {},
+       "cannot write the log file s1: it is also the PNG file tt1.png", {{"s1", "tt1.png"}}},
+      {{"--out", "dclip.y4m", "--audio-in", "v.wav", "--audio-out", "da.wav"}, kRuns, 2, {},
+       "cannot write da.wav: it is also the clip dclip.y4m", {{"da.wav", "dclip.y4m"}}},
+      {{"--out", "l1.y4m", "--notifications", "l2.txt"}, kRuns, 2, {},
+       "cannot write the notification file l2.txt: it is also the clip l1.y4m",
+       {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
+      {{"--out", "alone.y4m"}, kRuns, 0, {}, "", {{"alone.y4m", "fresh.y4m"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
        kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},
@@ -914,6 +1029,11 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
     for (const std::string& arg : row.args) trace += " " + arg;
     SCOPED_TRACE(trace);
     for (const std::string& name : row.untouched) Put(name, "earlier " + name);
+    for (const auto& [name, target] : row.links) {
+      std::filesystem::remove(dir_ / name);
+      std::filesystem::remove(dir_ / target);
+      std::filesystem::create_symlink(target, dir_ / name);
+    }
     ASSERT_TRUE(WriteWaveFile(Path("v.wav"), wave));
     const bool signalled = row.end == kTerm || row.end == kCtrlCTwice;
     std::vector<std::string> defaults = {"--quiet", "--fast", "--in", signalled ? "fifo" : "gen:64x32"};
@@ -958,9 +1078,17 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       EXPECT_NE(std::string::npos, o.err.find(row.text)) << o.err;
     }
     for (const std::string& name : row.untouched) EXPECT_EQ("earlier " + name, ReadFile(Path(name))) << name;
+    for (const auto& [name, target] : row.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir_ / name)) << name;
+      if (row.status == 0) {
+        EXPECT_EQ(0u, ReadFile(Path(target)).rfind("YUV4MPEG2", 0)) << target;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(dir_ / target)) << target;
+      }
+    }
     EXPECT_FALSE(partial_left());
     // The pairs that are no one file run and write both.
-    if (row.status == 0) {
+    if (row.status == 0 && row.links.empty()) {
       EXPECT_EQ(0u, ReadFile(Path("b1.png")).rfind("YUV4MPEG2", 0));
       EXPECT_EQ(0u, ReadFile(Path("b0.png")).rfind("\x89PNG", 0));
     }
@@ -1159,6 +1287,37 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
     EXPECT_TRUE(no_partial_file());
     EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
   }
+
+  // A signal once the first file is in place: putting the files in place is
+  // one step, so the job puts the rest in place too, then ends on it, and
+  // its line says so (it used to say every file was kept, with some of them
+  // replaced). This process watches for frame 0's picture, the first of
+  // 2000 the job renames, and signals at once: the signal lands while the
+  // job renames the rest.
+  const pid_t placing = fork();
+  if (placing == 0) {
+    const int err = open(Path("placing.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+    _exit(Host({"run", "--in", "gen:16x8", "--frames", "2000", "--fast", "--quiet", "--png", Path("p_%d.png"),
+                "--png-every", "1"})
+              .status);
+  }
+  pid_t ended = 0;
+  while (!std::filesystem::exists(dir_ / "p_0.png") && (ended = waitpid(placing, &status, WNOHANG)) == 0) {
+  }
+  ASSERT_EQ(0, ended) << "the job ended before it put its files in place";
+  ASSERT_EQ(0, kill(placing, SIGTERM));
+  ASSERT_EQ(placing, waitpid(placing, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(143, WEXITSTATUS(status));
+  const std::vector<std::string> names = Names();
+  EXPECT_EQ(2000, std::count_if(names.begin(), names.end(), [](const std::string& name) {
+              return name.rfind("p_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+            }));
+  EXPECT_TRUE(no_partial_file());
+  EXPECT_EQ("media_effects_host run: stopped by a signal once the job's files were put in place: every output "
+            "holds what the job wrote\n",
+            ReadFile(Path("placing.err")));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,11 +50,20 @@ class RunOptionsTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
+  // Where the program's standard output goes.
+  enum Output {
+    kRead,          // a pipe, read to its end
+    kReaderLeaves,  // a pipe closed at once, before it writes
+    kFull,          // /dev/full
+    kClosed,        // no descriptor at all (`>&-`)
+    kBothLeave,     // standard error too, into a pipe closed at once (`2>&1 | head -0`)
+  };
+
   // The program itself: `input` is written to its standard input (a pipe),
-  // its standard output comes back through a pipe (closed at once, before
-  // it writes, when `reader_leaves`), its standard error through a file.
+  // its standard output goes as `output` says (for kRead it comes back), its
+  // standard error through a file.
   Outcome Program(const std::vector<std::string>& args, const std::string& input = "",
-                  bool reader_leaves = false) const {
+                  Output output = kRead) const {
     Outcome outcome;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return outcome;
@@ -62,8 +72,10 @@ class RunOptionsTest : public ::testing::Test {
     if (child == 0) {
       // A test runner that ignores SIGPIPE would hand that on through exec.
       signal(SIGPIPE, SIG_DFL);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err < 0 || dup2(in[0], 0) < 0 || dup2(out[1], 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      const int err = output == kBothLeave ? out[1] : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int to = output == kFull ? open("/dev/full", O_WRONLY) : out[1];
+      if (err < 0 || to < 0 || dup2(in[0], 0) < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      if (output == kClosed) close(1);
       close(in[0]);
       close(in[1]);
       close(out[0]);
@@ -78,6 +90,7 @@ class RunOptionsTest : public ::testing::Test {
     }
     close(in[0]);
     close(out[1]);
+    const bool reader_leaves = output != kRead;
     if (reader_leaves) close(out[0]);
     // Small enough for the pipe: written whole before the output is read.
     if (!input.empty()) {
@@ -94,7 +107,7 @@ class RunOptionsTest : public ::testing::Test {
       // Ended by a signal: 128 + its number, as the shell reports it.
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    outcome.err = ReadFile(err_path);
+    if (output != kBothLeave) outcome.err = ReadFile(err_path);
     return outcome;
   }
 
@@ -317,27 +330,46 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
 }
 
 // A reader that has gone ends the program with 2 and the reason, never with
-// SIGPIPE: the clip sent to standard output, and the summary itself.
+// SIGPIPE: the clip sent to standard output, and the summary itself. The
+// summary goes out before any file is put in place, so a summary that
+// cannot be written leaves every file as it was (the clip used to be
+// replaced, and the program to say only that the summary was lost); so does
+// progress that cannot be written, which ends the job at that frame.
 TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
   const struct {
     std::vector<std::string> args;
+    Output output;
     std::string text;
   } rows[] = {
-      {{"--out", "/dev/stdout"}, "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: "
-                                 "Broken pipe\n"},
-      {{"--out", "-"}, "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
-      {{"--out", Path("kept.y4m")}, "media_effects_host: cannot write to standard output: Broken pipe\n"},
+      {{"--out", "/dev/stdout"}, kReaderLeaves,
+       "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
+      {{"--out", "-"}, kReaderLeaves,
+       "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
+      {{"--out", Path("kept.y4m")}, kReaderLeaves,
+       "media_effects_host: cannot write to standard output: Broken pipe\n"},
+      {{"--out", Path("kept.y4m")}, kFull,
+       "media_effects_host: cannot write to standard output: No space left on device\n"},
+      {{"--out", Path("kept.y4m")}, kClosed,
+       "media_effects_host: cannot write to standard output: Bad file descriptor\n"},
+      // Paced, not quiet: the first progress line, after a second, fails.
+      {{"--out", Path("kept.y4m"), "--frames", "90"}, kBothLeave, ""},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.args[1]);
-    std::vector<std::string> args = {"run", "--in", "gen:64x32", "--frames", "3", "--fast", "--quiet"};
+    SCOPED_TRACE(row.args[1] + " " + std::to_string(row.output));
+    std::ofstream(Path("kept.y4m")) << "old clip";
+    std::vector<std::string> args = {"run", "--in", "gen:64x32"};
+    if (row.output != kBothLeave) args.insert(args.end(), {"--frames", "3", "--fast", "--quiet"});
     args.insert(args.end(), row.args.begin(), row.args.end());
-    const Outcome o = Program(args, "", true);
+    const Outcome o = Program(args, "", row.output);
     EXPECT_EQ(2, o.status) << o.err;
     EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    EXPECT_FALSE(Has(o.err, "saved the")) << o.err;
+    EXPECT_EQ("old clip", ReadFile(Path("kept.y4m")));
   }
-  // The clip written to a file is kept: only the summary was lost.
-  EXPECT_EQ(0u, ReadFile(Path("kept.y4m")).rfind("YUV4MPEG2 W64 H32", 0));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ((std::vector<std::string>{"kept.y4m", "program.err"}), left);
 }
 
 // A picture that cannot be written is one line of the job's own naming the
