@@ -17,7 +17,8 @@ namespace {
 constexpr uint32_t kMaxCanvasPixels = 1u << 22;  // keeps one run's memory bounded
 
 void DecodeFrames(const uint8_t* data, size_t size, bool partial) {
-  const WebPData input = {data, size};
+  if (size > UINT32_MAX) return;  // a WebP file's size is a 32-bit number
+  const WebPData input = {data, static_cast<uint32_t>(size)};
   WebPDemuxState state;
   WebPDemuxer* const dmux = WebPDemuxInternal(&input, partial, &state, WEBP_DEMUX_ABI_VERSION);
   if (dmux == nullptr) return;

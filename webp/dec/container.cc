@@ -101,6 +101,7 @@ VP8StatusCode ParseVP8Header(const uint8_t** data, size_t* data_size, size_t rif
 
 }  // namespace
 
+// A null pointer with a size is refused rather than read (a crash).
 int VP8CheckSignature(const uint8_t* data, size_t data_size) {
   return (data != nullptr && data_size >= 3 && data[0] == 0x9d && data[1] == 0x01 &&
           data[2] == 0x2a)

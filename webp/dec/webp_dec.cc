@@ -107,8 +107,8 @@ VP8StatusCode WebPDecode(const uint8_t* data, size_t data_size, WebPDecoderConfi
 
 namespace {
 
-uint8_t* DecodeToNewBuffer(WebPCspMode colorspace, const uint8_t* data, size_t data_size,
-                           int* width, int* height, WebPDecBuffer* keep_info) {
+uint8_t* WebPDecodeToNewBuffer(WebPCspMode colorspace, const uint8_t* data, size_t data_size,
+                               int* width, int* height, WebPDecBuffer* keep_info) {
   WebPDecBuffer output;
   WebPDecParams params;
   if (!WebPInitDecBufferInternal(&output, WEBP_DECODER_ABI_VERSION)) return nullptr;
@@ -128,8 +128,8 @@ uint8_t* DecodeToNewBuffer(WebPCspMode colorspace, const uint8_t* data, size_t d
   return output.u.RGBA.rgba;
 }
 
-uint8_t* DecodeIntoRGBABuffer(WebPCspMode colorspace, const uint8_t* data, size_t data_size,
-                              uint8_t* rgba, int stride, size_t size) {
+uint8_t* WebPDecodeToRGBABuffer(WebPCspMode colorspace, const uint8_t* data, size_t data_size,
+                                uint8_t* rgba, int stride, size_t size) {
   if (rgba == nullptr) return nullptr;
   WebPDecBuffer buf;
   WebPDecParams params;
@@ -148,25 +148,25 @@ uint8_t* DecodeIntoRGBABuffer(WebPCspMode colorspace, const uint8_t* data, size_
 }  // namespace
 
 uint8_t* WebPDecodeRGB(const uint8_t* data, size_t data_size, int* width, int* height) {
-  return DecodeToNewBuffer(MODE_RGB, data, data_size, width, height, nullptr);
+  return WebPDecodeToNewBuffer(MODE_RGB, data, data_size, width, height, nullptr);
 }
 uint8_t* WebPDecodeRGBA(const uint8_t* data, size_t data_size, int* width, int* height) {
-  return DecodeToNewBuffer(MODE_RGBA, data, data_size, width, height, nullptr);
+  return WebPDecodeToNewBuffer(MODE_RGBA, data, data_size, width, height, nullptr);
 }
 uint8_t* WebPDecodeBGR(const uint8_t* data, size_t data_size, int* width, int* height) {
-  return DecodeToNewBuffer(MODE_BGR, data, data_size, width, height, nullptr);
+  return WebPDecodeToNewBuffer(MODE_BGR, data, data_size, width, height, nullptr);
 }
 uint8_t* WebPDecodeBGRA(const uint8_t* data, size_t data_size, int* width, int* height) {
-  return DecodeToNewBuffer(MODE_BGRA, data, data_size, width, height, nullptr);
+  return WebPDecodeToNewBuffer(MODE_BGRA, data, data_size, width, height, nullptr);
 }
 uint8_t* WebPDecodeARGB(const uint8_t* data, size_t data_size, int* width, int* height) {
-  return DecodeToNewBuffer(MODE_ARGB, data, data_size, width, height, nullptr);
+  return WebPDecodeToNewBuffer(MODE_ARGB, data, data_size, width, height, nullptr);
 }
 
 uint8_t* WebPDecodeYUV(const uint8_t* data, size_t data_size, int* width, int* height,
                        uint8_t** u, uint8_t** v, int* stride, int* uv_stride) {
   WebPDecBuffer output;
-  uint8_t* const out = DecodeToNewBuffer(MODE_YUV, data, data_size, width, height, &output);
+  uint8_t* const out = WebPDecodeToNewBuffer(MODE_YUV, data, data_size, width, height, &output);
   if (out != nullptr) {
     const WebPYUVABuffer* const buf = &output.u.YUVA;
     if (u != nullptr) *u = buf->u;
@@ -179,23 +179,23 @@ uint8_t* WebPDecodeYUV(const uint8_t* data, size_t data_size, int* width, int* h
 
 uint8_t* WebPDecodeRGBInto(const uint8_t* data, size_t data_size, uint8_t* output,
                            size_t size, int stride) {
-  return DecodeIntoRGBABuffer(MODE_RGB, data, data_size, output, stride, size);
+  return WebPDecodeToRGBABuffer(MODE_RGB, data, data_size, output, stride, size);
 }
 uint8_t* WebPDecodeRGBAInto(const uint8_t* data, size_t data_size, uint8_t* output,
                             size_t size, int stride) {
-  return DecodeIntoRGBABuffer(MODE_RGBA, data, data_size, output, stride, size);
+  return WebPDecodeToRGBABuffer(MODE_RGBA, data, data_size, output, stride, size);
 }
 uint8_t* WebPDecodeBGRInto(const uint8_t* data, size_t data_size, uint8_t* output,
                            size_t size, int stride) {
-  return DecodeIntoRGBABuffer(MODE_BGR, data, data_size, output, stride, size);
+  return WebPDecodeToRGBABuffer(MODE_BGR, data, data_size, output, stride, size);
 }
 uint8_t* WebPDecodeBGRAInto(const uint8_t* data, size_t data_size, uint8_t* output,
                             size_t size, int stride) {
-  return DecodeIntoRGBABuffer(MODE_BGRA, data, data_size, output, stride, size);
+  return WebPDecodeToRGBABuffer(MODE_BGRA, data, data_size, output, stride, size);
 }
 uint8_t* WebPDecodeARGBInto(const uint8_t* data, size_t data_size, uint8_t* output,
                             size_t size, int stride) {
-  return DecodeIntoRGBABuffer(MODE_ARGB, data, data_size, output, stride, size);
+  return WebPDecodeToRGBABuffer(MODE_ARGB, data, data_size, output, stride, size);
 }
 
 uint8_t* WebPDecodeYUVInto(const uint8_t* data, size_t data_size, uint8_t* luma,

@@ -8,17 +8,17 @@
 
 namespace {
 
-enum ParseStatus { PARSE_OK = 0, PARSE_NEED_MORE_DATA = 1, PARSE_ERROR = 2 };
+enum WebPParseStatus { PARSE_OK = 0, PARSE_NEED_MORE_DATA = 1, PARSE_ERROR = 2 };
 
 constexpr size_t kAnmfHeaderSize = 16;
 constexpr size_t kAnimPayloadSize = 6;
 
-struct ChunkLoc {
+struct WebPChunkLoc {
   size_t offset;  // of the chunk header
   size_t size;    // header plus payload (as available)
 };
 
-struct DemuxMem {
+struct WebPDemuxMem {
   size_t start;     // next byte to read
   size_t end;       // end of the usable data
   size_t riff_end;  // end of the RIFF form; beyond `end` for a partial input
@@ -26,7 +26,7 @@ struct DemuxMem {
   const uint8_t* buf;
 };
 
-struct Frame {
+struct WebPDemuxFrame {
   int x_offset, y_offset;
   int width, height;
   int has_alpha;
@@ -36,19 +36,19 @@ struct Frame {
   int is_fragment;
   int frame_num;  // 0 until an image or alpha chunk was stored
   int complete;
-  ChunkLoc img_components[2];  // 0: VP8 /VP8L, 1: ALPH
-  Frame* next;
+  WebPChunkLoc img_components[2];  // 0: VP8 /VP8L, 1: ALPH
+  WebPDemuxFrame* next;
 };
 
-struct Chunk {
-  ChunkLoc data;
-  Chunk* next;
+struct WebPDemuxChunk {
+  WebPChunkLoc data;
+  WebPDemuxChunk* next;
 };
 
 }  // namespace
 
 struct WebPDemuxer {
-  DemuxMem mem;
+  WebPDemuxMem mem;
   WebPDemuxState state;
   int is_ext_format;
   uint32_t feature_flags;
@@ -56,51 +56,54 @@ struct WebPDemuxer {
   int loop_count;
   uint32_t bgcolor;
   int num_frames;
-  Frame* frames;
-  Frame** frames_tail;
-  Chunk* chunks;
-  Chunk** chunks_tail;
+  WebPDemuxFrame* frames;
+  WebPDemuxFrame** frames_tail;
+  WebPDemuxChunk* chunks;
+  WebPDemuxChunk** chunks_tail;
 };
 
 namespace {
 
-size_t MemDataSize(const DemuxMem* mem) { return mem->end - mem->start; }
+size_t MemDataSize(const WebPDemuxMem* mem) { return mem->end - mem->start; }
 
 // Whether `size` more bytes can be read.
-bool SizeIsInvalid(const DemuxMem* mem, size_t size) { return size > mem->riff_end - mem->start; }
+bool SizeIsInvalid(const WebPDemuxMem* mem, size_t size) {
+  return size > mem->riff_end - mem->start;
+}
 
-uint32_t ReadLE24(DemuxMem* mem) {
+uint32_t ReadLE24(WebPDemuxMem* mem) {
   const uint32_t v = WebPGetLE24(mem->buf + mem->start);
   mem->start += 3;
   return v;
 }
-uint32_t ReadLE32(DemuxMem* mem) {
+uint32_t ReadLE32(WebPDemuxMem* mem) {
   const uint32_t v = WebPGetLE32(mem->buf + mem->start);
   mem->start += 4;
   return v;
 }
-uint8_t ReadByte(DemuxMem* mem) { return mem->buf[mem->start++]; }
-bool FourccIs(const DemuxMem* mem, size_t at, const char* tag) {
+uint8_t ReadByte(WebPDemuxMem* mem) { return mem->buf[mem->start++]; }
+bool FourccIs(const WebPDemuxMem* mem, size_t at, const char* tag) {
   return std::memcmp(mem->buf + at, tag, 4) == 0;
 }
 
-void AppendFrame(WebPDemuxer* dmux, Frame* frame) {
+void AppendFrame(WebPDemuxer* dmux, WebPDemuxFrame* frame) {
   *dmux->frames_tail = frame;
   frame->next = nullptr;
   dmux->frames_tail = &frame->next;
 }
 
 // The last frame of the list must be complete before another is appended.
-bool AddFrame(WebPDemuxer* dmux, Frame* frame) {
-  const Frame* last = nullptr;
-  for (const Frame* f = dmux->frames; f != nullptr; f = f->next) last = f;
+bool AddFrame(WebPDemuxer* dmux, WebPDemuxFrame* frame) {
+  const WebPDemuxFrame* last = nullptr;
+  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) last = f;
   if (last != nullptr && !last->complete) return false;
   AppendFrame(dmux, frame);
   return true;
 }
 
 bool StoreChunk(WebPDemuxer* dmux, size_t offset, size_t size) {
-  Chunk* const chunk = static_cast<Chunk*>(std::calloc(1, sizeof(Chunk)));
+  WebPDemuxChunk* const chunk =
+      static_cast<WebPDemuxChunk*>(std::calloc(1, sizeof(WebPDemuxChunk)));
   if (chunk == nullptr) return false;
   chunk->data.offset = offset;
   chunk->data.size = size;
@@ -110,11 +113,12 @@ bool StoreChunk(WebPDemuxer* dmux, size_t offset, size_t size) {
 }
 
 // Reads the ALPH and image chunks of one frame from the current position.
-ParseStatus StoreFrame(int frame_num, size_t min_size, DemuxMem* mem, Frame* frame) {
+WebPParseStatus StoreFrame(int frame_num, size_t min_size, WebPDemuxMem* mem,
+                           WebPDemuxFrame* frame) {
   int alpha_chunks = 0;
   int image_chunks = 0;
   bool done = MemDataSize(mem) < min_size;
-  ParseStatus status = done ? PARSE_NEED_MORE_DATA : PARSE_OK;
+  WebPParseStatus status = done ? PARSE_NEED_MORE_DATA : PARSE_OK;
   if (done) return PARSE_NEED_MORE_DATA;
 
   do {
@@ -188,15 +192,16 @@ ParseStatus StoreFrame(int frame_num, size_t min_size, DemuxMem* mem, Frame* fra
   return status;
 }
 
-ParseStatus ParseSingleImage(WebPDemuxer* dmux) {
-  DemuxMem* const mem = &dmux->mem;
+WebPParseStatus ParseSingleImage(WebPDemuxer* dmux) {
+  WebPDemuxMem* const mem = &dmux->mem;
   if (dmux->frames != nullptr) return PARSE_ERROR;
   if (SizeIsInvalid(mem, CHUNK_HEADER_SIZE)) return PARSE_ERROR;
   if (MemDataSize(mem) < CHUNK_HEADER_SIZE) return PARSE_NEED_MORE_DATA;
 
-  Frame* const frame = static_cast<Frame*>(std::calloc(1, sizeof(Frame)));
+  WebPDemuxFrame* const frame =
+      static_cast<WebPDemuxFrame*>(std::calloc(1, sizeof(WebPDemuxFrame)));
   if (frame == nullptr) return PARSE_ERROR;
-  const ParseStatus status = StoreFrame(1, CHUNK_HEADER_SIZE, mem, frame);
+  const WebPParseStatus status = StoreFrame(1, CHUNK_HEADER_SIZE, mem, frame);
   if (status == PARSE_ERROR) {
     std::free(frame);
     return PARSE_ERROR;
@@ -217,14 +222,15 @@ ParseStatus ParseSingleImage(WebPDemuxer* dmux) {
   return status;
 }
 
-ParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) {
-  DemuxMem* const mem = &dmux->mem;
+WebPParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) {
+  WebPDemuxMem* const mem = &dmux->mem;
   const bool is_animation = (dmux->feature_flags & ANIMATION_FLAG) != 0;
   if (SizeIsInvalid(mem, kAnmfHeaderSize)) return PARSE_ERROR;
   if (frame_chunk_size < kAnmfHeaderSize) return PARSE_ERROR;
   if (MemDataSize(mem) < kAnmfHeaderSize) return PARSE_NEED_MORE_DATA;
 
-  Frame* const frame = static_cast<Frame*>(std::calloc(1, sizeof(Frame)));
+  WebPDemuxFrame* const frame =
+      static_cast<WebPDemuxFrame*>(std::calloc(1, sizeof(WebPDemuxFrame)));
   if (frame == nullptr) return PARSE_ERROR;
   frame->x_offset = 2 * static_cast<int>(ReadLE24(mem));
   frame->y_offset = 2 * static_cast<int>(ReadLE24(mem));
@@ -239,7 +245,7 @@ ParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) {
     return PARSE_ERROR;
   }
 
-  ParseStatus status = StoreFrame(dmux->num_frames + 1, frame_chunk_size - kAnmfHeaderSize,
+  WebPParseStatus status = StoreFrame(dmux->num_frames + 1, frame_chunk_size - kAnmfHeaderSize,
                                   mem, frame);
   if (status != PARSE_ERROR && is_animation && frame->frame_num > 0) {
     if (AddFrame(dmux, frame)) {
@@ -253,10 +259,10 @@ ParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) {
   return status;
 }
 
-ParseStatus ParseVP8XChunks(WebPDemuxer* dmux) {
-  DemuxMem* const mem = &dmux->mem;
+WebPParseStatus ParseVP8XChunks(WebPDemuxer* dmux) {
+  WebPDemuxMem* const mem = &dmux->mem;
   int anim_chunks = 0;
-  ParseStatus status = PARSE_OK;
+  WebPParseStatus status = PARSE_OK;
   do {
     const size_t chunk_start = mem->start;
     const size_t fourcc_at = mem->start;
@@ -319,8 +325,8 @@ ParseStatus ParseVP8XChunks(WebPDemuxer* dmux) {
   return status;
 }
 
-ParseStatus ParseVP8X(WebPDemuxer* dmux) {
-  DemuxMem* const mem = &dmux->mem;
+WebPParseStatus ParseVP8X(WebPDemuxer* dmux) {
+  WebPDemuxMem* const mem = &dmux->mem;
   if (MemDataSize(mem) < CHUNK_HEADER_SIZE) return PARSE_NEED_MORE_DATA;
   dmux->is_ext_format = 1;
   mem->start += TAG_SIZE;  // "VP8X"
@@ -347,7 +353,7 @@ ParseStatus ParseVP8X(WebPDemuxer* dmux) {
 }
 
 bool IsValidSimpleFormat(const WebPDemuxer* dmux) {
-  const Frame* const frame = dmux->frames;
+  const WebPDemuxFrame* const frame = dmux->frames;
   if (dmux->state == WEBP_DEMUX_PARSING_HEADER) return true;
   if (dmux->canvas_width <= 0 || dmux->canvas_height <= 0) return false;
   if (dmux->state == WEBP_DEMUX_DONE && frame == nullptr) return false;
@@ -364,11 +370,11 @@ bool IsValidExtendedFormat(const WebPDemuxer* dmux) {
   if (dmux->state == WEBP_DEMUX_DONE && dmux->frames == nullptr) return false;
   if (is_fragmented) return false;
 
-  for (const Frame* f = dmux->frames; f != nullptr; f = f->next) {
+  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) {
     if (f->is_fragment) return false;
     if (!is_animation && f->frame_num > 1) return false;
-    const ChunkLoc* const image = &f->img_components[0];
-    const ChunkLoc* const alpha = &f->img_components[1];
+    const WebPChunkLoc* const image = &f->img_components[0];
+    const WebPChunkLoc* const alpha = &f->img_components[1];
     if (f->complete) {
       if (image->size == 0) return false;
       // The alpha chunk, when present, precedes the image.
@@ -396,32 +402,32 @@ bool IsValidExtendedFormat(const WebPDemuxer* dmux) {
   return true;
 }
 
-const Frame* GetFrame(const WebPDemuxer* dmux, int frame_num) {
-  for (const Frame* f = dmux->frames; f != nullptr; f = f->next) {
+const WebPDemuxFrame* GetFrame(const WebPDemuxer* dmux, int frame_num) {
+  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) {
     if (f->frame_num == frame_num) return f;
   }
   return nullptr;
 }
 
 // The k-th record of the run numbered like `first`, and the run's length.
-const Frame* GetFragment(const Frame* first, int k, int* count) {
+const WebPDemuxFrame* GetFragment(const WebPDemuxFrame* first, int k, int* count) {
   const int this_frame = first->frame_num;
-  const Frame* found = nullptr;
+  const WebPDemuxFrame* found = nullptr;
   int n = 0;
-  for (const Frame* f = first; f != nullptr && f->frame_num == this_frame; f = f->next) {
+  for (const WebPDemuxFrame* f = first; f != nullptr && f->frame_num == this_frame; f = f->next) {
     if (++n == k) found = f;
   }
   *count = n;
   return found;
 }
 
-bool SynthesizeFrame(const WebPDemuxer* dmux, const Frame* first, int fragment_num,
+bool SynthesizeFrame(const WebPDemuxer* dmux, const WebPDemuxFrame* first, int fragment_num,
                      WebPIterator* iter) {
   int num_fragments;
-  const Frame* const fragment = GetFragment(first, fragment_num, &num_fragments);
+  const WebPDemuxFrame* const fragment = GetFragment(first, fragment_num, &num_fragments);
   if (fragment == nullptr) return false;
-  const ChunkLoc* const image = &fragment->img_components[0];
-  const ChunkLoc* const alpha = &fragment->img_components[1];
+  const WebPChunkLoc* const image = &fragment->img_components[0];
+  const WebPChunkLoc* const alpha = &fragment->img_components[1];
   size_t start = image->offset;
   size_t size = image->size;
   if (alpha->size > 0) {
@@ -430,9 +436,6 @@ bool SynthesizeFrame(const WebPDemuxer* dmux, const Frame* first, int fragment_n
     start = alpha->offset;
     size += alpha->size + between;
   }
-  // A frame whose only chunk was an ALPH dropped for want of the alpha flag
-  // (possible only in a partial file) has no payload: it is not handed out.
-  if (size == 0) return false;
   iter->frame_num = first->frame_num;
   iter->num_frames = dmux->num_frames;
   iter->fragment_num = fragment_num;
@@ -447,7 +450,7 @@ bool SynthesizeFrame(const WebPDemuxer* dmux, const Frame* first, int fragment_n
   iter->blend_method = fragment->blend_method;
   iter->complete = fragment->complete;
   iter->fragment.bytes = dmux->mem.buf + start;
-  iter->fragment.size = size;
+  iter->fragment.size = static_cast<uint32_t>(size);  // within the input
   return true;
 }
 
@@ -456,14 +459,14 @@ int SetFrame(int frame_num, int fragment_num, WebPIterator* iter) {
   if (dmux == nullptr || frame_num < 0) return 0;
   if (frame_num > dmux->num_frames) return 0;
   if (frame_num == 0) frame_num = dmux->num_frames;
-  const Frame* const frame = GetFrame(dmux, frame_num);
+  const WebPDemuxFrame* const frame = GetFrame(dmux, frame_num);
   if (frame == nullptr) return 0;
   return SynthesizeFrame(dmux, frame, fragment_num, iter) ? 1 : 0;
 }
 
 int ChunkCount(const WebPDemuxer* dmux, const char fourcc[4]) {
   int count = 0;
-  for (const Chunk* c = dmux->chunks; c != nullptr; c = c->next) {
+  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) {
     if (std::memcmp(dmux->mem.buf + c->data.offset, fourcc, 4) == 0) ++count;
   }
   return count;
@@ -477,12 +480,12 @@ int SetChunk(const char fourcc[4], int chunk_num, WebPChunkIterator* iter) {
   if (chunk_num == 0) chunk_num = count;
   if (chunk_num > count) return 0;
   int n = 0;
-  for (const Chunk* c = dmux->chunks; c != nullptr; c = c->next) {
+  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) {
     if (std::memcmp(dmux->mem.buf + c->data.offset, fourcc, 4) == 0 && ++n == chunk_num) {
       iter->chunk_num = chunk_num;
       iter->num_chunks = count;
       iter->chunk.bytes = dmux->mem.buf + c->data.offset + CHUNK_HEADER_SIZE;
-      iter->chunk.size = c->data.size - CHUNK_HEADER_SIZE;
+      iter->chunk.size = static_cast<uint32_t>(c->data.size - CHUNK_HEADER_SIZE);
       return 1;
     }
   }
@@ -496,7 +499,7 @@ WebPDemuxer* WebPDemuxInternal(const WebPData* data, int allow_partial, WebPDemu
   if ((version >> 8) != (WEBP_DEMUX_ABI_VERSION >> 8)) return nullptr;
   if (data == nullptr || data->bytes == nullptr || data->size == 0) return nullptr;
 
-  DemuxMem mem = {0, data->size, 0, data->size, data->bytes};
+  WebPDemuxMem mem = {0, data->size, 0, data->size, data->bytes};
   if (mem.buf_size < RIFF_HEADER_SIZE + CHUNK_HEADER_SIZE) return nullptr;
   if (std::memcmp(mem.buf, "RIFF", 4) != 0 || std::memcmp(mem.buf + 8, "WEBP", 4) != 0) {
     return nullptr;
@@ -520,7 +523,7 @@ WebPDemuxer* WebPDemuxInternal(const WebPData* data, int allow_partial, WebPDemu
   dmux->chunks_tail = &dmux->chunks;
   dmux->mem = mem;
 
-  ParseStatus status = PARSE_ERROR;
+  WebPParseStatus status = PARSE_ERROR;
   bool extended = false;
   if (FourccIs(&dmux->mem, mem.start, "VP8 ") || FourccIs(&dmux->mem, mem.start, "VP8L")) {
     status = ParseSingleImage(dmux);
@@ -544,13 +547,13 @@ WebPDemuxer* WebPDemuxInternal(const WebPData* data, int allow_partial, WebPDemu
 
 void WebPDemuxDelete(WebPDemuxer* dmux) {
   if (dmux == nullptr) return;
-  for (Frame* f = dmux->frames; f != nullptr;) {
-    Frame* const next = f->next;
+  for (WebPDemuxFrame* f = dmux->frames; f != nullptr;) {
+    WebPDemuxFrame* const next = f->next;
     std::free(f);
     f = next;
   }
-  for (Chunk* c = dmux->chunks; c != nullptr;) {
-    Chunk* const next = c->next;
+  for (WebPDemuxChunk* c = dmux->chunks; c != nullptr;) {
+    WebPDemuxChunk* const next = c->next;
     std::free(c);
     c = next;
   }
@@ -591,7 +594,7 @@ int WebPDemuxPrevFrame(WebPIterator* iter) {
 
 int WebPDemuxSelectFragment(WebPIterator* iter, int fragment_num) {
   if (iter == nullptr || fragment_num <= 0 || iter->private_ == nullptr) return 0;
-  const Frame* const frame = GetFrame(iter->private_, iter->frame_num);
+  const WebPDemuxFrame* const frame = GetFrame(iter->private_, iter->frame_num);
   if (frame == nullptr) return 0;
   return SynthesizeFrame(iter->private_, frame, fragment_num, iter) ? 1 : 0;
 }
@@ -607,7 +610,8 @@ int WebPDemuxGetChunk(const WebPDemuxer* dmux, const char fourcc[4], int chunk_n
 }
 
 // An iterator that holds no chunk (cleared, or its lookup failed) has no
-// header to take the FourCC from: refused.
+// header to take the FourCC from: reading 8 bytes before its null payload
+// would crash, so it is refused.
 int WebPDemuxNextChunk(WebPChunkIterator* iter) {
   if (iter == nullptr || iter->chunk.bytes == nullptr) return 0;
   const char* const fourcc =

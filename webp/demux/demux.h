@@ -8,14 +8,15 @@
 #ifndef WEBP_DEMUX_DEMUX_H_
 #define WEBP_DEMUX_DEMUX_H_
 
-#include <cstddef>
 #include <cstdint>
 
 #include "webp/dec/records.h"
 
+// A RIFF form holds at most 4 GiB, so a file and every range in it has a
+// 32-bit size.
 struct WebPData {
   const uint8_t* bytes;  // borrowed
-  size_t size;
+  uint32_t size;
 };
 
 enum WebPDemuxState : int32_t {

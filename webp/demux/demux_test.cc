@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "webp/dec/webp_dec.h"
@@ -29,7 +30,7 @@ Bytes LosslessPhoto(int w, int h, uint32_t seed) {
 }
 
 WebPDemuxer* Demux(const Bytes& file, bool partial = false, WebPDemuxState* state = nullptr) {
-  const WebPData data = {file.data(), file.size()};
+  const WebPData data = {file.data(), static_cast<uint32_t>(file.size())};
   return WebPDemuxInternal(&data, partial, state, WEBP_DEMUX_ABI_VERSION);
 }
 
@@ -210,7 +211,7 @@ TEST(DemuxTest, RefusalTable) {
     EXPECT_EQ(Accepted(c.file), c.accepted);
   }
   EXPECT_EQ(WebPDemuxInternal(nullptr, 0, nullptr, WEBP_DEMUX_ABI_VERSION), nullptr);
-  const WebPData data = {good_anim.data(), good_anim.size()};
+  const WebPData data = {good_anim.data(), static_cast<uint32_t>(good_anim.size())};
   EXPECT_EQ(WebPDemuxInternal(&data, 0, nullptr, 0x0201), nullptr);
   EXPECT_EQ(WebPDemuxGetI(nullptr, WEBP_FF_CANVAS_WIDTH), 0u);
   WebPIterator it;
@@ -241,6 +242,22 @@ TEST(DemuxTest, TrailingBytesAndPartialInput) {
   ASSERT_TRUE(WebPDemuxGetFrame(partial_still, 1, &it));
   EXPECT_EQ(it.complete, 0);
   WebPDemuxDelete(partial_still);
+  // An extended still file cut after its ALPH chunk, without the alpha flag:
+  // the ALPH is dropped, and the frame is listed with nothing of it there yet.
+  const Bytes alph_then_image = Riff({VP8XChunk(0, 16, 16), Chunk("ALPH", Bytes(1 + 256, 0)),
+                                      Chunk("VP8 ", Lossy(16, 16))});
+  const size_t after_alph = 12 + 18 + 8 + 258;
+  WebPDemuxer* const nothing_yet =
+      Demux(Bytes(alph_then_image.begin(), alph_then_image.begin() + after_alph), true, &state);
+  ASSERT_NE(nothing_yet, nullptr);
+  EXPECT_EQ(state, WEBP_DEMUX_PARSED_HEADER);
+  EXPECT_EQ(WebPDemuxGetI(nothing_yet, WEBP_FF_FRAME_COUNT), 1u);
+  ASSERT_TRUE(WebPDemuxGetFrame(nothing_yet, 1, &it));
+  EXPECT_EQ(it.frame_num, 1);
+  EXPECT_EQ(it.complete, 0);
+  EXPECT_EQ(it.has_alpha, 0);
+  EXPECT_EQ(it.fragment.size, 0u);
+  WebPDemuxDelete(nothing_yet);
 
   // Every prefix and every single-byte change parses or is refused cleanly.
   for (size_t n = 0; n <= file.size(); ++n) {
@@ -264,6 +281,11 @@ TEST(DemuxTest, TrailingBytesAndPartialInput) {
     }
     WebPDemuxDelete(d);
   }
+}
+
+// A RIFF form's sizes are 32-bit numbers, and so are the data record's.
+TEST(DemuxTest, DataRecordSizeIs32Bit) {
+  EXPECT_TRUE((std::is_same_v<decltype(WebPData::size), uint32_t>));
 }
 
 TEST(DemuxTest, ChunkLookup) {

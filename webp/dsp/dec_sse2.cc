@@ -123,13 +123,15 @@ inline __m128i SignedShiftBytes(__m128i x) {
   return _mm_or_si128(hi, lo);
 }
 
-inline __m128i NeedsFilterSSE2(__m128i p1, __m128i p0, __m128i q0, __m128i q1, int thresh) {
+// The simple-filter mask: 0xFF where 2 |p0 - q0| + |p1 - q1| / 2 <= thresh.
+inline void NeedsFilterSSE2(const __m128i* p1, const __m128i* p0, const __m128i* q0,
+                            const __m128i* q1, int thresh, __m128i* mask) {
   const __m128i t = _mm_srli_epi16(
-      _mm_and_si128(AbsDiff(p1, q1), _mm_set1_epi8(static_cast<char>(0xFE))), 1);
-  const __m128i pq = AbsDiff(p0, q0);
+      _mm_and_si128(AbsDiff(*p1, *q1), _mm_set1_epi8(static_cast<char>(0xFE))), 1);
+  const __m128i pq = AbsDiff(*p0, *q0);
   const __m128i m = _mm_adds_epu8(_mm_adds_epu8(pq, pq), t);
   const __m128i over = _mm_subs_epu8(m, _mm_set1_epi8(static_cast<char>(thresh)));
-  return _mm_cmpeq_epi8(over, _mm_setzero_si128());
+  *mask = _mm_cmpeq_epi8(over, _mm_setzero_si128());
 }
 
 inline __m128i NotHev(__m128i p1, __m128i p0, __m128i q0, __m128i q1, int hev_thresh) {
@@ -165,12 +167,14 @@ inline __m128i InteriorMask(__m128i p3, __m128i p2, __m128i p1, __m128i p0, __m1
   m = _mm_max_epu8(m, AbsDiff(q1, q0));
   const __m128i inner = _mm_cmpeq_epi8(
       _mm_subs_epu8(m, _mm_set1_epi8(static_cast<char>(ithresh))), _mm_setzero_si128());
-  return _mm_and_si128(inner, NeedsFilterSSE2(p1, p0, q0, q1, thresh));
+  __m128i mask;
+  NeedsFilterSSE2(&p1, &p0, &q0, &q1, thresh, &mask);
+  return _mm_and_si128(inner, mask);
 }
 
 // Inner-edge filter: updates p1..q1 in place (pixel domain in and out).
-inline void DoFilter4SSE2(__m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1, __m128i mask,
-                          int hev_thresh) {
+inline void DoFilter4SSE2(__m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1,
+                          const __m128i* mask, int hev_thresh) {
   const __m128i not_hev = NotHev(*p1, *p0, *q0, *q1, hev_thresh);
   const __m128i sp1 = Flip(*p1), sp0 = Flip(*p0), sq0 = Flip(*q0), sq1 = Flip(*q1);
   __m128i t = _mm_andnot_si128(not_hev, _mm_subs_epi8(sp1, sq1));
@@ -178,7 +182,7 @@ inline void DoFilter4SSE2(__m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1, __
   t = _mm_adds_epi8(t, d);
   t = _mm_adds_epi8(t, d);
   t = _mm_adds_epi8(t, d);
-  t = _mm_and_si128(t, mask);
+  t = _mm_and_si128(t, *mask);
   const __m128i a1 = SignedShiftBytes<3>(_mm_adds_epi8(t, _mm_set1_epi8(4)));
   const __m128i a2 = SignedShiftBytes<3>(_mm_adds_epi8(t, _mm_set1_epi8(3)));
   const __m128i a3 =
@@ -191,15 +195,15 @@ inline void DoFilter4SSE2(__m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1, __
 
 // Macroblock-edge filter: updates p2..q2 in place (pixel domain in and out).
 inline void DoFilter6SSE2(__m128i* p2, __m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1,
-                          __m128i* q2, __m128i mask, int hev_thresh) {
+                          __m128i* q2, const __m128i* mask, int hev_thresh) {
   const __m128i not_hev = NotHev(*p1, *p0, *q0, *q1, hev_thresh);
   __m128i sp2 = Flip(*p2), sp1 = Flip(*p1), sp0 = Flip(*p0);
   __m128i sq0 = Flip(*q0), sq1 = Flip(*q1), sq2 = Flip(*q2);
   const __m128i a = BaseDelta(sp1, sp0, sq0, sq1);
   // High-variance positions: the simple step only.
-  SimpleStep(&sp0, &sq0, _mm_and_si128(a, _mm_andnot_si128(not_hev, mask)));
+  SimpleStep(&sp0, &sq0, _mm_and_si128(a, _mm_andnot_si128(not_hev, *mask)));
   // The others: 27, 18 and 9 sixty-fourths... in 16-bit words, 9f exactly.
-  const __m128i f = _mm_and_si128(a, _mm_and_si128(mask, not_hev));
+  const __m128i f = _mm_and_si128(a, _mm_and_si128(*mask, not_hev));
   const __m128i zero = _mm_setzero_si128();
   const __m128i k9 = _mm_set1_epi16(0x0900);
   const __m128i k63 = _mm_set1_epi16(63);
@@ -224,7 +228,8 @@ inline void DoFilter6SSE2(__m128i* p2, __m128i* p1, __m128i* p0, __m128i* q0, __
 }
 
 inline void SimpleFilterSSE2(__m128i* p1, __m128i* p0, __m128i* q0, __m128i* q1, int thresh) {
-  const __m128i mask = NeedsFilterSSE2(*p1, *p0, *q0, *q1, thresh);
+  __m128i mask;
+  NeedsFilterSSE2(p1, p0, q0, q1, thresh, &mask);
   __m128i sp0 = Flip(*p0), sq0 = Flip(*q0);
   const __m128i a = BaseDelta(Flip(*p1), sp0, sq0, Flip(*q1));
   SimpleStep(&sp0, &sq0, _mm_and_si128(a, mask));
@@ -308,11 +313,11 @@ inline void FilterVerticalEdge(uint8_t* top, uint8_t* bottom, int stride, int th
   const __m128i mask =
       InteriorMask(p[0], p[1], p[2], p[3], q[0], q[1], q[2], q[3], thresh, ithresh);
   if (kMacroblockEdge) {
-    DoFilter6SSE2(&p[1], &p[2], &p[3], &q[0], &q[1], &q[2], mask, hev_thresh);
+    DoFilter6SSE2(&p[1], &p[2], &p[3], &q[0], &q[1], &q[2], &mask, hev_thresh);
     Store16x4(top - 4, bottom - 4, stride, p);
     Store16x4(top, bottom, stride, q);
   } else {
-    DoFilter4SSE2(&p[2], &p[3], &q[0], &q[1], mask, hev_thresh);
+    DoFilter4SSE2(&p[2], &p[3], &q[0], &q[1], &mask, hev_thresh);
     const __m128i mid[4] = {p[2], p[3], q[0], q[1]};
     Store16x4(top - 2, bottom - 2, stride, mid);
   }
@@ -355,7 +360,7 @@ void VFilter16SSE2(uint8_t* p, int stride, int thresh, int ithresh, int hev_thre
   __m128i q0 = Load16(p), q1 = Load16(p + stride), q2 = Load16(p + 2 * stride);
   const __m128i q3 = Load16(p + 3 * stride);
   const __m128i mask = InteriorMask(p3, p2, p1, p0, q0, q1, q2, q3, thresh, ithresh);
-  DoFilter6SSE2(&p2, &p1, &p0, &q0, &q1, &q2, mask, hev_thresh);
+  DoFilter6SSE2(&p2, &p1, &p0, &q0, &q1, &q2, &mask, hev_thresh);
   Store16(p - 3 * stride, p2);
   Store16(p - 2 * stride, p1);
   Store16(p - stride, p0);
@@ -376,7 +381,7 @@ void VFilter16iSSE2(uint8_t* p, int stride, int thresh, int ithresh, int hev_thr
     __m128i q0 = Load16(p), q1 = Load16(p + stride);
     const __m128i q2 = Load16(p + 2 * stride), q3 = Load16(p + 3 * stride);
     const __m128i mask = InteriorMask(p3, p2, p1, p0, q0, q1, q2, q3, thresh, ithresh);
-    DoFilter4SSE2(&p1, &p0, &q0, &q1, mask, hev_thresh);
+    DoFilter4SSE2(&p1, &p0, &q0, &q1, &mask, hev_thresh);
     Store16(p - 2 * stride, p1);
     Store16(p - stride, p0);
     Store16(p, q0);
@@ -402,7 +407,7 @@ void VFilter8SSE2(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
   __m128i q2 = LoadUV(u + 2 * stride, v + 2 * stride);
   const __m128i q3 = LoadUV(u + 3 * stride, v + 3 * stride);
   const __m128i mask = InteriorMask(p3, p2, p1, p0, q0, q1, q2, q3, thresh, ithresh);
-  DoFilter6SSE2(&p2, &p1, &p0, &q0, &q1, &q2, mask, hev_thresh);
+  DoFilter6SSE2(&p2, &p1, &p0, &q0, &q1, &q2, &mask, hev_thresh);
   StoreUV(u - 3 * stride, v - 3 * stride, p2);
   StoreUV(u - 2 * stride, v - 2 * stride, p1);
   StoreUV(u - stride, v - stride, p0);
@@ -429,7 +434,7 @@ void VFilter8iSSE2(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
   const __m128i q2 = LoadUV(u + 2 * stride, v + 2 * stride);
   const __m128i q3 = LoadUV(u + 3 * stride, v + 3 * stride);
   const __m128i mask = InteriorMask(p3, p2, p1, p0, q0, q1, q2, q3, thresh, ithresh);
-  DoFilter4SSE2(&p1, &p0, &q0, &q1, mask, hev_thresh);
+  DoFilter4SSE2(&p1, &p0, &q0, &q1, &mask, hev_thresh);
   StoreUV(u - 2 * stride, v - 2 * stride, p1);
   StoreUV(u - stride, v - stride, p0);
   StoreUV(u, v, q0);
