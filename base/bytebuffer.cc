@@ -124,6 +124,7 @@ bool ByteBuffer::ReadText(std::string* val, size_t len) {
 bool ByteBuffer::ReadRaw(char* val, size_t len) {
   if (len > UnreadLength()) return false;
   if (len == 0) return true;
+  // Copying len bytes through a null pointer would crash.
   if (val == nullptr) return false;
   memcpy(val, data_ + read_pos_, len);
   read_pos_ += len;

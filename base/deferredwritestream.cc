@@ -6,17 +6,11 @@ namespace base {
 
 DeferredWriteStream::DeferredWriteStream(StreamInterface* stream,
                                          Thread* write_thread)
-    : stream_(stream),
-      write_thread_(write_thread),
-      state_(SS_OPEN),
-      flush_posted_(false) {
-  stream_->event_signal_.connect(this, &DeferredWriteStream::OnWrappedEvent);
-}
+    : stream_(stream), write_thread_(write_thread), state_(SS_OPEN) {}
 
 DeferredWriteStream::~DeferredWriteStream() {
   write_thread_->Clear(this, 0);
   FlushBufferToStream();
-  DropPending();
   CritScope lock(&stream_lock_);
   delete stream_;
   stream_ = nullptr;
@@ -25,10 +19,6 @@ DeferredWriteStream::~DeferredWriteStream() {
 void DeferredWriteStream::OnMessage(Message* msg) {
   delete msg->data;
   msg->data = nullptr;
-  {
-    CritScope lock(&buffer_lock_);
-    flush_posted_ = false;
-  }
   FlushBufferToStream();
 }
 
@@ -45,39 +35,28 @@ bool DeferredWriteStream::GetPosition(size_t* position) const {
   return stream_->GetPosition(position);
 }
 
-void DeferredWriteStream::PostFlushLocked() {
-  if (flush_posted_) return;
-  flush_posted_ = true;
-  write_thread_->Post(this, 0);
-}
-
 StreamResult DeferredWriteStream::Write(const void* data, size_t data_len,
                                         size_t* written, int* /*error*/) {
+  bool was_empty;
   {
+    // The state is looked at under the buffer lock, which Close takes to
+    // close: a write that slipped in after Close's last flush would answer
+    // SR_SUCCESS for bytes that never reach the stream.
     CritScope lock(&buffer_lock_);
     if (state_ == SS_CLOSED) return SR_ERROR;
+    was_empty = pending_.empty();
     const char* bytes = static_cast<const char*>(data);
     pending_.insert(pending_.end(), bytes, bytes + data_len);
-    if (!pending_.empty()) PostFlushLocked();
   }
+  if (was_empty) write_thread_->Post(this, 0);
   if (written != nullptr) *written = data_len;
   return SR_SUCCESS;
 }
 
-// An SE_WRITE may come while a flush has taken the bytes out and not yet put
-// back what the stream refused, so the retry is posted even when nothing
-// looks pending; it finds the bytes once that flush is done.
-void DeferredWriteStream::OnWrappedEvent(StreamInterface* /*stream*/,
-                                         int events, int /*error*/) {
-  if ((events & SE_WRITE) == 0) return;
-  CritScope lock(&buffer_lock_);
-  if (state_ == SS_CLOSED) return;
-  PostFlushLocked();
-}
-
 void DeferredWriteStream::FlushBufferToStream() {
-  // Holding stream_lock_ across the whole flush keeps the order: no other
-  // flush can write newer bytes before the refused ones are put back.
+  // The stream lock is taken before the bytes are: two flushes on different
+  // threads could otherwise each take a batch and the later batch reach the
+  // stream first, mixing up the order of the writes.
   CritScope stream_lock(&stream_lock_);
   std::vector<char> taken;
   {
@@ -85,45 +64,26 @@ void DeferredWriteStream::FlushBufferToStream() {
     taken.swap(pending_);
   }
   if (taken.empty()) return;
-  size_t written = 0;
-  (void)stream_->WriteFully(taken.data(), taken.size(), &written, nullptr);
-  if (written < taken.size()) {
-    CritScope lock(&buffer_lock_);
-    pending_.insert(pending_.begin(), taken.begin() + written, taken.end());
-  }
-}
-
-void DeferredWriteStream::DropPending() {
-  CritScope lock(&buffer_lock_);
-  pending_.clear();
-  pending_.shrink_to_fit();
-  flush_posted_ = false;
+  (void)stream_->WriteFully(taken.data(), taken.size(), nullptr, nullptr);
 }
 
 bool DeferredWriteStream::Flush() {
   if (state_ == SS_CLOSED) return false;
-  // The stream lock spans the flush and the look at what is pending: a flush
-  // on the write thread that has taken the bytes out and not yet put back
-  // what the stream refused must not make them look delivered.
-  CritScope stream_lock(&stream_lock_);
   FlushBufferToStream();
-  {
-    CritScope lock(&buffer_lock_);
-    if (!pending_.empty()) return false;
-  }
+  CritScope stream_lock(&stream_lock_);
   return stream_->Flush();
 }
 
 void DeferredWriteStream::Close() {
   {
-    // Under the buffer lock so that no write slips in after the last flush.
+    // Closed before the last flush, under the buffer lock, so that no write
+    // slips in after it (see Write).
     CritScope lock(&buffer_lock_);
     if (state_ == SS_CLOSED) return;
     state_ = SS_CLOSED;
   }
   write_thread_->Clear(this, 0);
   FlushBufferToStream();
-  DropPending();
   CritScope lock(&stream_lock_);
   stream_->Close();
 }

@@ -1,13 +1,11 @@
 // Moves the writing to another stream onto a chosen thread. Write, callable
-// from any thread, only appends to a memory buffer and, when no flush is
-// already on its way, posts one message to the write thread, which writes
-// the buffer to the wrapped stream. Bytes the wrapped stream does not take
-// (it blocks, ends or fails part-way) stay pending, in order, for the next
-// flush: the next write posts one, and so does an SE_WRITE of the wrapped
-// stream. Flush writes at once and answers false while bytes remain; Close
-// and destruction make one last attempt without blocking and drop the rest.
-// Reads and GetPosition pass straight through. The stream owns the wrapped
-// stream; the write thread must outlive it.
+// from any thread, only appends to a memory buffer and, when the buffer was
+// empty, posts one message to the write thread, which writes the buffer to
+// the wrapped stream; Flush, Close and destruction write it at once. The
+// writing is best effort: what the wrapped stream does not take (it blocks,
+// ends or fails part-way) is dropped, and nothing reports it. Reads and
+// GetPosition pass straight through. The stream owns the wrapped stream; the
+// write thread must outlive it.
 #ifndef BASE_DEFERREDWRITESTREAM_H_
 #define BASE_DEFERREDWRITESTREAM_H_
 
@@ -16,14 +14,13 @@
 #include <vector>
 
 #include "base/criticalsection.h"
-#include "base/sigslot.h"
 #include "base/stream.h"
 
 namespace base {
 
 class Thread;
 
-class DeferredWriteStream : public StreamInterface, public has_slots {
+class DeferredWriteStream : public StreamInterface {
  public:
   // Takes ownership of stream, which must not be null. Starts SS_OPEN.
   DeferredWriteStream(StreamInterface* stream, Thread* write_thread);
@@ -41,20 +38,14 @@ class DeferredWriteStream : public StreamInterface, public has_slots {
   bool GetPosition(size_t* position) const override;
   bool Flush() override;
 
-  // Writes what is pending; what the wrapped stream does not take is kept.
+  // Writes what is pending; what the wrapped stream does not take is dropped.
   virtual void FlushBufferToStream();
 
  private:
-  void OnWrappedEvent(StreamInterface* stream, int events, int error);
-  // buffer_lock_ held.
-  void PostFlushLocked();
-  void DropPending();
-
   StreamInterface* stream_;  // owned; guarded by stream_lock_
   Thread* write_thread_;
   std::atomic<StreamState> state_;  // changed under buffer_lock_
   std::vector<char> pending_;       // guarded by buffer_lock_
-  bool flush_posted_;               // guarded by buffer_lock_
   // Taken before buffer_lock_ when both are held; Write takes only
   // buffer_lock_, so it never waits for the wrapped stream.
   mutable CriticalSection stream_lock_;

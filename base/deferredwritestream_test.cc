@@ -92,37 +92,50 @@ TEST_F(DeferredWriteTest, CloseWritesPendingBytesAndEndsWriting) {
   EXPECT_EQ(1, target->close_calls_);
 }
 
-TEST_F(DeferredWriteTest, RefusedBytesStayPendingInOrder) {
+// Deferred writing is best effort: what the wrapped stream refuses is
+// dropped without a report, and the next write starts afresh.
+TEST_F(DeferredWriteTest, RefusedBytesAreDropped) {
   FakeStream* target = new FakeStream(&destroyed_);
   target->SetWriteLimit(4);
   DeferredWriteStream stream(target, &write_thread_);
   ASSERT_EQ(SR_SUCCESS, stream.Write("0123456789", 10, nullptr, nullptr));
   EXPECT_EQ(1, Pump());
   EXPECT_EQ("0123", target->Written());
-  EXPECT_FALSE(stream.Flush());  // still six bytes behind
+  EXPECT_TRUE(stream.Flush());  // nothing pending: the stream's own answer
+  EXPECT_EQ(2, target->WriteCalls());  // the refusal ended the one flush
 
-  // The next write posts a flush even though bytes were pending.
+  // The buffer was emptied, so the next write posts again and goes first.
+  target->SetWriteLimit(100);
   ASSERT_EQ(SR_SUCCESS, stream.Write("ab", 2, nullptr, nullptr));
   EXPECT_EQ(1u, write_thread_.size());
-  target->SetWriteLimit(8);
   EXPECT_EQ(1, Pump());
-  EXPECT_EQ("01234567", target->Written());
+  EXPECT_EQ("0123ab", target->Written());
 
-  // Space announced by the stream brings the retry onto the write thread.
-  target->SetWriteLimit(100);
-  target->event_signal_(target, SE_WRITE, 0);
-  EXPECT_EQ(1u, write_thread_.size());
-  EXPECT_EQ(1, Pump());
-  EXPECT_EQ("0123456789ab", target->Written());
-  EXPECT_TRUE(stream.Flush());
-
-  // A failing stream keeps the bytes too; closing drops them, unblocked.
+  // A failing stream loses the bytes too, and so does nothing else.
   target->write_result_ = SR_ERROR;
   ASSERT_EQ(SR_SUCCESS, stream.Write("cd", 2, nullptr, nullptr));
-  EXPECT_FALSE(stream.Flush());
+  EXPECT_TRUE(stream.Flush());
+  target->write_result_ = SR_SUCCESS;
+  EXPECT_EQ(1, Pump());  // the posted message finds nothing
   stream.Close();
-  EXPECT_EQ("0123456789ab", target->Written());
+  EXPECT_EQ("0123ab", target->Written());
   EXPECT_EQ(1, target->close_calls_);
+}
+
+// Every write into an empty buffer posts, even after a flush of the caller's
+// emptied it with a message still queued; a write into a buffer that is not
+// empty does not.
+TEST_F(DeferredWriteTest, PostsWhenTheBufferWasEmpty) {
+  FakeStream* target = new FakeStream(&destroyed_);
+  DeferredWriteStream stream(target, &write_thread_);
+  ASSERT_EQ(SR_SUCCESS, stream.Write("a", 1, nullptr, nullptr));
+  EXPECT_TRUE(stream.Flush());
+  ASSERT_EQ(SR_SUCCESS, stream.Write("b", 1, nullptr, nullptr));
+  ASSERT_EQ(SR_SUCCESS, stream.Write("c", 1, nullptr, nullptr));
+  EXPECT_EQ(2u, write_thread_.size());
+  EXPECT_EQ(2, Pump());
+  EXPECT_EQ("abc", target->Written());
+  EXPECT_EQ(2, target->WriteCalls());
 }
 
 TEST_F(DeferredWriteTest, DestructionWritesPendingBytesAndDeletesStream) {
@@ -141,7 +154,7 @@ TEST_F(DeferredWriteTest, DestructionWritesPendingBytesAndDeletesStream) {
   }
   EXPECT_EQ(2, destroyed_);
   EXPECT_EQ("last", received);
-  EXPECT_EQ("x", received_stuck);  // one last try, the rest dropped
+  EXPECT_EQ("x", received_stuck);  // written once, the rest dropped
   EXPECT_EQ(0u, write_thread_.size());
 }
 

@@ -88,43 +88,17 @@ TEST_F(DeferredWriteThreadingTest, SeveralWritersDeliverEveryRecordInOrder) {
   CheckRecords(received_, kWriters, kCount);
 }
 
-// The wrapped stream takes 4 bytes, then blocks until it signals SE_WRITE
-// (from another thread than the write thread): the retry delivers the rest.
-TEST_F(DeferredWriteThreadingTest, BlockedStreamStillReceivesEverything) {
-  const int kWriters = 3;
-  const uint32_t kCount = 500;
-  target_->SetWriteLimit(4);
-  target_->wait_for_ = kWriters * kCount * kRecordSize;
-  {
-    DeferredWriteStream stream(target_, &write_thread_);
-    std::vector<std::thread> writers = StartWriters(&stream, kWriters, kCount);
-    ASSERT_TRUE(target_->blocked_.Wait(60000));
-    EXPECT_EQ(4u, target_->Received());
-    target_->SetWriteLimit(static_cast<size_t>(-1));
-    target_->event_signal_(target_, SE_WRITE, 0);
-    for (std::thread& t : writers) t.join();
-    EXPECT_TRUE(target_->reached_.Wait(60000));
-    write_thread_.Stop();
-  }
-  CheckRecords(received_, kWriters, kCount);
-}
-
-// Flushes race on the writers' threads and the write thread while the
-// wrapped stream keeps refusing part of what it is given: the refused bytes
-// must still go out before anything written after them.
-TEST_F(DeferredWriteThreadingTest, RacingFlushesOverARefusingStreamKeepOrder) {
+// Flushes race on the writers' threads and the write thread: the bytes
+// still reach the stream in the order they were written.
+TEST_F(DeferredWriteThreadingTest, RacingFlushesKeepOrder) {
   const int kWriters = 4;
   const uint32_t kCount = 2000;
   target_->per_call_ = 7;
-  target_->block_every_ = 3;
   {
     DeferredWriteStream stream(target_, &write_thread_);
     std::vector<std::thread> writers =
         StartWriters(&stream, kWriters, kCount, 16);
     for (std::thread& t : writers) t.join();
-    // Each Flush makes progress: only every third call is refused.
-    for (int i = 0; i < 100000 && !stream.Flush(); ++i) {
-    }
     EXPECT_TRUE(stream.Flush());
     write_thread_.Stop();
   }

@@ -131,9 +131,7 @@ RingFileStream::RingFileStream(size_t max_size)
       wrap_position_(max_size / 2),
       last_write_end_(0),
       read_phase_(PHASE_NEWEST),
-      phase_remaining_(0),
-      has_write_record_(false),
-      write_end_(0) {}
+      phase_remaining_(0) {}
 
 StreamResult RingFileStream::Write(const void* data, size_t data_len,
                                    size_t* written, int* error) {
@@ -149,8 +147,6 @@ StreamResult RingFileStream::Write(const void* data, size_t data_len,
   if (result != SR_SUCCESS) return result;
   if (written != nullptr) *written = n;
   position_ += n;
-  has_write_record_ = true;
-  write_end_ = position_;
   return SR_SUCCESS;
 }
 
@@ -160,19 +156,18 @@ bool RingFileStream::Open(const std::string& filename, const char* mode,
   if (strchr(mode, 'r') == nullptr) return true;
 
   size_t size = 0;
-  bool size_known = GetSize(&size);
-  // The wrapped order holds only for this object's own record of a file
-  // that wrapped: the end of its last write lies in the circular part and
-  // inside the file. The three phases then cover the file exactly once.
-  if (size_known && has_write_record_ && write_end_ < size &&
-      write_end_ >= wrap_position_) {
+  if (!GetSize(&size)) {
+    // The size is not known: file order, to the end of the file.
+    read_phase_ = PHASE_NEWEST;
+    phase_remaining_ = SIZE_MAX;
+  } else if (position_ == size) {
+    // Never wrapped, or the last write ended at the end of the file.
+    read_phase_ = PHASE_NEWEST;
+    phase_remaining_ = size;
+  } else {
     read_phase_ = PHASE_HEAD;
     phase_remaining_ = wrap_position_;
-    last_write_end_ = write_end_;
-  } else {
-    // File order, to the end of the file when its size is unknown.
-    read_phase_ = PHASE_NEWEST;
-    phase_remaining_ = size_known ? size : SIZE_MAX;
+    last_write_end_ = position_;
   }
   position_ = 0;
   (void)SetPosition(0);
@@ -188,18 +183,17 @@ StreamResult RingFileStream::Read(void* buffer, size_t buffer_len,
         position_ = last_write_end_;
         (void)SetPosition(position_);
         size_t size = 0;
-        bool size_known = GetSize(&size);
-        phase_remaining_ =
-            size_known && size > position_ ? size - position_ : 0;
+        (void)GetSize(&size);
+        phase_remaining_ = size - position_;
         break;
       }
       case PHASE_OLDEST:
         read_phase_ = PHASE_NEWEST;
         position_ = wrap_position_;
         (void)SetPosition(position_);
-        phase_remaining_ = last_write_end_ > position_
-                               ? last_write_end_ - position_
-                               : 0;
+        // Below the wrap position the unsigned difference is huge: the
+        // phase then runs to the end of the file.
+        phase_remaining_ = last_write_end_ - position_;
         break;
       case PHASE_NEWEST:
         return SR_EOS;

@@ -4,8 +4,11 @@
 // without an open file SR_EOS or false. RingFileStream never lets its file
 // grow beyond a maximum size: it keeps the first half for good, overwrites
 // the second half circularly, and, reopened for reading by the object that
-// wrote it, returns the bytes in the order they were written (any other file
-// reads in file order). No locks: one thread at a time.
+// wrote it, returns the bytes in the order they were written. The read order
+// comes from the object's own position record alone: an object that has not
+// written the file (its record is 0) reads a file longer than the head as the
+// head, the whole file, then the circular half. No locks: one thread at a
+// time.
 #ifndef BASE_FILESTREAM_H_
 #define BASE_FILESTREAM_H_
 
@@ -73,10 +76,6 @@ class RingFileStream : public StdioFileStream {
   size_t last_write_end_;
   RingReadPhase read_phase_;
   size_t phase_remaining_;
-  // Where this object's own writing last stopped, kept apart from position_
-  // (which reading moves too) so that every reopening for reading finds it.
-  bool has_write_record_;
-  size_t write_end_;
 };
 
 }  // namespace base

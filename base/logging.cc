@@ -137,7 +137,7 @@ LogMessage::~LogMessage() {
 }
 
 int32_t LogMessage::GetLogFloor() {
-  return logging_internal::log_floor.load(std::memory_order_relaxed);
+  return logging_internal::log_floor_.load(std::memory_order_relaxed);
 }
 
 void LogMessage::SetDebugSeverity(int32_t severity) {
@@ -184,7 +184,7 @@ void LogMessage::UpdateLogFloor() {
   for (const auto& registration : LogStreams()) {
     if (registration.second < floor) floor = registration.second;
   }
-  logging_internal::log_floor.store(floor, std::memory_order_relaxed);
+  logging_internal::log_floor_.store(floor, std::memory_order_relaxed);
 }
 
 void LogMessage::AddLogToStream(StreamInterface* stream,

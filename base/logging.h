@@ -48,7 +48,7 @@ std::string SourceFileName(const std::string& path);
 namespace logging_internal {
 // The smallest threshold of any output (debug output and every log stream),
 // read by every log site without the lock; changed only by LogMessage.
-inline std::atomic<int32_t> log_floor{LS_NONE};
+inline std::atomic<int32_t> log_floor_{LS_NONE};
 }  // namespace logging_internal
 
 class LogMessage {
@@ -64,7 +64,7 @@ class LogMessage {
   // The log-site test: is a line of this severity written anywhere at all?
   static bool Loggable(int32_t severity) {
     return severity >=
-           logging_internal::log_floor.load(std::memory_order_relaxed);
+           logging_internal::log_floor_.load(std::memory_order_relaxed);
   }
   static int32_t GetLogFloor();
 

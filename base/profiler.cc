@@ -65,6 +65,11 @@ std::ostream& ProfilerEvent::Print(std::ostream& stream) const {
   return stream;
 }
 
+std::ostream& ProfilerEvent::Print(std::ostream& stream,
+                                   const ProfilerEvent& event) {
+  return event.Print(stream);
+}
+
 std::ostream& operator<<(std::ostream& stream, const ProfilerEvent& event) {
   return event.Print(stream);
 }
@@ -96,8 +101,9 @@ Profiler* Profiler::Instance() {
 }
 
 void Profiler::StartEvent(const std::string& name) {
-  // The event is started while a hold is kept, so that a Clear on another
-  // thread cannot remove it between the look-up and the start.
+  // The event is started while a hold is kept: started after the hold ends,
+  // a Clear on another thread could remove the idle event between the
+  // look-up and the start, which would then write to a freed event.
   events_lock_.LockShared();
   auto it = events_.find(name);
   if (it != events_.end()) {

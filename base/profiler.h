@@ -34,6 +34,7 @@ class ProfilerEvent {
   // "count=N total=T mean=T min=T max=T sd=S" in the stream's number format,
   // T in "s" from one second up and in "ms" below.
   std::ostream& Print(std::ostream& stream) const;
+  static std::ostream& Print(std::ostream& stream, const ProfilerEvent& event);
 
   bool is_started() const { return start_count_ > 0; }
   int32_t start_count() const { return start_count_; }

@@ -58,6 +58,9 @@ TEST(ProfilerEventTest, PrintsSecondsFromOneSecondUp) {
   std::ostringstream out;
   event.Print(out);
   EXPECT_EQ(0u, out.str().find("count=1 total=1.5s mean=1.5s"));
+  std::ostringstream given;
+  EXPECT_EQ(&given, &ProfilerEvent::Print(given, event));
+  EXPECT_EQ(out.str(), given.str());
   ProfilerEvent short_event;
   short_event.Start(0);
   short_event.Stop(250 * kMs);

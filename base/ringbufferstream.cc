@@ -131,6 +131,7 @@ bool RingBufferStream::GetBufferedBytes(size_t* size) const {
 
 bool RingBufferStream::SetCapacity(size_t size) {
   CritScope lock(&lock_);
+  // A capacity of 0 would make every position step divide by zero.
   if (size == 0 || buffered_ > size) return false;
   if (size == capacity_) return true;
   std::unique_ptr<char[]> storage(new char[size]);

@@ -214,6 +214,8 @@ StreamResult SegmentAdapter::Read(void* buffer, size_t buffer_len,
 bool SegmentAdapter::SetPosition(size_t position) {
   if (start_ == kUnknownSize) return false;
   if (length_ != kUnknownSize && position > length_) return false;
+  // start_ + position past the largest size would wrap to a small position
+  // and move the stream somewhere else than asked.
   if (position > kUnknownSize - 1 - start_) return false;
   if (!StreamAdapter::SetPosition(start_ + position)) return false;
   position_ = position;
@@ -224,7 +226,8 @@ bool SegmentAdapter::GetPosition(size_t* position) const {
   if (start_ == kUnknownSize) return false;
   size_t at = 0;
   if (!StreamAdapter::GetPosition(&at)) return false;
-  // Moved behind the segment's start by someone else: not inside it.
+  // Moved behind the segment's start by someone else: not inside it, and
+  // the unsigned difference would be a huge, wrong position.
   if (at < start_) return false;
   if (position != nullptr) *position = at - start_;
   return true;
