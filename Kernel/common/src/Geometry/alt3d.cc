@@ -14,7 +14,8 @@
 namespace {
 
 const float kZero = 1e-20f;
-const double kNoDirection = 1e-3;
+// A column of U shorter than this carries no direction (see below).
+const float kNoDirection = 0.5f;
 
 float spreadRatio(float ssA, float sdA) {
   return fabsf(ssA) < kZero ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
@@ -41,15 +42,18 @@ double det3(const ets_FloatMat& mA) {
   return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
 }
 
-// The orthogonal factor of H = U diag(d) V^T. Planar point sets (every fit
-// of three points) leave one singular value at zero, and U has no direction
-// for it: a zero column, or a column of float noise. U V^T would then send
-// the plane's normal to about 0 (or anywhere), so that column is completed
-// by the cross product of the other two, signed so that the rotation has
-// determinant +1. A singular value counts as zero below 1e-3 of the largest:
-// its square is then within a few float steps of the largest eigenvalue of
-// H^T H, which the decomposition works from, and carries no direction. At
-// full rank, and when more than one direction is missing (collinear or
+// The orthogonal factor of H = U diag(d) V^T. Its determinant is not
+// examined: when the best orthogonal fit is a reflection (a mirrored set,
+// however thin), U V^T is that reflection. Only where the decomposition gives
+// no direction is a column completed: planar point sets (every fit of three
+// points) leave one singular value at zero, and its column of U = H v / d is
+// then zero, or rounding noise far shorter than a unit vector (H v at float
+// noise over a d that is the root of an eigenvalue at float noise). U V^T
+// would send the plane's normal to about 0 (or anywhere), so that column is
+// completed by the cross product of the other two, signed so that the
+// rotation has determinant +1. A column that the decomposition resolved has
+// unit length, also for a thin set whose smallest singular value is far
+// below the others. When more than one direction is missing (collinear or
 // coinciding points), U V^T stands as it is.
 // U V^T summed element by element as the matrix product sums a 3 x 3
 // (each element a dot product over three terms from 0, in ebs_dot's order),
@@ -80,10 +84,10 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
     for (int32 c = 0; c < 3; ++c) h[r][c] = hA[r][c];
   }
   est_svd(h, u, d, v);
-  const double largest = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
   int32 zeroCount = 0, zero = -1;
   for (int32 c = 0; c < 3; ++c) {
-    if (!(static_cast<double>(d[c]) > kNoDirection * largest)) {
+    ets_Float3DVec column(u[0][c], u[1][c], u[2][c]);
+    if (!(column.norm() >= kNoDirection)) {
       ++zeroCount;
       zero = c;
     }
