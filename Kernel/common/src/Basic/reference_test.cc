@@ -189,10 +189,13 @@ TEST_F(FileReferences, QuotedNamesResolveAgainstFolderOrSearchPath) {
   EXPECT_FALSE(ebs_ObjectFRPtr("absent.txt").exists());
 }
 
-TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFilesGiveNoObject) {
+TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
   writeFile("empty.txt", "");
   writeFile("to_empty.txt", "\"./empty.txt\"");
-  EXPECT_TRUE(readFile("to_empty.txt").isNull());
+  // A quoted name reads its file as load does: an empty one holds no form.
+  const std::string noClass = "Could not detect class ID.\nUnknown data format.\n...reading:\n";
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("empty.txt"); }).find(noClass));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("to_empty.txt"); }).find(noClass));
   ebs_ObjectPtr p;
   p.create(ebs_basicClassId(ebs_CID_IntObj));
   p.load((dir + "empty.txt").c_str());
