@@ -220,6 +220,25 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
 }
 
+TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
+  // Loading resolves "./" against the directory; the class is peeked from the
+  // name found along ORN_PATH.
+  writeFile("there.dat", "ebs_FloatObj 1");
+  writeFile("sub/there.dat", "ebs_IntObj 2");
+  ebs_ObjectFRPtr dotted("./there.dat");
+  dotted.directory(dir.substr(0, dir.size() - 1).c_str());
+  EXPECT_STREQ("ebs_IntObj", dotted.classId().name);
+  ASSERT_NE(nullptr, dotted.object());
+  EXPECT_STREQ("ebs_FloatObj", dotted.object()->classId().name);
+}
+
+TEST_F(FileReferences, UnknownTextFormatQuotesTheLineAsItStands) {
+  writeFile("odd.dat", "odd\x01 line\r\nnext");
+  EXPECT_EQ("ert_Error esm_InStream& ebs_ObjectFRPtr::load( esm_InStream& inA ) const: Could not detect format of ascii "
+            "file '" + dir + "odd.dat'\nCurrent line read:\nodd\x01 line\r",
+            errorOf([&] { ebs_ObjectFRPtr((dir + "odd.dat").c_str()).load(); }));
+}
+
 TEST_F(FileReferences, ClassWithoutLoadingAndEquality) {
   // Table extensions answer without opening (these files do not exist).
   EXPECT_STREQ("eim_ByteImage", ebs_ObjectFRPtr("x.PGM").classId().name);
