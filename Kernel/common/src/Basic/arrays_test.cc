@@ -451,6 +451,14 @@ TEST_F(Arrays, FloatStatistics) {
   EXPECT_EQ(0.0f, zeros.normalizeL1());
 }
 
+ebs_ComplexArr complexOf(std::initializer_list<ebs_Complex> valuesA) {
+  ebs_ComplexArr arr;
+  arr.size(static_cast<int32>(valuesA.size()));
+  int32 i = 0;
+  for (const ebs_Complex& z : valuesA) arr[i++] = z;
+  return arr;
+}
+
 TEST_F(Arrays, ToleranceEquality) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -459,13 +467,18 @@ TEST_F(Arrays, ToleranceEquality) {
     bool equal;
   };
   const Row rows[] = {{1000.0f, 1000.05f, true}, {1.0f, 1.001f, false}, {0.0f, 0.0f, true},  {1e-30f, 0.0f, false},
-                      {inf, inf, true},          {inf, -inf, false},    {inf, 1e30f, false}, {nan, nan, true},
-                      {nan, 1.0f, false},        {1.0f, nan, false}};
+                      {inf, inf, true},          {inf, -inf, true},     {inf, 1e30f, true},  {0.0f, -inf, true},
+                      {nan, nan, true},          {nan, 1.0f, true},     {1.0f, nan, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.a << " vs " << row.b);
     EXPECT_EQ(row.equal, arrOf<ebs_FloatArr>({row.a}) == arrOf<ebs_FloatArr>({row.b}));
     EXPECT_EQ(row.equal, arrOf<ebs_DoubleArr>({double(row.a)}) == arrOf<ebs_DoubleArr>({double(row.b)}));
+    EXPECT_EQ(row.equal, complexOf({ebs_Complex(row.a, 1)}) == complexOf({ebs_Complex(row.b, 1)}));
+    EXPECT_EQ(row.equal, complexOf({ebs_Complex(1, row.a)}) == complexOf({ebs_Complex(1, row.b)}));
   }
+  // An infinity or a NaN in one pair leaves the other pairs compared.
+  EXPECT_FALSE(arrOf<ebs_FloatArr>({inf, 1.0f}) == arrOf<ebs_FloatArr>({1.0f, 2.0f}));
+  EXPECT_TRUE(arrOf<ebs_FloatArr>({nan, 2.0f}) == arrOf<ebs_FloatArr>({-5.0f, 2.0f}));
   EXPECT_TRUE(arrOf<ebs_DoubleArr>({1.0}) == arrOf<ebs_DoubleArr>({1.0001}));
   EXPECT_FALSE(arrOf<ebs_FloatArr>({1.0f}) == arrOf<ebs_FloatArr>({1.0f, 1.0f}));
   EXPECT_TRUE(ebs_FloatArr() == ebs_FloatArr());
@@ -621,14 +634,6 @@ TEST_F(Arrays, ShufflesAreReproducibleFromTheSeed) {
 }
 
 // --- complex and nested arrays ------------------------------------------------
-
-ebs_ComplexArr complexOf(std::initializer_list<ebs_Complex> valuesA) {
-  ebs_ComplexArr arr;
-  arr.size(static_cast<int32>(valuesA.size()));
-  int32 i = 0;
-  for (const ebs_Complex& z : valuesA) arr[i++] = z;
-  return arr;
-}
 
 std::vector<std::pair<float, float>> parts(const ebs_ComplexArr& arrA) {
   std::vector<std::pair<float, float>> result;

@@ -53,12 +53,16 @@ ebs_FileChain::~ebs_FileChain() {
   g_chain[g_depth] = "";
 }
 
-ert_String ebs_excerpt(esm_InStream& inA, int32 maxA, bool lineA) {
+ert_String ebs_excerpt(esm_InStream& inA, int32 maxA, bool lineA, bool rawA) {
   ert_String text;
+  bool ended = false;
   for (int32 i = 0; i < maxA && !inA.eof(); ++i) {
     if (lineA && inA._peek() == '\n') break;
     uint8 c = inA.get();
-    if (c >= 0x20 && c < 0x7f) {
+    if (rawA) {
+      ended = ended || c == 0;
+      if (!ended) text += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7f) {
       text += static_cast<char>(c);
     } else if (c == '\n' && !lineA) {
       text += '\n';

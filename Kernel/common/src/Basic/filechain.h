@@ -26,7 +26,8 @@ class ebs_FileChain {
 };
 
 // Up to maxA bytes (stopping before a line feed when lineA), consumed, with
-// bytes outside the printable ASCII range written as \xHH.
-ert_String ebs_excerpt(esm_InStream& inA, int32 maxA, bool lineA);
+// bytes outside the printable ASCII range written as \xHH; with rawA set
+// the bytes stay as they are (a zero byte ends the text, as in a C string).
+ert_String ebs_excerpt(esm_InStream& inA, int32 maxA, bool lineA, bool rawA = false);
 
 #endif  // KERNEL_COMMON_SRC_BASIC_FILECHAIN_H_

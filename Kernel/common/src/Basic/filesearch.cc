@@ -9,6 +9,10 @@
 
 namespace {
 
+// The search asks the real file system through esm_access: our platform has
+// one, so a name is found in the first directory of the path that holds it
+// (a sandbox without access() would find none and hand every name back as
+// given). Stored models name their parts along ORN_PATH and rely on it.
 bool defaultAccess(const char* fileA, int32 modeA) { return esm_access(fileA, modeA); }
 
 ebs_AccessFPtr g_access = defaultAccess;

@@ -86,7 +86,9 @@ esm_InStream& ebs_ObjectFRPtr::load(esm_InStream& inA) const {
   ebs_ClassId cid = ebs_ClassId::peek(inA);
   if (cid.number == 0) {
     if (inA.ioType() == esm_IO_ASCII) {
-      ert_String line = ebs_excerpt(inA, 254, true);
+      // The rest of the line as it stands (a carriage return before the
+      // line feed included).
+      ert_String line = ebs_excerpt(inA, 254, true, true);
       if (inA.fileName() != nullptr) {
         throw ert_Error(
             "esm_InStream& ebs_ObjectFRPtr::load( esm_InStream& inA ) const: Could not detect format of ascii file "
@@ -168,7 +170,9 @@ ebs_ClassId ebs_ObjectFRPtr::classId() const {
   if (fileNameE.length == 0) return ebs_basicClassId(ebs_CID_NoClass);
   ebs_ClassId cid = extensionClass(fileNameE, false);
   if (cid.number != 0 || (cid.name != nullptr && strcmp(cid.name, "ebs_NoClass") != 0)) return cid;
-  ebs_String path = resolvedPath();
+  // Looked up along the search path only: a "./" name is not resolved
+  // against the directory here, unlike when loading.
+  ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
   ebs_FileChain::check(path.cStr(), nullptr);
   esm_InStreamPtr in(path, esm_IO_DETECT);
   return ebs_ClassId::peek(*in);

@@ -106,12 +106,9 @@ ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
       path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
     }
     ebs_FileChain chain(path.cStr(), &inA);
+    // The file is read as load reads it: an empty one holds no reference
+    // form and gets the parse error below.
     esm_InStreamPtr file(path, esm_IO_DETECT);
-    // An empty file holds no object, as for every file reference.
-    if (static_cast<esm_InFStream*>(file.get())->length() == 0) {
-      ptrE.release();
-      return *this;
-    }
     return read(*file);
   }
   if (text && inA.match("NULL")) {

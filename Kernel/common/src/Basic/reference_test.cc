@@ -189,10 +189,13 @@ TEST_F(FileReferences, QuotedNamesResolveAgainstFolderOrSearchPath) {
   EXPECT_FALSE(ebs_ObjectFRPtr("absent.txt").exists());
 }
 
-TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFilesGiveNoObject) {
+TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
   writeFile("empty.txt", "");
   writeFile("to_empty.txt", "\"./empty.txt\"");
-  EXPECT_TRUE(readFile("to_empty.txt").isNull());
+  // A quoted name reads its file as load does: an empty one holds no form.
+  const std::string noClass = "Could not detect class ID.\nUnknown data format.\n...reading:\n";
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("empty.txt"); }).find(noClass));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFile("to_empty.txt"); }).find(noClass));
   ebs_ObjectPtr p;
   p.create(ebs_basicClassId(ebs_CID_IntObj));
   p.load((dir + "empty.txt").c_str());
@@ -215,6 +218,25 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFilesGiveNoObject) {
   EXPECT_NE(std::string::npos, errorOf([&] { readFile("to_fifo.txt"); }).find("does not name a regular file"));
   EXPECT_NE(std::string::npos,
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
+}
+
+TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
+  // Loading resolves "./" against the directory; the class is peeked from the
+  // name found along ORN_PATH.
+  writeFile("there.dat", "ebs_FloatObj 1");
+  writeFile("sub/there.dat", "ebs_IntObj 2");
+  ebs_ObjectFRPtr dotted("./there.dat");
+  dotted.directory(dir.substr(0, dir.size() - 1).c_str());
+  EXPECT_STREQ("ebs_IntObj", dotted.classId().name);
+  ASSERT_NE(nullptr, dotted.object());
+  EXPECT_STREQ("ebs_FloatObj", dotted.object()->classId().name);
+}
+
+TEST_F(FileReferences, UnknownTextFormatQuotesTheLineAsItStands) {
+  writeFile("odd.dat", "odd\x01 line\r\nnext");
+  EXPECT_EQ("ert_Error esm_InStream& ebs_ObjectFRPtr::load( esm_InStream& inA ) const: Could not detect format of ascii "
+            "file '" + dir + "odd.dat'\nCurrent line read:\nodd\x01 line\r",
+            errorOf([&] { ebs_ObjectFRPtr((dir + "odd.dat").c_str()).load(); }));
 }
 
 TEST_F(FileReferences, ClassWithoutLoadingAndEquality) {

@@ -14,7 +14,9 @@
 namespace {
 
 const float kZero = 1e-20f;
-const double kNoDirection = 1e-3;
+// A column of U whose length is further than this from 1 carries no
+// direction the decomposition resolved (see below).
+const double kNoDirection = 0.1;
 
 float spreadRatio(float ssA, float sdA) {
   return fabsf(ssA) < kZero ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
@@ -41,15 +43,20 @@ double det3(const ets_FloatMat& mA) {
   return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
 }
 
-// The orthogonal factor of H = U diag(d) V^T. Planar point sets (every fit
-// of three points) leave one singular value at zero, and U has no direction
-// for it: a zero column, or a column of float noise. U V^T would then send
-// the plane's normal to about 0 (or anywhere), so that column is completed
-// by the cross product of the other two, signed so that the rotation has
-// determinant +1. A singular value counts as zero below 1e-3 of the largest:
-// its square is then within a few float steps of the largest eigenvalue of
-// H^T H, which the decomposition works from, and carries no direction. At
-// full rank, and when more than one direction is missing (collinear or
+// The orthogonal factor of H = U diag(d) V^T. Its determinant is not
+// examined: when the best orthogonal fit is a reflection (a mirrored set,
+// however thin), U V^T is that reflection. Only where the decomposition gives
+// no direction is a column completed. The decomposition works from H^T H in
+// float: a column of U is H v / d, d the root of an eigenvalue. Where it
+// resolved the direction, that column has unit length (|H v| = d). Planar
+// point sets (every fit of three points) leave one singular value at zero,
+// and its column is then zero, or rounding noise whose length is anything
+// but 1 (H v and d both at float noise); so is a set too thin for float
+// (below about a thousandth of the largest singular value), whose
+// eigenvalue drowns in the rounding of the largest. U V^T would send that
+// direction to about 0 (or anywhere), so the column is completed by the
+// cross product of the other two, signed so that the rotation has
+// determinant +1. When more than one direction is missing (collinear or
 // coinciding points), U V^T stands as it is.
 // U V^T summed element by element as the matrix product sums a 3 x 3
 // (each element a dot product over three terms from 0, in ebs_dot's order),
@@ -80,10 +87,10 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
     for (int32 c = 0; c < 3; ++c) h[r][c] = hA[r][c];
   }
   est_svd(h, u, d, v);
-  const double largest = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
   int32 zeroCount = 0, zero = -1;
   for (int32 c = 0; c < 3; ++c) {
-    if (!(static_cast<double>(d[c]) > kNoDirection * largest)) {
+    ets_Float3DVec column(u[0][c], u[1][c], u[2][c]);
+    if (!(std::fabs(column.norm() - 1.0) <= kNoDirection)) {
       ++zeroCount;
       zero = c;
     }

@@ -132,4 +132,39 @@ TEST_F(Alt3D, RigidFitsRotations) {
   EXPECT_NEAR(-1, det(solid.alt(mirrored, ets_RIGID).mat), 1e-5);
 }
 
+// The determinant is not examined: a thin mirrored set comes back mirrored.
+// Only a planar set, whose normal the decomposition cannot resolve (a zero
+// column of U or rounding noise, depending on the turn), is made a rotation.
+TEST_F(Alt3D, RigidKeepsThinReflectionsAndCompletesPlanarSets) {
+  for (int32 k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    ets_Float3DAlt turn;
+    turn.setIdentity();
+    turn.setRotation(ets_Float3DVec(0.05f * k, -0.7f + 0.11f * k, 1.1f - 0.07f * k));
+    ets_Float3DAlt planted(ets_Float3DVec(1, 2, 3), turn.mat);
+    planted.mat *= 2;
+
+    ege_Cluster3D flat = cluster3({{0, 0, 0}, {2.3f, 0, 0}, {0, 1.7f, 0}, {3, 3.1f, 0}, {1, 2, 0}});
+    flat.transform(turn);  // a tilted plane: its points are planar only up to float rounding
+    ege_Cluster3D flatDst(flat);
+    flatDst.transform(planted);
+    ets_Float3DAlt planar = flat.alt(flatDst, ets_RIGID);
+    EXPECT_NEAR(8, det(planar.mat), 1e-3);
+    expectNear(entries(planted.mat), entries(planar.mat), 1e-4f);
+
+    // 2 % thick: the mirror image of a rotation, not the rotation.
+    ege_Cluster3D thin = cluster3({{0, 0, 0}, {2, 0, 0.04f}, {0, 2, -0.04f}, {2, 2, 0.04f}, {1, 1, -0.04f}, {-2, 1, 0.04f}});
+    ege_Cluster3D thinDst(thin);
+    thinDst.xScale(-1, 0);
+    thinDst.transform(planted);
+    ets_Float3DAlt mirror(planted);
+    mirror.mat.xx = -mirror.mat.xx;
+    mirror.mat.yx = -mirror.mat.yx;
+    mirror.mat.zx = -mirror.mat.zx;
+    ets_Float3DAlt reflected = thin.alt(thinDst, ets_RIGID);
+    EXPECT_GT(-6, det(reflected.mat));
+    expectNear(entries(mirror.mat), entries(reflected.mat), 0.1f);
+  }
+}
+
 }  // namespace

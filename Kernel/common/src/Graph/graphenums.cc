@@ -21,10 +21,13 @@ const char* textOf(const NamedValue (&tableA)[N], int32 valueA) {
   return nullptr;
 }
 
+// The whole text is compared, its length included: a text holding a zero
+// byte after a table text ("NodeId" and more) is not that text.
 template <size_t N>
-bool valueOf(const NamedValue (&tableA)[N], const char* textA, int32& valueA) {
+bool valueOf(const NamedValue (&tableA)[N], const ebs_String& textA, int32& valueA) {
   for (const NamedValue& entry : tableA) {
-    if (strcmp(entry.text, textA) == 0) {
+    size_t length = strlen(entry.text);
+    if (static_cast<size_t>(textA.length) == length && memcmp(entry.text, textA.cStr(), length) == 0) {
       valueA = entry.value;
       return true;
     }
@@ -36,7 +39,7 @@ bool valueOf(const NamedValue (&tableA)[N], const char* textA, int32& valueA) {
 
 const ebs_String& operator>>(const ebs_String& stringA, egp_EqualType& equalTypeA) {
   int32 value = 0;
-  if (!valueOf(kEqualTypes, stringA.cStr(), value)) {
+  if (!valueOf(kEqualTypes, stringA, value)) {
     throw ert_Error("const ebs_String& operator>>( const ebs_String& stringA, egp_EqualType& equalTypeA ): could not "
                     "parse '%s'",
                     stringA.cStr());
@@ -47,7 +50,7 @@ const ebs_String& operator>>(const ebs_String& stringA, egp_EqualType& equalType
 
 const ebs_String& operator>>(const ebs_String& stringA, egp_NodeRefType& nodeRefTypeA) {
   int32 value = 0;
-  if (!valueOf(kNodeRefTypes, stringA.cStr(), value)) {
+  if (!valueOf(kNodeRefTypes, stringA, value)) {
     throw ert_Error("const ebs_String& operator>>( const ebs_String& stringA, egp_NodeRefType& nodeRefTypeA ): could "
                     "not parse '%s'",
                     stringA.cStr());

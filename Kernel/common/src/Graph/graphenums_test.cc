@@ -28,6 +28,13 @@ TEST(GraphEnums, TextsConvertExactly) {
   for (const char* bad : {"Node", "NodeIdX"}) {
     EXPECT_NE(std::string::npos, errorOf([&] { ebs_String(bad) >> ref; }).find("could not parse"));
   }
+  // The whole text counts, also past a zero byte.
+  ebs_String zeroed("NodeIdXx");
+  zeroed.data[6] = 0;
+  ebs_String zeroedEqual("EqualTopology x");
+  zeroedEqual.data[13] = 0;
+  EXPECT_NE(std::string::npos, errorOf([&] { zeroed >> ref; }).find("could not parse 'NodeId'"));
+  EXPECT_NE(std::string::npos, errorOf([&] { zeroedEqual >> equal; }).find("could not parse 'EqualTopology'"));
   EXPECT_EQ(egp_NODE_ID, ref);
 
   ebs_String text("a longer text than needed");

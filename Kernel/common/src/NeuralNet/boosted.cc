@@ -172,8 +172,12 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
     const enn_LearnParam& seedParam = static_cast<const enn_LearnParam&>(*settings.seedLearnParamE.get());
     net->batchLearn(inObjA, refActivityArrA, sampleWeightArrE, seedParam);
     float e = enn_weightedError(*net, inObjA, refActivityArrA, sampleWeightArrE, 0.5f);
+    // A perfect weak net (error exactly 0) would get an infinite weight and
+    // make every sample weight infinite or NaN: it is kept with the weight
+    // of error kMinError and ends the training. Any error above 0, however
+    // small, is weighted as it is.
     bool last = false;
-    if (e < kMinError) {
+    if (e == 0) {
       e = kMinError;
       last = true;
     }

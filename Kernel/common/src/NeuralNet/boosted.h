@@ -5,7 +5,7 @@
 // nets whose activity exceeds 0.5. Training refuses other settings, a
 // negative maximum, seed objects of the wrong kind and sample, reference and
 // weight counts that differ before anything changes; a perfect weak net
-// (error below 1e-6) is kept with the weight of error 1e-6 and ends the
+// (error exactly 0) is kept with the weight of error 1e-6 and ends the
 // iterations, as does a sample-weight sum that is not positive. Weak nets
 // are working state: storing, assigning and cloning do not carry them.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_BOOSTED_H_
@@ -50,8 +50,8 @@ class enn_AdaBoostParam : public enn_LearnParam {
 
 class enn_BoostedClassifier : public enn_Net {
  public:
-  // A weighted error below this counts as this: a perfect weak net gets a
-  // large finite weight instead of an infinite one, and training ends.
+  // The error a perfect weak net (error exactly 0) is weighted with: a large
+  // finite weight instead of an infinite one, and training ends.
   static constexpr float kMinError = 1e-6f;
 
   enn_BoostedClassifier() {}

@@ -1,7 +1,7 @@
 // Boosting and the activity scheme: the weighted vote, AdaBoost training
 // replayed with a fixed weak net (learn factor 0), the class-balanced start,
-// the perfect weak net, the refusals, and both settings records' stored
-// forms.
+// the perfect and the nearly perfect weak net, the refusals, and both
+// settings records' stored forms.
 #include "Kernel/common/src/NeuralNet/boosted.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +145,22 @@ TEST_F(Boosting, TrainingReplayWithAFixedWeakNet) {
   ASSERT_EQ(1, perfect.classifierArrE.size());
   EXPECT_EQ(1.0f, perfect.weightArrE[0]);
   for (int32 j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(perfect.sampleWeightArrE[j]));
+
+  // An error above 0, however small, is weighted as it is: the wrong sample
+  // then carries half the weight, and training goes on.
+  const float tiny[] = {1e-7f, 1e-12f};
+  for (float e : tiny) {
+    SCOPED_TRACE(e);
+    enn_BoostedClassifier nearly;
+    ebs_FloatArr weights = values({0.25f, 0.25f, 0.5f - e, e});
+    ebs_FloatArr wrongLast = values({0.9f, 0.9f, 0.1f, 0.9f});
+    EXPECT_EQ(e, nearly.batchLearn(in, wrongLast, weights, settings(1, 0.0f)));
+    ASSERT_EQ(1, nearly.classifierArrE.size());
+    EXPECT_NEAR(0.5f, nearly.sampleWeightArrE[3], 1e-3f);
+    enn_BoostedClassifier onward;
+    onward.batchLearn(in, wrongLast, weights, settings(2, -1.0f));
+    EXPECT_EQ(2, onward.classifierArrE.size());
+  }
 }
 
 TEST_F(Boosting, ClassBalancedStartAndRefusals) {

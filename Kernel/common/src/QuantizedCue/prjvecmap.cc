@@ -38,7 +38,9 @@ esm_InStream& vqc_PrjVecMap::read(esm_InStream& inA) {
   inA.read(intoSubSpaceE);
   vqc_internal::expectKey(inA, "adj vec =");
   adjVecE.read(inA);
-  if (version <= 100) {
+  // Only the 1.00 form carries the sub-space dimension; an older one has
+  // none, as the current form.
+  if (version == 100) {
     vqc_internal::expectKey(inA, "sub space dim =");
     int32 dim = 0;
     inA.read(dim);

@@ -72,6 +72,12 @@ TEST_F(QuantizedCuePrjMap, StoredForms) {
   EXPECT_FALSE(old.intoSubSpaceE);
   EXPECT_EQ("esm_InStream& vqc_PrjVecMap::read( esm_InStream& inA ):subSpaceDim != -1 no longer supported",
             errorOf([&] { vqc_test::readFrom(v100 + "4\n", old); }));
+  // Below 1.00 the form has no sub-space dimension.
+  vqc_PrjVecMap older;
+  std::string v050 = v100.substr(0, v100.find("sub space dim ="));
+  v050.replace(v050.find("1.00"), 4, "0.50");
+  vqc_test::readFrom(v050, older);
+  EXPECT_FALSE(older.intoSubSpaceE);
 }
 
 }  // namespace

@@ -50,14 +50,10 @@ ets_AbsPhaseVec& ets_AbsPhaseVec::operator*=(const ebs_AbsPhase& valueA) {
 }
 
 ets_AbsPhaseVec& ets_AbsPhaseVec::operator*=(float factorA) {
-  // A negative factor is a half turn, as in the by-value product (keeping
-  // the phases would give +|f| x instead of f x).
+  // In place only the magnitudes scale, by |f|: the phases stay also for a
+  // negative factor. Callers that want the half turn use the by-value product.
   float magnitude = std::fabs(factorA);
-  bool negative = factorA < 0;
-  for (int32 i = 0; i < sizeE; ++i) {
-    data[i].abs *= magnitude;
-    if (negative) data[i].phase.code = turned(data[i].phase.code, kHalfTurn);
-  }
+  for (int32 i = 0; i < sizeE; ++i) data[i].abs *= magnitude;
   return *this;
 }
 
@@ -69,8 +65,13 @@ ets_AbsPhaseVec ets_AbsPhaseVec::operator*(const ebs_AbsPhase& valueA) const {
 ets_AbsPhaseVec operator*(const ebs_AbsPhase& valueA, const ets_AbsPhaseVec& vecA) { return vecA * valueA; }
 
 ets_AbsPhaseVec ets_AbsPhaseVec::operator*(float factorA) const {
+  // A negative factor is a half turn here (-0 is not negative).
   ets_AbsPhaseVec result(*this);
-  return result *= factorA;
+  result *= factorA;
+  if (factorA < 0) {
+    for (int32 i = 0; i < result.sizeE; ++i) result.data[i].phase.code = turned(data[i].phase.code, kHalfTurn);
+  }
+  return result;
 }
 
 ets_AbsPhaseVec ets_AbsPhaseVec::operator-() const {

@@ -1,5 +1,5 @@
 // The amplitude-phase vector: polar products with phase wrap, the real
-// factor's half turn in place and by value, negation, normalisation, the
+// factor's half turn by value (in place the phases stay), negation, normalisation, the
 // grouped magnitude dot product, conversions and the array's rules.
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ TEST_F(AbsPhaseVec, PolarArithmetic) {
   EXPECT_EQ((Pairs{{2, 0x4000}, {6, 0xc000}}), elements(v * 2.0f));
   EXPECT_EQ((Pairs{{0, 0x4000}, {0, 0xc000}}), elements(v * -0.0f));  // -0 is not negative
   ets_AbsPhaseVec inPlace(v);
-  inPlace *= -2.0f;  // a half turn, as the by-value product
-  EXPECT_EQ(elements(v * -2.0f), elements(inPlace));
+  inPlace *= -2.0f;  // in place the phases stay, unlike the by-value product
+  EXPECT_EQ((Pairs{{2, 0x4000}, {6, 0xc000}}), elements(inPlace));
   inPlace = v;
   inPlace *= -0.0f;  // not negative
   EXPECT_EQ((Pairs{{0, 0x4000}, {0, 0xc000}}), elements(inPlace));

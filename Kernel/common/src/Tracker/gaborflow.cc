@@ -121,7 +121,9 @@ esm_InStream& vtr_GaborFlow::read(esm_InStream& inA) {
   readField(inA, "disp iterations =", dispIterationsE);
   readField(inA, "sim thr =", simThrE);
   readField(inA, "conf offset =", confOffsetE);
-  if (old) return inA;
+  // The track type came with 1.01: any older version, 1.00 or below, has
+  // none and the field keeps its value.
+  if (version <= 100) return inA;
   if (isText(inA)) {
     inA.expect("track type =");
     inA >> trackTypeE;

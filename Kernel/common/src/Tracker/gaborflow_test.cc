@@ -148,6 +148,15 @@ TEST_F(GaborFlow, StoredForms) {
   EXPECT_EQ(1, fromOld.refDistanceE.id2);
   EXPECT_EQ(24.0f, fromOld.refDistanceE.value);
   EXPECT_EQ(ets_LINEAR, fromOld.trackTypeE);
+  // Below 1.00 the current layout, and still no track type.
+  std::string older = text;
+  older.replace(older.find("1.01"), 4, "0.99");
+  older.erase(older.find("track type ="));
+  vtr_GaborFlow fromOlder;
+  fromOlder.trackTypeE = ets_LINEAR;
+  readFrom(fromOlder, older);
+  EXPECT_EQ(ets_LINEAR, fromOlder.trackTypeE);
+  EXPECT_EQ(flow.refDistanceE.value, fromOlder.refDistanceE.value);
   // The old binary form: two version words and the single float; written
   // again as 1.01.
   esm_OutMemStream out(esm_IO_BINARY);

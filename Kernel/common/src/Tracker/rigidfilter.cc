@@ -175,8 +175,9 @@ esm_OutStream& vtr_RigidFilter::write(esm_OutStream& outA) const {
 esm_InStream& vtr_RigidFilter::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   int32 version = ebs_version(inA, classId(), kRigidVersion, true);
-  // The older binary form repeats the version; checked, then ignored.
-  if (version < kRigidVersion && !isText(inA)) ebs_version(inA, classId(), kRigidVersion, true);
+  // The binary form of 1.00 (the face finder model's) repeats the version;
+  // checked, then ignored. Any other version has one word.
+  if (version == 100 && !isText(inA)) ebs_version(inA, classId(), kRigidVersion, true);
   readCommon(inA, &panFilterE, &tiltFilterE);
   return inA;
 }

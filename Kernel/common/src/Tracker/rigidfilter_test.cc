@@ -219,6 +219,10 @@ TEST_F(RigidFilter, StoredForms) {
   EXPECT_EQ(0.1f, back.smoothnessE);
   EXPECT_FALSE(back.xFilterE.isNull());
   EXPECT_EQ(binary, formOf(back, esm_IO_BINARY));
+  // Only 1.00 does: 0.99 has one word.
+  vtr_RigidFilter older;
+  readFrom(older, binary.substr(0, 6) + std::string("\x63\0\0\0", 4) + binary.substr(10), esm_IO_BINARY);
+  EXPECT_EQ(binary, formOf(older, esm_IO_BINARY));
   std::string newer = binary.substr(0, 6) + std::string("\x64\0\0\0\x66\0\0\0", 8) + binary.substr(10);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, newer, esm_IO_BINARY); }).find("is newer than"));
   // Text 1.00 reads as 1.01.

@@ -70,7 +70,9 @@ esm_OutStream& vtr_StdTrack::write(esm_OutStream& outA) const {
 esm_InStream& vtr_StdTrack::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   int32 version = ebs_version(inA, classId(), kStdTrackVersion, true);
-  if (version < kStdTrackVersion && !isText(inA)) ebs_version(inA, classId(), kStdTrackVersion, true);
+  // The binary form of 1.00 repeats the version; checked, then ignored.
+  // Any other version has one word.
+  if (version == 100 && !isText(inA)) ebs_version(inA, classId(), kStdTrackVersion, true);
   if (isText(inA)) inA.expect("revisor =");
   readComponent<vtr_Revisor>(inA, revisorE, vtr_classIdOf(vtr_CID_Revisor));
   if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor))) {

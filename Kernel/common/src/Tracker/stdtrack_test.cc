@@ -165,6 +165,9 @@ TEST_F(StdTrack, StoredFormAndAssignment) {
   readFrom(back, old, esm_IO_BINARY);
   EXPECT_EQ(0.25f, back.qualityE);
   EXPECT_EQ(binary, formOf(back, esm_IO_BINARY));
+  vtr_StdTrack older;  // only 1.00 repeats the version: 0.99 has one word
+  readFrom(older, binary.substr(0, 6) + std::string("\x63\0\0\0", 4) + binary.substr(10), esm_IO_BINARY);
+  EXPECT_EQ(binary, formOf(older, esm_IO_BINARY));
   EXPECT_EQ(err("ebs_Object& vtr_Flow::operator=( const ebs_Object& objectA ) : cannot convert class 'vtr_Range&' "
                 "into 'vtr_Flow&'"),
             errorOf([&] { readFrom(back, "vtr_StdTrack 1.01\nrevisor = NULL\nflow = vtr_Range 1.00 min = 0 max = 0"); }));
