@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "effects/handengine/handweights.h"
 #include "effects/handengine/hogdetector.h"
 #include "effects/testlog.h"
+#include "testing/vtable_slot.h"
 
 namespace effects {
 namespace {
@@ -141,21 +140,6 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   EXPECT_TRUE(out.empty());
 }
 
-// The table slot of a virtual member function, -1 for one that is not
-// virtual: under the Itanium C++ ABI (GCC and Clang on this platform) a
-// pointer to a virtual member holds 1 plus the slot's byte offset.
-template <class Member>
-std::ptrdiff_t SlotOf(Member member) {
-  struct {
-    std::ptrdiff_t ptr;
-    std::ptrdiff_t adj;
-  } rep;
-  static_assert(sizeof(member) == sizeof(rep));
-  std::memcpy(&rep, &member, sizeof(rep));
-  if ((rep.ptr & 1) == 0) return -1;
-  return (rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
-
 // Engines laid out elsewhere call through these slots: the two Detect,
 // ScoreDetections, the destructor's two, extractor, then the
 // implementation's own two.
@@ -164,13 +148,13 @@ TEST(HandEngine, VirtualOperationsKeepTheirSlots) {
                                         std::vector<HogDetection>*, bool);
   using Detect6 = bool (HogDetector::*)(int32_t, const uint8_t*, int32_t, int32_t, int32_t,
                                         std::vector<HogDetection>*);
-  EXPECT_EQ(SlotOf(static_cast<Detect7>(&HogDetector::Detect)), 0);
-  EXPECT_EQ(SlotOf(static_cast<Detect6>(&HogDetector::Detect)), 1);
-  EXPECT_EQ(SlotOf(&HogDetector::ScoreDetections), 2);
-  EXPECT_EQ(SlotOf(&HogDetector::extractor), 5);
-  EXPECT_EQ(SlotOf(&HogDetectorImpl::DetectAtScale), 6);
-  EXPECT_EQ(SlotOf(&HogDetectorImpl::RescoreWithBestClassifier), 7);
-  EXPECT_EQ(SlotOf(&HogDetectorImpl::ScoreDetectionsScaledMedian), -1);
+  EXPECT_EQ(VtableSlotOf(static_cast<Detect7>(&HogDetector::Detect)), 0);
+  EXPECT_EQ(VtableSlotOf(static_cast<Detect6>(&HogDetector::Detect)), 1);
+  EXPECT_EQ(VtableSlotOf(&HogDetector::ScoreDetections), 2);
+  EXPECT_EQ(VtableSlotOf(&HogDetector::extractor), 5);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::DetectAtScale), 6);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::RescoreWithBestClassifier), 7);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::ScoreDetectionsScaledMedian), -1);
 }
 
 // An engine that overrides the scale step sees every detection pass
