@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "base/logging.h"
 #include "effects/handengine/handweights.h"
@@ -113,15 +115,20 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
     if (n < 0) return false;
     vectors[i].assign(static_cast<size_t>(n) + 1, 0.0f);
   }
-  // The table is data: an entry outside its classifier's vector makes the
-  // whole engine unusable rather than a classifier silently wrong.
+  // The table is data: an entry outside its classifier's vector stops the
+  // construction (a table that does not fit the extractor's feature lengths
+  // is a build fault, not a frame to skip) rather than leaving a classifier
+  // silently wrong.
   for (size_t e = 0; e < tables.weight_count; ++e) {
     const HandWeight& w = tables.weights[e];
     if (w.classifier < 0 || w.classifier >= tables.count || w.feature < 0 ||
-        static_cast<size_t>(w.feature) >= vectors[w.classifier].size() ||
-        !std::isfinite(w.weight)) {
-      LOG(LS_ERROR) << "Hand engine: weight entry " << e << " (classifier " << w.classifier
-                    << ", feature " << w.feature << ") is outside the classifiers.";
+        static_cast<size_t>(w.feature) >= vectors[w.classifier].size()) {
+      throw std::out_of_range("Hand engine: weight entry " + std::to_string(e) + " (classifier " +
+                              std::to_string(w.classifier) + ", feature " +
+                              std::to_string(w.feature) + ") is outside the classifiers.");
+    }
+    if (!std::isfinite(w.weight)) {
+      LOG(LS_ERROR) << "Hand engine: weight entry " << e << " is not a finite number.";
       return false;
     }
     vectors[w.classifier][w.feature] = w.weight;

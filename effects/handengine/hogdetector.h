@@ -7,8 +7,9 @@
 //
 // Pixel formats: 0 and 1 four bytes a pixel, 2 three bytes, 3 and above one
 // byte (which the extractor refuses: nothing found). Frames under 8 x 8 are
-// not analysed. The factories answer null (logged) when the weight table does
-// not fit the classifiers. Not thread-safe; one engine per caller.
+// not analysed. A weight table that does not fit the classifiers stops the
+// construction with std::out_of_range; other unusable tables make the
+// factories answer null (logged). Not thread-safe; one engine per caller.
 #ifndef EFFECTS_HANDENGINE_HOGDETECTOR_H_
 #define EFFECTS_HANDENGINE_HOGDETECTOR_H_
 
@@ -53,16 +54,19 @@ struct HogDetectorTables {
   size_t weight_count;
 };
 
+// The virtual operations keep this order (the two Detect, ScoreDetections,
+// the destructor, extractor; then the implementation's DetectAtScale and
+// RescoreWithBestClassifier): engines built elsewhere against the same
+// layout call through it.
 class HogDetector {
  public:
-  virtual ~HogDetector() = default;
-
   // Up to limit detections of the frame into out (cleared first), strongest
   // first; true when any window scored above -0.5 (even with limit 0).
   virtual bool Detect(int32_t format, const uint8_t* pixels, int32_t width, int32_t height,
                       int32_t limit, std::vector<HogDetection>* out, bool merge) = 0;
-  bool Detect(int32_t format, const uint8_t* pixels, int32_t width, int32_t height, int32_t limit,
-              std::vector<HogDetection>* out) {
+  // The same with merge on.
+  virtual bool Detect(int32_t format, const uint8_t* pixels, int32_t width, int32_t height,
+                      int32_t limit, std::vector<HogDetection>* out) {
     return Detect(format, pixels, width, height, limit, out, true);
   }
   // Replaces each detection's score; false for a null list or when nothing
@@ -70,6 +74,7 @@ class HogDetector {
   [[nodiscard]] virtual bool ScoreDetections(int32_t format, const uint8_t* pixels,
                                              int32_t width, int32_t height,
                                              std::vector<HogDetection>* detections) = 0;
+  virtual ~HogDetector() = default;
   virtual HogExtractor* extractor() = 0;
 };
 
@@ -77,8 +82,9 @@ class HogDetectorImpl : public HogDetector {
  public:
   // Use Build: construction alone leaves the engine without classifiers.
   HogDetectorImpl(bool option, bool use_scaled_median, bool median_only);
-  // Registers the tables' classifiers; false (logged) when a weight names a
-  // classifier or feature outside the vectors, or the extractor is missing.
+  // Registers the tables' classifiers. A weight that names a classifier or
+  // feature outside the vectors raises std::out_of_range; false (logged)
+  // when the extractor or a table is missing or a weight is not finite.
   [[nodiscard]] bool Build(const HogDetectorTables& tables);
 
   using HogDetector::Detect;
@@ -88,11 +94,11 @@ class HogDetectorImpl : public HogDetector {
                        std::vector<HogDetection>* detections) override;
   HogExtractor* extractor() override { return extractor_.get(); }
 
-  bool DetectAtScale(int32_t format, const uint8_t* pixels, int32_t width, int32_t height,
-                     int32_t limit, std::vector<HogDetection>* out, const HogSizeMap* size_map,
-                     bool merge, float scale);
-  bool RescoreWithBestClassifier(int32_t format, const uint8_t* pixels, int32_t width,
-                                 int32_t height, std::vector<HogDetection>* detections);
+  virtual bool DetectAtScale(int32_t format, const uint8_t* pixels, int32_t width,
+                             int32_t height, int32_t limit, std::vector<HogDetection>* out,
+                             const HogSizeMap* size_map, bool merge, float scale);
+  virtual bool RescoreWithBestClassifier(int32_t format, const uint8_t* pixels, int32_t width,
+                                         int32_t height, std::vector<HogDetection>* detections);
   // Defined only for gray frames and engines of one or two classifiers;
   // anything else is logged and answers false.
   bool ScoreDetectionsScaledMedian(int32_t format, const uint8_t* pixels, int32_t width,

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "effects/handengine/handengine_testing.h"
 #include "effects/handengine/handweights.h"
 #include "effects/handengine/hogdetector.h"
 #include "effects/testlog.h"
+#include "testing/vtable_slot.h"
 
 namespace effects {
 namespace {
@@ -71,8 +74,7 @@ TEST(HandEngineTables, WeightsFitTheWindows) {
   }
 }
 
-TEST(HandEngineTables, AnEntryOutsideItsVectorRefusesTheEngine) {
-  TestLog log;
+TEST(HandEngineTables, AnEntryOutsideItsVectorStopsTheConstruction) {
   const HandWeight bad_feature[] = {{0, 16, 1.0f}, {1, 8161, 1.0f}};
   const HandWeight bad_classifier[] = {{22, 0, 1.0f}};
   const HandWeight negative[] = {{3, -1, 1.0f}};
@@ -81,9 +83,15 @@ TEST(HandEngineTables, AnEntryOutsideItsVectorRefusesTheEngine) {
                                    std::pair{negative, size_t(1)}}) {
     const HogDetectorTables tables{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
                                    entries, n};
-    EXPECT_EQ(MakeHogDetectorFromTables(tables, false, false, false), nullptr);
+    EXPECT_THROW(MakeHogDetectorFromTables(tables, false, false, false), std::out_of_range);
   }
-  EXPECT_EQ(log.Count("is outside the classifiers"), 3);
+  // A weight that is no number is refused without a classifier built.
+  TestLog log;
+  const HandWeight not_a_number[] = {{1, 8160, std::nanf("")}};
+  const HogDetectorTables nan_table{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
+                                    not_a_number, 1};
+  EXPECT_EQ(MakeHogDetectorFromTables(nan_table, false, false, false), nullptr);
+  EXPECT_EQ(log.Count("is not a finite number"), 1);
   const HandWeight at_bias[] = {{1, 8160, 1.0f}};
   const HogDetectorTables fits{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
                                at_bias, 1};
@@ -130,6 +138,53 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   // Limit 0: nothing out, but windows were found.
   EXPECT_TRUE(engine->Detect(0, frame.data(), 640, 480, 0, &out));
   EXPECT_TRUE(out.empty());
+}
+
+// Engines laid out elsewhere call through these slots: the two Detect,
+// ScoreDetections, the destructor's two, extractor, then the
+// implementation's own two.
+TEST(HandEngine, VirtualOperationsKeepTheirSlots) {
+  using Detect7 = bool (HogDetector::*)(int32_t, const uint8_t*, int32_t, int32_t, int32_t,
+                                        std::vector<HogDetection>*, bool);
+  using Detect6 = bool (HogDetector::*)(int32_t, const uint8_t*, int32_t, int32_t, int32_t,
+                                        std::vector<HogDetection>*);
+  EXPECT_EQ(VtableSlotOf(static_cast<Detect7>(&HogDetector::Detect)), 0);
+  EXPECT_EQ(VtableSlotOf(static_cast<Detect6>(&HogDetector::Detect)), 1);
+  EXPECT_EQ(VtableSlotOf(&HogDetector::ScoreDetections), 2);
+  EXPECT_EQ(VtableSlotOf(&HogDetector::extractor), 5);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::DetectAtScale), 6);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::RescoreWithBestClassifier), 7);
+  EXPECT_EQ(VtableSlotOf(&HogDetectorImpl::ScoreDetectionsScaledMedian), -1);
+}
+
+// An engine that overrides the scale step sees every detection pass
+// through it, the six-argument Detect included.
+TEST(HandEngine, DetectReachesAnOverriddenScaleStep) {
+  class Counting : public HogDetectorImpl {
+   public:
+    Counting() : HogDetectorImpl(false, false, false) {}
+    bool DetectAtScale(int32_t format, const uint8_t* pixels, int32_t width, int32_t height,
+                       int32_t limit, std::vector<HogDetection>* out, const HogSizeMap* size_map,
+                       bool merge, float scale) override {
+      ++calls;
+      last_scale = scale;
+      return HogDetectorImpl::DetectAtScale(format, pixels, width, height, limit, out, size_map,
+                                            merge, scale);
+    }
+    int calls = 0;
+    float last_scale = 0.0f;
+  };
+  Counting engine;
+  const HogDetectorTables tables{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
+                                 kHandClassifierWeights, kHandClassifierWeightCount};
+  ASSERT_TRUE(engine.Build(tables));
+  HogDetector& base = engine;
+  auto frame = NoiseArgb(640, 480, 1);
+  std::vector<HogDetection> out;
+  base.Detect(0, frame.data(), 640, 480, 10, &out);
+  base.Detect(0, frame.data(), 640, 480, 10, &out, false);
+  EXPECT_EQ(engine.calls, 2);
+  EXPECT_EQ(engine.last_scale, 0.26960784f);
 }
 
 TEST(HandEngine, GroupingMapsBackAndMerges) {

@@ -100,10 +100,11 @@ struct HogExtractorParams {
 
 using HogClassifierList = std::vector<std::unique_ptr<HogClassifier>>;
 
+// The virtual operations keep their order: SetImage, AddClassifier,
+// Evaluate, EvaluateAll, EvaluateAt, ExtractFeatures, FeatureLength, the
+// destructor, then this library's window scorers.
 class HogExtractor {
  public:
-  virtual ~HogExtractor() = default;
-
   // Computes and keeps the image's feature map. A null image or one whose
   // channel count is not 4 is refused: logged, empty map, false.
   [[nodiscard]] virtual bool SetImage(const HogImage* image) = 0;
@@ -126,6 +127,7 @@ class HogExtractor {
   virtual int32_t ExtractFeatures(int32_t x, int32_t y, int32_t w, int32_t h,
                                   std::vector<float>* out) = 0;
   virtual int32_t FeatureLength(int32_t w, int32_t h) const = 0;
+  virtual ~HogExtractor() = default;
   // The scores EvaluateAt reports for the windows at (x, ys[i]), i < n (0
   // for a foreign classifier).
   virtual void ScoreWindows(const HogClassifier* classifier, int32_t x, const int32_t* ys, int n,

@@ -10,6 +10,7 @@
 #include "effects/handengine/hogfeatures.h"
 #include "effects/handengine/multiscalehogextractor.h"
 #include "effects/handengine/pixelhelpers.h"
+#include "testing/vtable_slot.h"
 #include "effects/testlog.h"
 #include "yuv/cpu_id.h"
 
@@ -420,4 +421,22 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
 }
 
 }  // namespace
+
+// Callers built elsewhere reach the extractors through these slots: the
+// seven operations, the destructor's two, then this library's two window
+// scorers; the multi-scale extractor appends its two size-map evaluations.
+TEST(HogExtractorSlots, VirtualOperationsKeepTheirOrder) {
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::SetImage), 0);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::AddClassifier), 1);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::Evaluate), 2);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::EvaluateAll), 3);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::EvaluateAt), 4);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::ExtractFeatures), 5);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::FeatureLength), 6);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::ScoreWindows), 9);
+  EXPECT_EQ(VtableSlotOf(&HogExtractor::ScoreWindowColumns), 10);
+  EXPECT_EQ(VtableSlotOf(&MultiScaleHogExtractor::EvaluateAllWithFrameSizeMap), 11);
+  EXPECT_EQ(VtableSlotOf(&MultiScaleHogExtractor::EvaluateAllWithImageSizeMap), 12);
+}
+
 }  // namespace effects

@@ -46,15 +46,16 @@ class MultiScaleHogExtractor : public HogExtractor {
                           std::vector<float>* out) override;
   int32_t FeatureLength(int32_t w, int32_t h) const override;
 
+  // The two operations this extractor adds to the table, in this order.
   // Window centres scaled by 4/3 and halved into a map of 320 values a row.
-  void EvaluateAllWithFrameSizeMap(const HogClassifierList& classifiers,
-                                   std::vector<HogCandidate>* out, const HogSizeMap* size_map,
-                                   float threshold);
+  virtual void EvaluateAllWithFrameSizeMap(const HogClassifierList& classifiers,
+                                           std::vector<HogCandidate>* out,
+                                           const HogSizeMap* size_map, float threshold);
   // The map at half the image's resolution, column after column; the count
   // of evaluated windows goes to the verbose log.
-  void EvaluateAllWithImageSizeMap(const HogClassifierList& classifiers,
-                                   std::vector<HogCandidate>* out, const HogSizeMap* size_map,
-                                   float threshold);
+  virtual void EvaluateAllWithImageSizeMap(const HogClassifierList& classifiers,
+                                           std::vector<HogCandidate>* out,
+                                           const HogSizeMap* size_map, float threshold);
 
   const std::array<float, kHogScaleCount>& scales() const { return scales_; }
   const HogImage& level(int i) const { return pyramid_[i]; }

@@ -8,6 +8,9 @@
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
+#include "Kernel/common/src/API/rflandmarker.h"
+#include "Kernel/common/src/API/rfobjectfinder.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -95,6 +98,15 @@ TEST_F(ApiLib, InitTwiceRegistersOnce) {
   epi_init();
   epi_registerClasses();
   EXPECT_EQ(&ebs_classIdByNumber(0xb002), &epi_classIdOf(0xb002));
+}
+
+// The two finders' typed assignments are the one operation each adds after
+// the object root's twelve and the module's seventeen.
+TEST(ApiSlots, FinderTypedAssignmentsFollowTheModuleOperations) {
+  EXPECT_EQ(29, VtableSlotOf(static_cast<epi_RFLandmarker& (epi_RFLandmarker::*)(const epi_RFLandmarker&)>(
+                    &epi_RFLandmarker::operator=)));
+  EXPECT_EQ(29, VtableSlotOf(static_cast<epi_RFObjectFinder& (epi_RFObjectFinder::*)(const epi_RFObjectFinder&)>(
+                    &epi_RFObjectFinder::operator=)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #define KERNEL_COMMON_SRC_API_COPYCNV_H_
 
 #include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/API/moduleptr.h"
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
@@ -49,5 +50,15 @@ class epi_CopyCnv : public epi_Module {
  private:
   ert_TmplList<ebs_IntArr> actionListE;
 };
+
+// A new copy converter held by ptrA alone, read from the stream
+// (which is returned) or from exactly the named file (format detected on
+// opening).
+inline esm_InStream& epi_readCopyCnv(epi_ModulePtr& ptrA, esm_InStream& inA) {
+  return epi_readNewModule<epi_CopyCnv>(ptrA, inA);
+}
+inline void epi_loadCopyCnv(epi_ModulePtr& ptrA, const char* fileNameA) {
+  epi_loadNewModule<epi_CopyCnv>(ptrA, fileNameA);
+}
 
 #endif  // KERNEL_COMMON_SRC_API_COPYCNV_H_

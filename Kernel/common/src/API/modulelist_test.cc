@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
+#include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/generalmodule.h"
+#include "Kernel/common/src/API/motioncor.h"
+#include "Kernel/common/src/API/poscorcnv.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -308,6 +312,66 @@ TEST_F(ModuleListFiles, LoadsListsAndModulesFromFiles) {
                 "'ebs_IntObj' is not an 'epi_Module'"));
   EXPECT_FALSE(fromReference.isNull());
   EXPECT_NE(errorOf([&] { epi_loadModuleList(loaded, (dir + "missing.txt").c_str()); }), "(no error)");
+}
+
+// The loading helpers of the copy and position correction converters and
+// the motion correction module: each puts a new module of its class into
+// the pointer (the one held before is released) and reads it from a stream
+// or from exactly the named file.
+TEST_F(ModuleListFiles, ConverterHelpersLoadANewModuleOfTheirClass) {
+  struct Case {
+    const char* name;
+    uint32 classNumber;
+    std::function<void(epi_Module&)> fill;
+    std::function<esm_InStream&(epi_ModulePtr&, esm_InStream&)> read;
+    std::function<void(epi_ModulePtr&, const char*)> load;
+  } cases[] = {
+      {"copy", epi_CID_CopyCnv,
+       [](epi_Module& m) {
+         ebs_IntArr action;
+         action.size(3);
+         action[0] = 1;
+         action[1] = epi_USER1;
+         action[2] = epi_USER2;
+         static_cast<epi_CopyCnv&>(m).appendAction(action);
+       },
+       epi_readCopyCnv, epi_loadCopyCnv},
+      {"position correction", epi_CID_PosCorCnv,
+       [](epi_Module& m) { static_cast<epi_PosCorCnv&>(m).outImageIdE = epi_USER3; }, epi_readPosCorCnv,
+       epi_loadPosCorCnv},
+      {"motion correction", epi_CID_MotionCor, [](epi_Module& m) { static_cast<epi_MotionCor&>(m).factorE = 0.25f; },
+       epi_readMotionCor, epi_loadMotionCor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    epi_ModulePtr original;
+    original.create(epi_classIdOf(c.classNumber));
+    original->moduleIdE = 12;
+    c.fill(*original);
+    const std::string text = fa_test::formOf(*original);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      epi_ModulePtr held;
+      held.create(epi_test::testClasses()[1]);
+      epi_ModulePtr ptr = held;
+      const std::string stored = fa_test::formOf(*original, type);
+      esm_InMemStream in(stored.data(), static_cast<int64>(stored.size()), esm_IO_DETECT);
+      EXPECT_EQ(&in, &c.read(ptr, in));
+      ASSERT_EQ(c.classNumber, ptr->classId().number);
+      EXPECT_EQ(text, fa_test::formOf(*ptr));
+      EXPECT_EQ(1, ptr->refCount);
+      EXPECT_EQ(1, held->refCount);  // let go by the load
+
+      original->save((dir + "module.bin").c_str(), type);
+      epi_ModulePtr fromFile = held;
+      c.load(fromFile, (dir + "module.bin").c_str());
+      ASSERT_EQ(c.classNumber, fromFile->classId().number);
+      EXPECT_EQ(text, fa_test::formOf(*fromFile));
+      EXPECT_EQ(1, held->refCount);
+    }
+    epi_ModulePtr missing;
+    EXPECT_NE("(no error)", errorOf([&] { c.load(missing, (dir + "missing.txt").c_str()); }));
+    EXPECT_NE("(no error)", errorOf([&] { c.load(missing, nullptr); }));
+  }
 }
 
 }  // namespace

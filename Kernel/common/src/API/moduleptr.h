@@ -33,4 +33,20 @@ class epi_ModulePtr : public ert_TmplPtr<epi_Module> {
   virtual esm_InStream& read(esm_InStream& inA);
 };
 
+// The loading helpers of single module classes: a new module of the class,
+// held by ptrA alone (the module it held is released), reads itself from
+// inA, or from exactly the named file, its form detected on opening (a null
+// name is the empty name; failures to open are the file stream's).
+template <class Module>
+esm_InStream& epi_readNewModule(epi_ModulePtr& ptrA, esm_InStream& inA) {
+  ptrA.adopt(new Module());
+  return ptrA->read(inA);
+}
+
+template <class Module>
+void epi_loadNewModule(epi_ModulePtr& ptrA, const char* fileNameA) {
+  esm_InStreamPtr in(ert_String(fileNameA != nullptr ? fileNameA : ""), esm_IO_DETECT);
+  epi_readNewModule<Module>(ptrA, *in);
+}
+
 #endif  // KERNEL_COMMON_SRC_API_MODULEPTR_H_

@@ -14,6 +14,7 @@
 #define KERNEL_COMMON_SRC_API_MOTIONCOR_H_
 
 #include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/API/moduleptr.h"
 #include "Kernel/common/src/API/motioncorstate.h"
 #include "Kernel/common/src/Basic/bitfield.h"
 #include "Kernel/common/src/Basic/objectfref.h"
@@ -73,5 +74,15 @@ class epi_MotionCor : public epi_Module {
 
   mutable epi_MotionCorState stateE;
 };
+
+// A new motion correction module held by ptrA alone, read from the stream
+// (which is returned) or from exactly the named file (format detected on
+// opening).
+inline esm_InStream& epi_readMotionCor(epi_ModulePtr& ptrA, esm_InStream& inA) {
+  return epi_readNewModule<epi_MotionCor>(ptrA, inA);
+}
+inline void epi_loadMotionCor(epi_ModulePtr& ptrA, const char* fileNameA) {
+  epi_loadNewModule<epi_MotionCor>(ptrA, fileNameA);
+}
 
 #endif  // KERNEL_COMMON_SRC_API_MOTIONCOR_H_

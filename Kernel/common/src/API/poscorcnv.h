@@ -12,6 +12,7 @@
 #define KERNEL_COMMON_SRC_API_POSCORCNV_H_
 
 #include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/API/moduleptr.h"
 #include "Kernel/common/src/Tensor/mat3d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
@@ -52,5 +53,15 @@ class epi_PosCorCnv : public epi_Module {
  private:
   mutable ets_Float3DVec rotationCenterE;
 };
+
+// A new position correction converter held by ptrA alone, read from the stream
+// (which is returned) or from exactly the named file (format detected on
+// opening).
+inline esm_InStream& epi_readPosCorCnv(epi_ModulePtr& ptrA, esm_InStream& inA) {
+  return epi_readNewModule<epi_PosCorCnv>(ptrA, inA);
+}
+inline void epi_loadPosCorCnv(epi_ModulePtr& ptrA, const char* fileNameA) {
+  epi_loadNewModule<epi_PosCorCnv>(ptrA, fileNameA);
+}
 
 #endif  // KERNEL_COMMON_SRC_API_POSCORCNV_H_

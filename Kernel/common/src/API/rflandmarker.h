@@ -43,7 +43,7 @@ class epi_RFLandmarker : public epi_Module {
   epi_DataFlowType dataFlowType() const override { return epi_DATA_PROCESS; }
 
   // The module part and the stored fields (references clone); work data stays.
-  epi_RFLandmarker& operator=(const epi_RFLandmarker& markerA);
+  virtual epi_RFLandmarker& operator=(const epi_RFLandmarker& markerA);
 
   // The landmark search: fills resultA with the reference graph placed on
   // the finds and the activity array; returns the confidence.

@@ -47,7 +47,7 @@ class epi_RFObjectFinder : public epi_Module {
   bool canExecute(const ebs_String& commandA) const override;
 
   // The module part and the stored fields (references clone); work data stays.
-  epi_RFObjectFinder& operator=(const epi_RFObjectFinder& finderA);
+  virtual epi_RFObjectFinder& operator=(const epi_RFObjectFinder& finderA);
 
   // Detections of the last in(), in the order out() hands them out.
   int32 detectionCount() const { return posArrE.size(); }

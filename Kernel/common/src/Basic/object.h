@@ -91,6 +91,18 @@ class esm_InStreamPtr : public ert_TmplPtr<esm_InStream> {
   }
 };
 
+template <class Type>
+esm_InStream& ert_TmplPtr<Type>::load(esm_InStream& inA) {
+  adopt(new Type());
+  return ptr->read(inA);
+}
+
+template <class Type>
+void ert_TmplPtr<Type>::load(const char* fileNameA) {
+  esm_InStreamPtr in(ert_String(fileNameA != nullptr ? fileNameA : ""), esm_IO_DETECT);
+  load(*in);
+}
+
 // Reads one object of any registered class (ebs_ObjectPtr::load): peeks at
 // the class tag, creates the object by class id and lets it read itself. Data
 // that names no class raises; the pointer keeps its old object on any failure.

@@ -6,6 +6,8 @@
 
 #include "Kernel/common/src/Basic/types.h"
 
+class esm_InStream;
+
 class ert_RefCounted {
  public:
   ert_RefCounted() : refCount(1) {}
@@ -53,6 +55,15 @@ class ert_TmplPtr {
     ptr = nullptr;
     if (--counted(old)->refCount == 0) delete old;
   }
+
+  // A new, default-made pointee held alone (the one held before is
+  // released), which then reads itself from inA, or from the named file,
+  // its form detected on opening (a null name is the empty name; failures
+  // to open are the file stream's). A failed read leaves the new pointee
+  // held. For pointees with a default constructor and a virtual read;
+  // defined with the file streams in object.h.
+  esm_InStream& load(esm_InStream& inA);
+  void load(const char* fileNameA);
 
   Type* get() const { return ptr; }
   Type* operator->() const { return ptr; }

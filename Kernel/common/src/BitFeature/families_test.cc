@@ -616,4 +616,39 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
   }
 }
 
+// A class derived from a family class overrides its typed assignment, and
+// the checked assignment from an object reaches that override.
+template <class Feature>
+class CountingAssignment : public Feature {
+ public:
+  using Feature::operator=;
+  Feature& operator=(const Feature& featureA) override {
+    ++calls;
+    return Feature::operator=(featureA);
+  }
+  int calls = 0;
+};
+
+template <class... Features>
+void checkTypedAssignmentsAreVirtual() {
+  (
+      [] {
+        SCOPED_TRACE(Features().classId().name);
+        CountingAssignment<Features> target;
+        const Features source;
+        static_cast<ebs_Object&>(target) = source;
+        EXPECT_EQ(1, target.calls);
+      }(),
+      ...);
+}
+
+TEST_F(FamiliesTest, CheckedAssignmentReachesADerivedTypedAssignment) {
+  checkTypedAssignmentsAreVirtual<vbf_L01Raa2x2Ftr, vbf_L01Rao2x2Ftr, vbf_L01Roo2x2Ftr, vbf_L01Sum2x2Ftr,
+                                  vbf_L01Cpt4x4Ftr, vbf_L01Dns2x4Ftr, vbf_L01Tld1x1Ftr, vbf_L01Tld2x4Ftr,
+                                  vbf_L04Cpt4x4Ftr, vbf_L04Cpt6x6Ftr, vbf_L04Tld2x4Ftr, vbf_L04Dns2x2Ftr,
+                                  vbf_L04Dns2x4Ftr, vbf_L04Dns3x3Ftr, vbf_L06Dns3x3Ftr, vbf_L06Dns4x4Ftr,
+                                  vbf_L06DnsNx4x4Ftr, vbf_Loose1x8Feature, vbf_Loose2x4Feature, vbf_W16Dns3x3Ftr,
+                                  vbf_W16Dns4x4Ftr>();
+}
+
 }  // namespace

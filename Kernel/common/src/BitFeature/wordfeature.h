@@ -18,7 +18,8 @@
 #include "Kernel/common/src/BitFeature/feature.h"
 
 // What each concrete family class declares alike: its constructors, the
-// checked and the typed assignment (the fields are its base's), the family
+// checked and the typed assignment (the fields are its base's; virtual, so
+// that the checked assignment reaches a derived class's own), the family
 // comparison, its class record and its activity.
 #define VBF_FAMILY_CLASS(Class, Base)                                                \
  public:                                                                             \
@@ -27,7 +28,7 @@
   explicit Class(const ebs_Object& objectA) { operator=(objectA); }                  \
   ~Class() override {}                                                               \
   ebs_Object& operator=(const ebs_Object& objectA) override;                         \
-  Class& operator=(const Class& featureA) {                                          \
+  virtual Class& operator=(const Class& featureA) {                                  \
     if (&featureA != this) copyFields(featureA);                                     \
     return *this;                                                                    \
   }                                                                                  \

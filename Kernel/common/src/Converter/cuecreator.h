@@ -33,6 +33,8 @@ class vcv_CueCreator : public ebs_Object {
   virtual const ebs_ClassId& cueClassId() const = 0;
   virtual const ebs_ClassId& imageClassId() const = 0;
   virtual int32 cueFormatId() const = 0;
+  // The cue format id under the name the cue's own query has.
+  int32 formatId() const { return cueFormatId(); }
   virtual float process(const eim_Image& imageA, const egp_SpatialGraph& graphA, float lmConfA,
                         evc_Cue& cueA) const = 0;
 };

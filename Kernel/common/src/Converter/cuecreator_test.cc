@@ -52,6 +52,7 @@ class CueCreatorTest : public testing::Test {
 
 TEST_F(CueCreatorTest, CreateCueFillsANewCue) {
   ScoreStampingCreator creator(vcv_CID_ScoredCue);
+  EXPECT_EQ(7, static_cast<const vcv_CueCreator&>(creator).formatId());  // the cue format id's other name
   ebs_ObjectRef cue = creator.createCue(eim_ByteImage(), egp_SpatialGraph(), 0.875f);
   ASSERT_FALSE(cue.isNull());
   EXPECT_EQ(static_cast<uint32>(vcv_CID_ScoredCue), cue.get()->classId().number);

@@ -41,6 +41,8 @@ class vde_Detector : public ebs_Object {
   // Object sizes as reference distances.
   virtual void setRange(float minDistA, float maxDistA);
   virtual bool setScaleRange(float minDistA, float maxDistA);
+  // The same under the name the detector modules' range commands use.
+  bool trySetRange(float minDistA, float maxDistA) { return setScaleRange(minDistA, maxDistA); }
   // Angle ranges as start and width in degrees.
   virtual bool setRollRange(float rollStartA, float rollRangeA);
   virtual bool setPanRange(float panStartA, float panRangeA);

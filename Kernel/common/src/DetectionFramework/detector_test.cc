@@ -74,6 +74,9 @@ TEST_F(Detector, ScansAndRangesReachTheOverride) {
   EXPECT_TRUE(d.setScaleRange(10, 40));
   EXPECT_EQ(10.0f, d.minDist);
   EXPECT_EQ(40.0f, d.maxDist);
+  EXPECT_TRUE(static_cast<vde_Detector&>(d).trySetRange(12, 30));
+  EXPECT_EQ(12.0f, d.minDist);
+  EXPECT_EQ(30.0f, d.maxDist);
   EXPECT_EQ(&d.graph, &d.refGraph(3));
 
   egp_SpatialGraph graph;

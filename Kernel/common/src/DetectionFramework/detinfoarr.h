@@ -42,6 +42,8 @@ class vde_DetInfoArr : public ebs_Object, public ert_TmplArr<vde_DetInfo> {
   // The array itself is appended from a snapshot: its contents twice.
   vde_DetInfoArr& append(const vde_DetInfoArr& arrA);
   int32 removeLowHits(int32 minHitA);
+  // The same under the name the detectors' hit limit goes by.
+  int32 applyHitLimit(int32 hitLimitA) { return removeLowHits(hitLimitA); }
   // Indices by activity: orderA 1 strongest first, otherwise weakest first
   // (the library's heap sort, not stable).
   ebs_IntArr sortedIndexArr(int32 orderA) const;

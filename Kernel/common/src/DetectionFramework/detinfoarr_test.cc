@@ -51,6 +51,8 @@ TEST_F(DetInfoArr, GrowthHitsAndOrder) {
   EXPECT_EQ(2, arr.removeLowHits(2));
   EXPECT_EQ((std::vector<float>{3, 2}), acts(arr));
   EXPECT_EQ(8, arr.allocatedSize);  // never shrinks
+  EXPECT_EQ(1, arr.applyHitLimit(3));
+  EXPECT_EQ((std::vector<float>{3}), acts(arr));
 
   vde_DetInfoArr exact;
   exact.fitMemory = true;

@@ -36,6 +36,8 @@ class vde_LocalDetector : public ebs_Object {
   virtual vde_LocalDetector& operator=(const vde_LocalDetector& detectorA);
   // (tilt, pan) in degrees, convention 0.
   virtual ets_Float2DVec offset() const;
+  // The offset under the name the landmark detectors' users know it by.
+  ets_Float2DVec refPose() const { return offset(); }
   virtual float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const;
   virtual float process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
                         egp_SpatialGraph& outGraphA) const;

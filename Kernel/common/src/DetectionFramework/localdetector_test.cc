@@ -95,6 +95,10 @@ TEST_F(LocalDetector, Sequence) {
   ets_Float2DVec offset = two.offset();
   EXPECT_EQ(15.0f, offset.x);
   EXPECT_EQ(10.0f, offset.y);
+  // The same offset under its other name, through the base.
+  const vde_LocalDetector& base = two;
+  EXPECT_EQ(15.0f, base.refPose().x);
+  EXPECT_EQ(10.0f, base.refPose().y);
 
   // A member of another class (or an empty place) stops the run; the output
   // is not touched.

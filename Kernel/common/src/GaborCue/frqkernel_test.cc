@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "Kernel/common/src/Basic/safelog2.h"
@@ -167,6 +168,12 @@ TEST_F(FrqKernelTest, FrequencyTransformRefusals) {
   egc_FrqTrafo copy(trafo);
   copy.createResponseImage(3, spectrum, out);
   EXPECT_EQ(8, out.width());
+  // The kernel transform is the same response under its other name.
+  eim_ComplexImage viaKernel;
+  copy.kernelTrafo(3, spectrum, viaKernel);
+  ASSERT_EQ(out.width(), viaKernel.width());
+  ASSERT_EQ(out.height(), viaKernel.height());
+  EXPECT_EQ(0, std::memcmp(out.data, viaKernel.data, sizeof(*out.data) * out.width() * out.height()));
   trafo.free();
   EXPECT_EQ(64, trafo.imageWidthE);
   EXPECT_EQ(0, trafo.kernelArrE.size());

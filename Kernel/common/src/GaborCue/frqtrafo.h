@@ -37,6 +37,10 @@ class egc_FrqTrafo : public ebs_Object {
   void init() { imageWidthE = 0; }
   void createFrqImage(const eim_Image& inImageA, eim_ComplexImage& frqImageA) const;
   void createResponseImage(int32 indexA, const eim_ComplexImage& frqImageA, eim_Image& outImageA) const;
+  // The same response under the name the homogeneous transforms use.
+  void kernelTrafo(int32 kernelA, const eim_ComplexImage& frqImageA, eim_Image& outImageA) const {
+    createResponseImage(kernelA, frqImageA, outImageA);
+  }
 
   int32 imageWidthE = 0;
   ert_TmplArr<egc_FrqKernel> kernelArrE;

@@ -328,7 +328,7 @@ void vlf_ChannelArr::selectActive(const vlf_ChannelArr& preArrA) const {
   for (size_t j = 0; j < channelsE.size(); ++j) {
     const vlf_Specs& c = channelSpecs(static_cast<int32>(j));
     for (int32 k = 0; k < preArrA.activeSizeE; ++k) {
-      if (preArrA.channelSpecs(preArrA.active(k)).contains(c.tiltE, c.panE, c.rollE, 0.1f)) {
+      if (preArrA.channelSpecs(preArrA.active(k)).covers(c.tiltE, c.panE, c.rollE, 0.1f)) {
         activeE[static_cast<size_t>(activeSizeE++)] = static_cast<int32>(j);
         break;
       }

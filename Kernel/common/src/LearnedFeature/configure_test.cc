@@ -142,12 +142,12 @@ TEST_F(FeatureConfigure, SpecsOverlapAndCoverage) {
   // Bounded wraps: huge and non-finite starts end.
   EXPECT_TRUE(std::isfinite(s.rollOverlap(3e38f, 10)));
   s.tiltE = 10, s.tiltDevE = 5, s.panE = -20, s.panDevE = 10;
-  EXPECT_TRUE(s.contains(15, -30, 15, 0));
-  EXPECT_TRUE(s.contains(5, -10, -15, 0));
-  EXPECT_FALSE(s.contains(15.5f, -30, 15, 0));
-  EXPECT_TRUE(s.contains(15.05f, -30, 15, 0.1f));
+  EXPECT_TRUE(s.covers(15, -30, 15, 0));
+  EXPECT_TRUE(s.covers(5, -10, -15, 0));
+  EXPECT_FALSE(s.covers(15.5f, -30, 15, 0));
+  EXPECT_TRUE(s.covers(15.05f, -30, 15, 0.1f));
   // Not wrapped: 359 is far from 0.
-  EXPECT_FALSE(s.contains(10, -20, 359, 0.1f));
+  EXPECT_FALSE(s.covers(10, -20, 359, 0.1f));
 }
 
 }  // namespace

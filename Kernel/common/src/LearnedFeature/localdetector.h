@@ -60,7 +60,6 @@ class vlf_LocalDetector : public vde_LocalDetector {
   const ege_Cluster2D& projCluster() const { return projClusterE; }
   const ege_Cluster2D& detCluster() const { return detClusterE; }
 
-  ets_Float2DVec refPose() const { return offset(); }
   // Fills the feature table once (sharing the collection's elements); an
   // object that is no collection raises and leaves the table unbuilt.
   void init() const;

@@ -39,7 +39,7 @@ class vlf_Specs : public ebs_Object {
   // Whether the pose lies within every range widened by marginA (the roll
   // difference is not wrapped). The channel arrays' coverage test between
   // their channels' poses (margin 0.1).
-  bool contains(float tiltA, float panA, float rollA, float marginA) const;
+  bool covers(float tiltA, float panA, float rollA, float marginA) const;
 
   float tiltE = 0.0f;
   float panE = 0.0f;

@@ -154,10 +154,10 @@ TEST_F(SpecsTest, RollOverlapAndContainment) {
   EXPECT_TRUE(std::isfinite(specsOf(0, 0, 0, 0, 0, 15, 0, -1).rollOverlap(1e35f, 60)));
 
   const vlf_Specs s = specsOf(10, -20, 170, 5, 4, 3, 0, -1);
-  EXPECT_TRUE(s.contains(15.5f, -20, 170, 0.5f));  // exactly deviation plus margin
-  EXPECT_FALSE(s.contains(15.75f, -20, 170, 0.5f));
-  EXPECT_TRUE(s.contains(10, -24, 173, 0));
-  EXPECT_FALSE(s.contains(10, -20, -170, 0.1f));  // the roll difference is not wrapped
+  EXPECT_TRUE(s.covers(15.5f, -20, 170, 0.5f));  // exactly deviation plus margin
+  EXPECT_FALSE(s.covers(15.75f, -20, 170, 0.5f));
+  EXPECT_TRUE(s.covers(10, -24, 173, 0));
+  EXPECT_FALSE(s.covers(10, -20, -170, 0.1f));  // the roll difference is not wrapped
 }
 
 TEST_F(SpecsTest, AssignmentChecksTheClassAndEqualityComparesNoValues) {

@@ -65,6 +65,8 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   vpf_PyramidSatFeature p = pyramidOf({halves(0), halves(0.1f), halves(0.2f)});
   EXPECT_EQ(4, p.patchWidth());
   EXPECT_TRUE(p.hasRollFeatures());
+  EXPECT_TRUE(static_cast<const vpf_Feature&>(p).hasRollHandling());
+  EXPECT_FALSE(vpf_PyramidSatFeature().hasRollHandling());
   p.init();
   EXPECT_EQ(3, p.mainFeatureArr().size());
   EXPECT_EQ(3, p.mainWeightArrE.size());

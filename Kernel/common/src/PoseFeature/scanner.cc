@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
+#include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
@@ -11,6 +12,8 @@ namespace {
 
 const int32 kVersion = 100;
 const char kAssignSig[] = "void vpf_Scanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const";
+const char kWorkSig[] = "void vpf_Scanner::createWorkImage() const";
+const char kBitSig[] = "void vpf_Scanner::createBitImage() const";
 
 // The engine's refusals carry this class's name.
 template <class Call>
@@ -89,6 +92,68 @@ void vpf_Scanner::checkRadii(const vbf_BitParam& bitParamA, const char* signatur
   }
 }
 
+void vpf_Scanner::scaledSize(const char* signatureA, int64& widthA, int64& heightA, int64* quotientWA,
+                             int64* quotientHA) const {
+  // The 16.16 sampling step of the current scale: below 1 there is none (a
+  // division by zero), from 2^31 on it no longer fits.
+  const float stepF = engineE.scaleE / std::ldexp(1.0f, engineE.levelE) * 65536.0f;
+  if (!(stepF >= 1.0f) || !(stepF < 2147483648.0f)) {
+    vbf_internal::refuse(signatureA, " scale %g gives no sampling step", static_cast<double>(engineE.scaleE));
+  }
+  const uint64 step = static_cast<uint64>(static_cast<int64>(stepF));
+  const uint64 wFix = static_cast<uint64>(engineE.imageWidth()) << 16;
+  const uint64 hFix = static_cast<uint64>(engineE.imageHeight()) << 16;
+  const uint64 qw = wFix / step;
+  const uint64 qh = hFix / step;
+  if (quotientWA != nullptr) *quotientWA = static_cast<int64>(qw);
+  if (quotientHA != nullptr) *quotientHA = static_cast<int64>(qh);
+  // An empty source (no image yet) scales to nothing rather than to one
+  // column less than nothing.
+  widthA = qw == 0 ? 0 : static_cast<int64>(qw - (qw * step >= wFix ? 1 : 0));
+  heightA = qh == 0 ? 0 : static_cast<int64>(qh - (qh * step >= hFix ? 1 : 0));
+}
+
+void vpf_Scanner::checkWorkBorder() const {
+  if (borderHeightE > 31) throw ert_Error("%s:\n borderHeightE >= 32", kWorkSig);
+}
+
+void vpf_Scanner::recordWorkImage() const {
+  workWidthE = engineE.bitWidthE;
+  workHeightE = engineE.bitHeightE;
+}
+
+void vpf_Scanner::createWorkImage() const {
+  checkWorkBorder();
+  if (borderWidthE < 0 || borderHeightE < 0) vbf_internal::refuse(kWorkSig, " negative border");
+  int64 sw = 0;
+  int64 sh = 0;
+  scaledSize(kWorkSig, sw, sh, nullptr, nullptr);
+  const int64 width = sw + 2 * static_cast<int64>(borderWidthE);
+  const int64 height = sh + 2 * static_cast<int64>(borderHeightE);
+  // The bit stage indexes the work image with int32 positions.
+  vbf_internal::checkAllocation(width * height, 1);
+  workWidthE = static_cast<int32>(width);
+  workHeightE = static_cast<int32>(height);
+}
+
+void vpf_Scanner::checkBitStage(const vbf_BitParam& bitParamA) const {
+  if (borderHeightE > 31) vbf_internal::refuse(kBitSig, " borderHeightE >= 32");
+  if (static_cast<uint32>(bitParamA.outerRadiusE) <= static_cast<uint32>(bitParamA.innerRadiusE)) {
+    vbf_internal::refuse(kBitSig, " outer radius <= inner radius");
+  }
+  int64 sw = 0;
+  int64 sh = 0;
+  int64 qw = 0;
+  int64 qh = 0;
+  scaledSize(kBitSig, sw, sh, &qw, &qh);
+  const int64 d = 2 * static_cast<int64>(static_cast<uint32>(bitParamA.outerRadiusE)) + 1;
+  if (qh <= d || qw <= d) vbf_internal::refuse(kBitSig, " scaled image is too small");
+  if (workWidthE != sw + 2 * static_cast<int64>(borderWidthE) ||
+      workHeightE != sh + 2 * static_cast<int64>(borderHeightE)) {
+    vbf_internal::refuse(kBitSig, " work image was not created");
+  }
+}
+
 void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitParamA) const {
   // A scale below 1 would interpolate past the last source row, a step of
   // at most 1 never end the scan.
@@ -104,20 +169,32 @@ void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitPar
     vbf_internal::refuse(kAssignSig, "patch sizes must lie in 1 .. 32767");
   }
   checkRadii(bitParamA, kAssignSig);
+  checkWorkBorder();
   sync();
   assignedE = false;
   named([&] { engineE.assign(imageA, bitParamA); });
+  recordWorkImage();
   assignedE = true;
 }
 
+// The engine builds the work image and the bits of a new scale in one
+// pass; the border check of the work-image stage comes first, as it would
+// in the two stages.
 bool vpf_Scanner::nextScale() const {
   sync();
-  return named([&] { return engineE.nextScale(); });
+  const float s = scaleStepE * engineE.scaleE;
+  if (s < engineE.scaleLimitE && s > engineE.scaleE) checkWorkBorder();
+  const bool moved = named([&] { return engineE.nextScale(); });
+  if (moved) recordWorkImage();
+  return moved;
 }
 
 bool vpf_Scanner::goToScale(float scaleA) const {
   sync();
-  return named([&] { return engineE.goToScale(scaleA); });
+  if (scaleA > engineE.scaleE && scaleA <= engineE.scaleLimitE) checkWorkBorder();
+  const bool moved = named([&] { return engineE.goToScale(scaleA); });
+  if (moved) recordWorkImage();
+  return moved;
 }
 
 bool vpf_Scanner::nextPosition(int32 stepA) const {
@@ -155,6 +232,8 @@ void vpf_Scanner::resetPosition() const {
 void vpf_Scanner::setBitParam(const vbf_BitParam& bitParamA) const {
   checkRadii(bitParamA, "void vpf_Scanner::setBitParam( const vbf_BitParam& bitParamA ) const");
   sync();
+  // New radii rebuild the bits at this scale, from the work image made for it.
+  if (!(bitParamA == engineE.bitParamE)) checkBitStage(bitParamA);
   named([&] { engineE.bitParam(bitParamA); });
 }
 
@@ -177,6 +256,7 @@ int32 vpf_Scanner::suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, 
 
 void vpf_Scanner::createBitImage() const {
   sync();
+  checkBitStage(engineE.bitParamE);
   named([&] { engineE.createBitImage(); });
 }
 

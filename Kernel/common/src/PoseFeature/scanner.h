@@ -61,10 +61,16 @@ class vpf_Scanner : public ebs_Object {
   void patch(eim_ByteImage& patchA) const;
   // Positions are work-image indices; kept strongest first.
   int32 suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const;
-  // Rebuilds the bits of the current scale. There is no separate work-image
-  // stage to run first: the engine samples each scaled row straight into
-  // the bit test, so a detection pays for one sampling pass per scale and
-  // keeps no gray image; workImage() below draws that image on demand.
+  // The work-image stage of the current scale: its size, the scaled image
+  // plus the borders as they stand now (a border height above 31 raises).
+  // The gray pixels are not kept: the engine samples each scaled row
+  // straight into the bit test, so a detection pays for one sampling pass
+  // per scale; workImage() below draws them on demand. The scale changes
+  // and assign run this stage themselves.
+  void createWorkImage() const;
+  // Rebuilds the bits of the current scale from the work image, which must
+  // have been created for this scale with the present borders ("work image
+  // was not created" otherwise).
   void createBitImage() const;
   // The gray work image of the current scale (zero borders included), the
   // pixels the bits were made from; positions index it like the words.
@@ -103,9 +109,23 @@ class vpf_Scanner : public ebs_Object {
   void sync() const;
   void checkAssigned(const char* signatureA) const;
   static void checkRadii(const vbf_BitParam& bitParamA, const char* signatureA);
+  // The scaled size of the current scale (the quotients before the
+  // exact-division step in quotientA), refused where no sampling step exists.
+  void scaledSize(const char* signatureA, int64& widthA, int64& heightA, int64* quotientWA,
+                  int64* quotientHA) const;
+  // The checks of the bit stage, in their order, for the given radii.
+  void checkBitStage(const vbf_BitParam& bitParamA) const;
+  // The work-image stage's border check, for the operations that run it.
+  void checkWorkBorder() const;
+  // The work image that the last scale change or createWorkImage made.
+  void recordWorkImage() const;
 
   mutable vbf_Scanner engineE;
   mutable bool assignedE = false;
+  // The size of the work image last created; the bit stage refuses to run
+  // on one made for another scale or other borders.
+  mutable int32 workWidthE = 0;
+  mutable int32 workHeightE = 0;
 };
 
 #endif  // KERNEL_COMMON_SRC_POSEFEATURE_SCANNER_H_

@@ -229,9 +229,10 @@ TEST_F(ScannerTest, Refusals) {
     s.minScaleE = b.minScale, s.scaleStepE = b.step, s.maxScaleE = b.maxScale, s.borderWidthE = b.border;
     EXPECT_EQ(0u, errorOf([&] { s.assign(image, radii(1, 0)); }).find(vpf_test::err(assignSig))) << b.name;
   }
+  // The work image is made first, so its stage refuses the border.
   vpf_Scanner s;
   s.borderHeightE = 32;
-  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n borderHeightE >= 32"),
+  EXPECT_EQ(err("void vpf_Scanner::createWorkImage() const:\n borderHeightE >= 32"),
             errorOf([&] { s.assign(image, radii(1, 0)); }));
   // Scale 1, outer radius 2: 5 rows are too few, 6 pass.
   vpf_Scanner t;
@@ -315,6 +316,56 @@ TEST_F(ScannerTest, OverlapsPatchAndStoredForm) {
   s.patch(patch);
   ASSERT_EQ(60, patch.width());
   for (int32 c = 0; c < 60; ++c) ASSERT_EQ(expected[static_cast<size_t>(c)] & 1 ? 255 : 0, patch.row(0)[c]) << c;
+}
+
+// The two image stages on their own: the work image takes the borders as
+// they stand, and the bits are built only from a work image made for the
+// present scale and borders.
+TEST_F(ScannerTest, WorkImageStageComesBeforeTheBits) {
+  const eim_ByteImage image = vpf_test::noiseImage(40, 30, 4);
+  vpf_Scanner s;
+  s.patchWidthE = s.patchHeightE = 8;
+  s.assign(image, radii(1, 0));
+  EXPECT_EQ(39, s.workWidth());  // 40 columns at scale 1 lose the last one
+  EXPECT_EQ(29, s.workHeight());
+  s.createBitImage();  // the work image of this scale is there
+
+  s.borderWidthE = 3;
+  s.borderHeightE = 2;
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n work image was not created"),
+            errorOf([&] { s.createBitImage(); }));
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n work image was not created"),
+            errorOf([&] { s.setBitParam(radii(2, 0)); }));
+  s.createWorkImage();
+  s.createBitImage();
+  EXPECT_EQ(39 + 6, s.workWidth());
+  EXPECT_EQ(29 + 4, s.workHeight());
+  EXPECT_EQ(45, s.scanRegion().vecMax.x);
+  EXPECT_EQ(33, s.scanRegion().vecMax.y);
+  s.setBitParam(radii(2, 0));  // now at the same scale and borders
+  EXPECT_EQ(2, s.bitParam().outerRadiusE);
+
+  // Each scale change makes its own work image.
+  ASSERT_TRUE(s.nextScale());
+  s.createBitImage();
+  const int32 width = s.workWidth();
+  s.borderHeightE = 32;
+  EXPECT_EQ(err("void vpf_Scanner::createWorkImage() const:\n borderHeightE >= 32"),
+            errorOf([&] { s.createWorkImage(); }));
+  EXPECT_EQ(err("void vpf_Scanner::createWorkImage() const:\n borderHeightE >= 32"),
+            errorOf([&] { s.nextScale(); }));
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n borderHeightE >= 32"),
+            errorOf([&] { s.createBitImage(); }));
+  EXPECT_EQ(width, s.workWidth());
+  // The earlier checks of the bit stage come first.
+  s.borderHeightE = 2;
+  s.borderWidthE = 0;
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n outer radius <= inner radius"),
+            errorOf([&] { s.setBitParam(radii(1, 1)); }));
+  vpf_Scanner fresh;
+  fresh.createWorkImage();
+  EXPECT_EQ(err("void vpf_Scanner::createBitImage() const:\n scaled image is too small"),
+            errorOf([&] { fresh.createBitImage(); }));
 }
 
 }  // namespace

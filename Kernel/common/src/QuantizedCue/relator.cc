@@ -1,9 +1,9 @@
 #include "Kernel/common/src/QuantizedCue/relator.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -26,19 +26,18 @@ float floatOfBits(uint32 bitsA) {
   return value;
 }
 
-void appendf(std::string& textA, const char* formatA, ...) ERT_PRINTF(2, 3);
-void appendf(std::string& textA, const char* formatA, ...) {
+// The report is built in a library string, so that a piece that cannot
+// be allocated raises the library's array error like every other buffer
+// of the check (a std::string would throw std::bad_alloc past it).
+void appendf(ebs_String& textA, const char* formatA, ...) ERT_PRINTF(2, 3);
+void appendf(ebs_String& textA, const char* formatA, ...) {
   va_list args;
   va_start(args, formatA);
-  va_list copy;
-  va_copy(copy, args);
-  const int n = std::vsnprintf(nullptr, 0, formatA, copy);
-  va_end(copy);
-  if (n > 0) {
-    std::string piece(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(piece.data(), piece.size(), formatA, args);
-    piece.resize(static_cast<size_t>(n));
-    textA += piece;
+  try {
+    textA += ebs_String(formatA, args);
+  } catch (...) {
+    va_end(args);
+    throw;
   }
   va_end(args);
 }
@@ -392,7 +391,7 @@ bool vqc_Relator::checkTemplate(const uint32* arrA, int32 wordsA, bool allowBefo
   if (wordsA > 0) {
     std::memcpy(header, arrA, sizeof(uint32) * static_cast<size_t>(wordsA < vqc_kHeaderWords ? wordsA : vqc_kHeaderWords));
   }
-  std::string text;
+  ebs_String text;
   int32 findings = 0;
   const int32 length = static_cast<int32>(header[0]);
   if (length < 128 || length > 32768 || length % 4 != 0) {
@@ -454,6 +453,6 @@ bool vqc_Relator::checkTemplate(const uint32* arrA, int32 wordsA, bool allowBefo
       }
     }
   }
-  if (reportPtrA != nullptr) *reportPtrA = text.c_str();
+  if (reportPtrA != nullptr) *reportPtrA = text;
   return findings == 0;
 }

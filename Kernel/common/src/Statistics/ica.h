@@ -34,7 +34,7 @@ class est_ICA : public ebs_Object {
 
   // The six parameters back to their defaults; results stay.
   void init();
-  est_ICA& operator=(const est_ICA& icaA);
+  virtual est_ICA& operator=(const est_ICA& icaA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;

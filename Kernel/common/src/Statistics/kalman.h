@@ -66,6 +66,15 @@ class est_Kalman : public ebs_Object {
   // false (nothing changed) when a size does not match.
   bool init(const ets_FloatVec& stateA);
   bool init(const ets_FloatVec& stateA, const ets_FloatMat& covA);
+  // The filters' callers know these steps under other names as well: the
+  // sizing, the initial state with its covariance, and the filter's own
+  // rebuild (reinit, which the initial state runs).
+  void init(int32 stateDimA, int32 mexDimA, int32 controlDimA, int32 transCoeffOrderA, int32 procNoiseCoeffOrderA,
+            int32 statePredCoeffOrderA) {
+    size(stateDimA, mexDimA, controlDimA, transCoeffOrderA, procNoiseCoeffOrderA, statePredCoeffOrderA);
+  }
+  bool setInitState(const ets_FloatVec& stateA, const ets_FloatMat& covA) { return init(stateA, covA); }
+  void initFilter() { reinit(); }
   // Full initialisations; false when a size did not match (what came
   // before the failed check has happened).
   bool init(int32 systemClassA, const ets_FloatVec& stateA, const ets_FloatMat& covA,

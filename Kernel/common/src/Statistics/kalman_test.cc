@@ -113,6 +113,25 @@ TEST_F(KalmanTest, SizingAndTheSmallInitialisations) {
   EXPECT_NE("(no error)", errorOf([&] { f.size(-1, 0, 0); }));
 }
 
+// The same steps under the names the filters' callers use: sizing with
+// all six counts, the initial state and the filter's rebuild.
+TEST_F(KalmanTest, SizingAndInitialStateUnderTheirOtherNames) {
+  est_KalmanReg f;
+  f.init(2, 1, 0, 2, 1, 0);
+  EXPECT_EQ(2, f.stateDimE);
+  EXPECT_EQ(3, f.transCoeffE[1][0].size());
+  EXPECT_EQ(1, f.statePredCoeffE[0].size());
+  const ets_FloatMat p0 = matOf({{4, 1}, {1, 2}});
+  EXPECT_FALSE(f.setInitState(vecOf({1, 2, 3}), p0));
+  f.initStateCovChangedE = false;
+  EXPECT_TRUE(f.setInitState(vecOf({1, 2}), p0));
+  EXPECT_TRUE(f.initStateCovChangedE);
+  EXPECT_TRUE(f.stateCovE == p0);
+  EXPECT_EQ(2.0f, f.stateE[1]);
+  f.initFilter();  // nothing to rebuild for this filter
+  EXPECT_TRUE(f.stateCovE == p0);
+}
+
 TEST_F(KalmanTest, FullInitialisationTakesVectorsOfExactlyTheOrder) {
   est_KalmanReg f;
   ets_FloatMat p0 = matOf({{1, 0}, {0, 1}});

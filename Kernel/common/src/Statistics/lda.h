@@ -25,7 +25,7 @@ class est_LDA : public ebs_Object {
   ~est_LDA() override {}
 
   void init() {}
-  est_LDA& operator=(const est_LDA& ldaA);
+  virtual est_LDA& operator=(const est_LDA& ldaA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_Object& objectA) const override;
   const ebs_ClassId& classId() const override;

@@ -24,6 +24,7 @@
 #include "Kernel/common/src/Statistics/statisticslib.h"
 #include "Kernel/common/src/Statistics/svm.h"
 #include "Kernel/common/src/Statistics/svmtrain.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -137,6 +138,19 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 TEST_F(StatisticsRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(est_CID_NoClass, est_CID_FermiKernel, est_classIdOf, fillers(),
                                /*withDefaultsA=*/false);  // a default training state holds no kernel: refused on read
+}
+
+// The typed assignments are the classes' own virtual operations, right
+// after those of their bases (the twelve of the object root, for the
+// machine also the scalar map's two).
+TEST(StatisticsSlots, TypedAssignmentsFollowTheBaseOperations) {
+  EXPECT_EQ(12, VtableSlotOf(static_cast<est_ICA& (est_ICA::*)(const est_ICA&)>(&est_ICA::operator=)));
+  EXPECT_EQ(12, VtableSlotOf(static_cast<est_LDA& (est_LDA::*)(const est_LDA&)>(&est_LDA::operator=)));
+  EXPECT_EQ(14, VtableSlotOf(static_cast<est_SVM& (est_SVM::*)(const est_SVM&)>(&est_SVM::operator=)));
+  EXPECT_EQ(12, VtableSlotOf(static_cast<est_SVMTrainParam& (est_SVMTrainParam::*)(const est_SVMTrainParam&)>(
+                    &est_SVMTrainParam::operator=)));
+  EXPECT_EQ(12, VtableSlotOf(static_cast<est_SVMTrainData& (est_SVMTrainData::*)(const est_SVMTrainData&)>(
+                    &est_SVMTrainData::operator=)));
 }
 
 }  // namespace

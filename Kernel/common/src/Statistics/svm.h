@@ -27,7 +27,7 @@ class est_SVM : public ets_ScalarMap {
   ~est_SVM() override {}
 
   void init() { thrE = 0.0f; }
-  est_SVM& operator=(const est_SVM& svmA);
+  virtual est_SVM& operator=(const est_SVM& svmA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_ScalarMap& operator=(const ets_ScalarMap& mapA) override;
   bool operator==(const ebs_Object& objectA) const override;

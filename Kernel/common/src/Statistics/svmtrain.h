@@ -24,7 +24,7 @@ class est_SVMTrainParam : public ebs_Object {
   ~est_SVMTrainParam() override {}
 
   void init();
-  est_SVMTrainParam& operator=(const est_SVMTrainParam& paramA);
+  virtual est_SVMTrainParam& operator=(const est_SVMTrainParam& paramA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_Object& objectA) const override;
   const ebs_ClassId& classId() const override;
@@ -54,7 +54,7 @@ class est_SVMTrainData : public ebs_Object {
   ~est_SVMTrainData() override {}
 
   void init();
-  est_SVMTrainData& operator=(const est_SVMTrainData& dataA);
+  virtual est_SVMTrainData& operator=(const est_SVMTrainData& dataA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_Object& objectA) const override;
   const ebs_ClassId& classId() const override;

@@ -151,6 +151,8 @@ TEST_F(Float3DAlt, TwoDimensionalParts) {
 TEST_F(Float3DAlt, EqualityAndAssignment) {
   ets_Float3DAlt a(ets_Float3DVec(1000, 20, 0), ets_Float3DMat(1, 2, 3, 4, 5, 6, 7, 8, 9));
   ets_Float3DAlt b(ets_Float3DVec(1000.05f, 20, 0), ets_Float3DMat(1, 2, 3, 4, 5, 6, 7, 8, 9.0005f));
+  const ets_Float3DAlt matrixFirst(ets_Float3DMat(1, 2, 3, 4, 5, 6, 7, 8, 9), ets_Float3DVec(1000, 20, 0));
+  EXPECT_EQ(streamOf(a), streamOf(matrixFirst));
   EXPECT_TRUE(a == static_cast<const ebs_Object&>(b));
   b.mat.zx = 7.01f;
   EXPECT_FALSE(a == static_cast<const ebs_Object&>(b));

@@ -22,7 +22,7 @@ class ets_CompactVec : public ebs_Object {
   explicit ets_CompactVec(const ebs_Object& objectA);
   ~ets_CompactVec() override {}
 
-  ets_CompactVec& operator=(const ets_CompactVec& vecA);
+  virtual ets_CompactVec& operator=(const ets_CompactVec& vecA);
   // A float vector is quantised with the current bits.
   ebs_Object& operator=(const ebs_Object& objectA) override;
   bool operator==(const ebs_Object& objectA) const override;

@@ -22,6 +22,8 @@ class ets_Float3DAlt : public ets_VectorMap3D {
  public:
   ets_Float3DAlt() {}
   ets_Float3DAlt(const ets_Float3DVec& vecA, const ets_Float3DMat& matA) : mat(matA), vec(vecA) {}
+  // The same transform with the matrix first, the order its users write.
+  ets_Float3DAlt(const ets_Float3DMat& matA, const ets_Float3DVec& vecA) : mat(matA), vec(vecA) {}
   ets_Float3DAlt(const ets_Float3DAlt& altA);
   explicit ets_Float3DAlt(const ets_Float2DAlt& altA);
   explicit ets_Float3DAlt(const ebs_Object& objectA);

@@ -4,8 +4,8 @@
 // perimeter, mean of the vertices, bounding box, point along the outline) and
 // assignments of transformed copies of a source polygon, which may be this
 // polygon itself. Its stream forms are the array's under its own tag. The
-// class table refuses to create it by class id (and so clone() raises);
-// by-value members and direct construction work.
+// class table creates it by class id, on purpose, like every object of
+// the library: clone() and stored forms that name it rely on that.
 #ifndef KERNEL_COMMON_SRC_TENSOR_FLOATPOLYGON_H_
 #define KERNEL_COMMON_SRC_TENSOR_FLOATPOLYGON_H_
 

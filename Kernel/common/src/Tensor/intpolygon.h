@@ -1,13 +1,17 @@
 // ets_IntPolygon, the closed polygon with integer corners: an
 // ets_Int2DVecArr whose points are the vertices in order (vertex n - 1 joins
 // vertex 0). Its stream forms are the array's under its own tag. The class
-// table refuses to create it by class id (and so clone() raises); by-value
-// members and direct construction work. Sums and differences of coordinates
-// wrap; float-to-int conversions saturate and give 0 for NaN.
+// table creates it by class id, on purpose, like every object of the
+// library: clone() and stored forms that name it rely on that. Sums and
+// differences of coordinates wrap; float-to-int conversions saturate and
+// give 0 for NaN. A float array or polygon is taken by the typed assignment
+// below (truncating); the assignment from an object accepts integer arrays
+// only.
 #ifndef KERNEL_COMMON_SRC_TENSOR_INTPOLYGON_H_
 #define KERNEL_COMMON_SRC_TENSOR_INTPOLYGON_H_
 
 #include "Kernel/common/src/Basic/tmpllist.h"
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/rect.h"
 
@@ -17,6 +21,7 @@ class ets_IntPolygon : public ets_Int2DVecArr {
   ets_IntPolygon(const ets_IntPolygon& polygonA) = default;
   explicit ets_IntPolygon(const ets_Int2DVecArr& arrA) { operator=(arrA); }
   explicit ets_IntPolygon(const ert_TmplArr<ets_Float2DVec>& arrA) { operator=(arrA); }
+  explicit ets_IntPolygon(const ets_Float2DVecArr& arrA) { operator=(arrA); }
   explicit ets_IntPolygon(const ets_IntRect& rectA) { operator=(rectA); }
   explicit ets_IntPolygon(const ets_FloatRect& rectA) { operator=(rectA); }
   ~ets_IntPolygon() override {}
@@ -25,6 +30,13 @@ class ets_IntPolygon : public ets_Int2DVecArr {
   ets_IntPolygon& operator=(const ets_IntPolygon& polygonA) = default;
   ets_IntPolygon& operator=(const ets_Int2DVecArr& arrA) {
     ert_TmplArr<ets_Int2DVec>::operator=(arrA);
+    return *this;
+  }
+  // Each coordinate truncated toward zero. Named here because a float
+  // array is both an array of float vectors and an object, which would
+  // make the two inherited assignments match it equally.
+  ets_IntPolygon& operator=(const ets_Float2DVecArr& arrA) {
+    ets_Int2DVecArr::operator=(static_cast<const ert_TmplArr<ets_Float2DVec>&>(arrA));
     return *this;
   }
   // The corners (min.x, min.y), (max.x, min.y), (max.x, max.y), (min.x, max.y)

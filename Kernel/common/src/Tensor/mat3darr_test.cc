@@ -107,6 +107,12 @@ TEST_F(FloatRectObj, FormsAssignmentsAndLoading) {
     EXPECT_NE(held.get(), ptr.get());
     EXPECT_EQ(1, ptr->refCount);
   }
+  // The plain counted pointer of the class loads one as well.
+  ert_TmplPtr<ets_FloatRectObj> raw;
+  const std::string stored = streamOf(obj, esm_IO_BINARY);
+  esm_InMemStream rawIn(stored.data(), static_cast<int64>(stored.size()), esm_IO_DETECT);
+  raw.load(rawIn);
+  EXPECT_EQ(streamOf(obj), streamOf(*raw));
   // A rectangle written alone lacks the object's own tag.
   EXPECT_NE("", errorOf([&] { readFrom(other, streamOf(plain)); }));
 }

@@ -13,7 +13,7 @@ class ets_Normalizer : public ets_VectorMap {
   explicit ets_Normalizer(const ebs_Object& objectA) { operator=(objectA); }
   ~ets_Normalizer() override {}
 
-  ets_Normalizer& operator=(const ets_Normalizer& mapA);
+  virtual ets_Normalizer& operator=(const ets_Normalizer& mapA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_VectorMap& operator=(const ets_VectorMap& mapA) override;
   const ebs_ClassId& classId() const override;

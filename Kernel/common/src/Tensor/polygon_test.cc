@@ -3,11 +3,14 @@
 // stream forms under its own tag and the class table's refusal. shapely
 // checks the inside test on random polygons in shapes_crosscheck_test.py.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Tensor/floatpolygon.h"
 #include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/test_util.h"
 
@@ -146,6 +149,83 @@ TEST_F(IntPolygon, StreamsAndTheClassTable) {
   ASSERT_EQ(ets_CID_IntPolygon, copy->classId().number);
   EXPECT_TRUE(static_cast<const ets_IntPolygon&>(*copy) == p);
   EXPECT_TRUE(p.isA(ets_classIdOf(ets_CID_Int2DVecArr)));
+}
+
+// Both polygons load into their counted pointers from a stream and from a
+// named file: each load holds a new polygon alone (the old one let go), and
+// a failed read keeps the new, partly read one.
+template <class Polygon>
+void checkPointerLoads(const Polygon& polygonA) {
+  ert_TmplPtr<Polygon> ptr;
+  ert_TmplPtr<Polygon> other;
+  other.adopt(new Polygon());
+  ptr = other;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type);
+    const std::string stored = streamOf(polygonA, type);
+    esm_InMemStream in(stored.data(), static_cast<int64>(stored.size()), esm_IO_DETECT);
+    Polygon* before = ptr.get();
+    esm_InStream& back = ptr.load(in);
+    EXPECT_EQ(&in, &back);
+    EXPECT_TRUE(*ptr == polygonA);
+    EXPECT_NE(before, ptr.get());
+    EXPECT_EQ(1, ptr->refCount);
+  }
+  EXPECT_EQ(1, other->refCount);  // released by the first load
+
+  const std::string file = testing::TempDir() + "polygon_" + std::to_string(getpid()) + ".txt";
+  const std::string stored = streamOf(polygonA, esm_IO_BINARY);
+  FILE* f = fopen(file.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  fwrite(stored.data(), 1, stored.size(), f);
+  fclose(f);
+  ert_TmplPtr<Polygon> fromFile;
+  fromFile.load(file.c_str());
+  ASSERT_FALSE(fromFile.isNull());
+  EXPECT_TRUE(*fromFile == polygonA);
+  remove(file.c_str());
+  EXPECT_NE("", errorOf([&] { fromFile.load(file.c_str()); }));
+  EXPECT_NE("", errorOf([&] { fromFile.load(static_cast<const char*>(nullptr)); }));
+
+  const std::string broken = streamOf(polygonA).substr(0, 25);
+  esm_InMemStream in(broken.data(), static_cast<int64>(broken.size()), esm_IO_ASCII);
+  Polygon* before = ptr.get();
+  EXPECT_NE("", errorOf([&] { ptr.load(in); }));
+  EXPECT_FALSE(ptr.isNull());
+  EXPECT_NE(before, ptr.get());
+}
+
+TEST_F(IntPolygon, CountedPointersLoadBothPolygons) {
+  checkPointerLoads(polygonOf({{1, 2}, {-3, 4}, {7, 7}}));
+  checkPointerLoads(ets_test::polygonOf<ets_FloatPolygon>({{1.5f, 2}, {-3, 4.25f}, {7, 7}}));
+}
+
+// Each polygon takes the other's points, and any array of either kind, by
+// its typed assignments and constructors (a float array is an array and an
+// object at once, so an inherited assignment alone would be ambiguous).
+TEST_F(IntPolygon, TypedAssignmentsBetweenThePolygons) {
+  ets_FloatPolygon floats = ets_test::polygonOf<ets_FloatPolygon>({{2.9f, -2.9f}, {-0.5f, 7.5f}});
+  const ets_Float2DVecArr& floatArr = floats;
+  ets_IntPolygon ints;
+  ints = floatArr;
+  EXPECT_EQ("2,-2 0,7", pointsOf(ints));
+  ints = ets_IntPolygon();
+  ints = floats;
+  EXPECT_EQ("2,-2 0,7", pointsOf(ints));
+  EXPECT_EQ("2,-2 0,7", pointsOf(ets_IntPolygon(floatArr)));
+  EXPECT_EQ("2,-2 0,7", pointsOf(ets_IntPolygon(floats)));
+
+  ets_FloatPolygon back;
+  back = ints;
+  EXPECT_EQ(2.0f, back[0].x);
+  EXPECT_EQ(7.0f, back[1].y);
+  const ets_Int2DVecArr& intArr = ints;
+  back = ets_FloatPolygon();
+  back = intArr;
+  EXPECT_EQ(2, back.size());
+  EXPECT_EQ(-2.0f, ets_FloatPolygon(ints)[0].y);
+  back = floatArr;
+  EXPECT_TRUE(back == floats);
 }
 
 }  // namespace

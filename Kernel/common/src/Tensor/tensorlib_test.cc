@@ -34,6 +34,7 @@
 #include "Kernel/common/src/Tensor/triangle.h"
 #include "Kernel/common/src/Tensor/vectormaparr.h"
 #include "Kernel/common/src/Tensor/test_util.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -410,6 +411,15 @@ TEST(TensorStreamMutation, HostileStreamsFailCleanly) {
   }
   ASSERT_FALSE(seeds.empty());
   EXPECT_GT(fa_test::readMutatedStreams(seeds, 4711, 3000), 0);
+}
+
+// Typed assignments that are their classes' own virtual operations, right
+// after their bases' (the object root's twelve; the vector map's three).
+TEST(TensorSlots, TypedAssignmentsFollowTheBaseOperations) {
+  EXPECT_EQ(12, VtableSlotOf(static_cast<ets_CompactVec& (ets_CompactVec::*)(const ets_CompactVec&)>(
+                    &ets_CompactVec::operator=)));
+  EXPECT_EQ(15, VtableSlotOf(static_cast<ets_Normalizer& (ets_Normalizer::*)(const ets_Normalizer&)>(
+                    &ets_Normalizer::operator=)));
 }
 
 }  // namespace

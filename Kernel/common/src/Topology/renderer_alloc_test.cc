@@ -1,14 +1,12 @@
 // The renderer's working buffers that cannot be allocated: every method
 // raises the library's array error, never std::bad_alloc. This binary's
-// global operator new and new[] (below) refuse requests from an armed size up; it
-// allocates as usual while disarmed, which every other test sees.
+// global operator new and new[] (testing/refused_new.h) refuse requests from
+// an armed size up; they allocate as usual while disarmed, which every other
+// test sees.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
@@ -16,17 +14,11 @@
 #include "Kernel/common/src/Topology/model.h"
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
+#include "testing/refused_new.h"
 
 namespace {
 
-std::atomic<std::size_t> g_refusedFrom{SIZE_MAX};
-
-// Requests of sizeA bytes or more fail while an object lives.
-class RefusedAllocations {
- public:
-  explicit RefusedAllocations(std::size_t sizeA) { g_refusedFrom.store(sizeA); }
-  ~RefusedAllocations() { g_refusedFrom.store(SIZE_MAX); }
-};
+using refused_new::RefusedAllocations;
 
 using vtp_test::err;
 using vtp_test::errorOf;
@@ -75,16 +67,3 @@ TEST_F(RendererAllocTest, DepthBufferThatCannotBeAllocatedRaisesTheArrayError) {
 }
 
 }  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t sizeA) {
-  if (sizeA >= g_refusedFrom.load(std::memory_order_relaxed)) throw std::bad_alloc();
-  if (void* p = std::malloc(sizeA == 0 ? 1 : sizeA)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t sizeA) { return operator new(sizeA); }
-void operator delete(void* pA) noexcept { std::free(pA); }
-void operator delete(void* pA, std::size_t) noexcept { std::free(pA); }
-void operator delete[](void* pA) noexcept { std::free(pA); }
-void operator delete[](void* pA, std::size_t) noexcept { std::free(pA); }
