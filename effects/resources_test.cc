@@ -214,6 +214,14 @@ TEST_F(Resources, WaveStreams) {
   // A data chunk that claims more than the stream holds is cut, never over-read.
   ASSERT_TRUE(parse(MakeWave(1, 6, 1000000), &audio));
   EXPECT_EQ(audio.number_of_samples(), 6);
+  // An odd length drops its last byte, down to a track of no samples.
+  ASSERT_TRUE(parse(MakeWave(1, 2, 3), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 1);
+  ASSERT_TRUE(parse(MakeWave(1, 1, 1), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 0);
+  ASSERT_TRUE(parse(MakeWave(2, 1, 3), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 0);
+  ASSERT_TRUE(parse(MakeWave(1, 6, 1000000), &audio));
   // A negative length, a zero length and a bad size are refused and change nothing.
   EXPECT_FALSE(parse(MakeWave(1, 6, 0x80000000u), &audio));
   EXPECT_FALSE(parse(MakeWave(1, 6, 0), &audio));
