@@ -97,12 +97,8 @@ bool AudioResource::ParseWaveByteStream(const uint8_t* data, uint32_t length) {
   const int64_t present = int64_t{length} - (position + 8);
   const int64_t bytes = std::min<int64_t>(data_length, present);
   const int64_t frame_bytes = 2 * int64_t{channels};
+  // A length shorter than one frame gives a track of no samples.
   const int64_t n = bytes / frame_bytes;
-  if (n < 1) {
-    LOG(LS_ERROR) << "Invalid meta data for wave audio stream." << " sample_frequency: " << rate
-                  << " data_length: " << data_length;
-    return false;
-  }
   std::unique_ptr<int16_t[]> samples(new int16_t[static_cast<size_t>(n)]);
   const uint8_t* first = data + position + 8;
   for (int64_t k = 0; k < n; ++k) samples[k] = Read16(first + frame_bytes * k);

@@ -105,8 +105,9 @@ class Effect : public base::has_slots {
   void ProcessVoice(uint32_t frame_number, VoiceFrame* frame);
   void SendMessage(const std::string& key, const Json::Value& value);
   // Loads a resource descriptor through the effect's resource manager,
-  // writing its key into `*key`; false (logged) without a manager.
-  bool LoadResource(const Json::Value& descriptor, std::string* key);
+  // writing its key into `*key` when one is given; false (logged) without a
+  // manager.
+  bool LoadResource(const Json::Value& descriptor, std::string* key = nullptr);
 
   const std::string& id() const { return id_; }
   void set_id(const std::string& id) { id_ = id; }

@@ -109,6 +109,13 @@ TEST(Effect, FollowsTheLoadSignalOfItsCurrentManagerOnly) {
     second.SignalResourceLoaded.emit("d", true, false);
     EXPECT_EQ(2u, effect.loads.size());
     EXPECT_EQ(nullptr, effect.kernels()[0]->resource_manager_);
+    {
+      TestLog log;
+      Json::Value descriptor(Json::objectValue);
+      descriptor["key"] = "k";
+      EXPECT_FALSE(effect.LoadResource(descriptor));  // the key output is optional
+      EXPECT_EQ(1, log.Count("No resource manager set!"));
+    }
     effect.SetResourceManager(&second);
   }
   // The destroyed effect left the signal: emitting reaches no freed receiver.

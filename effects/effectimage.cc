@@ -82,7 +82,9 @@ void EffectImage::Reset() {
 void EffectImage::CopyFrom(const EffectImage* source) {
   if (source == this || source == nullptr) return;
   // A source without pixels (never sized, or emptied to 0 × 0 with its
-  // storage kept) empties this image.
+  // storage kept) empties this image: keeping the old picture would make a
+  // copy of an empty frame show a stale one (a freeze frame that captured an
+  // empty frame left every later frame as it was).
   if (!source->initialized() || source->width() <= 0 || source->height() <= 0) {
     image_->width = 0;
     image_->height = 0;

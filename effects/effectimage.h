@@ -57,7 +57,9 @@ inline constexpr uint32_t kFourccArgb = 0x42475241;
 
 class EffectImage {
  public:
-  // Largest picture, in pixels, that an image may be sized to (8192 × 4096).
+  // Largest picture, in pixels, that an image may be sized to (8192 × 4096):
+  // sizes come from outside (frames, image headers), and a larger one would
+  // allocate without bound or overflow the 32-bit pixel counts.
   static constexpr int64_t kMaxPixels = int64_t{1} << 25;
 
   EffectImage();

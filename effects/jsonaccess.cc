@@ -61,8 +61,12 @@ bool GetUIntFromJson(const Json::Value& in, uint32_t* out) {
     bool ok = ParseNumber(in.asString(), &value,
                           [](const char* s, char** e) { return std::strtoul(s, e, 10); });
     // Checked against 32 bits as the module's original platform did: a
-    // negated input ("-1") wraps as long as its magnitude fits.
-    bool negated = in.asString().find('-') != std::string::npos;
+    // negated input ("-1") wraps as long as its magnitude fits. The sign is
+    // the one strtoul read, after leading white space only: a '-' further on
+    // ("1-") leaves the partial value as it is.
+    const std::string& text = in.asString();
+    const size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    const bool negated = first != std::string::npos && text[first] == '-';
     unsigned long magnitude = negated ? 0ul - value : value;
     if (magnitude > 0xFFFFFFFFul) {
       ok = false;

@@ -214,8 +214,9 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
     secure = port == 443;
   }
   if (!has_secure && !has_port) secure = true;
-  // Refused rather than cut to its low 16 bits, which would name another port.
-  if (port < 1 || port > 65535) {
+  // Refused rather than cut to its low 16 bits, which would name another
+  // port; 0 fits and goes to the loader as given.
+  if (port < 0 || port > 65535) {
     LOG(LS_WARNING) << "Resource port out of range: " << port;
     SignalResourceLoaded.emit(key, false, false);
     return false;

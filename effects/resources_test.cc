@@ -214,6 +214,14 @@ TEST_F(Resources, WaveStreams) {
   // A data chunk that claims more than the stream holds is cut, never over-read.
   ASSERT_TRUE(parse(MakeWave(1, 6, 1000000), &audio));
   EXPECT_EQ(audio.number_of_samples(), 6);
+  // An odd length drops its last byte, down to a track of no samples.
+  ASSERT_TRUE(parse(MakeWave(1, 2, 3), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 1);
+  ASSERT_TRUE(parse(MakeWave(1, 1, 1), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 0);
+  ASSERT_TRUE(parse(MakeWave(2, 1, 3), &audio));
+  EXPECT_EQ(audio.number_of_samples(), 0);
+  ASSERT_TRUE(parse(MakeWave(1, 6, 1000000), &audio));
   // A negative length, a zero length and a bad size are refused and change nothing.
   EXPECT_FALSE(parse(MakeWave(1, 6, 0x80000000u), &audio));
   EXPECT_FALSE(parse(MakeWave(1, 6, 0), &audio));
@@ -275,7 +283,10 @@ TEST_F(Resources, RemoteDescriptors) {
        "k h /a%20b%0D%0Ac%7F 443 s"},
       {R"({"key":"f","host":"h","path":"/p","type":"Image"})", false, nullptr},
       {R"({"key":"g","host":"h","path":"/p","type":"image","port":70000})", false, nullptr},
-      {R"({"key":"i","host":"h","path":"/p","type":"image","port":0})", false, nullptr},
+      {R"({"key":"i","host":"h","path":"/p","type":"image","port":0})", true, "i h /p 0 p"},
+      {R"({"key":"m","host":"h","path":"/p","type":"image","port":-1})", false, nullptr},
+      {R"({"key":"n","host":"h","path":"/p","type":"image","port":"8080"})", true,
+       "n h /p 8080 p"},
       {R"({"key":"j","host":"","path":"/p","type":"image"})", false, nullptr},
       {R"({"key":"","host":"h","path":"/p","type":"image"})", false, nullptr},
       {R"({"host":"h","path":"/p","type":"image"})", false, nullptr},

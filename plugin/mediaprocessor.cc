@@ -284,7 +284,11 @@ StreamEffects* MediaProcessor::FindStream(const StreamKey& key) {
 void MediaProcessor::InsertEffect(StreamEffects* record, const std::string& handle,
                                   int32_t index, Effect* effect) {
   if (index < 0) {
-    index = record->effects_by_index.empty() ? 0 : record->effects_by_index.rbegin()->first + 1;
+    // The page may place an effect at the largest index there is; one more
+    // would overflow, so the end of the chain is then that index's vector.
+    const int32_t last =
+        record->effects_by_index.empty() ? -1 : record->effects_by_index.rbegin()->first;
+    index = last == INT32_MAX ? last : last + 1;
   }
   record->effects_by_index[index].push_back(handle);
   record->effects_by_handle.emplace(handle, effect);  // a move keeps the entry

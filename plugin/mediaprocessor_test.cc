@@ -104,6 +104,12 @@ TEST_F(MediaProcessorTest, InitPlacesEffectsAndReportsStatus) {
   EXPECT_EQ(1u, Made(0)->kernel()->frames().size());
   EXPECT_EQ(1u, Made(2)->kernel()->frames().size());
 
+  // After an effect at the largest index, one without an index joins that
+  // index's vector, behind it, instead of wrapping to the front.
+  Run(R"({"action":"init","id":"invert","dir":"tx","video_ssrc":8,"effect_handle":"x","video_index":2147483647})");
+  Run(R"({"action":"init","id":"invert","dir":"tx","video_ssrc":8,"effect_handle":"y"})");
+  EXPECT_EQ(1u, processor.index_count(StreamKey(8, 0)));
+
   // An effect that joins no stream is reported but not kept.
   Run(R"({"action":"init","id":"none","dir":"tx","video_ssrc":7,"effect_handle":"n"})");
   EXPECT_EQ(R"({"effect_handle":"n","status":"initialized"})", recorder.seen.back());
