@@ -14,9 +14,14 @@
 namespace {
 
 const float kZero = 1e-20f;
-// A column of U whose length is further than this from 1 carries no
-// direction the decomposition resolved (see below).
+// A column of U whose length is further than this from 1, or whose singular
+// value is below kThin of the largest, carries no direction the
+// decomposition resolved (see below).
 const double kNoDirection = 0.1;
+const double kThin = 1e-3;
+// H v below this fraction of the largest singular value is rounding noise:
+// the set is planar and has no handedness of its own.
+const double kPlanar = 1e-5;
 
 float spreadRatio(float ssA, float sdA) {
   return fabsf(ssA) < kZero ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
@@ -51,11 +56,15 @@ double det3(const ets_FloatMat& mA) {
 // resolved the direction, that column has unit length (|H v| = d). Planar
 // point sets (every fit of three points) leave one singular value at zero,
 // and its column is then zero, or rounding noise whose length is anything
-// but 1 (H v and d both at float noise); so is a set too thin for float
-// (below about a thousandth of the largest singular value), whose
-// eigenvalue drowns in the rounding of the largest. U V^T would send that
-// direction to about 0 (or anywhere), so the column is completed by the
-// cross product of the other two, signed so that the rotation has
+// but 1 (H v and d both at float noise). A set too thin for float (a
+// singular value below about a thousandth of the largest, whose eigenvalue
+// drowns in the rounding of the largest) has a column of U that may have
+// about unit length but points anywhere (a wrong fit, not only a wrong
+// sign). U V^T would send that direction to about 0 or anywhere, so the
+// column is completed by the cross product of the other two. Its sign is
+// the data's: that of H v for the column's v, which a thin set still
+// carries, so a thin mirrored set stays mirrored; only a planar set, where
+// H v is rounding noise, is given the sign that makes the rotation's
 // determinant +1. When more than one direction is missing (collinear or
 // coinciding points), U V^T stands as it is.
 // U V^T summed element by element as the matrix product sums a 3 x 3
@@ -87,10 +96,11 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
     for (int32 c = 0; c < 3; ++c) h[r][c] = hA[r][c];
   }
   est_svd(h, u, d, v);
+  const double largest = d[0] > d[1] ? (d[0] > d[2] ? d[0] : d[2]) : (d[1] > d[2] ? d[1] : d[2]);
   int32 zeroCount = 0, zero = -1;
   for (int32 c = 0; c < 3; ++c) {
     ets_Float3DVec column(u[0][c], u[1][c], u[2][c]);
-    if (!(std::fabs(column.norm() - 1.0) <= kNoDirection)) {
+    if (!(std::fabs(column.norm() - 1.0) <= kNoDirection) || !(static_cast<double>(d[c]) > kThin * largest)) {
       ++zeroCount;
       zero = c;
     }
@@ -99,8 +109,16 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
     int32 a = (zero + 1) % 3, b = (zero + 2) % 3;
     ets_Float3DVec ua(u[0][a], u[1][a], u[2][a]), ub(u[0][b], u[1][b], u[2][b]);
     ets_Float3DVec n = ua.cross(ub);
+    double hv[3], along = 0.0, length = 0.0;
+    for (int32 r = 0; r < 3; ++r) {
+      hv[r] = 0.0;
+      for (int32 k = 0; k < 3; ++k) hv[r] += static_cast<double>(hA[r][k]) * v[k][zero];
+      along += hv[r] * component(n, r);
+      length += hv[r] * hv[r];
+    }
     for (int32 r = 0; r < 3; ++r) u[r][zero] = component(n, r);
-    if (det3(u) * det3(v) < 0) {
+    const bool planar = !(std::sqrt(length) > kPlanar * largest) || along == 0.0;
+    if (planar ? det3(u) * det3(v) < 0 : along < 0) {
       for (int32 r = 0; r < 3; ++r) u[r][zero] = -u[r][zero];
     }
   }
