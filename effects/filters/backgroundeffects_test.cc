@@ -292,7 +292,7 @@ TEST(BackgroundReplacement, DetectionOnlyEveryFifteenthFrameWhileLearningAutomat
 TEST(BackgroundReplacement, PropertiesSetLearningThresholdAndBackground) {
   TestLog log;
   ResourceManager manager;
-  BackgroundReplacementEffect effect(nullptr);
+  BackgroundReplacementEffect effect;  // no detector
   effect.SetResourceManager(&manager);
   effect.Init(Parse(R"({"update_model": false, "resource": {"key": "a"},
                         "background_resource": {"key": "b"}, "alpha_threshold": 150})"));
