@@ -12,13 +12,9 @@
 namespace effects {
 
 void VignettingKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
-  // A frame without pixels stops here with one line: building a mask at
-  // its size would fail, and marking such a mask valid would keep a wrong
-  // one for the next real frame.
-  if (!image->initialized() || image->width() < 1 || image->height() < 1) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
-    return;
-  }
+  // A frame without pixels goes through as well: the image operations log
+  // it and change nothing, and the next real frame, of another size than
+  // the mask, rebuilds the mask.
   if (!mask_valid_ || mask_.width() != image->width() || mask_.height() != image->height()) {
     mask_.Create(image->width(), image->height());
     if (alpha_only_) {
@@ -31,8 +27,7 @@ void VignettingKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* imag
     mask_valid_ = true;
   }
   if (alpha_only_) {
-    image->Unattenuate();
-    mask_.ResizeAlphaTo(image);
+    mask_.ResizeAlphaTo(image);  // makes the frame straight alpha first
   } else {
     EffectImage::CompositeAOverB(&mask_, image, image);
   }
