@@ -102,7 +102,11 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
   image->Unattenuate();
   if (!image->initialized()) return;
   const int w = image->width() / 2, h = image->height() / 2;
-  if (w < 1 || h < 1) return;  // nothing to filter at half size
+  // A frame under 2 pixels wide or tall has no half-size copy: Create
+  // refuses the size, and the working image would keep the last frame's,
+  // larger than the w × h edge plane that the alpha step reads for each of
+  // its pixels (a read past the plane). Such a frame passes unchanged.
+  if (w < 1 || h < 1) return;
   if (working_.width() != w || working_.height() != h) working_.Create(w, h);
   if (!working_.initialized() || working_.width() != w || working_.height() != h) return;
   image->ResizeTo(&working_);
@@ -115,7 +119,9 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
     const EffectImage::Point top_left = {0, 0}, bottom_right = {w - 1, h - 1};
     working_.Blur(static_cast<int>(b), &top_left, &bottom_right);
     // Smooth the edge map over the blur's scale by shrinking it and growing
-    // it back; a radius beyond the picture shrinks it to a single pixel.
+    // it back. A radius beyond the picture shrinks it to a single pixel: a
+    // plane of w / r = 0 columns would make both scalings fail, and the
+    // largest windows would then keep the raw, unsmoothed edges.
     const int r = static_cast<int>(b / 2);
     const int rw = std::max(w / r, 1), rh = std::max(h / r, 1);
     reduced_.resize(static_cast<size_t>(rw) * rh, 0);
