@@ -437,6 +437,46 @@ TEST(EffectImage, SeparableBilateralKeepsStepEdges) {
   EXPECT_LE(step.data()[7 * 4], 20);
 }
 
+TEST(Vignetting, AFrameWithoutPixelsIsLeftToTheImageOperations) {
+  struct Case {
+    bool alpha_only;
+    const char* lines[2];  // what the mask and the compositing log
+  } cases[] = {
+      {false, {"Cannot create vignette mask on an uninitialized image.",
+               "Cannot CompositeAOverB from an uninitialized image."}},
+      {true, {"Cannot vignette mask alpha an uninitialized image.",
+              "Cannot ResizeAlphaTo from an uninitialized image."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alpha_only);
+    TestLog log;
+    VignettingKernel kernel;
+    kernel.alpha_only_ = c.alpha_only;
+    EffectImage empty;
+    kernel.ProcessVideo(0, &empty);
+    EXPECT_FALSE(empty.initialized());
+    for (const char* line : c.lines) EXPECT_EQ(1, log.Count(line)) << line;
+    // The next real frame gets a mask of its own size.
+    EffectImage frame(20, 10);
+    Fill(&frame, 200, 200, 200, 255);
+    frame.set_alpha_state(ALPHA_STRAIGHT);
+    log.Clear();
+    kernel.ProcessVideo(1, &frame);
+    EXPECT_EQ(0, log.Count("Cannot "));
+    EXPECT_EQ(20, kernel.mask_.width());
+    EXPECT_EQ(10, kernel.mask_.height());
+    // The corner lies far from the focus: darkened, or made translucent.
+    const uint8_t* corner = frame.data();
+    if (c.alpha_only) {
+      EXPECT_EQ(217, corner[3]);
+      EXPECT_EQ(200, corner[1]);
+    } else {
+      EXPECT_LT(corner[1], 200);
+      EXPECT_EQ(255, corner[3]);
+    }
+  }
+}
+
 TEST(SurfaceBlur, AlphaRampBetweenEdgeThresholds) {
   SurfaceBlurKernel kernel;
   EXPECT_EQ("com.vantor.effects.kernels.surfaceblur", kernel.GetId());

@@ -190,6 +190,30 @@ TEST_F(Overlay, AReloadedImageIsUsedFromTheNextFrame) {
   EXPECT_EQ(At(*second, 2, 1), (Bgra{1, 2, 3, 255}));
 }
 
+TEST_F(Overlay, GetImageGivesEachLayerItsImage) {
+  effect_.Init(Parse(R"({"resource": {"key": "bg"}})"));
+  BackgroundOverlayKernel* kernel = effect_.kernel();
+  EffectImage frame;
+  Fill(&frame, 3, 2, FrameRule);
+  for (const char* key : {"", "sound", "gone"}) {
+    ResourceLock lock;
+    EXPECT_EQ(kernel->GetImage(key, &frame, &lock), &frame) << key;
+  }
+  // Another size: an image of the frame's size, the resource held meanwhile.
+  ResourceLock lock;
+  EffectImage* image = kernel->GetImage("bg", &frame, &lock);
+  ASSERT_NE(lock.resource(), nullptr);
+  ASSERT_NE(image, &frame);
+  EXPECT_EQ(image->width(), 3);
+  EXPECT_EQ(image->height(), 2);
+  // The resource's own size: its own image.
+  EffectImage same;
+  Fill(&same, 6, 4, FrameRule);
+  image = kernel->GetImage("bg", &same, &lock);
+  ASSERT_NE(lock.resource(), nullptr);
+  EXPECT_EQ(image, static_cast<ImageResource*>(lock.resource())->GetImage());
+}
+
 TEST_F(Overlay, TheResourceIsFreeAfterTheFrame) {
   EffectImage frame;
   Run(R"({"resource": {"key": "bg"}})", &frame);
@@ -268,7 +292,7 @@ TEST(BackgroundReplacement, DetectionOnlyEveryFifteenthFrameWhileLearningAutomat
 TEST(BackgroundReplacement, PropertiesSetLearningThresholdAndBackground) {
   TestLog log;
   ResourceManager manager;
-  BackgroundReplacementEffect effect(nullptr);
+  BackgroundReplacementEffect effect;  // no detector
   effect.SetResourceManager(&manager);
   effect.Init(Parse(R"({"update_model": false, "resource": {"key": "a"},
                         "background_resource": {"key": "b"}, "alpha_threshold": 150})"));

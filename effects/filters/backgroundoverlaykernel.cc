@@ -38,15 +38,22 @@ EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectIma
   return &copy->image;
 }
 
+EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectImage* frame,
+                                               ResourceLock* lock) {
+  // The foreground keeps its own copy unless it shares the background's key.
+  ResizedCopy* copy = key == foreground_key_ && key != background_key_ ? &foreground_copy_
+                                                                        : &background_copy_;
+  return GetImage(key, frame, lock, copy);
+}
+
 void BackgroundOverlayKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
   if (image == nullptr) return;
   ResourceLock background_lock;
   ResourceLock foreground_lock;
-  EffectImage* background = GetImage(background_key_, image, &background_lock, &background_copy_);
+  EffectImage* background = GetImage(background_key_, image, &background_lock);
   EffectImage* foreground = foreground_key_ == background_key_
                                 ? background
-                                : GetImage(foreground_key_, image, &foreground_lock,
-                                           &foreground_copy_);
+                                : GetImage(foreground_key_, image, &foreground_lock);
   if (background != image || foreground != image) {
     EffectImage::CompositeAOverB(foreground, background, image);
   }

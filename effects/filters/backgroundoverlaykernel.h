@@ -26,6 +26,11 @@ class BackgroundOverlayKernel : public VideoKernel {
  public:
   BackgroundOverlayKernel() : VideoKernel("backgroundoverlay") {}
   void ProcessVideo(uint32_t frame_number, EffectImage* image) override;
+  // The image for the layer named by `key`: the frame when the key is empty
+  // or finds no image, otherwise the resource's image at the frame's size
+  // (its own, or the copy kept for that layer). `lock` holds the resource
+  // while the image is used.
+  EffectImage* GetImage(const std::string& key, EffectImage* frame, ResourceLock* lock);
 
   std::string background_key_;
   std::string foreground_key_;
@@ -44,9 +49,7 @@ class BackgroundOverlayKernel : public VideoKernel {
   };
 
  private:
-  // The layer's image: the frame, the resource's own image when it already
-  // has the frame's size, or `copy` rescaled as needed. `lock` holds the
-  // resource while the image is used.
+  // GetImage with the copy to rescale when the resource's image has another size.
   EffectImage* GetImage(const std::string& key, EffectImage* frame, ResourceLock* lock,
                         ResizedCopy* copy);
 

@@ -147,6 +147,9 @@ void BackgroundReplacementEffect::CalibrateAlphaMap(uint32_t frame_number, Effec
   x1 = std::min<int64_t>(w_image, x1 + mx + 1);
   y0 = std::max<int64_t>(0, y0 - TruncateToInt(static_cast<float>(h + 1) * 0.5f));
   y1 = std::min<int64_t>(h_image, y1 + h + 1);
+  // Each side on its own: a box beyond both the left and the top edge has a
+  // positive product of its two negative sides but no pixels, and its mean
+  // would cut the map at 0 instead of skipping the frame.
   if (x1 <= x0 || y1 <= y0) return;
   uint64_t sum = 0;
   for (int64_t y = y0; y < y1; ++y) {

@@ -33,7 +33,8 @@ class BackgroundReplacementEffect : public Effect {
   // Detection and calibration run on frames whose number is a multiple of this.
   static constexpr uint32_t kCalibrationInterval = 15;
 
-  explicit BackgroundReplacementEffect(PoseDetector* detector);
+  // Without a detector it runs uncalibrated.
+  explicit BackgroundReplacementEffect(PoseDetector* detector = nullptr);
   ~BackgroundReplacementEffect() override;
 
   int ReleaseStatus() const override { return 2; }

@@ -12,13 +12,9 @@
 namespace effects {
 
 void VignettingKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
-  // A frame without pixels stops here with one line: building a mask at
-  // its size would fail, and marking such a mask valid would keep a wrong
-  // one for the next real frame.
-  if (!image->initialized() || image->width() < 1 || image->height() < 1) {
-    LOG(LS_ERROR) << "Cannot CompositeAOverB from an uninitialized image.";
-    return;
-  }
+  // A frame without pixels goes through as well: the image operations log
+  // it and change nothing, and the next real frame, of another size than
+  // the mask, rebuilds the mask.
   if (!mask_valid_ || mask_.width() != image->width() || mask_.height() != image->height()) {
     mask_.Create(image->width(), image->height());
     if (alpha_only_) {
@@ -31,8 +27,7 @@ void VignettingKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* imag
     mask_valid_ = true;
   }
   if (alpha_only_) {
-    image->Unattenuate();
-    mask_.ResizeAlphaTo(image);
+    mask_.ResizeAlphaTo(image);  // makes the frame straight alpha first
   } else {
     EffectImage::CompositeAOverB(&mask_, image, image);
   }
@@ -107,7 +102,11 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
   image->Unattenuate();
   if (!image->initialized()) return;
   const int w = image->width() / 2, h = image->height() / 2;
-  if (w < 1 || h < 1) return;  // nothing to filter at half size
+  // A frame under 2 pixels wide or tall has no half-size copy: Create
+  // refuses the size, and the working image would keep the last frame's,
+  // larger than the w × h edge plane that the alpha step reads for each of
+  // its pixels (a read past the plane). Such a frame passes unchanged.
+  if (w < 1 || h < 1) return;
   if (working_.width() != w || working_.height() != h) working_.Create(w, h);
   if (!working_.initialized() || working_.width() != w || working_.height() != h) return;
   image->ResizeTo(&working_);
@@ -120,7 +119,9 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
     const EffectImage::Point top_left = {0, 0}, bottom_right = {w - 1, h - 1};
     working_.Blur(static_cast<int>(b), &top_left, &bottom_right);
     // Smooth the edge map over the blur's scale by shrinking it and growing
-    // it back; a radius beyond the picture shrinks it to a single pixel.
+    // it back. A radius beyond the picture shrinks it to a single pixel: a
+    // plane of w / r = 0 columns would make both scalings fail, and the
+    // largest windows would then keep the raw, unsmoothed edges.
     const int r = static_cast<int>(b / 2);
     const int rw = std::max(w / r, 1), rh = std::max(h / r, 1);
     reduced_.resize(static_cast<size_t>(rw) * rh, 0);

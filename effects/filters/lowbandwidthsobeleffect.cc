@@ -1,6 +1,5 @@
 #include "effects/filters/lowbandwidthsobeleffect.h"
 
-#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -42,9 +41,6 @@ LowBandwidthSobelEffect::LowBandwidthSobelEffect()
 
 namespace {
 
-// The resize effect's limit: a larger target would only cost memory and time.
-constexpr int32_t kMaxSide = 4096;
-
 // Eight characters read as a hexadecimal number the way stream extraction
 // reads one (leading space and 0x allowed, stopping at the first other
 // character); false when no number can be read.
@@ -60,8 +56,10 @@ bool ParseMask(const std::string& text, uint32_t* mask) {
 
 void LowBandwidthSobelEffect::HandleProperties(const Json::Value& properties) {
   int32_t v = 0;
-  if (GetIntFromJsonObject(properties, "width", &v)) resize_->width_ = std::min(v, kMaxSide);
-  if (GetIntFromJsonObject(properties, "height", &v)) resize_->height_ = std::min(v, kMaxSide);
+  // Taken as they come: the resize step empties the frame for a size of 0
+  // or less, and the image refuses a picture beyond its pixel limit.
+  if (GetIntFromJsonObject(properties, "width", &v)) resize_->width_ = v;
+  if (GetIntFromJsonObject(properties, "height", &v)) resize_->height_ = v;
   if (GetIntFromJsonObject(properties, "window_size", &v)) {
     if (v <= 1) {
       v = 1;

@@ -31,8 +31,8 @@ class BitmaskKernel : public VideoKernel {
   uint32_t mask_;
 };
 
-// Properties: "width" and "height" of the reduced frame (above 4096 held at
-// 4096; 0 or less empties frames with the resize step's warning),
+// Properties: "width" and "height" of the reduced frame (taken unchecked; 0
+// or less empties frames with the resize step's warning),
 // "window_size" of the blur, "learning_rate" (0..1), "bitmask" (eight hex
 // digits, AARRGGBB) and "negative". Malformed values log a warning and
 // change nothing.

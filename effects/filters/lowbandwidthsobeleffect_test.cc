@@ -94,8 +94,16 @@ TEST(LowBandwidthSobelEffect, PropertiesAndTheirWarnings) {
   EXPECT_EQ(5, blur->window_size());
   EXPECT_EQ(1.0f, temporal->learning_rate_);
   EXPECT_FALSE(negative->enabled_);
-  EXPECT_EQ(4096, resize->width_);
-  EXPECT_EQ(4096, resize->height_);
+  EXPECT_EQ(5000, resize->width_);  // stored without a check
+  EXPECT_EQ(2147483647, resize->height_);
+  {
+    // A target beyond the image's pixel limit is refused by the resize step.
+    EffectImage frame;
+    testing_frames::FillNoise(&frame, 64, 36, 1);
+    sobel->ProcessVideo(1, &frame);
+    EXPECT_EQ(64, frame.width());
+    EXPECT_EQ(36, frame.height());
+  }
   log.Clear();
   sobel->Modify(Parse(R"({"window_size": 0, "learning_rate": -1, "width": -1, "height": 90})"));
   EXPECT_TRUE(log.lines().empty());

@@ -85,7 +85,10 @@ void MixAudioKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame) 
     int64_t idx = FloorToInt64(static_cast<float>(i) * ratio) + base;
     if (loop) {
       // A pass ends where the next sample's index enters the next pass,
-      // whatever the step between the two (below 1 or fractional).
+      // whatever the step between the two. Testing one step of the ratio's
+      // integer part flags every sample for ratios below 1, and for a
+      // fractional ratio misses an end that the real step jumps over (no
+      // report, no restart for that pass).
       const int64_t next =
           i + 1 < n ? FloorToInt64(static_cast<float>(i + 1) * ratio) + base : next_base;
       const bool wrapped = next / len > idx / len;
