@@ -90,6 +90,13 @@ void ApplicationException(std::u16string_view message) {
   }
 }
 
+void TBXSwitcherThemeChange() {
+  try {
+    for (TPluginTestForm* form : TPluginTestForm::Forms()) form->SwitcherThemeChange();
+  } catch (...) {
+  }
+}
+
 HWND HandleArgument(std::u16string_view text) {
   if (text.empty() || text.size() > 10) return 0;
   uint64_t v = 0;

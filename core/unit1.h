@@ -48,6 +48,10 @@ void SetFeatureControls();
 // recently active tab form (standalone: the foreground window, else the
 // application window). Swallows its own exceptions.
 void ApplicationException(std::u16string_view message);
+// The main form's handler of the theme switcher's theme change: the
+// switcher belongs to the main form and every tab form draws with it, so
+// every tab form on the screen recolours.
+void TBXSwitcherThemeChange();
 // A decimal window handle, 0 when it is not one or does not fit.
 win::HWND HandleArgument(std::u16string_view text);
 
