@@ -1,5 +1,6 @@
 #include "core/testtexts.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ class LocalisationTest : public TabFormFixture {
     return "\"" + key + "\": {\"message\": \"" + text + "\"}";
   }
   void Load(TPluginTestForm& form) { form.SetRootDir(u"C:\\ext\\core"); }
+  // Opens the options dialog once; look sees it, then it is cancelled.
+  void LookAtOptions(TPluginTestForm& form, const std::function<void(TForm&)>& look) {
+    int shown = 0;
+    ExpectModalForm(u"Options", [&](TForm& dialog) {
+      ++shown;
+      look(dialog);
+      dialog.ModalResult = IDCANCEL;
+    });
+    form.ShowOptions(-1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ResetModalForms(), 0u);
+  }
   std::u16string Caption(TPluginTestForm& form, const char16_t* name) { return form.MenuItem(name)->Caption; }
 };
 
@@ -198,9 +211,7 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
   TPluginTestForm& f = Form();
   f.FormShow();
   Load(f);
-  int shown = 0;
-  ExpectModalForm(u"Options", [&](TForm& form) {
-    ++shown;
+  LookAtOptions(f, [&](TForm& form) {
     for (auto [name, text] : {std::pair{u"TntGroupBox2", u"Tabs"}, {u"TntGroupBox1", u"Shot"}}) {
       TControl* group = form.Find(name);
       ASSERT_NE(group, nullptr) << WideToUtf8(name);
@@ -217,11 +228,7 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
     for (const auto& row : switches->Controls()) rows.push_back(row->Caption);
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"ActiveX aus", u"Disable ActiveX download", u"Java aus",
                                                  u"Disable script", u"Bilder laden"}));
-    form.ModalResult = IDCANCEL;
   });
-  f.ShowOptions(-1);
-  EXPECT_EQ(shown, 1);
-  EXPECT_EQ(ResetModalForms(), 0u);
 }
 
 // The options dialog's own captions: the companion auto-login switch, the
@@ -233,9 +240,7 @@ TEST_F(LocalisationTest, OptionsDialogExplainsItsEnhancePagesAndNamesCommandsLik
   TPluginTestForm& f = Form();
   f.FormShow();
   Load(f);
-  int shown = 0;
-  ExpectModalForm(u"Options", [&](TForm& form) {
-    ++shown;
+  LookAtOptions(f, [&](TForm& form) {
     auto& d = static_cast<Tfrmoption&>(form);
     EXPECT_EQ(d.Find(u"c_autologin_quillmoss")->Caption, u"Quillmoss-Anmeldung");
     EXPECT_EQ(d.CommandCaption(u"msg_back"), u"Zurück");
@@ -253,11 +258,7 @@ TEST_F(LocalisationTest, OptionsDialogExplainsItsEnhancePagesAndNamesCommandsLik
         if (c->Kind() == u"Label" && c->Name() != u"lblconnections" && !c->Caption.empty()) ++labels;
       EXPECT_EQ(labels, r.labels);
     }
-    form.ModalResult = IDCANCEL;
   });
-  f.ShowOptions(-1);
-  EXPECT_EQ(shown, 1);
-  EXPECT_EQ(ResetModalForms(), 0u);
 }
 
 TEST_F(LocalisationTest, CommandCaptionsNeverTakeNamesAsFormats) {

@@ -223,6 +223,8 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
       posted.push_back(MSG{h, m, w, l, 0});
     return 0;
   });
+  BYTE before[256];
+  GetKeyboardState(before);  // earlier tests may have left a key toggled
   PostKeyStroke(form, 'K', 2 | 4, true);
   PostKeyStroke(form, 'A', 0, false);
   PostKeyStroke(0x7777777, 'A', 0, false);
@@ -235,7 +237,7 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
   EXPECT_EQ(posted[2].message, WM_KEYDOWN);
   BYTE keys[256];
   GetKeyboardState(keys);
-  EXPECT_EQ(keys[0x11], 0);  // the thread's state is given back
+  EXPECT_EQ(keys[0x11], before[0x11]);  // the thread's state is given back
   DestroyWindow(big);
   DestroyWindow(form);
 }
