@@ -462,11 +462,7 @@ void TPluginTestForm::UserAgentClick(int tag) {
   ApplyUserAgent();
   if (old_control) MessageBoxW(handle_, u"It works only with IE8 or later version.", u"information", MB_OK);
   if (config_->c_useragent != 0)
-    MessageBoxW(handle_,
-                u"It enables you to set the browser you want as UserAgent.\r\nWhen Kestrel is selected as "
-                u"UserAgent,\r\nSome web-servers could send HTML, javascript suited for Kestrel, as taking "
-                u"\"Corvessa\" for Kestrel.\r\nSo, webpage may not be displayed properly in IE-rendering.",
-                u"Information", MB_OK);
+    MessageBoxW(handle_, UserAgentNotice, u"Information", MB_OK);
 }
 
 void TPluginTestForm::ApplyUserAgent() {

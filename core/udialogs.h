@@ -31,7 +31,7 @@ struct Tloginrec;
 constexpr win::UINT WM_UPDATEUISTATE = 0x0128;
 
 // What choosing the Kestrel user agent means for pages in the control.
-extern const char16_t kUserAgentNotice[];
+extern const char16_t UserAgentNotice[];
 
 // Base of the container's dialogs.
 class Tfrmmodal : public win::TForm {

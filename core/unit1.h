@@ -42,6 +42,11 @@ class TUnloadSchedule {
 };
 
 void SetFeatureControls();
+// Whether the document class's LocalServer32 command names the program's
+// folder + "corvessa_core.exe" (the "install" start waits for it).
+bool CoreServerRegistered();
+// The number of tab forms on the screen.
+int CountTabForms();
 // The program's handler of an exception that left a message handler: saves
 // the open tabs and the closed-tab store, then shows the message (or
 // "Unknown error") in an error box titled "Error", owned by the most

@@ -583,7 +583,7 @@ void Tfrmoption::UpdateDependentControls() {
 
 void Tfrmoption::UserAgentChange() {
   if (Find(u"c_useragent")->Tag != 0)
-    ShowMessageBox(Handle(), kUserAgentNotice, u"Information", MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(Handle(), UserAgentNotice, u"Information", MB_OK | MB_ICONINFORMATION);
 }
 
 void Tfrmoption::SelectProgram(int which) {
