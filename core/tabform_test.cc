@@ -361,6 +361,10 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   Run(50);
   ASSERT_NE(popup->Document(), nullptr);
   EXPECT_EQ(popup->Document()->body_scroll, u"yes");
+  // Keys and focus go to the page's server window.
+  ASSERT_NE(page->wb1().ServerWindow(), 0u);
+  EXPECT_EQ(page->PageServerWindow(), page->wb1().ServerWindow());
+  EXPECT_EQ(page->PageKeyWindow(), page->wb1().ServerWindow());
   page->wb1().RaiseProgress(-1, 1000);
   page->wb1().RaiseProgress(40, 100);
   EXPECT_EQ(page->BackgroundProgress, 40);
