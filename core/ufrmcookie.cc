@@ -113,7 +113,7 @@ Tfrmcookie::Tfrmcookie(TPluginTestForm* tab_form, HWND parent_window, std::u16st
 
 void Tfrmcookie::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   bool sync = Config && Config->CookieSyncToIe;
   WithCookies->Visible = sync;
   WhatIsThis->Visible = sync;

@@ -606,7 +606,7 @@ void Tfrmoption::OpenKestrelOptions() {
 
 void Tfrmoption::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   if (Config->c_optionlastselectidx < 0 || Config->c_optionlastselectidx >= kPageCount)
     Config->c_optionlastselectidx = 0;
   ShowPage(StartPage >= 0 && StartPage < kPageCount ? StartPage : Config->c_optionlastselectidx);
