@@ -108,8 +108,12 @@ void Goweb2(TPluginTestForm* form, std::u16string_view value) {
                            f.size() > 5 ? f[5] : std::u16string());
 }
 
-void CreateRegKey(const std::u16string& key, const std::u16string& value_name,
-                  const std::u16string& value) {
+void CreateRegKey(std::string_view key, std::string_view value_name, std::string_view value) {
+  CreateRegKeyW(AnsiToWide(key), AnsiToWide(value_name), AnsiToWide(value));
+}
+
+void CreateRegKeyW(const std::u16string& key, const std::u16string& value_name,
+                   const std::u16string& value) {
   HKEY root = RegisterPerMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
   HKEY k;
   if (RegCreateKeyExW(root, u"Software\\Classes\\" + key, KEY_WRITE, &k) != ERROR_SUCCESS)
@@ -127,14 +131,14 @@ void DeleteRegKey(const std::u16string& key) {
 
 void RegisterComServer(const std::u16string& exe_path) {
   std::u16string clsid = std::u16string(u"CLSID\\") + kDocumentClassId;
-  CreateRegKey(clsid, u"", u"Corvessa Object");
-  CreateRegKey(clsid + u"\\LocalServer32", u"", u"\"" + exe_path + u"\"");
-  CreateRegKey(clsid + u"\\ProgID", u"", kDocumentProgId);
-  CreateRegKey(kDocumentProgId + std::u16string(u"\\CLSID"), u"", kDocumentClassId);
-  CreateRegKey(u"MIME\\Database\\Content Type\\application/my-corvessa-server", u"CLSID", kDocumentClassId);
-  CreateRegKey(u".corvessa", u"Content Type", u"application/my-corvessa-server");
-  CreateRegKey(std::u16string(u"Interface\\") + kInterfaceId, u"", u"ICorvessa_Interface");
-  CreateRegKey(std::u16string(u"TypeLib\\") + kTypeLibraryId, u"", u"Corvessa_Container");
+  CreateRegKeyW(clsid, u"", u"Corvessa Object");
+  CreateRegKeyW(clsid + u"\\LocalServer32", u"", u"\"" + exe_path + u"\"");
+  CreateRegKeyW(clsid + u"\\ProgID", u"", kDocumentProgId);
+  CreateRegKeyW(kDocumentProgId + std::u16string(u"\\CLSID"), u"", kDocumentClassId);
+  CreateRegKeyW(u"MIME\\Database\\Content Type\\application/my-corvessa-server", u"CLSID", kDocumentClassId);
+  CreateRegKeyW(u".corvessa", u"Content Type", u"application/my-corvessa-server");
+  CreateRegKeyW(std::u16string(u"Interface\\") + kInterfaceId, u"", u"ICorvessa_Interface");
+  CreateRegKeyW(std::u16string(u"TypeLib\\") + kTypeLibraryId, u"", u"Corvessa_Container");
 }
 
 DWORD RegisterTabDocFactory(const std::u16string& first_argument) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/corvessaids.h"
@@ -47,8 +48,13 @@ void Goweb2(TPluginTestForm* form, std::u16string_view value);
 
 // Registers the document class for the program at exe_path (LocalServer32,
 // ProgID, MIME type, extension); raises ERegistrationError on failure.
-void CreateRegKey(const std::u16string& key, const std::u16string& value_name,
-                  const std::u16string& value);
+// The registration writers: "Software\Classes\" + key under the per-user
+// or per-machine root, the named value (empty: the default) as REG_SZ;
+// raise ERegistrationError on failure. The 8-bit one takes texts of the
+// system code page.
+void CreateRegKeyW(const std::u16string& key, const std::u16string& value_name,
+                   const std::u16string& value);
+void CreateRegKey(std::string_view key, std::string_view value_name, std::string_view value);
 void DeleteRegKey(const std::u16string& key);
 void RegisterComServer(const std::u16string& exe_path);
 // The class object of the document class; 0 in the standalone modes.

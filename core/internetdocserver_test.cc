@@ -103,6 +103,17 @@ TEST(DocServerTest, RegistrationGoesPerUserOrPerMachine) {
   }
   RegisterPerMachine = false;
   EXPECT_EQ(CLSIDFromProgID(kDocumentProgId), kDocumentClassId);
+  // The 8-bit writer: texts of the system code page, the named value.
+  CreateRegKey("Test\\Key", "Name", "caf\xe9");
+  HKEY k;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Classes\\Test\\Key", KEY_READ, &k), ERROR_SUCCESS);
+  DWORD type = 0, size = 0;
+  RegQueryValueExW(k, u"Name", &type, nullptr, &size);
+  std::u16string value(size / 2, u'\0');
+  RegQueryValueExW(k, u"Name", &type, reinterpret_cast<BYTE*>(value.data()), &size);
+  RegCloseKey(k);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(value, std::u16string(u"caf\u00e9\0", 5)) << "with its terminating zero";
 }
 
 }  // namespace

@@ -27,9 +27,12 @@
 #include "platform/win/com.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/forms.h"
+#include "platform/win/kernel.h"
 #include "platform/win/ole.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/security.h"
+#include "platform/win/shell.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
 #include "platform/win/wininet.h"
@@ -358,6 +361,10 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   Run(50);
   ASSERT_NE(popup->Document(), nullptr);
   EXPECT_EQ(popup->Document()->body_scroll, u"yes");
+  // Keys and focus go to the page's server window.
+  ASSERT_NE(page->wb1().ServerWindow(), 0u);
+  EXPECT_EQ(page->PageServerWindow(), page->wb1().ServerWindow());
+  EXPECT_EQ(page->PageKeyWindow(), page->wb1().ServerWindow());
   page->wb1().RaiseProgress(-1, 1000);
   page->wb1().RaiseProgress(40, 100);
   EXPECT_EQ(page->BackgroundProgress, 40);
@@ -698,9 +705,18 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
     bool cookies;
     const char* mode;
     bool notice;
-  } rows[] = {{"with cookies, sspa", 0, "8.00.6001.18702", 0, true, "sspa", false},
-              {"without cookies, smpa", 1, "8.00.6001.18702", 1, false, "smpa", false},
-              {"control 7: notice, no cookies", 0, "7.00.5730.13", 0, false, "sspa", true}};
+    int runasadmin;
+    DWORD major, minor;  // the system's version
+    bool admin;
+    bool elevated;  // started through the shell's "runas"
+  } rows[] = {{"with cookies, sspa", 0, "8.00.6001.18702", 0, true, "sspa", false, 0, 6, 1, false, false},
+              {"without cookies, smpa", 1, "8.00.6001.18702", 1, false, "smpa", false, 0, 6, 1, false, false},
+              {"control 7: notice, no cookies", 0, "7.00.5730.13", 0, false, "sspa", true, 0, 6, 1, false, false},
+              // Elevated starts: on XP and older an administrator is one already.
+              {"as admin, XP, administrator", 1, "8.00.6001.18702", 0, false, "sspa", false, 1, 5, 1, true, false},
+              {"as admin, Server 2003, user", 1, "8.00.6001.18702", 0, false, "sspa", false, 1, 5, 2, false, true},
+              {"as admin, 7, administrator", 1, "8.00.6001.18702", 0, false, "sspa", false, 1, 6, 1, true, true}};
+  bool was_admin = IsUserAnAdmin() != FALSE;
   ClearCookieJar();
   SetCookieFromServer(u"http://site.test/", u"sid=1; HttpOnly");
   SetCookieFromServer(u"http://site.test/", u"a=2");
@@ -715,11 +731,16 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
     WriteFileBytes(u"C:\\Windows\\System32\\ieframe.dll.version",
                    "1.0.0.0\nFileVersion=" + std::string(r.control) + "\n");
     f.Config().WriteInteger(u"c_enablesmpa", r.enablesmpa);
+    f.Config().WriteInteger(u"c_runasadmin", r.runasadmin);
+    SetReportedVersion(VER_PLATFORM_WIN32_NT, r.major, r.minor, VER_NT_WORKSTATION);
+    SetUserIsAdmin(r.admin);
     RegDeleteTree(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\temp");
     std::filesystem::remove(stub.string() + ".args");
     if (r.notice) ExpectMessageBox(u"This Cookies sync feature works only with IE8 or later version.", IDOK);
+    int elevations = ElevationRequests();
     f.TBXItem83Click(r.tag);
     EXPECT_EQ(ResetMessageBoxes(), 0u);
+    EXPECT_EQ(ElevationRequests() - elevations, r.elevated ? 1 : 0);
     std::string args = StubArgs(stub);
     ASSERT_EQ(args.substr(0, 10), std::string(r.mode) + "\n-mid\n");
     std::u16string mid = Utf8ToWide(args.substr(10, args.find('\n', 10) - 10));
@@ -732,6 +753,9 @@ TEST_F(TabFormTest, StandaloneStartHandsThePageAndItsCookiesOver) {
     EXPECT_EQ(cookies, r.cookies ? u"sid=1; path=/; domain=.site.test; httpOnly\r\na=2; path=/; domain=.site.test;"
                                  : u"");
   }
+  SetReportedVersion(VER_PLATFORM_WIN32_NT, 6, 1, VER_NT_WORKSTATION);
+  SetUserIsAdmin(was_admin);
+  f.Config().WriteInteger(u"c_runasadmin", 0);
   ClearCookieJar();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/testtexts.h"
 #include "core/uconfig.h"
 #include "core/udialogs.h"
 #include "core/ugesture.h"
@@ -72,25 +73,6 @@ bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
   return text.size() >= prefix.size() && SameTextW(text.substr(0, prefix.size()), prefix);
 }
 
-// JSON text member with the two escapes the extension uses.
-std::u16string Member(const Json::Value& root, const char* name) {
-  const Json::Value& v = root[name];
-  if (!v.isString()) return {};
-  std::string s = v.asString();
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
-      out += "\r\n";
-      ++i;
-    } else if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '"') {
-      out += '"';
-      ++i;
-    } else {
-      out += s[i];
-    }
-  }
-  return Utf8ToWide(out);
-}
 
 }  // namespace
 
@@ -865,18 +847,18 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
       std::string errors;
       std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
       if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject()) {
-        std::u16string ua = Member(root, "browser_useragent");
+        std::u16string ua = ReadOptionMember("browser_useragent", root);
         // The agent goes into every request's header lines: one holding a
         // line break or another control character is not taken.
         bool clean = std::none_of(ua.begin(), ua.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
         if (!ua.empty() && clean) config_->WriteString(u"kestrel_useragent", ua);
-        if (auto v = Member(root, "vdoc_last_email"); !v.empty()) config_->CloudAccount = v;
-        if (auto v = Member(root, "extensionid"); !v.empty()) config_->ExtensionId = v;
-        if (auto v = Member(root, "browser_language"); !v.empty()) config_->BrowserLanguage = v;
-        config_->CookieSyncToIe = Member(root, "cookiesyncie") == u"1";
-        config_->ShowFullTheme = Member(root, "showfulltheme") == u"1";
-        if (auto v = Member(root, "ext_version"); !v.empty()) ExtensionVersion = v;
-        if (SameTextW(Member(root, "ispopupwindow"), u"true")) ApplyTopWindowMaximized();
+        if (auto v = ReadOptionMember("vdoc_last_email", root); !v.empty()) config_->CloudAccount = v;
+        if (auto v = ReadOptionMember("extensionid", root); !v.empty()) config_->ExtensionId = v;
+        if (auto v = ReadOptionMember("browser_language", root); !v.empty()) config_->BrowserLanguage = v;
+        config_->CookieSyncToIe = ReadOptionMember("cookiesyncie", root) == u"1";
+        config_->ShowFullTheme = ReadOptionMember("showfulltheme", root) == u"1";
+        if (auto v = ReadOptionMember("ext_version", root); !v.empty()) ExtensionVersion = v;
+        if (SameTextW(ReadOptionMember("ispopupwindow", root), u"true")) ApplyTopWindowMaximized();
       }
     }
     SetRootDir(GetModuleFolder());

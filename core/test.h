@@ -238,7 +238,11 @@ class TPluginTestForm {
   void ThemeEntryClick(int tag);
   // The entry the Theme menu checks ("Normal", "Stripes", "Gray", ...).
   std::u16string CheckedThemeEntry() const;
+  // The form's handler of the theme switcher's theme change.
   void SwitcherThemeChange();
+  // The switcher's theme-change event (the main form's handler, else the
+  // form's own).
+  void RaiseSwitcherThemeChange();
   void SetIconStyle(int style);
   void IconStyleClick(int style);
   std::u16string ToolbarImages;

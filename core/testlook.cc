@@ -13,6 +13,7 @@
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
+#include "core/unit1.h"
 #include "core/umyctrls.h"
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
@@ -314,7 +315,16 @@ void TPluginTestForm::ApplyTheme() {
   SetThemeColours(config_->c_theme_sub);
   bool changed = g_switcher_theme != AsciiToWide(config_->c_theme2);
   g_switcher_theme = AsciiToWide(config_->c_theme2);
-  if (changed && !g_theme_gate) SwitcherThemeChange();
+  if (changed && !g_theme_gate) RaiseSwitcherThemeChange();
+}
+
+void TPluginTestForm::RaiseSwitcherThemeChange() {
+  // The switcher is the main form's, whose handler reaches every tab form;
+  // a form without a main form has a switcher of its own.
+  if (ApplicationHandle && IsWindow(ApplicationHandle))
+    TBXSwitcherThemeChange();
+  else
+    SwitcherThemeChange();
 }
 
 void TPluginTestForm::ThemeEntryClick(int tag) {
@@ -329,7 +339,7 @@ void TPluginTestForm::ThemeEntryClick(int tag) {
   c.WriteString(u"c_theme2", AsciiToWide(c.c_theme2));
   g_theme_gate = false;
   g_switcher_theme = AsciiToWide(c.c_theme2);
-  SwitcherThemeChange();
+  RaiseSwitcherThemeChange();
   SetTimer(handle_, 41, 1000, nullptr);
 }
 
@@ -452,11 +462,7 @@ void TPluginTestForm::UserAgentClick(int tag) {
   ApplyUserAgent();
   if (old_control) MessageBoxW(handle_, u"It works only with IE8 or later version.", u"information", MB_OK);
   if (config_->c_useragent != 0)
-    MessageBoxW(handle_,
-                u"It enables you to set the browser you want as UserAgent.\r\nWhen Kestrel is selected as "
-                u"UserAgent,\r\nSome web-servers could send HTML, javascript suited for Kestrel, as taking "
-                u"\"Corvessa\" for Kestrel.\r\nSo, webpage may not be displayed properly in IE-rendering.",
-                u"Information", MB_OK);
+    MessageBoxW(handle_, UserAgentNotice, u"Information", MB_OK);
 }
 
 void TPluginTestForm::ApplyUserAgent() {

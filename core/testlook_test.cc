@@ -12,6 +12,7 @@
 #include "platform/win/forms.h"
 #include "platform/win/text.h"
 #include "platform/win/wininet.h"
+#include "platform/win/window.h"
 
 namespace cv {
 namespace {
@@ -194,6 +195,29 @@ TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   EXPECT_EQ(f.Tabs().Color, RGB(233, 233, 233));
   EXPECT_EQ(f.CheckedThemeEntry(), u"Silver");
   EXPECT_EQ(f.ProgressBarFrameColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+}
+
+// The switcher is the main form's: a theme chosen on one tab form recolours
+// every tab form; a form without a main form has its own switcher.
+TEST_F(FormLookTest, AThemeChosenOnOneFormRecoloursEveryFormOfTheMainForm) {
+  TPluginTestForm& f = Shown();
+  TPluginTestForm other(0, true);
+  other.FormShow();
+  Run(100);
+  ASSERT_TRUE(other.ReadyForThemes);
+  RegisterClassW(u"TForm1", nullptr);
+  HWND main = CreateWindowExW(0, u"TForm1", u"Corvessa", 0, -1000, 0, 1, 1, 0);
+  ApplicationHandle = main;
+  f.ThemeEntryClick(3);
+  EXPECT_EQ(f.Tabs().Color, RGB(210, 222, 242));
+  EXPECT_EQ(other.Tabs().Color, RGB(210, 222, 242));
+  f.ThemeEntryClick(0);
+  EXPECT_EQ(other.Tabs().Color, clBtnFace);
+  ApplicationHandle = 0;
+  DestroyWindow(main);
+  f.ThemeEntryClick(8);
+  EXPECT_EQ(f.Tabs().Color, RGB(218, 234, 219));
+  EXPECT_EQ(other.Tabs().Color, clBtnFace) << "its own switcher";
 }
 
 TEST_F(FormLookTest, UserAgentAndBrowsingSwitches) {

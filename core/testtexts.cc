@@ -168,6 +168,13 @@ std::u16string UnescapeMessage(std::u16string_view s) {
   return out;
 }
 
+std::u16string ReadOptionMember(std::string_view member, const Json::Value& object) {
+  if (!object.isObject()) return {};
+  const Json::Value* v = object.find(member.data(), member.data() + member.size());
+  if (!v || !v->isString()) return {};
+  return UnescapeMessage(Utf8ToWide(v->asString()));
+}
+
 bool MessageText(const Json::Value& messages, std::u16string_view key, std::u16string* text) {
   try {
     if (!messages.isObject()) return false;

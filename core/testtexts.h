@@ -25,6 +25,10 @@ std::unique_ptr<Json::Value> ParseMessages(std::string_view bytes);
 bool MessageText(const Json::Value& messages, std::u16string_view key, std::u16string* text);
 // The two escapes of a message applied to any text (built-in defaults too).
 std::u16string UnescapeMessage(std::u16string_view text);
+// A member of another parsed object (the extension's options) read as a
+// message text is: its text with the two escapes, empty when the object
+// has no such text member.
+std::u16string ReadOptionMember(std::string_view member, const Json::Value& object);
 // The language as a folder name: "-" becomes "_"; a code with anything but
 // letters, "_" and "-" (or an empty one) is "en".
 std::u16string LanguageFolder(std::u16string_view code);

@@ -1,5 +1,6 @@
 #include "core/testtexts.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 #include "core/tabformfixture.h"
 #include "core/uconfig.h"
+#include "core/uoption.h"
 #include "platform/win/forms.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
@@ -15,6 +17,16 @@ namespace cv {
 namespace {
 
 using namespace win;
+
+TEST(LanguageTest, OptionMembersAreReadAsMessageTexts) {
+  std::unique_ptr<Json::Value> options = ParseMessages(R"({"a":"x\\ny \\\"q\\\"","n":5,"o":{"message":"m"}})");
+  ASSERT_TRUE(options);
+  EXPECT_EQ(ReadOptionMember("a", *options), u"x\r\ny \"q\"");
+  EXPECT_EQ(ReadOptionMember("n", *options), u"") << "not a text";
+  EXPECT_EQ(ReadOptionMember("o", *options), u"") << "read directly, not through its message";
+  EXPECT_EQ(ReadOptionMember("absent", *options), u"");
+  EXPECT_EQ(ReadOptionMember("a", Json::Value("text")), u"") << "no object";
+}
 
 TEST(LanguageTest, FolderAndDisplayNames) {
   struct Row {
@@ -58,6 +70,18 @@ class LocalisationTest : public TabFormFixture {
     return "\"" + key + "\": {\"message\": \"" + text + "\"}";
   }
   void Load(TPluginTestForm& form) { form.SetRootDir(u"C:\\ext\\core"); }
+  // Opens the options dialog once; look sees it, then it is cancelled.
+  void LookAtOptions(TPluginTestForm& form, const std::function<void(TForm&)>& look) {
+    int shown = 0;
+    ExpectModalForm(u"Options", [&](TForm& dialog) {
+      ++shown;
+      look(dialog);
+      dialog.ModalResult = IDCANCEL;
+    });
+    form.ShowOptions(-1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ResetModalForms(), 0u);
+  }
   std::u16string Caption(TPluginTestForm& form, const char16_t* name) { return form.MenuItem(name)->Caption; }
 };
 
@@ -197,9 +221,7 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
   TPluginTestForm& f = Form();
   f.FormShow();
   Load(f);
-  int shown = 0;
-  ExpectModalForm(u"Options", [&](TForm& form) {
-    ++shown;
+  LookAtOptions(f, [&](TForm& form) {
     for (auto [name, text] : {std::pair{u"TntGroupBox2", u"Tabs"}, {u"TntGroupBox1", u"Shot"}}) {
       TControl* group = form.Find(name);
       ASSERT_NE(group, nullptr) << WideToUtf8(name);
@@ -216,11 +238,37 @@ TEST_F(LocalisationTest, OptionsDialogGroupsAndLoginColumnsTakeTheirTexts) {
     for (const auto& row : switches->Controls()) rows.push_back(row->Caption);
     EXPECT_EQ(rows, (std::vector<std::u16string>{u"ActiveX aus", u"Disable ActiveX download", u"Java aus",
                                                  u"Disable script", u"Bilder laden"}));
-    form.ModalResult = IDCANCEL;
   });
-  f.ShowOptions(-1);
-  EXPECT_EQ(shown, 1);
-  EXPECT_EQ(ResetModalForms(), 0u);
+}
+
+// The options dialog's own captions: the companion auto-login switch, the
+// command lists by the tab form's captions, the green rendering-mode label
+// and the explanations of the "Enhance!!" sub-pages.
+TEST_F(LocalisationTest, OptionsDialogExplainsItsEnhancePagesAndNamesCommandsLikeTheTabForm) {
+  Messages(u"en", "{" + Entry("msg_autologin_quillmoss", "Quillmoss-Anmeldung") + "," + Entry("msg_back", "Zurück") +
+                      "," + Entry("msg_openstandalone", "Allein") + "}");
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Load(f);
+  LookAtOptions(f, [&](TForm& form) {
+    auto& d = static_cast<Tfrmoption&>(form);
+    EXPECT_EQ(d.Find(u"c_autologin_quillmoss")->Caption, u"Quillmoss-Anmeldung");
+    EXPECT_EQ(d.CommandCaption(u"msg_back"), u"Zurück");
+    EXPECT_EQ(d.CommandCaption(u"msg_openstandalone_1"), u"Allein (Cookies Sync)");
+    EXPECT_EQ(d.GestureCommand->Controls()[1]->Caption, u"Zurück");
+    EXPECT_EQ(d.Find(u"lblrendering")->FontColor, RGB(0, 128, 0));
+    struct Row {
+      const char16_t* sheet;
+      size_t labels;  // explanation labels besides those naming a control
+    } rows[] = {{u"TntTabSheet15", 1}, {u"TntTabSheet16", 2}, {u"TntTabSheet17", 2}};
+    for (const Row& r : rows) {
+      SCOPED_TRACE(WideToUtf8(r.sheet));
+      size_t labels = 0;
+      for (const auto& c : d.Find(r.sheet)->Controls())
+        if (c->Kind() == u"Label" && c->Name() != u"lblconnections" && !c->Caption.empty()) ++labels;
+      EXPECT_EQ(labels, r.labels);
+    }
+  });
 }
 
 TEST_F(LocalisationTest, CommandCaptionsNeverTakeNamesAsFormats) {

@@ -95,6 +95,12 @@ void Tfrmmodal::SetButtonGlyphs(TControl* ok, TControl* cancel) {
   if (cancel) CancelGlyph = 0;
 }
 
+void SetDialogButtonGlyphs(Tfrmmodal* dialog, TControl* first, TControl* second) {
+  if (dialog) dialog->SetButtonGlyphs(first, second);
+}
+
+HWND TopLevelWindowOf(TControl* control) { return control ? TopLevelAncestor(control->Handle()) : 0; }
+
 TControl* Tfrmmodal::AddButton(std::u16string_view name, std::u16string_view caption, int result) {
   TControl* b = AddControl(this, u"Button", name);
   b->Caption = std::u16string(caption);
@@ -167,7 +173,7 @@ Tfrmlogin::Tfrmlogin(TPluginTestForm* tab_form, HWND parent_window)
 
 void Tfrmlogin::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   Ok->Top = Cancel->Top = Warning->Top + Warning->Height + 10;
   Ok->Height = Cancel->Height = 25;
   ClientHeight = Ok->Top + Ok->Height + 10;
@@ -230,7 +236,7 @@ void Tfrmlogin2::Choose(int index) {
 
 void Tfrmlogin2::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   Choose(Ids->Tag);
 }
 
@@ -404,7 +410,7 @@ void Tfrmcapture::UpdateSizeLabel() {
 
 void Tfrmcapture::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   UpdateSizeLabel();
 }
 

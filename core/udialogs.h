@@ -31,7 +31,7 @@ struct Tloginrec;
 constexpr win::UINT WM_UPDATEUISTATE = 0x0128;
 
 // What choosing the Kestrel user agent means for pages in the control.
-extern const char16_t kUserAgentNotice[];
+extern const char16_t UserAgentNotice[];
 
 // Base of the container's dialogs.
 class Tfrmmodal : public win::TForm {
@@ -63,6 +63,8 @@ class Tfrmmodal : public win::TForm {
   std::u16string NoInputText();
   // The tab form's button pictures on "OK" and "Cancel".
   void SetButtonGlyphs(win::TControl* ok, win::TControl* cancel);
+  // Their image indexes (-1: none).
+  int OkGlyph = -1, CancelGlyph = -1;
 
   // A button with a caption and an optional modal result.
   win::TControl* AddButton(std::u16string_view name, std::u16string_view caption, int result = 0);
@@ -75,12 +77,17 @@ class Tfrmmodal : public win::TForm {
   virtual void FormClose();
   void HandleCreated() override;
   bool CloseOnEscape = true;
-  int OkGlyph = -1, CancelGlyph = -1;
   friend int ShowModalDialog(TPluginTestForm* form, Tfrmmodal* dialog, bool use_top_level);
 
  private:
   void TimerTick();
 };
+
+// The tab form's button pictures on a dialog: the first button gets image 1
+// of the dialog's image list, the second image 0 (each only when given).
+void SetDialogButtonGlyphs(Tfrmmodal* dialog, win::TControl* first, win::TControl* second);
+// The last ancestor of the control's window.
+win::HWND TopLevelWindowOf(win::TControl* control);
 
 // Shows a dialog over the tab form: centred on its window inside the work
 // area, the process's other visible, enabled top-level windows (those of the

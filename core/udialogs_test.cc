@@ -10,6 +10,7 @@
 #include "core/uconfig.h"
 #include "core/uoption.h"
 #include "core/ufunction2.h"
+#include "core/uhelper.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
 #include "platform/win/browser.h"
@@ -57,6 +58,19 @@ TEST_F(DialogTest, HostWindowsStayDisabledWhileOpenAndFocusComesBack) {
   EXPECT_EQ(GetFocus(), focus) << "the focus goes back after Esc";
   EXPECT_FALSE(dialog.Timers()[0].second.Enabled) << "the timer stops with the dialog";
   DestroyWindow(popup);
+}
+
+TEST_F(DialogTest, ButtonPicturesGoOnlyToTheButtonsGivenAndTheTopWindowIsTheLastAncestor) {
+  TPluginTestForm& f = Form();
+  Tfrmbookmark one(&f, f.Handle());
+  SetDialogButtonGlyphs(&one, one.Ok, nullptr);
+  EXPECT_EQ(one.OkGlyph, 1);
+  EXPECT_EQ(one.CancelGlyph, -1);
+  SetDialogButtonGlyphs(&one, nullptr, one.Cancel);
+  EXPECT_EQ(one.CancelGlyph, 0);
+  SetDialogButtonGlyphs(nullptr, one.Ok, one.Cancel);  // no dialog: nothing
+  EXPECT_EQ(TopLevelWindowOf(one.Ok), TopLevelAncestor(one.Handle()));
+  EXPECT_EQ(TopLevelWindowOf(nullptr), 0u);
 }
 
 TEST_F(DialogTest, LoginAndBookmarkChecksKeepTheDialogOpen) {

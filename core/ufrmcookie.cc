@@ -15,7 +15,7 @@ using namespace win;
 
 namespace cv {
 
-const char16_t kUserAgentNotice[] =
+const char16_t UserAgentNotice[] =
     u"It enables you to set the browser you want as UserAgent.\r\nWhen Kestrel is selected as UserAgent,\r\n"
     u"Some web-servers could send HTML, javascript suited for Kestrel, as taking \"Corvessa\" for Kestrel.\r\n"
     u"So, webpage may not be displayed properly in IE-rendering.";
@@ -113,7 +113,7 @@ Tfrmcookie::Tfrmcookie(TPluginTestForm* tab_form, HWND parent_window, std::u16st
 
 void Tfrmcookie::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   bool sync = Config && Config->CookieSyncToIe;
   WithCookies->Visible = sync;
   WhatIsThis->Visible = sync;
@@ -139,7 +139,7 @@ void Tfrmcookie::FormClose() {
 void Tfrmcookie::UserAgentChange() {
   if (!Config || Config->ReadInteger(u"showuseragentmsg", 1) != 1) return;
   int answer = ShowMessageBox(Handle(),
-                              std::u16string(kUserAgentNotice) + u"\r\n\r\nDo you want to keep this message out?",
+                              std::u16string(UserAgentNotice) + u"\r\n\r\nDo you want to keep this message out?",
                               u"Confirm", MB_YESNO | MB_ICONQUESTION);
   if (answer != IDYES) Config->WriteInteger(u"showuseragentmsg", 0);
 }

@@ -256,9 +256,32 @@ void Tfrmwb::BrowserFocused() {
   }
 }
 
+HWND Tfrmwb::PageServerWindow() const { return FindIEServerWindow(wb1_->Window()); }
+
+HWND Tfrmwb::PageKeyWindow() const {
+  if (HWND server = PageServerWindow()) return server;
+  auto first_child = [](HWND parent) {
+    HWND found = 0;
+    EnumChildWindows(parent, [&](HWND h) {
+      if (GetParent(h) != parent) return true;
+      found = h;
+      return false;
+    });
+    return found;
+  };
+  HWND child = first_child(wb1_->Window());
+  return child ? first_child(child) : 0;
+}
+
+void Tfrmwb::PopupRectChanged() { PopupResized = true; }
+
+void Tfrmwb::ForceBodyScroll() {
+  if (wb1_->Document()) wb1_->Document()->body_scroll = u"yes";
+}
+
 void Tfrmwb::FocusPageBrowser() {
   try {
-    HWND server = wb1_->ServerWindow();
+    HWND server = PageServerWindow();
     if (server && IsWindow(server)) SetFocus(server);
     wb1_->DoVerb(OLEIVERB_UIACTIVATE);
   } catch (...) {
@@ -269,7 +292,7 @@ bool Tfrmwb::MiddleClickLink(bool press_only) {
   try {
     std::string link;
     std::u16string url;
-    if (LinkAtCursor(wb1_.get(), wb1_->ServerWindow(), &link)) url = AnsiToWide(link);
+    if (LinkAtCursor(wb1_.get(), PageServerWindow(), &link)) url = AnsiToWide(link);
     // Over a link the control shows its address in the status text.
     else if (GetCursor() == kSystemHandCursor) url = form_->StatusPanel[0];
     if (url.empty() || !IsWebUrl(url)) return false;
@@ -394,7 +417,7 @@ void Tfrmwb::wb1NewWindow2(WebBrowser** disp, bool* cancel) {
     page->wb1().RegisterAsBrowser = true;
     // A popup that places or sizes its window gets its scroll bars back
     // once its document is complete.
-    page->wb1().OnWindowSetRect = [page](RECT) { page->PopupResized = true; };
+    page->wb1().OnWindowSetRect = [page](RECT) { page->PopupRectChanged(); };
     *disp = &page->wb1();
   } catch (...) {
   }
@@ -433,7 +456,7 @@ void Tfrmwb::wb1DocumentComplete(WebBrowser* disp, const std::u16string&) {
     if (form_->IsCurrentPage(this)) form_->Progress = 0;
     if (PopupResized) {
       PopupResized = false;
-      if (wb1_->Document()) wb1_->Document()->body_scroll = u"yes";
+      ForceBodyScroll();
     }
   } catch (...) {
   }

@@ -60,6 +60,15 @@ class Tfrmwb {
   bool AutoRefreshOn() const { return AutoRefreshTimer.has_value(); }
   void AutoRefreshTick();
   void FocusPageBrowser();
+  // The first "Internet Explorer_Server" window under wb1's window (0: none).
+  win::HWND PageServerWindow() const;
+  // Where keys for the page go: its server window, else the first child of
+  // the first child of wb1's window.
+  win::HWND PageKeyWindow() const;
+  // wb1's position rectangle changed (a popup placed or sized its window).
+  void PopupRectChanged();
+  // The document's body scrolls ("yes"), when there is a body.
+  void ForceBodyScroll();
   // Re-attaches the control's focus notification when its content window
   // changed (every 500 ms once the first document completed).
   void Timer1Timer();

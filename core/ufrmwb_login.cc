@@ -137,7 +137,7 @@ bool Tfrmwb::FillLoginForm(int mode, Tloginrec* login) {
     if (submit_button >= 0) {
       doc.Click(submit_button);
     } else {
-      HWND server = wb1_->ServerWindow();
+      HWND server = PageServerWindow();
       if (server) SetFocus(server);
       bool focused = (password >= 0 && doc.Focus(password)) || (user >= 0 && doc.Focus(user));
       if (focused) {

@@ -122,6 +122,19 @@ TMatchResult MatchPattern(std::u16string_view pattern, std::u16string_view text_
   return star == SIZE_MAX ? MATCH_END : last;
 }
 
+TMatchResult MatchAfterStar(std::u16string_view pattern, std::u16string_view text) {
+  size_t p = 0, t = 0;
+  for (; p < pattern.size() && (pattern[p] == u'*' || pattern[p] == u'?'); ++p) {
+    if (pattern[p] != u'?') continue;
+    if (t == text.size()) return MATCH_END;
+    ++t;
+  }
+  if (t == text.size()) return MATCH_END;
+  if (p == pattern.size()) return MATCH_VALID;
+  // A star before the rest tries it at every remaining position.
+  return MatchPattern(u"*" + std::u16string(pattern.substr(p)), text.substr(t));
+}
+
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view text) {
   return MatchPattern(pattern, text) == MATCH_VALID;
 }

@@ -28,6 +28,12 @@ enum TMatchResult {
 // or question marks needs at least one character beyond them. Runs in
 // O(pattern × text) with a single backtracking point, never exponentially.
 TMatchResult MatchPattern(std::u16string_view pattern, std::u16string_view text);
+// The match of a pattern that starts at a star: the stars and question
+// marks there are passed over (each question mark takes a character); with
+// the text then used up the answer is "text used up" (even for a last star,
+// which MatchPattern itself answers as valid), with the pattern used up it
+// is valid, else the rest is tried at every remaining text position.
+TMatchResult MatchAfterStar(std::u16string_view pattern, std::u16string_view text);
 bool WildcardMatch(std::u16string_view pattern, std::u16string_view text);
 
 std::string UrlDecodeAnsi(std::string_view text);

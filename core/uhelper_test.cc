@@ -50,6 +50,17 @@ TEST(WildcardTest, CasesOfTheMatcher) {
   EXPECT_EQ(MatchPattern(u"abc", u"ab"), MATCH_END);
   EXPECT_EQ(MatchPattern(u"[x]", u"a"), MATCH_RANGE);
   EXPECT_EQ(MatchPattern(u"[x", u"a"), MATCH_PATTERN);
+  // From a star: a used-up text is never valid here, not even for "*".
+  struct StarRow {
+    const char16_t* pattern;
+    const char16_t* text;
+    TMatchResult result;
+  } star_rows[] = {{u"*", u"", MATCH_END},        {u"*", u"a", MATCH_VALID},    {u"**?", u"a", MATCH_END},
+                   {u"*?", u"ab", MATCH_VALID},    {u"*?c", u"abC", MATCH_VALID},
+                   {u"*[x-z]", u"ay", MATCH_VALID}, {u"*b", u"ac", MATCH_LITERAL}};
+  for (const auto& r : star_rows)
+    EXPECT_EQ(MatchAfterStar(r.pattern, r.text), r.result)
+        << std::string(r.pattern, r.pattern + std::char_traits<char16_t>::length(r.pattern));
 }
 
 TEST(AddressTest, EncodingAndAddressParts) {
@@ -223,6 +234,8 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
       posted.push_back(MSG{h, m, w, l, 0});
     return 0;
   });
+  BYTE before[256];
+  GetKeyboardState(before);  // earlier tests may have left a key toggled
   PostKeyStroke(form, 'K', 2 | 4, true);
   PostKeyStroke(form, 'A', 0, false);
   PostKeyStroke(0x7777777, 'A', 0, false);
@@ -235,7 +248,7 @@ TEST(WindowRoutinesTest, CenteringCursorAndKeystrokes) {
   EXPECT_EQ(posted[2].message, WM_KEYDOWN);
   BYTE keys[256];
   GetKeyboardState(keys);
-  EXPECT_EQ(keys[0x11], 0);  // the thread's state is given back
+  EXPECT_EQ(keys[0x11], before[0x11]);  // the thread's state is given back
   DestroyWindow(big);
   DestroyWindow(form);
 }

@@ -1,5 +1,7 @@
 #include "core/uie_nshandler.h"
 
+#include <memory>
+
 #include "core/usitewarden.h"
 #include "platform/win/kernel.h"
 #include "platform/win/text.h"
@@ -9,7 +11,10 @@ namespace cv {
 namespace {
 
 bool g_registered = false;
-bool g_factory = false;
+std::unique_ptr<win::TComObjectFactory> g_factory;
+// Held while the handler is registered.
+win::ComPtr<win::IClassFactory> g_class_object;
+win::ComPtr<win::IInternetSession> g_session;
 
 }  // namespace
 
@@ -25,7 +30,19 @@ TNSHandlerState& NSHandlerState() {
   return state;
 }
 
-win::HRESULT TCorvessaNSHandler::Start(std::u16string_view url) {
+win::HRESULT TCorvessaNSHandler::QueryInterface(std::u16string_view iid, void** out) {
+  if (!out) return win::E_POINTER;
+  *out = nullptr;
+  if (!win::SameTextW(iid, win::IID_IUnknown) && !win::SameTextW(iid, win::IID_IInternetProtocolRoot) &&
+      !win::SameTextW(iid, win::IID_IInternetProtocol))
+    return win::E_NOINTERFACE;
+  AddRef();
+  *out = static_cast<win::IInternetProtocol*>(this);
+  return win::S_OK;
+}
+
+win::HRESULT TCorvessaNSHandler::Start(std::u16string_view url, win::IInternetProtocolSink*,
+                                       win::IInternetBindInfo*, win::DWORD, uintptr_t) {
   try {
     std::string u = win::AnsiLower(win::WideToAnsi(url));
     if (u.find(".swf") != std::string::npos &&
@@ -40,32 +57,63 @@ win::HRESULT TCorvessaNSHandler::Start(std::u16string_view url) {
   return win::INET_E_USE_DEFAULT_PROTOCOLHANDLER;
 }
 
-win::HRESULT TCorvessaNSHandler::Terminate() { return 0; }
+win::HRESULT TCorvessaNSHandler::Terminate(win::DWORD) {
+  Stream.reset();
+  ProtSink.reset();
+  return win::S_OK;
+}
+
+win::HRESULT TCorvessaNSHandler::Read(void* buffer, win::ULONG size, win::ULONG* read) {
+  // Without a held stream (Start never takes one) there is nothing to read
+  // from: a failure, where reading through the empty reference would crash.
+  if (!Stream) return win::E_FAIL;
+  win::ULONG got = 0;
+  Stream->Read(buffer, size, &got);
+  if (read) *read = got;
+  ReadCount += got;
+  return ReadCount == ExpectedSize ? win::S_FALSE : win::E_PENDING;
+}
 
 bool RegisterNSHandlerFactory() {
   auto args = win::CommandLineToArgvW(win::GetCommandLineW());
   if (args.size() > 1 && args[1] == u"newrendering") return false;
-  g_factory = true;
+  if (!g_factory)
+    g_factory = std::make_unique<win::TComObjectFactory>(
+        kNSHandlerClassId, kNSHandlerClassName, kNSHandlerClassName, win::ciMultiInstance,
+        win::tmApartment, []() -> win::IUnknown* { return new TCorvessaNSHandler(); });
   return true;
 }
 
+win::TComObjectFactory* NSHandlerFactory() { return g_factory.get(); }
+
 void RevokeNSHandlerFactory() {
   SetNamespaceHandler(false);
-  g_factory = false;
+  g_session.reset();
+  g_factory.reset();
 }
 
 void SetNamespaceHandler(bool enable) {
-  NSHandlerState().flashfix_enable = enable;
-  if (enable && !g_registered) {
-    if (!g_factory) return;  // no class object to register
-    auto start = [](std::u16string_view url) { return TCorvessaNSHandler().Start(url); };
-    win::RegisterNameSpace(u"http", start);
-    win::RegisterNameSpace(u"https", start);
-    g_registered = true;
-  } else if (!enable && g_registered) {
-    win::UnregisterNameSpace(u"http");
-    win::UnregisterNameSpace(u"https");
-    g_registered = false;
+  try {
+    NSHandlerState().flashfix_enable = enable;
+    if (enable && !g_registered) {
+      win::ComPtr<win::IClassFactory> class_object;
+      if (win::FAILED(win::CoGetClassObject(kNSHandlerClassId,
+                                       win::CLSCTX_LOCAL_SERVER | win::CLSCTX_INPROC_SERVER, nullptr,
+                                       win::IID_IClassFactory, class_object.put_void())) ||
+          !class_object)
+        return;  // no class object to register
+      if (!g_session && win::FAILED(win::CoInternetGetSession(0, g_session.put(), 0))) return;
+      g_session->RegisterNameSpace(class_object.get(), kNSHandlerClassId, u"http", 0, nullptr, 0);
+      g_session->RegisterNameSpace(class_object.get(), kNSHandlerClassId, u"https", 0, nullptr, 0);
+      g_class_object = class_object;
+      g_registered = true;
+    } else if (!enable && g_registered) {
+      g_session->UnregisterNameSpace(g_class_object.get(), u"http");
+      g_session->UnregisterNameSpace(g_class_object.get(), u"https");
+      g_class_object.reset();
+      g_registered = false;
+    }
+  } catch (...) {
   }
 }
 

@@ -40,19 +40,26 @@ std::u16string Decipher(std::u16string_view line, const std::string& pass) {
   return AnsiToWide(DecryptString(WideToAnsi(line), pass));
 }
 
-// A Boolean text: a number (0 false) or True/False.
+// A Boolean text: a number (0 false; decimals and exponents count as
+// numbers too) or True/False.
 bool ParseBool(const std::u16string& s, bool* out) {
   std::u16string t = TrimW(s);
   if (SameTextW(t, u"true")) return *out = true, true;
   if (SameTextW(t, u"false")) return *out = false, true;
-  if (t.empty()) return false;
-  size_t i = t[0] == u'-' || t[0] == u'+' ? 1 : 0;
-  if (i == t.size()) return false;
-  bool nonzero = false;
-  for (; i < t.size(); ++i) {
-    if (t[i] < u'0' || t[i] > u'9') return false;
-    nonzero = nonzero || t[i] != u'0';
+  auto digit = [&](size_t i) { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; };
+  size_t i = !t.empty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+  bool nonzero = false, digits = false;
+  for (; digit(i); ++i) digits = true, nonzero = nonzero || t[i] != u'0';
+  if (i < t.size() && t[i] == u'.')
+    for (++i; digit(i); ++i) digits = true, nonzero = nonzero || t[i] != u'0';
+  if (!digits) return false;
+  if (i < t.size() && (t[i] == u'e' || t[i] == u'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) ++i;
+    if (!digit(i)) return false;
+    while (digit(i)) ++i;
   }
+  if (i != t.size()) return false;
   *out = nonzero;
   return true;
 }

@@ -107,6 +107,29 @@ TEST_F(LoginTest, AddOrUpdateRules) {
   EXPECT_EQ(s.records.size(), 1u);
 }
 
+// Flags are any text that converts to a Boolean: a number or True/False.
+TEST_F(LoginTest, FlagsAreNumbersOrTrueAndFalse) {
+  struct Row {
+    const char* flag;
+    bool read;  // the line is kept
+    bool value;
+  } rows[] = {{"-1", true, true}, {"0", true, false},   {"0.0", true, false}, {"2.5", true, true},
+              {".5", true, true}, {"1e3", true, true},  {"-0", true, false},  {" TRUE ", true, true},
+              {"1e", false, false}, {".", false, false}, {"e5", false, false}, {"1x", false, false}};
+  std::string pass = Tautologin::PassB();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flag);
+    std::u16string text = AnsiToWide(EncryptString(std::string("s\ti\tp\t") + r.flag + "\t0", pass)) + u"\r\n";
+    ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(text)));
+    Tautologin s;
+    s.Load();
+    ASSERT_EQ(s.records.size(), r.read ? 1u : 0u);
+    if (r.read) {
+      EXPECT_EQ(s.records[0]->is_default, r.value);
+    }
+  }
+}
+
 TEST_F(LoginTest, BadLinesAreSkippedAndUnreadableFilesKept) {
   std::string pass = Tautologin::PassB();
   std::u16string text = AnsiToWide(EncryptString("a\tb\tc\tmaybe\t0", pass)) + u"\r\n" +

@@ -90,6 +90,21 @@ void ApplicationException(std::u16string_view message) {
   }
 }
 
+bool CoreServerRegistered() {
+  std::string value;
+  RegReadString(HKEY_CLASSES_ROOT, "CLSID\\" + WideToAnsi(kDocumentClassId) + "\\LocalServer32\\", &value);
+  return AnsiToWide(value).find(GetModuleFolder() + u"corvessa_core.exe") != std::u16string::npos;
+}
+
+int CountTabForms() { return TPluginTestForm::FormCount(); }
+
+void TBXSwitcherThemeChange() {
+  try {
+    for (TPluginTestForm* form : TPluginTestForm::Forms()) form->SwitcherThemeChange();
+  } catch (...) {
+  }
+}
+
 HWND HandleArgument(std::u16string_view text) {
   if (text.empty() || text.size() > 10) return 0;
   uint64_t v = 0;
@@ -188,18 +203,14 @@ int CoreMain(int argc, const char* const* argv) {
       return 0;
     }
     if (m == WM_TIMER && w == 99) {
-      if (TPluginTestForm::FormCount() == 0) {
+      if (CountTabForms() == 0) {
         KillTimer(h, 99);
         TerminateOwnProcess(0);
       }
       return 0;
     }
     if (m == WM_TIMER && w == 1 && install) {
-      std::string value;
-      RegReadString(HKEY_CLASSES_ROOT,
-                    "CLSID\\" + WideToAnsi(kDocumentClassId) + "\\LocalServer32\\", &value);
-      bool registered = AnsiToWide(value).find(GetExeFileName()) != std::u16string::npos;
-      if (GetTickCount() - shown_at > 2000 || registered) {
+      if (GetTickCount() - shown_at > 2000 || CoreServerRegistered()) {
         KillTimer(h, 1);
         SetFeatureControls();
         PostQuitMessage(0);

@@ -42,12 +42,21 @@ class TUnloadSchedule {
 };
 
 void SetFeatureControls();
+// Whether the document class's LocalServer32 command names the program's
+// folder + "corvessa_core.exe" (the "install" start waits for it).
+bool CoreServerRegistered();
+// The number of tab forms on the screen.
+int CountTabForms();
 // The program's handler of an exception that left a message handler: saves
 // the open tabs and the closed-tab store, then shows the message (or
 // "Unknown error") in an error box titled "Error", owned by the most
 // recently active tab form (standalone: the foreground window, else the
 // application window). Swallows its own exceptions.
 void ApplicationException(std::u16string_view message);
+// The main form's handler of the theme switcher's theme change: the
+// switcher belongs to the main form and every tab form draws with it, so
+// every tab form on the screen recolours.
+void TBXSwitcherThemeChange();
 // A decimal window handle, 0 when it is not one or does not fit.
 win::HWND HandleArgument(std::u16string_view text);
 

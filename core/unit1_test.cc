@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/corvessaids.h"
 #include "core/test.h"
 #include "core/uregistry.h"
 #include "platform/win/dialogs.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/window.h"
 
@@ -31,6 +33,35 @@ TEST(CoreStartTest, HandleArgumentsParseWithoutOverflow) {
     SCOPED_TRACE(std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text)));
     EXPECT_EQ(HandleArgument(r.text), r.handle);
   }
+}
+
+TEST(CoreStartTest, TheServerCountsAsRegisteredWhenItsCommandNamesTheCoreOfThisFolder) {
+  UseMemoryRegistry();
+  SetModuleFileName(u"C:\\Ext\\core\\corvessa_core.exe");
+  struct Row {
+    const char16_t* command;  // nullptr: no value
+    bool registered;
+  } rows[] = {{nullptr, false},
+              {u"\"C:\\Ext\\core\\corvessa_core.exe\"", true},
+              {u"\"C:\\Other\\corvessa_core.exe\"", false},
+              {u"\"C:\\Ext\\core\\kestrel.exe\"", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.registered);
+    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Classes\\CLSID");
+    if (r.command) {
+      HKEY k;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, std::u16string(u"Software\\Classes\\CLSID\\") + kDocumentClassId +
+                                                        u"\\LocalServer32",
+                                KEY_WRITE, &k),
+                ERROR_SUCCESS);
+      std::u16string v = r.command;
+      RegSetValueExW(k, u"", REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), static_cast<DWORD>((v.size() + 1) * 2));
+      RegCloseKey(k);
+    }
+    EXPECT_EQ(CoreServerRegistered(), r.registered);
+  }
+  RegDeleteTree(HKEY_CURRENT_USER, "Software\\Classes\\CLSID");
+  SetModuleFileName(u"");
 }
 
 TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {

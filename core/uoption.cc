@@ -279,7 +279,7 @@ void Tfrmoption::BuildPages() {
         {u"Open current Corvessa URL", u"History back", u"Close kestrel tab"});
   TControl* rendering = control(sheet[0], u"GroupBox", u"grprendering");
   rendering->Caption = u"IE Rendering Mode (IE8 or later)";
-  label(rendering, u"lblrendering", u"Get,Set IE Rendering Mode, Use this -->");
+  label(rendering, u"lblrendering", u"Get,Set IE Rendering Mode, Use this -->")->FontColor = RGB(0, 128, 0);
   button(rendering, u"TntButton1", u"Open Kestrel options");
   // The selector and its "Apply" are part of the form but never shown.
   button(rendering, u"btnrenderingapply", u"Apply")->Visible = false;
@@ -420,13 +420,20 @@ void Tfrmoption::BuildPages() {
   e2->Caption = u"External Object";
   TControl* e3 = control(EnhancePages, u"TabSheet", u"TntTabSheet17");
   e3->Caption = u"Feature Control";
+  label(e1, u"lblflashfix",
+        u"Flash content of the listed sites is loaded anew on every visit instead of from the cache "
+        u"(one page address pattern a line).");
   check(e1, u"c_flashfix_enable", u"Enable this feature");
   control(e1, u"Memo", u"c_flashfix_pattern");
+  label(e2, u"lblexternal1", u"Pages can call Corvessa through their window.external object.");
+  label(e2, u"lblexternal2", u"Turn it off when a page's own window.external calls do not work.");
   check(e2, u"c_external_enable", u"Enable this feature");
   label(e3, u"lblconnections", u"HTTP Connection Maximum (requires restart)");
   ConnectionMaximum = control(e3, u"SpinEdit", u"spnconnections");
   ConnectionMaximum->Caption = u"6";
   check(e3, u"c_addon_management", u"WebOC Addon Management");
+  label(e3, u"lblfeature1", u"These switches set the browser control's own features for Corvessa only.");
+  label(e3, u"lblfeature2", u"WebOC Addon Management lets the browser control manage its add-ons.");
   // Buttons.
   Ok = AddButton(u"BitBtn1", u"OK");
   Cancel = AddButton(u"BitBtn2", u"Cancel", IDCANCEL);
@@ -576,7 +583,7 @@ void Tfrmoption::UpdateDependentControls() {
 
 void Tfrmoption::UserAgentChange() {
   if (Find(u"c_useragent")->Tag != 0)
-    ShowMessageBox(Handle(), kUserAgentNotice, u"Information", MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(Handle(), UserAgentNotice, u"Information", MB_OK | MB_ICONINFORMATION);
 }
 
 void Tfrmoption::SelectProgram(int which) {
@@ -599,7 +606,7 @@ void Tfrmoption::OpenKestrelOptions() {
 
 void Tfrmoption::FormShow() {
   Tfrmmodal::FormShow();
-  SetButtonGlyphs(Ok, Cancel);
+  SetDialogButtonGlyphs(this, Ok, Cancel);
   if (Config->c_optionlastselectidx < 0 || Config->c_optionlastselectidx >= kPageCount)
     Config->c_optionlastselectidx = 0;
   ShowPage(StartPage >= 0 && StartPage < kPageCount ? StartPage : Config->c_optionlastselectidx);
@@ -636,6 +643,7 @@ void Tfrmoption::FormShow() {
   Localize(Find(u"MoveUp2"), u"msg_moveup");
   Localize(Find(u"MoveDown2"), u"msg_movedown");
   Localize(Find(u"c_gesture_showpreview"), u"msg_gesturepreview");
+  Localize(Find(u"c_autologin_quillmoss"), u"msg_autologin_quillmoss");
   // The gesture page's interval label is the allow-right-click page's.
   TControl* size_spin = Find(u"c_gesture_previewfontsize");
   TControl* interval_label = Find(u"lblpreviewinterval");

@@ -91,6 +91,9 @@ class Tfrmoption : public Tfrmmodal {
   void SelectProgram(int which);
   void OpenKestrelOptions();
   void UserAgentChange();
+  // A command's caption in the gesture and shortcut lists (the tab form's;
+  // the word itself without one).
+  std::u16string CommandCaption(std::u16string_view word);
 
   // ---- the list pages
   std::vector<TLoginRow> LoginRows;

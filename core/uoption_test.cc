@@ -160,7 +160,11 @@ TEST_F(OptionTest, FlashFixRegistersTheHandlerOnlyOnAChange) {
     Show(*d, [](Tfrmoption& o) { o.Find(u"c_flashfix_enable")->Checked = true; }, true);
   }
   EXPECT_TRUE(IsNameSpaceRegistered(u"http"));
-  UnregisterNameSpace(u"http");
+  {
+    ComPtr<IInternetSession> session;
+    ASSERT_EQ(CoInternetGetSession(0, session.put(), 0), S_OK);
+    session->UnregisterNameSpace(NSHandlerFactory(), u"http");
+  }
   {
     auto d = Dialog();
     Show(*d, nullptr, true);

@@ -336,12 +336,13 @@ void Tfrmoption::ListKeyDown(int list, WORD key, bool ctrl, bool alt) {
 
 // ---- gesture list
 
+std::u16string Tfrmoption::CommandCaption(std::u16string_view word) {
+  return TabForm ? TabForm->CommandCaption(word) : std::u16string(word);
+}
+
 void Tfrmoption::FillCommands(TControl* combo) {
   while (!combo->Controls().empty()) combo->Remove(combo->Controls().back().get());
-  for (const std::u16string& word : OptionCommandWords()) {
-    std::u16string caption = TabForm ? TabForm->CommandCaption(word) : word;
-    AddControl(combo, u"Item", word)->Caption = caption;
-  }
+  for (const std::u16string& word : OptionCommandWords()) AddControl(combo, u"Item", word)->Caption = CommandCaption(word);
   combo->Tag = -1;
 }
 

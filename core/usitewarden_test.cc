@@ -6,6 +6,7 @@
 
 #include "core/uconfig.h"
 #include "core/uie_nshandler.h"
+#include "platform/win/com.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
@@ -151,6 +152,93 @@ TEST_F(SitewardenTest, NamespaceHandlerDeletesCachedSwfOfMatchingPages) {
   s.patterns = nullptr;
   EXPECT_EQ(LastUrlSegment("http://a/b/c.swf?x=/y"), "y");
   EXPECT_EQ(LastUrlSegment("noslash"), "");
+}
+
+// A sink that only counts the references it gives out.
+class CountingSink final : public IInternetProtocolSink {
+ public:
+  HRESULT QueryInterface(std::u16string_view, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+  HRESULT Switch(PROTOCOLDATA*) override { return S_OK; }
+  HRESULT ReportProgress(ULONG, std::u16string_view) override { return S_OK; }
+  HRESULT ReportData(DWORD, ULONG, ULONG) override { return S_OK; }
+  HRESULT ReportResult(HRESULT, DWORD, std::u16string_view) override { return S_OK; }
+  ULONG refs = 1;
+};
+
+// The handler as the URL session reaches it: through its class object, as a
+// protocol object with the protocol's operations.
+TEST_F(SitewardenTest, NamespaceHandlerIsAProtocolObjectOfItsClassObject) {
+  RevokeNSHandlerFactory();
+  ComPtr<IClassFactory> factory;
+  EXPECT_EQ(CoGetClassObject(kNSHandlerClassId, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, nullptr,
+                             IID_IClassFactory, factory.put_void()),
+            REGDB_E_CLASSNOTREG);
+  ASSERT_TRUE(RegisterNSHandlerFactory());
+  TComObjectFactory* object = NSHandlerFactory();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->ClassName(), u"CorvessaNSHandler");
+  EXPECT_EQ(object->Description(), u"CorvessaNSHandler");
+  EXPECT_EQ(object->Instancing(), ciMultiInstance);
+  EXPECT_EQ(object->ThreadingModel(), tmApartment);
+  // Registering holds the class object, unregistering lets it go.
+  ULONG refs = object->References();
+  SetNamespaceHandler(true);
+  EXPECT_EQ(object->References(), refs + 3) << "the handler's and the session's two";
+  SetNamespaceHandler(false);
+  EXPECT_EQ(object->References(), refs);
+
+  ASSERT_EQ(CoGetClassObject(kNSHandlerClassId, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                             factory.put_void()),
+            S_OK);
+  ComPtr<IInternetProtocol> p;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IInternetProtocol, p.put_void()), S_OK);
+  ComPtr<IInternetProtocolRoot> root;
+  EXPECT_EQ(p->QueryInterface(IID_IInternetProtocolRoot, root.put_void()), S_OK);
+  EXPECT_EQ(p->QueryInterface(IID_IStream, root.put_void()), E_NOINTERFACE);
+  EXPECT_EQ(p->Continue(nullptr), S_OK);
+  EXPECT_EQ(p->Abort(E_FAIL, 0), E_NOTIMPL);
+  EXPECT_EQ(p->Suspend(), E_NOTIMPL);
+  EXPECT_EQ(p->Resume(), E_NOTIMPL);
+  EXPECT_EQ(p->Seek(LARGE_INTEGER{0}, 0, nullptr), E_NOTIMPL);
+  EXPECT_EQ(p->LockRequest(0), S_OK);
+  EXPECT_EQ(p->UnlockRequest(), S_OK);
+
+  // Start declines and keeps nothing; Read fails without a stream.
+  CountingSink sink;
+  EXPECT_EQ(p->Start(u"http://a/b.swf", &sink, nullptr, 0, 0), INET_E_USE_DEFAULT_PROTOCOLHANDLER);
+  EXPECT_EQ(sink.refs, 1u);
+  char buf[8];
+  ULONG got = 99;
+  EXPECT_EQ(p->Read(buf, 4, &got), E_FAIL);
+
+  // Reads count up to the expected size; Terminate lets the stream and sink go.
+  auto* h = static_cast<TCorvessaNSHandler*>(p.get());
+  const BYTE bytes[] = {'a', 'b', 'c', 'd', 'e', 'f'};
+  h->Stream = ComPtr<IStream>(SHCreateMemStream(bytes, 6));
+  sink.AddRef();
+  h->ProtSink = ComPtr<IInternetProtocolSink>(&sink);
+  h->ExpectedSize = 6;
+  struct Row {
+    ULONG ask, got, count;
+    HRESULT result;
+  } rows[] = {{4, 4, 4, E_PENDING}, {4, 2, 6, S_FALSE}, {4, 0, 6, S_FALSE}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.count);
+    EXPECT_EQ(p->Read(buf, r.ask, &got), r.result);
+    EXPECT_EQ(got, r.got);
+    EXPECT_EQ(h->ReadCount, r.count);
+  }
+  EXPECT_EQ(std::string(buf, 2), "ef");
+  EXPECT_EQ(p->Terminate(0), S_OK);
+  EXPECT_FALSE(h->Stream);
+  EXPECT_FALSE(h->ProtSink);
+  EXPECT_EQ(sink.refs, 1u);
+  p.reset();
+  root.reset();
+  factory.reset();
+  RevokeNSHandlerFactory();
 }
 
 }  // namespace

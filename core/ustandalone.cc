@@ -12,6 +12,7 @@
 #include "core/test.h"
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
+#include "core/utokentools.h"
 #include "platform/win/kernel.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -191,8 +192,13 @@ void TPluginTestForm::TBXItem83Click(int tag) {
     }
     plain(u"-exefilename", host_exe_);
     plain(u"-exeparams", host_params_);
-    if (config_->ReadInteger(u"c_runasadmin", 0) != 0)
-      RunProgramElevated(handle_, program, args, 0, false, false);
+    if (config_->ReadInteger(u"c_runasadmin", 0) != 0) {
+      // On XP, Server 2003 and older only a user who is not yet an
+      // administrator needs the shell's "runas"; later systems always ask.
+      int os = GetOSVersionIndex();
+      bool force = os >= 0 && os <= 7 && !IsUserAdmin();
+      RunProgramElevated(handle_, program, args, 0, force, false);
+    }
     else
       RunProgram(u"\"" + program + u"\" " + args, true);
   } catch (...) {

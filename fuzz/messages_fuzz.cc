@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto messages = cv::ParseMessages(bytes);
   if (!messages) return 0;
   std::u16string text;
-  for (const std::string& key : messages->getMemberNames())
+  for (const std::string& key : messages->getMemberNames()) {
     (void)cv::MessageText(*messages, win::Utf8ToWide(key), &text);
+    (void)cv::ReadOptionMember(key, *messages);  // the same file read as extension options
+  }
   for (const char16_t* key : {u"ext_name", u"msg_back", u"", u"message"})
     (void)cv::MessageText(*messages, key, &text);
   (void)cv::UnescapeMessage(line);

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cv::HexToInt64(bytes);
   cv::UnscrambleString(bytes, 0x1234);
   cv::MatchPattern(wa.substr(0, 64), wb.substr(0, 256));
+  cv::MatchAfterStar(wa.substr(0, 64), wb.substr(0, 256));
   cv::UrlDecodeAnsi(bytes);
   cv::ParentUrl(wa);
   cv::TruncateDisplayText(wa, b.size());

@@ -215,13 +215,13 @@ std::u16string ArgText(const std::vector<TVariant>& args, size_t n) {
 
 int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt) {
   std::u16string t = ArgText(args, n);
-  if (t.empty() || t.size() > 11) return dflt;
-  long long v = 0;
-  size_t i = t[0] == u'-' ? 1 : 0;
+  size_t i = !t.empty() && (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
   if (i == t.size()) return dflt;
+  long long v = 0;
   for (; i < t.size(); ++i) {
     if (t[i] < u'0' || t[i] > u'9') return dflt;
     v = v * 10 + (t[i] - u'0');
+    if (v > 1LL + INT32_MAX) return dflt;  // leading zeros may run on, the value may not
   }
   if (t[0] == u'-') v = -v;
   // A number that does not fit is no number: the default, never a wrap.

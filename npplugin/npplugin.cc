@@ -243,7 +243,6 @@ NPError NppSetWindow(NPP instance, NPWindow* window) {
 }
 
 NPError NppNewStream(NPP instance, char* type, NPStream* stream, NPBool seekable, uint16_t* stype) {
-  if (!stype) return NPERR_GENERIC_ERROR;
   return Call<NPError>(instance, NPERR_GENERIC_ERROR,
                        [&](TPlugin* p) { return p->NewStream(type, stream, seekable, stype); });
 }
@@ -285,9 +284,10 @@ void NppURLNotify(NPP instance, const char* url, NPReason reason, void* data) {
 
 NPError NppGetValue(NPP instance, NPPVariable variable, void* value) {
   if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
-  if (variable != NPPVpluginScriptableNPObject || !value) return NPERR_GENERIC_ERROR;
+  if (variable != NPPVpluginScriptableNPObject) return NPERR_GENERIC_ERROR;
   TPlugin* p = InstanceOf(instance);
   if (!p) return NPERR_NO_ERROR;
+  if (!value) return NPERR_GENERIC_ERROR;  // storing the object there would crash
   try {
     *static_cast<NPObject**>(value) = p->GetScriptableObject();
     return NPERR_NO_ERROR;

@@ -67,7 +67,11 @@ TEST_F(PluginLibraryTest, EntryPointsCheckTheirTables) {
   EXPECT_EQ(host_.plugin_funcs.getvalue(npp, static_cast<NPPVariable>(14), &out), NPERR_GENERIC_ERROR);
   EXPECT_EQ(host_.plugin_funcs.getvalue(npp, NPPVpluginScriptableNPObject, nullptr),
             NPERR_GENERIC_ERROR);
-  EXPECT_EQ(host_.plugin_funcs.newstream(npp, nullptr, nullptr, 0, nullptr), NPERR_GENERIC_ERROR);
+  NPP_t unset{};  // an instance without its object
+  EXPECT_EQ(host_.plugin_funcs.getvalue(&unset, NPPVpluginScriptableNPObject, nullptr), NPERR_NO_ERROR);
+  // The stream calls answer what the instance answers, whatever they carry.
+  EXPECT_EQ(host_.plugin_funcs.newstream(npp, nullptr, nullptr, 0, nullptr), NPERR_NO_ERROR);
+  EXPECT_EQ(host_.plugin_funcs.newstream(&unset, nullptr, nullptr, 0, nullptr), NPERR_GENERIC_ERROR);
   EXPECT_EQ(host_.plugin_funcs.setwindow(nullptr, nullptr), NPERR_GENERIC_ERROR);
   EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);
   EXPECT_EQ(host_.Destroy(npp), NPERR_NO_ERROR);  // pdata already cleared

@@ -37,7 +37,9 @@ TEST(ArgumentTest, NumbersThatDoNotFitTakeTheDefault) {
     int value;
   } rows[] = {{"7", 7},          {"-7", -7},          {"2147483647", 2147483647},
               {"2147483648", -1}, {"-2147483648", INT32_MIN}, {"-2147483649", -1},
-              {"9999999999", -1}, {"99999999999", -1}, {"1e3", -1}, {"-", -1}};
+              {"9999999999", -1}, {"99999999999", -1}, {"1e3", -1}, {"-", -1},
+              {"+8", 8},          {"0000000000008", 8}, {"-000000000002147483648", INT32_MIN},
+              {"+", -1},          {"99999999999999999999999", -1}};
   for (auto& r : rows) {
     SCOPED_TRACE(r.text);
     std::vector<TVariant> args{TVariant(std::string(r.text))};
@@ -215,6 +217,7 @@ TEST_F(PluginFormTest, RelayoutHidesTheMissingProgramPanel) {
   ASSERT_TRUE(form_->MissingPanelShown());
   SendMessageW(form_->Handle(), cv::WM_RELAYOUT, 0, 0);
   EXPECT_FALSE(form_->MissingPanelShown());
+  EXPECT_EQ(form_->MissingPanel(), nullptr) << "freed";
 }
 
 TEST_F(PluginFormTest, StartCoreWithoutTheProgramShowsThePanel) {
@@ -223,7 +226,19 @@ TEST_F(PluginFormTest, StartCoreWithoutTheProgramShowsThePanel) {
   form_->PluginFolder = u"C:\\nowhere\\";
   form_->StartCore(0);
   EXPECT_TRUE(form_->MissingPanelShown());
-  EXPECT_EQ(form_->MissingText2, u"C:\\nowhere\\corvessa_core.exe");
+  // The frame covers the form; its lines went down by 20 with the new texts
+  // and the picture is centred on them (56 + (101 - 56 - 100) / 2).
+  Tframeinfo* panel = form_->MissingPanel();
+  ASSERT_NE(panel, nullptr);
+  RECT client{};
+  GetClientRect(form_->Handle(), &client);
+  EXPECT_EQ(panel->Width, client.right - client.left);
+  EXPECT_EQ(panel->Panel1->Height, client.bottom - client.top);
+  EXPECT_EQ(panel->TntLabel1->Caption, u"It can not find core file!! Install again or Check your system.");
+  EXPECT_EQ(panel->TntLabel1->Top, 56);
+  EXPECT_EQ(panel->TntLabel2->Caption, u"C:\\nowhere\\corvessa_core.exe");
+  EXPECT_EQ(panel->TntLabel2->Top, 88);
+  EXPECT_EQ(panel->Image1->Top, 29);
   form_->CreateCoreDocument();  // no object, but the pump keeps the queue
   form_->QueueNavigate(u"http://a/", u"", 0, u"", 0, u"");
   Run(100);

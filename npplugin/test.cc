@@ -124,9 +124,14 @@ bool TPluginTestForm::CheckCoreFile() {
       }
       return true;
     }
-    missing_panel_ = true;
-    MissingText1 = u"It can not find core file!! Install again or Check your system.";
-    MissingText2 = path;
+    if (!frameinfo_) frameinfo_ = std::make_unique<Tframeinfo>(handle_);
+    // Aligned to the whole form, its panel to the whole frame.
+    RECT client{};
+    GetClientRect(handle_, &client);
+    frameinfo_->Left = frameinfo_->Top = 0;
+    frameinfo_->Panel1->Width = frameinfo_->Width = client.right - client.left;
+    frameinfo_->Panel1->Height = frameinfo_->Height = client.bottom - client.top;
+    frameinfo_->ShowMissing(u"It can not find core file!! Install again or Check your system.", path);
   } catch (...) {
   }
   return false;
@@ -134,7 +139,7 @@ bool TPluginTestForm::CheckCoreFile() {
 
 void TPluginTestForm::StartCore(int flag) {
   try {
-    if (flag == 1 || !CheckCoreFile() || missing_panel_) return;
+    if (flag == 1 || !CheckCoreFile() || frameinfo_) return;
     std::u16string path = PluginFolder + u"corvessa_core.exe";
     DWORD gmode = 0;
     cv::RegReadDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_gmode", &gmode);
@@ -162,7 +167,7 @@ void TPluginTestForm::StartCore(int flag) {
 
 void TPluginTestForm::CreateCoreDocument() {
   try {
-    if (!missing_panel_) {
+    if (!MissingPanelShown()) {
       DispatchPtr doc;
       if (SUCCEEDED(CoCreateInstance(cv::kDocumentClassId, container_,
                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, &doc)))
@@ -347,7 +352,7 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         PostMessageW(h, cv::WM_CREATE_DOCUMENT, 0, 0);
         return 0;
       case cv::WM_CREATE_DOCUMENT: CreateCoreDocument(); return 0;
-      case cv::WM_RELAYOUT: missing_panel_ = false; break;
+      case cv::WM_RELAYOUT: frameinfo_.reset(); break;
       case cv::WM_DATA_DELETED: SetTimer(h, 2, 350, nullptr); break;
       case cv::WM_RELOAD_PAGE: SetTimer(h, 10, 500, nullptr); break;
       default: break;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "npplugin/uframeinfo2.h"
 #include "platform/win/com.h"
 #include "platform/win/wintypes.h"
 
@@ -67,9 +69,10 @@ class TPluginTestForm {
   void Timer1Timer();
 
   const std::vector<Tmsgrec>& Queue() const { return queue_; }
-  bool MissingPanelShown() const { return missing_panel_; }
+  bool MissingPanelShown() const { return frameinfo_ && frameinfo_->Visible; }
+  // The missing-container panel (null until the program was found missing).
+  Tframeinfo* MissingPanel() const { return frameinfo_.get(); }
   std::u16string PluginFolder;
-  std::u16string MissingText1, MissingText2;
 
  private:
   static constexpr win::UINT kInputData = 11031;
@@ -84,7 +87,7 @@ class TPluginTestForm {
   std::function<void(const std::string&)> evaluate_;
   std::vector<Tmsgrec> queue_;
   win::DispatchPtr document_, interface_;
-  bool missing_panel_ = false;
+  std::unique_ptr<Tframeinfo> frameinfo_;
   bool timer1_on_ = false, timer2_on_ = false;
   int timer2_ticks_ = 0;
   std::string late_text_, soon_text_;

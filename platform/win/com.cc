@@ -1,6 +1,7 @@
 #include "platform/win/com.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -80,8 +81,17 @@ struct Served {
   std::map<HWND, uint32_t> holders;  // client life window -> references
 };
 
+// An in-process class object (CoGetClassObject), with the table's reference.
+struct ObjectClassEntry {
+  std::u16string clsid;
+  IUnknown* object;
+  DWORD flags;
+  DWORD thread;
+};
+
 std::mutex g_mu;
 std::map<DWORD, ClassEntry> g_classes PF_WIN_EARLY;            // guarded by g_mu
+std::map<DWORD, ObjectClassEntry> g_object_classes PF_WIN_EARLY;  // guarded by g_mu
 DWORD g_next_cookie = 1;                                       // guarded by g_mu
 std::map<DWORD, HWND> g_call_windows PF_WIN_EARLY;             // guarded by g_mu, by thread
 std::map<uint64_t, Served> g_served PF_WIN_EARLY;              // guarded by g_mu
@@ -386,13 +396,21 @@ DWORD CoRegisterClassObject(const std::u16string& clsid, ClassFactory factory, D
 
 void CoRevokeClassObject(DWORD cookie) {
   HWND advert = 0;
+  IUnknown* object = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_mu);
-    auto it = g_classes.find(cookie);
-    if (it == g_classes.end()) return;
-    advert = it->second.advert;
-    g_classes.erase(it);
+    if (auto o = g_object_classes.find(cookie); o != g_object_classes.end()) {
+      object = o->second.object;
+      g_object_classes.erase(o);
+    } else {
+      auto it = g_classes.find(cookie);
+      if (it == g_classes.end()) return;
+      advert = it->second.advert;
+      g_classes.erase(it);
+    }
   }
+  // Released outside the lock: the object may call back.
+  if (object) object->Release();
   if (advert) DestroyWindow(advert);
 }
 
@@ -492,6 +510,130 @@ HRESULT ObjectFromLresult(LRESULT token, DispatchPtr* out) {
   if (!delivered) return RPC_E_DISCONNECTED;
   if (FAILED(static_cast<HRESULT>(r))) return static_cast<HRESULT>(r);
   *out = DispatchPtr(new Proxy(calls, id));
+  return S_OK;
+}
+
+// ---- in-process objects ----------------------------------------------------
+
+namespace {
+
+class TMemStream final : public IStream, public TRefCount<TMemStream> {
+ public:
+  explicit TMemStream(std::string bytes) : bytes_(std::move(bytes)) {}
+  HRESULT QueryInterface(std::u16string_view iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!SameTextW(iid, IID_IUnknown) && !SameTextW(iid, IID_IStream)) return E_NOINTERFACE;
+    AddRef();
+    *out = static_cast<IStream*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return AddRefCount(); }
+  ULONG Release() override { return ReleaseCount(); }
+  HRESULT Read(void* buffer, ULONG size, ULONG* read) override {
+    std::lock_guard<std::mutex> lock(mu_);
+    size_t n = std::min<size_t>(size, bytes_.size() - position_);
+    if (n) std::memcpy(buffer, bytes_.data() + position_, n);
+    position_ += n;
+    if (read) *read = static_cast<ULONG>(n);
+    return n == size ? S_OK : S_FALSE;
+  }
+
+ private:
+  std::mutex mu_;
+  std::string bytes_;
+  size_t position_ = 0;  // guarded by mu_
+};
+
+}  // namespace
+
+IStream* SHCreateMemStream(const BYTE* data, UINT size) {
+  if (!data && size) return nullptr;
+  return new TMemStream(std::string(reinterpret_cast<const char*>(data), size));
+}
+
+HRESULT CoRegisterClassObject(const std::u16string& clsid, IUnknown* class_object,
+                              DWORD cls_context, DWORD cls_flags, DWORD* cookie) {
+  if (cookie) *cookie = 0;
+  if (clsid.empty() || !class_object || !cookie) return E_INVALIDARG;
+  (void)cls_context;  // every registration serves the process's own clients
+  class_object->AddRef();
+  std::lock_guard<std::mutex> lock(g_mu);
+  *cookie = g_next_cookie++;
+  g_object_classes[*cookie] = ObjectClassEntry{clsid, class_object, cls_flags, GetCurrentThreadId()};
+  return S_OK;
+}
+
+HRESULT CoGetClassObject(const std::u16string& clsid, DWORD cls_context, void* server_info,
+                         std::u16string_view iid, void** out) {
+  (void)server_info;
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!(cls_context & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER))) return REGDB_E_CLASSNOTREG;
+  IUnknown* object = nullptr;
+  bool withdrawn = false;
+  {
+    std::lock_guard<std::mutex> lock(g_mu);
+    for (auto it = g_object_classes.begin(); it != g_object_classes.end(); ++it) {
+      if (!SameTextW(it->second.clsid, clsid) || it->second.thread != GetCurrentThreadId()) continue;
+      object = it->second.object;
+      // A single-use class object serves one client; the table's reference
+      // passes to the query below.
+      if (it->second.flags == REGCLS_SINGLEUSE) {
+        g_object_classes.erase(it);
+        withdrawn = true;
+      }
+      break;
+    }
+    if (object && !withdrawn) object->AddRef();
+  }
+  if (!object) return REGDB_E_CLASSNOTREG;
+  HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
+TComObjectFactory::TComObjectFactory(std::u16string class_id, std::u16string class_name,
+                                     std::u16string description, TClassInstancing instancing,
+                                     TThreadingModel threading_model, TCreator creator)
+    : class_id_(std::move(class_id)),
+      class_name_(std::move(class_name)),
+      description_(std::move(description)),
+      instancing_(instancing),
+      threading_model_(threading_model),
+      creator_(std::move(creator)) {
+  if (instancing_ != ciInternal)
+    CoRegisterClassObject(class_id_, this, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER,
+                          instancing_ == ciSingleInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE,
+                          &cookie_);
+}
+
+TComObjectFactory::~TComObjectFactory() {
+  if (cookie_) CoRevokeClassObject(cookie_);
+}
+
+HRESULT TComObjectFactory::QueryInterface(std::u16string_view iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (!SameTextW(iid, IID_IUnknown) && !SameTextW(iid, IID_IClassFactory)) return E_NOINTERFACE;
+  AddRef();
+  *out = static_cast<IClassFactory*>(this);
+  return S_OK;
+}
+
+HRESULT TComObjectFactory::CreateInstance(IUnknown* outer, std::u16string_view iid, void** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (outer) return CLASS_E_NOAGGREGATION;
+  IUnknown* object = creator_ ? creator_() : nullptr;
+  if (!object) return E_FAIL;
+  HRESULT hr = object->QueryInterface(iid, out);
+  object->Release();
+  return hr;
+}
+
+HRESULT TComObjectFactory::LockServer(BOOL lock) {
+  locks_ += lock ? 1 : -1;
   return S_OK;
 }
 

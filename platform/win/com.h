@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -108,5 +109,138 @@ size_t ExternalObjectCount();
 // back into an object (a proxy when it is another process's) in another.
 LRESULT LresultFromObject(const DispatchPtr& object);
 HRESULT ObjectFromLresult(LRESULT token, DispatchPtr* out);
+
+// ---- in-process objects ----------------------------------------------------
+// Interfaces of objects that stay in their process (protocol handlers and
+// their streams): no proxies. Interface ids are texts; an interface's
+// operations sit in the order the interface gives (after the three of
+// IUnknown), and an object ends in its own Release.
+inline constexpr char16_t IID_IUnknown[] = u"{00000000-0000-0000-C000-000000000046}";
+inline constexpr char16_t IID_IClassFactory[] = u"{00000001-0000-0000-C000-000000000046}";
+inline constexpr char16_t IID_IStream[] = u"{0000000C-0000-0000-C000-000000000046}";
+constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
+constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+
+class IUnknown {
+ public:
+  virtual HRESULT QueryInterface(std::u16string_view iid, void** out) = 0;
+  virtual ULONG AddRef() = 0;
+  virtual ULONG Release() = 0;
+
+ protected:
+  ~IUnknown() = default;
+};
+
+// Holds one reference to an in-process interface.
+template <class I>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  // Takes over a reference the caller holds.
+  explicit ComPtr(I* adopt) : p_(adopt) {}
+  ComPtr(const ComPtr& o) : p_(o.p_) { if (p_) p_->AddRef(); }
+  ComPtr& operator=(ComPtr o) { std::swap(p_, o.p_); return *this; }
+  ~ComPtr() { if (p_) p_->Release(); }
+  I* get() const { return p_; }
+  I* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void reset() { ComPtr().swap(*this); }
+  void swap(ComPtr& o) { std::swap(p_, o.p_); }
+  // For out parameters: the held reference goes first.
+  I** put() { reset(); return &p_; }
+  void** put_void() { return reinterpret_cast<void**>(put()); }
+
+ private:
+  I* p_ = nullptr;
+};
+
+// A reference count for in-process objects: Release of the last reference
+// deletes the object.
+template <class Derived>
+class TRefCount {
+ public:
+  ULONG AddRefCount() { return ++refs_; }
+  ULONG ReleaseCount() {
+    ULONG left = --refs_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+class IClassFactory : public IUnknown {
+ public:
+  virtual HRESULT CreateInstance(IUnknown* outer, std::u16string_view iid, void** out) = 0;
+  virtual HRESULT LockServer(BOOL lock) = 0;
+
+ protected:
+  ~IClassFactory() = default;
+};
+
+// The stream part the callers read.
+class IStream : public IUnknown {
+ public:
+  virtual HRESULT Read(void* buffer, ULONG size, ULONG* read) = 0;
+
+ protected:
+  ~IStream() = default;
+};
+
+// A stream over a copy of the bytes; Read answers S_FALSE once it gives
+// fewer bytes than asked for.
+IStream* SHCreateMemStream(const BYTE* data, UINT size);
+
+// Registers an in-process class object for clients of the calling thread
+// (CoGetClassObject); the table holds a reference until CoRevokeClassObject.
+HRESULT CoRegisterClassObject(const std::u16string& clsid, IUnknown* class_object,
+                              DWORD cls_context, DWORD cls_flags, DWORD* cookie);
+// The class object registered for clsid on the calling thread (the caller
+// gets a reference); class objects of other processes are not reached.
+HRESULT CoGetClassObject(const std::u16string& clsid, DWORD cls_context, void* server_info,
+                         std::u16string_view iid, void** out);
+
+enum TClassInstancing { ciInternal, ciSingleInstance, ciMultiInstance };
+enum TThreadingModel { tmSingle, tmApartment, tmFree, tmBoth, tmNeutral };
+
+// The class object of one class: it creates the objects by its creator, and
+// while it exists it is registered for clients (single use for
+// ciSingleInstance, multiple use for ciMultiInstance, none for
+// ciInternal). Its owner deletes it; references only count.
+class TComObjectFactory : public IClassFactory {
+ public:
+  // Makes a new object with one reference; nullptr when it cannot.
+  using TCreator = std::function<IUnknown*()>;
+  TComObjectFactory(std::u16string class_id, std::u16string class_name,
+                    std::u16string description, TClassInstancing instancing,
+                    TThreadingModel threading_model, TCreator creator);
+  TComObjectFactory(const TComObjectFactory&) = delete;
+  TComObjectFactory& operator=(const TComObjectFactory&) = delete;
+  virtual ~TComObjectFactory();
+
+  HRESULT QueryInterface(std::u16string_view iid, void** out) override;
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  HRESULT CreateInstance(IUnknown* outer, std::u16string_view iid, void** out) override;
+  HRESULT LockServer(BOOL lock) override;
+
+  const std::u16string& ClassID() const { return class_id_; }
+  const std::u16string& ClassName() const { return class_name_; }
+  const std::u16string& Description() const { return description_; }
+  TClassInstancing Instancing() const { return instancing_; }
+  TThreadingModel ThreadingModel() const { return threading_model_; }
+  // References held, the registration's one included.
+  ULONG References() const { return refs_; }
+
+ private:
+  std::u16string class_id_, class_name_, description_;
+  TClassInstancing instancing_;
+  TThreadingModel threading_model_;
+  TCreator creator_;
+  std::atomic<ULONG> refs_{0};
+  std::atomic<int> locks_{0};
+  DWORD cookie_ = 0;
+};
 
 }  // namespace win

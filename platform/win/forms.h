@@ -47,6 +47,9 @@ class TControl {
   // A menu entry's or check box's check mark.
   bool Checked = false;
   std::u16string Hint;
+  // The colour its text is drawn in (a system colour by default: the
+  // window text's).
+  COLORREF FontColor = 0xFF000008;
   // A button's result for its modal form (0: none).
   int ModalResult = 0;
   // A control without a parent control: the window that owns its window

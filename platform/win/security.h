@@ -14,8 +14,6 @@
 
 namespace win {
 
-using ULONG = uint32_t;
-
 constexpr LONG ERROR_NO_TOKEN = 1008;
 constexpr LONG ERROR_UNKNOWN_REVISION = 1305;
 constexpr LONG ERROR_NO_IMPERSONATION_TOKEN = 1309;

@@ -20,6 +20,7 @@ using WORD = uint16_t;
 using DWORD = uint32_t;
 using LONG = int32_t;
 using UINT = uint32_t;
+using ULONG = uint32_t;
 using BOOL = int32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
