@@ -133,11 +133,17 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
     egp_SpatialGraph out = shapeGraph(2);
     EXPECT_EQ(0u, errorOf([&] { m.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
     EXPECT_EQ(2, out.numberOfNodes());
-    // Stored, the same models are refused by the reader (a node read
-    // without group bits gets the default group, so that case cannot be
-    // stored).
+    // Stored, a long row is refused by the reader; a short mean is read as
+    // stored and refused by map alone (a node read without group bits gets
+    // the default group, so that case cannot be stored).
     if (std::string(c.name) == "node without group") continue;
     vpf_EigenShapeMap back = identityModel(1);
+    if (std::string(c.name) == "short mean") {
+      vpf_test::readFrom(back, formOf(m));
+      EXPECT_EQ(9, back.avgE.size());
+      EXPECT_EQ(0u, errorOf([&] { back.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
+      continue;
+    }
     EXPECT_NE("", errorOf([&] { vpf_test::readFrom(back, formOf(m)); }));
     EXPECT_EQ(1, back.eigenMatE.height());
   }

@@ -569,7 +569,7 @@ void vpf_LocalDetector::takePcaMap(const ebs_ObjectRef& pcaMapA, int32 pcaDimA) 
   map.avgE = static_cast<const ets_FloatVec&>(set.object(0x204));
   map.refGraphE = static_cast<const egp_SpatialGraph&>(set.object(2));
   map.subDimE = pcaDimA;
-  map.checkModel(kReadSig, true);
+  map.checkModel(kReadSig);
   shapeMapE.assign(map);
 }
 

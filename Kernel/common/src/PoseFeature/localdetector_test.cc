@@ -445,6 +445,16 @@ TEST_F(LocalDetectorTest, StoredForms) {
   partial.set(0x204, ref);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, head + formOf(partial) + tail); })
                                    .find("entry 0x204 of the pca map is a egp_SpatialGraph, not a ets_FloatVec"));
+  // A mean of another size is taken as stored: the shape map refuses it
+  // when it maps.
+  ets_FloatVec shortAvg;
+  shortAvg.size(3);
+  shortAvg.fill(1.0f);
+  ebs_ObjectSet shortMean(pca);
+  shortMean.set(0x204, shortAvg);
+  readFrom(d, head + formOf(shortMean) + tail);
+  ASSERT_FALSE(d.shapeMapE.isNull());
+  EXPECT_EQ(3, static_cast<const vpf_EigenShapeMap&>(*d.shapeMapE.get()).avgE.size());
 
   // 1.01 adds the switches, 1.02 the shape map; the "scan nodes:" block
   // at any version, empty or not.
