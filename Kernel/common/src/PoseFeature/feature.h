@@ -34,6 +34,9 @@ class vpf_Feature : public ebs_Object {
   virtual bool hasGraph() const { return false; }
   virtual const egp_SpatialGraph& graph() const;
   virtual bool hasRollFeatures() const { return false; }
+  // The same answer under the name that the summed-area-table features'
+  // and the sequences' callers use.
+  bool hasRollHandling() const { return hasRollFeatures(); }
   // iPatchA is the table cell at the window's top-left corner, iWidthA the
   // cells per table row, invDevA 1 / the window's standard deviation.
   virtual float activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const;

@@ -101,6 +101,7 @@ TEST_F(SatFeatureTest, RollGridElementsAndTurns) {
   f.mainFeatureRefE.assign(collection({cornerFeature(2, 2, 0), cornerFeature(2, 2, 1000), cornerFeature(2, 2, 2000),
                                        cornerFeature(2, 2, 3000)}));
   EXPECT_TRUE(f.hasRollFeatures());
+  EXPECT_TRUE(f.hasRollHandling());
   EXPECT_EQ(4, f.rollFeatures());
   f.init();
   ASSERT_EQ(1, f.rollAngleArr().size());
