@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
@@ -259,6 +260,28 @@ TEST_F(LocalDetectorTest, NodesMarkedSkippedAreDropped) {
       EXPECT_EQ(3.0f, featureValue(static_cast<const ebs_ObjectCollection&>(*d.featureArrE.get()).object(1)));
     }
   }
+  // Only a collection of features follows the nodes: another object stays
+  // (the preparation refuses it), and an array that ends after the last
+  // kept node is enough.
+  vpf_LocalDetector odd = threeNodes("-");
+  odd.featureArrE.assign(ebs_ShortArr(2));
+  vpf_LocalDetector back;
+  readFrom(back, formOf(odd));
+  EXPECT_EQ(2, back.nodeCount());
+  EXPECT_EQ(std::string("ebs_ShortArr"), back.featureArrE.get()->classId().name);
+  EXPECT_NE(std::string::npos, errorOf([&] { back.init(); }).find("featureArrE contains wrong object (ebs_ShortArr)"));
+  vpf_LocalDetector lastDropped = threeNodes("finished");
+  lastDropped.statusListE.element(2) = "-";
+  ebs_ObjectArr two;
+  two.pushBack(vpf_test::constantFeature(4, 4, 1.0f)).pushBack(vpf_test::constantFeature(4, 4, 2.0f));
+  lastDropped.featureArrE.assign(two);
+  readFrom(back, formOf(lastDropped));
+  EXPECT_EQ(2, back.nodeCount());
+  EXPECT_EQ(2, static_cast<const ebs_ObjectCollection&>(*back.featureArrE.get()).size());
+  lastDropped.statusListE.element(2) = "finished";
+  lastDropped.statusListE.element(0) = "-";
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, formOf(lastDropped)); }).find("none for scan node 2"));
+
   // The set form: every set loses the node's feature.
   vpf_LocalDetector sets = threeNodes("-");
   ebs_ObjectArr arr;
@@ -495,7 +518,25 @@ TEST_F(LocalDetectorTest, StoredForms) {
                            "outlier distance = 0 shape map = NULL nodes = ";
   const std::string rest = " weighted position = false reset undetected positions = false keep input nodes = false "
                            "compact features = false min contrast = 0 ref pose = ( 0, 0, 0 )";
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "0" + rest); }).find("negative patch or scan size"));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "0" + rest); }).find("negative patch size"));
+  // Scan sizes, a reference graph of another class and text lists longer
+  // than the nodes (binary form) are taken as stored; the search refuses
+  // what it cannot use.
+  vpf_LocalDetector taken = threeNodes("a");
+  taken.scanWidthE = -3;
+  taken.refGraphE.assign(ebs_ShortArr(1));
+  taken.labelListE.append(ebs_String("extra"));
+  vpf_LocalDetector kept;
+  readFrom(kept, formOf(taken, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(-3, kept.scanWidthE);
+  EXPECT_EQ(std::string("ebs_ShortArr"), kept.refGraphE.get()->classId().name);
+  ASSERT_EQ(4, kept.labelListE.size());
+  EXPECT_EQ(std::string("extra"), kept.labelListE.element(3).cStr());
+  EXPECT_EQ(3, kept.nodeCount());
+  egp_SpatialGraph out;
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { kept.process(eim_ByteImage(8, 8), vpf_test::graphOf({0, 1}, 0.0f, 0.0f), out); })
+                .find("reference graph missing"));
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "2000000000" + rest); }).find("count 2000000000"));
   // Patch sides beyond what the scanner places (16-bit positions) are
   // refused too; 0, an untrained detector's, reads.
