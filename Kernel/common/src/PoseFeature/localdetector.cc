@@ -247,11 +247,8 @@ void vpf_LocalDetector::merge(const vde_LocalDetector& detectorA) {
 void vpf_LocalDetector::scale(float factorA) {
   const char* sig = "void vpf_LocalDetector::scale( float factorA )";
   if (factorA == 1.0f) return;
-  // Beyond what the scaling asks: a factor that is no positive finite number
-  // would leave negative or NaN scan ranges and positions for the search.
-  if (!(factorA > 0.0f) || !std::isfinite(factorA)) {
-    vbf_internal::refuse(sig, "factorA %g is not a positive finite number", static_cast<double>(factorA));
-  }
+  // Any factor is taken: the search refuses the image sections that a
+  // negative, NaN or huge geometry gives.
   if (!featureArrE.isNull()) throw ert_Error("%s:\ncannot scale a detector that contains trained features", sig);
   if (!refGraphE.isNull() && holds(*refGraphE.get(), egp_classIdOf(egp_CID_SpatialGraph))) {
     egp_SpatialGraph graph(static_cast<const egp_SpatialGraph&>(*refGraphE.get()));

@@ -357,9 +357,14 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   const egp_SpatialGraph& g = static_cast<const egp_SpatialGraph&>(*bare.refGraphE.get());
   EXPECT_EQ(ets_Float3DVec(1.5f, 3.0f, 0.0f), g.node(1).position);
   EXPECT_EQ(0.5f, g.principalMat.xx);
-  for (float bad : {0.0f, -2.0f, NAN, INFINITY}) {
-    EXPECT_NE(std::string::npos, errorOf([&] { bare.scale(bad); }).find("is not a positive finite number"));
-  }
+  // Any factor is taken, after the test for trained features.
+  EXPECT_EQ(err(scale + "cannot scale a detector that contains trained features"), errorOf([&] { d.scale(-2.0f); }));
+  bare.scale(-2.0f);
+  EXPECT_EQ(-4, bare.scanWidthE);
+  EXPECT_EQ(-3.0f, bare.outlierDistanceE);
+  EXPECT_EQ(ets_Float2DVec(-4.0f, 2.0f), bare.nodePosArrE[0]);
+  bare.scale(0.0f);
+  EXPECT_EQ(0, bare.scanHeightE);
 
   // Compact features need a contrast limit of 1; refused preparations
   // raise again.
