@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -196,10 +197,11 @@ void vpf_PyramidSatFeature::mirrorX() {
   if (!preFeatureRefE.isNull()) {
     vpf_Feature& pre = mirrorableFeature(*preFeatureRefE.get());
     pre.mirrorX();
-    // Turned like the main features, left for a negative roll: turned right
-    // it would stand half a turn away from the features whose cells it
-    // opens. Without a pose there is no roll to turn by.
-    if (mainPoseListE.size() > 0) vpf_internal::turn(pre, mirrorTurns(mainPoseListE[0].z), kMirrorSignature);
+    // By pose 0's roll, always to the right (a negative roll too, unlike
+    // the main features). Without a pose there is no roll to turn by.
+    if (mainPoseListE.size() > 0) {
+      vpf_internal::turn(pre, std::abs(mirrorTurns(mainPoseListE[0].z)), kMirrorSignature);
+    }
   }
   if (mainFeatureRefE.isNull()) {
     initializedE = false;

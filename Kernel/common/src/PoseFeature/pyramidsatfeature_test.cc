@@ -217,7 +217,7 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
   }
   EXPECT_EQ(1, p.mainFeatureArr().size());  // prepared again
 
-  // Roll -45: the main and the pre feature both turn left once.
+  // Roll -45: the main feature turns left once, the pre feature right once.
   vpf_PyramidSatFeature q = pyramidOf({cornerFeature(2, 2, 0)});
   q.preFeatureRefE.assign(cornerFeature(2, 2, 5));
   q.mainPoseListE[0].z = -45.0f;
@@ -228,7 +228,7 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
   EXPECT_EQ(formOf(want), formOf(static_cast<const ebs_ObjectArr&>(*q.mainFeatureRefE.get()).object(0)));
   want = cornerFeature(2, 2, 5);
   want.mirrorX();
-  want.rotateLeft90();
+  want.rotateRight90();
   EXPECT_EQ(formOf(want), formOf(*q.preFeatureRefE.get()));
 
   vpf_PyramidSatFeature bad = pyramidOf({cornerFeature(2, 2, 0)}, false);
