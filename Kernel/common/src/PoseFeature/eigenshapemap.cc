@@ -65,17 +65,21 @@ void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
   }
   diff -= avgE;
   const int32 m = eigenMatE.height();
-  const int32 used = subDimE > 0 && subDimE < m ? subDimE : m;
-  // c = E (s - a), the coefficients from subDimE on dropped; then
-  // s' = transpose(E) c + a.
+  // c = E (s - a), the coefficients from subDimE on set to 0; then
+  // s' = transpose(E) c + a, both through the matrix products (the
+  // library's dot product and its order of additions).
+  ets_FloatVec c = eigenMatE * diff;
+  if (subDimE > 0 && subDimE < m) {
+    for (int32 k = subDimE; k < m; ++k) c[k] = 0.0f;
+  }
   ets_FloatVec shape;
-  shape.size(2 * n);
-  shape.fill(0.0f);
-  for (int32 k = 0; k < used; ++k) {
-    const ets_FloatVec& row = eigenMatE.data[k];
-    float c = 0.0f;
-    for (int32 j = 0; j < 2 * n; ++j) c += row[j] * diff[j];
-    for (int32 j = 0; j < 2 * n; ++j) shape[j] += row[j] * c;
+  if (m > 0) {
+    shape = eigenMatE.transposed() * c;
+  } else {
+    // No eigen shapes: transpose(E) c is 2n zeros (the transpose of a
+    // matrix without rows has no rows to multiply).
+    shape.size(2 * n);
+    shape.fill(0.0f);
   }
   shape += avgE;
   ets_Float2DAlt back = align;
