@@ -180,7 +180,10 @@ void vpf_LocalDetector::init() const {
                       "contrast limit at or above 1.0 to avoid overflow",
                       kInitSig);
     }
-    vpf_internal::compactRef(featureArrE);
+    // Copies of the elements of any collection, then converted.
+    ebs_ObjectArr arr(*vpf_internal::asCollection(*featureArrE.get()), 0);
+    vpf_internal::compactElements(arr);
+    featureArrE.assign(arr);
   }
   workFeatureArrE.copyFrom(*vpf_internal::asCollection(*featureArrE.get()), 1);
   // Only now: a refused preparation raises again at the next search.

@@ -392,6 +392,15 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   for (int32 k = 0; k < 3; ++k) {
     EXPECT_TRUE(converted.object(k).isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
   }
+  // The elements of any collection are converted, a set's too.
+  vpf_LocalDetector keyed = compact;
+  ebs_ObjectSet set;
+  for (int32 k = 0; k < 3; ++k) set.add(k, staged.object(k));
+  keyed.featureArrE.assign(set);
+  keyed.init();
+  const ebs_ObjectCollection& fromSet = static_cast<const ebs_ObjectCollection&>(*keyed.featureArrE.get());
+  ASSERT_EQ(3, fromSet.size());
+  EXPECT_TRUE(fromSet.object(2).isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
   compact.featureArrE.assign(ebs_FloatArr());
   compact.scanWidthE = 0;
   vpf_LocalDetector wrong(compact);
