@@ -127,10 +127,12 @@ void vpf_PyramidSatFeature::setGraphId(ebs_ObjectList& graphListA) const {
 void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                                  float minVarA) const {
   scannerA.resetPosition();
-  const int32 n = mainFeatureArrE.size();
-  if (n == 0) return;
+  // Raises without a main feature (or with an empty collection), prepared
+  // or not.
   const int32 w = patchWidth();
   const int32 h = patchHeight();
+  const int32 n = mainFeatureArrE.size();
+  if (n == 0) return;
   auto evaluateWindow = [&]() {
     const ets_Float3DVec p(static_cast<float>(scannerA.x() - scannerA.borderWidthE) * scannerA.scale(),
                            static_cast<float>(scannerA.y() - scannerA.borderHeightE) * scannerA.scale(),

@@ -91,6 +91,13 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   empty.mainFeatureRefE.assign(ebs_ObjectArr());
   EXPECT_EQ(err("int32 vpf_PyramidSatFeature::patchWidth() const:\nmain feature missing"),
             errorOf([&] { empty.patchWidth(); }));
+  // A scan without a main feature raises the same, not an empty result.
+  vpf_SatScanner scanner;
+  scanner.assign(vpf_test::noiseImage(30, 30, 1), ets_IntRect());
+  vde_DetInfoArr found;
+  vde_DetInfo best;
+  EXPECT_EQ(err("int32 vpf_PyramidSatFeature::patchWidth() const:\nmain feature missing"),
+            errorOf([&] { vpf_PyramidSatFeature().scan(scanner, found, best, 0.0f); }));
 
   // Stored form: wrong-length weights and a 1.01 form without weights give 1.0.
   p.mainWeightArrE = floats(2);
