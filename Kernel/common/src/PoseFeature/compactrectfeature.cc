@@ -135,9 +135,6 @@ vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature&
     for (int32 i = 0; i < tbl; ++i) act[t * tbl + i] += cur - prev;
     prev = cur;
   }
-  // Refused rather than converted into a feature of no stages: every term
-  // would be dropped and the compact feature would answer 0 for any window.
-  if (terms > 0 && lastEnd < 0) throw ert_Error("%s:no stage end, the terms would be lost", kConvertSignature);
   float maxW = f.wgtArrE.size() > 0 ? f.wgtArrE.max() : 0.0f;
   if (f.wgtArrE.size() > 0 && -f.wgtArrE.min() > maxW) maxW = -f.wgtArrE.min();
   float ws = 1.0f, g = 1.0f;

@@ -51,9 +51,11 @@ class vpf_CompactRectFeature : public vpf_Feature {
   void mirrorX() override;
   void mirrorY() override;
   virtual vpf_CompactRectFeature& operator=(const vpf_CompactRectFeature& featureA);
-  // The conversion. Refused, with this feature unchanged, when a scaled
-  // weight, threshold or table value or the weight scale leaves 16 bits, or
-  // when the feature has terms but no stage end (its terms would vanish).
+  // The conversion. Terms after the last stage end belong to no stage and
+  // are not converted (without any stage end the result has no stages).
+  // Refused when a scaled weight, threshold or table value or the weight
+  // scale leaves 16 bits; this feature then stays unchanged, since a partly
+  // written cascade would be walked past its entries.
   virtual vpf_CompactRectFeature& operator=(const vpf_RectFeature& rectFeatureA);
 
   // The feature's cascade bound to one table row width: corner offsets

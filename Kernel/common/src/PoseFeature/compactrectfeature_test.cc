@@ -325,10 +325,15 @@ TEST_F(CompactRectFeatureTest, Refusals) {
   flat.actArrE = floatsOf({0.5f, 0.5f, 0.5f, 0.5f});
   flat.rejArrE[0] = 0.5f;
   EXPECT_NE(std::string::npos, errorOf([&] { c = flat; }).find(convert + "activity ("));
-  vpf_RectFeature open = oneTerm();
-  open.rejArrE.size(0);
-  EXPECT_EQ(err(convert + "no stage end, the terms would be lost"), errorOf([&] { c = open; }));
   EXPECT_EQ(held, formOf(c));
+  // Without any stage end no term belongs to a stage: a feature of zero
+  // stages, q0 and the stage count alone.
+  vpf_RectFeature open = oneTerm();
+  open.rejArrE.fill(-1e30f);
+  vpf_CompactRectFeature none(open);
+  ASSERT_EQ(2, none.dataE.size());
+  EXPECT_EQ(16384, none.dataE[0]);
+  EXPECT_EQ(0, none.dataE[1]);
 
   uint8 pixel = 0;
   EXPECT_EQ(err("float vpf_CompactRectFeature::activity( const uint8* patchA,\tint32 imageWidthA, float avgA, float "

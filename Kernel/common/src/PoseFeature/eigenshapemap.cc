@@ -27,7 +27,7 @@ vpf_EigenShapeMap& vpf_EigenShapeMap::operator=(const vpf_EigenShapeMap& mapA) {
 
 const ebs_ClassId& vpf_EigenShapeMap::classId() const { return vpf_classIdOf(vpf_CID_EigenShapeMap); }
 
-void vpf_EigenShapeMap::checkModel(const char* signatureA, bool meanA) const {
+void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
   const int32 n = refGraphE.numberOfNodes();
   // Every node enters the shape vector only with a group bit; step by step
   // the output sets all n positions from it.
@@ -36,10 +36,9 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA, bool meanA) const {
       vbf_internal::refuse(signatureA, "reference node %i (id %i) has no group bit", i, refGraphE.node(i).id);
     }
   }
+  // The mean's size is not checked here: a model with a mean of another
+  // size is taken, and map refuses it with the vector's own message.
   const int64 values = 2 * static_cast<int64>(n);
-  if (meanA && avgE.size() != values) {
-    vbf_internal::refuse(signatureA, "the mean shape holds %i values for %i nodes", avgE.size(), n);
-  }
   for (int32 k = 0; k < eigenMatE.height(); ++k) {
     if (eigenMatE.data[k].size() != values) {
       vbf_internal::refuse(signatureA, "eigen shape %i holds %i values for %i nodes", k, eigenMatE.data[k].size(), n);
@@ -50,8 +49,7 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA, bool meanA) const {
 void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
   // A mean of another size is refused by the subtraction below, with the
   // vector's own message.
-  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const",
-             false);
+  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const");
   egp_SpatialGraph g(inGraphA);
   const ets_Float2DAlt align = egp_alt2D(g, refGraphE, ets_RIGID_MIRROR);
   g.mapXY(align, ebs_BitField(kAllGroups));
@@ -67,17 +65,21 @@ void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
   }
   diff -= avgE;
   const int32 m = eigenMatE.height();
-  const int32 used = subDimE > 0 && subDimE < m ? subDimE : m;
-  // c = E (s - a), the coefficients from subDimE on dropped; then
-  // s' = transpose(E) c + a.
+  // c = E (s - a), the coefficients from subDimE on set to 0; then
+  // s' = transpose(E) c + a, both through the matrix products (the
+  // library's dot product and its order of additions).
+  ets_FloatVec c = eigenMatE * diff;
+  if (subDimE > 0 && subDimE < m) {
+    for (int32 k = subDimE; k < m; ++k) c[k] = 0.0f;
+  }
   ets_FloatVec shape;
-  shape.size(2 * n);
-  shape.fill(0.0f);
-  for (int32 k = 0; k < used; ++k) {
-    const ets_FloatVec& row = eigenMatE.data[k];
-    float c = 0.0f;
-    for (int32 j = 0; j < 2 * n; ++j) c += row[j] * diff[j];
-    for (int32 j = 0; j < 2 * n; ++j) shape[j] += row[j] * c;
+  if (m > 0) {
+    shape = eigenMatE.transposed() * c;
+  } else {
+    // No eigen shapes: transpose(E) c is 2n zeros (the transpose of a
+    // matrix without rows has no rows to multiply).
+    shape.size(2 * n);
+    shape.fill(0.0f);
   }
   shape += avgE;
   ets_Float2DAlt back = align;
@@ -108,7 +110,7 @@ esm_InStream& vpf_EigenShapeMap::read(esm_InStream& inA) {
   fields.object("avg =", read.avgE);
   fields.object("eigen mat =", read.eigenMatE);
   fields.value("sub dim =", read.subDimE);
-  read.checkModel("esm_InStream& vpf_EigenShapeMap::read( esm_InStream& inA )", true);
+  read.checkModel("esm_InStream& vpf_EigenShapeMap::read( esm_InStream& inA )");
   operator=(read);
   return inA;
 }

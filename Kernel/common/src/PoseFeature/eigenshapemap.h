@@ -6,9 +6,10 @@
 // eigen shapes (all of them for subDimE <= 0 or >= their number), rebuilds it
 // and undoes the alignment. The output is the reference graph with these
 // x-y positions and z 0. The model must be consistent: every reference node
-// carries a group bit and the mean and every eigen row hold two values per
-// node; read and map refuse other models. map changes the working warp: one
-// thread per object.
+// carries a group bit and every eigen row holds two values per node (read
+// and map refuse other models), and the mean holds two values per node (a
+// mean of another size is read as stored; map refuses it). map changes the
+// working warp: one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_EIGENSHAPEMAP_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_EIGENSHAPEMAP_H_
 
@@ -40,9 +41,9 @@ class vpf_EigenShapeMap : public egp_SpatialMap {
   void map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const override;
   virtual vpf_EigenShapeMap& operator=(const vpf_EigenShapeMap& mapA);
 
-  // Raises "<signatureA>:\n<reason>" unless the model fits its reference
-  // graph (the mean's size only with meanA).
-  void checkModel(const char* signatureA, bool meanA) const;
+  // Raises "<signatureA>:\n<reason>" unless every reference node has a
+  // group bit and every eigen row holds two values per node.
+  void checkModel(const char* signatureA) const;
 
   egp_SpatialGraph refGraphE;
   ets_FloatVec avgE;

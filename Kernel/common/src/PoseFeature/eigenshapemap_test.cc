@@ -108,6 +108,29 @@ TEST_F(EigenShapeMapTest, SubSpaceKeepsOnlyItsCoefficients) {
   EXPECT_EQ(0, out.numberOfNodes());
 }
 
+TEST_F(EigenShapeMapTest, ProjectionsUseTheLibrarysDotProduct) {
+  // Four reference nodes, the input the reference itself (no alignment, no
+  // warp): s - a = (1e8, 1, -1e8, 1, 0, 0, 0, 0) against one row of ones.
+  // Added in order the 1 after 1e8 is lost (c = 1); the dot product's four
+  // lane sums keep both (c = 2). Node 0's y is then c - 1, node 1's c.
+  vpf_EigenShapeMap m;
+  m.refGraphE = shapeGraph(4);
+  m.avgE.size(8);
+  const float avg[8] = {-1e8f, -1.0f, 10.0f + 1e8f, 0.0f, 12.0f, 9.0f, 3.0f, 11.0f};
+  for (int32 j = 0; j < 8; ++j) m.avgE[j] = avg[j];
+  m.eigenMatE.size(8, 1);
+  m.eigenMatE.fill(1.0f);
+  egp_SpatialGraph out;
+  m.map(shapeGraph(4), out);
+  ASSERT_EQ(4, out.numberOfNodes());
+  EXPECT_EQ(1.0f, out.node(0).position.y);
+  EXPECT_EQ(2.0f, out.node(1).position.y);
+  // Without eigen shapes the mean comes back.
+  m.eigenMatE.size(8, 0);
+  m.map(shapeGraph(4), out);
+  EXPECT_EQ(9.0f, out.node(2).position.y);
+}
+
 TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
   const std::string mapSig = "void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& "
                              "outGraphA ) const:\n";
@@ -133,11 +156,17 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
     egp_SpatialGraph out = shapeGraph(2);
     EXPECT_EQ(0u, errorOf([&] { m.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
     EXPECT_EQ(2, out.numberOfNodes());
-    // Stored, the same models are refused by the reader (a node read
-    // without group bits gets the default group, so that case cannot be
-    // stored).
+    // Stored, a long row is refused by the reader; a short mean is read as
+    // stored and refused by map alone (a node read without group bits gets
+    // the default group, so that case cannot be stored).
     if (std::string(c.name) == "node without group") continue;
     vpf_EigenShapeMap back = identityModel(1);
+    if (std::string(c.name) == "short mean") {
+      vpf_test::readFrom(back, formOf(m));
+      EXPECT_EQ(9, back.avgE.size());
+      EXPECT_EQ(0u, errorOf([&] { back.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
+      continue;
+    }
     EXPECT_NE("", errorOf([&] { vpf_test::readFrom(back, formOf(m)); }));
     EXPECT_EQ(1, back.eigenMatE.height());
   }

@@ -34,7 +34,8 @@ class vpf_Feature : public ebs_Object {
   virtual bool hasGraph() const { return false; }
   virtual const egp_SpatialGraph& graph() const;
   virtual bool hasRollFeatures() const { return false; }
-  // The same under the name the detectors' roll-range checks know it by.
+  // The same answer under the name the detectors' roll-range checks and the
+  // summed-area-table features' and the sequences' callers use.
   bool hasRollHandling() const { return hasRollFeatures(); }
   // iPatchA is the table cell at the window's top-left corner, iWidthA the
   // cells per table row, invDevA 1 / the window's standard deviation.

@@ -3,8 +3,9 @@
 // correlated (normalised cross-correlation) with the window under it; the
 // correlation, scaled and offset, indexes the template's own lookup table
 // and the entries are summed. Rows are read imageWidthA bytes apart. read
-// refuses arrays whose sizes do not fit the template count and templates
-// that leave the patch. Byte patches only. Evaluation changes nothing.
+// takes the arrays as stored; a feature whose arrays do not cover its
+// templates, or whose templates leave the patch, scores 0. Byte patches
+// only. Evaluation changes nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_GLPFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_GLPFEATURE_H_
 

@@ -105,8 +105,11 @@ const ebs_ClassId& vpf_LocalDetector::classId() const { return localDetectorClas
 ets_Float2DVec vpf_LocalDetector::offset() const { return ets_Float2DVec(refPoseE.x, refPoseE.y); }
 
 void vpf_LocalDetector::checkLists(const char* signatureA) const {
+  // Every node's texts are read by index: shorter lists would be read past
+  // their ends. Longer ones are taken (the entries beyond the nodes are
+  // carried along).
   const int32 n = nodeCount();
-  if (labelListE.size() != n || statusListE.size() != n || remarkListE.size() != n) {
+  if (labelListE.size() < n || statusListE.size() < n || remarkListE.size() < n) {
     vbf_internal::refuse(signatureA, "%i labels, %i statuses and %i remarks for %i scan nodes", labelListE.size(),
                          statusListE.size(), remarkListE.size(), n);
   }
@@ -121,13 +124,18 @@ void vpf_LocalDetector::removeSkippedNodes() {
     if (!skipped(statusListE.element(i))) keep.pushBack(i);
   }
   if (keep.size() == n) return;
-  if (!featureArrE.isNull()) {
-    const ebs_ObjectCollection* features = vpf_internal::asCollection(*featureArrE.get());
-    if (features == nullptr) vbf_internal::refuse(sig, "featureArrE contains wrong object (%s)", featureArrE.get()->classId().name);
-    // Every kept node needs its feature: a shorter array is refused.
+  // Only a collection loses the dropped nodes' features; any other object
+  // stays as it is (the preparation refuses it).
+  const ebs_ObjectCollection* features =
+      featureArrE.isNull() ? nullptr : vpf_internal::asCollection(*featureArrE.get());
+  if (features != nullptr) {
+    // Every kept node's feature is copied: an array that ends before the
+    // last kept node would be read past its end.
     auto kept = [&](const ebs_ObjectCollection& setA, int32 setIndexA) {
-      if (setA.size() < n) {
-        vbf_internal::refuse(sig, "feature set %i holds %i features for %i scan nodes", setIndexA, setA.size(), n);
+      const int32 last = keep.size() > 0 ? keep[keep.size() - 1] : -1;
+      if (last >= setA.size()) {
+        vbf_internal::refuse(sig, "feature set %i holds %i features, none for scan node %i", setIndexA, setA.size(),
+                             last);
       }
       ebs_ObjectArr arr;
       arr.select(setA, keep, 0);
@@ -172,7 +180,10 @@ void vpf_LocalDetector::init() const {
                       "contrast limit at or above 1.0 to avoid overflow",
                       kInitSig);
     }
-    vpf_internal::compactRef(featureArrE);
+    // Copies of the elements of any collection, then converted.
+    ebs_ObjectArr arr(*vpf_internal::asCollection(*featureArrE.get()), 0);
+    vpf_internal::compactElements(arr);
+    featureArrE.assign(arr);
   }
   workFeatureArrE.copyFrom(*vpf_internal::asCollection(*featureArrE.get()), 1);
   // Only now: a refused preparation raises again at the next search.
@@ -239,11 +250,8 @@ void vpf_LocalDetector::merge(const vde_LocalDetector& detectorA) {
 void vpf_LocalDetector::scale(float factorA) {
   const char* sig = "void vpf_LocalDetector::scale( float factorA )";
   if (factorA == 1.0f) return;
-  // Beyond what the scaling asks: a factor that is no positive finite number
-  // would leave negative or NaN scan ranges and positions for the search.
-  if (!(factorA > 0.0f) || !std::isfinite(factorA)) {
-    vbf_internal::refuse(sig, "factorA %g is not a positive finite number", static_cast<double>(factorA));
-  }
+  // Any factor is taken: the search refuses the image sections that a
+  // negative, NaN or huge geometry gives.
   if (!featureArrE.isNull()) throw ert_Error("%s:\ncannot scale a detector that contains trained features", sig);
   if (!refGraphE.isNull() && holds(*refGraphE.get(), egp_classIdOf(egp_CID_SpatialGraph))) {
     egp_SpatialGraph graph(static_cast<const egp_SpatialGraph&>(*refGraphE.get()));
@@ -569,7 +577,7 @@ void vpf_LocalDetector::takePcaMap(const ebs_ObjectRef& pcaMapA, int32 pcaDimA) 
   map.avgE = static_cast<const ets_FloatVec&>(set.object(0x204));
   map.refGraphE = static_cast<const egp_SpatialGraph&>(set.object(2));
   map.subDimE = pcaDimA;
-  map.checkModel(kReadSig, true);
+  map.checkModel(kReadSig);
   shapeMapE.assign(map);
 }
 
@@ -637,18 +645,17 @@ esm_InStream& vpf_LocalDetector::read(esm_InStream& inA) {
   ebs_ObjectRef pcaMap;
   int32 pcaDim = -1;
   d.readFields(inA, version, pcaMap, pcaDim);
-  if (d.patchWidthE < 0 || d.patchHeightE < 0 || d.scanWidthE < 0 || d.scanHeightE < 0) {
-    vbf_internal::refuse(kReadSig, "negative patch or scan size (%i x %i, %i x %i)", d.patchWidthE, d.patchHeightE,
-                         d.scanWidthE, d.scanHeightE);
+  // The scanner walks a region up to its right and bottom bound less the
+  // patch size: a negative patch size would let one region's walk run for
+  // up to 2^31 windows a row. Scan sizes are taken as stored.
+  if (d.patchWidthE < 0 || d.patchHeightE < 0) {
+    vbf_internal::refuse(kReadSig, "negative patch size (%i x %i)", d.patchWidthE, d.patchHeightE);
   }
   // The scanner places windows and search regions at 16-bit positions and
   // takes no wider window (0, an untrained detector's, stays readable).
   if (d.patchWidthE > vpf_kMaxPatchSide || d.patchHeightE > vpf_kMaxPatchSide) {
     vbf_internal::refuse(kReadSig, "patch size %i x %i is wider or higher than %i", d.patchWidthE, d.patchHeightE,
                          vpf_kMaxPatchSide);
-  }
-  if (!d.refGraphE.isNull() && !holds(*d.refGraphE.get(), egp_classIdOf(egp_CID_SpatialGraph))) {
-    vbf_internal::refuse(kReadSig, "the reference graph is a %s", d.refGraphE.get()->classId().name);
   }
   d.checkLists(kReadSig);
   if (!pcaMap.isNull()) d.takePcaMap(pcaMap, pcaDim);

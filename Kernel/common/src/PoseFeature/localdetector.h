@@ -18,8 +18,11 @@
 // and init prepares the feature array (compact features when asked) and is
 // marked done only when it succeeded. Reading takes versions 1.00 to 1.03,
 // the "scan nodes:" block and a list of detectors to combine; it writes
-// 1.03. Counts, list lengths, sizes and the old pca map's entries are
-// checked when read; the search refuses a missing reference graph and a
+// 1.03. Counts, text lists shorter than the nodes, negative or too wide
+// patch sizes and the old pca map's entries are checked when read (scan
+// sizes, longer lists and the held objects are taken as stored, and nodes
+// dropped as skipped take their features along only from a collection
+// that reaches them); the search refuses a missing reference graph and a
 // feature array that does not hold one pose feature per scan node, returns
 // confidence 0 and the fitted reference graph without scan nodes, and writes
 // outGraphA only at its end (it may be inGraphA). process is const but

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
@@ -259,6 +260,28 @@ TEST_F(LocalDetectorTest, NodesMarkedSkippedAreDropped) {
       EXPECT_EQ(3.0f, featureValue(static_cast<const ebs_ObjectCollection&>(*d.featureArrE.get()).object(1)));
     }
   }
+  // Only a collection of features follows the nodes: another object stays
+  // (the preparation refuses it), and an array that ends after the last
+  // kept node is enough.
+  vpf_LocalDetector odd = threeNodes("-");
+  odd.featureArrE.assign(ebs_ShortArr(2));
+  vpf_LocalDetector back;
+  readFrom(back, formOf(odd));
+  EXPECT_EQ(2, back.nodeCount());
+  EXPECT_EQ(std::string("ebs_ShortArr"), back.featureArrE.get()->classId().name);
+  EXPECT_NE(std::string::npos, errorOf([&] { back.init(); }).find("featureArrE contains wrong object (ebs_ShortArr)"));
+  vpf_LocalDetector lastDropped = threeNodes("finished");
+  lastDropped.statusListE.element(2) = "-";
+  ebs_ObjectArr two;
+  two.pushBack(vpf_test::constantFeature(4, 4, 1.0f)).pushBack(vpf_test::constantFeature(4, 4, 2.0f));
+  lastDropped.featureArrE.assign(two);
+  readFrom(back, formOf(lastDropped));
+  EXPECT_EQ(2, back.nodeCount());
+  EXPECT_EQ(2, static_cast<const ebs_ObjectCollection&>(*back.featureArrE.get()).size());
+  lastDropped.statusListE.element(2) = "finished";
+  lastDropped.statusListE.element(0) = "-";
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, formOf(lastDropped)); }).find("none for scan node 2"));
+
   // The set form: every set loses the node's feature.
   vpf_LocalDetector sets = threeNodes("-");
   ebs_ObjectArr arr;
@@ -334,9 +357,14 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   const egp_SpatialGraph& g = static_cast<const egp_SpatialGraph&>(*bare.refGraphE.get());
   EXPECT_EQ(ets_Float3DVec(1.5f, 3.0f, 0.0f), g.node(1).position);
   EXPECT_EQ(0.5f, g.principalMat.xx);
-  for (float bad : {0.0f, -2.0f, NAN, INFINITY}) {
-    EXPECT_NE(std::string::npos, errorOf([&] { bare.scale(bad); }).find("is not a positive finite number"));
-  }
+  // Any factor is taken, after the test for trained features.
+  EXPECT_EQ(err(scale + "cannot scale a detector that contains trained features"), errorOf([&] { d.scale(-2.0f); }));
+  bare.scale(-2.0f);
+  EXPECT_EQ(-4, bare.scanWidthE);
+  EXPECT_EQ(-3.0f, bare.outlierDistanceE);
+  EXPECT_EQ(ets_Float2DVec(-4.0f, 2.0f), bare.nodePosArrE[0]);
+  bare.scale(0.0f);
+  EXPECT_EQ(0, bare.scanHeightE);
 
   // Compact features need a contrast limit of 1; refused preparations
   // raise again.
@@ -364,6 +392,15 @@ TEST_F(LocalDetectorTest, CreateMergeScaleAndPreparation) {
   for (int32 k = 0; k < 3; ++k) {
     EXPECT_TRUE(converted.object(k).isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
   }
+  // The elements of any collection are converted, a set's too.
+  vpf_LocalDetector keyed = compact;
+  ebs_ObjectSet set;
+  for (int32 k = 0; k < 3; ++k) set.add(k, staged.object(k));
+  keyed.featureArrE.assign(set);
+  keyed.init();
+  const ebs_ObjectCollection& fromSet = static_cast<const ebs_ObjectCollection&>(*keyed.featureArrE.get());
+  ASSERT_EQ(3, fromSet.size());
+  EXPECT_TRUE(fromSet.object(2).isA(vpf_classIdOf(vpf_CID_CompactRectFeature)));
   compact.featureArrE.assign(ebs_FloatArr());
   compact.scanWidthE = 0;
   vpf_LocalDetector wrong(compact);
@@ -445,6 +482,16 @@ TEST_F(LocalDetectorTest, StoredForms) {
   partial.set(0x204, ref);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, head + formOf(partial) + tail); })
                                    .find("entry 0x204 of the pca map is a egp_SpatialGraph, not a ets_FloatVec"));
+  // A mean of another size is taken as stored: the shape map refuses it
+  // when it maps.
+  ets_FloatVec shortAvg;
+  shortAvg.size(3);
+  shortAvg.fill(1.0f);
+  ebs_ObjectSet shortMean(pca);
+  shortMean.set(0x204, shortAvg);
+  readFrom(d, head + formOf(shortMean) + tail);
+  ASSERT_FALSE(d.shapeMapE.isNull());
+  EXPECT_EQ(3, static_cast<const vpf_EigenShapeMap&>(*d.shapeMapE.get()).avgE.size());
 
   // 1.01 adds the switches, 1.02 the shape map; the "scan nodes:" block
   // at any version, empty or not.
@@ -485,7 +532,25 @@ TEST_F(LocalDetectorTest, StoredForms) {
                            "outlier distance = 0 shape map = NULL nodes = ";
   const std::string rest = " weighted position = false reset undetected positions = false keep input nodes = false "
                            "compact features = false min contrast = 0 ref pose = ( 0, 0, 0 )";
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "0" + rest); }).find("negative patch or scan size"));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "0" + rest); }).find("negative patch size"));
+  // Scan sizes, a reference graph of another class and text lists longer
+  // than the nodes (binary form) are taken as stored; the search refuses
+  // what it cannot use.
+  vpf_LocalDetector taken = threeNodes("a");
+  taken.scanWidthE = -3;
+  taken.refGraphE.assign(ebs_ShortArr(1));
+  taken.labelListE.append(ebs_String("extra"));
+  vpf_LocalDetector kept;
+  readFrom(kept, formOf(taken, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(-3, kept.scanWidthE);
+  EXPECT_EQ(std::string("ebs_ShortArr"), kept.refGraphE.get()->classId().name);
+  ASSERT_EQ(4, kept.labelListE.size());
+  EXPECT_EQ(std::string("extra"), kept.labelListE.element(3).cStr());
+  EXPECT_EQ(3, kept.nodeCount());
+  egp_SpatialGraph out;
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { kept.process(eim_ByteImage(8, 8), vpf_test::graphOf({0, 1}, 0.0f, 0.0f), out); })
+                .find("reference graph missing"));
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, v103 + "2000000000" + rest); }).find("count 2000000000"));
   // Patch sides beyond what the scanner places (16-bit positions) are
   // refused too; 0, an untrained detector's, reads.

@@ -27,6 +27,8 @@ vpf_PixelFeature& vpf_PixelFeature::operator=(const vpf_PixelFeature& featureA) 
 const ebs_ClassId& vpf_PixelFeature::classId() const { return vpf_classIdOf(vpf_CID_PixelFeature); }
 
 void vpf_PixelFeature::setup(int32 patchWidthA, int32 patchHeightA) {
+  // A negative side would give the arrays a negative count, a product
+  // beyond int32 a wrapped one.
   const int64 n = static_cast<int64>(patchWidthA) * patchHeightA;
   if (patchWidthA < 0 || patchHeightA < 0 || n > INT32_MAX) {
     vbf_internal::refuse("void vpf_PixelFeature::setup( int32 patchWidthA, int32 patchHeightA )",
@@ -41,6 +43,7 @@ void vpf_PixelFeature::setup(int32 patchWidthA, int32 patchHeightA) {
 }
 
 void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
+  // A pixel outside the arrays would be written past their ends.
   if (indexA < 0 || indexA >= thrArrE.size() || indexA >= wgtArrE.size()) {
     vbf_internal::refuse("void vpf_PixelFeature::set( int32 indexA, float thrA, float wgtA )",
                          "pixel %i is outside the patch", indexA);

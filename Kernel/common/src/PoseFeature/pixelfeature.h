@@ -2,9 +2,9 @@
 // normalised by the patch's mean and inverse deviation, adds its weight when
 // it lies above its own threshold and subtracts it otherwise. Rows are read
 // imageWidthA bytes apart, so a window of a larger image can be scored in
-// place. read refuses threshold and weight arrays that do not hold one entry
-// per pixel. Byte patches only: no table form, graph or turns. Evaluation
-// changes nothing.
+// place. read takes the arrays as stored; with fewer thresholds or weights
+// than pixels the feature scores 0. Byte patches only: no table form, graph
+// or turns. Evaluation changes nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_PIXELFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_PIXELFEATURE_H_
 

@@ -58,10 +58,15 @@ void compactRef(ebs_ObjectRef& refA) {
   if (held.isA(vpf_classIdOf(vpf_CID_CompactRectFeature))) return;
   ebs_ObjectArr arr;
   arr = held;
-  for (int32 i = 0; i < arr.size(); ++i) {
-    if (arr.classId(i).isA(rect)) arr.set(i, vpf_CompactRectFeature(arr.object(i)));
-  }
+  compactElements(arr);
   refA.assign(arr);
+}
+
+void compactElements(ebs_ObjectArr& arrA) {
+  const ebs_ClassId& rect = vpf_classIdOf(vpf_CID_RectFeature);
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    if (arrA.classId(i).isA(rect)) arrA.set(i, vpf_CompactRectFeature(arrA.object(i)));
+  }
 }
 
 void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA) {

@@ -10,6 +10,8 @@
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
+class ebs_ObjectArr;
+
 class egp_SpatialGraph;
 
 namespace vpf_internal {
@@ -43,6 +45,9 @@ void turn(vpf_Feature& featureA, int32 quartersA, const char* signatureA);
 // that are neither feature nor array or list raise the array's conversion
 // error). Compact features stay.
 void compactRef(ebs_ObjectRef& refA);
+// The rectangle features among the array's own elements become compact
+// ones (nested collections are not entered).
+void compactElements(ebs_ObjectArr& arrA);
 
 // The graph mirrored in a patch of width widthA: x becomes widthA - x, the
 // landmark pairs 0/1 and 240/241 swap their ids.

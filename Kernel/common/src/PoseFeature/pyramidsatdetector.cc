@@ -59,24 +59,27 @@ void vpf_PyramidSatDetector::init() const {
 
 void vpf_PyramidSatDetector::setupFeature() const {
   if (featureArrE.size() > 0 || featureE.isNull()) return;
-  // Checked first: the channels below are built once, and a check after
-  // them would never run again.
-  if (compactFeaturesE && minContrastE < 1.0f) {
-    throw ert_Error("%s:\nUse of compact features but minContrastE < 1.0When using compact features keep the "
-                    "contrast limit at or above 1.0 to avoid overflow",
-                    "void vpf_PyramidSatDetector::setupFeature() const");
-  }
   listChannels();
+  const bool compact = compactFeaturesE && minContrastE >= 1.0f;
   const int32 n = featureArrE.size();
   for (int32 i = 0; i < n; ++i) {
     const ebs_Object& channel = featureArrE.object(i);
     if (!mirrored(channel)) continue;
     vpf_PoseFeature copy(static_cast<const vpf_PoseFeature&>(channel));
-    if (compactFeaturesE) copy.compactFeatures();
+    if (compact) copy.compactFeatures();
     copy.mirrorX();
     featureArrE.pushBack(copy);
   }
-  if (compactFeaturesE) compactChannels();
+  if (!compactFeaturesE) return;
+  // Checked once the channels stand: they are built once, so a later
+  // preparation neither repeats the check nor compacts, and the channels
+  // are scanned in their exact, uncompacted form.
+  if (minContrastE < 1.0f) {
+    throw ert_Error("%s:\nUse of compact features but minContrastE < 1.0When using compact features keep the "
+                    "contrast limit at or above 1.0 to avoid overflow",
+                    "void vpf_PyramidSatDetector::setupFeature() const");
+  }
+  compactChannels();
 }
 
 void vpf_PyramidSatDetector::uninit() { releaseWork(); }

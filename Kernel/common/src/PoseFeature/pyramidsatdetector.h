@@ -6,8 +6,9 @@
 // until read; each channel gets its own size range (the minimum distance
 // scaled by the pose feature's factor), and pyramidProcess suppresses
 // overlaps only among detections of equal tilt and pan. It can be assigned
-// from a vpf_SatDetector. The compact-features check runs before the
-// channels are built, so a refused set-up is refused every time.
+// from a vpf_SatDetector. The compact-features check runs after the
+// channels are built: a refused set-up is refused once, and the channels
+// then stay uncompacted.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_PYRAMIDSATDETECTOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_PYRAMIDSATDETECTOR_H_
 

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -126,10 +127,12 @@ void vpf_PyramidSatFeature::setGraphId(ebs_ObjectList& graphListA) const {
 void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
                                  float minVarA) const {
   scannerA.resetPosition();
-  const int32 n = mainFeatureArrE.size();
-  if (n == 0) return;
+  // Raises without a main feature (or with an empty collection), prepared
+  // or not.
   const int32 w = patchWidth();
   const int32 h = patchHeight();
+  const int32 n = mainFeatureArrE.size();
+  if (n == 0) return;
   auto evaluateWindow = [&]() {
     const ets_Float3DVec p(static_cast<float>(scannerA.x() - scannerA.borderWidthE) * scannerA.scale(),
                            static_cast<float>(scannerA.y() - scannerA.borderHeightE) * scannerA.scale(),
@@ -196,10 +199,11 @@ void vpf_PyramidSatFeature::mirrorX() {
   if (!preFeatureRefE.isNull()) {
     vpf_Feature& pre = mirrorableFeature(*preFeatureRefE.get());
     pre.mirrorX();
-    // Turned like the main features, left for a negative roll: turned right
-    // it would stand half a turn away from the features whose cells it
-    // opens. Without a pose there is no roll to turn by.
-    if (mainPoseListE.size() > 0) vpf_internal::turn(pre, mirrorTurns(mainPoseListE[0].z), kMirrorSignature);
+    // By pose 0's roll, always to the right (a negative roll too, unlike
+    // the main features). Without a pose there is no roll to turn by.
+    if (mainPoseListE.size() > 0) {
+      vpf_internal::turn(pre, std::abs(mirrorTurns(mainPoseListE[0].z)), kMirrorSignature);
+    }
   }
   if (mainFeatureRefE.isNull()) {
     initializedE = false;

@@ -93,6 +93,13 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   empty.mainFeatureRefE.assign(ebs_ObjectArr());
   EXPECT_EQ(err("int32 vpf_PyramidSatFeature::patchWidth() const:\nmain feature missing"),
             errorOf([&] { empty.patchWidth(); }));
+  // A scan without a main feature raises the same, not an empty result.
+  vpf_SatScanner scanner;
+  scanner.assign(vpf_test::noiseImage(30, 30, 1), ets_IntRect());
+  vde_DetInfoArr found;
+  vde_DetInfo best;
+  EXPECT_EQ(err("int32 vpf_PyramidSatFeature::patchWidth() const:\nmain feature missing"),
+            errorOf([&] { vpf_PyramidSatFeature().scan(scanner, found, best, 0.0f); }));
 
   // Stored form: wrong-length weights and a 1.01 form without weights give 1.0.
   p.mainWeightArrE = floats(2);
@@ -219,7 +226,7 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
   }
   EXPECT_EQ(1, p.mainFeatureArr().size());  // prepared again
 
-  // Roll -45: the main and the pre feature both turn left once.
+  // Roll -45: the main feature turns left once, the pre feature right once.
   vpf_PyramidSatFeature q = pyramidOf({cornerFeature(2, 2, 0)});
   q.preFeatureRefE.assign(cornerFeature(2, 2, 5));
   q.mainPoseListE[0].z = -45.0f;
@@ -230,7 +237,7 @@ TEST_F(PyramidSatFeatureTest, MirrorTurnsByTwiceTheRoll) {
   EXPECT_EQ(formOf(want), formOf(static_cast<const ebs_ObjectArr&>(*q.mainFeatureRefE.get()).object(0)));
   want = cornerFeature(2, 2, 5);
   want.mirrorX();
-  want.rotateLeft90();
+  want.rotateRight90();
   EXPECT_EQ(formOf(want), formOf(*q.preFeatureRefE.get()));
 
   vpf_PyramidSatFeature bad = pyramidOf({cornerFeature(2, 2, 0)}, false);

@@ -82,6 +82,7 @@ void vpf_Sample::assign(const uint8* patchA, int32 imageWidthA, int32 widthA, in
 void vpf_Sample::assign(const ebs_FloatArr& floatArrA, int32 widthA, int32 heightA) {
   const char* signature = "void vpf_Sample::assign( const ebs_FloatArr& floatArrA, int32 widthA, int32 heightA )";
   const int32 n = pixelCount(signature, widthA, heightA);
+  // A shorter source would be read past its end.
   if (floatArrA.size() < n) {
     vbf_internal::refuse(signature, "%i floats for a %i x %i patch", floatArrA.size(), widthA, heightA);
   }

@@ -442,11 +442,15 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
   vde_DetInfoArr got;
   EXPECT_EQ(err("void vpf_SatDetector::init() const:\n" + compact),
             errorOf([&] { c.process(planted(40, 40, {}), got); }));
+  // The pyramid detector refuses once, after building its channels: later
+  // preparations neither check again nor compact.
   vpf_PyramidSatDetector p;
   p = c;
-  for (int32 i = 0; i < 2; ++i) {
-    EXPECT_EQ(err("void vpf_PyramidSatDetector::setupFeature() const:\n" + compact), errorOf([&] { p.init(); }));
-  }
+  EXPECT_EQ(err("void vpf_PyramidSatDetector::setupFeature() const:\n" + compact), errorOf([&] { p.init(); }));
+  ASSERT_EQ(1, p.featureArrE.size());
+  EXPECT_EQ("(no error)", errorOf([&] { p.init(); }));
+  EXPECT_EQ(std::string("vpf_RectFeature"),
+            static_cast<const vpf_SatFeature&>(p.featureArrE.object(0)).mainFeatureRefE.get()->classId().name);
   // Compacted with a contrast limit of 1: summed-area-table features only.
   c.minContrastE = 1.0f;
   c.init();

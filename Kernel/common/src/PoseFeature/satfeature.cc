@@ -239,7 +239,12 @@ void vpf_SatFeature::compactFeatures() {
 }
 
 void vpf_SatFeature::mirrorX() {
-  if (mainFeatureRefE.isNull()) throw ert_Error("vpf_SatFeature::mirrorX(): no main feature");
+  if (mainFeatureRefE.isNull()) {
+    // A pre feature's rolled copies come first, and building them asks for
+    // the main feature's roll count.
+    if (!preFeatureRefE.isNull()) rollFeatures();
+    throw ert_Error("vpf_SatFeature::mirrorX(): no main feature");
+  }
   const char* signature = "void vpf_SatFeature::mirrorX()";
   const int32 k = rollFeatures();
   int32 w = 0;

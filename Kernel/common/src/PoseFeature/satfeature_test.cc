@@ -86,7 +86,14 @@ TEST_F(SatFeatureTest, DefaultsRefuse) {
             errorOf([&] { f.graph(); }));
   EXPECT_FALSE(f.hasGraph());
   EXPECT_FALSE(f.hasRollFeatures());
+  EXPECT_FALSE(f.hasRollHandling());
   EXPECT_EQ(err("vpf_SatFeature::mirrorX(): no main feature"), errorOf([&] { f.mirrorX(); }));
+  // With a pre feature its rolled copies are built first: the roll count's
+  // error.
+  vpf_SatFeature preOnly;
+  preOnly.preFeatureRefE.assign(cornerFeature(2, 2, 0));
+  EXPECT_EQ(err("int32 vpf_SatFeature::rollFeatures() const:\nno main feature attached"),
+            errorOf([&] { preOnly.mirrorX(); }));
   const uint8 patch[1] = {0};
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(patch, 1, 0.0f, 1.0f); }).find("function is not implemented"));
 }
@@ -101,6 +108,7 @@ TEST_F(SatFeatureTest, RollGridElementsAndTurns) {
   f.mainFeatureRefE.assign(collection({cornerFeature(2, 2, 0), cornerFeature(2, 2, 1000), cornerFeature(2, 2, 2000),
                                        cornerFeature(2, 2, 3000)}));
   EXPECT_TRUE(f.hasRollFeatures());
+  EXPECT_TRUE(f.hasRollHandling());
   EXPECT_EQ(4, f.rollFeatures());
   f.init();
   ASSERT_EQ(1, f.rollAngleArr().size());

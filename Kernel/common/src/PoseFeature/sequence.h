@@ -4,9 +4,10 @@
 // sum is checked against optional rejection and acceptance thresholds after
 // each stage, rejection first. With normalizedOutputE the result lies in
 // three bands: rejected [-1.5, -0.5], undecided (-0.5, 0.5), accepted
-// [0.5, 1.5]. read refuses stages that are not features of the stored patch
-// size. No summed-area form, graph or turns. Evaluation writes nothing here
-// (stages may fill their own caches): one thread per object.
+// [0.5, 1.5]. read takes the stages as stored; the evaluation refuses a
+// stage that is no pose feature or is larger than the sequence's patch. No
+// summed-area form, graph or turns. Evaluation writes nothing here (stages
+// may fill their own caches): one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_SEQUENCE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_SEQUENCE_H_
 

@@ -184,6 +184,7 @@ TEST_F(SequenceTest, AddAndReadKeepOnePatchSize) {
   q.add(vpf_test::constantFeature(3, 2, 1.0f));
   EXPECT_EQ(3, q.patchWidth());
   EXPECT_EQ(2, q.patchHeight());
+  EXPECT_FALSE(q.hasRollHandling());
   q.add(vpf_test::constantFeature(3, 2, 2.0f));
   EXPECT_EQ(err("void vpf_Sequence::add( const vpf_Feature& featureA ):\nincorrect patch size in featureA"),
             errorOf([&] { q.add(vpf_test::constantFeature(2, 3, 1.0f)); }));
