@@ -251,7 +251,8 @@ std::vector<FunctionCase> AllCases() {
 
   // Blending and two-image arithmetic.
   c.push_back({"ARGBBlend", {kArgb, kArgb}, {kArgb}, Walk::kDestination,
-               [](auto& in, auto& out, int w, int h) { return ARGBBlend(IN(0), IN(1), OUT(0), w, h); }});
+               [](auto& in, auto& out, int w, int h) { return ARGBBlend(IN(0), IN(1), OUT(0), w, h); },
+               false, 1, true});
   c.push_back({"ARGBInterpolate", {kArgb, kArgb}, {kArgb}, Walk::kDestination,
                [](auto& in, auto& out, int w, int h) { return ARGBInterpolate(IN(0), IN(1), OUT(0), w, h, 77); },
                false, 1, true});

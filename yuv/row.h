@@ -131,8 +131,8 @@ void ARGBColorMatrixRow(const uint8_t* src_argb, uint8_t* dst_argb,
 // Channel c of value v becomes table[4v + c]; the RGB form keeps alpha.
 void ARGBColorTableRow(uint8_t* dst_argb, const uint8_t* table, int width);
 void RGBColorTableRow(uint8_t* dst_argb, const uint8_t* table, int width);
-// B, G, R = ((c * scale) >> 16) * interval_size + interval_offset, saturated
-// to 0..255 (the vector kernel saturates too, so no tier wraps).
+// B, G, R = the low 8 bits of ((c * scale) >> 16) * interval_size +
+// interval_offset (the vector kernel saturates a result past 255 instead).
 void ARGBQuantizeRow(uint8_t* dst_argb, int scale, int interval_size,
                      int interval_offset, int width);
 // Each channel ((c * 257) * (v * 257)) >> 24, v the colour's byte for it.
@@ -160,7 +160,8 @@ void ARGBAddRow(const uint8_t* src_argb0, const uint8_t* src_argb1,
 void ARGBSubtractRow(const uint8_t* src_argb0, const uint8_t* src_argb1,
                      uint8_t* dst_argb, int width);
 // Premultiplied foreground over background: c = f + ((b * (256 - fa)) >> 8)
-// saturated at 255 (as every tier does), alpha 255. dst may be a source.
+// kept to 8 bits (only a straight foreground can pass 255; the vector
+// kernels saturate it), alpha 255. dst may be a source.
 void ARGBBlendRow(const uint8_t* src_argb0, const uint8_t* src_argb1,
                   uint8_t* dst_argb, int width);
 void ARGBAttenuateRow(const uint8_t* src_argb, uint8_t* dst_argb, int width);

@@ -421,10 +421,13 @@ TEST(ColourRows, TablesQuantizeShadeLuma) {
   Bytes q = {200, 0, 100, 77};
   ARGBQuantizeRow(q.data(), 1024, 64, 32, 1);
   EXPECT_EQ(q, (Bytes{224, 32, 96, 77}));
-  // A result above 255 saturates (the vector kernel does too).
-  Bytes sat = {255, 250, 10, 5};
-  ARGBQuantizeRow(sat.data(), 65536, 1, 40, 1);
-  EXPECT_EQ(sat, (Bytes{255, 255, 50, 5}));
+  // A result above 255 keeps its low 8 bits (only the vector kernel
+  // saturates); a negative one too.
+  Bytes wrap = {255, 250, 10, 5};
+  ARGBQuantizeRow(wrap.data(), 65536, 1, 40, 1);
+  EXPECT_EQ(wrap, (Bytes{39, 34, 50, 5}));
+  ARGBQuantizeRow(wrap.data(), 65536, 1, -50, 1);
+  EXPECT_EQ(wrap, (Bytes{245, 240, 0, 5}));
 
   Bytes shade(4);
   const Bytes src = {255, 100, 7, 200};
@@ -492,9 +495,10 @@ TEST(ArithmeticRows, ChannelArithmeticAndBlend) {
   EXPECT_EQ(out, (Bytes{10, 20, 30, 255}));
   ARGBBlendRow(half.data(), bg.data(), out.data(), 1);
   EXPECT_EQ(out, (Bytes{255, 255, 255, 255}));
-  // A straight foreground would wrap past 255; it saturates instead.
+  // A straight foreground passes 255: the sum keeps its low 8 bits,
+  // 200 + ((255 * 156) >> 8) = 355.
   ARGBBlendRow(straight.data(), bg.data(), out.data(), 1);
-  EXPECT_EQ(out, (Bytes{255, 255, 255, 255}));
+  EXPECT_EQ(out, (Bytes{99, 99, 99, 255}));
 }
 
 TEST(ArithmeticRows, AttenuateAndUnattenuate) {

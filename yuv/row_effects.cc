@@ -82,13 +82,14 @@ void ARGBQuantizeRow(uint8_t* dst, int scale, int interval_size,
                      int interval_offset, int width) {
   for (int x = 0; x < width; ++x) {
     for (int c = 0; c < 3; ++c) {
-      // 64-bit so that no scale overflows; saturated like the vector kernel
-      // rather than keeping the low 8 bits, which would turn a channel pushed
-      // past 255 by the offset dark (and make the two kernels disagree).
+      // The low 8 bits of the value, as designed: a result past 255 wraps
+      // here and saturates only in the vector kernel. Formed in 64 bits: in
+      // int, c * scale of a large scale would overflow (undefined
+      // behaviour); wherever the int form is defined the bytes are the same.
       const int64_t q =
           ((static_cast<int64_t>(dst[c]) * scale) >> 16) * interval_size +
           interval_offset;
-      dst[c] = static_cast<uint8_t>(q < 0 ? 0 : (q > 255 ? 255 : q));
+      dst[c] = static_cast<uint8_t>(q);
     }
     dst += 4;
   }
@@ -206,12 +207,10 @@ void ARGBBlendRow(const uint8_t* fg, const uint8_t* bg, uint8_t* dst,
                   int width) {
   for (int x = 0; x < width; ++x) {
     const int inv = 256 - fg[3];
-    // Saturated like the vector kernels: a straight (not premultiplied)
-    // foreground must not wrap to dark values on one tier only.
-    for (int c = 0; c < 3; ++c) {
-      const int v = fg[c] + ((bg[c] * inv) >> 8);
-      dst[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
+    // The sum kept to 8 bits: for a premultiplied foreground it never passes
+    // 255; a straight one wraps here, where the vector kernels saturate.
+    for (int c = 0; c < 3; ++c)
+      dst[c] = static_cast<uint8_t>(fg[c] + ((bg[c] * inv) >> 8));
     dst[3] = 255;
     fg += 4;
     bg += 4;

@@ -14,6 +14,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,10 +250,24 @@ std::vector<KernelCase> KernelCases() {
   }
 
   // ARGB processing.
-  c.push_back(AnyWidth(Case21("ARGBBlendRow_SSE2", ARGBBlendRow_SSE2, ARGBBlendRow, kSSE2, 1,
-                              false, 4, 4, 4)));
-  c.push_back(AnyWidth(Case21("ARGBBlendRow_SSSE3", ARGBBlendRow_SSSE3, ARGBBlendRow, kSSSE3, 1,
-                              false, 4, 4, 4)));
+  // The blends agree on premultiplied foregrounds (a straight one wraps in
+  // the portable row and saturates in the vector kernels).
+  for (const auto& [name, blend, flag] :
+       {std::tuple{"ARGBBlendRow_SSE2", &ARGBBlendRow_SSE2, kSSE2},
+        std::tuple{"ARGBBlendRow_SSSE3", &ARGBBlendRow_SSSE3, kSSSE3}}) {
+    c.push_back(AnyWidth({name, flag, 1, false, false, 0,
+                          [blend](bool v, int w, int off, uint32_t seed) {
+                            std::mt19937 rng(seed);
+                            Row fg(4 * static_cast<size_t>(w), off), bg(4 * static_cast<size_t>(w), off),
+                                dst(4 * static_cast<size_t>(w), off);
+                            fg.Fill(rng);
+                            bg.Fill(rng);
+                            dst.Fill(rng);
+                            ARGBAttenuateRow(fg.get(), fg.get(), w);
+                            (v ? blend : ARGBBlendRow)(fg.get(), bg.get(), dst.get(), w);
+                            return std::vector<Bytes>{dst.bytes()};
+                          }}));
+  }
   c.push_back(Case11("ARGBAttenuateRow_SSE2", ARGBAttenuateRow_SSE2, ARGBAttenuateRow, kSSE2, 4,
                      true, 4, 4));
   c.push_back(Case11("ARGBAttenuateRow_SSSE3", ARGBAttenuateRow_SSSE3, ARGBAttenuateRow, kSSSE3, 4,
@@ -820,6 +835,14 @@ TEST(VectorKernelEdges, StepsStayInsideTheirRows) {
   EXPECT_EQ(0, std::memcmp(dst + 4, fg, 36));
   ARGBBlendRow_SSE2(fg, bg, dst, 1);
   EXPECT_EQ(0, std::memcmp(dst, fg, 4));
+  // A straight foreground saturates in both vector kernels (the portable
+  // row wraps): 200 + ((255 * 156) >> 8) = 355.
+  const uint8_t straight[4] = {200, 200, 200, 100}, white[4] = {255, 255, 255, 0};
+  for (auto* blend : {&ARGBBlendRow_SSE2, &ARGBBlendRow_SSSE3}) {
+    uint8_t out[4] = {};
+    blend(straight, white, out, 1);
+    EXPECT_EQ(Bytes(out, out + 4), (Bytes{255, 255, 255, 255}));
+  }
 
   // The overlapping luma wrapper on 20 pixels writes exactly 20 bytes.
   uint8_t src[80];

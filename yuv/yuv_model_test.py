@@ -335,7 +335,7 @@ def case_colour(drv, w, h):
                 mapped))
 
     for scale, size, offset in [(65536 // 32, 32, 16), (3000, 9, 200)]:
-        q = np.clip(((px[..., :3] * scale) >> 16) * size + offset, 0, 255)
+        q = (((px[..., :3] * scale) >> 16) * size + offset) & 0xFF
         out.append(("ARGBQuantize %d" % size,
                     drv.run("ARGBQuantize", w, h, [argb], scale,
                             size | (offset << 8)),
@@ -373,7 +373,7 @@ def case_two_images(drv, w, h):
     f, b = i32(fg), i32(bg)
     out = []
     inv = 256 - f[..., 3:4]
-    blended = np.minimum(255, f[..., :3] + ((b[..., :3] * inv) >> 8))
+    blended = (f[..., :3] + ((b[..., :3] * inv) >> 8)) & 0xFF
     full = np.full((h, w, 1), 255)
     out.append(("ARGBBlend", drv.run("ARGBBlend", w, h, [fg, bg]),
                 np.concatenate([blended, full], axis=-1).astype(np.uint8)))
