@@ -36,7 +36,10 @@ class GrayPlane {
   }
 
   // Pixel (x, y) := weight * sourceA + (1 - weight) * grayA in double; a byte
-  // keeps the truncated result clamped to 0..255 (NaN gives 0).
+  // keeps the truncated result clamped to 0..255 (NaN gives 0): converting a
+  // NaN or out-of-range double to an integer is undefined, and any stored
+  // factor (negative, NaN, infinite, above 1) is taken, so weights outside
+  // 0..1 reach this store.
   void blend(int64 xA, int64 yA, double weightA, double sourceA, double grayA) {
     double value = weightA * sourceA + (1 - weightA) * grayA;
     int64 i = yA * width + xA;
@@ -199,14 +202,6 @@ esm_InStream& eim_ToneDownBckSpp::read(esm_InStream& inA) {
   return inA;
 }
 
-void eim_ToneDownBckSpp::checkFactor(const char* headA) const {
-  // A NaN or infinite factor would make every weight NaN; a negative one
-  // alternates signs. Neither is a tone-down.
-  if (!(toneDecFactorE >= 0) || std::isinf(toneDecFactorE)) {
-    throw ert_RangeError("%s: tone decrease factor %g is not a finite value >= 0", headA, toneDecFactorE);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Border band and rectangle
 
@@ -225,7 +220,6 @@ int64 averageDistance(double logResidualA, double factorA, int64 bandA) {
 void eim_ToneDownBckSpp::suppress(eim_Image& imageA, int32 widthA) { suppress(imageA, widthA, imageA); }
 
 void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, int32 widthA, eim_Image& dstImageA) {
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, int32 widthA, eim_Image& dstImageA )");
   widthE = srcImageA.width();
   heightE = srcImageA.height();
   int32 band = std::min({widthE / 2, heightE / 2, widthA});
@@ -303,7 +297,6 @@ void eim_ToneDownBckSpp::suppress(eim_Image& imageA, const ets_IntRect& rectA, i
 
 void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntRect& rectA, int32 distanceA,
                                   eim_Image& dstImageA) {
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image&, const ets_IntRect&, int32, eim_Image& )");
   widthE = srcImageA.width();
   heightE = srcImageA.height();
   int64 x1 = rectA.vecMin.x;
@@ -531,8 +524,6 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
     suppress(dstImageA, polygonA);
     return;
   }
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, eim_Image& "
-              "dstImageA )");
   setUpBorderLines(srcImageA);
   vertexCountE = polygonA.size();
   ets_IntPolygon polygon = orientedPolygon(polygonA);

@@ -126,7 +126,6 @@ class eim_ToneDownBckSpp : public eim_BackgrSuppr {
   int32 computeEdgeZone(const ets_IntPolygon& polygonA, int32 edgeA);
   void zoneRowRange(int32 yA, int32& xsA, int32& xeA) const;
   double edgeDistance(int32 xA, int32 yA) const;
-  void checkFactor(const char* headA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_IMAGE_TONEDOWNBCKSPP_H_

@@ -139,17 +139,26 @@ TEST_F(ToneDownTest, BorderBandWidthsFactorsAndEmptyRings) {
 }
 
 TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
+  // Any stored factor is taken: a negative one alternates the weights' signs,
+  // NaN and infinity give weights the blend still stores without fault.
+  const eim_FloatImage ramp = floatRamp(6, 6);
+  eim_ToneDownBckSpp negative;
+  negative.toneDecFactor(-0.5);
+  eim_FloatImage toned;
+  negative.suppress(ramp, 2, toned);
+  auto ring = [](int32 x, int32 y) { return std::min({x, y, 5 - x, 5 - y}); };
+  expectToned(ramp, toned, -0.5, negative.avgGrayValue(),
+              [&](int32 x, int32 y) { return ring(x, y) < 2 ? 2 - ring(x, y) : 0; });
   eim_ByteImage src = rampBytes(6, 6);
-  for (double bad : {std::nan(""), -0.5, HUGE_VAL}) {
-    SCOPED_TRACE(bad);
+  for (double odd : {std::nan(""), -0.5, HUGE_VAL}) {
+    SCOPED_TRACE(odd);
     eim_ToneDownBckSpp tone;
-    tone.toneDecFactor(bad);
+    tone.toneDecFactor(odd);
     eim_ByteImage dst(2, 2);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, 2, dst); }).find("ert_RangeError eim_ToneDownBckSpp::suppress("), 0u);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntRect(1, 1, 4, 4), 1, dst); }).find("ert_RangeError "), 0u);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntPolygon(ets_IntRect(1, 1, 4, 4)), dst); }).find("ert_RangeError "),
-              0u);
-    EXPECT_EQ(dst.width(), 2);  // refused before the copy
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, 2, dst); }), "(no error)");
+    EXPECT_EQ(dst.width(), 6);
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntRect(1, 1, 4, 4), 1, dst); }), "(no error)");
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntPolygon(ets_IntRect(1, 1, 4, 4)), dst); }), "(no error)");
   }
   // Factor 0: every toned pixel becomes the average (no 0 * inf).
   eim_ToneDownBckSpp zero;
