@@ -36,19 +36,18 @@ class GrayPlane {
   }
 
   // Pixel (x, y) := weight * sourceA + (1 - weight) * grayA in double; a byte
-  // keeps the truncated result clamped to 0..255 (NaN gives 0): converting a
-  // NaN or out-of-range double to an integer is undefined, and any stored
-  // factor (negative, NaN, infinite, above 1) is taken, so weights outside
-  // 0..1 reach this store.
+  // takes the result truncated toward zero and its low 8 bits, as every
+  // value converted to a byte pixel. Any stored factor (negative, NaN,
+  // infinite, above 1) is taken, so results outside 0..255 reach this store:
+  // one outside the int32 range or NaN gives 0 (its conversion to an
+  // integer would be undefined).
   void blend(int64 xA, int64 yA, double weightA, double sourceA, double grayA) {
     double value = weightA * sourceA + (1 - weightA) * grayA;
     int64 i = yA * width + xA;
     if (!isByteE) {
       floatsE[i] = static_cast<float>(value);
-    } else if (!(value > 0)) {
-      bytesE[i] = 0;
     } else {
-      bytesE[i] = value >= 255 ? 255 : static_cast<uint8>(value);
+      bytesE[i] = static_cast<uint8>(eim_truncWrap(value) & 0xff);
     }
   }
   void blend(int64 xA, int64 yA, double weightA, double grayA) { blend(xA, yA, weightA, at(xA, yA), grayA); }
