@@ -193,6 +193,8 @@ void* vcl_MultiClassifierModule::execute(const ebs_String& commandA, void* argPt
   const int32 index = indexArgument(argPtrA, kCommands[command]);
   if (command == 1) {
     const int32 n = multi.numberOfClasses();
+    // classTag may assume its index lies among the classes: an index from
+    // outside would have it read past its tag list.
     if (index < 0 || index >= n) throw ert_Error("%s:\nindex (%i) out of range [0,%i]", kExecuteSig, index, n - 1);
     const char* tag = multi.classTag(index);
     return const_cast<char*>(tag != nullptr ? tag : "");

@@ -151,8 +151,6 @@ TEST_F(CodecTest, PnmHeadersAndRefusals) {
       {"letterInNumber", "P5 1x 1 255\n\x01", sig + "Corrupt PGM header"},
       {"aboveInt32", "P5 2147483648 1 255\n", sig + "Corrupt PGM header"},
       {"digits1024", "P5 " + std::string(1024, '1') + " 1 255\n", sig + "Corrupt PGM header"},
-      {"maxZero", "P5 1 1 0\n\x01", sig + "maximum value 0 is not supported (one byte a sample: 1...255)"},
-      {"max65535", "P5 1 1 65535\n\x01\x02", sig + "maximum value 65535 is not supported (one byte a sample: 1...255)"},
       {"textForm", "P2 1 1 255\n1", sig + "This is not a binary PGM file"},
   };
   for (const Row& row : rows) {
@@ -161,6 +159,15 @@ TEST_F(CodecTest, PnmHeadersAndRefusals) {
     egr_Bitmap b;
     EXPECT_EQ(row.error, errorOf([&] { reader.read(in, b); }));
     EXPECT_EQ(nullptr, b.data);
+  }
+  // The maximum value is read and ignored: 0 and 65535 are taken, the samples
+  // still one byte each (a 16-bit file is misread), 15 leaves them unscaled.
+  for (const char* form : {"P5 2 1 0\n\x07\x09", "P5 2 1 65535\n\x07\x09", "P5 2 1 15\n\x07\x09"}) {
+    SCOPED_TRACE(form);
+    egr_Bitmap taken = readBitmap(std::string(form, strlen(form)), esm_IO_PGM);
+    EXPECT_EQ(2, taken.width);
+    EXPECT_EQ(7u, taken.pixel(0, 0));
+    EXPECT_EQ(9u, taken.pixel(1, 0));
   }
   // A comment right after a number ends it; CR LF before the samples.
   egr_Bitmap b = readBitmap("p5\r\n# made by hand\r\n2#w\r\n1 15\r\n\x07\x09", esm_IO_PGM);

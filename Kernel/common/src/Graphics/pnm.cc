@@ -82,10 +82,8 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   if (width < 0 || height < 0 || maxValue < 0) {
     throw ert_NotImplementedError("%s: %s", Layout::kReadSig, Layout::kCorrupt);
   }
-  if (maxValue == 0 || maxValue > 255) {
-    throw ert_NotImplementedError("%s: maximum value %d is not supported (one byte a sample: 1...255)",
-                                  Layout::kReadSig, maxValue);
-  }
+  // The maximum value is taken and ignored: every sample is one byte, left
+  // unscaled, whatever the header says.
   if (inA.get() == 0x0D) inA.get();
 
   egr_Bitmap::layoutBytes(Layout::kType, width, height, 2, Layout::kReadSig);

@@ -2,8 +2,9 @@
 // files for egr_Bitmap, one byte a sample. Readers take outside input: the
 // magic is checked by peeking (nothing consumed on refusal), header numbers
 // above INT32_MAX, 1,024 digits or more and bytes that belong to no number,
-// blank or comment are a corrupt header; a maximum value of 0 or above 255 is
-// refused (two-byte samples would be misread), 1...254 read unscaled; sample
+// blank or comment are a corrupt header; any maximum value is taken and
+// ignored (samples are one byte each and read unscaled, so a two-byte file
+// is misread rather than refused); sample
 // blocks the stream cannot hold, or that end early, raise before or while the
 // bitmap is filled. Writers take egr_BYTE_GRAY (PGM) and egr_LONG_RGB with
 // alignment exponent 2 (PPM) only, refused before any output.

@@ -539,7 +539,9 @@ esm_InStream& eim_SegmLCByteImage::read(esm_InStream& inA) {
   if (text) inA.expect("chrominance image (uv):");
   uvImagePtrE->read(inA);
   // Stored layouts are outside input: every later pixel access indexes the
-  // chroma plane through them.
+  // chroma plane through them, so a ratio that overflows the shift, an offset
+  // outside one chroma sample or a plane of another size than the layout
+  // gives would read past the plane; such layouts are refused here.
   const char* sig = "esm_InStream& eim_SegmLCByteImage::read( esm_InStream& inA )";
   if (r < 0 || r > kMaxRatio) throw ert_Error("%s: log2SizeRatio %d is outside 0 ... %d", sig, r, kMaxRatio);
   if (offsetX < 0 || offsetY < 0 || offsetX >= (1 << r) || offsetY >= (1 << r)) {

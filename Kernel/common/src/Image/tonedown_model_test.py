@@ -33,7 +33,8 @@ def blend(out, src, y, x, m, g):
     if out.dtype == np.float32:
         out[y, x] = np.float32(v)
     else:
-        out[y, x] = 0 if not v > 0 else (255 if v >= 255 else int(v))
+        # truncated with its low 8 bits; NaN and values beyond int32 give 0
+        out[y, x] = (int(math.trunc(v)) & 0xFF) if -2147483649.0 < v < 2147483648.0 else 0
 
 
 def converted(img, dtype):
@@ -309,8 +310,8 @@ def main():
     for k in range(40):
         h, w = int(rng.integers(12, 40)), int(rng.integers(12, 40))
         # The first 24 on bytes, the rest float sources with values beyond
-        # the byte range on both sides (clamped by the byte blend, wrapped
-        # by the byte copy), into a byte and a float destination.
+        # the byte range on both sides (wrapped by the byte blend and by
+        # the byte copy), into a byte and a float destination.
         floats = k >= 24
         if floats:
             img = rng.uniform(-20, 280, size=(h, w)).astype(np.float32)

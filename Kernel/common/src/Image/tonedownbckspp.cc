@@ -36,16 +36,18 @@ class GrayPlane {
   }
 
   // Pixel (x, y) := weight * sourceA + (1 - weight) * grayA in double; a byte
-  // keeps the truncated result clamped to 0..255 (NaN gives 0).
+  // takes the result truncated toward zero and its low 8 bits, as every
+  // value converted to a byte pixel. Any stored factor (negative, NaN,
+  // infinite, above 1) is taken, so results outside 0..255 reach this store:
+  // one outside the int32 range or NaN gives 0 (its conversion to an
+  // integer would be undefined).
   void blend(int64 xA, int64 yA, double weightA, double sourceA, double grayA) {
     double value = weightA * sourceA + (1 - weightA) * grayA;
     int64 i = yA * width + xA;
     if (!isByteE) {
       floatsE[i] = static_cast<float>(value);
-    } else if (!(value > 0)) {
-      bytesE[i] = 0;
     } else {
-      bytesE[i] = value >= 255 ? 255 : static_cast<uint8>(value);
+      bytesE[i] = static_cast<uint8>(eim_truncWrap(value) & 0xff);
     }
   }
   void blend(int64 xA, int64 yA, double weightA, double grayA) { blend(xA, yA, weightA, at(xA, yA), grayA); }
@@ -199,14 +201,6 @@ esm_InStream& eim_ToneDownBckSpp::read(esm_InStream& inA) {
   return inA;
 }
 
-void eim_ToneDownBckSpp::checkFactor(const char* headA) const {
-  // A NaN or infinite factor would make every weight NaN; a negative one
-  // alternates signs. Neither is a tone-down.
-  if (!(toneDecFactorE >= 0) || std::isinf(toneDecFactorE)) {
-    throw ert_RangeError("%s: tone decrease factor %g is not a finite value >= 0", headA, toneDecFactorE);
-  }
-}
-
 // ---------------------------------------------------------------------------
 // Border band and rectangle
 
@@ -225,7 +219,6 @@ int64 averageDistance(double logResidualA, double factorA, int64 bandA) {
 void eim_ToneDownBckSpp::suppress(eim_Image& imageA, int32 widthA) { suppress(imageA, widthA, imageA); }
 
 void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, int32 widthA, eim_Image& dstImageA) {
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, int32 widthA, eim_Image& dstImageA )");
   widthE = srcImageA.width();
   heightE = srcImageA.height();
   int32 band = std::min({widthE / 2, heightE / 2, widthA});
@@ -303,7 +296,6 @@ void eim_ToneDownBckSpp::suppress(eim_Image& imageA, const ets_IntRect& rectA, i
 
 void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntRect& rectA, int32 distanceA,
                                   eim_Image& dstImageA) {
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image&, const ets_IntRect&, int32, eim_Image& )");
   widthE = srcImageA.width();
   heightE = srcImageA.height();
   int64 x1 = rectA.vecMin.x;
@@ -531,8 +523,6 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
     suppress(dstImageA, polygonA);
     return;
   }
-  checkFactor("eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, eim_Image& "
-              "dstImageA )");
   setUpBorderLines(srcImageA);
   vertexCountE = polygonA.size();
   ets_IntPolygon polygon = orientedPolygon(polygonA);

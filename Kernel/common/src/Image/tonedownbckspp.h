@@ -6,10 +6,10 @@
 // minus a border band, a rectangle and a polygon.
 //
 // Weights follow the stored factor f by repeated multiplication, so results
-// are reproducible to the bit. suppress refuses a negative, NaN or infinite
-// factor (ert_RangeError, nothing changed); f = 0 gives weight 0 everywhere
-// it tones. Byte results are truncated and clamped to 0..255 (with
-// 0 < f <= 1 they never leave that range anyway). The averages and the
+// are reproducible to the bit. suppress takes any factor (negative, NaN and
+// infinite ones too); f = 0 gives weight 0 everywhere it tones. Byte results
+// are truncated and keep their low 8 bits, NaN and values beyond int32
+// giving 0 (with 0 < f <= 1 they never leave 0..255 anyway). The averages and the
 // working members are mutable state: one thread at a time per object.
 #ifndef KERNEL_COMMON_SRC_IMAGE_TONEDOWNBCKSPP_H_
 #define KERNEL_COMMON_SRC_IMAGE_TONEDOWNBCKSPP_H_
@@ -126,7 +126,6 @@ class eim_ToneDownBckSpp : public eim_BackgrSuppr {
   int32 computeEdgeZone(const ets_IntPolygon& polygonA, int32 edgeA);
   void zoneRowRange(int32 yA, int32& xsA, int32& xeA) const;
   double edgeDistance(int32 xA, int32 yA) const;
-  void checkFactor(const char* headA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_IMAGE_TONEDOWNBCKSPP_H_

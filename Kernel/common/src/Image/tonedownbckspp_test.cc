@@ -138,18 +138,27 @@ TEST_F(ToneDownTest, BorderBandWidthsFactorsAndEmptyRings) {
   EXPECT_DOUBLE_EQ(tone.avgGrayValue(), mean(big, ring));
 }
 
-TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
+TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteWrapping) {
+  // Any stored factor is taken: a negative one alternates the weights' signs,
+  // NaN and infinity give weights the blend still stores without fault.
+  const eim_FloatImage ramp = floatRamp(6, 6);
+  eim_ToneDownBckSpp negative;
+  negative.toneDecFactor(-0.5);
+  eim_FloatImage toned;
+  negative.suppress(ramp, 2, toned);
+  auto ring = [](int32 x, int32 y) { return std::min({x, y, 5 - x, 5 - y}); };
+  expectToned(ramp, toned, -0.5, negative.avgGrayValue(),
+              [&](int32 x, int32 y) { return ring(x, y) < 2 ? 2 - ring(x, y) : 0; });
   eim_ByteImage src = rampBytes(6, 6);
-  for (double bad : {std::nan(""), -0.5, HUGE_VAL}) {
-    SCOPED_TRACE(bad);
+  for (double odd : {std::nan(""), -0.5, HUGE_VAL}) {
+    SCOPED_TRACE(odd);
     eim_ToneDownBckSpp tone;
-    tone.toneDecFactor(bad);
+    tone.toneDecFactor(odd);
     eim_ByteImage dst(2, 2);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, 2, dst); }).find("ert_RangeError eim_ToneDownBckSpp::suppress("), 0u);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntRect(1, 1, 4, 4), 1, dst); }).find("ert_RangeError "), 0u);
-    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntPolygon(ets_IntRect(1, 1, 4, 4)), dst); }).find("ert_RangeError "),
-              0u);
-    EXPECT_EQ(dst.width(), 2);  // refused before the copy
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, 2, dst); }), "(no error)");
+    EXPECT_EQ(dst.width(), 6);
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntRect(1, 1, 4, 4), 1, dst); }), "(no error)");
+    EXPECT_EQ(errorOf([&] { tone.suppress(src, ets_IntPolygon(ets_IntRect(1, 1, 4, 4)), dst); }), "(no error)");
   }
   // Factor 0: every toned pixel becomes the average (no 0 * inf).
   eim_ToneDownBckSpp zero;
@@ -162,7 +171,8 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
   zero.suppress(floats, ets_IntPolygon(ets_IntRect(2, 2, 4, 4)), dst);
   for (int32 i = 0; i < dst.size(); ++i) EXPECT_TRUE(std::isfinite(dst.data[i]));
 
-  // Factor 2 pushes bytes beyond 0..255: they clamp instead of wrapping.
+  // Factor 2 pushes bytes beyond 0..255: like every conversion of a value
+  // to a byte pixel, the result is truncated and keeps its low 8 bits.
   eim_ByteImage contrast(6, 6);
   contrast.fill(250);
   contrast.data[0] = 0;
@@ -170,8 +180,12 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteClamping) {
   two.toneDecFactor(2);
   eim_ByteImage out;
   two.suppress(contrast, 2, out);
-  EXPECT_EQ(out.data[0], 0);
-  EXPECT_EQ(out.data[1], 255);
+  const double g = two.avgGrayValue();
+  auto wrapped = [](double vA) { return static_cast<uint8>(static_cast<int64>(std::trunc(vA)) & 0xff); };
+  ASSERT_LT(4 * 0.0 - 3 * g, 0.0);
+  ASSERT_GT(4 * 250.0 - 3 * g, 255.0);
+  EXPECT_EQ(out.data[0], wrapped(4 * 0.0 - 3 * g));
+  EXPECT_EQ(out.data[1], wrapped(4 * 250.0 - 3 * g));
 }
 
 TEST_F(ToneDownTest, RectangleRingsGrowFromTheInnerRectangle) {

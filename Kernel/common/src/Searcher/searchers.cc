@@ -88,16 +88,8 @@ esm_InStream& vcs_Exhaustive::read(esm_InStream& inA) {
 }
 
 void vcs_Exhaustive::assign(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA) {
+  // Members are taken unchecked; search tests each before it compares it.
   const int32 size = cueArrA.size();
-  const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
-  // Checked before anything changes: search treats every member as a cue.
-  for (int32 i = 0; i < size; ++i) {
-    if (!cueArrA.classId(i).isA(cueClass)) {
-      throw ert_Error("%s:\nelement %i of the collection is no evc_Cue",
-                      "void vcs_Exhaustive::assign( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA )",
-                      i);
-    }
-  }
   relatorE = relatorA.clone();
   cueArrE.size(0);
   ert_TmplArr<ebs_ObjectPtr> cues;
@@ -122,8 +114,15 @@ int32 vcs_Exhaustive::search(const evc_Cue& probeA, int32 sizeA, ebs_IntArr& idx
   }
   if (n == 0) return 0;
   const evc_Relator& relator = static_cast<const evc_Relator&>(*relatorE.get());
+  const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
   for (int32 i = 0; i < cues; ++i) {
-    const float s = relator.sim(probeA, static_cast<const evc_Cue&>(*cueArrE[i]));
+    // The gallery was taken as given: an empty element or a member of
+    // another class would be dereferenced or downcast unchecked.
+    const ebs_Object* member = cueArrE[i].get();
+    if (member == nullptr || !member->classId().isA(cueClass)) {
+      throw ert_Error("%s:\nelement %i of the gallery is no evc_Cue", "int32 vcs_Exhaustive::search( .... )", i);
+    }
+    const float s = relator.sim(probeA, static_cast<const evc_Cue&>(*member));
     // Strict comparisons: NaN never enters, and an equal later cue stays
     // behind the earlier one.
     if (!(s > simArrA[n - 1])) continue;

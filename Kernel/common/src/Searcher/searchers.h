@@ -29,7 +29,8 @@ class vcs_Exhaustive : public evc_Searcher {
   void free() override {}
 
   evc_Searcher& operator=(const evc_Searcher& searcherA) override;
-  // Every member must be a cue; on a refusal nothing changes.
+  // Members are taken as given (not tested to be cues); search refuses one
+  // that is no cue when it comes to compare it.
   void assign(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA) override;
   // A negative sizeA counts as 0.
   int32 search(const evc_Cue& probeA, int32 sizeA, ebs_IntArr& idxArrA, ebs_FloatArr& simArrA) const override;

@@ -43,20 +43,20 @@ TEST_F(SearcherTest, ExhaustiveRefusalsAndEmptyResults) {
   EXPECT_EQ("ert_Error int32 vcs_Exhaustive::search( .... ):\nRelator missing. Call function 'assign' first.",
             errorOf([&] { searcher.search(ValueCue(0), 3, idx, sim); }));
 
-  // A member that is no cue, or an empty element, is refused before
-  // anything changes.
+  // Members are taken as they are; a member that is no cue, or an empty
+  // element, is refused by the search that would compare it.
   ebs_ObjectArr mixed;
   addValueCue(mixed, 1);
   mixed.pushBack(ebs_IntArr());
   const std::string refusal =
-      "ert_Error void vcs_Exhaustive::assign( const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA ):\n"
-      "element 1 of the collection is no evc_Cue";
-  EXPECT_EQ(refusal, errorOf([&] { searcher.assign(mixed, evc_Relator()); }));
+      "ert_Error int32 vcs_Exhaustive::search( .... ):\nelement 1 of the gallery is no evc_Cue";
+  EXPECT_EQ("(no error)", errorOf([&] { searcher.assign(mixed, FixedRelator(1)); }));
+  EXPECT_EQ(2, searcher.gallerySize());
+  EXPECT_EQ(refusal, errorOf([&] { searcher.search(ValueCue(0), 3, idx, sim); }));
   mixed.size(1);
   mixed.grow();
-  EXPECT_EQ(refusal, errorOf([&] { searcher.assign(mixed, evc_Relator()); }));
-  EXPECT_EQ(0, searcher.gallerySize());
-  EXPECT_NE("(no error)", errorOf([&] { searcher.search(ValueCue(0), 3, idx, sim); }));
+  searcher.assign(mixed, FixedRelator(1));
+  EXPECT_EQ(refusal, errorOf([&] { searcher.search(ValueCue(0), 3, idx, sim); }));
 
   // Size 0, a negative size or an empty gallery: nothing compared.
   ebs_ObjectArr gallery;

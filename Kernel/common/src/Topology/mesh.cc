@@ -103,6 +103,9 @@ esm_InStream& vtp_Mesh::read(esm_InStream& inA) {
       if (inA.tell() == before) inA.parseError("'}' expected");
     }
   }
+  // The editing, mirroring and rendering index the node arrays by triangle
+  // corners and mirror partners: a stored form that breaks the mesh's
+  // invariants would have them read past those arrays.
   const int32 n = m.posArr.size();
   if (m.idArr.size() != n || m.symMap.size() != n) {
     vtp_internal::refuseRead(classId(), "%i positions, %i ids and %i mirror entries", n, m.idArr.size(),

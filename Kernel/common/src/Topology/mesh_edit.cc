@@ -111,16 +111,15 @@ int32 vtp_Mesh::nearestNode(const ets_Float2DVec& pointA) const {
   return best;
 }
 
+// The edge's nodes are only compared with triangle corners: any index is
+// taken (one of no triangle gives a border).
 bool vtp_Mesh::isBorderEdge(const ets_Int2DVec& edgeA) const {
-  if (edgeA.x < 0 || edgeA.x >= nodes() || edgeA.y < 0 || edgeA.y >= nodes()) {
-    throw ert_RangeError("bool vtp_Mesh::isBorderEdge( const ets_Int2DVec& edgeA ) const:\nedge (%i, %i) outside the "
-                         "%i nodes",
-                         edgeA.x, edgeA.y, nodes());
-  }
   return triangleIndex(edgeA, true) == triangleIndex(edgeA, false);
 }
 
 ets_Float3DVec vtp_Mesh::edgeCenter(const ets_Int2DVec& edgeA) const {
+  // The two positions are read: an index outside the nodes would read past
+  // the position array.
   if (edgeA.x < 0 || edgeA.x >= nodes() || edgeA.y < 0 || edgeA.y >= nodes()) {
     throw ert_RangeError("ets_Float3DVec vtp_Mesh::edgeCenter( const ets_Int2DVec& edgeA ) const:\nedge (%i, %i) "
                          "outside the %i nodes",
@@ -146,12 +145,9 @@ bool vtp_Mesh::commonSurface(const ets_Int3DVec& t1A, const ets_Int3DVec& t2A) {
                   t1A.z, t2A.x, t2A.y, t2A.z);
 }
 
+// The edge's nodes are only compared with triangle corners: a node of no
+// triangle (any index) only appends the new node.
 void vtp_Mesh::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA) {
-  if (edgeA.x < 0 || edgeA.x >= nodes() || edgeA.y < 0 || edgeA.y >= nodes()) {
-    throw ert_RangeError("void vtp_Mesh::splitEdge( const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, int32 idA "
-                         "):\nedge (%i, %i) outside the %i nodes",
-                         edgeA.x, edgeA.y, nodes());
-  }
   const int32 n = appendNode(posA, idA);
   const int32 m = triangles();
   for (int32 i = 0; i < m; ++i) {
@@ -169,6 +165,8 @@ void vtp_Mesh::splitEdge(const ets_Int2DVec& edgeA, const ets_Float3DVec& posA, 
 }
 
 void vtp_Mesh::splitTriangle(int32 triangleA, const ets_Float3DVec& posA, int32 idA) {
+  // The triangle is read and rewritten: an index outside the triangles would
+  // reach past the triangle array.
   if (triangleA < 0 || triangleA >= triangles()) {
     throw ert_RangeError("void vtp_Mesh::splitTriangle( int32 triangleA, const ets_Float3DVec& posA, int32 idA ):\n"
                          "triangle %i outside the %i triangles",
