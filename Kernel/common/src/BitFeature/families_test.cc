@@ -515,6 +515,44 @@ TEST_F(FamiliesTest, SixBitLevelsAndLayers) {
   EXPECT_FLOAT_EQ(single.activity(patch), layered.activity(patch));
 }
 
+// The L06 families compare the row positions that their stored height
+// leaves, 2^(H - S + 1) - 1: a stored height other than 32 is read, and the
+// positions it masks out match. A zero pattern with tolerance 0 on an
+// all-ones patch fails everywhere at height 32, so the activity counts the
+// masked positions, each at level 63.
+TEST_F(FamiliesTest, SixBitDenseRowsFollowTheStoredHeight) {
+  const uint32 ones[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  vbf_L06Dns3x3Ftr d33;
+  d33.create(3, 32, shortArr(30, 0), shortArr(30, 0), floatArr(30, 1), nullptr);
+  vbf_L06Dns4x4Ftr d44;
+  d44.create(4, 32, shortArr(29, 0), shortArr(29, 0), floatArr(29, 1), nullptr);
+  vbf_L06DnsNx4x4Ftr layered;
+  layered.create(4, 32, shortArr(29, 0), shortArr(29, 0), floatArr(29, 1), nullptr);
+  struct Case {
+    vbf_WordFeature* feature;
+    int32 height;
+    int32 matched;  // masked positions among the 30 (3x3) or 29 (4x4)
+  };
+  const Case kCases[] = {
+      {&d33, 32, 0},      {&d33, 16, 16}, {&d33, 3, 29},     {&d33, 0, 30},  {&d33, -7, 30},
+      {&d33, 40, 0},      {&d44, 16, 16}, {&d44, 4, 28},     {&d44, 3, 29},  {&d44, 2147483647, 0},
+      {&layered, 16, 16}, {&layered, 0, 29},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.feature->classId().name) + " height " + std::to_string(c.height));
+    std::string text = vbf_test::formOf(*c.feature);
+    const std::string key = "patch height = 32\n";
+    ASSERT_NE(std::string::npos, text.find(key));
+    text.replace(text.find(key), key.size(), "patch height = " + std::to_string(c.height) + "\n");
+    ebs_ObjectPtr read;
+    read.create(c.feature->classId());
+    vbf_test::readFrom(*read, text);
+    const vbf_WordFeature& f = static_cast<const vbf_WordFeature&>(*read);
+    EXPECT_EQ(c.height, f.patchHeight());
+    EXPECT_EQ(static_cast<float>(63 * c.matched) * f.activityFactorE, f.activity(ones));
+  }
+}
+
 TEST_F(FamiliesTest, LooseAndWordWeights) {
   vbf_Loose1x8Feature loose;
   ets_Int2DVecArr positions;
