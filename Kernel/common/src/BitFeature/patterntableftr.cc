@@ -82,7 +82,6 @@ esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
   readWords(inA, stored, data);
   fields.object("table =", table);
   fields.value("activity factor =", factor);
-  if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
   // Arrays longer than activity reads are kept as stored; checkRead refuses
   // fewer words or table values (activity would read past them).
   checkRead(width, height, data, table);
@@ -331,7 +330,8 @@ void vbf_I04Tld2x4Ftr::readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& 
 
 void vbf_I04Tld2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA,
                                  const ebs_ShortArr& tableA) const {
-  const int64 tiles = widthA / 8;
+  // A width below 8 (negative ones too) holds no tile.
+  const int64 tiles = widthA > 0 ? widthA / 8 : 0;
   if (!vbf_internal::sizeCovers(dataA.size(), 12 * tiles) || !vbf_internal::sizeCovers(tableA.size(), 128 * tiles)) {
     vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
                              tableA.size(), widthA);
