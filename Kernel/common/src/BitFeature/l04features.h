@@ -16,6 +16,8 @@
 // Weights below 0 are refused where a level cannot hold them (all but the
 // 2x2 class). Arrays that do not hold one entry per cell, widths the layout
 // cannot hold and grids outside the patch are refused before any change.
+// The dense classes compare the row positions 2^(H - ch + 1) - 1 of their
+// stored height H (cells ch rows high), so read takes any stored height.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_L04FEATURES_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_L04FEATURES_H_
 

@@ -7,16 +7,6 @@
 
 namespace {
 
-// The row positions activity compares, 2^(H - S + 1) - 1 from the stored
-// height H: 30 rows (3x3) or 29 (4x4) at height 32. Heights that reach past
-// bit 31 compare every row; heights that leave no position compare none
-// (every position then matches), so no height shifts out of the word.
-uint32 rowMask(int32 heightA, int32 sizeA) {
-  const int64 rows = static_cast<int64>(heightA) - sizeA + 1;
-  if (rows >= 32) return 0xffffffffu;
-  return rows <= 0 ? 0u : (1u << rows) - 1;
-}
-
 // The level sum of the matching cells of one cell column of S x S cells.
 template <int32 kSize>
 uint32 columnLevels(const uint32* patchA, const uint32* blockA, uint32 rowsA) {
@@ -109,7 +99,7 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns3x3Ftr, vbf_CID_L06Dns3x3Ftr)
 
 float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
-  const uint32 rows = rowMask(patchHeightE, 3);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
   uint32 levels = 0;
   for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block, rows);
   return static_cast<float>(levels) * activityFactorE;
@@ -134,7 +124,7 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns4x4Ftr, vbf_CID_L06Dns4x4Ftr)
 
 float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
-  const uint32 rows = rowMask(patchHeightE, 4);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
   for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   return static_cast<float>(levels) * activityFactorE;
@@ -162,7 +152,7 @@ float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
   // then holds no words to bound the walk).
   if (patchWidthE <= 3) return 0.0f;
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
-  const uint32 rows = rowMask(patchHeightE, 4);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
   for (int32 layer = 0; layer < layersE; ++layer) {
     for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
