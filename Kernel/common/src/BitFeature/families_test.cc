@@ -615,6 +615,41 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
   EXPECT_EQ(0, w44.thrArrE.size());
 }
 
+// A stored width that is not positive (and a layer count that is not) is
+// taken as stored: activity rates no column and gives 0.
+TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
+  struct Case {
+    uint32 classId;
+    int32 width;
+    const char* between;  // the fields between the height and the data arr
+    const char* after;    // those between the data arr and the factor
+  };
+  const Case kCases[] = {
+      {vbf_CID_L01Raa2x2Ftr, -4, "", ""},        {vbf_CID_L01Dns2x4Ftr, -1, "", ""},
+      {vbf_CID_L01Tld1x1Ftr, -8, "", ""},        {vbf_CID_L01Tld2x4Ftr, -16, "", ""},
+      {vbf_CID_L04Tld2x4Ftr, -8, "", ""},        {vbf_CID_L04Dns2x2Ftr, -3, "", "w shift = 0.5\n"},
+      {vbf_CID_L04Dns2x4Ftr, -2, "", ""},        {vbf_CID_L04Dns3x3Ftr, -2, "", ""},
+      {vbf_CID_L06Dns3x3Ftr, -5, "", ""},        {vbf_CID_L06Dns4x4Ftr, -5, "", ""},
+      {vbf_CID_L06DnsNx4x4Ftr, -4, "layers = -2\n", ""}, {vbf_CID_L06DnsNx4x4Ftr, 8, "layers = -1\n", ""},
+  };
+  const uint32 patch[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  for (const Case& c : kCases) {
+    const char* name = vbf_classIdOf(c.classId).name;
+    SCOPED_TRACE(name);
+    const std::string text = std::string(name) + " 1.00\npatch width = " + std::to_string(c.width) +
+                             "\npatch height = 32\n" + c.between + "data arr = ebs_IntArr size = 0 ( )\n" + c.after +
+                             "activity factor = 1\n";
+    ebs_ObjectPtr read;
+    read.create(vbf_classIdOf(c.classId));
+    const std::string error = errorOf([&] { vbf_test::readFrom(*read, text); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    const vbf_Feature& f = static_cast<const vbf_Feature&>(*read);
+    EXPECT_EQ(c.width, f.patchWidth());
+    EXPECT_EQ(0.0f, f.activity(patch));
+  }
+}
+
 // Stored forms whose counts or positions do not fit the patch are refused
 // and the feature keeps what it held.
 TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {

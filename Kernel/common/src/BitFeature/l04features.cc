@@ -206,7 +206,7 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
 }
 
 void vbf_L04Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  refuseWordCount(classId(), dataA.size(), 16 * static_cast<int64>(widthA / 8), widthA);
+  refuseWordCount(classId(), dataA.size(), 16 * static_cast<int64>(widthA > 0 ? widthA / 8 : 0), widthA);
 }
 
 // ---- vbf_L04Dns2x2Ftr
@@ -276,7 +276,6 @@ esm_InStream& vbf_L04Dns2x2Ftr::read(esm_InStream& inA) {
   fields.object("data arr =", in.dataArrE);
   fields.value("w shift =", in.wShiftE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
   checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
   operator=(in);
   return inA;

@@ -192,9 +192,8 @@ esm_InStream& vbf_L06DnsNx4x4Ftr::read(esm_InStream& inA) {
   fields.value("layers =", in.layersE);
   fields.object("data arr =", in.dataArrE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0 || in.layersE < 0) {
-    vbf_internal::refuseRead(classId(), "negative patch width %i or layer count %i", in.patchWidthE, in.layersE);
-  }
+  // Widths without a cell column and layer counts that are not positive are
+  // taken: activity then rates no layer.
   in.vbf_L06DnsNx4x4Ftr::checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
   operator=(in);
   return inA;
@@ -204,6 +203,7 @@ void vbf_L06DnsNx4x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_In
   // Stored layer counts and widths may be anything: a need beyond what an
   // array can hold is refused without forming the product.
   const int64 perLayer = 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0);
-  const int64 words = layersE != 0 && perLayer > INT32_MAX / layersE ? -1 : perLayer * layersE;
+  const int64 layers = layersE > 0 ? layersE : 0;
+  const int64 words = layers != 0 && perLayer > INT32_MAX / layers ? -1 : perLayer * layers;
   checkWords(classId(), dataA.size(), words);
 }

@@ -36,7 +36,7 @@ esm_InStream& vbf_WordFeature::read(esm_InStream& inA) {
   fields.value("patch height =", height);
   fields.object("data arr =", data);
   fields.value("activity factor =", factor);
-  if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
+  // A width that is not positive is taken: activity then rates no column.
   checkRead(width, height, data);
   patchWidthE = width;
   patchHeightE = height;

@@ -6,8 +6,9 @@
 //                    the factor (the compact families)
 // read takes a stored form only when its counts fit the stored patch (the
 // concrete class says how many words its width needs; a data array longer
-// than that is kept as stored and its further words are never read);
-// otherwise it raises and the feature keeps what it held.
+// than that is kept as stored and its further words are never read; a
+// vbf_WordFeature width that is not positive needs none and rates no
+// column); otherwise it raises and the feature keeps what it held.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 
