@@ -616,13 +616,15 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
 }
 
 // A stored width that is not positive (and a layer count that is not) is
-// taken as stored: activity rates no column and gives 0.
+// taken as stored: activity rates no column and gives 0. So are the grid
+// offsets of a compact feature too narrow for a cell column.
 TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
   struct Case {
     uint32 classId;
     int32 width;
     const char* between;  // the fields between the height and the data arr
     const char* after;    // those between the data arr and the factor
+    const char* words = "0 ( )";  // the data arr's size and elements
   };
   const Case kCases[] = {
       {vbf_CID_L01Raa2x2Ftr, -4, "", ""},        {vbf_CID_L01Dns2x4Ftr, -1, "", ""},
@@ -631,13 +633,17 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
       {vbf_CID_L04Dns2x4Ftr, -2, "", ""},        {vbf_CID_L04Dns3x3Ftr, -2, "", ""},
       {vbf_CID_L06Dns3x3Ftr, -5, "", ""},        {vbf_CID_L06Dns4x4Ftr, -5, "", ""},
       {vbf_CID_L06DnsNx4x4Ftr, -4, "layers = -2\n", ""}, {vbf_CID_L06DnsNx4x4Ftr, 8, "layers = -1\n", ""},
+      {vbf_CID_L01Cpt4x4Ftr, -4, "x off = 3\ny off = 0\n", ""},
+      {vbf_CID_L01Cpt4x4Ftr, 8, "x off = 40\ny off = 33\n", "", "2 ( 1, 2 )"},
+      {vbf_CID_L04Cpt4x4Ftr, 15, "x off = -1\ny off = 0\n", "", "5 ( 1, 2, 3, 4, 5 )"},
+      {vbf_CID_L04Cpt6x6Ftr, 5, "x off = 0\ny off = 40\n", ""},
   };
   const uint32 patch[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
   for (const Case& c : kCases) {
     const char* name = vbf_classIdOf(c.classId).name;
     SCOPED_TRACE(name);
     const std::string text = std::string(name) + " 1.00\npatch width = " + std::to_string(c.width) +
-                             "\npatch height = 32\n" + c.between + "data arr = ebs_IntArr size = 0 ( )\n" + c.after +
+                             "\npatch height = 32\n" + c.between + "data arr = ebs_IntArr size = " + c.words + "\n" + c.after +
                              "activity factor = 1\n";
     ebs_ObjectPtr read;
     read.create(vbf_classIdOf(c.classId));
@@ -648,6 +654,13 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
     EXPECT_EQ(c.width, f.patchWidth());
     EXPECT_EQ(0.0f, f.activity(patch));
   }
+  // create takes them too, but a width that would size the words negatively.
+  vbf_L01Cpt4x4Ftr compact;
+  compact.create(-4, 32, 5, 40, byteArr(0, 0), intArr(0, 0));
+  EXPECT_EQ(-4, compact.patchWidth());
+  EXPECT_EQ(0.0f, compact.activity(patch));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { compact.create(-31, 32, 0, 0, byteArr(0, 0), intArr(0, 0)); }).find("negative patch width"));
 }
 
 // Stored forms whose counts or positions do not fit the patch are refused

@@ -151,7 +151,7 @@ float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
 
 void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_IntArr& wgtArrA) {
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != wgtArrA.size() || ptnArrA.size() > 16 * words) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at most %i",

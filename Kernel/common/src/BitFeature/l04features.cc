@@ -112,7 +112,7 @@ void fillCompact(vbf_CptFeature& featureA, const ebs_ByteArr& ptnArrA, const vbf
 
 void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != ffcArrA.size() || ptnArrA.size() > 32 * (words / 5)) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length, at most %i",
@@ -131,7 +131,7 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
 void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
   if (patchWidthA > 32) vbf_internal::refuse(kCpt6x6Sig, "Patch width must not exceed 32");
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
   if (ptnArrA.size() != ffcArrA.size()) {
     vbf_internal::refuse(kCpt6x6Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length", ptnArrA.size(),
                          ffcArrA.size());

@@ -52,6 +52,7 @@ class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
  protected:
   int32 dataWords(int32) const override { return 5; }
   int32 widestPatch() const override { return 32; }
+  int32 narrowestGrid() const override { return 6; }
   // A feature never created or read holds no words; it rates 0. Words past
   // the five are kept and never read.
   bool wordsFit(int32, int32 sizeA) const override { return sizeA >= 5 || sizeA == 0; }

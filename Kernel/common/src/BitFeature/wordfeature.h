@@ -95,8 +95,12 @@ class vbf_CptFeature : public vbf_Feature {
   // The widest patch the family rates correctly.
   virtual int32 widestPatch() const { return 32767; }
   // Why activity could not rate this width and these offsets (null when
-  // it can): the grid must start inside the patch.
+  // it can): a grid that activity reads must start inside the patch.
   const char* gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
+  // The same for create, which also sizes the words.
+  const char* createProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
+  // The narrowest width of which activity reads a cell column.
+  virtual int32 narrowestGrid() const { return 16; }
   // Whether a stored data array holds the words the width needs (more are
   // kept and never read).
   virtual bool wordsFit(int32 widthA, int32 sizeA) const { return sizeA >= dataWords(widthA); }
