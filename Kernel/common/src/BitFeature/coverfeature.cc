@@ -29,7 +29,8 @@ const ebs_ClassId& vbf_CoverFeature::classId() const { return vbf_classIdOf(vbf_
 float vbf_CoverFeature::activity(const uint32* patchA) const {
   int32 n = tfcArrE.size() / 2;
   if (n == 0) return 0.0f;
-  const int32 width = patchWidthE;
+  // A width that is not positive compares no column: every count is 0.
+  const int32 width = patchWidthE > 0 ? patchWidthE : 0;
   const uint32* pattern = reinterpret_cast<const uint32*>(ptnArrE.data);
   const int16* tfc = tfcArrE.data;
   // The vote sum wraps as an int32 would rather than overflow: stored
@@ -47,11 +48,13 @@ float vbf_CoverFeature::activity(const uint32* patchA) const {
 void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_IntArr& ptnArrA,
                               const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(kCreateSig, "patchHeightA must be 32");
-  if (patchWidthA < 0) vbf_internal::refuse(kCreateSig, "patchWidthA must not be negative");
   if (thrArrA.size() != ffcArrA.size()) {
     vbf_internal::refuse(kCreateSig, "thrArrA (%i) and ffcArrA (%i) differ in size", thrArrA.size(), ffcArrA.size());
   }
-  if (!vbf_internal::sizeIs(ptnArrA.size(), static_cast<int64>(patchWidthA) * ffcArrA.size())) {
+  // The width is taken as given; one that is not positive rates no column
+  // and needs no pattern word.
+  const int64 columns = patchWidthA > 0 ? patchWidthA : 0;
+  if (!vbf_internal::sizeIs(ptnArrA.size(), columns * ffcArrA.size())) {
     vbf_internal::refuse(kCreateSig, "ptnArrA must hold patchWidthA words for each of the %i patterns",
                          ffcArrA.size());
   }
@@ -88,10 +91,10 @@ esm_InStream& vbf_CoverFeature::read(esm_InStream& inA) {
   fields.object("ptn arr =", in.ptnArrE);
   fields.object("tfc arr =", in.tfcArrE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
   // Words past the n x W that activity reads are kept as stored; fewer
-  // would be read past.
-  if (!vbf_internal::sizeCovers(in.ptnArrE.size(), static_cast<int64>(in.patchWidthE) * (in.tfcArrE.size() / 2))) {
+  // would be read past. A width that is not positive reads none.
+  const int64 columns = in.patchWidthE > 0 ? in.patchWidthE : 0;
+  if (!vbf_internal::sizeCovers(in.ptnArrE.size(), columns * (in.tfcArrE.size() / 2))) {
     vbf_internal::refuseRead(classId(), "ptn arr holds %i words, fewer than patch width times %i patterns",
                              in.ptnArrE.size(), in.tfcArrE.size() / 2);
   }

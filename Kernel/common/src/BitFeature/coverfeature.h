@@ -30,10 +30,11 @@ class vbf_CoverFeature : public vbf_Feature {
   float activity(const uint32* patchA) const override;
   virtual vbf_CoverFeature& operator=(const vbf_CoverFeature& featureA);
 
-  // ptnArrA holds patchWidthA words per pattern, thrArrA and ffcArrA one
-  // threshold and one vote per pattern. A height other than 32, a negative
-  // width and arrays that do not fit each other are refused before anything
-  // changes. All votes 0 give factor 0 and activity 0.
+  // ptnArrA holds patchWidthA words per pattern (none when the width is not
+  // positive: such a feature compares no column), thrArrA and ffcArrA one
+  // threshold and one vote per pattern. A height other than 32 and arrays
+  // that do not fit each other are refused before anything changes. All
+  // votes 0 give factor 0 and activity 0.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_IntArr& ptnArrA, const ebs_ShortArr& thrArrA,
               const ebs_FloatArr& ffcArrA);
 

@@ -515,6 +515,62 @@ TEST_F(FamiliesTest, SixBitLevelsAndLayers) {
   EXPECT_FLOAT_EQ(single.activity(patch), layered.activity(patch));
 }
 
+// The dense families with tolerances compare the row positions that their
+// stored height leaves, 2^(H - S + 1) - 1 for cells S rows high: a stored
+// height other than 32 is read, and the positions it masks out match. A
+// zero pattern with tolerance 0 on an all-ones patch fails everywhere at
+// height 32, so the activity counts the masked positions, each at the top
+// level. The exact 2x2 cells (pattern stored inverted) match only where the
+// mask leaves them: all-ones cells on an all-ones patch, each adding w shift.
+TEST_F(FamiliesTest, DenseRowsFollowTheStoredHeight) {
+  const uint32 ones[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  vbf_L06Dns3x3Ftr d33;
+  d33.create(3, 32, shortArr(30, 0), shortArr(30, 0), floatArr(30, 1), nullptr);
+  vbf_L06Dns4x4Ftr d44;
+  d44.create(4, 32, shortArr(29, 0), shortArr(29, 0), floatArr(29, 1), nullptr);
+  vbf_L06DnsNx4x4Ftr layered;
+  layered.create(4, 32, shortArr(29, 0), shortArr(29, 0), floatArr(29, 1), nullptr);
+  vbf_L04Dns2x4Ftr l04d24;
+  l04d24.create(2, 32, byteArr(29, 0), byteArr(29, 0), floatArr(29, 1), nullptr);
+  vbf_L04Dns3x3Ftr l04d33;
+  l04d33.create(3, 32, shortArr(30, 0), byteArr(30, 0), floatArr(30, 1));
+  vbf_L04Dns2x2Ftr l04d22;
+  l04d22.create(2, 32, byteArr(31, 15), floatArr(31, 1));
+  struct Case {
+    vbf_WordFeature* feature;
+    int32 height;
+    int32 matched;  // positions that match (among 29 to 31)
+    int32 level;    // the level of each, 0 for the 2x2 cells
+  };
+  const Case kCases[] = {
+      {&d33, 32, 0, 63},         {&d33, 16, 16, 63},    {&d33, 3, 29, 63},     {&d33, 0, 30, 63},
+      {&d33, -7, 30, 63},        {&d33, 40, 0, 63},     {&d44, 16, 16, 63},    {&d44, 4, 28, 63},
+      {&d44, 3, 29, 63},         {&d44, 2147483647, 0, 63}, {&layered, 16, 16, 63}, {&layered, 0, 29, 63},
+      {&l04d24, 16, 16, 15},     {&l04d24, 0, 29, 15},  {&l04d24, 40, 0, 15},  {&l04d33, 16, 16, 15},
+      {&l04d33, -2147483647, 30, 15}, {&l04d22, 32, 31, 0}, {&l04d22, 16, 15, 0}, {&l04d22, 1, 0, 0},
+      {&l04d22, 40, 31, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.feature->classId().name) + " height " + std::to_string(c.height));
+    std::string text = vbf_test::formOf(*c.feature);
+    const std::string key = "patch height = ";
+    const size_t at = text.find(key);
+    ASSERT_NE(std::string::npos, at);
+    const size_t end = text.find('\n', at);
+    text.replace(at, end - at, key + std::to_string(c.height));
+    ebs_ObjectPtr read;
+    read.create(c.feature->classId());
+    const std::string error = errorOf([&] { vbf_test::readFrom(*read, text); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    const vbf_WordFeature& f = static_cast<const vbf_WordFeature&>(*read);
+    EXPECT_EQ(c.height, f.patchHeight());
+    float expected = static_cast<float>(c.level * c.matched) * f.activityFactorE;
+    if (c.level == 0) expected += static_cast<float>(c.matched) * static_cast<const vbf_L04Dns2x2Ftr&>(f).wShiftE;
+    EXPECT_EQ(expected, f.activity(ones));
+  }
+}
+
 TEST_F(FamiliesTest, LooseAndWordWeights) {
   vbf_Loose1x8Feature loose;
   ets_Int2DVecArr positions;
@@ -559,6 +615,54 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
   EXPECT_EQ(0, w44.thrArrE.size());
 }
 
+// A stored width that is not positive (and a layer count that is not) is
+// taken as stored: activity rates no column and gives 0. So are the grid
+// offsets of a compact feature too narrow for a cell column.
+TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
+  struct Case {
+    uint32 classId;
+    int32 width;
+    const char* between;  // the fields between the height and the data arr
+    const char* after;    // those between the data arr and the factor
+    const char* words = "0 ( )";  // the data arr's size and elements
+  };
+  const Case kCases[] = {
+      {vbf_CID_L01Raa2x2Ftr, -4, "", ""},        {vbf_CID_L01Dns2x4Ftr, -1, "", ""},
+      {vbf_CID_L01Tld1x1Ftr, -8, "", ""},        {vbf_CID_L01Tld2x4Ftr, -16, "", ""},
+      {vbf_CID_L04Tld2x4Ftr, -8, "", ""},        {vbf_CID_L04Dns2x2Ftr, -3, "", "w shift = 0.5\n"},
+      {vbf_CID_L04Dns2x4Ftr, -2, "", ""},        {vbf_CID_L04Dns3x3Ftr, -2, "", ""},
+      {vbf_CID_L06Dns3x3Ftr, -5, "", ""},        {vbf_CID_L06Dns4x4Ftr, -5, "", ""},
+      {vbf_CID_L06DnsNx4x4Ftr, -4, "layers = -2\n", ""}, {vbf_CID_L06DnsNx4x4Ftr, 8, "layers = -1\n", ""},
+      {vbf_CID_L01Cpt4x4Ftr, -4, "x off = 3\ny off = 0\n", ""},
+      {vbf_CID_L01Cpt4x4Ftr, 8, "x off = 40\ny off = 33\n", "", "2 ( 1, 2 )"},
+      {vbf_CID_L04Cpt4x4Ftr, 15, "x off = -1\ny off = 0\n", "", "5 ( 1, 2, 3, 4, 5 )"},
+      {vbf_CID_L04Cpt6x6Ftr, 5, "x off = 0\ny off = 40\n", ""},
+  };
+  const uint32 patch[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  for (const Case& c : kCases) {
+    const char* name = vbf_classIdOf(c.classId).name;
+    SCOPED_TRACE(name);
+    const std::string text = std::string(name) + " 1.00\npatch width = " + std::to_string(c.width) +
+                             "\npatch height = 32\n" + c.between + "data arr = ebs_IntArr size = " + c.words + "\n" + c.after +
+                             "activity factor = 1\n";
+    ebs_ObjectPtr read;
+    read.create(vbf_classIdOf(c.classId));
+    const std::string error = errorOf([&] { vbf_test::readFrom(*read, text); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    const vbf_Feature& f = static_cast<const vbf_Feature&>(*read);
+    EXPECT_EQ(c.width, f.patchWidth());
+    EXPECT_EQ(0.0f, f.activity(patch));
+  }
+  // create takes them too, but a width that would size the words negatively.
+  vbf_L01Cpt4x4Ftr compact;
+  compact.create(-4, 32, 5, 40, byteArr(0, 0), intArr(0, 0));
+  EXPECT_EQ(-4, compact.patchWidth());
+  EXPECT_EQ(0.0f, compact.activity(patch));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { compact.create(-31, 32, 0, 0, byteArr(0, 0), intArr(0, 0)); }).find("negative patch width"));
+}
+
 // Stored forms whose counts or positions do not fit the patch are refused
 // and the feature keeps what it held.
 TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
@@ -583,9 +687,6 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"dense 2x4 wider than 32", vbf_CID_L01Dns2x4Ftr,
        "vbf_L01Dns2x4Ftr 1.00\npatch width = 33\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
        "activity factor = 1\n"},
-      {"2x2 height 0", vbf_CID_L04Dns2x2Ftr,
-       "vbf_L04Dns2x2Ftr 1.00\npatch width = 2\npatch height = 0\ndata arr = ebs_IntArr size = 8 ( 0, 0, 0, 0, 0, 0, "
-       "0, 0 )\nw shift = 0\nactivity factor = 1\n"},
       {"layers without words", vbf_CID_L06DnsNx4x4Ftr,
        "vbf_L06DnsNx4x4Ftr 1.00\npatch width = 4\npatch height = 32\nlayers = 3\ndata arr = ebs_IntArr size = 0 ( )\n"
        "activity factor = 1\n"},

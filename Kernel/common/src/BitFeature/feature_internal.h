@@ -226,6 +226,17 @@ inline uint32 cellWord4x4(const uint32* patchA, int32& colA, int32 widthA, int32
   return cells;
 }
 
+// The row positions a dense family compares, 2^(H - S + 1) - 1 for cells
+// S rows high from the stored height H (at height 32: 29 rows of 4-row
+// cells, 30 of 3-row ones). Heights that reach past bit 31 compare every
+// row; heights that leave no position compare none (every position then
+// matches), so no stored height shifts out of the word.
+inline uint32 rowMask(int32 heightA, int32 cellRowsA) {
+  const int64 rows = static_cast<int64>(heightA) - cellRowsA + 1;
+  if (rows >= 32) return 0xffffffffu;
+  return rows <= 0 ? 0u : (1u << rows) - 1;
+}
+
 // The levels of the cells set in matchA, from countA level planes (most
 // significant first: plane p weighs 2^(countA - 1 - p)).
 inline uint32 planeSum(uint32 matchA, const uint32* planesA, int32 countA) {

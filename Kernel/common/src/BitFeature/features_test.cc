@@ -56,7 +56,6 @@ TEST_F(FeaturesTest, CoverFeatureCreateRefusals) {
   const ebs_ShortArr oneThr = arrOf<ebs_ShortArr, int16>({1});
   const ebs_FloatArr oneVote = arrOf<ebs_FloatArr, float>({1.0f});
   EXPECT_EQ(err(sig + "patchHeightA must be 32"), errorOf([&] { cover.create(2, 16, two, oneThr, oneVote); }));
-  EXPECT_EQ(err(sig + "patchWidthA must not be negative"), errorOf([&] { cover.create(-2, 32, two, oneThr, oneVote); }));
   EXPECT_EQ(err(sig + "thrArrA (1) and ffcArrA (2) differ in size"),
             errorOf([&] { cover.create(1, 32, two, oneThr, arrOf<ebs_FloatArr, float>({1.0f, 2.0f})); }));
   EXPECT_EQ(err(sig + "ptnArrA must hold patchWidthA words for each of the 1 patterns"),
@@ -218,9 +217,6 @@ TEST_F(FeaturesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"cover: fewer words than patterns need", &cover,
        "vbf_CoverFeature 1.00\npatch width = 2\npatch height = 32\nptn arr = ebs_IntArr size = 1 ( 5 )\n"
        "tfc arr = ebs_ShortArr size = 2 ( 1, 1 )\nactivity factor = 1\n"},
-      {"cover: negative width", &cover,
-       "vbf_CoverFeature 1.00\npatch width = -1\npatch height = 32\nptn arr = ebs_IntArr size = 0 ( )\n"
-       "tfc arr = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n"},
       {"full: thresholds short", &full,
        "vbf_FullFeature 1.00\npatch width = 1\npatch height = 32\nmp arr = ebs_IntArr size = 2 ( 1, 2 )\n"
        "thr arr = ebs_ShortArr size = 0 ( )\nffc arr = ebs_FloatArr size = 1 ( 1 )\n"},
@@ -243,6 +239,58 @@ TEST_F(FeaturesTest, ReadRefusesFormsThatDoNotFitThePatch) {
     EXPECT_NE(std::string::npos, error.find("::read( esm_InStream& inA ):\n")) << error;
     EXPECT_EQ(0, c.feature->patchWidth());
   }
+}
+
+// A width that is not positive is taken as stored (and by the cover
+// feature's create as given): no column is compared, every count is 0, so
+// a pattern votes for the patch when its threshold is at least 0 and the
+// pattern tables, without a unit, rate 0.
+TEST_F(FeaturesTest, WidthsThatAreNotPositiveCompareNoColumn) {
+  struct Case {
+    const char* name;
+    uint32 classId;
+    const char* text;
+    float activity;
+  };
+  const Case kCases[] = {
+      {"cover", vbf_CID_CoverFeature,
+       "vbf_CoverFeature 1.00\npatch width = -3\npatch height = 32\nptn arr = ebs_IntArr size = 0 ( )\n"
+       "tfc arr = ebs_ShortArr size = 4 ( 0, 100, -1, 20 )\nactivity factor = 0.5\n",
+       40.0f},
+      {"full", vbf_CID_FullFeature,
+       "vbf_FullFeature 1.00\npatch width = -2\npatch height = 32\nmp arr = ebs_IntArr size = 0 ( )\n"
+       "thr arr = ebs_ShortArr size = 2 ( 0, -1 )\nffc arr = ebs_FloatArr size = 2 ( 0.5, 0.25 )\n",
+       0.25f},
+      {"2x2 pairs", vbf_CID_I04Dns2x2Ftr,
+       "vbf_I04Dns2x2Ftr 1.00\npatch width = -5\npatch height = 32\nptn arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       0.0f},
+      {"2x4 pairs", vbf_CID_I04Dns2x4Ftr,
+       "vbf_I04Dns2x4Ftr 1.00\npatch width = -1\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       0.0f},
+      {"tiles", vbf_CID_I04Tld2x4Ftr,
+       "vbf_I04Tld2x4Ftr 1.01\npatch width = -16\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
+       0.0f},
+  };
+  const uint32 patch = ~0u;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ebs_ObjectPtr read;
+    read.create(vbf_classIdOf(c.classId));
+    const std::string error = errorOf([&] { vbf_test::readFrom(*read, c.text); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    const auto& f = static_cast<const vbf_Feature&>(*read);
+    EXPECT_GT(0, f.patchWidth());
+    EXPECT_EQ(c.activity, f.activity(&patch));
+  }
+  // One vote of 1 with threshold 1: the largest magnitude, +32767 levels.
+  vbf_CoverFeature cover;
+  cover.create(-2, 32, ebs_IntArr(), arrOf<ebs_ShortArr, int16>({1}), arrOf<ebs_FloatArr, float>({1.0f}));
+  EXPECT_EQ(-2, cover.patchWidth());
+  EXPECT_EQ(32767.0f * cover.activityFactorE, cover.activity(&patch));
 }
 
 // Arrays other than the exact sizes are taken as stored when they hold what

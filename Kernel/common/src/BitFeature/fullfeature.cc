@@ -27,7 +27,8 @@ const ebs_ClassId& vbf_FullFeature::classId() const { return vbf_classIdOf(vbf_C
 
 float vbf_FullFeature::activity(const uint32* patchA) const {
   const int32 n = ffcArrE.size();
-  const int32 width = patchWidthE;
+  // A width that is not positive compares no column: every count is 0.
+  const int32 width = patchWidthE > 0 ? patchWidthE : 0;
   const uint32* words = reinterpret_cast<const uint32*>(mpArrE.data);
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i, words += 2 * width) {
@@ -66,10 +67,11 @@ esm_InStream& vbf_FullFeature::read(esm_InStream& inA) {
   fields.object("thr arr =", in.thrArrE);
   fields.object("ffc arr =", in.ffcArrE);
   const int32 n = in.ffcArrE.size();
-  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
   // Longer arrays are kept as stored (activity reads 2 x n x W words and n
-  // thresholds); shorter ones would be read past.
-  if (!vbf_internal::sizeCovers(in.mpArrE.size(), 2 * static_cast<int64>(in.patchWidthE) * n) ||
+  // thresholds); shorter ones would be read past. A width that is not
+  // positive reads no word.
+  const int64 columns = in.patchWidthE > 0 ? in.patchWidthE : 0;
+  if (!vbf_internal::sizeCovers(in.mpArrE.size(), 2 * columns * n) ||
       in.thrArrE.size() < n) {
     vbf_internal::refuseRead(classId(), "mp arr (%i) and thr arr (%i) do not fit %i patterns of width %i",
                              in.mpArrE.size(), in.thrArrE.size(), n, in.patchWidthE);

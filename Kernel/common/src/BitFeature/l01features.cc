@@ -117,7 +117,7 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
 // Two words per full group of four columns are all that activity reads (a
 // width of 6 reads two): fewer would be read past.
 void vbf_L01Cell2x2Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA >> 2))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA > 0 ? widthA >> 2 : 0))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }
@@ -151,7 +151,7 @@ float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
 
 void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_IntArr& wgtArrA) {
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != wgtArrA.size() || ptnArrA.size() > 16 * words) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at most %i",
@@ -263,7 +263,7 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 }
 
 void vbf_L01Tld1x1Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 2 * static_cast<int64>(widthA > 0 ? widthA : 0))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }
@@ -313,7 +313,7 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 }
 
 void vbf_L01Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  if (!vbf_internal::sizeCovers(dataA.size(), 13 * static_cast<int64>(widthA / 8))) {
+  if (!vbf_internal::sizeCovers(dataA.size(), 13 * static_cast<int64>(widthA > 0 ? widthA / 8 : 0))) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", dataA.size(), widthA);
   }
 }

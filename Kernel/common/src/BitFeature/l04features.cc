@@ -17,8 +17,8 @@ const char kDns2x4Sig[] =
     "ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA )";
 const char kDns3x3Sig[] = "void vbf_L04Dns3x3Ftr::create( .... )";
 
+// The 29 row positions of a 2x4 cell in a 32-row column.
 const uint32 kRows29 = (1u << 29) - 1;
-const uint32 kRows30 = (1u << 30) - 1;
 
 void refuseNegativeWeights(const char* sigA, const ebs_FloatArr& ffcArrA) {
   if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
@@ -112,7 +112,7 @@ void fillCompact(vbf_CptFeature& featureA, const ebs_ByteArr& ptnArrA, const vbf
 
 void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != ffcArrA.size() || ptnArrA.size() > 32 * (words / 5)) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length, at most %i",
@@ -131,7 +131,7 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
 void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
   if (patchWidthA > 32) vbf_internal::refuse(kCpt6x6Sig, "Patch width must not exceed 32");
-  if (const char* problem = gridProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
+  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
   if (ptnArrA.size() != ffcArrA.size()) {
     vbf_internal::refuse(kCpt6x6Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length", ptnArrA.size(),
                          ffcArrA.size());
@@ -206,7 +206,7 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
 }
 
 void vbf_L04Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
-  refuseWordCount(classId(), dataA.size(), 16 * static_cast<int64>(widthA / 8), widthA);
+  refuseWordCount(classId(), dataA.size(), 16 * static_cast<int64>(widthA > 0 ? widthA / 8 : 0), widthA);
 }
 
 // ---- vbf_L04Dns2x2Ftr
@@ -215,7 +215,7 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Dns2x2Ftr, vbf_CID_L04Dns2x2Ftr)
 
 float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
   if (patchWidthE <= 1) return 0.0f;
-  const uint32 rows = (1u << (patchHeightE - 1)) - 1;
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 2);
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   uint32 levels = 0;
   uint32 matches = 0;
@@ -276,17 +276,14 @@ esm_InStream& vbf_L04Dns2x2Ftr::read(esm_InStream& inA) {
   fields.object("data arr =", in.dataArrE);
   fields.value("w shift =", in.wShiftE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", in.patchWidthE);
   checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
   operator=(in);
   return inA;
 }
 
-void vbf_L04Dns2x2Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+// The stored height is taken as it is: activity masks its rows by it.
+void vbf_L04Dns2x2Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
   const int32 columns = widthA > 1 ? widthA - 1 : 0;
-  if (columns > 0 && (heightA < 2 || heightA > 32)) {
-    vbf_internal::refuseRead(classId(), "patch height %i outside 2 to 32", heightA);
-  }
   refuseWordCount(classId(), dataA.size(), 8 * static_cast<int64>(columns), widthA);
 }
 
@@ -296,10 +293,11 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Dns2x4Ftr, vbf_CID_L04Dns2x4Ftr)
 
 float vbf_L04Dns2x4Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
   for (int32 c = 0; c + 1 < patchWidthE; ++c, words += 16) {
     uint32 d[8];
-    mismatches(patchA + c, words, 2, 4, kRows29, d);
+    mismatches(patchA + c, words, 2, 4, rows, d);
     const uint32 match = ~vbf_internal::failsOf8(d, words + 8) & kRows29;
     levels += vbf_internal::planeSum(match, words + 12, 4);
   }
@@ -340,9 +338,8 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   return 2.0f * levels.magnitudeSum();
 }
 
-void vbf_L04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+void vbf_L04Dns2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
   const int32 columns = widthA > 1 ? widthA - 1 : 0;
-  if (columns > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
   refuseWordCount(classId(), dataA.size(), 16 * static_cast<int64>(columns), widthA);
 }
 
@@ -352,10 +349,11 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Dns3x3Ftr, vbf_CID_L04Dns3x3Ftr)
 
 float vbf_L04Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
   uint32 levels = 0;
   for (int32 c = 0; c + 2 < patchWidthE; ++c, words += 17) {
     uint32 d[9];
-    mismatches(patchA + c, words, 3, 3, kRows30, d);
+    mismatches(patchA + c, words, 3, 3, rows, d);
     levels += vbf_internal::planeSum(~vbf_internal::failsOf16(d, 9, 0, words + 9), words + 13, 4);
   }
   return static_cast<float>(levels) * activityFactorE;
@@ -395,8 +393,7 @@ void vbf_L04Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_S
   }
 }
 
-void vbf_L04Dns3x3Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+void vbf_L04Dns3x3Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
   const int32 columns = widthA > 2 ? widthA - 2 : 0;
-  if (columns > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
   refuseWordCount(classId(), dataA.size(), 17 * static_cast<int64>(columns), widthA);
 }

@@ -16,6 +16,8 @@
 // Weights below 0 are refused where a level cannot hold them (all but the
 // 2x2 class). Arrays that do not hold one entry per cell, widths the layout
 // cannot hold and grids outside the patch are refused before any change.
+// The dense classes compare the row positions 2^(H - ch + 1) - 1 of their
+// stored height H (cells ch rows high), so read takes any stored height.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_L04FEATURES_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_L04FEATURES_H_
 
@@ -50,6 +52,7 @@ class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
  protected:
   int32 dataWords(int32) const override { return 5; }
   int32 widestPatch() const override { return 32; }
+  int32 narrowestGrid() const override { return 6; }
   // A feature never created or read holds no words; it rates 0. Words past
   // the five are kept and never read.
   bool wordsFit(int32, int32 sizeA) const override { return sizeA >= 5 || sizeA == 0; }

@@ -7,17 +7,13 @@
 
 namespace {
 
-const uint32 kRows29 = (1u << 29) - 1;
-const uint32 kRows30 = (1u << 30) - 1;
-
 // The level sum of the matching cells of one cell column of S x S cells.
 template <int32 kSize>
-uint32 columnLevels(const uint32* patchA, const uint32* blockA) {
+uint32 columnLevels(const uint32* patchA, const uint32* blockA, uint32 rowsA) {
   const int32 pixels = kSize * kSize;
-  const uint32 rows = kSize == 3 ? kRows30 : kRows29;
   uint32 d[16];
   for (int32 c = 0; c < kSize; ++c) {
-    for (int32 r = 0; r < kSize; ++r) d[c * kSize + r] = ((patchA[c] >> r) ^ blockA[c * kSize + r]) & rows;
+    for (int32 r = 0; r < kSize; ++r) d[c * kSize + r] = ((patchA[c] >> r) ^ blockA[c * kSize + r]) & rowsA;
   }
   // 16 mismatches do not fit a nibble: the 4x4 cell's last pixel is added
   // in the 8-bit lanes instead.
@@ -86,8 +82,8 @@ void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 
   if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
 }
 
-void checkWords(const ebs_ClassId& cidA, int32 heightA, int32 sizeA, int64 wordsA) {
-  if (wordsA > 0 && heightA != 32) vbf_internal::refuseRead(cidA, "patch height %i is not 32", heightA);
+// The stored height is taken as it is: activity masks its rows by it.
+void checkWords(const ebs_ClassId& cidA, int32 sizeA, int64 wordsA) {
   // Words past those activity reads are kept as stored and never read.
   if (wordsA < 0) vbf_internal::refuseRead(cidA, "the layers need more words than a data arr holds");
   if (!vbf_internal::sizeCovers(sizeA, wordsA)) {
@@ -103,8 +99,9 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns3x3Ftr, vbf_CID_L06Dns3x3Ftr)
 
 float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
   uint32 levels = 0;
-  for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block);
+  for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block, rows);
   return static_cast<float>(levels) * activityFactorE;
 }
 
@@ -117,8 +114,8 @@ float vbf_L06Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   return createDense<3>(*this, sig, patchWidthA - 2, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
 }
 
-void vbf_L06Dns3x3Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
-  checkWords(classId(), heightA, dataA.size(), 19 * static_cast<int64>(widthA > 2 ? widthA - 2 : 0));
+void vbf_L06Dns3x3Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
+  checkWords(classId(), dataA.size(), 19 * static_cast<int64>(widthA > 2 ? widthA - 2 : 0));
 }
 
 // ---- vbf_L06Dns4x4Ftr
@@ -127,8 +124,9 @@ VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns4x4Ftr, vbf_CID_L06Dns4x4Ftr)
 
 float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
-  for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block);
+  for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   return static_cast<float>(levels) * activityFactorE;
 }
 
@@ -141,8 +139,8 @@ float vbf_L06Dns4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   return createDense<4>(*this, sig, patchWidthA - 3, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
 }
 
-void vbf_L06Dns4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
-  checkWords(classId(), heightA, dataA.size(), 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0));
+void vbf_L06Dns4x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
+  checkWords(classId(), dataA.size(), 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0));
 }
 
 // ---- vbf_L06DnsNx4x4Ftr
@@ -154,9 +152,10 @@ float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
   // then holds no words to bound the walk).
   if (patchWidthE <= 3) return 0.0f;
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
+  const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
   for (int32 layer = 0; layer < layersE; ++layer) {
-    for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block);
+    for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   }
   return static_cast<float>(levels) * activityFactorE;
 }
@@ -193,18 +192,18 @@ esm_InStream& vbf_L06DnsNx4x4Ftr::read(esm_InStream& inA) {
   fields.value("layers =", in.layersE);
   fields.object("data arr =", in.dataArrE);
   fields.value("activity factor =", in.activityFactorE);
-  if (in.patchWidthE < 0 || in.layersE < 0) {
-    vbf_internal::refuseRead(classId(), "negative patch width %i or layer count %i", in.patchWidthE, in.layersE);
-  }
+  // Widths without a cell column and layer counts that are not positive are
+  // taken: activity then rates no layer.
   in.vbf_L06DnsNx4x4Ftr::checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
   operator=(in);
   return inA;
 }
 
-void vbf_L06DnsNx4x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
+void vbf_L06DnsNx4x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
   // Stored layer counts and widths may be anything: a need beyond what an
   // array can hold is refused without forming the product.
   const int64 perLayer = 26 * static_cast<int64>(widthA > 3 ? widthA - 3 : 0);
-  const int64 words = layersE != 0 && perLayer > INT32_MAX / layersE ? -1 : perLayer * layersE;
-  checkWords(classId(), heightA, dataA.size(), words);
+  const int64 layers = layersE > 0 ? layersE : 0;
+  const int64 words = layers != 0 && perLayer > INT32_MAX / layers ? -1 : perLayer * layers;
+  checkWords(classId(), dataA.size(), words);
 }

@@ -11,6 +11,8 @@
 // arrays shorter than the cells in use and widths without a cell column are
 // refused (the widths, lengths and weights before any change); longer
 // arrays are taken, of any lengths, every tolerance and weight counting.
+// activity compares the row positions 2^(H - S + 1) - 1 of the stored
+// height H (29 or 30 at 32), so read takes any stored height.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_L06FEATURES_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_L06FEATURES_H_
 

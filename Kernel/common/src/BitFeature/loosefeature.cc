@@ -61,6 +61,8 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
     vbf_internal::refuse(sig, "posArrA (%i), ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) differ in length", m,
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   }
+  // Positions must lie inside the patch; a column beyond 255 would also
+  // carry into the row offset of its position word and name another cell.
   for (int32 i = 0; i < m; ++i) {
     const ets_Int2DVec& p = posArrA[i];
     if (p.x < 0 || p.x + extraColumns() >= patchWidthA || p.x > 255 || p.y < 0 || p.y > 31) {

@@ -82,7 +82,6 @@ esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
   readWords(inA, stored, data);
   fields.object("table =", table);
   fields.value("activity factor =", factor);
-  if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
   // Arrays longer than activity reads are kept as stored; checkRead refuses
   // fewer words or table values (activity would read past them).
   checkRead(width, height, data, table);
@@ -158,6 +157,9 @@ float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
 void vbf_I04Dns2x2Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA,
                                  const ebs_ShortArr& tableA) const {
   const int32 pairs = widthA > 0 ? widthA - 1 : 0;
+  // activity shifts by the height (its mask 2^(H - 1) - 1, the nibble of
+  // group g by 4g for floor(H / 4) groups): outside 1 to 32 the shifts
+  // would leave the 32-bit word.
   if (pairs > 0 && (heightA < 1 || heightA > 32)) {
     vbf_internal::refuseRead(classId(), "patch height %i outside 1 to 32", heightA);
   }
@@ -203,6 +205,8 @@ float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
 void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
                               const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchHeightA != 32) vbf_internal::refuse(kDns2x4Sig, "patchHeightA must be 32");
+  // Without a column there is no pair: 12 x (W - 1) words would be a
+  // negative size.
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
   vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 blocks = (patchWidthA - 1) * 29;
@@ -232,6 +236,8 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
 void vbf_I04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA,
                                  const ebs_ShortArr& tableA) const {
   const int32 pairs = widthA > 0 ? widthA - 1 : 0;
+  // create makes only height 32, and activity rates 29 rows in 8 groups
+  // whatever is stored; another stored height is not one of its features.
   if (pairs > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
   if (!vbf_internal::sizeCovers(dataA.size(), 12 * static_cast<int64>(pairs)) ||
       !vbf_internal::sizeCovers(tableA.size(), 128 * static_cast<int64>(pairs))) {
@@ -270,6 +276,7 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
                               const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   if (patchWidthA % 8 != 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must be a multiple of 8");
   if (patchHeightA != 32) vbf_internal::refuse(kTld2x4Sig, "patchHeightA must be 32");
+  // A negative multiple of 8 would size the words and the table negatively.
   if (patchWidthA < 0) vbf_internal::refuse(kTld2x4Sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 blocks = 4 * patchWidthA;
@@ -331,7 +338,8 @@ void vbf_I04Tld2x4Ftr::readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& 
 
 void vbf_I04Tld2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA,
                                  const ebs_ShortArr& tableA) const {
-  const int64 tiles = widthA / 8;
+  // A width below 8 (negative ones too) holds no tile.
+  const int64 tiles = widthA > 0 ? widthA / 8 : 0;
   if (!vbf_internal::sizeCovers(dataA.size(), 12 * tiles) || !vbf_internal::sizeCovers(tableA.size(), 128 * tiles)) {
     vbf_internal::refuseRead(classId(), "data arr (%i) or table (%i) does not fit patch width %i", dataA.size(),
                              tableA.size(), widthA);

@@ -9,10 +9,12 @@
 #include <cfloat>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
@@ -174,6 +176,39 @@ TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
   EXPECT_EQ(1, d.process(randomImage(rng, 20, 20), uls, act));
   EXPECT_EQ(0.0f, uls[0].z);
   EXPECT_EQ(-1.0f, act[0]);
+}
+
+// A dense feature stored with a height below 32 compares only the rows of
+// its cells inside that height, and its window is that high: the scan reads
+// the same windows as the naive one and no word past them.
+TEST_F(ScanDetectorTest, DenseFeatureOfAStoredHeightBelow32) {
+  std::mt19937 rng(16);
+  ebs_ShortArr patterns, tolerances;
+  ebs_FloatArr weights;
+  patterns.size(3 * 30);
+  tolerances.size(3 * 30);
+  weights.size(3 * 30);
+  for (int32 i = 0; i < patterns.size(); ++i) {
+    patterns[i] = static_cast<int16>(rng() & 0x1ff);
+    tolerances[i] = static_cast<int16>(rng() % 10);
+    weights[i] = static_cast<float>(rng() % 8);
+  }
+  vbf_L06Dns3x3Ftr created;
+  created.create(5, 32, patterns, tolerances, weights, nullptr);
+  std::string text = vbf_test::formOf(created);
+  const std::string key = "patch height = 32\n";
+  ASSERT_NE(std::string::npos, text.find(key));
+  text.replace(text.find(key), key.size(), "patch height = 16\n");
+  vbf_L06Dns3x3Ftr feature;
+  vbf_test::readFrom(feature, text);
+  ASSERT_EQ(16, feature.patchHeight());
+  vbf_ScanDetector d = detectorOf({&feature}, {vbf_BitParam()});
+  const eim_ByteImage image = randomImage(rng, 44, 30);
+  ets_Float3DVecArr uls;
+  ebs_FloatArr act;
+  d.process(image, uls, act);
+  EXPECT_LT(1, act.size());
+  expectSame(naiveScan(d, image, {&feature}, {vbf_BitParam()}), uls, act);
 }
 
 TEST_F(ScanDetectorTest, PreScanRefinesEachGridWindowInItsNeighbourhood) {

@@ -36,7 +36,7 @@ esm_InStream& vbf_WordFeature::read(esm_InStream& inA) {
   fields.value("patch height =", height);
   fields.object("data arr =", data);
   fields.value("activity factor =", factor);
-  if (width < 0) vbf_internal::refuseRead(classId(), "negative patch width %i", width);
+  // A width that is not positive is taken: activity then rates no column.
   checkRead(width, height, data);
   patchWidthE = width;
   patchHeightE = height;
@@ -55,11 +55,21 @@ void vbf_CptFeature::copyFields(const vbf_CptFeature& featureA) {
 }
 
 const char* vbf_CptFeature::gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const {
-  if (widthA < 0) return "negative patch width";
   if (widthA > widestPatch()) return "patch width beyond the family's widest";
-  if (xOffA < 0 || xOffA >= (widthA > 0 ? widthA : 1)) return "x offset outside the patch";
+  // Too narrow for a cell column (negative widths too), activity reads no
+  // column and the offsets are taken as they are.
+  if (widthA < narrowestGrid()) return nullptr;
+  // Otherwise it reads from column x off on, wrapping at the width, each
+  // word shifted by y off.
+  if (xOffA < 0 || xOffA >= widthA) return "x offset outside the patch";
   if (yOffA < 0 || yOffA > 31) return "y offset outside 0 to 31";
   return nullptr;
+}
+
+const char* vbf_CptFeature::createProblem(int32 widthA, int32 xOffA, int32 yOffA) const {
+  // A negative width may need a negative number of words to be sized.
+  if (dataWords(widthA) < 0) return "negative patch width";
+  return gridProblem(widthA, xOffA, yOffA);
 }
 
 esm_OutStream& vbf_CptFeature::write(esm_OutStream& outA) const {

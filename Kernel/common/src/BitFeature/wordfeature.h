@@ -6,8 +6,9 @@
 //                    the factor (the compact families)
 // read takes a stored form only when its counts fit the stored patch (the
 // concrete class says how many words its width needs; a data array longer
-// than that is kept as stored and its further words are never read);
-// otherwise it raises and the feature keeps what it held.
+// than that is kept as stored and its further words are never read; a
+// vbf_WordFeature width that is not positive needs none and rates no
+// column); otherwise it raises and the feature keeps what it held.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_
 
@@ -95,8 +96,12 @@ class vbf_CptFeature : public vbf_Feature {
   // The widest patch the family rates correctly.
   virtual int32 widestPatch() const { return 32767; }
   // Why activity could not rate this width and these offsets (null when
-  // it can): the grid must start inside the patch.
+  // it can): a grid that activity reads must start inside the patch.
   const char* gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
+  // The same for create, which also sizes the words.
+  const char* createProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
+  // The narrowest width of which activity reads a cell column.
+  virtual int32 narrowestGrid() const { return 16; }
   // Whether a stored data array holds the words the width needs (more are
   // kept and never read).
   virtual bool wordsFit(int32 widthA, int32 sizeA) const { return sizeA >= dataWords(widthA); }
