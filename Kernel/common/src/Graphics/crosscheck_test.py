@@ -259,15 +259,18 @@ class Pnm(unittest.TestCase):
         cases = {
             "P2": (b"P2 1 1 255\n1", "not implemented for io type esm_IO_PGM"),
             "P6": (b"P6 1 1 255\n123", "not implemented for io type esm_IO_PGM"),
-            "max0": (b"P5 1 1 0\n\x01", sig + "maximum value 0 is not supported"),
-            "max256": (b"P5 1 1 256\n\x01", sig + "maximum value 256 is not supported"),
-            "max65535": (b"P5 1 1 65535\n\x01\x00", sig + "maximum value 65535 is not supported"),
             "digits1024": (b"P5 " + b"1" * 1024 + b" 1 255\n", sig + "Corrupt PGM header"),
             "digits1023": (b"P5 " + b"0" * 1022 + b"1 1 255\n\x05", None),
             "overflow": (b"P5 4294967297 1 255\n", sig + "Corrupt PGM header"),
             "letter": (b"P5 3 2x 255\n", sig + "Corrupt PGM header"),
             "truncated": (b"P5 3 2 255\n\x00\x01\x02", "exceeds the 3 bytes left"),
         }
+        # Any maximum value is taken and ignored: the bytes are read as they
+        # stand, one a pixel, unscaled.
+        for name, data in {"max0": b"P5 1 1 0\n\x01", "max15": b"P5 1 1 15\n\x01",
+                           "max256": b"P5 1 1 256\n\x01", "max65535": b"P5 1 1 65535\n\x01\x00"}.items():
+            with self.subTest(name):
+                self.assertEqual((1, 1, "egr_BYTE_GRAY", [[1]]), decode("pgm", data))
         for name, (data, message) in cases.items():
             with self.subTest(name):
                 got = decode("pgm", data)
