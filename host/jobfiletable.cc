@@ -9,7 +9,6 @@
 #include <cassert>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,14 +54,15 @@ std::string Describe(const FileId& id) {
 // A frame pattern's folder and the pattern of the names it makes there.
 struct Pattern {
   std::string folder;
+  std::string prefix;  // the text before the names: the folder as the pattern spells it ("" or "out/")
   FramePattern base;
 };
 
 Pattern Split(const std::string& pattern) {
   Pattern p;
-  const size_t slash = pattern.rfind('/');
-  p.folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string base = FileNameOf(pattern);
+  p.folder = FolderOf(pattern);
+  p.prefix = pattern.substr(0, pattern.size() - base.size());
   std::string unused;
   // Outside the grammar (refused before a job or sink starts): one name.
   if (!ParseFramePattern(base, &p.base, &unused)) {
@@ -108,9 +108,8 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   const Pattern p = Split(frames.path);
   if (!plain.counts) return "";
   const std::string folder = Resolve(p.folder);
-  const std::filesystem::path resolved(plain.resolved);
   int64_t n = 0;
-  if (resolved.parent_path().string() == folder && MakesName(p, frames, resolved.filename().string(), &n)) {
+  if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
     return ExpandFramePattern(frames.path, n);
   }
   if (!plain.exists) return "";
@@ -293,8 +292,8 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
       std::string shared;
       if (Resolve(entry_pattern.folder) == Resolve(b.folder) &&
           SharedFrameName(entry_pattern.base, b.base, &shared)) {
-        clash.identity = Resolve(entry_pattern.folder + shared);
-        clash.own_name = clash.name = entry_pattern.folder == "." ? shared : entry_pattern.folder + shared;
+        clash.identity = Resolve(entry_pattern.prefix + shared);
+        clash.own_name = clash.name = entry_pattern.prefix + shared;
         clash.other = &other;
         return clash;
       }
