@@ -278,7 +278,12 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
       const FileId id = entry_plain ? entry_id : IdOf(other.target);
       const std::string frame = FrameMatching(frames, id);
       if (!frame.empty()) {
-        (&frames == &entry ? clash.own_name : clash.name) = frame;
+        // The frame's own name, on the pattern's side.
+        if (entry_plain) {
+          clash.name = frame;
+        } else {
+          clash.own_name = frame;
+        }
         clash.identity = Describe(id);
         clash.other = &other;
         return clash;
