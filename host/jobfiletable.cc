@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cassert>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -101,9 +102,12 @@ bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::st
          (entry.limit < 0 || *n < entry.limit);
 }
 
-// The name of `plain`'s file among the pattern's frames, by its resolved
-// path (a file not made yet) or by device and inode (a link of another name
-// in the pattern's folder); empty when it is none of them.
+// The name of `plain`'s file among the pattern's frames: by its resolved
+// path (a file not made yet), or a name of the pattern's folder that leads
+// to it, a link of another name (by device and inode) or a link to nothing
+// that leads where `plain` will be made (by the path it resolves to: that
+// frame would be written there and replace it); empty when it is none of
+// them.
 std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain) {
   const Pattern p = Split(frames.path);
   if (!plain.counts) return "";
@@ -112,14 +116,17 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
     return ExpandFramePattern(frames.path, n);
   }
-  if (!plain.exists) return "";
   DIR* dir = ::opendir(p.folder.c_str());
   if (dir == nullptr) return "";
   std::string found;
   while (const dirent* item = ::readdir(dir)) {
+    if (!MakesName(p, frames, item->d_name, &n)) continue;
     struct stat st {};
-    if (!MakesName(p, frames, item->d_name, &n) || ::fstatat(::dirfd(dir), item->d_name, &st, 0) != 0) continue;
-    if (st.st_dev == plain.dev && st.st_ino == plain.ino) {
+    // A name the folder lists that stat cannot follow is a link to nothing.
+    const bool same = ::fstatat(::dirfd(dir), item->d_name, &st, 0) == 0
+                          ? plain.exists && st.st_dev == plain.dev && st.st_ino == plain.ino
+                          : errno == ENOENT && !plain.exists && Resolve(p.prefix + item->d_name) == plain.resolved;
+    if (same) {
       found = ExpandFramePattern(frames.path, n);
       break;
     }

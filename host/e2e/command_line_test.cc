@@ -997,6 +997,10 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
        "cannot write the notification file l2.txt: it is also the clip l1.y4m",
        {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
       {{"--out", "alone.y4m"}, kRuns, 0, {}, "", {{"alone.y4m", "fresh.y4m"}}},
+      // One of the PNG files' names a link to where the clip will be made:
+      // frame 1 would replace the clip.
+      {{"--png", "lf%d.png", "--png-every", "1", "--out", "lout.y4m"}, kRuns, 2, {},
+       "cannot write lf1.png: it is also the clip lout.y4m, which the job writes (", {{"lf1.png", "lout.y4m"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
        kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},
