@@ -736,12 +736,24 @@ TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
                                          " does not exist"))
       << deep.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a"));
-  // A job that fails removes the folder it made.
-  const Outcome failed = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("nd/o.y4m"),
-                               "--log", "/dev/full"});
-  EXPECT_EQ(2, failed.status);
-  EXPECT_TRUE(HasErrorLine(failed.err, "cannot write the log file /dev/full: No space left on device")) << failed.err;
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
+  // A job that fails removes the folder it made: after its frames, or when
+  // the chain is refused once the log's folder is made.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } failing[] = {
+      {{"--out", Path("nd/o.y4m"), "--log", "/dev/full"}, "cannot write the log file /dev/full: No space left on device"},
+      {{"--log", Path("nd/l.txt"), "--effects", "no_such_effect"}, "unknown effect \"no_such_effect\""},
+  };
+  for (const auto& row : failing) {
+    SCOPED_TRACE(row.line);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome failed = Host(args);
+    EXPECT_EQ(2, failed.status);
+    EXPECT_TRUE(HasErrorLine(failed.err, row.line)) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
+  }
 }
 
 // Clip files: why one cannot be read, and a damaged one fails the job after
