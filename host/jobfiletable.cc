@@ -73,6 +73,15 @@ Pattern Split(const std::string& pattern) {
   return p;
 }
 
+// Frame `n`'s file of an entry's pattern. Only its file name is a pattern:
+// the folder is the one the sink's root or the user named, % and all (a
+// folder "r%dx" would make the whole path fail the grammar, and every frame
+// would be written onto one file of the pattern's own name).
+std::string FrameFile(const std::string& pattern, int64_t n) {
+  const Pattern p = Split(pattern);
+  return p.prefix + ExpandFramePattern(p.base, n);
+}
+
 // The frame `digits` stands for (a %Nd pattern pads with spaces); false when
 // it is no number.
 bool ParseNumber(std::string digits, int64_t* n) {
@@ -114,7 +123,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   const std::string folder = Resolve(p.folder);
   int64_t n = 0;
   if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
-    return ExpandFramePattern(frames.path, n);
+    return FrameFile(frames.path, n);
   }
   DIR* dir = ::opendir(p.folder.c_str());
   if (dir == nullptr) return "";
@@ -127,7 +136,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
                           ? plain.exists && st.st_dev == plain.dev && st.st_ino == plain.ino
                           : errno == ENOENT && !plain.exists && Resolve(p.prefix + item->d_name) == plain.resolved;
     if (same) {
-      found = ExpandFramePattern(frames.path, n);
+      found = FrameFile(frames.path, n);
       break;
     }
   }
@@ -136,7 +145,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
 }
 
 std::string PlainPath(const JobFileTable::Entry& entry) {
-  return entry.frames ? ExpandFramePattern(entry.path, 0) : entry.path;
+  return entry.frames ? FrameFile(entry.path, 0) : entry.path;
 }
 
 // The characters a name may hold at one place.
@@ -356,7 +365,7 @@ PathTarget JobFileTable::Target(Id id) const {
 
 PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
   for (const Entry& entry : entries_) {
-    if (entry.id == id) return IdentifyPath(ExpandFramePattern(entry.path, n));
+    if (entry.id == id) return IdentifyPath(FrameFile(entry.path, n));
   }
   assert(false && "an output is written from its own entry");
   return PathTarget();
