@@ -1,6 +1,7 @@
 #include "host/jobfiletable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -144,6 +145,32 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   return found;
 }
 
+// Two frames of `frames` that would be written onto one file: a name the
+// pattern makes that is a link leading to another of its names (sf1.png a
+// link to sf2.png had frame 1 written onto sf2.png, frame 2 then replace it,
+// and the job say both were saved). False when there are none.
+bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_t* target) {
+  const Pattern p = Split(frames.path);
+  DIR* dir = ::opendir(p.folder.c_str());
+  if (dir == nullptr) return false;
+  const std::string folder = Resolve(p.folder);
+  bool found = false;
+  while (const dirent* item = ::readdir(dir)) {
+    struct stat st {};
+    if (!MakesName(p, frames, item->d_name, link) ||
+        ::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+      continue;
+    }
+    const std::string resolved = Resolve(p.prefix + item->d_name);
+    if (FolderOf(resolved) == folder && MakesName(p, frames, FileNameOf(resolved), target) && *target != *link) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 std::string PlainPath(const JobFileTable::Entry& entry) {
   return entry.frames ? FrameFile(entry.path, 0) : entry.path;
 }
@@ -278,6 +305,14 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
   const bool entry_plain = !entry.frames;
   const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
   const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
+  int64_t link = 0, target = 0;
+  if (!entry_plain && FramesSharingAFile(entry, &link, &target)) {
+    clash.own_name = FrameFile(entry.path, link);
+    clash.name = FrameFile(entry.path, target);
+    clash.identity = Describe(IdOf(IdentifyPath(clash.own_name)));
+    clash.other = &entry;
+    return clash;
+  }
   for (const Entry& other : entries_) {
     if (other.id == entry.id && entry.id >= 0) continue;
     clash.own_name = PlainPath(entry);

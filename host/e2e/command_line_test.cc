@@ -1013,6 +1013,9 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
       // frame 1 would replace the clip.
       {{"--png", "lf%d.png", "--png-every", "1", "--out", "lout.y4m"}, kRuns, 2, {},
        "cannot write lf1.png: it is also the clip lout.y4m, which the job writes (", {{"lf1.png", "lout.y4m"}}},
+      // Or to another of its own names: frame 2 would replace frame 1.
+      {{"--png", "sf%d.png", "--png-every", "1"}, kRuns, 2, {},
+       "cannot write sf1.png: it is also the PNG file sf2.png, which the job writes (", {{"sf1.png", "sf2.png"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
        kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},
