@@ -213,9 +213,8 @@ class HostDestination : public pp::VideoDestinationBackend {
         // stream runs. A missing folder fails the open, as for a y4m sink,
         // not each frame put. The page's text never reaches a printf format.
         std::error_code no_folder;
-        if (!std::filesystem::is_directory(std::filesystem::path(probe).parent_path(), no_folder)) {
-          why = "cannot open the sink " + url + ": its folder " + std::filesystem::path(probe).parent_path().string() +
-                " does not exist";
+        if (!std::filesystem::is_directory(FolderOf(probe), no_folder)) {
+          why = "cannot open the sink " + url + ": its folder " + FolderOf(probe) + " does not exist";
         } else {
           file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
         }

@@ -19,9 +19,10 @@
 // inside the host's root folder: absolute paths and ".." are refused. A
 // sink's files are written new beside their paths and replace the files
 // there when it closes (a y4m sink of no frame leaves it). A sink whose file
-// the table then finds the session reads (a file served since it opened),
-// or a file that cannot be put in place, goes to the file refusal handler
-// and counts in lost_files().
+// the table then finds the session reads (a file served since it opened), or
+// one of whose writes failed, puts none of its files in place; that, and a
+// file that cannot be put in place, goes to the file refusal handler and
+// counts in lost_files().
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
 // completes with PP_ERROR_BADARGUMENT.
 // Files: an open y4m source is in files() until it closes, and so is a

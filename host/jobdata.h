@@ -1,6 +1,5 @@
-// The data of a run job, shared by its steps (jobfiles, jobfiletable,
-// jobmodule, joboutputs, jobframes, jobsummary) and by runjob, which calls
-// them: what the command line asked for, what the job reports back, and the
+// The data of a run job, shared by its steps (jobfiles, jobmodule,
+// joboutputs, jobframes, jobsummary) and by runjob, which calls them: what the command line asked for, what the job reports back, and the
 // frame observer a caller may hand it. Data and the caller's hooks: nothing
 // here reads a file; RunOptions' on_notification and prepare_module are the
 // caller's code, which the job calls with the module's notifications and

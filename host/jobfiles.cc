@@ -90,9 +90,8 @@ bool CheckWritable(const PathTarget& target, bool makes_folder, std::string* why
 // Whether the new file written beside `path` fits its folder's file system:
 // a name past its limit would fail at the first write, after the clip ran.
 bool NameFits(const std::string& path, std::string* why) {
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string folder = FolderOf(path);
+  const std::string name = FileNameOf(path);
+  const std::string folder = FolderOf(path);
   long most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
   // A folder the job makes is on its parent's file system.
   if (most < 0) most = ::pathconf(FolderOf(folder).c_str(), _PC_NAME_MAX);

@@ -1,6 +1,7 @@
 #include "host/jobfiletable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -8,8 +9,8 @@
 #include <bitset>
 #include <cassert>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,14 +56,15 @@ std::string Describe(const FileId& id) {
 // A frame pattern's folder and the pattern of the names it makes there.
 struct Pattern {
   std::string folder;
+  std::string prefix;  // the text before the names: the folder as the pattern spells it ("" or "out/")
   FramePattern base;
 };
 
 Pattern Split(const std::string& pattern) {
   Pattern p;
-  const size_t slash = pattern.rfind('/');
-  p.folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  const std::string base = FileNameOf(pattern);
+  p.folder = FolderOf(pattern);
+  p.prefix = pattern.substr(0, pattern.size() - base.size());
   std::string unused;
   // Outside the grammar (refused before a job or sink starts): one name.
   if (!ParseFramePattern(base, &p.base, &unused)) {
@@ -70,6 +72,15 @@ Pattern Split(const std::string& pattern) {
     p.base.head = base;
   }
   return p;
+}
+
+// Frame `n`'s file of an entry's pattern. Only its file name is a pattern:
+// the folder is the one the sink's root or the user named, % and all (a
+// folder "r%dx" would make the whole path fail the grammar, and every frame
+// would be written onto one file of the pattern's own name).
+std::string FrameFile(const std::string& pattern, int64_t n) {
+  const Pattern p = Split(pattern);
+  return p.prefix + ExpandFramePattern(p.base, n);
 }
 
 // The frame `digits` stands for (a %Nd pattern pads with spaces); false when
@@ -101,27 +112,58 @@ bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::st
          (entry.limit < 0 || *n < entry.limit);
 }
 
-// The name of `plain`'s file among the pattern's frames, by its resolved
-// path (a file not made yet) or by device and inode (a link of another name
-// in the pattern's folder); empty when it is none of them.
+// The name of `plain`'s file among the pattern's frames: by its resolved
+// path (a file not made yet), or a name of the pattern's folder that leads
+// to it, a link of another name (by device and inode) or a link to nothing
+// that leads where `plain` will be made (by the path it resolves to: that
+// frame would be written there and replace it); empty when it is none of
+// them.
 std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain) {
   const Pattern p = Split(frames.path);
   if (!plain.counts) return "";
   const std::string folder = Resolve(p.folder);
-  const std::filesystem::path resolved(plain.resolved);
   int64_t n = 0;
-  if (resolved.parent_path().string() == folder && MakesName(p, frames, resolved.filename().string(), &n)) {
-    return ExpandFramePattern(frames.path, n);
+  if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
+    return FrameFile(frames.path, n);
   }
-  if (!plain.exists) return "";
   DIR* dir = ::opendir(p.folder.c_str());
   if (dir == nullptr) return "";
   std::string found;
   while (const dirent* item = ::readdir(dir)) {
+    if (!MakesName(p, frames, item->d_name, &n)) continue;
     struct stat st {};
-    if (!MakesName(p, frames, item->d_name, &n) || ::fstatat(::dirfd(dir), item->d_name, &st, 0) != 0) continue;
-    if (st.st_dev == plain.dev && st.st_ino == plain.ino) {
-      found = ExpandFramePattern(frames.path, n);
+    // A name the folder lists that stat cannot follow is a link to nothing.
+    const bool same = ::fstatat(::dirfd(dir), item->d_name, &st, 0) == 0
+                          ? plain.exists && st.st_dev == plain.dev && st.st_ino == plain.ino
+                          : errno == ENOENT && !plain.exists && Resolve(p.prefix + item->d_name) == plain.resolved;
+    if (same) {
+      found = FrameFile(frames.path, n);
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Two frames of `frames` that would be written onto one file: a name the
+// pattern makes that is a link leading to another of its names (sf1.png a
+// link to sf2.png had frame 1 written onto sf2.png, frame 2 then replace it,
+// and the job say both were saved). False when there are none.
+bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_t* target) {
+  const Pattern p = Split(frames.path);
+  DIR* dir = ::opendir(p.folder.c_str());
+  if (dir == nullptr) return false;
+  const std::string folder = Resolve(p.folder);
+  bool found = false;
+  while (const dirent* item = ::readdir(dir)) {
+    struct stat st {};
+    if (!MakesName(p, frames, item->d_name, link) ||
+        ::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
+      continue;
+    }
+    const std::string resolved = Resolve(p.prefix + item->d_name);
+    if (FolderOf(resolved) == folder && MakesName(p, frames, FileNameOf(resolved), target) && *target != *link) {
+      found = true;
       break;
     }
   }
@@ -130,7 +172,7 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
 }
 
 std::string PlainPath(const JobFileTable::Entry& entry) {
-  return entry.frames ? ExpandFramePattern(entry.path, 0) : entry.path;
+  return entry.frames ? FrameFile(entry.path, 0) : entry.path;
 }
 
 // The characters a name may hold at one place.
@@ -263,6 +305,14 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
   const bool entry_plain = !entry.frames;
   const FileId entry_id = entry_plain ? IdOf(entry.target) : FileId();
   const Pattern entry_pattern = entry_plain ? Pattern() : Split(entry.path);
+  int64_t link = 0, target = 0;
+  if (!entry_plain && FramesSharingAFile(entry, &link, &target)) {
+    clash.own_name = FrameFile(entry.path, link);
+    clash.name = FrameFile(entry.path, target);
+    clash.identity = Describe(IdOf(IdentifyPath(clash.own_name)));
+    clash.other = &entry;
+    return clash;
+  }
   for (const Entry& other : entries_) {
     if (other.id == entry.id && entry.id >= 0) continue;
     clash.own_name = PlainPath(entry);
@@ -279,7 +329,12 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
       const FileId id = entry_plain ? entry_id : IdOf(other.target);
       const std::string frame = FrameMatching(frames, id);
       if (!frame.empty()) {
-        (&frames == &entry ? clash.own_name : clash.name) = frame;
+        // The frame's own name, on the pattern's side.
+        if (entry_plain) {
+          clash.name = frame;
+        } else {
+          clash.own_name = frame;
+        }
         clash.identity = Describe(id);
         clash.other = &other;
         return clash;
@@ -293,8 +348,8 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
       std::string shared;
       if (Resolve(entry_pattern.folder) == Resolve(b.folder) &&
           SharedFrameName(entry_pattern.base, b.base, &shared)) {
-        clash.identity = Resolve(entry_pattern.folder + shared);
-        clash.own_name = clash.name = entry_pattern.folder == "." ? shared : entry_pattern.folder + shared;
+        clash.identity = Resolve(entry_pattern.prefix + shared);
+        clash.own_name = clash.name = entry_pattern.prefix + shared;
         clash.other = &other;
         return clash;
       }
@@ -345,7 +400,7 @@ PathTarget JobFileTable::Target(Id id) const {
 
 PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
   for (const Entry& entry : entries_) {
-    if (entry.id == id) return IdentifyPath(ExpandFramePattern(entry.path, n));
+    if (entry.id == id) return IdentifyPath(FrameFile(entry.path, n));
   }
   assert(false && "an output is written from its own entry");
   return PathTarget();

@@ -6,9 +6,10 @@
 // path, a link, a hard link), or when neither exists yet and both resolve to
 // one path (a link to nothing by the path it leads to). Devices (a terminal,
 // /dev/null) are written in place and never clash. A PNG frame pattern
-// stands for every name it will make for the frames the job writes. A
-// refused output is not entered, and the reason names both files. Main
-// thread only.
+// stands for every name it will make for the frames the job writes (only
+// the file name is a pattern, not its folder); one whose names hold a link
+// to another of them clashes with itself. A refused output is not entered,
+// and the reason names both files. Main thread only.
 #ifndef HOST_JOBFILETABLE_H_
 #define HOST_JOBFILETABLE_H_
 

@@ -18,8 +18,9 @@ class JobModule;
 class JobOutputs;
 
 // Runs the clip to its end, the first failure or Ctrl-C, then finishes the
-// outputs. Returns 0, 2 (the module stopped putting frames, an output failed,
-// the clip held no frame or was damaged part-way) or 130 after Ctrl-C; sets
+// outputs. Returns 0, 2 (the module stopped putting frames, an output or the
+// progress could not be written, the clip held no frame or was damaged
+// part-way) or 130 after Ctrl-C; sets
 // the summary's frames, seconds and the shares of the chain, the source and
 // the outputs. Frames are fed at the input's rate (their times, the
 // module's --clock frames and the pacing follow it).

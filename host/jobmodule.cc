@@ -142,21 +142,43 @@ std::string MimeTypeOfBytes(const std::string& bytes) {
   return "";
 }
 
+// An effect's "init": its handle is "e<position in the chain>", and it joins
+// only the streams this run has (an audio-only run makes no video stream).
+Json::Value InitMessage(const EffectSpec& spec, size_t index, bool video, bool voice) {
+  Json::Value message(Json::objectValue);
+  message["message_type"] = "effect";
+  message["action"] = "init";
+  message["effect_handle"] = "e" + std::to_string(index);
+  message["id"] = spec.name;
+  message["properties"] = spec.properties;
+  if (video) {
+    message["video_ssrc"] = kJobSsrc;
+    message["video_index"] = static_cast<int>(index);
+  }
+  if (voice) {
+    message["voice_ssrc"] = kJobSsrc;
+    message["voice_index"] = static_cast<int>(index);
+  }
+  message["dir"] = "tx";
+  return message;
+}
+
+}  // namespace
+
 // The effects on the job's streams and on those of ssrc 0, where the module
 // puts an effect of a kind whose stream the run lacks (a video effect with
 // --in none, a voice effect without --audio-in): no frame reaches them.
-struct StreamCounts {
+struct JobModule::StreamCounts {
   size_t video, voice, unfed_video, unfed_voice;
 };
 
-StreamCounts CountStreams(effects::MediaProcessor* processor) {
+JobModule::StreamCounts JobModule::CountStreams() const {
+  effects::MediaProcessor* processor = instance_->media_processor();
   return {processor->index_count(effects::StreamKey(kJobSsrc, 0)),
           processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)),
           processor->index_count(effects::StreamKey(0, 0)),
           processor->index_count(effects::StreamKey(0, kVoiceDirectionTx))};
 }
-
-}  // namespace
 
 // Effect statuses and the support answer arrive on the media processor's
 // notification signal, which no page ever sees; the job listens to learn
@@ -396,105 +418,104 @@ bool JobModule::LoadResources() {
 }
 
 void JobModule::StartEffects(bool video, bool voice) {
-  effects::MediaProcessor* processor = instance_->media_processor();
   // What each effect declares of its properties, read before any "init"
   // runs under a property recorder.
   std::vector<Json::Value> declared;
   for (const EffectSpec& spec : options_.effects) {
     declared.push_back(DeclaredProperties(instance_->effect_factory(), spec.name));
   }
-  int index = 0;
   std::vector<Json::Value> enables;
-  for (const EffectSpec& spec : options_.effects) {
-    Json::Value message(Json::objectValue);
-    message["message_type"] = "effect";
-    message["action"] = "init";
-    message["effect_handle"] = "e" + std::to_string(index);
-    message["id"] = spec.name;
-    message["properties"] = spec.properties;
-    // Only the streams this run has (an audio-only run makes no video stream).
-    if (video) {
-      message["video_ssrc"] = kJobSsrc;
-      message["video_index"] = index;
-    }
-    if (voice) {
-      message["voice_ssrc"] = kJobSsrc;
-      message["voice_index"] = index;
-    }
-    message["dir"] = "tx";
-    effect_in_init_ = index;
-    missing_url_fields_ = false;
-    const StreamCounts before = CountStreams(processor);
-    {
-      // Keys the effect does not read and values it cannot take are the
-      // user's typos: the module ignores them (or clamps the value), so the
-      // host says so.
-      PropertyRecorder recorder(spec.properties);
-      Send(message);
-      std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, recorder.reads());
-      for (std::string& line : RangeWarnings(spec.name, spec.properties, declared[static_cast<size_t>(index)])) {
-        warnings.push_back(std::move(line));
-      }
-      // Without a picture these take their properties and draw nothing.
-      if ((spec.name == "face_overlay" || spec.name == "replace_background") &&
-          !spec.properties.isMember("resource")) {
-        warnings.push_back(spec.name + " has no \"resource\", so it has no picture to draw (give " + spec.name +
-                           "={\"resource\":{\"key\":\"KEY\"}} and --resource KEY=FILE)");
-      }
-      // An effect the module did not make has no property to clamp: its
-      // failure is the one report. One whose refusal the module logged is
-      // named in the summary by that refusal; the host's lines add the
-      // range on the console but are not counted a second time.
-      const std::string handle = message["effect_handle"].asString();
-      const bool failed = std::find(listener_->failed_handles.begin(), listener_->failed_handles.end(), handle) !=
-                          listener_->failed_handles.end();
-      const bool refused = !effect_warnings_[static_cast<size_t>(index)].empty();
-      for (const std::string& line : failed ? std::vector<std::string>() : warnings) {
-        console_->Error() << "warning: " << line << "\n";
-        if (!refused && summary_->property_warnings++ == 0) summary_->first_property_warning = line;
-      }
-    }
-    if (missing_url_fields_) {
-      // The module's line names no key: this one does, and how to give it.
-      std::vector<std::string> keys;
-      UnloadableResources(spec.properties, options_.resources, &keys);
-      for (const std::string& key : keys) {
-        console_->Error() << spec.name << ": the resource " << key
-                          << " is not loaded: no --resource gives that key, and a URL load from --www needs "
-                             "\"host\", \"path\" and \"type\"\n";
-      }
-    }
-    // An effect of both kinds (a meta effect) still gets the frames the run has.
-    const StreamCounts after = CountStreams(processor);
-    if (after.video > before.video) video_effects_.push_back(static_cast<size_t>(index));
-    if (after.video == before.video && after.voice == before.voice) {
-      if (after.unfed_video > before.unfed_video) {
-        console_->Error() << "warning: " << spec.name
-                          << " works on video frames and --in none gives none, so nothing will reach it\n";
-      }
-      if (after.unfed_voice > before.unfed_voice) {
-        console_->Error() << "warning: " << spec.name
-                          << " works on sound and no --audio-in gives any, so nothing will reach it\n";
-      }
-    }
-    effect_in_init_ = -1;
+  for (size_t index = 0; index < options_.effects.size(); ++index) {
+    Json::Value message = InitMessage(options_.effects[index], index, video, voice);
+    InitEffect(index, message, declared[index]);
     message["action"] = "enable";
     message.removeMember("properties");
-    enables.push_back(message);
-    ++index;
+    enables.push_back(std::move(message));
   }
+  EnableEffects(&enables, voice);
+  SummariseEffects();
+}
+
+void JobModule::InitEffect(size_t index, const Json::Value& init, const Json::Value& declared) {
+  const EffectSpec& spec = options_.effects[index];
+  effect_in_init_ = static_cast<int>(index);
+  missing_url_fields_ = false;
+  const StreamCounts before = CountStreams();
+  SendInitWatchingProperties(index, init, declared);
+  if (missing_url_fields_) WarnOfUnloadedResources(spec);
+  NoteStreamsJoined(index, before);
+  effect_in_init_ = -1;
+}
+
+void JobModule::SendInitWatchingProperties(size_t index, const Json::Value& init, const Json::Value& declared) {
+  const EffectSpec& spec = options_.effects[index];
+  // Keys the effect does not read and values it cannot take are the user's
+  // typos: the module ignores them (or clamps the value), so the host says
+  // so.
+  PropertyRecorder recorder(spec.properties);
+  Send(init);
+  std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, recorder.reads());
+  for (std::string& line : RangeWarnings(spec.name, spec.properties, declared)) warnings.push_back(std::move(line));
+  // Without a picture these take their properties and draw nothing.
+  if ((spec.name == "face_overlay" || spec.name == "replace_background") && !spec.properties.isMember("resource")) {
+    warnings.push_back(spec.name + " has no \"resource\", so it has no picture to draw (give " + spec.name +
+                       "={\"resource\":{\"key\":\"KEY\"}} and --resource KEY=FILE)");
+  }
+  // An effect the module did not make has no property to clamp: its failure
+  // is the one report. One whose refusal the module logged is named in the
+  // summary by that refusal; the host's lines add the range on the console
+  // but are not counted a second time.
+  const std::string handle = init["effect_handle"].asString();
+  const bool failed = std::find(listener_->failed_handles.begin(), listener_->failed_handles.end(), handle) !=
+                      listener_->failed_handles.end();
+  const bool refused = !effect_warnings_[index].empty();
+  for (const std::string& line : failed ? std::vector<std::string>() : warnings) {
+    console_->Error() << "warning: " << line << "\n";
+    if (!refused && summary_->property_warnings++ == 0) summary_->first_property_warning = line;
+  }
+}
+
+void JobModule::WarnOfUnloadedResources(const EffectSpec& spec) {
+  // The module's line names no key: this one does, and how to give it.
+  std::vector<std::string> keys;
+  UnloadableResources(spec.properties, options_.resources, &keys);
+  for (const std::string& key : keys) {
+    console_->Error() << spec.name << ": the resource " << key
+                      << " is not loaded: no --resource gives that key, and a URL load from --www needs "
+                         "\"host\", \"path\" and \"type\"\n";
+  }
+}
+
+void JobModule::NoteStreamsJoined(size_t index, const StreamCounts& before) {
+  const std::string& name = options_.effects[index].name;
+  // An effect of both kinds (a meta effect) still gets the frames the run has.
+  const StreamCounts after = CountStreams();
+  if (after.video > before.video) video_effects_.push_back(index);
+  if (after.video != before.video || after.voice != before.voice) return;
+  if (after.unfed_video > before.unfed_video) {
+    console_->Error() << "warning: " << name
+                      << " works on video frames and --in none gives none, so nothing will reach it\n";
+  }
+  if (after.unfed_voice > before.unfed_voice) {
+    console_->Error() << "warning: " << name
+                      << " works on sound and no --audio-in gives any, so nothing will reach it\n";
+  }
+}
+
+void JobModule::EnableEffects(std::vector<Json::Value>* enables, bool voice) {
   // Enabled once every effect is in its streams, naming only the streams some
   // effect made: an effect enabled on a stream that does not exist logs
   // "Cannot get video stream." or "Cannot get voice stream." (a video effect
   // in a run with audio, a voice effect in one with video).
-  const bool video_stream = processor->index_count(effects::StreamKey(kJobSsrc, 0)) > 0;
-  const bool voice_stream = processor->index_count(effects::StreamKey(kJobSsrc, kVoiceDirectionTx)) > 0;
+  const StreamCounts streams = CountStreams();
+  const bool video_stream = streams.video > 0;
+  const bool voice_stream = streams.voice > 0;
   if (voice && !voice_stream && options_.audio_out.empty()) {
     console_->Error() << "warning: --audio-in " << options_.audio_in
                       << " reaches no voice effect of the chain and no --audio-out is given, so the sound goes "
                          "nowhere\n";
   }
-  for (Json::Value& message : enables) {
+  for (Json::Value& message : *enables) {
     if (!video_stream) {
       message.removeMember("video_ssrc");
       message.removeMember("video_index");
@@ -505,6 +526,9 @@ void JobModule::StartEffects(bool video, bool voice) {
     }
     Send(message);
   }
+}
+
+void JobModule::SummariseEffects() {
   // Handles are "e<position in the chain>".
   for (const std::string& handle : listener_->failed_handles) {
     const size_t position = handle.size() > 1 ? std::strtoul(handle.c_str() + 1, nullptr, 10) : 0;

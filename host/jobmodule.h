@@ -30,6 +30,7 @@ class EffectsPluginInstance;
 namespace host {
 
 class JobConsole;
+struct EffectSpec;
 struct RunOptions;
 struct RunSummary;
 
@@ -86,6 +87,26 @@ class JobModule {
 
  private:
   class StatusListener;
+  struct StreamCounts;
+  StreamCounts CountStreams() const;
+  // The steps of StartEffects. Effect `index`'s "init", sent, and what the
+  // host sees of it.
+  void InitEffect(size_t index, const Json::Value& init, const Json::Value& declared);
+  // Sends the "init" under a property recorder; the properties the effect
+  // did not read or cannot take (`declared`: what it declares) are warnings.
+  void SendInitWatchingProperties(size_t index, const Json::Value& init, const Json::Value& declared);
+  // Names the resource keys of `spec` that neither --resource nor a URL load
+  // gives.
+  void WarnOfUnloadedResources(const EffectSpec& spec);
+  // The streams effect `index` joined since `before`: the video stream's
+  // effects, or a warning for a kind of stream the run lacks.
+  void NoteStreamsJoined(size_t index, const StreamCounts& before);
+  // Sends each "enable", naming only the streams some effect made.
+  void EnableEffects(std::vector<Json::Value>* enables, bool voice);
+  // The effects that did not initialise or refused properties, to the
+  // summary.
+  void SummariseEffects();
+
   const RunOptions& options_;
   RunSummary* summary_;
   JobConsole* console_;

@@ -46,7 +46,10 @@ bool JobOutputs::MakeFolderFor(const PathTarget& target) {
   return true;
 }
 
-JobOutputs::~JobOutputs() = default;
+// A job that ends before PutInPlace (a chain refused, the voice path failed)
+// would leave the new files to the members' ends and the folders it made
+// standing: removed here, as a failed job's are.
+JobOutputs::~JobOutputs() { (void)PutInPlace(false); }
 
 bool JobOutputs::TextBuffer::Flush() {
   const char* at = pbase();

@@ -5,11 +5,12 @@
 // names (outputfile.h), opened at the step that needs it; none replaces the
 // file at its path until PutInPlace, once the job has ended well, and the
 // table is asked again first (a file the URL server served meanwhile is no
-// output). A job that fails, or ends without PutInPlace (a refusal, a
-// signal: RemovePartialFiles), leaves every file at an output path as it
-// was, and removes the folders it made. A failure prints one line on the
-// job's console naming the file and the reason. Main thread only, except the
-// notification file (WriteNotification, any thread, one at a time).
+// output). A job that fails, or ends without PutInPlace (a refusal; a
+// signal, through RemovePartialFiles), leaves every file at an output path as
+// it was, and removes the folders it made (a signal leaves them, empty). A
+// failure prints one line on the job's console naming the file and the
+// reason. Main thread only, except the notification file
+// (WriteNotification, any thread, one at a time).
 #ifndef HOST_JOBOUTPUTS_H_
 #define HOST_JOBOUTPUTS_H_
 

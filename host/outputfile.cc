@@ -183,6 +183,11 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 OutputFile::OutputFile(const std::string& path) : OutputFile(IdentifyPath(path)) {}
 
 OutputFile::OutputFile(const PathTarget& target) {
@@ -218,11 +223,10 @@ OutputFile::OutputFile(const PathTarget& target) {
       break;
   }
   static std::atomic<unsigned> serial{0};
-  const size_t slash = target_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  write_path_ = folder + "." + name + "." + std::to_string(::getpid()) + "." +
-                std::to_string(serial.fetch_add(1)) + ".part";
+  // Beside the target: its folder as the target spells it.
+  const std::string name = FileNameOf(target_);
+  write_path_ = target_.substr(0, target_.size() - name.size()) + "." + name + "." + std::to_string(::getpid()) +
+                "." + std::to_string(serial.fetch_add(1)) + ".part";
   replaces_ = true;
 }
 

@@ -50,6 +50,9 @@ PathTarget IdentifyPath(const std::string& path);
 // The folder a file at `path` is made in: "." for a bare name, "/" for a
 // name at the root, else the text before the last slash.
 std::string FolderOf(const std::string& path);
+// The name of the file at `path` in its folder: the text after the last
+// slash (all of a bare name).
+std::string FileNameOf(const std::string& path);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no

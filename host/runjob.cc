@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -248,16 +250,333 @@ bool SavesAnything(const RunOptions& options) {
   return std::any_of(paths.begin(), paths.end(), [](const std::string* path) { return !path->empty(); });
 }
 
-// The options that take no value.
-bool IsFlag(const std::string& arg) {
-  return arg == "--capability" || arg == "--fast" || arg == "--quiet" || arg == "--verbose" || arg == "--strict";
-}
-
 bool EndsWithPng(const std::string& path) {
   if (path.size() < 4) return false;
   std::string end = path.substr(path.size() - 4);
   for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return end == ".png";
+}
+
+int RunUsageError(std::ostream& err, const std::string& what) {
+  err << "media_effects_host run: " << what << " (see media_effects_host run --help)\n";
+  return 2;
+}
+
+// The command line as read so far: the job's options, and the chain's text,
+// which is parsed once every option has been read and checked.
+struct RunCommand {
+  RunOptions options;
+  std::string effects_text = "sepia";
+};
+
+// What an option takes after its name: nothing (a flag), or one value. A file
+// or a folder given '' (an unset shell variable) is a mistake, not "not
+// given": --in '' would run the default clip and exit 0, --out '' would save
+// nothing without a word. A number is whole, from 0 to the option's largest.
+enum class Takes { kNothing, kText, kFile, kFolder, kNumber, kProperties };
+
+// A value as read: its text, and the number or the JSON object it holds.
+struct TakenValue {
+  std::string text;
+  int64_t number = 0;
+  Json::Value properties;
+};
+
+// Puts a value where it goes, checking what its kind alone does not; false
+// refuses it ("bad or missing value for --NAME"), with a message of its own
+// when it sets `*refusal`.
+using TakeValue = bool (*)(const TakenValue& value, RunCommand* run, std::string* refusal);
+
+// One option of `run`. Only a list (`repeats`) or a flag (given twice, it
+// says the same twice) may be given more than once: of any other the last
+// would win without a word (two --out: one clip lost).
+struct RunOption {
+  const char* name;
+  Takes takes;
+  TakeValue take;
+  int64_t largest = INT64_MAX;  // of a number
+  bool repeats = false;
+};
+
+template <std::string RunOptions::*kWhere>
+bool TakeText(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.*kWhere = value.text;
+  return true;
+}
+
+template <int64_t RunOptions::*kWhere>
+bool TakeNumber(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.*kWhere = value.number;
+  return true;
+}
+
+template <bool RunOptions::*kWhere>
+bool TakeFlag(const TakenValue&, RunCommand* run, std::string*) {
+  run->options.*kWhere = true;
+  return true;
+}
+
+// A bare model file name not in the working folder is this build's.
+template <std::string RunOptions::*kWhere>
+bool TakeModelFile(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.*kWhere = ResolveModelPath(value.text);
+  return true;
+}
+
+bool TakeEffects(const TakenValue& value, RunCommand* run, std::string*) {
+  run->effects_text = value.text;
+  return true;
+}
+
+bool TakeSize(const TakenValue& value, RunCommand* run, std::string*) {
+  return ParseFrameSize(value.text, &run->options.size_width, &run->options.size_height);
+}
+
+bool TakeRate(const TakenValue& value, RunCommand* run, std::string*) {
+  return ParseFrameRate(value.text, &run->options.rate);
+}
+
+bool TakeSeed(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.seeded = true;
+  run->options.seed = static_cast<int32_t>(value.number);
+  return true;
+}
+
+bool TakeDetector(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.detector = value.text;
+  return value.text == "scene";
+}
+
+bool TakeClock(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.frame_clock = value.text == "frames";
+  return run->options.frame_clock;
+}
+
+bool TakeFaceModels(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.embedded_face_models = value.text != "none";
+  run->options.synthetic_face_models = value.text == "synthetic";
+  return value.text == "embedded" || value.text == "synthetic" || value.text == "none";
+}
+
+bool TakeEachFrame(const TakenValue& value, RunCommand* run, std::string*) {
+  run->options.each_frame = value.properties;
+  return true;
+}
+
+// KEY=FILE, each key once: the module keeps one resource a key, so a second
+// file would be dropped without a word.
+bool TakeResource(const TakenValue& value, RunCommand* run, std::string* refusal) {
+  const size_t eq = value.text.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 >= value.text.size()) return false;
+  const std::string key = value.text.substr(0, eq), file = value.text.substr(eq + 1);
+  for (const auto& given : run->options.resources) {
+    if (given.first == key) {
+      *refusal = "--resource " + key + " is given twice (" + given.second + " and " + file + "); give each key once";
+      return false;
+    }
+  }
+  run->options.resources.emplace_back(key, file);
+  return true;
+}
+
+// Every option of `run` but --help.
+constexpr RunOption kRunOptions[] = {
+    {"--effects", Takes::kText, TakeEffects},
+    {"--in", Takes::kFile, TakeText<&RunOptions::in>},
+    {"--out", Takes::kFile, TakeText<&RunOptions::out>},
+    {"--png", Takes::kFile, TakeText<&RunOptions::png>},
+    {"--png-every", Takes::kNumber, TakeNumber<&RunOptions::png_every>},
+    {"--contact", Takes::kFile, TakeText<&RunOptions::contact>},
+    {"--frames", Takes::kNumber, TakeNumber<&RunOptions::frames>},
+    {"--size", Takes::kText, TakeSize},
+    {"--rate", Takes::kText, TakeRate},
+    {"--www", Takes::kFolder, TakeText<&RunOptions::www>},
+    {"--log", Takes::kFile, TakeText<&RunOptions::log_file>},
+    {"--audio-in", Takes::kFile, TakeText<&RunOptions::audio_in>},
+    {"--audio-out", Takes::kFile, TakeText<&RunOptions::audio_out>},
+    {"--notifications", Takes::kFile, TakeText<&RunOptions::notifications>},
+    {"--seed", Takes::kNumber, TakeSeed, INT32_MAX},
+    {"--detector", Takes::kText, TakeDetector},
+    {"--face-finder", Takes::kFile, TakeModelFile<&RunOptions::face_finder>},
+    {"--face-landmarker", Takes::kFile, TakeModelFile<&RunOptions::face_landmarker>},
+    {"--clock", Takes::kText, TakeClock},
+    {"--each-frame", Takes::kProperties, TakeEachFrame},
+    {"--truth", Takes::kFile, TakeText<&RunOptions::truth>},
+    {"--face-models", Takes::kText, TakeFaceModels},
+    {"--capability", Takes::kNothing, TakeFlag<&RunOptions::capability>},
+    {"--fast", Takes::kNothing, TakeFlag<&RunOptions::fast>},
+    {"--quiet", Takes::kNothing, TakeFlag<&RunOptions::quiet>},
+    {"--verbose", Takes::kNothing, TakeFlag<&RunOptions::verbose>},
+    {"--strict", Takes::kNothing, TakeFlag<&RunOptions::strict>},
+    {"--resource", Takes::kText, TakeResource, INT64_MAX, true},
+};
+
+const RunOption* FindRunOption(const std::string& name) {
+  for (const RunOption& option : kRunOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads the value `option` takes into `*value`. The exit status when the
+// command line is refused here (after its line on `err`), else nullopt; a
+// value missing or not a number is for the caller to refuse (false in `*ok`).
+std::optional<int> ReadValue(const RunOption& option, OptionReader* args, TakenValue* value, bool* ok,
+                             std::ostream& err) {
+  const std::string name = option.name;
+  switch (option.takes) {
+    case Takes::kNothing:
+      *ok = true;
+      break;
+    case Takes::kText:
+      *ok = args->Value(&value->text);
+      break;
+    case Takes::kFile:
+    case Takes::kFolder:
+      *ok = args->Value(&value->text);
+      if (*ok && value->text.empty()) {
+        return RunUsageError(err, name + " is given an empty value; name a " +
+                                      (option.takes == Takes::kFolder ? "folder" : "file") + ", or leave " + name +
+                                      " out");
+      }
+      break;
+    case Takes::kNumber:
+      *ok = args->Number(&value->number, option.largest);
+      break;
+    case Takes::kProperties: {
+      if (!args->Value(&value->text)) return RunUsageError(err, "missing value for " + name);
+      // As for --effects: the parser's position and reason, not a bare "bad value".
+      std::string why;
+      if (!ParseProperties(value->text, &value->properties, &why)) {
+        err << "media_effects_host run: the properties of " << name << " are " << why << "\n";
+        return 2;
+      }
+      *ok = true;
+      break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The command line into `*run`, an option at a time, as the table says. The
+// exit status when the program ends here (--help; a usage error, after its
+// line on `err`), else nullopt.
+std::optional<int> ReadRunOptions(int argc, char** argv, RunCommand* run, std::ostream& out, std::ostream& err) {
+  OptionReader args(argc, argv);
+  while (args.Next()) {
+    const std::string arg = args.arg();
+    if (arg == "--help" || arg == "-h") {
+      out << kRunUsage;
+      return 0;
+    }
+    const RunOption* option = FindRunOption(arg);
+    if (option == nullptr) return RunUsageError(err, "unknown option " + arg);
+    TakenValue value;
+    bool ok = false;
+    if (const std::optional<int> status = ReadValue(*option, &args, &value, &ok, err)) return status;
+    std::string refusal;
+    ok = ok && option->take(value, run, &refusal);
+    if (!refusal.empty()) return RunUsageError(err, refusal);
+    if (!ok) {
+      return RunUsageError(err, "bad or missing value for " + arg + (args.error().empty() ? "" : ": " + args.error()));
+    }
+    if (args.value_left()) return RunUsageError(err, arg + " takes no value");
+    if (args.repeated() && !option->repeats && option->takes != Takes::kNothing) {
+      return RunUsageError(err, arg + " is given twice; give it once");
+    }
+  }
+  return std::nullopt;
+}
+
+// The options taken together, and the chain parsed: warnings of what will
+// surprise, refusals of what would silently do nothing or lose frames, and
+// "-" made the file of standard input or output. The exit status when the
+// command line is refused (after its line on `err`), else nullopt.
+std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostream& err) {
+  RunOptions& options = run->options;
+  if (options.verbose && options.quiet) {
+    err << "media_effects_host run: warning: --verbose and --quiet together: --quiet keeps the progress and the "
+           "module's lines off standard error; --verbose adds only the replies to the summary\n";
+  }
+  if (!options.png.empty() && !EndsWithPng(options.png)) {
+    err << "media_effects_host run: warning: --png " << options.png
+        << " writes PNG data whatever the name; its files will not end in .png\n";
+  }
+  // As compressors do: a clip's bytes on a terminal help no one.
+  const bool out_is_terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+  if (options.out == "-" && out_is_terminal) {
+    return RunUsageError(err, "--out - would write the clip to a terminal; redirect standard output to a file or a "
+                              "pipe");
+  }
+  if (options.audio_out == "-" && out_is_terminal) {
+    return RunUsageError(err, "--audio-out - would write the sound to a terminal; redirect standard output to a file "
+                              "or a pipe");
+  }
+  // "-" is the usual name of standard input and output (each read or
+  // written through the descriptor the program has, outputfile.h).
+  if (options.in == "-" && options.audio_in == "-") {
+    return RunUsageError(err, "--in - and --audio-in - would both read standard input; give one of them a file");
+  }
+  if (options.out == "-" && options.audio_out == "-") {
+    return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");
+  }
+  if (options.in == "-") options.in = "/dev/stdin";
+  if (options.out == "-") options.out = "/dev/stdout";
+  if (options.audio_in == "-") options.audio_in = "/dev/stdin";
+  if (options.audio_out == "-") options.audio_out = "/dev/stdout";
+  if (options.frames == 0) return RunUsageError(err, "--frames 0 makes no clip; give at least 1");
+  if (options.png_every == 0) return RunUsageError(err, "--png-every must be at least 1");
+  if (!options.png.empty()) {
+    FramePattern pattern;
+    std::string why;
+    if (!ParseFramePattern(options.png, &pattern, &why)) return RunUsageError(err, "--png " + options.png + " " + why);
+    if (!pattern.numbered) {
+      return RunUsageError(err, "--png " + options.png +
+                                    " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite "
+                                    "the last");
+    }
+  }
+  if (!options.audio_out.empty() && options.audio_in.empty()) return RunUsageError(err, "--audio-out needs --audio-in");
+  if (options.size_width > 0 && options.out.empty()) return RunUsageError(err, "--size needs --out");
+  std::error_code no_folder;
+  if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
+    return RunUsageError(err, "--www " + options.www + " is not a folder");
+  }
+  std::string error;
+  if (!ParseEffectList(run->effects_text, &options.effects, &error)) {
+    err << "media_effects_host run: " << error << "\n";
+    return 2;
+  }
+  return std::nullopt;
+}
+
+// Writes the summary of the job of `options` to `out`, or to `err` when an
+// output of the job is standard output (a clip must not end with the
+// summary's text): looked at before the job replaces any file. Says nothing
+// of a job that failed before its first frame. False, with the reason on
+// `err`, when standard output could not be written.
+std::function<bool(const RunSummary&, int)> SummaryWriter(const RunOptions& options, std::ostream& out,
+                                                          std::ostream& err) {
+  std::ostream* const summary_out = &out == &std::cout && WritesStandardOutput(options) ? &err : &out;
+  std::ostream* const error_out = &err;
+  const RunOptions* const job = &options;
+  return [job, summary_out, error_out](const RunSummary& summary, int status) {
+    if (status == 2 && summary.frames == 0) return true;
+    // std::cout writes through C's stdout, whose buffer reaches the pipe or
+    // file only when flushed; the reason is said here, while errno holds it
+    // (the program's own last check then finds the stream clear).
+    errno = 0;
+    PrintRunSummary(*job, summary, *summary_out);
+    summary_out->flush();
+    if (summary_out != &std::cout) return summary_out->good();
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out->good()) return true;
+    const int why = errno;
+    *error_out << "media_effects_host: cannot write to standard output: "
+               << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
+    std::clearerr(stdout);
+    summary_out->clear();
+    return false;
+  };
 }
 
 }  // namespace
@@ -428,216 +747,21 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
 }
 
 int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
-  RunOptions options;
-  std::string effects_text = "sepia";
-  auto usage_error = [&](const std::string& what) {
-    err << "media_effects_host run: " << what << " (see media_effects_host run --help)\n";
-    return 2;
-  };
-  OptionReader args(argc, argv);
-  while (args.Next()) {
-    const std::string arg = args.arg();
-    auto value = [&](std::string* text) { return args.Value(text); };
-    auto number = [&](int64_t* result) { return args.Number(result); };
-    // A file or folder option given '' (an unset shell variable) is a
-    // mistake, not "not given": --in '' would run the default clip and exit
-    // 0, --out '' would save nothing without a word.
-    bool empty = false;
-    auto path = [&](std::string* text) {
-      if (!args.Value(text)) return false;
-      empty = text->empty();
-      return !empty;
-    };
-    bool ok = true;
-    if (arg == "--effects") {
-      ok = value(&effects_text);
-    } else if (arg == "--in") {
-      ok = path(&options.in);
-    } else if (arg == "--out") {
-      ok = path(&options.out);
-    } else if (arg == "--png") {
-      ok = path(&options.png);
-    } else if (arg == "--png-every") {
-      ok = number(&options.png_every);
-    } else if (arg == "--contact") {
-      ok = path(&options.contact);
-    } else if (arg == "--frames") {
-      ok = number(&options.frames);
-    } else if (arg == "--size") {
-      std::string text;
-      ok = value(&text) && ParseFrameSize(text, &options.size_width, &options.size_height);
-    } else if (arg == "--rate") {
-      std::string text;
-      ok = value(&text) && ParseFrameRate(text, &options.rate);
-    } else if (arg == "--www") {
-      ok = path(&options.www);
-    } else if (arg == "--log") {
-      ok = path(&options.log_file);
-    } else if (arg == "--audio-in") {
-      ok = path(&options.audio_in);
-    } else if (arg == "--audio-out") {
-      ok = path(&options.audio_out);
-    } else if (arg == "--notifications") {
-      ok = path(&options.notifications);
-    } else if (arg == "--seed") {
-      int64_t seed = 0;
-      ok = args.Number(&seed, INT32_MAX);
-      options.seeded = true;
-      options.seed = static_cast<int32_t>(seed);
-    } else if (arg == "--detector") {
-      ok = value(&options.detector) && options.detector == "scene";
-    } else if (arg == "--face-finder") {
-      ok = path(&options.face_finder);
-      options.face_finder = ResolveModelPath(options.face_finder);
-    } else if (arg == "--face-landmarker") {
-      ok = path(&options.face_landmarker);
-      options.face_landmarker = ResolveModelPath(options.face_landmarker);
-    } else if (arg == "--clock") {
-      std::string clock;
-      ok = value(&clock) && clock == "frames";
-      options.frame_clock = ok;
-    } else if (arg == "--each-frame") {
-      std::string text, why;
-      if (!value(&text)) return usage_error("missing value for --each-frame");
-      // As for --effects: the parser's position and reason, not a bare "bad value".
-      if (!ParseProperties(text, &options.each_frame, &why)) {
-        err << "media_effects_host run: the properties of --each-frame are " << why << "\n";
-        return 2;
-      }
-    } else if (arg == "--truth") {
-      ok = path(&options.truth);
-    } else if (arg == "--face-models") {
-      std::string models;
-      ok = value(&models) && (models == "embedded" || models == "synthetic" || models == "none");
-      options.embedded_face_models = models != "none";
-      options.synthetic_face_models = models == "synthetic";
-    } else if (arg == "--capability") {
-      options.capability = true;
-    } else if (arg == "--fast") {
-      options.fast = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--verbose") {
-      options.verbose = true;
-    } else if (arg == "--strict") {
-      options.strict = true;
-    } else if (arg == "--resource") {
-      std::string text;
-      ok = value(&text);
-      const size_t eq = text.find('=');
-      if (ok && eq != std::string::npos && eq > 0 && eq + 1 < text.size()) {
-        const std::string key = text.substr(0, eq);
-        // The module keeps one resource a key: the second file would be
-        // dropped without a word.
-        for (const auto& given : options.resources) {
-          if (given.first == key) {
-            return usage_error("--resource " + key + " is given twice (" + given.second + " and " +
-                               text.substr(eq + 1) + "); give each key once");
-          }
-        }
-        options.resources.emplace_back(key, text.substr(eq + 1));
-      } else {
-        ok = false;
-      }
-    } else if (arg == "--help" || arg == "-h") {
-      out << kRunUsage;
-      return 0;
-    } else {
-      return usage_error("unknown option " + arg);
-    }
-    if (empty) return usage_error(arg + " is given an empty value; name a " + (arg == "--www" ? "folder" : "file") +
-                                   ", or leave " + arg + " out");
-    if (!ok) return usage_error("bad or missing value for " + arg + (args.error().empty() ? "" : ": " + args.error()));
-    if (args.value_left()) return usage_error(arg + " takes no value");
-    // Of an option with one value the last would win without a word (two
-    // --out: one clip lost); a flag given twice says the same twice.
-    if (args.repeated() && arg != "--resource" && !IsFlag(arg)) return usage_error(arg + " is given twice; give it once");
-  }
-  if (options.verbose && options.quiet) {
-    err << "media_effects_host run: warning: --verbose and --quiet together: --quiet keeps the progress and the "
-           "module's lines off standard error; --verbose adds only the replies to the summary\n";
-  }
-  if (!options.png.empty() && !EndsWithPng(options.png)) {
-    err << "media_effects_host run: warning: --png " << options.png
-        << " writes PNG data whatever the name; its files will not end in .png\n";
-  }
-  // As compressors do: a clip's bytes on a terminal help no one.
-  if (options.out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
-    return usage_error("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
-  }
-  if (options.audio_out == "-" && &out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {
-    return usage_error("--audio-out - would write the sound to a terminal; redirect standard output to a file or a "
-                       "pipe");
-  }
-  // "-" is the usual name of standard input and output (each read or
-  // written through the descriptor the program has, outputfile.h).
-  if (options.in == "-" && options.audio_in == "-") {
-    return usage_error("--in - and --audio-in - would both read standard input; give one of them a file");
-  }
-  if (options.out == "-" && options.audio_out == "-") {
-    return usage_error("--out - and --audio-out - would both write standard output; give one of them a file");
-  }
-  if (options.in == "-") options.in = "/dev/stdin";
-  if (options.out == "-") options.out = "/dev/stdout";
-  if (options.audio_in == "-") options.audio_in = "/dev/stdin";
-  if (options.audio_out == "-") options.audio_out = "/dev/stdout";
-  // Option combinations that would silently do nothing or lose frames.
-  if (options.frames == 0) return usage_error("--frames 0 makes no clip; give at least 1");
-  if (options.png_every == 0) return usage_error("--png-every must be at least 1");
-  if (!options.png.empty()) {
-    FramePattern pattern;
-    std::string why;
-    if (!ParseFramePattern(options.png, &pattern, &why)) return usage_error("--png " + options.png + " " + why);
-    if (!pattern.numbered) {
-      return usage_error("--png " + options.png +
-                         " has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last");
-    }
-  }
-  if (!options.audio_out.empty() && options.audio_in.empty()) {
-    return usage_error("--audio-out needs --audio-in");
-  }
-  if (options.size_width > 0 && options.out.empty()) return usage_error("--size needs --out");
-  std::error_code no_folder;
-  if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
-    return usage_error("--www " + options.www + " is not a folder");
-  }
-  std::string error;
-  if (!ParseEffectList(effects_text, &options.effects, &error)) {
-    err << "media_effects_host run: " << error << "\n";
-    return 2;
-  }
+  RunCommand run;
+  if (const std::optional<int> status = ReadRunOptions(argc, argv, &run, out, err)) return *status;
+  if (const std::optional<int> status = CheckRunOptions(&run, out, err)) return *status;
+  RunOptions& options = run.options;
   options.terminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
-  // A clip (or another file) written to standard output must not end with
-  // the summary's text; looked at before the job replaces any file.
-  std::ostream& summary_out = &out == &std::cout && WritesStandardOutput(options) ? err : out;
-  options.write_summary = [&](const RunSummary& summary, int status) {
-    if (status == 2 && summary.frames == 0) return true;
-    // std::cout writes through C's stdout, whose buffer reaches the pipe or
-    // file only when flushed; the reason is said here, while errno holds it
-    // (the program's own last check then finds the stream clear).
-    errno = 0;
-    PrintRunSummary(options, summary, summary_out);
-    summary_out.flush();
-    if (&summary_out != &std::cout) return summary_out.good();
-    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out.good()) return true;
-    const int why = errno;
-    err << "media_effects_host: cannot write to standard output: "
-        << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
-    std::clearerr(stdout);
-    summary_out.clear();
-    return false;
-  };
+  options.write_summary = SummaryWriter(options, out, err);
   RunSummary summary;
-  int status = 2;
   try {
-    status = RunJob(options, &summary, &err);
+    return RunJob(options, &summary, &err);
   } catch (const std::exception& e) {
     // Nothing the job calls should throw; if something does, the user gets
     // the reason and the documented status, not an abort.
     err << "media_effects_host run: " << e.what() << "\n";
     return 2;
   }
-  return status;
 }
 
 int RunMain(int argc, char** argv) { return RunMain(argc, argv, std::cout, std::cerr); }

@@ -28,11 +28,12 @@ namespace host {
 // it is set. Progress, "error" replies and (unless quiet) each log line of the
 // module go to `progress`, or to standard error when it is null. Returns 0 on
 // success, 1 when an "error" reply arrived, an effect did not initialise or
-// refused its properties (or, with `strict`, the host warned of some), 2 when the job could not start or finish (bad or
-// damaged input file, an effect name the module does not offer, an output
-// that cannot be written or is an input, module failure), 130 after Ctrl-C
-// (SIGINT), which ends the job after the frame in hand and keeps what was
-// done. A second Ctrl-C, SIGTERM or SIGHUP ends the process at once
+// refused its properties (or, with `strict`, the host warned of some), 2 when
+// the job could not start or finish (bad or damaged input file, an effect
+// name the module does not offer, an output that cannot be written or is an
+// input or a file the URL server served, the progress or the summary that
+// could not be written, module failure), 130 after Ctrl-C (SIGINT), which
+// ends the job after the frame in hand and keeps what was done. A second Ctrl-C, SIGTERM or SIGHUP ends the process at once
 // (jobprocess.h): callers must not rely on the return then.
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress,
            FrameObserver on_frame = nullptr, void* context = nullptr);

@@ -100,98 +100,130 @@ bool ScriptRunner::RunLine(const std::string& raw) {
 }
 
 bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
-  int64_t n = 0;
-  if (name == "frames") {
-    if (!ParseCount(arg, &n)) return UsageError("@frames wants a count: " + arg);
-    const uint64_t target = host_->frames_put() + static_cast<uint64_t>(n);
-    bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
-    Collect();
-    return ok || Fail("only " + std::to_string(host_->frames_put()) + " of " +
-                      std::to_string(target) + " frames were put");
-  }
-  if (name == "run") {
-    if (!ParseCount(arg, &n)) return UsageError("@run wants milliseconds: " + arg);
-    host_->loop().RunFor(n);
-    Collect();
-    return true;
-  }
-  if (name == "expect" || name == "expect_text") {
-    std::string text;
-    Json::Value want, got;
-    if (name == "expect" && !ParseJson(arg, &want)) return UsageError("@expect wants JSON: " + arg);
-    if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
-    if (name == "expect_text") {
-      return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
-    }
-    return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
-  }
-  if (name == "expect_log") {
-    bool found = false;
-    bool other = false;
-    host_->loop().RunUntil(
-        [&] {
-          Collect();
-          while (!queue_.empty()) {
-            if (MessageType(queue_.front()) != "log") {
-              other = true;
-              return true;
-            }
-            Json::Value v;
-            bool match = ParseJson(queue_.front(), &v) &&
-                         v["message"].asString().find(arg) != std::string::npos;
-            queue_.pop_front();
-            if (match) {
-              found = true;
-              return true;
-            }
-          }
-          return false;
-        },
-        timeout_ms_);
-    if (found) return true;
-    return Fail(other ? "a " + MessageType(queue_.front()) + " message came before log '" + arg + "'"
-                      : "no log line contains '" + arg + "'");
-  }
-  if (name == "drain") {
-    host_->loop().RunReady();
-    Collect();
-    queue_.clear();
-    return true;
-  }
-  if (name == "expect_none") {
-    host_->loop().RunReady();
-    Collect();
-    for (const std::string& m : queue_) {
-      if (MessageType(m) != "log") return Fail("unexpected reply " + m);
-    }
-    return true;
-  }
-  if (name == "save") {
-    size_t space = arg.find(' ');
-    HostFrame frame;
-    std::string path;
-    if (space == std::string::npos || !ParseCount(arg.substr(0, space), &n) || n > 0xFFFFFFFFll)
-      return UsageError("@save wants SSRC FILE: " + arg);
-    const std::string file = Trim(arg.substr(space + 1));
-    if (!host_->ResolvePath(file, &path)) {
-      return UsageError("@save cannot write " + file + ": " + host_->PathRefusal(file));
-    }
-    auto it = dest_by_ssrc_.find(static_cast<uint32_t>(n));
-    if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame))
-      return Fail("no frame was put for ssrc " + arg.substr(0, space));
-    std::string why;
-    if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return UsageError(why);
-    return WritePngFile(path, frame) || Fail("could not write " + path);
-  }
-  if (name == "expect_notification") return ExpectNotification(arg);
-  if (name == "voice") return Voice(arg);
-  if (name == "quit") {
-    Collect();
-    host_->StopModule();
-    quit_ = true;
-    return true;
+  using Step = bool (ScriptRunner::*)(const std::string& arg);
+  static constexpr struct {
+    const char* name;
+    Step step;
+  } kDirectives[] = {
+      {"frames", &ScriptRunner::WaitForFrames},
+      {"run", &ScriptRunner::RunFor},
+      {"expect", &ScriptRunner::ExpectReply},
+      {"expect_text", &ScriptRunner::ExpectText},
+      {"expect_log", &ScriptRunner::ExpectLog},
+      {"drain", &ScriptRunner::DropReplies},
+      {"expect_none", &ScriptRunner::ExpectNoReply},
+      {"save", &ScriptRunner::SaveFrame},
+      {"expect_notification", &ScriptRunner::ExpectNotification},
+      {"voice", &ScriptRunner::Voice},
+      {"quit", &ScriptRunner::Quit},
+  };
+  for (const auto& directive : kDirectives) {
+    if (name == directive.name) return (this->*directive.step)(arg);
   }
   return UsageError("unknown directive @" + name + " (see media_effects_host script --help)");
+}
+
+bool ScriptRunner::WaitForFrames(const std::string& arg) {
+  int64_t n = 0;
+  if (!ParseCount(arg, &n)) return UsageError("@frames wants a count: " + arg);
+  const uint64_t target = host_->frames_put() + static_cast<uint64_t>(n);
+  bool ok = host_->loop().RunUntil([&] { return host_->frames_put() >= target; }, timeout_ms_);
+  Collect();
+  return ok || Fail("only " + std::to_string(host_->frames_put()) + " of " + std::to_string(target) +
+                    " frames were put");
+}
+
+bool ScriptRunner::RunFor(const std::string& arg) {
+  int64_t ms = 0;
+  if (!ParseCount(arg, &ms)) return UsageError("@run wants milliseconds: " + arg);
+  host_->loop().RunFor(ms);
+  Collect();
+  return true;
+}
+
+bool ScriptRunner::ExpectReply(const std::string& arg) {
+  Json::Value want, got;
+  if (!ParseJson(arg, &want)) return UsageError("@expect wants JSON: " + arg);
+  std::string text;
+  if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
+  return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
+}
+
+bool ScriptRunner::ExpectText(const std::string& arg) {
+  std::string text;
+  if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
+  return text == arg + "\n" || Fail("reply " + text + " is not exactly " + arg);
+}
+
+bool ScriptRunner::ExpectLog(const std::string& arg) {
+  bool found = false;
+  bool other = false;
+  host_->loop().RunUntil(
+      [&] {
+        Collect();
+        while (!queue_.empty()) {
+          if (MessageType(queue_.front()) != "log") {
+            other = true;
+            return true;
+          }
+          Json::Value v;
+          bool match = ParseJson(queue_.front(), &v) && v["message"].asString().find(arg) != std::string::npos;
+          queue_.pop_front();
+          if (match) {
+            found = true;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout_ms_);
+  if (found) return true;
+  return Fail(other ? "a " + MessageType(queue_.front()) + " message came before log '" + arg + "'"
+                    : "no log line contains '" + arg + "'");
+}
+
+bool ScriptRunner::DropReplies(const std::string&) {
+  host_->loop().RunReady();
+  Collect();
+  queue_.clear();
+  return true;
+}
+
+bool ScriptRunner::ExpectNoReply(const std::string&) {
+  host_->loop().RunReady();
+  Collect();
+  for (const std::string& m : queue_) {
+    if (MessageType(m) != "log") return Fail("unexpected reply " + m);
+  }
+  return true;
+}
+
+bool ScriptRunner::SaveFrame(const std::string& arg) {
+  const size_t space = arg.find(' ');
+  int64_t ssrc = 0;
+  if (space == std::string::npos || !ParseCount(arg.substr(0, space), &ssrc) || ssrc > 0xFFFFFFFFll) {
+    return UsageError("@save wants SSRC FILE: " + arg);
+  }
+  const std::string file = Trim(arg.substr(space + 1));
+  std::string path;
+  if (!host_->ResolvePath(file, &path)) {
+    return UsageError("@save cannot write " + file + ": " + host_->PathRefusal(file));
+  }
+  HostFrame frame;
+  auto it = dest_by_ssrc_.find(static_cast<uint32_t>(ssrc));
+  if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame)) {
+    return Fail("no frame was put for ssrc " + arg.substr(0, space));
+  }
+  std::string why;
+  if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return UsageError(why);
+  return WritePngFile(path, frame) || Fail("could not write " + path);
+}
+
+bool ScriptRunner::Quit(const std::string&) {
+  Collect();
+  host_->StopModule();
+  quit_ = true;
+  return true;
 }
 
 void ScriptRunner::Collect() {

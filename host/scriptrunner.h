@@ -71,6 +71,7 @@ class ScriptRunner {
   void AddNotification(const Json::Value& notification);
 
  private:
+  // The directive `name` (without its '@'), as the list above says.
   bool Directive(const std::string& name, const std::string& arg);
   // Moves posted messages to the local queue, echoing each.
   void Collect();
@@ -80,8 +81,19 @@ class ScriptRunner {
   // Reports `what` and stops the script; Run returns 2.
   bool UsageError(const std::string& what);
   void NoteRegister(const std::string& text);
+  // The directives, each given the text after its name; false when it
+  // failed (a usage error also stops the script).
+  bool WaitForFrames(const std::string& arg);
+  bool RunFor(const std::string& arg);
+  bool ExpectReply(const std::string& arg);
+  bool ExpectText(const std::string& arg);
+  bool ExpectLog(const std::string& arg);
+  bool DropReplies(const std::string& arg);
+  bool ExpectNoReply(const std::string& arg);
+  bool SaveFrame(const std::string& arg);
   bool ExpectNotification(const std::string& arg);
   bool Voice(const std::string& arg);
+  bool Quit(const std::string& arg);
 
   BrowserHost* host_;
   std::ostream* out_;

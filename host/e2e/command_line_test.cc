@@ -736,12 +736,24 @@ TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
                                          " does not exist"))
       << deep.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "a"));
-  // A job that fails removes the folder it made.
-  const Outcome failed = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("nd/o.y4m"),
-                               "--log", "/dev/full"});
-  EXPECT_EQ(2, failed.status);
-  EXPECT_TRUE(HasErrorLine(failed.err, "cannot write the log file /dev/full: No space left on device")) << failed.err;
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
+  // A job that fails removes the folder it made: after its frames, or when
+  // the chain is refused once the log's folder is made.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } failing[] = {
+      {{"--out", Path("nd/o.y4m"), "--log", "/dev/full"}, "cannot write the log file /dev/full: No space left on device"},
+      {{"--log", Path("nd/l.txt"), "--effects", "no_such_effect"}, "unknown effect \"no_such_effect\""},
+  };
+  for (const auto& row : failing) {
+    SCOPED_TRACE(row.line);
+    std::vector<std::string> args = {"run", "--in", "gen:16x8", "--frames", "1", "--fast"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome failed = Host(args);
+    EXPECT_EQ(2, failed.status);
+    EXPECT_TRUE(HasErrorLine(failed.err, row.line)) << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "nd"));
+  }
 }
 
 // Clip files: why one cannot be read, and a damaged one fails the job after
@@ -997,6 +1009,13 @@ TEST_F(Failures, OutputsNamingOneFileAndFailedJobsLeaveEveryFileAsItWas) {
        "cannot write the notification file l2.txt: it is also the clip l1.y4m",
        {{"l1.y4m", "shared"}, {"l2.txt", "shared"}}},
       {{"--out", "alone.y4m"}, kRuns, 0, {}, "", {{"alone.y4m", "fresh.y4m"}}},
+      // One of the PNG files' names a link to where the clip will be made:
+      // frame 1 would replace the clip.
+      {{"--png", "lf%d.png", "--png-every", "1", "--out", "lout.y4m"}, kRuns, 2, {},
+       "cannot write lf1.png: it is also the clip lout.y4m, which the job writes (", {{"lf1.png", "lout.y4m"}}},
+      // Or to another of its own names: frame 2 would replace frame 1.
+      {{"--png", "sf%d.png", "--png-every", "1"}, kRuns, 2, {},
+       "cannot write sf1.png: it is also the PNG file sf2.png, which the job writes (", {{"sf1.png", "sf2.png"}}},
       // A failed job puts none of its files in place.
       {{"--out", "lim.y4m", "--contact", "lim.png", "--audio-in", "v.wav", "--audio-out", "lim.wav", "--log", "lim.log"},
        kFileLimit, 2, {"lim.y4m", "lim.png", "lim.wav", "lim.log"}, "cannot write frame"},

@@ -86,6 +86,7 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
     std::vector<std::string> untouched;   // of self.script, clip.y4m, f0.png, v.wav
     std::vector<std::string> written;     // made by the session, with their first bytes
     std::vector<std::string> absent = {};  // never made
+    std::string root = "row";              // the root folder's name, before the row's number
   } rows[] = {
       {"a sink that is its source",
        {reg("y4m:clip.y4m", "y4m:clip.y4m", "1"), dest_failed("1"), "@run 100"},
@@ -183,6 +184,15 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "",
        {"self.script", "clip.y4m", "v.wav"},
        {"copy.y4m", "g0.png", "saved.png", "out.wav"}},
+      // The root's name is no pattern: each frame has its own file.
+      {"a PNG sink under a root whose name holds a %",
+       {reg("gen:16x8", "png:p%d.png", "1"), success("1"), "@frames 2"},
+       0,
+       "",
+       {},
+       {"p0.png", "p1.png"},
+       {"p%d.png"},
+       "row%d_"},
       {"PNG sinks whose patterns share no name",
        {reg("gen:16x8", "png:k%d.png", "1"), success("1"), reg("gen:16x8", "png:k%d_.png", "2"), success("2"),
         "@frames 2"},
@@ -203,7 +213,7 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const std::filesystem::path root = dir / ("row" + std::to_string(n++));
+    const std::filesystem::path root = dir / (row.root + std::to_string(n++));
     std::filesystem::create_directories(root);
     std::string script;
     for (const std::string& line : row.lines) script += line + "\n";
