@@ -324,10 +324,9 @@ esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
   if (text) inA.expect("eff alt id =");
   inA >> effAltIdE;
   if (text) {
-    // A new list, as the binary form reads it: reading twice never doubles it.
+    // The pairs read are appended to the lists held (reading the text form
+    // twice lists each pair twice); the binary form replaces the lists.
     inA.expect("transform following objects:");
-    srcIdArrE.size(0);
-    dstIdArrE.size(0);
     for (;;) {
       inA.skipWhiteSpace();
       if (inA.match("end_of_list")) break;
@@ -341,6 +340,8 @@ esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
   } else {
     srcIdArrE.read(inA);
     dstIdArrE.read(inA);
+    // Pairs are walked by the source list: a shorter destination list would
+    // be read past its end by the writer and the run.
     if (srcIdArrE.size() != dstIdArrE.size()) {
       throw ert_Error("%s: %i source ids but %i destination ids", kRead, srcIdArrE.size(), dstIdArrE.size());
     }

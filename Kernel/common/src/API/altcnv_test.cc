@@ -276,9 +276,14 @@ TEST_F(AltCnv, StoredFormsCopiesAndPointer) {
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     epi_AltCnv back;
     epi_test::readFrom(back, formOf(cnv, type), type);
-    epi_test::readFrom(back, formOf(cnv, type), type);  // twice: the list is not doubled
-    EXPECT_EQ(back.srcIdArrE.size(), 2);
     EXPECT_EQ(formOf(back, type), formOf(cnv, type));
+    // Read again: the text form appends its pairs, the binary form replaces.
+    epi_test::readFrom(back, formOf(cnv, type), type);
+    const int32 pairs = type == esm_IO_ASCII ? 4 : 2;
+    ASSERT_EQ(back.srcIdArrE.size(), pairs);
+    ASSERT_EQ(back.dstIdArrE.size(), pairs);
+    EXPECT_EQ(back.srcIdArrE[pairs - 1], static_cast<int32>(epi_MAIN_SPATIAL_GRAPH));
+    EXPECT_EQ(back.dstIdArrE[pairs - 2], static_cast<int32>(epi_TEMP_IMAGE));
   }
   epi_AltCnv copied(cnv);
   EXPECT_EQ(formOf(copied), text);

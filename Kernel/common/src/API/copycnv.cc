@@ -177,13 +177,8 @@ esm_InStream& epi_CopyCnv::read(esm_InStream& inA) {
   inA.read(count);
   // Each action takes at least its class tag and size.
   inA.checkCount(count, 10, "esm_InStream& epi_CopyCnv::read( esm_InStream& inA )");
-  for (int32 i = 0; i < count; ++i) {
-    ebs_IntArr& action = actionListE.append();
-    action.read(inA);
-    if (action.size() < 3) {
-      throw ert_Error("esm_InStream& epi_CopyCnv::read( esm_InStream& inA ): action %i has size '%i' < 3", i,
-                      action.size());
-    }
-  }
+  // Actions of any size are taken: the run and the text writer refuse one of
+  // fewer than three elements before reading it.
+  for (int32 i = 0; i < count; ++i) actionListE.append().read(inA);
   return inA;
 }

@@ -114,11 +114,18 @@ TEST_F(CopyCnv, ParsesLinesLeniently) {
             "(no error)");
 }
 
-TEST_F(CopyCnv, BinaryReadingRefusesShortActionsAndHugeCounts) {
+TEST_F(CopyCnv, BinaryReadingTakesShortActionsAndRefusesHugeCounts) {
   epi_CopyCnv cnv;
   cnv.appendAction(action({1, epi_USER1}));
-  EXPECT_EQ(errorOf([&] { epi_test::readFrom(cnv, formOf(cnv, esm_IO_BINARY), esm_IO_BINARY); }),
-            err("esm_InStream& epi_CopyCnv::read( esm_InStream& inA ): action 0 has size '2' < 3"));
+  cnv.appendAction(action({2, epi_USER1, epi_USER2}));
+  epi_CopyCnv back;
+  EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, formOf(cnv, esm_IO_BINARY), esm_IO_BINARY); }), "(no error)");
+  ASSERT_EQ(back.actionCount(), 2);
+  EXPECT_TRUE(back.action(0) == action({1, epi_USER1}));
+  EXPECT_EQ(formOf(back, esm_IO_BINARY), formOf(cnv, esm_IO_BINARY));
+  // Only the run and the text writer refuse it.
+  EXPECT_EQ(errorOf([&] { formOf(back); }),
+            err("ebs_String epi_CopyCnv::convert( const ebs_IntArr& actionA ) const:actionA has size '2' < 3 "));
   std::string huge = sectionOf(esm_IO_BINARY) + std::string("\xc8\0\0\0\xff\xff\xff\x7f", 8);
   EXPECT_NE(errorOf([&] { epi_test::readFrom(cnv, huge, esm_IO_BINARY); }), "(no error)");
 }

@@ -50,16 +50,19 @@ void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) 
   if (vde_internal::isText(outA)) outA.newLine();
 }
 
-// One stored component, read aside and class-checked (an empty reference
-// passes).
-void readRef(esm_InStream& inA, ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* whatA) {
+// One stored component, read aside and class-checked when a class is given
+// (an empty reference passes). The detector and the two estimators are taken
+// whatever their class: the run refuses a wrong one as "Incorrect ...
+// attached" before it uses it, and a module read with one must reach that
+// error.
+void readRef(esm_InStream& inA, ebs_ObjectRef& refA, const ebs_ClassId* classIdA, const char* whatA) {
   ebs_ObjectRef stored;
   {
     esm_InStream::Nesting nesting(inA);
     stored.read(inA);
   }
-  if (!stored.isNull() && !stored.get()->isA(classIdA)) {
-    inA.parseError("%s: %s of class '%s' is not a %s", kReadSig, whatA, stored.get()->classId().name, classIdA.name);
+  if (classIdA != nullptr && !stored.isNull() && !stored.get()->isA(*classIdA)) {
+    inA.parseError("%s: %s of class '%s' is not a %s", kReadSig, whatA, stored.get()->classId().name, classIdA->name);
   }
   refA = stored.ptr();
 }
@@ -129,12 +132,12 @@ esm_InStream& vde_LandmarkerModule::read(esm_InStream& inA) {
   vde_LandmarkerModule stored(*this);
   if (!vde_internal::isText(inA)) {
     inA.read(stored.allowColor);
-    readRef(inA, stored.localDetector, localDetectorClass(), "local detector");
-    readRef(inA, stored.poseEstimator, poseEstimatorClass(), "pose estimator");
-    if (version > 100) readRef(inA, stored.lightEstimator, lightEstimatorClass(), "light estimator");
-    readRef(inA, stored.confMap, scalarMapClass(), "conf map");
-    readRef(inA, stored.sdkGraph, spatialGraphClass(), "sdk graph");
-    readRef(inA, stored.boxParam, boxParamClass(), "box param");
+    readRef(inA, stored.localDetector, nullptr, "local detector");
+    readRef(inA, stored.poseEstimator, nullptr, "pose estimator");
+    if (version > 100) readRef(inA, stored.lightEstimator, nullptr, "light estimator");
+    readRef(inA, stored.confMap, &scalarMapClass(), "conf map");
+    readRef(inA, stored.sdkGraph, &spatialGraphClass(), "sdk graph");
+    readRef(inA, stored.boxParam, &boxParamClass(), "box param");
   } else {
     inA.expect("{");
     while (!inA.match("}")) {
@@ -147,14 +150,14 @@ esm_InStream& vde_LandmarkerModule::read(esm_InStream& inA) {
       const struct {
         const char* key;
         ebs_ObjectRef* ref;
-        const ebs_ClassId& classId;
+        const ebs_ClassId* classId;
       } refs[] = {
-          {"local detector", &stored.localDetector, localDetectorClass()},
-          {"pose estimator", &stored.poseEstimator, poseEstimatorClass()},
-          {"light estimator", &stored.lightEstimator, lightEstimatorClass()},
-          {"conf map", &stored.confMap, scalarMapClass()},
-          {"sdk graph", &stored.sdkGraph, spatialGraphClass()},
-          {"box param", &stored.boxParam, boxParamClass()},
+          {"local detector", &stored.localDetector, nullptr},
+          {"pose estimator", &stored.poseEstimator, nullptr},
+          {"light estimator", &stored.lightEstimator, nullptr},
+          {"conf map", &stored.confMap, &scalarMapClass()},
+          {"sdk graph", &stored.sdkGraph, &spatialGraphClass()},
+          {"box param", &stored.boxParam, &boxParamClass()},
       };
       for (const auto& entry : refs) {
         if (!inA.match(entry.key)) continue;

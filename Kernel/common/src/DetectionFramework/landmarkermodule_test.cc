@@ -211,10 +211,29 @@ TEST_F(LandmarkerModule, StoredForms) {
   EXPECT_TRUE(read.localDetector.isNull());
   std::string error = errorOf([&] { vde_test::readFrom(read, section + "{ allow colour = true }"); });
   EXPECT_TRUE(contains(error, "'}' expected")) << error;
-  error = errorOf([&] { vde_test::readFrom(read, section + "{ pose estimator = ebs_ObjectRef to ean_AffineMap }"); });
-  EXPECT_TRUE(contains(error, "pose estimator of class 'ean_AffineMap' is not a vde_PoseEstimator")) << error;
-  EXPECT_TRUE(read.poseEstimator.isNull());
+  error = errorOf([&] { vde_test::readFrom(read, section + "{ box param = ebs_ObjectRef to ean_AffineMap }"); });
+  EXPECT_TRUE(contains(error, "box param of class 'ean_AffineMap' is not a vde_BoxParam")) << error;
+  EXPECT_TRUE(read.boxParam.isNull());
   EXPECT_FALSE(read.confMap.isNull());
+
+  // The detector and the estimators are taken whatever their class; the run
+  // names the wrong one.
+  for (const char* key : {"local detector", "pose estimator", "light estimator"}) {
+    SCOPED_TRACE(key);
+    vde_LandmarkerModule taken;
+    EXPECT_EQ("(no error)", errorOf([&] {
+                vde_test::readFrom(taken, section + "{ " + key + " = ebs_ObjectRef to ean_AffineMap }");
+              }));
+  }
+  EXPECT_EQ("(no error)", errorOf([&] {
+              vde_test::readFrom(read, section + "{ pose estimator = ebs_ObjectRef to ean_AffineMap }");
+            }));
+  ASSERT_FALSE(read.poseEstimator.isNull());
+  read.localDetector.assign(ShiftDetector(0.3f, 5));
+  read.confMap.release();
+  epi_CommonDCR dcr = faceCarrier();
+  error = errorOf([&] { read.in(dcr); });
+  EXPECT_TRUE(contains(error, "Incorrect pose estimator attached 'ean_AffineMap'")) << error;
 }
 
 }  // namespace

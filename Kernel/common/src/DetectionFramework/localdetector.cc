@@ -167,15 +167,8 @@ esm_InStream& vde_LocalDetectorSequence::read(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     stored.read(inA);
   }
-  for (int32 i = 0; i < stored.size(); ++i) {
-    ebs_ObjectPtr member = stored.objectPtr(i);
-    if (asLocalDetector(member.get()) == nullptr) {
-      inA.parseError(
-          "esm_InStream& vde_LocalDetectorSequence::read( esm_InStream& inA ): sequenceE[%i] is %s (must "
-          "be vde_LocalDetector)",
-          i, classNameOf(member.get()));
-    }
-  }
+  // Members are taken whatever their class: the run and the offset refuse a
+  // member that is no local detector, naming its place, before they use it.
   sequence = stored;
   return inA;
 }
@@ -261,22 +254,9 @@ esm_InStream& vde_LocalDetectorPrlArr::read(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     stored.read(inA);
   }
-  if (!stored.isNull()) {
-    const ebs_ObjectCollection* collection = asCollection(stored);
-    if (collection == nullptr) {
-      inA.parseError("esm_InStream& vde_LocalDetectorPrlArr::read( esm_InStream& inA ): wrong array object (%s)",
-                     stored.get()->classId().name);
-    }
-    for (int32 i = 0; i < collection->size(); ++i) {
-      ebs_ObjectPtr member = collection->objectPtr(i);
-      if (asLocalDetector(member.get()) == nullptr) {
-        inA.parseError(
-            "esm_InStream& vde_LocalDetectorPrlArr::read( esm_InStream& inA ): array contains wrong "
-            "detector object (%s)",
-            classNameOf(member.get()));
-      }
-    }
-  }
+  // The array object and its members are taken whatever their class: the
+  // run and the offset refuse a wrong one ("wrong array object", "array
+  // contains wrong detector object") before they use it.
   ebs_String method = fusionMethod;
   if (version >= 101) {
     if (text) inA.expect("fusion method =");

@@ -244,24 +244,33 @@ TEST_F(LocalDetector, StoredForms) {
   EXPECT_EQ(1, fresh.size());
   EXPECT_EQ(0, fresh.fusionMethod.length);
 
-  // Members of another class are refused on read; the detector keeps its
-  // members.
+  // Members of another class are taken on read; the run names them.
+  const eim_ByteImage image(8, 8);
+  const egp_SpatialGraph in;
+  egp_SpatialGraph out;
   vde_LocalDetectorSequence withPlain;
   withPlain.sequence.pushBack(vde_test::Plain());
-  std::string error = errorOf([&] { vde_test::readFrom(seq, fa_test::formOf(withPlain)); });
+  vde_LocalDetectorSequence seqRead;
+  EXPECT_EQ("(no error)", errorOf([&] { vde_test::readFrom(seqRead, fa_test::formOf(withPlain)); }));
+  EXPECT_EQ(1, seqRead.sequence.size());
+  std::string error = errorOf([&] { seqRead.process(image, in, out); });
   EXPECT_TRUE(contains(error, "sequenceE[0] is ean_Plain (must be vde_LocalDetector)")) << error;
-  EXPECT_EQ(2, seq.sequence.size());
   vde_LocalDetectorPrlArr plainArr;
   plainArr.arr.assign(vde_test::Plain());
-  error = errorOf([&] { vde_test::readFrom(prl, fa_test::formOf(plainArr)); });
+  vde_LocalDetectorPrlArr prlRead;
+  EXPECT_EQ("(no error)", errorOf([&] { vde_test::readFrom(prlRead, fa_test::formOf(plainArr)); }));
+  error = errorOf([&] { prlRead.process(image, in, out); });
   EXPECT_TRUE(contains(error, "wrong array object (ean_Plain)")) << error;
   vde_LocalDetectorPrlArr foreign;
   ebs_ObjectArr members;
   members.pushBack(vde_test::Plain());
   foreign.arr.assign(members);
-  error = errorOf([&] { vde_test::readFrom(prl, fa_test::formOf(foreign, esm_IO_BINARY), esm_IO_BINARY); });
+  EXPECT_EQ("(no error)", errorOf([&] {
+              vde_test::readFrom(prlRead, fa_test::formOf(foreign, esm_IO_BINARY), esm_IO_BINARY);
+            }));
+  EXPECT_EQ(1, prlRead.size());
+  error = errorOf([&] { prlRead.process(image, in, out); });
   EXPECT_TRUE(contains(error, "array contains wrong detector object (ean_Plain)")) << error;
-  EXPECT_EQ(1, prl.size());
   EXPECT_EQ("append nodes", std::string(prl.fusionMethod.cStr()));
 }
 

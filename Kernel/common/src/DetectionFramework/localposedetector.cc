@@ -23,7 +23,6 @@ const char* const kProcessSig = "float vde_LocalPoseDetector::process( .... )";
 const char* const kOffsetSig = "ets_Float2DVec vde_LocalPoseDetector::offset() const";
 const char* const kMirrorSig = "void vde_LocalPoseDetector::mirrorNodeIds( egp_SpatialGraph& graphA ) const";
 const char* const kIdMapSig = "ebs_IntArr vde_LocalPoseDetector::idMap( const ebs_IntAssoc& assocA ) const";
-const char* const kReadSig = "esm_InStream& vde_LocalPoseDetector::read( esm_InStream& inA )";
 
 // The association's (name, id) pairs in its stored order (names ascending),
 // taken from its own text form.
@@ -112,19 +111,13 @@ esm_InStream& vde_LocalPoseDetector::read(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     storedDetector.read(inA);
   }
-  if (!storedDetector.isNull() &&
-      vde_internal::heldAs<vde_LocalDetector>(storedDetector, vde_classIdOf(vde_CID_LocalDetector)) == nullptr) {
-    inA.parseError("%s: detector of class '%s' is not a vde_LocalDetector", kReadSig,
-                   storedDetector.get()->classId().name);
-  }
+  // The wrapped detector and the map are taken whatever their class: the run
+  // refuses a wrong detector ("Missing or incorrect detector object") and the
+  // mirroring a map that is no pair list ("invalid node id map") before use.
   if (text) inA.expect("node id map =");
   {
     esm_InStream::Nesting nesting(inA);
     storedMap.read(inA);
-  }
-  if (!storedMap.isNull() && !isIntArr(storedMap.get()) && !isIntAssoc(storedMap.get())) {
-    inA.parseError("%s: node id map of class '%s' is neither an ebs_IntAssoc nor an ebs_IntArr", kReadSig,
-                   storedMap.get()->classId().name);
   }
   bool symmetry = false;
   float tilt = 0;

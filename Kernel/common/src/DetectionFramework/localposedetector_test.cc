@@ -186,17 +186,24 @@ TEST_F(LocalPoseDetector, StoredFormsConvertTheAssociation) {
     EXPECT_EQ(12.0f, again.panDev);
   }
   // A wrapped object that is no local detector, or a map of another kind,
-  // is refused; the detector keeps its fields.
+  // is taken on read; the run and the mirroring name it.
+  const eim_ByteImage image(8, 8);
+  egp_SpatialGraph out;
   vde_LocalPoseDetector wrong;
   wrong.detector.assign(vde_test::Plain());
-  std::string error = errorOf([&] { vde_test::readFrom(back, fa_test::formOf(wrong)); });
-  EXPECT_TRUE(contains(error, "detector of class 'ean_Plain' is not a vde_LocalDetector")) << error;
+  vde_LocalPoseDetector taken;
+  EXPECT_EQ("(no error)", errorOf([&] { vde_test::readFrom(taken, fa_test::formOf(wrong)); }));
+  std::string error = errorOf([&] { taken.process(image, egp_SpatialGraph(), out); });
+  EXPECT_TRUE(contains(error, "Missing or incorrect detector object")) << error;
   wrong.detector.release();
   wrong.nodeIdMap.assign(vde_test::Plain());
-  error = errorOf([&] { vde_test::readFrom(back, fa_test::formOf(wrong, esm_IO_BINARY), esm_IO_BINARY); });
-  EXPECT_TRUE(contains(error, "node id map of class 'ean_Plain' is neither")) << error;
-  EXPECT_EQ(12.0f, back.panDev);
-  EXPECT_FALSE(back.detector.isNull());
+  EXPECT_EQ("(no error)", errorOf([&] {
+              vde_test::readFrom(taken, fa_test::formOf(wrong, esm_IO_BINARY), esm_IO_BINARY);
+            }));
+  ASSERT_FALSE(taken.nodeIdMap.isNull());
+  egp_SpatialGraph graph;
+  error = errorOf([&] { taken.mirrorNodeIds(graph); });
+  EXPECT_TRUE(contains(error, "invalid node id map")) << error;
 }
 
 }  // namespace

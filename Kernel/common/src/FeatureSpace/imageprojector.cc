@@ -108,7 +108,8 @@ esm_InStream& vfs_ImageProjector::read(esm_InStream& inA) {
     inA.read(normalizeLandmarks);
   }
   checkSize(width, height, kSignature);
-  vfs_internal::checkHeld<ets_VectorMap>(vectorMap, "ets_VectorMap", kSignature);
+  // The reference is taken whatever it holds: projecting refuses anything
+  // but a vector map before using it.
   vectorMapE = vectorMap;
   widthE = width;
   heightE = height;

@@ -98,7 +98,8 @@ TEST_F(ImageProjectors, StoredForms) {
   EXPECT_NE(std::string::npos, read.find("ets_FloatAlt", read.find("vector map = ")));
   EXPECT_NE(std::string::npos, formOf(old).find("normalize landmarks = false"));
   EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
-  // Refused: sizes below 1, a reference that holds no vector map.
+  // Refused: sizes below 1. A reference that holds no vector map is taken;
+  // projecting names its class.
   std::string zero = form;
   zero.replace(zero.find("width =  64"), 11, "width =  0");
   EXPECT_EQ("esm_InStream& vfs_ImageProjector::read( esm_InStream& inA ):\npatch of 0 x 64 pixels is empty or too large",
@@ -107,9 +108,13 @@ TEST_F(ImageProjectors, StoredForms) {
   const std::string null = formOf(ebs_ObjectRef());
   foreign.replace(foreign.find("vector map = " + null), 13 + null.size(),
                   "vector map = " + formOf(ebs_ObjectRef(vfs_L1SimNormer())));
-  EXPECT_EQ("esm_InStream& vfs_ImageProjector::read( esm_InStream& inA ):\nclass 'vfs_L1SimNormer' is no ets_VectorMap",
-            errorOf([&] { old.readFromString(foreign.c_str()); }));
   EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
+  vfs_ImageProjector taken;
+  EXPECT_EQ("(no error)", errorOf([&] { taken.readFromString(foreign.c_str()); }));
+  const eim_ByteImage image(8, 8);
+  ets_FloatVec vec;
+  EXPECT_NE(std::string::npos, errorOf([&] { taken.project(image, egp_SpatialGraph(), vec); })
+                                   .find("class 'vfs_L1SimNormer' is no ets_VectorMap"));
 }
 
 }  // namespace

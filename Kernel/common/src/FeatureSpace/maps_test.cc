@@ -41,7 +41,8 @@ TEST_F(FeatureMaps, SubVectorRuns) {
   } cases[] = {
       {0, -1, 5, 0, 5},  {0, -1, 0, 0, 0},   {2, -1, 5, 2, 3}, {5, -1, 5, 0, 0}, {6, -1, 5, 0, -1},
       {1, 3, 4, 1, 3},   {1, 3, 3, 0, -1},   {2, 0, 4, 0, 0},  {4, -3, 5, 0, 0}, {7, -3, 5, 0, 0},
-      {0x7fffffff, 0x7fffffff, 5, 0, -1},
+      {0x7fffffff, 0x7fffffff, 5, 0, -1}, {-2, 3, 5, 0, 3},   {-2, -1, 5, 0, 5}, {3, -2, 5, 0, 0},
+      {-0x7fffffff - 1, -2, 5, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.offset << " " << c.size << " " << c.n);
@@ -85,12 +86,10 @@ TEST_F(FeatureMaps, StoredForms) {
   map.readFromString("vfs_SubVecMap 1.00\noffset = 2\nsize = 3\n");
   EXPECT_EQ(2, map.offset());
   EXPECT_EQ(3, map.size());
-  for (const char* form : {"vfs_SubVecMap 1.00\noffset = -1\nsize = 3\n", "vfs_SubVecMap 1.00\noffset = 0\nsize = -2\n"}) {
-    std::string error = errorOf([&] { map.readFromString(form); });
-    EXPECT_EQ(0u, error.find("esm_InStream& vfs_SubVecMap::read( esm_InStream& inA ):\nnegative offset")) << error;
-  }
-  EXPECT_EQ(2, map.offset());
-  EXPECT_EQ(3, map.size());
+  // A negative offset and a size below -1 are read as they stand.
+  map.readFromString("vfs_SubVecMap 1.00\noffset = -1\nsize = -2\n");
+  EXPECT_EQ(-1, map.offset());
+  EXPECT_EQ(-2, map.size());
 }
 
 ets_FloatMat matOf(std::initializer_list<ets_FloatVec> rowsA) {

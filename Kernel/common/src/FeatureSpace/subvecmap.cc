@@ -28,12 +28,8 @@ esm_InStream& vfs_SubVecMap::read(esm_InStream& inA) {
   inA.read(offset);
   expectKey(inA, "size =");
   inA.read(size);
-  // Stored bounds are outside input: a negative offset or a size below the
-  // "to the end" marker names no run.
-  if (offset < 0 || size < -1) {
-    throw ert_Error("esm_InStream& vfs_SubVecMap::read( esm_InStream& inA ):\nnegative offset (%i) or size (%i)", offset,
-                    size);
-  }
+  // Any offset and size are taken: the map counts a negative start or length
+  // as 0 and clips the run to its input.
   offsetE = offset;
   sizeE = size;
   return inA;

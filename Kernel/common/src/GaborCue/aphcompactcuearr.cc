@@ -28,13 +28,15 @@ int16 quantisedAmplitude(float aA) {
 }
 
 // The shape a stored or packed array claims must hold together before it is
-// taken: the family's block, and exactly two values per kernel of every jet.
-// Jets without kernels take no values, so their count would be bounded by
-// nothing (and every comparison walks it): an array without kernels holds
-// no jets.
+// taken: the family's block (it bounds the kernel family a comparison
+// builds), and two values per kernel of every jet, which storing a jet writes
+// and a comparison reads (fewer would be written and read past). Values
+// beyond the last jet are taken as stored. Jets without kernels take no
+// values, so their count would be bounded by nothing (and every comparison
+// walks it): an array without kernels holds no jets.
 bool consistent(int32 blockA, int32 cuesA, int32 levelsA, int32 directionsA, int64 valuesA) {
   return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (blockA > 0 || cuesA == 0) &&
-         static_cast<int64>(levelsA) * directionsA == blockA && 2 * static_cast<int64>(blockA) * cuesA == valuesA;
+         static_cast<int64>(levelsA) * directionsA == blockA && 2 * static_cast<int64>(blockA) * cuesA <= valuesA;
 }
 
 }  // namespace

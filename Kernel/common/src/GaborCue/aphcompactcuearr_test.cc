@@ -142,6 +142,19 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
   bad.replace(bad.find("cues =       2"), 14, "cues =       3");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
   EXPECT_EQ(text, formOf(back));
+  // Values beyond the last jet are taken as stored, in both forms.
+  std::string fewerJets = text;
+  fewerJets.replace(fewerJets.find("cues =       2"), 14, "cues =       1");
+  readFrom(back, fewerJets);
+  EXPECT_EQ(1, back.cuesE);
+  EXPECT_EQ(8, back.valueArrE.size());
+  EXPECT_EQ(fewerJets, formOf(back));
+  std::vector<uint32> longer = words;
+  longer[4] = 1;
+  egc_APhCompactCueArr taken;
+  EXPECT_EQ(16, taken.importArr(longer.data(), 16));
+  EXPECT_EQ(1, taken.cuesE);
+  EXPECT_EQ(8, taken.valueArrE.size());
 }
 
 }  // namespace

@@ -22,17 +22,20 @@ bool widthsOk(int32 absA, int32 phsA) { return absA >= 1 && absA <= 14 && phsA >
 // The words a stream of nA entries of eA bits needs, in 64 bits.
 int64 wordsFor(int64 nA, int32 eA) { return (nA * eA + 31) / 32; }
 
-// The shape a stored or packed array claims: widths in range, counts not
-// negative, and enough words for every entry (no huge array from a tiny
-// template). Jets without kernels take no bits, so nothing would bound
-// their count: a family without kernels holds no jets.
+// The shape a stored or packed array claims: counts not negative, and
+// enough words for every entry (no huge array from a tiny template). Bit
+// widths outside 1 .. 14 and 1 .. 16 are taken as stored: the reduction and
+// the expansion refuse them before they shift by them; such entries are
+// counted as one bit each. Jets without kernels take no bits, so nothing
+// would bound their count: a family without kernels holds no jets.
 bool shapeOk(int32 absA, int32 phsA, int32 levelsA, int32 directionsA, int32 cuesA, int64 wordsA) {
-  if (!widthsOk(absA, phsA) || levelsA < 0 || directionsA < 0 || cuesA < 0 || wordsA < 0) return false;
+  if (levelsA < 0 || directionsA < 0 || cuesA < 0 || wordsA < 0) return false;
   if (cuesA > 0 && static_cast<int64>(levelsA) * directionsA == 0) return false;
   // n stays below 2^62 (two 16-bit counts and one of 32 bits), but n * E
   // may not: n is compared with the entries the words hold instead.
   int64 n = static_cast<int64>(levelsA) * directionsA * cuesA;
-  return n <= 32 * wordsA / (absA + phsA) && 2 * n <= INT32_MAX;
+  const int64 bits = widthsOk(absA, phsA) ? absA + phsA : 1;
+  return n <= 32 * wordsA / bits && 2 * n <= INT32_MAX;
 }
 
 }  // namespace

@@ -114,18 +114,27 @@ TEST_F(APhReducedCueArrTest, PackedAndStoredForms) {
     const char* name;
     int32 word;
     uint32 value;
-  } damages[] = {{"widths out of range", 3, (7u << 16) | 15u},
-                 {"zero phase bits", 3, 9u},
-                 {"jets beyond the words", 9, 1000000},
-                 {"negative jets", 9, 0xffffffffu},
-                 {"words beyond the buffer", 10, 21}};
+    bool taken;  // the reduced array takes it; the compact array's expansion refuses it
+  } damages[] = {{"widths out of range", 3, (7u << 16) | 15u, true},
+                 {"zero phase bits", 3, 9u, true},
+                 {"jets beyond the words", 9, 1000000, false},
+                 {"negative jets", 9, 0xffffffffu, false},
+                 {"words beyond the buffer", 10, 21, false}};
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
     std::vector<uint32> bad = words;
     bad[static_cast<size_t>(d.word)] = d.value;
     egc_APhReducedCueArr target;
-    EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
-              errorOf([&] { target.importArr(bad.data(), 31); }));
+    if (d.taken) {
+      EXPECT_EQ(31, target.importArr(bad.data(), 31));
+      EXPECT_EQ(static_cast<int32>(bad[3] & 0xffff), target.absBitsE);
+      EXPECT_EQ(static_cast<int32>(bad[3] >> 16), target.phsBitsE);
+      ebs_ShortArr pairs;
+      EXPECT_NE(std::string::npos, errorOf([&] { target.extractCues(pairs); }).find("are out of range [1,14], [1,16]"));
+    } else {
+      EXPECT_EQ(err("int32 egc_APhReducedCueArr::importArr( const uint32* arrA, int32 arrSizeA ):\nData corrupt\n"),
+                errorOf([&] { target.importArr(bad.data(), 31); }));
+    }
     egc_APhCompactCueArr other;
     EXPECT_NE("(no error)", errorOf([&] { other.importArr(bad.data(), 31); }));
   }

@@ -176,7 +176,10 @@ esm_InStream& evc_CompactCue::read(esm_InStream& inA) {
   int32 bits = 0;
   evc_internal::readField(inA, "size =", size);
   evc_internal::readField(inA, "bits =", bits);
-  // Every later operation sizes its loops by these two.
+  // Every later operation sizes its loops and shifts by these two: a width
+  // outside 2 .. 16 would shift by a negative or oversized count and a
+  // negative size would make the packed size negative, so both are refused
+  // here rather than read as they stand.
   if (!validShape(size, bits)) throw ert_Error("%s:\nData Corrupt (size %i, bits %i)", kReadSig, size, bits);
   sizeE = size;
   bitsE = bits;
