@@ -412,6 +412,19 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   EXPECT_EQ(std::vector<std::string>{"int32 ebs_ShortArr::sum() const: array is empty"}, log.texts);
 }
 
+// The specification setter is const: it is reached through const features.
+TEST_F(CompactFeatureTest, SpecsAreSetThroughConstFeatures) {
+  const vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {1}, {0}, 1);
+  const vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {1}, {0}, 2);
+  const vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {1}, {0}, 3);
+  vlf_Specs turned;
+  turned.panE = 30.0f;
+  for (const vlf_Feature* f : std::vector<const vlf_Feature*>{&q, &r, &w}) {
+    f->specs(turned);
+    EXPECT_EQ(30.0f, f->specs().panE) << f->classId().name;
+  }
+}
+
 // init clears the window, the variance floor, cols and the active stages,
 // and keeps the tables, the atoms and the pose.
 TEST_F(CompactFeatureTest, WaveInitKeepsTheTables) {
