@@ -64,9 +64,9 @@ class vlf_CompactFeature : public vlf_Feature {
   int32 evaluatedStages() const { return activeStagesE < stages() ? activeStagesE : stages(); }
   // Copies the shared members (the atoms are the derived class's).
   void assignShared(const vlf_CompactFeature& featureA);
-  // Stage sizes against the atoms, one rejection threshold per stage, the
-  // active stages against the stages: what every check ends with. sigA
-  // names the class's own check.
+  // Stage sizes against the atoms, the active stages against the stages,
+  // then one rejection threshold per stage: what every check ends with.
+  // sigA names the class's own check.
   void checkStages(int32 atomsA, const char* sigA) const;
   // The shared members back to their defaults (after a failed read).
   void clearShared();

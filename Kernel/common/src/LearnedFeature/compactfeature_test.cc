@@ -351,6 +351,9 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   q.activeStagesE = 2;
   q.rejThrArrE.size(1);
   EXPECT_EQ(err(quad + "1 rejection thresholds for 2 stages"), readError(q));
+  q.activeStagesE = 3;  // the active stages are checked before the tables
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));
+  q.activeStagesE = 2;
   q.rejThrArrE.size(2);
   q.atomArrE[4].xE = 1;
   q.atomArrE[4].wE = 4;
@@ -373,6 +376,9 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {2, 1}, {0, 0}, 6);
   w.accThrArrE.size(1);
   EXPECT_EQ(err(wave + "1 acceptance thresholds for 2 stages"), readError(w));
+  w.activeStagesE = 3;
+  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w));
+  w.activeStagesE = 2;
   w.accThrArrE.size(0);  // filled on reading: never accepts early
   vlf_CompactWaveFeature back;
   vlf_test::readFrom(back, formOf(w, esm_IO_BINARY), esm_IO_BINARY);

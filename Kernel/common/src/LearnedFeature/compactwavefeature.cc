@@ -45,10 +45,10 @@ void vlf_CompactWaveFeature::checkIntegrity() const {
                       atom.gaussStartE, colsE - 1, atom.gaussStepE);
     }
   }
+  checkStages(atomArrE.size(), kIntegritySig);
   if (accThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i acceptance thresholds for %i stages", kIntegritySig, accThrArrE.size(), stages());
   }
-  checkStages(atomArrE.size(), kIntegritySig);
 }
 
 void vlf_CompactWaveFeature::init() {
