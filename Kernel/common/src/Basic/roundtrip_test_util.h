@@ -37,7 +37,9 @@ inline void roundTripEveryClass(uint32 firstIdA, uint32 lastIdA, const ebs_Class
     SCOPED_TRACE(object->classId().name);
     auto filler = fillersA.find(id);
     ASSERT_NE(filler, fillersA.end()) << "no filler for a creatable class";
-    ebs_ObjectPtr defaults = object->clone();
+    // Classes whose defaults cannot be stored may not be copyable either.
+    ebs_ObjectPtr defaults;
+    if (withDefaultsA) defaults = object->clone();
     filler->second(*object);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
       for (int which = withDefaultsA ? 0 : 1; which < 2; ++which) {

@@ -148,10 +148,10 @@ void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA) const {
   if (sum != atomsA) {
     throw ert_Error("%s:\nthe stages hold %lli atoms, the feature %i", sigA, static_cast<long long>(sum), atomsA);
   }
+  if (activeStagesE > stages()) throw ert_Error("%s:\nactiveStagesE > stageSizeArrE.size()", sigA);
   if (rejThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i rejection thresholds for %i stages", sigA, rejThrArrE.size(), stages());
   }
-  if (activeStagesE > stages()) throw ert_Error("%s:\nactiveStagesE > stageSizeArrE.size()", sigA);
 }
 
 void vlf_CompactFeature::clearShared() {

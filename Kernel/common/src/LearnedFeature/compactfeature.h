@@ -26,7 +26,7 @@ class vlf_CompactFeature : public vlf_Feature {
   const vlf_Specs& specs() const override { return specsE; }
   int32 patchWidth() const override { return patchWidthE; }
   int32 patchHeight() const override { return patchHeightE; }
-  void specs(const vlf_Specs& specsA) override { specsE = specsA; }
+  void specs(const vlf_Specs& specsA) const override { specsE = specsA; }
   // The smaller of stagesA and stages(); no lower bound.
   void activeStages(int32 stagesA) override { activeStagesE = stagesA < stages() ? stagesA : stages(); }
   void resetActiveStages() override { activeStagesE = stages(); }
@@ -52,7 +52,8 @@ class vlf_CompactFeature : public vlf_Feature {
   ebs_ShortArr stageSizeArrE;
   ebs_FloatArr rejThrArrE;
   ebs_FloatArr fprArrE;
-  vlf_Specs specsE;
+  // Set through the const specs( specsA ).
+  mutable vlf_Specs specsE;
   int32 activeStagesE = 0;
 
  protected:
@@ -63,9 +64,9 @@ class vlf_CompactFeature : public vlf_Feature {
   int32 evaluatedStages() const { return activeStagesE < stages() ? activeStagesE : stages(); }
   // Copies the shared members (the atoms are the derived class's).
   void assignShared(const vlf_CompactFeature& featureA);
-  // Stage sizes against the atoms, one rejection threshold per stage, the
-  // active stages against the stages: what every check ends with. sigA
-  // names the class's own check.
+  // Stage sizes against the atoms, the active stages against the stages,
+  // then one rejection threshold per stage: what every check ends with.
+  // sigA names the class's own check.
   void checkStages(int32 atomsA, const char* sigA) const;
   // The shared members back to their defaults (after a failed read).
   void clearShared();

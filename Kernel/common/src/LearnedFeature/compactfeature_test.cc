@@ -351,6 +351,9 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   q.activeStagesE = 2;
   q.rejThrArrE.size(1);
   EXPECT_EQ(err(quad + "1 rejection thresholds for 2 stages"), readError(q));
+  q.activeStagesE = 3;  // the active stages are checked before the tables
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));
+  q.activeStagesE = 2;
   q.rejThrArrE.size(2);
   q.atomArrE[4].xE = 1;
   q.atomArrE[4].wE = 4;
@@ -373,6 +376,9 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {2, 1}, {0, 0}, 6);
   w.accThrArrE.size(1);
   EXPECT_EQ(err(wave + "1 acceptance thresholds for 2 stages"), readError(w));
+  w.activeStagesE = 3;
+  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w));
+  w.activeStagesE = 2;
   w.accThrArrE.size(0);  // filled on reading: never accepts early
   vlf_CompactWaveFeature back;
   vlf_test::readFrom(back, formOf(w, esm_IO_BINARY), esm_IO_BINARY);
@@ -382,10 +388,25 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   w.atomArrE[2].gaussStartE = 250;
   w.atomArrE[2].gaussStepE = 3;  // 250 + 3 x 3 = 259
   EXPECT_EQ(err(wave + "atom 2: gauss start 250 + 3 x gauss step 3 is beyond 256"), readError(w));
-  for (int32 cols : {0, -2, 46341}) {
+  for (int32 cols : {-2, 46341}) {
     w.colsE = cols;
     EXPECT_EQ(err(wave + "cols " + std::to_string(cols) + " out of range"), readError(w)) << cols;
   }
+  // A grid without cells reads: each atom answers the bin of its offset
+  // alone (arg offset 0.5 x arg weight 100 is 50, five thresholds not above).
+  w.colsE = 0;
+  w.atomArrE[2].gaussStepE = 0;
+  EXPECT_EQ("(no error)", readError(w));
+  vlf_CompactWaveFeature noCells;
+  vlf_test::readFrom(noCells, formOf(w, esm_IO_BINARY), esm_IO_BINARY);
+  vlf_CompactWaveData& cell = noCells.atomArrE[0];
+  cell.argOffsetE = 0.5f;
+  cell.argWeightE = 100.0f;
+  for (int32 i = 0; i < 15; ++i) cell.thrArrE[i] = static_cast<uint8>(10 * (i + 1));
+  for (int32 i = 0; i < 16; ++i) cell.actArrE[i] = static_cast<int8>(i == 5 ? 7 : -1);
+  cell.actShiftE = 8;
+  Window win(noise(16, 16, 9));
+  EXPECT_EQ(7 * 256 / 65536.0f, noCells.atomActivity(cell, win.patch, noCells.meanFactor()));
   w.atomArrE.size(0);
   w.stageSizeArrE[0] = w.stageSizeArrE[1] = 0;
   EXPECT_EQ("(no error)", readError(w));  // no atoms: cols unused
@@ -395,6 +416,39 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   vlf_CompactQuadFeature empty;
   EXPECT_EQ("(no error)", readError(empty, esm_IO_ASCII));
   EXPECT_EQ(std::vector<std::string>{"int32 ebs_ShortArr::sum() const: array is empty"}, log.texts);
+}
+
+// The specification setter is const: it is reached through const features.
+TEST_F(CompactFeatureTest, SpecsAreSetThroughConstFeatures) {
+  const vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {1}, {0}, 1);
+  const vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {1}, {0}, 2);
+  const vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {1}, {0}, 3);
+  vlf_Specs turned;
+  turned.panE = 30.0f;
+  for (const vlf_Feature* f : std::vector<const vlf_Feature*>{&q, &r, &w}) {
+    f->specs(turned);
+    EXPECT_EQ(30.0f, f->specs().panE) << f->classId().name;
+  }
+}
+
+// init clears the window, the variance floor, cols and the active stages,
+// and keeps the tables, the atoms and the pose.
+TEST_F(CompactFeatureTest, WaveInitKeepsTheTables) {
+  vlf_CompactWaveFeature w = vlf_test::waveFeature(16, 16, 4, {2, 1}, {0.5f, 1.5f}, 6);
+  w.specsE.panE = 30.0f;
+  const vlf_CompactWaveFeature before(w);
+  w.init();
+  EXPECT_EQ(0, w.patchWidthE);
+  EXPECT_EQ(0, w.patchHeightE);
+  EXPECT_EQ(0.0f, w.minVarianceE);
+  EXPECT_EQ(0, w.colsE);
+  EXPECT_EQ(0, w.activeStagesE);
+  EXPECT_EQ(formOf(before.stageSizeArrE), formOf(w.stageSizeArrE));
+  EXPECT_EQ(formOf(before.rejThrArrE), formOf(w.rejThrArrE));
+  EXPECT_EQ(formOf(before.accThrArrE), formOf(w.accThrArrE));
+  EXPECT_EQ(formOf(before.specsE), formOf(w.specsE));
+  ASSERT_EQ(3, w.atoms());
+  EXPECT_EQ(formOf(before.atomArrE[2]), formOf(w.atomArrE[2]));
 }
 
 TEST_F(CompactFeatureTest, BinaryFormsHoldTheRecordsInline) {

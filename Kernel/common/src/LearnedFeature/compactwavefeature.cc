@@ -30,7 +30,11 @@ vlf_CompactWaveFeature& vlf_CompactWaveFeature::operator=(const vlf_CompactWaveF
 }
 
 void vlf_CompactWaveFeature::checkIntegrity() const {
-  if (atomArrE.size() > 0 && (colsE < 1 || static_cast<int64>(colsE) * colsE > 0x7fffffff)) {
+  // A negative cols would put the grid's far corner before the atom, reading
+  // the tables outside the window; cols^2 beyond int32 overflows the cell
+  // count of the grid. A cols of 0 is a grid without cells, whose response
+  // is 0 (the atom gives the bin of its offset alone).
+  if (atomArrE.size() > 0 && (colsE < 0 || static_cast<int64>(colsE) * colsE > 0x7fffffff)) {
     throw ert_Error("%s:\ncols %i out of range", kIntegritySig, colsE);
   }
   for (int32 i = 0; i < atomArrE.size(); ++i) {
@@ -41,10 +45,18 @@ void vlf_CompactWaveFeature::checkIntegrity() const {
                       atom.gaussStartE, colsE - 1, atom.gaussStepE);
     }
   }
+  checkStages(atomArrE.size(), kIntegritySig);
   if (accThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i acceptance thresholds for %i stages", kIntegritySig, accThrArrE.size(), stages());
   }
-  checkStages(atomArrE.size(), kIntegritySig);
+}
+
+void vlf_CompactWaveFeature::init() {
+  patchWidthE = 0;
+  patchHeightE = 0;
+  minVarianceE = 0.0f;
+  colsE = 0;
+  activeStagesE = 0;
 }
 
 float vlf_CompactWaveFeature::meanFactor() const {

@@ -5,9 +5,9 @@
 // status 1). Both stored forms hold the acceptance thresholds before the
 // rejection thresholds; a stream without acceptance thresholds gets the
 // largest float for every stage. Reading refuses negative stage sizes, fewer
-// thresholds of either kind than stages, and, while there are atoms, cols
-// below 1 or with cols^2 beyond int32, atoms outside the window and windows
-// beyond the Gaussian table.
+// thresholds of either kind than stages, and, while there are atoms, a
+// negative cols or one with cols^2 beyond int32, atoms outside the window and
+// windows beyond the Gaussian table.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEFEATURE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEFEATURE_H_
 
@@ -35,6 +35,9 @@ class vlf_CompactWaveFeature
   // 1 / cols^2.
   float atomActivity(const vlf_CompactWaveData& atomA, const vlf_Patch& patchA, float meanFactorA) const;
   float meanFactor() const;
+  // Window size, min variance, cols and active stages back to 0; the
+  // arrays, the atoms and the specification stay.
+  void init();
 
   int32 colsE = 0;
   ebs_FloatArr accThrArrE;

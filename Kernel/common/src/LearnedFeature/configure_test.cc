@@ -31,7 +31,7 @@ class Recorder : public vlf_Feature {
   int32 stages() const override { return 10; }
   int32 activeStages() const override { return activeE; }
   const vlf_Specs& specs() const override { return specsE; }
-  void specs(const vlf_Specs& specsA) override {
+  void specs(const vlf_Specs& specsA) const override {
     specsE = specsA;
     log += "specs;";
   }
@@ -49,9 +49,9 @@ class Recorder : public vlf_Feature {
   void roll(float angleA) override { log += "roll " + num(angleA) + ";"; }
   void mirror(float angleA) override { log += "mirror " + num(angleA) + ";"; }
 
-  std::string log;
+  mutable std::string log;
   int32 activeE = 10;
-  vlf_Specs specsE;
+  mutable vlf_Specs specsE;
 };
 
 std::string usage(const std::string& textA) {

@@ -51,7 +51,7 @@ int32 vlf_Feature::patchHeight() const {
   unavailable(kUpper, "virtual int32 vlf_Feature::patchHeight() const", *this);
 }
 
-void vlf_Feature::specs(const vlf_Specs&) {
+void vlf_Feature::specs(const vlf_Specs&) const {
   unavailable("%s:\ncannot set specs in %s", "void vlf_Feature::specs( const vlf_Specs& specsA ) const", *this);
 }
 

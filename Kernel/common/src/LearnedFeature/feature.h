@@ -40,7 +40,10 @@ class vlf_Feature : public ebs_Object {
   virtual const vlf_Specs& specs() const;
   virtual int32 patchWidth() const;
   virtual int32 patchHeight() const;
-  virtual void specs(const vlf_Specs& specsA);
+  // Const: a holder may set the specification of a feature it reaches
+  // through a const reference (the specification is a setting beside what
+  // the feature evaluates). Implementations keep it mutable.
+  virtual void specs(const vlf_Specs& specsA) const;
   virtual void activeStages(int32 stagesA);
   virtual void resetActiveStages();
   virtual void checkIntegrity() const;

@@ -63,7 +63,7 @@ TEST_F(FeatureTest, TheBaseRefusesWhatItDoesNotProvide) {
        "virtual int32 vlf_Feature::patchWidth() const:\nFunction is not available in vlf_Feature"},
       {[&] { f.patchHeight(); },
        "virtual int32 vlf_Feature::patchHeight() const:\nFunction is not available in vlf_Feature"},
-      {[&] { f.specs(specs); },
+      {[&] { static_cast<const vlf_Feature&>(f).specs(specs); },
        "void vlf_Feature::specs( const vlf_Specs& specsA ) const:\ncannot set specs in vlf_Feature"},
       {[&] { f.activeStages(2); },
        "void vlf_Feature::activeStages( int32 stagesA ):\nFunction is not available in vlf_Feature"},

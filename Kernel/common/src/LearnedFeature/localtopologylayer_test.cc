@@ -499,6 +499,15 @@ TEST_F(DetectorTest, StoredDetectorsNeedAnAssociationAndLayers) {
   noAssoc.mirrorPanE = false;
   EXPECT_EQ(errorOf([&] { readFrom(noAssoc, formOf(noAssoc)); }),
             err("void vlf_LocalTopologyLayerDetector::initFeatures():\nmissing or incorrect idAssocE"));
+  // Nor copied: the assignment raises after the fields were copied, and so
+  // does the copy constructor (of a default detector too).
+  vlf_LocalTopologyLayerDetector target;
+  EXPECT_EQ(errorOf([&] { target = noAssoc; }),
+            err("void vlf_LocalTopologyLayerDetector::initFeatures():\nmissing or incorrect idAssocE"));
+  EXPECT_FALSE(target.mirrorPanE);
+  const vlf_LocalTopologyLayerDetector blank;
+  EXPECT_EQ(errorOf([&] { vlf_LocalTopologyLayerDetector copy(blank); }),
+            err("void vlf_LocalTopologyLayerDetector::initFeatures():\nmissing or incorrect idAssocE"));
 
   // No topology: read, but refused when run, the output untouched.
   vlf_LocalTopologyLayerDetector noTopology;

@@ -54,10 +54,9 @@ vlf_LocalTopologyLayerDetector& vlf_LocalTopologyLayerDetector::operator=(
   idAssocE = detectorA.idAssocE;
   mirrorPanE = detectorA.mirrorPanE;
   layerArrE = detectorA.layerArrE;
-  // A copy of a detector without an association (a default one, say) stays
-  // one, unprepared, instead of failing half-way through the copy: its
-  // layers refuse to run until initFeatures succeeds.
-  if (dynamic_cast<const ebs_IntAssoc*>(idAssocE.get()) != nullptr) initFeatures();
+  // Like a read, a copy ends prepared or raises: a detector without an
+  // association raises here, after its fields were copied.
+  initFeatures();
   return *this;
 }
 

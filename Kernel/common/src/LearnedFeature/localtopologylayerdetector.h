@@ -3,10 +3,10 @@
 // find left/right partners, the switch for mirrored features and its
 // layers, which process runs in order on one graph and one detection record
 // (each layer starts from the previous one's fitted graph and sees its
-// detections). read ends with initFeatures, which requires an association
-// and prepares every layer (assignment runs it when the copy has an
-// association, so copying a default detector works); the layer array holds only
-// layers (an empty or foreign element is refused on read and by
+// detections). read and assignment end with initFeatures, which requires an
+// association and prepares every layer (so a detector without one, a
+// default one too, can be neither read nor copied); the layer array holds
+// only layers (an empty or foreign element is refused on read and by
 // initFeatures). process checks the topology before it writes anything and
 // returns the sum of the layers' weights; the output may be the input graph.
 // One process at a time per detector (the layers keep working data). Any
@@ -35,8 +35,8 @@ class vlf_LocalTopologyLayerDetector : public vde_LocalDetector {
   float process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
                 egp_SpatialGraph& outGraphA) const override;
   using vde_LocalDetector::process;
-  // Copies the fields (cloned), then initFeatures when the copy holds an
-  // association.
+  // Copies the fields (cloned), then initFeatures, which raises for a
+  // source without an association (the fields stay copied).
   virtual vlf_LocalTopologyLayerDetector& operator=(const vlf_LocalTopologyLayerDetector& detectorA);
 
   // Prepares every layer with mirrorPanE and the association.

@@ -168,7 +168,7 @@ int32 vlf_Sequence::patchWidth() const { return arrE.size() > 0 ? at(0).patchWid
 
 int32 vlf_Sequence::patchHeight() const { return arrE.size() > 0 ? at(0).patchHeight() : 0; }
 
-void vlf_Sequence::specs(const vlf_Specs& specsA) {
+void vlf_Sequence::specs(const vlf_Specs& specsA) const {
   if (arrE.size() == 0) {
     throw ert_Error("%s:\nsequence is empty", "void vlf_Sequence::specs( const vlf_Specs& specsA )");
   }

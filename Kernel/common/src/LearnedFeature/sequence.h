@@ -40,7 +40,7 @@ class vlf_Sequence : public vlf_Feature {
   const vlf_Specs& specs() const override;
   int32 patchWidth() const override;
   int32 patchHeight() const override;
-  void specs(const vlf_Specs& specsA) override;
+  void specs(const vlf_Specs& specsA) const override;
   // The first members fully active up to stagesA stages, the member that
   // holds the stagesA-th stage cut there; stagesA <= 0 raises.
   void activeStages(int32 stagesA) override;

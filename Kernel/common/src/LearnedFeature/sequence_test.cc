@@ -44,7 +44,7 @@ class StubFeature : public vlf_Feature {
   const vlf_Specs& specs() const override { return specsE; }
   int32 patchWidth() const override { return widthE; }
   int32 patchHeight() const override { return heightE; }
-  void specs(const vlf_Specs& specsA) override { specsE = specsA; }
+  void specs(const vlf_Specs& specsA) const override { specsE = specsA; }
   void activeStages(int32 stagesA) override { activeE = stagesA < stagesE ? stagesA : stagesE; }
   void resetActiveStages() override { activeE = stagesE; }
   void checkIntegrity() const override {
@@ -69,7 +69,7 @@ class StubFeature : public vlf_Feature {
   int32 acceptAtE = -1;
   int32 widthE, heightE;
   bool brokenE = false;
-  vlf_Specs specsE;
+  mutable vlf_Specs specsE;
   // Shared by the copies a sequence makes: counts their evaluations.
   std::shared_ptr<int> callsE = std::make_shared<int>(0);
 

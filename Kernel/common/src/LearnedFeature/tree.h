@@ -35,7 +35,7 @@ class vlf_Tree : public vlf_Feature {
   int32 activeStages() const override;
   using vlf_Feature::activeStages;
   const vlf_Specs& specs() const override { return specsE; }
-  void specs(const vlf_Specs& specsA) override { specsE = specsA; }
+  void specs(const vlf_Specs& specsA) const override { specsE = specsA; }
   // The root branch's; raise without a root.
   int32 patchWidth() const override;
   int32 patchHeight() const override;
@@ -58,7 +58,8 @@ class vlf_Tree : public vlf_Feature {
   const vlf_Opinion& opinion() const { return opinionE; }
 
   ebs_ObjectRef rootE;
-  vlf_Specs specsE;
+  // Set through the const specs( specsA ).
+  mutable vlf_Specs specsE;
 
  private:
   const vlf_Branch& root(const char* sigA) const;
