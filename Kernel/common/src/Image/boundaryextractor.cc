@@ -226,7 +226,8 @@ void eim_BoundaryExtractor::setImage(const eim_Image& imageA) {
 void eim_BoundaryExtractor::extract(const eim_Image& imageA, ets_IntPolygon& polygonA) {
   setImage(imageA);
   // The caller's image is held only while it is needed: an extractor that
-  // outlives it must not release it later.
+  // outlives it would otherwise release later, or delete, an image it never
+  // owned (a caller's image on the stack, say).
   struct ReleaseShared {
     eim_ImagePtr& ptr;
     const eim_Image* shared;

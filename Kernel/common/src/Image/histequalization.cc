@@ -160,7 +160,8 @@ void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_Floa
 
 void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA,
                                           eim_ByteImage& dstA) const {
-  // Every gray value indexes the table.
+  // Every gray value indexes the table, built from 256 running counts: a
+  // shorter histogram would be read past its end.
   if (histA.size() < 256) {
     throw ert_RangeError("void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
                          "eim_ByteImage& ) const: histogram of %d bins, 256 needed",

@@ -295,7 +295,7 @@ const ebs_UV& chromaAt(const eim_SegmLCByteImage& imageA, int32 xA, int32 yA) {
 
 // The 2:1 averaging steps work on full-size chroma only; both images must
 // have it, and the sizes must pair the destination's samples with the
-// source's.
+// source's: otherwise the row loops read or write past a plane.
 void checkFullChroma(const eim_SegmLCByteImage& imageA, const char* sigA, const char* roleA) {
   if (imageA.log2SizeRatio() != 0 || imageA.uvOffsetX() != 0 || imageA.uvOffsetY() != 0 ||
       imageA.uvImage().width() != imageA.width() || imageA.uvImage().height() != imageA.height()) {
@@ -791,6 +791,8 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
   uvOffsetXE &= (1 << ratioA) - 1;
   uvOffsetYE &= (1 << ratioA) - 1;
   const int32 w = uvWidth(), h = uvHeight();
+  // A plane that did not fit the layout before the call may not cover the
+  // cells taken from it: refused rather than read past its end.
   if (static_cast<int64>(w) + dropX > doubledPlane.width() || static_cast<int64>(h) + dropY > doubledPlane.height()) {
     throw ert_Error("%s: upsampled uv image size %dx%d does not cover %dx%d from (%d,%d)", kRatioSig,
                     doubledPlane.width(), doubledPlane.height(), w, h, dropX, dropY);
@@ -888,7 +890,7 @@ int32 eim_maxUVDiff(const eim_SegmLCByteImage& aA, const eim_SegmLCByteImage& bA
                     bA.width(), bA.height());
   }
   // Each pixel reads its chroma cell through the image's own layout, which
-  // must therefore fit its plane.
+  // must therefore fit its plane (else the read runs past it).
   for (const eim_SegmLCByteImage* image : {&aA, &bA}) {
     if (!image->isConsistent()) {
       throw ert_Error("%s: uv image size %dx%d is not consistent with image size %dx%d", sig, image->uvImage().width(),
