@@ -57,6 +57,10 @@ class ege_BallCluster2D : public ege_Cluster2D {
   // From a ball cluster the radius comes along; from a plain one the
   // radius stays.
   ets_Float2DVec& copyPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA) override;
+  // The name ball-cluster callers use for the same operation.
+  ets_Float2DVec& setPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 srcIndexA) {
+    return copyPoint(indexA, clusterA, srcIndexA);
+  }
 
   // About the cluster's centre.
   virtual ege_BallCluster2D& scale(float factorA);
