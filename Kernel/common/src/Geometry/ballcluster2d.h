@@ -64,7 +64,8 @@ class ege_BallCluster2D : public ege_Cluster2D {
 
   // About the cluster's centre.
   virtual ege_BallCluster2D& scale(float factorA);
-  // The square around ball indexA.
+  // The square around ball indexA. An index outside the points raises
+  // ert_RangeError: it would read beyond the point block.
   ets_FloatRect ballBox(int32 indexA) const;
   // Radius indexA, 0 where the stored radii end.
   float radiusOf(int32 indexA) const;
