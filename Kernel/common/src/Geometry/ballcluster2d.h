@@ -57,10 +57,15 @@ class ege_BallCluster2D : public ege_Cluster2D {
   // From a ball cluster the radius comes along; from a plain one the
   // radius stays.
   ets_Float2DVec& copyPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 indexOfA) override;
+  // The name ball-cluster callers use for the same operation.
+  ets_Float2DVec& setPoint(int32 indexA, const ege_Cluster2D& clusterA, int32 srcIndexA) {
+    return copyPoint(indexA, clusterA, srcIndexA);
+  }
 
   // About the cluster's centre.
   virtual ege_BallCluster2D& scale(float factorA);
-  // The square around ball indexA.
+  // The square around ball indexA. An index outside the points raises
+  // ert_RangeError: it would read beyond the point block.
   ets_FloatRect ballBox(int32 indexA) const;
   // Radius indexA, 0 where the stored radii end.
   float radiusOf(int32 indexA) const;

@@ -100,6 +100,15 @@ TEST_F(BallCluster2D, CopyPointAndBallBoxCheckTheirIndices) {
   c.copyPoint(0, balls({{ets_Float2DVec(3, 3), 4}, {ets_Float2DVec(5, 5), 6}}), 1);
   EXPECT_EQ(radii(c), (std::vector<float>{6, 2}));
   EXPECT_EQ(points(c)[0], (std::pair<float, float>{5, 5}));
+  // setPoint is the same operation under the ball cluster's name.
+  ege_BallCluster2D d(c);
+  ets_Float2DVec& set = d.setPoint(1, balls({{ets_Float2DVec(9, 8), 7}}), 0);
+  EXPECT_EQ(&set, &d[1]);
+  EXPECT_EQ(radii(d), (std::vector<float>{6, 7}));
+  EXPECT_EQ(points(d)[1], (std::pair<float, float>{9, 8}));
+  d.setPoint(1, cluster({{2, 3}}), 0);
+  EXPECT_EQ(radii(d), (std::vector<float>{6, 7}));
+  EXPECT_EQ(points(d)[1], (std::pair<float, float>{2, 3}));
 
   ets_FloatRect box = c.ballBox(1);
   EXPECT_EQ(box.vecMin.x, -1);

@@ -209,10 +209,11 @@ TEST_F(Cluster2D, HullWalk) {
   };
   const Case cases[] = {
       {"square with inner point", {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-      // Two distinct points: both (the walk turns back instead of stopping).
-      {"two points", {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}},
+      // On one line the walk never turns back: it closes on its far end.
+      {"two points", {{0, 0}, {1, 0}}, {{1, 0}}},
       {"one point three times", {{2, 3}, {2, 3}, {2, 3}}, {{2, 3}}},
-      {"collinear", {{0, 0}, {2, 0}, {1, 0}, {3, 0}}, {{0, 0}, {3, 0}}},
+      {"collinear", {{0, 0}, {2, 0}, {1, 0}, {3, 0}}, {{3, 0}}},
+      {"collinear upwards", {{0, 0}, {0, 2}, {0, 1}}, {{0, 2}}},
       // The walk reaches the start's duplicate last and closes on the corner
       // after it: the same hull, starting one corner on.
       {"duplicated corners", {{0, 0}, {0, 0}, {4, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 4}, {2, 2}},

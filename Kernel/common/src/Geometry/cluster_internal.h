@@ -32,6 +32,7 @@ inline void checkPaired(int32 ownA, int32 otherA, const char* sigA) {
   }
 }
 
+// An index outside the points would read or write beyond the block.
 inline void checkIndex(int32 indexA, int32 countA, const char* sigA) {
   if (indexA < 0 || indexA >= countA) {
     throw ert_RangeError("%s: index %i outside the %i points", sigA, indexA, countA);

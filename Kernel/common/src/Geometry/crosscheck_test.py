@@ -61,7 +61,7 @@ def walk(pts):
         visited.append(current)
         px, py = pts[current]
         previous = direction
-        best, nxt, far, far_distance = f32(-1), current, current, -1.0
+        best, nxt = f32(-1), current
         for j in range(n - 1, -1, -1):
             if j == current or (pts[j][0] == px and pts[j][1] == py):
                 continue
@@ -70,12 +70,6 @@ def walk(pts):
             turn = f32(f32(previous[0] * ux) + f32(previous[1] * uy))
             if turn > best:
                 best, nxt, direction = turn, j, (ux, uy)
-            distance = float(f32(f32(ox * ox) + f32(oy * oy)))
-            if distance > far_distance:
-                far_distance, far = distance, j
-        if nxt == current and far != current:
-            nxt = far
-            direction = normalized(f32(pts[far][0] - px), f32(pts[far][1] - py))
         if nxt in visited:
             return visited[visited.index(nxt):]
         current = nxt

@@ -21,8 +21,6 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
     ets_Float2DVec previous = direction;
     float best = -1;
     int32 next = current;
-    int32 farthest = current;
-    double farthestDistance = -1;
     for (int32 j = countA - 1; j >= 0; --j) {
       if (j == current) continue;
       // A duplicate of the current point has no direction: taking it would
@@ -36,18 +34,10 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
         next = j;
         direction = unit;
       }
-      double distance = offset.norm2();
-      if (distance > farthestDistance) {
-        farthestDistance = distance;
-        farthest = j;
-      }
     }
-    if (next == current && farthest != current) {
-      // Everything left lies straight behind: go back along the line to its
-      // far end rather than closing on the point just reached.
-      next = farthest;
-      direction = (pointsA[farthest] - here).normalized();
-    }
+    // A point straight behind (turn -1) is never taken: when nothing else is
+    // left the walk closes on the point just reached, so a set on one line
+    // gives the far end of the walk alone.
     for (int32 f = used - 1; f >= 0; --f) {
       if (walk[f] == next) {
         closedAt = f;

@@ -5,8 +5,9 @@
 // image coordinates the corners come out clockwise. Among candidates in the
 // same direction the highest index wins, so a collinear point on an edge is
 // kept or skipped by its index. Candidates equal to the current point are
-// skipped; when every other point lies straight behind, the walk takes the
-// farthest of them instead of stopping, so two distinct points give both.
+// skipped (they have no direction, and a walk without one would pick any
+// point next). A point straight behind is never taken, so a set on one line
+// gives only the far end of the walk (two points: the second one reached).
 // Empty input gives an empty polygon. At most countA steps.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_HULL_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_HULL_H_

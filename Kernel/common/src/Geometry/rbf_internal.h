@@ -3,7 +3,7 @@
 // basis functions the maps evaluate, and the weight solve. Distances and
 // matrix entries are floats; exponentials, logarithms and square roots run
 // in double and are rounded. A kernel matrix that is not finite, a kernel
-// width sigma <= 0 for the kinds that divide by it, and a matrix the
+// width sigma of 0 or NaN for the kinds that divide by it, and a matrix the
 // elimination finds singular all count as singular: the caller then keeps
 // the affine part alone.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
@@ -171,12 +171,27 @@ void rbfKernelMatrix(int32 typeA, const Point* pointsA, int32 nA, float& sigmaA,
   }
 }
 
-// Whether the weights of kA can be used: a finite matrix, a positive width
-// for the kinds that divide by sigma, and a regular elimination.
+// Whether the width of the kinds that divide by sigma can be used. A zero
+// or NaN width (for the Gaussian, one whose square is zero) makes the basis
+// 0/0 at its own centre, so every point meeting a centre would map to NaN.
+// A negative width is a kernel like any other: the Gaussian squares it, and
+// the transition and the spline are then zero everywhere.
+inline bool rbfWidthUsable(int32 typeA, float sigmaA) {
+  switch (typeA) {
+    case ege_RBF_GAUSSIAN:
+      return sigmaA * sigmaA > 0;
+    case ege_RBF_TRANS_FUNC:
+    case ege_RBF_ONE_SIDE_CUBIC_SPLINE:
+      return sigmaA != 0 && !std::isnan(sigmaA);
+    default:
+      return true;
+  }
+}
+
+// Whether the weights of kA can be used: a finite matrix, a usable width
+// and a regular elimination.
 inline bool rbfKernelUsable(int32 typeA, float sigmaA, const ets_FloatMat& kA) {
-  bool dividesBySigma =
-      typeA == ege_RBF_GAUSSIAN || typeA == ege_RBF_TRANS_FUNC || typeA == ege_RBF_ONE_SIDE_CUBIC_SPLINE;
-  if (dividesBySigma && !(sigmaA > 0)) return false;
+  if (!rbfWidthUsable(typeA, sigmaA)) return false;
   for (int32 i = 0; i < kA.height(); ++i) {
     for (int32 j = 0; j < kA.width(); ++j) {
       if (!std::isfinite(kA[i][j])) return false;

@@ -171,7 +171,7 @@ TEST_F(RBFMap2DTest, SettersInvalidateOnlyWhatTheyChange) {
   EXPECT_FALSE(gaussian.initialized());
 }
 
-// Coincident source points and a zero Gaussian width cannot be solved: both
+// Coincident source points and a zero width cannot be solved: both
 // warnings, zero weights, and the map is its affine part.
 TEST_F(RBFMap2DTest, UnsolvableKernelsFallBackToTheAffinePart) {
   struct Case {
@@ -182,7 +182,7 @@ TEST_F(RBFMap2DTest, UnsolvableKernelsFallBackToTheAffinePart) {
   } cases[] = {
       {"coincident", 2, 1, {{0, 0}, {4, 0}, {4, 0}, {0, 3}}},
       {"zero width", 4, 0, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
-      {"negative width", 7, -1, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
+      {"zero transition width", 7, 0, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
       {"not finite", 9, 1e30f, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
   };
   ege_test::Points2D dst = {{0, 1}, {4, 0}, {4, 2}, {1, 3}};
@@ -202,6 +202,35 @@ TEST_F(RBFMap2DTest, UnsolvableKernelsFallBackToTheAffinePart) {
     EXPECT_EQ(got.x, want.x);
     EXPECT_EQ(got.y, want.y);
   }
+}
+
+// A negative width is no failure: the Gaussian squares it, and the compact
+// kernels are then zero everywhere, so their weights are the residuals and
+// the map is its affine part. No warning either way.
+TEST_F(RBFMap2DTest, NegativeWidthsAreKernelsLikeAnyOther) {
+  WarningRecorder recorder;
+  ege_RBFMap2D negative = configured(4, -6, kSource, kTarget);
+  ege_RBFMap2D positive = configured(4, 6, kSource, kTarget);
+  for (ets_Float2DVec p : {ets_Float2DVec(0, 0), ets_Float2DVec(2, 1.5f), ets_Float2DVec(1, 1)}) {
+    ets_Float2DVec got = negative.map(p);
+    ets_Float2DVec want = positive.map(p);
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+  }
+  EXPECT_NEAR(negative.map(ets_Float2DVec(0, 0)).x, kTarget[0].first, 2e-4);
+  for (int32 type : {7, 8}) {
+    SCOPED_TRACE(type);
+    ege_RBFMap2D map = configured(type, -1, kSource, kTarget);
+    map.init();
+    ets_Float2DVec affine = map.alt().map(ets_Float2DVec(0, 0));
+    ASSERT_EQ(map.xCoeffs().size(), 6);
+    EXPECT_FLOAT_EQ(map.xCoeffs()[0], kTarget[0].first - affine.x);
+    EXPECT_FLOAT_EQ(map.yCoeffs()[0], kTarget[0].second - affine.y);
+    ets_Float2DVec got = map.map(ets_Float2DVec(0, 0));
+    EXPECT_EQ(got.x, affine.x);
+    EXPECT_EQ(got.y, affine.y);
+  }
+  EXPECT_TRUE(recorder.warnings.empty());
 }
 
 TEST_F(RBFMap2DTest, TypeTexts) {
