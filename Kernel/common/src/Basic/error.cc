@@ -104,7 +104,7 @@ ert_Error& ert_Error::setMessage(const char* formatA, va_list argsA) {
   }
 }
 
-ert_Error& ert_Error::setMessageF(const char* formatA, ...) {
+ert_Error& ert_Error::setMessage(const char* formatA, ...) {
   ERT_SET_MESSAGE_FROM_ARGS(formatA);
   return *this;
 }

@@ -21,7 +21,8 @@ class ert_Error {
   virtual const char* name() const;
 
   ert_Error& setMessage(const char* formatA, va_list argsA) ERT_PRINTF(2, 0);
-  ert_Error& setMessageF(const char* formatA, ...) ERT_PRINTF(2, 3);
+  // Collects its arguments and forwards to the overload above.
+  ert_Error& setMessage(const char* formatA, ...) ERT_PRINTF(2, 3);
 
   // Never null: every constructor allocates at least an empty text.
   char* message;

@@ -22,6 +22,15 @@ TEST(ErtError, MessageIsNameBlankAndFormattedText) {
                esm_NotFoundError("%s: (File '%s') File not found", "f", "x").message);
 }
 
+TEST(ErtError, SetMessageFromArgumentsRenamesWithTheClassName) {
+  ert_RangeError error("first");
+  ert_Error& same = error.setMessage("b %i %s", 7, "c");
+  EXPECT_EQ(&error, &same);
+  EXPECT_STREQ("ert_RangeError b 7 c", error.message);
+  EXPECT_STREQ("ert_RangeError b 7 c", ert_lastError());
+  EXPECT_STREQ("ert_RangeError ", error.setMessage("%s", "").message);
+}
+
 TEST(ErtError, LongTextStandsWholeAndLastErrorKeeps1023) {
   std::string text(5000, 'x');
   ert_Error error("%s", text.c_str());

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/fstream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,8 +76,20 @@ void esm_InFStream::open(const ert_String& fileA, esm_IOType ioTypeA) {
   nameString = forwardSlashes(fileA);
   dirString = esm_directoryPart(nameString);
   int fd = ::open(nameString.cStr(), O_RDONLY | O_CLOEXEC);
+  int openError = fd == -1 ? errno : 0;
+  if (fd != -1) {
+    // A directory opens read-only here, and its first read would then fail
+    // as an inconsistent file; it is refused as the access error that names
+    // a directory, as where the open call itself refuses it.
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      openError = EACCES;
+    }
+  }
   if (fd == -1) {
-    raiseOpenError(errno, "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )", fileA.cStr(),
+    raiseOpenError(openError, "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )", fileA.cStr(),
                    "Read permission denied or given path is directory", "File not found");
   }
   descriptor = fd;

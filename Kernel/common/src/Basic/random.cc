@@ -32,6 +32,17 @@ uint32 lowBits(double productA, double limitA) {
   return static_cast<uint32>(static_cast<int64>(f));
 }
 
+// The low 32 bits of floor(product) for any finite product, as the exact
+// integer has them (two's complement for a negative one), also beyond the
+// 64-bit range; a product that is not finite has none and gives 0.
+uint32 low32Bits(double productA) {
+  double f = std::floor(productA);
+  if (!std::isfinite(f)) return 0;
+  double low = std::fmod(f, 4294967296.0);
+  if (low < 0) low += 4294967296.0;
+  return static_cast<uint32>(low);
+}
+
 }  // namespace
 
 int32 ebs_nextRandom(int32 xA) {
@@ -40,7 +51,7 @@ int32 ebs_nextRandom(int32 xA) {
 }
 
 double ebs_random(double vA) {
-  uint32 x = lowBits(vA * 2147483647.0 + 0.5, 9.2e18);
+  uint32 x = low32Bits(vA * 2147483647.0 + 0.5);
   if (x == 0) return 16807.0 / 2147483647.0;
   return minimalStandardStep(x) * 4.656612875245797e-10;
 }

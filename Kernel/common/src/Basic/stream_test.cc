@@ -366,6 +366,13 @@ TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
   EXPECT_FALSE(in.open());
   EXPECT_EQ(dir + "no/such.txt", in.fileName());
   EXPECT_EQ(dir + "no", in.directory());
+  // A directory is no file to read: refused on open, the stream left closed.
+  esm_InFStream folder;
+  EXPECT_EQ("esm_AccessError void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): (File '" + dir +
+                "') Read permission denied or given path is directory",
+            errorOf([&] { folder.open(ert_String(dir.c_str()), esm_IO_DETECT); }));
+  EXPECT_FALSE(folder.open());
+  EXPECT_EQ(-1, folder.handle());
 
   writeBytes("face.PNG", {'#'});
   esm_InFStream png(ert_String((dir + "face.PNG").c_str()), esm_IO_DETECT);

@@ -349,6 +349,13 @@ TEST(Random, Steps) {
   EXPECT_EQ(ebs_nextRandom(int32(2147483646)), ebs_nextRandom(int32(-5)));
   EXPECT_DOUBLE_EQ(16807.0 / 2147483647.0, ebs_random(0.0));
   EXPECT_DOUBLE_EQ(ebs_nextRandom(int32(2147483646)) * 4.656612875245797e-10, ebs_random(1.0));
+  // Beyond the 64-bit range the low 32 bits of the floor still decide the step.
+  const struct {
+    double v;
+    double next;
+  } far[] = {{5e9, 0.9999921736307406}, {-5e9, 0.842274374255107}, {1e12, 0.2891872214568719},
+             {3e15, 16807.0 / 2147483647.0}};
+  for (const auto& row : far) EXPECT_DOUBLE_EQ(row.next, ebs_random(row.v)) << row.v;
   EXPECT_EQ(ebs_nextRandom(uint16(0)), ebs_nextRandom(uint16(65535)));
   for (uint32 x = 0; x < 65536; x += 7) ASSERT_LT(ebs_nextRandom(static_cast<uint16>(x)), 65535);
   EXPECT_EQ(ebs_nextRandom(0.0f), ebs_nextRandom(1.0f));

@@ -21,7 +21,7 @@ auto named(Call callA) -> decltype(callA()) {
   try {
     return callA();
   } catch (ert_Error& error) {
-    // The message carries the error's name, which setMessageF adds again.
+    // The message carries the error's name, which setMessage adds again.
     std::string text = error.message;
     const std::string name = std::string(error.name()) + " ";
     if (text.compare(0, name.size(), name) == 0) text.erase(0, name.size());
@@ -29,7 +29,7 @@ auto named(Call callA) -> decltype(callA()) {
     for (size_t at = text.find(engine); at != std::string::npos; at = text.find(engine, at)) {
       text.replace(at, engine.size(), "vpf_Scanner::");
     }
-    error.setMessageF("%s", text.c_str());
+    error.setMessage("%s", text.c_str());
     throw;
   }
 }
