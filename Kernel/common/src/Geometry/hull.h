@@ -16,8 +16,13 @@
 #include "Kernel/common/src/Tensor/floatpolygon.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 
-// The indices of the hull's corners in walking order.
-void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA);
-ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA);
+// The indices of the hull's corners in walking order. With backAlongLineA
+// (the spatial graph's hull, whose walk takes the largest turn among all the
+// other points, straight behind included) a walk with nothing but points
+// straight behind goes back to the farthest of them, so two distinct points
+// give both.
+void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA,
+                           bool backAlongLineA = false);
+ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA, bool backAlongLineA = false);
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_HULL_H_
