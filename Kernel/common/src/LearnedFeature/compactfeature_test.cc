@@ -418,7 +418,7 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   EXPECT_EQ(std::vector<std::string>{"int32 ebs_ShortArr::sum() const: array is empty"}, log.texts);
 }
 
-// The specification setter is const: it is reached through const features.
+// The specs setter is const: holders reach their features through const references.
 TEST_F(CompactFeatureTest, SpecsAreSetThroughConstFeatures) {
   const vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {1}, {0}, 1);
   const vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {1}, {0}, 2);

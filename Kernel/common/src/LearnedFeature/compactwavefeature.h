@@ -36,7 +36,7 @@ class vlf_CompactWaveFeature
   float atomActivity(const vlf_CompactWaveData& atomA, const vlf_Patch& patchA, float meanFactorA) const;
   float meanFactor() const;
   // Window size, min variance, cols and active stages back to 0; the
-  // arrays, the atoms and the specification stay.
+  // arrays, the atoms and the pose specs stay.
   void init();
 
   int32 colsE = 0;

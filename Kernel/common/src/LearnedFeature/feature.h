@@ -40,9 +40,9 @@ class vlf_Feature : public ebs_Object {
   virtual const vlf_Specs& specs() const;
   virtual int32 patchWidth() const;
   virtual int32 patchHeight() const;
-  // Const: a holder may set the specification of a feature it reaches
-  // through a const reference (the specification is a setting beside what
-  // the feature evaluates). Implementations keep it mutable.
+  // Const: a holder may set the pose specs of a feature it reaches
+  // through a const reference (the specs are a setting beside what
+  // the feature evaluates). Implementations keep their specs mutable.
   virtual void specs(const vlf_Specs& specsA) const;
   virtual void activeStages(int32 stagesA);
   virtual void resetActiveStages();
