@@ -39,31 +39,26 @@ void angle(float numeratorA, float denominatorA, float& cA, float& sA) {
   sA = sqrtf(1.0f - cA * cA);
 }
 
+// Σ v·(M·u) over the centred points, as the four products of the matrix
+// with the cross sums added in this order. The rounding of this sum decides
+// between a rotation and a reflection that fit alike (points on a line), so
+// the form is kept exactly, not regrouped.
+float score(const ets_Float2DMat& mA, const Sums& sA) {
+  return mA.xx * sA.sxx + mA.xy * sA.syx + mA.yx * sA.sxy + mA.yy * sA.syy;
+}
+
 // The best of the candidates; a later one wins only with a higher score.
-// The scores are the grouped forms c·(Sxx + Syy) ± sn·(Sxy − Syx) and
-// cm·(Syy − Sxx) ± sm·(Sxy + Syx) (and the like), not four products summed:
-// with collinear points a rotation and a reflection score alike, and only
-// the grouped rounding decides which one wins the same way every time.
-ets_Float2DMat best(const ets_Float2DMat* candidatesA, const float* scoresA, int countA) {
+ets_Float2DMat best(const ets_Float2DMat* candidatesA, int countA, const Sums& sA) {
   int winner = 0;
-  float top = scoresA[0];
+  float top = score(candidatesA[0], sA);
   for (int i = 1; i < countA; ++i) {
-    if (scoresA[i] > top) {
-      top = scoresA[i];
+    const float value = score(candidatesA[i], sA);
+    if (value > top) {
+      top = value;
       winner = i;
     }
   }
   return candidatesA[winner];
-}
-
-// Scores of rotation(c, s), rotation(c, -s), rotation(-c, s), rotation(-c, -s).
-void rotationScores(float cA, float sA, const Sums& sumsA, float* scoresA) {
-  const float c = cA * (sumsA.sxx + sumsA.syy);
-  const float d = sA * (sumsA.sxy - sumsA.syx);
-  scoresA[0] = c + d;
-  scoresA[1] = c - d;
-  scoresA[2] = -c + d;
-  scoresA[3] = -c - d;
 }
 
 // mat = s * M, vec = cD - s * (M * cS).
@@ -154,9 +149,7 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
       float c, sn;
       angle(sums.sxy - sums.syx, sums.sxx + sums.syy, c, sn);
       const ets_Float2DMat candidates[4] = {rotation(c, sn), rotation(c, -sn), rotation(-c, sn), rotation(-c, -sn)};
-      float scores[4];
-      rotationScores(c, sn, sums, scores);
-      setScaled(result, best(candidates, scores, 4), s, cS, cD);
+      setScaled(result, best(candidates, 4, sums), s, cS, cD);
       return result;
     }
     case ets_RIGID_MIRROR: {
@@ -166,14 +159,7 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
       const ets_Float2DMat candidates[8] = {rotation(c1, s1n),    rotation(c1, -s1n),    rotation(-c1, s1n),
                                             rotation(-c1, -s1n),  reflection(-c2, -s2n), reflection(-c2, s2n),
                                             reflection(c2, -s2n), reflection(c2, s2n)};
-      float scores[8];
-      rotationScores(c1, s1n, sums, scores);
-      const float sum = sums.sxy + sums.syx;
-      scores[4] = c2 * (sums.syy - sums.sxx) - s2n * sum;
-      scores[5] = c2 * (sums.syy - sums.sxx) + s2n * sum;
-      scores[6] = c2 * (sums.sxx - sums.syy) - s2n * sum;
-      scores[7] = c2 * (sums.sxx - sums.syy) + s2n * sum;
-      setScaled(result, best(candidates, scores, 8), s, cS, cD);
+      setScaled(result, best(candidates, 8, sums), s, cS, cD);
       return result;
     }
     case ets_LINEAR: {

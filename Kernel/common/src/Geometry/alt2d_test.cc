@@ -90,17 +90,16 @@ TEST_F(Alt2D, RotatedScaledShiftedSource) {
   EXPECT_EQ(rotation.mat.xy, -rotation.mat.yx);
 }
 
-TEST_F(Alt2D, CollinearPointsPickByGroupedScores) {
-  // On a line a rotation and a reflection fit alike; the grouped scores
-  // c·(Sxx + Syy) ± sn·(Sxy − Syx) and cm·(Syy − Sxx) ± sm·(Sxy + Syx) pick
-  // the rotation (-c, -sn) here, where summing four products picked a
-  // reflection.
+TEST_F(Alt2D, CollinearPointsPickByTheFourProductScore) {
+  // On a line a rotation and a reflection fit alike, and the rounding of each
+  // candidate's score decides. Scored as M.xx·Sxx + M.xy·Syx + M.yx·Sxy +
+  // M.yy·Syy a reflection wins here; the regrouped forms
+  // c·(Sxx + Syy) ± sn·(Sxy − Syx) round the other way and pick a rotation.
   ege_Cluster2D line = cluster({{-79.125f, -137}, {-99.125f, 79}, {-106.625f, 160}});
   ege_Cluster2D dst = cluster({{-134, -86.125f}, {82, -106.125f}, {163, -113.625f}});
   ets_Float2DAlt fit = line.alt(dst, ets_RIGID_MIRROR);
-  EXPECT_EQ(fit.mat.xx, fit.mat.yy);
-  EXPECT_EQ(fit.mat.xy, -fit.mat.yx);
-  EXPECT_LT(fit.mat.xx, 0);
+  EXPECT_EQ(fit.mat.xx, -fit.mat.yy);
+  EXPECT_EQ(fit.mat.xy, fit.mat.yx);
 }
 
 TEST_F(Alt2D, DegenerateSumsFallBack) {
