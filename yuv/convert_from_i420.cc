@@ -367,14 +367,18 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   const int quarterwidth = (width + 3) / 4;
   uint8_t* chroma = dst_sample + luma;
   if (format == kFourCCNV12 || format == kFourCCNV21) {
-    // The pair plane follows the luma rows as laid out with the given stride
-    // (at width x height it would overlap the last luma rows of a wider
-    // stride); a negative stride has no such layout.
+    // The pair plane starts at width x height, after the luma rows of any
+    // stride up to the width (narrower strides only overlap luma rows with
+    // each other, as asked). The rows of a wider stride reach past that
+    // point, and the pairs written there would overwrite the last luma rows:
+    // the plane then follows the strided rows. A negative stride would lay
+    // the luma rows back from dst_sample, where pair rows can land on them.
     const int stride = stride_or(width);
-    if (stride < width) return -1;
+    if (stride < 0) return -1;
+    const ptrdiff_t pairs = stride > width ? static_cast<ptrdiff_t>(stride) * height : luma;
     const auto convert = format == kFourCCNV12 ? I420ToNV12 : I420ToNV21;
-    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride,
-                   dst_sample + static_cast<ptrdiff_t>(stride) * height, stride, width, height);
+    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride, dst_sample + pairs,
+                   stride, width, height);
   }
   // Three planes one after another; the V-first labels swap the chroma planes.
   auto planar = [&](auto convert, int chroma_width, int chroma_height, bool v_first) {

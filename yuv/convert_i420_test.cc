@@ -536,6 +536,17 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[0], nv12[24]);
   EXPECT_EQ(img.u[0], nv21[25]);
   EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), nv12.begin() + 16));
+  // A stride below the width is used as given: the luma rows overlap, and
+  // the pair plane still starts at width x height, its rows as far apart.
+  std::vector<uint8_t> narrow(5 * 3 + 4 + 6);
+  ASSERT_EQ(0, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, narrow.data(), 4,
+                               5, 3, kFourCCNV12));
+  EXPECT_EQ(img.y[0], narrow[0]);
+  EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), narrow.begin() + 8));
+  EXPECT_EQ(img.u[0], narrow[15]);
+  EXPECT_EQ(img.u[1], narrow[17]);
+  EXPECT_EQ(img.u[3], narrow[19]);
+  EXPECT_EQ(img.v[5], narrow[24]);
   std::vector<uint8_t> none(64, 0x33);
   EXPECT_EQ(-1, convert(kFourCCMJPG, 0, &none));
   EXPECT_EQ(-1, convert(FourCC('J', 'P', 'E', 'G'), 0, &none));
