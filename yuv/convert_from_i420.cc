@@ -1,6 +1,8 @@
 #include "yuv/convert_from_i420.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "yuv/bayer.h"
 #include "yuv/convert_from_i420_row.h"
@@ -351,8 +353,15 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   };
   for (const PackedEntry& e : kPacked) {
     if (e.format == format) {
+      // Formed in int, a natural stride wraps from a row of 2^31 bytes on
+      // (negative first, so the rows after the first would be written back
+      // from dst_sample). No int stride spaces such rows, so more than one
+      // of them is refused; a single row never moves by its stride.
+      const int64_t natural = int64_t{width} * e.bytes_per_pixel;
+      const bool natural_fits = natural <= std::numeric_limits<int>::max();
+      if (!dst_sample_stride && !natural_fits && height != 1 && height != -1) return -1;
       return e.convert(y, y_stride, u, u_stride, v, v_stride, dst_sample,
-                       stride_or(width * e.bytes_per_pixel), width, height);
+                       stride_or(natural_fits ? static_cast<int>(natural) : 0), width, height);
     }
   }
   if (format == kFourCCI400) {

@@ -548,6 +548,17 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[3], narrow[19]);
   EXPECT_EQ(img.v[5], narrow[24]);
   std::vector<uint8_t> none(64, 0x33);
+  // Natural strides past the int range space no rows: refused before
+  // anything is read or written.
+  struct Wide {
+    uint32_t code;
+    int width;
+  } wide[] = {{kFourCCYUY2, (1 << 30) + 4}, {kFourCCRAW, 715827883}, {kFourCCARGB, (1 << 29) + 4}};
+  for (const Wide& w : wide) {
+    SCOPED_TRACE(w.code);
+    EXPECT_EQ(-1, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, none.data(), 0,
+                                  w.width, 2, w.code));
+  }
   EXPECT_EQ(-1, convert(kFourCCMJPG, 0, &none));
   EXPECT_EQ(-1, convert(FourCC('J', 'P', 'E', 'G'), 0, &none));
   EXPECT_EQ(-1, convert(FourCC('x', 'x', 'x', 'x'), 0, &none));
