@@ -4,7 +4,10 @@
 // functions return 0, or -1 for a code that is not one of the four (aliases
 // such as "BA81" included: no canonicalisation here), before writing or
 // allocating anything; they trust their buffers, width >= 1 and height
-// (0 writes nothing). A negative height flips as each says. Reentrant.
+// (0 writes nothing). The conversions through scratch rows also return -1,
+// with nothing written, when those rows cannot be allocated (and BayerToI420
+// when two ARGB rows of 4 * width bytes lie further apart than an int stride
+// reaches). A negative height flips as each says. Reentrant.
 #ifndef YUV_BAYER_H_
 #define YUV_BAYER_H_
 

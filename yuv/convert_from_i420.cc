@@ -1,6 +1,8 @@
 #include "yuv/convert_from_i420.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "yuv/bayer.h"
 #include "yuv/convert_from_i420_row.h"
@@ -351,8 +353,15 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   };
   for (const PackedEntry& e : kPacked) {
     if (e.format == format) {
+      // Formed in int, a natural stride wraps from a row of 2^31 bytes on
+      // (negative first, so the rows after the first would be written back
+      // from dst_sample). No int stride spaces such rows, so more than one
+      // of them is refused; a single row never moves by its stride.
+      const int64_t natural = int64_t{width} * e.bytes_per_pixel;
+      const bool natural_fits = natural <= std::numeric_limits<int>::max();
+      if (!dst_sample_stride && !natural_fits && height != 1 && height != -1) return -1;
       return e.convert(y, y_stride, u, u_stride, v, v_stride, dst_sample,
-                       stride_or(width * e.bytes_per_pixel), width, height);
+                       stride_or(natural_fits ? static_cast<int>(natural) : 0), width, height);
     }
   }
   if (format == kFourCCI400) {
@@ -367,14 +376,18 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   const int quarterwidth = (width + 3) / 4;
   uint8_t* chroma = dst_sample + luma;
   if (format == kFourCCNV12 || format == kFourCCNV21) {
-    // The pair plane follows the luma rows as laid out with the given stride
-    // (at width x height it would overlap the last luma rows of a wider
-    // stride); a negative stride has no such layout.
+    // The pair plane starts at width x height, after the luma rows of any
+    // stride up to the width (narrower strides only overlap luma rows with
+    // each other, as asked). The rows of a wider stride reach past that
+    // point, and the pairs written there would overwrite the last luma rows:
+    // the plane then follows the strided rows. A negative stride would lay
+    // the luma rows back from dst_sample, where pair rows can land on them.
     const int stride = stride_or(width);
-    if (stride < width) return -1;
+    if (stride < 0) return -1;
+    const ptrdiff_t pairs = stride > width ? static_cast<ptrdiff_t>(stride) * height : luma;
     const auto convert = format == kFourCCNV12 ? I420ToNV12 : I420ToNV21;
-    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride,
-                   dst_sample + static_cast<ptrdiff_t>(stride) * height, stride, width, height);
+    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride, dst_sample + pairs,
+                   stride, width, height);
   }
   // Three planes one after another; the V-first labels swap the chroma planes.
   auto planar = [&](auto convert, int chroma_width, int chroma_height, bool v_first) {

@@ -75,9 +75,10 @@ YUV_I420_TO_PLANAR(I420ToI411);
 // CanonicalFourCC). dst_sample_stride 0 selects the natural stride; planar
 // and semi-planar layouts are packed one plane after another (their stride
 // argument is used only by NV12 and NV21, whose pair plane then starts after
-// height strided luma rows). -1 for unknown codes (MJPG among them), for a
-// negative height with a planar or semi-planar destination, and for an NV12
-// or NV21 stride below the width.
+// height strided luma rows when the stride exceeds the width). -1 for
+// unknown codes (MJPG among them), for a negative height with a planar or
+// semi-planar destination, for a negative NV12 or NV21 stride, and for a
+// natural stride past the int range with more than one row.
 [[nodiscard]] int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride,
                                   const uint8_t* v, int v_stride, uint8_t* dst_sample,
                                   int dst_sample_stride, int width, int height, uint32_t fourcc);

@@ -20,6 +20,7 @@
 #include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
+#include "yuv/row_scratch.h"
 #include "yuv/test_util.h"
 
 namespace yuv {
@@ -535,7 +536,29 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[0], nv12[24]);
   EXPECT_EQ(img.u[0], nv21[25]);
   EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), nv12.begin() + 16));
+  // A stride below the width is used as given: the luma rows overlap, and
+  // the pair plane still starts at width x height, its rows as far apart.
+  std::vector<uint8_t> narrow(5 * 3 + 4 + 6);
+  ASSERT_EQ(0, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, narrow.data(), 4,
+                               5, 3, kFourCCNV12));
+  EXPECT_EQ(img.y[0], narrow[0]);
+  EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), narrow.begin() + 8));
+  EXPECT_EQ(img.u[0], narrow[15]);
+  EXPECT_EQ(img.u[1], narrow[17]);
+  EXPECT_EQ(img.u[3], narrow[19]);
+  EXPECT_EQ(img.v[5], narrow[24]);
   std::vector<uint8_t> none(64, 0x33);
+  // Natural strides past the int range space no rows: refused before
+  // anything is read or written.
+  struct Wide {
+    uint32_t code;
+    int width;
+  } wide[] = {{kFourCCYUY2, (1 << 30) + 4}, {kFourCCRAW, 715827883}, {kFourCCARGB, (1 << 29) + 4}};
+  for (const Wide& w : wide) {
+    SCOPED_TRACE(w.code);
+    EXPECT_EQ(-1, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, none.data(), 0,
+                                  w.width, 2, w.code));
+  }
   EXPECT_EQ(-1, convert(kFourCCMJPG, 0, &none));
   EXPECT_EQ(-1, convert(FourCC('J', 'P', 'E', 'G'), 0, &none));
   EXPECT_EQ(-1, convert(FourCC('x', 'x', 'x', 'x'), 0, &none));
@@ -591,6 +614,51 @@ TEST(PackedToI420Test, RowPairsOddRowsAndFlips) {
   EXPECT_EQ(qyuy2[0], oy[0]);
   EXPECT_EQ(qyuy2[1], ou[0]);
   EXPECT_EQ(qyuy2[7], ov[1]);
+}
+
+// The scratch request of the conversions through two ARGB rows, recorded by
+// an allocator that grants nothing (so no pixel is touched): two rows of
+// 4 * width bytes rounded up to 16, formed without wrapping; with a row pair
+// to convert, rows further apart than an int stride reaches are refused
+// before any request.
+size_t g_scratch_request = 0;
+void* RecordingAllocator(size_t bytes) {
+  g_scratch_request = bytes;
+  return nullptr;
+}
+
+TEST(PackedToI420Test, ScratchRowsAreSizedWithoutWrapping) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "needs a 64-bit size";
+  uint8_t buf[1] = {};
+  const std::function<int(int, int)> rgb565 = [&](int w, int h) {
+    return RGB565ToI420(buf, 0, buf, 0, buf, 0, buf, 0, w, h);
+  };
+  const std::function<int(int, int)> bayer = [&](int w, int h) {
+    return BayerToI420(buf, 0, buf, 0, buf, 0, buf, 0, w, h, kFourCCGRBG);
+  };
+  const auto request = [](size_t row_size) { return 2 * row_size + 63; };
+  struct Case {
+    const char* name;
+    const std::function<int(int, int)>& convert;
+    int width, height;
+    size_t request;  // 0: refused without one
+  } cases[] = {
+      {"a small image", rgb565, 5, 2, request(32)},
+      {"the widest pair of int-strided rows", bayer, (1 << 29) - 4, 2, request((size_t{1} << 31) - 16)},
+      {"a pair just past the int stride", bayer, 1 << 29, 3, 0},
+      {"a pair whose int row size would wrap", rgb565, (1 << 30) + 4, 2, 0},
+      {"a single row past the int range", rgb565, (1 << 30) + 4, 1, request((size_t{1} << 32) + 16)},
+      {"a single Bayer row near the int limit", bayer, 0x7FFFFFF0, 1,
+       request(size_t{0x7FFFFFF0} * 4)},
+  };
+  SetScratchAllocatorForTesting(RecordingAllocator);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_scratch_request = 0;
+    EXPECT_EQ(-1, c.convert(c.width, c.height));
+    EXPECT_EQ(c.request, g_scratch_request);
+  }
+  SetScratchAllocatorForTesting(nullptr);
 }
 
 TEST(BayerTest, DemosaicAndSampling) {

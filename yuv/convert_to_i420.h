@@ -2,7 +2,9 @@
 // from planar, semi-planar and packed layouts. They return 0, or -1 with
 // nothing written for the argument faults each lists (null planes, width <= 0
 // or height == 0 unless said otherwise; -1 also when a scratch row cannot be
-// allocated). A negative height flips as each function says. Reentrant.
+// allocated, or when two ARGB scratch rows of 4 * width bytes would lie
+// further apart than an int stride reaches). A negative height flips as each
+// function says. Reentrant.
 #ifndef YUV_CONVERT_TO_I420_H_
 #define YUV_CONVERT_TO_I420_H_
 

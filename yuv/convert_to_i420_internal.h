@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "yuv/cpu_id.h"
 #include "yuv/row.h"
@@ -33,7 +34,8 @@ inline void FlipI420Planes(T** y, int* stride_y, T** u, int* stride_u, T** v, in
 }
 
 // make_row(source row index, ARGB row) fills one scratch row. Returns 0, or
-// -1 with nothing written when the scratch rows cannot be allocated.
+// -1 with nothing written when the scratch rows cannot be allocated or a
+// pair of them would lie more than INT_MAX bytes apart.
 template <typename MakeRow>
 int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int dst_stride_y,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v) {
@@ -43,7 +45,13 @@ int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int 
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, true, kARGBToUVRow_SSSE3);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width, Aligned16(dst_y, dst_stride_y),
             kARGBToYRow_SSSE3);
-  const int row_size = (width * 4 + 15) & ~15;
+  // Formed in int, 4 * width wraps from 2^29 pixels on and the scratch rows
+  // come out shorter than the pixels written into them; the pairs hand the
+  // row size to the chroma row as its int stride, so with a pair to convert
+  // a row past that range is refused.
+  const int64_t row_size = (int64_t{width} * 4 + 15) & ~int64_t{15};
+  if (height > 1 && row_size > std::numeric_limits<int>::max()) return -1;
+  if (static_cast<uint64_t>(row_size) > (std::numeric_limits<size_t>::max() - 63) / 2) return -1;
   AlignedScratch scratch(static_cast<size_t>(row_size) * 2);
   if (!scratch.ok()) return -1;
   uint8_t* row0 = scratch.get();
@@ -52,7 +60,7 @@ int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int 
   for (; y < height - 1; y += 2) {
     make_row(y, row0);
     make_row(y + 1, row1);
-    uv_row(row0, row_size, dst_u, dst_v, width);
+    uv_row(row0, static_cast<int>(row_size), dst_u, dst_v, width);
     y_row(row0, dst_y, width);
     y_row(row1, dst_y + dst_stride_y, width);
     dst_y += static_cast<ptrdiff_t>(dst_stride_y) * 2;
