@@ -337,6 +337,8 @@ bool vpf_internal::eightWideAvailable() {
 }
 
 float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invDevA) const {
+  // An unfilled feature or one of no stages scores 0: the final division by
+  // the stage count would divide by 0.
   if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
   return cascadeActivity(dataE.data, PackedRects{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
 }

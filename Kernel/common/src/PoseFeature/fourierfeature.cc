@@ -66,7 +66,7 @@ void vpf_FourierFeature::setCoefficient(int32 indexA, float thrA, float facA, co
   for (int32 k = 0; k < tblSizeE; ++k) actArrE[indexA * tblSizeE + k] = actArrA[k];
 }
 
-float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
+float vpf_FourierFeature::activity(const uint8* patchA, int32, float, float) const {
   const int32 w = patchWidthE;
   const int32 h = patchHeightE;
   // Tables that do not cover the coefficients score nothing. Tested before
@@ -78,10 +78,10 @@ float vpf_FourierFeature::activity(const uint8* patchA, int32 imageWidthA, float
     return 0.0f;
   }
   patchImageE.size(w, h);
-  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
-  // image then scores as that window (for a stored sample both are equal).
+  // The patch is one block of N x H bytes, rows N apart whatever the row
+  // width: a window inside a larger image is copied out by its caller.
   for (int32 y = 0; y < h; ++y) {
-    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    const uint8* row = patchA + static_cast<int64>(y) * w;
     float* out = patchImageE.row(y);
     for (int32 x = 0; x < w; ++x) out[x] = static_cast<float>(row[x]);
   }

@@ -1,8 +1,8 @@
 // vpf_FourierFeature: scores a square byte patch by its amplitude spectrum.
-// The patch (rows imageWidthA bytes apart) is faded toward its mean outside
-// a circle, normalised, transformed (2-D FFT scaled by 1/N^2, centred), and
-// each amplitude of the spectrum's upper half indexes a lookup table of its
-// own; the entries are summed. The transform refuses patches that are not
+// The patch (one block, rows N bytes apart; imageWidthA not used) is faded
+// toward its mean outside a circle, normalised, transformed (2-D FFT scaled
+// by 1/N^2, centred), and each amplitude of the spectrum's upper half
+// indexes a lookup table of its own; the entries are summed. The transform refuses patches that are not
 // square, narrower than 8 or not a power of two wide. read refuses arrays
 // that do not hold one factor and threshold per coefficient and T entries
 // each. The working images and transform tables are rewritten by every

@@ -110,23 +110,22 @@ bool vpf_GlpFeature::consistent() const {
   return true;
 }
 
-float vpf_GlpFeature::activity(const uint8* patchA, int32 imageWidthA, float, float) const {
+float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
   const int32 n = idxArrE.size();
   // Arrays changed by hand so that a template would leave the patch or
   // its table score nothing.
   if (n <= 0 || !consistent()) return 0.0f;
   const uint32 count = static_cast<uint32>(widthE) * static_cast<uint32>(heightE);
-  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
-  // image then scores as that window (for a stored sample both are equal).
+  // The patch is one block of bytes whose rows are patchWidthE apart,
+  // whatever the row width: a window inside a larger image is copied out by
+  // its caller. A template's window starts at its offset in that block.
   float sum = 0.0f;
   for (int32 i = 0; i < n; ++i) {
-    const int32 row = idxArrE[i] / patchWidthE;
-    const int32 col = idxArrE[i] % patchWidthE;
-    const uint8* window = patchA + static_cast<int64>(row) * imageWidthA + col;
+    const uint8* window = patchA + idxArrE[i];
     const uint8* tmpl = ptcArrE.data + static_cast<int64>(i) * widthE * heightE;
     uint32 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (int32 r = 0; r < heightE; ++r) {
-      const uint8* x = window + static_cast<int64>(r) * imageWidthA;
+      const uint8* x = window + static_cast<int64>(r) * patchWidthE;
       const uint8* y = tmpl + static_cast<int64>(r) * widthE;
       for (int32 c = 0; c < widthE; ++c) {
         sx += x[c];

@@ -2,7 +2,8 @@
 // placed at its offset (row x patch width + column) inside the patch, is
 // correlated (normalised cross-correlation) with the window under it; the
 // correlation, scaled and offset, indexes the template's own lookup table
-// and the entries are summed. Rows are read imageWidthA bytes apart. read
+// and the entries are summed. The patch is one block of bytes, rows patch
+// width apart (imageWidthA not used). read
 // takes the arrays as stored; a feature whose arrays do not cover its
 // templates, or whose templates leave the patch, scores 0. Byte patches
 // only. Evaluation changes nothing.

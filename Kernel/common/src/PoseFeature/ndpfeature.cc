@@ -66,7 +66,7 @@ void vpf_NdpFeature::setPixelWeights(int32 indexA, const ebs_FloatArr& arrA) {
   for (int32 b = 0; b < hSizeE; ++b) wgtArrE[indexA * hSizeE + b] = arrA[b];
 }
 
-float vpf_NdpFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+float vpf_NdpFeature::activity(const uint8* patchA, int32, float avgA, float invDevA) const {
   if (patchWidthE <= 0 || patchHeightE <= 0 || hSizeE < 1) return 0.0f;
   // Weights that do not cover the table (a stored form need not match its
   // sizes; -1 for sizes beyond 32 bits) would be read past their end.
@@ -74,10 +74,10 @@ float vpf_NdpFeature::activity(const uint8* patchA, int32 imageWidthA, float avg
   if (n < 0 || n > wgtArrE.size()) return 0.0f;
   float sum = 0.0f;
   int32 i = 0;
-  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
-  // image then scores as that window (for a stored sample both are equal).
+  // The patch is one block of W x H bytes, row after row, whatever the row
+  // width: a window inside a larger image is copied out by its caller.
   for (int32 y = 0; y < patchHeightE; ++y) {
-    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    const uint8* row = patchA + static_cast<int64>(y) * patchWidthE;
     for (int32 x = 0; x < patchWidthE; ++x, ++i) {
       const float t = ((static_cast<float>(row[x]) - avgA) * invDevA - thrE) * facE;
       int32 b = ebs_nearestInt16(t);

@@ -1,11 +1,14 @@
-// The byte-patch features (logistic, NDP, pixel): their worked values, rows
-// read imageWidthA apart (a window of a wider image scores as the patch
-// alone), their builders' refusals and the size checks of their readers.
+// The byte-patch features (logistic, NDP, pixel, GLP, Fourier): their worked
+// values, the rows they read (the logistic feature's imageWidthA apart, so a
+// window of a wider image scores as the patch alone; the others' one
+// contiguous block whatever the row width), their builders' refusals and the
+// size checks of their readers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
@@ -144,7 +147,6 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   EXPECT_EQ(0.0f, g.wgtArrE[8]);
   EXPECT_EQ(3.0f, g.wgtArrE[11]);
   for (int32 i = 0; i < 3; ++i) g.setPixelWeights(i, three);
-  EXPECT_EQ(g.activity(kPatch, 2, 25.0f, 0.1f), g.activity(kWindow, 5, 25.0f, 0.1f));
   // -1.5, -0.5 and 0.5 fall in bin 0 (the halves to even), 1.5 in bin 2.
   EXPECT_EQ(1.0f + 1.0f + 1.0f + 3.0f, g.activity(kPatch, 2, 25.0f, 0.1f));
   EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(4, three); }).find("pixel 4"));
@@ -187,7 +189,6 @@ TEST_F(PatchFeaturesTest, PixelVote) {
   const uint8 patch[4] = {10, 20, 30, 40};
   EXPECT_EQ(0.0f, f.activity(patch, 2, 20.0f, 0.1f));  // 10, 20 not above; 30, 40 above
   EXPECT_EQ(-2.0f, f.activity(patch, 2, 30.0f, 0.1f));
-  EXPECT_EQ(f.activity(kPatch, 2, 15.0f, 0.1f), f.activity(kWindow, 5, 15.0f, 0.1f));
   // invDev 0: the weight counts where the threshold is negative.
   f.set(1, -0.5f, 4.0f);
   f.set(2, -0.5f, 8.0f);
@@ -241,9 +242,6 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
   // c = 1, index round(2 - 0).
   const uint8 patch[12] = {9, 9, 9, 9, 9, 10, 10, 9, 9, 50, 50, 9};
   EXPECT_EQ(20.0f, f.activity(patch, 4, 0.0f, 0.0f));
-  // The same window inside a wider image.
-  const uint8 wide[18] = {9, 9, 9, 9, 1, 1, 9, 10, 10, 9, 1, 1, 9, 50, 50, 9, 1, 1};
-  EXPECT_EQ(20.0f, f.activity(wide, 6, 0.0f, 0.0f));
   // A flat window: c = 0, index round(-thr) halves to even, clamped.
   struct Case {
     float thr, act;
@@ -307,7 +305,6 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
     EXPECT_EQ(128.0f * c.each, f.activity(flat, 16, 0.0f, 0.0f)) << c.thr;
   }
   EXPECT_EQ(8, f.spectrumImage().height());
-  // Rows imageWidthA apart: a window of a wider image scores as the patch.
   const eim_ByteImage image = vpf_test::noiseImage(20, 17, 4);
   for (int32 c = 0; c < 128; ++c) f.facArrE[c] = 50.0f * static_cast<float>(c % 7), f.thrArrE[c] = 0.5f;
   uint8 patch[256];
@@ -315,7 +312,6 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
     for (int32 x = 0; x < 16; ++x) patch[16 * y + x] = image.at(3 + x, 1 + y);
   }
   const float alone = f.activity(patch, 16, 0.0f, 0.0f);
-  EXPECT_EQ(alone, f.activity(image.data + 20 + 3, 20, 5.0f, 9.0f));
   EXPECT_NE(128.0f, alone);
 
   struct Size {
@@ -375,6 +371,61 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_test::readFrom(fresh, formOf(huge));
   EXPECT_EQ(0.0f, fresh.activity(patch, 16, 0.0f, 0.0f));
   EXPECT_EQ(0, fresh.spectrumImage().size());
+}
+
+// The NDP, pixel, GLP and Fourier features read their patch as one block of
+// W x H bytes, rows W apart, and take no row width: the same bytes score the
+// same with any imageWidthA, and the block at a window of a wider image is
+// not that window (whose rows lie imageWidthA apart).
+TEST_F(PatchFeaturesTest, ContiguousPatchWhateverTheRowWidth) {
+  vpf_NdpFeature ndp;
+  ndp.create(4, 3, 3, 0.0f, 1.0f);
+  for (int32 i = 0; i < 12; ++i) {
+    ebs_FloatArr bins = floats(3);
+    for (int32 b = 0; b < 3; ++b) bins[b] = static_cast<float>((i + 1) * (b + 1) * (b + 1));
+    ndp.setPixelWeights(i, bins);
+  }
+  vpf_PixelFeature pixels;
+  pixels.setup(4, 3);
+  for (int32 k = 0; k < 12; ++k) pixels.set(k, 0.0f, static_cast<float>(1 << k));
+  vpf_GlpFeature glp;
+  glp.setSize(4, 3, 2, 2, 16);
+  ebs_FloatArr act = floats(16);
+  for (int32 k = 0; k < 16; ++k) act[k] = static_cast<float>(k * k);
+  ebs_FloatArr ramp = floats(4);
+  for (int32 k = 0; k < 4; ++k) ramp[k] = static_cast<float>(k);
+  glp.addPatch(5, ramp, 7.0f, -7.0f, act);
+  glp.addPatch(2, ramp, -7.0f, -7.0f, act);
+  vpf_FourierFeature fourier;
+  fourier.setSize(16, 16, 6);
+  ebs_FloatArr steps = floats(6);
+  for (int32 k = 0; k < 6; ++k) steps[k] = static_cast<float>(1 << k);
+  for (int32 c = 0; c < 128; ++c) fourier.setCoefficient(c, 0.5f, 50.0f * static_cast<float>(c % 7), steps);
+
+  const eim_ByteImage image = vpf_test::noiseImage(40, 30, 9);
+  const uint8* const corner = image.data + 2 * 40 + 5;
+  struct Case {
+    const char* name;
+    const vpf_Feature* feature;
+    float avg, invDev;
+  } kCases[] = {{"ndp", &ndp, 128.0f, 0.02f},
+                {"pixel", &pixels, 128.0f, 0.02f},
+                {"glp", &glp, 0.0f, 0.0f},
+                {"fourier", &fourier, 0.0f, 0.0f}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const int32 w = c.feature->patchWidth();
+    const int32 h = c.feature->patchHeight();
+    const float block = c.feature->activity(corner, w, c.avg, c.invDev);
+    EXPECT_EQ(block, c.feature->activity(corner, 40, c.avg, c.invDev));
+    EXPECT_EQ(block, c.feature->activity(corner, w + 3, c.avg, c.invDev));
+    // The window itself, copied out: another patch, another score.
+    std::vector<uint8> window(static_cast<size_t>(w) * h);
+    for (int32 y = 0; y < h; ++y) {
+      for (int32 x = 0; x < w; ++x) window[static_cast<size_t>(y) * w + x] = corner[y * 40 + x];
+    }
+    EXPECT_NE(block, c.feature->activity(window.data(), w, c.avg, c.invDev));
+  }
 }
 
 }  // namespace

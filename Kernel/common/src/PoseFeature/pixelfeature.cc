@@ -52,16 +52,16 @@ void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
   wgtArrE[indexA] = wgtA;
 }
 
-float vpf_PixelFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
+float vpf_PixelFeature::activity(const uint8* patchA, int32, float avgA, float invDevA) const {
   const int64 n = static_cast<int64>(patchWidthE) * patchHeightE;
   // Arrays changed by hand to fewer entries than pixels score nothing.
   if (patchWidthE <= 0 || patchHeightE <= 0 || thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
   float sum = 0.0f;
   int32 k = 0;
-  // Rows are taken imageWidthA apart, not patchWidthE: a window of a wider
-  // image then scores as that window (for a stored sample both are equal).
+  // The patch is one block of W x H bytes, row after row, whatever the row
+  // width: a window inside a larger image is copied out by its caller.
   for (int32 y = 0; y < patchHeightE; ++y) {
-    const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
+    const uint8* row = patchA + static_cast<int64>(y) * patchWidthE;
     for (int32 x = 0; x < patchWidthE; ++x, ++k) {
       const float v = (static_cast<float>(row[x]) - avgA) * invDevA;
       if (v > thrArrE[k]) {

@@ -1,8 +1,8 @@
 // vpf_PixelFeature: a vote over the pixels of a byte patch. Each pixel,
 // normalised by the patch's mean and inverse deviation, adds its weight when
-// it lies above its own threshold and subtracts it otherwise. Rows are read
-// imageWidthA bytes apart, so a window of a larger image can be scored in
-// place. read takes the arrays as stored; with fewer thresholds or weights
+// it lies above its own threshold and subtracts it otherwise. The patch is
+// one block of W x H bytes (rows W apart, imageWidthA not used): a window of
+// a larger image is copied out first. read takes the arrays as stored; with fewer thresholds or weights
 // than pixels the feature scores 0. Byte patches only: no table form, graph
 // or turns. Evaluation changes nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_PIXELFEATURE_H_

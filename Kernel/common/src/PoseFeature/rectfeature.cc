@@ -190,7 +190,8 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     }
   }
   const int32 stages = stageSizeArrE.size();
-  // A cascade without a stage end has nothing to average.
+  // A cascade without a stage end has nothing to average: M / N would be
+  // 0 / 0, a NaN activity that no threshold could place.
   if (stages == 0) return 0.0f;
   float cumulative = 0.0f;
   float margin = 0.0f;

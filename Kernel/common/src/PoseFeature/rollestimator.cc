@@ -47,6 +47,9 @@ float vpf_RollEstimator::stepActivity(int32 stepA, const uint32* iPatchA, int32 
   const int32 q = stepA / n;
   const vpf_Feature& feature = featureAt(featureArrE, stepA - q * n);
   if (q == 0) return feature.activity(iPatchA, iWidthA, invDevA);
+  // A quarter turn of a non-square element swaps its sizes: the window the
+  // caller checked holds the elements as they are, and the turned copy
+  // would read its rows past the table.
   if (q % 2 == 1 && feature.patchWidth() != feature.patchHeight()) {
     throw ert_Error("%s:\nan odd quarter turn of a %i x %i feature is not supported", kStepSig, feature.patchWidth(),
                     feature.patchHeight());

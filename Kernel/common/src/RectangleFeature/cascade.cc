@@ -85,7 +85,9 @@ esm_InStream& erf_CascadeFeature::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   const int32 version = ebs_version(inA, classId(), 102, false);
   // Read into a copy: fields an older version lacks keep their values, and a
-  // failure leaves this cascade as it was.
+  // failure leaves this cascade as it was (a stream broken after "feature
+  // arr =" would otherwise leave more stages than thresholds, and the
+  // evaluation would read past the thresholds).
   erf_CascadeFeature read(*this);
   expectLabel(inA, "feature arr =");
   read.stagesE.stagesE.read(inA);
