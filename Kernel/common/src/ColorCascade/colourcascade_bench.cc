@@ -187,6 +187,7 @@ void EvaluateQuad(benchmark::State& stateA) { evaluateAll(stateA, quadFeature())
 void EvaluateRect(benchmark::State& stateA) { evaluateAll(stateA, rectFeature()); }
 void EvaluateWave(benchmark::State& stateA) { evaluateAll(stateA, waveFeature()); }
 void EvaluateSequence(benchmark::State& stateA) {
+  frame();  // sets the library up: adding checks each member's class
   vcf_Sequence s;
   for (int32 i = 0; i < kStages; ++i) s.add(quadFeature(1));
   evaluateAll(stateA, s);
@@ -199,6 +200,7 @@ BENCHMARK(EvaluateSequence)->Unit(benchmark::kMillisecond);
 // A two-stage quad cascade that passes about one window in a few as the
 // model; the pre channels, when used, are its first stage.
 void Process(benchmark::State& stateA) {
+  frame();
   vcf_QuadFeature main = quadFeature();
   main.rejThrArrE[0] = 0.0f;
   main.rejThrArrE[1] = 0.2f;

@@ -26,13 +26,35 @@ vcf_Sequence& vcf_Sequence::operator=(const vcf_Sequence& sequenceA) {
   return *this;
 }
 
-void vcf_Sequence::checkMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) const {
+const vcf_Feature& vcf_Sequence::asMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) {
   if (objectA == nullptr) throw ert_Error("%s:\nmember %i holds no object", signatureA, indexA);
-  if (!objectA->isA(vcf_classIdOf(vcf_CID_Feature))) {
+  const vcf_Feature* feature =
+      objectA->isA(vcf_classIdOf(vcf_CID_Feature)) ? dynamic_cast<const vcf_Feature*>(objectA) : nullptr;
+  if (feature == nullptr) {
     throw ert_Error("%s:\nmember %i (%s) must inherit vcf_Feature", signatureA, indexA, objectA->classId().name);
   }
+  return *feature;
+}
+
+// Every evaluation of every window takes its members here; the check (a
+// compare, the class test and a cast) is small beside a member's atoms.
+// It mends a caller's object put in the public array after the read being
+// run as a feature, and an index past the members being read.
+const vcf_Feature& vcf_Sequence::member(int32 indexA) const {
+  const char* sig = "const vcf_Feature& vcf_Sequence::member( int32 indexA ) const";
+  if (indexA < 0 || indexA >= arrE.size()) {
+    throw ert_Error("%s:\nindex %i is outside 0 .. %i", sig, indexA, arrE.size() - 1);
+  }
+  return asMember(arrE[indexA].get(), indexA, sig);
+}
+
+vcf_Feature& vcf_Sequence::member(int32 indexA) {
+  return const_cast<vcf_Feature&>(static_cast<const vcf_Sequence&>(*this).member(indexA));
+}
+
+void vcf_Sequence::checkMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) const {
+  const vcf_Feature& feature = asMember(objectA, indexA, signatureA);
   if (indexA == 0) return;
-  const vcf_Feature& feature = static_cast<const vcf_Feature&>(*objectA);
   if (feature.patchWidth() > member(0).patchWidth() || feature.patchHeight() > member(0).patchHeight()) {
     throw ert_Error("%s:\nmember %i's patch %i x %i exceeds the first member's %i x %i", signatureA, indexA,
                     feature.patchWidth(), feature.patchHeight(), member(0).patchWidth(), member(0).patchHeight());
