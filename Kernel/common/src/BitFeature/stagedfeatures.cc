@@ -1,6 +1,5 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 
-#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
@@ -11,11 +10,17 @@ const int32 kCascadeVersion = 100;
 
 // The stage arrays are public: a caller may put any object there, or cut
 // the thresholds short, after the read. A stage is checked where it is
-// taken (it was cast to a feature unchecked), with the read's text.
+// taken (it was cast to a feature unchecked), with the read's text. This
+// runs for every stage of every window a scan scores: the class test alone
+// (the class table's bases are the C++ bases, which the class-family test
+// holds) makes the cast sound; a dynamic_cast as well slowed a frame scan
+// of cheap stages by a fifth.
 const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA, const char* signatureA) {
-  const vbf_Feature* stage = ebs_internal::heldAs<vbf_Feature>(featuresA[iA], vbf_classIdOf(vbf_CID_Feature));
-  if (stage == nullptr) vbf_internal::refuse(signatureA, "stage %i holds no bit feature", iA);
-  return *stage;
+  const ebs_Object* stage = featuresA[iA].get();
+  if (stage == nullptr || !stage->classId().isA(vbf_CID_Feature)) {
+    vbf_internal::refuse(signatureA, "stage %i holds no bit feature", iA);
+  }
+  return static_cast<const vbf_Feature&>(*stage);
 }
 
 // The staged rule in float, in its order: s starts at -n, each margin
