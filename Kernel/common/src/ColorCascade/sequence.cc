@@ -26,20 +26,22 @@ vcf_Sequence& vcf_Sequence::operator=(const vcf_Sequence& sequenceA) {
   return *this;
 }
 
+// The class test alone makes the cast sound (the class table's bases are
+// the C++ bases, which the class-family test holds): it runs for every
+// member of every window a scan scores, where a dynamic_cast as well added
+// about 6% to the instructions of evaluating a sequence of three small
+// members.
 const vcf_Feature& vcf_Sequence::asMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) {
   if (objectA == nullptr) throw ert_Error("%s:\nmember %i holds no object", signatureA, indexA);
-  const vcf_Feature* feature =
-      objectA->isA(vcf_classIdOf(vcf_CID_Feature)) ? dynamic_cast<const vcf_Feature*>(objectA) : nullptr;
-  if (feature == nullptr) {
+  if (!objectA->classId().isA(vcf_CID_Feature)) {
     throw ert_Error("%s:\nmember %i (%s) must inherit vcf_Feature", signatureA, indexA, objectA->classId().name);
   }
-  return *feature;
+  return static_cast<const vcf_Feature&>(*objectA);
 }
 
-// Every evaluation of every window takes its members here; the check (a
-// compare, the class test and a cast) is small beside a member's atoms.
-// It mends a caller's object put in the public array after the read being
-// run as a feature, and an index past the members being read.
+// Every evaluation of every window takes its members here. This mends a
+// caller's object put in the public array after the read being run as a
+// feature, and an index past the members being read.
 const vcf_Feature& vcf_Sequence::member(int32 indexA) const {
   const char* sig = "const vcf_Feature& vcf_Sequence::member( int32 indexA ) const";
   if (indexA < 0 || indexA >= arrE.size()) {
