@@ -13,8 +13,8 @@ const int32 kCascadeVersion = 100;
 // taken (it was cast to a feature unchecked), with the read's text. This
 // runs for every stage of every window a scan scores: the class test alone
 // (the class table's bases are the C++ bases, which the class-family test
-// holds) makes the cast sound; a dynamic_cast as well slowed a frame scan
-// of cheap stages by a fifth.
+// holds) makes the cast sound; with a dynamic_cast as well a frame scan of
+// cheap stages ran about 13% more instructions, with the class test 2.5%.
 const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA, const char* signatureA) {
   const ebs_Object* stage = featuresA[iA].get();
   if (stage == nullptr || !stage->classId().isA(vbf_CID_Feature)) {
