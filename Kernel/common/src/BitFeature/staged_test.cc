@@ -9,8 +9,10 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/BitFeature/bitparam.h"
 #include "Kernel/common/src/BitFeature/coverfeature.h"
@@ -53,7 +55,7 @@ class ScriptedStage : public vbf_Feature {
 };
 
 class StagedFeatureTest : public vbf_test::BitFeatureTest {
- protected:
+ public:
   template <class Staged>
   static Staged staged(const std::shared_ptr<Script>& scriptA, const std::vector<float>& thrA) {
     Staged f;
@@ -178,6 +180,55 @@ TEST_F(StagedFeatureTest, PatchSizeCopiesAndAssignment) {
   broken.wgtArrE.size(1);
   EXPECT_EQ(err("void vbf_Sequence::add( const vbf_Feature& featureA, float thrA ):\n1 weights for 3 stages"),
             errorOf([&] { broken.add(ScriptedStage(script, 0), 0.0f); }));
+}
+
+// The stage arrays are public: what a caller puts there after a valid
+// set-up is refused where the stages are taken, not cast and run.
+template <class Staged>
+void expectStagesCheckedAtUse(const std::shared_ptr<Script>& scriptA, const std::string& classA) {
+  const uint32 patch[7] = {};
+  const std::string activity = "float " + classA + "::activity( const uint32* patchA ) const:\n";
+  const std::string limited = "float " + classA + "::activity( const uint32* patchA, int32 stageLimitA ) const:\n";
+  const std::string width = "int32 " + classA + "::patchWidth() const:\n";
+  const struct {
+    const char* name;
+    int32 index;  // the stage replaced; -1: none, the thresholds cut to one
+    ebs_ObjectRef put;
+    std::string reason;
+  } cases[] = {
+      {"another class first", 0, ebs_ObjectRef(ebs_FloatArr()), "stage 0 holds no bit feature"},
+      {"another class later", 1, ebs_ObjectRef(ebs_FloatArr()), "stage 1 holds no bit feature"},
+      {"an empty stage", 1, ebs_ObjectRef(), "stage 1 holds no bit feature"},
+      {"thresholds cut short", -1, ebs_ObjectRef(), "1 thresholds for 2 stages"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(classA + ", " + c.name);
+    Staged f = StagedFeatureTest::staged<Staged>(scriptA, {0.0f, 0.0f});
+    if (c.index >= 0) {
+      f.featureArrE[c.index] = c.put;
+    } else {
+      f.thrArrE.size(1);
+    }
+    EXPECT_EQ(err(activity + c.reason), errorOf([&] { f.activity(patch); }));
+    EXPECT_EQ(err(limited + c.reason), errorOf([&] { f.activity(patch, 2); }));
+    EXPECT_EQ(err(limited + c.reason), errorOf([&] { vbf_stagedActivity(f, patch, 5); }));
+    if (c.index == 0) {
+      EXPECT_EQ(err(width + c.reason), errorOf([&] { f.patchWidth(); }));
+    }
+  }
+}
+
+TEST_F(StagedFeatureTest, StagesPutInThePublicArraysAreCheckedAtUse) {
+  // Every stage passes: each case reaches the stage it replaced.
+  auto script = std::make_shared<Script>(Script{{1.0f, 2.0f}, {0, 0}});
+  expectStagesCheckedAtUse<vbf_Sequence>(script, "vbf_Sequence");
+  expectStagesCheckedAtUse<vbf_Cascade>(script, "vbf_Cascade");
+  // Weights cut short since the set-up.
+  vbf_Sequence weighted = staged<vbf_Sequence>(script, {0.0f, 0.0f});
+  weighted.wgtArrE = arrOf<ebs_FloatArr, float>({2.0f});
+  const uint32 patch[7] = {};
+  EXPECT_EQ(err("float vbf_Sequence::activity( const uint32* patchA ) const:\n1 weights for 2 stages"),
+            errorOf([&] { weighted.activity(patch); }));
 }
 
 TEST_F(StagedFeatureTest, StoredForms) {

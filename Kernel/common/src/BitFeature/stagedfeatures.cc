@@ -8,20 +8,37 @@ namespace {
 const int32 kSequenceVersion = 101;
 const int32 kCascadeVersion = 100;
 
-inline const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA) {
-  return *static_cast<const vbf_Feature*>(featuresA[iA].get());
+// The stage arrays are public: a caller may put any object there, or cut
+// the thresholds short, after the read. A stage is checked where it is
+// taken (it was cast to a feature unchecked), with the read's text. This
+// runs for every stage of every window a scan scores: the class test alone
+// (the class table's bases are the C++ bases, which the class-family test
+// holds) makes the cast sound; with a dynamic_cast as well a frame scan of
+// cheap stages ran about 13% more instructions, with the class test 2.5%.
+const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA, const char* signatureA) {
+  const ebs_Object* stage = featuresA[iA].get();
+  if (stage == nullptr || !stage->classId().isA(vbf_CID_Feature)) {
+    vbf_internal::refuse(signatureA, "stage %i holds no bit feature", iA);
+  }
+  return static_cast<const vbf_Feature&>(*stage);
 }
 
 // The staged rule in float, in its order: s starts at -n, each margin
 // (weighted when weightsA is given) is added, the first negative or NaN
 // margin ends with (0.5 s) / n, acceptance gives (0.5 (s + n)) / n.
+// Thresholds and weights cut short since the read raise instead of being
+// read past.
 float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
-                     const uint32* patchA, int32 countA) {
+                     const uint32* patchA, int32 countA, const char* signatureA) {
   if (countA <= 0) return 1.0f;
+  if (thrA.size() < countA) vbf_internal::refuse(signatureA, "%i thresholds for %i stages", thrA.size(), countA);
+  if (weightsA != nullptr && weightsA->size() < countA) {
+    vbf_internal::refuse(signatureA, "%i weights for %i stages", weightsA->size(), countA);
+  }
   const float n = static_cast<float>(countA);
   float s = static_cast<float>(-countA);
   for (int32 i = 0; i < countA; ++i) {
-    float d = stageAt(featuresA, i).activity(patchA) - thrA[i];
+    float d = stageAt(featuresA, i, signatureA).activity(patchA) - thrA[i];
     if (weightsA != nullptr) {
       float w = (*weightsA)[i];
       s = s + w * d;
@@ -42,17 +59,12 @@ int32 limited(int32 countA, int32 limitA) {
 // for every stage; activity relies on it.
 void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
                  const char* signatureA) {
-  const ebs_ClassId& feature = vbf_classIdOf(vbf_CID_Feature);
-  for (int32 i = 0; i < featuresA.size(); ++i) {
-    if (featuresA[i].isNull() || !featuresA[i].get()->isA(feature)) {
-      vbf_internal::refuse(signatureA, "stage %i holds no bit feature", i);
-    }
-  }
+  for (int32 i = 0; i < featuresA.size(); ++i) stageAt(featuresA, i, signatureA);
   // Every stage reads the patch of the first one (the size the sequence
   // reports), so none may be wider or higher.
   for (int32 i = 1; i < featuresA.size(); ++i) {
-    const vbf_Feature& first = stageAt(featuresA, 0);
-    const vbf_Feature& stage = stageAt(featuresA, i);
+    const vbf_Feature& first = stageAt(featuresA, 0, signatureA);
+    const vbf_Feature& stage = stageAt(featuresA, i, signatureA);
     if (stage.patchWidth() > first.patchWidth() || stage.patchHeight() > first.patchHeight()) {
       vbf_internal::refuse(signatureA, "stage %i (%i x %i) exceeds the patch of stage 0 (%i x %i)", i,
                            stage.patchWidth(), stage.patchHeight(), first.patchWidth(), first.patchHeight());
@@ -69,16 +81,18 @@ void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const
 void checkAdded(const ebs_ObjectArr& featuresA, const vbf_Feature& featureA, const char* signatureA) {
   if (!featureA.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "the stage is no bit feature");
   if (featuresA.size() == 0) return;
-  const vbf_Feature& first = stageAt(featuresA, 0);
+  const vbf_Feature& first = stageAt(featuresA, 0, signatureA);
   if (featureA.patchWidth() > first.patchWidth() || featureA.patchHeight() > first.patchHeight()) {
     vbf_internal::refuse(signatureA, "the stage (%i x %i) exceeds the patch of stage 0 (%i x %i)", featureA.patchWidth(),
                          featureA.patchHeight(), first.patchWidth(), first.patchHeight());
   }
 }
 
-int32 firstWidth(const ebs_ObjectArr& featuresA) { return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0).patchWidth(); }
-int32 firstHeight(const ebs_ObjectArr& featuresA) {
-  return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0).patchHeight();
+int32 firstWidth(const ebs_ObjectArr& featuresA, const char* signatureA) {
+  return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0, signatureA).patchWidth();
+}
+int32 firstHeight(const ebs_ObjectArr& featuresA, const char* signatureA) {
+  return featuresA.size() == 0 ? 0 : stageAt(featuresA, 0, signatureA).patchHeight();
 }
 
 }  // namespace
@@ -104,16 +118,18 @@ vbf_Sequence& vbf_Sequence::operator=(const vbf_Sequence& sequenceA) {
 
 const ebs_ClassId& vbf_Sequence::classId() const { return vbf_classIdOf(vbf_CID_Sequence); }
 
-int32 vbf_Sequence::patchWidth() const { return firstWidth(featureArrE); }
-int32 vbf_Sequence::patchHeight() const { return firstHeight(featureArrE); }
+int32 vbf_Sequence::patchWidth() const { return firstWidth(featureArrE, "int32 vbf_Sequence::patchWidth() const"); }
+int32 vbf_Sequence::patchHeight() const { return firstHeight(featureArrE, "int32 vbf_Sequence::patchHeight() const"); }
 
 float vbf_Sequence::activity(const uint32* patchA) const {
-  return stagedActivity(featureArrE, thrArrE, wgtArrE.size() > 0 ? &wgtArrE : nullptr, patchA, featureArrE.size());
+  return stagedActivity(featureArrE, thrArrE, wgtArrE.size() > 0 ? &wgtArrE : nullptr, patchA, featureArrE.size(),
+                        "float vbf_Sequence::activity( const uint32* patchA ) const");
 }
 
 float vbf_Sequence::activity(const uint32* patchA, int32 stageLimitA) const {
   return stagedActivity(featureArrE, thrArrE, wgtArrE.size() > 0 ? &wgtArrE : nullptr, patchA,
-                        limited(featureArrE.size(), stageLimitA));
+                        limited(featureArrE.size(), stageLimitA),
+                        "float vbf_Sequence::activity( const uint32* patchA, int32 stageLimitA ) const");
 }
 
 void vbf_Sequence::add(const vbf_Feature& featureA, float thrA) {
@@ -175,15 +191,17 @@ vbf_Cascade& vbf_Cascade::operator=(const vbf_Cascade& cascadeA) {
 
 const ebs_ClassId& vbf_Cascade::classId() const { return vbf_classIdOf(vbf_CID_Cascade); }
 
-int32 vbf_Cascade::patchWidth() const { return firstWidth(featureArrE); }
-int32 vbf_Cascade::patchHeight() const { return firstHeight(featureArrE); }
+int32 vbf_Cascade::patchWidth() const { return firstWidth(featureArrE, "int32 vbf_Cascade::patchWidth() const"); }
+int32 vbf_Cascade::patchHeight() const { return firstHeight(featureArrE, "int32 vbf_Cascade::patchHeight() const"); }
 
 float vbf_Cascade::activity(const uint32* patchA) const {
-  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, featureArrE.size());
+  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, featureArrE.size(),
+                        "float vbf_Cascade::activity( const uint32* patchA ) const");
 }
 
 float vbf_Cascade::activity(const uint32* patchA, int32 stageLimitA) const {
-  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, limited(featureArrE.size(), stageLimitA));
+  return stagedActivity(featureArrE, thrArrE, nullptr, patchA, limited(featureArrE.size(), stageLimitA),
+                        "float vbf_Cascade::activity( const uint32* patchA, int32 stageLimitA ) const");
 }
 
 void vbf_Cascade::add(const vbf_Feature& featureA, float thrA) {

@@ -7,8 +7,12 @@
 // - Evaluate/<quad|rect|wave>: evaluations a second of a synthetic 3-stage
 //   cascade of 10 atoms a stage on 24 x 24 windows whose thresholds never
 //   reject (every atom runs). Reported, no peer.
-// - Process/<without|with pre channels>: a whole-frame scan of a 640 x 480
-//   frame with a synthetic model. Reported, no peer.
+// - EvaluateSequence: the same with a sequence of three one-stage quad
+//   cascades of 10 atoms each (the sequence's own cost over the quad's:
+//   every member looked up and run on every window). Reported, no peer.
+// - Process/<without|with pre channels|sequence>: a whole-frame scan of a
+//   640 x 480 frame with a synthetic model; the third holds the model as a
+//   sequence of its one-stage front and the whole model. Reported, no peer.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include "Kernel/common/src/ColorCascade/precisiondetector.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
+#include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/wavefeature.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
@@ -93,9 +98,9 @@ const int32 kStages = 3;
 const int32 kAtomsPerStage = 10;
 
 template <class Feature>
-void stageLayout(Feature& fA) {
+void stageLayout(Feature& fA, int32 stagesA = kStages) {
   fA.patchWidthE = fA.patchHeightE = kPatch;
-  for (int32 s = 0; s < kStages; ++s) {
+  for (int32 s = 0; s < stagesA; ++s) {
     fA.stageSizeArrE.pushBack(kAtomsPerStage);
     fA.rejThrArrE.pushBack(-1.0e30f);
   }
@@ -104,10 +109,10 @@ void stageLayout(Feature& fA) {
   fA.specsE.colorFormatE = vcf_YUV0;
 }
 
-vcf_QuadFeature quadFeature() {
+vcf_QuadFeature quadFeature(int32 stagesA = kStages) {
   vcf_QuadFeature f;
-  stageLayout(f);
-  f.quadDataArrE.size(kStages * kAtomsPerStage);
+  stageLayout(f, stagesA);
+  f.quadDataArrE.size(stagesA * kAtomsPerStage);
   for (int32 i = 0; i < f.quadDataArrE.size(); ++i) {
     vcf_QuadData& q = f.quadDataArrE[i];
     q.create(kPatch, kPatch, static_cast<uint8>(i % 9), static_cast<uint8>((i * 5) % 9), 4, 4,
@@ -181,20 +186,37 @@ void evaluateAll(benchmark::State& stateA, const Feature& featureA) {
 void EvaluateQuad(benchmark::State& stateA) { evaluateAll(stateA, quadFeature()); }
 void EvaluateRect(benchmark::State& stateA) { evaluateAll(stateA, rectFeature()); }
 void EvaluateWave(benchmark::State& stateA) { evaluateAll(stateA, waveFeature()); }
+void EvaluateSequence(benchmark::State& stateA) {
+  frame();  // sets the library up: adding checks each member's class
+  vcf_Sequence s;
+  for (int32 i = 0; i < kStages; ++i) s.add(quadFeature(1));
+  evaluateAll(stateA, s);
+}
 BENCHMARK(EvaluateQuad)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateRect)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateWave)->Unit(benchmark::kMillisecond);
+BENCHMARK(EvaluateSequence)->Unit(benchmark::kMillisecond);
 
 // A two-stage quad cascade that passes about one window in a few as the
 // model; the pre channels, when used, are its first stage.
 void Process(benchmark::State& stateA) {
+  frame();
   vcf_QuadFeature main = quadFeature();
   main.rejThrArrE[0] = 0.0f;
   main.rejThrArrE[1] = 0.2f;
   vcf_PrecisionDetector detector;
   detector.patchSizeE = vcf_PatchSize(kPatch, kPatch);
-  detector.mainChannelsE.featureListE.pushBack(main);
-  if (stateA.range(0) != 0) {
+  if (stateA.range(0) == 2) {
+    vcf_QuadFeature front = main;
+    front.activeStages(1);
+    vcf_Sequence sequence;
+    sequence.add(front);
+    sequence.add(main);
+    detector.mainChannelsE.featureListE.pushBack(sequence);
+  } else {
+    detector.mainChannelsE.featureListE.pushBack(main);
+  }
+  if (stateA.range(0) == 1) {
     vcf_QuadFeature pre = main;
     pre.activeStages(1);
     detector.preChannelsE.featureListE.pushBack(pre);
@@ -213,6 +235,6 @@ void Process(benchmark::State& stateA) {
   for (auto _ : stateA) benchmark::DoNotOptimize(detector.process(frame(), ets_IntRect(), out));
   stateA.counters["detections"] = out.size();
 }
-BENCHMARK(Process)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Process)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

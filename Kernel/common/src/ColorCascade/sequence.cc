@@ -26,13 +26,37 @@ vcf_Sequence& vcf_Sequence::operator=(const vcf_Sequence& sequenceA) {
   return *this;
 }
 
-void vcf_Sequence::checkMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) const {
+// The class test alone makes the cast sound (the class table's bases are
+// the C++ bases, which the class-family test holds): it runs for every
+// member of every window a scan scores, where a dynamic_cast as well added
+// about 6% to the instructions of evaluating a sequence of three small
+// members.
+const vcf_Feature& vcf_Sequence::asMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) {
   if (objectA == nullptr) throw ert_Error("%s:\nmember %i holds no object", signatureA, indexA);
-  if (!objectA->isA(vcf_classIdOf(vcf_CID_Feature))) {
+  if (!objectA->classId().isA(vcf_CID_Feature)) {
     throw ert_Error("%s:\nmember %i (%s) must inherit vcf_Feature", signatureA, indexA, objectA->classId().name);
   }
+  return static_cast<const vcf_Feature&>(*objectA);
+}
+
+// Every evaluation of every window takes its members here. This mends a
+// caller's object put in the public array after the read being run as a
+// feature, and an index past the members being read.
+const vcf_Feature& vcf_Sequence::member(int32 indexA) const {
+  const char* sig = "const vcf_Feature& vcf_Sequence::member( int32 indexA ) const";
+  if (indexA < 0 || indexA >= arrE.size()) {
+    throw ert_Error("%s:\nindex %i is outside 0 .. %i", sig, indexA, arrE.size() - 1);
+  }
+  return asMember(arrE[indexA].get(), indexA, sig);
+}
+
+vcf_Feature& vcf_Sequence::member(int32 indexA) {
+  return const_cast<vcf_Feature&>(static_cast<const vcf_Sequence&>(*this).member(indexA));
+}
+
+void vcf_Sequence::checkMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) const {
+  const vcf_Feature& feature = asMember(objectA, indexA, signatureA);
   if (indexA == 0) return;
-  const vcf_Feature& feature = static_cast<const vcf_Feature&>(*objectA);
   if (feature.patchWidth() > member(0).patchWidth() || feature.patchHeight() > member(0).patchHeight()) {
     throw ert_Error("%s:\nmember %i's patch %i x %i exceeds the first member's %i x %i", signatureA, indexA,
                     feature.patchWidth(), feature.patchHeight(), member(0).patchWidth(), member(0).patchHeight());

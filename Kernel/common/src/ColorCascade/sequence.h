@@ -33,8 +33,10 @@ class vcf_Sequence : public vcf_Feature {
   void add(const ebs_ClassId& classIdA);
   void add(const vcf_Feature& featureA);
   int32 size() const { return arrE.size(); }
-  const vcf_Feature& member(int32 indexA) const { return static_cast<const vcf_Feature&>(*arrE[indexA].get()); }
-  vcf_Feature& member(int32 indexA) { return static_cast<vcf_Feature&>(*arrE[indexA].get()); }
+  // arrE is public, so what it holds is checked at each use: an index
+  // outside the members, an empty member or one of another class raises.
+  const vcf_Feature& member(int32 indexA) const;
+  vcf_Feature& member(int32 indexA);
 
   int32 step() const override;
   int32 patchWidth() const override;
@@ -65,6 +67,8 @@ class vcf_Sequence : public vcf_Feature {
  private:
   // Members that an evaluation runs: the active size within 0 .. members.
   int32 running() const;
+  // The feature objectA is; raises for none or another class.
+  static const vcf_Feature& asMember(const ebs_Object* objectA, int32 indexA, const char* signatureA);
   // Refuses what is not a feature or is larger than the first member.
   void checkMember(const ebs_Object* objectA, int32 indexA, const char* signatureA) const;
   template <class Eval>

@@ -190,4 +190,44 @@ TEST_F(SequenceTest, ReadRefusals) {
   EXPECT_EQ(-1, minusOne.activeSizeE);
 }
 
+// The member array is public: what a caller puts there after a valid read
+// is refused where the sequence takes its members, not run as a feature.
+TEST_F(SequenceTest, MembersPutInTheArrayAreCheckedAtUse) {
+  vcf_Sequence stored;
+  stored.add(stagesOf(2));
+  stored.add(stagesOf(1));
+  const std::string text = formOf(stored);
+  const std::string sig = "ert_Error const vcf_Feature& vcf_Sequence::member( int32 indexA ) const:\n";
+  vcf_test::PatchOf p(vcf_test::randomImage(8, 8, 3), vcf_YRGB);
+  struct Case {
+    const char* name;
+    int32 index;
+    ebs_ObjectRef put;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"another class first", 0, ebs_ObjectRef(ebs_FloatArr()), sig + "member 0 (ebs_FloatArr) must inherit vcf_Feature"},
+      {"another class later", 1, ebs_ObjectRef(vcf_Specs()), sig + "member 1 (vcf_Specs) must inherit vcf_Feature"},
+      {"an empty member", 1, ebs_ObjectRef(), sig + "member 1 holds no object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vcf_Sequence s;
+    s.readFromString(text.c_str());
+    s.arrE[c.index] = c.put;
+    EXPECT_EQ(c.error, errorOf([&] { s.evaluate(p.patch); }));
+    vcf_Opinion o;
+    EXPECT_EQ(c.error, errorOf([&] { s.evaluate(p.patch, o, 2.0f); }));
+    EXPECT_EQ(c.error, errorOf([&] { s.activity(p.patch); }));
+    EXPECT_EQ(c.error, errorOf([&] { s.stages(); }));
+    EXPECT_EQ(c.error, errorOf([&] { s.roll(90.0f); }));
+    EXPECT_EQ(c.error, errorOf([&] { s.member(c.index); }));
+  }
+  vcf_Sequence s;
+  s.readFromString(text.c_str());
+  for (int32 index : {-1, 2}) {
+    EXPECT_EQ(sig + "index " + std::to_string(index) + " is outside 0 .. 1", errorOf([&] { s.member(index); }));
+  }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -54,12 +55,28 @@ int32 vpf_SatDetectorData::patchHeight() const {
   return f != nullptr ? f->patchHeight() : -1;
 }
 
+// The reference is public: a caller may put another object there after the
+// read, which was then cast to a graph unchecked. It is checked at each use
+// with the read's text; null when empty.
+const egp_SpatialGraph* vpf_SatDetectorData::refGraphOrNull(const std::string& sigA) const {
+  if (refGraphE.isNull()) return nullptr;
+  const egp_SpatialGraph* graph = ebs_internal::heldAs<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  if (graph == nullptr) vbf_internal::refuse(sigA.c_str(), "the reference graph is a %s", refGraphE.get()->classId().name);
+  return graph;
+}
+
 const egp_SpatialGraph& vpf_SatDetectorData::heldRefGraph() const {
-  if (refGraphE.isNull()) {
-    throw ert_Error("%s:\nreference graph missing",
-                    signature("const egp_SpatialGraph& ", "refGraph() const").c_str());
-  }
-  return static_cast<const egp_SpatialGraph&>(*refGraphE.get());
+  const std::string sig = signature("const egp_SpatialGraph& ", "refGraph() const");
+  const egp_SpatialGraph* graph = refGraphOrNull(sig);
+  if (graph == nullptr) throw ert_Error("%s:\nreference graph missing", sig.c_str());
+  return *graph;
+}
+
+// featureArrE is public and init lists it only once: what a caller put
+// there since is checked where it is used as a feature (it was cast
+// unchecked), with the listing's text.
+const vpf_Feature& vpf_SatDetectorData::channelAt(int32 indexA, const std::string& sigA) const {
+  return vpf_internal::asFeature(featureArrE.object(indexA), sigA.c_str(), "a channel");
 }
 
 void vpf_SatDetectorData::prepareScanner() const {
@@ -122,10 +139,8 @@ float vpf_SatDetectorData::referenceDistance(const egp_SpatialGraph* graphA, int
 }
 
 void vpf_SatDetectorData::setDistanceRange(float minDistA, float maxDistA) {
-  const egp_SpatialGraph* graph =
-      refGraphE.isNull() ? nullptr : static_cast<const egp_SpatialGraph*>(refGraphE.get());
-  const float d = referenceDistance(graph, refId1E, refId2E,
-                                    signature("void ", "setRange( float minDistA, float maxDistA )"));
+  const std::string sig = signature("void ", "setRange( float minDistA, float maxDistA )");
+  const float d = referenceDistance(refGraphOrNull(sig), refId1E, refId2E, sig);
   maxScaleE = maxDistA / d;
   initializedE = false;
   minScaleE = std::max(std::min(minDistA / d, maxDistA / d), 1.0f);
@@ -227,7 +242,7 @@ int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& 
       } else {
         // Straight into the result, channel set: the same records as
         // through the per-scale array, one copy fewer per window.
-        const vpf_Feature& f = static_cast<const vpf_Feature&>(channel);
+        const vpf_Feature& f = channelAt(i, sigA);
         // A compact cascade is prepared for this scale's table once, not
         // decoded again at every window.
         std::optional<vpf_CompactRectFeature::Prepared> cascade;
@@ -345,7 +360,7 @@ int32 vpf_SatDetectorData::sample(const eim_ByteImage& imageA, ets_Float3DVecArr
   if (featureArrE.size() > 1) {
     throw ert_Error("%s:\nmultiple features attached - not allowed for training data generation", sig.c_str());
   }
-  const vpf_Feature& f = static_cast<const vpf_Feature&>(featureArrE.object(0));
+  const vpf_Feature& f = channelAt(0, sig);
   int64 c = negStepA >> 1;
   for (;;) {
     const ets_IntRect& r = scannerE.scanRegion();
@@ -390,7 +405,7 @@ int32 vpf_SatDetectorData::sample(const eim_ByteImage& imageA, ets_Float3DVecArr
 const egp_SpatialGraph& vpf_SatDetectorData::channelGraph(int32 indexA) const {
   const std::string sig = signature("egp_SpatialGraph& ", "refGraph( int32 indexA ) const");
   checkChannel(indexA, sig);
-  const vpf_Feature& f = static_cast<const vpf_Feature&>(featureArrE.object(indexA));
+  const vpf_Feature& f = channelAt(indexA, sig);
   if (f.hasGraph()) return f.graph();
   if (indexA == 0) return heldRefGraph();
   throw ert_Error("%s:\nindexed feature has no graph", sig.c_str());

@@ -90,6 +90,10 @@ class vpf_SatDetectorData {
   // "<prefix>vpf_...Detector::<rest>".
   std::string signature(const char* prefixA, const char* restA) const;
   const egp_SpatialGraph& heldRefGraph() const;
+  // The reference graph, null when there is none; raises for another class.
+  const egp_SpatialGraph* refGraphOrNull(const std::string& sigA) const;
+  // Channel indexA as a feature; raises for another class or an empty one.
+  const vpf_Feature& channelAt(int32 indexA, const std::string& sigA) const;
   // Scale range, scanner parameters and patch size (the first steps of
   // init); raises without changing the flag.
   void prepareScanner() const;

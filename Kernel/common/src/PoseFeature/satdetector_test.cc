@@ -474,6 +474,44 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
   EXPECT_NE(std::string::npos, errorOf([&] { foreign.init(); }).find("is not a pose feature (ebs_ShortArr)"));
 }
 
+// The reference graph and the channel list are public: what a caller puts
+// there after a valid preparation is refused where it is used, with the
+// read's and the listing's texts, not cast and run.
+TEST_F(SatDetectorTest, ObjectsPutInThePublicMembersAreCheckedAtUse) {
+  const eim_ByteImage image = planted(40, 36, {{10, 10, 12}});
+  vde_DetInfoArr got;
+  ets_Float3DVecArr uls;
+  ebs_FloatArr act;
+  const struct {
+    const char* name;
+    ebs_ObjectRef channel;  // put as channel 0
+    const char* error;
+  } cases[] = {
+      {"another class", ebs_ObjectRef(ebs_ShortArr(2)), ":\na channel is not a pose feature (ebs_ShortArr)"},
+      {"an empty channel", ebs_ObjectRef(), ":\nelement 0 holds no object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vpf_SatDetector d = detectorOf(constantFeature(12, 12, 1.0f));
+    d.init();
+    d.featureArrE.data[0] = c.channel;
+    const std::string uses[] = {errorOf([&] { d.process(image, got); }),
+                                errorOf([&] { d.process(image, uls, act, 1); }), errorOf([&] { d.refGraph(0); })};
+    for (const std::string& e : uses) EXPECT_NE(std::string::npos, e.find(c.error)) << e;
+  }
+  // A reference graph of another class: every use refuses it.
+  vpf_SatDetector d = detectorOf(constantFeature(12, 12, 1.0f));
+  d.init();
+  d.refGraphE.assign(ebs_ShortArr(2));
+  const std::string graph = "the reference graph is a ebs_ShortArr";
+  EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatDetector::refGraph() const:\n" + graph),
+            errorOf([&] { d.refGraph(); }));
+  EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatDetector::refGraph() const:\n" + graph),
+            errorOf([&] { d.refGraph(0); }));
+  EXPECT_EQ(err("void vpf_SatDetector::setRange( float minDistA, float maxDistA ):\n" + graph),
+            errorOf([&] { d.setRange(20.0f, 40.0f); }));
+}
+
 TEST_F(SatDetectorTest, TrainingSamples) {
   const eim_ByteImage noise = vpf_test::noiseImage(40, 36, 11);
   vpf_SatDetector d = detectorOf(constantFeature(12, 12, 2.0f));
