@@ -1,5 +1,6 @@
 #include "yuv/convert_from_i420.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "yuv/bayer.h"
@@ -367,14 +368,15 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   const int quarterwidth = (width + 3) / 4;
   uint8_t* chroma = dst_sample + luma;
   if (format == kFourCCNV12 || format == kFourCCNV21) {
-    // The pair plane follows the luma rows as laid out with the given stride
-    // (at width x height it would overlap the last luma rows of a wider
-    // stride); a negative stride has no such layout.
+    // The pair plane starts at width x height, or after the luma rows of a
+    // wider stride (at width x height it would overlap their last rows). A
+    // negative stride would write its rows before dst_sample.
     const int stride = stride_or(width);
-    if (stride < width) return -1;
+    if (stride < 0) return -1;
     const auto convert = format == kFourCCNV12 ? I420ToNV12 : I420ToNV21;
-    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride,
-                   dst_sample + static_cast<ptrdiff_t>(stride) * height, stride, width, height);
+    const ptrdiff_t pairs = static_cast<ptrdiff_t>(std::max(stride, width)) * height;
+    return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride, dst_sample + pairs,
+                   stride, width, height);
   }
   // Three planes one after another; the V-first labels swap the chroma planes.
   auto planar = [&](auto convert, int chroma_width, int chroma_height, bool v_first) {

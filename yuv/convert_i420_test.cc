@@ -535,6 +535,20 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[0], nv12[24]);
   EXPECT_EQ(img.u[0], nv21[25]);
   EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), nv12.begin() + 16));
+  // A stride narrower than the width is taken (its rows overlap, the last
+  // one whole); the pair plane then starts at width x height. A negative
+  // stride is refused before anything is written.
+  std::vector<uint8_t> narrow(5 * 3 + 3 + 6, 0x33);
+  ASSERT_EQ(0, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3, narrow.data(),
+                               3, 5, 3, kFourCCNV12));
+  EXPECT_TRUE(std::equal(img.y.begin() + 10, img.y.end(), narrow.begin() + 6));
+  EXPECT_EQ(0x33, narrow[11]);
+  EXPECT_EQ(img.u[0], narrow[15]);
+  EXPECT_EQ(img.v[3], narrow[19]);
+  std::vector<uint8_t> flipped(64, 0x33);
+  EXPECT_EQ(-1, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3,
+                                flipped.data() + 32, -8, 5, 3, kFourCCNV21));
+  for (uint8_t c : flipped) EXPECT_EQ(0x33, c);
   std::vector<uint8_t> none(64, 0x33);
   EXPECT_EQ(-1, convert(kFourCCMJPG, 0, &none));
   EXPECT_EQ(-1, convert(FourCC('J', 'P', 'E', 'G'), 0, &none));
