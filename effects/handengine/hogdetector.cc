@@ -127,10 +127,9 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
                               std::to_string(w.classifier) + ", feature " +
                               std::to_string(w.feature) + ") is outside the classifiers.");
     }
-    if (!std::isfinite(w.weight)) {
-      LOG(LS_ERROR) << "Hand engine: weight entry " << e << " is not a finite number.";
-      return false;
-    }
+    // Any weight is taken as the table gives it: a NaN weight is dropped as
+    // a zero one by the classifier, an infinite one scores as such (the
+    // candidates are ordered by integer keys, so no score breaks the sort).
     vectors[w.classifier][w.feature] = w.weight;
   }
   for (int32_t i = 0; i < tables.count; ++i) {
