@@ -86,15 +86,14 @@ void AppendWords(const NamedValue (&table)[N], std::vector<PlacementWord>* words
 }
 
 // A number, else a name of the table; unknown text is logged at `severity`
-// with `message`. Anything else changes nothing. With `finite` a number that
-// is not finite counts as text.
+// with `message`. Anything else changes nothing. Without `take_nan` a NaN
+// counts as text.
 template <size_t N>
 void ReadNumberOrName(const Json::Value& properties, const char* key, const NamedValue (&table)[N],
-                      base::LoggingSeverity severity, const char* message, bool finite,
+                      base::LoggingSeverity severity, const char* message, bool take_nan,
                       float* value) {
   double number = 0.0;
-  if (finite ? GetFiniteDoubleFromJsonObject(properties, key, &number)
-             : GetDoubleFromJsonObject(properties, key, &number)) {
+  if (GetDoubleFromJsonObject(properties, key, &number) && (take_nan || !std::isnan(number))) {
     *value = static_cast<float>(number);
     return;
   }
@@ -231,19 +230,20 @@ void Placement::ParseProperties(const Json::Value& properties) {
   }
 
   // The location, the affinity and the scale reach the smoothed state, where
-  // NaN or an infinity would stay for good: they take no such value (a scale
-  // of minus infinity is negative and so 0). The alignment, offsets and
-  // rotation are read afresh for every drawing and take any number: the
+  // NaN or an infinity would stay for good: the location and the scale take
+  // no such value (a scale of minus infinity is negative and so 0), the
+  // affinity no NaN (its clamp places an infinity). The alignment, offsets
+  // and rotation are read afresh for every drawing and take any number: the
   // compositing and the face boxes truncate positions that are not finite
   // like any other, and a turn that is not finite draws nothing.
   float affinity = affinity_;
   ReadNumberOrName(properties, "affinity", kAffinities, base::LS_ERROR,
-                   "Placement \"affinity\" not recognized: ", true, &affinity);
+                   "Placement \"affinity\" not recognized: ", false, &affinity);
   SetAffinity(affinity);
   ReadNumberOrName(properties, "h_align", kHorizontal, base::LS_WARNING,
-                   "Placement \"h_align\" not recognized: ", false, &h_align_);
+                   "Placement \"h_align\" not recognized: ", true, &h_align_);
   ReadNumberOrName(properties, "v_align", kVertical, base::LS_WARNING,
-                   "Placement \"v_align\" not recognized: ", false, &v_align_);
+                   "Placement \"v_align\" not recognized: ", true, &v_align_);
 
   float frame = 0.0f;
   if (GetStringFromJsonObject(properties, "scale_reference_frame", &text)) {

@@ -136,7 +136,8 @@ TEST(Placement, PropertyRefusals) {
     EXPECT_EQ(p.offset_.angle, 0.0f);
   }
   // Values read afresh for every drawing take any number, finite or not;
-  // a scale of minus infinity is negative, so 0.
+  // a scale of minus infinity is negative, so 0, and the affinity's clamp
+  // places an infinity.
   const struct {
     const char* properties;
     float Placement::*field;
@@ -149,6 +150,7 @@ TEST(Placement, PropertyRefusals) {
       {R"({"offset_y": "nan"})", nullptr, &PlacementState::y, NAN},
       {R"({"rotation": "-inf"})", nullptr, &PlacementState::angle, -INFINITY},
       {R"({"scale": "-inf"})", &Placement::scale_, nullptr, 0.0f},
+      {R"({"affinity": "-inf"})", &Placement::affinity_, nullptr, 0.0f},
   };
   for (const auto& row : taken) {
     SCOPED_TRACE(row.properties);
