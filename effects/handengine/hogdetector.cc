@@ -144,7 +144,7 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
 
 bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t width,
                                int32_t height, float scale) {
-  if (pixels == nullptr || width <= 0 || height <= 0 || format < 0) return false;
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
   const uint8_t* source = pixels;
   std::vector<uint8_t> expanded;
   if (format == 2) {
@@ -152,10 +152,11 @@ bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t wi
     ExpandRgbToArgb(pixels, width, height, expanded.data());
     source = expanded.data();
   }
-  // Every code above 2 is one byte per pixel, for the rescoring as for the
-  // detection: one hand-over serves both, and taking an unknown code as
-  // four bytes a pixel would read four times the frame the caller gave.
-  const int32_t channels = format <= 2 ? 4 : 1;
+  // Every code but 0 to 2 (a negative one too) is one byte per pixel, for
+  // the rescoring as for the detection: one hand-over serves both, and
+  // taking an unknown code as four bytes a pixel would read four times the
+  // frame the caller gave.
+  const int32_t channels = format >= 0 && format <= 2 ? 4 : 1;
   if (scale == 1.0f) {
     const HogImage view(height, width, channels, const_cast<uint8_t*>(source));
     return extractor_->SetImage(&view);

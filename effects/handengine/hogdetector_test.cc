@@ -132,12 +132,17 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   EXPECT_TRUE(engine->Detect(2, rgb.data(), 320, 240, 10, &out));
   EXPECT_EQ(engine->scaled_frame().cols, 176);
   EXPECT_EQ(engine->scaled_frame().channels, 4);
-  // Gray frames are refused by the extractor.
+  // Gray frames are refused by the extractor, and so is every code but 0 to
+  // 2, which is taken as one byte a pixel.
   TestLog log;
   std::vector<uint8_t> gray(640 * 480, 60);
-  EXPECT_FALSE(engine->Detect(3, gray.data(), 640, 480, 10, &out));
-  EXPECT_TRUE(out.empty());
-  EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  for (int format : {3, 7, -1}) {
+    SCOPED_TRACE(format);
+    log.Clear();
+    EXPECT_FALSE(engine->Detect(format, gray.data(), 640, 480, 10, &out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  }
   // A frame 7 rows tall is enlarged to 128 rows and analysed; 7 columns
   // become 8, where no window fits; a frame without pixels is refused.
   EXPECT_TRUE(engine->Detect(0, frame.data(), 100, 7, 10, &out));
