@@ -231,8 +231,29 @@ TEST(CropFace, FollowsTheFaceThenFallsBackToTheWholeFrame) {
   TestClock clock;
   KnownPoseDetector face;
   CropFaceEffect effect(&face);
+  // The output sides are stored as given; a size past the picture cap
+  // leaves the frame as it was.
   effect.Init(Parse(R"({"affinity": 1, "width": 5000})"));
-  EXPECT_EQ(effect.resize_kernel()->width_, 4096);
+  EXPECT_EQ(effect.resize_kernel()->width_, 5000);
+  const struct {
+    const char* properties;
+    int width, height;
+  } sides[] = {
+      {R"({"width": 4800, "height": 2700})", 4800, 2700},
+      {R"({"width": 10000, "height": 10000})", 64, 36},
+      {R"({"width": 2147483647, "height": 2147483647})", 64, 36},
+  };
+  for (const auto& row : sides) {
+    SCOPED_TRACE(row.properties);
+    CropFaceEffect sized(&face);
+    sized.Init(Parse(row.properties));
+    sized.SetEnabled(true);
+    EffectImage frame;
+    FillNoise(&frame, 64, 36, 9);
+    sized.ProcessVideo(0, &frame);
+    EXPECT_EQ(frame.width(), row.width);
+    EXPECT_EQ(frame.height(), row.height);
+  }
   effect.Modify(Parse(R"({"width": 160, "scale": "nan"})"));
   EXPECT_EQ(effect.placement_kernel()->placement_.scale_, 4.0f);
   effect.SetEnabled(true);
