@@ -88,6 +88,9 @@ bool AudioResource::ParseWaveByteStream(const uint8_t* data, uint32_t length) {
                   << " data_length: " << data_length;
     return false;
   }
+  // A negative length or channel count would give a negative sample count
+  // (an allocation of no defined size) or, both negative, frames read
+  // backwards from before the data.
   if (data_length < 0 || channels < 0) {
     LOG(LS_ERROR) << "Invalid meta data for wave audio stream." << " channels: " << channels
                   << " data_length: " << data_length;

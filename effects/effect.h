@@ -35,7 +35,10 @@ struct VoiceFrame {
 };
 
 // False, with an error line, for a frame no kernel can work on: a rate of 0
-// or less, a negative count, or samples promised without a buffer.
+// or less (the mixer's rate ratio would be no number, its sample step an
+// undefined conversion), a negative count (the shifter sizes its buffer from
+// it, past any bound), or samples promised without a buffer (they would be
+// read and written through a null pointer).
 bool IsUsableVoiceFrame(const VoiceFrame& frame);
 
 class EffectKernel {

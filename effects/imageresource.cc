@@ -203,6 +203,7 @@ bool ParseJPGByteStream(ImageResource* resource, const uint8_t* data, uint32_t l
     return false;
   }
   const int w = decoder.GetWidth(), h = decoder.GetHeight();
+  // Decoded sizes are capped before anything is allocated for them.
   if (w < 1 || h < 1 || int64_t{w} * h > ImageResource::kMaxDecodedPixels) {
     LOG(LS_WARNING) << "[ParseJPGByteStream] Error decoding jpeg.";
     return false;

@@ -92,7 +92,8 @@ void MetaEffect::InitSubEffect(const Json::Value& element) {
   Effect* effect = factory_ != nullptr ? factory_->CreateEffect(id) : nullptr;
   if (effect != nullptr) {
     effect->set_id(id);
-    // Nesting is bounded: each level holds its pipeline on the worker's stack.
+    // Nesting is bounded: each level runs its pipeline a call deeper on the
+    // worker's stack, which nesting without bound would overflow.
     if (auto* nested = dynamic_cast<MetaEffect*>(effect)) {
       nested->nesting_ = nesting_ + 1;
       if (nested->nesting_ > kMaxNesting) {

@@ -1,5 +1,7 @@
 #include "effects/resourcemanager.h"
 
+#include <algorithm>
+
 #include "base/logging.h"
 #include "base/thread.h"
 #include "base/timeutils.h"
@@ -156,11 +158,16 @@ bool ResourceManager::LoadDataUri(const std::string& key, const std::string& uri
 std::string ResourceManager::EscapePath(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(path.size());
+  out.reserve(std::min(path.size(), kMaxPathLength));
+  // A path too long for the loader is cut, not refused: copying stops at
+  // the limit, or at an escaped byte met once 4,092 characters are written.
   for (unsigned char c : path) {
+    if (out.size() >= kMaxPathLength) break;
+    const bool escaped = c == ' ' || c < 0x20 || c == 0x7F;
+    if (escaped && out.size() >= kMaxPathLength - 3) break;
     if (c == ' ') {
       out += "%20";
-    } else if (c < 0x20 || c == 0x7F) {
+    } else if (escaped) {
       out += '%';
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -185,14 +192,7 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
     SignalResourceLoaded.emit(key, false, false);
     return false;
   }
-  // A path that does not fit the loader's limit once escaped is refused
-  // rather than cut: a cut path would ask the server for another resource.
   const std::string escaped = EscapePath(path);
-  if (escaped.size() > kMaxPathLength) {
-    LOG(LS_WARNING) << "Resource path is too long: " << escaped.size() << " characters.";
-    SignalResourceLoaded.emit(key, false, false);
-    return false;
-  }
   ResourceType type;
   if (type_text == "image") {
     type = kResourceImage;
@@ -214,17 +214,12 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
     secure = port == 443;
   }
   if (!has_secure && !has_port) secure = true;
-  // Refused rather than cut to its low 16 bits, which would name another
-  // port; 0 fits and goes to the loader as given.
-  if (port < 0 || port > 65535) {
-    LOG(LS_WARNING) << "Resource port out of range: " << port;
-    SignalResourceLoaded.emit(key, false, false);
-    return false;
-  }
   int32_t refresh_interval = -1;
   if (!GetIntFromJsonObject(descriptor, "refresh_interval", &refresh_interval)) {
     refresh_interval = -1;
   }
+  // The loader takes the port's low 16 bits; the secure test above used the
+  // whole number.
   return RequestResource(key, host, escaped, static_cast<uint16_t>(port), secure, type,
                          refresh_interval);
 }

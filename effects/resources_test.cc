@@ -282,9 +282,14 @@ TEST_F(Resources, RemoteDescriptors) {
       {R"({"key":"k","host":"h","path":"/a b\r\nc\u007f","type":"image"})", true,
        "k h /a%20b%0D%0Ac%7F 443 s"},
       {R"({"key":"f","host":"h","path":"/p","type":"Image"})", false, nullptr},
-      {R"({"key":"g","host":"h","path":"/p","type":"image","port":70000})", false, nullptr},
+      // A port past 16 bits goes on as its low 16 bits; only the whole
+      // number 443 is secure.
+      {R"({"key":"g","host":"h","path":"/p","type":"image","port":70000})", true,
+       "g h /p 4464 p"},
+      {R"({"key":"o","host":"h","path":"/p","type":"image","port":65979})", true,
+       "o h /p 443 p"},
       {R"({"key":"i","host":"h","path":"/p","type":"image","port":0})", true, "i h /p 0 p"},
-      {R"({"key":"m","host":"h","path":"/p","type":"image","port":-1})", false, nullptr},
+      {R"({"key":"m","host":"h","path":"/p","type":"image","port":-1})", true, "m h /p 65535 p"},
       {R"({"key":"n","host":"h","path":"/p","type":"image","port":"8080"})", true,
        "n h /p 8080 p"},
       {R"({"key":"j","host":"","path":"/p","type":"image"})", false, nullptr},
@@ -303,12 +308,32 @@ TEST_F(Resources, RemoteDescriptors) {
       EXPECT_NE(signals_.seen.back().find(":fail"), std::string::npos);
     }
   }
-  Json::Value long_path;
-  Json::Reader().parse(R"({"key":"l","host":"h","type":"image"})", long_path);
-  long_path["path"] = std::string(1400, ' ');  // 4,200 characters once escaped
-  calls.clear();
-  EXPECT_FALSE(manager_.LoadResource(long_path, nullptr));
-  EXPECT_TRUE(calls.empty());
+  // A path longer than the loader takes is cut: at 4,095 characters, or
+  // before an escape met once 4,092 are written.
+  const std::string a4091(4091, 'a');
+  std::string spaces;
+  for (int i = 0; i < 1364; ++i) spaces += "%20";
+  const struct {
+    std::string path;
+    std::string sent;
+  } long_paths[] = {
+      {std::string(5000, 'a'), std::string(4095, 'a')},
+      {std::string(1400, ' '), spaces},
+      {a4091 + "  b", a4091 + "%20"},
+      {a4091 + "b c", a4091 + "b"},
+      {a4091 + "bcde", a4091 + "bcde"},
+  };
+  for (const auto& c : long_paths) {
+    SCOPED_TRACE(c.path.size());
+    Json::Value long_path;
+    Json::Reader().parse(R"({"key":"l","host":"h","type":"image"})", long_path);
+    long_path["path"] = c.path;
+    calls.clear();
+    EXPECT_TRUE(manager_.LoadResource(long_path, nullptr));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "l h " + c.sent + " 443 s");
+    manager_.DeleteResource("l");
+  }
 
   // A second request while loading leaves it to the first; completion stores
   // and signals once; deleting a loading key cancels its loader.

@@ -547,6 +547,11 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[1], narrow[17]);
   EXPECT_EQ(img.u[3], narrow[19]);
   EXPECT_EQ(img.v[5], narrow[24]);
+  // A negative stride is refused before anything is written.
+  std::vector<uint8_t> flipped(64, 0x33);
+  EXPECT_EQ(-1, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3,
+                                flipped.data() + 32, -8, 5, 3, kFourCCNV21));
+  for (uint8_t c : flipped) EXPECT_EQ(0x33, c);
   std::vector<uint8_t> none(64, 0x33);
   // Natural strides past the int range space no rows: refused before
   // anything is read or written.

@@ -83,20 +83,23 @@ void AutoBCSEffect::HandleProperties(const Json::Value& properties) {
   if (GetIntFromJsonObject(properties, "target_brightness", &target)) {
     target_brightness_ = static_cast<uint8_t>(std::clamp(target, 0, 255));
   }
+  // Any number is taken: the bounds are clamped (a NaN bound bounds
+  // nothing, as the step's min and max then keep their other operand), and
+  // the colour kernel clamps the three settings and stores NaN as -1.
   double value = 0.0;
-  if (GetFiniteDoubleFromJsonObject(properties, "max_auto_brightness", &value)) {
+  if (GetDoubleFromJsonObject(properties, "max_auto_brightness", &value)) {
     max_auto_brightness_ = std::clamp(static_cast<float>(value), -1.0f, 1.0f);
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "min_auto_brightness", &value)) {
+  if (GetDoubleFromJsonObject(properties, "min_auto_brightness", &value)) {
     min_auto_brightness_ = std::clamp(static_cast<float>(value), -1.0f, 1.0f);
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "brightness", &value)) {
+  if (GetDoubleFromJsonObject(properties, "brightness", &value)) {
     bcs_kernel_->SetBrightness(static_cast<float>(value));
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "contrast", &value)) {
+  if (GetDoubleFromJsonObject(properties, "contrast", &value)) {
     bcs_kernel_->SetContrast(static_cast<float>(value));
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "saturation", &value)) {
+  if (GetDoubleFromJsonObject(properties, "saturation", &value)) {
     bcs_kernel_->SetSaturation(static_cast<float>(value));
   }
 }

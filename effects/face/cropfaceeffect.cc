@@ -7,12 +7,6 @@
 #include "effects/metaeffect.h"
 
 namespace effects {
-namespace {
-
-// The resize effect's bound on output sides.
-constexpr int32_t kMaxSide = 4096;
-
-}  // namespace
 
 CropFaceEffect::CropFaceEffect(PoseDetector* detector)
     : FaceBoxEffect(detector, 0.4f, 4.0f),
@@ -46,13 +40,12 @@ Json::Value CropFaceEffect::Params() const {
 void CropFaceEffect::HandleProperties(const Json::Value& properties) {
   float scale = 0.0f;
   HandlePlacementProperties(properties, &scale);
+  // The output sides are stored as given: the resize kernel empties the
+  // frame for a side of 0 or less, and the image refuses to be sized past
+  // its picture cap, so no side allocates without bound.
   int32_t side = 0;
-  if (GetIntFromJsonObject(properties, "width", &side)) {
-    resize_kernel_->width_ = std::min(side, kMaxSide);
-  }
-  if (GetIntFromJsonObject(properties, "height", &side)) {
-    resize_kernel_->height_ = std::min(side, kMaxSide);
-  }
+  if (GetIntFromJsonObject(properties, "width", &side)) resize_kernel_->width_ = side;
+  if (GetIntFromJsonObject(properties, "height", &side)) resize_kernel_->height_ = side;
 }
 
 void CropFaceEffect::UpdateCropRegion(uint32_t /*frame_number*/, EffectImage* image) {

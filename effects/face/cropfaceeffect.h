@@ -1,6 +1,6 @@
 // CropFaceEffect ("crop_face"): crops each frame to a 16:9 box that follows
 // the nose tip at the face's size and resizes the result to "width" ×
-// "height" (160 × 90; above 4096 held at 4096); without a face, or once it
+// "height" (160 × 90, stored as given); without a face, or once it
 // has been gone for "timeout" ms, the whole frame is resized. Properties:
 // "timeout", "scale" (4.0), "affinity" (0.4), "width", "height".
 #ifndef EFFECTS_FACE_CROPFACEEFFECT_H_

@@ -1,6 +1,7 @@
 #include "effects/face/faceboxeffect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/logging.h"
 #include "effects/jsonaccess.h"
@@ -33,11 +34,14 @@ void FaceBoxEffect::HandlePlacementProperties(const Json::Value& properties, flo
     placement_kernel_->timeout_ = std::max(timeout, -1);
   }
   double value = 0.0;
+  // The scale enters the placement's smoothed state unclamped, where NaN or
+  // an infinity would stay for good; the affinity is clamped, so only NaN,
+  // which no clamp places, would.
   if (GetFiniteDoubleFromJsonObject(properties, "scale", &value)) {
     *scale = static_cast<float>(value);
     placement_kernel_->placement_.SetScale(*scale);
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "affinity", &value)) {
+  if (GetDoubleFromJsonObject(properties, "affinity", &value) && !std::isnan(value)) {
     placement_kernel_->placement_.SetAffinity(static_cast<float>(value));
   }
 }
@@ -70,7 +74,7 @@ int32_t FaceBoxPictureHeight(float aspect_ratio) { return TruncateToInt(320.0f /
 void ReadAspectRatio(const Json::Value& properties, const char* key, const char* warning,
                      float* aspect_ratio) {
   double value = 0.0;
-  if (!GetFiniteDoubleFromJsonObject(properties, key, &value)) return;
+  if (!GetDoubleFromJsonObject(properties, key, &value)) return;
   if (value >= 0.001) {
     *aspect_ratio = static_cast<float>(value);
   } else {

@@ -38,7 +38,8 @@ class FaceBoxEffect : public Effect {
   FaceBoxEffect(PoseDetector* detector, float affinity, float scale);
 
   // "timeout" (ms; negative: none), "scale" and "affinity" of the placement;
-  // a readable, finite "scale" is also returned through `scale`.
+  // a readable, finite "scale" is also returned through `scale`. An affinity
+  // of any number but NaN is taken (the placement clamps it).
   void HandlePlacementProperties(const Json::Value& properties, float* scale);
   // The box that a picture of `width` × `height` pixels covers when drawn at
   // the placement into a frame of the image's size; false for an empty image.
@@ -54,8 +55,9 @@ class FaceBoxEffect : public Effect {
 // The height of the face box's 320-pixel-wide virtual picture.
 int32_t FaceBoxPictureHeight(float aspect_ratio);
 
-// An aspect ratio (width over height) of 0.001 or more, finite, under `key`;
-// a smaller one logs `warning` and changes nothing.
+// An aspect ratio (width over height) of 0.001 or more under `key`, infinity
+// included (its picture has no height); a smaller one, or NaN, logs `warning`
+// and changes nothing.
 void ReadAspectRatio(const Json::Value& properties, const char* key, const char* warning,
                      float* aspect_ratio);
 

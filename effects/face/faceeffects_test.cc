@@ -156,6 +156,10 @@ TEST_F(OverlayTest, StaticOverlayIsDrawnHalfTransparentWithoutADetector) {
   EXPECT_EQ(effect->placement_kernel()->timeout_, -1);
   effect->Modify(Parse(R"({"opacity": -1})"));
   EXPECT_EQ(effect->overlay_kernel()->opacity_, 0.0f);
+  effect->Modify(Parse(R"({"opacity": "inf"})"));
+  EXPECT_EQ(effect->overlay_kernel()->opacity_, 1.0f);
+  effect->Modify(Parse(R"({"opacity": "-inf"})"));
+  EXPECT_EQ(effect->overlay_kernel()->opacity_, 0.0f);
 
   auto lost = Make(&fixed, R"({"location": "nose_tip"})");
   for (uint32_t f = 0; f < 3; ++f) lost->ProcessVideo(f, &frame);
@@ -227,8 +231,29 @@ TEST(CropFace, FollowsTheFaceThenFallsBackToTheWholeFrame) {
   TestClock clock;
   KnownPoseDetector face;
   CropFaceEffect effect(&face);
+  // The output sides are stored as given; a size past the picture cap
+  // leaves the frame as it was.
   effect.Init(Parse(R"({"affinity": 1, "width": 5000})"));
-  EXPECT_EQ(effect.resize_kernel()->width_, 4096);
+  EXPECT_EQ(effect.resize_kernel()->width_, 5000);
+  const struct {
+    const char* properties;
+    int width, height;
+  } sides[] = {
+      {R"({"width": 4800, "height": 2700})", 4800, 2700},
+      {R"({"width": 10000, "height": 10000})", 64, 36},
+      {R"({"width": 2147483647, "height": 2147483647})", 64, 36},
+  };
+  for (const auto& row : sides) {
+    SCOPED_TRACE(row.properties);
+    CropFaceEffect sized(&face);
+    sized.Init(Parse(row.properties));
+    sized.SetEnabled(true);
+    EffectImage frame;
+    FillNoise(&frame, 64, 36, 9);
+    sized.ProcessVideo(0, &frame);
+    EXPECT_EQ(frame.width(), row.width);
+    EXPECT_EQ(frame.height(), row.height);
+  }
   effect.Modify(Parse(R"({"width": 160, "scale": "nan"})"));
   EXPECT_EQ(effect.placement_kernel()->placement_.scale_, 4.0f);
   effect.SetEnabled(true);
@@ -360,7 +385,8 @@ TEST(AutoBcs, MeasuresEveryThirtiethFrameAndSteersWithinTheBounds) {
   effect.Init(Parse(R"({"target_brightness": 300, "brightness": 2, "max_auto_brightness": "inf"})"));
   EXPECT_EQ(effect.target_brightness(), 255);
   EXPECT_EQ(effect.bcs_kernel()->brightness_, 1.0f);
-  EXPECT_EQ(effect.max_auto_brightness(), 0.6f);
+  EXPECT_EQ(effect.max_auto_brightness(), 1.0f);  // clamped like any number
+  effect.Modify(Parse(R"({"max_auto_brightness": 0.6})"));
   effect.Modify(Parse(R"({"target_brightness": -4})"));
   EXPECT_EQ(effect.target_brightness(), 0);
   effect.Modify(Parse(R"({"target_brightness": 127, "brightness": 0, "contrast": 0,
@@ -389,6 +415,52 @@ TEST(AutoBcs, MeasuresEveryThirtiethFrameAndSteersWithinTheBounds) {
   effect.Modify(Parse(R"({"brightness": 0.1})"));
   for (uint32_t f = 600; f < 660; ++f) effect.ProcessVideo(f, &frame);
   EXPECT_EQ(effect.bcs_kernel()->brightness_, 0.1f);
+}
+
+TEST(FaceEffectReaders, NumbersThatAreNotFiniteAreTakenWhereTheyAreClampedOrReadAfresh) {
+  TestLog log;
+  KnownPoseDetector face;
+  // Clamped bounds and colour settings: an infinity is clamped, a NaN
+  // setting is -1 and a NaN bound bounds nothing.
+  AutoBCSEffect bcs(&face);
+  bcs.Init(Parse(R"({"max_auto_brightness": "-inf", "min_auto_brightness": "inf",
+                     "brightness": "nan", "contrast": "-inf", "saturation": "inf"})"));
+  EXPECT_EQ(bcs.max_auto_brightness(), -1.0f);
+  EXPECT_EQ(bcs.min_auto_brightness(), 1.0f);
+  EXPECT_EQ(bcs.bcs_kernel()->brightness_, -1.0f);
+  EXPECT_EQ(bcs.bcs_kernel()->contrast_, -1.0f);
+  EXPECT_EQ(bcs.bcs_kernel()->saturation_, 1.0f);
+  bcs.Modify(Parse(R"({"max_auto_brightness": "nan"})"));
+  EXPECT_TRUE(std::isnan(bcs.max_auto_brightness()));
+
+  // The placement clamps the affinity; only a NaN, which no clamp places, is
+  // refused. An infinite aspect ratio is 0.001 or more; minus infinity and
+  // NaN are too small.
+  const struct {
+    const char* properties;
+    float affinity;
+    float aspect;
+    int warnings;
+  } rows[] = {
+      {R"({"affinity": "inf", "aspect_ratio": "inf"})", 1.0f, INFINITY, 0},
+      {R"({"affinity": "-inf", "aspect_ratio": "-inf"})", 0.0f, 0.7f, 1},
+      {R"({"affinity": "nan", "aspect_ratio": "nan"})", 0.4f, 0.7f, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.properties);
+    log.Clear();
+    BlurFaceEffect blur(&face);
+    blur.Init(Parse(R"({"affinity": 0.4})"));
+    blur.Modify(Parse(row.properties));
+    EXPECT_EQ(blur.placement_kernel()->placement_.affinity_, row.affinity);
+    EXPECT_EQ(blur.aspect_ratio(), row.aspect);
+    EXPECT_EQ(log.Count("Blur face aspect ratio too small."), row.warnings);
+    EffectImage frame;
+    FillNoise(&frame, 64, 48, 5);
+    blur.SetEnabled(true);
+    blur.ProcessVideo(0, &frame);
+  }
+  EXPECT_EQ(FaceBoxPictureHeight(INFINITY), 0);
 }
 
 TEST(FaceData, ReportsTheDetectorsRecords) {

@@ -36,7 +36,9 @@ void OverlayEffect::HandleProperties(const Json::Value& properties) {
     placement_kernel_->timeout_ = std::max(timeout, -1);
   }
   double opacity = 0.0;
-  if (GetFiniteDoubleFromJsonObject(properties, "opacity", &opacity)) {
+  // Any number is taken and clamped; NaN, which no clamp places, draws as
+  // opacity 0 (the translucent copy clamps it so).
+  if (GetDoubleFromJsonObject(properties, "opacity", &opacity)) {
     overlay_kernel_->opacity_ = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
   }
 }

@@ -86,12 +86,14 @@ void AppendWords(const NamedValue (&table)[N], std::vector<PlacementWord>* words
 }
 
 // A number, else a name of the table; unknown text is logged at `severity`
-// with `message`. Anything else changes nothing.
+// with `message`. Anything else changes nothing. Without `take_nan` a NaN
+// counts as text.
 template <size_t N>
 void ReadNumberOrName(const Json::Value& properties, const char* key, const NamedValue (&table)[N],
-                      base::LoggingSeverity severity, const char* message, float* value) {
+                      base::LoggingSeverity severity, const char* message, bool take_nan,
+                      float* value) {
   double number = 0.0;
-  if (GetFiniteDoubleFromJsonObject(properties, key, &number)) {
+  if (GetDoubleFromJsonObject(properties, key, &number) && (take_nan || !std::isnan(number))) {
     *value = static_cast<float>(number);
     return;
   }
@@ -227,14 +229,21 @@ void Placement::ParseProperties(const Json::Value& properties) {
     }
   }
 
+  // The location, the affinity and the scale reach the smoothed state, where
+  // NaN or an infinity would stay for good: the location and the scale take
+  // no such value (a scale of minus infinity is negative and so 0), the
+  // affinity no NaN (its clamp places an infinity). The alignment, offsets
+  // and rotation are read afresh for every drawing and take any number: the
+  // compositing and the face boxes truncate positions that are not finite
+  // like any other, and a turn that is not finite draws nothing.
   float affinity = affinity_;
   ReadNumberOrName(properties, "affinity", kAffinities, base::LS_ERROR,
-                   "Placement \"affinity\" not recognized: ", &affinity);
+                   "Placement \"affinity\" not recognized: ", false, &affinity);
   SetAffinity(affinity);
   ReadNumberOrName(properties, "h_align", kHorizontal, base::LS_WARNING,
-                   "Placement \"h_align\" not recognized: ", &h_align_);
+                   "Placement \"h_align\" not recognized: ", true, &h_align_);
   ReadNumberOrName(properties, "v_align", kVertical, base::LS_WARNING,
-                   "Placement \"v_align\" not recognized: ", &v_align_);
+                   "Placement \"v_align\" not recognized: ", true, &v_align_);
 
   float frame = 0.0f;
   if (GetStringFromJsonObject(properties, "scale_reference_frame", &text)) {
@@ -258,16 +267,16 @@ void Placement::ParseProperties(const Json::Value& properties) {
   }
 
   double number = 0.0;
-  if (GetFiniteDoubleFromJsonObject(properties, "offset_x", &number)) {
+  if (GetDoubleFromJsonObject(properties, "offset_x", &number)) {
     offset_.x = static_cast<float>(number);
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "offset_y", &number)) {
+  if (GetDoubleFromJsonObject(properties, "offset_y", &number)) {
     offset_.y = static_cast<float>(number);
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "rotation", &number)) {
+  if (GetDoubleFromJsonObject(properties, "rotation", &number)) {
     offset_.SetAngle(static_cast<float>(number));
   }
-  if (GetFiniteDoubleFromJsonObject(properties, "scale", &number)) {
+  if (GetDoubleFromJsonObject(properties, "scale", &number) && number < INFINITY) {
     scale_ = std::max(static_cast<float>(number), 0.0f);
     if (scale_reference_frame_ == kScaleResource) offset_.scale = scale_;
   }

@@ -7,7 +7,9 @@
 // records; GetTransform turns it into pixels. A plain value without locks:
 // the owning effect parses properties under its locks and its kernels update
 // it under the video lock. Bad properties are logged and change nothing;
-// values that are not finite numbers are refused like unknown text.
+// values that are not finite numbers are refused like unknown text where
+// they would enter the smoothed state (the location, a NaN affinity, the
+// scale).
 #ifndef EFFECTS_FACE_PLACEMENT_H_
 #define EFFECTS_FACE_PLACEMENT_H_
 

@@ -118,7 +118,8 @@ TEST(Placement, PropertyRefusals) {
       {R"({"h_align": "middle"})", "Placement \"h_align\" not recognized: middle"},
       {R"({"v_align": "up"})", "Placement \"v_align\" not recognized: up"},
       {R"({"scale_reference_frame": "screen"})", "Placement \"scale_reference_frame\" not recognized: screen"},
-      {R"({"scale": "-inf", "offset_x": "nan", "rotation": "1e999"})", ""},
+      {R"({"scale": "nan"})", ""},
+      {R"({"scale": "inf"})", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.properties);
@@ -134,6 +135,42 @@ TEST(Placement, PropertyRefusals) {
     EXPECT_EQ(p.offset_.x, 0.0f);
     EXPECT_EQ(p.offset_.angle, 0.0f);
   }
+  // Values read afresh for every drawing take any number, finite or not;
+  // a scale of minus infinity is negative, so 0, and the affinity's clamp
+  // places an infinity.
+  const struct {
+    const char* properties;
+    float Placement::*field;
+    float PlacementState::*offset;
+    float taken;
+  } taken[] = {
+      {R"({"h_align": "nan"})", &Placement::h_align_, nullptr, NAN},
+      {R"({"v_align": "-inf"})", &Placement::v_align_, nullptr, -INFINITY},
+      {R"({"offset_x": "inf"})", nullptr, &PlacementState::x, INFINITY},
+      {R"({"offset_y": "nan"})", nullptr, &PlacementState::y, NAN},
+      {R"({"rotation": "-inf"})", nullptr, &PlacementState::angle, -INFINITY},
+      {R"({"scale": "-inf"})", &Placement::scale_, nullptr, 0.0f},
+      {R"({"affinity": "-inf"})", &Placement::affinity_, nullptr, 0.0f},
+  };
+  for (const auto& row : taken) {
+    SCOPED_TRACE(row.properties);
+    Placement q;
+    log.Clear();
+    q.ParseProperties(Parse(row.properties));
+    EXPECT_EQ(log.Count("not recognized"), 0);
+    const float value = row.field != nullptr ? q.*row.field : q.offset_.*row.offset;
+    if (std::isnan(row.taken)) {
+      EXPECT_TRUE(std::isnan(value));
+    } else {
+      EXPECT_EQ(value, row.taken);
+    }
+    // The picture is drawn, or not, without a fault.
+    EffectImage frame(16, 8), item(4, 4);
+    PlacementTransform t;
+    q.GetTransform(&t, 4, 4, 16, 8);
+    EffectImage::CompositeAOverB(&item, &frame, &t);
+  }
+
   p.SetScaleReferenceFrame(7);
   EXPECT_EQ(log.Count("Unknown choice of scale reference frame: 7"), 1);
 

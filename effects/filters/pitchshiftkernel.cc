@@ -314,6 +314,8 @@ void PitchShiftEffect::HandleProperties(const Json::Value& properties) {
     float v = static_cast<float>(numbers[i]);
     v = std::min(v, kMaxShiftAmount);
     v = std::max(v, -kMaxShiftAmount);
+    // A NaN, which the clamps let through, would make every output sample
+    // NaN and its conversion to 16 bits undefined: it counts as no shift.
     if (std::isnan(v)) v = 0.0f;
     amounts.push_back(v);
   }

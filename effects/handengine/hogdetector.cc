@@ -127,10 +127,9 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
                               std::to_string(w.classifier) + ", feature " +
                               std::to_string(w.feature) + ") is outside the classifiers.");
     }
-    if (!std::isfinite(w.weight)) {
-      LOG(LS_ERROR) << "Hand engine: weight entry " << e << " is not a finite number.";
-      return false;
-    }
+    // Any weight is taken as the table gives it: a NaN weight is dropped as
+    // a zero one by the classifier, an infinite one scores as such (the
+    // candidates are ordered by integer keys, so no score breaks the sort).
     vectors[w.classifier][w.feature] = w.weight;
   }
   for (int32_t i = 0; i < tables.count; ++i) {
@@ -145,7 +144,7 @@ bool HogDetectorImpl::Build(const HogDetectorTables& tables) {
 
 bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t width,
                                int32_t height, float scale) {
-  if (pixels == nullptr || width <= 0 || height <= 0 || format < 0) return false;
+  if (pixels == nullptr || width <= 0 || height <= 0) return false;
   const uint8_t* source = pixels;
   std::vector<uint8_t> expanded;
   if (format == 2) {
@@ -153,10 +152,11 @@ bool HogDetectorImpl::HandOver(int32_t format, const uint8_t* pixels, int32_t wi
     ExpandRgbToArgb(pixels, width, height, expanded.data());
     source = expanded.data();
   }
-  // Every code above 2 is one byte per pixel, for the rescoring as for the
-  // detection: one hand-over serves both, and taking an unknown code as
-  // four bytes a pixel would read four times the frame the caller gave.
-  const int32_t channels = format <= 2 ? 4 : 1;
+  // Every code but 0 to 2 (a negative one too) is one byte per pixel, for
+  // the rescoring as for the detection: one hand-over serves both, and
+  // taking an unknown code as four bytes a pixel would read four times the
+  // frame the caller gave.
+  const int32_t channels = format >= 0 && format <= 2 ? 4 : 1;
   if (scale == 1.0f) {
     const HogImage view(height, width, channels, const_cast<uint8_t*>(source));
     return extractor_->SetImage(&view);

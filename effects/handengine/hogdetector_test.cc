@@ -85,17 +85,29 @@ TEST(HandEngineTables, AnEntryOutsideItsVectorStopsTheConstruction) {
                                    entries, n};
     EXPECT_THROW(MakeHogDetectorFromTables(tables, false, false, false), std::out_of_range);
   }
-  // A weight that is no number is refused without a classifier built.
-  TestLog log;
-  const HandWeight not_a_number[] = {{1, 8160, std::nanf("")}};
-  const HogDetectorTables nan_table{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
-                                    not_a_number, 1};
-  EXPECT_EQ(MakeHogDetectorFromTables(nan_table, false, false, false), nullptr);
-  EXPECT_EQ(log.Count("is not a finite number"), 1);
   const HandWeight at_bias[] = {{1, 8160, 1.0f}};
   const HogDetectorTables fits{kHandWindowHeights, kHandWindowTypes, kHandClassifierCount,
                                at_bias, 1};
   EXPECT_NE(MakeHogDetectorFromTables(fits, false, false, false), nullptr);
+}
+
+TEST(HandEngineTables, WeightsThatAreNoFiniteNumbersAreTaken) {
+  // Weights that are no finite numbers are taken as the table gives them,
+  // and frames are still analysed: a NaN bias, NaN and infinite features.
+  const HandWeight not_finite[] = {{1, 8160, std::nanf("")},
+                                   {2, 40, std::nanf("")},
+                                   {3, 7, INFINITY},
+                                   {3, 8, -INFINITY},
+                                   {0, 9472, INFINITY}};
+  auto taken = MakeHogDetectorFromTables(
+      {kHandWindowHeights, kHandWindowTypes, kHandClassifierCount, not_finite, 5}, false, false,
+      false);
+  ASSERT_NE(taken, nullptr);
+  const auto noise = NoiseArgb(320, 240, 3);
+  std::vector<HogDetection> found;
+  EXPECT_TRUE(taken->Detect(0, noise.data(), 320, 240, 10, &found));
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found[0].score, INFINITY);  // the infinite bias wins every window
 }
 
 TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
@@ -120,12 +132,17 @@ TEST(HandEngine, ScaleAnalysedFrameAndBufferReuse) {
   EXPECT_TRUE(engine->Detect(2, rgb.data(), 320, 240, 10, &out));
   EXPECT_EQ(engine->scaled_frame().cols, 176);
   EXPECT_EQ(engine->scaled_frame().channels, 4);
-  // Gray frames are refused by the extractor.
+  // Gray frames are refused by the extractor, and so is every code but 0 to
+  // 2, which is taken as one byte a pixel.
   TestLog log;
   std::vector<uint8_t> gray(640 * 480, 60);
-  EXPECT_FALSE(engine->Detect(3, gray.data(), 640, 480, 10, &out));
-  EXPECT_TRUE(out.empty());
-  EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  for (int format : {3, 7, -1}) {
+    SCOPED_TRACE(format);
+    log.Clear();
+    EXPECT_FALSE(engine->Detect(format, gray.data(), 640, 480, 10, &out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(log.Count("four bytes a pixel"), 1);
+  }
   // A frame 7 rows tall is enlarged to 128 rows and analysed; 7 columns
   // become 8, where no window fits; a frame without pixels is refused.
   EXPECT_TRUE(engine->Detect(0, frame.data(), 100, 7, 10, &out));

@@ -202,6 +202,8 @@ int32_t SoftHogExtractor::FeatureLength(int32_t w, int32_t h) const {
 std::unique_ptr<HogClassifier> SoftHogExtractor::AddClassifier(const std::vector<float>& weights,
                                                                int32_t w, int32_t h,
                                                                bool mirrored) {
+  // A longer list is taken (its last value is the bias); a shorter one
+  // would be read past its end below.
   const int32_t length = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
   if (length < 0 || weights.size() < static_cast<size_t>(length) + 1) {
     LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()

@@ -89,6 +89,8 @@ std::unique_ptr<HogClassifier> MultiScaleHogExtractor::AddClassifier(
   classifier->owner = this;
   classifier->w = w;
   classifier->h = h;
+  // A longer list is taken (its last value is the bias); a shorter one
+  // would be read past its end by the blocks below.
   const int32_t total = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
   if (total < 0 || weights.size() < static_cast<size_t>(total) + 1) {
     LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()
