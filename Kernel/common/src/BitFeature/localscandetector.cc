@@ -293,8 +293,10 @@ void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
 
 float vbf_LocalScanInfo::score() const {
   if (bestActE > 0.0f) return bestActE;
-  // Before any level there is nothing to divide by.
-  if (levelsE <= 0) return bestActE;
+  // Before any level there is nothing to divide by: 0 levels would make the
+  // score 0/0, a NaN (a plainly wrong result for a record nothing has been
+  // searched with). Any other count, a stored negative one too, divides.
+  if (levelsE == 0) return bestActE;
   const float sum = static_cast<float>(bestLvlE) + bestActE;
   return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
 }
