@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -615,6 +616,46 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
   EXPECT_EQ(0, w44.thrArrE.size());
 }
 
+// The compact grids shift each column word down by y off, rows past 31
+// reading as unset: a y off of 32 or more is taken by create and read, and
+// every cell is then empty, as on a patch without a set pixel.
+TEST_F(FamiliesTest, CompactRowOffsetsPast31LeaveEveryCellEmpty) {
+  std::vector<uint32> ones(16, ~0u);
+  std::vector<uint32> zeros(16, 0u);
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<vbf_Feature>(int16 yOffA)> make;
+  };
+  const Case kCases[] = {
+      {"vbf_L01Cpt4x4Ftr",
+       [](int16 yOffA) {
+         return std::make_unique<vbf_L01Cpt4x4Ftr>(16, 32, 0, yOffA, byteArr(32, 1), intArr(32, 1));
+       }},
+      {"vbf_L04Cpt4x4Ftr",
+       [](int16 yOffA) {
+         return std::make_unique<vbf_L04Cpt4x4Ftr>(16, 32, 0, yOffA, byteArr(32, 1), floatArr(32, 1));
+       }},
+      {"vbf_L04Cpt6x6Ftr",
+       [](int16 yOffA) {
+         return std::make_unique<vbf_L04Cpt6x6Ftr>(12, 32, 0, yOffA, byteArr(32, 1), floatArr(32, 1));
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const float empty = c.make(0)->activity(zeros.data());
+    EXPECT_NE(c.make(0)->activity(ones.data()), empty);
+    for (int16 yOff : {int16{32}, int16{40}, int16{32767}}) {
+      SCOPED_TRACE(yOff);
+      std::unique_ptr<vbf_Feature> created = c.make(yOff);
+      EXPECT_EQ(empty, created->activity(ones.data()));
+      ebs_ObjectPtr read;
+      read.create(created->classId());
+      vbf_test::readFrom(*read, vbf_test::formOf(*created, esm_IO_BINARY), esm_IO_BINARY);
+      EXPECT_EQ(empty, static_cast<const vbf_Feature&>(*read).activity(ones.data()));
+    }
+  }
+}
+
 // A loose row offset is any value of its byte: activity shifts by its low
 // five bits, so create (which keeps ((y << 8) | x) to 16 bits) and read take
 // offsets past row 31 and rate them as the row they name modulo 32.
@@ -715,8 +756,8 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"compact x off outside", vbf_CID_L01Cpt4x4Ftr,
        "vbf_L01Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 16\ny off = 0\n"
        "data arr = ebs_IntArr size = 2 ( 1, 2 )\nactivity factor = 1\n"},
-      {"compact y shift of 32", vbf_CID_L04Cpt4x4Ftr,
-       "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = 32\n"
+      {"compact y offset below 0", vbf_CID_L04Cpt4x4Ftr,
+       "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = -1\n"
        "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
       {"6x6 wider than 32", vbf_CID_L04Cpt6x6Ftr,
        "vbf_L04Cpt6x6Ftr 1.00\npatch width = 33\npatch height = 32\nx off = 0\ny off = 0\n"
