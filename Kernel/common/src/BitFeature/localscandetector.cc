@@ -203,7 +203,14 @@ esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
   if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
     vbf_internal::refuse(sig, "node names and states do not match the scan nodes");
   }
-  read.check(sig);  // refuses sides below 1 and more than 32 rows
+  // An untrained detector (no scan node and nothing referenced, as a new
+  // one is) is taken as stored, so that it reads back as it was written:
+  // process refuses it, having nothing to search with. Any other stored
+  // configuration is checked whole here (sides of 1 to 32 rows, features
+  // for every node, the classes of what is held), as process relies on it.
+  const bool untrained = read.scanNodesE.size() == 0 && read.refGraphE.isNull() && read.featureArrE.isNull() &&
+                         read.bitParamE.isNull() && read.pcaMapE.isNull();
+  if (!untrained) read.check(sig);
   vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, sig);
   operator=(read);
   return inA;
