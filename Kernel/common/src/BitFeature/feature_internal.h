@@ -208,9 +208,9 @@ inline uint32 tileFails(const uint32* patchA, const uint32* wordsA) {
   return fails;
 }
 
-// A column word shifted down by shiftA rows (0 or more): row shiftA comes
-// to bit 0, and rows past 31 read as unset, so a shift of 32 or more gives
-// an empty column.
+// A column word with its rows moved up by shiftA (0 or more): row shiftA
+// comes to bit 0, and rows past 31 read as unset, so a shift of 32 or more
+// gives an empty column.
 inline uint32 rowsFrom(uint32 wordA, int32 shiftA) {
   return static_cast<uint32>(static_cast<uint64>(wordA) >> (shiftA < 32 ? shiftA : 32));
 }

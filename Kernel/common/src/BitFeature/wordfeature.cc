@@ -60,8 +60,8 @@ const char* vbf_CptFeature::gridProblem(int32 widthA, int32 xOffA, int32 yOffA) 
   // column and the offsets are taken as they are.
   if (widthA < narrowestGrid()) return nullptr;
   // Otherwise it reads from column x off on, wrapping at the width (a start
-  // outside the patch would read past its column words), each word shifted
-  // down by y off: rows past 31 read as unset, so any y off of 0 or more is
+  // outside the patch would read past its column words), each word's rows
+  // moved up by y off: rows past 31 read as unset, so any y off of 0 or more is
   // taken (from 32 on every cell is empty); a negative shift has no rows.
   if (xOffA < 0 || xOffA >= widthA) return "x offset outside the patch";
   if (yOffA < 0) return "negative y offset";
