@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -616,83 +615,6 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
   EXPECT_EQ(0, w44.thrArrE.size());
 }
 
-// The compact grids shift each column word down by y off, rows past 31
-// reading as unset: a y off of 32 or more is taken by create and read, and
-// every cell is then empty, as on a patch without a set pixel.
-TEST_F(FamiliesTest, CompactRowOffsetsPast31LeaveEveryCellEmpty) {
-  std::vector<uint32> ones(16, ~0u);
-  std::vector<uint32> zeros(16, 0u);
-  struct Case {
-    const char* name;
-    std::function<std::unique_ptr<vbf_Feature>(int16 yOffA)> make;
-  };
-  const Case kCases[] = {
-      {"vbf_L01Cpt4x4Ftr",
-       [](int16 yOffA) {
-         return std::make_unique<vbf_L01Cpt4x4Ftr>(16, 32, 0, yOffA, byteArr(32, 1), intArr(32, 1));
-       }},
-      {"vbf_L04Cpt4x4Ftr",
-       [](int16 yOffA) {
-         return std::make_unique<vbf_L04Cpt4x4Ftr>(16, 32, 0, yOffA, byteArr(32, 1), floatArr(32, 1));
-       }},
-      {"vbf_L04Cpt6x6Ftr",
-       [](int16 yOffA) {
-         return std::make_unique<vbf_L04Cpt6x6Ftr>(12, 32, 0, yOffA, byteArr(32, 1), floatArr(32, 1));
-       }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const float empty = c.make(0)->activity(zeros.data());
-    EXPECT_NE(c.make(0)->activity(ones.data()), empty);
-    for (int16 yOff : {int16{32}, int16{40}, int16{32767}}) {
-      SCOPED_TRACE(yOff);
-      std::unique_ptr<vbf_Feature> created = c.make(yOff);
-      EXPECT_EQ(empty, created->activity(ones.data()));
-      ebs_ObjectPtr read;
-      read.create(created->classId());
-      vbf_test::readFrom(*read, vbf_test::formOf(*created, esm_IO_BINARY), esm_IO_BINARY);
-      EXPECT_EQ(empty, static_cast<const vbf_Feature&>(*read).activity(ones.data()));
-    }
-  }
-}
-
-// A loose row offset is any value of its byte: activity shifts by its low
-// five bits, so create (which keeps ((y << 8) | x) to 16 bits) and read take
-// offsets past row 31 and rate them as the row they name modulo 32.
-TEST_F(FamiliesTest, LooseRowOffsetsBeyond31AreTaken) {
-  // Rows 8 to 15 of column 0 hold 0x0f: pattern 0x0f at row 8 matches.
-  const uint32 patch[2] = {0x0f00u, 0};
-  struct Case {
-    int32 y;
-    int16 positionWord;
-  } cases[] = {{8, 8 << 8}, {40, 40 << 8}, {264, 8 << 8}, {-24, static_cast<int16>(0xe800)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.y);
-    vbf_Loose1x8Feature loose;
-    ets_Int2DVecArr positions;
-    positions.size(1);
-    positions[0] = ets_Int2DVec(0, c.y);
-    loose.create(2, 32, positions, arrOf<ebs_ByteArr, uint8>({0x0f}), arrOf<ebs_ByteArr, uint8>({0}),
-                 arrOf<ebs_FloatArr, float>({1}));
-    EXPECT_EQ(c.positionWord, loose.dataE[0]);
-    EXPECT_EQ(32767.0f * loose.activityFactorE, loose.activity(patch));
-  }
-  // Stored rows 40 (one column) and 232 (two columns) read as rows 8.
-  const char* const kForms[] = {
-      "vbf_Loose1x8Feature 1.00\npatch width = 2\npatch height = 32\ndata = ebs_ShortArr size = 3 ( 10240, 15, 1 )\n"
-      "activity factor = 1\n",
-      "vbf_Loose2x4Feature 1.00\npatch width = 2\npatch height = 32\ndata = ebs_ShortArr size = 3 ( -6144, 15, 1 )\n"
-      "activity factor = 1\n",
-  };
-  for (const char* form : kForms) {
-    ebs_ObjectPtr object;
-    object.create(vbf_classIdOf(std::string(form).find("1x8") != std::string::npos ? vbf_CID_Loose1x8Feature
-                                                                                    : vbf_CID_Loose2x4Feature));
-    vbf_test::readFrom(*object, form);
-    EXPECT_EQ(1.0f, static_cast<const vbf_Feature&>(*object).activity(patch)) << form;
-  }
-}
-
 // A stored width that is not positive (and a layer count that is not) is
 // taken as stored: activity rates no column and gives 0. So are the grid
 // offsets of a compact feature too narrow for a cell column.
@@ -756,8 +678,8 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"compact x off outside", vbf_CID_L01Cpt4x4Ftr,
        "vbf_L01Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 16\ny off = 0\n"
        "data arr = ebs_IntArr size = 2 ( 1, 2 )\nactivity factor = 1\n"},
-      {"compact y offset below 0", vbf_CID_L04Cpt4x4Ftr,
-       "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = -1\n"
+      {"compact y shift of 32", vbf_CID_L04Cpt4x4Ftr,
+       "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = 32\n"
        "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
       {"6x6 wider than 32", vbf_CID_L04Cpt6x6Ftr,
        "vbf_L04Cpt6x6Ftr 1.00\npatch width = 33\npatch height = 32\nx off = 0\ny off = 0\n"
@@ -776,6 +698,9 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
        "activity factor = 1\n"},
       {"loose column outside", vbf_CID_Loose2x4Feature,
        "vbf_Loose2x4Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 3 ( 3, 0, 1 )\n"
+       "activity factor = 1\n"},
+      {"loose row beyond 31", vbf_CID_Loose1x8Feature,
+       "vbf_Loose1x8Feature 1.00\npatch width = 4\npatch height = 32\ndata = ebs_ShortArr size = 3 ( 8192, 0, 1 )\n"
        "activity factor = 1\n"},
       {"W16 weights short", vbf_CID_W16Dns3x3Ftr,
        "vbf_W16Dns3x3Ftr 1.00\npatch width = 3\npatch height = 32\nptn arr = ebs_IntArr size = 9 ( 0, 0, 0, 0, 0, "

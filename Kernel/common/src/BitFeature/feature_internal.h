@@ -14,7 +14,6 @@
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
-#include "Kernel/common/src/Basic/types.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature.h"
@@ -208,17 +207,9 @@ inline uint32 tileFails(const uint32* patchA, const uint32* wordsA) {
   return fails;
 }
 
-// A column word with its rows moved up by shiftA (0 or more): row shiftA
-// comes to bit 0, and rows past 31 read as unset, so a shift of 32 or more
-// gives an empty column.
-inline uint32 rowsFrom(uint32 wordA, int32 shiftA) {
-  return static_cast<uint32>(static_cast<uint64>(wordA) >> (shiftA < 32 ? shiftA : 32));
-}
-
 // The cell word of four 4x4 cell columns from column colA on (wrapping at
-// widthA, rows shifted up by yOffA, 0 or more): bit 4j + 3 - m is set when
-// cell row j of cell column m has at least 8 of its 16 pixels set. colA
-// moves on by 16.
+// widthA, rows shifted up by yOffA): bit 4j + 3 - m is set when cell row j
+// of cell column m has at least 8 of its 16 pixels set. colA moves on by 16.
 inline uint32 cellWord4x4(const uint32* patchA, int32& colA, int32 widthA, int32 yOffA) {
   uint32 cells = 0;
   for (int32 m = 0; m < 4; ++m) {
@@ -227,7 +218,7 @@ inline uint32 cellWord4x4(const uint32* patchA, int32& colA, int32 widthA, int32
       // At most 12 after three columns: where bit 3 is set, clearing bit 2
       // keeps the fourth column's count from carrying out of the nibble.
       if (c == 3) sum &= ~((sum & 0x88888888u) >> 1);
-      sum += nibbleCounts(rowsFrom(patchA[colA], yOffA));
+      sum += nibbleCounts(patchA[colA] >> yOffA);
       if (++colA == widthA) colA = 0;
     }
     cells |= (sum & 0x88888888u) >> m;

@@ -83,7 +83,7 @@ float vbf_L04Cpt6x6Ftr::activity(const uint32* patchA) const {
     // 5 of a field is set once 19 or 18 of its 36 pixels are.
     uint32 sum = 0x0D38D38Du;
     for (int32 c = 0; c < 6; ++c) {
-      const uint32 word = vbf_internal::rowsFrom(patchA[column], yOffE);
+      const uint32 word = patchA[column] >> yOffE;
       for (int32 t = 0; t < 6; ++t) sum += (word >> t) & 0x01041041u;
       if (++column == patchWidthE) column = 0;
     }

@@ -61,13 +61,11 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
     vbf_internal::refuse(sig, "posArrA (%i), ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) differ in length", m,
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   }
-  // Columns must lie inside the patch (activity would read column words
-  // past it), and a column beyond 255 would also carry into the row offset
-  // of its position word and name another cell. Any row offset is taken:
-  // activity shifts by its low five bits, which the position word keeps.
+  // Positions must lie inside the patch; a column beyond 255 would also
+  // carry into the row offset of its position word and name another cell.
   for (int32 i = 0; i < m; ++i) {
     const ets_Int2DVec& p = posArrA[i];
-    if (p.x < 0 || p.x + extraColumns() >= patchWidthA || p.x > 255) {
+    if (p.x < 0 || p.x + extraColumns() >= patchWidthA || p.x > 255 || p.y < 0 || p.y > 31) {
       vbf_internal::refuse(sig, "position %i (%i, %i) outside the patch", i, p.x, p.y);
     }
   }
@@ -81,9 +79,7 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
     float w = activityFactorE == 0.0f ? 0.0f : weights[i] / activityFactorE;
     if (w > 32767.0f) w = 32767.0f;
     if (w < -32767.0f) w = -32767.0f;
-    // ((y << 8) | x) kept to its low 16 bits.
-    dataE[3 * i] = static_cast<int16>(
-        static_cast<uint16>((static_cast<uint32>(posArrA[i].y) << 8) | static_cast<uint32>(posArrA[i].x)));
+    dataE[3 * i] = static_cast<int16>((posArrA[i].y << 8) | posArrA[i].x);
     dataE[3 * i + 1] = static_cast<int16>((thrArrA[i] << 8) | ptnArrA[i]);
     dataE[3 * i + 2] = ebs_nearestInt16(w);
   }
@@ -111,12 +107,9 @@ esm_InStream& vbf_LooseFeature::read(esm_InStream& inA) {
   fields.object("data =", data);
   fields.value("activity factor =", factor);
   if (data.size() % 3 != 0) vbf_internal::refuseRead(classId(), "data holds %i values, not three an element", data.size());
-  // A column outside the patch would make activity read past its column
-  // words; the row offset is taken as stored (activity shifts by its low
-  // five bits).
   for (int32 k = 0; k < data.size(); k += 3) {
     const Element e = element(data.data + k);
-    if (static_cast<int64>(e.x) + extraColumns() >= width) {
+    if (static_cast<int64>(e.x) + extraColumns() >= width || e.y > 31) {
       vbf_internal::refuseRead(classId(), "element %i at (%u, %u) outside a patch of width %i", k / 3, e.x, e.y,
                                width);
     }

@@ -59,12 +59,10 @@ const char* vbf_CptFeature::gridProblem(int32 widthA, int32 xOffA, int32 yOffA) 
   // Too narrow for a cell column (negative widths too), activity reads no
   // column and the offsets are taken as they are.
   if (widthA < narrowestGrid()) return nullptr;
-  // Otherwise it reads from column x off on, wrapping at the width (a start
-  // outside the patch would read past its column words), each word's rows
-  // moved up by y off: rows past 31 read as unset, so any y off of 0 or more is
-  // taken (from 32 on every cell is empty); a negative shift has no rows.
+  // Otherwise it reads from column x off on, wrapping at the width, each
+  // word shifted by y off.
   if (xOffA < 0 || xOffA >= widthA) return "x offset outside the patch";
-  if (yOffA < 0) return "negative y offset";
+  if (yOffA < 0 || yOffA > 31) return "y offset outside 0 to 31";
   return nullptr;
 }
 
