@@ -71,8 +71,8 @@ esm_InStream& vfh_BitCue::read(esm_InStream& inA) {
   inA.read(size);
   vfh_internal::expectKey(inA, "bit arr =");
   bits.read(inA);
-  // sim reads every word the size needs: a cue that lacks them is refused.
-  if (size < 0) throw ert_Error("%s:\nsize %i is negative", kReadSig, size);
+  // Size and words are taken as stored, but sim reads every word a size
+  // needs: a cue that lacks them is refused (a negative size needs none).
   if (bits.size() < vfh_internal::wordCount(size)) {
     throw ert_Error("%s:\n%i words hold fewer than %i bits", kReadSig, bits.size(), size);
   }

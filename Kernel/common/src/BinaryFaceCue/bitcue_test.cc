@@ -76,13 +76,18 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
   EXPECT_EQ("vfh_BitCue 1.00\nsize =    0\nbit arr = ebs_IntArr size = 0 (  )\n", vfh_test::formOf(cue));
 
   const std::string sig = "esm_InStream& vfh_BitCue::read( esm_InStream& inA ):\n";
+  // The size is taken as stored, a negative one too (it needs no word);
+  // only fewer words than a positive size needs are refused (sim would
+  // read past them).
   const struct {
     const char* text;
     std::string error;
+    int32 size;  // after the read: the stored size, or the old 3
   } cases[] = {
-      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 2 ( 1, 2 )", "(no error)"},
-      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )", sig + "1 words hold fewer than 33 bits"},
-      {"vfh_BitCue 1.00 size = -1 bit arr = ebs_IntArr size = 0 ( )", sig + "size -1 is negative"},
+      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 2 ( 1, 2 )", "(no error)", 33},
+      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )", sig + "1 words hold fewer than 33 bits", 3},
+      {"vfh_BitCue 1.00 size = -1 bit arr = ebs_IntArr size = 0 ( )", "(no error)", -1},
+      {"vfh_BitCue 1.00 size = -40 bit arr = ebs_IntArr size = 1 ( 7 )", "(no error)", -40},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -91,7 +96,11 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
     esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
     EXPECT_EQ(c.error, errorOf([&] { read.read(in); }));
     // A refused read leaves the cue as it was.
-    EXPECT_EQ(c.error == "(no error)" ? 33 : 3, read.sizeE);
+    EXPECT_EQ(c.size, read.sizeE);
+    // A negative size compares no word: (n - 0) / n is 1 against any cue.
+    if (c.size < 0) {
+      EXPECT_EQ(1.0f, read.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))));
+    }
   }
 }
 

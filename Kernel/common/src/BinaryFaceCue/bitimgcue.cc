@@ -85,9 +85,12 @@ void vfh_BitImgCue::binarize(const eim_ByteImage& imageA, int32 radiusA) {
   imageE.size(words, h);
   imageE.fill(0);
   const int64 r = radiusA;
-  // Past 2^20 the square's area exceeds every possible sum (at most 255 x
-  // 2^31), so a larger multiplier decides nothing differently and stays
-  // clear of 64-bit overflow.
+  // The box sums, the column accumulators and the product with the area are
+  // 64-bit: in 32 bits a radius above 1451 makes 255 (2r + 1)^2 overflow
+  // (undefined, and a wrong bit where the wrapped product decides). Up to
+  // that radius both give the same bits. Past 2^20 the square's area
+  // exceeds every possible sum (at most 255 x 2^31), so a larger multiplier
+  // decides nothing differently and stays clear of 64-bit overflow.
   const int64 side = 2 * std::min<int64>(r, 1 << 20) + 1;
   const int64 area = side * side;
   ert_TmplArr<int64> columns;

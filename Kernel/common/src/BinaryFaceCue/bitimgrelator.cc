@@ -42,8 +42,11 @@ float vfh_dispGridScore(const ets_Int2DVecArr& dispA, int32 rowsA, int32 colsA, 
                     rowsA, colsA, dispA.size());
   }
   const int32 n = static_cast<int32>(cells);
-  // Each cell starts alone; a join unites two regions. Equal displacements
-  // differ by 0, so T is compared in 64-bit and as a double.
+  // Each cell starts alone; a join unites two regions. T is the square of
+  // max dev in 64 bits: as an int32 product a stored max dev beyond 46340
+  // would wrap (to a negative threshold no pair passes, scoring 0 where every
+  // pair is within the tolerance: a plainly wrong result). It is compared as
+  // a double, as the squared difference is.
   labelA.size(n);
   for (int32 i = 0; i < n; ++i) labelA[i] = i;
   ert_TmplArr<uint8> joined;

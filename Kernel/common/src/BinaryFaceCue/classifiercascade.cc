@@ -99,7 +99,10 @@ float vfh_ClassifierCascade::map(const ets_FloatVec& vecA) const {
     const float ut = utArrE[i];
     if (!(s >= lt)) return (s - lt) * 0.25f - 0.5f;
     if (s > ut) return (s - ut) * 0.25f + 0.5f;
-    // lt <= s <= ut with lt = ut leaves s equal to both: half way, not 0/0.
+    // lt <= s <= ut with lt = ut leaves s equal to both: half way. The
+    // quotient would be 0/0, a NaN that makes every later sum and the
+    // cascade's result NaN for a score that met its stage exactly (a plainly
+    // wrong result).
     sum += ut == lt ? 0.5f : (s - lt) / (ut - lt);
   }
   return sum / static_cast<float>(n) - 0.5f;

@@ -203,7 +203,14 @@ esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
   if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
     vbf_internal::refuse(sig, "node names and states do not match the scan nodes");
   }
-  read.check(sig);  // refuses sides below 1 and more than 32 rows
+  // An untrained detector (no scan node and nothing referenced, as a new
+  // one is) is taken as stored, so that it reads back as it was written:
+  // process refuses it, having nothing to search with. Any other stored
+  // configuration is checked whole here (sides of 1 to 32 rows, features
+  // for every node, the classes of what is held), as process relies on it.
+  const bool untrained = read.scanNodesE.size() == 0 && read.refGraphE.isNull() && read.featureArrE.isNull() &&
+                         read.bitParamE.isNull() && read.pcaMapE.isNull();
+  if (!untrained) read.check(sig);
   vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, sig);
   operator=(read);
   return inA;
@@ -293,8 +300,10 @@ void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
 
 float vbf_LocalScanInfo::score() const {
   if (bestActE > 0.0f) return bestActE;
-  // Before any level there is nothing to divide by.
-  if (levelsE <= 0) return bestActE;
+  // Before any level there is nothing to divide by: 0 levels would make the
+  // score 0/0, a NaN (a plainly wrong result for a record nothing has been
+  // searched with). Any other count, a stored negative one too, divides.
+  if (levelsE == 0) return bestActE;
   const float sum = static_cast<float>(bestLvlE) + bestActE;
   return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
 }

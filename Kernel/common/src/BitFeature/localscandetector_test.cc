@@ -289,6 +289,27 @@ TEST_F(LocalScanDetectorTest, StoredForms) {
   EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(target, huge); }).find("vbf_LocalScanDetector::read"));
 }
 
+TEST_F(LocalScanDetectorTest, ScanInfoScore) {
+  // A positive best activity is the score; otherwise (best lvl + best act +
+  // 1) / levels - 1, for every level count but 0 (a stored negative one too).
+  struct Case {
+    float act;
+    int32 lvl;
+    int32 levels;
+    float expected;
+  } cases[] = {
+      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, -1.0f},
+      {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f},
+  };
+  for (const Case& c : cases) {
+    vbf_LocalScanInfo info;
+    info.bestActE = c.act;
+    info.bestLvlE = c.lvl;
+    info.levelsE = c.levels;
+    EXPECT_EQ(c.expected, info.score()) << c.act << " " << c.lvl << " " << c.levels;
+  }
+}
+
 TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   vbf_LocalScanInfo info;
   EXPECT_EQ(-1.0f, info.score());  // no level yet: the best act itself

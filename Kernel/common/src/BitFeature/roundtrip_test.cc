@@ -322,10 +322,10 @@ fa_test::Fillers fillersIn(uint32 firstA, uint32 lastA) {
 TEST_F(BitFeatureRoundTrip, EveryCreatableClass) {
   fa_test::roundTripEveryClass(vbf_CID_NoClass, vbf_CID_LocalDetector, vbf_classIdOf,
                                fillersIn(vbf_CID_NoClass, vbf_CID_LocalDetector));
-  // A local scan detector without scan nodes cannot search: its reader
-  // refuses the default object, so only the filled one goes round.
+  // A local scan detector without scan nodes cannot search, but its
+  // default object reads back as written, as the filled one does.
   fa_test::roundTripEveryClass(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector, vbf_classIdOf,
-                               fillersIn(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector), false);
+                               fillersIn(vbf_CID_LocalScanDetector, vbf_CID_LocalScanDetector));
   fa_test::roundTripEveryClass(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr, vbf_classIdOf,
                                fillersIn(vbf_CID_LocalScanInfo, vbf_CID_L04Tld2x4Ftr));
 }

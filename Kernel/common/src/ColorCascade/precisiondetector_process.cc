@@ -366,7 +366,9 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
              dist > mA.uls.z * outlierCenterDevE * pw);
   };
   // Weights by activity; when they sum to 0 or less (zero-confidence hits)
-  // every kept member counts once instead of the average collapsing to 0.
+  // every kept member counts once. A factor of 0 would put the detection at
+  // (-pw / 2, -ph / 2) with scale 1, tilt and pan 0, whatever its hits show (a
+  // plainly wrong result).
   float weightSum = 0.0f;
   for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
     float d, l, cx, cy;
