@@ -257,14 +257,16 @@ TEST_F(CompactMat, AffineMap) {
   ets_CompactAlt read;
   readFrom(read, text);
   EXPECT_EQ(text, streamOf(read));
-  // A translation that is neither empty nor of the height is refused.
-  std::string bad = text;
+  // A translation that is neither empty nor of the height is read as
+  // stored; mapping then raises the vector sum's error.
+  std::string misfitText = text;
   const std::string vecText = streamOf(fromSparse.vec);
-  bad.replace(bad.find(vecText), vecText.size(), streamOf(vec({1, 2, 3})));
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(read, bad); })
-                                   .find("\nesm_InStream& ets_CompactAlt::read( esm_InStream& inA ):\nvec has 3 values "
-                                         "for height 2"));
-  EXPECT_EQ(text, streamOf(read));
+  misfitText.replace(misfitText.find(vecText), vecText.size(), streamOf(vec({1, 2, 3})));
+  readFrom(read, misfitText);
+  EXPECT_EQ(misfitText, streamOf(read));
+  EXPECT_EQ("ert_Error ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\n"
+            "floatVecA.sizeE (2) != sizeE (3)",
+            errorOf([&] { read.map(in, out); }));
 }
 
 }  // namespace
