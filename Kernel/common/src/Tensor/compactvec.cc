@@ -243,7 +243,9 @@ esm_OutStream& ets_CompactVec::write(esm_OutStream& outA) const {
 esm_InStream& ets_CompactVec::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Everything is read aside and taken only when it forms a packed vector.
+  // Everything is read aside and taken only when it forms a packed vector:
+  // decode and the dot products index size * bits bits of the words
+  // unchecked, and would read past a shorter word array.
   int32 size = 0, bits = 0;
   float bwdFactor = 0;
   ebs_ShortArr words;
