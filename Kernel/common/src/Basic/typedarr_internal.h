@@ -470,20 +470,17 @@ void readCounted(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
   inA.expect(")");
 }
 
-// The open text form "( 1 2, 3 )": commas optional. An element must start
-// like a number, or a stray character would be read as 0 forever.
+// The open text form "( 1 2, 3 )": commas optional. Every element is what
+// the stream's number reader makes of the text, 0 where it finds no digits.
 template <class T>
 void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
   arrA.size(0);
   inA.expect("(");
   while (!inA.match(")")) {
     inA.skipWhiteSpace();
-    uint8 c = inA.eof() ? 0 : inA._peek();
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
-      inA.parseError("%s: number or ')' expected", sigA);
-    }
-    // A sign or point that the element reader leaves unread (a lone "." in
-    // an integer array) would be read as 0 again and again.
+    // Text that the element reader leaves unread (a letter, a lone "." in an
+    // integer array, the end of the data) would be read as 0 again and
+    // again: the loop would never end.
     const int64 before = inA.tell();
     T value;
     readElement(inA, value);
