@@ -181,6 +181,7 @@ void ets_DoubleMat::fill(double valueA) {
 void ets_DoubleMat::symmetrize() {
   int32 w = width();
   if (w <= 1) return;
+  // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_DoubleMat::symmetrize(): %i rows for width %i", sizeE, w);
   ets_internal::mirrorLower(*this, w);
 }

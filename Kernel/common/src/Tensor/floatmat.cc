@@ -105,6 +105,7 @@ void ets_FloatMat::setDiagonal(const ebs_FloatArr& arrA) {
 void ets_FloatMat::symmetrize() {
   int32 w = width();
   if (w < 2) return;
+  // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_FloatMat::symmetrize(): %i rows for width %i", sizeE, w);
   ets_internal::mirrorLower(*this, w);
 }
