@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boolobj.h"
@@ -273,6 +274,10 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
     EXPECT_EQ(row.first, taken.idAt(0));
     EXPECT_EQ(50, static_cast<const ebs_IntObj&>(taken.object(5)).value);  // the lookups still find id 5
     EXPECT_EQ(bytes, fa_test::formOf(taken, esm_IO_BINARY));
+    taken.id(0, 7);  // the first element moves to the new id, found or not
+    EXPECT_EQ((std::vector<int32>{1, 3, 5, 7}),
+              std::vector<int32>(taken.idArr().data, taken.idArr().data + taken.idArr().size()));
+    EXPECT_EQ(4, taken.size());
   }
   std::string cut = fa_test::formOf(set, esm_IO_BINARY);
   cut.resize(cut.size() - 1);

@@ -120,7 +120,10 @@ void ebs_ObjectSet::id(int32 indexA, int32 idA) {
         idA, indexA);
   }
   ebs_ObjectPtr moved = listE.element(indexA).ptr();
-  removeId(idArrE[indexA]);
+  // The id goes by its position: among stored ids out of order the search
+  // may not find it, and the ids would outnumber the elements.
+  for (int32 i = indexA; i + 1 < idArrE.size(); ++i) idArrE[i] = idArrE[i + 1];
+  --idArrE.sizeE;
   listE.remove(indexA);
   listE.insert(addId(idA)) = moved;
 }
