@@ -1023,7 +1023,8 @@ TEST_F(Arrays, IntAssocFlagsAndStreams) {
   EXPECT_EQ(17u, flags.word);
   EXPECT_TRUE(names.stringToBitField(ert_String(""), flags));
   EXPECT_FALSE(names.stringToBitField(ert_String("| left"), flags));
-  EXPECT_FALSE(names.stringToBitField(ert_String("far"), flags));  // key 40 has no bit
+  EXPECT_TRUE(names.stringToBitField(ert_String("far | left"), flags));  // key 40 sets bit 40 & 31
+  EXPECT_EQ(0x101u, flags.word);
   ert_String text;
   EXPECT_TRUE(names.bitFieldToString(ebs_BitField(0x13), text, 8));
   EXPECT_STREQ("left | right | mouth", text.cStr());
