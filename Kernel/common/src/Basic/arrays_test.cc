@@ -25,6 +25,7 @@
 #include "Kernel/common/src/Basic/prefilter.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -1022,7 +1023,8 @@ TEST_F(Arrays, IntAssocFlagsAndStreams) {
   EXPECT_EQ(17u, flags.word);
   EXPECT_TRUE(names.stringToBitField(ert_String(""), flags));
   EXPECT_FALSE(names.stringToBitField(ert_String("| left"), flags));
-  EXPECT_FALSE(names.stringToBitField(ert_String("far"), flags));  // key 40 has no bit
+  EXPECT_TRUE(names.stringToBitField(ert_String("far | left"), flags));  // key 40 sets bit 40 & 31
+  EXPECT_EQ(0x101u, flags.word);
   ert_String text;
   EXPECT_TRUE(names.bitFieldToString(ebs_BitField(0x13), text, 8));
   EXPECT_STREQ("left | right | mouth", text.cStr());
@@ -1085,6 +1087,7 @@ TEST_F(Arrays, TextAndBinaryForms) {
       {"ebs_IntArr size = 2 ( 1, 2, 3 )", true, {}, "expected ')'"},
       {"ebs_IntArr size=2 ( 1, 2 )", true, {}, "expected '('"},
       {"ebs_IntArr ( 1, x )", true, {}, "number or ')' expected"},
+      {"ebs_IntArr ( 1 \xff 2 )", true, {1, 0, 2}, nullptr},  // the number reader takes the byte as a 0
       {"ebs_IntArr ( 1, 2", true, {}, "number or ')' expected"},
       {"ebs_IntArr size = -1 ( )", true, {}, "negative count"},
       {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},
@@ -1143,6 +1146,55 @@ TEST_F(Arrays, HostileBinaryStreamsAndShortWrites) {
   sink.ioType(esm_IO_BINARY);
   EXPECT_EQ("ert_Error esm_OutStream& ebs_IntArr::write( esm_OutStream& outA ) const: could not write binary block",
             errorOf([&] { arrOf<ebs_IntArr>({1, 2, 3}).write(sink); }));
+}
+
+// Reads the binary form of sourceA, cut keepA bytes after its tag and count,
+// into arrA through a stream reference, which cannot tell the bytes left;
+// the error text or "".
+std::string readCutThroughReference(ebs_Object& arrA, const ebs_Object& sourceA, size_t keepA) {
+  std::string bytes = written(sourceA, esm_IO_BINARY).substr(0, 6 + 4 + keepA);
+  esm_InStreamRef in;
+  in.attachNew(new esm_InMemStream(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY));
+  in.ioType(esm_IO_BINARY);
+  std::string error = errorOf([&] { arrA.read(in); });
+  return error == "(no error)" ? "" : error;
+}
+
+template <class Arr>
+void expectCutBlockTaken() {
+  using V = typename std::remove_reference<decltype(Arr().data[0])>::type;
+  Arr back = arrOf<Arr>({V(7)});
+  EXPECT_EQ("", readCutThroughReference(back, arrOf<Arr>({V(1), V(2), V(3)}), sizeof(V)));
+  EXPECT_EQ((std::vector<V>{V(1), V(0), V(0)}), values(back));
+}
+
+// An element block that such a stream ends inside: the typed arrays keep the
+// stored count and what arrived, the rest 0; the complex array, read value by
+// value, refuses it.
+TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
+  {
+    SCOPED_TRACE("float");
+    expectCutBlockTaken<ebs_FloatArr>();
+  }
+  {
+    SCOPED_TRACE("double");
+    expectCutBlockTaken<ebs_DoubleArr>();
+  }
+  {
+    SCOPED_TRACE("int32");
+    expectCutBlockTaken<ebs_IntArr>();
+  }
+  {
+    SCOPED_TRACE("int16");
+    expectCutBlockTaken<ebs_ShortArr>();
+  }
+  {
+    SCOPED_TRACE("int64");
+    expectCutBlockTaken<ebs_Int64Arr>();
+  }
+  ebs_ComplexArr complex;
+  EXPECT_NE(std::string::npos,
+            readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12).find("cut short"));
 }
 
 }  // namespace

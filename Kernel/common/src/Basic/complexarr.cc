@@ -60,7 +60,8 @@ esm_OutStream& ebs_ComplexArr::write(esm_OutStream& outA) const {
 
 esm_InStream& ebs_ComplexArr::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  ebs_arr::readBody(inA, *this, ebs_arr::kCountedOnly, "esm_InStream& ebs_ComplexArr::read( esm_InStream& inA )");
+  ebs_arr::readBody(inA, *this, ebs_arr::kCountedOnly, "esm_InStream& ebs_ComplexArr::read( esm_InStream& inA )",
+                    ebs_arr::kShortBlockRefused);
   return inA;
 }
 

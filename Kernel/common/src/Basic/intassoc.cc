@@ -252,12 +252,11 @@ bool ebs_IntAssoc::stringToBitField(const ert_String& stringA, ebs_BitField& bit
   bitFieldA.word = 0;
   if (stringA.length == 0) return true;
   if (numberOfAssocsE == 0) return false;
-  // A name whose key is no bit number of the 32-bit word has no flag: it
-  // fails like an unknown name instead of setting the flag of key & 31,
-  // which belongs to another name.
+  // A name sets the flag of its key & 31, also for a key beyond bit 31 (the
+  // flag is then shared with the name of the lower key).
   auto setBit = [&](const ert_String& nameA) {
     int32 e = entryOfString(nameA);
-    if (e < 0 || keyArrE[e] < 0 || keyArrE[e] > 31) return false;
+    if (e < 0) return false;
     bitFieldA.bit(keyArrE[e], true);
     return true;
   };

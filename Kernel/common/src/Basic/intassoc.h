@@ -48,7 +48,7 @@ class ebs_IntAssoc : public ebs_Object {
   ebs_IntAssoc operator+(const ebs_IntAssoc& intAssocA) const;
 
   // Names joined by " | " to and from flags (bit k: the name of key k).
-  // Keys outside 0...31 have no bit: a list naming one gives false.
+  // A name sets the flag of its key & 31, keys beyond bit 31 included.
   bool stringToBitField(const ert_String& stringA, ebs_BitField& bitFieldA) const;
   bool bitFieldToString(const ebs_BitField& bitFieldA, ert_String& stringA, int16 numberOfBitsA) const;
 

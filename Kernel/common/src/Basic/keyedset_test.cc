@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boolobj.h"
@@ -256,12 +257,34 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
     EXPECT_TRUE(back == set);
     EXPECT_EQ(bytes, fa_test::formOf(back, type));
   }
-  std::string unordered = fa_test::formOf(set, esm_IO_BINARY);
-  unordered.replace(6 + 6 + 4, 4, std::string("\x09\0\0\0", 4));  // the first id (-5) becomes 9
-  esm_InMemStream in(unordered.data(), static_cast<int64>(unordered.size()), esm_IO_BINARY);
+  // Stored ids are taken as they stand, out of order or repeated, and are
+  // written back unchanged.
+  const struct {
+    const char* firstId;  // replaces the stored -5
+    int32 first;
+  } stored[] = {{"\x09\0\0\0", 9}, {"\x03\0\0\0", 3}};
+  for (const auto& row : stored) {
+    SCOPED_TRACE(row.first);
+    std::string bytes = fa_test::formOf(set, esm_IO_BINARY);
+    bytes.replace(6 + 6 + 4, 4, std::string(row.firstId, 4));
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    ebs_ObjectSet taken;
+    taken.read(in);
+    EXPECT_EQ(4, taken.size());
+    EXPECT_EQ(row.first, taken.idAt(0));
+    EXPECT_EQ(50, static_cast<const ebs_IntObj&>(taken.object(5)).value);  // the lookups still find id 5
+    EXPECT_EQ(bytes, fa_test::formOf(taken, esm_IO_BINARY));
+    taken.id(0, 7);  // the first element moves to the new id, found or not
+    EXPECT_EQ((std::vector<int32>{1, 3, 5, 7}),
+              std::vector<int32>(taken.idArr().data, taken.idArr().data + taken.idArr().size()));
+    EXPECT_EQ(4, taken.size());
+  }
+  std::string cut = fa_test::formOf(set, esm_IO_BINARY);
+  cut.resize(cut.size() - 1);
+  esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   ebs_ObjectSet back = set;
-  EXPECT_NE(std::string::npos, errorOf([&] { back.read(in); }).find("ids not ascending"));
-  EXPECT_EQ(0, back.size());
+  EXPECT_NE("", errorOf([&] { back.read(in); }));
+  EXPECT_EQ(0, back.size());  // a failed binary read leaves nothing half filled
 
   readAsciiStream(back, "ebs_ObjectSet { id = 4 NULL id = 2 ebs_IntObj 1 }");
   EXPECT_EQ(2, back.idAt(0));

@@ -80,7 +80,7 @@ int32 ebs_ObjectSet::nextId() const {
   for (int32 i = 1; i < n; ++i) {
     if (static_cast<int64>(idArrE[i]) > static_cast<int64>(idArrE[i - 1]) + 1) return idArrE[i - 1] + 1;
   }
-  return last;  // not reached: the ids are ascending and unique
+  return last;  // reached only with stored ids out of order
 }
 
 int32 ebs_ObjectSet::idAt(int32 indexA) const {
@@ -120,7 +120,10 @@ void ebs_ObjectSet::id(int32 indexA, int32 idA) {
         idA, indexA);
   }
   ebs_ObjectPtr moved = listE.element(indexA).ptr();
-  removeId(idArrE[indexA]);
+  // The id goes by its position: among stored ids out of order the search
+  // may not find it, and the ids would outnumber the elements.
+  for (int32 i = indexA; i + 1 < idArrE.size(); ++i) idArrE[i] = idArrE[i + 1];
+  --idArrE.sizeE;
   listE.remove(indexA);
   listE.insert(addId(idA)) = moved;
 }
@@ -316,16 +319,10 @@ esm_InStream& ebs_ObjectSet::read(esm_InStream& inA) {
     return inA;
   }
   try {
+    // The ids are taken as stored, in any order and repeated: the lookups'
+    // binary search then misses some of them but never leaves the id array.
+    // A failed binary read leaves the set empty rather than half filled.
     idArrE.read(inA);
-    // Every lookup's binary search needs the stored ids ascending and
-    // unique, so other stored ids are refused here, and a failed binary read
-    // leaves the set empty rather than half filled.
-    for (int32 i = 1; i < idArrE.size(); ++i) {
-      if (idArrE[i] <= idArrE[i - 1]) {
-        inA.parseError("esm_InStream& ebs_ObjectSet::read( esm_InStream& inA ): ids not ascending: %i after %i", idArrE[i],
-                       idArrE[i - 1]);
-      }
-    }
     if (inA.ioType() != esm_IO_OLD_BINARY2 && inA.ioType() != esm_IO_OLD_BINARY3) {
       int32 unused = 0;
       inA.read(unused);

@@ -4,8 +4,8 @@
 // indexOfClass answers a position. Stored form: the tag, then in text
 // "id = n", the reference, per entry and "end_of_list"; in binary the id
 // array as an ebs_IntArr, an int32 count (absent in io types 4 and 5) and
-// the references. Binary ids must ascend strictly; a failed binary read or
-// copy leaves the set empty.
+// the references. Binary ids are taken as stored (lookups assume them
+// ascending and unique); a failed binary read or copy leaves the set empty.
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTSET_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTSET_H_
 

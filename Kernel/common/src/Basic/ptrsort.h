@@ -29,6 +29,8 @@ template <bool Descend, class IndexType>
 void ptrSortRange(ert_TmplArr<const ebs_String*>& ptrArrA, ert_TmplArr<IndexType>& indexArrA, int32 index1A,
                   int32 index2A, const char* nameA) {
   if (index2A <= index1A) return;
+  // A negative first position, which the range test leaves out, would sort
+  // entries before the arrays.
   if (ptrArrA.size() == 0 || index1A < 0 || index2A >= ptrArrA.size()) {
     throw ert_RangeError(
         "void %s( ert_TmplArr<PtrType>& ptrArrA, ert_TmplArr<IndexType>& indexArrA, int32 index1A, int32 index2A ): "

@@ -25,6 +25,7 @@ bool inside(const ebs_String& stringA, const ert_TmplArr<ebs_String>& arrA) {
 }  // namespace
 
 ebs_StringArr::ebs_StringArr(const ebs_StringArr& arrA, const ebs_IntArr& indexArrA) {
+  // A position outside arrA would be read past its strings.
   for (int32 i = 0; i < indexArrA.size(); ++i) {
     if (indexArrA[i] < 0 || indexArrA[i] >= arrA.size()) {
       throw ert_RangeError(
@@ -94,6 +95,8 @@ ebs_StringArr& ebs_StringArr::fill(const ebs_String& stringA) {
 }
 
 ebs_StringArr& ebs_StringArr::subArr(const ebs_StringArr& arrA, int32 positionA, int32 lengthA) {
+  // A negative position would read before the strings, a negative length
+  // size the array below 0.
   if (positionA < 0 || lengthA < 0) {
     throw ert_RangeError(
         "ebs_StringArr& ebs_StringArr::subArr( const ebs_StringArr& arrA, int32 positionA, int32 lengthA ): negative "

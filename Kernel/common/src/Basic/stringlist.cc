@@ -27,6 +27,7 @@ int32 ebs_compareStrings(const ert_String& aA, const ert_String& bA) {
 }
 
 void ebs_StringList::size(int32 sizeA) {
+  // Below 0 the removal would go on past the last element.
   if (sizeA < 0) throw ert_RangeError("void ebs_StringList::size( int32 sizeA ): negative size %i", sizeA);
   while (count < sizeA) append();
   while (count > sizeA) remove(count - 1);
@@ -38,6 +39,8 @@ void ebs_StringList::operator+=(const ebs_StringList& listA) {
 }
 
 ebs_StringList& ebs_StringList::assign(const ebs_StringList& listA, int32 startA, int32 endA) {
+  // A negative start would walk to elements before the first, which an empty
+  // list has none of.
   if (startA < 0) {
     throw ert_RangeError(
         "ebs_StringList& ebs_StringList::assign( const ebs_StringList& listA, int32 startA, int32 endA ): start %i "
@@ -55,6 +58,8 @@ ebs_StringList& ebs_StringList::assign(const ebs_StringList& listA, int32 startA
 }
 
 ebs_StringList& ebs_StringList::assign(const ebs_StringList& listA, const ebs_IntArr& indexArrA) {
+  // A position outside the list would walk its circle, or an empty list's
+  // missing elements.
   for (int32 i = 0; i < indexArrA.size(); ++i) {
     if (indexArrA[i] < 0 || indexArrA[i] >= listA.count) {
       throw ert_RangeError(

@@ -435,12 +435,24 @@ void writeBody(esm_OutStream& outA, const ert_TmplArr<T>& arrA, const char* sigA
   outA.write(" )");
 }
 
-// A raw block of countA elements that must arrive whole.
+// What a raw element block that the stream ends inside gives: the typed
+// arrays take it as far as it came (the array keeps the stored count, the
+// elements that did not arrive are 0); the complex array, whose values are
+// read one at a time, raises the read error of the missing value.
+enum ShortBlock { kShortBlockTaken, kShortBlockRefused };
+
+// A raw block of countA elements in one request. checkCount has bounded the
+// count by the bytes left where the stream knows them, so only a stream that
+// cannot tell its length ends inside the block.
 template <class T>
-void readBlock(esm_InStream& inA, T* dataA, int32 countA, const char* sigA) {
+void readBlock(esm_InStream& inA, T* dataA, int32 countA, ShortBlock shortA, const char* sigA) {
   if (countA <= 0) return;
   int64 bytes = static_cast<int64>(sizeof(T)) * countA;
-  if (inA.read(dataA, sizeof(T), countA) != bytes) inA.parseError("%s: binary block cut short", sigA);
+  int64 got = inA.read(dataA, sizeof(T), countA);
+  if (got >= bytes) return;
+  if (shortA == kShortBlockRefused) inA.parseError("%s: binary block cut short", sigA);
+  if (got < 0) got = 0;
+  memset(reinterpret_cast<char*>(dataA) + got, 0, static_cast<size_t>(bytes - got));
 }
 
 // The counted text form, after "size =" has matched.
@@ -458,20 +470,17 @@ void readCounted(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
   inA.expect(")");
 }
 
-// The open text form "( 1 2, 3 )": commas optional. An element must start
-// like a number, or a stray character would be read as 0 forever.
+// The open text form "( 1 2, 3 )": commas optional. Every element is what
+// the stream's number reader makes of the text, 0 where it finds no digits.
 template <class T>
 void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
   arrA.size(0);
   inA.expect("(");
   while (!inA.match(")")) {
     inA.skipWhiteSpace();
-    uint8 c = inA.eof() ? 0 : inA._peek();
-    if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) {
-      inA.parseError("%s: number or ')' expected", sigA);
-    }
-    // A sign or point that the element reader leaves unread (a lone "." in
-    // an integer array) would be read as 0 again and again.
+    // Text that the element reader leaves unread (a letter, a lone "." in an
+    // integer array, the end of the data) would be read as 0 again and
+    // again: the loop would never end.
     const int64 before = inA.tell();
     T value;
     readElement(inA, value);
@@ -484,13 +493,14 @@ void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
 enum TextForms { kCountedOnly, kCountedOrOpen };
 
 template <class T>
-void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const char* sigA) {
+void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const char* sigA,
+              ShortBlock shortA = kShortBlockTaken) {
   if (inA.ioType() != esm_IO_ASCII) {
     int32 n = 0;
     inA.read(n);
     inA.checkCount(n, sizeof(T), sigA);
     arrA.size(n);
-    readBlock(inA, arrA.data, n, sigA);
+    readBlock(inA, arrA.data, n, shortA, sigA);
     return;
   }
   if (formsA == kCountedOrOpen) {

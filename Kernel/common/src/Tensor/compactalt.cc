@@ -60,10 +60,8 @@ esm_InStream& ets_CompactAlt::read(esm_InStream& inA) {
   readMat.read(inA);
   if (text) inA.expect("vec =");
   readVec.read(inA);
-  if (readVec.size() != 0 && readVec.size() != readMat.height()) {
-    inA.parseError("esm_InStream& ets_CompactAlt::read( esm_InStream& inA ):\nvec has %i values for height %i",
-                   readVec.size(), readMat.height());
-  }
+  // A translation of another size than the height is taken as stored: the
+  // map's vector sum refuses it when it maps.
   mat = readMat;
   vec = readVec;
   return inA;

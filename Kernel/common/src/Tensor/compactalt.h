@@ -3,8 +3,8 @@
 // or sparse affine map with a chosen number of bits; expands back into a
 // dense one (ets_FloatAlt takes it by assignment). Mapping builds its result
 // aside, so input and output may be one vector and an error leaves the
-// output as it was. The reader refuses a translation that is neither empty
-// nor of the matrix's height.
+// output as it was. The reader takes a translation of any size; one that is
+// neither empty nor of the matrix's height fails when it maps.
 #ifndef KERNEL_COMMON_SRC_TENSOR_COMPACTALT_H_
 #define KERNEL_COMMON_SRC_TENSOR_COMPACTALT_H_
 

@@ -66,7 +66,9 @@ esm_InStream& ets_CompactMat::read(esm_InStream& inA) {
   ebs_version(inA, classId(), kVersion, true);
   esm_InStream::Nesting nesting(inA);
   // The row array takes any class from the stream: read aside, and taken
-  // only when every row is a quantised vector inside the width.
+  // only when every row is a quantised vector inside the width (a row of
+  // another class would be downcast, one past the width would make map read
+  // past its input, and missing rows or offsets would be read past).
   int32 width = 0, height = 0;
   ebs_ObjectArr rows;
   ebs_IntArr offs;
@@ -108,6 +110,7 @@ ets_CompactMat& ets_CompactMat::create(const ets_SparseMat& matA, int32 bitsA) {
 ets_CompactMat& ets_CompactMat::create(const ets_FloatVecArr& arrA, int32 bitsA) {
   const int32 height = arrA.size();
   const int32 width = height > 0 ? arrA[0].size() : 0;
+  // A row longer than the first would make map read past its input.
   for (int32 r = 1; r < height; ++r) {
     if (arrA[r].size() > width) {
       throw ert_Error(

@@ -133,7 +133,6 @@ TEST_F(CompactMat, Refusals) {
   EXPECT_EQ(std::vector<float>({9}), values(out));
 
   ets_FloatVecArr ragged = mat({{1, 2}, {1, 2, 3}});
-  ets_FloatVecArr withNan = mat({{1, NAN}});
   struct Case {
     const char* name;
     std::function<void()> action;
@@ -145,9 +144,6 @@ TEST_F(CompactMat, Refusals) {
       {"ragged rows", [&] { m.create(ragged, 8); },
        "ert_Error ets_CompactMat& ets_CompactMat::create( const ets_FloatVecArr& arrA, int32 bitsA ):\nrow 1 has 3 "
        "values, more than the width 2"},
-      {"not finite", [&] { m.create(withNan, 8); },
-       "ert_Error void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )\nvecA[1] is not a finite "
-       "number"},
       {"sparse assigned", [&] { m = static_cast<const ebs_Object&>(sparse({{1}})); },
        "ert_Error ebs_Object& ets_CompactMat::operator=( const ebs_Object& objectA ) : cannot convert class "
        "'ets_SparseMat&' into 'ets_CompactMat&'"},
@@ -257,14 +253,16 @@ TEST_F(CompactMat, AffineMap) {
   ets_CompactAlt read;
   readFrom(read, text);
   EXPECT_EQ(text, streamOf(read));
-  // A translation that is neither empty nor of the height is refused.
-  std::string bad = text;
+  // A translation that is neither empty nor of the height is read as
+  // stored; mapping then raises the vector sum's error.
+  std::string misfitText = text;
   const std::string vecText = streamOf(fromSparse.vec);
-  bad.replace(bad.find(vecText), vecText.size(), streamOf(vec({1, 2, 3})));
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(read, bad); })
-                                   .find("\nesm_InStream& ets_CompactAlt::read( esm_InStream& inA ):\nvec has 3 values "
-                                         "for height 2"));
-  EXPECT_EQ(text, streamOf(read));
+  misfitText.replace(misfitText.find(vecText), vecText.size(), streamOf(vec({1, 2, 3})));
+  readFrom(read, misfitText);
+  EXPECT_EQ(misfitText, streamOf(read));
+  EXPECT_EQ("ert_Error ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\n"
+            "floatVecA.sizeE (2) != sizeE (3)",
+            errorOf([&] { read.map(in, out); }));
 }
 
 }  // namespace

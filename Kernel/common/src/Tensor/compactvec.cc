@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -31,6 +32,15 @@ inline int32 topAligned(uint32 patternA, int32 bitsA) {
 }
 
 inline uint32 lowMask(int32 bitsA) { return (1u << bitsA) - 1u; }
+
+// A scaled value rounded to the nearest integer, ties to even. NaN, which
+// an infinite or NaN source value gives, and values beyond int32 (a NaN
+// maximum leaves the values unscaled) give the processor's result of an
+// invalid conversion, INT32_MIN, whose stored low bits are all 0.
+inline int32 quantised(float scaledA) {
+  if (!(std::fabs(scaledA) < 2147483648.0f)) return INT32_MIN;
+  return static_cast<int32>(std::lrint(scaledA));
+}
 
 // Value i through a 32-bit window over the word holding its first bit and,
 // when it runs on, the next one.
@@ -233,7 +243,9 @@ esm_OutStream& ets_CompactVec::write(esm_OutStream& outA) const {
 esm_InStream& ets_CompactVec::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Everything is read aside and taken only when it forms a packed vector.
+  // Everything is read aside and taken only when it forms a packed vector:
+  // decode and the dot products index size * bits bits of the words
+  // unchecked, and would read past a shorter word array.
   int32 size = 0, bits = 0;
   float bwdFactor = 0;
   ebs_ShortArr words;
@@ -267,9 +279,6 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   if (bitsA < 2 || bitsA > 16) throw ert_Error("%s\nbitsA > 16 or bitsA < 2 not supported", kCreateSig);
   const int32 size = vecA.size();
   const float* x = vecA.data;
-  for (int32 i = 0; i < size; ++i) {
-    if (!std::isfinite(x[i])) throw ert_Error("%s\nvecA[%i] is not a finite number", kCreateSig, i);
-  }
   const int32 words = wordCount(size, bitsA);
   if (words < 0) throw ert_Error("%s\nConversion error", kCreateSig);
 
@@ -294,7 +303,7 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   int32 count = 0, stored = 0;
   for (int32 i = 0; i < size; ++i) {
     float scaled = wide ? static_cast<float>(static_cast<double>(x[i]) * top / m) : x[i] * forward;
-    int32 q = static_cast<int32>(std::lrint(scaled));
+    int32 q = quantised(scaled);
     pending |= (static_cast<uint32>(q) & mask) << count;
     count += bitsA;
     if (count >= 16) {

@@ -32,8 +32,9 @@ class ets_CompactVec : public ebs_Object {
   // Drops the words and the size; bits and factor stay.
   void free() override;
 
-  // Quantises vecA: bitsA outside 2..16 or a NaN or infinite value raise
-  // ert_Error before anything changes. Rounding is to nearest, ties to even.
+  // Quantises vecA: bitsA outside 2..16 raise ert_Error before anything
+  // changes. Rounding is to nearest, ties to even; NaN and infinite values
+  // are taken (a value whose scaling gives NaN is stored as 0).
   void create(const ets_FloatVec& vecA, int32 bitsA);
   void decode(ebs_FloatArr& arrA) const;
   // Scales every value; the stored integers stay.

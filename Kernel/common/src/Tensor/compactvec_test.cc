@@ -73,17 +73,35 @@ TEST_F(CompactVec, PacksWordsBitForBit) {
   EXPECT_EQ(0.0f, ets_CompactVec(vec({0, 0, 0}), 8).bwdFactor());
 }
 
-TEST_F(CompactVec, HostileValuesAndBitsAreRefusedUnchanged) {
+TEST_F(CompactVec, BadBitsAreRefusedUnchangedAndNonFiniteValuesTaken) {
   ets_CompactVec v(vec({1, 2, 3}), 5);
   const std::string sig = "ert_Error void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )\n";
   for (int32 bits : {1, 17, 0, -4}) {
     EXPECT_EQ(sig + "bitsA > 16 or bitsA < 2 not supported", errorOf([&] { v.create(vec({1}), bits); }));
   }
-  EXPECT_EQ(sig + "vecA[1] is not a finite number", errorOf([&] { v.create(vec({1, NAN}), 8); }));
-  EXPECT_EQ(sig + "vecA[0] is not a finite number", errorOf([&] { v.create(vec({-INFINITY, 1}), 8); }));
   EXPECT_EQ(5, v.bits());
   EXPECT_EQ(3, v.size());
   EXPECT_EQ(1, v.words().size());
+
+  // NaN and infinite values are quantised like any other: a NaN product
+  // (NaN times the factor, or an infinity times the zero factor of an
+  // infinite maximum) is stored as 0, and a NaN maximum leaves the factor 1.
+  const struct {
+    std::vector<float> in;
+    std::vector<int32> words;
+  } nonFinite[] = {
+      {{1, NAN, -0.5f}, {0x007f, 0x00c0}},  // 127, 0, -64
+      {{-INFINITY, 1}, {0, 0}},
+      {{NAN, 3, -2}, {0x0300, 0x00fe}},  // 0, 3, -2
+  };
+  for (const auto& row : nonFinite) {
+    SCOPED_TRACE(row.in.size());
+    ets_FloatVec in;
+    for (float f : row.in) in.append(f);
+    ets_CompactVec taken(in, 8);
+    EXPECT_EQ(static_cast<int32>(row.in.size()), taken.size());
+    EXPECT_EQ(row.words, words(taken));
+  }
 
   // A maximum so small that the forward factor overflows still quantises.
   ets_CompactVec tiny(vec({1e-44f, -5e-45f, 0}), 16);

@@ -48,7 +48,8 @@ esm_OutStream& ets_DoubleMat::write(esm_OutStream& outA) const { return ets_Doub
 
 esm_InStream& ets_DoubleMat::read(esm_InStream& inA) {
   static const char kSig[] = "esm_InStream& ets_DoubleMat::read( esm_InStream& inA )";
-  // A failed or ragged read leaves no matrix whose rows differ in size.
+  // A failed or ragged read leaves no matrix whose rows differ in size: the
+  // operations take the width from row 0 and would read past a shorter row.
   try {
     if (ebs_ClassId::peek(inA).number == ets_CID_DoubleMat) {
       ets_DoubleVecArr::read(inA);
@@ -180,6 +181,7 @@ void ets_DoubleMat::fill(double valueA) {
 void ets_DoubleMat::symmetrize() {
   int32 w = width();
   if (w <= 1) return;
+  // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_DoubleMat::symmetrize(): %i rows for width %i", sizeE, w);
   ets_internal::mirrorLower(*this, w);
 }

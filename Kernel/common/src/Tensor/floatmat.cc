@@ -39,8 +39,8 @@ ebs_Object& ets_FloatMat::operator=(const ebs_Object& objectA) {
   }
   if (objectA.isA(ets_classIdOf(ets_CID_DoubleMat))) {
     const ets_DoubleMat& source = dynamic_cast<const ets_DoubleMat&>(objectA);
-    // Rows of unequal size would break every later operation: refused
-    // before anything changes.
+    // Rows of unequal size would make the operations, which take the width
+    // from row 0, read past a shorter row: refused before anything changes.
     if (int32 row = ets_internal::raggedRow(source)) {
       throw ert_Error("%s : row %i of the double matrix has %i elements, row 0 has %i", kSig, row, source[row].size(),
                       source[0].size());
@@ -66,7 +66,8 @@ const ebs_ClassId& ets_FloatMat::classId() const { return ets_classIdOf(ets_CID_
 
 esm_InStream& ets_FloatMat::read(esm_InStream& inA) {
   static const char kSig[] = "esm_InStream& ets_FloatMat::read( esm_InStream& inA )";
-  // A failed or ragged read leaves no matrix whose rows differ in size.
+  // A failed or ragged read leaves no matrix whose rows differ in size: the
+  // operations take the width from row 0 and would read past a shorter row.
   try {
     if (ebs_ClassId::peek(inA).number == ets_CID_FloatMat) {
       ets_FloatVecArr::read(inA);
@@ -104,6 +105,7 @@ void ets_FloatMat::setDiagonal(const ebs_FloatArr& arrA) {
 void ets_FloatMat::symmetrize() {
   int32 w = width();
   if (w < 2) return;
+  // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_FloatMat::symmetrize(): %i rows for width %i", sizeE, w);
   ets_internal::mirrorLower(*this, w);
 }

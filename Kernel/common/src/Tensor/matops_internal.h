@@ -149,6 +149,7 @@ void sizeRow(Row& rowA, int32 widthA) {
 
 template <class Mat>
 void sizeMat(Mat& mA, int32 widthA, int32 heightA, const char* sigA) {
+  // A negative size would size the row array below 0.
   if (widthA < 0 || heightA < 0)
     throw ert_RangeError("%s: widthA = %i or heightA = %i is smaller 0", sigA, widthA, heightA);
   mA.Mat::Arr::size(heightA);
@@ -293,6 +294,8 @@ template <class Mat, class Vec>
 Vec apply(const Mat& mA, const Vec& vecA, const char* sigA) {
   typedef typename std::remove_pointer<decltype(vecA.data)>::type Scalar;
   int32 w = widthOf(mA);
+  // A longer vector is taken (w elements are read); a shorter one would be
+  // read past.
   if (vecA.size() < w) throw ert_RangeError("%s: vector size %i is below the width %i", sigA, vecA.size(), w);
   Vec result;
   result.size(mA.sizeE);
@@ -315,6 +318,8 @@ void requireRows(const Mat& mA, const Mat& otherA, const char* sigA, const char*
 
 template <class Mat>
 void permuteRows(Mat& mA, const ebs_IntArr& indexArrA, const char* sigA) {
+  // More indices than rows would write past the rows, an index outside them
+  // read past.
   if (indexArrA.size() > mA.sizeE) throw ert_RangeError("%s: %i indices for %i rows", sigA, indexArrA.size(), mA.sizeE);
   for (int32 i = 0; i < indexArrA.size(); ++i) {
     if (indexArrA[i] < 0 || indexArrA[i] >= mA.sizeE) {

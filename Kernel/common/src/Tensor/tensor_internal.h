@@ -224,8 +224,10 @@ void writeRowSpans(esm_OutStream& outA, int32 widthA, int32 heightA, const Rows&
 }
 
 // Reads that body into the caller's (fresh) fields and refuses negative
-// sizes and row or offset counts other than the height; the spans are the
-// caller's to check (checkRowSpan).
+// sizes (the sub-matrix clamps would get an upper bound below their lower
+// one) and row or offset counts other than the height (the rows and offsets
+// up to the height are read unchecked); the spans are the caller's to check
+// (checkRowSpan).
 template <class Rows>
 void readRowSpans(esm_InStream& inA, int32& widthA, int32& heightA, Rows& rowsA, ebs_IntArr& offsA, const char* sigA) {
   bool text = inA.ioType() == esm_IO_ASCII;

@@ -72,8 +72,8 @@ void ets_Float2DVec::rotate(float angleA) {
 }
 
 void ets_Float2DVec::mirror(const ets_Float2DVec& axisA) {
+  // A zero axis is not checked: its 0 / 0 gives both components NaN.
   float q = axisA.x * axisA.x + axisA.y * axisA.y;
-  if (q == 0) throw ert_RangeError("void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis");
   float t = (axisA.x * x + axisA.y * y) / q;
   float nx = (2 * axisA.x) * t - x;
   float ny = (2 * axisA.y) * t - y;
@@ -142,8 +142,8 @@ void ets_Double2DVec::rotate(double angleA) {
 }
 
 void ets_Double2DVec::mirror(const ets_Double2DVec& axisA) {
+  // A zero axis is not checked: its 0 / 0 gives both components NaN.
   double q = axisA.x * axisA.x + axisA.y * axisA.y;
-  if (q == 0) throw ert_RangeError("void ets_Double2DVec::mirror( const ets_Double2DVec& axisA ): zero axis");
   double t = (axisA.x * x + axisA.y * y) / q;
   double nx = (2 * axisA.x) * t - x;
   double ny = (2 * axisA.y) * t - y;

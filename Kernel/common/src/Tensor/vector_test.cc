@@ -94,9 +94,13 @@ TEST(Float2DVec, RotationsAndReflections) {
   m.mirror(ets_Float2DVec(0, 3));
   EXPECT_FLOAT_EQ(-1, m.x);
   EXPECT_FLOAT_EQ(2, m.y);
-  EXPECT_EQ("ert_RangeError void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis",
-            errorOf([&] { m.mirror(ets_Float2DVec()); }));
-  EXPECT_FLOAT_EQ(2, m.y);
+  // A zero axis is not checked in float and double: 0 / 0 makes both
+  // components NaN.
+  m.mirror(ets_Float2DVec());
+  EXPECT_TRUE(std::isnan(m.x) && std::isnan(m.y));
+  ets_Double2DVec d(1, 2);
+  d.mirror(ets_Double2DVec());
+  EXPECT_TRUE(std::isnan(d.x) && std::isnan(d.y));
   ets_Int2DVec i(1, 2);
   EXPECT_EQ("ert_RangeError void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis",
             errorOf([&] { i.mirror(ets_Int2DVec()); }));

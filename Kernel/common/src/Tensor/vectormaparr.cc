@@ -105,7 +105,8 @@ void writeChain(const ebs_Object& mapA, const ebs_ObjectRef& refA, esm_OutStream
   if (text) outA.newLine();
 }
 
-// Read aside and taken only once checked.
+// Read aside and taken only once checked, so that a composite never holds
+// what its map would refuse (no collection, or an element of another kind).
 template <class Map>
 void readChain(ebs_Object& mapA, ebs_ObjectRef& refA, esm_InStream& inA, const MapChain& chainA) {
   mapA.ebs_Object::read(inA);
