@@ -217,9 +217,11 @@ esm_InStream& enn_FastMlpNet::read(esm_InStream& inA) {
   inA.read(outNodesE);
   if (text) inA.expect("weight arr =");
   weightArrE.read(inA);
-  // recall walks the rows by the counts: they must describe the array read.
+  // recall walks the rows by the counts: an array shorter than they need
+  // would be read past its end (a negative count sizes no working array);
+  // a longer one is taken as stored, its tail never read.
   int64 expected = enn_fastWeightCount(inNodesE, hiddenNodesE, outNodesE);
-  if (expected != weightArrE.size()) {
+  if (expected < 0 || weightArrE.size() < expected) {
     int32 in = inNodesE, hidden = hiddenNodesE, out = outNodesE, held = weightArrE.size();
     free();
     inA.parseError("%s: counts %i, %i, %i need %lli weights, the array holds %i", kReadSig, in, hidden, out, expected,

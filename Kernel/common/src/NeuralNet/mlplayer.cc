@@ -194,10 +194,10 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
     }
     nodes = outNodesE;
   } else {
+    // Any node count is taken as stored: recall brings the nodes in line
+    // with the output count first, adapt and write refuse a layer whose
+    // nodes differ from it.
     inA.read(nodes);
-    if (nodes != 0 && nodes != outNodesE) {
-      inA.parseError("%s: node count %i is neither 0 nor the output count %i", kReadSig, nodes, outNodesE);
-    }
   }
   checkNodeCount(inA, nodes);
   nodeArrE.size(0);

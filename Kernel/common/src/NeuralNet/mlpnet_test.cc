@@ -116,18 +116,25 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_NE(std::string::npos, error.find(readSig)) << error;
     EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
   }
-  // Binary: a node count that is neither 0 nor the output count.
-  esm_OutMemStream out(esm_IO_BINARY);
-  full.enn_Layer::write(out);
-  out.write(int32(102));
-  out.write(int32(2));
-  out.write(int32(2));
-  out.write(int32(1));
-  full.nodeArrE[0].write(out);
-  std::string bytes = fa_test::bytesOf(out);
-  enn_MlpLayer target;
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(target, bytes, esm_IO_BINARY); })
-                                   .find("node count 1 is neither 0 nor the output count 2"));
+  // Binary: a node count that is neither 0 nor the output count is taken as
+  // stored; recall then gives the layer its output count of fixed-seed
+  // nodes, as it does for a prenatal one.
+  for (int32 stored : {1, 3}) {
+    SCOPED_TRACE(stored);
+    esm_OutMemStream out(esm_IO_BINARY);
+    full.enn_Layer::write(out);
+    out.write(int32(102));
+    out.write(int32(2));
+    out.write(int32(2));
+    out.write(stored);
+    for (int32 k = 0; k < stored; ++k) full.nodeArrE[k % 2].write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    enn_MlpLayer target;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(target, bytes, esm_IO_BINARY); }));
+    EXPECT_EQ(stored, target.nodeArrE.size());
+    EXPECT_TRUE(target.recall(values({0.5f, -1})) == layerOf(2, 2).recall(values({0.5f, -1})));
+    EXPECT_EQ(2, target.nodeArrE.size());
+  }
 
   full.nodeArrE.size(1);
   EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '1' != outNodesE "
