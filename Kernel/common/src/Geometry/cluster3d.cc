@@ -144,8 +144,10 @@ ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitu
   const float latitudeStep = latitudeSpacingA / radiusA;
   const float north = static_cast<float>(M_PI / 2);
   // A step that leaves the latitude where it is would sample without end,
-  // and a spacing of 0 puts an endless number of points on each circle.
-  if (!(north - latitudeStep < north) || !(spacingA > 0)) {
+  // and a spacing of 0 asks for an endless number of points on each circle
+  // (a block of some 2^31 points). Any other spacing gives each circle its
+  // count as it comes: none where the count is negative or not a number.
+  if (!(north - latitudeStep < north) || spacingA == 0) {
     throw ert_RangeError("ege_Cluster3D& ege_Cluster3D::sphere( float radiusA, float spacingA, float latitudeSpacingA "
                          "): spacing %g and latitude step %g cannot sample a sphere",
                          static_cast<double>(spacingA), static_cast<double>(latitudeStep));
