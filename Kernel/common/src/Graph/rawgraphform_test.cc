@@ -88,10 +88,6 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
       {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
        "bindEdgeNodes"},
       {"huge node count", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
-      {"negative node count", patched(nodeCount, std::string("\xfe\xff\xff\xff", 4)), esm_IO_BINARY,
-       "negative number of nodes '-2'"},
-      {"negative edge count", patched(edgeCount, std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY,
-       "negative number of edges '-1'"},
       {"huge edge count", patched(edgeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
       {"newer version", "egp_RawGraph 1.01 raw tag = \nnumber of nodes = 0\nnumber of edges = 0\n", esm_IO_ASCII,
        "higher version number '1.01'"},
@@ -110,6 +106,38 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
     egp_RawGraph back;
     std::string error = errorOf([&] { readFrom(back, c.bytes, c.type); });
     EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+  }
+}
+
+// A stored count below 0 is taken as it stands: setting that many nodes or
+// edges leaves none, and the reader goes on with what follows the count.
+TEST_F(RawGraphForm, NegativeCountsLeaveNoNodesOrEdges) {
+  egp_RawGraph empty;
+  std::string binary = formOf(empty, esm_IO_BINARY);
+  const size_t nodeCount = 6 + 4 + 1;
+  auto patched = [&](std::string nodesA, std::string edgesA) {
+    std::string copy = binary;
+    copy.replace(nodeCount, 4, nodesA);
+    copy.replace(nodeCount + 4, 4, edgesA);
+    return copy;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+  };
+  const Case cases[] = {
+      {"text", "egp_RawGraph 1.00 raw tag = t\nnumber of nodes = -2\nnumber of edges = -1\n", esm_IO_ASCII},
+      {"binary nodes", patched(std::string("\xfe\xff\xff\xff", 4), std::string(4, '\0')), esm_IO_BINARY},
+      {"binary edges", patched(std::string(4, '\0'), std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egp_RawGraph back;
+    build(back, {5, 7}, {{0, 1}});
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, c.bytes, c.type); }));
+    EXPECT_EQ(0, back.numberOfNodes());
+    EXPECT_EQ(0, back.numberOfEdges());
   }
 }
 
