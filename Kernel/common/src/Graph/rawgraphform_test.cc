@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Graph/rawgraph.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
 
 namespace {
@@ -109,31 +110,47 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
   }
 }
 
-// A stored count below 0 is taken as it stands: setting that many nodes or
-// edges leaves none, and the reader goes on with what follows the count.
+// A stored count below 0 is taken as it stands, by the raw graph's reader
+// and the spatial graph's own: setting that many nodes or edges leaves
+// none, and the reader goes on with what follows the count.
 TEST_F(RawGraphForm, NegativeCountsLeaveNoNodesOrEdges) {
-  egp_RawGraph empty;
-  std::string binary = formOf(empty, esm_IO_BINARY);
-  const size_t nodeCount = 6 + 4 + 1;
-  auto patched = [&](std::string nodesA, std::string edgesA) {
-    std::string copy = binary;
-    copy.replace(nodeCount, 4, nodesA);
-    copy.replace(nodeCount + 4, 4, edgesA);
+  // The binary forms of empty graphs with the two counts replaced; the
+  // node count stands after the tag, the version and the tags (and the
+  // spatial graph's matrix).
+  auto patched = [](const egp_RawGraph& emptyA, size_t nodeCountA, std::string nodesA, std::string edgesA) {
+    std::string copy = formOf(emptyA, esm_IO_BINARY);
+    copy.replace(nodeCountA, 4, nodesA);
+    copy.replace(nodeCountA + 4, 4, edgesA);
     return copy;
   };
+  const std::string none(4, '\0');
+  const std::string minusOne("\xff\xff\xff\xff", 4);
+  const std::string minusTwo("\xfe\xff\xff\xff", 4);
+  const size_t rawCount = 6 + 4 + 1;
+  const size_t spatialCount = 6 + 4 + 1 + 1 + 42;
   struct Case {
     const char* name;
+    bool spatial;
     std::string bytes;
     esm_IOType type;
   };
   const Case cases[] = {
-      {"text", "egp_RawGraph 1.00 raw tag = t\nnumber of nodes = -2\nnumber of edges = -1\n", esm_IO_ASCII},
-      {"binary nodes", patched(std::string("\xfe\xff\xff\xff", 4), std::string(4, '\0')), esm_IO_BINARY},
-      {"binary edges", patched(std::string(4, '\0'), std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY},
+      {"raw text", false, "egp_RawGraph 1.00 raw tag = t\nnumber of nodes = -2\nnumber of edges = -1\n", esm_IO_ASCII},
+      {"raw binary nodes", false, patched(egp_RawGraph(), rawCount, minusTwo, none), esm_IO_BINARY},
+      {"raw binary edges", false, patched(egp_RawGraph(), rawCount, none, minusOne), esm_IO_BINARY},
+      {"spatial older text", true,
+       "egp_SpatialGraph 1.00 raw tag = face\nspatial tag = front\n"
+       "principal matrix = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
+       "number of nodes = -1\nnumber of edges = -2\n",
+       esm_IO_ASCII},
+      {"spatial binary nodes", true, patched(egp_SpatialGraph(), spatialCount, minusOne, none), esm_IO_BINARY},
+      {"spatial binary edges", true, patched(egp_SpatialGraph(), spatialCount, none, minusTwo), esm_IO_BINARY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    egp_RawGraph back;
+    egp_RawGraph raw;
+    egp_SpatialGraph spatial;
+    egp_RawGraph& back = c.spatial ? spatial : raw;
     build(back, {5, 7}, {{0, 1}});
     EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, c.bytes, c.type); }));
     EXPECT_EQ(0, back.numberOfNodes());

@@ -106,40 +106,6 @@ TEST_F(SpatialGraphForm, OlderForm) {
             errorOf([&] { readFrom(graph, wrong); }));
 }
 
-// A stored count below 0 is taken as it stands: setting that many nodes or
-// edges leaves none, and the reader goes on with what follows the count.
-TEST_F(SpatialGraphForm, NegativeCountsLeaveNoNodesOrEdges) {
-  std::string binary = formOf(egp_SpatialGraph(), esm_IO_BINARY);
-  const size_t nodeCount = 6 + 4 + 1 + 1 + 42;
-  auto patched = [&](std::string nodesA, std::string edgesA) {
-    std::string copy = binary;
-    copy.replace(nodeCount, 4, nodesA);
-    copy.replace(nodeCount + 4, 4, edgesA);
-    return copy;
-  };
-  struct Case {
-    const char* name;
-    std::string bytes;
-    esm_IOType type;
-  };
-  const Case cases[] = {
-      {"older text",
-       "egp_SpatialGraph 1.00 raw tag = face\nspatial tag = front\n"
-       "principal matrix = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
-       "number of nodes = -1\nnumber of edges = -2\n",
-       esm_IO_ASCII},
-      {"binary nodes", patched(std::string("\xff\xff\xff\xff", 4), std::string(4, '\0')), esm_IO_BINARY},
-      {"binary edges", patched(std::string(4, '\0'), std::string("\xfe\xff\xff\xff", 4)), esm_IO_BINARY},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    egp_SpatialGraph back = example();
-    EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, c.bytes, c.type); }));
-    EXPECT_EQ(0, back.numberOfNodes());
-    EXPECT_EQ(0, back.numberOfEdges());
-  }
-}
-
 TEST_F(SpatialGraphForm, CorruptStreamsRaise) {
   std::string binary = formOf(example(), esm_IO_BINARY);
   auto patched = [&](size_t offsetA, std::string bytesA) {
