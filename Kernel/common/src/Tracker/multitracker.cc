@@ -177,7 +177,7 @@ bool vtr_MultiTracker::setQuality(float qualityA) {
 int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
   if (detectorE.isNull()) return 0;
   vde_Detector* detector = &vtr_internal::attachedDetector(detectorE, kProcessSig);
-  if (vtr_internal::goesBack(clockE, timeStampA, frameRateE, kProcessSig)) {
+  if (vtr_internal::goesBack(clockE, timeStampA)) {
     const_cast<vtr_MultiTracker*>(this)->reset();
   }
   clockE = vtr_internal::nextClock(clockE, timeStampA, frameRateE);
