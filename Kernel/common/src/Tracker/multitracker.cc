@@ -104,7 +104,9 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
   readField(inA, "detection interval =", detectionIntervalE);
   if (!isText(inA) || inA.match("region =")) regionE.read(inA);
   if (isText(inA)) inA.expect("blind region =");
-  vtr_internal::readComponent<vde_BoxParam>(inA, blindRegionE, vde_classIdOf(vde_CID_BoxParam));
+  // Taken whatever it holds: process refuses an object that is no box
+  // parameter set where it would use one.
+  blindRegionE.read(inA);
   readField(inA, "scale range =", scaleRangeE);
   readField(inA, "roll range =", rollRangeE);
   readField(inA, "pan range =", panRangeE);

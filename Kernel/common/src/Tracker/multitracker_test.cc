@@ -228,6 +228,16 @@ TEST_F(MultiTracker, ForeignComponentsAreRefusedAtUse) {
   setUp(blinded);
   blinded.blindRegionE.assign(vtr_Range());
   EXPECT_EQ(vtr_test::refused("vde_BoxParam", "vtr_Range"), errorOf([&] { blinded.process(image_, 0.0, out_); }));
+  // The reader takes the blind region whatever it holds, in both forms; the
+  // run refuses it the same way.
+  vtr_MultiTracker stored;
+  stored.blindRegionE.assign(vtr_Range());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtr_MultiTracker back;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(stored, type), type); })) << type;
+    setUp(back);
+    EXPECT_EQ(vtr_test::refused("vde_BoxParam", "vtr_Range"), errorOf([&] { back.process(image_, 0.0, out_); }));
+  }
 }
 
 }  // namespace
