@@ -103,7 +103,9 @@ esm_InStream& vtr_GaborFlow::read(esm_InStream& inA) {
     readField(inA, "gabor param =", gaborParamE);
   }
   if (isText(inA)) inA.expect("ref graph =");
-  vtr_internal::readComponent<egp_SpatialGraph>(inA, refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  // Taken whatever it holds: init refuses an object that is no spatial
+  // graph before it would use one.
+  refGraphE.read(inA);
   if (old) {
     float value = 0.0f;
     readField(inA, "ref distance =", value);

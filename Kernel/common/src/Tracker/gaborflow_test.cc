@@ -123,6 +123,13 @@ TEST_F(GaborFlow, Refusals) {
   flow.refGraphE.assign(ege_Cluster2D());
   EXPECT_EQ(vtr_test::refused("egp_SpatialGraph", "ege_Cluster2D"), errorOf([&] { flow.init(frame, start); }));
   EXPECT_FALSE(flow.initialized());
+  // Stored so, it is read as it stands, in both forms, and refused the same
+  // way.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtr_GaborFlow fromStore;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(fromStore, formOf(flow, type), type); })) << type;
+    EXPECT_EQ(vtr_test::refused("egp_SpatialGraph", "ege_Cluster2D"), errorOf([&] { fromStore.init(frame, start); }));
+  }
   flow = vtr_test::modelFlow();
   // A copy takes the parameters only.
   flow.init(frame, start);
