@@ -172,8 +172,8 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
   inA.read(in);
   if (text) inA.expect("outnodes =");
   inA.read(out);
-  // Negative counts would pass every later size test as "no nodes".
-  if (in < 0 || out < 0) inA.parseError("%s: negative counts innodes %i outnodes %i", kReadSig, in, out);
+  // Any counts are taken as stored: a negative one matches no input, and
+  // the arrays refuse to be sized by it where nodes or outputs are made.
   inNodesE = in;
   outNodesE = out;
   if (version.version == 101) {

@@ -266,7 +266,9 @@ esm_InStream& enn_MlpNet::read(esm_InStream& inA) {
   int32 in = 0;
   if (text) inA.expect("innodes =");
   inA.read(in);
-  if (in < 0) inA.parseError("%s: negative input count %i", sig, in);
+  // Taken as stored, also below 0: the layers read their own counts, and a
+  // layer appended in text takes it through its setter, which refuses a
+  // count of 0 or less.
   inNodesE = in;
   if (!text) {
     int32 n = 0;

@@ -105,7 +105,6 @@ TEST_F(MlpNet, LayerStoredForms) {
   std::string oneWeight = fullText;
   oneWeight.replace(oneWeight.find("innodes = 2"), 11, "innodes = 3");
   const Hostile hostile[] = {
-      {"negative count", "enn_MlpLayer 1.02 innodes = -1 outnodes = 2 prenatal\n"},
       {"more nodes than bytes", "enn_MlpLayer 1.02 innodes = 1 outnodes = 2000000000\nnode 0:"},
       {"weights short of the input count", oneWeight},
   };
@@ -116,6 +115,17 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_NE(std::string::npos, error.find(readSig)) << error;
     EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
   }
+  // Negative counts are taken as stored: no input matches them, and the
+  // stored form keeps them.
+  const char negativeText[] = "enn_MlpLayer 1.02  innodes = -1 outnodes = -2 prenatal\n";
+  enn_MlpLayer negative;
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(negative, negativeText); }));
+  EXPECT_EQ(-1, negative.inNodes());
+  EXPECT_EQ(-2, negative.outNodes());
+  EXPECT_EQ(negativeText, formOf(negative));
+  EXPECT_EQ(err("const ebs_FloatArr& enn_MlpLayer::recall( const ebs_FloatArr& inArrA ) const:size inArrA '0' "
+                "differs from inNodesE '-1'"),
+            errorOf([&] { negative.recall(ebs_FloatArr()); }));
   // Binary: a node count that is neither 0 nor the output count is taken as
   // stored; recall then gives the layer its output count of fixed-seed
   // nodes, as it does for a prenatal one.
@@ -289,6 +299,17 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
   out.write(int32(100000000));
   std::string bytes = fa_test::bytesOf(out);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(net, bytes, esm_IO_BINARY); }).find("layer count 100000000"));
+  // A negative input count is taken as stored; a layer appended to it in
+  // text is refused by the layer's own setter.
+  esm_OutMemStream noLayers(esm_IO_BINARY);
+  net.enn_Net::write(noLayers);
+  noLayers.write(int32(101));
+  noLayers.write(int32(-3));
+  noLayers.write(int32(0));
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(net, fa_test::bytesOf(noLayers), esm_IO_BINARY); }));
+  EXPECT_EQ(-3, net.inNodes());
+  EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '-3' need to be larger than zero"),
+            errorOf([&] { readFrom(net, "enn_MlpNet 1.01\n1.01\ninnodes = -3\nlayer 0: prenatal 1 nodes \nend_of_list\n"); }));
   // The net base of 1.00 still carries its former tag.
   enn_MlpNet old;
   readFrom(old, "enn_MlpNet 1.00 tag = \"gabor\"\n1.01\ninnodes = 3\nlayer 0: prenatal 1 nodes \nend_of_list\n");
