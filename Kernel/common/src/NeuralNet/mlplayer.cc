@@ -225,7 +225,9 @@ void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
-  if (outNodesE == 0) return;
+  // A stored count below 0 draws no node either (the loop below stops at
+  // the count); returning first keeps the width from being divided by -1.
+  if (outNodesE <= 0) return;
   int32 c = widthA / outNodesE;
   float weightRef = 2.0f;
   float thresholdRef = 2.0f;
