@@ -339,6 +339,14 @@ TEST_F(MlpNet, PaintInBandsAndZeroReferences) {
   bool secondBand = false;
   for (const std::string& call : recording.calls) secondBand |= call == "drawRect 0 100 100 100";
   EXPECT_TRUE(secondBand);  // the one-node layer uses reference 2 and the whole width
+
+  // A layer read with an output count below 0 draws nothing, whatever the
+  // width (the most negative one divided by -1 would trap).
+  enn_MlpLayer negative;
+  readFrom(negative, "enn_MlpLayer 1.02 innodes = 1 outnodes = -1 prenatal\n");
+  size_t before = recording.calls.size();
+  negative.paint(graphics, 0, 0, INT32_MIN, 10);
+  EXPECT_EQ(before, recording.calls.size());
 }
 
 }  // namespace
