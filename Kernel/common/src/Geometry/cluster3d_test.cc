@@ -126,9 +126,14 @@ TEST_F(Cluster3D, GridsAndSphere) {
     EXPECT_EQ(-s[i].y, opposite[i].y);
     EXPECT_EQ(-s[i].z, opposite[i].z);
   }
-  ege_Cluster3D none = cluster3({{1, 2, 3}});
-  none.sphere(1, -0.5f, 0.5f);
-  EXPECT_EQ(0, none.size());
+  // So is a latitude step that is not a number (a radius of 0 and a
+  // latitude spacing of 0, or a spacing that is none): the walk ends after
+  // the first circle, which at the pole holds no point.
+  for (const auto& args : std::vector<std::vector<float>>{{1, -0.5f, 0.5f}, {0, 0.5f, 0}, {1, 0.5f, NAN}}) {
+    ege_Cluster3D none = cluster3({{1, 2, 3}});
+    EXPECT_EQ("(no error)", errorOf([&] { none.sphere(args[0], args[1], args[2]); }));
+    EXPECT_EQ(0, none.size());
+  }
 
   ege_Cluster3D kept = cluster3({{1, 2, 3}});
   for (const auto& args : std::vector<std::vector<float>>{{1, 0, 0.5f}, {1, 0.5f, 0}, {1, 0.5f, 1e-9f}, {-1, 0.5f, 0.5f}}) {
