@@ -130,6 +130,8 @@ void enn_FastMlpNet::free() {
 }
 
 const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
+  // The input is read as a float array of at least in nodes values: another
+  // class would be downcast unchecked, a shorter array read past its end.
   if (!inObjA.isA(ebs_basicClassId(ebs_CID_FloatArr))) {
     throw ert_Error("const ebs_FloatArr& enn_FastMlpNet::recall( const ebs_Object& inObjA ) const: inObjA '%s' must "
                     "be ebs_FloatArr",
@@ -150,6 +152,7 @@ const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
 
 float enn_FastMlpNet::activity(const ebs_Object& inObjA) const {
   const ebs_FloatArr& out = recall(inObjA);
+  // Element 0 of an empty output would be read past its end.
   if (out.size() == 0) {
     throw ert_Error("float enn_FastMlpNet::activity( const ebs_Object& inObjA ) const: network has no output nodes");
   }

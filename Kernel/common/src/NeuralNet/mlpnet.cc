@@ -60,6 +60,7 @@ int32 enn_MlpNet::outNodes() const {
 }
 
 enn_MlpLayer& enn_MlpNet::layer(int32 indexA) {
+  // An index outside the list would walk past its last layer.
   if (indexA < 0 || indexA >= layerListE.size()) {
     throw ert_Error("enn_MlpLayer& enn_MlpNet::layer( int32 indexA ): indexA %i out of range [0, %i)", indexA,
                     layerListE.size());
