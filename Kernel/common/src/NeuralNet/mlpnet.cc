@@ -60,7 +60,9 @@ int32 enn_MlpNet::outNodes() const {
 }
 
 enn_MlpLayer& enn_MlpNet::layer(int32 indexA) {
-  // An index outside the list would walk past its last layer.
+  // An index outside the list would follow the empty cursor of a net
+  // without layers, or walk round the ring (up to 2^31 steps) to a wrong
+  // layer.
   if (indexA < 0 || indexA >= layerListE.size()) {
     throw ert_Error("enn_MlpLayer& enn_MlpNet::layer( int32 indexA ): indexA %i out of range [0, %i)", indexA,
                     layerListE.size());
