@@ -210,6 +210,8 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
 
 ebs_IntArr ege_Cluster2D::outlierIndexArr(const ege_Cluster2D& clusterA, float distA) const {
   const int32 n = clusterA.size();
+  // The pairs run over clusterA's points: fewer points here would be read
+  // past the end of this cluster's block.
   if (sizeE < n) {
     throw ert_RangeError("ebs_IntArr ege_Cluster2D::outlierIndexArr( const ege_Cluster2D& clusterA, float distA ) const: "
                          "the cluster holds %i points, fewer than clusterA's %i",

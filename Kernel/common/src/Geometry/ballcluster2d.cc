@@ -254,6 +254,7 @@ void ege_BallCluster2D::paint(egr_Graphics& graphicsA, int32 xA, int32 yA) const
 }
 
 ets_FloatRect ege_BallCluster2D::ballBox(int32 indexA) const {
+  // An index outside the points would read beyond the point block.
   if (indexA < 0 || indexA >= sizeE) {
     throw ert_RangeError("ets_FloatRect ege_BallCluster2D::ballBox( int32 indexA ) const: index %i outside the %i points",
                          indexA, sizeE);

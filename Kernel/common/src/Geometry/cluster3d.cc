@@ -143,9 +143,13 @@ ege_Cluster3D& ege_Cluster3D::grid(int32 xCountA, int32 yCountA, int32 zCountA, 
 ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitudeSpacingA) {
   const float latitudeStep = latitudeSpacingA / radiusA;
   const float north = static_cast<float>(M_PI / 2);
-  // A step that leaves the latitude where it is would sample without end,
-  // and a spacing of 0 puts an endless number of points on each circle.
-  if (!(north - latitudeStep < north) || !(spacingA > 0)) {
+  // A step that leaves the latitude where it is (0, below 0, or too small
+  // to move it) would sample without end, and a spacing of 0 asks for an
+  // endless number of points on each circle (a block of some 2^31 points).
+  // A step that is not a number ends the walk after its first circle; any
+  // other spacing gives each circle its count as it comes: none where the
+  // count is negative or not a number.
+  if (north - latitudeStep >= north || spacingA == 0) {
     throw ert_RangeError("ege_Cluster3D& ege_Cluster3D::sphere( float radiusA, float spacingA, float latitudeSpacingA "
                          "): spacing %g and latitude step %g cannot sample a sphere",
                          static_cast<double>(spacingA), static_cast<double>(latitudeStep));

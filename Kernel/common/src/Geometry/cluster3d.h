@@ -62,8 +62,10 @@ class ege_Cluster3D : public ege_Object3D, public ert_TmplArr<ets_Float3DVec> {
   // x and y from the 2-D cluster's points (same count), z kept.
   ege_Cluster3D& xy(const ege_Cluster2D& cluster2DA);
   // Circles of latitude about the y axis from the north pole down, spacingA
-  // apart along each circle; a spacing or latitude step that cannot advance
-  // raises ert_RangeError before any point changes.
+  // apart along each circle; a latitude step that cannot advance or a
+  // spacing of 0 raises ert_RangeError before any point changes (a negative
+  // spacing gives the circles the counts it makes, none where negative; a
+  // step that is not a number ends the walk after the first circle).
   ege_Cluster3D& sphere(float radiusA, float spacingA, float latitudeSpacingA);
 
   float rmsRadius() const;

@@ -115,6 +115,25 @@ TEST_F(Cluster3D, GridsAndSphere) {
     }
   }
   for (int32 i = 0; i < s.size(); ++i) EXPECT_NEAR(1, s[i].norm(), 1e-6);
+  // A negative spacing is taken as it stands: with the radius negated too
+  // every circle keeps its count and each point turns to its opposite; with
+  // a positive radius the counts are negative and no circle gets a point.
+  ege_Cluster3D opposite;
+  opposite.sphere(-1, -0.5f, -0.5f);
+  ASSERT_EQ(47, opposite.size());
+  for (int32 i = 0; i < s.size(); ++i) {
+    EXPECT_EQ(-s[i].x, opposite[i].x);
+    EXPECT_EQ(-s[i].y, opposite[i].y);
+    EXPECT_EQ(-s[i].z, opposite[i].z);
+  }
+  // So is a latitude step that is not a number (a radius of 0 and a
+  // latitude spacing of 0, or a spacing that is none): the walk ends after
+  // the first circle, which at the pole holds no point.
+  for (const auto& args : std::vector<std::vector<float>>{{1, -0.5f, 0.5f}, {0, 0.5f, 0}, {1, 0.5f, NAN}}) {
+    ege_Cluster3D none = cluster3({{1, 2, 3}});
+    EXPECT_EQ("(no error)", errorOf([&] { none.sphere(args[0], args[1], args[2]); }));
+    EXPECT_EQ(0, none.size());
+  }
 
   ege_Cluster3D kept = cluster3({{1, 2, 3}});
   for (const auto& args : std::vector<std::vector<float>>{{1, 0, 0.5f}, {1, 0.5f, 0}, {1, 0.5f, 1e-9f}, {-1, 0.5f, 0.5f}}) {

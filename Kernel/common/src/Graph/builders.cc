@@ -58,7 +58,10 @@ void egp_SpatialGraph::createGrid(int32 nxA, int32 nyA, const ets_FloatRect& rec
 
 egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon& polygonA, int32 structureTypeA,
                                              bool edgesA) {
-  if (!(stepA > 0) || !std::isfinite(stepA)) {
+  // A step of 0 or less would ask for an endless number of nodes; an
+  // infinite step is a step like any other (a grid of one node at 0 times
+  // inf, which no polygon holds, and no node along the outline).
+  if (!(stepA > 0)) {
     throw ert_RangeError("egp_SpatialGraph& egp_SpatialGraph::selected( float stepA, const ets_FloatPolygon& polygonA, "
                          "int32 structureTypeA, bool edgesA ): step %g must be positive",
                          static_cast<double>(stepA));

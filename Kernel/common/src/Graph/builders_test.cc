@@ -66,7 +66,17 @@ TEST_F(Builders, GridsAndPolygons) {
   EXPECT_EQ(0, graph.numberOfNodes());
   EXPECT_EQ("ert_Error egp_SpatialGraph::selected structuire type is not handeled",
             errorOf([&] { graph.selected(1, square(4), 3, true); }));
-  EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(0, square(4), 2, true); }).find("must be positive"));
+  for (float step : {0.0f, -1.0f, NAN}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { graph.selected(step, square(4), 2, true); }).find("must be positive"))
+        << step;
+  }
+  // An infinite step is taken: one grid node at 0 times inf lies inside no
+  // polygon, and the outline holds no node.
+  for (int32 type : {1, 2}) {
+    graph.selected(4, square(4), 2, true);
+    EXPECT_EQ("(no error)", errorOf([&] { graph.selected(INFINITY, square(4), type, true); })) << type;
+    EXPECT_EQ(0, graph.numberOfNodes()) << type;
+  }
 }
 
 TEST_F(Builders, DepthImport) {

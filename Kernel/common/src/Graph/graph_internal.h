@@ -1,5 +1,5 @@
 // Checks the graph writers share: a tag is written only in a form that reads
-// back to the same text.
+// back to the same text. The readers share the check of a stored count.
 #ifndef KERNEL_COMMON_SRC_GRAPH_GRAPH_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GRAPH_GRAPH_INTERNAL_H_
 
@@ -34,6 +34,14 @@ inline void expectNumbered(esm_InStream& inA, const char* labelA, int32 expected
   inA.read(found);
   if (found != expectedA) throw ert_Error(messageA, found, expectedA);
   inA.expect(":");
+}
+
+// A stored node or edge count. One below 0 is taken as stored: replacing
+// the nodes or edges by that many leaves none. A binary count above 0 must
+// fit in the bytes left before anything is made for it (a made-up count
+// would otherwise make that many nodes ahead of any data).
+inline void checkStoredCount(esm_InStream& inA, int32 countA, int64 elementBytesA, const char* sigA) {
+  if (countA > 0 && inA.ioType() != esm_IO_ASCII) inA.checkCount(countA, elementBytesA, sigA);
 }
 
 }  // namespace egp_internal

@@ -286,8 +286,7 @@ esm_InStream& egp_ObjGraph::read(esm_InStream& inA) {
   int32 n = 0;
   if (text) inA.expect("number of nodes =");
   inA.read(n);
-  if (n < 0) throw ert_Error("%s: negative number of nodes '%i'", kReadSig, n);
-  if (!text) inA.checkCount(n, kObjNodeBytes, kReadSig);
+  egp_internal::checkStoredCount(inA, n, kObjNodeBytes, kReadSig);
   // Nodes are made as they are read (empty references, no generic clone).
   egp_RawGraph::numberOfNodes(0);
   for (int32 i = 0; i < n; ++i) {
@@ -300,8 +299,7 @@ esm_InStream& egp_ObjGraph::read(esm_InStream& inA) {
   int32 m = 0;
   if (text) inA.expect("number of edges =");
   inA.read(m);
-  if (m < 0) throw ert_Error("%s: negative number of edges '%i'", kReadSig, m);
-  if (!text) inA.checkCount(m, kEdgeBytes, kReadSig);
+  egp_internal::checkStoredCount(inA, m, kEdgeBytes, kReadSig);
   numberOfEdges(0);
   for (int32 j = 0; j < m; ++j) {
     if (text) {

@@ -113,6 +113,17 @@ TEST_F(ObjGraph, Forms) {
   wrong.replace(wrong.find("node index 0"), 12, "node index 1");
   EXPECT_EQ("ert_Error egp_ObjGraph::read( esm_InStream& inA ): wrong node index '1' read; '0' expected",
             errorOf([&] { readFrom(back, wrong); }));
+
+  // Stored counts below 0 are taken as they stand: no nodes, no edges, and
+  // the generic object after them is still read.
+  std::string negative = formOf(egp_ObjGraph());
+  negative.replace(negative.find("number of nodes = 0"), 19, "number of nodes = -3");
+  negative.replace(negative.find("number of edges = 0"), 19, "number of edges = -1");
+  egp_ObjGraph none = graph;
+  EXPECT_EQ("(no error)", errorOf([&] { readFrom(none, negative); }));
+  EXPECT_EQ(0, none.numberOfNodes());
+  EXPECT_EQ(0, none.numberOfEdges());
+  EXPECT_TRUE(none.genericObjectRefE.isNull());
 }
 
 }  // namespace

@@ -199,8 +199,7 @@ esm_InStream& egp_RawGraph::read(esm_InStream& inA) {
   int32 n = 0;
   if (text) inA.expect("number of nodes =");
   inA.read(n);
-  if (n < 0) throw ert_Error("egp_RawGraph::read( esm_InStream& inA ): negative number of nodes '%i'", n);
-  if (!text) inA.checkCount(n, kRawNodeBytes, "egp_RawGraph::read( esm_InStream& inA )");
+  egp_internal::checkStoredCount(inA, n, kRawNodeBytes, "egp_RawGraph::read( esm_InStream& inA )");
   // Nodes are created as they are read, never ahead of the data.
   numberOfNodes(0);
   for (int32 i = 0; i < n; ++i) {
@@ -214,8 +213,7 @@ esm_InStream& egp_RawGraph::read(esm_InStream& inA) {
   int32 m = 0;
   if (text) inA.expect("number of edges =");
   inA.read(m);
-  if (m < 0) throw ert_Error("egp_RawGraph::read( esm_InStream& inA ): negative number of edges '%i'", m);
-  if (!text) inA.checkCount(m, kEdgeBytes, "egp_RawGraph::read( esm_InStream& inA )");
+  egp_internal::checkStoredCount(inA, m, kEdgeBytes, "egp_RawGraph::read( esm_InStream& inA )");
   numberOfEdges(0);
   for (int32 i = 0; i < m; ++i) {
     if (text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Graph/rawgraph.h"
+#include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
 
 namespace {
@@ -88,10 +89,6 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
       {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
        "bindEdgeNodes"},
       {"huge node count", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
-      {"negative node count", patched(nodeCount, std::string("\xfe\xff\xff\xff", 4)), esm_IO_BINARY,
-       "negative number of nodes '-2'"},
-      {"negative edge count", patched(edgeCount, std::string("\xff\xff\xff\xff", 4)), esm_IO_BINARY,
-       "negative number of edges '-1'"},
       {"huge edge count", patched(edgeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
       {"newer version", "egp_RawGraph 1.01 raw tag = \nnumber of nodes = 0\nnumber of edges = 0\n", esm_IO_ASCII,
        "higher version number '1.01'"},
@@ -110,6 +107,54 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
     egp_RawGraph back;
     std::string error = errorOf([&] { readFrom(back, c.bytes, c.type); });
     EXPECT_NE(std::string::npos, error.find(c.message)) << error;
+  }
+}
+
+// A stored count below 0 is taken as it stands, by the raw graph's reader
+// and the spatial graph's own: setting that many nodes or edges leaves
+// none, and the reader goes on with what follows the count.
+TEST_F(RawGraphForm, NegativeCountsLeaveNoNodesOrEdges) {
+  // The binary forms of empty graphs with the two counts replaced; the
+  // node count stands after the tag, the version and the tags (and the
+  // spatial graph's matrix).
+  auto patched = [](const egp_RawGraph& emptyA, size_t nodeCountA, std::string nodesA, std::string edgesA) {
+    std::string copy = formOf(emptyA, esm_IO_BINARY);
+    copy.replace(nodeCountA, 4, nodesA);
+    copy.replace(nodeCountA + 4, 4, edgesA);
+    return copy;
+  };
+  const std::string none(4, '\0');
+  const std::string minusOne("\xff\xff\xff\xff", 4);
+  const std::string minusTwo("\xfe\xff\xff\xff", 4);
+  const size_t rawCount = 6 + 4 + 1;
+  const size_t spatialCount = 6 + 4 + 1 + 1 + 42;
+  struct Case {
+    const char* name;
+    bool spatial;
+    std::string bytes;
+    esm_IOType type;
+  };
+  const Case cases[] = {
+      {"raw text", false, "egp_RawGraph 1.00 raw tag = t\nnumber of nodes = -2\nnumber of edges = -1\n", esm_IO_ASCII},
+      {"raw binary nodes", false, patched(egp_RawGraph(), rawCount, minusTwo, none), esm_IO_BINARY},
+      {"raw binary edges", false, patched(egp_RawGraph(), rawCount, none, minusOne), esm_IO_BINARY},
+      {"spatial older text", true,
+       "egp_SpatialGraph 1.00 raw tag = face\nspatial tag = front\n"
+       "principal matrix = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"
+       "number of nodes = -1\nnumber of edges = -2\n",
+       esm_IO_ASCII},
+      {"spatial binary nodes", true, patched(egp_SpatialGraph(), spatialCount, minusOne, none), esm_IO_BINARY},
+      {"spatial binary edges", true, patched(egp_SpatialGraph(), spatialCount, none, minusTwo), esm_IO_BINARY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egp_RawGraph raw;
+    egp_SpatialGraph spatial;
+    egp_RawGraph& back = c.spatial ? spatial : raw;
+    build(back, {5, 7}, {{0, 1}});
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, c.bytes, c.type); }));
+    EXPECT_EQ(0, back.numberOfNodes());
+    EXPECT_EQ(0, back.numberOfEdges());
   }
 }
 

@@ -465,26 +465,19 @@ egp_SpatialGraph& egp_SpatialGraph::map(const ets_VectorMap3D& mapA, const egp_S
 
 namespace {
 
-// The rectangle's width and height as floats; an empty rectangle or frame
-// would give inf or NaN positions and raises instead.
-void frameSize(const ets_IntRect& rectA, int32 widthA, int32 heightA, const char* sigA, float& rectWidthA,
-               float& rectHeightA) {
+// The rectangle's width and height as floats. An empty rectangle or frame
+// is taken as it stands: its scales are inf or NaN, and so are the
+// positions they give, as the same formulas give for a cluster.
+void frameSize(const ets_IntRect& rectA, float& rectWidthA, float& rectHeightA) {
   rectWidthA = static_cast<float>(rectA.vecMax.x) - static_cast<float>(rectA.vecMin.x);
   rectHeightA = static_cast<float>(rectA.vecMax.y) - static_cast<float>(rectA.vecMin.y);
-  if (!(rectWidthA > 0 && rectHeightA > 0 && widthA > 0 && heightA > 0)) {
-    throw ert_RangeError("%s: empty rectangle (%g x %g) or frame (%i x %i)", sigA, static_cast<double>(rectWidthA),
-                         static_cast<double>(rectHeightA), widthA, heightA);
-  }
 }
 
 }  // namespace
 
 void egp_SpatialGraph::rescale(const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA) {
   float rectWidth = 0, rectHeight = 0;
-  frameSize(rectA, widthA, heightA,
-            "void egp_SpatialGraph::rescale( const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, "
-            "int32 heightA )",
-            rectWidth, rectHeight);
+  frameSize(rectA, rectWidth, rectHeight);
   float sx = static_cast<float>(widthA) / rectWidth;
   float sy = static_cast<float>(heightA) / rectHeight;
   float sz = (sx + sy) * 0.5f;
@@ -500,10 +493,7 @@ void egp_SpatialGraph::rescale(const egp_SpatialGraph& srcA, const ets_IntRect& 
 void egp_SpatialGraph::invRescale(const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA,
                                   int32 heightA) {
   float rectWidth = 0, rectHeight = 0;
-  frameSize(rectA, widthA, heightA,
-            "void egp_SpatialGraph::invRescale( const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, "
-            "int32 heightA )",
-            rectWidth, rectHeight);
+  frameSize(rectA, rectWidth, rectHeight);
   float sx = rectWidth / static_cast<float>(widthA);
   float sy = rectHeight / static_cast<float>(heightA);
   float sz = (sx + sy) * 0.5f;

@@ -5,10 +5,10 @@
 // the group mask (mask AND group bits not zero). Source-graph transforms set
 // node i from the source's node i (the source may be this graph); sizes and
 // indices handed in are checked and raise ert_RangeError with the graph
-// unchanged, so nothing is read past the data and no inf/NaN positions come
-// from an empty rescale frame. Stream form: spatialgraphform.cc (1.01 written,
-// 1.00 read). Const operations move list cursors and rebuild the node index:
-// a graph is used by one thread at a time, also for reading.
+// unchanged, so nothing is read past the data. Stream form:
+// spatialgraphform.cc (1.01 written, 1.00 read). Const operations move list
+// cursors and rebuild the node index: a graph is used by one thread at a
+// time, also for reading.
 #ifndef KERNEL_COMMON_SRC_GRAPH_SPATIALGRAPH_H_
 #define KERNEL_COMMON_SRC_GRAPH_SPATIALGRAPH_H_
 
@@ -107,7 +107,8 @@ class egp_SpatialGraph : public egp_RawGraph {
   // and then maps in place.
   egp_SpatialGraph& map(const ets_VectorMap3D& mapA, const egp_SpatialGraph& srcA, ebs_BitField groupBFA);
   // srcA's positions from image rectangle rectA into a widthA x heightA frame
-  // and back; an empty rectangle or frame raises.
+  // and back; an empty rectangle or frame gives the inf or NaN positions
+  // its scales make.
   void rescale(const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA);
   void invRescale(const egp_SpatialGraph& srcA, const ets_IntRect& rectA, int32 widthA, int32 heightA);
   egp_SpatialGraph& subGraph(const egp_SpatialGraph& srcA, const ebs_IntArr& refArrA, egp_NodeRefType refTypeA,
@@ -147,8 +148,8 @@ class egp_SpatialGraph : public egp_RawGraph {
   float rollAngle() const { return rotationAngle(); }
 
   // builders.cc: grids, polygon grids and outline chains (nodes id 0, group
-  // bits 0x80000000, matrix reset); a step <= 0, a negative count or a node
-  // count beyond int32 raises before anything is allocated.
+  // bits 0x80000000, matrix reset); a step <= 0 or NaN, a negative count or
+  // a node count beyond int32 raises before anything is allocated.
   void createGrid(float x0A, float y0A, float dxA, float dyA, int32 nxA, int32 nyA, bool edgesA);
   void createGrid(int32 nxA, int32 nyA, const ets_FloatRect& rectA, bool edgesA);
   egp_SpatialGraph& selected(float stepA, const ets_FloatPolygon& polygonA, int32 structureTypeA, bool edgesA);

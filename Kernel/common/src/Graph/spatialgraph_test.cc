@@ -157,10 +157,18 @@ TEST_F(SpatialGraph, RescaleSubGraphAndFree) {
   egp_SpatialGraph back;
   back.invRescale(frame, ets_IntRect(10, 20, 30, 60), 100, 200);
   EXPECT_TRUE(near(back.node(1).position, source.node(1).position));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { frame.rescale(source, ets_IntRect(10, 20, 10, 60), 100, 200); }).find("empty rectangle"));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { frame.invRescale(source, ets_IntRect(10, 20, 30, 60), 0, 200); }).find("empty rectangle"));
+  // An empty rectangle or frame is taken: its scale is inf, and so is each
+  // coordinate it multiplies (0 times inf is NaN).
+  egp_SpatialGraph flat;
+  EXPECT_EQ("(no error)", errorOf([&] { flat.rescale(source, ets_IntRect(10, 20, 10, 60), 100, 200); }));
+  ASSERT_EQ(2, flat.numberOfNodes());
+  EXPECT_TRUE(std::isnan(flat.node(0).position.x));
+  EXPECT_TRUE(std::isinf(flat.node(1).position.x));
+  EXPECT_EQ(200, flat.node(1).position.y);
+  EXPECT_TRUE(std::isinf(flat.node(1).position.z));
+  EXPECT_EQ("(no error)", errorOf([&] { flat.invRescale(source, ets_IntRect(10, 20, 30, 60), 0, 200); }));
+  EXPECT_TRUE(std::isinf(flat.node(1).position.x));
+  EXPECT_EQ(60 * 0.2f + 20, flat.node(1).position.y);
 
   source.subGraph(source, intArr({1}), egp_NODE_INDEX, nullptr);
   ASSERT_EQ(1, source.numberOfNodes());

@@ -14,11 +14,6 @@ const int64 kSpatialNodeBytes = 27;
 const int64 kEdgeBytes = 8;
 const char kReadSig[] = "egp_SpatialGraph::read( esm_InStream& inA )";
 
-void checkCount(esm_InStream& inA, int32 countA, int64 elementSizeA, const char* whatA) {
-  if (countA < 0) throw ert_Error("%s: negative number of %s '%i'", kReadSig, whatA, countA);
-  if (inA.ioType() != esm_IO_ASCII) inA.checkCount(countA, elementSizeA, kReadSig);
-}
-
 }  // namespace
 
 esm_OutStream& egp_SpatialGraph::writePrincipalMat(esm_OutStream& outA) const {
@@ -151,7 +146,7 @@ esm_InStream& egp_SpatialGraph::read(esm_InStream& inA) {
     principalMat.read(inA);
   }
   inA.read(n);
-  checkCount(inA, n, kSpatialNodeBytes, "nodes");
+  egp_internal::checkStoredCount(inA, n, kSpatialNodeBytes, kReadSig);
   for (int32 i = 0; i < n; ++i) {
     if (text) {
       egp_internal::expectNumbered(
@@ -161,7 +156,7 @@ esm_InStream& egp_SpatialGraph::read(esm_InStream& inA) {
   }
   if (text) inA.expect("number of edges =");
   inA.read(m);
-  checkCount(inA, m, kEdgeBytes, "edges");
+  egp_internal::checkStoredCount(inA, m, kEdgeBytes, kReadSig);
   for (int32 j = 0; j < m; ++j) {
     if (text) {
       egp_internal::expectNumbered(

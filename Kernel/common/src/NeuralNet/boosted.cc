@@ -147,9 +147,14 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
   if (settings.maxClassifiersE < 0) {
     throw ert_Error("%s:\nmax classifiers %i is negative", kTrainSig, settings.maxClassifiersE);
   }
+  // The error sums walk the references and the re-weighting walks the
+  // sample weights, each reading the other and the samples at the same
+  // index: weights of another count would be read past the references or
+  // they past the weights, fewer samples past the collection. Samples
+  // beyond the references are never read.
   int32 n = refActivityArrA.size();
   int32 samples = enn_elementCount(inObjA);
-  if (samples != n || weightArrA.size() != n) {
+  if (samples < n || weightArrA.size() != n) {
     throw ert_Error("%s:\n%i samples, %i references and %i weights differ", kTrainSig, samples, n, weightArrA.size());
   }
   if (settings.maxClassifiersE > 0) {

@@ -184,6 +184,22 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
             errorOf([&] { classifier.batchLearn(in, ref, w, settings(-1, 0.0f)); }));
   EXPECT_EQ(err(sig + "4 samples, 4 references and 3 weights differ"),
             errorOf([&] { classifier.batchLearn(in, ref, values({1, 1, 1}), settings(2, 0.0f)); }));
+  EXPECT_EQ(err(sig + "3 samples, 4 references and 4 weights differ"),
+            errorOf([&] { classifier.batchLearn(inputs({1, 1, 1}), ref, w, settings(2, 0.0f)); }));
+  // Samples past the references are never read: a longer collection trains
+  // the classifier the first four samples give.
+  ebs_FloatArr oneWrong = values({0.9f, 0.8f, 0.1f, 0.1f});
+  enn_BoostedClassifier cut;
+  enn_BoostedClassifier longer;
+  float cutError = cut.batchLearn(in, oneWrong, w, settings(2, -10.0f));
+  float longerError = 0.0f;
+  EXPECT_EQ("(no error)", errorOf([&] {
+              longerError = longer.batchLearn(inputs({1, 1, 1, -1, 1, -1}), oneWrong, w, settings(2, -10.0f));
+            }));
+  EXPECT_EQ(cutError, longerError);
+  ASSERT_EQ(2, longer.classifierArrE.size());
+  EXPECT_TRUE(cut.weightArrE == longer.weightArrE);
+  EXPECT_TRUE(cut.sampleWeightArrE == longer.sampleWeightArrE);
   enn_AdaBoostParam noSeed = settings(2, 0.0f);
   noSeed.seedNetE.release();
   EXPECT_EQ(err(sig + "the seed network is no enn_Net"),

@@ -130,6 +130,8 @@ void enn_FastMlpNet::free() {
 }
 
 const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
+  // The input is read as a float array of at least in nodes values: another
+  // class would be downcast unchecked, a shorter array read past its end.
   if (!inObjA.isA(ebs_basicClassId(ebs_CID_FloatArr))) {
     throw ert_Error("const ebs_FloatArr& enn_FastMlpNet::recall( const ebs_Object& inObjA ) const: inObjA '%s' must "
                     "be ebs_FloatArr",
@@ -150,6 +152,7 @@ const ebs_FloatArr& enn_FastMlpNet::recall(const ebs_Object& inObjA) const {
 
 float enn_FastMlpNet::activity(const ebs_Object& inObjA) const {
   const ebs_FloatArr& out = recall(inObjA);
+  // Element 0 of an empty output would be read past its end.
   if (out.size() == 0) {
     throw ert_Error("float enn_FastMlpNet::activity( const ebs_Object& inObjA ) const: network has no output nodes");
   }
@@ -217,9 +220,11 @@ esm_InStream& enn_FastMlpNet::read(esm_InStream& inA) {
   inA.read(outNodesE);
   if (text) inA.expect("weight arr =");
   weightArrE.read(inA);
-  // recall walks the rows by the counts: they must describe the array read.
+  // recall walks the rows by the counts: an array shorter than they need
+  // would be read past its end (a negative count sizes no working array);
+  // a longer one is taken as stored, its tail never read.
   int64 expected = enn_fastWeightCount(inNodesE, hiddenNodesE, outNodesE);
-  if (expected != weightArrE.size()) {
+  if (expected < 0 || weightArrE.size() < expected) {
     int32 in = inNodesE, hidden = hiddenNodesE, out = outNodesE, held = weightArrE.size();
     free();
     inA.parseError("%s: counts %i, %i, %i need %lli weights, the array holds %i", kReadSig, in, hidden, out, expected,

@@ -169,6 +169,20 @@ TEST_F(FastMlpNet, StoredForms) {
   EXPECT_NE(std::string::npos,
             errorOf([&] { readFrom(target, wrongCount); }).find("counts 2, 4, 1 need 17 weights, the array holds 13"));
   EXPECT_EQ(0, target.outNodes());
+  // Counts that need fewer weights than stored take the array as it is:
+  // recall walks the rows it needs, the tail stays unread.
+  std::string fewerHidden = text;
+  fewerHidden.replace(fewerHidden.find("hidden nodes = 3"), 16, "hidden nodes = 2");
+  enn_FastMlpNet shorter;
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(shorter, fewerHidden); }));
+  EXPECT_EQ(13, shorter.weightArrE.size());
+  EXPECT_EQ(2, shorter.hiddenArrE.size());
+  ebs_FloatArr in = values({0.25f, -0.5f});
+  enn_MlpNet expected;
+  shorter.exportTo(expected);
+  EXPECT_EQ(1, shorter.recall(in).size());
+  EXPECT_NEAR(expected.recall(in)[0], shorter.recall(in)[0], 1e-6f);
+  EXPECT_NE(std::string::npos, formOf(shorter).find("hidden nodes = 2"));
   std::string negative = text;
   negative.replace(negative.find("in nodes =     2"), 16, "in nodes =     -2");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(target, negative); }));

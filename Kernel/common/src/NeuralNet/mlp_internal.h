@@ -25,8 +25,9 @@ inline const ebs_FloatArr& batchInput(const ebs_Object& inObjA, int32 indexA) {
   return static_cast<const ets_FloatVecArr&>(inObjA)[indexA];
 }
 
-// Refuses a batch whose input object is no float array collection, or whose
-// inputs or references are fewer than the weights, before anything learns.
+// Refuses a batch whose input object is no float array collection (it would
+// be downcast unchecked), or whose inputs or references are fewer than the
+// weights (they would be read past their end), before anything learns.
 inline void checkBatch(const char* sigA, const ebs_Object& inObjA, int32 referencesA, int32 weightsA) {
   int32 inputs = 0;
   if (inObjA.isA(ebs_basicClassId(ebs_CID_FloatArrArr))) {

@@ -172,8 +172,8 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
   inA.read(in);
   if (text) inA.expect("outnodes =");
   inA.read(out);
-  // Negative counts would pass every later size test as "no nodes".
-  if (in < 0 || out < 0) inA.parseError("%s: negative counts innodes %i outnodes %i", kReadSig, in, out);
+  // Any counts are taken as stored: a negative one matches no input, and
+  // the arrays refuse to be sized by it where nodes or outputs are made.
   inNodesE = in;
   outNodesE = out;
   if (version.version == 101) {
@@ -194,10 +194,10 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
     }
     nodes = outNodesE;
   } else {
+    // Any node count is taken as stored: recall brings the nodes in line
+    // with the output count first, adapt and write refuse a layer whose
+    // nodes differ from it.
     inA.read(nodes);
-    if (nodes != 0 && nodes != outNodesE) {
-      inA.parseError("%s: node count %i is neither 0 nor the output count %i", kReadSig, nodes, outNodesE);
-    }
   }
   checkNodeCount(inA, nodes);
   nodeArrE.size(0);
@@ -225,7 +225,9 @@ void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
-  if (outNodesE == 0) return;
+  // A stored count below 0 draws no node either (the loop below stops at
+  // the count); returning first keeps the width from being divided by -1.
+  if (outNodesE <= 0) return;
   int32 c = widthA / outNodesE;
   float weightRef = 2.0f;
   float thresholdRef = 2.0f;

@@ -4,9 +4,10 @@
 // fixed seed 0x1234 at the first recall, computes its outputs and, in adapt,
 // updates its nodes and answers the error of its inputs for the previous
 // layer. Sizes are checked before anything changes; the reader refuses
-// negative counts, node counts other than 0 or the output count, and nodes
-// whose weight count is not the input count. recall writes the outputs and,
-// lazily, the nodes: one thread at a time.
+// nodes whose weight count is not the input count, and takes the counts as
+// stored (also below 0: no input matches them) and a stored node count
+// other than 0 or the output count (recall brings the nodes in line first). recall writes the outputs and, lazily, the
+// nodes: one thread at a time.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_MLPLAYER_H_
 #define KERNEL_COMMON_SRC_NEURALNET_MLPLAYER_H_
 

@@ -60,6 +60,9 @@ int32 enn_MlpNet::outNodes() const {
 }
 
 enn_MlpLayer& enn_MlpNet::layer(int32 indexA) {
+  // An index outside the list would follow the empty cursor of a net
+  // without layers, or walk round the ring (up to 2^31 steps) to a wrong
+  // layer.
   if (indexA < 0 || indexA >= layerListE.size()) {
     throw ert_Error("enn_MlpLayer& enn_MlpNet::layer( int32 indexA ): indexA %i out of range [0, %i)", indexA,
                     layerListE.size());
@@ -266,7 +269,9 @@ esm_InStream& enn_MlpNet::read(esm_InStream& inA) {
   int32 in = 0;
   if (text) inA.expect("innodes =");
   inA.read(in);
-  if (in < 0) inA.parseError("%s: negative input count %i", sig, in);
+  // Taken as stored, also below 0: the layers read their own counts, and a
+  // layer appended in text takes it through its setter, which refuses a
+  // count of 0 or less.
   inNodesE = in;
   if (!text) {
     int32 n = 0;

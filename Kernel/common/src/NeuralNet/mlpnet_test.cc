@@ -105,7 +105,6 @@ TEST_F(MlpNet, LayerStoredForms) {
   std::string oneWeight = fullText;
   oneWeight.replace(oneWeight.find("innodes = 2"), 11, "innodes = 3");
   const Hostile hostile[] = {
-      {"negative count", "enn_MlpLayer 1.02 innodes = -1 outnodes = 2 prenatal\n"},
       {"more nodes than bytes", "enn_MlpLayer 1.02 innodes = 1 outnodes = 2000000000\nnode 0:"},
       {"weights short of the input count", oneWeight},
   };
@@ -116,18 +115,36 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_NE(std::string::npos, error.find(readSig)) << error;
     EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
   }
-  // Binary: a node count that is neither 0 nor the output count.
-  esm_OutMemStream out(esm_IO_BINARY);
-  full.enn_Layer::write(out);
-  out.write(int32(102));
-  out.write(int32(2));
-  out.write(int32(2));
-  out.write(int32(1));
-  full.nodeArrE[0].write(out);
-  std::string bytes = fa_test::bytesOf(out);
-  enn_MlpLayer target;
-  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(target, bytes, esm_IO_BINARY); })
-                                   .find("node count 1 is neither 0 nor the output count 2"));
+  // Negative counts are taken as stored: no input matches them, and the
+  // stored form keeps them.
+  const char negativeText[] = "enn_MlpLayer 1.02  innodes = -1 outnodes = -2 prenatal\n";
+  enn_MlpLayer negative;
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(negative, negativeText); }));
+  EXPECT_EQ(-1, negative.inNodes());
+  EXPECT_EQ(-2, negative.outNodes());
+  EXPECT_EQ(negativeText, formOf(negative));
+  EXPECT_EQ(err("const ebs_FloatArr& enn_MlpLayer::recall( const ebs_FloatArr& inArrA ) const:size inArrA '0' "
+                "differs from inNodesE '-1'"),
+            errorOf([&] { negative.recall(ebs_FloatArr()); }));
+  // Binary: a node count that is neither 0 nor the output count is taken as
+  // stored; recall then gives the layer its output count of fixed-seed
+  // nodes, as it does for a prenatal one.
+  for (int32 stored : {1, 3}) {
+    SCOPED_TRACE(stored);
+    esm_OutMemStream out(esm_IO_BINARY);
+    full.enn_Layer::write(out);
+    out.write(int32(102));
+    out.write(int32(2));
+    out.write(int32(2));
+    out.write(stored);
+    for (int32 k = 0; k < stored; ++k) full.nodeArrE[k % 2].write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    enn_MlpLayer target;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(target, bytes, esm_IO_BINARY); }));
+    EXPECT_EQ(stored, target.nodeArrE.size());
+    EXPECT_TRUE(target.recall(values({0.5f, -1})) == layerOf(2, 2).recall(values({0.5f, -1})));
+    EXPECT_EQ(2, target.nodeArrE.size());
+  }
 
   full.nodeArrE.size(1);
   EXPECT_EQ(err("esm_OutStream& enn_MlpLayer::write( esm_OutStream& outA ) const: nodeArrE.size() '1' != outNodesE "
@@ -282,6 +299,17 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
   out.write(int32(100000000));
   std::string bytes = fa_test::bytesOf(out);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(net, bytes, esm_IO_BINARY); }).find("layer count 100000000"));
+  // A negative input count is taken as stored; a layer appended to it in
+  // text is refused by the layer's own setter.
+  esm_OutMemStream noLayers(esm_IO_BINARY);
+  net.enn_Net::write(noLayers);
+  noLayers.write(int32(101));
+  noLayers.write(int32(-3));
+  noLayers.write(int32(0));
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(net, fa_test::bytesOf(noLayers), esm_IO_BINARY); }));
+  EXPECT_EQ(-3, net.inNodes());
+  EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '-3' need to be larger than zero"),
+            errorOf([&] { readFrom(net, "enn_MlpNet 1.01\n1.01\ninnodes = -3\nlayer 0: prenatal 1 nodes \nend_of_list\n"); }));
   // The net base of 1.00 still carries its former tag.
   enn_MlpNet old;
   readFrom(old, "enn_MlpNet 1.00 tag = \"gabor\"\n1.01\ninnodes = 3\nlayer 0: prenatal 1 nodes \nend_of_list\n");
@@ -311,6 +339,14 @@ TEST_F(MlpNet, PaintInBandsAndZeroReferences) {
   bool secondBand = false;
   for (const std::string& call : recording.calls) secondBand |= call == "drawRect 0 100 100 100";
   EXPECT_TRUE(secondBand);  // the one-node layer uses reference 2 and the whole width
+
+  // A layer read with an output count below 0 draws nothing, whatever the
+  // width (the most negative one divided by -1 would trap).
+  enn_MlpLayer negative;
+  readFrom(negative, "enn_MlpLayer 1.02 innodes = 1 outnodes = -1 prenatal\n");
+  size_t before = recording.calls.size();
+  negative.paint(graphics, 0, 0, INT32_MIN, 10);
+  EXPECT_EQ(before, recording.calls.size());
 }
 
 }  // namespace

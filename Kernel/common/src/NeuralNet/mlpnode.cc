@@ -108,6 +108,7 @@ void enn_MlpNode::inNodes(int32 inNodesA) {
 
 float enn_MlpNode::recall(const ebs_FloatArr& inArrA) const {
   int32 n = weightArrE.size();
+  // A weight per input: fewer inputs would be read past their end.
   if (inArrA.size() < n) {
     throw ert_Error("float enn_MlpNode::recall( const ebs_FloatArr& inArrA ) const: size inArrA '%i' is below the "
                     "weight count '%i'",
@@ -166,6 +167,8 @@ void enn_MlpNode::adapt(const ebs_FloatArr& inArrA, const enn_MlpLearnParam& par
 void enn_MlpNode::update(const ebs_FloatArr& inArrA, const enn_MlpLearnParam& paramA, ebs_FloatArr* errorArrA,
                          float bpA) {
   int32 n = weightArrE.size();
+  // Fewer inputs or error entries than weights would be read or written past
+  // their end.
   if (inArrA.size() < n || (errorArrA != nullptr && errorArrA->size() < n)) {
     throw ert_Error("void enn_MlpNode::adapt( const ebs_FloatArr& inArrA, ... ): size inArrA '%i' or of the error "
                     "array '%i' is below the weight count '%i'",

@@ -159,6 +159,8 @@ float enn_weightedError(const enn_Net& netA, const ebs_Object& inObjA, const ebs
                         const ebs_FloatArr& weightArrA, float thresholdA) {
   int32 n = refActivityArrA.size();
   int32 samples = enn_elementCount(inObjA);
+  // A weight and a sample per reference: fewer would be read past their
+  // end; more are never read.
   if (weightArrA.size() < n || samples < n) {
     throw ert_Error("float enn_weightedError( const enn_Net& netA, const ebs_Object& inObjA, const ebs_FloatArr& "
                     "refActivityArrA, const ebs_FloatArr& weightArrA, float thresholdA ):\n%i references but %i "

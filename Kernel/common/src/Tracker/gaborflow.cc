@@ -103,7 +103,9 @@ esm_InStream& vtr_GaborFlow::read(esm_InStream& inA) {
     readField(inA, "gabor param =", gaborParamE);
   }
   if (isText(inA)) inA.expect("ref graph =");
-  vtr_internal::readComponent<egp_SpatialGraph>(inA, refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
+  // Taken whatever it holds: init refuses an object that is no spatial
+  // graph before it would use one.
+  refGraphE.read(inA);
   if (old) {
     float value = 0.0f;
     readField(inA, "ref distance =", value);
@@ -128,9 +130,11 @@ esm_InStream& vtr_GaborFlow::read(esm_InStream& inA) {
     inA.expect("track type =");
     inA >> trackTypeE;
   } else {
+    // Any stored number is taken: the per-frame fit refuses a type it does
+    // not handle.
     int32 type = 0;
     inA.read(type);
-    trackTypeE = ets_altType(ets_string(static_cast<ets_AltType>(type)));  // raises outside 1 .. 9
+    trackTypeE = static_cast<ets_AltType>(type);
   }
   return inA;
 }
@@ -143,9 +147,11 @@ void vtr_GaborFlow::warp(const eim_ByteImage& imageA) const {
 void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGraphA) const {
   const eim_ByteImage& frame = byteImageOf(imageA, kInitSig);
   // Parameters the flow cannot work with are refused before anything
-  // changes: each would give a degenerate work image or a division by 0.
-  // The reference is a public member: a graph's conversion error for
-  // another class, not a cast of it to a graph.
+  // changes: a missing reference or an empty init cluster leaves nothing
+  // to align or a mean over no points (a division by 0), a work width below
+  // 1 no work image to take jets from and one above the bound a work image
+  // beyond what a face needs. The reference is a public member: a graph's
+  // conversion error for another class, not a cast of it to a graph.
   const egp_SpatialGraph* reference =
       vtr_internal::component<egp_SpatialGraph>(refGraphE, egp_classIdOf(egp_CID_SpatialGraph));
   if (reference == nullptr || reference->numberOfNodes() == 0) {
@@ -155,9 +161,6 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
     throw ert_Error("%s:\nwork width %i outside 1 .. %i", kInitSig, workWidthE, kMaxWorkWidth);
   }
   if (initClusterE.size() == 0) throw ert_Error("%s:\ninit cluster is empty", kInitSig);
-  if (!(refDistanceE.value != 0.0f) || !std::isfinite(refDistanceE.value)) {
-    throw ert_Error("%s:\nreference distance is 0", kInitSig);
-  }
 
   egp_SpatialGraph g;
   g = *reference;
@@ -165,6 +168,9 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
   // Read in convention 1, built in convention 0: the stored models rely on it.
   ets_Float3DMat r = vde_poseMat(ets_Float3DVec(angles.x, angles.y, 0.0f), vde_EULER_CONVENTION_0);
   g.transform(r, g.centerOfGravity(kAllGroups), g, kAllGroups);
+  // Any stored distance value scales the graph as it stands (0 draws it to
+  // one point, a work image the warp leaves blank); a missing or coincident
+  // node pair would divide by a distance of 0 or less.
   float distance = refDistanceE.distance(g);
   if (!(distance > 0.0f)) {
     throw ert_Error("%s:\nreference nodes %i and %i missing or coincident", kInitSig, refDistanceE.id1,

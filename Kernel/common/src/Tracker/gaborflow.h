@@ -10,9 +10,10 @@
 // version word) and assigned (reference graph cloned); the working state
 // (images, transforms, jets, points) is neither stored nor copied, so a copy
 // needs its own init. init refuses parameters it cannot work with (empty
-// reference, reference nodes missing or coincident, zero reference
-// distance, work width outside 1 .. 4096, empty init cluster); process
-// before init raises; a refit that would leave the current transform
+// reference, reference nodes missing or coincident, work width outside
+// 1 .. 4096, empty init cluster) and takes any reference distance value;
+// process before init raises, and so does its refit for a stored track type
+// the fit does not handle; a refit that would leave the current transform
 // singular or non-finite is skipped. Frames are byte images or the
 // luminance plane of segmented luminance-chrominance images.
 #ifndef KERNEL_COMMON_SRC_TRACKER_GABORFLOW_H_

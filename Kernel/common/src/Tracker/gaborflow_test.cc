@@ -3,6 +3,8 @@
 // and its stored forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Tracker/gaborflow.h"
@@ -90,7 +92,6 @@ TEST_F(GaborFlow, Refusals) {
       {[](vtr_GaborFlow& f) { f.refGraphE.release(); }, "reference graph missing"},
       {[](vtr_GaborFlow& f) { f.refGraphE.assign(egp_SpatialGraph()); }, "reference graph missing"},
       {[](vtr_GaborFlow& f) { f.refDistanceE.id2 = 7; }, "reference nodes 0 and 7 missing or coincident"},
-      {[](vtr_GaborFlow& f) { f.refDistanceE.value = 0; }, "reference distance is 0"},
       {[](vtr_GaborFlow& f) { f.workWidthE = 0; }, "work width 0 outside 1 .. 4096"},
       {[](vtr_GaborFlow& f) { f.workWidthE = 5000; }, "work width 5000 outside 1 .. 4096"},
       {[](vtr_GaborFlow& f) { f.initClusterE.size(0); }, "init cluster is empty"},
@@ -100,6 +101,16 @@ TEST_F(GaborFlow, Refusals) {
     c.spoil(flow);
     EXPECT_EQ(err(init + c.error), errorOf([&] { flow.init(frame, start); }));
     EXPECT_FALSE(flow.initialized());
+  }
+  // Any distance value is taken: 0 draws the reference to one point and
+  // leaves the work image blank, inf scales it past every pixel; the flow
+  // still starts and runs.
+  for (float value : {0.0f, INFINITY}) {
+    vtr_GaborFlow flow = vtr_test::modelFlow();
+    flow.refDistanceE.value = value;
+    EXPECT_EQ("(no error)", errorOf([&] { flow.init(frame, start); })) << value;
+    EXPECT_TRUE(flow.initialized()) << value;
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); })) << value;
   }
   vtr_GaborFlow flow = vtr_test::modelFlow();
   EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
@@ -112,6 +123,13 @@ TEST_F(GaborFlow, Refusals) {
   flow.refGraphE.assign(ege_Cluster2D());
   EXPECT_EQ(vtr_test::refused("egp_SpatialGraph", "ege_Cluster2D"), errorOf([&] { flow.init(frame, start); }));
   EXPECT_FALSE(flow.initialized());
+  // Stored so, it is read as it stands, in both forms, and refused the same
+  // way.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtr_GaborFlow fromStore;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(fromStore, formOf(flow, type), type); })) << type;
+    EXPECT_EQ(vtr_test::refused("egp_SpatialGraph", "ege_Cluster2D"), errorOf([&] { fromStore.init(frame, start); }));
+  }
   flow = vtr_test::modelFlow();
   // A copy takes the parameters only.
   flow.init(frame, start);
@@ -179,10 +197,20 @@ TEST_F(GaborFlow, StoredForms) {
   fromBinary.refDistanceE.value = 20.0f;
   fromBinary.trackTypeE = ets_TRANS_SCALE;
   EXPECT_EQ(formOf(flow, esm_IO_BINARY), formOf(fromBinary, esm_IO_BINARY));
-  // A stored track type outside the known ones is refused.
-  std::string bad = formOf(flow, esm_IO_BINARY);
-  bad[bad.size() - 4] = 12;
-  EXPECT_NE("", errorOf([&] { readFrom(back, bad, esm_IO_BINARY); }));
+  // A stored track type outside the known ones is taken as stored and kept
+  // by the binary form; the per-frame fit then refuses it.
+  std::string unknown = formOf(flow, esm_IO_BINARY);
+  unknown[unknown.size() - 4] = 12;
+  vtr_GaborFlow odd;
+  ASSERT_EQ("(no error)", errorOf([&] { readFrom(odd, unknown, esm_IO_BINARY); }));
+  EXPECT_EQ(12, static_cast<int32>(odd.trackTypeE));
+  EXPECT_EQ(unknown, formOf(odd, esm_IO_BINARY));
+  Blob blob(1);
+  eim_ByteImage frame = blob.frame(Motion());
+  egp_SpatialGraph start = vtr_test::startGraph(), moved;
+  odd.init(frame, start);
+  EXPECT_EQ(err("ebs_String ets_string( ets_AltType altTypeA ): invalid type number '12'"),
+            errorOf([&] { odd.process(frame, moved); }));
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
   readField(inA, "detection interval =", detectionIntervalE);
   if (!isText(inA) || inA.match("region =")) regionE.read(inA);
   if (isText(inA)) inA.expect("blind region =");
-  vtr_internal::readComponent<vde_BoxParam>(inA, blindRegionE, vde_classIdOf(vde_CID_BoxParam));
+  // Taken whatever it holds: process refuses an object that is no box
+  // parameter set where it would use one.
+  blindRegionE.read(inA);
   readField(inA, "scale range =", scaleRangeE);
   readField(inA, "roll range =", rollRangeE);
   readField(inA, "pan range =", panRangeE);
@@ -177,7 +179,7 @@ bool vtr_MultiTracker::setQuality(float qualityA) {
 int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
   if (detectorE.isNull()) return 0;
   vde_Detector* detector = &vtr_internal::attachedDetector(detectorE, kProcessSig);
-  if (vtr_internal::goesBack(clockE, timeStampA, frameRateE, kProcessSig)) {
+  if (vtr_internal::goesBack(clockE, timeStampA)) {
     const_cast<vtr_MultiTracker*>(this)->reset();
   }
   clockE = vtr_internal::nextClock(clockE, timeStampA, frameRateE);

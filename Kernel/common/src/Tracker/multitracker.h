@@ -10,7 +10,7 @@
 // tracks borrow the detector, so replacing the detector object (read,
 // assignment) drops them. With no track left the untracked detections are
 // reported with id -1 and their number is returned. Images without a time
-// stamp need a positive, finite frame rate.
+// stamp advance the clock by 1 / frame rate, whatever the frame rate.
 #ifndef KERNEL_COMMON_SRC_TRACKER_MULTITRACKER_H_
 #define KERNEL_COMMON_SRC_TRACKER_MULTITRACKER_H_
 

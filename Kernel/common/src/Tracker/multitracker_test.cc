@@ -5,6 +5,8 @@
 // and the stored form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/multitracker.h"
@@ -65,9 +67,15 @@ TEST_F(MultiTracker, StartsTracksAndKeepsTheClock) {
   EXPECT_EQ(1, tracker.process(image_, 4.0, out_));
   EXPECT_EQ(0, out_[0].id);
   EXPECT_EQ(50.0f, out_[0].graph.node(0).position.x);
-  // Frame rate 0 without time stamps raises.
+  // Any frame rate is taken: 0 moves the clock to inf, a negative one back
+  // from there; a time stamp then resets it.
   tracker.frameRateE = 0;
-  EXPECT_NE(std::string::npos, errorOf([&] { tracker.process(image_, -1, out_); }).find("frame rate 0 is not positive"));
+  EXPECT_EQ("(no error)", errorOf([&] { tracker.process(image_, -1, out_); }));
+  EXPECT_EQ(INFINITY, tracker.clock());
+  tracker.process(image_, 1.0, out_);
+  tracker.frameRateE = -10;
+  EXPECT_EQ("(no error)", errorOf([&] { tracker.process(image_, -1, out_); }));
+  EXPECT_DOUBLE_EQ(0.9, tracker.clock());
 }
 
 TEST_F(MultiTracker, ScheduleAndLoss) {
@@ -220,6 +228,16 @@ TEST_F(MultiTracker, ForeignComponentsAreRefusedAtUse) {
   setUp(blinded);
   blinded.blindRegionE.assign(vtr_Range());
   EXPECT_EQ(vtr_test::refused("vde_BoxParam", "vtr_Range"), errorOf([&] { blinded.process(image_, 0.0, out_); }));
+  // The reader takes the blind region whatever it holds, in both forms; the
+  // run refuses it the same way.
+  vtr_MultiTracker stored;
+  stored.blindRegionE.assign(vtr_Range());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vtr_MultiTracker back;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(stored, type), type); })) << type;
+    setUp(back);
+    EXPECT_EQ(vtr_test::refused("vde_BoxParam", "vtr_Range"), errorOf([&] { back.process(image_, 0.0, out_); }));
+  }
 }
 
 }  // namespace

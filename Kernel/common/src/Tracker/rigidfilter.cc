@@ -12,7 +12,6 @@
 #include "Kernel/common/src/Tracker/tr_internal.h"
 
 using vtr_internal::isText;
-using vtr_internal::readComponent;
 using vtr_internal::writeField;
 
 namespace {
@@ -25,13 +24,12 @@ vtr_ScalarFilter* scalarFilter(const ebs_ObjectRef& refA) {
   return vtr_internal::component<vtr_ScalarFilter>(refA, vtr_classIdOf(vtr_CID_ScalarFilter));
 }
 
-void readKeyed(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA, const ebs_ClassId& familyA, bool graphA) {
+// A reference is taken whatever it holds: the reference graph is copied
+// into a spatial graph through the graph's checked assignment, and each
+// scalar filter is refused by its family where it is driven.
+void readKeyed(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   if (isText(inA)) inA.expect(keyA);
-  if (graphA) {
-    readComponent<egp_SpatialGraph>(inA, refA, familyA);
-  } else {
-    readComponent<vtr_ScalarFilter>(inA, refA, familyA);
-  }
+  refA.read(inA);
 }
 
 }  // namespace
@@ -126,15 +124,13 @@ void vtr_RigidFilterBase::writeCommon(esm_OutStream& outA, bool, const ebs_Objec
 }
 
 void vtr_RigidFilterBase::readCommon(esm_InStream& inA, ebs_ObjectRef* panA, ebs_ObjectRef* tiltA) {
-  const ebs_ClassId& graph = egp_classIdOf(egp_CID_SpatialGraph);
-  const ebs_ClassId& scalar = vtr_classIdOf(vtr_CID_ScalarFilter);
-  readKeyed(inA, "ref graph =", refGraphE, graph, true);
-  readKeyed(inA, "x filter =", xFilterE, scalar, false);
-  readKeyed(inA, "y filter =", yFilterE, scalar, false);
-  readKeyed(inA, "scale filter =", scaleFilterE, scalar, false);
-  readKeyed(inA, "roll filter =", rollFilterE, scalar, false);
-  if (panA != nullptr) readKeyed(inA, "pan filter =", *panA, scalar, false);
-  if (tiltA != nullptr) readKeyed(inA, "tilt filter =", *tiltA, scalar, false);
+  readKeyed(inA, "ref graph =", refGraphE);
+  readKeyed(inA, "x filter =", xFilterE);
+  readKeyed(inA, "y filter =", yFilterE);
+  readKeyed(inA, "scale filter =", scaleFilterE);
+  readKeyed(inA, "roll filter =", rollFilterE);
+  if (panA != nullptr) readKeyed(inA, "pan filter =", *panA);
+  if (tiltA != nullptr) readKeyed(inA, "tilt filter =", *tiltA);
   vtr_internal::readField(inA, "smoothness =", smoothnessE);
 }
 

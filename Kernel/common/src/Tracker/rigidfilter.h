@@ -12,8 +12,10 @@
 // const process, never stored or copied. A fit that mirrors or collapses the
 // reference (determinant not above 0) or gives a non-finite pose is not fed
 // to the scalar filters: that frame's output is the pose predicted to its
-// time stamp. References read from a stream must hold a spatial graph and
-// scalar filters. Any two filters compare equal (class only).
+// time stamp. References are read whatever they hold; process and predict
+// refuse a reference graph the spatial graph's assignment does not take and
+// a scalar filter of another family where they use it. Any two filters
+// compare equal (class only).
 #ifndef KERNEL_COMMON_SRC_TRACKER_RIGIDFILTER_H_
 #define KERNEL_COMMON_SRC_TRACKER_RIGIDFILTER_H_
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Kernel/common/src/Tracker/range.h"
@@ -231,12 +232,32 @@ TEST_F(RigidFilter, StoredForms) {
   readFrom(back, text100);
   EXPECT_EQ(0.1f, back.smoothnessE);
 
-  // A reference of another family is refused with that base's conversion
-  // text.
-  EXPECT_EQ(err("ebs_Object& vtr_ScalarFilter::operator=( const ebs_Object& objectA ) : cannot convert class "
-                "'vtr_Range&' into 'vtr_ScalarFilter&'"),
-            errorOf([&] { readFrom(back, "vtr_RigidFilter 1.01\nref graph = NULL\nx filter = vtr_Range 1.00 min = 0 "
-                                         "max = 0\n"); }));
+  // A reference of another family is taken as stored, in both forms; the
+  // filter refuses it where it uses it: a scalar filter with that base's
+  // conversion text, the reference graph with the graph's.
+  struct Foreign {
+    const char* name;
+    std::function<void(vtr_RigidFilter&)> spoil;
+    std::string error;
+  };
+  const Foreign foreign[] = {
+      {"x filter", [](vtr_RigidFilter& f) { f.xFilterE.assign(vtr_Range()); },
+       vtr_test::refused("vtr_ScalarFilter", "vtr_Range")},
+      {"ref graph", [](vtr_RigidFilter& f) { f.refGraphE.assign(vtr_Range()); },
+       err("ebs_Object& egp_RawGraph::operator=( const ebs_Object& objectA ) : cannot convert class 'vtr_Range&' "
+           "into 'egp_RawGraph&'")},
+  };
+  for (const Foreign& row : foreign) {
+    vtr_RigidFilter stored = withReference<vtr_RigidFilter>();
+    row.spoil(stored);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(testing::Message() << row.name << " " << type);
+      vtr_RigidFilter fromStore;
+      ASSERT_EQ("(no error)", errorOf([&] { readFrom(fromStore, formOf(stored, type), type); }));
+      egp_SpatialGraph out;
+      EXPECT_EQ(row.error, errorOf([&] { fromStore.process(1.0f, 0.0, reference(), out); }));
+    }
+  }
 
   vtr_RigidPlanarFilter planar = withReference<vtr_RigidPlanarFilter>();
   EXPECT_EQ(0u, formOf(planar).find("vtr_RigidPlanarFilter 1.00\nref graph =    "));

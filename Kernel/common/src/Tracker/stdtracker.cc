@@ -201,7 +201,7 @@ double vtr_StdTracker::detect(vde_Detector& detectorA, const eim_Image& imageA, 
 int32 vtr_StdTracker::process(const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA) const {
   if (detectorE.isNull()) return 0;
   vde_Detector* detector = &vtr_internal::attachedDetector(detectorE, kProcessSig);
-  if (vtr_internal::goesBack(timeE, timeStampA, frameRateE, kProcessSig)) const_cast<vtr_StdTracker*>(this)->reset();
+  if (vtr_internal::goesBack(timeE, timeStampA)) const_cast<vtr_StdTracker*>(this)->reset();
   timeE = vtr_internal::nextClock(timeE, timeStampA, frameRateE);
   const double t = timeE;
   float threshold = graphSimThrE.pick(smoothnessE);

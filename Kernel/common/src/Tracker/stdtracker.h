@@ -11,7 +11,8 @@
 // null) at once. Revisor, flow and filter references of another family are
 // refused on read. A revised or detected graph replaces the track graph
 // only when something was found. Images without a time stamp advance the
-// clock by 1 / frame rate, which must then be positive and finite.
+// clock by 1 / frame rate, whatever the frame rate (0 gives inf, a negative
+// one moves it back).
 #ifndef KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
 #define KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
 

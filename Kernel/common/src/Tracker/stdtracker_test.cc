@@ -50,13 +50,22 @@ TEST_F(StdTracker, ClockAndNoDetector) {
   EXPECT_DOUBLE_EQ(7.0 / 30.0, tracker.time());
   tracker.process(image_, NAN, out_);  // counts as none
   EXPECT_DOUBLE_EQ(8.0 / 30.0, tracker.time());
+  // Any frame rate is taken: a negative one moves the clock back (no reset
+  // without a time stamp), 0 moves it to inf and NaN to NaN; the next time
+  // stamp puts it right again.
+  tracker.frameRateE = -30.0f;
+  EXPECT_EQ("(no error)", errorOf([&] { tracker.process(image_, -1.0, out_); }));
+  EXPECT_DOUBLE_EQ(7.0 / 30.0, tracker.time());
   tracker.frameRateE = 0.0f;
-  EXPECT_EQ(err("int32 vtr_StdTracker::process( const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& "
-                "infoArrA ) const:\nno time stamp and frame rate 0 is not positive"),
-            errorOf([&] { tracker.process(image_, -1.0, out_); }));
-  EXPECT_DOUBLE_EQ(8.0 / 30.0, tracker.time());
+  EXPECT_EQ("(no error)", errorOf([&] { tracker.process(image_, -1.0, out_); }));
+  EXPECT_EQ(INFINITY, tracker.time());
   tracker.process(image_, 5.0, out_);
   EXPECT_EQ(5.0, tracker.time());
+  tracker.frameRateE = NAN;
+  EXPECT_EQ("(no error)", errorOf([&] { tracker.process(image_, -1.0, out_); }));
+  EXPECT_TRUE(std::isnan(tracker.time()));
+  tracker.process(image_, 6.0, out_);
+  EXPECT_EQ(6.0, tracker.time());
 }
 
 TEST_F(StdTracker, FirstDetectionLossAndTies) {

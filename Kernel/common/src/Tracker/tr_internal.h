@@ -64,16 +64,11 @@ inline vde_Detector& attachedDetector(const ebs_ObjectRef& refA, const char* sig
 }
 
 // The clock for a frame: a negative (or NaN) stamp advances it by one frame
-// period, which needs a positive, finite frame rate (else the clock would
-// stay at inf or NaN); otherwise it takes the stamp. True when the stamp
-// lies before the clock: the caller resets first.
-inline bool goesBack(double clockA, double stampA, float frameRateA, const char* sigA) {
-  if (stampA >= 0.0) return stampA < clockA;
-  if (!(frameRateA > 0.0f) || !std::isfinite(frameRateA)) {
-    throw ert_Error("%s:\nno time stamp and frame rate %g is not positive", sigA, static_cast<double>(frameRateA));
-  }
-  return false;
-}
+// period, whatever the frame rate (one of 0 or below, or not a number,
+// moves the clock to inf, back, or to NaN: the clock is a value, nothing
+// is sized or counted by it); otherwise it takes the stamp. True when the
+// stamp lies before the clock: the caller resets first.
+inline bool goesBack(double clockA, double stampA) { return stampA >= 0.0 && stampA < clockA; }
 inline double nextClock(double clockA, double stampA, float frameRateA) {
   return stampA >= 0.0 ? stampA : clockA + 1.0 / static_cast<double>(frameRateA);
 }
