@@ -8,8 +8,8 @@
 
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
-#include "npplugin/npform.h"
 #include "npplugin/npplugin.h"
+#include "npplugin/test.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
@@ -45,7 +45,7 @@ std::u16string FileNameOf(const std::u16string& path) {
 }  // namespace
 
 void LibraryMain() {
-  RegisterFormPlugin();
+  RegisterPluginTestForm();
   g_sync = std::make_unique<TSyncHelper>();
   LibraryProc(DLL_PROCESS_ATTACH);
 }

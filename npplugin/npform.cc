@@ -1,5 +1,8 @@
 #include "npplugin/npform.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "core/corvessaids.h"
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
@@ -295,13 +298,7 @@ void TFormPlugin::WindowAttached() {
   for (size_t i = 0; i < ArgNames().size() && i < ArgValues().size(); ++i)
     if (ArgNames()[i] == "blank" && ArgValues()[i] == "1") return;  // script methods only
   try {
-    nativeProperty = int32_t{47};
-    form_ = std::make_unique<TPluginTestForm>(window, [this](const std::string& script) {
-      if (TBrowserRef page = GetWindowObject()) {
-        TVariant ignored;
-        page->Evaluate(script, &ignored);
-      }
-    });
+    form_ = CreateForm();
     ResizeForm();
     ShowWindow(form_->Handle(), SW_SHOW);
   } catch (...) {
@@ -315,14 +312,23 @@ void TFormPlugin::WindowResized() {
 
 void TFormPlugin::ResizeForm() {
   RECT r{};
-  if (GetClientRect(static_cast<HWND>(Window()), &r))
-    MoveWindow(form_->Handle(), 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+  if (form_ && GetClientRect(static_cast<HWND>(Window()), &r))
+    form_->SetBounds(0, 0, r.right - r.left, r.bottom - r.top);
 }
 
-void RegisterFormPlugin() {
+std::unique_ptr<TPluginForm> TFormPlugin::CreateForm() {
+  nativeProperty = int32_t{47};
+  TPluginFormInfo* info = FormInfo();
+  if (!info || !info->FormClass) throw std::runtime_error("no form class registered");
+  std::unique_ptr<TPluginForm> form = info->FormClass(*this);
+  if (!form) throw std::runtime_error("the form class made no form");
+  return form;
+}
+
+void RegisterPluginForm(const std::string& mime_list, TPluginFormClass form_class) {
   RegisterPluginClass(
-      [](const TPluginCreateArgs& a) { return std::unique_ptr<TPlugin>(new TFormPlugin(a)); }, "",
-      std::make_unique<TPluginFormInfo>());
+      [](const TPluginCreateArgs& a) { return std::unique_ptr<TPlugin>(new TFormPlugin(a)); }, mime_list,
+      std::make_unique<TPluginFormInfo>(std::move(form_class)));
 }
 
 }  // namespace npc

@@ -41,21 +41,30 @@ class TFormPlugin : public TSubclassedPlugin {
 
   TVariant nativeProperty;
   int OsVersionIndex() const { return os_index_; }
-  // The plug-in's form; none for an embed with blank="1" or without a window.
-  TPluginTestForm* Form() const { return form_.get(); }
+  // The form this instance created; none for an embed with blank="1" or
+  // when making it failed.
+  TPluginForm* PluginForm() const { return form_.get(); }
+  // That form when it is a TPluginTestForm (the script methods need one).
+  TPluginTestForm* Form() const { return dynamic_cast<TPluginTestForm*>(form_.get()); }
+
+  // The form fills the plug-in window's client area.
+  virtual void ResizeForm();
+  // A new form of the registered form class for this instance; raises
+  // when the class registered none.
+  virtual std::unique_ptr<TPluginForm> CreateForm();
 
  protected:
   // The form covers the window: erasing its background would only flicker.
   win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wparam, win::LPARAM lparam) override;
 
  private:
-  void ResizeForm();
   int os_index_ = -1;
-  std::unique_ptr<TPluginTestForm> form_;
+  std::unique_ptr<TPluginForm> form_;
 };
 
-// Registers TFormPlugin for every MIME type (an empty list).
-void RegisterFormPlugin();
+// Registers TFormPlugin for the MIME types of the list (empty: every type),
+// its instances creating forms of form_class.
+void RegisterPluginForm(const std::string& mime_list, TPluginFormClass form_class);
 
 // The n-th script argument as unescaped, trimmed text (empty when missing).
 std::u16string ArgText(const std::vector<TVariant>& args, size_t n);
