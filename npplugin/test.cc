@@ -165,6 +165,8 @@ void TPluginTestForm::StartCore(int flag) {
       CreateCoreDocument();
       return;
     }
+    // The handles in unsigned decimal: a signed text of a handle above 2^31
+    // would be negative, and the container reads only digits.
     std::u16string line = u"\"" + path + u"\" \"run\" \"" + AsciiToWide(std::to_string(handle_)) +
                           u"\" \"" + AsciiToWide(std::to_string(LibraryWindow())) + u"\"";
     Start(line, SW_SHOWNORMAL, 0);
@@ -306,7 +308,9 @@ void TPluginTestForm::Timer1Timer() {
 
 void TPluginTestForm::CallPageScript(const std::string& text) {
   try {
-    // The text goes into a script literal: only the channel's escaped form passes.
+    // The text goes into a script literal: only the channel's escaped form
+    // passes, so a quote or backslash from another process can never end the
+    // literal and run the rest as the page's script.
     if (!IsPageCommandText(text) || !evaluate_) return;
     evaluate_("check_kestreltourl(\"" + text + "\")");
   } catch (...) {
