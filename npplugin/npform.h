@@ -7,28 +7,51 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "npplugin/npplugin.h"
-#include "npplugin/test.h"
+#include "npplugin/npsubcls.h"
+#include "platform/win/wintypes.h"
 
 namespace npc {
 
-// A plug-in that subclasses its window while attached: WindowProc sees every
-// message of the plug-in window first and passes it to the saved procedure.
-class TSubclassedPlugin : public TPlugin {
+class TPluginTestForm;
+
+// The base of the forms a form plug-in places into its window: a borderless
+// form that knows its plug-in and is a child of the plug-in window when the
+// instance has one.
+class TPluginForm {
  public:
-  explicit TSubclassedPlugin(const TPluginCreateArgs& args) : TPlugin(args) {}
-  ~TSubclassedPlugin() override;
-  void WindowDetaching() override;
-  void WindowAttached() override;
+  // The framework's border styles; a new form is sizeable until InitForm.
+  enum TBorderStyle { bsNone, bsSingle, bsSizeable };
+
+  // plugin: the owning instance (null for a form made on its own);
+  // plugin_window: its window (0: none, the form is then a window of its own).
+  TPluginForm(TFormPlugin* plugin, win::HWND plugin_window, std::u16string_view window_class,
+              std::u16string_view caption);
+  virtual ~TPluginForm();
+  TPluginForm(const TPluginForm&) = delete;
+  TPluginForm& operator=(const TPluginForm&) = delete;
+
+  TFormPlugin* Plugin() const { return plugin_; }
+  win::HWND Handle() const { return handle_; }
+  TBorderStyle BorderStyle = bsSizeable;
+
+  // Called by the constructor and again by a derived form once its own
+  // controls exist (its override then runs).
+  virtual void InitForm() { BorderStyle = bsNone; }
+  // Moves the form and lays its aligned controls out for the new size.
+  void SetBounds(int left, int top, int width, int height);
 
  protected:
-  virtual win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wparam, win::LPARAM lparam);
+  // Fits the controls aligned to the whole form to its client area.
+  virtual void AlignControls() {}
+  win::HWND handle_ = 0;
 
  private:
-  void Unsubclass();
-  win::WNDPROC saved_proc_;
-  bool subclassed_ = false;
+  TFormPlugin* plugin_;
 };
 
 class TFormPlugin : public TSubclassedPlugin {
@@ -45,7 +68,7 @@ class TFormPlugin : public TSubclassedPlugin {
   // when making it failed.
   TPluginForm* PluginForm() const { return form_.get(); }
   // That form when it is a TPluginTestForm (the script methods need one).
-  TPluginTestForm* Form() const { return dynamic_cast<TPluginTestForm*>(form_.get()); }
+  TPluginTestForm* Form() const;
 
   // The form fills the plug-in window's client area.
   virtual void ResizeForm();

@@ -8,7 +8,6 @@
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
 #include "npplugin/dllsync.h"
-#include "npplugin/npform.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "npplugin/npform.h"
 #include "npplugin/npplugin.h"
-#include "npplugin/pluginform.h"
 #include "npplugin/uframeinfo2.h"
 #include "platform/win/com.h"
 #include "platform/win/wintypes.h"
