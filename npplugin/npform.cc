@@ -166,8 +166,7 @@ const TScriptTable& Table() {
       f.QueueOption(WideToUtf8(ArgText(a, 0)));
     });
     t.methods["closewb"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant&) {
-      HWND top = f.Handle();
-      while (GetParent(top)) top = GetParent(top);
+      HWND top = TopLevelOf(f.Handle());
       bool chain_shown = IsWindowVisible(f.Handle());
       if (IsWindowEnabled(top) || !chain_shown) {
         f.CloseCoreDocument();

@@ -134,6 +134,27 @@ TEST(FormPluginTest, InstancesMakeFormsOfTheirRegisteredClass) {
   DestroyWindow(window);
 }
 
+TEST(FormPluginTest, ClosingEndsOnAParentChainThatLoops) {
+  UseMemoryRegistry();
+  RegisterClassW(u"TPluginHost", nullptr);
+  HWND a = CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 64, 48, 0);
+  HWND b = CreateWindowExW(0, u"TPluginHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, a);
+  HWND window = CreateWindowExW(0, u"TPluginHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, b);
+  SetParent(a, b);  // another process may do this to the host's windows
+  TPluginFormInfo info(PluginTestFormClass());
+  TFormPlugin plugin(TPluginCreateArgs{nullptr, 0, {}, {}, nullptr, &info});
+  NPWindow np{reinterpret_cast<void*>(window), 0, 0, 64, 48};
+  plugin.SetWindow(&np);
+  ASSERT_NE(plugin.Form(), nullptr);
+  std::vector<TVariant> args;
+  TVariant result;
+  plugin.ScriptTable()->methods.at("closewb")(plugin, args, result);  // returns
+  EXPECT_EQ(result.index(), 0u);
+  plugin.SetWindow(nullptr);
+  SetParent(a, 0);
+  for (HWND h : {window, b, a}) DestroyWindow(h);
+}
+
 // The container's document in-process: a stand-in tab form window inside
 // the host that answers the ping, and a record of the calls.
 TEST(HostWindowsTest, OnlyTheHostsPopupDialogsAreClosed) {

@@ -33,6 +33,10 @@ void Start(const std::u16string& line, int show, DWORD wait_ms) {
   CloseHandle(pi.hProcess);
 }
 
+}  // namespace
+
+// Bounded: parents may be set across processes, and a chain that loops
+// would otherwise hang the walk.
 HWND TopLevelOf(HWND h) {
   for (int depth = 0; depth < 256; ++depth) {
     HWND up = GetParent(h);
@@ -41,8 +45,6 @@ HWND TopLevelOf(HWND h) {
   }
   return h;
 }
-
-}  // namespace
 
 void EnableHostWindows(HWND form) {
   DWORD pid = 0;

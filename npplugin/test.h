@@ -32,6 +32,10 @@ struct Tmsgrec {
 // page's script call; anything else is refused.
 bool IsPageCommandText(std::string_view text);
 
+// The top-level ancestor of a window (the window itself when it has no
+// parent).
+win::HWND TopLevelOf(win::HWND window);
+
 // Enables again every visible, disabled top-level window of the process
 // that owns the form's top-level window (the host browser).
 void EnableHostWindows(win::HWND form);
