@@ -240,7 +240,8 @@ TEST_F(RoadTest, ClosewbClosesTheDocumentOrEndsAContainerHoldingTheHostDisabled)
     SCOPED_TRACE(r.name);
     RegDeleteValuePath(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_lastopened");
     EnableWindow(host_, TRUE);
-    npc::TFormPlugin plugin{npc::TPluginCreateArgs{}};
+    npc::TPluginFormInfo form_info(npc::PluginTestFormClass());
+    npc::TFormPlugin plugin{npc::TPluginCreateArgs{nullptr, 0, {}, {}, nullptr, &form_info}};
     NPWindow window{};
     window.window = reinterpret_cast<void*>(static_cast<uintptr_t>(plugin_window_));
     plugin.SetWindow(&window);

@@ -8,8 +8,8 @@
 
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
-#include "npplugin/npform.h"
 #include "npplugin/npplugin.h"
+#include "npplugin/test.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
@@ -45,7 +45,7 @@ std::u16string FileNameOf(const std::u16string& path) {
 }  // namespace
 
 void LibraryMain() {
-  RegisterFormPlugin();
+  RegisterPluginTestForm();
   g_sync = std::make_unique<TSyncHelper>();
   LibraryProc(DLL_PROCESS_ATTACH);
 }
@@ -136,6 +136,8 @@ LRESULT TSyncHelper::WndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 }
 
 std::u16string GetProcessImagePath(DWORD pid, bool full) {
+  // The whole path, however long: one cut at 260 units would never match
+  // the path it is compared with, and that process would never be ended.
   std::u16string path = GetProcessImagePathOf(pid);
   return full ? path : FileNameOf(path);
 }
@@ -145,6 +147,7 @@ bool KillProcessesByPath(std::u16string_view path) {
     std::u16string wanted = GetShortPathNameW(HostPathOf(path));
     bool result = false;
     for (const auto& e : EnumProcessesSnapshot()) {
+      // Never the host itself: ending it would kill the browser.
       if (e.pid == GetCurrentProcessId()) continue;
       std::u16string image = GetProcessImagePath(e.pid, true);
       if (image.empty()) image = e.exe_file;
@@ -182,7 +185,7 @@ bool KillProcessesByPathAndArg(std::u16string_view path, std::u16string_view arg
     std::u16string wanted = FileNameOf(GetShortPathNameW(HostPathOf(path)));
     bool result = false;
     for (const auto& e : EnumProcessesSnapshot()) {
-      if (e.pid == GetCurrentProcessId()) continue;
+      if (e.pid == GetCurrentProcessId()) continue;  // never the host itself
       std::u16string image = GetProcessImagePath(e.pid, true);
       if (!SameTextW(FileNameOf(GetShortPathNameW(HostPathOf(image))), wanted)) continue;
       std::u16string arg = TrimW(CommandLineArgument(GetProcessCommandLine(e.pid), 1));

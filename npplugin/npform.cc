@@ -1,10 +1,14 @@
 #include "npplugin/npform.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "core/corvessaids.h"
 #include "core/ufunction2.h"
 #include "core/uregistry.h"
 #include "core/utokentools.h"
 #include "npplugin/dllsync.h"
+#include "npplugin/test.h"
 #include "platform/win/kernel.h"
 #include "platform/win/paths.h"
 #include "platform/win/shell.h"
@@ -162,8 +166,7 @@ const TScriptTable& Table() {
       f.QueueOption(WideToUtf8(ArgText(a, 0)));
     });
     t.methods["closewb"] = with_form([](TFormPlugin&, TPluginTestForm& f, std::vector<TVariant>&, TVariant&) {
-      HWND top = f.Handle();
-      while (GetParent(top)) top = GetParent(top);
+      HWND top = TopLevelOf(f.Handle());
       bool chain_shown = IsWindowVisible(f.Handle());
       if (IsWindowEnabled(top) || !chain_shown) {
         f.CloseCoreDocument();
@@ -229,41 +232,31 @@ int ArgInt(const std::vector<TVariant>& args, size_t n, int dflt) {
   return static_cast<int>(v);
 }
 
-TSubclassedPlugin::~TSubclassedPlugin() {
-  try {
-    Unsubclass();
-  } catch (...) {
-  }
-}
-
-void TSubclassedPlugin::WindowAttached() {
-  HWND window = static_cast<HWND>(Window());
-  if (!window || subclassed_) return;
-  saved_proc_ = GetWindowProc(window);
-  SetWindowProc(window, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
-  subclassed_ = true;
-}
-
-void TSubclassedPlugin::WindowDetaching() { Unsubclass(); }
-
-// The saved procedure goes back while the old window is still the stored one.
-// (The platform layer paints nothing, so the parent needs no update here.)
-void TSubclassedPlugin::Unsubclass() {
-  if (!subclassed_) return;
-  subclassed_ = false;
-  HWND window = static_cast<HWND>(Window());
-  if (window && IsWindow(window)) SetWindowProc(window, saved_proc_);
-  saved_proc_ = WNDPROC();
-}
-
-LRESULT TSubclassedPlugin::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return saved_proc_ ? CallWindowProcW(saved_proc_, hwnd, msg, wparam, lparam)
-                     : DefWindowProcW(hwnd, msg, wparam, lparam);
-}
-
 LRESULT TFormPlugin::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_ERASEBKGND) return 0;
   return TSubclassedPlugin::WindowProc(hwnd, msg, wparam, lparam);
+}
+
+TPluginForm::TPluginForm(TFormPlugin* plugin, HWND plugin_window, std::u16string_view window_class,
+                         std::u16string_view caption)
+    : plugin_(plugin) {
+  RegisterClassW(window_class, nullptr);  // the first form registers it
+  RECT r{0, 0, 0, 0};
+  if (plugin_window) GetClientRect(plugin_window, &r);
+  // Inside the plug-in window: a plain child at its origin.
+  handle_ = CreateWindowExW(0, window_class, caption,
+                            plugin_window ? WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN : 0, 0, 0,
+                            r.right, r.bottom, plugin_window);
+  InitForm();
+}
+
+TPluginForm::~TPluginForm() {
+  if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+void TPluginForm::SetBounds(int left, int top, int width, int height) {
+  MoveWindow(handle_, left, top, width, height, TRUE);
+  AlignControls();
 }
 
 TFormPlugin::TFormPlugin(const TPluginCreateArgs& args) : TSubclassedPlugin(args) {
@@ -295,13 +288,7 @@ void TFormPlugin::WindowAttached() {
   for (size_t i = 0; i < ArgNames().size() && i < ArgValues().size(); ++i)
     if (ArgNames()[i] == "blank" && ArgValues()[i] == "1") return;  // script methods only
   try {
-    nativeProperty = int32_t{47};
-    form_ = std::make_unique<TPluginTestForm>(window, [this](const std::string& script) {
-      if (TBrowserRef page = GetWindowObject()) {
-        TVariant ignored;
-        page->Evaluate(script, &ignored);
-      }
-    });
+    form_ = CreateForm();
     ResizeForm();
     ShowWindow(form_->Handle(), SW_SHOW);
   } catch (...) {
@@ -315,14 +302,25 @@ void TFormPlugin::WindowResized() {
 
 void TFormPlugin::ResizeForm() {
   RECT r{};
-  if (GetClientRect(static_cast<HWND>(Window()), &r))
-    MoveWindow(form_->Handle(), 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+  if (form_ && GetClientRect(static_cast<HWND>(Window()), &r))
+    form_->SetBounds(0, 0, r.right - r.left, r.bottom - r.top);
 }
 
-void RegisterFormPlugin() {
+TPluginTestForm* TFormPlugin::Form() const { return dynamic_cast<TPluginTestForm*>(form_.get()); }
+
+std::unique_ptr<TPluginForm> TFormPlugin::CreateForm() {
+  nativeProperty = int32_t{47};
+  TPluginFormInfo* info = FormInfo();
+  if (!info || !info->FormClass) throw std::runtime_error("no form class registered");
+  std::unique_ptr<TPluginForm> form = info->FormClass(*this);
+  if (!form) throw std::runtime_error("the form class made no form");
+  return form;
+}
+
+void RegisterPluginForm(const std::string& mime_list, TPluginFormClass form_class) {
   RegisterPluginClass(
-      [](const TPluginCreateArgs& a) { return std::unique_ptr<TPlugin>(new TFormPlugin(a)); }, "",
-      std::make_unique<TPluginFormInfo>());
+      [](const TPluginCreateArgs& a) { return std::unique_ptr<TPlugin>(new TFormPlugin(a)); }, mime_list,
+      std::make_unique<TPluginFormInfo>(std::move(form_class)));
 }
 
 }  // namespace npc

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,9 +81,18 @@ class TBrowserObject {
   uint32_t count_ = 1;
 };
 
+class TPluginForm;
+class TFormPlugin;
+// A form class: makes the form a form plug-in places into its window.
+using TPluginFormClass = std::function<std::unique_ptr<TPluginForm>(TFormPlugin& plugin)>;
+
+// What a registered class hands its instances: the form class they create
+// (none for a plug-in without a form).
 class TPluginFormInfo {
  public:
+  explicit TPluginFormInfo(TPluginFormClass form_class = nullptr) : FormClass(std::move(form_class)) {}
   virtual ~TPluginFormInfo() = default;
+  TPluginFormClass FormClass;
 };
 
 struct TPluginCreateArgs {

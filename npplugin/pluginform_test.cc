@@ -1,6 +1,9 @@
 #include "npplugin/test.h"
 
+#include <unistd.h>
+
 #include <climits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 #include "core/ufunction2.h"
 #include "npplugin/npform.h"
 #include "platform/win/com.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -73,6 +77,84 @@ TEST(SubclassTest, PluginWindowAnswersEraseItselfWhileAttached) {
   DestroyWindow(window);
 }
 
+// A form class that is not the plug-in's own form.
+struct TOtherForm : TPluginForm {
+  explicit TOtherForm(TFormPlugin& p) : TPluginForm(&p, static_cast<HWND>(p.Window()), u"TOtherForm", u"") {}
+};
+
+TEST(FormPluginTest, InstancesMakeFormsOfTheirRegisteredClass) {
+  UseMemoryRegistry();
+  RegisterClassW(u"TPluginHost", nullptr);
+  HWND window = CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 64, 48, 0);
+  struct Row {
+    const char* name;
+    TPluginFormClass form_class;
+    bool form, test_form;
+  } rows[] = {
+      {"the plug-in's form", PluginTestFormClass(), true, true},
+      {"another form: the script methods leave it alone",
+       [](TFormPlugin& p) -> std::unique_ptr<TPluginForm> { return std::make_unique<TOtherForm>(p); }, true,
+       false},
+      {"no form class: no form", nullptr, false, false},
+  };
+  for (Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TPlugins::Clear();
+    RegisterPluginForm("application/x-test", r.form_class);
+    TPluginClassInfo* info = TPlugins::FindForMimeType("application/x-test");
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<TPlugin> created =
+        info->Creator()(TPluginCreateArgs{nullptr, 0, {}, {}, nullptr, info->FormInfo()});
+    auto* plugin = dynamic_cast<TFormPlugin*>(created.get());
+    ASSERT_NE(plugin, nullptr);
+    NPWindow np{reinterpret_cast<void*>(window), 0, 0, 64, 48};
+    plugin->SetWindow(&np);
+    ASSERT_EQ(plugin->PluginForm() != nullptr, r.form);
+    EXPECT_EQ(plugin->Form() != nullptr, r.test_form);
+    EXPECT_EQ(std::get<int32_t>(plugin->nativeProperty), 47);
+    std::vector<TVariant> args{TVariant(std::string("http://a/"))};
+    TVariant result;
+    plugin->ScriptTable()->methods.at("navigate")(*plugin, args, result);
+    if (TPluginTestForm* f = plugin->Form()) {
+      EXPECT_EQ(f->Queue().size(), 1u);
+    }
+    if (!r.form) continue;
+    // A borderless child of the plug-in window at its origin, filling it.
+    HWND form = plugin->PluginForm()->Handle();
+    EXPECT_EQ(plugin->PluginForm()->Plugin(), plugin);
+    EXPECT_EQ(plugin->PluginForm()->BorderStyle, TPluginForm::bsNone);
+    EXPECT_EQ(GetParent(form), window);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE)) & ~WS_VISIBLE,
+              WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    RECT rect{};
+    GetClientRect(form, &rect);
+    EXPECT_EQ(std::make_pair(rect.right, rect.bottom), std::make_pair(64, 48));
+  }
+  TPlugins::Clear();
+  DestroyWindow(window);
+}
+
+TEST(FormPluginTest, ClosingEndsOnAParentChainThatLoops) {
+  UseMemoryRegistry();
+  RegisterClassW(u"TPluginHost", nullptr);
+  HWND a = CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 64, 48, 0);
+  HWND b = CreateWindowExW(0, u"TPluginHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, a);
+  HWND window = CreateWindowExW(0, u"TPluginHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, b);
+  SetParent(a, b);  // another process may do this to the host's windows
+  TPluginFormInfo info(PluginTestFormClass());
+  TFormPlugin plugin(TPluginCreateArgs{nullptr, 0, {}, {}, nullptr, &info});
+  NPWindow np{reinterpret_cast<void*>(window), 0, 0, 64, 48};
+  plugin.SetWindow(&np);
+  ASSERT_NE(plugin.Form(), nullptr);
+  std::vector<TVariant> args;
+  TVariant result;
+  plugin.ScriptTable()->methods.at("closewb")(plugin, args, result);  // returns
+  EXPECT_EQ(result.index(), 0u);
+  plugin.SetWindow(nullptr);
+  SetParent(a, 0);
+  for (HWND h : {window, b, a}) DestroyWindow(h);
+}
+
 // The container's document in-process: a stand-in tab form window inside
 // the host that answers the ping, and a record of the calls.
 TEST(HostWindowsTest, OnlyTheHostsPopupDialogsAreClosed) {
@@ -121,10 +203,14 @@ class PluginFormTest : public ::testing::Test {
         [this](HWND container) -> DispatchPtr {
           struct Doc : IDispatch {
             std::vector<std::u16string>* calls;
+            const bool* answers_interface;
             HRESULT Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT*) override {
               calls->push_back(AsciiToWide(std::to_string(id)) + u":" +
                                (args.empty() ? u"" : std::get<std::u16string>(args[0])));
               return S_OK;
+            }
+            bool Supports(const std::u16string& iid) const override {
+              return iid != cv::kInterfaceId || *answers_interface;
             }
           };
           tab_ = CreateWindowExW(0, cv::kPartnerClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, container);
@@ -135,6 +221,7 @@ class PluginFormTest : public ::testing::Test {
           });
           auto* d = new Doc;
           d->calls = &calls_;
+          d->answers_interface = &answers_interface_;
           return DispatchPtr(d);
         },
         REGCLS_MULTIPLEUSE);
@@ -158,6 +245,7 @@ class PluginFormTest : public ::testing::Test {
 
   HWND host_ = 0, tab_ = 0;
   DWORD cookie_ = 0;
+  bool answers_interface_ = true;
   std::unique_ptr<TPluginTestForm> form_;
   std::vector<std::string> evaluated_, copied_;
   std::vector<std::u16string> calls_;
@@ -209,6 +297,56 @@ TEST_F(PluginFormTest, ContainerNoticesReachThePageAfterTheirDelays) {
     Run(1000);  // once only
     EXPECT_EQ(evaluated_.size(), 1u);
   }
+}
+
+TEST_F(PluginFormTest, ClosingCallsTheDocumentOnlyThroughItsInterface) {
+  struct Row {
+    bool answers_interface;
+    std::vector<std::u16string> calls;
+  } rows[] = {{true, {u"201:"}}, {false, {}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.answers_interface);
+    calls_.clear();
+    answers_interface_ = r.answers_interface;
+    form_->CreateCoreDocument();
+    form_->CloseCoreDocument();
+    EXPECT_EQ(calls_, r.calls);
+  }
+}
+
+// The OLE container fills the form from the start on and follows its size;
+// a relayout makes it fill the form again.
+TEST_F(PluginFormTest, ContainerFillsTheFormOnceStartedOrRelaidOut) {
+  auto size_of = [](HWND h) {
+    RECT r{};
+    GetClientRect(h, &r);
+    return std::make_pair(r.right - r.left, r.bottom - r.top);
+  };
+  const auto initial = size_of(form_->Container());
+  form_->SetBounds(0, 0, 300, 200);
+  EXPECT_EQ(size_of(form_->Container()), initial) << "not aligned before the start";
+  SendMessageW(form_->Handle(), cv::WM_RELAYOUT, 0, 0);
+  EXPECT_EQ(size_of(form_->Container()), std::make_pair(300, 200));
+
+  auto fresh = std::make_unique<TPluginTestForm>(host_, [](const std::string&) {});
+  form_.swap(fresh);
+  fresh.reset();
+  std::string root = "/tmp/npform" + std::to_string(getpid());
+  SetSandboxRoot(root);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\plug"));
+  ASSERT_TRUE(WriteFileBytes(u"C:\\plug\\corvessa_core.exe", "MZ"));
+  form_->PluginFolder = u"C:\\plug\\";
+  HWND main = CreateWindowExW(0, u"TPluginHost", u"", 0, 0, 0, 1, 1, 0);
+  KestrelMainWindow = main;
+  form_->SetBounds(0, 0, 320, 240);
+  form_->StartCore(0);  // a container already runs: no process, the document at once
+  KestrelMainWindow = 0;
+  EXPECT_NE(tab_, 0u);
+  EXPECT_EQ(size_of(form_->Container()), std::make_pair(320, 240));
+  form_->SetBounds(0, 0, 500, 400);
+  EXPECT_EQ(size_of(form_->Container()), std::make_pair(500, 400));
+  DestroyWindow(main);
+  DeleteTreeW(Utf8ToWide(root));
 }
 
 TEST_F(PluginFormTest, RelayoutHidesTheMissingProgramPanel) {

@@ -33,6 +33,10 @@ void Start(const std::u16string& line, int show, DWORD wait_ms) {
   CloseHandle(pi.hProcess);
 }
 
+}  // namespace
+
+// Bounded: parents may be set across processes, and a chain that loops
+// would otherwise hang the walk.
 HWND TopLevelOf(HWND h) {
   for (int depth = 0; depth < 256; ++depth) {
     HWND up = GetParent(h);
@@ -41,8 +45,6 @@ HWND TopLevelOf(HWND h) {
   }
   return h;
 }
-
-}  // namespace
 
 void EnableHostWindows(HWND form) {
   DWORD pid = 0;
@@ -87,22 +89,18 @@ bool IsPageCommandText(std::string_view text) {
   return true;
 }
 
-TPluginTestForm::TPluginTestForm(HWND parent, std::function<void(const std::string&)> evaluate)
-    : evaluate_(std::move(evaluate)) {
+TPluginTestForm::TPluginTestForm(HWND parent, std::function<void(const std::string&)> evaluate,
+                                 TFormPlugin* plugin)
+    : TPluginForm(plugin, parent, cv::kPartnerClass, u"PluginTestForm"), evaluate_(std::move(evaluate)) {
   static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterClassW(cv::kPartnerClass, nullptr);
-    RegisterClassW(u"TCorvessaContainer", nullptr);
-  });
+  std::call_once(once, [] { RegisterClassW(u"TCorvessaContainer", nullptr); });
   RECT r{0, 0, 0, 0};
-  if (parent) GetClientRect(parent, &r);
-  handle_ = CreateWindowExW(0, cv::kPartnerClass, u"PluginTestForm",
-                            parent ? WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN : 0, 0, 0,
-                            r.right, r.bottom, parent);
+  GetClientRect(handle_, &r);
   SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   container_ = CreateWindowExW(0, u"TCorvessaContainer", u"", WS_CHILD | WS_VISIBLE, 0, 0, r.right,
                                r.bottom, handle_);
   PluginFolder = cv::GetModuleFolder();
+  InitForm();
 }
 
 TPluginTestForm::~TPluginTestForm() {
@@ -111,7 +109,20 @@ TPluginTestForm::~TPluginTestForm() {
   queue_.clear();
   interface_.reset();
   document_.reset();
+  // Gone before the members its procedure uses.
   if (IsWindow(handle_)) DestroyWindow(handle_);
+}
+
+void TPluginTestForm::AlignControls() {
+  RECT client{};
+  GetClientRect(handle_, &client);
+  int width = client.right - client.left, height = client.bottom - client.top;
+  if (container_aligned_) MoveWindow(container_, 0, 0, width, height, TRUE);
+  if (frameinfo_) {
+    frameinfo_->Left = frameinfo_->Top = 0;
+    frameinfo_->Panel1->Width = frameinfo_->Width = width;
+    frameinfo_->Panel1->Height = frameinfo_->Height = height;
+  }
 }
 
 bool TPluginTestForm::CheckCoreFile() {
@@ -125,12 +136,7 @@ bool TPluginTestForm::CheckCoreFile() {
       return true;
     }
     if (!frameinfo_) frameinfo_ = std::make_unique<Tframeinfo>(handle_);
-    // Aligned to the whole form, its panel to the whole frame.
-    RECT client{};
-    GetClientRect(handle_, &client);
-    frameinfo_->Left = frameinfo_->Top = 0;
-    frameinfo_->Panel1->Width = frameinfo_->Width = client.right - client.left;
-    frameinfo_->Panel1->Height = frameinfo_->Height = client.bottom - client.top;
+    AlignControls();  // the frame fills the form, its panel the frame
     frameinfo_->ShowMissing(u"It can not find core file!! Install again or Check your system.", path);
   } catch (...) {
   }
@@ -140,6 +146,8 @@ bool TPluginTestForm::CheckCoreFile() {
 void TPluginTestForm::StartCore(int flag) {
   try {
     if (flag == 1 || !CheckCoreFile() || frameinfo_) return;
+    container_aligned_ = true;
+    AlignControls();
     std::u16string path = PluginFolder + u"corvessa_core.exe";
     DWORD gmode = 0;
     cv::RegReadDword(HKEY_CURRENT_USER, "Software\\KestrelExtension\\corvessa\\c_gmode", &gmode);
@@ -158,6 +166,8 @@ void TPluginTestForm::StartCore(int flag) {
       CreateCoreDocument();
       return;
     }
+    // The handles in unsigned decimal: a signed text of a handle above 2^31
+    // would be negative, and the container reads only digits.
     std::u16string line = u"\"" + path + u"\" \"run\" \"" + AsciiToWide(std::to_string(handle_)) +
                           u"\" \"" + AsciiToWide(std::to_string(LibraryWindow())) + u"\"";
     Start(line, SW_SHOWNORMAL, 0);
@@ -184,7 +194,7 @@ void TPluginTestForm::CloseCoreDocument() {
     KillTimer(handle_, kTimer1);
     KillTimer(handle_, kTimer2);
     timer1_on_ = timer2_on_ = false;
-    if (document_) {
+    if (document_ && document_->Supports(cv::kInterfaceId)) {
       VARIANT r;
       document_->Invoke(cv::kDispClosewb, {}, &r);
     }
@@ -299,7 +309,9 @@ void TPluginTestForm::Timer1Timer() {
 
 void TPluginTestForm::CallPageScript(const std::string& text) {
   try {
-    // The text goes into a script literal: only the channel's escaped form passes.
+    // The text goes into a script literal: only the channel's escaped form
+    // passes, so a quote or backslash from another process can never end the
+    // literal and run the rest as the page's script.
     if (!IsPageCommandText(text) || !evaluate_) return;
     evaluate_("check_kestreltourl(\"" + text + "\")");
   } catch (...) {
@@ -352,7 +364,17 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         PostMessageW(h, cv::WM_CREATE_DOCUMENT, 0, 0);
         return 0;
       case cv::WM_CREATE_DOCUMENT: CreateCoreDocument(); return 0;
-      case cv::WM_RELAYOUT: frameinfo_.reset(); break;
+      case cv::WM_RELAYOUT: {
+        frameinfo_.reset();
+        // One pixel wider and back: the document lays its tab out anew. (Its
+        // show verb has no counterpart here: a document shows itself when made.)
+        RECT r{};
+        GetClientRect(container_, &r);
+        MoveWindow(container_, 0, 0, r.right + 1, r.bottom, TRUE);
+        container_aligned_ = true;
+        AlignControls();
+        break;
+      }
       case cv::WM_DATA_DELETED: SetTimer(h, 2, 350, nullptr); break;
       case cv::WM_RELOAD_PAGE: SetTimer(h, 10, 500, nullptr); break;
       default: break;
@@ -362,5 +384,21 @@ LRESULT TPluginTestForm::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   return DefWindowProcW(h, m, w, l);
 }
+
+TPluginFormClass PluginTestFormClass() {
+  return [](TFormPlugin& plugin) -> std::unique_ptr<TPluginForm> {
+    return std::make_unique<TPluginTestForm>(
+        static_cast<HWND>(plugin.Window()),
+        [&plugin](const std::string& script) {
+          if (TBrowserRef page = plugin.GetWindowObject()) {
+            TVariant ignored;
+            page->Evaluate(script, &ignored);
+          }
+        },
+        &plugin);
+  };
+}
+
+void RegisterPluginTestForm() { RegisterPluginForm("", PluginTestFormClass()); }
 
 }  // namespace npc

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "npplugin/npform.h"
+#include "npplugin/npplugin.h"
 #include "npplugin/uframeinfo2.h"
 #include "platform/win/com.h"
 #include "platform/win/wintypes.h"
@@ -30,6 +32,10 @@ struct Tmsgrec {
 // page's script call; anything else is refused.
 bool IsPageCommandText(std::string_view text);
 
+// The top-level ancestor of a window (the window itself when it has no
+// parent).
+win::HWND TopLevelOf(win::HWND window);
+
 // Enables again every visible, disabled top-level window of the process
 // that owns the form's top-level window (the host browser).
 void EnableHostWindows(win::HWND form);
@@ -38,15 +44,14 @@ void EnableHostWindows(win::HWND form);
 // address bar: the dialogs the host shows over a tab.
 void CloseHostPopups(win::HWND form);
 
-class TPluginTestForm {
+class TPluginTestForm : public TPluginForm {
  public:
-  // parent: the plug-in window; evaluate runs a script text in the page.
-  TPluginTestForm(win::HWND parent, std::function<void(const std::string&)> evaluate);
-  ~TPluginTestForm();
-  TPluginTestForm(const TPluginTestForm&) = delete;
-  TPluginTestForm& operator=(const TPluginTestForm&) = delete;
+  // parent: the plug-in window; evaluate runs a script text in the page;
+  // plugin: the instance the form belongs to (null for a form on its own).
+  TPluginTestForm(win::HWND parent, std::function<void(const std::string&)> evaluate,
+                  TFormPlugin* plugin = nullptr);
+  ~TPluginTestForm() override;
 
-  win::HWND Handle() const { return handle_; }
   win::HWND Container() const { return container_; }
 
   bool CheckCoreFile();
@@ -74,6 +79,9 @@ class TPluginTestForm {
   Tframeinfo* MissingPanel() const { return frameinfo_.get(); }
   std::u16string PluginFolder;
 
+ protected:
+  void AlignControls() override;
+
  private:
   static constexpr win::UINT kInputData = 11031;
   win::LRESULT WndProc(win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l);
@@ -83,14 +91,22 @@ class TPluginTestForm {
   bool GetCoreInterface();
   void CopyDataFromCore(win::WPARAM code, win::LPARAM l);
 
-  win::HWND handle_ = 0, container_ = 0, core_ = 0;
+  win::HWND container_ = 0, core_ = 0;
   std::function<void(const std::string&)> evaluate_;
   std::vector<Tmsgrec> queue_;
   win::DispatchPtr document_, interface_;
   std::unique_ptr<Tframeinfo> frameinfo_;
   bool timer1_on_ = false, timer2_on_ = false;
+  // The OLE container fills the form once the start has begun.
+  bool container_aligned_ = false;
   int timer2_ticks_ = 0;
   std::string late_text_, soon_text_;
 };
+
+// The form class of TPluginTestForm: a form in the instance's window whose
+// page calls go to the instance's page.
+TPluginFormClass PluginTestFormClass();
+// The form unit's start: TPluginTestForm for every MIME type.
+void RegisterPluginTestForm();
 
 }  // namespace npc
