@@ -44,7 +44,8 @@ const int64 vfr_kMaxGaborWork = int64{1} << 25;
 void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char* sigA);
 
 // A work width of 1 .. vfr_kMaxWorkWidth, else "<sigA>:\nwork width %i is
-// outside 1 .. 4096".
+// outside 1 .. 4096": below 1 there is no work image, above the bound it
+// would be allocated beyond it.
 void vfr_checkWorkWidth(int32 widthA, const char* sigA);
 
 // The reference graph held by refA, brought to the working geometry in
