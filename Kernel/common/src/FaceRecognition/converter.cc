@@ -35,7 +35,6 @@ namespace {
 
 const int32 kConverterVersion = 109;
 const char* const kInSig = "void vfr_Converter::inProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_Converter::read( esm_InStream& inA )";
 
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
@@ -131,9 +130,8 @@ esm_InStream& vfr_Converter::read(esm_InStream& inA) {
   readRef(inA, "ref graph =", refGraphE);
   readField(inA, "scale factor =", scaleFactorE);
   int32 width;
+  // Taken as stored: the conversion refuses a width it cannot allocate.
   readField(inA, "work width =", width);
-  if (width < 1) throw ert_Error("%s:\nwork width %i is below 1", kReadSig, width);
-  vfr_checkWorkWidth(width, kReadSig);
   workWidthE = width;
   readField(inA, "hist equalization =", histEqualizationE);
   if (isText(inA)) inA.expect("gabor param =");

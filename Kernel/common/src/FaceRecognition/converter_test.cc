@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -95,10 +96,21 @@ TEST_F(ConverterTest, StoredVersionsAndDefaults) {
   EXPECT_EQ(7, back.subSpaceDimE);
   EXPECT_EQ(8, back.cueBitsE);
 
-  std::string narrow = text;
-  narrow.replace(narrow.find("work width =        128"), 23, "work width =        0");
-  esm_InMemStream in2(narrow.data(), static_cast<int32>(narrow.size()), esm_IO_ASCII);
-  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { back.read(in2); }).find("work width 0 is below 1"));
+  // Work widths it cannot convert with are read as stored; the conversion
+  // refuses them before it would allocate its work image.
+  for (const char* width : {"0", "-5", "1000000"}) {
+    SCOPED_TRACE(width);
+    std::string narrow = text;
+    narrow.replace(narrow.find("work width =        128"), 23, std::string("work width =        ") + width);
+    esm_InMemStream in2(narrow.data(), static_cast<int32>(narrow.size()), esm_IO_ASCII);
+    vfr_Converter read = converter();
+    ASSERT_EQ("(no error)", fa_test::errorOf([&] { read.read(in2); }));
+    EXPECT_EQ(std::atoi(width), read.workWidthE);
+    read.refGraphE = converter().refGraphE;
+    const std::string error = fa_test::errorOf([&] { read.in(carrier()); });
+    EXPECT_NE(std::string::npos, error.find("void vfr_Converter::inProcess() const:\nwork width " + std::string(width)))
+        << error;
+  }
 }
 
 TEST_F(ConverterTest, TemplateId) {

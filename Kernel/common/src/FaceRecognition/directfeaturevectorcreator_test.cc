@@ -109,7 +109,6 @@ TEST(DirectFvcTest, Refusals) {
        "ref graph of class 'eim_ByteImage' is not a egp_SpatialGraph"},
       {[&](vfr_DirectFeatureVectorCreator& c) { c.refGraphE.assign(noRightEye); }, "reference graph has no eye nodes"},
       {[&](vfr_DirectFeatureVectorCreator& c) { c.refGraphE.assign(sameEyes); }, "reference graph's eye nodes coincide"},
-      {[](vfr_DirectFeatureVectorCreator& c) { c.eyeDistanceE = 0.0f; }, "eye distance 0 must be a positive number"},
       {[](vfr_DirectFeatureVectorCreator& c) { c.imageWidthE = 0; }, "image width 0 is outside 1 .. 4096"},
       {[](vfr_DirectFeatureVectorCreator& c) { c.imageWidthE = 5000; }, "image width 5000 is outside 1 .. 4096"},
       {[](vfr_DirectFeatureVectorCreator& c) { c.vectorMapE.assign(egp_SpatialGraph()); },
@@ -120,6 +119,15 @@ TEST(DirectFvcTest, Refusals) {
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kErr + k.error, fa_test::errorOf([&] { c.process(image, graph, v); }));
+  }
+  // Any eye distance scales the reference graph as it stands: 0 collapses
+  // it, a negative one mirrors it.
+  for (float eyes : {0.0f, -3.0f}) {
+    vfr_DirectFeatureVectorCreator c = identityCreator(4);
+    c.eyeDistanceE = eyes;
+    ets_FloatVec v;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(image, graph, v); })) << eyes;
+    EXPECT_EQ(16, v.size()) << eyes;
   }
   vfr_DirectFeatureVectorCreator c = identityCreator(4);
   ets_FloatVec v;

@@ -22,8 +22,10 @@ const char* const kExecuteSig = "const void* vfr_FaceFinder::execute( const ebs_
 const char* const kListSig =
     "ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )";
 
-// A border of fractionA of sizeA pixels, in double; one that makes the
-// bordered image larger than an image may be is refused.
+// A border of fractionA of sizeA pixels, in double. A negative or NaN one
+// would border the integral image by less than nothing and have no integer
+// (its conversion would overflow), one that makes the bordered image larger
+// than an image may be would allocate beyond that bound: both are refused.
 int32 borderOf(int32 sizeA, float fractionA) {
   const double border = std::floor(static_cast<double>(sizeA) * static_cast<double>(fractionA));
   if (!(border >= 0.0) || border > static_cast<double>(INT32_MAX / 4)) {
@@ -100,12 +102,10 @@ esm_InStream& vfr_FaceFinder::read(esm_InStream& inA) {
   readField(inA, "slant start angle deg =", start);
   readField(inA, "slant step angle deg =", step);
   readField(inA, "slant steps =", steps);
-  // A negative or endless border has no scan; a slant count beyond what
-  // "set roll" can make would turn the image that many times.
-  if (!(fraction >= 0.0f) || !std::isfinite(fraction)) {
-    throw ert_Error("%s:\nscan image border fraction %g must be a finite number not below 0", kReadSig,
-                    static_cast<double>(fraction));
-  }
+  // The border fraction is taken as stored: processing refuses a border it
+  // cannot make. A slant count beyond what "set roll" can make would turn
+  // the image that many times, billions for a count near the int32 limit:
+  // a hang, refused here.
   if (steps > vfr_internal::kMaxSlantSteps) {
     throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
   }

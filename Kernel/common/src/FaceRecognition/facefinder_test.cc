@@ -282,23 +282,35 @@ TEST_F(FaceFinderTest, FeatureChecksAndStoredForm) {
   EXPECT_NE(std::string::npos, text.find("\nscan feature =               "));
   EXPECT_NE(std::string::npos, text.find("\nslant step angle deg =  0"));
   EXPECT_NE(std::string::npos, text.find("\nslant steps =           65535"));
-  const struct {
-    const char* from;
-    const char* to;
-    const char* message;
-  } bad[] = {{"slant steps =           65535", "slant steps =           65536", "slant steps 65536 above 65535"},
-             {"border fraction = 0.5", "border fraction = -0.5", "border fraction -0.5 must be a finite number"},
-             {"border fraction = 0.5", "border fraction = 1e39", "border fraction inf must be a finite number"}};
-  for (const auto& row : bad) {
-    SCOPED_TRACE(row.to);
+  {
     std::string changed = text;
-    changed.replace(changed.find(row.from), std::strlen(row.from), row.to);
+    changed.replace(changed.find("slant steps =           65535"), 29, "slant steps =           65536");
     vfr_FaceFinder read;
     esm_InMemStream in(changed.data(), static_cast<int32>(changed.size()), esm_IO_ASCII);
     const std::string error = fa_test::errorOf([&] { read.read(in); });
-    EXPECT_NE(std::string::npos, error.find(row.message)) << error;
+    EXPECT_NE(std::string::npos, error.find("slant steps 65536 above 65535")) << error;
     EXPECT_EQ(0, read.slantStepsE);
     EXPECT_EQ(0.0f, read.scanImageBorderFractionE);
+  }
+  // Border fractions it cannot scan with are read as stored; processing
+  // refuses the border they give.
+  const struct {
+    const char* to;
+    float fraction;
+  } borders[] = {{"border fraction = -0.5", -0.5f}, {"border fraction = 1e39", INFINITY}};
+  for (const auto& row : borders) {
+    SCOPED_TRACE(row.to);
+    std::string changed = text;
+    changed.replace(changed.find("border fraction = 0.5"), 21, row.to);
+    vfr_FaceFinder read;
+    esm_InMemStream in(changed.data(), static_cast<int32>(changed.size()), esm_IO_ASCII);
+    const std::string error = fa_test::errorOf([&] { read.read(in); });
+    EXPECT_EQ("(no error)", error);
+    EXPECT_EQ(row.fraction, read.scanImageBorderFractionE);
+    read.scanFeatureE = finder().scanFeatureE;
+    read.slantStepsE = 0;
+    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { read.in(carrier(image(16, 16, {}))); })
+                                     .find("void vfr_FaceFinder::inProcess() const:\nborder of "));
   }
 }
 

@@ -18,9 +18,9 @@ void vfr_scaleRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, egp_Spatia
     throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", sigA,
                     refA.isNull() ? "NULL" : refA.get()->classId().name);
   }
-  if (!(eyeDistanceA > 0.0f) || !std::isfinite(eyeDistanceA)) {
-    throw ert_Error("%s:\neye distance %g must be a positive number", sigA, static_cast<double>(eyeDistanceA));
-  }
+  // Any eye distance scales as it stands (0 collapses the graph, a negative
+  // one mirrors it); the warps and the jet sampling refuse positions that
+  // are not finite themselves.
   const float d = vfr_eyeDistance(*ref);
   if (d == -1.0f) throw ert_Error("%s:\nreference graph has no eye nodes", sigA);
   if (!(d > 0.0f) || !std::isfinite(d)) throw ert_Error("%s:\nreference graph's eye nodes coincide", sigA);

@@ -44,7 +44,8 @@ const int64 vfr_kMaxGaborWork = int64{1} << 25;
 void vfr_checkGaborWork(int32 widthA, int32 heightA, int64 kernelsA, const char* sigA);
 
 // A work width of 1 .. vfr_kMaxWorkWidth, else "<sigA>:\nwork width %i is
-// outside 1 .. 4096".
+// outside 1 .. 4096": below 1 there is no work image, above the bound it
+// would be allocated beyond it.
 void vfr_checkWorkWidth(int32 widthA, const char* sigA);
 
 // The reference graph held by refA, brought to the working geometry in
@@ -53,8 +54,8 @@ void vfr_checkWorkWidth(int32 widthA, const char* sigA);
 // (w/2 rounded down). Only nodes whose flag word is not zero take part.
 // Everything is checked before workA changes: an empty or foreign
 // reference, a graph without eye nodes ("%s:\nreference graph has no eye
-// nodes", sigA first) or with coinciding eyes, an eye distance that is not
-// a positive number, a width outside 1 .. vfr_kMaxWorkWidth.
+// nodes", sigA first) or with coinciding eyes, a width outside 1 ..
+// vfr_kMaxWorkWidth. The eye distance is taken as it stands.
 void vfr_normalizeRefGraph(const ebs_ObjectRef& refA, float eyeDistanceA, int32 widthA, egp_SpatialGraph& workA,
                            const char* sigA);
 

@@ -18,8 +18,9 @@ const char* const kSig =
     "void vfr_FeatureVectorCreatorArr::process( const eim_Image& imageA, const egp_SpatialGraph& graphA, "
     "ets_FloatVec& vecA ) const";
 
-// Every element a feature-vector creator, else "<sigA>:\nelement %i of
-// class '%s' is not a vcv_FeatureVectorCreator".
+// Every element a feature-vector creator (another class would be downcast,
+// an empty element dereferenced), else "<sigA>:\nelement %i of class '%s'
+// is not a vcv_FeatureVectorCreator".
 void checkMembers(const ebs_ObjectArr& arrA, const char* sigA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
     const ebs_Object* member = arrA.data[i].get();

@@ -106,8 +106,9 @@ const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, 
 // The first countA components, all for -1; a count below -1 keeps nothing.
 void keepFirst(ets_FloatVec& vecA, int32 countA);
 
-// The largest slant count a stored finder may carry; more is refused on
-// read.
+// The largest slant count a stored finder may carry ("set roll" makes at
+// most 2 x 32767 + 1); more is refused on read, since the detection would
+// turn the image that many times (a hang near the int32 limit).
 const int32 kMaxSlantSteps = 65535;
 
 // The candidates of one image and the working state of the scan.

@@ -105,14 +105,8 @@ esm_InStream& vfr_FusedCue::read(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     cues.read(inA);
   }
-  // Members are compared and packed as cues: other classes are refused.
-  for (int32 i = 0; i < cues.size(); ++i) {
-    ebs_ObjectPtr element = cues.objectPtr(i);
-    if (element.isNull() || !element->isA(evc_classIdOf(evc_CID_Cue))) {
-      inA.parseError("esm_InStream& vfr_FusedCue::read( esm_InStream& inA ): member %i of class '%s' is not a cue", i,
-                     element.isNull() ? "NULL" : element->classId().name);
-    }
-  }
+  // Members of any class are taken: packing and comparing refuse one that
+  // is no cue before they would downcast it.
   cueArrE = cues;
   return inA;
 }
@@ -245,18 +239,8 @@ esm_InStream& vfr_FusedRelator::read(esm_InStream& inA) {
       inA >> norm;
     }
   }
-  // Relators and the map are used as such: other classes are refused here.
-  const char* sig = "esm_InStream& vfr_FusedRelator::read( esm_InStream& inA )";
-  for (int32 i = 0; i < relators.size(); ++i) {
-    ebs_ObjectPtr element = relators.objectPtr(i);
-    if (element.isNull() || !element->isA(evc_classIdOf(evc_CID_Relator))) {
-      inA.parseError("%s: relator %i of class '%s' is not a relator", sig, i,
-                     element.isNull() ? "NULL" : element->classId().name);
-    }
-  }
-  if (!map.isNull() && !map.get()->isA(ets_classIdOf(ets_CID_ScalarMap))) {
-    inA.parseError("%s: scl map of class '%s' is not a ets_ScalarMap", sig, map.get()->classId().name);
-  }
+  // Relators and a map of any class are taken: comparing refuses one of
+  // another family before it would downcast it.
   relatorArrE = relators;
   weightArrE = weights;
   sclMapE = map.ptr();

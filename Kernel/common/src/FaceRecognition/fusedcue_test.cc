@@ -222,6 +222,41 @@ TEST_F(FusedCueTest, OldRelatorFormDropsItsClusterValues) {
                                          "'vfr_SIM_NORM_XYZ'"));
 }
 
+// Members, relators and a scl map of other classes are read as stored; the
+// packing and the comparisons refuse them before they would downcast them.
+TEST_F(FusedCueTest, ReadersTakeObjectsOfAnyClass) {
+  vfr_FusedCue cue;
+  cue.cueArrE.pushBack(ebs_IntArr());
+  const std::string cueForm = fa_test::formOf(cue);
+  vfr_FusedCue cueBack;
+  esm_InMemStream cueIn(cueForm.data(), static_cast<int32>(cueForm.size()), esm_IO_ASCII);
+  ASSERT_EQ("(no error)", fa_test::errorOf([&] { cueBack.read(cueIn); }));
+  EXPECT_EQ(cueForm, fa_test::formOf(cueBack));
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { cueBack.exportArrSize(); })
+                                   .find("member 0 of class 'ebs_IntArr' is not a cue"));
+
+  const vfr_FusedCue live = fusedOf({{4, 0.5f}});
+  vfr_FusedRelator withRelator;
+  withRelator.relatorArrE.pushBack(ebs_IntArr());
+  withRelator.weightArrE.pushBack(1.0f);
+  vfr_FusedRelator withMap;
+  withMap.sclMapE.assign(ebs_IntArr());
+  const struct {
+    const vfr_FusedRelator* stored;
+    const char* error;
+  } cases[] = {{&withRelator, "relator 0 of class 'ebs_IntArr' is not a relator"},
+               {&withMap, "scl map of class 'ebs_IntArr' is not a ets_ScalarMap"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const std::string form = fa_test::formOf(*c.stored);
+    vfr_FusedRelator back;
+    esm_InMemStream in(form.data(), static_cast<int32>(form.size()), esm_IO_ASCII);
+    ASSERT_EQ("(no error)", fa_test::errorOf([&] { back.read(in); }));
+    EXPECT_EQ(form, fa_test::formOf(back));
+    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { back.sim(live, live); }).find(c.error));
+  }
+}
+
 // Leaves a cue under the main visual cue: wrapped in an id cue, or plain,
 // or nothing; may change the image id.
 class CueModule : public epi_Module {

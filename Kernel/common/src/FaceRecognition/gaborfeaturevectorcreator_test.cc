@@ -158,7 +158,6 @@ TEST(GaborFvcTest, Refusals) {
       {[](vfr_GaborFeatureVectorCreator& c) { c.mirrorBitE = -2; }, "mirror bit -2 is outside -1 .. 31"},
       {[](vfr_GaborFeatureVectorCreator& c) { c.refGraphE.release(); },
        "ref graph of class 'NULL' is not a egp_SpatialGraph"},
-      {[](vfr_GaborFeatureVectorCreator& c) { c.eyeDistanceE = NAN; }, "eye distance nan must be a positive number"},
       {[](vfr_GaborFeatureVectorCreator& c) {
          c.mirrorBitE = 0;
          c.gaborParamE.compactE = false;
@@ -176,6 +175,19 @@ TEST(GaborFvcTest, Refusals) {
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kGaborErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+  }
+  // Any eye distance is taken: 0 and negative ones give jets, one that is
+  // not finite gives positions the jet sampling refuses itself.
+  for (float eyes : {0.0f, -3.0f, NAN, INFINITY}) {
+    vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
+    c.eyeDistanceE = eyes;
+    ets_FloatVec v;
+    const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
+    if (std::isfinite(eyes)) {
+      EXPECT_EQ("(no error)", error) << eyes;
+    } else {
+      EXPECT_NE(std::string::npos, error.find("is not finite")) << error;
+    }
   }
   vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
   c.cmplVecDataTypeE = static_cast<vfr_CmplVecDataType>(4);

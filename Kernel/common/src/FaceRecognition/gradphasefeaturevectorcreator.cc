@@ -126,8 +126,9 @@ float vfr_GradPhaseFeatureVectorCreator::process(const eim_Image& imageA, const 
   vfr_checkFlagBit(filterBitE, "filter bit", kSig);
   vfr_checkFlagBit(mirrorBitE, "mirror bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
+  // A negative count would size the vector below zero. Any radius is taken:
+  // the jet sampling refuses ring points that are not finite itself.
   if (displacementsE < 0) throw ert_Error("%s:\ndisplacements %i is negative", kSig, displacementsE);
-  if (!std::isfinite(radiusE)) throw ert_Error("%s:\nradius %g is not a finite number", kSig, double(radiusE));
   const int32 w = workWidthE;
   vfr_normalizeRefGraph(refGraphE, eyeDistanceE, w, workGraphE, kSig);
   inGraphE = graphA;

@@ -102,7 +102,6 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
   };
   const Case cases[] = {
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.displacementsE = -1; }, "displacements -1 is negative"},
-      {[](vfr_GradPhaseFeatureVectorCreator& c) { c.radiusE = INFINITY; }, "radius inf is not a finite number"},
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.filterBitE = 40; }, "filter bit 40 is outside -1 .. 31"},
       {[](vfr_GradPhaseFeatureVectorCreator& c) { c.displacementsE = 1 << 30; },
        "vector of more than 1048576 elements"},
@@ -119,6 +118,19 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kGradPhaseErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+  }
+  // Any radius is taken: a huge one puts the ring outside the image, one
+  // that is not finite gives ring points the jet sampling refuses itself.
+  for (float radius : {-1e30f, INFINITY, NAN}) {
+    vfr_GradPhaseFeatureVectorCreator c = vfr_testing::SmallGradPhaseCreator();
+    c.radiusE = radius;
+    ets_FloatVec v;
+    const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
+    if (std::isfinite(radius)) {
+      EXPECT_EQ("(no error)", error);
+    } else {
+      EXPECT_NE(std::string::npos, error.find("is not finite")) << error;
+    }
   }
 
   vfr_GradPhaseFeatureVectorCreator c;

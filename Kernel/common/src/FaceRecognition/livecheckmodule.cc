@@ -31,6 +31,9 @@ const char* const kReadSig = "esm_InStream& vfr_LiveCheckModule::read( esm_InStr
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
+// Below 2 the variability divides by n - 1 = 0 and the ring index is taken
+// modulo 0 or less; above the bound the ring buffers would be allocated
+// beyond it.
 void checkBufSize(int32 sizeA, const char* sigA) {
   if (sizeA < 2 || sizeA > vfr_LiveCheckModule::kMaxBufSize) {
     throw ert_Error("%s:\nbuf size %i is outside 2 .. %i", sigA, sizeA, vfr_LiveCheckModule::kMaxBufSize);
@@ -110,8 +113,8 @@ esm_InStream& vfr_LiveCheckModule::read(esm_InStream& inA) {
   readRef(inA, "ref graph =", refGraphE);
   readField(inA, "scale factor =", scaleFactorE);
   int32 width = 0;
+  // Taken as stored: processing refuses a width it cannot allocate.
   readField(inA, "work width =", width);
-  vfr_checkWorkWidth(width, kReadSig);
   workWidthE = width;
   readField(inA, "hist equalization =", histEqualizationE);
   if (isText(inA)) inA.expect("gabor param =");

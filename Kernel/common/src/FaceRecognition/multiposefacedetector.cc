@@ -119,6 +119,8 @@ esm_InStream& vfr_MultiPoseFaceDetector::read(esm_InStream& inA) {
     readField(inA, "min ref distance =", minRef);
     readField(inA, "max ref distance =", maxRef);
   }
+  // More than "set roll" can make would turn the image that many times,
+  // billions near the int32 limit: a hang.
   if (steps > vfr_internal::kMaxSlantSteps) {
     throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
   }

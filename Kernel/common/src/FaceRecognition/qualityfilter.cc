@@ -28,7 +28,6 @@ namespace {
 
 const int32 kQualityFilterVersion = 100;
 const char* const kInSig = "void vfr_QualityFilter::inProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_QualityFilter::read( esm_InStream& inA )";
 
 // The number of binary digits of kA; 0 for kA <= 0.
 int32 bits(int64 kA) {
@@ -128,8 +127,9 @@ esm_InStream& vfr_QualityFilter::read(esm_InStream& inA) {
   readRef(inA, "ref graph =", refGraphE);
   readField(inA, "scale factor =", scaleFactorE);
   int32 width = 0;
+  // Taken as stored: building the band mask and processing refuse a width
+  // they cannot allocate.
   readField(inA, "work width =", width);
-  vfr_checkWorkWidth(width, kReadSig);
   workWidthE = width;
   readField(inA, "low frequency band =", lowFrequencyBandE);
   readField(inA, "middle frequency band =", middleFrequencyBandE);

@@ -108,14 +108,24 @@ TEST_F(QualityFilterTest, StoredFormAndAssignment) {
     const char* to;
     const char* error;
   } bad[] = {{"\n1.00\n", "\n1.01\n", "is newer than version number '100'"},
-             {"output further info = true", "", "output further info ="},
-             {"work width =\t\t\t\t64", "work width =\t\t\t\t0", "work width 0 is outside 1 .. 4096"}};
+             {"output further info = true", "", "output further info ="}};
   for (const auto& b : bad) {
     std::string form = text;
     form.replace(form.find(b.from), std::strlen(b.from), b.to);
     vfr_QualityFilter back;
     esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
     EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(in); }), b.error)) << b.to;
+  }
+  // Work widths it cannot filter with are read as stored; processing
+  // refuses them before it allocates the band mask.
+  for (const char* width : {"0", "5000"}) {
+    std::string form = text;
+    form.replace(form.find("work width =\t\t\t\t64"), 18, std::string("work width =\t\t\t\t") + width);
+    vfr_QualityFilter back;
+    esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(in); })) << width;
+    const std::string error = fa_test::errorOf([&] { back.in(qfCarrier(qfFrame(), qfFace())); });
+    EXPECT_TRUE(fa_test::contains(error, std::string("work width ") + width + " is outside 1 .. 4096")) << error;
   }
 
   // Assignment takes the settings, not the results.

@@ -351,7 +351,8 @@ int32 sowGrowCreate(const SowGrowSettings& settingsA, const ebs_ObjectCollection
   int32 blocks = 1;
   const int32 cap = settingsA.createCap;
   if (cap == 0 || (cap < -1 && settingsA.refuseOddCaps)) {
-    // A cap of 0 would give blocks of no cue.
+    // A cap of 0 would give blocks of no cue (the block count divides by its
+    // square root, 0); one below -1 has no square root to take.
     throw ert_Error("%s:\ncreate clusters pairs cap %i is not usable", sigA, cap);
   }
   if (cap > 0) {
@@ -514,8 +515,7 @@ void writeSowGrowSettings(esm_OutStream& outA, const ebs_Object& objectA, const 
   line("assign clusters pairs cap = ", settingsA.assignCap);
 }
 
-void readSowGrowSettings(esm_InStream& inA, ebs_Object& objectA, SowGrowSettings& settingsA,
-                         const char* sigA) {
+void readSowGrowSettings(esm_InStream& inA, ebs_Object& objectA, SowGrowSettings& settingsA) {
   objectA.ebs_Object::read(inA);
   ebs_version(inA, objectA.classId(), kSettingsVersion, true);
   const bool text = inA.ioType() == esm_IO_ASCII;
@@ -529,9 +529,7 @@ void readSowGrowSettings(esm_InStream& inA, ebs_Object& objectA, SowGrowSettings
   field("fuse thr =", read.fuseThr);
   field("create clusters pairs cap =", read.createCap);
   field("assign clusters pairs cap =", read.assignCap);
-  if (read.createCap == 0) {
-    throw ert_Error("%s:\ncreate clusters pairs cap 0 would give blocks of no cue", sigA);
-  }
+  // The caps are taken as stored: clustering refuses one it cannot block by.
   settingsA = read;
 }
 

@@ -66,10 +66,10 @@ int32 selectRepresentatives(const ebs_ObjectCollection& cueArrA, const evc_Relat
                             ebs_IntArr& idxArrA, const char* sigA);
 
 // Stored form of the five clusterer settings (keys padded to 28), version
-// 100; a create cap of 0 is refused on read with nothing changed.
+// 100; the values are read as stored (clustering refuses a cap it cannot
+// block by) and land only when all five were read.
 void writeSowGrowSettings(esm_OutStream& outA, const ebs_Object& objectA, const SowGrowSettings& settingsA);
-void readSowGrowSettings(esm_InStream& inA, ebs_Object& objectA, SowGrowSettings& settingsA,
-                         const char* sigA);
+void readSowGrowSettings(esm_InStream& inA, ebs_Object& objectA, SowGrowSettings& settingsA);
 
 // Pair similarities reduced by normA: the maximum (from 0), the mean or the
 // root mean square over countA values; 0 for count 0 or another norm.

@@ -36,7 +36,7 @@ esm_OutStream& SowGrowClustererOf<Derived, kClassId, kStamps>::write(esm_OutStre
 template <class Derived, uint32 kClassId, bool kStamps>
 esm_InStream& SowGrowClustererOf<Derived, kClassId, kStamps>::read(esm_InStream& inA) {
   SowGrowSettings s = settingsOf(*this, kStamps);
-  readSowGrowSettings(inA, *this, s, signature("esm_InStream&", classId(), "read( esm_InStream& inA )").c_str());
+  readSowGrowSettings(inA, *this, s);
   simThrE = s.simThr;
   maxSimThrE = s.maxSimThr;
   fuseThrE = s.fuseThr;

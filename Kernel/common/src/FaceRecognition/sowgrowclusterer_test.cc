@@ -214,15 +214,14 @@ TEST_F(ClustererTest, StoredForms) {
   vfr_SowGrowStampClusterer s;
   EXPECT_EQ("vfr_SowGrowStampClusterer" + text.substr(20), fa_test::formOf(s));
 
-  // A create cap of 0 is refused on read, nothing changed; set directly it
-  // raises when used.
+  // A create cap of 0 is read as stored; clustering refuses it when used.
   std::string zero = text;
   zero.replace(zero.find("25000000"), 8, "0");
   esm_InMemStream in(zero.data(), static_cast<int32>(zero.size()), esm_IO_ASCII);
   c.simThrE = 0.5f;
-  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { c.read(in); }), "create clusters pairs cap 0"));
-  EXPECT_EQ(0.5f, c.simThrE);
-  c.createClustersPairsCapE = 0;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.read(in); }));
+  EXPECT_EQ(0.7f, c.simThrE);
+  EXPECT_EQ(0, c.createClustersPairsCapE);
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { created(c, TableRelator(2, 0.9f), {-1, -1}, -1, 0); }),
                                 "create clusters pairs cap 0 is not usable"));
 

@@ -77,7 +77,8 @@ esm_InStream& vfr_VbfFaceFinder::read(esm_InStream& inA) {
     readField(inA, "slant start angle deg =", start);
     readField(inA, "slant step angle deg =", step);
     readField(inA, "slant steps =", steps);
-    // More than "set roll" can make would turn the image that many times.
+    // More than "set roll" can make would turn the image that many times,
+    // billions near the int32 limit: a hang.
     if (steps > vfr_internal::kMaxSlantSteps) {
       throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
     }

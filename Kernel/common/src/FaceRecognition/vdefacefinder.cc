@@ -96,6 +96,8 @@ esm_InStream& vfr_VdeFaceFinder::read(esm_InStream& inA) {
   if (version >= 104) readField(inA, "allow color =", color);
   if (version >= 102) readField(inA, "place graph list into dcr =", graphList);
   if (version >= 103) readField(inA, "scan region =", region);
+  // More than "set roll" can make would turn the image that many times,
+  // billions near the int32 limit: a hang.
   if (steps > vfr_internal::kMaxSlantSteps) {
     throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
   }

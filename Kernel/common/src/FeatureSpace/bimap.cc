@@ -8,7 +8,6 @@ namespace {
 
 const char kMapSignature[] =
     "const ets_VectorMap& vfs_BiMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
-const char kReadSignature[] = "esm_InStream& vfs_BiMap::read( esm_InStream& inA )";
 
 template <class Type>
 const Type* required(const ebs_ObjectRef& refA, const char* whatA) {
@@ -57,8 +56,8 @@ esm_InStream& vfs_BiMap::read(esm_InStream& inA) {
     expectKey(inA, labels[i]);
     refs[i].read(inA);
   }
-  checkHeld<ets_ScalarMap>(refs[0], "ets_ScalarMap", kReadSignature);
-  for (int32 i = 1; i < 5; ++i) checkHeld<ets_VectorMap>(refs[i], "ets_VectorMap", kReadSignature);
+  // Every reference is taken whatever it holds: map refuses a wrong class
+  // before it would downcast it.
   scalarMapE = refs[0];
   mapQE = refs[1];
   mapRE = refs[2];
@@ -71,7 +70,8 @@ const ets_VectorMap& vfs_BiMap::map(const ets_FloatVec& inVecA, ets_FloatVec& ou
   const ets_ScalarMap* s = required<ets_ScalarMap>(scalarMapE, "scalar map");
   const ets_VectorMap* q = required<ets_VectorMap>(mapQE, "vector map 1");
   const ets_VectorMap* r = required<ets_VectorMap>(mapRE, "vector map 2");
-  // The pre maps too: assignment takes any object into a reference.
+  // The pre maps too: reading and assignment take any object into a
+  // reference, which would be downcast here.
   checkHeld<ets_VectorMap>(weightPreMapE, "ets_VectorMap", kMapSignature);
   checkHeld<ets_VectorMap>(mainPreMapE, "ets_VectorMap", kMapSignature);
   if (&inVecA == &outVecA) {

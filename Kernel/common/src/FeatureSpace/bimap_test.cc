@@ -59,12 +59,22 @@ TEST_F(BiMaps, ReferencesAreChecked) {
   ets_FloatVec out = vecOf({7});
   EXPECT_EQ(kSig + "Missing or incorrect scalar map", errorOf([&] { map.map(vecOf({1}), out); }));
   EXPECT_EQ(std::vector<float>({7}), valuesOf(out));
-  // A vector map where the scalar map belongs is refused when read.
+  // A vector map where the scalar map belongs is read as stored; map
+  // refuses it like an empty reference, and so a pre map of another class.
   std::string form = formOf(map);
   const std::string null = formOf(ebs_ObjectRef());
   form.replace(form.find(null), null.size(), formOf(ebs_ObjectRef(vfs_IdentityMap())));
-  EXPECT_EQ("esm_InStream& vfs_BiMap::read( esm_InStream& inA ):\nclass 'vfs_IdentityMap' is no ets_ScalarMap",
-            errorOf([&] { map.readFromString(form.c_str()); }));
+  map.readFromString(form.c_str());
+  EXPECT_EQ(form, formOf(map));
+  EXPECT_EQ(kSig + "Missing or incorrect scalar map", errorOf([&] { map.map(vecOf({1}), out); }));
+  vfs_BiMap preMapped;
+  preMapped.set(vop_LinSclMap(vecOf({1}), 0), vfs_IdentityMap(), vfs_IdentityMap());
+  std::string foreignPre = formOf(preMapped);
+  const size_t pre = foreignPre.find("\nweight pre map = ") + 18;
+  foreignPre.replace(pre, null.size(), formOf(ebs_ObjectRef(vop_LinSclMap(vecOf({1}), 0))));
+  preMapped.readFromString(foreignPre.c_str());
+  EXPECT_EQ(kSig + "class 'vop_LinSclMap' is no ets_VectorMap", errorOf([&] { preMapped.map(vecOf({1}), out); }));
+  EXPECT_EQ(std::vector<float>({7}), valuesOf(out));
   map.set(vop_LinSclMap(vecOf({1}), 0), vfs_IdentityMap(), vfs_IdentityMap());
   map.mainPreMap(vfs_IdentityMap());
   const std::string stored = formOf(map);

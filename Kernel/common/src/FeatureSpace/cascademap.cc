@@ -7,7 +7,9 @@ using vfs_internal::writeField;
 
 namespace {
 
-// What map relies on: every stage a scalar map with its threshold.
+// What map relies on: every stage a scalar map (an empty stage would be
+// dereferenced, another class downcast) with its threshold (a shorter
+// threshold array would be read past).
 void checkStages(const ebs_ObjectArr& mapArrA, const ebs_FloatArr& thrArrA, const char* signatureA) {
   for (int32 i = 0; i < mapArrA.size(); ++i) {
     ebs_ObjectPtr stage = mapArrA.objectPtr(i);
@@ -64,7 +66,7 @@ esm_InStream& vfs_CascadeMap::read(esm_InStream& inA) {
   mapArr.read(inA);
   expectKey(inA, "thr arr =");
   thrArr.read(inA);
-  checkStages(mapArr, thrArr, "esm_InStream& vfs_CascadeMap::read( esm_InStream& inA )");
+  // Taken as stored, any classes and lengths: map checks the stages first.
   mapArrE = mapArr;
   thrArrE = thrArr;
   return inA;

@@ -69,21 +69,30 @@ TEST_F(CascadeMaps, StoredFormAndChecks) {
   vfs_CascadeMap back;
   back.readFromString(form.c_str());
   EXPECT_EQ(form, formOf(back));
-  // Fewer thresholds than stages, and a stage that is no scalar map.
+  // Fewer thresholds than stages, and a stage that is no scalar map, are
+  // read as stored; map refuses them before it would read past the
+  // thresholds or downcast the stage.
   ebs_ObjectArr stages;
   stages.pushBack(element(0));
   const std::string noThreshold = "vfs_CascadeMap 1.00\nmap arr = " + formOf(stages) + "\nthr arr = " +
                                   formOf(ebs_FloatArr()) + "\n";
-  EXPECT_EQ("esm_InStream& vfs_CascadeMap::read( esm_InStream& inA ):\n0 thresholds for 1 stages",
-            errorOf([&] { back.readFromString(noThreshold.c_str()); }));
   ebs_ObjectArr foreign;
   foreign.pushBack(vfs_IdentityMap());
   const std::string wrong = "vfs_CascadeMap 1.00\nmap arr = " + formOf(foreign) + "\nthr arr = " +
                             formOf(vfs_test::arrOf({1})) + "\n";
-  EXPECT_EQ("esm_InStream& vfs_CascadeMap::read( esm_InStream& inA ):\nstage 0: class 'vfs_IdentityMap' is no "
-            "ets_ScalarMap",
-            errorOf([&] { back.readFromString(wrong.c_str()); }));
-  EXPECT_EQ(form, formOf(back));
+  const std::string mapSig = "float vfs_CascadeMap::map( const ets_FloatVec& vecA ) const:\n";
+  const struct {
+    std::string stored, error;
+  } cases[] = {
+      {noThreshold, mapSig + "0 thresholds for 1 stages"},
+      {wrong, mapSig + "stage 0: class 'vfs_IdentityMap' is no ets_ScalarMap"},
+  };
+  for (const auto& c : cases) {
+    vfs_CascadeMap read;
+    read.readFromString(c.stored.c_str());
+    EXPECT_EQ(c.stored, formOf(read));
+    EXPECT_EQ(c.error, errorOf([&] { read.map(vfs_test::vecOf({1, 0})); }));
+  }
 }
 
 }  // namespace

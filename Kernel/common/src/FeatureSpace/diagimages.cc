@@ -13,6 +13,7 @@ namespace {
 const int32 kMaxSide = 32768;
 
 // A widthA x heightA image of one value; empty when a side is not positive.
+// Sides past 32,768 would allocate beyond the bound of one drawing.
 eim_ByteImage blank(int32 widthA, int32 heightA, uint8 valueA, const char* signatureA) {
   if (widthA <= 0 || heightA <= 0) return eim_ByteImage();
   if (widthA > kMaxSide || heightA > kMaxSide) {
@@ -36,6 +37,7 @@ void paste(eim_ByteImage& targetA, int32 xA, int32 yA, const eim_ByteImage& sour
   }
 }
 
+// A component outside a vector would be read past it.
 void checkIndex(const ets_FloatVecArr& vecArrA, int32 indexA, const char* signatureA) {
   for (int32 i = 0; i < vecArrA.size(); ++i) {
     if (indexA < 0 || indexA >= vecArrA[i].size()) {
@@ -44,13 +46,15 @@ void checkIndex(const ets_FloatVecArr& vecArrA, int32 indexA, const char* signat
   }
 }
 
-// The number of groups of groupSizeA components in the first vector.
+// The number of groups of groupSizeA components in the first vector: a
+// group size below 1 would divide by zero, an empty array be read past.
 int32 groupsOf(const ets_FloatVecArr& vecArrA, int32 groupSizeA, const char* signatureA) {
   if (groupSizeA < 1) throw ert_Error("%s:\ngroup size %i is below 1", signatureA, groupSizeA);
   if (vecArrA.size() == 0) throw ert_Error("%s:\nvector array is empty", signatureA);
   return vecArrA[0].size() / groupSizeA;
 }
 
+// A missing rectangle would be read past the array or downcast.
 const ets_FloatRect& rectOf(const ebs_ObjectArr& rectArrA, int32 pA, const char* signatureA) {
   const ets_FloatRect* rect = pA < rectArrA.size() ? dynamic_cast<const ets_FloatRect*>(&rectArrA.object(pA)) : nullptr;
   if (rect == nullptr) throw ert_Error("%s:\nrectangle %i is missing", signatureA, pA);
@@ -98,6 +102,8 @@ int32 pixelAt(float vA, float loA, float sA, int32 nA) {
 
 eim_ByteImage vfs_vecImage(const ebs_FloatArr& valueArrA, int32 widthA) {
   static const char kSignature[] = "eim_ByteImage vfs_vecImage( const ebs_FloatArr& valueArrA, int32 widthA )";
+  // The height is the value count over the width: a width below 1 would
+  // divide by zero.
   if (widthA < 1) throw ert_Error("%s:\nwidth %i is below 1", kSignature, widthA);
   eim_ByteImage image = blank(widthA, valueArrA.size() / widthA, 0, kSignature);
   if (image.size() == 0) return image;
@@ -145,6 +151,8 @@ eim_ByteImage vfs_histGridImage(const ets_FloatVecArr& vecArrA, const ebs_FloatA
   static const char kSignature[] =
       "eim_ByteImage vfs_histGridImage( const ets_FloatVecArr& vecArrA, const ebs_FloatArr& rangeArrA, int32 "
       "columnsA, int32 cellWidthA, int32 cellHeightA )";
+  // Below one column the row count would divide by zero; an empty array and
+  // fewer range values than 2d would be read past.
   if (columnsA < 1) throw ert_Error("%s:\ncolumn count %i is below 1", kSignature, columnsA);
   if (vecArrA.size() == 0) throw ert_Error("%s:\nvector array is empty", kSignature);
   const int32 d = vecArrA[0].size();
@@ -212,6 +220,7 @@ eim_ByteImage vfs_scatterGroupGridsImage(const ets_FloatVecArr& vecArrA, int32 g
   return gridOf(groups, 10, widthA, heightA, kSignature, [&](int32 pA, int32 cellWidthA, int32 cellHeightA) {
     const ebs_ObjectArr* rects =
         pA < rectArrArrA.size() ? dynamic_cast<const ebs_ObjectArr*>(&rectArrArrA.object(pA)) : nullptr;
+    // A missing array would be read past the outer one or downcast.
     if (rects == nullptr) throw ert_Error("%s:\nrectangle array %i is missing", kSignature, pA);
     const int32 first = componentAt(firstA, static_cast<int64>(pA) * groupSizeA, kSignature);
     return vfs_scatterGridImage(vecArrA, *rects, first, countA, cellWidthA, cellHeightA, stepA);

@@ -32,6 +32,9 @@ TEST_F(Distributions, HistogramsAndTables) {
   EXPECT_TRUE(valuesOf(vfs_hist(values, 0, 0.0f, 1.0f)).empty());
   EXPECT_NE("(no error)", errorOf([&] { vfs_hist(values, -1, 0.0f, 1.0f); }));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_hist(values, arrOf({1}), 4, 0.0f, 1.0f); }).find("1 weights for 6"));
+  // Weights beyond the last value are taken and not read.
+  EXPECT_EQ(std::vector<float>({1.5f, 3, 0, 0.5f}),
+            valuesOf(vfs_hist(values, arrOf({1, 1, 2, 0.5f, 0, 0.5f, 9}), 4, 0.0f, 1.0f)));
 
   const ebs_FloatArr table = arrOf({0.0f, 0.5f});
   EXPECT_EQ(0.25f, vfs_tableMap(table, 0.25f, 0.0f, 1.0f));
@@ -136,6 +139,18 @@ TEST_F(Distributions, GaussNormAlt) {
             errorOf([&] { vfs_gaussNormAlt(vecArrOf({vecOf({1, 2}), vecOf({1})}), nullptr); }).find("vector 1 has"));
   ebs_FloatArr few = arrOf({1, 1});
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_gaussNormAlt(vecs, &few); }).find("2 weights for 201"));
+  // Vectors longer than the first and weights beyond the last vector are
+  // taken: only the first vector's components and one weight per vector
+  // are read.
+  ets_FloatVecArr longer(vecs);
+  longer[5] = vecOf({longer[5][0], 7.0f, 1e6f});
+  weights.size(vecs.size() + 1);
+  weights.fill(1.0f);
+  weights[vecs.size()] = 1e6f;
+  const ets_FloatVec taken = static_cast<const ets_VectorMap&>(vfs_gaussNormAlt(longer, &weights)).map(vecOf({2.0f, 7.0f}));
+  ASSERT_EQ(2, taken.size());
+  EXPECT_NEAR(mapped[0], taken[0], 1e-6f);
+  EXPECT_EQ(7.0f, taken[1]);
 }
 
 }  // namespace

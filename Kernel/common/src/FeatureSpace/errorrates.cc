@@ -67,6 +67,7 @@ std::vector<const ets_FloatVecArr*> classesOf(const ebs_ObjectCollection& classA
   for (int32 c = 0; c < classArrA.size(); ++c) {
     holdA.push_back(classArrA.objectPtr(c));
     const ets_FloatVecArr* arr = dynamic_cast<const ets_FloatVecArr*>(holdA.back().get());
+    // Another class would be downcast.
     if (arr == nullptr) throw ert_Error("%s:\nelement %i holds no ets_FloatVecArr", signatureA, c);
     classes.push_back(arr);
   }
@@ -92,7 +93,7 @@ void fillSimHists(const ebs_ObjectCollection& classArrA, ebs_IntArr& wHistA, ebs
         for (int32 b = 0; b < classJ.size(); ++b) {
           if (j == i && b == a) continue;
           const ets_FloatVec& q = classJ[b];
-          // The similarity reads p's length from q.
+          // The similarity reads p's length from q: a shorter q would be read past.
           if (q.size() < p.size()) {
             throw ert_Error("%s:\nvector %i of class %i (%i elements) is shorter than vector %i of class %i (%i)",
                             signatureA, b, j, q.size(), a, i, p.size());

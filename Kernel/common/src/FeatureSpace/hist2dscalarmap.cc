@@ -11,6 +11,9 @@ namespace {
 
 const int32 kMaxSide = 32768;
 
+// Pixel indices are 16-bit values: past 32,768 columns or rows the rounded
+// position leaves the range it is computed in and the pixel offset row x W +
+// column can overflow its int32.
 void checkImage(const eim_ByteImage& imageA, const char* signatureA) {
   if (imageA.width() > kMaxSide || imageA.height() > kMaxSide) {
     throw ert_Error("%s:\nconfidence image of %i x %i pixels exceeds %i columns or rows", signatureA, imageA.width(),
@@ -52,9 +55,6 @@ vfs_Hist2DScalarMap& vfs_Hist2DScalarMap::operator=(const vfs_Hist2DScalarMap& m
 
 void vfs_Hist2DScalarMap::set(const ets_FloatVec& vxA, const ets_FloatVec& vyA, float txA, float tyA,
                               const eim_ByteImage& confImageA) {
-  checkImage(confImageA,
-             "void vfs_Hist2DScalarMap::set( const ets_FloatVec& vxA, const ets_FloatVec& vyA, float txA, float tyA, "
-             "const eim_ByteImage& confImageA )");
   vxE = vxA;
   vyE = vyA;
   txE = txA;
@@ -89,7 +89,7 @@ esm_InStream& vfs_Hist2DScalarMap::read(esm_InStream& inA) {
   inA.read(ty);
   expectKey(inA, "conf image =");
   confImage.read(inA);
-  checkImage(confImage, "esm_InStream& vfs_Hist2DScalarMap::read( esm_InStream& inA )");
+  // The table is taken whatever its size: map refuses one it cannot index.
   vxE = vx;
   vyE = vy;
   txE = tx;
@@ -106,7 +106,9 @@ float vfs_Hist2DScalarMap::map(const ets_FloatVec& vecA) const {
   }
   const int32 w = confImageE.width();
   const int32 h = confImageE.height();
+  // An empty table has no pixel to return.
   if (w <= 0 || h <= 0) throw ert_Error("%s:\nconfidence image is empty", kSignature);
+  checkImage(confImageE, kSignature);
   const float u = axisPosition(txE, ebs_dot(vxE.data, vecA.data, vxE.size()));
   const float v = axisPosition(tyE, ebs_dot(vyE.data, vecA.data, vyE.size()));
   const int32 column = roundHalfEven(static_cast<float>(w - 1) * u);

@@ -28,8 +28,8 @@ class vfs_Hist2DScalarMap : public ets_ScalarMap {
   float map(const ets_FloatVec& vecA) const override;
   virtual vfs_Hist2DScalarMap& operator=(const vfs_Hist2DScalarMap& mapA);
 
-  // Directions, offsets and table; an image over 32,768 columns or rows is
-  // refused (ert_Error) and nothing changes.
+  // Directions, offsets and table, taken as given (map refuses a table over
+  // 32,768 columns or rows).
   void set(const ets_FloatVec& vxA, const ets_FloatVec& vyA, float txA, float tyA, const eim_ByteImage& confImageA);
   void init() {
     txE = 0.0f;

@@ -16,6 +16,8 @@ namespace {
 const int32 kVersion = 102;
 const int64 kMaxPixels = 1 << 24;
 
+// A patch side below 1 leaves no pixel to warp into; more than 2^24 pixels
+// would allocate beyond the bound of one patch.
 void checkSize(int32 widthA, int32 heightA, const char* signatureA) {
   if (widthA < 1 || heightA < 1 || static_cast<int64>(widthA) * heightA > kMaxPixels) {
     throw ert_Error("%s:\npatch of %i x %i pixels is empty or too large", signatureA, widthA, heightA);
@@ -79,7 +81,6 @@ esm_OutStream& vfs_ImageProjector::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vfs_ImageProjector::read(esm_InStream& inA) {
-  static const char kSignature[] = "esm_InStream& vfs_ImageProjector::read( esm_InStream& inA )";
   esm_InStream::Nesting nesting(inA);
   const int32 version = vfs_internal::readHead(*this, inA, kVersion);
   ebs_ObjectRef vectorMap;
@@ -107,9 +108,9 @@ esm_InStream& vfs_ImageProjector::read(esm_InStream& inA) {
     expectKey(inA, "normalize landmarks =");
     inA.read(normalizeLandmarks);
   }
-  checkSize(width, height, kSignature);
-  // The reference is taken whatever it holds: projecting refuses anything
-  // but a vector map before using it.
+  // The sizes and the reference are taken whatever they hold: projecting
+  // refuses a patch it cannot allocate and anything but a vector map before
+  // using them.
   vectorMapE = vectorMap;
   widthE = width;
   heightE = height;

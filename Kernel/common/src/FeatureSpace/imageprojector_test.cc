@@ -98,12 +98,26 @@ TEST_F(ImageProjectors, StoredForms) {
   EXPECT_NE(std::string::npos, read.find("ets_FloatAlt", read.find("vector map = ")));
   EXPECT_NE(std::string::npos, formOf(old).find("normalize landmarks = false"));
   EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
-  // Refused: sizes below 1. A reference that holds no vector map is taken;
-  // projecting names its class.
-  std::string zero = form;
-  zero.replace(zero.find("width =  64"), 11, "width =  0");
-  EXPECT_EQ("esm_InStream& vfs_ImageProjector::read( esm_InStream& inA ):\npatch of 0 x 64 pixels is empty or too large",
-            errorOf([&] { old.readFromString(zero.c_str()); }));
+  // Sizes below 1 or past the patch bound are taken as stored; projecting
+  // refuses them before it would allocate the patch. A reference that holds
+  // no vector map is taken too; projecting names its class.
+  const std::string projectSig =
+      "void vfs_ImageProjector::project( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& "
+      "vecA ) const:\n";
+  vfs_ImageProjector sized;
+  sized.matrix(m);
+  for (const auto& size : {std::pair<std::string, std::string>{"width =  0", "0 x 64"},
+                           {"width =  -3", "-3 x 64"},
+                           {"width =  262145", "262145 x 64"}}) {
+    std::string stored = formOf(sized);
+    stored.replace(stored.find("width =  64"), 11, size.first);
+    vfs_ImageProjector read;
+    read.readFromString(stored.c_str());
+    EXPECT_EQ(stored, formOf(read));
+    ets_FloatVec vec;
+    EXPECT_EQ(projectSig + "patch of " + size.second + " pixels is empty or too large",
+              errorOf([&] { read.project(eim_ByteImage(8, 8), egp_SpatialGraph(), vec); }));
+  }
   std::string foreign = form;
   const std::string null = formOf(ebs_ObjectRef());
   foreign.replace(foreign.find("vector map = " + null), 13 + null.size(),

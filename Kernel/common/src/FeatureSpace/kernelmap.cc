@@ -8,8 +8,6 @@ using vfs_internal::writeField;
 
 namespace {
 
-const char kReadSignature[] = "esm_InStream& vfs_KernelMap::read( esm_InStream& inA )";
-
 template <class Type>
 void checkEntries(const ebs_ObjectArr& arrA, const char* labelA, const char* familyA, const char* signatureA) {
   for (int32 i = 0; i < arrA.size(); ++i) {
@@ -21,8 +19,9 @@ void checkEntries(const ebs_ObjectArr& arrA, const char* labelA, const char* fam
   }
 }
 
-// What map relies on: a reference vector and a kernel for every local map,
-// and every entry of its family.
+// What map relies on: a reference vector and a kernel for every local map
+// (fewer would be read past), and every entry of its family (an empty one
+// would be dereferenced, another class downcast).
 void checkParts(const ets_FloatVecArr& vecArrA, const ebs_ObjectArr& kernelArrA, const ebs_ObjectArr& mapArrA,
                 const char* signatureA) {
   checkEntries<ets_ScalarRelation>(kernelArrA, "kernel arr", "ets_ScalarRelation", signatureA);
@@ -118,10 +117,8 @@ esm_InStream& vfs_KernelMap::read(esm_InStream& inA) {
   inA.read(fixedWeight);
   expectKey(inA, "bypass weight =");
   inA.read(bypassWeight);
-  checkParts(vecArr, kernelArr, mapArr, kReadSignature);
-  checkHeld<ets_VectorMap>(mainPreMap, "ets_VectorMap", kReadSignature);
-  checkHeld<ets_VectorMap>(weightPreMap, "ets_VectorMap", kReadSignature);
-  checkHeld<ets_VectorMap>(fixedMap, "ets_VectorMap", kReadSignature);
+  // Taken as stored, whatever the arrays' lengths and the entries' classes:
+  // map checks every part before it uses one.
   vecArrE = vecArr;
   kernelArrE = kernelArr;
   mapArrE = mapArr;
@@ -138,7 +135,8 @@ esm_InStream& vfs_KernelMap::read(esm_InStream& inA) {
 const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   static const char* const kSignature =
       "const ets_VectorMap& vfs_KernelMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
-  // The references take any object by assignment: only vector maps map.
+  // The references take any object by reading and assignment, which would
+  // be downcast here: only vector maps map.
   checkParts(vecArrE, kernelArrE, mapArrE, kSignature);
   checkHeld<ets_VectorMap>(mainPreMapE, "ets_VectorMap", kSignature);
   checkHeld<ets_VectorMap>(weightPreMapE, "ets_VectorMap", kSignature);

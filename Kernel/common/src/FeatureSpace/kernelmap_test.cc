@@ -139,15 +139,31 @@ TEST_F(KernelMaps, HeldPartsAreChecked) {
   EXPECT_EQ(std::string(kSet) + "entry 0 of map arr: class 'vfs_L1SimNormer' is no ets_VectorMap",
             errorOf([&] { map.set(vecArrOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&normer})); }));
   EXPECT_EQ(0, map.mapCount());
-  // The reader checks the same and keeps the map it had.
+  // The reader takes the parts as stored; map refuses them before it would
+  // downcast a reference or read past the reference vectors.
   map.set(vecArrOf({vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same}));
   vfs_KernelMap wrong;
   wrong.fixedMap(vfs_IdentityMap());
   std::string form = formOf(wrong);
   const std::string from = "fixed map =      " + formOf(ebs_ObjectRef(vfs_IdentityMap()));
   form.replace(form.find(from), from.size(), "fixed map =      " + formOf(ebs_ObjectRef(vfs_L1SimNormer())));
-  EXPECT_EQ("esm_InStream& vfs_KernelMap::read( esm_InStream& inA ):\nclass 'vfs_L1SimNormer' is no ets_VectorMap",
-            errorOf([&] { map.readFromString(form.c_str()); }));
+  std::string short1 = formOf(map);
+  const std::string vecs = formOf(vecArrOf({vecOf({1})}));
+  short1.replace(short1.find(vecs), vecs.size(), formOf(ets_FloatVecArr()));
+  const std::string mapSig =
+      "const ets_VectorMap& vfs_KernelMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n";
+  const struct {
+    std::string stored, error;
+  } cases[] = {
+      {form, mapSig + "class 'vfs_L1SimNormer' is no ets_VectorMap"},
+      {short1, mapSig + "0 reference vectors for 1 local maps"},
+  };
+  for (const auto& c : cases) {
+    vfs_KernelMap read;
+    read.readFromString(c.stored.c_str());
+    EXPECT_EQ(c.stored, formOf(read));
+    EXPECT_EQ(c.error, errorOf([&] { read.map(vecOf({1})); }));
+  }
   EXPECT_EQ(1, map.mapCount());
   // A reference vector shorter than the kernel input: the kernel's error.
   EXPECT_NE("(no error)", errorOf([&] { map.map(vecOf({1, 2})); }));

@@ -26,8 +26,8 @@ esm_InStream& vfs_KernelScalarMap::read(esm_InStream& inA) {
   kernel.read(inA);
   vfs_internal::expectKey(inA, "vec =");
   vec.read(inA);
-  vfs_internal::checkHeld<ets_ScalarRelation>(kernel, "ets_ScalarRelation",
-                                              "esm_InStream& vfs_KernelScalarMap::read( esm_InStream& inA )");
+  // The reference is taken whatever it holds: map refuses anything but a
+  // kernel before it would downcast it.
   kernelE = kernel;
   vecE = vec;
   return inA;
@@ -35,7 +35,8 @@ esm_InStream& vfs_KernelScalarMap::read(esm_InStream& inA) {
 
 float vfs_KernelScalarMap::map(const ets_FloatVec& vecA) const {
   static const char* const kSignature = "float vfs_KernelScalarMap::map( const ets_FloatVec& vecA ) const";
-  // Assignment takes any object into the reference: only a kernel relates.
+  // Reading and assignment take any object into the reference, which would
+  // be downcast here: only a kernel relates.
   const ets_ScalarRelation* kernel = dynamic_cast<const ets_ScalarRelation*>(kernelE.get());
   if (kernel == nullptr) {
     if (kernelE.isNull()) throw ert_Error("%s:\nno kernel", kSignature);

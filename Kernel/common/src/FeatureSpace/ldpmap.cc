@@ -14,8 +14,9 @@ const char kMapSignature[] =
     "const ets_VectorMap& vfs_LdpMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
 const char kAddSignature[] = "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA )";
 
-// Stored directions are outside input: every entry holds an object, and
-// weights, when given, cover every entry.
+// What map relies on: every entry holds an object (an empty one would be
+// dereferenced), and weights, when given, cover every entry (fewer would be
+// read past).
 void checkDirections(const ebs_ObjectArr& vecArrA, const ebs_FloatArr& diagArrA, const char* signatureA) {
   for (int32 i = 0; i < vecArrA.size(); ++i) {
     if (vecArrA.objectPtr(i).isNull()) throw ert_Error("%s:\nentry %i of vec arr is empty", signatureA, i);
@@ -97,7 +98,8 @@ esm_InStream& vfs_LdpMap::read(esm_InStream& inA) {
     expectKey(inA, "bijective =");
     inA.read(bijective);
   }
-  checkDirections(vecArr, diagArr, "esm_InStream& vfs_LdpMap::read( esm_InStream& inA )");
+  // Taken as stored, empty entries and short weights too: map checks them
+  // before it uses them.
   vecArrE = vecArr;
   diagArrE = diagArr;
   complementaryE = complementary;
@@ -111,8 +113,7 @@ const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& o
     ets_FloatVec copy(inVecA);
     return map(copy, outVecA);
   }
-  // Assignment only copies checked maps, but a map set up field by field
-  // must not read past its weights either.
+  // Reading and assignment take the directions as they come.
   checkDirections(vecArrE, diagArrE, kMapSignature);
   const int32 m = inVecA.size();
   outVecA.size(m);

@@ -117,19 +117,31 @@ TEST_F(LdpMaps, StoredVersionsAndRefusals) {
   EXPECT_TRUE(back.complementary());
   EXPECT_TRUE(back.bijective());
   EXPECT_EQ(std::vector<float>({3, 4, 0}), valuesOf(back.map(vecOf({3, 4, 5}))));
-  // Weights shorter than the directions and empty entries are refused.
+  // Weights shorter than the directions and empty entries are read as
+  // stored; map refuses them before it would read past the weights or
+  // dereference the empty entry.
   const std::string shortWeights = "vfs_LdpMap 1.00\nvec arr = " + formOf(ets_FloatVecArr(2)) + "\ndiag arr = " +
                                    formOf(arrOf({1})) + "\ncomplementary = false\n";
-  EXPECT_EQ("esm_InStream& vfs_LdpMap::read( esm_InStream& inA ):\ndiag arr holds 1 values for 2 directions",
-            errorOf([&] { back.readFromString(shortWeights.c_str()); }));
   ebs_ObjectArr holes;
   holes.size(1);
   const std::string empty = "vfs_LdpMap 1.02\nvec arr = " + formOf(holes) + "\ndiag arr = " + formOf(ebs_FloatArr()) +
                             "\ncomplementary = false\nvec = " + formOf(ets_FloatVec()) + "\n";
-  EXPECT_EQ("esm_InStream& vfs_LdpMap::read( esm_InStream& inA ):\nentry 0 of vec arr is empty",
-            errorOf([&] { back.readFromString(empty.c_str()); }));
-  EXPECT_EQ(1, back.vecArr().size());
-  EXPECT_TRUE(back.complementary());
+  const std::string mapSig =
+      "const ets_VectorMap& vfs_LdpMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n";
+  const struct {
+    std::string stored;
+    int32 entries;
+    std::string error;
+  } cases[] = {
+      {shortWeights, 2, mapSig + "diag arr holds 1 values for 2 directions"},
+      {empty, 1, mapSig + "entry 0 of vec arr is empty"},
+  };
+  for (const auto& c : cases) {
+    vfs_LdpMap read;
+    read.readFromString(c.stored.c_str());
+    EXPECT_EQ(c.entries, read.vecArr().size());
+    EXPECT_EQ(c.error, errorOf([&] { read.map(vecOf({})); }));
+  }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@ namespace {
 const char kMapSignature[] =
     "const ets_VectorMap& vfs_LocalMapArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
 
-// What map relies on: sizes of 0 or more, an entry per piece, and every
-// non-empty entry a vector map.
+// What map relies on: sizes of 0 or more (a negative piece would start a
+// view before its first element), an entry per piece (fewer would be read
+// past), and every non-empty entry a vector map (another class would be
+// downcast).
 void checkPieces(const ebs_IntArr& sizeArrA, const ebs_ObjectArr& mapArrA, const char* signatureA) {
   for (int32 i = 0; i < sizeArrA.size(); ++i) {
     if (sizeArrA[i] < 0) throw ert_Error("%s:\nsize %i of piece %i is negative", signatureA, sizeArrA[i], i);
@@ -64,7 +66,7 @@ esm_InStream& vfs_LocalMapArr::read(esm_InStream& inA) {
   sizeArr.read(inA);
   expectKey(inA, "map arr =");
   mapArr.read(inA);
-  checkPieces(sizeArr, mapArr, "esm_InStream& vfs_LocalMapArr::read( esm_InStream& inA )");
+  // Taken as stored, any sizes, lengths and classes: map checks them first.
   sizeArrE = sizeArr;
   mapArrE = mapArr;
   return inA;

@@ -108,9 +108,27 @@ TEST_F(PieceMaps, LocalMapArrRefusesBrokenPieces) {
   EXPECT_EQ(std::string(kSet) + "entry 0 of map arr: class 'vfs_L1SimNormer' is no ets_VectorMap",
             errorOf([&] { map.set(sizesOf({1}), foreign); }));
   map.set(sizesOf({1}), one);
-  const std::string form = "vfs_LocalMapArr 1.00\nsize arr = " + formOf(sizesOf({-2})) + "\nmap arr =  " + formOf(one) + "\n";
-  EXPECT_EQ("esm_InStream& vfs_LocalMapArr::read( esm_InStream& inA ):\nsize -2 of piece 0 is negative",
-            errorOf([&] { map.readFromString(form.c_str()); }));
+  // The reader takes the pieces as stored; map refuses them before it would
+  // view before the input, read past the maps or downcast an entry.
+  const std::string kMap =
+      "const ets_VectorMap& vfs_LocalMapArr::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n";
+  const struct {
+    ebs_IntArr sizes;
+    const ebs_ObjectArr* maps;
+    std::string error;
+  } cases[] = {
+      {sizesOf({-2}), &one, kMap + "size -2 of piece 0 is negative"},
+      {sizesOf({1, 1}), &one, kMap + "1 maps for 2 pieces"},
+      {sizesOf({1}), &foreign, kMap + "entry 0 of map arr: class 'vfs_L1SimNormer' is no ets_VectorMap"},
+  };
+  for (const auto& c : cases) {
+    const std::string stored =
+        "vfs_LocalMapArr 1.00\nsize arr = " + formOf(c.sizes) + "\nmap arr =  " + formOf(*c.maps) + "\n";
+    vfs_LocalMapArr read;
+    read.readFromString(stored.c_str());
+    EXPECT_EQ(stored, formOf(read));
+    EXPECT_EQ(c.error, errorOf([&] { read.map(vecOf({3})); }));
+  }
   EXPECT_EQ(std::vector<float>({3}), valuesOf(map.map(vecOf({3}))));
   EXPECT_EQ(0u, formOf(map).find("vfs_LocalMapArr 1.00\nsize arr = "));
   EXPECT_NE(std::string::npos, formOf(map).find("\nmap arr =  "));
@@ -139,7 +157,8 @@ TEST_F(PieceMaps, SplitMapWindows) {
   EXPECT_EQ("void vfs_SplitMap::windows( int32 offs1A, int32 size1A, int32 offs2A, int32 size2A ):\nnegative window "
             "(offs 1 0, size 1 -1, offs 2 0, size 2 0)",
             errorOf([&] { split.windows(0, -1, 0, 0); }));
-  // The stored form and its refusals.
+  // The stored form, read back as stored: a negative window and a map of
+  // another class too, which map refuses.
   const std::string form = formOf(split);
   for (const char* label : {"\noffs 1 = 1\nsize 1 = 3\noffs 2 = 0\nsize 2 = 2\nmap 1 = ", "\nmap 2 = "}) {
     EXPECT_NE(std::string::npos, form.find(label)) << label;
@@ -149,10 +168,22 @@ TEST_F(PieceMaps, SplitMapWindows) {
   EXPECT_EQ(form, formOf(back));
   std::string negative = form;
   negative.replace(negative.find("offs 2 = 0"), 10, "offs 2 = -4");
-  EXPECT_EQ("esm_InStream& vfs_SplitMap::read( esm_InStream& inA ):\nnegative window (offs 1 1, size 1 3, offs 2 -4, "
-            "size 2 2)",
-            errorOf([&] { back.readFromString(negative.c_str()); }));
-  EXPECT_EQ(form, formOf(back));
+  std::string foreign = form;
+  const std::string identity = formOf(ebs_ObjectRef(vfs_IdentityMap()));
+  foreign.replace(foreign.find(identity), identity.size(), formOf(ebs_ObjectRef(vfs_L1SimNormer())));
+  const struct {
+    std::string stored, error;
+  } cases[] = {
+      {negative, tooSmall},
+      {foreign, "const ets_VectorMap& vfs_SplitMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n"
+                "class 'vfs_L1SimNormer' is no ets_VectorMap"},
+  };
+  for (const auto& c : cases) {
+    vfs_SplitMap read;
+    read.readFromString(c.stored.c_str());
+    EXPECT_EQ(c.stored, formOf(read));
+    EXPECT_EQ(c.error, errorOf([&] { read.map(vecOf({1, 2, 3, 4, 5})); }));
+  }
 }
 
 }  // namespace

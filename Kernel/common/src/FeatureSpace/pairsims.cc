@@ -29,8 +29,9 @@ void storeSims(ebs_ObjectCollection& sampleSetA, Sim simA) {
   for (int32 i = 0; i < n; ++i) vfs_sample(sampleSetA, i).add(vfs_SIM_ARR, stores[static_cast<size_t>(i)]);
 }
 
-// The stores of every sample, checked once: each an ebs_ShortArr of at
-// least n - i - 1 values.
+// The stores of every sample, checked once: each an ebs_ShortArr (another
+// class would be downcast) of at least n - i - 1 values (a shorter one
+// would be read past).
 std::vector<const ebs_ShortArr*> storesOf(const ebs_ObjectCollection& sampleSetA) {
   const int32 n = sampleSetA.size();
   std::vector<const ebs_ShortArr*> stores;
@@ -51,11 +52,13 @@ int16 storedOf(const std::vector<const ebs_ShortArr*>& storesA, int32 iA, int32 
 
 const ets_FloatVecArr& classOf(const ebs_ObjectCollection& classArrA, int32 cA, const char* signatureA) {
   const ets_FloatVecArr* arr = dynamic_cast<const ets_FloatVecArr*>(&classArrA.object(cA));
+  // Another class would be downcast.
   if (arr == nullptr) throw ert_Error("%s:\nelement %i holds no ets_FloatVecArr", signatureA, cA);
   return *arr;
 }
 
-// The dot product of aA and bA over aA's length; bA must be as long.
+// The dot product of aA and bA over aA's length; a shorter bA would be read
+// past.
 float dotOver(const ets_FloatVec& aA, const ets_FloatVec& bA, const char* signatureA) {
   if (bA.size() < aA.size()) {
     throw ert_Error("%s:\nvectors of %i and %i elements", signatureA, aA.size(), bA.size());
@@ -72,6 +75,7 @@ void vfs_storeCueSims(ebs_ObjectCollection& sampleSetA) {
   ebs_ObjectArr cues;
   for (int32 i = 0; i < n; ++i) {
     const ebs_Object& cue = vfs_sample(sampleSetA, i).object(vfs_FEATURE);
+    // Another class would be downcast by the relator.
     if (dynamic_cast<const evc_Cue*>(&cue) == nullptr) {
       throw ert_Error("void vfs_storeCueSims( ebs_ObjectCollection& sampleSetA ):\nsample %i holds no cue", i);
     }
@@ -167,7 +171,7 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
   static const char kSignature[] =
       "float vfs_separability( const ebs_ObjectCollection& classArrA, float* withinPtrA, float* betweenPtrA )";
   const int32 classes = classArrA.size();
-  if (classes == 0) throw ert_Error("%s:\nno classes", kSignature);
+  // Without classes both terms divide 0 by 0 (NaN), as the sums define.
   float within = 0.0f;
   ets_FloatVecArr means(classes);
   for (int32 c = 0; c < classes; ++c) {
@@ -196,6 +200,7 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
     for (int32 l = 0; l < classes; ++l) {
       // An empty class has an empty mean: its dot products are 0.
       if (means[k].size() == 0 || means[l].size() == 0) continue;
+      // Means of different sizes: the shorter would be read past.
       if (means[k].size() != means[l].size()) {
         throw ert_Error("%s:\nclass means of %i and %i elements", kSignature, means[k].size(), means[l].size());
       }

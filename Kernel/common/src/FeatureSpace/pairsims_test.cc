@@ -178,7 +178,12 @@ TEST_F(PairSims, Separability) {
   EXPECT_EQ(0.5f / 0.25f, vfs_separability(classes, &within, &between));  // the empty class adds 0
   classes.pushBack(vecArrOf({vecOf({1, 1, 1})}));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_separability(classes, nullptr, nullptr); }).find("class means"));
-  EXPECT_NE(std::string::npos, errorOf([&] { vfs_separability(ebs_ObjectArr(), nullptr, nullptr); }).find("no classes"));
+  // No classes: both terms are 0 / 0.
+  within = 7.0f;
+  between = 7.0f;
+  EXPECT_TRUE(std::isnan(vfs_separability(ebs_ObjectArr(), &within, &between)));
+  EXPECT_TRUE(std::isnan(within));
+  EXPECT_TRUE(std::isnan(between));
   classes.pushBack(ebs_IntObj(1));
   EXPECT_NE(std::string::npos,
             errorOf([&] { vfs_separability(classes, nullptr, nullptr); }).find("holds no ets_FloatVecArr"));

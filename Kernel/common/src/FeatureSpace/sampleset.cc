@@ -16,6 +16,8 @@ struct Groups {
   std::vector<int32> starts;
 };
 
+// The walk reads the first sorted id before the count: without ids it would
+// be read past.
 Groups groupsOf(const ebs_IntArr& idArrA, const char* signatureA) {
   if (idArrA.size() == 0) throw ert_Error("%s:\nno samples", signatureA);
   ebs_IntArr sorted;
@@ -37,11 +39,13 @@ std::vector<const ets_FloatVec*> vecsOf(const ebs_ObjectCollection& sampleSetA) 
 
 std::vector<const ets_FloatVec*> vecsOf(const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA,
                                         const char* signatureA) {
-  if (idArrA.size() != vecArrA.size()) {
+  // Id i names vector i: vectors beyond the last id are taken and never
+  // read, ids beyond the last vector would be read past it.
+  if (idArrA.size() > vecArrA.size()) {
     throw ert_Error("%s:\n%i ids for %i vectors", signatureA, idArrA.size(), vecArrA.size());
   }
   std::vector<const ets_FloatVec*> vecs;
-  for (int32 i = 0; i < vecArrA.size(); ++i) vecs.push_back(&vecArrA[i]);
+  for (int32 i = 0; i < idArrA.size(); ++i) vecs.push_back(&vecArrA[i]);
   return vecs;
 }
 
@@ -81,6 +85,7 @@ const ebs_Object* entryOf(const ebs_ObjectSet& sampleA, int32 idA) {
 
 const ebs_ObjectSet& vfs_sample(const ebs_ObjectCollection& sampleSetA, int32 iA) {
   const ebs_ObjectSet* sample = dynamic_cast<const ebs_ObjectSet*>(&sampleSetA.object(iA));
+  // Another class would be downcast.
   if (sample == nullptr) throw ert_Error("sample set:\nelement %i holds no ebs_ObjectSet", iA);
   return *sample;
 }
@@ -93,6 +98,7 @@ ebs_ObjectSet& vfs_sample(ebs_ObjectCollection& sampleSetA, int32 iA) {
 
 const ets_FloatVec& vfs_sampleVec(const ebs_ObjectSet& sampleA) {
   const ets_FloatVec* vec = dynamic_cast<const ets_FloatVec*>(&sampleA.object(vfs_FEATURE));
+  // Another class would be downcast.
   if (vec == nullptr) throw ert_Error("sample set:\nthe feature entry of a sample holds no ets_FloatVec");
   return *vec;
 }

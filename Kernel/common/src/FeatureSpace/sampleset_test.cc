@@ -138,6 +138,21 @@ TEST_F(SampleSets, CheckedInputs) {
             errorOf([&] { vfs_classMeans(ets_FloatVecArr(), ebs_IntArr()); }).find("no samples"));
   EXPECT_NE(std::string::npos,
             errorOf([&] { vfs_classVecs(vecArrOf({vecOf({1})}), intArrOf({1, 2})); }).find("2 ids for 1 vectors"));
+  // Vectors beyond the last id are taken and left out, in every array form.
+  {
+    const ets_FloatVecArr vecs = vecArrOf({vecOf({1}), vecOf({2}), vecOf({3})});
+    const ebs_IntArr ids = intArrOf({4, 4});
+    const ebs_ObjectArr classes = vfs_classVecs(vecs, ids);
+    ASSERT_EQ(1, classes.size());
+    EXPECT_EQ(2, static_cast<const ets_FloatVecArr&>(classes.object(0)).size());
+    ebs_ObjectArr views;
+    vfs_classViews(vecs, ids, views);
+    ASSERT_EQ(1, views.size());
+    EXPECT_EQ(2, static_cast<const ets_FloatVecArr&>(views.object(0)).size());
+    const ets_FloatVecArr means = vfs_classMeans(vecs, ids);
+    ASSERT_EQ(1, means.size());
+    EXPECT_EQ(std::vector<float>({1.5f}), valuesOf(means[0]));
+  }
 
   ebs_ObjectArr set;
   set.pushBack(sampleOf(1, vecOf({1, 2})));

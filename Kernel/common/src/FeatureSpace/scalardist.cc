@@ -42,6 +42,7 @@ struct Binning {
   bool empty = false;
 };
 
+// A negative bin count would size the histogram below zero.
 void checkBins(int32 binsA, const char* signatureA) {
   if (binsA < 0) throw ert_Error("%s:\nbin count %i is negative", signatureA, binsA);
 }
@@ -60,6 +61,7 @@ float lookUp(const ebs_FloatArr& tableA, float posA, float valueA, float maxA) {
 
 ets_FloatVec& componentOf(ebs_ObjectCollection& sampleSetA, int32 iA, int32 indexA, const char* signatureA) {
   ets_FloatVec& vec = vfs_sampleVec(vfs_sample(sampleSetA, iA));
+  // A component outside the vector would be read past it.
   if (indexA < 0 || indexA >= vec.size()) {
     throw ert_Error("%s:\nindex %i is outside the vector of sample %i (%i elements)", signatureA, indexA, iA,
                     vec.size());
@@ -100,7 +102,9 @@ ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightA
       "ebs_FloatArr vfs_hist( const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA, int32 binsA, float "
       "minA, float maxA )";
   checkBins(binsA, kSignature);
-  if (weightArrA.size() != valueArrA.size()) {
+  // Weight i goes with value i: more weights are taken (the rest unread),
+  // fewer would be read past.
+  if (weightArrA.size() < valueArrA.size()) {
     throw ert_Error("%s:\n%i weights for %i values", kSignature, weightArrA.size(), valueArrA.size());
   }
   ebs_FloatArr hist;
@@ -118,6 +122,7 @@ ebs_FloatArr vfs_equalizationTable(const ebs_FloatArr& valueArrA, int32 tableSiz
       "ebs_FloatArr vfs_equalizationTable( const ebs_FloatArr& valueArrA, int32 tableSizeA, int32 binsA, float "
       "minA, float maxA )";
   checkBins(binsA, kSignature);
+  // A negative table size would size the table below zero.
   if (tableSizeA < 0) throw ert_Error("%s:\ntable size %i is negative", kSignature, tableSizeA);
   const ebs_IntArr counts(vfs_hist(valueArrA, binsA, minA, maxA));
   ebs_IntArr cum;
@@ -198,6 +203,7 @@ float vfs_gaussIntegral(float xA) {
 
 void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA, float minA, float maxA) {
   const int32 n = histA.size();
+  // The estimate starts from bin 0: an empty histogram would be read past.
   if (n < 1) {
     throw ert_Error(
         "void vfs_estimateGauss( const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA, float minA, float "
@@ -280,14 +286,18 @@ void vfs_fitGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widthPtrA
 ets_SparseAlt vfs_gaussNormAlt(const ets_FloatVecArr& vecArrA, const ebs_FloatArr* weightArrPtrA) {
   static const char kSignature[] =
       "ets_SparseAlt vfs_gaussNormAlt( const ets_FloatVecArr& vecArrA, const ebs_FloatArr* weightArrPtrA )";
+  // The first vector gives the size: an empty array would be read past.
   if (vecArrA.size() == 0) throw ert_Error("%s:\nvector array is empty", kSignature);
+  // Every vector gives its first d components and vector i takes weight i:
+  // longer vectors and more weights are taken, shorter or fewer would be
+  // read past.
   const int32 d = vecArrA[0].size();
   for (int32 i = 1; i < vecArrA.size(); ++i) {
-    if (vecArrA[i].size() != d) {
+    if (vecArrA[i].size() < d) {
       throw ert_Error("%s:\nvector %i has %i elements, the first %i", kSignature, i, vecArrA[i].size(), d);
     }
   }
-  if (weightArrPtrA != nullptr && weightArrPtrA->size() != vecArrA.size()) {
+  if (weightArrPtrA != nullptr && weightArrPtrA->size() < vecArrA.size()) {
     throw ert_Error("%s:\n%i weights for %i vectors", kSignature, weightArrPtrA->size(), vecArrA.size());
   }
   ebs_FloatArr scale;

@@ -67,10 +67,9 @@ TEST_F(ScalarMaps, HistogramChecks) {
   EXPECT_EQ(sig + "confidence image is empty", errorOf([&] { map.map(vecOf({1})); }));
   map.set(vecOf({1, 0}), vecOf({0, 1, 0}), 0, 0, tableOf(2, 2));
   EXPECT_EQ(sig + "input vector (2) shorter than vx (2) or vy (3)", errorOf([&] { map.map(vecOf({1, 2})); }));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { map.set(vecOf({}), vecOf({}), 0, 0, tableOf(32769, 1)); }).find("exceeds 32768 columns or rows"));
   // The stored form: labels padded to 13 characters, read back the same;
-  // a stored table over the limit is refused and the map keeps its own.
+  // a stored table over the limit is taken, and map refuses it before its
+  // 16-bit pixel positions would overflow.
   const std::string form = formOf(map);
   for (const char* label : {"\nvx =         ", "\nvy =         ", "\ntx =         0\n", "\nty =         0\n",
                             "\nconf image = "}) {
@@ -79,12 +78,19 @@ TEST_F(ScalarMaps, HistogramChecks) {
   vfs_Hist2DScalarMap back;
   back.readFromString(form.c_str());
   EXPECT_EQ(form, formOf(back));
-  std::string wide = formOf(vfs_Hist2DScalarMap());
   const std::string emptyTable = formOf(eim_ByteImage());
-  wide.replace(wide.find(emptyTable), emptyTable.size(), formOf(tableOf(32769, 1)));
-  EXPECT_NE(std::string::npos, errorOf([&] { back.readFromString(wide.c_str()); })
-                                   .find("esm_InStream& vfs_Hist2DScalarMap::read( esm_InStream& inA ):\nconfidence image"));
-  EXPECT_EQ(form, formOf(back));
+  for (const auto& table : {tableOf(32769, 1), tableOf(1, 32769)}) {
+    std::string stored = formOf(vfs_Hist2DScalarMap());
+    stored.replace(stored.find(emptyTable), emptyTable.size(), formOf(table));
+    vfs_Hist2DScalarMap read;
+    read.readFromString(stored.c_str());
+    EXPECT_EQ(stored, formOf(read));
+    EXPECT_EQ(sig + "confidence image of " + std::to_string(table.width()) + " x " + std::to_string(table.height()) +
+                  " pixels exceeds 32768 columns or rows",
+              errorOf([&] { read.map(vecOf({})); }));
+  }
+  map.set(vecOf({}), vecOf({}), 0, 0, tableOf(32769, 1));
+  EXPECT_EQ(sig + "confidence image of 32769 x 1 pixels exceeds 32768 columns or rows", errorOf([&] { map.map(vecOf({})); }));
   EXPECT_TRUE(map == vfs_KernelScalarMap());
   EXPECT_EQ(
       "ebs_Object& vfs_Hist2DScalarMap::operator=( const ebs_Object& objectA ) : cannot convert class "
@@ -106,16 +112,19 @@ TEST_F(ScalarMaps, KernelValue) {
   map.set(gauss, vecOf({1, 2}));
   EXPECT_EQ(11.0f, copy.map(vecOf({3, 4})));
   EXPECT_EQ(1.0f, map.map(vecOf({1, 2})));
-  // Stored form and the refused family.
+  // Stored form and a kernel of another family.
   EXPECT_EQ(0u, formOf(vfs_KernelScalarMap()).find("vfs_KernelScalarMap 1.00\nkernel = "));
   EXPECT_NE(std::string::npos, formOf(vfs_KernelScalarMap()).find("\nvec =    "));
   std::string form = formOf(copy);
   const std::string held = formOf(ebs_ObjectRef(est_IdentityKernel()));
   form.replace(form.find(held), held.size(), formOf(ebs_ObjectRef(vfs_L1SimNormer())));
-  EXPECT_EQ("esm_InStream& vfs_KernelScalarMap::read( esm_InStream& inA ):\nclass 'vfs_L1SimNormer' is no "
-            "ets_ScalarRelation",
-            errorOf([&] { copy.readFromString(form.c_str()); }));
   EXPECT_EQ(11.0f, copy.map(vecOf({3, 4})));
+  // Read as stored; map refuses it before it would downcast it.
+  copy.readFromString(form.c_str());
+  EXPECT_EQ(form, formOf(copy));
+  EXPECT_EQ("float vfs_KernelScalarMap::map( const ets_FloatVec& vecA ) const:\nclass 'vfs_L1SimNormer' is no "
+            "ets_ScalarRelation",
+            errorOf([&] { copy.map(vecOf({3, 4})); }));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@ namespace {
 
 const char kMapSignature[] =
     "const ets_VectorMap& vfs_SplitMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const";
-const char kReadSignature[] = "esm_InStream& vfs_SplitMap::read( esm_InStream& inA )";
 
 void checkWindows(int32 offs1A, int32 size1A, int32 offs2A, int32 size2A, const char* signatureA) {
   if (offs1A < 0 || size1A < 0 || offs2A < 0 || size2A < 0) {
@@ -75,9 +74,8 @@ esm_InStream& vfs_SplitMap::read(esm_InStream& inA) {
   map1.read(inA);
   expectKey(inA, "map 2 =");
   map2.read(inA);
-  checkWindows(numbers[0], numbers[1], numbers[2], numbers[3], kReadSignature);
-  vfs_internal::checkHeld<ets_VectorMap>(map1, "ets_VectorMap", kReadSignature);
-  vfs_internal::checkHeld<ets_VectorMap>(map2, "ets_VectorMap", kReadSignature);
+  // Taken as stored, negative windows and references of any class: map
+  // refuses both before it would read before the input or downcast.
   offs1E = numbers[0];
   size1E = numbers[1];
   offs2E = numbers[2];
@@ -88,10 +86,12 @@ esm_InStream& vfs_SplitMap::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap& vfs_SplitMap::map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
-  // References take any object by assignment: only vector maps map.
+  // References take any object by reading and assignment, which would be
+  // downcast here: only vector maps map.
   vfs_internal::checkHeld<ets_VectorMap>(map1E, "ets_VectorMap", kMapSignature);
   vfs_internal::checkHeld<ets_VectorMap>(map2E, "ets_VectorMap", kMapSignature);
-  // In 64 bits: offset plus size of any two int32 numbers.
+  // In 64 bits: offset plus size of any two int32 numbers; a negative
+  // window would be read before the input's first element.
   const int64 end1 = static_cast<int64>(offs1E) + size1E;
   const int64 end2 = static_cast<int64>(offs2E) + size2E;
   if (offs1E < 0 || size1E < 0 || offs2E < 0 || size2E < 0 || inVecA.size() < (end1 > end2 ? end1 : end2)) {

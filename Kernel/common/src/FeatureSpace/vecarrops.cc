@@ -8,6 +8,8 @@
 
 namespace {
 
+// Blocks below one element would never advance the block loop (a hang) and
+// divide the block count by zero.
 void checkBlockSize(int32 blockSizeA, const char* signatureA) {
   if (blockSizeA < 1) throw ert_Error("%s:\nblock size %i is below 1", signatureA, blockSizeA);
 }
@@ -50,6 +52,7 @@ float vfs_blockSim(const ets_FloatVec& vec1A, const ets_FloatVec& vec2A, int32 b
       "ebs_FloatArr& blockSimArrA )";
   checkBlockSize(blockSizeA, kSignature);
   const int32 n = vec1A.size();
+  // A shorter vec2A would be read past; a longer one is read to n.
   if (vec2A.size() < n) throw ert_Error("%s:\nvec2A (%i) is shorter than vec1A (%i)", kSignature, vec2A.size(), n);
   const int32 blocks = n / blockSizeA + (n % blockSizeA != 0 ? 1 : 0);
   ebs_FloatArr values;
@@ -109,6 +112,7 @@ void vfs_mapChain(ets_FloatVecArr& vecArrA, const ebs_ObjectCollection& mapArrA)
   const int32 maps = mapArrA.size();
   for (int32 m = 0; m < maps; ++m) {
     ebs_ObjectPtr map = mapArrA.objectPtr(m);
+    // An empty element or another class would be dereferenced or downcast.
     if (dynamic_cast<const ets_VectorMap*>(map.get()) == nullptr) {
       throw ert_Error("void vfs_mapChain( ets_FloatVecArr& vecArrA, const ebs_ObjectCollection& mapArrA ):\nelement %i "
                       "holds no vector map",
@@ -126,6 +130,7 @@ ebs_FloatArr vfs_component(const ets_FloatVecArr& vecArrA, int32 indexA) {
   ebs_FloatArr result;
   result.size(vecArrA.size());
   for (int32 i = 0; i < vecArrA.size(); ++i) {
+    // An index outside the vector would be read past it.
     if (indexA < 0 || indexA >= vecArrA[i].size()) {
       throw ert_Error("ebs_FloatArr vfs_component( const ets_FloatVecArr& vecArrA, int32 indexA ):\nindex %i is outside "
                       "vector %i of %i elements",
@@ -137,6 +142,7 @@ ebs_FloatArr vfs_component(const ets_FloatVecArr& vecArrA, int32 indexA) {
 }
 
 ebs_FloatArr vfs_ranges(const ets_FloatVecArr& vecArrA) {
+  // The first vector gives the size: an empty array would be read past.
   if (vecArrA.size() == 0) throw ert_Error("ebs_FloatArr vfs_ranges( const ets_FloatVecArr& vecArrA ):\narray is empty");
   const int32 d = vecArrA[0].size();
   ebs_FloatArr result;
@@ -171,6 +177,7 @@ ebs_ObjectArr vfs_subVecs(const ebs_ObjectArr& classArrA, int32 countA, int32 po
   for (int32 k = 0; k < classArrA.size(); ++k) {
     ebs_ObjectPtr element = classArrA.objectPtr(k);
     const ets_FloatVecArr* vecArr = dynamic_cast<const ets_FloatVecArr*>(element.get());
+    // An empty element or another class would be dereferenced or downcast.
     if (vecArr == nullptr) {
       throw ert_Error("ebs_ObjectArr vfs_subVecs( const ebs_ObjectArr& classArrA, int32 countA, int32 positionA ):\n"
                       "element %i holds no ets_FloatVecArr",

@@ -101,8 +101,11 @@ esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
 
 void vgc_GaborGenderFeature::prepare() {
   if (preparedE) return;
-  // The mosaic's own conditions: every size positive and bounded, at least
-  // one grid point per block side, the blocks inside the patch.
+  // The mosaic's own conditions: every size positive (levels, orientations
+  // and n are divisors) and bounded (the patch, work image and kernels are
+  // allocated from them), at least one grid point per block side and the
+  // blocks inside the patch (else the mosaic reads past the grid or writes
+  // past the patch).
   const bool sizesOk = patchWidthE > 0 && patchWidthE <= kMaxPatchSide && patchHeightE > 0 &&
                        patchHeightE <= kMaxPatchSide && levelsE > 0 && levelsE <= kMaxLevels && orientationsE > 0 &&
                        orientationsE <= kMaxOrientations;

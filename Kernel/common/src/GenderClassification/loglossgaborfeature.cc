@@ -129,7 +129,9 @@ esm_InStream& vgc_LogLossGaborFeature::read(esm_InStream& inA) {
 
 void vgc_LogLossGaborFeature::prepare() {
   if (preparedE) return;
-  // Sizes from a model are checked before anything is allocated from them.
+  // Sizes from a model are checked before anything is allocated from them:
+  // past their bounds the work image and the kernels would be allocated
+  // beyond them, below 1 with no or a negative count.
   if (levelsE < 1 || levelsE > kMaxLevels || orientationsE < 1 || orientationsE > kMaxOrientations ||
       workSizeE < 1 || workSizeE > kMaxWorkSize) {
     throw ert_Error("%s:\nvgc_LogLossGaborFeature:: levels, orientations or work size out of range\n", kPrepareSig);
@@ -143,6 +145,7 @@ void vgc_LogLossGaborFeature::prepare() {
   if (featureIndicesE.size() != featureWeightsE.size()) {
     throw ert_Error("%s:\nvgc_LogLossGaborFeature:: featureIndicesE.size() != featureWeightsE.size() \n", kPrepareSig);
   }
+  // An index outside the amplitudes would be read past them.
   for (int32 i = 0; i < featureIndicesE.size(); ++i) {
     const int64 x = featureIndicesE[i].x;
     const int64 y = featureIndicesE[i].y;

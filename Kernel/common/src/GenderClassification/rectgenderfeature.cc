@@ -25,7 +25,7 @@ const char* const kProcessSig =
     "float vgc_RectGenderFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA ) const";
 
 // Truncation toward zero of a value from the fit; one outside int32 (or
-// NaN) is refused instead of converted.
+// NaN) is refused instead of converted, which would overflow.
 int32 truncated(float valueA) {
   if (!(std::fabs(valueA) < 2147483648.0f)) {
     throw ert_Error("%s:\nwindow size or coordinate %g out of range", kProcessSig, static_cast<double>(valueA));
@@ -161,6 +161,8 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
     const int64 width = static_cast<int64>(truncated(static_cast<float>(patchWidthE) * s)) + 2 * static_cast<int64>(bw);
     const int64 height =
         static_cast<int64>(truncated(static_cast<float>(patchHeightE) * s)) + 2 * static_cast<int64>(bh);
+    // No pixel, or more than an int32 count of them: the section could not be
+    // allocated.
     if (width < 1 || height < 1 || width * height > INT32_MAX) {
       throw ert_Error("%s:\nsub-image of %lld x %lld pixels cannot be made", kProcessSig, static_cast<long long>(width),
                       static_cast<long long>(height));

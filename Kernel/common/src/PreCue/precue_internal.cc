@@ -25,6 +25,9 @@ const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* formatA
   return *graph;
 }
 
+// Degenerate settings (a ref distance of 0 makes the scale infinite) give
+// crop values that are not finite or lie beyond int32: their conversion to
+// an integer would overflow, so they are refused instead.
 int32 cropTrunc(float valueA, const char* signatureA) {
   double value = valueA;
   if (!(value > -2147483649.0 && value < 2147483648.0)) throw ert_Error("%s:\ninvalid crop geometry", signatureA);

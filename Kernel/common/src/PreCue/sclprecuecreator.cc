@@ -97,6 +97,8 @@ void blockAverage(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, c
                   vpt_SclPreCue& cueA) {
   ets_IntRect rect = cropRect(geometryA, imageA);
   int32 n = truncated(geometryA.scale);
+  // Only a threshold that is not a number leads here with a factor below 1,
+  // which the trim and the block index would divide by.
   if (n < 1) invalidGeometry();
   int32 x0 = rect.vecMin.x, y0 = rect.vecMin.y;
   int32 x1 = rect.vecMax.x - (rect.vecMax.x - x0) % n;

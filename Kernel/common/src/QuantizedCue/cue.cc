@@ -13,7 +13,10 @@ uint32 wordSum(const uint32* arrA, int32 countA) {
   return sum;
 }
 
-// Whether the header of the n words at arrA describes exactly them.
+// Whether the header of the n words at arrA describes exactly them: fewer
+// than the header or data words past n would be read past the template, a
+// negative size or bits outside 1 to 31 with a pack size other than 32 / bits
+// would make a cue that sizing divides by zero or gives a negative count.
 bool describesItsWords(const uint32* arrA, uint32 nA) {
   if (nA < static_cast<uint32>(vqc_kHeaderWords) || arrA[9] != nA - vqc_kHeaderWords) return false;
   const int32 size = static_cast<int32>(arrA[4]);

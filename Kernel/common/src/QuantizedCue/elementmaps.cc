@@ -4,7 +4,9 @@ namespace {
 
 const int32 kVersion = 100;
 
-// A run needs offs >= 0 and a size of -1 (to the end) or more.
+// A run needs offs >= 0 (an earlier one would be read before the input) and
+// a size of -1 (to the end) or more (a smaller one would give the output a
+// negative element count).
 void checkRun(int32 offsA, int32 sizeA, const char* signatureA) {
   if (offsA < 0 || sizeA < -1) {
     throw ert_RangeError("%s:\noffs (%i) must be >= 0 and size (%i) >= -1", signatureA, offsA, sizeA);
@@ -114,7 +116,8 @@ esm_InStream& vqc_SubVecMap::read(esm_InStream& inA) {
   inA.read(offs);
   vqc_internal::expectKey(inA, "size =");
   inA.read(size);
-  checkRun(offs, size, "esm_InStream& vqc_SubVecMap::read( esm_InStream& inA )");
+  // Taken as stored, any offs and size: map refuses a run outside the
+  // input before it would use it.
   offsE = offs;
   sizeE = size;
   return inA;

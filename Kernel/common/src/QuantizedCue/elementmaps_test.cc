@@ -73,11 +73,23 @@ TEST_F(QuantizedCueMaps, RunsOutsideTheDomainAreRefused) {
             errorOf([] { vqc_SubVecMap(-1, -1).map(vecOf({1, 2})); }));
   EXPECT_EQ(std::string(mapSig) + "offs (0) must be >= 0 and size (-2) >= -1",
             errorOf([] { vqc_SubVecMap(0, -2).map(vecOf({1, 2})); }));
-  vqc_SubVecMap map(1, 1);
-  EXPECT_EQ("ert_RangeError esm_InStream& vqc_SubVecMap::read( esm_InStream& inA ):\noffs (-3) must be >= 0 and "
-            "size (1) >= -1",
-            errorOf([&] { vqc_test::readFrom("vqc_SubVecMap 1.00\noffs = -3\nsize = 1\n", map); }));
-  EXPECT_EQ(1, map.offsE);
+  // Stored runs outside the domain are read as they stand; map refuses them.
+  const struct {
+    const char* stored;
+    int32 offs, size;
+  } cases[] = {
+      {"vqc_SubVecMap 1.00\noffs = -3\nsize = 1\n", -3, 1},
+      {"vqc_SubVecMap 1.00\noffs = 2\nsize = -5\n", 2, -5},
+  };
+  for (const auto& c : cases) {
+    vqc_SubVecMap map(1, 1);
+    vqc_test::readFrom(c.stored, map);
+    EXPECT_EQ(c.offs, map.offsE);
+    EXPECT_EQ(c.size, map.sizeE);
+    EXPECT_EQ(std::string(mapSig) + "offs (" + std::to_string(c.offs) + ") must be >= 0 and size (" +
+                  std::to_string(c.size) + ") >= -1",
+              errorOf([&] { map.map(vecOf({1, 2})); }));
+  }
 }
 
 TEST_F(QuantizedCueMaps, StoredFormsAndVersions) {

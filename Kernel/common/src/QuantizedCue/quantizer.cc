@@ -7,7 +7,8 @@ namespace {
 const int32 kVersion = 100;
 const char kMapSig[] = "void vqc_Quantizer::map( const ets_FloatVec& fVecA, vqc_Cue& cueA ) const";
 
-// The held vector map, or null when none is set; anything else is refused.
+// The held vector map, or null when none is set; anything else is refused
+// before it would be downcast.
 const ets_VectorMap* vectorMapOf(const ebs_ObjectRef& refA, const char* signatureA) {
   if (refA.isNull()) return nullptr;
   const ets_VectorMap* map = dynamic_cast<const ets_VectorMap*>(refA.get());
@@ -40,8 +41,8 @@ esm_OutStream& vqc_Quantizer::write(esm_OutStream& outA) const {
 esm_InStream& vqc_Quantizer::read(esm_InStream& inA) {
   vqc_internal::readHead(*this, inA, kVersion);
   vqc_internal::expectKey(inA, "vec map =");
+  // Taken whatever it holds: map refuses anything but a vector map.
   vecMapE.read(inA);
-  vectorMapOf(vecMapE, "esm_InStream& vqc_Quantizer::read( esm_InStream& inA )");
   vqc_internal::expectKey(inA, "qtm exp =");
   inA.read(qtmExpE);
   vqc_internal::expectKey(inA, "idx arr =");

@@ -120,9 +120,11 @@ TEST_F(QuantizedCueQuantizer, Refusals) {
   foreign.vecMapE.assign(vqc_Cue());
   EXPECT_EQ(std::string(kMapSig) + "vec map (vqc_Cue) is not ets_VectorMap",
             errorOf([&] { foreign.map(vecOf({1}), cue); }));
+  // Read as stored; map refuses it the same way.
   vqc_Quantizer read;
-  EXPECT_EQ("esm_InStream& vqc_Quantizer::read( esm_InStream& inA ):\nvec map (vqc_Cue) is not ets_VectorMap",
-            errorOf([&] { vqc_test::readFrom(vqc_test::formOf(foreign), read); }));
+  vqc_test::readFrom(vqc_test::formOf(foreign), read);
+  EXPECT_EQ(vqc_test::formOf(foreign), vqc_test::formOf(read));
+  EXPECT_EQ(std::string(kMapSig) + "vec map (vqc_Cue) is not ets_VectorMap", errorOf([&] { read.map(vecOf({1}), cue); }));
 }
 
 TEST_F(QuantizedCueQuantizer, StoredForm) {

@@ -164,7 +164,12 @@ void vqc_Relator::initFields() const {
   if (applyInternalDeltaE) delta = setEntry<ebs_FloatObj>(set, 2, ebs_CID_FloatObj, "delta term missing").value;
   const ebs_FloatArr& stored = setEntry<ebs_FloatArr>(set, 0, ebs_CID_FloatArr, "weight array missing");
   const int32 q = setEntry<ebs_IntObj>(set, 1, ebs_CID_IntObj, "quantum exponent missing").value;
-  if (q < 1 || q > 31) throw ert_Error("%s:\nquantum exponent %i is outside 1..31", kInitSig, q);
+  // Below 1 the values per word divide by zero or turn negative; above 16
+  // one value fills a word, whatever its width.
+  if (q < 1) throw ert_Error("%s:\nquantum exponent %i is below 1", kInitSig, q);
+  // A fraction below 0 keeps more words than there are and one above 1
+  // fewer than none: the comparison would read past the words and weights
+  // (NaN truncates to no defined count at all).
   if (!(groupFractionE >= 0.0f && groupFractionE <= 1.0f)) {
     throw ert_Error("%s:\ngroup fraction %g is outside 0..1", kInitSig, static_cast<double>(groupFractionE));
   }
@@ -175,12 +180,9 @@ void vqc_Relator::initFields() const {
     weights[i] = static_cast<float>(std::pow(static_cast<double>(weights[i]), static_cast<double>(unbiasExpE)));
   }
   const float m1 = weights.mean();
-  // The rescaling divides by the new mean: a zero or non-finite one (all
-  // weights 0, a negative weight under a fractional power) has no scale. An
-  // empty array has nothing to rescale and compares no words.
-  if (weights.size() > 0 && (m1 == 0.0f || !std::isfinite(m1))) {
-    throw ert_Error("%s:\nmean of the transformed weights is 0 or not finite", kInitSig);
-  }
+  // The rescaling divides by the new mean as it stands: a zero or non-finite
+  // one (all weights 0, a negative weight under a fractional power) leaves
+  // weights that are not finite, and so are the similarities they weigh.
   const float scale = m0 / m1;
   for (int32 i = 0; i < weights.size(); ++i) weights[i] = weights[i] * scale;
   const int32 pack = 2 * q > 32 ? 1 : 32 / q;
@@ -188,7 +190,8 @@ void vqc_Relator::initFields() const {
   const int32 kept = static_cast<int32>(static_cast<double>(words) * (1.0 - static_cast<double>(groupFractionE)));
   if (kept < words) {
     // Per-word weights exist only in the whole-word comparison of 4-bit
-    // values; the general form needs one weight per value.
+    // values; the general form needs one weight per value and would read
+    // past the shortened array.
     if (q != 4) throw ert_Error("%s:\ngrouping words needs quantum exponent 4 (not %i)", kInitSig, q);
     for (int32 i = 0; i < words - kept; ++i) {
       double sum = 0.0;

@@ -7,6 +7,7 @@
 // crosscheck_test.py.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -100,15 +101,11 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
       {"no delta", ebs_ObjectRef(vqc_test::relatorData({1}, 4)), 0, 0, true, "delta term missing"},
       {"q of floats", ebs_ObjectRef(floatQ), 0, 0, false, "entry 1 (ebs_FloatObj) must be ebs_IntObj"},
       {"int weights", ebs_ObjectRef(intWeights), 0, 0, false, "entry 0 (ebs_IntArr) must be ebs_FloatArr"},
-      {"q 0", ebs_ObjectRef(vqc_test::relatorData({1}, 0)), 0, 0, false, "quantum exponent 0 is outside 1..31"},
-      {"q 32", ebs_ObjectRef(vqc_test::relatorData({1}, 32)), 0, 0, false, "quantum exponent 32 is outside 1..31"},
+      {"q 0", ebs_ObjectRef(vqc_test::relatorData({1}, 0)), 0, 0, false, "quantum exponent 0 is below 1"},
+      {"q -3", ebs_ObjectRef(vqc_test::relatorData({1}, -3)), 0, 0, false, "quantum exponent -3 is below 1"},
       {"fraction", ebs_ObjectRef(vqc_test::relatorData({1}, 4)), 1.5f, 0, false, "group fraction 1.5 is outside 0..1"},
       {"grouping q 2", ebs_ObjectRef(vqc_test::relatorData(ones(32), 2)), 0.5f, 1, false,
        "grouping words needs quantum exponent 4 (not 2)"},
-      {"zero mean", ebs_ObjectRef(vqc_test::relatorData({0, 0}, 4)), 0, 1, false,
-       "mean of the transformed weights is 0 or not finite"},
-      {"NaN weights", ebs_ObjectRef(vqc_test::relatorData({-1, 2}, 4)), 0, 0.5f, false,
-       "mean of the transformed weights is 0 or not finite"},
   };
   for (const auto& c : cases) {
     vqc_Relator relator;
@@ -119,6 +116,40 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
     EXPECT_EQ(kInitSig + c.reason, errorOf([&] { relator.init(); })) << c.what;
     EXPECT_FALSE(relator.isInitialized()) << c.what;
   }
+}
+
+// What init can compute it takes: an exponent past 31 (one value a word) and
+// weights whose rescaling is not finite, which the similarities then carry.
+TEST_F(QuantizedCueRelator, InitTakesWideExponentsAndWeightsWithoutScale) {
+  const struct {
+    const char* what;
+    std::vector<float> weights;
+    int32 q;
+    float unbiasExp;
+    int32 perWord, words;
+    bool finite;
+  } cases[] = {
+      {"q 32", {1, 2}, 32, 1, 1, 2, true},
+      {"q 40", {1}, 40, 1, 1, 1, true},
+      {"zero mean", {0, 0}, 4, 1, 8, 0, false},
+      {"NaN weights", {-1, 2}, 4, 0.5f, 8, 0, false},
+      {"zero mean, q 2", std::vector<float>(16, 0.0f), 2, 1, 16, 1, false},
+  };
+  for (const auto& c : cases) {
+    vqc_Relator relator;
+    relator.dataE.assign(vqc_test::relatorData(c.weights, c.q));
+    relator.unbiasExpE = c.unbiasExp;
+    relator.simFactorE = 1.0f;
+    EXPECT_EQ("(no error)", errorOf([&] { relator.init(); })) << c.what;
+    EXPECT_TRUE(relator.isInitialized()) << c.what;
+    EXPECT_EQ(c.perWord, relator.valuesPerWord()) << c.what;
+    EXPECT_EQ(c.words, relator.wordCount()) << c.what;
+    ASSERT_EQ(static_cast<int32>(c.weights.size()), relator.weights().size()) << c.what;
+    EXPECT_EQ(c.finite, std::isfinite(relator.weights()[0])) << c.what;
+  }
+  // q 32: one whole word a value, c = 2^31 - 0.5 in float (2^31).
+  const vqc_Relator wide = relatorOf({1}, 32);
+  EXPECT_EQ(std::pow(2.0f, 62.0f), wide.rawSim(cueOf(32, std::vector<uint32>(1, 0)), cueOf(32, std::vector<uint32>(1, 0))));
 }
 
 TEST_F(QuantizedCueRelator, RawSimilarityOfWholeWords) {

@@ -13,6 +13,8 @@ struct DetList {
   ebs_IntArr* labels;
   ebs_IntArr& hits;
 
+  // Longer arrays are taken (their tails are cut with the list); a shorter
+  // one would be read past.
   void requireAtLeast(int32 nA, const char* signatureA) const {
     if (uls.size() < nA || act.size() < nA || hits.size() < nA || (labels != nullptr && labels->size() < nA)) {
       throw ert_Error("%s:\nan array of the detection list holds fewer than %i entries", signatureA, nA);

@@ -260,6 +260,8 @@ void vtk_DCR::getImageTag(char* stringBufA, int32 bufLengthA) const {
 
 void vtk_DCR::putUserData(const void* bufferPtrA, uint32 bufferSizeA) {
   vtk_wrapped("void vtk_DCR::putUserData( const void* bufferPtrA, uint32 bufferSizeA ):\n%s", [&] {
+    // The byte array counts in int32: a larger block would overflow its size;
+    // a missing buffer would be dereferenced.
     if (bufferSizeA > static_cast<uint32>(INT32_MAX)) {
       throw ert_RangeError("void vtk_DCR::putUserData( const void* bufferPtrA, uint32 bufferSizeA ):\n"
                            "a block of %u bytes is too large",
