@@ -175,8 +175,8 @@ TEST(AdvancedFvcTest, StoredCueWhoseWindowOutgrowsEveryImageIsRefused) {
 
 // A stored creator (found by fuzzing) whose first cue has no orientations
 // but 1612709992 levels: sampling its empty jet stepped through every
-// level for minutes. Refused as it is read.
-TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsIsRefused) {
+// level for minutes. Read as stored, its empty jet visits no level.
+TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsVisitsNoLevel) {
   vfv_init();
   static const char kStored[] =
       "\x00\x00\x08\x80\x42\x00\x64\x00\x00\x00\x00\x00\x17\x00\x00\x00\x01\x00\x00\x0e\x70\x00\x00\x65\x00\x00\x00\x00"
@@ -202,8 +202,14 @@ TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsIsRefused) {
       "\x00\x00\x00";
   esm_InMemStream in(kStored, static_cast<int64>(sizeof(kStored) - 1), esm_IO_DETECT);
   ebs_ObjectPtr object;
-  EXPECT_EQ("ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nlevels 1612709992 outside 0 .. 4096",
-            fa_test::errorOf([&] { ebs_readObject(in, object); }));
+  ASSERT_EQ("(no error)", fa_test::errorOf([&] { ebs_readObject(in, object); }));
+  const vfv_AdvancedFvc* c = dynamic_cast<const vfv_AdvancedFvc*>(object.get());
+  ASSERT_NE(nullptr, c);
+  const eim_ByteImage image = vfv_test::texture(160, 160, 8);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 80, 70);
+  ets_FloatVec v;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { c->process(image, face, v); }));
+  EXPECT_EQ(12, v.size());
 }
 
 // Every kernel window of a cue as wide as a canvas of 240 x 232 pixels:

@@ -33,19 +33,6 @@ std::string flatText(const ebs_Object& objectA) {
   return s;
 }
 
-// The level and orientation counts as read: each on its own decides a loop
-// of the jet (the entry count |spin| x levels is bounded where a jet is
-// sampled, since a patch cue need not keep it small).
-void checkStoredCounts(const vfv_CueInfo& infoA) {
-  const char* sig = "esm_InStream& vfv_CueInfo::read( esm_InStream& inA )";
-  if (infoA.levelsE < 0 || infoA.levelsE > vfv_kMaxJetSize) {
-    throw ert_Error("%s:\nlevels %i outside 0 .. %i", sig, infoA.levelsE, vfv_kMaxJetSize);
-  }
-  if (infoA.spinE < -vfv_kMaxJetSize || infoA.spinE > vfv_kMaxJetSize) {
-    throw ert_Error("%s:\nspin %i outside %i .. %i", sig, infoA.spinE, -vfv_kMaxJetSize, vfv_kMaxJetSize);
-  }
-}
-
 float clipComponent(float vA) {
   if (std::fabs(static_cast<double>(vA)) > 3.141) return vA < 0 ? -3.141f : 3.141f;
   return vA;
@@ -109,7 +96,10 @@ float vfv_CueInfo::effRadius() const {
     if (precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", "float vfv_CueInfo::effRadius() const");
     s = std::sqrt(2.0 * std::log(static_cast<double>(precisionE)));
   }
-  const float d = static_cast<float>(kAbsE * std::pow(static_cast<double>(factorE), levelsE - 1));
+  // The exponent in double: a stored level count of INT32_MIN has no
+  // predecessor in int32.
+  const double exponent = static_cast<double>(levelsE) - 1.0;
+  const float d = static_cast<float>(kAbsE * std::pow(static_cast<double>(factorE), exponent));
   return static_cast<float>(sigmaE * s / d);
 }
 
@@ -270,7 +260,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     inA.read(scoreE);
     if (v >= 103) ivmapE.read(inA);
     if (v >= 102) mapE.read(inA);
-    checkStoredCounts(*this);
     return inA;
   }
   if (v == 100) {
@@ -283,7 +272,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     if (inA.match("spin =")) inA.read(spinE);
     if (inA.match("precision =")) inA.read(precisionE);
     if (inA.match("score =")) inA.read(scoreE);
-    checkStoredCounts(*this);
     return inA;
   }
   if (inA.match("score=")) inA.read(scoreE);
@@ -300,6 +288,5 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
   if (inA.match("spin=")) inA.read(spinE);
   if (inA.match("ivmap=")) ivmapE.read(inA);
   if (inA.match("map=")) mapE.read(inA);
-  checkStoredCounts(*this);
   return inA;
 }

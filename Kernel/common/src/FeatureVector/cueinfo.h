@@ -4,9 +4,9 @@
 // count, start angle, angular exponent), a patch radius, a quality score and
 // two optional maps (image-vector map, vector map) that own their objects.
 // Stored as binary versions 100-103, written as one text line (version
-// 1.03), read from that line or the older key form (1.00); reading refuses
-// a level count outside 0 .. vfv_kMaxJetSize and a spin beyond
-// +-vfv_kMaxJetSize (the fields read stay). Its absolute Gabor jet samples
+// 1.03), read from that line or the older key form (1.00); reading takes
+// any level count and spin, and the jet bounds them where it is sampled
+// (a jet without orientations visits no level). Its absolute Gabor jet samples
 // the bank once per kernel, the kernels tilted by the surface normal and
 // carried into the image by the given transform and map; a negative level
 // count or spin INT32_MIN raises. Any two cue infos compare equal.
