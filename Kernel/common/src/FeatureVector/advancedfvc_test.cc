@@ -91,6 +91,9 @@ TEST(AdvancedFvcTest, Refusals) {
   vfv_CueInfoList fading = advancedCues();
   static_cast<vfv_CueInfo&>(fading.listE.object(0)).levelsE = 258;
   static_cast<vfv_CueInfo&>(fading.listE.object(0)).factorE = 0.719f;
+  vfv_CueInfoList countless = advancedCues();
+  static_cast<vfv_CueInfo&>(countless.listE.object(0)).levelsE = 4097;
+  static_cast<vfv_CueInfo&>(countless.listE.object(0)).spinE = 4096;
   struct Case {
     std::function<void(vfv_AdvancedFvc&)> set;
     std::string error;
@@ -103,8 +106,10 @@ TEST(AdvancedFvcTest, Refusals) {
        sig + "vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badPrec); }, jetSig + "precision < 1"},
-      {[&](vfv_AdvancedFvc& c) { c.cueModel(fading); },
-       "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\nenvelope width 3.46479e+37 above 65536"},
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(fading); }, jetSig + "envelope width 3.46479e+37 above 65536"},
+      // The counts are taken as stored; the whole vector is bounded before
+      // it is allocated.
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(countless); }, sig + "feature vector above 16777216 elements"},
   };
   for (const Case& k : cases) {
     vfv_AdvancedFvc c = advancedCreator();
@@ -170,7 +175,7 @@ TEST(AdvancedFvcTest, StoredCueWhoseWindowOutgrowsEveryImageIsRefused) {
   const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 32, 28);
   ets_FloatVec v;
   EXPECT_EQ(fa_test::errorOf([&] { c.process(image, face, v); }),
-            "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\nenvelope width 1.39094e+37 above 65536");
+            "ert_Error void vfv_AdvancedFvc::getJet(....):\nenvelope width 1.39094e+37 above 65536");
 }
 
 // A stored creator (found by fuzzing) whose first cue has no orientations

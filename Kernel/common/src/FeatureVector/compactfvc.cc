@@ -214,7 +214,7 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
 
   const float cosMax = static_cast<float>(std::cos(maxDepthAngleE * 3.141592653589793 / 180.0));
   ets_FloatVec full;
-  full.size(model.vecSize());
+  full.size(vfv_internal::boundedVecSize(model, kCompactSig));
   int32 offset = 0;
   ets_FloatVec jet;
   for (int32 j = 0; j < n; ++j) {

@@ -124,13 +124,19 @@ void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DA
   vfv_sampleJet(*this, altA.mat * rotation, imageA, q, gaborA, lp, jetA, sig);
 }
 
-int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
+int64 vfv_entryCount(const vfv_CueInfo& infoA, const char* sigA) {
+  // A negative count would size arrays below 0.
   if (infoA.levelsE < 0) throw ert_Error("%s:\nlevels %i is negative", sigA, infoA.levelsE);
   // Without an opposite in int32, a mirror image could not turn it round.
   if (infoA.spinE == INT32_MIN) throw ert_Error("%s:\nspin %i is out of range", sigA, infoA.spinE);
-  // Counts in 64 bits: huge products are refused. Each entry sums a kernel
-  // window, so the cap bounds the work of one cue too (stored models use a
-  // few dozen entries a cue).
+  const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
+  return n * infoA.levelsE;
+}
+
+int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
+  vfv_entryCount(infoA, sigA);
+  // Each entry sums a kernel window: the cap bounds the work of one cue
+  // (stored models use a few dozen entries a cue).
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const int64 levels = infoA.levelsE;
   if (n * levels > vfv_kMaxJetSize) {

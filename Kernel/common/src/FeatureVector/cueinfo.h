@@ -68,11 +68,14 @@ const int32 vfv_kMaxJetSize = 4096;
 // the kernel window; stored cues stay under a few hundred pixels.
 const double vfv_kMaxEnvelopeWidth = 65536.0;
 
-// The jet samplers' shared steps. The entry count |spin| x levels of
-// infoA in 64 bits; negative levels ("%s:\nlevels %i is negative", sigA
-// first), spin INT32_MIN ("...spin %i is out of range"), counts above
+// The entry count |spin| x levels of infoA in 64 bits, whatever its size;
+// negative levels ("%s:\nlevels %i is negative", sigA first: no count) and
+// spin INT32_MIN ("...spin %i is out of range": no |spin| in int32) raise.
+int64 vfv_entryCount(const vfv_CueInfo& infoA, const char* sigA);
+// The jet samplers' shared steps: the entry count, of which counts above
 // vfv_kMaxJetSize ("... are too many") and a level whose envelope is wider
-// than vfv_kMaxEnvelopeWidth ("...envelope width %g above 65536") raise.
+// than vfv_kMaxEnvelopeWidth ("...envelope width %g above 65536") raise, as
+// their kernel windows are summed.
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".
