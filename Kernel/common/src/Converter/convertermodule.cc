@@ -78,8 +78,10 @@ struct Face {
   ebs_ObjectPtr graph;
 };
 
-// Image, optional uv image and graph of dcrA; entries of the wrong class
-// come from callers and are refused rather than cast.
+// Image, optional uv image and graph of dcrA. An image or graph of the
+// wrong class comes from callers and is refused: it would be cast to the
+// class the creators take. The uv entry is held as it stands: only the
+// combined image uses it, and that checks its class itself.
 Face faceOf(const epi_CommonDCR& dcrA) {
   Face face;
   face.image = dcrA.objectSet().objectRef(epi_MAIN_BYTE_IMAGE).ptr();
@@ -87,11 +89,9 @@ Face faceOf(const epi_CommonDCR& dcrA) {
   if (dcrA.objectSet().contains(epi_MAIN_UV_IMAGE)) face.uv = dcrA.objectSet().objectRef(epi_MAIN_UV_IMAGE).ptr();
   const ebs_Object* image = face.image.get();
   const ebs_Object* graph = face.graph.get();
-  const ebs_Object* uv = face.uv.get();
   if (image == nullptr || graph == nullptr || !image->isA(eim_classIdOf(eim_CID_Image)) ||
       dynamic_cast<const eim_Image*>(image) == nullptr || !graph->isA(egp_classIdOf(egp_CID_SpatialGraph)) ||
-      dynamic_cast<const egp_SpatialGraph*>(graph) == nullptr ||
-      (uv != nullptr && dynamic_cast<const eim_UVByteImage*>(uv) == nullptr)) {
+      dynamic_cast<const egp_SpatialGraph*>(graph) == nullptr) {
     throw ert_Error("%s:\nimage or graph in dcr of wrong class (%s, %s)", kInProcessSig,
                     image != nullptr ? image->classId().name : "NULL",
                     graph != nullptr ? graph->classId().name : "NULL");
@@ -167,11 +167,13 @@ bool vcv_ConverterModule::canExecute(const ebs_String& commandA) const {
 void* vcv_ConverterModule::execute(const ebs_String& commandA, void* argPtrA) {
   if (strcmp(commandA.cStr(), kGetTemplateId) == 0) {
     preCueCreatorOf(preCueCreatorE, kExecuteSig);
-    // A held object that is no cue creator is refused, not asked.
+    // A held object that is no cue creator is refused, not asked: asking
+    // it would call through a cast to a class it does not have.
     if (const vcv_CueCreator* creator = cueCreatorOf(cueCreatorE, kExecuteSig)) templateIdE = creator->cueFormatId();
     return &templateIdE;
   }
   if (strcmp(commandA.cStr(), kSetPretemplateMode) != 0) return epi_Module::execute(commandA, argPtrA);
+  // The argument's text is read: a null one would be dereferenced.
   if (argPtrA == nullptr) throw ert_Error("%s:\ncommand '%s' needs an argument", kExecuteSig, kSetPretemplateMode);
   std::string mode(static_cast<const char*>(argPtrA), strnlen(static_cast<const char*>(argPtrA), 7));
   for (char& c : mode) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -238,6 +238,36 @@ TEST_F(ConverterModuleTest, Refusals) {
             errorOf([&] { module.inProcess(); }));
 }
 
+// A chrominance entry of another class is taken as it stands: only the
+// combined image uses it, and that refuses it by its own check.
+TEST_F(ConverterModuleTest, ChrominanceOfAnotherClassOnlyMattersWhereCombined) {
+  const std::string combine =
+      "ert_Error eim_SegmLCByteImage::imagePtr( const ebs_ObjectPtr&, const ebs_ObjectPtr& ): uvImagePtrA is 0 or "
+      "invalid";
+  module.preCueCreatorE = held(new CropCreator);
+  struct Case {
+    int32 mode;
+    uint32 wanted;
+    std::string error;  // "(no error)": the cue is made from the byte image
+  } cases[] = {
+      {0, eim_CID_ByteImage, "(no error)"},
+      {0, eim_CID_SegmLCByteImage, combine},
+      {1, eim_CID_ByteImage, combine},
+  };
+  for (const Case& c : cases) {
+    module.dcr() = epi_CommonDCR();
+    face(8, false);
+    module.dcr().set(epi_MAIN_UV_IMAGE).assign(ebs_IntObj(1));
+    module.processModeE = c.mode;
+    creator->imageClass = c.wanted;
+    EXPECT_EQ(c.error, errorOf([&] { module.inProcess(); })) << c.mode << " " << c.wanted;
+    if (c.error == "(no error)") {
+      EXPECT_EQ(static_cast<uint32>(eim_CID_ByteImage), creator->seen);
+      EXPECT_EQ(8.0f, inputWidth());
+    }
+  }
+}
+
 TEST_F(ConverterModuleTest, Commands) {
   vcv_ConverterModule plain;
   EXPECT_EQ(-1, *static_cast<const int32*>(plain.execute("get template id", nullptr)));

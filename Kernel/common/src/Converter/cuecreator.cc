@@ -12,7 +12,8 @@ namespace {
 
 const int32 kVersion = 100;
 
-// The wrapped cue of refA, or an error naming whose is missing.
+// The wrapped cue of refA, or an error naming whose is missing (an empty
+// reference or an object of another class would be cast to a cue).
 const evc_Cue& wrapped(const ebs_ObjectRef& refA, const char* whoseA) {
   if (refA.isNull() || !refA.get()->isA(evc_classIdOf(evc_CID_Cue))) {
     throw ert_Error("%s:\n%s scored cue holds no cue",
@@ -42,6 +43,8 @@ const ebs_ClassId& vcv_CueCreator::classId() const { return vcv_classIdOf(vcv_CI
 
 ebs_ObjectRef vcv_CueCreator::createCue(const eim_Image& imageA, const egp_SpatialGraph& graphA, float lmConfA) const {
   const ebs_ClassId& cueClass = cueClassId();
+  // process fills the new object as a cue: another class would be cast to
+  // one it is not.
   if (!cueClass.isA(evc_classIdOf(evc_CID_Cue))) {
     throw ert_Error("%s:\ncue class '%s' is no evc_Cue",
                     "ebs_ObjectRef vcv_CueCreator::createCue( const eim_Image& imageA, const egp_SpatialGraph& graphA, "

@@ -105,7 +105,7 @@ float vfv_AdvancedFvc::process(const eim_Image& imageA, const egp_SpatialGraph& 
   sym.shareBase(cueModelE);
   const int32 n = sym.size();
   ets_FloatVec v;
-  v.size(sym.vecSize());
+  v.size(vfv_internal::boundedVecSize(sym, kAdvancedSig));
   int32 used = 0;
   ets_FloatVec ja, jb;
   vfv_CueInfo a, b;

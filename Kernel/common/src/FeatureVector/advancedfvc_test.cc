@@ -91,6 +91,9 @@ TEST(AdvancedFvcTest, Refusals) {
   vfv_CueInfoList fading = advancedCues();
   static_cast<vfv_CueInfo&>(fading.listE.object(0)).levelsE = 258;
   static_cast<vfv_CueInfo&>(fading.listE.object(0)).factorE = 0.719f;
+  vfv_CueInfoList countless = advancedCues();
+  static_cast<vfv_CueInfo&>(countless.listE.object(0)).levelsE = 4097;
+  static_cast<vfv_CueInfo&>(countless.listE.object(0)).spinE = 4096;
   struct Case {
     std::function<void(vfv_AdvancedFvc&)> set;
     std::string error;
@@ -103,8 +106,10 @@ TEST(AdvancedFvcTest, Refusals) {
        sig + "vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badPrec); }, jetSig + "precision < 1"},
-      {[&](vfv_AdvancedFvc& c) { c.cueModel(fading); },
-       "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\nenvelope width 3.46479e+37 above 65536"},
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(fading); }, jetSig + "envelope width 3.46479e+37 above 65536"},
+      // The counts are taken as stored; the whole vector is bounded before
+      // it is allocated.
+      {[&](vfv_AdvancedFvc& c) { c.cueModel(countless); }, sig + "feature vector above 16777216 elements"},
   };
   for (const Case& k : cases) {
     vfv_AdvancedFvc c = advancedCreator();
@@ -170,13 +175,13 @@ TEST(AdvancedFvcTest, StoredCueWhoseWindowOutgrowsEveryImageIsRefused) {
   const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 32, 28);
   ets_FloatVec v;
   EXPECT_EQ(fa_test::errorOf([&] { c.process(image, face, v); }),
-            "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\nenvelope width 1.39094e+37 above 65536");
+            "ert_Error void vfv_AdvancedFvc::getJet(....):\nenvelope width 1.39094e+37 above 65536");
 }
 
 // A stored creator (found by fuzzing) whose first cue has no orientations
 // but 1612709992 levels: sampling its empty jet stepped through every
-// level for minutes. Refused as it is read.
-TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsIsRefused) {
+// level for minutes. Read as stored, its empty jet visits no level.
+TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsVisitsNoLevel) {
   vfv_init();
   static const char kStored[] =
       "\x00\x00\x08\x80\x42\x00\x64\x00\x00\x00\x00\x00\x17\x00\x00\x00\x01\x00\x00\x0e\x70\x00\x00\x65\x00\x00\x00\x00"
@@ -202,8 +207,14 @@ TEST(AdvancedFvcTest, StoredCueWithCountlessLevelsIsRefused) {
       "\x00\x00\x00";
   esm_InMemStream in(kStored, static_cast<int64>(sizeof(kStored) - 1), esm_IO_DETECT);
   ebs_ObjectPtr object;
-  EXPECT_EQ("ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\nlevels 1612709992 outside 0 .. 4096",
-            fa_test::errorOf([&] { ebs_readObject(in, object); }));
+  ASSERT_EQ("(no error)", fa_test::errorOf([&] { ebs_readObject(in, object); }));
+  const vfv_AdvancedFvc* c = dynamic_cast<const vfv_AdvancedFvc*>(object.get());
+  ASSERT_NE(nullptr, c);
+  const eim_ByteImage image = vfv_test::texture(160, 160, 8);
+  const egp_SpatialGraph face = vfv_test::movedFace(vfv_test::faceReference(), 1.0, 0.0, 80, 70);
+  ets_FloatVec v;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { c->process(image, face, v); }));
+  EXPECT_EQ(12, v.size());
 }
 
 // Every kernel window of a cue as wide as a canvas of 240 x 232 pixels:

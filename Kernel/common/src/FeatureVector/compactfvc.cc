@@ -153,7 +153,13 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
   }
   const int32 x0 = corner(minX, false), y0 = corner(minY, false), x1 = corner(maxX, true), y1 = corner(maxY, true);
   const double kd = std::nearbyint(std::max(static_cast<double>(s - scaleMarginE), 1.0));
-  if (!(kd <= kMaxBlock)) throw ert_Error("%s:\ndownscale factor %g is above %i", kCompactSig, kd, kMaxBlock);
+  // Any factor is taken: the block loops stay inside the image's section,
+  // which a factor beyond its size leaves empty. Only one without an int32
+  // value (NaN from a face scale that is not a number) is refused, as its
+  // conversion would be undefined.
+  if (!(kd <= static_cast<double>(INT32_MAX))) {
+    throw ert_Error("%s:\ndownscale factor %g is not an int32", kCompactSig, kd);
+  }
   const int32 k = static_cast<int32>(kd);
 
   egp_SpatialGraph g = graphA;
@@ -214,7 +220,7 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
 
   const float cosMax = static_cast<float>(std::cos(maxDepthAngleE * 3.141592653589793 / 180.0));
   ets_FloatVec full;
-  full.size(model.vecSize());
+  full.size(vfv_internal::boundedVecSize(model, kCompactSig));
   int32 offset = 0;
   ets_FloatVec jet;
   for (int32 j = 0; j < n; ++j) {

@@ -10,8 +10,9 @@
 // or foreign reference graph, one without eye nodes or with coinciding
 // eyes, an eye distance that is not a positive number. A face rectangle
 // that is not finite, wider or taller than vfr_kMaxWorkWidth (copied whole)
-// or a factor above kMaxBlock raises; rectangle pixels outside the image
-// are 0. Working members: one thread per creator.
+// or a factor without an int32 value raises; rectangle pixels outside the
+// image are 0, and a factor beyond the image's section leaves the work
+// image empty. Working members: one thread per creator.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_COMPACTFVC_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_COMPACTFVC_H_
 
@@ -23,8 +24,6 @@
 
 class vfv_CompactFvc : public vfv_CueModelFvc {
  public:
-  // The largest block side of the downscale.
-  static const int32 kMaxBlock = 1024;
 
   vfv_CompactFvc() {}
   vfv_CompactFvc(const vfv_CompactFvc& creatorA) : ert_RefCounted(), vfv_CueModelFvc() { operator=(creatorA); }

@@ -120,8 +120,14 @@ TEST(CompactFvcTest, Refusals) {
   }
   vfv_CompactFvc c = compactCreator();
   ets_FloatVec v;
-  EXPECT_EQ(sig + "downscale factor 2000 is above 1024",
+  // A face 2000 times the reference's size is taken: a factor beyond the
+  // image's section leaves the work image empty.
+  EXPECT_EQ("(no error)",
             fa_test::errorOf([&] { c.process(image, vfv_test::movedFace(vfv_test::faceReference(), 2000, 0, 0, 0), v); }));
+  EXPECT_EQ(2000, c.factor());
+  EXPECT_EQ(0, c.workImage().width());
+  EXPECT_EQ(0, c.workImage().height());
+  EXPECT_EQ(c.cueModel().vecSize(), v.size());
   c.cueModelE.release();
   EXPECT_EQ(sig + "imageA must be eim_ByteImage", fa_test::errorOf([&] { c.process(eim_RGBByteImage(2, 2), face, v); }));
 }

@@ -33,19 +33,6 @@ std::string flatText(const ebs_Object& objectA) {
   return s;
 }
 
-// The level and orientation counts as read: each on its own decides a loop
-// of the jet (the entry count |spin| x levels is bounded where a jet is
-// sampled, since a patch cue need not keep it small).
-void checkStoredCounts(const vfv_CueInfo& infoA) {
-  const char* sig = "esm_InStream& vfv_CueInfo::read( esm_InStream& inA )";
-  if (infoA.levelsE < 0 || infoA.levelsE > vfv_kMaxJetSize) {
-    throw ert_Error("%s:\nlevels %i outside 0 .. %i", sig, infoA.levelsE, vfv_kMaxJetSize);
-  }
-  if (infoA.spinE < -vfv_kMaxJetSize || infoA.spinE > vfv_kMaxJetSize) {
-    throw ert_Error("%s:\nspin %i outside %i .. %i", sig, infoA.spinE, -vfv_kMaxJetSize, vfv_kMaxJetSize);
-  }
-}
-
 float clipComponent(float vA) {
   if (std::fabs(static_cast<double>(vA)) > 3.141) return vA < 0 ? -3.141f : 3.141f;
   return vA;
@@ -109,7 +96,10 @@ float vfv_CueInfo::effRadius() const {
     if (precisionE < 1.0f) throw ert_Error("%s:\nprecision < 1", "float vfv_CueInfo::effRadius() const");
     s = std::sqrt(2.0 * std::log(static_cast<double>(precisionE)));
   }
-  const float d = static_cast<float>(kAbsE * std::pow(static_cast<double>(factorE), levelsE - 1));
+  // The exponent in double: a stored level count of INT32_MIN has no
+  // predecessor in int32.
+  const double exponent = static_cast<double>(levelsE) - 1.0;
+  const float d = static_cast<float>(kAbsE * std::pow(static_cast<double>(factorE), exponent));
   return static_cast<float>(sigmaE * s / d);
 }
 
@@ -134,13 +124,19 @@ void vfv_CueInfo::getAbsGaborJet(const eim_ByteImage& imageA, const ets_Float3DA
   vfv_sampleJet(*this, altA.mat * rotation, imageA, q, gaborA, lp, jetA, sig);
 }
 
-int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
+int64 vfv_entryCount(const vfv_CueInfo& infoA, const char* sigA) {
+  // A negative count would size arrays below 0.
   if (infoA.levelsE < 0) throw ert_Error("%s:\nlevels %i is negative", sigA, infoA.levelsE);
   // Without an opposite in int32, a mirror image could not turn it round.
   if (infoA.spinE == INT32_MIN) throw ert_Error("%s:\nspin %i is out of range", sigA, infoA.spinE);
-  // Counts in 64 bits: huge products are refused. Each entry sums a kernel
-  // window, so the cap bounds the work of one cue too (stored models use a
-  // few dozen entries a cue).
+  const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
+  return n * infoA.levelsE;
+}
+
+int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA) {
+  vfv_entryCount(infoA, sigA);
+  // Each entry sums a kernel window: the cap bounds the work of one cue
+  // (stored models use a few dozen entries a cue).
   const int64 n = infoA.spinE > 0 ? infoA.spinE : -static_cast<int64>(infoA.spinE);
   const int64 levels = infoA.levelsE;
   if (n * levels > vfv_kMaxJetSize) {
@@ -270,7 +266,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     inA.read(scoreE);
     if (v >= 103) ivmapE.read(inA);
     if (v >= 102) mapE.read(inA);
-    checkStoredCounts(*this);
     return inA;
   }
   if (v == 100) {
@@ -283,7 +278,6 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
     if (inA.match("spin =")) inA.read(spinE);
     if (inA.match("precision =")) inA.read(precisionE);
     if (inA.match("score =")) inA.read(scoreE);
-    checkStoredCounts(*this);
     return inA;
   }
   if (inA.match("score=")) inA.read(scoreE);
@@ -300,6 +294,5 @@ esm_InStream& vfv_CueInfo::read(esm_InStream& inA) {
   if (inA.match("spin=")) inA.read(spinE);
   if (inA.match("ivmap=")) ivmapE.read(inA);
   if (inA.match("map=")) mapE.read(inA);
-  checkStoredCounts(*this);
   return inA;
 }

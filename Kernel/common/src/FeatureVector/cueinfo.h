@@ -4,9 +4,9 @@
 // count, start angle, angular exponent), a patch radius, a quality score and
 // two optional maps (image-vector map, vector map) that own their objects.
 // Stored as binary versions 100-103, written as one text line (version
-// 1.03), read from that line or the older key form (1.00); reading refuses
-// a level count outside 0 .. vfv_kMaxJetSize and a spin beyond
-// +-vfv_kMaxJetSize (the fields read stay). Its absolute Gabor jet samples
+// 1.03), read from that line or the older key form (1.00); reading takes
+// any level count and spin, and the jet bounds them where it is sampled
+// (a jet without orientations visits no level). Its absolute Gabor jet samples
 // the bank once per kernel, the kernels tilted by the surface normal and
 // carried into the image by the given transform and map; a negative level
 // count or spin INT32_MIN raises. Any two cue infos compare equal.
@@ -68,11 +68,14 @@ const int32 vfv_kMaxJetSize = 4096;
 // the kernel window; stored cues stay under a few hundred pixels.
 const double vfv_kMaxEnvelopeWidth = 65536.0;
 
-// The jet samplers' shared steps. The entry count |spin| x levels of
-// infoA in 64 bits; negative levels ("%s:\nlevels %i is negative", sigA
-// first), spin INT32_MIN ("...spin %i is out of range"), counts above
+// The entry count |spin| x levels of infoA in 64 bits, whatever its size;
+// negative levels ("%s:\nlevels %i is negative", sigA first: no count) and
+// spin INT32_MIN ("...spin %i is out of range": no |spin| in int32) raise.
+int64 vfv_entryCount(const vfv_CueInfo& infoA, const char* sigA);
+// The jet samplers' shared steps: the entry count, of which counts above
 // vfv_kMaxJetSize ("... are too many") and a level whose envelope is wider
-// than vfv_kMaxEnvelopeWidth ("...envelope width %g above 65536") raise.
+// than vfv_kMaxEnvelopeWidth ("...envelope width %g above 65536") raise, as
+// their kernel windows are summed.
 int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".

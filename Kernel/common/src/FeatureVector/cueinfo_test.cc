@@ -72,27 +72,29 @@ TEST(CueInfoTest, TextForms) {
   EXPECT_NE("(no error)", fa_test::errorOf([&] { old.readFromString("vfv_CueInfo 1.04 score=1"); }));
 }
 
-// Each count decides a loop of the jet: refused beyond 4096 as it is read,
-// in all three forms.
-TEST(CueInfoTest, ReadingBoundsTheLevelsAndTheSpin) {
+// Reading takes any level count and spin, in all three forms; the jet
+// bounds them where it is sampled, and the effective radius takes any
+// level count.
+TEST(CueInfoTest, ReadingTakesAnyLevelsAndSpinTheJetBoundsThem) {
   vfv_init();
-  const std::string sig = "ert_Error esm_InStream& vfv_CueInfo::read( esm_InStream& inA ):\n";
+  const std::string sig = "ert_Error sig:\n";
   const struct {
     int32 levels, spin;
-    const char* error;
+    const char* jetError;  // nullptr: the jet has |spin| x levels entries
   } cases[] = {
       {4096, 1, nullptr},
       {1, -4096, nullptr},
-      {0, 4096, nullptr},
-      {4097, 0, "levels 4097 outside 0 .. 4096"},
-      {-1, 4, "levels -1 outside 0 .. 4096"},
-      {1612709992, 0, "levels 1612709992 outside 0 .. 4096"},
-      {1, 4097, "spin 4097 outside -4096 .. 4096"},
-      {1, INT32_MIN, "spin -2147483648 outside -4096 .. 4096"},
+      {1612709992, 0, nullptr},  // no orientations: no entry at any level
+      {4097, 1, "1 orientations by 4097 levels are too many"},
+      {-1, 4, "levels -1 is negative"},
+      {INT32_MIN, 0, "levels -2147483648 is negative"},
+      {1, 4097, "4097 orientations by 1 levels are too many"},
+      {1, INT32_MIN, "spin -2147483648 is out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.levels) + " levels, spin " + std::to_string(c.spin));
     vfv_CueInfo stored = example();
+    stored.factorE = 1.0f;  // one envelope at every level
     stored.levelsE = c.levels;
     stored.spinE = c.spin;
     ebs_String line;
@@ -101,18 +103,26 @@ TEST(CueInfoTest, ReadingBoundsTheLevelsAndTheSpin) {
     stored.write(binary);
     const std::string keyForm = "vfv_CueInfo 1.00\nlevels = " + std::to_string(c.levels) +
                                 "\nspin = " + std::to_string(c.spin) + "\n";
-    const std::string expected = c.error != nullptr ? sig + c.error : "(no error)";
-    vfv_CueInfo back;
-    EXPECT_EQ(expected, fa_test::errorOf([&] { back.readFromString(line.cStr()); }));
-    EXPECT_EQ(expected, fa_test::errorOf([&] { back.readFromString(keyForm.c_str()); }));
     const std::string bytes = bytesOf(binary);
-    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
-    EXPECT_EQ(expected, fa_test::errorOf([&] { back.read(in); }));
-    if (c.error == nullptr) {
-      EXPECT_EQ(c.levels, back.levelsE);
-      EXPECT_EQ(c.spin, back.spinE);
+    for (int form = 0; form < 3; ++form) {
+      vfv_CueInfo back;
+      esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+      EXPECT_EQ("(no error)", fa_test::errorOf([&] {
+        if (form == 0) back.readFromString(line.cStr());
+        if (form == 1) back.readFromString(keyForm.c_str());
+        if (form == 2) back.read(in);
+      })) << form;
+      EXPECT_EQ(c.levels, back.levelsE) << form;
+      EXPECT_EQ(c.spin, back.spinE) << form;
     }
+    const std::string jet = fa_test::errorOf([&] { vfv_jetSize(stored, "sig"); });
+    EXPECT_EQ(c.jetError != nullptr ? sig + c.jetError : "(no error)", jet);
   }
+  // The last level's exponent is formed in double: INT32_MIN levels of
+  // factor 0.7071 leave an infinite wave number and so a radius of 0.
+  vfv_CueInfo lowest = example();
+  lowest.levelsE = INT32_MIN;
+  EXPECT_EQ(0.0f, lowest.effRadius());
 }
 
 TEST(CueInfoTest, BinaryVersions) {

@@ -102,10 +102,13 @@ void vfv_CueInfoList::cueInfo(int32 indexA, vfv_CueInfo& infoA) const {
 }
 
 int32 vfv_CueInfoList::vecSize(int32 indexA) const {
-  // The count the jet samplers fill: negative levels give none, and the
-  // count of one cue is bounded.
+  // |spin| x levels as it stands; the jet samplers bound it where they sum
+  // its kernels, and the creators where they size a vector by it.
   const char* sig = "int32 vfv_CueInfoList::vecSize( int32 indexA ) const";
-  return vfv_jetSize(element(indexA, sig), sig);
+  const int64 n = vfv_entryCount(element(indexA, sig), sig);
+  // The answer is an int32: a larger count would wrap.
+  if (n > INT32_MAX) throw ert_Error("%s:\n%lld entries are too many", sig, static_cast<long long>(n));
+  return static_cast<int32>(n);
 }
 
 float vfv_CueInfoList::meanScore() const {

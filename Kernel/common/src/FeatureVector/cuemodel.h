@@ -2,9 +2,9 @@
 // feature-vector creators walk (count, a cue info by index, feature entries
 // per cue and in all). vfv_CueInfoList stores them in an object list (the
 // form model files carry). Indexes outside the model and elements that are
-// no cue infos raise; per-cue entry counts are |spin| x levels (none for
-// negative levels, above vfv_kMaxJetSize refused), summed in 64 bits and
-// refused beyond int32. Element access moves the list's cursor,
+// no cue infos raise; per-cue entry counts are |spin| x levels of any size
+// (negative levels and spin INT32_MIN refused; the jets bound their counts
+// where they are sampled), summed in 64 bits and refused beyond int32. Element access moves the list's cursor,
 // also in const operations: one thread per list.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_CUEMODEL_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_CUEMODEL_H_

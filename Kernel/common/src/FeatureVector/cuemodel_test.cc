@@ -79,16 +79,22 @@ TEST(CueInfoListTest, RefusalsAndTextForm) {
   vfv_CueInfoList big;
   big.listE.pushBack(huge);
   EXPECT_NE("(no error)", fa_test::errorOf([&] { big.vecSize(0); }));
-  // Counts as the jets are filled: negative levels are refused (so the
-  // sum is never smaller than the jets), one cue's count is bounded.
+  // |spin| x levels as stored, however many entries a jet could hold:
+  // negative levels are refused (a count below 0), as is a spin without
+  // an opposite in int32, and a count past int32.
   vfv_CueInfoList counted;
   counted.listE.pushBack(cue(1, -1, 0));
   counted.listE.pushBack(cue(4, 1, 0));
   counted.listE.pushBack(cue(4097, 1, 0));
+  counted.listE.pushBack(cue(-3000, 3000, 0));
+  counted.listE.pushBack(cue(INT32_MIN, 1, 0));
   const std::string countSig = "ert_Error int32 vfv_CueInfoList::vecSize( int32 indexA ) const:\n";
   EXPECT_EQ(countSig + "levels -1 is negative", fa_test::errorOf([&] { counted.vecSize(0); }));
   EXPECT_EQ(4, counted.vecSize(1));
-  EXPECT_EQ(countSig + "4097 orientations by 1 levels are too many", fa_test::errorOf([&] { counted.vecSize(2); }));
+  EXPECT_EQ(4097, counted.vecSize(2));
+  EXPECT_EQ(9000000, counted.vecSize(3));
+  EXPECT_EQ(countSig + "spin -2147483648 is out of range", fa_test::errorOf([&] { counted.vecSize(4); }));
+  EXPECT_EQ(countSig + "4294967296 entries are too many", fa_test::errorOf([&] { big.vecSize(0); }));
 
   vfv_CueInfoList stored;
   stored.listE.pushBack(cue(8, 5, 0.25f));

@@ -114,12 +114,9 @@ void vfv_placementMap(const ebs_ObjectRef& refGraphA, const vde_RefDistance& dis
   if (!(d > 0.0f) || !std::isfinite(d)) {
     throw ert_Error("%s:\nreference distance nodes %i and %i coincide", sigA, distanceA.id1, distanceA.id2);
   }
-  // A value of 0 (the default) collapses the frame to a point that no map
-  // can be fitted from; a negative value turns the frame through its centre.
-  if (distanceA.value == 0.0f || !std::isfinite(distanceA.value)) {
-    throw ert_Error("%s:\nreference distance value %g must be a finite number other than 0", sigA,
-                    static_cast<double>(distanceA.value));
-  }
+  // Any value is fitted as it stands: 0 (the default) collapses the frame
+  // to a point, a negative one turns it through its centre, and one that is
+  // not finite gives positions at which no pixel lies.
   const ebs_BitField every(0xffffffffu);
   egp_SpatialGraph frame = *ref;
   frame.interpolate(frame.centerOfGravity(every), frame, every, distanceA.value / d);

@@ -37,6 +37,9 @@ ets_Float3DVec scaledTo(const ets_Float3DVec& vA, double lengthA) {
   return v;
 }
 
+// A side of the canvas the face is warped onto. The canvas is allocated by
+// it: a posed box of any size (from a stored border or eye distance) is
+// refused past the bound, and one that is not a number has no int32 value.
 int32 canvasSide(float extentA, const char* sigA) {
   const double side = std::nearbyint(static_cast<double>(extentA));
   if (!(side >= 0.0 && side <= vfv_kMaxCanvasSide)) {

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
 
 #include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/FeatureVector/patchsampler.h"
 
 namespace vfv_internal {
 
@@ -11,6 +12,14 @@ const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA) {
     throw ert_Error("%s:\ninvalid cue model", sigA);
   }
   return *model;
+}
+
+int32 boundedVecSize(const vfv_CueModel& modelA, const char* sigA) {
+  // The cue counts are taken as stored; the whole vector would be allocated
+  // before the first jet bounds its own cue.
+  const int32 n = modelA.vecSize();
+  if (n > vfv_kMaxVectorSize) throw ert_Error("%s:\nfeature vector above %i elements", sigA, vfv_kMaxVectorSize);
+  return n;
 }
 
 void writeOpen(esm_OutStream& outA) {

@@ -27,6 +27,10 @@ const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
 // "<sigA>:\ninvalid cue model" when it is no vfv_CueModel.
 const vfv_CueModel& heldCueModel(const ebs_ObjectRef& refA, const char* sigA);
 
+// modelA's vecSize, for a vector sized before its jets are sampled:
+// "<sigA>:\nfeature vector above %i elements" beyond vfv_kMaxVectorSize.
+int32 boundedVecSize(const vfv_CueModel& modelA, const char* sigA);
+
 using vde_internal::isText;
 
 // A reference read one nesting level deeper (the stream bounds the depth).

@@ -10,10 +10,10 @@
 // frame optionally centred on an origin node) to the transformed graph.
 // Refused before anything is sampled: a transform, cue model or maps of the
 // wrong classes; for the mapped creator also an empty or foreign reference
-// graph, a reference distance of -1, 0 or not finite in it and a distance
-// value of 0 or not finite (a negative value is taken: it turns the frame
-// through its centre). The bank and buffers are
-// working members: one thread per creator.
+// graph and a reference distance of -1, 0 or not finite in it; any
+// distance value is taken (0 collapses the frame to a point, a negative
+// one turns it through its centre). The bank and buffers are working
+// members: one thread per creator.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_IMAGETRAFOGABORFVC_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_IMAGETRAFOGABORFVC_H_
 

@@ -218,8 +218,6 @@ TEST(TrafoGaborFvcTest, Refusals) {
          c.refGraphE.assign(same);
        },
        "reference distance nodes 0 and 1 coincide"},
-      {[](vfv_ImageTrafoMappedGaborFvc& c) { c.refDistanceE.value = 0; },
-       "reference distance value 0 must be a finite number other than 0"},
       {[](vfv_ImageTrafoMappedGaborFvc& c) { c.originIdE = 12; }, "originIdE (12) on in ref graph"},
       {[](vfv_ImageTrafoMappedGaborFvc& c) { c.cueModelE.release(); }, "cue model missing"},
   };
@@ -231,6 +229,18 @@ TEST(TrafoGaborFvcTest, Refusals) {
     k.set(c);
     ets_FloatVec v;
     EXPECT_EQ(mappedSig + k.error, fa_test::errorOf([&] { c.process(image, ref, v); }));
+  }
+  // Any reference distance value is fitted as it stands: the default 0
+  // collapses the frame to a point, a negative one turns it round, and one
+  // that is not finite leaves positions outside the image.
+  for (float value : {0.0f, -50.0f, INFINITY, NAN}) {
+    vfv_ImageTrafoMappedGaborFvc c;
+    c.refGraphE.assign(ref);
+    c.refDistanceE.set(0, 1, value);
+    c.cueModel(trafoCues());
+    ets_FloatVec v;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(image, ref, v); })) << value;
+    EXPECT_EQ(c.cueModel().vecSize(), v.size()) << value;
   }
   // A node that exists without group bits is no origin.
   vfv_ImageTrafoMappedGaborFvc c;

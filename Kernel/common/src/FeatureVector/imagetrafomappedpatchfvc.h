@@ -11,9 +11,8 @@
 // image-transform creators. Radii may differ per cue. Refused before
 // sampling: a transform, cue model or maps of the wrong kinds, an empty or
 // foreign reference graph, a reference distance of -1, 0 or not finite in
-// it, a distance value of 0 or not finite (a negative one is taken and
-// turns the frame through its centre), an origin id
-// no node has; while sampling the patch sampler's faults. Working members:
+// it, an origin id no node has (any distance value is taken: 0 collapses
+// the frame to a point, a negative one turns it through its centre); while sampling the patch sampler's faults. Working members:
 // one thread per creator.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_IMAGETRAFOMAPPEDPATCHFVC_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_IMAGETRAFOMAPPEDPATCHFVC_H_

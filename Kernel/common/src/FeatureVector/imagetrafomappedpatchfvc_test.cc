@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -120,8 +121,13 @@ TEST(MappedPatchFvcTest, Refusals) {
   c.refDistanceE.set(0, 1, 40.0f);
   EXPECT_EQ(kMappedPatchErr + "reference distance nodes 0 and 1 coincide", fa_test::errorOf(run));
   c.refGraphE.assign(vfv_test::faceReference());
-  c.refDistanceE.value = 0.0f;  // the default
-  EXPECT_EQ(kMappedPatchErr + "reference distance value 0 must be a finite number other than 0", fa_test::errorOf(run));
+  // Any value is fitted as it stands: the default 0 collapses the reference
+  // frame to a point, one that is not finite leaves positions outside the
+  // image.
+  for (float value : {0.0f, INFINITY, NAN}) {
+    c.refDistanceE.value = value;
+    EXPECT_EQ("(no error)", fa_test::errorOf(run)) << value;
+  }
   c.refDistanceE.value = 40.0f;
   c.refGraphE.release();
   EXPECT_EQ(kMappedPatchErr + "ref graph of class 'NULL' is not a egp_SpatialGraph", fa_test::errorOf(run));

@@ -12,8 +12,12 @@
 #include "Kernel/common/src/Tensor/vectormap.h"
 
 int32 vfv_patchSide(float radiusA, const char* sigA) {
+  // A radius that is not a number is refused with those below 1: its side
+  // has no int32 value.
   if (!(radiusA >= 1.0f)) throw ert_Error("%s:\nradius < 1", sigA);
   const float side = std::nearbyint(2.0f * radiusA);
+  // The patch (side x side bytes) and its vector are allocated by the side:
+  // a stored radius could ask for any size.
   if (!(side <= static_cast<float>(vfv_kMaxPatchSide))) {
     throw ert_Error("%s:\npatch side of radius %g is above %i", sigA, static_cast<double>(radiusA), vfv_kMaxPatchSide);
   }

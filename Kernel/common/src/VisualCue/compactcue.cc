@@ -27,7 +27,11 @@ const char kPackedSimSig[] =
     "float evc_CompactCue::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA )";
 const char kReadSig[] = "esm_InStream& evc_CompactCue::read( esm_InStream& inA )";
 
-bool validShape(int64 sizeA, int64 bitsA) { return bitsA >= 2 && bitsA <= 16 && sizeA >= 0; }
+// A stored shape the value reader can walk: a width above 16 (or negative)
+// would shift a field by a negative count, a width of 0 still reads a unit
+// that a stream of no bits does not have, and a negative size makes the
+// packed size negative. A 1-bit width reads like any other.
+bool validShape(int64 sizeA, int64 bitsA) { return bitsA >= 1 && bitsA <= 16 && sizeA >= 0; }
 
 // Words of the packed form, in 64 bits so that no stored size overflows.
 int64 packedWords(int64 sizeA, int64 bitsA) { return ((bitsA * sizeA) >> 5) + evc_internal::kCompactHeaderWords; }
@@ -176,10 +180,9 @@ esm_InStream& evc_CompactCue::read(esm_InStream& inA) {
   int32 bits = 0;
   evc_internal::readField(inA, "size =", size);
   evc_internal::readField(inA, "bits =", bits);
-  // Every later operation sizes its loops and shifts by these two: a width
-  // outside 2 .. 16 would shift by a negative or oversized count and a
-  // negative size would make the packed size negative, so both are refused
-  // here rather than read as they stand.
+  // Every later operation sizes its loops and shifts by these two: a shape
+  // the value reader cannot walk (validShape) is refused here rather than
+  // read as it stands.
   if (!validShape(size, bits)) throw ert_Error("%s:\nData Corrupt (size %i, bits %i)", kReadSig, size, bits);
   sizeE = size;
   bitsE = bits;

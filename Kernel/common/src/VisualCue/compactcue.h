@@ -3,7 +3,8 @@
 // by integer correlation, maps the result through the Fermi table, expands
 // back into a float cue and packs into (and from) the compact template form.
 // Stored data is outside input: size and bits are checked on every read and
-// import, and no operation reads past the data array, even after free (the
+// import (a stored width of 1 to 16 bits is taken; create makes 2 to 16),
+// and no operation reads past the data array, even after free (the
 // missing values count as 0). Equality compares the class only. One thread
 // at a time.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_COMPACTCUE_H_

@@ -226,7 +226,7 @@ TEST_F(CompactCueTest, ImportRefusesDamagedArraysAndKeepsTheCue) {
       {"short header", [&] { Words w(good.begin(), good.begin() + 10); w[0] = 40; return resum(w); }(), 10,
        "Corrupt data"},
       {"export format", with(2, 1), 11, "Format Error (Unsupported export format number)"},
-      {"bits 1", with(8, 1), 11, "Corrupt data"},
+      {"bits 0", with(8, 0), 11, "Corrupt data"},
       {"bits 17", with(8, 17), 11, "Corrupt data"},
       {"negative size", with(7, 0xFFFFFFFF), 11, "Corrupt data"},
       {"data beyond the length", with(7, 64), 11, "Corrupt data"},
@@ -244,6 +244,31 @@ TEST_F(CompactCueTest, ImportRefusesDamagedArraysAndKeepsTheCue) {
                 "(no error)");
     }
   }
+}
+
+// A stored width of 1 bit is taken by the packed forms and the stream
+// reader alike: each value is its sign bit.
+TEST_F(CompactCueTest, TakesOneBitValues) {
+  Words one = packedOf(compact({0.5f, -0.25f, 0.125f}, 6));
+  one[8] = 1;
+  one[9] = 0;
+  uint32 sum = 0;
+  for (uint32 w : one) sum += w;
+  one[9] = ~sum;
+  evc_CompactCue c;
+  EXPECT_EQ(errorOf([&] { c.importArr(one.data(), 11); }), "(no error)");
+  EXPECT_EQ(c.bitsE, 1);
+  EXPECT_EQ(c.sizeE, 3);
+  EXPECT_EQ(errorOf([&] { evc_CompactCue::sim(one.data(), 11, one.data(), 11, evc_SM_RAW_SIM); }), "(no error)");
+  // Stream bits 0 to 2, the low bits of the 6-bit code 31: set sign bits.
+  evc_FloatCue expanded;
+  c.floatCue(expanded);
+  ASSERT_EQ(expanded.vecE.size(), 3);
+  for (int32 k = 0; k < 3; ++k) EXPECT_EQ(expanded.vecE[k], -32768.0f * c.invNormE) << k;
+  evc_CompactCue back;
+  EXPECT_EQ(errorOf([&] { evc_test::readFrom(back, evc_test::formOf(c)); }), "(no error)");
+  EXPECT_EQ(back.bitsE, 1);
+  EXPECT_EQ(evc_test::formOf(back), evc_test::formOf(c));
 }
 
 }  // namespace

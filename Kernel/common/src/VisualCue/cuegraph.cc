@@ -17,14 +17,6 @@ bool holds(const ebs_ObjectRef& refA, const ebs_ClassId& classA) {
   return !refA.isNull() && refA.get()->isA(classA);
 }
 
-// A reference read from a stream must be empty or hold the class it stands
-// for; anything else would later be taken for that class.
-void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classA, const char* keyA) {
-  if (refA.isNull() || holds(refA, classA)) return;
-  throw ert_Error("esm_InStream& evc_CueGraph::read( esm_InStream& inA ):\n%s holds a '%s', not a '%s'", keyA,
-                  refA.get()->classId().name, classA.name);
-}
-
 // The first connection naming a node outside 0..nA-1, or -1.
 int32 firstBadConnection(const ebs_IntArr& connectionsA, int32 nA) {
   for (int32 j = 0; j < connectionsA.size(); ++j) {
@@ -128,7 +120,9 @@ esm_OutStream& evc_CueGraph::write(esm_OutStream& outA) const {
 esm_InStream& evc_CueGraph::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   int32 version = ebs_version(inA, evc_classIdOf(evc_CID_CueGraph), kCueGraphVersion, false);
-  // Everything is read and checked before any member changes.
+  // Everything is read before any member changes. The references are taken
+  // whatever they hold: cluster(), cueCollection() and integrator() test the
+  // class before an object is used as one.
   ebs_String tag;
   ebs_ObjectRef clusterRef, collectionRef, integratorRef;
   ebs_IntArr ids, groupBitFields, connections;
@@ -139,14 +133,11 @@ esm_InStream& evc_CueGraph::read(esm_InStream& inA) {
   }
   expectKey(inA, "cluster ref =");
   clusterRef.read(inA);
-  checkHeld(clusterRef, ege_classIdOf(ege_CID_Cluster3D), "cluster ref");
   expectKey(inA, "cue collection ref =");
   collectionRef.read(inA);
-  checkHeld(collectionRef, evc_classIdOf(evc_CID_CueCollection), "cue collection ref");
   if (version > 101) {
     expectKey(inA, "integrator ref =");
     integratorRef.read(inA);
-    checkHeld(integratorRef, evc_classIdOf(evc_CID_Integrator), "integrator ref");
   }
   expectKey(inA, "id arr =");
   ids.read(inA);
@@ -248,8 +239,9 @@ const evc_CueGraph& evc_CueGraph::exportGraph(egp_SpatialGraph& graphA) const {
 evc_CueGraph& evc_CueGraph::import(const egp_SpatialGraph& graphA) {
   int32 n = graphA.numberOfNodes();
   int32 m = graphA.numberOfEdges();
-  // A node index must fit the signed upper half of a connection; a larger
-  // graph would be stored with wrong connections.
+  // A node index must fit the signed upper half of a connection: a larger
+  // one overflows its 16 bits, and the graph would be stored with wrong
+  // connections.
   for (int32 j = 0; j < m; ++j) {
     const egp_Edge& edge = graphA.edge(j);
     if (edge.index1 < 0 || edge.index1 > 0x7FFF || edge.index2 < 0 || edge.index2 > 0x7FFF) {

@@ -6,10 +6,12 @@
 // (first node index in the upper 16 bits, second in the lower 16). It
 // converts to and from egp_SpatialGraph. The Gabor bunch and net graphs
 // derive from it.
-// Stored data is outside input: read refuses references of other classes
-// than the cluster, collection and integrator classes; export, paint and
-// trafo refuse a graph whose references are missing or whose arrays and
-// connections do not fit its cluster. import takes every node of the spatial
+// Stored data is outside input: read takes references of any class, and
+// the accessors test the class before an object is used (a graph without
+// a cluster or collection of its class is inconsistent, one without an
+// integrator of its class takes the mean); export, paint and trafo refuse
+// a graph whose references are missing or whose arrays and connections do
+// not fit its cluster. import takes every node of the spatial
 // graph (a node with bit field 0 too), so the node arrays stay aligned.
 // evc_CueGraphPtr holds cue graphs only. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_CUEGRAPH_H_
@@ -67,7 +69,8 @@ class evc_CueGraph : public evc_Cue {
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) const;
   bool isConsistent() const;
 
-  // The held objects; the first two raise when the reference is empty.
+  // The held objects; the first two raise when the reference is empty or
+  // holds another class.
   const ege_Cluster3D& cluster() const;
   const evc_CueCollection& cueCollection() const;
   // Null when the graph carries no integrator.

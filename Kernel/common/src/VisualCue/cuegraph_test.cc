@@ -84,23 +84,25 @@ TEST_F(CueGraphs, DefaultTextFormAndOlderVersions) {
   }
 }
 
-TEST_F(CueGraphs, ReadRefusesReferencesOfOtherClasses) {
-  const char* const cases[][2] = {
-      {"cluster ref = ebs_ObjectRef to NULL", "cluster ref holds a 'evc_FloatCue', not a 'ege_Cluster3D'"},
-      {"cue collection ref = ebs_ObjectRef to NULL",
-       "cue collection ref holds a 'evc_FloatCue', not a 'evc_CueCollection'"},
-      {"integrator ref = ebs_ObjectRef to NULL", "integrator ref holds a 'evc_FloatCue', not a 'evc_Integrator'"},
-  };
-  std::string floatCue = formOf(evc_FloatCue());
-  for (const auto& c : cases) {
-    std::string text = kDefaultText;
-    std::string row = c[0];
-    text.replace(text.find(row), row.size(), row.substr(0, row.size() - 4) + floatCue);
+// Read takes a reference of any class; the accessors test the class
+// before the object is used as a cluster, collection or integrator.
+TEST_F(CueGraphs, ReadTakesReferencesOfOtherClassesTheAccessorsRefuse) {
+  const std::string clusterError = "const ege_Cluster3D& evc_CueGraph::cluster() const:\nthe graph holds no cluster";
+  const std::string collectionError =
+      "const evc_CueCollection& evc_CueGraph::cueCollection() const:\nthe graph holds no cue collection";
+  for (int32 r = 0; r < 3; ++r) {
+    evc_CueGraph source;
+    source.create(spatial(), floatCues(3));
+    ebs_ObjectRef& replaced = r == 0 ? source.clusterRefE : r == 1 ? source.cueCollectionRefE : source.integratorRefE;
+    replaced.assign(evc_FloatCue());
+    const std::string text = formOf(source);
     evc_CueGraph graph;
-    graph.spatialTagE = "kept";
-    EXPECT_EQ(errorOf([&] { readFrom(graph, text); }),
-              err(std::string("esm_InStream& evc_CueGraph::read( esm_InStream& inA ):\n") + c[1]));
-    EXPECT_EQ(std::string(graph.spatialTagE.cStr()), "kept");
+    EXPECT_EQ(errorOf([&] { readFrom(graph, text); }), "(no error)") << r;
+    EXPECT_EQ(formOf(graph), text);
+    EXPECT_EQ(errorOf([&] { graph.cluster(); }), r == 0 ? err(clusterError) : "(no error)") << r;
+    EXPECT_EQ(errorOf([&] { graph.cueCollection(); }), r == 1 ? err(collectionError) : "(no error)") << r;
+    EXPECT_EQ(graph.integrator(), nullptr);
+    EXPECT_EQ(graph.isConsistent(), r == 2) << r;
   }
 }
 

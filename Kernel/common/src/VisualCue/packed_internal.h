@@ -22,9 +22,13 @@ inline uint32 minimumWords(uint32 classIdA) {
 }
 
 // The member count of the cue array at arrA and the words its members may
-// use: its own length bounded by arrSizeA. The count is at most what those
-// words can hold (two words a member), checked before any caller sizes
-// anything by it; a negative count is 0.
+// use: its own length bounded by arrSizeA. Members walked past the own
+// length could reach into the words of the members after it, and nested
+// arrays would then walk the same words again at every level: visits
+// growing with the words to the power of the nesting depth, a hang, where
+// disjoint members take each word once a level. The count is at most what those words can hold (two words
+// a member), checked before any caller sizes anything by it; a negative
+// count is 0.
 template <class Corrupt>
 void arrBounds(const uint32* arrA, int32 arrSizeA, int32& countA, int32& limitA, Corrupt corruptA) {
   if (arrSizeA < kArrHeaderWords) corruptA();

@@ -80,7 +80,10 @@ esm_InStream& evc_ScanDispGraphImageRelator::read(esm_InStream& inA) {
 }
 
 void evc_ScanDispGraphImageRelator::checkSettings(const char* sigA) const {
-  if (!std::isfinite(scanWidthE) || !std::isfinite(scanStepE) || (scanWidthE > 0.0f && !(scanStepE > 0.0f))) {
+  // A width not above 0 (NaN too) scans nothing, whatever the step. A
+  // window's grid never ends with a step not above 0 or an infinite width:
+  // those would hang the scan, and are refused.
+  if (scanWidthE > 0.0f && (!(scanStepE > 0.0f) || std::isinf(scanWidthE))) {
     throw ert_Error("%s:\nscan width %g with scan step %g never ends", sigA, static_cast<double>(scanWidthE),
                     static_cast<double>(scanStepE));
   }

@@ -8,9 +8,10 @@
 // precision, a cache keeps each node's last window so a repeated search with
 // slightly moved nodes asks the cues only for the newly covered cells; it is
 // rebuilt at every assign and whenever the node count, the width or the
-// settings no longer fit it. A non-finite width or step, or a step not above
-// 0 with a width above 0, is refused (the scan would not end); a row whose
-// float steps stop advancing ends. One thread at a time.
+// settings no longer fit it. A width not above 0 (NaN too) scans nothing
+// whatever the step; a width above 0 that is infinite or has a step not
+// above 0 is refused (the scan would not end); a row whose float steps stop
+// advancing ends. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_SCANDISPRELATOR_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_SCANDISPRELATOR_H_
 

@@ -102,6 +102,34 @@ TEST_F(ScanRelators, RefusesScansThatNeverEnd) {
   EXPECT_LE(held.image->calls - before, 17);
 }
 
+// Settings whose scan ends are taken: no window without a width above 0,
+// whatever the step; an infinite step leaves the window's first grid point.
+TEST_F(ScanRelators, TakesSettingsWhoseScanEnds) {
+  HeldImage held;
+  struct Case {
+    float width, step;
+    float dx, dy;
+    int calls;
+  } cases[] = {
+      {0, NAN, 0, 0, 1},
+      {NAN, 1, 0, 0, 1},
+      {-INFINITY, NAN, 0, 0, 1},
+      {0, INFINITY, 0, 0, 1},
+      {4, INFINITY, -2, -2, 2},  // (8, 18) only
+  };
+  for (const Case& c : cases) {
+    evc_ScanDispGraphImageRelator relator = scanner(c.width, c.step);
+    relator.assign(held.ptr);
+    relator.assign(pointGraph({{10, 20}}, {PointCue(8, 18)}));
+    int before = held.image->calls;
+    ets_Float2DVec d(9, 9);
+    EXPECT_EQ(errorOf([&] { relator.disp(0, ets_Float2DVec(10, 20), d); }), "(no error)") << c.width << " " << c.step;
+    EXPECT_EQ(d.x, c.dx);
+    EXPECT_EQ(d.y, c.dy);
+    EXPECT_EQ(held.image->calls - before, c.calls);
+  }
+}
+
 TEST_F(ScanRelators, StoredFormsAndCopies) {
   evc_ScanDispGraphImageRelator relator = scanner(6, 0.5f, true);
   const std::string text =
