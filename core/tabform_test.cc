@@ -1167,6 +1167,10 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   ASSERT_TRUE(SHGetSpecialFolderPathW(CSIDL_FAVORITES, &favorites));
   ASSERT_TRUE(ForceDirectoriesW(favorites));
   std::u16string long_url = u"http://site.test/a:b|c?" + std::u16string(80, u'x');
+  ExpectPopupMenu([](TControl&) {});
+  f.TBXItem13Click();  // the form's favourites menu, built
+  ASSERT_TRUE(f.FavoritesMenu());
+  ASSERT_FALSE(f.FavoritesMenu()->Rebuild);
   ResetMessageBoxes();
   ExpectAddToFavorites(true, u"Site");
   EXPECT_EQ(external->Invoke(204, {VARIANT(long_url)}, nullptr), S_OK);
@@ -1184,6 +1188,12 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   external->Invoke(204, {VARIANT(std::u16string(u"http://e.test/\r\nIconFile=\\\\host\\x.ico")), VARIANT(u"E")},
                    nullptr);
   EXPECT_FALSE(FileExistsW(favorites + u"\\Evil.url"));
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  // A cancelled dialog still counts as added: the form's menu rebuilds.
+  f.FavoritesMenu()->Rebuild = false;
+  ExpectAddToFavorites(false, u"");
+  external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/c")), VARIANT(u"C")}, nullptr);
+  EXPECT_TRUE(f.FavoritesMenu()->Rebuild);
   EXPECT_EQ(ResetMessageBoxes(), 0u);
 
   // NavigateAndFind with no target opens the URL in the page's top window.

@@ -121,11 +121,11 @@ void Texternal::AddFavorite(Tfrmwb* page, const std::u16string& url, const std::
   if (title.size() > 260) title.resize(260);
   std::u16string path;
   if (!SHGetSpecialFolderPathW(CSIDL_FAVORITES, &path)) return;
-  // Menus rebuild only when a shortcut was really written (a cancelled dialog
-  // changes nothing), and every open favourites menu does, since they all list
-  // the same folder.
-  if (DoAddToFavDlgW(form.Handle(), &path, title) && WriteFavoriteShortcut(path, url))
-    TFavoritesMenu::RebuildAll();
+  if (DoAddToFavDlgW(form.Handle(), &path, title)) WriteFavoriteShortcut(path, url);
+  // Offering the dialog counts as adding, also when the user cancels: the
+  // tab form's own menu rebuilds at its next popup (the others follow the
+  // folder through their watch).
+  if (TFavoritesMenu* menu = form.FavoritesMenu()) menu->Rebuild = true;
 }
 
 void Texternal::NavigateAndFind(Tfrmwb* page, const std::u16string& url, const std::u16string& given_target) {
