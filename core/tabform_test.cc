@@ -1147,6 +1147,9 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   f.Tabs().SelectPageTab(f.CurrentPage());
   DispatchPtr external = background->wb1().RaiseGetExternal();
   ASSERT_TRUE(external);
+  auto* object = dynamic_cast<Texternal*>(external.get());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Page(), background);
   struct Query {
     DISPID id;
     VARIANT answer;
@@ -1207,6 +1210,7 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   ExpectAddToFavorites(true, u"Late");
   EXPECT_EQ(external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/"))}, nullptr), S_OK);
   EXPECT_EQ(ResetMessageBoxes(), 1u) << "no dialog for a freed page";
+  EXPECT_EQ(object->Page(), nullptr);
 
   f.Config().c_external_enable = false;
   EXPECT_FALSE(f.CurrentPage()->wb1().RaiseGetExternal());
