@@ -1147,6 +1147,9 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   f.Tabs().SelectPageTab(f.CurrentPage());
   DispatchPtr external = background->wb1().RaiseGetExternal();
   ASSERT_TRUE(external);
+  auto* object = dynamic_cast<Texternal*>(external.get());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->Page(), background);
   struct Query {
     DISPID id;
     VARIANT answer;
@@ -1167,6 +1170,10 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   ASSERT_TRUE(SHGetSpecialFolderPathW(CSIDL_FAVORITES, &favorites));
   ASSERT_TRUE(ForceDirectoriesW(favorites));
   std::u16string long_url = u"http://site.test/a:b|c?" + std::u16string(80, u'x');
+  ExpectPopupMenu([](TControl&) {});
+  f.TBXItem13Click();  // the form's favourites menu, built
+  ASSERT_TRUE(f.FavoritesMenu());
+  ASSERT_FALSE(f.FavoritesMenu()->Rebuild);
   ResetMessageBoxes();
   ExpectAddToFavorites(true, u"Site");
   EXPECT_EQ(external->Invoke(204, {VARIANT(long_url)}, nullptr), S_OK);
@@ -1185,6 +1192,12 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
                    nullptr);
   EXPECT_FALSE(FileExistsW(favorites + u"\\Evil.url"));
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+  // A cancelled dialog still counts as added: the form's menu rebuilds.
+  f.FavoritesMenu()->Rebuild = false;
+  ExpectAddToFavorites(false, u"");
+  external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/c")), VARIANT(u"C")}, nullptr);
+  EXPECT_TRUE(f.FavoritesMenu()->Rebuild);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
 
   // NavigateAndFind with no target opens the URL in the page's top window.
   external->Invoke(238, {VARIANT(std::u16string(u"http://site.test/?n")), VARIANT(u"q"), VARIANT(u"")}, nullptr);
@@ -1197,6 +1210,7 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   ExpectAddToFavorites(true, u"Late");
   EXPECT_EQ(external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/"))}, nullptr), S_OK);
   EXPECT_EQ(ResetMessageBoxes(), 1u) << "no dialog for a freed page";
+  EXPECT_EQ(object->Page(), nullptr);
 
   f.Config().c_external_enable = false;
   EXPECT_FALSE(f.CurrentPage()->wb1().RaiseGetExternal());

@@ -13,15 +13,25 @@ using namespace win;
 constexpr char kSiteWardenTemplate[] =
     "https://sitewarden.kestrelextension.example/diagnostic?site=%s&hl=%s";
 
-bool ReadDword(std::u16string_view name, DWORD* value) {
+// How a value of the settings table was read.
+enum class Read { kValue, kMissing, kFailed };
+
+Read ReadDword(std::u16string_view name, DWORD* value) {
   HKEY k;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  DWORD type = 0, size = 4, v = 0;
-  bool ok = RegQueryValueExW(k, name, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD && size == 4;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_READ, &k) != ERROR_SUCCESS) return Read::kFailed;
+  DWORD type = 0, size = 0;
+  LONG asked = RegQueryValueExW(k, name, &type, nullptr, &size);
+  Read got = Read::kFailed;
+  DWORD v = 0;
+  if (asked == ERROR_FILE_NOT_FOUND) {
+    got = Read::kMissing;
+  } else if (asked == ERROR_SUCCESS && type == REG_DWORD && size == 4 &&
+             RegQueryValueExW(k, name, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS) {
+    got = Read::kValue;
+  }
   RegCloseKey(k);
-  if (ok) *value = v;
-  return ok;
+  if (got == Read::kValue) *value = v;
+  return got;
 }
 
 bool WriteDword(std::u16string_view name, DWORD value) {
@@ -33,24 +43,44 @@ bool WriteDword(std::u16string_view name, DWORD value) {
   return ok;
 }
 
-// Each loader leaves the default in place when the value is missing or of
-// the wrong type. One bad value does not end the load: ending there would
-// leave every later setting zero or empty (no status bar, tab width 0 and
-// the like) rather than at its default.
-void LoadSetting(std::u16string_view name, int32_t* field, int32_t dflt) {
-  DWORD v;
-  *field = ReadDword(name, &v) ? static_cast<int32_t>(v) : dflt;
+// The one setting whose default depends on the system (its language).
+std::u16string DefaultText(std::u16string_view name, std::u16string_view dflt) {
+  return name == u"c_flashfix_pattern" ? TSimpleConfig::DefaultFlashFixPattern() : std::u16string(dflt);
 }
-void LoadSetting(std::u16string_view name, bool* field, int dflt) {
-  DWORD v;
-  *field = ReadDword(name, &v) ? v != 0 : dflt != 0;
+
+// Each loader gives the default for a missing value and answers false for
+// a value of the wrong type, which ends the load: the field and every later
+// one keep what they held.
+bool LoadSetting(std::u16string_view name, int32_t* field, int32_t dflt) {
+  DWORD v = 0;
+  Read got = ReadDword(name, &v);
+  if (got == Read::kFailed) return false;
+  *field = got == Read::kValue ? static_cast<int32_t>(v) : dflt;
+  return true;
 }
-void LoadSetting(std::u16string_view name, std::u16string* field, std::u16string_view dflt) {
-  if (!ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, name, field)) *field = std::u16string(dflt);
+bool LoadSetting(std::u16string_view name, bool* field, int dflt) {
+  DWORD v = 0;
+  Read got = ReadDword(name, &v);
+  if (got == Read::kFailed) return false;
+  *field = got == Read::kValue ? v != 0 : dflt != 0;
+  return true;
 }
-void LoadSetting(std::u16string_view name, std::string* field, const char* dflt) {
-  std::u16string w;
-  *field = ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, name, &w) ? WideToAnsi(w) : dflt;
+bool LoadSetting(std::u16string_view name, std::u16string* field, std::u16string_view dflt) {
+  bool wrong_type = false;
+  std::u16string text;
+  if (ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, name, &text, &wrong_type))
+    *field = std::move(text);
+  else if (wrong_type)
+    return false;
+  else
+    *field = DefaultText(name, dflt);
+  return true;
+}
+bool LoadSetting(std::u16string_view name, std::string* field, const char* dflt) {
+  std::u16string text;
+  if (!LoadSetting(name, &text, AsciiToWide(dflt))) return false;
+  *field = WideToAnsi(text);
+  return true;
 }
 
 void SaveSetting(std::u16string_view name, int32_t v) { WriteDword(name, static_cast<DWORD>(v)); }
@@ -71,41 +101,45 @@ std::u16string TSimpleConfig::DefaultFlashFixPattern() {
 
 void TSimpleConfig::Load() {
   HiddenOptions.clear();
-  std::string stored;
-  if (RegReadString(HKEY_CURRENT_USER, std::string(kProductKey) + "\\c_opt", &stored) &&
-      !stored.empty())
-    HiddenOptions = DecryptString(stored, TCipherKeys::Load().options_pass);
-
-  HKEY k;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_WRITE, &k) == ERROR_SUCCESS)
-    RegCloseKey(k);
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Software\\KestrelExtension", KEY_READ, &k) ==
-      ERROR_SUCCESS) {
-    RegCloseKey(k);
-    RegDeleteTree(HKEY_CURRENT_USER, "Software\\Software\\KestrelExtension");
-    DWORD subs = 1, values = 1;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Software", KEY_READ, &k) == ERROR_SUCCESS) {
-      RegQueryInfoKeyW(k, &subs, &values);
-      RegCloseKey(k);
-      if (subs == 0 && values == 0) RegDeleteSubKey(HKEY_CURRENT_USER, "Software\\Software");
-    }
+  try {
+    std::string stored;
+    if (RegReadString(HKEY_CURRENT_USER, std::string(kProductKey) + "\\c_opt", &stored) && !stored.empty())
+      HiddenOptions = DecryptString(stored, TCipherKeys::Load().options_pass);
+  } catch (...) {
+    HiddenOptions.clear();
   }
 
-  AllowClickRunning = false;
-  CookieSyncToIe = false;
-  SiteWardenUrlTemplate = kSiteWardenTemplate;
-  SiteWardenText = "Site is listed as suspicious";
+  try {
+    HKEY k;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_WRITE, &k) != ERROR_SUCCESS) return;
+    RegCloseKey(k);
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Software\\KestrelExtension", KEY_READ, &k) ==
+        ERROR_SUCCESS) {
+      RegCloseKey(k);
+      RegDeleteTree(HKEY_CURRENT_USER, "Software\\Software\\KestrelExtension");
+      DWORD subs = 1, values = 1;
+      if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Software", KEY_READ, &k) == ERROR_SUCCESS) {
+        RegQueryInfoKeyW(k, &subs, &values);
+        RegCloseKey(k);
+        if (subs == 0 && values == 0) RegDeleteSubKey(HKEY_CURRENT_USER, "Software\\Software");
+      }
+    }
 
-  std::u16string flash_default = DefaultFlashFixPattern();
-#define CV_LOAD(kind, name, dflt) LoadSetting(AsciiToWide(#name), &name, dflt);
-  CV_SETTINGS(CV_LOAD)
+    AllowClickRunning = false;
+    CookieSyncToIe = false;
+    SiteWardenUrlTemplate = kSiteWardenTemplate;
+    SiteWardenText = "Site is listed as suspicious";
+
+    // Table order: the first value of the wrong type ends the load there.
+    bool reading = true;
+#define CV_LOAD(kind, name, dflt) reading = reading && LoadSetting(AsciiToWide(#name), &name, dflt);
+    CV_SETTINGS(CV_LOAD)
 #undef CV_LOAD
-  // The default of the Flash-fix list depends on the system language.
-  std::u16string stored_flash;
-  if (!ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_flashfix_pattern", &stored_flash))
-    c_flashfix_pattern = flash_default;
-  if (c_theme2 == "OfficeXP") c_theme2 = "Aluminum";
-  if (c_icontheme > 1) c_icontheme = 0;
+    if (!reading) return;
+    if (c_theme2 == "OfficeXP") c_theme2 = "Aluminum";
+    if (c_icontheme > 1) c_icontheme = 0;
+  } catch (...) {
+  }
 }
 
 void TSimpleConfig::Save() {

@@ -1,8 +1,9 @@
 // TSimpleConfig: the container's settings, one object per process, kept as
 // values of HKCU "Software\KestrelExtension\corvessa" (flags and numbers as
 // REG_DWORD, texts as REG_SZ). Load fills all 72 settings in table order; a
-// missing value, or one stored with the wrong type, gets its default and the
-// load goes on. Save writes them in the same order; a value that fails to
+// missing value gets its default, and the first value stored with the wrong
+// type ends the load there (it and every later setting keep their zero or
+// empty value). Save writes them in the same order; a value that fails to
 // write does not stop the others. Main thread only.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "core/uconfig.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,52 @@ TEST_F(ConfigTest, CorrectionsAndKoreanFlashFixDefault) {
   EXPECT_EQ(std::count(c.c_flashfix_pattern.begin(), c.c_flashfix_pattern.end(), u'\n'), 2);
 }
 
-TEST_F(ConfigTest, AWronglyTypedValueGetsItsDefaultAndTheLoadGoesOn) {
-  RegWriteDword(HKEY_CURRENT_USER, Path("c_closemethod"), 2);
+TEST_F(ConfigTest, AWronglyTypedValueEndsTheLoadThere) {
+  // The bad value and every later setting keep their zero or empty value;
+  // the earlier ones are loaded (stored or default).
+  struct Case {
+    const char* name;
+    bool as_text;  // stored as REG_SZ, else as REG_DWORD
+    std::function<bool(const TSimpleConfig&)> earlier_loaded, bad_and_later_empty;
+  } cases[] = {
+      {"c_timerinterval", true,
+       [](const TSimpleConfig& c) { return c.c_closemethod == 2 && c.c_enabletimer; },
+       [](const TSimpleConfig& c) {
+         return c.c_timerinterval == 0 && !c.c_hidetabbar && c.c_zoomvalue == 0 && c.c_externalname.empty() &&
+                !c.c_external_enable && c.c_flashfix_pattern.empty();
+       }},
+      {"c_externalname", false,
+       [](const TSimpleConfig& c) { return c.c_externalbrowser2 == u"C:\\Program Files\\Opera\\opera.exe"; },
+       [](const TSimpleConfig& c) {
+         return c.c_externalname.empty() && c.c_externalname2.empty() && !c.c_button_back && c.c_maxtabsize == 0;
+       }},
+      {"c_theme_sub", false, [](const TSimpleConfig& c) { return c.c_theme2 == "Aluminum"; },
+       [](const TSimpleConfig& c) { return c.c_theme_sub.empty() && !c.c_displaytitle && c.c_timerinterval == 0; }},
+      {"c_external_enable", true,
+       [](const TSimpleConfig& c) { return c.c_enablewheelswitchtab2 && c.c_flashfix_pattern.size() > 0; },
+       [](const TSimpleConfig& c) { return !c.c_external_enable; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    UseMemoryRegistry();
+    SetSystemDefaultLangID(1042);
+    RegWriteDword(HKEY_CURRENT_USER, Path("c_closemethod"), 2);
+    RegWriteDword(HKEY_CURRENT_USER, Path("c_zoomvalue"), 150);
+    if (k.as_text)
+      RegWriteString(HKEY_CURRENT_USER, Path(k.name), "fast");
+    else
+      RegWriteDword(HKEY_CURRENT_USER, Path(k.name), 5);
+    TSimpleConfig c;
+    c.Load();
+    EXPECT_TRUE(k.earlier_loaded(c));
+    EXPECT_TRUE(k.bad_and_later_empty(c));
+  }
+}
+
+TEST_F(ConfigTest, SingleValueReadsOfAWronglyTypedValue) {
   RegWriteString(HKEY_CURRENT_USER, Path("c_timerinterval"), "fast");
-  RegWriteDword(HKEY_CURRENT_USER, Path("c_externalname"), 5);
   RegWriteDword(HKEY_CURRENT_USER, Path("c_zoomvalue"), 150);
   TSimpleConfig c;
-  c.Load();
-  EXPECT_EQ(c.c_closemethod, 2);
-  EXPECT_EQ(c.c_timerinterval, 100);
-  EXPECT_EQ(c.c_externalname, u"Program 1");
-  EXPECT_EQ(c.c_zoomvalue, 150);
   EXPECT_EQ(c.ReadInteger(u"c_timerinterval", 7), 7);
   EXPECT_THROW(c.ReadString(u"c_zoomvalue", u""), ERegistryException);
   EXPECT_EQ(c.ReadString(u"missing", u"dflt"), u"dflt");

@@ -58,14 +58,18 @@ void Tfrmmodal::TimerTick() {
     if (IsWindow(w) && IsWindowEnabled(w)) EnableWindow(w, FALSE);
 }
 
-void Tfrmmodal::HandleCreated() {
-  TForm::HandleCreated();
-  WNDPROC base = GetWindowProc(Handle());
-  SetWindowProc(Handle(), [base](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+void RepaintControlsOnUiState(HWND window) {
+  WNDPROC base = GetWindowProc(window);
+  SetWindowProc(window, [base](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
     if (m == WM_UPDATEUISTATE) PostMessageW(h, WM_REPAINT_CONTROLS, 0, 0);
     if (m == WM_REPAINT_CONTROLS) RepaintForm(h);
     return CallWindowProcW(base, h, m, w, l);
   });
+}
+
+void Tfrmmodal::HandleCreated() {
+  TForm::HandleCreated();
+  RepaintControlsOnUiState(Handle());
 }
 
 int Tfrmmodal::Execute() {

@@ -83,6 +83,12 @@ class Tfrmmodal : public win::TForm {
   void TimerTick();
 };
 
+// A UI-state change (WM_UPDATEUISTATE) of the dialog's window posts
+// WM_REPAINT_CONTROLS to it, and that repaints every child control; both
+// then take the window's usual handling. The gesture editor, no Tfrmmodal,
+// hooks its window the same way.
+void RepaintControlsOnUiState(win::HWND window);
+
 // The tab form's button pictures on a dialog: the first button gets image 1
 // of the dialog's image list, the second image 0 (each only when given).
 void SetDialogButtonGlyphs(Tfrmmodal* dialog, win::TControl* first, win::TControl* second);

@@ -7,6 +7,7 @@
 #include "core/tabformfixture.h"
 #include "core/testtexts.h"
 #include "core/uchannel.h"
+#include "core/ufrmgesture.h"
 #include "core/uconfig.h"
 #include "core/uoption.h"
 #include "core/ufunction2.h"
@@ -58,6 +59,21 @@ TEST_F(DialogTest, HostWindowsStayDisabledWhileOpenAndFocusComesBack) {
   EXPECT_EQ(GetFocus(), focus) << "the focus goes back after Esc";
   EXPECT_FALSE(dialog.Timers()[0].second.Enabled) << "the timer stops with the dialog";
   DestroyWindow(popup);
+}
+
+TEST_F(DialogTest, AUiStateChangeRepaintsTheControlsOfDialogsAndTheGestureEditor) {
+  TPluginTestForm& f = Form();
+  Tfrmbookmark bookmark(&f, f.Handle());
+  Tfrmgesture editor(&f, f.Handle());
+  for (TForm* form : {static_cast<TForm*>(&bookmark), static_cast<TForm*>(&editor)}) {
+    SCOPED_TRACE(WideToUtf8(form->Name()));
+    HWND h = form->Handle();
+    int before = GetRepaintCount(h);
+    SendMessageW(h, WM_UPDATEUISTATE, 0, 0);
+    EXPECT_EQ(GetRepaintCount(h), before) << "the repaint is posted";
+    PumpPendingMessages();
+    EXPECT_EQ(GetRepaintCount(h), before + 1);
+  }
 }
 
 TEST_F(DialogTest, ButtonPicturesGoOnlyToTheButtonsGivenAndTheTopWindowIsTheLastAncestor) {

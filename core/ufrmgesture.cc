@@ -2,6 +2,7 @@
 
 #include "core/test.h"
 #include "core/uchannel.h"
+#include "core/udialogs.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
 #include "platform/win/text.h"
@@ -40,6 +41,11 @@ Tfrmgesture::Tfrmgesture(TPluginTestForm* tab_form, HWND owner) : TForm(u"frmges
 
 Tfrmgesture::~Tfrmgesture() {
   if (panel_window_ && IsWindow(panel_window_)) DestroyWindow(panel_window_);
+}
+
+void Tfrmgesture::HandleCreated() {
+  TForm::HandleCreated();
+  RepaintControlsOnUiState(Handle());
 }
 
 std::u16string Tfrmgesture::Arrows(const std::vector<int32_t>& codes) {

@@ -40,6 +40,9 @@ class Tfrmgesture : public win::TForm {
   // Direction words for L, R, U, D.
   static std::u16string Arrows(const std::vector<int32_t>& codes);
 
+ protected:
+  void HandleCreated() override;
+
  private:
   void FormShow();
   void StrokeSeen(const std::vector<int32_t>& directions, const Tgesturerec* match);

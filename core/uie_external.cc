@@ -81,6 +81,11 @@ const char16_t* Texternal::MethodName(DISPID id) {
   return kMethods[id - kFirstDispId];
 }
 
+Tfrmwb* Texternal::Page() const {
+  std::shared_ptr<Tfrmwb*> alive = page_.lock();
+  return alive ? *alive : nullptr;
+}
+
 bool WriteFavoriteShortcut(std::u16string_view file, std::u16string_view url) {
   if (url.empty() || HasControlCharacters(url)) return false;
   return WriteFileBytes(file, EncodeTextFile(u"[InternetShortcut]\r\nURL=" + std::u16string(url) + u"\r\n"));
@@ -99,8 +104,7 @@ HRESULT Texternal::Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT* 
     }
     if (result && out.index() != 0) *result = out;
     if (result && id == 241) *result = VARIANT();
-    std::shared_ptr<Tfrmwb*> alive = page_.lock();
-    Tfrmwb* page = alive ? *alive : nullptr;
+    Tfrmwb* page = Page();
     if (!page) return S_OK;  // the page is gone: nothing to do
     if (id == 204) AddFavorite(page, TextArg(args, 0), TextArg(args, 1));
     if (id == 238) NavigateAndFind(page, TextArg(args, 0), TextArg(args, 2));
@@ -121,11 +125,11 @@ void Texternal::AddFavorite(Tfrmwb* page, const std::u16string& url, const std::
   if (title.size() > 260) title.resize(260);
   std::u16string path;
   if (!SHGetSpecialFolderPathW(CSIDL_FAVORITES, &path)) return;
-  // Menus rebuild only when a shortcut was really written (a cancelled dialog
-  // changes nothing), and every open favourites menu does, since they all list
-  // the same folder.
-  if (DoAddToFavDlgW(form.Handle(), &path, title) && WriteFavoriteShortcut(path, url))
-    TFavoritesMenu::RebuildAll();
+  if (DoAddToFavDlgW(form.Handle(), &path, title)) WriteFavoriteShortcut(path, url);
+  // Offering the dialog counts as adding, also when the user cancels: the
+  // tab form's own menu rebuilds at its next popup (the others follow the
+  // folder through their watch).
+  if (TFavoritesMenu* menu = form.FavoritesMenu()) menu->Rebuild = true;
 }
 
 void Texternal::NavigateAndFind(Tfrmwb* page, const std::u16string& url, const std::u16string& given_target) {

@@ -24,6 +24,8 @@ class Texternal : public win::IDispatch {
   static const char16_t* MethodName(win::DISPID id);
 
   explicit Texternal(std::weak_ptr<Tfrmwb*> page) : page_(std::move(page)) {}
+  // The page that created the object (not owned); null once it is freed.
+  Tfrmwb* Page() const;
   win::HRESULT Invoke(win::DISPID id, const std::vector<win::VARIANT>& args, win::VARIANT* result) override;
 
  private:

@@ -343,7 +343,7 @@ TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
   Form().ApplySettings();
   auto d = Dialog();
   d->GestureDefinitions = u"L:msg_back\r\nLR:msg_newtabopen\r\nU:";
-  d->GestureValues = u"LR:http://n.test/";
+  d->GestureValues = u"lr:http://n.test/\r\nLR:http://later.test/";  // as the gesture object reads them
   d->LoadGestureList();
   d->LoadShortcutList();
   ASSERT_EQ(d->ShortcutRows.size(), 3u);

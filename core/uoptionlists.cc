@@ -349,15 +349,10 @@ void Tfrmoption::FillCommands(TControl* combo) {
 void Tfrmoption::LoadGestureList() {
   GestureRows.clear();
   selected_gesture_ = -1;
-  std::vector<std::u16string> values = SplitLines(GestureValues);
-  for (const std::u16string& line : SplitLines(GestureDefinitions)) {
-    size_t colon = line.find(u':');
-    if (colon == std::u16string::npos) continue;
-    TGestureRow row{line.substr(0, colon), line.substr(colon + 1), u"", false};
-    for (const std::u16string& v : values)
-      if (v.size() > colon && v.compare(0, colon + 1, line, 0, colon + 1) == 0) row.argument = v.substr(colon + 1);
-    GestureRows.push_back(std::move(row));
-  }
+  // One row per record of the gesture object's table, read as the object
+  // reads it.
+  for (const Tgesturerec& r : ParseGestureDefinitions(GestureDefinitions, GestureValues))
+    GestureRows.push_back(TGestureRow{r.directions, r.command, r.value, false});
   FillCommands(GestureCommand);
   GestureCommand->Enabled = false;
 }

@@ -78,6 +78,8 @@ void Tsitewarden::LoadClosedTabs() {
   try {
     stored = config_->ReadString(u"c_closewb", u"");
   } catch (const ERegistryException&) {
+    // A c_closewb of another type would otherwise escape from the first tab
+    // form's creation and end the process: it counts as no closed tabs.
     return;
   }
   auto lines = SplitLines(stored);
