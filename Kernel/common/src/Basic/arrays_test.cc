@@ -1169,8 +1169,9 @@ void expectCutBlockTaken() {
 }
 
 // An element block that such a stream ends inside: the typed arrays keep the
-// stored count and what arrived, the rest 0; the complex array, read value by
-// value, refuses it.
+// stored count and what arrived, the rest 0; the complex array, read part by
+// part, fails with the float reader's error at the missing part and keeps the
+// parts before it.
 TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
   {
     SCOPED_TRACE("float");
@@ -1193,8 +1194,12 @@ TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
     expectCutBlockTaken<ebs_Int64Arr>();
   }
   ebs_ComplexArr complex;
-  EXPECT_NE(std::string::npos,
-            readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12).find("cut short"));
+  EXPECT_EQ("ert_Error esm_InStream parse error:\nvoid esm_InStream::read( float& floatA ): could not read binary value\n",
+            readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12));
+  ASSERT_EQ(2, complex.size());
+  EXPECT_EQ(1.0f, complex[0].re);
+  EXPECT_EQ(2.0f, complex[0].im);
+  EXPECT_EQ(3.0f, complex[1].re);
 }
 
 }  // namespace
