@@ -922,13 +922,27 @@ TEST_F(Arrays, StringFormsAndPrintf) {
   esm_OutMemStream text(esm_IO_ASCII);
   text << ebs_String("abc");
   EXPECT_EQ("\"abc\"", fa_test::bytesOf(text));
-  EXPECT_NE(std::string::npos, errorOf([&] { text << ebs_String("say \"hi\""); }).find("double quote"));
+  // Nothing is escaped: an inner quote is written as it is and ends the text
+  // read back, the rest staying in the stream.
+  esm_OutMemStream quoted(esm_IO_ASCII);
+  quoted << ebs_String("say \"hi\"");
+  EXPECT_EQ("\"say \"hi\"\"", fa_test::bytesOf(quoted));
+  std::string quotedText = fa_test::bytesOf(quoted);
+  esm_InMemStream quotedIn(quotedText.data(), static_cast<int64>(quotedText.size()), esm_IO_ASCII);
+  ebs_String readBack;
+  quotedIn >> readBack;
+  EXPECT_STREQ("say ", readBack.cStr());
+  ert_String rest;
+  quotedIn >> rest;
+  EXPECT_STREQ("hi\"\"", rest.cStr());
   esm_OutMemStream binary(esm_IO_BINARY);
   binary << ebs_String("abc");
   EXPECT_EQ(std::string("abc\0", 4), fa_test::bytesOf(binary));
   ebs_String zero("ab");
-  zero.data[1] = 0;  // a zero byte inside the text's length
-  EXPECT_NE(std::string::npos, errorOf([&] { binary << zero; }).find("zero byte"));
+  zero.data[1] = 0;  // a zero byte inside the text's length: length + 1 bytes all the same
+  esm_OutMemStream zeroOut(esm_IO_BINARY);
+  zeroOut << zero;
+  EXPECT_EQ(std::string("a\0\0", 3), fa_test::bytesOf(zeroOut));
 
   const char bytes[] = {'a', 'b', 0, 'c', 'd'};
   esm_InMemStream in(bytes, 5, esm_IO_BINARY);
@@ -1054,8 +1068,12 @@ TEST_F(Arrays, IntAssocFlagsAndStreams) {
 
   ebs_IntAssoc bad = assocOf({{1, "two\nlines"}});
   EXPECT_NE(std::string::npos, errorOf([&] { written(bad, esm_IO_BINARY); }).find("line end"));
+  // A text with a double quote is written unescaped and does not read back:
+  // it ends at the inner quote, and the rest is no next entry.
   ebs_IntAssoc quote = assocOf({{1, "say \"x\""}});
-  EXPECT_NE(std::string::npos, errorOf([&] { written(quote, esm_IO_ASCII); }).find("double quote"));
+  std::string quoteText = written(quote, esm_IO_ASCII);
+  EXPECT_EQ("ebs_IntAssoc \n1 = \"say \"x\"\"\nend_of_list\n", quoteText);
+  EXPECT_NE(std::string::npos, readInto(back, quoteText, esm_IO_ASCII).find("expected '='"));
 }
 
 // --- stream forms -----------------------------------------------------------
