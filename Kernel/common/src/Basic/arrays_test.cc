@@ -753,18 +753,24 @@ TEST_F(Arrays, NestedArraysFormsAndCopies) {
   EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArrArrArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArrArr&' into 'ebs_FloatArrArrArr&'",
             errorOf([&] { static_cast<ebs_Object&>(triple) = arr; }));
 
-  // The pointer takes a new array only when it was read whole.
+  // The pointer takes a new array before reading it: a read that fails part
+  // way leaves it holding that array as far as it was read.
   ebs_FloatArrArrArrPtr ptr;
   std::string good = written(triple, esm_IO_BINARY);
   esm_InMemStream in(good.data(), static_cast<int64>(good.size()), esm_IO_BINARY);
-  ptr.load(in);
+  EXPECT_EQ(&in, &ptr.load(in));
   ASSERT_FALSE(ptr.isNull());
   EXPECT_TRUE(*ptr == triple);
+  EXPECT_EQ(1, ptr->refCount);
   ebs_FloatArrArrArr* before = ptr.get();
   std::string cut = good.substr(0, good.size() - 2);
   esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(cutIn); }));
-  EXPECT_EQ(before, ptr.get());
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_NE(before, ptr.get());
+  ASSERT_EQ(1, ptr->size());
+  ASSERT_EQ(1, (*ptr)[0].size());
+  EXPECT_EQ(0, (*ptr)[0][0].size());
 }
 
 // --- conversions ---------------------------------------------------------------
