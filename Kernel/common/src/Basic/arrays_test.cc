@@ -694,6 +694,11 @@ TEST_F(Arrays, ComplexArrays) {
     EXPECT_EQ(z.im, fromPolar[i].im);
   }
   EXPECT_NEAR(3.0f, fromPolar[1].im, 1e-3f);
+  // The assignment takes the abs/phase array itself, not only its element
+  // array, and converts it the same way.
+  ebs_ComplexArr assigned;
+  assigned = polar;
+  EXPECT_EQ(parts(fromPolar), parts(assigned));
 }
 
 ebs_FloatArrArr pairOfArrays() {
