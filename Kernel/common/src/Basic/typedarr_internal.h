@@ -85,7 +85,8 @@ void appendAll(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, Add addA) {
   for (int32 i = 0; i < n; ++i) addA(arrA, sourceA.data[i]);
 }
 
-// Every index of indexA below countA must address sourceSizeA elements.
+// Every index of indexA below countA must address sourceSizeA elements: an
+// index outside the source would read past its block.
 template <class I>
 void checkIndices(const ert_TmplArr<I>& indexA, int32 countA, int32 sourceSizeA, const char* sigA) {
   for (int32 i = 0; i < countA; ++i) {
@@ -411,6 +412,8 @@ inline void readElement(esm_InStream& inA, T& valueA) {
   }
 }
 
+// A block the stream takes only in part is an error: unreported, the stored
+// array would read back with its count but elements missing or shifted.
 template <class T>
 void writeBlock(esm_OutStream& outA, const T* dataA, int32 countA, const char* sigA) {
   if (countA <= 0) return;
