@@ -694,6 +694,11 @@ TEST_F(Arrays, ComplexArrays) {
     EXPECT_EQ(z.im, fromPolar[i].im);
   }
   EXPECT_NEAR(3.0f, fromPolar[1].im, 1e-3f);
+  // The assignment takes the abs/phase array itself, not only its element
+  // array, and converts it the same way.
+  ebs_ComplexArr assigned;
+  assigned = polar;
+  EXPECT_EQ(parts(fromPolar), parts(assigned));
 }
 
 ebs_FloatArrArr pairOfArrays() {
@@ -753,18 +758,24 @@ TEST_F(Arrays, NestedArraysFormsAndCopies) {
   EXPECT_EQ("ert_Error ebs_Object& ebs_FloatArrArrArr::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_FloatArrArr&' into 'ebs_FloatArrArrArr&'",
             errorOf([&] { static_cast<ebs_Object&>(triple) = arr; }));
 
-  // The pointer takes a new array only when it was read whole.
+  // The pointer takes a new array before reading it: a read that fails part
+  // way leaves it holding that array as far as it was read.
   ebs_FloatArrArrArrPtr ptr;
   std::string good = written(triple, esm_IO_BINARY);
   esm_InMemStream in(good.data(), static_cast<int64>(good.size()), esm_IO_BINARY);
-  ptr.load(in);
+  EXPECT_EQ(&in, &ptr.load(in));
   ASSERT_FALSE(ptr.isNull());
   EXPECT_TRUE(*ptr == triple);
+  EXPECT_EQ(1, ptr->refCount);
   ebs_FloatArrArrArr* before = ptr.get();
   std::string cut = good.substr(0, good.size() - 2);
   esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   EXPECT_NE("(no error)", errorOf([&] { ptr.load(cutIn); }));
-  EXPECT_EQ(before, ptr.get());
+  ASSERT_FALSE(ptr.isNull());
+  EXPECT_NE(before, ptr.get());
+  ASSERT_EQ(1, ptr->size());
+  ASSERT_EQ(1, (*ptr)[0].size());
+  EXPECT_EQ(0, (*ptr)[0][0].size());
 }
 
 // --- conversions ---------------------------------------------------------------
@@ -922,13 +933,27 @@ TEST_F(Arrays, StringFormsAndPrintf) {
   esm_OutMemStream text(esm_IO_ASCII);
   text << ebs_String("abc");
   EXPECT_EQ("\"abc\"", fa_test::bytesOf(text));
-  EXPECT_NE(std::string::npos, errorOf([&] { text << ebs_String("say \"hi\""); }).find("double quote"));
+  // Nothing is escaped: an inner quote is written as it is and ends the text
+  // read back, the rest staying in the stream.
+  esm_OutMemStream quoted(esm_IO_ASCII);
+  quoted << ebs_String("say \"hi\"");
+  EXPECT_EQ("\"say \"hi\"\"", fa_test::bytesOf(quoted));
+  std::string quotedText = fa_test::bytesOf(quoted);
+  esm_InMemStream quotedIn(quotedText.data(), static_cast<int64>(quotedText.size()), esm_IO_ASCII);
+  ebs_String readBack;
+  quotedIn >> readBack;
+  EXPECT_STREQ("say ", readBack.cStr());
+  ert_String rest;
+  quotedIn >> rest;
+  EXPECT_STREQ("hi\"\"", rest.cStr());
   esm_OutMemStream binary(esm_IO_BINARY);
   binary << ebs_String("abc");
   EXPECT_EQ(std::string("abc\0", 4), fa_test::bytesOf(binary));
   ebs_String zero("ab");
-  zero.data[1] = 0;  // a zero byte inside the text's length
-  EXPECT_NE(std::string::npos, errorOf([&] { binary << zero; }).find("zero byte"));
+  zero.data[1] = 0;  // a zero byte inside the text's length: length + 1 bytes all the same
+  esm_OutMemStream zeroOut(esm_IO_BINARY);
+  zeroOut << zero;
+  EXPECT_EQ(std::string("a\0\0", 3), fa_test::bytesOf(zeroOut));
 
   const char bytes[] = {'a', 'b', 0, 'c', 'd'};
   esm_InMemStream in(bytes, 5, esm_IO_BINARY);
@@ -1054,8 +1079,12 @@ TEST_F(Arrays, IntAssocFlagsAndStreams) {
 
   ebs_IntAssoc bad = assocOf({{1, "two\nlines"}});
   EXPECT_NE(std::string::npos, errorOf([&] { written(bad, esm_IO_BINARY); }).find("line end"));
+  // A text with a double quote is written unescaped and does not read back:
+  // it ends at the inner quote, and the rest is no next entry.
   ebs_IntAssoc quote = assocOf({{1, "say \"x\""}});
-  EXPECT_NE(std::string::npos, errorOf([&] { written(quote, esm_IO_ASCII); }).find("double quote"));
+  std::string quoteText = written(quote, esm_IO_ASCII);
+  EXPECT_EQ("ebs_IntAssoc \n1 = \"say \"x\"\"\nend_of_list\n", quoteText);
+  EXPECT_NE(std::string::npos, readInto(back, quoteText, esm_IO_ASCII).find("expected '='"));
 }
 
 // --- stream forms -----------------------------------------------------------
@@ -1169,8 +1198,9 @@ void expectCutBlockTaken() {
 }
 
 // An element block that such a stream ends inside: the typed arrays keep the
-// stored count and what arrived, the rest 0; the complex array, read value by
-// value, refuses it.
+// stored count and what arrived, the rest 0; the complex array, read part by
+// part, fails with the float reader's error at the missing part and keeps the
+// parts before it.
 TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
   {
     SCOPED_TRACE("float");
@@ -1193,8 +1223,12 @@ TEST_F(Arrays, ElementBlockCutShortWhereTheStreamCannotTellItsLength) {
     expectCutBlockTaken<ebs_Int64Arr>();
   }
   ebs_ComplexArr complex;
-  EXPECT_NE(std::string::npos,
-            readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12).find("cut short"));
+  EXPECT_EQ("ert_Error esm_InStream parse error:\nvoid esm_InStream::read( float& floatA ): could not read binary value\n",
+            readCutThroughReference(complex, complexOf({ebs_Complex(1, 2), ebs_Complex(3, 4)}), 12));
+  ASSERT_EQ(2, complex.size());
+  EXPECT_EQ(1.0f, complex[0].re);
+  EXPECT_EQ(2.0f, complex[0].im);
+  EXPECT_EQ(3.0f, complex[1].re);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ ebs_ComplexArr& ebs_ComplexArr::operator=(const ert_TmplArr<ebs_AbsPhase>& arrA)
   return *this;
 }
 
+ebs_ComplexArr& ebs_ComplexArr::operator=(const ebs_AbsPhaseArr& arrA) {
+  return operator=(static_cast<const ert_TmplArr<ebs_AbsPhase>&>(arrA));
+}
+
 ebs_Object& ebs_ComplexArr::operator=(const ebs_Object& objectA) {
   const ebs_ClassId& own = ebs_basicClassId(ebs_CID_ComplexArr);
   if (!objectA.isA(own)) {

@@ -31,6 +31,9 @@ class ebs_ComplexArr : public ert_TmplArr<ebs_Complex>, public ebs_Object {
     return operator=(static_cast<const ert_TmplArr<ebs_Complex>&>(arrA));
   }
   ebs_ComplexArr& operator=(const ert_TmplArr<ebs_AbsPhase>& arrA);
+  // An abs/phase array is also an ebs_Object: without this overload the two
+  // assignments above would make assigning one ambiguous.
+  ebs_ComplexArr& operator=(const ebs_AbsPhaseArr& arrA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   using ebs_Object::operator==;
   bool operator==(const ebs_ComplexArr& arrA) const;

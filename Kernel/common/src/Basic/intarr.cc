@@ -73,6 +73,7 @@ void ebs_IntArr::fillIndices(int32 orderA) {
 ebs_IntArr& ebs_IntArr::fillRange(int32 fromA, int32 toA) {
   int64 span = static_cast<int64>(toA) - fromA;
   int64 n = (span < 0 ? -span : span) + 1;
+  // A range of more than 2^31 - 1 values has no int32 size: it would wrap.
   if (n > INT32_MAX) {
     throw ert_RangeError("ebs_IntArr& ebs_IntArr::fillRange( int32 fromA, int32 toA ): range %i ... %i holds more than %i values",
                          fromA, toA, INT32_MAX);

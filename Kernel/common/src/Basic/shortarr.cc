@@ -86,6 +86,8 @@ int32 ebs_ShortArr::sqrSum() const {
 int16 ebs_ShortArr::max() const { return ebs_arr::maxValue(*this, "int16 ebs_ShortArr::max() const"); }
 int16 ebs_ShortArr::min() const { return ebs_arr::minValue(*this, "int16 ebs_ShortArr::min() const"); }
 
+// The int32 sum wraps after some 65,000 extreme values and would give a mean
+// of the wrong sign: the mean sums wide.
 float ebs_ShortArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_ShortArr::mean() const"); }
 
 // The squares are summed wide, as the mean is: the wrapping int32 sum of

@@ -211,19 +211,11 @@ esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
   return inA;
 }
 
-// A text the form cannot carry is refused rather than written so that it
-// reads back as something else: a double quote would end the quoted text, a
-// zero byte the zero-terminated one.
+// Nothing is escaped: a double quote inside the text is written as it is and
+// ends the text early when it is read back; the binary form writes the whole
+// buffer up to the length and its terminator, a zero byte inside included.
+// (Writers whose stored form must read back refuse such texts themselves.)
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
-  if (outA.ioType() == esm_IO_ASCII && strchr(stringA.cStr(), '"') != nullptr) {
-    throw ert_Error("esm_OutStream& operator<<( esm_OutStream& outA, const ebs_String& stringA ): the text '%s' holds a "
-                    "double quote, which the quoted form cannot carry",
-                    stringA.cStr());
-  }
-  if (outA.ioType() != esm_IO_ASCII && ert_textLength(stringA.cStr()) != stringA.length) {
-    throw ert_Error("esm_OutStream& operator<<( esm_OutStream& outA, const ebs_String& stringA ): the text holds a zero "
-                    "byte, which the zero-terminated form cannot carry");
-  }
   if (outA.ioType() == esm_IO_ASCII) {
     outA.put('"');
     outA.write(stringA.cStr());

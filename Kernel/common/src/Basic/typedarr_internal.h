@@ -85,7 +85,8 @@ void appendAll(ert_TmplArr<T>& arrA, const ert_TmplArr<T>& sourceA, Add addA) {
   for (int32 i = 0; i < n; ++i) addA(arrA, sourceA.data[i]);
 }
 
-// Every index of indexA below countA must address sourceSizeA elements.
+// Every index of indexA below countA must address sourceSizeA elements: an
+// index outside the source would read past its block.
 template <class I>
 void checkIndices(const ert_TmplArr<I>& indexA, int32 countA, int32 sourceSizeA, const char* sigA) {
   for (int32 i = 0; i < countA; ++i) {
@@ -411,6 +412,8 @@ inline void readElement(esm_InStream& inA, T& valueA) {
   }
 }
 
+// A block the stream takes only in part is an error: unreported, the stored
+// array would read back with its count but elements missing or shifted.
 template <class T>
 void writeBlock(esm_OutStream& outA, const T* dataA, int32 countA, const char* sigA) {
   if (countA <= 0) return;
@@ -438,19 +441,20 @@ void writeBody(esm_OutStream& outA, const ert_TmplArr<T>& arrA, const char* sigA
 // What a raw element block that the stream ends inside gives: the typed
 // arrays take it as far as it came (the array keeps the stored count, the
 // elements that did not arrive are 0); the complex array, whose values are
-// read one at a time, raises the read error of the missing value.
+// read one part at a time, raises the float reader's error for the missing
+// part, the elements before it kept.
 enum ShortBlock { kShortBlockTaken, kShortBlockRefused };
 
 // A raw block of countA elements in one request. checkCount has bounded the
 // count by the bytes left where the stream knows them, so only a stream that
 // cannot tell its length ends inside the block.
 template <class T>
-void readBlock(esm_InStream& inA, T* dataA, int32 countA, ShortBlock shortA, const char* sigA) {
+void readBlock(esm_InStream& inA, T* dataA, int32 countA, ShortBlock shortA) {
   if (countA <= 0) return;
   int64 bytes = static_cast<int64>(sizeof(T)) * countA;
   int64 got = inA.read(dataA, sizeof(T), countA);
   if (got >= bytes) return;
-  if (shortA == kShortBlockRefused) inA.parseError("%s: binary block cut short", sigA);
+  if (shortA == kShortBlockRefused) inA.parseError("void esm_InStream::read( float& floatA ): could not read binary value");
   if (got < 0) got = 0;
   memset(reinterpret_cast<char*>(dataA) + got, 0, static_cast<size_t>(bytes - got));
 }
@@ -500,7 +504,7 @@ void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const c
     inA.read(n);
     inA.checkCount(n, sizeof(T), sigA);
     arrA.size(n);
-    readBlock(inA, arrA.data, n, shortA, sigA);
+    readBlock(inA, arrA.data, n, shortA);
     return;
   }
   if (formsA == kCountedOrOpen) {
