@@ -3,7 +3,9 @@
 // when the string is absent; sorts use the library's signed-byte string order
 // and its heap procedure. Positions and lengths from callers are checked
 // (ert_RangeError before any change); appending from the array itself works
-// on a snapshot; a string the stored form cannot carry is refused at write.
+// on a snapshot. The text form writes each string up to its first zero as it
+// stands (a double quote inside ends it when read back); the binary form
+// refuses a string holding a zero byte, which would split it in two.
 #ifndef KERNEL_COMMON_SRC_BASIC_STRINGARR_H_
 #define KERNEL_COMMON_SRC_BASIC_STRINGARR_H_
 

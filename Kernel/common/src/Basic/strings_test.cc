@@ -386,7 +386,19 @@ TEST_F(Strings, ArrayForms) {
     back.read(in);
     EXPECT_TRUE(back == arr);
   }
-  EXPECT_NE(std::string::npos, errorOf([] { formOf(arrOf({"say \"x\""}), esm_IO_ASCII); }).find("double quote"));
+
+  // Text takes every string as it stands, up to its first zero: a double
+  // quote inside ends the string when the form is read back.
+  ebs_StringArr quoted = arrOf({"say \"x\""});
+  std::string quotedForm = formOf(quoted, esm_IO_ASCII);
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"say \"x\"\"\n", quotedForm);
+  esm_InMemStream quotedIn(quotedForm.data(), static_cast<int64>(quotedForm.size()), esm_IO_ASCII);
+  quoted.read(quotedIn);
+  EXPECT_EQ((std::vector<std::string>{"say "}), textsOf(quoted));
+  ebs_StringArr zero = arrOf({"a"});
+  zero[0].append("\0b", 2);
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"a\"\n", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
 
   struct Bad {
     const char* name;
