@@ -29,7 +29,9 @@ class ebs_StringArr : public ebs_Object, public ert_TmplArr<ebs_String> {
   ~ebs_StringArr() override {}
 
   using Arr::size;
-  ebs_StringArr& operator=(const ebs_StringArr& arrA) {
+  // Virtual: the checked assignment from an object reaches a derived class's
+  // own copy through it.
+  virtual ebs_StringArr& operator=(const ebs_StringArr& arrA) {
     Arr::operator=(arrA);
     return *this;
   }

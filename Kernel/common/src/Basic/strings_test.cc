@@ -344,6 +344,27 @@ TEST_F(Strings, ArraySearchAndEditing) {
   EXPECT_EQ(4, arr.size());
 }
 
+// A class derived from the string array overrides its typed assignment, and
+// the checked assignment from an object reaches that override.
+class CountingStringArr : public ebs_StringArr {
+ public:
+  using ebs_StringArr::operator=;
+  ebs_StringArr& operator=(const ebs_StringArr& arrA) override {
+    ++calls;
+    return ebs_StringArr::operator=(arrA);
+  }
+  int calls = 0;
+};
+
+TEST_F(Strings, ArrayTypedAssignmentIsVirtual) {
+  CountingStringArr target;
+  static_cast<ebs_Object&>(target) = static_cast<const ebs_Object&>(arrOf({"p", "q"}));
+  EXPECT_EQ(1, target.calls);
+  EXPECT_EQ((std::vector<std::string>{"p", "q"}), textsOf(target));
+  static_cast<ebs_StringArr&>(target) = arrOf({"r"});
+  EXPECT_EQ(2, target.calls);
+}
+
 TEST_F(Strings, ArraySorts) {
   struct Row {
     std::initializer_list<const char*> texts;
