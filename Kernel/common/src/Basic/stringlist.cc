@@ -157,11 +157,14 @@ ebs_StringList& ebs_StringList::sort(int32 orderA) {
 esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   const char* sig = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
   clear();
+  // A negative count reads no strings. A count beyond the bytes left is
+  // refused: in binary every string past the end reads as an empty one, so it
+  // would append empty strings without bound.
   if (inA.ioType() == esm_IO_ASCII) {
     if (inA.match("size =")) {
       int32 n = 0;
       inA.read(n);
-      inA.checkCount(n, 1, sig);
+      if (n > 0) inA.checkCount(n, 1, sig);
       for (int32 i = 0; i < n; ++i) inA >> append();
       return inA;
     }
@@ -173,7 +176,7 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   if (marker != 0) throw ert_Error("%s: binary detection failed", sig);
   int32 n = 0;
   inA.read(n);
-  inA.checkCount(n, 1, sig);
+  if (n > 0) inA.checkCount(n, 1, sig);
   for (int32 i = 0; i < n; ++i) inA >> append();
   return inA;
 }

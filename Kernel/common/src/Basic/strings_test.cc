@@ -138,6 +138,8 @@ TEST_F(Strings, ListBlockForms) {
       {"closed, comments between", "ebs_StringListObj\n# note\n\"a b\"  \"c\"\nend_of_list", esm_IO_ASCII, {"a b", "c"}},
       {"ends without marker", "ebs_StringListObj \"p\" \"q\"", esm_IO_ASCII, {"p", "q"}},
       {"binary", binary, esm_IO_BINARY, {"a", "b"}},
+      {"negative count reads none", "ebs_StringListObj size = -2 \"x\"", esm_IO_ASCII, {}},
+      {"binary negative count", std::string("\0\0\x1c\0\0\0\0\0\0\0\xfe\xff\xff\xffx\0", 16), esm_IO_BINARY, {}},
   };
   for (const Good& row : good) {
     SCOPED_TRACE(row.name);
@@ -156,7 +158,6 @@ TEST_F(Strings, ListBlockForms) {
       {"binary marker", std::string("\0\0\x1c\0\0\0\x01\0\0\0\0\0\0\0", 14), esm_IO_BINARY,
        "ert_Error esm_InStream& ebs_StringList::readBlock( esm_InStream& inA ): binary detection failed"},
       {"count beyond the data", std::string("\0\0\x1c\0\0\0\0\0\0\0\xff\xff\0\0ab", 16), esm_IO_BINARY, "exceeds"},
-      {"negative count", "ebs_StringListObj size = -2", esm_IO_ASCII, "negative"},
       {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error"},
   };
   for (const Bad& row : bad) {
