@@ -210,6 +210,8 @@ esm_InStream& ebs_StringList::readLines(esm_InStream& inA) {
 }
 
 esm_OutStream& ebs_StringList::writeLines(esm_OutStream& outA) const {
+  // A line feed inside a string would read back as two strings, a carriage
+  // return would be dropped: such a list is refused before anything is written.
   for (int32 i = 0; i < count; ++i) {
     const ebs_String& line = element(i);
     size_t n = static_cast<size_t>(line.length);
