@@ -8,7 +8,6 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/loadwhole_internal.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
-#include "Kernel/common/src/Basic/stringform_internal.h"
 
 namespace {
 
@@ -182,16 +181,18 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
 }
 
 esm_OutStream& ebs_StringList::writeBlock(esm_OutStream& outA) const {
-  const char* sig = "esm_OutStream& ebs_StringList::writeBlock( esm_OutStream& outA ) const";
+  // Each string in its stream form: text, up to its first zero between double
+  // quotes; binary, its characters and a zero byte. The form refuses a double
+  // quote in text and a zero byte inside the string in binary.
   if (outA.ioType() != esm_IO_ASCII) {
     outA.write(static_cast<int32>(0));
     outA.write(count);
-    for (int32 i = 0; i < count; ++i) ebs_writeStoredString(outA, element(i), sig);
+    for (int32 i = 0; i < count; ++i) outA << element(i);
     return outA;
   }
   outA.newLine();
   for (int32 i = 0; i < count; ++i) {
-    ebs_writeStoredString(outA, element(i), sig);
+    outA << element(i);
     outA.newLine();
   }
   outA.write("end_of_list");

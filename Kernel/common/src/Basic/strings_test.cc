@@ -176,6 +176,11 @@ TEST_F(Strings, ListBlockForms) {
   EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\x02\0\0\0fine\0say \"hi\"\0", 28), formOf(quoted, esm_IO_BINARY));
   quoted.list.element(0).append("\0b", 2);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_BINARY); }).find("zero byte"));
+  // Text takes a string up to its first zero, all the list compares.
+  ebs_StringListObj zero;
+  zero.list = listOf({"a"});
+  zero.list.element(0).append("\0b", 2);
+  EXPECT_EQ("ebs_StringListObj \n\"a\"\nend_of_list\n", formOf(zero, esm_IO_ASCII));
 }
 
 TEST_F(Strings, ListLines) {
@@ -207,6 +212,10 @@ TEST_F(Strings, BoxedString) {
   EXPECT_TRUE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("Face")));
   EXPECT_FALSE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("face")));
   EXPECT_FALSE(ebs_StringObj() == static_cast<const ebs_Object&>(ebs_StringListObj()));
+  ebs_StringObj zero(ebs_String("a"));
+  zero.value.append("\0b", 2);
+  EXPECT_EQ("ebs_StringObj \"a\"", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
   ebs_StringObj boxed(ebs_String("keep"));
   EXPECT_EQ("ert_Error ebs_Object& ebs_StringObj::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_StringObj&'",
             errorOf([&] { boxed = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
