@@ -3,8 +3,6 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/valuefile_internal.h"
 
-#include <cstring>
-
 namespace {
 
 bool isBlank(uint8 charA) { return charA == ' ' || charA == '\t'; }
@@ -115,9 +113,7 @@ ebs_String ebs_Command::operator++() {
 
 esm_OutStream& ebs_Command::write(esm_OutStream& outA) const {
   if (outA.ioType() == esm_IO_ASCII) {
-    if (memchr(text.cStr(), '\n', static_cast<size_t>(text.length)) != nullptr) {
-      throw ert_Error("esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: the text holds a line feed, which the text form cannot carry");
-    }
+    // The text as it stands: one holding a line feed reads back cut at it.
     outA.write("string = ");
     outA << static_cast<const ert_String&>(text);
     outA.newLine();

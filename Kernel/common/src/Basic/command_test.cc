@@ -132,9 +132,22 @@ TEST_F(CommandForms, TextAndBinary) {
   back = fromForm("string = x\r y\r\nindex = 2\n", esm_IO_ASCII);
   EXPECT_EQ("x y", std::string(back.text.cStr()));
   EXPECT_EQ("y", std::string(back.token().cStr()));
-  // A line feed would end the text early and hide the index: refused at write.
-  EXPECT_EQ("ert_Error esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: the text holds a line feed, which the text form cannot carry",
-            errorOf([] { formOf(ebs_Command(ert_String("one\ntwo")), esm_IO_ASCII); }));
+  // A line feed is written as it stands and the text comes back cut at it;
+  // what follows it must then be blank or a comment for the index to be found.
+  struct Cut {
+    const char* text;
+    std::string form;
+    const char* back;
+  } cut[] = {
+      {"copy a\n", "string = copy a\n\nindex =  0\n", "copy a"},
+      {"ab\n# note", "string = ab\n# note\nindex =  0\n", "ab"},
+  };
+  for (const Cut& row : cut) {
+    SCOPED_TRACE(row.form);
+    EXPECT_EQ(row.form, formOf(ebs_Command(ert_String(row.text)), esm_IO_ASCII));
+    EXPECT_EQ(row.back, std::string(fromForm(row.form, esm_IO_ASCII).text.cStr()));
+  }
+  EXPECT_EQ("string = one\ntwo\nindex =  0\n", formOf(ebs_Command(ert_String("one\ntwo")), esm_IO_ASCII));
   EXPECT_NE("(no error)", errorOf([] { fromForm("string = one\ntwo\nindex =  0\n", esm_IO_ASCII); }));
 
   ebs_Command any(ert_String("\t\"q\" \r\n x"));

@@ -1,6 +1,7 @@
 // Reading a new object of one class into a counted pointer so that the
 // pointer changes only when the whole object was read: on any error it keeps
-// what it held and the partly read object is released.
+// what it held and the partly read object is released (releasing the held
+// object first would lose it to a half-read one when the stream is bad).
 #ifndef KERNEL_COMMON_SRC_BASIC_LOADWHOLE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_LOADWHOLE_INTERNAL_H_
 

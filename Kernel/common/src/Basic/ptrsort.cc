@@ -2,6 +2,7 @@
 
 ebs_IntArr ebs_sortedStringIndices(ert_TmplArr<const ebs_String*>& ptrArrA, int32 orderA) {
   ebs_IntArr result;
+  if (ptrArrA.size() < 2) return result;
   result.size(ptrArrA.size());
   result.fillIndices();
   if (orderA == 1) {

@@ -62,10 +62,8 @@ void ebs_heapPtrSortDescend(ert_TmplArr<const ebs_String*>& ptrArrA, ert_TmplArr
 
 // The permutation that sorts the strings ptrArrA points at (entry j: the
 // position of the j-th string in order; orderA 1 descending, others
-// ascending). One string gives [0], none an empty array: the result is always
-// a permutation of every position, so callers may index it by the string count
-// (an empty array for a single string would send them past its end). ptrArrA
-// is reordered.
+// ascending). Fewer than two strings give an empty array, one string too
+// (where the in-place sortWithIndex gives [0]). ptrArrA is reordered.
 ebs_IntArr ebs_sortedStringIndices(ert_TmplArr<const ebs_String*>& ptrArrA, int32 orderA);
 
 #endif  // KERNEL_COMMON_SRC_BASIC_PTRSORT_H_

@@ -186,19 +186,27 @@ ebs_IntArr ebs_StringArr::sortedIndexArr(int32 orderA) const {
 const ebs_ClassId& ebs_StringArr::classId() const { return ebs_basicClassId(ebs_CID_StringArr); }
 
 esm_OutStream& ebs_StringArr::write(esm_OutStream& outA) const {
-  const char* sig = "esm_OutStream& ebs_StringArr::write( esm_OutStream& outA ) const";
   ebs_Object::write(outA);
   ebs_writeVersion(outA, ebs_basicClassId(ebs_CID_StringArr), kStringArrVersion, true);
   if (outA.ioType() != esm_IO_ASCII) {
+    // A zero byte inside a string would end it early on reading and shift
+    // every string after it.
     outA.write(sizeE);
-    for (int32 i = 0; i < sizeE; ++i) ebs_writeStoredString(outA, data[i], sig);
+    for (int32 i = 0; i < sizeE; ++i) {
+      ebs_writeStoredString(outA, data[i], "esm_OutStream& ebs_StringArr::write( esm_OutStream& outA ) const");
+    }
     return outA;
   }
   outA.write("size = ");
   outA.write(sizeE);
   outA.newLine();
+  // The characters up to the first zero between double quotes, nothing
+  // escaped: a double quote inside is written as it stands, and reading the
+  // form back ends that string there.
   for (int32 i = 0; i < sizeE; ++i) {
-    ebs_writeStoredString(outA, data[i], sig);
+    outA.put('"');
+    outA.write(data[i].cStr());
+    outA.put('"');
     outA.newLine();
   }
   return outA;

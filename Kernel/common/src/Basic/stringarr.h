@@ -3,7 +3,9 @@
 // when the string is absent; sorts use the library's signed-byte string order
 // and its heap procedure. Positions and lengths from callers are checked
 // (ert_RangeError before any change); appending from the array itself works
-// on a snapshot; a string the stored form cannot carry is refused at write.
+// on a snapshot. The text form writes each string up to its first zero as it
+// stands (a double quote inside ends it when read back); the binary form
+// refuses a string holding a zero byte, which would split it in two.
 #ifndef KERNEL_COMMON_SRC_BASIC_STRINGARR_H_
 #define KERNEL_COMMON_SRC_BASIC_STRINGARR_H_
 
@@ -27,7 +29,9 @@ class ebs_StringArr : public ebs_Object, public ert_TmplArr<ebs_String> {
   ~ebs_StringArr() override {}
 
   using Arr::size;
-  ebs_StringArr& operator=(const ebs_StringArr& arrA) {
+  // Virtual: the checked assignment from an object reaches a derived class's
+  // own copy through it.
+  virtual ebs_StringArr& operator=(const ebs_StringArr& arrA) {
     Arr::operator=(arrA);
     return *this;
   }

@@ -8,7 +8,6 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/loadwhole_internal.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
-#include "Kernel/common/src/Basic/stringform_internal.h"
 
 namespace {
 
@@ -157,11 +156,14 @@ ebs_StringList& ebs_StringList::sort(int32 orderA) {
 esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   const char* sig = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
   clear();
+  // A negative count reads no strings. A count beyond the bytes left is
+  // refused: in binary every string past the end reads as an empty one, so it
+  // would append empty strings without bound.
   if (inA.ioType() == esm_IO_ASCII) {
     if (inA.match("size =")) {
       int32 n = 0;
       inA.read(n);
-      inA.checkCount(n, 1, sig);
+      if (n > 0) inA.checkCount(n, 1, sig);
       for (int32 i = 0; i < n; ++i) inA >> append();
       return inA;
     }
@@ -173,22 +175,24 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   if (marker != 0) throw ert_Error("%s: binary detection failed", sig);
   int32 n = 0;
   inA.read(n);
-  inA.checkCount(n, 1, sig);
+  if (n > 0) inA.checkCount(n, 1, sig);
   for (int32 i = 0; i < n; ++i) inA >> append();
   return inA;
 }
 
 esm_OutStream& ebs_StringList::writeBlock(esm_OutStream& outA) const {
-  const char* sig = "esm_OutStream& ebs_StringList::writeBlock( esm_OutStream& outA ) const";
+  // Each string in its stream form: text, up to its first zero between double
+  // quotes; binary, its characters and a zero byte. The form refuses a double
+  // quote in text and a zero byte inside the string in binary.
   if (outA.ioType() != esm_IO_ASCII) {
     outA.write(static_cast<int32>(0));
     outA.write(count);
-    for (int32 i = 0; i < count; ++i) ebs_writeStoredString(outA, element(i), sig);
+    for (int32 i = 0; i < count; ++i) outA << element(i);
     return outA;
   }
   outA.newLine();
   for (int32 i = 0; i < count; ++i) {
-    ebs_writeStoredString(outA, element(i), sig);
+    outA << element(i);
     outA.newLine();
   }
   outA.write("end_of_list");
@@ -207,6 +211,8 @@ esm_InStream& ebs_StringList::readLines(esm_InStream& inA) {
 }
 
 esm_OutStream& ebs_StringList::writeLines(esm_OutStream& outA) const {
+  // A line feed inside a string would read back as two strings, a carriage
+  // return would be dropped: such a list is refused before anything is written.
   for (int32 i = 0; i < count; ++i) {
     const ebs_String& line = element(i);
     size_t n = static_cast<size_t>(line.length);

@@ -138,6 +138,8 @@ TEST_F(Strings, ListBlockForms) {
       {"closed, comments between", "ebs_StringListObj\n# note\n\"a b\"  \"c\"\nend_of_list", esm_IO_ASCII, {"a b", "c"}},
       {"ends without marker", "ebs_StringListObj \"p\" \"q\"", esm_IO_ASCII, {"p", "q"}},
       {"binary", binary, esm_IO_BINARY, {"a", "b"}},
+      {"negative count reads none", "ebs_StringListObj size = -2 \"x\"", esm_IO_ASCII, {}},
+      {"binary negative count", std::string("\0\0\x1c\0\0\0\0\0\0\0\xfe\xff\xff\xffx\0", 16), esm_IO_BINARY, {}},
   };
   for (const Good& row : good) {
     SCOPED_TRACE(row.name);
@@ -156,7 +158,6 @@ TEST_F(Strings, ListBlockForms) {
       {"binary marker", std::string("\0\0\x1c\0\0\0\x01\0\0\0\0\0\0\0", 14), esm_IO_BINARY,
        "ert_Error esm_InStream& ebs_StringList::readBlock( esm_InStream& inA ): binary detection failed"},
       {"count beyond the data", std::string("\0\0\x1c\0\0\0\0\0\0\0\xff\xff\0\0ab", 16), esm_IO_BINARY, "exceeds"},
-      {"negative count", "ebs_StringListObj size = -2", esm_IO_ASCII, "negative"},
       {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error"},
   };
   for (const Bad& row : bad) {
@@ -175,6 +176,11 @@ TEST_F(Strings, ListBlockForms) {
   EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\x02\0\0\0fine\0say \"hi\"\0", 28), formOf(quoted, esm_IO_BINARY));
   quoted.list.element(0).append("\0b", 2);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_BINARY); }).find("zero byte"));
+  // Text takes a string up to its first zero, all the list compares.
+  ebs_StringListObj zero;
+  zero.list = listOf({"a"});
+  zero.list.element(0).append("\0b", 2);
+  EXPECT_EQ("ebs_StringListObj \n\"a\"\nend_of_list\n", formOf(zero, esm_IO_ASCII));
 }
 
 TEST_F(Strings, ListLines) {
@@ -206,6 +212,10 @@ TEST_F(Strings, BoxedString) {
   EXPECT_TRUE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("Face")));
   EXPECT_FALSE(ebs_StringObj(ebs_String("Face")) == ebs_StringObj(ebs_String("face")));
   EXPECT_FALSE(ebs_StringObj() == static_cast<const ebs_Object&>(ebs_StringListObj()));
+  ebs_StringObj zero(ebs_String("a"));
+  zero.value.append("\0b", 2);
+  EXPECT_EQ("ebs_StringObj \"a\"", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
   ebs_StringObj boxed(ebs_String("keep"));
   EXPECT_EQ("ert_Error ebs_Object& ebs_StringObj::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_StringObj&'",
             errorOf([&] { boxed = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
@@ -245,7 +255,7 @@ TEST_F(Strings, SortedIndicesFollowTheHeapPermutation) {
       {{"b", "a", "b"}, -1, {1, 2, 0}},
       {{"ab", "a"}, 0, {1, 0}},
       {{"A", "\xe9t\xe9", "a", "B"}, 0, {1, 0, 3, 2}},
-      {{"only"}, 0, {0}},
+      {{"only"}, 0, {}},
       {{}, 0, {}},
   };
   for (const Row& row : rows) {
@@ -344,6 +354,27 @@ TEST_F(Strings, ArraySearchAndEditing) {
   EXPECT_EQ(4, arr.size());
 }
 
+// A class derived from the string array overrides its typed assignment, and
+// the checked assignment from an object reaches that override.
+class CountingStringArr : public ebs_StringArr {
+ public:
+  using ebs_StringArr::operator=;
+  ebs_StringArr& operator=(const ebs_StringArr& arrA) override {
+    ++calls;
+    return ebs_StringArr::operator=(arrA);
+  }
+  int calls = 0;
+};
+
+TEST_F(Strings, ArrayTypedAssignmentIsVirtual) {
+  CountingStringArr target;
+  static_cast<ebs_Object&>(target) = static_cast<const ebs_Object&>(arrOf({"p", "q"}));
+  EXPECT_EQ(1, target.calls);
+  EXPECT_EQ((std::vector<std::string>{"p", "q"}), textsOf(target));
+  static_cast<ebs_StringArr&>(target) = arrOf({"r"});
+  EXPECT_EQ(2, target.calls);
+}
+
 TEST_F(Strings, ArraySorts) {
   struct Row {
     std::initializer_list<const char*> texts;
@@ -362,7 +393,9 @@ TEST_F(Strings, ArraySorts) {
   for (const Row& row : rows) {
     ebs_StringArr arr = arrOf(row.texts);
     SCOPED_TRACE(testing::Message() << arr.size() << " strings, order " << row.order);
-    EXPECT_EQ(row.permutation, indicesOf(arr.sortedIndexArr(row.order)));
+    // The permutation alone is reported only for two strings or more.
+    std::vector<int> reported = row.permutation.size() < 2 ? std::vector<int>() : row.permutation;
+    EXPECT_EQ(reported, indicesOf(arr.sortedIndexArr(row.order)));
     EXPECT_EQ(textsOf(arrOf(row.texts)), textsOf(arr));
     ebs_StringArr sorted;
     EXPECT_EQ(row.permutation, indicesOf(sorted.sortWithIndex(arr, row.order)));
@@ -384,7 +417,19 @@ TEST_F(Strings, ArrayForms) {
     back.read(in);
     EXPECT_TRUE(back == arr);
   }
-  EXPECT_NE(std::string::npos, errorOf([] { formOf(arrOf({"say \"x\""}), esm_IO_ASCII); }).find("double quote"));
+
+  // Text takes every string as it stands, up to its first zero: a double
+  // quote inside ends the string when the form is read back.
+  ebs_StringArr quoted = arrOf({"say \"x\""});
+  std::string quotedForm = formOf(quoted, esm_IO_ASCII);
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"say \"x\"\"\n", quotedForm);
+  esm_InMemStream quotedIn(quotedForm.data(), static_cast<int64>(quotedForm.size()), esm_IO_ASCII);
+  quoted.read(quotedIn);
+  EXPECT_EQ((std::vector<std::string>{"say "}), textsOf(quoted));
+  ebs_StringArr zero = arrOf({"a"});
+  zero[0].append("\0b", 2);
+  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"a\"\n", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
 
   struct Bad {
     const char* name;

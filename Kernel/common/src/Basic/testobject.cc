@@ -55,6 +55,9 @@ void ebs_Test::print(const char* formatA, ...) const {
   va_copy(again, args);
   int needed = vsnprintf(nullptr, 0, formatA, args);
   va_end(args);
+  // The C library reports the length a message needs, so a failure here is
+  // not a short buffer: formatting again in doubled buffers would only grow
+  // them without end.
   if (needed < 0) {
     va_end(again);
     throw ert_Error("void ebs_Test::print( const char* formatA, ... ) const: could not format '%s'", formatA);
