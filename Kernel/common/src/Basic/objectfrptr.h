@@ -72,7 +72,13 @@ class ert_TmplFRPtr {
 
   esm_OutStream& write(esm_OutStream& outA) const { return writeFileName(outA); }
   esm_InStream& read(esm_InStream& inA) { return readFileName(inA); }
+  // Sets the name and loads the file at once.
   void fileName(const char* fileNameA) { load(fileNameA); }
+  // Sets only the name ('\' stored as '/'); the file is read on first need.
+  void fileName(const ert_String& fileNameA) {
+    fileNameE = fileNameA;
+    ebs_slashName(fileNameE);
+  }
   const ebs_String& fileName() const { return fileNameE; }
   // Only the name (no load).
   void setFileName(const char* fileNameA) {
