@@ -226,7 +226,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // The tag, the version and the stored block form, or in text the keyed
-  // forms (the set emptied first). A failed read leaves the set empty.
+  // forms (the set emptied first). A failed read leaves the set empty: a
+  // partly read one would keep a block size beyond its elements or runs out
+  // of order, and the lookups would then read past the arrays.
   esm_InStream& readSet(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     try {

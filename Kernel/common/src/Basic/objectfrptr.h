@@ -26,7 +26,8 @@ class ert_TmplFRPtr {
   // Members go in reverse: the object is released before the name is freed.
   virtual ~ert_TmplFRPtr() {}
 
-  // The name unquoted and a line feed.
+  // The name unquoted and a line feed. A name holding a line end would be
+  // read back cut at it (as another file), so it is refused.
   virtual esm_OutStream& writeFileName(esm_OutStream& outA) const {
     if (ebs_hasAnyOf(fileNameE, "\r\n")) {
       throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "

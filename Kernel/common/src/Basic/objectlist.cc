@@ -155,6 +155,8 @@ void ebs_ObjectList::collectivate() {
 
 ebs_ClassId ebs_ObjectList::classId(int32 indexA) const { return object(indexA).classId(); }
 
+// An empty element has no object to return a reference to (it would be a
+// null reference), so it raises.
 const ebs_Object& ebs_ObjectList::object(int32 indexA) const {
   const char* sig = "const ebs_Object& ebs_ObjectList::object( int32 indexA ) const";
   ebs_checkPosition(indexA, size(), sig);
