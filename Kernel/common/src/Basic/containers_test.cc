@@ -3,6 +3,7 @@
 // stored forms and the other forms their readers accept.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -294,6 +295,17 @@ TEST_F(Containers, ListOperations) {
   two.insert(4, two);  // self as source
   EXPECT_TRUE(two == intList({5, 7, 8, 6, 5, 7, 8, 6}));
   EXPECT_FALSE(intList({5, 7}) == intList({5, 7, 8}));  // a prefix is not equal
+  // Elements compare by their objects' own equality, also where both lists
+  // share one object: a float that is not a number equals nothing.
+  ebs_ObjectList floats;
+  floats.pushBack(ebs_FloatObj(1.0f));
+  floats.pushBack(ebs_FloatObj(std::nanf("")));
+  ebs_ObjectList sharing(floats, 1);
+  ASSERT_EQ(&floats.object(1), &sharing.object(1));
+  EXPECT_FALSE(sharing == floats);
+  EXPECT_TRUE(sharing != floats);
+  floats.set(1, ebs_FloatObj(2.0f));
+  EXPECT_TRUE(sharing == floats);
 
   ebs_ObjectArr arr = intArr({1, 2, 3});
   ebs_ObjectList shared(arr, 1);
@@ -428,8 +440,10 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
   EXPECT_TRUE(copied == two);
   copied.copy(ebs_ObjectFList(two, 0, 1));
   EXPECT_EQ(1, copied.size());
-  EXPECT_FALSE(copied == two);  // sizes differ: unequal, also as a prefix
-  EXPECT_FALSE(two == copied);
+  EXPECT_TRUE(copied == two);  // only copied's one position is compared
+  EXPECT_FALSE(copied != two);
+  EXPECT_FALSE(two == copied);  // copied has no element 1
+  EXPECT_TRUE(two != copied);
   EXPECT_FALSE(two == static_cast<const ebs_Object&>(intList({6, 2})));
   EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectFList::operator=( const ebs_Object& objectA ): cannot convert class "
             "'ebs_IntObj&' into 'ebs_ObjectFList&'",

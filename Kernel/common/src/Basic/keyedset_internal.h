@@ -113,8 +113,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
       throw ert_Error("%s:\nsize mismatch: %s.size() = %i, ebs_ObjectArr::size() = %i", Traits::kCheckSignature,
                       Traits::kKeyArrayName, keysE.size(), sizeE);
     }
-    for (int32 i = 1; i < sizeE; ++i) {
-      if (i == blockSizeE) continue;  // the tail's first key is not compared with the block's last
+    for (int32 i = 0; i < sizeE; ++i) {
+      if (Traits::isNullSlot(keysE[i])) Traits::nullSlotError(i);
+      if (i == 0 || i == blockSizeE) continue;  // the tail's first key is not compared with the block's last
       if (Traits::compare(key(i), key(i - 1)) <= 0) Traits::orderError(i, key(i), key(i - 1));
     }
   }
@@ -225,7 +226,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // The tag, the version and the stored block form, or in text the keyed
-  // forms (the set emptied first). A failed read leaves the set empty.
+  // forms (the set emptied first). A failed read leaves the set empty: a
+  // partly read one would keep a block size beyond its elements or runs out
+  // of order, and the lookups would then read past the arrays.
   esm_InStream& readSet(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
     try {

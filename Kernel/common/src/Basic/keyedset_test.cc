@@ -274,6 +274,11 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
     EXPECT_EQ(row.first, taken.idAt(0));
     EXPECT_EQ(50, static_cast<const ebs_IntObj&>(taken.object(5)).value);  // the lookups still find id 5
     EXPECT_EQ(bytes, fa_test::formOf(taken, esm_IO_BINARY));
+    ebs_ObjectISet keyed;  // every id takes the element at its own position
+    keyed.operator=(static_cast<const ebs_Object&>(taken));
+    EXPECT_EQ(row.first == 9 ? "1 3 5 9 " : "1 3 5 ", keys(keyed));
+    EXPECT_EQ(3.0f, keyed.toFloat(3));  // a repeated id ends with its later element
+    EXPECT_EQ(50, keyed.toInt32(5));
     taken.id(0, 7);  // the first element moves to the new id, found or not
     EXPECT_EQ((std::vector<int32>{1, 3, 5, 7}),
               std::vector<int32>(taken.idArr().data, taken.idArr().data + taken.idArr().size()));
@@ -534,6 +539,26 @@ TEST_F(KeyedSets, StringSetForms) {
   set.read(in);
   EXPECT_EQ("\"|", keys(set));
   EXPECT_NE(std::string::npos, errorOf([&] { fa_test::formOf(set); }).find("cannot carry"));
+}
+
+// A set whose key slots can be emptied, as a damaged set would have them.
+struct SlotsOpen : ebs_ObjectSSet {
+  void dropKey(int32 indexA) { keysE[indexA] = ebs_SSetTraits::Slot(); }
+};
+
+TEST_F(KeyedSets, StringSetCheckFindsEmptyKeySlots) {
+  for (int32 dropped : {0, 1, 2}) {  // in the block, the block's last, the tail
+    SCOPED_TRACE(dropped);
+    SlotsOpen set;
+    set.set(ebs_String("a"));
+    set.set(ebs_String("b"));
+    set.mergeBlocks();
+    set.set(ebs_String("c"));
+    set.dropKey(dropped);
+    EXPECT_EQ("ert_Error void ebs_ObjectSSet::checkConsistency() const:\nNULL pointer: stringPtrArrE[ " +
+                  std::to_string(dropped) + " ] = NULL",
+              errorOf([&] { set.checkConsistency(); }));
+  }
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ class ebs_ObjectArr : public ebs_ObjectCollection, public ert_TmplArr<ebs_Object
   ebs_ObjectRef& grow();
   // Appends a clone of objectA; the clone is made first, so a failure
   // changes nothing. A full block grows as in grow, by sharing: cloning
-  // every element again at each growth would copy the whole array and cut
-  // the elements off from everyone else who holds their objects.
+  // every element again at each growth would copy the whole array, cut the
+  // elements off from everyone else who holds their objects, and delete the
+  // objects that callers still refer to (object( i ) taken before the push,
+  // or objectA itself when it is an element).
   ebs_ObjectArr& pushBack(const ebs_Object& objectA);
   // Appends a clone of every object of collectionA in index order (a null
   // entry stays null), the count taken first: an array appended to itself

@@ -82,13 +82,14 @@ ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
   return *this;
 }
 
-// Lists of different sizes are unequal: comparing only this list's
-// positions would make a list equal to every longer list that starts with
-// it, but not the other way round. Two elements without an object are equal.
+// Only this list's positions are compared, so a longer list that starts
+// with this one's objects is equal to it. A shorter one is unequal: it has
+// no element at the positions past its end. Two elements without an object
+// are equal.
 bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return false;
   const ebs_ObjectFList& other = static_cast<const ebs_ObjectFList&>(objectA);
-  if (size() != other.size()) return false;
+  if (other.size() < size()) return false;
   for (int32 i = 0; i < size(); ++i) {
     const ebs_Object* mine = loadedObject(i);
     const ebs_Object* theirs = other.loadedObject(i);

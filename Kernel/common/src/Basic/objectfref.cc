@@ -14,6 +14,9 @@ esm_OutStream& ebs_ObjectFRef::write(esm_OutStream& outA) const {
     outA.write("ebs_ObjectFRef");
     outA.write(" to ");
     if (named) {
+      // The quoted form ends a name at its first double quote, and a line
+      // end would be dropped by the name readers: such a name would read
+      // back as another file, so it is refused rather than written.
       if (ebs_hasAnyOf(ptrE.fileName(), "\"\n")) {
         throw ert_Error("esm_OutStream& ebs_ObjectFRef::write( esm_OutStream& outA ) const: file name '%s' cannot be quoted",
                         ptrE.fileName().cStr());

@@ -26,7 +26,8 @@ class ert_TmplFRPtr {
   // Members go in reverse: the object is released before the name is freed.
   virtual ~ert_TmplFRPtr() {}
 
-  // The name unquoted and a line feed.
+  // The name unquoted and a line feed. A name holding a line end would be
+  // read back cut at it (as another file), so it is refused.
   virtual esm_OutStream& writeFileName(esm_OutStream& outA) const {
     if (ebs_hasAnyOf(fileNameE, "\r\n")) {
       throw ert_Error("esm_OutStream& ert_TmplFRPtr<Type>::writeFileName( esm_OutStream& outA ) const: file name '%s' "
@@ -72,7 +73,13 @@ class ert_TmplFRPtr {
 
   esm_OutStream& write(esm_OutStream& outA) const { return writeFileName(outA); }
   esm_InStream& read(esm_InStream& inA) { return readFileName(inA); }
+  // Sets the name and loads the file at once.
   void fileName(const char* fileNameA) { load(fileNameA); }
+  // Sets only the name ('\' stored as '/'); the file is read on first need.
+  void fileName(const ert_String& fileNameA) {
+    fileNameE = fileNameA;
+    ebs_slashName(fileNameE);
+  }
   const ebs_String& fileName() const { return fileNameE; }
   // Only the name (no load).
   void setFileName(const char* fileNameA) {

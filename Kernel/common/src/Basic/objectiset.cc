@@ -48,9 +48,13 @@ ebs_ObjectISet& ebs_ObjectISet::operator=(const ebs_ObjectISet& setA) {
 
 ebs_Object& ebs_ObjectISet::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) {
-    // Keys the id set lacks stay; equal keys take its objects.
-    ebs_ObjectSet source(static_cast<const ebs_ObjectSet&>(objectA));
-    for (int32 i = 0; i < source.size(); ++i) insertKey(source.idAt(i)) = source.objectRef(source.idAt(i));
+    // Keys the id set lacks stay; equal keys take its objects. Each id takes
+    // the element at its own position, so ids stored out of order or twice
+    // need no lookup. The source is held meanwhile: it may be one of this
+    // set's own objects, released when its element is assigned.
+    ebs_ObjectPtr keep(const_cast<ebs_Object*>(&objectA));
+    const ebs_ObjectSet& source = static_cast<const ebs_ObjectSet&>(objectA);
+    for (int32 i = 0; i < source.size(); ++i) insertKey(source.idAt(i)) = source.refAt(i);
     return *this;
   }
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectISet))) {

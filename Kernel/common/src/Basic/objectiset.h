@@ -24,6 +24,8 @@ struct ebs_ISetTraits {
   static const int64& key(const int64& slotA) { return slotA; }
   static int64 makeSlot(int64 keyA) { return keyA; }
   static void checkNewKey(int64) {}
+  static bool isNullSlot(int64) { return false; }
+  static void nullSlotError(int32) {}
   [[noreturn]] static void orderError(int32 indexA, int64 keyA, int64 previousA);
   static void writeKey(esm_OutStream& outA, int64 keyA);
   static void readKey(esm_InStream& inA, int64& slotA);

@@ -89,8 +89,17 @@ bool ebs_ObjectList::operator==(const ebs_Object& objectA) const {
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return false;
   const ebs_ObjectList& other = static_cast<const ebs_ObjectList&>(objectA);
   if (size() != other.size()) return false;
+  // Each pair by the element object's own equality, even when both lists
+  // hold the same object (an object need not equal itself); two empty
+  // elements are equal, an empty and a held one are not.
   for (int32 i = 0; i < size(); ++i) {
-    if (!(listE.element(i) == other.listE.element(i))) return false;
+    const ebs_Object* theirs = other.listE.element(i).get();
+    const ebs_Object* mine = listE.element(i).get();
+    if (mine == nullptr || theirs == nullptr) {
+      if (mine != theirs) return false;
+    } else if (!mine->operator==(*theirs)) {
+      return false;
+    }
   }
   return true;
 }
@@ -146,6 +155,8 @@ void ebs_ObjectList::collectivate() {
 
 ebs_ClassId ebs_ObjectList::classId(int32 indexA) const { return object(indexA).classId(); }
 
+// An empty element has no object to return a reference to (it would be a
+// null reference), so it raises.
 const ebs_Object& ebs_ObjectList::object(int32 indexA) const {
   const char* sig = "const ebs_Object& ebs_ObjectList::object( int32 indexA ) const";
   ebs_checkPosition(indexA, size(), sig);

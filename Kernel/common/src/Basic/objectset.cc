@@ -88,6 +88,11 @@ int32 ebs_ObjectSet::idAt(int32 indexA) const {
   return idArrE[indexA];
 }
 
+const ebs_ObjectRef& ebs_ObjectSet::refAt(int32 indexA) const {
+  ebs_checkPosition(indexA, size(), "const ebs_ObjectRef& ebs_ObjectSet::refAt( int32 indexA ) const");
+  return listE.element(indexA);
+}
+
 const ebs_ObjectRef& ebs_ObjectSet::objectRef(int32 idA) const {
   int32 p = held(idA);
   if (p < 0) throw ert_Error("const ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ) const: id '%i' is not contained", idA);

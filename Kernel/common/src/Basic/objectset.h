@@ -57,6 +57,8 @@ class ebs_ObjectSet : public ebs_ObjectCollection {
   // smallest (a set never holds every int32).
   int32 nextId() const;
   int32 idAt(int32 indexA) const;
+  // The element at position indexA (the cursor walks there).
+  const ebs_ObjectRef& refAt(int32 indexA) const;
   const ebs_ObjectRef& objectRef(int32 idA) const;
   ebs_ObjectRef& objectRef(int32 idA);
   ebs_ObjectRef& entry(int32 idA) { return objectRef(idA); }

@@ -23,6 +23,10 @@ void ebs_SSetTraits::checkNewKey(const ebs_String& keyA) {
   }
 }
 
+void ebs_SSetTraits::nullSlotError(int32 indexA) {
+  throw ert_Error("%s:\nNULL pointer: stringPtrArrE[ %i ] = NULL", kCheckSignature, indexA);
+}
+
 void ebs_SSetTraits::orderError(int32 indexA, const ebs_String& keyA, const ebs_String& previousA) {
   throw ert_Error("%s:\norder error: *stringPtrArrE[ %i ] = %s, *stringPtrArrE[ %i ] = %s", kCheckSignature, indexA,
                   keyA.cStr(), indexA - 1, previousA.cStr());

@@ -28,6 +28,8 @@ struct ebs_SSetTraits {
   static const ebs_String& key(const Slot& slotA) { return *slotA; }
   static Slot makeSlot(const ebs_String& keyA);
   static void checkNewKey(const ebs_String& keyA);
+  static bool isNullSlot(const Slot& slotA) { return slotA.isNull(); }
+  [[noreturn]] static void nullSlotError(int32 indexA);
   [[noreturn]] static void orderError(int32 indexA, const ebs_String& keyA, const ebs_String& previousA);
   static void writeKey(esm_OutStream& outA, const ebs_String& keyA);
   static void readKey(esm_InStream& inA, Slot& slotA);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -308,6 +309,31 @@ TEST_F(FileReferences, FileReferenceForms) {
                                  ebs_ObjectFRef r;
                                  r.read(in);
                                }).find("unknown file format\n...reading:\n\\x7F\\x01 junk"));
+}
+
+// Every way of naming a file stores '/' for '\\' and reads nothing (the file
+// does not exist, so a load would raise); only fileName( const char* ) loads.
+TEST_F(FileReferences, NameSettersStoreSlashesWithoutLoading) {
+  struct Row {
+    const char* how;
+    std::function<void(ebs_ObjectFRPtr&)> name;
+  } rows[] = {
+      {"string setter", [](ebs_ObjectFRPtr& pA) { pA.fileName(ert_String("models\\a.dat")); }},
+      {"library string", [](ebs_ObjectFRPtr& pA) { pA.fileName(ebs_String("models\\a.dat")); }},
+      {"name only", [](ebs_ObjectFRPtr& pA) { pA.setFileName("models\\a.dat"); }},
+      {"construction", [](ebs_ObjectFRPtr& pA) { pA = ebs_ObjectFRPtr("models\\a.dat"); }},
+      {"file reference", [](ebs_ObjectFRPtr& pA) { pA = ebs_ObjectFRef("models\\a.dat").ptr(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.how);
+    ebs_ObjectFRPtr ptr;
+    EXPECT_EQ("(no error)", errorOf([&] { row.name(ptr); }));
+    EXPECT_STREQ("models/a.dat", ptr.fileName().cStr());
+    EXPECT_FALSE(ptr.loaded());
+  }
+  ebs_ObjectFRPtr loading;
+  EXPECT_NE(std::string::npos, errorOf([&] { loading.fileName("models\\a.dat"); }).find("models/a.dat"));
+  EXPECT_STREQ("models/a.dat", loading.fileName().cStr());
 }
 
 TEST_F(FileReferences, PointerReadForms) {
