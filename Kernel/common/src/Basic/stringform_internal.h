@@ -23,4 +23,20 @@ inline esm_OutStream& ebs_writeStoredString(esm_OutStream& outA, const ebs_Strin
   return outA << stringA;
 }
 
+// The same for writers whose text form takes a string up to its first zero
+// byte (as the string's own stream form writes it): only a double quote
+// before that zero is refused in text, and a zero byte inside the string in
+// binary, where it would split the string and shift every later one.
+inline esm_OutStream& ebs_writeQuotedString(esm_OutStream& outA, const ebs_String& stringA, const char* writerA) {
+  if (outA.ioType() == esm_IO_ASCII) {
+    if (strchr(stringA.cStr(), '"') != nullptr) {
+      throw ert_Error("%s: the string '%s' holds a double quote, which the text form cannot carry", writerA,
+                      stringA.cStr());
+    }
+  } else if (memchr(stringA.cStr(), 0, static_cast<size_t>(stringA.length)) != nullptr) {
+    throw ert_Error("%s: the string '%s' holds a zero byte, which the binary form cannot carry", writerA, stringA.cStr());
+  }
+  return outA << stringA;
+}
+
 #endif  // KERNEL_COMMON_SRC_BASIC_STRINGFORM_INTERNAL_H_

@@ -8,6 +8,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/loadwhole_internal.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 
 namespace {
 
@@ -182,17 +183,19 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
 
 esm_OutStream& ebs_StringList::writeBlock(esm_OutStream& outA) const {
   // Each string in its stream form: text, up to its first zero between double
-  // quotes; binary, its characters and a zero byte. The form refuses a double
-  // quote in text and a zero byte inside the string in binary.
+  // quotes; binary, its characters and a zero byte. A double quote in text and
+  // a zero byte inside the string in binary are refused: either would read
+  // back as other strings.
+  const char* sig = "esm_OutStream& ebs_StringList::writeBlock( esm_OutStream& outA ) const";
   if (outA.ioType() != esm_IO_ASCII) {
     outA.write(static_cast<int32>(0));
     outA.write(count);
-    for (int32 i = 0; i < count; ++i) outA << element(i);
+    for (int32 i = 0; i < count; ++i) ebs_writeQuotedString(outA, element(i), sig);
     return outA;
   }
   outA.newLine();
   for (int32 i = 0; i < count; ++i) {
-    outA << element(i);
+    ebs_writeQuotedString(outA, element(i), sig);
     outA.newLine();
   }
   outA.write("end_of_list");

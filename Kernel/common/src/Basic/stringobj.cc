@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 
 ebs_Object& ebs_StringObj::operator=(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_StringObj, "ebs_Object& ebs_StringObj::operator=( const ebs_Object& objectA ) ");
@@ -22,8 +23,8 @@ const ebs_ClassId& ebs_StringObj::classId() const { return ebs_basicClassId(ebs_
 esm_OutStream& ebs_StringObj::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   // Text, up to the first zero between double quotes; binary, the characters
-  // and a zero byte (the string's form refuses what it cannot carry).
-  return outA << value;
+  // and a zero byte. What the form cannot carry back is refused.
+  return ebs_writeQuotedString(outA, value, "esm_OutStream& ebs_StringObj::write( esm_OutStream& outA ) const");
 }
 
 esm_InStream& ebs_StringObj::read(esm_InStream& inA) {
