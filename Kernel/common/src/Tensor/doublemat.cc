@@ -156,13 +156,7 @@ ets_DoubleMat ets_DoubleMat::inverse(bool* successPtrA) const {
   static const char kSig[] = "ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const";
   bool ok = false;
   ets_DoubleMat result = ets_internal::inverse<double>(*this, &ok, kSig);
-  if (successPtrA != nullptr) {
-    *successPtrA = ok;
-  } else if (!ok) {
-    // Callers that pass no flag cannot tell the half-reduced result from
-    // an inverse; say so where someone may read it.
-    ert_warning("%s: singular matrix, the result is no inverse", kSig);
-  }
+  if (successPtrA != nullptr) *successPtrA = ok;
   return result;
 }
 

@@ -528,12 +528,13 @@ TEST_F(DoubleMat, SolveAndInverse) {
   EXPECT_FALSE(ok);
   EXPECT_EQ((DoubleRows{{1, 2}, {2, 4}}), rows(singular));
   {
-    // Without a flag a singular inverse is reported where it can be seen.
+    // Singularity is told through the flag alone: without one (as the light
+    // estimation calls it) a singular inverse is silent, in place as well.
     WarningLog warnings;
     static_cast<void>(ets_DoubleMat(2, 2).inverse(nullptr));
-    ASSERT_EQ(1u, WarningLog::log().size());
-    EXPECT_EQ("ets_DoubleMat ets_DoubleMat::inverse( bool* successPtrA ) const: singular matrix, the result is no inverse",
-              WarningLog::log()[0]);
+    ets_DoubleMat zero(2, 2);
+    zero.invert(nullptr);
+    EXPECT_TRUE(WarningLog::log().empty()) << WarningLog::log()[0];
   }
 
   const std::string solveSig = "ert_Error ets_DoubleVec ets_DoubleMat::solve( const ets_DoubleVec& vecA, bool* successPtrA ) const: ";

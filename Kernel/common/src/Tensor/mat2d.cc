@@ -125,8 +125,7 @@ ets_Float2DMat& ets_Float2DMat::operator*=(float factorA) {
 
 ets_Float2DMat ets_Float2DMat::inverse() const {
   float d = det();
-  // A NaN determinant is as singular as a zero one.
-  if (d == 0 || std::isnan(d)) return ets_Float2DMat();
+  if (d == 0) return ets_Float2DMat();
   float r = 1 / d;
   return ets_Float2DMat(yy * r, (-xy) * r, (-yx) * r, xx * r);
 }

@@ -2,7 +2,7 @@
 // point map (created by class id, written with its class tag); its double
 // twin ets_Double2DMat is a plain value written without tag. Elements are
 // stored row by row (xx, xy, yx, yy); a default matrix is zero. Inverting a
-// singular float matrix (determinant 0 or NaN) gives the zero matrix; the
+// singular float matrix (determinant exactly 0) gives the zero matrix; the
 // double matrix stays as it is. Equality between matrices is exact; the
 // virtual object equality compares class numbers only.
 #ifndef KERNEL_COMMON_SRC_TENSOR_MAT2D_H_

@@ -132,8 +132,7 @@ float ets_Float3DMat::det() const {
 
 ets_Float3DMat ets_Float3DMat::inverse() const {
   float d = det();
-  // A NaN determinant is as singular as a zero one.
-  if (d == 0 || std::isnan(d)) return ets_Float3DMat();
+  if (d == 0) return ets_Float3DMat();
   float r = 1 / d;
   return ets_Float3DMat((yy * zz - yz * zy) * r, (xz * zy - xy * zz) * r, (xy * yz - xz * yy) * r,
                         (yz * zx - yx * zz) * r, (xx * zz - xz * zx) * r, (xz * yx - xx * yz) * r,

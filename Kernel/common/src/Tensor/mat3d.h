@@ -1,7 +1,7 @@
 // ets_Float3DMat, the 3x3 float matrix: an object of the library and a 3-D
 // point map, stored row by row (xx, xy, xz, yx, ...), zero by default.
 // invert works in place, inverse/inverted return the inverse; a singular
-// matrix (determinant 0 or NaN) inverts to the zero matrix. Its equality
+// matrix (determinant exactly 0) inverts to the zero matrix. Its equality
 // allows a relative 1e-4 per element; the virtual object equality compares
 // class numbers only. The rotation builders and measures (rotation.cc)
 // compute in float unless they say otherwise; decompose refuses a matrix
@@ -59,8 +59,8 @@ class ets_Float3DMat : public ets_VectorMap3D {
   ets_Float3DMat& setEulerAngles(const ets_Float3DVec& anglesA);
   // About the vector's direction by its length (a rotation vector).
   ets_Float3DMat& setRotation(const ets_Float3DVec& rotationA);
-  // Axis and angle of a rotation matrix; near a half turn the axis comes
-  // from the symmetric part, where the antisymmetric one vanishes.
+  // Axis and angle of a rotation matrix, the axis from the antisymmetric
+  // part: an exact half turn, which has none, gives the axis (0, 0, 0).
   void decompose(ets_Float3DVec& axisA, float& angleA) const;
   void eulerAngles(ets_Float3DVec& anglesA) const;
   [[nodiscard]] ets_Float3DVec extractEulerAngles() const;

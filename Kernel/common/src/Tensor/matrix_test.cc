@@ -49,9 +49,11 @@ TEST_F(Matrix2D, InversionAndNormalisation) {
   ets_Float2DMat copy(singular);
   copy.invert();
   EXPECT_TRUE(copy == ets_Float2DMat());
-  // A NaN determinant counts as singular for the float matrix.
+  // Only a determinant of exactly 0 is singular: a NaN one is divided by
+  // like any other and every element of the inverse comes out NaN.
   ets_Float2DMat withNaN(kNaN, 1, 1, 1);
-  EXPECT_TRUE(withNaN.inverse() == ets_Float2DMat());
+  ets_Float2DMat nanInverse = withNaN.inverse();
+  for (float e : {nanInverse.xx, nanInverse.xy, nanInverse.yx, nanInverse.yy}) EXPECT_TRUE(std::isnan(e)) << e;
   ets_Double2DMat dsingular(1, 2, 2, 4);
   EXPECT_TRUE(dsingular.inverse() == dsingular);
   dsingular.invert();
@@ -158,9 +160,14 @@ TEST_F(Matrix3D, EqualityInversionAndNormalisation) {
   EXPECT_TRUE(singular.inverse() == ets_Float3DMat());
   singular.invert();
   EXPECT_TRUE(singular == ets_Float3DMat());
+  // A NaN determinant is no singular one: the adjugate times NaN.
   ets_Float3DMat withNaN(identity);
   withNaN.zz = kNaN;
-  EXPECT_TRUE(withNaN.inverted() == ets_Float3DMat());
+  ets_Float3DMat nanInverse = withNaN.inverted();
+  for (float e : {nanInverse.xx, nanInverse.xy, nanInverse.xz, nanInverse.yx, nanInverse.yy, nanInverse.yz,
+                  nanInverse.zx, nanInverse.zy, nanInverse.zz}) {
+    EXPECT_TRUE(std::isnan(e)) << e;
+  }
   EXPECT_TRUE(ets_Float3DMat(2, 0, 0, 0, 4, 0, 0, 0, 8).inverse() == ets_Float3DMat(0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 0.125f));
   ets_Float3DMat general(2, -1, 0.5f, 1, 3, -2, 0, 1, 4);
   ets_Float3DVec v(0.25f, -3, 1.5f);

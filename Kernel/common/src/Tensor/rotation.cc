@@ -87,26 +87,6 @@ void ets_Float3DMat::decompose(ets_Float3DVec& axisA, float& angleA) const {
   float angle = c > 1 ? 0.0f : acosf(c);
   angleA = angle;
   ets_Float3DVec axis(zy - yz, xz - zx, yx - xy);
-  // Near a half turn the antisymmetric part (2 sin a times the axis) fades;
-  // the symmetric part, (1 - c) times the axis's outer product, still holds
-  // the axis there. NaN (c below -1) is not taken here.
-  if (c >= -1 && c < -0.9f) {
-    double oneMinusC = 1.0 - c;
-    double diag[3] = {xx - c, yy - c, zz - c};
-    int32 j = diag[0] >= diag[1] ? (diag[0] >= diag[2] ? 0 : 2) : (diag[1] >= diag[2] ? 1 : 2);
-    if (diag[j] > 0) {
-      double sym[3][3] = {{diag[0], 0.5 * (xy + yx), 0.5 * (xz + zx)},
-                          {0.5 * (xy + yx), diag[1], 0.5 * (yz + zy)},
-                          {0.5 * (xz + zx), 0.5 * (yz + zy), diag[2]}};
-      double scale = 1.0 / std::sqrt(oneMinusC * diag[j]);
-      double u[3] = {sym[0][j] * scale, sym[1][j] * scale, sym[2][j] * scale};
-      if (u[0] * axis.x + u[1] * axis.y + u[2] * axis.z < 0) {
-        for (double& component : u) component = -component;
-      }
-      axisA = ets_Float3DVec(static_cast<float>(u[0]), static_cast<float>(u[1]), static_cast<float>(u[2]));
-      return;
-    }
-  }
   double s = std::sin(static_cast<double>(angle));
   if (std::fabs(s) >= 1e-20) {
     axis *= static_cast<float>(0.5 / s);
