@@ -440,7 +440,6 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   const Row rows[] = {
       {"negative width", std::string("\xff\xff\4\0\2\0\0\0\0\0", 10), "negative size"},
       {"bits above 8", std::string("\4\0\4\0\2\0\0\0\x09\0", 10), "bits a value"},
-      {"count beyond the grid", std::string("\4\0\4\0\x13\0\0\0", 8) + std::string(19, '\0'), "bytes of block data"},
       {"short block data", std::string("\4\0\4\0\3\0\0\0\1\0\0", 11), "ends inside block"},
       {"missing block", std::string("\x08\0\4\0\2\0\0\0\0\0\0\0", 12), "ends before block"},
       {"grid too large for the data", std::string("\x08\0\4\0\2\0\0\0\0\0", 10), "exceeds"},
@@ -457,6 +456,27 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   eim_ByteImage wide(32768, 1);
   esm_OutMemStream out(esm_IO_BINARY);
   EXPECT_EQ(errorOf([&] { wide.write(out); }).rfind("ert_RangeError", 0), 0u);
+}
+
+// A stored block array may be longer than its blocks use: the extra bytes
+// are read past and the stream stands after the whole array.
+TEST_F(ByteImageTest, PatchArraysLongerThanTheBlocksAreReadPast) {
+  const std::string header("\0\0\5\x40\0\0\x65\0\0\0\2\4\0\4\0", 15);
+  struct Row {
+    const char* name;
+    int32 extra;  // bytes after the one flat block of 9s
+  } rows[] = {{"one byte beyond the grid's most", 17}, {"far beyond it", 9000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int32 count = 2 + row.extra;
+    std::string bytes = header + std::string(reinterpret_cast<const char*>(&count), 4) + std::string("\0\x09", 2) +
+                        std::string(static_cast<size_t>(row.extra), '\x55') + "Z";
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    eim_ByteImage image;
+    image.read(in);
+    EXPECT_EQ(pixelsOf(image), std::vector<uint8>(16, 9));
+    EXPECT_EQ(in.tell(), static_cast<int64>(bytes.size()) - 1);
+  }
 }
 
 TEST_F(ByteImageTest, PointersTakeByteImagesOnly) {
