@@ -255,10 +255,8 @@ void eim_ByteImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
 void eim_ByteImage::copy(const eim_RGBByteImage& imageA, int32 channelA) {
   size(imageA.width(), imageA.height());
   eim_ChannelPick pick(channelA);
-  if (!pick.valid()) {
-    fill(0);
-    return;
-  }
+  // Another channel writes nothing: the image keeps what the sizing left.
+  if (!pick.valid()) return;
   for (int32 i = 0; i < sizeE; ++i) data[i] = pick(imageA.data[i]);
 }
 

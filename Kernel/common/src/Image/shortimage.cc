@@ -76,9 +76,9 @@ void importScaled(eim_ShortImage& selfA, const eim_PixelStore<P>& srcA, float mi
 
 void importColour(eim_ShortImage& selfA, const eim_PixelStore<ebs_RGB>& srcA, int32 typeA, float minA, float maxA) {
   eim_ChannelPick pick(typeA);
+  // Another selector writes nothing: the image keeps what the sizing left.
   if (!pick.valid()) {
     selfA.size(srcA.widthE, srcA.heightE);
-    selfA.fill(0);
     return;
   }
   importScaled(selfA, srcA, minA, maxA, true, [&](const ebs_RGB& vA) { return static_cast<float>(pick(vA)); });
