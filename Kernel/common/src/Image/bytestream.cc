@@ -34,8 +34,9 @@ int32 bitLength(int32 rangeA) {
 
 esm_OutStream& eim_ByteImage::write(esm_OutStream& outA) const {
   if (writesPicture(outA.ioType())) {
-    // A PPM file holds colour: the gray value goes to all three channels
-    // rather than the object form into a ".ppm".
+    // A PPM file holds colour: the gray value goes to all three channels.
+    // The object form written into a PPM stream could never be read back
+    // (read takes every PPM stream as a picture), so the image would be lost.
     egr_Bitmap bitmap;
     bitmap.create(outA.ioType() == esm_IO_PPM ? egr_LONG_RGB : egr_BYTE_GRAY, widthE, heightE,
                   bitmap.alignmentExponent);
