@@ -143,6 +143,37 @@ TEST_F(ByteImageTest, RescaleHalvesThenInterpolates) {
   EXPECT_EQ(pixelsOf(square), (Bytes{15}));
 }
 
+// Rescale's same-class copies carry the compression type: the halved
+// section ends in the work image, assigned from this image when the last
+// pass wrote this image, and an exact-size result is assigned back. A
+// section inside the source and one reaching beyond it (its edges repeat)
+// give the same types.
+TEST_F(ByteImageTest, RescaleCarriesTheCompressionTypeThroughItsCopies) {
+  eim_ByteImage source(8, 8);
+  source.fill(5);
+  struct Row {
+    const char* name;
+    ets_IntRect section;
+    int32 width, height;
+    eim_CompressionType after, afterExactCopy;  // this image's type; then after a 1 x 1 copy through the work image
+  } rows[] = {
+      {"one pass, inside", ets_IntRect(0, 0, 8, 8), 4, 8, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"one pass, beyond", ets_IntRect(0, 0, 8, 9), 4, 9, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"one pass then bilinear", ets_IntRect(0, 0, 8, 8), 3, 8, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"two passes", ets_IntRect(0, 0, 8, 8), 4, 4, eim_4x4_PATCH, eim_4x4_PATCH},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_ByteImage out;
+    out.compressionType(eim_UNCOMPRESSED);
+    out.rescale(source, row.section, row.width, row.height);
+    EXPECT_EQ(out.compressionType(), row.after);
+    EXPECT_EQ(pixelsOf(out), Bytes(static_cast<size_t>(row.width * row.height), 5));
+    out.rescale(source, ets_IntRect(0, 0, 1, 1), 1, 1);
+    EXPECT_EQ(out.compressionType(), row.afterExactCopy);
+  }
+}
+
 TEST_F(ByteImageTest, MirrorsAndStatistics) {
   eim_ByteImage image = filled<eim_ByteImage>(3, 2, {1, 2, 3, 4, 5, 6});
   image.mirrorX();
