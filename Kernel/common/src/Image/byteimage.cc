@@ -255,10 +255,8 @@ void eim_ByteImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
 void eim_ByteImage::copy(const eim_RGBByteImage& imageA, int32 channelA) {
   size(imageA.width(), imageA.height());
   eim_ChannelPick pick(channelA);
-  if (!pick.valid()) {
-    fill(0);
-    return;
-  }
+  // Another channel writes nothing: the image keeps what the sizing left.
+  if (!pick.valid()) return;
   for (int32 i = 0; i < sizeE; ++i) data[i] = pick(imageA.data[i]);
 }
 
@@ -290,8 +288,12 @@ eim_ByteImage& eim_ByteImage::import(const eim_Image& imageA, ebs_CmplConvType t
 
 ets_IntRect eim_ByteImage::rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA) {
   eim_internal::PairMean mean;
+  // The work image is always a gray image (created for image type 1).
+  auto compression = [](eim_PixelImage<uint8>& toA, const eim_PixelImage<uint8>& fromA) {
+    static_cast<eim_ByteImage&>(toA).compressionTypeE = static_cast<const eim_ByteImage&>(fromA).compressionTypeE;
+  };
   return eim_internal::rescalePixels(*this, workImageE, eim_BYTE_IMAGE, imageA, sectionA, widthA, heightA, mean, mean,
-                                     [](float vA) { return floatToByte(vA); });
+                                     [](float vA) { return floatToByte(vA); }, compression);
 }
 
 void eim_ByteImage::rotate(const eim_Image& imageA, float angleA, int32 xA, int32 yA) {

@@ -70,7 +70,7 @@ class eim_ByteImage : public eim_PixelImage<uint8> {
   void copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) override;
   void copy(ebs_CmplConvType typeA, const eim_Image& imageA);
   // One channel of a colour image (1 blue, 2 green, 3 red, 4 luminance); any
-  // other channel leaves this image sized with zeros.
+  // other channel sizes this image and writes no pixel.
   void copy(const eim_RGBByteImage& imageA, int32 channelA);
   using eim_PixelImage<uint8>::rescale;
   ets_IntRect rescale(const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA, int32 heightA) override;

@@ -143,6 +143,37 @@ TEST_F(ByteImageTest, RescaleHalvesThenInterpolates) {
   EXPECT_EQ(pixelsOf(square), (Bytes{15}));
 }
 
+// Rescale's same-class copies carry the compression type: the halved
+// section ends in the work image, assigned from this image when the last
+// pass wrote this image, and an exact-size result is assigned back. A
+// section inside the source and one reaching beyond it (its edges repeat)
+// give the same types.
+TEST_F(ByteImageTest, RescaleCarriesTheCompressionTypeThroughItsCopies) {
+  eim_ByteImage source(8, 8);
+  source.fill(5);
+  struct Row {
+    const char* name;
+    ets_IntRect section;
+    int32 width, height;
+    eim_CompressionType after, afterExactCopy;  // this image's type; then after a 1 x 1 copy through the work image
+  } rows[] = {
+      {"one pass, inside", ets_IntRect(0, 0, 8, 8), 4, 8, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"one pass, beyond", ets_IntRect(0, 0, 8, 9), 4, 9, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"one pass then bilinear", ets_IntRect(0, 0, 8, 8), 3, 8, eim_UNCOMPRESSED, eim_UNCOMPRESSED},
+      {"two passes", ets_IntRect(0, 0, 8, 8), 4, 4, eim_4x4_PATCH, eim_4x4_PATCH},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_ByteImage out;
+    out.compressionType(eim_UNCOMPRESSED);
+    out.rescale(source, row.section, row.width, row.height);
+    EXPECT_EQ(out.compressionType(), row.after);
+    EXPECT_EQ(pixelsOf(out), Bytes(static_cast<size_t>(row.width * row.height), 5));
+    out.rescale(source, ets_IntRect(0, 0, 1, 1), 1, 1);
+    EXPECT_EQ(out.compressionType(), row.afterExactCopy);
+  }
+}
+
 TEST_F(ByteImageTest, MirrorsAndStatistics) {
   eim_ByteImage image = filled<eim_ByteImage>(3, 2, {1, 2, 3, 4, 5, 6});
   image.mirrorX();
@@ -440,7 +471,6 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   const Row rows[] = {
       {"negative width", std::string("\xff\xff\4\0\2\0\0\0\0\0", 10), "negative size"},
       {"bits above 8", std::string("\4\0\4\0\2\0\0\0\x09\0", 10), "bits a value"},
-      {"count beyond the grid", std::string("\4\0\4\0\x13\0\0\0", 8) + std::string(19, '\0'), "bytes of block data"},
       {"short block data", std::string("\4\0\4\0\3\0\0\0\1\0\0", 11), "ends inside block"},
       {"missing block", std::string("\x08\0\4\0\2\0\0\0\0\0\0\0", 12), "ends before block"},
       {"grid too large for the data", std::string("\x08\0\4\0\2\0\0\0\0\0", 10), "exceeds"},
@@ -457,6 +487,27 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   eim_ByteImage wide(32768, 1);
   esm_OutMemStream out(esm_IO_BINARY);
   EXPECT_EQ(errorOf([&] { wide.write(out); }).rfind("ert_RangeError", 0), 0u);
+}
+
+// A stored block array may be longer than its blocks use: the extra bytes
+// are read past and the stream stands after the whole array.
+TEST_F(ByteImageTest, PatchArraysLongerThanTheBlocksAreReadPast) {
+  const std::string header("\0\0\5\x40\0\0\x65\0\0\0\2\4\0\4\0", 15);
+  struct Row {
+    const char* name;
+    int32 extra;  // bytes after the one flat block of 9s
+  } rows[] = {{"one byte beyond the grid's most", 17}, {"far beyond it", 9000}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int32 count = 2 + row.extra;
+    std::string bytes = header + std::string(reinterpret_cast<const char*>(&count), 4) + std::string("\0\x09", 2) +
+                        std::string(static_cast<size_t>(row.extra), '\x55') + "Z";
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    eim_ByteImage image;
+    image.read(in);
+    EXPECT_EQ(pixelsOf(image), std::vector<uint8>(16, 9));
+    EXPECT_EQ(in.tell(), static_cast<int64>(bytes.size()) - 1);
+  }
 }
 
 TEST_F(ByteImageTest, PointersTakeByteImagesOnly) {

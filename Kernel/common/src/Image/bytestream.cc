@@ -1,5 +1,6 @@
 // The byte image's stream forms (object forms, picture files through a
 // bitmap, the 4x4-patch block code) and its bitmap exchange and painting.
+#include <algorithm>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -33,8 +34,9 @@ int32 bitLength(int32 rangeA) {
 
 esm_OutStream& eim_ByteImage::write(esm_OutStream& outA) const {
   if (writesPicture(outA.ioType())) {
-    // A PPM file holds colour: the gray value goes to all three channels
-    // rather than the object form into a ".ppm".
+    // A PPM file holds colour: the gray value goes to all three channels.
+    // The object form written into a PPM stream could never be read back
+    // (read takes every PPM stream as a picture), so the image would be lost.
     egr_Bitmap bitmap;
     bitmap.create(outA.ioType() == esm_IO_PPM ? egr_LONG_RGB : egr_BYTE_GRAY, widthE, heightE,
                   bitmap.alignmentExponent);
@@ -217,15 +219,22 @@ esm_InStream& eim_ByteImage::readCompressed(esm_InStream& inA) {
                     eim_string(compressionTypeE).cStr());
   }
   int32 bx = (width + 3) / 4, by = (height + 3) / 4;
-  int32 count = 0;
-  inA.read(count);
-  if (count < 0 || count > 18 * bx * by) {
-    inA.parseError("%s: %i bytes of block data for %i x %i blocks", kReadCompressedSig, count, bx, by);
-  }
-  inA.checkCount(count, 1, kReadCompressedSig);
+  int32 stored = 0;
+  inA.read(stored);
+  inA.checkCount(stored, 1, kReadCompressedSig);
+  // An array longer than the grid can use (18 bytes a block at most) is
+  // read all the same; only the bytes the blocks can take are kept, so a
+  // stream that cannot tell its length never makes a larger buffer.
+  int32 count = std::min(stored, 18 * bx * by);
   ert_TmplArr<uint8> blocks;
   blocks.size(count);
   eim_internal::readRaw(inA, blocks.data, 1, count, kReadCompressedSig);
+  for (int64 left = static_cast<int64>(stored) - count; left > 0;) {
+    uint8 rest[4096];
+    int64 chunk = std::min<int64>(left, sizeof(rest));
+    eim_internal::readRaw(inA, rest, 1, chunk, kReadCompressedSig);
+    left -= chunk;
+  }
   int32 at = 0;
   for (int32 j = 0; j < by; ++j) {
     int32 y0 = 4 * j, y1 = std::min(y0 + 4, static_cast<int32>(height));

@@ -26,9 +26,14 @@ struct EnumText {
     throw ert_Error("%s", undefined);
   }
 
+  // The whole text: a zero byte inside it (a token may carry one) is a
+  // character like any other, not the end of the comparison.
   int32 valueOf(const ebs_String& textA) const {
     for (int32 i = 0; i < count; ++i) {
-      if (strcmp(names[i].name, textA.cStr()) == 0) return names[i].value;
+      size_t n = strlen(names[i].name);
+      if (static_cast<size_t>(textA.length) == n && memcmp(names[i].name, textA.cStr(), n) == 0) {
+        return names[i].value;
+      }
     }
     throw ert_Error(unparsable, textA.cStr());
   }

@@ -117,6 +117,18 @@ TEST(ImageTypesTest, OnlyTheWholeExactNameParses) {
                   text + "'");
     EXPECT_EQ(value, eim_SHORT_IMAGE);
   }
+  // A name followed by a zero byte and more is not the name, in a string
+  // and as a stream token.
+  ebs_String withZero("ByteImage");
+  withZero.append("\0x", 2);
+  eim_ImageType value = eim_SHORT_IMAGE;
+  EXPECT_NE(errorOf([&] { withZero >> value; }).find("could not parse 'ByteImage"), std::string::npos);
+  const std::string token("eim_4x4_PATCH\0\n", 15);
+  esm_InMemStream in(token.data(), static_cast<int64>(token.size()), esm_IO_ASCII);
+  eim_CompressionType type = eim_UNCOMPRESSED;
+  EXPECT_NE(errorOf([&] { in >> type; }).find("could not parse 'eim_4x4_PATCH"), std::string::npos);
+  EXPECT_EQ(value, eim_SHORT_IMAGE);
+  EXPECT_EQ(type, eim_UNCOMPRESSED);
   eim_PixelAvgType avg = eim_PIXEL_AVG_NODES;
   EXPECT_EQ(errorOf([&] { ebs_String("Nodes") >> avg; }),
             "ert_Error const ebs_String& operator>>( const ebs_String& stringA, eim_PixelAvgType& pixelAvgTypeA ): "

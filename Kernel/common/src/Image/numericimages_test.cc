@@ -275,15 +275,31 @@ TEST_F(NumericImageTest, SizedButRefusedLeavesZeros) {
   eim_FloatImage floats = filled<eim_FloatImage>(2, 2, {7, 7, 7, 7});
   EXPECT_NE(errorOf([&] { floats.copy(eim_IntImage(2, 2), ets_IntRect(0, 0, 2, 2)); }), "(no error)");
   EXPECT_EQ(pixelsOf(floats), Floats(4, 0.0f));
-  eim_ShortImage shorts = filled<eim_ShortImage>(2, 2, {7, 7, 7, 7});
-  shorts.copy(eim_ShortImage(), ets_IntRect(0, 0, 2, 1));
-  EXPECT_EQ(pixelsOf(shorts), Shorts(2, 0));
   // A rescale of an empty image with a non-empty section: zeros, not the
   // work image's earlier pixels.
   eim_ByteImage bytes;
   bytes.rescale(filled<eim_ByteImage>(2, 2, {9, 9, 9, 9}), 1, 1);
   bytes.rescale(eim_ByteImage(), ets_IntRect(0, 0, 2, 2), 1, 1);
   EXPECT_EQ(pixelsOf(bytes), std::vector<uint8>{0});
+}
+
+// The short image's section copy sizes itself and then writes only what its
+// paste writes: nothing for an empty source or a refused one.
+TEST_F(NumericImageTest, ShortSectionCopyWritesOnlyWhatItsPasteWrites) {
+  eim_ShortImage empty;
+  eim_IntImage ints(2, 1);
+  struct Row {
+    const char* name;
+    const eim_Image* source;
+    bool refused;
+  } rows[] = {{"empty source", &empty, false}, {"int source", &ints, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_ShortImage shorts = filled<eim_ShortImage>(2, 2, {7, 8, 9, 10});
+    std::string error = errorOf([&] { shorts.copy(*row.source, ets_IntRect(0, 0, 2, 1)); });
+    EXPECT_EQ(error != "(no error)", row.refused) << error;
+    EXPECT_EQ(pixelsOf(shorts), (Shorts{7, 8}));
+  }
 }
 
 TEST_F(NumericImageTest, FirstCutsOfThePhaseAndColourImagesConvert) {

@@ -269,7 +269,7 @@ ets_IntRect halveSection(eim_PixelImage<T>& selfA, eim_PixelImage<T>& workA, con
 // reaching outside (its edges repeat), or no pass to make.
 template <class T>
 bool halveFromSource(eim_PixelImage<T>& workA, const eim_Image& imageA, const ets_IntRect& sectionA, int32 widthA,
-                     int32 heightA, ets_IntRect& resultA) {
+                     int32 heightA, ets_IntRect& resultA, int32* passesA = nullptr) {
   static_assert(std::is_same_v<T, uint8> || std::is_same_v<T, ebs_RGB>, "byte pixels only");
   constexpr int32 channels = static_cast<int32>(sizeof(T));
   const eim_PixelStore<T>* src = eim_pixelStoreOf<T>(imageA);
@@ -286,8 +286,16 @@ bool halveFromSource(eim_PixelImage<T>& workA, const eim_Image& imageA, const et
   resultA = sectionA;
   resultA.vecMax.x -= plan.droppedX;
   resultA.vecMax.y -= plan.droppedY;
+  if (passesA != nullptr) *passesA = plan.passesX + plan.passesY;
   return true;
 }
+
+// What a pixel image keeps besides its pixels and takes over in a
+// same-class copy: nothing, but for the gray image's compression type.
+struct NoOwnFields {
+  template <class T>
+  void operator()(eim_PixelImage<T>&, const eim_PixelImage<T>&) const {}
+};
 
 // The coordinate step of rescale's bilinear pass from sourceA to targetA
 // samples: shrinking steps by the inverse scale; enlarging puts the first
@@ -302,11 +310,12 @@ inline float rescaleStep(int32 targetA, int32 sourceA) {
 // The rescale of the pixel images. meanH and meanV halve two neighbours of a
 // row and of a column; outA turns an interpolated float into a pixel. The
 // section is first copied into the work image with the class's own section
-// copy (its checks and conversions apply).
-template <class T, class MeanH, class MeanV, class Out>
+// copy (its checks and conversions apply). ownFieldsA( to, from ) copies what
+// a same-class copy takes over besides the pixels.
+template <class T, class MeanH, class MeanV, class Out, class OwnFields = NoOwnFields>
 ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_ImageType typeA, const eim_Image& imageA,
                           const ets_IntRect& sectionA, int32 widthA, int32 heightA, MeanH meanH, MeanV meanV,
-                          Out outA) {
+                          Out outA, OwnFields ownFieldsA = OwnFields()) {
   checkRescale(selfA, sectionA, widthA, heightA);
   if (sectionA.vecMax.x == sectionA.vecMin.x || sectionA.vecMax.y == sectionA.vecMin.y) {
     selfA.size(widthA, heightA);
@@ -321,9 +330,15 @@ ets_IntRect rescalePixels(eim_PixelImage<T>& selfA, eim_ImagePtr& workA, eim_Ima
   eim_PixelImage<T>& work = static_cast<eim_PixelImage<T>&>(*workA);
   ets_IntRect result;
   if constexpr (std::is_same_v<T, uint8>) {
-    if (!halveFromSource(work, imageA, sectionA, widthA, heightA, result)) {
+    int32 passes = 0;
+    if (!halveFromSource(work, imageA, sectionA, widthA, heightA, result, &passes)) {
       work.copy(imageA, sectionA);
       result = halveSection(selfA, work, sectionA, widthA, heightA, meanH, meanV);
+    } else if (passes % 2 == 1) {
+      // The passes alternating through this image would have ended in it and
+      // the work image been assigned from it: it takes this image's own
+      // fields as that copy does.
+      ownFieldsA(work, selfA);
     }
   } else {
     work.copy(imageA, sectionA);

@@ -540,14 +540,14 @@ TEST_F(RGBByteImageTest, GrayAndShortImagesTakeOneChannel) {
       {2, {128, 10}, {128, -30197}},
       {3, {255, 0}, {32767, -32767}},
       {4, {151, 8}, {6039, -30711}},
-      {7, {0, 0}, {0, 0}},
+      {7, {98, 99}, {98, 99}},  // sized, nothing written: the kept buffer's pixels
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
-    eim_ByteImage gray = filled<eim_ByteImage>(1, 1, {99});
+    eim_ByteImage gray = filled<eim_ByteImage>(2, 1, {98, 99});
     gray.copy(image, c.channel);
     EXPECT_EQ(pixelsOf(gray), c.bytes);
-    eim_ShortImage shorts = filled<eim_ShortImage>(1, 1, {99});
+    eim_ShortImage shorts = filled<eim_ShortImage>(2, 1, {98, 99});
     shorts.import(image, static_cast<ebs_ColorType>(c.channel), 0.0f, 255.0f);
     EXPECT_EQ(pixelsOf(shorts), c.shorts);
   }

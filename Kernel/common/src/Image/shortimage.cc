@@ -76,9 +76,9 @@ void importScaled(eim_ShortImage& selfA, const eim_PixelStore<P>& srcA, float mi
 
 void importColour(eim_ShortImage& selfA, const eim_PixelStore<ebs_RGB>& srcA, int32 typeA, float minA, float maxA) {
   eim_ChannelPick pick(typeA);
+  // Another selector writes nothing: the image keeps what the sizing left.
   if (!pick.valid()) {
     selfA.size(srcA.widthE, srcA.heightE);
-    selfA.fill(0);
     return;
   }
   importScaled(selfA, srcA, minA, maxA, true, [&](const ebs_RGB& vA) { return static_cast<float>(pick(vA)); });
@@ -247,9 +247,10 @@ void eim_ShortImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
     throw ert_Error("eim_ShortImage::copy( const eim_Image&, const ets_IntRect& ): destination and source is the same "
                     "image");
   }
+  // Sized first; an empty source, a paste warning or a paste refusal then
+  // leaves the pixels unwritten.
   size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  if (imageA.size() == 0) fill(0);
-  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
+  copy(0, 0, imageA, sectionA);
 }
 
 void eim_ShortImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

@@ -55,7 +55,8 @@ class eim_ShortImage : public eim_PixelImage<int16> {
   void import(const eim_FloatImage& imageA, float minA, float maxA);
   void import(const eim_SegmLCByteImage& imageA, float minA, float maxA);
   // One channel or the luminance of a colour image (ebs_ColorType 1 blue, 2
-  // green, 3 red, 4 gray), rounded; any other typeA leaves zeros.
+  // green, 3 red, 4 gray), rounded; any other typeA sizes this image and
+  // writes no pixel.
   void import(const eim_RGBByteImage& imageA, ebs_ColorType typeA, float minA, float maxA);
 
   using eim_PixelImage<int16>::copy;
