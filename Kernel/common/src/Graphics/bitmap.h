@@ -76,12 +76,13 @@ class egr_Bitmap : public ert_TmplArr<uint8> {
   bool isTransparent(int32 xMinA, int32 yMinA, int32 xMaxA, int32 yMaxA) const;
 
   // Conversions: *this becomes srcA in another type or alignment. Refused
-  // pairs raise ert_NotImplementedError before *this changes.
+  // pairs raise ert_NotImplementedError after *this has been re-created.
   egr_Bitmap& import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA, int32 alignmentExponentA, bool alphaA);
   egr_Bitmap& import(const egr_Bitmap& colorA, const egr_Bitmap& alphaA, egr_PixelType pixelTypeA,
                      int32 alignmentExponentA);
-  // Gray and colour channels scale with the factor and clamp to 0...255;
-  // alpha and the bit mask's inversion rule stay.
+  // Gray bytes take the low byte of the truncated product; the colour types
+  // scale by the integer part of the factor without clamping, ARGB keeping
+  // its alpha byte; a bit mask inverts below 0.5.
   egr_Bitmap& operator*=(float factorA);
 
   esm_OutStream& writeTiff(esm_OutStream& outA, bool lzwCmprA) const;

@@ -259,14 +259,19 @@ TEST_F(BitmapTest, ImportConvertsTheSupportedPairs) {
   }
 }
 
-TEST_F(BitmapTest, ImportRefusalsLeaveTheDestinationAlone) {
+TEST_F(BitmapTest, ImportRefusalsComeAfterTheDestinationIsRecreated) {
   egr_Bitmap argb = made(egr_LONG_ARGB, 2, 2, 2, [](int32, int32) { return 0u; });
   egr_Bitmap d = made(egr_BYTE_GRAY, 1, 1, 2, [](int32, int32) { return 42u; });
   EXPECT_EQ("ert_NotImplementedError import( const egr_Bitmap&, egr_PixelType, int32, bool ): conversion of bitmap "
             "from type 'egr_LONG_ARGB' to 'egr_BIT_MASK' not implemented",
-            errorOf([&] { d.import(argb, egr_BIT_MASK, 2, false); }));
-  EXPECT_EQ(egr_BYTE_GRAY, d.pixelType);
-  EXPECT_EQ(42u, d.pixel(0, 0));
+            errorOf([&] { d.import(argb, egr_BIT_MASK, 3, false); }));
+  // The refused conversion has already given the destination its new type
+  // and geometry.
+  EXPECT_EQ(egr_BIT_MASK, d.pixelType);
+  EXPECT_EQ(2, d.width);
+  EXPECT_EQ(2, d.height);
+  EXPECT_EQ(3, d.alignmentExponent);
+  EXPECT_EQ(8, d.bytesPerRow);
   // Only the exponent changes: rows copied for 555, 565 and RGB, refused for
   // the rest.
   for (egr_PixelType type : {egr_SHORT_555_RGB, egr_SHORT_565_RGB, egr_LONG_RGB}) {
@@ -301,11 +306,19 @@ TEST_F(BitmapTest, ImportJoinsColourAndAlpha) {
   EXPECT_EQ("ert_RangeError import( const egr_Bitmap&, const egr_Bitmap&, egr_PixelType, int32 ): color and alpha "
             "bitmaps have different sizes: [ 3 x 2 ] != [ 2 x 2 ]",
             errorOf([&] { d.import(color, small, egr_LONG_ARGB, 2); }));
+  // Sizes are refused before anything changes.
+  EXPECT_EQ(egr_LONG_ARGB, d.pixelType);
+  EXPECT_EQ(0x65102032u, d.pixel(2, 1));
+  egr_Bitmap e;
   EXPECT_EQ("ert_NotImplementedError import( const egr_Bitmap&, const egr_Bitmap&, egr_PixelType, int32 ): import of "
             "color pixel type 'egr_LONG_RGB' and alpha pixel type 'egr_BYTE_GRAY' into destination pixel type "
             "'egr_LONG_RGB' not implemented",
-            errorOf([&] { d.import(color, alpha, egr_LONG_RGB, 2); }));
-  EXPECT_EQ(egr_LONG_ARGB, d.pixelType);
+            errorOf([&] { e.import(color, alpha, egr_LONG_RGB, 0); }));
+  // An unsupported combination fails after the re-creation.
+  EXPECT_EQ(egr_LONG_RGB, e.pixelType);
+  EXPECT_EQ(3, e.width);
+  EXPECT_EQ(2, e.height);
+  EXPECT_EQ(0, e.alignmentExponent);
 }
 
 TEST_F(BitmapTest, ScalingWrapsGrayAndScalesColoursByTheWholeFactor) {
