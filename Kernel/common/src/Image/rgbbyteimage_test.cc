@@ -260,6 +260,22 @@ TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
                                                        "drawBitmap 1 1 2 1 2x1 0 0 2 1"}));
 }
 
+TEST_F(RGBByteImageTest, PaintAtTheOriginIsOverridable) {
+  // A colour image that paints itself at the origin its own way is reached
+  // through a plain colour-image reference.
+  struct Framed : eim_RGBByteImage {
+    void paint(const egr_Graphics& graphicsA) override { eim_RGBByteImage::paint(graphicsA, 7, 7); }
+  };
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  Framed framed;
+  framed.size(1, 1);
+  framed.fill(ebs_RGB(1, 2, 3));
+  eim_RGBByteImage& image = framed;
+  image.paint(graphics);
+  EXPECT_EQ(recording.calls, (std::vector<std::string>{"drawBitmap 7 7 1 1 1x1 0 0 1 1"}));
+}
+
 // ---- stream forms ----
 
 TEST_F(RGBByteImageTest, StreamFormsByteForByte) {
