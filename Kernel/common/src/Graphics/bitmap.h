@@ -27,8 +27,10 @@ enum egr_PixelType : int32 {
 
 class egr_Bitmap : public ert_TmplArr<uint8> {
  public:
-  // Rows are aligned to at most 2^16 bytes: larger exponents are refused.
-  static const int32 kMaxAlignmentExponent = 16;
+  // Rows are aligned to at most 2^30 bytes: a larger alignment unit does not
+  // fit the int32 row stride (the rounding would overflow it), and a
+  // negative exponent would start rows inside a byte.
+  static const int32 kMaxAlignmentExponent = 30;
 
   egr_Bitmap();
   egr_Bitmap(const egr_Bitmap& bitmapA);

@@ -78,6 +78,31 @@ TEST_F(BitmapTest, CreateKeepsOrReplacesTheBufferByTheArrayRule) {
   EXPECT_EQ(nullptr, empty.data);
 }
 
+TEST_F(BitmapTest, RowsTakeEveryAlignmentTheStrideCanHold) {
+  struct Row {
+    egr_PixelType type;
+    int32 width, height, exponent;
+    int64 bytes;
+    int32 bytesPerRow;
+  };
+  const Row rows[] = {
+      {egr_BYTE_GRAY, 3, 2, 17, 2 * 131072, 131072},
+      {egr_BIT_MASK, 9, 1, 20, 1 << 20, 1 << 20},
+      {egr_LONG_RGB, 0, 5, 30, 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.exponent);
+    egr_Bitmap b;
+    b.create(row.type, row.width, row.height, row.exponent);
+    EXPECT_EQ(row.exponent, b.alignmentExponent);
+    EXPECT_EQ(row.bytesPerRow, b.bytesPerRow);
+    EXPECT_EQ(row.bytes, b.size());
+  }
+  // The widest alignment: one gray pixel takes a row of 2^30 bytes (counted,
+  // not allocated).
+  EXPECT_EQ(int64{1} << 30, egr_Bitmap::layoutBytes(egr_BYTE_GRAY, 1, 1, 30, "layout"));
+}
+
 TEST_F(BitmapTest, SizesAreRefusedBeforeTheBitmapChanges) {
   const std::string sig =
       "ert_RangeError void egr_Bitmap::create( egr_PixelType pixelTypeA, int32 widthA, int32 heightA, int32 "
@@ -86,8 +111,8 @@ TEST_F(BitmapTest, SizesAreRefusedBeforeTheBitmapChanges) {
   b.create(egr_BYTE_GRAY, 3, 2, 2);
   uint8* buffer = b.data;
   EXPECT_EQ(sig + "negative size -1 x 2", errorOf([&] { b.create(egr_BYTE_GRAY, -1, 2, 2); }));
-  EXPECT_EQ(sig + "alignment exponent 17 outside 0...16", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, 17); }));
-  EXPECT_EQ(sig + "alignment exponent -1 outside 0...16", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, -1); }));
+  EXPECT_EQ(sig + "alignment exponent 31 outside 0...30", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, 31); }));
+  EXPECT_EQ(sig + "alignment exponent -1 outside 0...30", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, -1); }));
   // 65536 x 65536 x 4 bytes wraps a 32-bit product to 0.
   EXPECT_EQ(sig + "65536 x 65536 pixels need more than 2147483647 bytes",
             errorOf([&] { b.create(egr_LONG_RGB, 65536, 65536, 2); }));
