@@ -192,6 +192,14 @@ TEST_F(RGBByteImageTest, ConvertToEveryPixelType) {
             "ert_NotImplementedError egr_Bitmap& eim_RGBByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of "
             "image to pixeltype 'egr_BIT_MASK' is not implemented");
   EXPECT_EQ(mask.width, 1);  // re-created before the refusal
+  // An invalid type fails in the re-creation, which has taken the size.
+  egr_Bitmap invalid;
+  invalid.create(egr_BYTE_GRAY, 4, 3, 2);
+  invalid.pixelType = static_cast<egr_PixelType>(9);
+  EXPECT_EQ(errorOf([&] { image.convertTo(invalid); }),
+            "ert_Error ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '9'");
+  EXPECT_EQ(invalid.width, 1);
+  EXPECT_EQ(invalid.height, 1);
 
   egr_Bitmap fromEmpty;
   eim_RGBByteImage().convertTo(fromEmpty);
