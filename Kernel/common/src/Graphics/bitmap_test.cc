@@ -42,6 +42,9 @@ TEST_F(BitmapTest, RowLayoutFollowsTypeWidthAndExponent) {
       {"mask10e2", egr_BIT_MASK, 10, 2, 4, 1},    {"mask10e0", egr_BIT_MASK, 10, 0, 2, 1},
       {"rgb33e0", egr_LONG_RGB, 33, 0, 132, 32},  {"rgb33e2", egr_LONG_RGB, 33, 2, 132, 32},
       {"565w3e2", egr_SHORT_565_RGB, 3, 2, 8, 16}, {"gray1e4", egr_BYTE_GRAY, 1, 4, 16, 8},
+      // Any alignment the int32 row stride can hold.
+      {"gray3e17", egr_BYTE_GRAY, 3, 17, 131072, 8}, {"mask9e20", egr_BIT_MASK, 9, 20, 1 << 20, 1},
+      {"rgb0e30", egr_LONG_RGB, 0, 30, 0, 32},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -54,6 +57,9 @@ TEST_F(BitmapTest, RowLayoutFollowsTypeWidthAndExponent) {
     EXPECT_EQ(row.width, b.clipXMax);
     EXPECT_EQ(3, b.clipYMax);
   }
+  // The widest alignment: one gray pixel takes a row of 2^30 bytes (counted,
+  // not allocated).
+  EXPECT_EQ(int64{1} << 30, egr_Bitmap::layoutBytes(egr_BYTE_GRAY, 1, 1, 30, "layout"));
   egr_Bitmap fresh;
   EXPECT_EQ(egr_LONG_RGB, fresh.pixelType);
   EXPECT_EQ(2, fresh.alignmentExponent);
@@ -76,31 +82,6 @@ TEST_F(BitmapTest, CreateKeepsOrReplacesTheBufferByTheArrayRule) {
   empty.create(egr_LONG_RGB, 0, 5, 2);
   EXPECT_EQ(0, empty.size());
   EXPECT_EQ(nullptr, empty.data);
-}
-
-TEST_F(BitmapTest, RowsTakeEveryAlignmentTheStrideCanHold) {
-  struct Row {
-    egr_PixelType type;
-    int32 width, height, exponent;
-    int64 bytes;
-    int32 bytesPerRow;
-  };
-  const Row rows[] = {
-      {egr_BYTE_GRAY, 3, 2, 17, 2 * 131072, 131072},
-      {egr_BIT_MASK, 9, 1, 20, 1 << 20, 1 << 20},
-      {egr_LONG_RGB, 0, 5, 30, 0, 0},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.exponent);
-    egr_Bitmap b;
-    b.create(row.type, row.width, row.height, row.exponent);
-    EXPECT_EQ(row.exponent, b.alignmentExponent);
-    EXPECT_EQ(row.bytesPerRow, b.bytesPerRow);
-    EXPECT_EQ(row.bytes, b.size());
-  }
-  // The widest alignment: one gray pixel takes a row of 2^30 bytes (counted,
-  // not allocated).
-  EXPECT_EQ(int64{1} << 30, egr_Bitmap::layoutBytes(egr_BYTE_GRAY, 1, 1, 30, "layout"));
 }
 
 TEST_F(BitmapTest, SizesAreRefusedBeforeTheBitmapChanges) {
