@@ -373,13 +373,13 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA,
     egr_Bitmap copy(*this);
     return import(copy, pixelTypeA, alignmentExponentA, alphaA);
   }
-  // A refused pair fails before the re-creation (re-creating first would
-  // leave undefined pixels), so the bitmap stays as it was.
-  if (!validType(srcA.pixelType) || !validType(pixelTypeA) || !importSupported(srcA.pixelType, pixelTypeA, alphaA)) {
+  // The destination takes the new geometry first; a refused pair then fails
+  // with the bitmap already re-created, its pixels undefined.
+  create(pixelTypeA, srcA.width, srcA.height, alignmentExponentA);
+  if (!validType(srcA.pixelType) || !importSupported(srcA.pixelType, pixelTypeA, alphaA)) {
     throw ert_NotImplementedError("%s: conversion of bitmap from type '%s' to '%s' not implemented", kImportSig,
                                   egr_string(srcA.pixelType).cStr(), egr_string(pixelTypeA).cStr());
   }
-  create(pixelTypeA, srcA.width, srcA.height, alignmentExponentA);
   if (pixelTypeA == srcA.pixelType) {
     // Only the alignment changes: whole rows without their padding.
     int64 rowLength = (static_cast<int64>(width) * bitsPerPixel) / 8;
@@ -406,7 +406,14 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
     throw ert_RangeError("%s: color and alpha bitmaps have different sizes: [ %d x %d ] != [ %d x %d ]",
                          kImport2Sig, colorA.width, colorA.height, alphaA.width, alphaA.height);
   }
-  // Refused before the re-creation as well.
+  if (this == &colorA || this == &alphaA) {
+    // Re-creating *this would destroy a source: join from copies.
+    egr_Bitmap color(colorA), alpha(alphaA);
+    return import(color, alpha, pixelTypeA, alignmentExponentA);
+  }
+  // Re-created first, as in the first form: an unsupported combination
+  // fails afterwards.
+  create(pixelTypeA, colorA.width, colorA.height, alignmentExponentA);
   if (pixelTypeA != egr_LONG_ARGB || colorA.pixelType != egr_LONG_RGB || alphaA.pixelType != egr_BYTE_GRAY) {
     throw ert_NotImplementedError(
         "%s: import of color pixel type '%s' and alpha pixel type '%s' into destination pixel type '%s' not "
@@ -414,11 +421,6 @@ egr_Bitmap& egr_Bitmap::import(const egr_Bitmap& colorA, const egr_Bitmap& alpha
         kImport2Sig, egr_string(colorA.pixelType).cStr(), egr_string(alphaA.pixelType).cStr(),
         egr_string(pixelTypeA).cStr());
   }
-  if (this == &colorA || this == &alphaA) {
-    egr_Bitmap color(colorA), alpha(alphaA);
-    return import(color, alpha, pixelTypeA, alignmentExponentA);
-  }
-  create(pixelTypeA, colorA.width, colorA.height, alignmentExponentA);
   for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       setPixel(x, y, (alphaA.pixel(x, y) << 24) | (colorA.pixel(x, y) & 0x00FFFFFF));

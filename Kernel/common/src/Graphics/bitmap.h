@@ -27,8 +27,10 @@ enum egr_PixelType : int32 {
 
 class egr_Bitmap : public ert_TmplArr<uint8> {
  public:
-  // Rows are aligned to at most 2^16 bytes: larger exponents are refused.
-  static const int32 kMaxAlignmentExponent = 16;
+  // Rows are aligned to at most 2^30 bytes: a larger alignment unit does not
+  // fit the int32 row stride (the rounding would overflow it), and a
+  // negative exponent would start rows inside a byte.
+  static const int32 kMaxAlignmentExponent = 30;
 
   egr_Bitmap();
   egr_Bitmap(const egr_Bitmap& bitmapA);
@@ -76,12 +78,13 @@ class egr_Bitmap : public ert_TmplArr<uint8> {
   bool isTransparent(int32 xMinA, int32 yMinA, int32 xMaxA, int32 yMaxA) const;
 
   // Conversions: *this becomes srcA in another type or alignment. Refused
-  // pairs raise ert_NotImplementedError before *this changes.
+  // pairs raise ert_NotImplementedError after *this has been re-created.
   egr_Bitmap& import(const egr_Bitmap& srcA, egr_PixelType pixelTypeA, int32 alignmentExponentA, bool alphaA);
   egr_Bitmap& import(const egr_Bitmap& colorA, const egr_Bitmap& alphaA, egr_PixelType pixelTypeA,
                      int32 alignmentExponentA);
-  // Gray and colour channels scale with the factor and clamp to 0...255;
-  // alpha and the bit mask's inversion rule stay.
+  // Gray bytes take the low byte of the truncated product; the colour types
+  // scale by the integer part of the factor without clamping, ARGB keeping
+  // its alpha byte; a bit mask inverts below 0.5.
   egr_Bitmap& operator*=(float factorA);
 
   esm_OutStream& writeTiff(esm_OutStream& outA, bool lzwCmprA) const;

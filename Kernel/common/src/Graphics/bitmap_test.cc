@@ -42,6 +42,9 @@ TEST_F(BitmapTest, RowLayoutFollowsTypeWidthAndExponent) {
       {"mask10e2", egr_BIT_MASK, 10, 2, 4, 1},    {"mask10e0", egr_BIT_MASK, 10, 0, 2, 1},
       {"rgb33e0", egr_LONG_RGB, 33, 0, 132, 32},  {"rgb33e2", egr_LONG_RGB, 33, 2, 132, 32},
       {"565w3e2", egr_SHORT_565_RGB, 3, 2, 8, 16}, {"gray1e4", egr_BYTE_GRAY, 1, 4, 16, 8},
+      // Any alignment the int32 row stride can hold.
+      {"gray3e17", egr_BYTE_GRAY, 3, 17, 131072, 8}, {"mask9e20", egr_BIT_MASK, 9, 20, 1 << 20, 1},
+      {"rgb0e30", egr_LONG_RGB, 0, 30, 0, 32},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -54,6 +57,9 @@ TEST_F(BitmapTest, RowLayoutFollowsTypeWidthAndExponent) {
     EXPECT_EQ(row.width, b.clipXMax);
     EXPECT_EQ(3, b.clipYMax);
   }
+  // The widest alignment: one gray pixel takes a row of 2^30 bytes (counted,
+  // not allocated).
+  EXPECT_EQ(int64{1} << 30, egr_Bitmap::layoutBytes(egr_BYTE_GRAY, 1, 1, 30, "layout"));
   egr_Bitmap fresh;
   EXPECT_EQ(egr_LONG_RGB, fresh.pixelType);
   EXPECT_EQ(2, fresh.alignmentExponent);
@@ -86,8 +92,8 @@ TEST_F(BitmapTest, SizesAreRefusedBeforeTheBitmapChanges) {
   b.create(egr_BYTE_GRAY, 3, 2, 2);
   uint8* buffer = b.data;
   EXPECT_EQ(sig + "negative size -1 x 2", errorOf([&] { b.create(egr_BYTE_GRAY, -1, 2, 2); }));
-  EXPECT_EQ(sig + "alignment exponent 17 outside 0...16", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, 17); }));
-  EXPECT_EQ(sig + "alignment exponent -1 outside 0...16", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, -1); }));
+  EXPECT_EQ(sig + "alignment exponent 31 outside 0...30", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, 31); }));
+  EXPECT_EQ(sig + "alignment exponent -1 outside 0...30", errorOf([&] { b.create(egr_BYTE_GRAY, 1, 1, -1); }));
   // 65536 x 65536 x 4 bytes wraps a 32-bit product to 0.
   EXPECT_EQ(sig + "65536 x 65536 pixels need more than 2147483647 bytes",
             errorOf([&] { b.create(egr_LONG_RGB, 65536, 65536, 2); }));
@@ -259,14 +265,19 @@ TEST_F(BitmapTest, ImportConvertsTheSupportedPairs) {
   }
 }
 
-TEST_F(BitmapTest, ImportRefusalsLeaveTheDestinationAlone) {
+TEST_F(BitmapTest, ImportRefusalsComeAfterTheDestinationIsRecreated) {
   egr_Bitmap argb = made(egr_LONG_ARGB, 2, 2, 2, [](int32, int32) { return 0u; });
   egr_Bitmap d = made(egr_BYTE_GRAY, 1, 1, 2, [](int32, int32) { return 42u; });
   EXPECT_EQ("ert_NotImplementedError import( const egr_Bitmap&, egr_PixelType, int32, bool ): conversion of bitmap "
             "from type 'egr_LONG_ARGB' to 'egr_BIT_MASK' not implemented",
-            errorOf([&] { d.import(argb, egr_BIT_MASK, 2, false); }));
-  EXPECT_EQ(egr_BYTE_GRAY, d.pixelType);
-  EXPECT_EQ(42u, d.pixel(0, 0));
+            errorOf([&] { d.import(argb, egr_BIT_MASK, 3, false); }));
+  // The refused conversion has already given the destination its new type
+  // and geometry.
+  EXPECT_EQ(egr_BIT_MASK, d.pixelType);
+  EXPECT_EQ(2, d.width);
+  EXPECT_EQ(2, d.height);
+  EXPECT_EQ(3, d.alignmentExponent);
+  EXPECT_EQ(8, d.bytesPerRow);
   // Only the exponent changes: rows copied for 555, 565 and RGB, refused for
   // the rest.
   for (egr_PixelType type : {egr_SHORT_555_RGB, egr_SHORT_565_RGB, egr_LONG_RGB}) {
@@ -301,11 +312,19 @@ TEST_F(BitmapTest, ImportJoinsColourAndAlpha) {
   EXPECT_EQ("ert_RangeError import( const egr_Bitmap&, const egr_Bitmap&, egr_PixelType, int32 ): color and alpha "
             "bitmaps have different sizes: [ 3 x 2 ] != [ 2 x 2 ]",
             errorOf([&] { d.import(color, small, egr_LONG_ARGB, 2); }));
+  // Sizes are refused before anything changes.
+  EXPECT_EQ(egr_LONG_ARGB, d.pixelType);
+  EXPECT_EQ(0x65102032u, d.pixel(2, 1));
+  egr_Bitmap e;
   EXPECT_EQ("ert_NotImplementedError import( const egr_Bitmap&, const egr_Bitmap&, egr_PixelType, int32 ): import of "
             "color pixel type 'egr_LONG_RGB' and alpha pixel type 'egr_BYTE_GRAY' into destination pixel type "
             "'egr_LONG_RGB' not implemented",
-            errorOf([&] { d.import(color, alpha, egr_LONG_RGB, 2); }));
-  EXPECT_EQ(egr_LONG_ARGB, d.pixelType);
+            errorOf([&] { e.import(color, alpha, egr_LONG_RGB, 0); }));
+  // An unsupported combination fails after the re-creation.
+  EXPECT_EQ(egr_LONG_RGB, e.pixelType);
+  EXPECT_EQ(3, e.width);
+  EXPECT_EQ(2, e.height);
+  EXPECT_EQ(0, e.alignmentExponent);
 }
 
 TEST_F(BitmapTest, ScalingWrapsGrayAndScalesColoursByTheWholeFactor) {

@@ -169,7 +169,9 @@ void egr_Bitmap::writeText(esm_OutStream& outA) const {
   outA.put('\n');
   outA.write("array =              ");
   // Rows without pixels write nothing, not a line feed each: a 0-pixel-wide
-  // bitmap of any height reads back the same from no values.
+  // bitmap read from a few stream bytes may claim two billion rows, whose
+  // line feeds alone would be gigabytes of output; it reads back the same
+  // from no values.
   for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       outA.write(pixel(x, y));

@@ -186,10 +186,12 @@ eim_RGBByteImage& eim_RGBByteImage::operator=(const egr_Bitmap& bitmapA) {
 
 egr_Bitmap& eim_RGBByteImage::convertTo(egr_Bitmap& bitmapA) const {
   egr_PixelType type = bitmapA.pixelType;
-  if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
+  // A bitmap of another size is re-created first, in its own type: an
+  // invalid type fails in create, which has already taken the new size.
   if (bitmapA.width != widthE || bitmapA.height != heightE) {
     bitmapA.create(type, widthE, heightE, bitmapA.alignmentExponent);
   }
+  if (type < egr_BIT_MASK || type > egr_LONG_ARGB) egr_string(type);
   if (type == egr_BIT_MASK) {
     throw ert_NotImplementedError("egr_Bitmap& eim_RGBByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of "
                                   "image to pixeltype '%s' is not implemented",

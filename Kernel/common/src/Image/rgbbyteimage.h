@@ -129,7 +129,9 @@ class eim_RGBByteImage : public eim_PixelImage<ebs_RGB> {
   using eim_Image::paint;
   // Draws through a colour bitmap; an empty image draws nothing.
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) override;
-  void paint(const egr_Graphics& graphicsA) { paint(graphicsA, 0, 0); }
+  // Virtual in this class: a derived image that paints itself differently
+  // at the origin is reached through an eim_RGBByteImage reference too.
+  virtual void paint(const egr_Graphics& graphicsA) { paint(graphicsA, 0, 0); }
   void paint(const egr_Graphics& graphicsA, const ets_Int2DVec& posA) override { paint(graphicsA, posA.x, posA.y); }
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) override;
   // Into the bitmap's own pixel type (re-created at this size when its size

@@ -192,6 +192,14 @@ TEST_F(RGBByteImageTest, ConvertToEveryPixelType) {
             "ert_NotImplementedError egr_Bitmap& eim_RGBByteImage::convertTo( egr_Bitmap& bitmapA ) const: export of "
             "image to pixeltype 'egr_BIT_MASK' is not implemented");
   EXPECT_EQ(mask.width, 1);  // re-created before the refusal
+  // An invalid type fails in the re-creation, which has taken the size.
+  egr_Bitmap invalid;
+  invalid.create(egr_BYTE_GRAY, 4, 3, 2);
+  invalid.pixelType = static_cast<egr_PixelType>(9);
+  EXPECT_EQ(errorOf([&] { image.convertTo(invalid); }),
+            "ert_Error ebs_String egr_string( egr_PixelType pixelTypeA ): invalid type number '9'");
+  EXPECT_EQ(invalid.width, 1);
+  EXPECT_EQ(invalid.height, 1);
 
   egr_Bitmap fromEmpty;
   eim_RGBByteImage().convertTo(fromEmpty);
@@ -258,6 +266,22 @@ TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   EXPECT_EQ(recording.calls, (std::vector<std::string>{"drawBitmap 5 6 4 2 4x2 0 0 4 2", "drawBitmap 0 0 4 2 4x2 0 0 4 2",
                                                        "drawBitmap 1 2 4 2 4x2 0 0 4 2",
                                                        "drawBitmap 1 1 2 1 2x1 0 0 2 1"}));
+}
+
+TEST_F(RGBByteImageTest, PaintAtTheOriginIsOverridable) {
+  // A colour image that paints itself at the origin its own way is reached
+  // through a plain colour-image reference.
+  struct Framed : eim_RGBByteImage {
+    void paint(const egr_Graphics& graphicsA) override { eim_RGBByteImage::paint(graphicsA, 7, 7); }
+  };
+  egr_test::Recording recording;
+  egr_test::RecordingGraphics graphics(&recording);
+  Framed framed;
+  framed.size(1, 1);
+  framed.fill(ebs_RGB(1, 2, 3));
+  eim_RGBByteImage& image = framed;
+  image.paint(graphics);
+  EXPECT_EQ(recording.calls, (std::vector<std::string>{"drawBitmap 7 7 1 1 1x1 0 0 1 1"}));
 }
 
 // ---- stream forms ----
