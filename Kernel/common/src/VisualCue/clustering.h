@@ -16,6 +16,9 @@ class evc_Relator;
 class evc_Clusterer : public ebs_Object {
  public:
   evc_Clusterer() {}
+  // Derived clusterers construct their base part from an object through the
+  // class-testing assignment.
+  explicit evc_Clusterer(const ebs_Object& objectA);
   evc_Clusterer(const evc_Clusterer&) : ert_RefCounted(), ebs_Object() {}
   ~evc_Clusterer() override {}
 
@@ -44,6 +47,7 @@ class evc_Clusterer : public ebs_Object {
 class evc_ClusterRelator : public ebs_Object {
  public:
   evc_ClusterRelator() {}
+  explicit evc_ClusterRelator(const ebs_Object& objectA);
   evc_ClusterRelator(const evc_ClusterRelator&) : ert_RefCounted(), ebs_Object() {}
   ~evc_ClusterRelator() override {}
 
