@@ -318,6 +318,13 @@ TEST_F(TabFormTest, ExtensionOptions) {
   EXPECT_EQ(f.Config().BrowserLanguage, u"ko");
   f.ApplyExtensionOptions(R"({"browser_useragent":"Agent/2 \"quoted\""})");
   EXPECT_EQ(f.Config().ReadString(u"kestrel_useragent", u""), u"Agent/2 \"quoted\"");
+  EXPECT_FALSE(f.Config().CookieSyncToIe) << "reset by every delivery";
+  // Numbers and truth values are read as their texts.
+  f.IsPopupWindow = false;
+  f.ApplyExtensionOptions(R"({"cookiesyncie":1,"showfulltheme":0,"ispopupwindow":true})");
+  EXPECT_TRUE(f.Config().CookieSyncToIe);
+  EXPECT_FALSE(f.Config().ShowFullTheme);
+  EXPECT_TRUE(f.IsPopupWindow);
   f.ApplyExtensionOptions("{not json");  // ignored
   f.ApplyExtensionOptions("");
 }

@@ -19,10 +19,14 @@ namespace {
 using namespace win;
 
 TEST(LanguageTest, OptionMembersAreReadAsMessageTexts) {
-  std::unique_ptr<Json::Value> options = ParseMessages(R"({"a":"x\\ny \\\"q\\\"","n":5,"o":{"message":"m"}})");
+  std::unique_ptr<Json::Value> options =
+      ParseMessages(R"({"a":"x\\ny \\\"q\\\"","n":5,"t":true,"z":null,"l":[1],"o":{"message":"m"}})");
   ASSERT_TRUE(options);
   EXPECT_EQ(ReadOptionMember("a", *options), u"x\r\ny \"q\"");
-  EXPECT_EQ(ReadOptionMember("n", *options), u"") << "not a text";
+  EXPECT_EQ(ReadOptionMember("n", *options), u"5") << "a number read as text";
+  EXPECT_EQ(ReadOptionMember("t", *options), u"true") << "a truth value read as text";
+  EXPECT_EQ(ReadOptionMember("z", *options), u"");
+  EXPECT_EQ(ReadOptionMember("l", *options), u"");
   EXPECT_EQ(ReadOptionMember("o", *options), u"") << "read directly, not through its message";
   EXPECT_EQ(ReadOptionMember("absent", *options), u"");
   EXPECT_EQ(ReadOptionMember("a", Json::Value("text")), u"") << "no object";
