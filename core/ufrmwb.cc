@@ -161,7 +161,12 @@ bool Tfrmwb::FormCloseQuery() {
   wb1_->Navigate(u"about:blank");
   DWORD start = GetTickCount();
   while (wb1_->ReadyState != 4 && GetTickCount() - start < 100) PumpPendingMessages();
-  if (TPluginTestForm::DialogShownFlag) TPluginTestForm::DialogShownFlag = false;
+  if (TPluginTestForm::DialogShownFlag) {
+    // A dialog the page showed while it unloaded: the tab strip froze the
+    // form's drawing for the close, so drawing comes back for it.
+    TPluginTestForm::DialogShownFlag = false;
+    SetRedraw(form_->Handle(), false, true);
+  }
   return true;
 }
 
@@ -339,7 +344,7 @@ void Tfrmwb::RememberClosedPage() {
 void Tfrmwb::wb1TitleChange(const std::u16string& text) {
   try {
     Title = text;
-    if (StartsWithNoCase(text, u"#corvessanotice") && PageUrl().starts_with(kSearchPage)) {
+    if (text.starts_with(u"#corvessanotice") && PageUrl().starts_with(kSearchPage)) {
       size_t comma = text.find(u',');
       std::u16string command = comma == std::u16string::npos ? u"" : TrimmedW(text.substr(comma + 1));
       if (SameTextW(command, u"upgrade")) SetTimer(form_->Handle(), 101, 500, nullptr);
@@ -481,13 +486,9 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     std::string report = "Error Line: " + std::to_string(line) + "\r\nError Code: " +
                          std::to_string(code) + "\r\nError Message: " + WideToAnsi(message) +
                          "\r\nError Url: " + WideToAnsi(url);
-    // Reports are taken while the text is under half the limit, and each is
-    // cut so that the whole stays within the limit (a page can raise reports
-    // of any length).
-    if (ScriptErrorText.size() < kScriptErrorTextLimit / 2) {
-      std::string add = ScriptErrorText.empty() ? report : "\r\n\r\n" + report;
-      size_t room = kScriptErrorTextLimit - ScriptErrorText.size();
-      ScriptErrorText += add.substr(0, room);
+    if (ScriptErrorText.size() < kScriptErrorTextLimit) {
+      if (!ScriptErrorText.empty()) ScriptErrorText += "\r\n\r\n";
+      ScriptErrorText += report;
     }
     HasScriptError = true;
     if (!form_->ScriptErrorIconCreated()) form_->CreateScriptErrorIcon();

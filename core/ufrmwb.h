@@ -21,8 +21,9 @@ class TPluginTestForm;
 class TSimpleConfig;
 struct Tloginrec;
 
-// Collected script-error text is kept within this many characters.
-constexpr size_t kScriptErrorTextLimit = 10000;
+// Collected script-error text takes no more reports once it holds this
+// many characters (the report that crosses it is kept whole).
+constexpr size_t kScriptErrorTextLimit = 5000;
 
 class Tfrmwb {
  public:
