@@ -364,8 +364,8 @@ void TPluginTestForm::SwitcherThemeChange() {
     std::u16string sub = config_->ReadString(u"c_theme_sub", u"silver");
     const ThemeRow* row = ThemeOf(WideToAnsi(sub));
     tabs_.SetColors(row ? row->strip : (SameTextW(sub, u"gray") ? RGB(223, 223, 223) : RGB(233, 233, 233)), 0);
-    ProgressBarFrameColor = ShadeColour(g_colours.frame1, -25);
-    ProgressBarColor = g_colours.frame1;
+    ProgressBarColor = ShadeColour(g_colours.frame1, -25);
+    ProgressBarFrameColor = g_colours.frame1;
     ProgressBarBackColor = g_colours.base;
   }
   SetTimer(handle_, 42, 100, nullptr);

@@ -194,7 +194,9 @@ TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   f.SwitcherThemeChange();
   EXPECT_EQ(f.Tabs().Color, RGB(233, 233, 233));
   EXPECT_EQ(f.CheckedThemeEntry(), u"Silver");
-  EXPECT_EQ(f.ProgressBarFrameColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+  EXPECT_EQ(f.ProgressBarColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+  EXPECT_EQ(f.ProgressBarFrameColor, RGB(195, 195, 195));  // the bar's frame: silver's frame
+  EXPECT_EQ(f.ProgressBarBackColor, RGB(233, 233, 233));  // behind it: silver's base
 }
 
 // The switcher is the main form's: a theme chosen on one tab form recolours
