@@ -66,10 +66,10 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBItem4", [this] { TBItem4Click(); });
   bind(u"TBItem16", [this] { TBItem16Click(); });
   bind(u"TBItem3", [this] { TBItem3Click(); });
-  // Go takes the address bar's text the way the bar's own Enter does: a
-  // search word handed to the page as an address would only fail to load.
+  // Go opens the bar's text as it stands; only the bar's own Enter turns a
+  // word into a search.
   bind(u"TBItem22", [this] {
-    if (!IEAddress1.Text.empty()) GoAddress(IEAddress1.Text);
+    if (!IEAddress1.Text.empty()) OpenUrl(IEAddress1.Text, u"", 0);
   });
   bind(u"TBXItem21", [this] { TBXItem21Click(); });
   bind(u"TBXItem65", [this] { TBXItem65Click(); });

@@ -229,6 +229,18 @@ TEST_F(TabMenuTest, GoOpensAddressesAndSearchesWords) {
     f.GoAddress(r.text);
     EXPECT_EQ(page->wb1().Requests().back(), r.url) << WideToUtf8(r.text);
   }
+  // "Go" opens the bar's text as it stands, a single word too; an empty bar
+  // opens nothing.
+  for (const char16_t* text : {u"site.test/b.html", u"cats", u""}) {
+    size_t before = page->wb1().Requests().size();
+    f.IEAddress1.Text = text;
+    TControl* go = f.MenuItem(u"TBItem22");
+    go->OnClick(go);
+    EXPECT_EQ(page->wb1().Requests().size(), before + (*text ? 1 : 0)) << WideToUtf8(text);
+    if (*text) {
+      EXPECT_EQ(page->wb1().Requests().back(), text);
+    }
+  }
 }
 
 TEST_F(TabMenuTest, BackDropDownListsFifteenAndTravelsByItsTag) {
