@@ -59,6 +59,12 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBSubmenuItem2", u"TBItem1", u"IE Options", u"msg_ieoption", u"", true},
     {u"TBSubmenuItem2", u"TBXItem23", u"Open Kestrel options", u"msg_openkestreloption", u"", true},
     {u"TBSubmenuItem2", u"TBItem20", u"Option", u"msg_option", u"Alt+O", true},
+    // Text Size (Tags 4 to 0).
+    {u"TBSubmenuItem4", u"TBItem11", u"Largest", u"msg_largest", u"", true},
+    {u"TBSubmenuItem4", u"TBItem12", u"Larger", u"msg_larger", u"", true},
+    {u"TBSubmenuItem4", u"TBItem13", u"Medium", u"msg_medium", u"", true},
+    {u"TBSubmenuItem4", u"TBItem14", u"Smaller", u"msg_smaller", u"", true},
+    {u"TBSubmenuItem4", u"TBItem15", u"Smallest", u"msg_smallest", u"", true},
     // Cookies.
     {u"TBXSubmenuItem11", u"TBXItem57", u"Reopen Current URL with Kestrel cookies", u"msg_reopencurrenturl",
      u"F3", true},

@@ -90,6 +90,12 @@ void TPluginTestForm::BindMoreCommands() {
                                {u"TBXItem36", kCmdSaveAs}, {u"TBXItem39", kCmdProperties},
                                {u"TBXItem37", kGroupViewSource}})
     bind(name, [this, command = command] { PageBrowserCommand(command); });
+  for (auto [name, tag] : {std::pair{u"TBItem11", 4}, {u"TBItem12", 3}, {u"TBItem13", 2}, {u"TBItem14", 1},
+                           {u"TBItem15", 0}})
+    if (TControl* c = toolbar_->Find(name)) {
+      c->Tag = tag;
+      c->OnClick = [this](TControl* sender) { TBItem14Click(sender->Tag); };
+    }
   // Browsing switches.
   bind(u"TBXItem38", [this] { WorkOfflineClick(); });
   bind(u"TBItem25", [this] { SmoothScrollClick(); });
@@ -526,6 +532,7 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
   } catch (...) {
   }
   // The model has no separate opening of submenus: theirs run with it.
+  TBSubmenuItem4Popup();
   TBXSubmenuItem16Popup();
   TBXSubmenuItem6Popup();
 }

@@ -257,6 +257,10 @@ class TPluginTestForm {
   // Zoom in (Tag 0) or out (Tag 1); a level from the Page Zoom menu.
   void ZoomClick(int tag);
   void SetZoomLevel(int level);
+  // Text size by the entry's Tag (4 largest .. 0 smallest); the Text Size
+  // submenu checks the page's current size.
+  void TBItem14Click(int tag);
+  void TBSubmenuItem4Popup();
   static std::vector<int> ZoomLevels();
   void UserAgentClick(int tag);
   void ApplyUserAgent();

@@ -18,6 +18,7 @@
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
 #include "core/uwbhelper.h"
+#include "platform/win/browser.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/forms.h"
 #include "platform/win/kernel.h"
@@ -454,6 +455,33 @@ void TPluginTestForm::SetZoomLevel(int level) {
 }
 
 std::vector<int> TPluginTestForm::ZoomLevels() { return {20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 260, 300, 400}; }
+
+// The page's text size (0 smallest to 4 largest), within the sizes its
+// control offers; it is not stored.
+void TPluginTestForm::TBItem14Click(int tag) {
+  try {
+    WebBrowser& b = CurrentPage()->wb1();
+    int size = tag;
+    int32_t range = 0;
+    if (SUCCEEDED(b.ExecWB(OLECMDID_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range))) {
+      int lo = static_cast<int16_t>(range & 0xFFFF), hi = static_cast<int16_t>((range >> 16) & 0xFFFF);
+      if (size < lo) size = lo;
+      if (size > hi) size = hi;
+    }
+    b.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, size, nullptr);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBSubmenuItem4Popup() {
+  try {
+    int32_t size = -1;
+    if (FAILED(CurrentPage()->wb1().ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 0, &size))) size = -1;
+    if (TControl* menu = MenuItem(u"TBSubmenuItem4"))
+      for (const auto& item : menu->Controls()) item->Checked = item->Tag == size;
+  } catch (...) {
+  }
+}
 
 void TPluginTestForm::UserAgentClick(int tag) {
   bool old_control = GetBrowserMajorVersion() < 8;

@@ -164,6 +164,32 @@ TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
   EXPECT_EQ(TPluginTestForm::ZoomLevels().size(), 13u);
 }
 
+// A Text Size entry sets the page's text size by its Tag, within the sizes
+// the control offers; the submenu checks the entry of the current size.
+TEST_F(FormLookTest, TextSizeEntriesSetThePagesSizeWithinItsRange) {
+  TPluginTestForm& f = Shown();
+  WebBrowser& b = f.CurrentPage()->wb1();
+  ASSERT_NE(b.Document(), nullptr);
+  struct Row {
+    const char16_t* entry;
+    int lo, hi, size;
+  } rows[] = {{u"TBItem11", 0, 4, 4}, {u"TBItem15", 0, 4, 0}, {u"TBItem13", 0, 4, 2},
+              {u"TBItem12", 0, 4, 3}, {u"TBItem14", 0, 4, 1}, {u"TBItem11", 1, 2, 2},
+              {u"TBItem15", 1, 2, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.entry) + " " + std::to_string(r.lo) + ".." + std::to_string(r.hi));
+    b.Document()->text_size_min = r.lo;
+    b.Document()->text_size_max = r.hi;
+    TControl* entry = f.MenuItem(r.entry);
+    ASSERT_NE(entry, nullptr);
+    entry->OnClick(entry);
+    EXPECT_EQ(b.TextSize, r.size);
+    f.TBSubmenuItem4Popup();
+    for (const auto& item : f.MenuItem(u"TBSubmenuItem4")->Controls())
+      EXPECT_EQ(item->Checked, item->Tag == r.size) << WideToUtf8(item->Name());
+  }
+}
+
 TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   TPluginTestForm& f = Shown();
   struct Row {
