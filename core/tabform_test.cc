@@ -447,6 +447,41 @@ TEST_F(TabFormTest, DialogShownWhileAPageUnloadsGivesTheFormItsDrawingBack) {
   TabFormUnitEnd();
 }
 
+// The control placed anew with a size is laid over the page's whole client
+// area again; without a size, or on a stopped page, it stays where it is.
+TEST_F(TabFormTest, ControlPlacedAnewWithASizeFillsItsPage) {
+  TPluginTestForm& f = Form();
+  MoveWindow(f.Handle(), 0, 0, 600, 400, FALSE);
+  ShowWindow(f.Handle(), SW_SHOW);
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  RECT client{};
+  GetClientRect(page->Handle(), &client);
+  ASSERT_GT(client.right, 30);
+  struct Row {
+    const char* name;
+    int cx, cy;
+    bool stop, fills;
+  } rows[] = {{"no size", 0, 0, false, false},
+              {"a width", 50, 0, false, true},
+              {"a height", 0, 40, false, true},
+              {"stopped page", 50, 40, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    page->wb1().SetBounds(7, 9, 30, 20);
+    if (r.stop) page->StopPage();
+    page->wb1().RaiseWindowChanged(WINDOWPOS{0, 0, 7, 9, r.cx, r.cy, 0});
+    RECT got{};
+    GetWindowRect(page->wb1().Window(), &got);  // a child's place within its page
+    RECT want = r.fills ? RECT{0, 0, client.right, client.bottom} : RECT{7, 9, 37, 29};
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_EQ(got.bottom, want.bottom);
+  }
+}
+
 TEST_F(TabFormTest, TitleNoticeOnlyOnTheSearchPage) {
   TPluginTestForm& f = Form();
   Tfrmwb* page = f.CurrentPage();

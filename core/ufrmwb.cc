@@ -112,6 +112,7 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
     wb1ScriptError(line, ch, code, msg, url, cont, show);
   };
   wb.OnRefresh = [this] { wb1Refresh(); };
+  wb.OnWindowChanged = [this](const WINDOWPOS& pos) { wb1WindowChanged(pos); };
   wb.OnCloseQuery = [this] { return wb1CloseQuery(); };
   wb.OnShowMessage = [this](HWND w, const std::u16string& text, const std::u16string& caption, DWORD type,
                             const std::u16string& help_file, DWORD help_context) {
@@ -210,6 +211,7 @@ void Tfrmwb::StopPage() {
   wb.OnDocumentComplete = nullptr;
   wb.OnRefresh = nullptr;
   wb.OnCloseQuery = nullptr;
+  wb.OnWindowChanged = nullptr;
   wb.OnWindowSetRect = nullptr;
   wb.DetachFocusNotification();
 }
@@ -474,6 +476,16 @@ void Tfrmwb::ClearScriptError() {
 }
 
 void Tfrmwb::wb1Refresh() { ClearScriptError(); }
+
+void Tfrmwb::wb1WindowChanged(const WINDOWPOS& pos) {
+  try {
+    if (pos.cx == 0 && pos.cy == 0) return;
+    RECT client{};
+    GetClientRect(handle_, &client);
+    wb1_->SetBounds(0, 0, client.right - client.left, client.bottom - client.top);
+  } catch (...) {
+  }
+}
 
 void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& message,
                             const std::u16string& url, bool* continue_script, bool* show_dialog) {

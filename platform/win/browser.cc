@@ -573,6 +573,10 @@ void WebBrowser::RaiseWindowSetRect(RECT rect) {
   if (Top()->OnWindowSetRect) Top()->OnWindowSetRect(rect);
 }
 
+void WebBrowser::RaiseWindowChanged(const WINDOWPOS& pos) {
+  if (Top()->OnWindowChanged) Top()->OnWindowChanged(pos);
+}
+
 void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {
   if (Top()->OnProgressChange) Top()->OnProgressChange(progress, progress_max);
 }

@@ -189,6 +189,8 @@ class WebBrowser {
   std::function<bool()> OnCloseQuery;  // window.close(); answer true to let it close
   // window.moveTo or window.resizeTo: the rectangle the page asks its host for.
   std::function<void(RECT rect)> OnWindowSetRect;
+  // The control's window was placed anew.
+  std::function<void(const WINDOWPOS& pos)> OnWindowChanged;
   std::function<void()> OnRefresh;
   // A message box the page's script asks for; S_OK means the host took it as
   // shown, anything else lets the control show its own box.
@@ -215,6 +217,7 @@ class WebBrowser {
   WebBrowser* RaiseNewWindow(const std::u16string& url);
   void RaiseWindowClose();
   void RaiseWindowSetRect(RECT rect);
+  void RaiseWindowChanged(const WINDOWPOS& pos);
   // A progress report as the control sends it (also -1 and byte counts).
   void RaiseProgress(int32_t progress, int32_t progress_max);
   // A right click: answers whether the control showed its own menu.
