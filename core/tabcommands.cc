@@ -357,7 +357,9 @@ void TPluginTestForm::SendCurrentUrlCommand(std::u16string_view word) {
 
 void TPluginTestForm::TBXItem47Click() {
   try {
-    // The language is data: escaped into the address, never a format.
+    // The language comes from the extension's options: escaped, it cannot
+    // add query parameters or a fragment to the help address, nor act as a
+    // format.
     std::u16string address = HelpAddress.empty() ? std::u16string(kHelpPage) : HelpAddress;
     OpenUrl(FormatText(address, {AsciiToWide(UrlEscape(config_->BrowserLanguage, false))}), u"", 1);
   } catch (...) {

@@ -495,7 +495,9 @@ const TMenuEntry* MenuEntries(size_t* count);
 
 // The hang watchdog: pings the window with WM_NULL (abort-if-hung, 17000 ms)
 // and asks what to do when it does not answer. Ends by a flag and a timed
-// join, never by killing the thread.
+// join, never by killing the thread: a thread killed inside its send or its
+// question box could leave a lock it holds (the heap's, the message box's)
+// taken for the rest of the shutdown, which then hangs.
 class THangWatchdog {
  public:
   // ask: answers true to wait on; false saves the open tabs and ends.
