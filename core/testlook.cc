@@ -276,7 +276,8 @@ void TPluginTestForm::ApplyAppearance(bool full) {
     show(u"TBItem22", c.c_button_go);
     show(u"TBXItem13", c.c_button_favorites);
     show(u"TBSubmenuItem2", !c.c_hidemenubutton);
-    int width = c.c_maxtabsize < 50 || c.c_maxtabsize > 1000 ? 155 : c.c_maxtabsize;
+    if (c.c_maxtabsize < 50 || c.c_maxtabsize > 1000) c.c_maxtabsize = 155;
+    int width = c.c_maxtabsize;
     bool changed = width != tabs_.TabWidth || c.c_tabtextbold != tabs_.Bold ||
                    static_cast<COLORREF>(c.c_tabhighlightcolor) != tabs_.HighlightColor;
     tabs_.TabWidth = width;

@@ -104,6 +104,8 @@ TEST_F(FormLookTest, AppearanceFollowsTheSettings) {
   Run(100);
   EXPECT_EQ(f.StatusPanel[4], u"100 %");
   EXPECT_EQ(f.Tabs().TabWidth, 155);
+  EXPECT_EQ(c.c_zoomvalue, 100);
+  EXPECT_EQ(c.c_maxtabsize, 155) << "the setting itself becomes 155";
   // A control without page zoom: activating a page shows no zoom.
   BrowserControlVersion("6.0.2900.0");
   f.StatusPanel[4].clear();
