@@ -446,8 +446,8 @@ void TPluginTestForm::TBXItem52Click() {
     if (cookies.size() > 600) cookies = cookies.substr(0, 600) + u"...more";
     std::u16string question;
     LocalizeOr(u"msg_confirmcopyclipboard", u"Do you want to copy to clipboard?", &question);
-    if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm", MB_YESNO) ==
-        IDYES)
+    if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
       SetClipboardTextW(cookies);
   } catch (...) {
   }

@@ -413,6 +413,8 @@ TEST_F(TabMenuTest, ShowCookiesCutsLongTextsAndCopiesOnYes) {
   ExpectMessageBox(u"...more\r\n\r\nDo you want to copy to clipboard?", IDNO);
   f.MenuItem(u"TBXItem52")->OnClick(nullptr);
   EXPECT_EQ(GetClipboardTextW(), u"before");
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().type & 0xF0u, static_cast<UINT>(MB_ICONQUESTION)) << "a question";
   ExpectMessageBox(u"http://site.test/a.html\r\n\r\nk=vvv", IDYES);
   f.MenuItem(u"TBXItem52")->OnClick(nullptr);
   EXPECT_EQ(GetClipboardTextW(), u"k=" + std::u16string(598, u'v') + u"...more");
