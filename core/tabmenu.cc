@@ -529,6 +529,28 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
                       smooth != 1;
     set(u"TBXItem1", !config_->ReadString(u"c_lastopened", u"").empty());
     set(u"TBXItem3", !config_->ReadString(u"c_savedtabs", u"").empty());
+    // The captions of the menu, in the extension's language.
+    static const std::pair<const char16_t*, const char16_t*> kPopupCaptions[] = {
+        {u"TBXItem74", u"msg_showaddressbar"}, {u"TBXItem17", u"msg_changecorvessamode"},
+        {u"TBXSubmenuItem17", u"msg_interface"}, {u"TBSubmenuItem4", u"msg_textsize"},
+        {u"TBItem11", u"msg_largest"},         {u"TBItem12", u"msg_larger"},
+        {u"TBItem13", u"msg_medium"},          {u"TBItem14", u"msg_smaller"},
+        {u"TBItem15", u"msg_smallest"},        {u"TBXItem23", u"msg_openkestreloption"},
+        {u"TBXItem1", u"msg_reopenlasttabs"},  {u"TBXItem4", u"msg_savetabs"},
+        {u"TBXItem3", u"msg_loadtabs"},        {u"TBXSubmenuItem1", u"msg_theme"},
+        {u"TBXItem35", u"msg_printsetup"},     {u"TBXSubmenuItem10", u"msg_printsetup"},
+        {u"TBXItem34", u"msg_printpreview"},   {u"TBXItem40", u"msg_pagesetup"},
+        {u"TBXSubmenuItem9", u"msg_otherfeatures"}, {u"TBXSubmenuItem6", u"msg_openinbrowser"},
+        {u"TBXSubmenuItem8", u"msg_saveoropentab"}, {u"TBXItem48", u"msg_clearclosedtab"},
+        {u"TBXItem46", u"msg_info"},           {u"TBXItem51", u"msg_showiecontext"},
+        {u"TBXSubmenuItem11", u"msg_cookie"},  {u"TBXSubmenuItem14", u"msg_useragent"},
+        {u"TBXItem58", u"msg_showuseragent"},  {u"TBXItem52", u"msg_showcookie"},
+        {u"TBXSubmenuItem13", u"msg_language"}, {u"TBXItem47", u"msg_help"},
+        {u"TBItem1", u"msg_ieoption"}};
+    if (TControl* close = MenuItem(u"TBXItem71"); close && close->Visible) LocalizeEntry(u"TBXItem71", u"msg_close");
+    for (auto [name, key] : kPopupCaptions) LocalizeEntry(name, key);
+    if (TControl* ie = MenuItem(u"TBXItem60"); ie && Localize(u"msg_default"))
+      ie->Caption = u"IE (" + LocalizedText + u")";
   } catch (...) {
   }
   // The model has no separate opening of submenus: theirs run with it.

@@ -173,6 +173,27 @@ TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
   }
 }
 
+// The Menu popup captions its entries in the extension's language as it
+// opens; "Close" only while it is shown there.
+TEST_F(LocalisationTest, TheMenuPopupLocalisesItsEntries) {
+  Messages(u"en", "{" + Entry("msg_textsize", "Schrift") + "," + Entry("msg_largest", "Riesig") + "," +
+                      Entry("msg_printsetup", "Drucken") + "," + Entry("msg_default", "Standard") + "," +
+                      Entry("msg_close", "Zu") + "," + Entry("msg_help", "Hilfe") + "}");
+  TPluginTestForm& f = Form();
+  Load(f);
+  f.TBSubmenuItem2Popup();
+  struct Row {
+    const char16_t* name;
+    const char16_t* caption;
+  } rows[] = {{u"TBSubmenuItem4", u"Schrift"}, {u"TBItem11", u"Riesig"},    {u"TBXItem35", u"Drucken"},
+              {u"TBXSubmenuItem10", u"Drucken"}, {u"TBXItem60", u"IE (Standard)"}, {u"TBXItem47", u"Hilfe"},
+              {u"TBXItem71", u"Close"},           {u"TBItem12", u"Larger"}};
+  for (const Row& r : rows) EXPECT_EQ(Caption(f, r.name), r.caption) << WideToUtf8(r.name);
+  f.MenuItem(u"TBXItem71")->Visible = true;
+  f.TBSubmenuItem2Popup();
+  EXPECT_EQ(Caption(f, u"TBXItem71"), u"Zu");
+}
+
 TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {
   Messages(u"en", "{" + Entry("msg_newtabopen", "New tab") + "}");
   Messages(u"de", "{" + Entry("msg_newtabopen", "Neuer Tab") + "," + Entry("msg_addfavorite", "Favorit") + "}");
