@@ -555,6 +555,7 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
   }
   // The model has no separate opening of submenus: theirs run with it.
   TBSubmenuItem4Popup();
+  TBXSubmenuItem9Popup();
   TBXSubmenuItem16Popup();
   TBXSubmenuItem6Popup();
 }

@@ -261,6 +261,10 @@ class TPluginTestForm {
   // submenu checks the page's current size.
   void TBItem14Click(int tag);
   void TBSubmenuItem4Popup();
+  // "Other features" opens: its switches checked from the settings (with
+  // those of its SiteWarden, allow-click and user-agent submenus), the Auto
+  // Refresh entry named by the page's state, its captions localised.
+  void TBXSubmenuItem9Popup();
   static std::vector<int> ZoomLevels();
   void UserAgentClick(int tag);
   void ApplyUserAgent();

@@ -484,6 +484,51 @@ void TPluginTestForm::TBSubmenuItem4Popup() {
   }
 }
 
+void TPluginTestForm::TBXSubmenuItem9Popup() {
+  try {
+    TSimpleConfig& c = *config_;
+    auto check = [this](const char16_t* name, bool on) {
+      if (TControl* item = MenuItem(name)) item->Checked = on;
+    };
+    std::string debugger;
+    RegReadString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", &debugger);
+    check(u"TBXItem42", debugger == "yes");
+    DWORD smooth = 1;
+    if (!RegReadDword(HKEY_CURRENT_USER, std::string(kIeMain) + "\\SmoothScroll", &smooth)) smooth = 1;
+    check(u"TBItem25", smooth != 1);
+    DWORD flags = 0;
+    check(u"TBXItem38", !InternetGetConnectedState(&flags, 0));
+    check(u"TBXItem43", c.c_usemiddlemouse2);
+    check(u"TBXItem11", c.c_disablenavsound);
+    // The submenus' own checks.
+    const bool sitewarden[] = {c.c_norunactivex, c.c_nodownactvex, c.c_nojava, c.c_nojavascript, c.c_enableimage};
+    const char16_t* const kSiteWarden[] = {u"TBXItem30", u"TBXItem29", u"TBXItem32", u"TBXItem31", u"TBXItem41"};
+    for (int i = 0; i < 5; ++i) check(kSiteWarden[i], sitewarden[i]);
+    check(u"TBXItem9", c.AllowClickRunning);
+    check(u"TBXItem59", c.c_useragent == 1);
+    check(u"TBXItem60", c.c_useragent != 1);
+    if (TControl* refresh = MenuItem(u"TBXItem65")) {
+      bool running = CurrentPage()->AutoRefreshOn();
+      refresh->Caption = LocalizedOr(u"msg_autorefresh") + (running ? u" " + LocalizedOr(u"msg_stop") : u"");
+      refresh->ImageIndex = running ? 14 : 3;
+    }
+    static const std::pair<const char16_t*, const char16_t*> kCaptions[] = {
+        {u"TBItem25", u"msg_disablesmoothscroll"}, {u"TBXSubmenuItem12", u"msg_screenshot"},
+        {u"TBXItem56", u"msg_grabvisiblepart"},    {u"TBXItem55", u"msg_grabentirepage"},
+        {u"TBXItem42", u"msg_disablescripterror"}, {u"TBXItem11", u"msg_disablenavsound"},
+        {u"TBXItem43", u"msg_enablemiddleclick"},  {u"TBXItem44", u"msg_addtoautourl"},
+        {u"TBXItem45", u"msg_deleteprogramdata"},  {u"TBXSubmenuItem15", u"msg_zoom"},
+        {u"TBXItem63", u"msg_zoomin"},             {u"TBXItem62", u"msg_zoomout"},
+        {u"TBXItem64", u"msg_createappshortcut"},  {u"TBXItem21", u"msg_bookmarkinkestrel"},
+        {u"TBXItem68", u"msg_hightlightaddress"},  {u"TBXItem76", u"msg_noshortcuts"},
+        {u"TBXItem82", u"msg_open"},               {u"TBXItem36", u"msg_saveas"},
+        {u"TBXItem37", u"msg_viewsource"},         {u"TBXItem38", u"msg_workoffline"},
+        {u"TBXItem39", u"msg_properties"}};
+    for (auto [name, key] : kCaptions) LocalizeEntry(name, key);
+  } catch (...) {
+  }
+}
+
 void TPluginTestForm::UserAgentClick(int tag) {
   bool old_control = GetBrowserMajorVersion() < 8;
   config_->c_useragent = old_control ? 0 : tag;

@@ -192,6 +192,36 @@ TEST_F(FormLookTest, TextSizeEntriesSetThePagesSizeWithinItsRange) {
   }
 }
 
+// "Other features" checks its switches (and those of its submenus) from the
+// settings as it opens and names Auto Refresh by the page's own state.
+TEST_F(FormLookTest, OtherFeaturesChecksItsSwitchesAndNamesAutoRefresh) {
+  TPluginTestForm& f = Shown();
+  TSimpleConfig& c = f.Config();
+  const std::string main = "Software\\Microsoft\\Internet Explorer\\Main\\";
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    RegWriteString(HKEY_CURRENT_USER, main + "Disable Script Debugger", on ? "yes" : "no");
+    RegWriteDword(HKEY_CURRENT_USER, main + "SmoothScroll", on ? 0 : 1);
+    SetConnectedState(!on);
+    c.c_usemiddlemouse2 = on;
+    c.c_disablenavsound = on;
+    c.c_norunactivex = c.c_nodownactvex = c.c_nojava = c.c_nojavascript = c.c_enableimage = on;
+    c.AllowClickRunning = on;
+    c.c_useragent = on ? 1 : 0;
+    f.CurrentPage()->SetAutoRefresh(on, 5000);
+    f.TBXSubmenuItem9Popup();
+    for (const char16_t* name : {u"TBXItem42", u"TBItem25", u"TBXItem38", u"TBXItem43", u"TBXItem11", u"TBXItem30",
+                                 u"TBXItem29", u"TBXItem32", u"TBXItem31", u"TBXItem41", u"TBXItem9", u"TBXItem59"})
+      EXPECT_EQ(f.MenuItem(name)->Checked, on) << WideToUtf8(name);
+    EXPECT_EQ(f.MenuItem(u"TBXItem60")->Checked, !on);
+    EXPECT_EQ(f.MenuItem(u"TBXItem65")->Caption, on ? u"Auto refresh Stop" : u"Auto refresh");
+    EXPECT_EQ(f.MenuItem(u"TBXItem65")->ImageIndex, on ? 14 : 3);
+  }
+  RegDeleteValuePath(HKEY_CURRENT_USER, main + "SmoothScroll");
+  f.TBXSubmenuItem9Popup();
+  EXPECT_FALSE(f.MenuItem(u"TBItem25")->Checked) << "a missing value counts as 1";
+}
+
 TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   TPluginTestForm& f = Shown();
   struct Row {
