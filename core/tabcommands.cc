@@ -59,6 +59,13 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBSubmenuItem2", u"TBItem1", u"IE Options", u"msg_ieoption", u"", true},
     {u"TBSubmenuItem2", u"TBXItem23", u"Open Kestrel options", u"msg_openkestreloption", u"", true},
     {u"TBSubmenuItem2", u"TBItem20", u"Option", u"msg_option", u"Alt+O", true},
+    // Interface: the bar switches.
+    {u"TBXSubmenuItem17", u"TBXItem72", u"Show toolbar", u"msg_showtoolbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem20", u"Show status bar", u"msg_showstatusbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem75", u"Hide tab bar when only one tab is open", u"msg_hidetabbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem70", u"Hide menu button", u"msg_hidemenubutton", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem69", u"Replace IE contextmenu to main popupmenu", u"msg_replaceiecontext", u"",
+     true},
     // Text Size (Tags 4 to 0).
     {u"TBSubmenuItem4", u"TBItem11", u"Largest", u"msg_largest", u"", true},
     {u"TBSubmenuItem4", u"TBItem12", u"Larger", u"msg_larger", u"", true},

@@ -96,6 +96,12 @@ void TPluginTestForm::BindMoreCommands() {
       c->Tag = tag;
       c->OnClick = [this](TControl* sender) { TBItem14Click(sender->Tag); };
     }
+  bind(u"TBXSubmenuItem17", [this] { TBXSubmenuItem17Click(); });
+  bind(u"TBXItem72", [this] { ToggleToolbar(); });
+  bind(u"TBXItem20", [this] { ToggleStatusBar(); });
+  bind(u"TBXItem75", [this] { ToggleHideTabBar(); });
+  bind(u"TBXItem70", [this] { ToggleHideMenuButton(); });
+  bind(u"TBXItem69", [this] { ToggleReplaceContextMenu(); });
   // Browsing switches.
   bind(u"TBXItem38", [this] { WorkOfflineClick(); });
   bind(u"TBItem25", [this] { SmoothScrollClick(); });

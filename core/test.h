@@ -251,6 +251,10 @@ class TPluginTestForm {
   void ToggleHideTabBar();
   void ToggleHideMenuButton();
   void ToggleReplaceContextMenu();
+  // "Interface" opens: the bar switches checked from the settings; the
+  // context-menu switch only with the menu button hidden, the tab-bar switch
+  // only with the toolbar shown.
+  void TBXSubmenuItem17Click();
   void UpdateTabBarVisibility();
   void TabsChanged(bool restart);
   bool ToolbarVisible = true, StatusBarVisible = true;

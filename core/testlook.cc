@@ -396,6 +396,28 @@ void TPluginTestForm::TabsChanged(bool restart) {
   if (restart) SetTimer(handle_, 201, 500, nullptr);
 }
 
+void TPluginTestForm::TBXSubmenuItem17Click() {
+  try {
+    const TSimpleConfig& c = *config_;
+    const struct {
+      const char16_t* name;
+      const char16_t* key;
+      bool on;
+    } kBars[] = {{u"TBXItem72", u"msg_showtoolbar", c.c_showtoolbar},
+                 {u"TBXItem20", u"msg_showstatusbar", c.c_showstatusbar},
+                 {u"TBXItem75", u"msg_hidetabbar", c.c_hidetabbar},
+                 {u"TBXItem70", u"msg_hidemenubutton", c.c_hidemenubutton},
+                 {u"TBXItem69", u"msg_replaceiecontext", c.c_replaceiecontextmenu}};
+    for (const auto& bar : kBars) {
+      if (TControl* item = MenuItem(bar.name)) item->Checked = bar.on;
+      LocalizeEntry(bar.name, bar.key);
+    }
+    if (TControl* item = MenuItem(u"TBXItem69")) item->Enabled = c.c_hidemenubutton;
+    if (TControl* item = MenuItem(u"TBXItem75")) item->Enabled = c.c_showtoolbar;
+  } catch (...) {
+  }
+}
+
 void TPluginTestForm::ToggleToolbar() {
   if (standalone_) {
     StandaloneCommand(u"notsupport", {});

@@ -222,6 +222,39 @@ TEST_F(FormLookTest, OtherFeaturesChecksItsSwitchesAndNamesAutoRefresh) {
   EXPECT_FALSE(f.MenuItem(u"TBItem25")->Checked) << "a missing value counts as 1";
 }
 
+// "Interface" checks the bar switches from the settings; the dependent
+// switches are offered only with the switch they depend on.
+TEST_F(FormLookTest, InterfaceChecksTheBarSwitchesAndOffersTheDependentOnes) {
+  TPluginTestForm& f = Shown();
+  TSimpleConfig& c = f.Config();
+  struct Row {
+    bool toolbar, status, hidetab, hidemenu, replace;
+  } rows[] = {{true, true, false, false, false}, {false, false, true, true, true}, {true, false, true, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.toolbar) + std::to_string(r.hidemenu));
+    c.c_showtoolbar = r.toolbar;
+    c.c_showstatusbar = r.status;
+    c.c_hidetabbar = r.hidetab;
+    c.c_hidemenubutton = r.hidemenu;
+    c.c_replaceiecontextmenu = r.replace;
+    f.TBXSubmenuItem17Click();
+    EXPECT_EQ(f.MenuItem(u"TBXItem72")->Checked, r.toolbar);
+    EXPECT_EQ(f.MenuItem(u"TBXItem20")->Checked, r.status);
+    EXPECT_EQ(f.MenuItem(u"TBXItem75")->Checked, r.hidetab);
+    EXPECT_EQ(f.MenuItem(u"TBXItem70")->Checked, r.hidemenu);
+    EXPECT_EQ(f.MenuItem(u"TBXItem69")->Checked, r.replace);
+    EXPECT_EQ(f.MenuItem(u"TBXItem69")->Enabled, r.hidemenu);
+    EXPECT_EQ(f.MenuItem(u"TBXItem75")->Enabled, r.toolbar);
+  }
+  // An entry flips its setting and stores it.
+  c.c_showstatusbar = true;
+  TControl* status = f.MenuItem(u"TBXItem20");
+  status->OnClick(status);
+  EXPECT_FALSE(c.c_showstatusbar);
+  EXPECT_EQ(c.ReadInteger(u"c_showstatusbar", -1), 0);
+  EXPECT_FALSE(f.StatusBarVisible);
+}
+
 TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   TPluginTestForm& f = Shown();
   struct Row {
