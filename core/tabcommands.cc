@@ -111,6 +111,7 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem9", u"TBXSubmenuItem15", u"Page Zoom", u"msg_zoom", u"", true},
     {u"TBXSubmenuItem15", u"TBXItem63", u"Zoom in", u"msg_zoomin", u"Ctrl+Num +", true},
     {u"TBXSubmenuItem15", u"TBXItem62", u"Zoom out", u"msg_zoomout", u"Ctrl+Num -", true},
+    {u"TBXSubmenuItem15", u"TBXSeparatorItem21", u"-", u"", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem82", u"Open", u"msg_open", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem36", u"Save as", u"msg_saveas", u"Ctrl+S", true},
     {u"TBXSubmenuItem9", u"TBXItem37", u"View source", u"msg_viewsource", u"", true},

@@ -97,6 +97,7 @@ void TPluginTestForm::BindMoreCommands() {
       c->OnClick = [this](TControl* sender) { TBItem14Click(sender->Tag); };
     }
   bind(u"TBXSubmenuItem17", [this] { TBXSubmenuItem17Click(); });
+  bind(u"TBXSubmenuItem15", [this] { TBXSubmenuItem15Click(); });
   bind(u"TBXItem72", [this] { ToggleToolbar(); });
   bind(u"TBXItem20", [this] { ToggleStatusBar(); });
   bind(u"TBXItem75", [this] { ToggleHideTabBar(); });

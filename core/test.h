@@ -269,6 +269,9 @@ class TPluginTestForm {
   // those of its SiteWarden, allow-click and user-agent submenus), the Auto
   // Refresh entry named by the page's state, its captions localised.
   void TBXSubmenuItem9Popup();
+  // "Page Zoom" opens: after its first three entries one entry per zoom
+  // level ("%d %%", Tag the level), the page's level checked.
+  void TBXSubmenuItem15Click();
   static std::vector<int> ZoomLevels();
   void UserAgentClick(int tag);
   void ApplyUserAgent();

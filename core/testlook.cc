@@ -477,6 +477,24 @@ void TPluginTestForm::SetZoomLevel(int level) {
   ShowBalloon(&tabs_, u"Information", 1, u"Zoom " + Percent(page->ZoomPercent));
 }
 
+void TPluginTestForm::TBXSubmenuItem15Click() {
+  try {
+    TControl* menu = MenuItem(u"TBXSubmenuItem15");
+    if (!menu) return;
+    while (menu->Controls().size() > 3) menu->Remove(menu->Controls().back().get());
+    int zoom = CurrentPage()->ZoomPercent;
+    for (int level : ZoomLevels()) {
+      TControl* item = AddControl(menu, u"TBItem", u"");
+      item->Caption = Percent(level);
+      item->Tag = level;
+      item->ImageIndex = -1;
+      item->Checked = level == zoom;
+      item->OnClick = [this](TControl* sender) { SetZoomLevel(sender->Tag); };
+    }
+  } catch (...) {
+  }
+}
+
 std::vector<int> TPluginTestForm::ZoomLevels() { return {20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 260, 300, 400}; }
 
 // The page's text size (0 smallest to 4 largest), within the sizes its

@@ -164,6 +164,22 @@ TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
     EXPECT_EQ(f.LastBalloon.text, u"Zoom " + AsciiToWide(std::to_string(r.to)) + u" %");
   }
   EXPECT_EQ(TPluginTestForm::ZoomLevels().size(), 13u);
+  // The Page Zoom submenu lists the levels after its own three entries, the
+  // page's level checked; an entry sets its level exactly.
+  f.CurrentPage()->ZoomPercent = 120;
+  for (int round = 0; round < 2; ++round) {  // opened twice: rebuilt, not added to
+    f.TBXSubmenuItem15Click();
+    TControl* zoom = f.MenuItem(u"TBXSubmenuItem15");
+    ASSERT_EQ(zoom->Controls().size(), 16u);
+    EXPECT_EQ(zoom->Controls()[0]->Name(), u"TBXItem63");
+    EXPECT_EQ(zoom->Controls()[3]->Caption, u"20 %");
+    EXPECT_EQ(zoom->Controls()[15]->Caption, u"400 %");
+    for (size_t i = 3; i < 16; ++i) EXPECT_EQ(zoom->Controls()[i]->Checked, zoom->Controls()[i]->Tag == 120);
+  }
+  TControl* level = f.MenuItem(u"TBXSubmenuItem15")->Controls()[13].get();
+  ASSERT_EQ(level->Tag, 260);
+  level->OnClick(level);
+  EXPECT_EQ(f.CurrentPage()->ZoomPercent, 260);
 }
 
 // A Text Size entry sets the page's text size by its Tag, within the sizes
