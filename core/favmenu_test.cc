@@ -262,5 +262,36 @@ TEST_F(TabFavoritesTest, FavoriteButtonAddsAndOpensFavorites) {
   ResetPopupMenus();
 }
 
+// The bookmark dialog's name: the title cut to 60 characters (every
+// character counts one), or a local path without a file name cut so.
+TEST_F(TabFavoritesTest, AddedFavoriteNameIsTheTitleCutTo60Characters) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  const std::u16string wide(40, u'\u00e9');
+  struct Row {
+    std::u16string url, title, name;
+  } rows[] = {
+      {u"about:x", std::u16string(70, u'a'), std::u16string(60, u'a')},
+      {u"about:x", wide, wide},
+      {u"about:x", std::u16string(59, u'a') + u"\U0001F600", std::u16string(59, u'a')},
+      {u"file:///C:/" + std::u16string(70, u'd') + u"/", u"Folder", u"C" + std::u16string(57, u'd')},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.title));
+    page->wb1().LocationURL = r.url;
+    page->wb1().LocationName = r.title;
+    std::u16string shown;
+    ExpectModalForm(u"Add Favorites", [&](TForm& d) {
+      shown = d.Find(u"edttitle")->Caption;
+      d.ModalResult = IDCANCEL;
+    });
+    f.AddFavorite();
+    EXPECT_EQ(ResetModalForms(), 0u);
+    EXPECT_EQ(shown, r.name);
+  }
+}
+
 }  // namespace
 }  // namespace cv

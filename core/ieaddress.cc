@@ -198,8 +198,13 @@ LRESULT TCustomIEAddress::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
           DraggedUrl = WideToAnsi(url);
         }
         return 0;
-      case WM_LBUTTONDOWN: IconPressed = true; break;
-      case WM_LBUTTONUP: IconPressed = false; break;
+      // MouseDown and MouseUp, whichever button.
+      case WM_LBUTTONDOWN:
+      case WM_RBUTTONDOWN:
+      case WM_MBUTTONDOWN: IconPressed = true; break;
+      case WM_LBUTTONUP:
+      case WM_RBUTTONUP:
+      case WM_MBUTTONUP: IconPressed = false; break;
       default: break;
     }
   } catch (...) {

@@ -215,7 +215,62 @@ TEST_F(AddressBarTest, WheelListClicksAndDropsReachTheForm) {
   EXPECT_EQ(bar_.Text, u"Enter your search terms here!");
 }
 
+// A press of any button on the combo's icon area that moves there drags
+// the current page's link away; a release first, or a move past the icon
+// area, drags nothing.
+TEST_F(AddressBarTest, APressOnTheIconThatMovesDragsThePagesLink) {
+  bar_.OnCurrentPage = [](std::u16string* title, std::u16string* url) {
+    *title = std::u16string(120, u't');
+    *url = u"http://site.test/page";
+  };
+  struct Row {
+    const char* name;
+    UINT down, up;  // up 0: no release before the move
+    int x;
+    bool drags;
+  } rows[] = {{"left", WM_LBUTTONDOWN, 0, 10, true},
+              {"right", WM_RBUTTONDOWN, 0, 10, true},
+              {"middle", WM_MBUTTONDOWN, 0, 23, true},
+              {"released first", WM_LBUTTONDOWN, WM_LBUTTONUP, 10, false},
+              {"right released first", WM_RBUTTONDOWN, WM_RBUTTONUP, 10, false},
+              {"past the icon", WM_LBUTTONDOWN, 0, 24, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    bar_.DraggedTitle.clear();
+    bar_.DraggedUrl.clear();
+    bar_.IconPressed = false;
+    SendMessageW(bar_.Handle(), r.down, 0, MAKELPARAM(5, 5));
+    if (r.up) SendMessageW(bar_.Handle(), r.up, 0, MAKELPARAM(5, 5));
+    SendMessageW(bar_.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.x, 5));
+    EXPECT_EQ(bar_.DraggedUrl, r.drags ? "http://site.test/page" : "");
+    EXPECT_EQ(bar_.DraggedTitle.size(), r.drags ? 100u : 0u);
+  }
+}
+
 class AddressBarFormTest : public TabFormFixture {};
+
+// What is entered in the form's bar goes to the form's address entry: a
+// single word is searched for, an address opens as it is.
+TEST_F(AddressBarFormTest, EnteredTextIsSearchedOrOpened) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  const std::u16string search = f.SearchUrl();
+  struct Row {
+    const char16_t* text;
+    std::u16string url;
+  } rows[] = {{u"cats", search + u"cats"},
+              {u"site.test/a.html", u"site.test/a.html"},
+              {u"localhost:8080", u"localhost:8080"},
+              {u"http://site.test/", u"http://site.test/"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.text));
+    f.IEAddress1.SetText(r.text);
+    SendMessageW(f.IEAddress1.EditHandle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(page->wb1().Requests().back(), r.url);
+  }
+}
 
 TEST_F(AddressBarFormTest, TheFormShowsBlankTextAndRestoresTheSelection) {
   Page("site.test/index.html", "<html><head><title>Site</title></head></html>");

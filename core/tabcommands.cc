@@ -59,6 +59,19 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBSubmenuItem2", u"TBItem1", u"IE Options", u"msg_ieoption", u"", true},
     {u"TBSubmenuItem2", u"TBXItem23", u"Open Kestrel options", u"msg_openkestreloption", u"", true},
     {u"TBSubmenuItem2", u"TBItem20", u"Option", u"msg_option", u"Alt+O", true},
+    // Interface: the bar switches.
+    {u"TBXSubmenuItem17", u"TBXItem72", u"Show toolbar", u"msg_showtoolbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem20", u"Show status bar", u"msg_showstatusbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem75", u"Hide tab bar when only one tab is open", u"msg_hidetabbar", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem70", u"Hide menu button", u"msg_hidemenubutton", u"", true},
+    {u"TBXSubmenuItem17", u"TBXItem69", u"Replace IE contextmenu to main popupmenu", u"msg_replaceiecontext", u"",
+     true},
+    // Text Size (Tags 4 to 0).
+    {u"TBSubmenuItem4", u"TBItem11", u"Largest", u"msg_largest", u"", true},
+    {u"TBSubmenuItem4", u"TBItem12", u"Larger", u"msg_larger", u"", true},
+    {u"TBSubmenuItem4", u"TBItem13", u"Medium", u"msg_medium", u"", true},
+    {u"TBSubmenuItem4", u"TBItem14", u"Smaller", u"msg_smaller", u"", true},
+    {u"TBSubmenuItem4", u"TBItem15", u"Smallest", u"msg_smallest", u"", true},
     // Cookies.
     {u"TBXSubmenuItem11", u"TBXItem57", u"Reopen Current URL with Kestrel cookies", u"msg_reopencurrenturl",
      u"F3", true},
@@ -98,6 +111,7 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBXSubmenuItem9", u"TBXSubmenuItem15", u"Page Zoom", u"msg_zoom", u"", true},
     {u"TBXSubmenuItem15", u"TBXItem63", u"Zoom in", u"msg_zoomin", u"Ctrl+Num +", true},
     {u"TBXSubmenuItem15", u"TBXItem62", u"Zoom out", u"msg_zoomout", u"Ctrl+Num -", true},
+    {u"TBXSubmenuItem15", u"TBXSeparatorItem21", u"-", u"", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem82", u"Open", u"msg_open", u"", true},
     {u"TBXSubmenuItem9", u"TBXItem36", u"Save as", u"msg_saveas", u"Ctrl+S", true},
     {u"TBXSubmenuItem9", u"TBXItem37", u"View source", u"msg_viewsource", u"", true},
@@ -351,7 +365,9 @@ void TPluginTestForm::SendCurrentUrlCommand(std::u16string_view word) {
 
 void TPluginTestForm::TBXItem47Click() {
   try {
-    // The language is data: escaped into the address, never a format.
+    // The language comes from the extension's options: escaped, it cannot
+    // add query parameters or a fragment to the help address, nor act as a
+    // format.
     std::u16string address = HelpAddress.empty() ? std::u16string(kHelpPage) : HelpAddress;
     OpenUrl(FormatText(address, {AsciiToWide(UrlEscape(config_->BrowserLanguage, false))}), u"", 1);
   } catch (...) {

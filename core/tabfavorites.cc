@@ -33,6 +33,14 @@ bool HasControlCharacter(std::u16string_view text) {
   return std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
 }
 
+// The first limit characters of a text; a cut that would leave half of a
+// surrogate pair in a file name (a broken character) leaves out the pair.
+std::u16string CutText(std::u16string_view text, size_t limit) {
+  if (text.size() <= limit) return std::u16string(text);
+  if (limit > 0 && text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF) --limit;
+  return std::u16string(text.substr(0, limit));
+}
+
 }  // namespace
 
 TFavoritesMenu* TPluginTestForm::FavoritesMenu() { return favorites_ ? &favorites_->menu : nullptr; }
@@ -100,14 +108,14 @@ void TPluginTestForm::AddFavorite() {
     if (folder.empty()) SHGetSpecialFolderPathW(CSIDL_FAVORITES, &folder);
     if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
     bool file_url = lower.starts_with(u"file:///");
-    std::u16string name = TruncateDisplayText(title, 60);
+    std::u16string name = CutText(title, 60);
     if (file_url) {
       std::u16string local = url.substr(8);
       std::replace(local.begin(), local.end(), u'/', u'\\');
       local = UnescapePercent(local);
       size_t slash = local.find_last_of(u'\\');
       std::u16string file = slash == std::u16string::npos ? local : local.substr(slash + 1);
-      name = file.empty() ? TruncateDisplayText(local, 60) : file;
+      name = file.empty() ? CutText(local, 60) : file;
     }
     Tfrmbookmark dialog(this, handle_);
     dialog.Caption = u"Add Favorites";

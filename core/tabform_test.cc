@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,13 @@ TEST_F(TabFormTest, ExtensionOptions) {
   EXPECT_EQ(f.Config().BrowserLanguage, u"ko");
   f.ApplyExtensionOptions(R"({"browser_useragent":"Agent/2 \"quoted\""})");
   EXPECT_EQ(f.Config().ReadString(u"kestrel_useragent", u""), u"Agent/2 \"quoted\"");
+  EXPECT_FALSE(f.Config().CookieSyncToIe) << "reset by every delivery";
+  // Numbers and truth values are read as their texts.
+  f.IsPopupWindow = false;
+  f.ApplyExtensionOptions(R"({"cookiesyncie":1,"showfulltheme":0,"ispopupwindow":true})");
+  EXPECT_TRUE(f.Config().CookieSyncToIe);
+  EXPECT_FALSE(f.Config().ShowFullTheme);
+  EXPECT_TRUE(f.IsPopupWindow);
   f.ApplyExtensionOptions("{not json");  // ignored
   f.ApplyExtensionOptions("");
 }
@@ -345,11 +353,11 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   page->SetPageZoom(300);
   EXPECT_EQ(page->wb1().Zoom, 250);
   EXPECT_EQ(f.StatusPanel[4], u"300 %");
-  // Script errors: the text stays within its limit, the icon shows.
+  // Script errors: the text stops growing at its limit, the icon shows.
   std::u16string long_message(3000, u'x');
   for (int i = 0; i < 20; ++i) page->wb1().RaiseScriptError(i, 1, 5, long_message, u"http://site.test/");
   EXPECT_TRUE(page->HasScriptError);
-  EXPECT_LE(page->ScriptErrorText.size(), kScriptErrorTextLimit);
+  EXPECT_LT(page->ScriptErrorText.size(), kScriptErrorTextLimit + 2 * 3100);
   EXPECT_TRUE(f.ScriptErrorIconShown());
   // Progress of a page in the background shows in its tab.
   WebBrowser* popup = page->wb1().RaiseNewWindow(u"http://site.test/");
@@ -377,15 +385,122 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   EXPECT_EQ(f.PageCount(), 1);
 }
 
+// A report is taken whole while the collected text is shorter than the
+// limit; from the limit on the text grows no more, the error still counts.
+TEST_F(TabFormTest, ScriptErrorTextTakesWholeReportsBelowItsLimit) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  struct Row {
+    size_t held, message;
+    bool grows;
+  } rows[] = {{0, 10, true}, {4999, 6000, true}, {5000, 10, false}, {7000, 10, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.held);
+    page->ScriptErrorText = std::string(r.held, 'e');
+    page->HasScriptError = false;
+    f.ShowScriptErrorIcon(false);
+    page->wb1().RaiseScriptError(7, 1, 5, std::u16string(r.message, u'm'), u"http://site.test/");
+    std::string report = "Error Line: 7\r\nError Code: 5\r\nError Message: " + std::string(r.message, 'm') +
+                         "\r\nError Url: http://site.test/";
+    std::string want = std::string(r.held, 'e');
+    if (r.grows) want += (r.held ? "\r\n\r\n" : "") + report;
+    EXPECT_EQ(page->ScriptErrorText, want);
+    EXPECT_TRUE(page->HasScriptError);
+    EXPECT_TRUE(f.ScriptErrorIconShown());
+  }
+}
+
+// The tab strip freezes the form's drawing while a page closes; when the
+// page showed a dialog while it unloaded, the close gives drawing back.
+TEST_F(TabFormTest, DialogShownWhileAPageUnloadsGivesTheFormItsDrawingBack) {
+  TabFormUnitStart(0);  // the dialog hook marks every window shown
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  std::vector<WPARAM> redraw;
+  auto former = std::make_shared<WNDPROC>();
+  *former = SetWindowProc(f.Handle(), [&redraw, former](HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_SETREDRAW) redraw.push_back(w);
+    return CallWindowProcW(*former, h, m, w, l);
+  });
+  constexpr UINT kShowDialog = WM_USER + 77;
+  RegisterClassW(u"TUnloadDialog", nullptr);
+  HWND dialog = CreateWindowExW(0, u"TUnloadDialog", u"", WS_POPUP, 0, 0, 10, 10, 0);
+  SetWindowProc(dialog, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == kShowDialog) ShowWindow(h, SW_SHOW);
+    return DefWindowProcW(h, m, w, l);
+  });
+  for (bool shows : {false, true}) {
+    SCOPED_TRACE(shows);
+    redraw.clear();
+    ShowWindow(dialog, SW_HIDE);
+    Tfrmwb* page = f.NewPage();
+    Run(50);
+    if (shows) PostMessageW(dialog, kShowDialog, 0, 0);  // delivered while the page unloads
+    ASSERT_TRUE(page->FormCloseQuery());
+    EXPECT_FALSE(TPluginTestForm::DialogShownFlag);
+    EXPECT_EQ(redraw, shows ? std::vector<WPARAM>{1} : std::vector<WPARAM>{});
+  }
+  DestroyWindow(dialog);
+  TabFormUnitEnd();
+}
+
+// The control placed anew with a size is laid over the page's whole client
+// area again; without a size, or on a stopped page, it stays where it is.
+TEST_F(TabFormTest, ControlPlacedAnewWithASizeFillsItsPage) {
+  TPluginTestForm& f = Form();
+  MoveWindow(f.Handle(), 0, 0, 600, 400, FALSE);
+  ShowWindow(f.Handle(), SW_SHOW);
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  RECT client{};
+  GetClientRect(page->Handle(), &client);
+  ASSERT_GT(client.right, 30);
+  struct Row {
+    const char* name;
+    int cx, cy;
+    bool stop, fills;
+  } rows[] = {{"no size", 0, 0, false, false},
+              {"a width", 50, 0, false, true},
+              {"a height", 0, 40, false, true},
+              {"stopped page", 50, 40, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    page->wb1().SetBounds(7, 9, 30, 20);
+    if (r.stop) page->StopPage();
+    page->wb1().RaiseWindowChanged(WINDOWPOS{0, 0, 7, 9, r.cx, r.cy, 0});
+    RECT got{};
+    GetWindowRect(page->wb1().Window(), &got);  // a child's place within its page
+    RECT want = r.fills ? RECT{0, 0, client.right, client.bottom} : RECT{7, 9, 37, 29};
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_EQ(got.bottom, want.bottom);
+  }
+}
+
 TEST_F(TabFormTest, TitleNoticeOnlyOnTheSearchPage) {
   TPluginTestForm& f = Form();
   Tfrmwb* page = f.CurrentPage();
-  page->RequestedUrl = std::u16string(kSearchPage) + u"?q=1";
-  page->wb1TitleChange(u"#corvessanotice,  upgrade ");
-  EXPECT_EQ(page->Title, u"Search");
-  page->RequestedUrl = u"http://elsewhere.test/";
-  page->wb1TitleChange(u"#corvessanotice, upgrade");
-  EXPECT_EQ(page->Title, u"#corvessanotice, upgrade");
+  const std::u16string search = std::u16string(kSearchPage) + u"?q=1";
+  struct Row {
+    std::u16string url, title, shown;
+  } rows[] = {
+      {search, u"#corvessanotice,  upgrade ", u"Search"},
+      {search, u"#corvessanotice,other", u"Search"},
+      {u"http://elsewhere.test/", u"#corvessanotice, upgrade", u"#corvessanotice, upgrade"},
+      // Only the command word is compared without regard to case.
+      {search, u"#CorvessaNotice,upgrade", u"#CorvessaNotice,upgrade"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.title));
+    page->RequestedUrl = r.url;
+    page->wb1TitleChange(r.title);
+    EXPECT_EQ(page->Title, r.shown);
+  }
 }
 
 TEST_F(TabFormTest, PageMessageBoxesPassUnlessStoppedOrActiveXWarnings) {

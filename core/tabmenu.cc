@@ -66,10 +66,10 @@ void TPluginTestForm::BindMoreCommands() {
   bind(u"TBItem4", [this] { TBItem4Click(); });
   bind(u"TBItem16", [this] { TBItem16Click(); });
   bind(u"TBItem3", [this] { TBItem3Click(); });
-  // Go takes the address bar's text the way the bar's own Enter does: a
-  // search word handed to the page as an address would only fail to load.
+  // Go opens the bar's text as it stands; only the bar's own Enter turns a
+  // word into a search.
   bind(u"TBItem22", [this] {
-    if (!IEAddress1.Text.empty()) GoAddress(IEAddress1.Text);
+    if (!IEAddress1.Text.empty()) OpenUrl(IEAddress1.Text, u"", 0);
   });
   bind(u"TBXItem21", [this] { TBXItem21Click(); });
   bind(u"TBXItem65", [this] { TBXItem65Click(); });
@@ -90,6 +90,19 @@ void TPluginTestForm::BindMoreCommands() {
                                {u"TBXItem36", kCmdSaveAs}, {u"TBXItem39", kCmdProperties},
                                {u"TBXItem37", kGroupViewSource}})
     bind(name, [this, command = command] { PageBrowserCommand(command); });
+  for (auto [name, tag] : {std::pair{u"TBItem11", 4}, {u"TBItem12", 3}, {u"TBItem13", 2}, {u"TBItem14", 1},
+                           {u"TBItem15", 0}})
+    if (TControl* c = toolbar_->Find(name)) {
+      c->Tag = tag;
+      c->OnClick = [this](TControl* sender) { TBItem14Click(sender->Tag); };
+    }
+  bind(u"TBXSubmenuItem17", [this] { TBXSubmenuItem17Click(); });
+  bind(u"TBXSubmenuItem15", [this] { TBXSubmenuItem15Click(); });
+  bind(u"TBXItem72", [this] { ToggleToolbar(); });
+  bind(u"TBXItem20", [this] { ToggleStatusBar(); });
+  bind(u"TBXItem75", [this] { ToggleHideTabBar(); });
+  bind(u"TBXItem70", [this] { ToggleHideMenuButton(); });
+  bind(u"TBXItem69", [this] { ToggleReplaceContextMenu(); });
   // Browsing switches.
   bind(u"TBXItem38", [this] { WorkOfflineClick(); });
   bind(u"TBItem25", [this] { SmoothScrollClick(); });
@@ -440,8 +453,8 @@ void TPluginTestForm::TBXItem52Click() {
     if (cookies.size() > 600) cookies = cookies.substr(0, 600) + u"...more";
     std::u16string question;
     LocalizeOr(u"msg_confirmcopyclipboard", u"Do you want to copy to clipboard?", &question);
-    if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm", MB_YESNO) ==
-        IDYES)
+    if (ShowMessageBox(handle_, url + u"\r\n\r\n" + cookies + u"\r\n\r\n" + question, u"Confirm",
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
       SetClipboardTextW(cookies);
   } catch (...) {
   }
@@ -523,9 +536,33 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
                       smooth != 1;
     set(u"TBXItem1", !config_->ReadString(u"c_lastopened", u"").empty());
     set(u"TBXItem3", !config_->ReadString(u"c_savedtabs", u"").empty());
+    // The captions of the menu, in the extension's language.
+    static const std::pair<const char16_t*, const char16_t*> kPopupCaptions[] = {
+        {u"TBXItem74", u"msg_showaddressbar"}, {u"TBXItem17", u"msg_changecorvessamode"},
+        {u"TBXSubmenuItem17", u"msg_interface"}, {u"TBSubmenuItem4", u"msg_textsize"},
+        {u"TBItem11", u"msg_largest"},         {u"TBItem12", u"msg_larger"},
+        {u"TBItem13", u"msg_medium"},          {u"TBItem14", u"msg_smaller"},
+        {u"TBItem15", u"msg_smallest"},        {u"TBXItem23", u"msg_openkestreloption"},
+        {u"TBXItem1", u"msg_reopenlasttabs"},  {u"TBXItem4", u"msg_savetabs"},
+        {u"TBXItem3", u"msg_loadtabs"},        {u"TBXSubmenuItem1", u"msg_theme"},
+        {u"TBXItem35", u"msg_printsetup"},     {u"TBXSubmenuItem10", u"msg_printsetup"},
+        {u"TBXItem34", u"msg_printpreview"},   {u"TBXItem40", u"msg_pagesetup"},
+        {u"TBXSubmenuItem9", u"msg_otherfeatures"}, {u"TBXSubmenuItem6", u"msg_openinbrowser"},
+        {u"TBXSubmenuItem8", u"msg_saveoropentab"}, {u"TBXItem48", u"msg_clearclosedtab"},
+        {u"TBXItem46", u"msg_info"},           {u"TBXItem51", u"msg_showiecontext"},
+        {u"TBXSubmenuItem11", u"msg_cookie"},  {u"TBXSubmenuItem14", u"msg_useragent"},
+        {u"TBXItem58", u"msg_showuseragent"},  {u"TBXItem52", u"msg_showcookie"},
+        {u"TBXSubmenuItem13", u"msg_language"}, {u"TBXItem47", u"msg_help"},
+        {u"TBItem1", u"msg_ieoption"}};
+    if (TControl* close = MenuItem(u"TBXItem71"); close && close->Visible) LocalizeEntry(u"TBXItem71", u"msg_close");
+    for (auto [name, key] : kPopupCaptions) LocalizeEntry(name, key);
+    if (TControl* ie = MenuItem(u"TBXItem60"); ie && Localize(u"msg_default"))
+      ie->Caption = u"IE (" + LocalizedText + u")";
   } catch (...) {
   }
   // The model has no separate opening of submenus: theirs run with it.
+  TBSubmenuItem4Popup();
+  TBXSubmenuItem9Popup();
   TBXSubmenuItem16Popup();
   TBXSubmenuItem6Popup();
 }

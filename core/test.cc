@@ -134,7 +134,8 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   IEAddress1.OnEditMouseWheel = [this](WPARAM w, LPARAM) {
     WheelPage(static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(w))));
   };
-  IEAddress1.OnUrlSelected = [this](std::u16string_view url, bool*) { OpenUrl(std::u16string(url), u"", 0); };
+  // The bar's own entry: a word goes to the search page, the rest opens.
+  IEAddress1.OnUrlSelected = [this](std::u16string_view url, bool*) { GoAddress(url); };
   IEAddress1.OnCurrentPage = [this](std::u16string* title, std::u16string* url) {
     Tfrmwb* page = CurrentPage();
     *title = page->Title;

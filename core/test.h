@@ -251,12 +251,27 @@ class TPluginTestForm {
   void ToggleHideTabBar();
   void ToggleHideMenuButton();
   void ToggleReplaceContextMenu();
+  // "Interface" opens: the bar switches checked from the settings; the
+  // context-menu switch only with the menu button hidden, the tab-bar switch
+  // only with the toolbar shown.
+  void TBXSubmenuItem17Click();
   void UpdateTabBarVisibility();
   void TabsChanged(bool restart);
   bool ToolbarVisible = true, StatusBarVisible = true;
   // Zoom in (Tag 0) or out (Tag 1); a level from the Page Zoom menu.
   void ZoomClick(int tag);
   void SetZoomLevel(int level);
+  // Text size by the entry's Tag (4 largest .. 0 smallest); the Text Size
+  // submenu checks the page's current size.
+  void TBItem14Click(int tag);
+  void TBSubmenuItem4Popup();
+  // "Other features" opens: its switches checked from the settings (with
+  // those of its SiteWarden, allow-click and user-agent submenus), the Auto
+  // Refresh entry named by the page's state, its captions localised.
+  void TBXSubmenuItem9Popup();
+  // "Page Zoom" opens: after its first three entries one entry per zoom
+  // level ("%d %%", Tag the level), the page's level checked.
+  void TBXSubmenuItem15Click();
   static std::vector<int> ZoomLevels();
   void UserAgentClick(int tag);
   void ApplyUserAgent();
@@ -491,7 +506,9 @@ const TMenuEntry* MenuEntries(size_t* count);
 
 // The hang watchdog: pings the window with WM_NULL (abort-if-hung, 17000 ms)
 // and asks what to do when it does not answer. Ends by a flag and a timed
-// join, never by killing the thread.
+// join, never by killing the thread: a thread killed inside its send or its
+// question box could leave a lock it holds (the heap's, the message box's)
+// taken for the rest of the shutdown, which then hangs.
 class THangWatchdog {
  public:
   // ask: answers true to wait on; false saves the open tabs and ends.

@@ -460,6 +460,8 @@ void TPluginTestForm::FormMouseDown(int button) {
 bool TPluginTestForm::FormMouseWheel(int delta, POINT screen_point) {
   if (!config_->c_enablewheelswitchtab2 || delta == 0) return false;
   RECT area{};
+  // A hidden strip keeps its rectangle over the top of the page: taking the
+  // wheel there would leave the page unable to scroll by it.
   if (!IsWindowVisible(tabs_.Handle()) || !GetWindowRect(tabs_.Handle(), &area)) return false;
   if (ToolbarVisible) area.top -= kToolbarHeight;
   if (!Inside(area, screen_point)) return false;

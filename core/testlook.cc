@@ -18,6 +18,7 @@
 #include "core/uregistry.h"
 #include "core/usitewarden.h"
 #include "core/uwbhelper.h"
+#include "platform/win/browser.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/forms.h"
 #include "platform/win/kernel.h"
@@ -275,7 +276,8 @@ void TPluginTestForm::ApplyAppearance(bool full) {
     show(u"TBItem22", c.c_button_go);
     show(u"TBXItem13", c.c_button_favorites);
     show(u"TBSubmenuItem2", !c.c_hidemenubutton);
-    int width = c.c_maxtabsize < 50 || c.c_maxtabsize > 1000 ? 155 : c.c_maxtabsize;
+    if (c.c_maxtabsize < 50 || c.c_maxtabsize > 1000) c.c_maxtabsize = 155;
+    int width = c.c_maxtabsize;
     bool changed = width != tabs_.TabWidth || c.c_tabtextbold != tabs_.Bold ||
                    static_cast<COLORREF>(c.c_tabhighlightcolor) != tabs_.HighlightColor;
     tabs_.TabWidth = width;
@@ -364,8 +366,8 @@ void TPluginTestForm::SwitcherThemeChange() {
     std::u16string sub = config_->ReadString(u"c_theme_sub", u"silver");
     const ThemeRow* row = ThemeOf(WideToAnsi(sub));
     tabs_.SetColors(row ? row->strip : (SameTextW(sub, u"gray") ? RGB(223, 223, 223) : RGB(233, 233, 233)), 0);
-    ProgressBarFrameColor = ShadeColour(g_colours.frame1, -25);
-    ProgressBarColor = g_colours.frame1;
+    ProgressBarColor = ShadeColour(g_colours.frame1, -25);
+    ProgressBarFrameColor = g_colours.frame1;
     ProgressBarBackColor = g_colours.base;
   }
   SetTimer(handle_, 42, 100, nullptr);
@@ -392,6 +394,28 @@ void TPluginTestForm::UpdateTabBarVisibility() {
 void TPluginTestForm::TabsChanged(bool restart) {
   UpdateTabBarVisibility();
   if (restart) SetTimer(handle_, 201, 500, nullptr);
+}
+
+void TPluginTestForm::TBXSubmenuItem17Click() {
+  try {
+    const TSimpleConfig& c = *config_;
+    const struct {
+      const char16_t* name;
+      const char16_t* key;
+      bool on;
+    } kBars[] = {{u"TBXItem72", u"msg_showtoolbar", c.c_showtoolbar},
+                 {u"TBXItem20", u"msg_showstatusbar", c.c_showstatusbar},
+                 {u"TBXItem75", u"msg_hidetabbar", c.c_hidetabbar},
+                 {u"TBXItem70", u"msg_hidemenubutton", c.c_hidemenubutton},
+                 {u"TBXItem69", u"msg_replaceiecontext", c.c_replaceiecontextmenu}};
+    for (const auto& bar : kBars) {
+      if (TControl* item = MenuItem(bar.name)) item->Checked = bar.on;
+      LocalizeEntry(bar.name, bar.key);
+    }
+    if (TControl* item = MenuItem(u"TBXItem69")) item->Enabled = c.c_hidemenubutton;
+    if (TControl* item = MenuItem(u"TBXItem75")) item->Enabled = c.c_showtoolbar;
+  } catch (...) {
+  }
 }
 
 void TPluginTestForm::ToggleToolbar() {
@@ -453,7 +477,97 @@ void TPluginTestForm::SetZoomLevel(int level) {
   ShowBalloon(&tabs_, u"Information", 1, u"Zoom " + Percent(page->ZoomPercent));
 }
 
+void TPluginTestForm::TBXSubmenuItem15Click() {
+  try {
+    TControl* menu = MenuItem(u"TBXSubmenuItem15");
+    if (!menu) return;
+    while (menu->Controls().size() > 3) menu->Remove(menu->Controls().back().get());
+    int zoom = CurrentPage()->ZoomPercent;
+    for (int level : ZoomLevels()) {
+      TControl* item = AddControl(menu, u"TBItem", u"");
+      item->Caption = Percent(level);
+      item->Tag = level;
+      item->ImageIndex = -1;
+      item->Checked = level == zoom;
+      item->OnClick = [this](TControl* sender) { SetZoomLevel(sender->Tag); };
+    }
+  } catch (...) {
+  }
+}
+
 std::vector<int> TPluginTestForm::ZoomLevels() { return {20, 40, 60, 80, 100, 120, 140, 160, 180, 200, 260, 300, 400}; }
+
+// The page's text size (0 smallest to 4 largest), within the sizes its
+// control offers; it is not stored.
+void TPluginTestForm::TBItem14Click(int tag) {
+  try {
+    WebBrowser& b = CurrentPage()->wb1();
+    int size = tag;
+    int32_t range = 0;
+    if (SUCCEEDED(b.ExecWB(OLECMDID_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range))) {
+      int lo = static_cast<int16_t>(range & 0xFFFF), hi = static_cast<int16_t>((range >> 16) & 0xFFFF);
+      if (size < lo) size = lo;
+      if (size > hi) size = hi;
+    }
+    b.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, size, nullptr);
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBSubmenuItem4Popup() {
+  try {
+    int32_t size = -1;
+    if (FAILED(CurrentPage()->wb1().ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 0, &size))) size = -1;
+    if (TControl* menu = MenuItem(u"TBSubmenuItem4"))
+      for (const auto& item : menu->Controls()) item->Checked = item->Tag == size;
+  } catch (...) {
+  }
+}
+
+void TPluginTestForm::TBXSubmenuItem9Popup() {
+  try {
+    TSimpleConfig& c = *config_;
+    auto check = [this](const char16_t* name, bool on) {
+      if (TControl* item = MenuItem(name)) item->Checked = on;
+    };
+    std::string debugger;
+    RegReadString(HKEY_CURRENT_USER, std::string(kIeMain) + "\\Disable Script Debugger", &debugger);
+    check(u"TBXItem42", debugger == "yes");
+    DWORD smooth = 1;
+    if (!RegReadDword(HKEY_CURRENT_USER, std::string(kIeMain) + "\\SmoothScroll", &smooth)) smooth = 1;
+    check(u"TBItem25", smooth != 1);
+    DWORD flags = 0;
+    check(u"TBXItem38", !InternetGetConnectedState(&flags, 0));
+    check(u"TBXItem43", c.c_usemiddlemouse2);
+    check(u"TBXItem11", c.c_disablenavsound);
+    // The submenus' own checks.
+    const bool sitewarden[] = {c.c_norunactivex, c.c_nodownactvex, c.c_nojava, c.c_nojavascript, c.c_enableimage};
+    const char16_t* const kSiteWarden[] = {u"TBXItem30", u"TBXItem29", u"TBXItem32", u"TBXItem31", u"TBXItem41"};
+    for (int i = 0; i < 5; ++i) check(kSiteWarden[i], sitewarden[i]);
+    check(u"TBXItem9", c.AllowClickRunning);
+    check(u"TBXItem59", c.c_useragent == 1);
+    check(u"TBXItem60", c.c_useragent != 1);
+    if (TControl* refresh = MenuItem(u"TBXItem65")) {
+      bool running = CurrentPage()->AutoRefreshOn();
+      refresh->Caption = LocalizedOr(u"msg_autorefresh") + (running ? u" " + LocalizedOr(u"msg_stop") : u"");
+      refresh->ImageIndex = running ? 14 : 3;
+    }
+    static const std::pair<const char16_t*, const char16_t*> kCaptions[] = {
+        {u"TBItem25", u"msg_disablesmoothscroll"}, {u"TBXSubmenuItem12", u"msg_screenshot"},
+        {u"TBXItem56", u"msg_grabvisiblepart"},    {u"TBXItem55", u"msg_grabentirepage"},
+        {u"TBXItem42", u"msg_disablescripterror"}, {u"TBXItem11", u"msg_disablenavsound"},
+        {u"TBXItem43", u"msg_enablemiddleclick"},  {u"TBXItem44", u"msg_addtoautourl"},
+        {u"TBXItem45", u"msg_deleteprogramdata"},  {u"TBXSubmenuItem15", u"msg_zoom"},
+        {u"TBXItem63", u"msg_zoomin"},             {u"TBXItem62", u"msg_zoomout"},
+        {u"TBXItem64", u"msg_createappshortcut"},  {u"TBXItem21", u"msg_bookmarkinkestrel"},
+        {u"TBXItem68", u"msg_hightlightaddress"},  {u"TBXItem76", u"msg_noshortcuts"},
+        {u"TBXItem82", u"msg_open"},               {u"TBXItem36", u"msg_saveas"},
+        {u"TBXItem37", u"msg_viewsource"},         {u"TBXItem38", u"msg_workoffline"},
+        {u"TBXItem39", u"msg_properties"}};
+    for (auto [name, key] : kCaptions) LocalizeEntry(name, key);
+  } catch (...) {
+  }
+}
 
 void TPluginTestForm::UserAgentClick(int tag) {
   bool old_control = GetBrowserMajorVersion() < 8;

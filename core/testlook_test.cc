@@ -104,6 +104,8 @@ TEST_F(FormLookTest, AppearanceFollowsTheSettings) {
   Run(100);
   EXPECT_EQ(f.StatusPanel[4], u"100 %");
   EXPECT_EQ(f.Tabs().TabWidth, 155);
+  EXPECT_EQ(c.c_zoomvalue, 100);
+  EXPECT_EQ(c.c_maxtabsize, 155) << "the setting itself becomes 155";
   // A control without page zoom: activating a page shows no zoom.
   BrowserControlVersion("6.0.2900.0");
   f.StatusPanel[4].clear();
@@ -162,6 +164,111 @@ TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
     EXPECT_EQ(f.LastBalloon.text, u"Zoom " + AsciiToWide(std::to_string(r.to)) + u" %");
   }
   EXPECT_EQ(TPluginTestForm::ZoomLevels().size(), 13u);
+  // The Page Zoom submenu lists the levels after its own three entries, the
+  // page's level checked; an entry sets its level exactly.
+  f.CurrentPage()->ZoomPercent = 120;
+  for (int round = 0; round < 2; ++round) {  // opened twice: rebuilt, not added to
+    f.TBXSubmenuItem15Click();
+    TControl* zoom = f.MenuItem(u"TBXSubmenuItem15");
+    ASSERT_EQ(zoom->Controls().size(), 16u);
+    EXPECT_EQ(zoom->Controls()[0]->Name(), u"TBXItem63");
+    EXPECT_EQ(zoom->Controls()[3]->Caption, u"20 %");
+    EXPECT_EQ(zoom->Controls()[15]->Caption, u"400 %");
+    for (size_t i = 3; i < 16; ++i) EXPECT_EQ(zoom->Controls()[i]->Checked, zoom->Controls()[i]->Tag == 120);
+  }
+  TControl* level = f.MenuItem(u"TBXSubmenuItem15")->Controls()[13].get();
+  ASSERT_EQ(level->Tag, 260);
+  level->OnClick(level);
+  EXPECT_EQ(f.CurrentPage()->ZoomPercent, 260);
+}
+
+// A Text Size entry sets the page's text size by its Tag, within the sizes
+// the control offers; the submenu checks the entry of the current size.
+TEST_F(FormLookTest, TextSizeEntriesSetThePagesSizeWithinItsRange) {
+  TPluginTestForm& f = Shown();
+  WebBrowser& b = f.CurrentPage()->wb1();
+  ASSERT_NE(b.Document(), nullptr);
+  struct Row {
+    const char16_t* entry;
+    int lo, hi, size;
+  } rows[] = {{u"TBItem11", 0, 4, 4}, {u"TBItem15", 0, 4, 0}, {u"TBItem13", 0, 4, 2},
+              {u"TBItem12", 0, 4, 3}, {u"TBItem14", 0, 4, 1}, {u"TBItem11", 1, 2, 2},
+              {u"TBItem15", 1, 2, 1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.entry) + " " + std::to_string(r.lo) + ".." + std::to_string(r.hi));
+    b.Document()->text_size_min = r.lo;
+    b.Document()->text_size_max = r.hi;
+    TControl* entry = f.MenuItem(r.entry);
+    ASSERT_NE(entry, nullptr);
+    entry->OnClick(entry);
+    EXPECT_EQ(b.TextSize, r.size);
+    f.TBSubmenuItem4Popup();
+    for (const auto& item : f.MenuItem(u"TBSubmenuItem4")->Controls())
+      EXPECT_EQ(item->Checked, item->Tag == r.size) << WideToUtf8(item->Name());
+  }
+}
+
+// "Other features" checks its switches (and those of its submenus) from the
+// settings as it opens and names Auto Refresh by the page's own state.
+TEST_F(FormLookTest, OtherFeaturesChecksItsSwitchesAndNamesAutoRefresh) {
+  TPluginTestForm& f = Shown();
+  TSimpleConfig& c = f.Config();
+  const std::string main = "Software\\Microsoft\\Internet Explorer\\Main\\";
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    RegWriteString(HKEY_CURRENT_USER, main + "Disable Script Debugger", on ? "yes" : "no");
+    RegWriteDword(HKEY_CURRENT_USER, main + "SmoothScroll", on ? 0 : 1);
+    SetConnectedState(!on);
+    c.c_usemiddlemouse2 = on;
+    c.c_disablenavsound = on;
+    c.c_norunactivex = c.c_nodownactvex = c.c_nojava = c.c_nojavascript = c.c_enableimage = on;
+    c.AllowClickRunning = on;
+    c.c_useragent = on ? 1 : 0;
+    f.CurrentPage()->SetAutoRefresh(on, 5000);
+    f.TBXSubmenuItem9Popup();
+    for (const char16_t* name : {u"TBXItem42", u"TBItem25", u"TBXItem38", u"TBXItem43", u"TBXItem11", u"TBXItem30",
+                                 u"TBXItem29", u"TBXItem32", u"TBXItem31", u"TBXItem41", u"TBXItem9", u"TBXItem59"})
+      EXPECT_EQ(f.MenuItem(name)->Checked, on) << WideToUtf8(name);
+    EXPECT_EQ(f.MenuItem(u"TBXItem60")->Checked, !on);
+    EXPECT_EQ(f.MenuItem(u"TBXItem65")->Caption, on ? u"Auto refresh Stop" : u"Auto refresh");
+    EXPECT_EQ(f.MenuItem(u"TBXItem65")->ImageIndex, on ? 14 : 3);
+  }
+  RegDeleteValuePath(HKEY_CURRENT_USER, main + "SmoothScroll");
+  f.TBXSubmenuItem9Popup();
+  EXPECT_FALSE(f.MenuItem(u"TBItem25")->Checked) << "a missing value counts as 1";
+}
+
+// "Interface" checks the bar switches from the settings; the dependent
+// switches are offered only with the switch they depend on.
+TEST_F(FormLookTest, InterfaceChecksTheBarSwitchesAndOffersTheDependentOnes) {
+  TPluginTestForm& f = Shown();
+  TSimpleConfig& c = f.Config();
+  struct Row {
+    bool toolbar, status, hidetab, hidemenu, replace;
+  } rows[] = {{true, true, false, false, false}, {false, false, true, true, true}, {true, false, true, true, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.toolbar) + std::to_string(r.hidemenu));
+    c.c_showtoolbar = r.toolbar;
+    c.c_showstatusbar = r.status;
+    c.c_hidetabbar = r.hidetab;
+    c.c_hidemenubutton = r.hidemenu;
+    c.c_replaceiecontextmenu = r.replace;
+    f.TBXSubmenuItem17Click();
+    EXPECT_EQ(f.MenuItem(u"TBXItem72")->Checked, r.toolbar);
+    EXPECT_EQ(f.MenuItem(u"TBXItem20")->Checked, r.status);
+    EXPECT_EQ(f.MenuItem(u"TBXItem75")->Checked, r.hidetab);
+    EXPECT_EQ(f.MenuItem(u"TBXItem70")->Checked, r.hidemenu);
+    EXPECT_EQ(f.MenuItem(u"TBXItem69")->Checked, r.replace);
+    EXPECT_EQ(f.MenuItem(u"TBXItem69")->Enabled, r.hidemenu);
+    EXPECT_EQ(f.MenuItem(u"TBXItem75")->Enabled, r.toolbar);
+  }
+  // An entry flips its setting and stores it.
+  c.c_showstatusbar = true;
+  TControl* status = f.MenuItem(u"TBXItem20");
+  status->OnClick(status);
+  EXPECT_FALSE(c.c_showstatusbar);
+  EXPECT_EQ(c.ReadInteger(u"c_showstatusbar", -1), 0);
+  EXPECT_FALSE(f.StatusBarVisible);
 }
 
 TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
@@ -194,7 +301,9 @@ TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   f.SwitcherThemeChange();
   EXPECT_EQ(f.Tabs().Color, RGB(233, 233, 233));
   EXPECT_EQ(f.CheckedThemeEntry(), u"Silver");
-  EXPECT_EQ(f.ProgressBarFrameColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+  EXPECT_EQ(f.ProgressBarColor, RGB(170, 170, 170));  // silver's frame shaded by -25
+  EXPECT_EQ(f.ProgressBarFrameColor, RGB(195, 195, 195));  // the bar's frame: silver's frame
+  EXPECT_EQ(f.ProgressBarBackColor, RGB(233, 233, 233));  // behind it: silver's base
 }
 
 // The switcher is the main form's: a theme chosen on one tab form recolours

@@ -171,7 +171,8 @@ std::u16string UnescapeMessage(std::u16string_view s) {
 std::u16string ReadOptionMember(std::string_view member, const Json::Value& object) {
   if (!object.isObject()) return {};
   const Json::Value* v = object.find(member.data(), member.data() + member.size());
-  if (!v || !v->isString()) return {};
+  // Read as text: a number or a truth value is taken in its written form.
+  if (!v || !(v->isString() || v->isNumeric() || v->isBool())) return {};
   return UnescapeMessage(Utf8ToWide(v->asString()));
 }
 

@@ -26,8 +26,9 @@ bool MessageText(const Json::Value& messages, std::u16string_view key, std::u16s
 // The two escapes of a message applied to any text (built-in defaults too).
 std::u16string UnescapeMessage(std::u16string_view text);
 // A member of another parsed object (the extension's options) read as a
-// message text is: its text with the two escapes, empty when the object
-// has no such text member.
+// message text is: its text with the two escapes (a number or a truth
+// value in its written form), empty when the object has no such member or
+// it holds no text (null, an object, an array).
 std::u16string ReadOptionMember(std::string_view member, const Json::Value& object);
 // The language as a folder name: "-" becomes "_"; a code with anything but
 // letters, "_" and "-" (or an empty one) is "en".

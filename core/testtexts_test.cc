@@ -19,10 +19,14 @@ namespace {
 using namespace win;
 
 TEST(LanguageTest, OptionMembersAreReadAsMessageTexts) {
-  std::unique_ptr<Json::Value> options = ParseMessages(R"({"a":"x\\ny \\\"q\\\"","n":5,"o":{"message":"m"}})");
+  std::unique_ptr<Json::Value> options =
+      ParseMessages(R"({"a":"x\\ny \\\"q\\\"","n":5,"t":true,"z":null,"l":[1],"o":{"message":"m"}})");
   ASSERT_TRUE(options);
   EXPECT_EQ(ReadOptionMember("a", *options), u"x\r\ny \"q\"");
-  EXPECT_EQ(ReadOptionMember("n", *options), u"") << "not a text";
+  EXPECT_EQ(ReadOptionMember("n", *options), u"5") << "a number read as text";
+  EXPECT_EQ(ReadOptionMember("t", *options), u"true") << "a truth value read as text";
+  EXPECT_EQ(ReadOptionMember("z", *options), u"");
+  EXPECT_EQ(ReadOptionMember("l", *options), u"");
   EXPECT_EQ(ReadOptionMember("o", *options), u"") << "read directly, not through its message";
   EXPECT_EQ(ReadOptionMember("absent", *options), u"");
   EXPECT_EQ(ReadOptionMember("a", Json::Value("text")), u"") << "no object";
@@ -167,6 +171,27 @@ TEST_F(LocalisationTest, BrokenHugeOrMissingFilesLeaveTheBuiltInTexts) {
     EXPECT_EQ(f.ProductTitle, u"Corvessa");
     EXPECT_EQ(Caption(f, u"TBItem20"), u"Corvessa Options");
   }
+}
+
+// The Menu popup captions its entries in the extension's language as it
+// opens; "Close" only while it is shown there.
+TEST_F(LocalisationTest, TheMenuPopupLocalisesItsEntries) {
+  Messages(u"en", "{" + Entry("msg_textsize", "Schrift") + "," + Entry("msg_largest", "Riesig") + "," +
+                      Entry("msg_printsetup", "Drucken") + "," + Entry("msg_default", "Standard") + "," +
+                      Entry("msg_close", "Zu") + "," + Entry("msg_help", "Hilfe") + "}");
+  TPluginTestForm& f = Form();
+  Load(f);
+  f.TBSubmenuItem2Popup();
+  struct Row {
+    const char16_t* name;
+    const char16_t* caption;
+  } rows[] = {{u"TBSubmenuItem4", u"Schrift"}, {u"TBItem11", u"Riesig"},    {u"TBXItem35", u"Drucken"},
+              {u"TBXSubmenuItem10", u"Drucken"}, {u"TBXItem60", u"IE (Standard)"}, {u"TBXItem47", u"Hilfe"},
+              {u"TBXItem71", u"Close"},           {u"TBItem12", u"Larger"}};
+  for (const Row& r : rows) EXPECT_EQ(Caption(f, r.name), r.caption) << WideToUtf8(r.name);
+  f.MenuItem(u"TBXItem71")->Visible = true;
+  f.TBSubmenuItem2Popup();
+  EXPECT_EQ(Caption(f, u"TBXItem71"), u"Zu");
 }
 
 TEST_F(LocalisationTest, ChoosingALanguageRecaptionsEveryOpenForm) {

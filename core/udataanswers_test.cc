@@ -229,6 +229,18 @@ TEST_F(TabMenuTest, GoOpensAddressesAndSearchesWords) {
     f.GoAddress(r.text);
     EXPECT_EQ(page->wb1().Requests().back(), r.url) << WideToUtf8(r.text);
   }
+  // "Go" opens the bar's text as it stands, a single word too; an empty bar
+  // opens nothing.
+  for (const char16_t* text : {u"site.test/b.html", u"cats", u""}) {
+    size_t before = page->wb1().Requests().size();
+    f.IEAddress1.Text = text;
+    TControl* go = f.MenuItem(u"TBItem22");
+    go->OnClick(go);
+    EXPECT_EQ(page->wb1().Requests().size(), before + (*text ? 1 : 0)) << WideToUtf8(text);
+    if (*text) {
+      EXPECT_EQ(page->wb1().Requests().back(), text);
+    }
+  }
 }
 
 TEST_F(TabMenuTest, BackDropDownListsFifteenAndTravelsByItsTag) {
@@ -401,6 +413,8 @@ TEST_F(TabMenuTest, ShowCookiesCutsLongTextsAndCopiesOnYes) {
   ExpectMessageBox(u"...more\r\n\r\nDo you want to copy to clipboard?", IDNO);
   f.MenuItem(u"TBXItem52")->OnClick(nullptr);
   EXPECT_EQ(GetClipboardTextW(), u"before");
+  ASSERT_FALSE(ShownMessageBoxes().empty());
+  EXPECT_EQ(ShownMessageBoxes().back().type & 0xF0u, static_cast<UINT>(MB_ICONQUESTION)) << "a question";
   ExpectMessageBox(u"http://site.test/a.html\r\n\r\nk=vvv", IDYES);
   f.MenuItem(u"TBXItem52")->OnClick(nullptr);
   EXPECT_EQ(GetClipboardTextW(), u"k=" + std::u16string(598, u'v') + u"...more");

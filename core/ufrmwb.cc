@@ -112,6 +112,7 @@ Tfrmwb::Tfrmwb(TPluginTestForm* form, TSimpleConfig* settings) : form_(form), se
     wb1ScriptError(line, ch, code, msg, url, cont, show);
   };
   wb.OnRefresh = [this] { wb1Refresh(); };
+  wb.OnWindowChanged = [this](const WINDOWPOS& pos) { wb1WindowChanged(pos); };
   wb.OnCloseQuery = [this] { return wb1CloseQuery(); };
   wb.OnShowMessage = [this](HWND w, const std::u16string& text, const std::u16string& caption, DWORD type,
                             const std::u16string& help_file, DWORD help_context) {
@@ -161,7 +162,12 @@ bool Tfrmwb::FormCloseQuery() {
   wb1_->Navigate(u"about:blank");
   DWORD start = GetTickCount();
   while (wb1_->ReadyState != 4 && GetTickCount() - start < 100) PumpPendingMessages();
-  if (TPluginTestForm::DialogShownFlag) TPluginTestForm::DialogShownFlag = false;
+  if (TPluginTestForm::DialogShownFlag) {
+    // A dialog the page showed while it unloaded: the tab strip froze the
+    // form's drawing for the close, so drawing comes back for it.
+    TPluginTestForm::DialogShownFlag = false;
+    SetRedraw(form_->Handle(), false, true);
+  }
   return true;
 }
 
@@ -205,6 +211,7 @@ void Tfrmwb::StopPage() {
   wb.OnDocumentComplete = nullptr;
   wb.OnRefresh = nullptr;
   wb.OnCloseQuery = nullptr;
+  wb.OnWindowChanged = nullptr;
   wb.OnWindowSetRect = nullptr;
   wb.DetachFocusNotification();
 }
@@ -339,7 +346,7 @@ void Tfrmwb::RememberClosedPage() {
 void Tfrmwb::wb1TitleChange(const std::u16string& text) {
   try {
     Title = text;
-    if (StartsWithNoCase(text, u"#corvessanotice") && PageUrl().starts_with(kSearchPage)) {
+    if (text.starts_with(u"#corvessanotice") && PageUrl().starts_with(kSearchPage)) {
       size_t comma = text.find(u',');
       std::u16string command = comma == std::u16string::npos ? u"" : TrimmedW(text.substr(comma + 1));
       if (SameTextW(command, u"upgrade")) SetTimer(form_->Handle(), 101, 500, nullptr);
@@ -470,6 +477,16 @@ void Tfrmwb::ClearScriptError() {
 
 void Tfrmwb::wb1Refresh() { ClearScriptError(); }
 
+void Tfrmwb::wb1WindowChanged(const WINDOWPOS& pos) {
+  try {
+    if (pos.cx == 0 && pos.cy == 0) return;
+    RECT client{};
+    GetClientRect(handle_, &client);
+    wb1_->SetBounds(0, 0, client.right - client.left, client.bottom - client.top);
+  } catch (...) {
+  }
+}
+
 void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& message,
                             const std::u16string& url, bool* continue_script, bool* show_dialog) {
   try {
@@ -481,13 +498,9 @@ void Tfrmwb::wb1ScriptError(int line, int, int code, const std::u16string& messa
     std::string report = "Error Line: " + std::to_string(line) + "\r\nError Code: " +
                          std::to_string(code) + "\r\nError Message: " + WideToAnsi(message) +
                          "\r\nError Url: " + WideToAnsi(url);
-    // Reports are taken while the text is under half the limit, and each is
-    // cut so that the whole stays within the limit (a page can raise reports
-    // of any length).
-    if (ScriptErrorText.size() < kScriptErrorTextLimit / 2) {
-      std::string add = ScriptErrorText.empty() ? report : "\r\n\r\n" + report;
-      size_t room = kScriptErrorTextLimit - ScriptErrorText.size();
-      ScriptErrorText += add.substr(0, room);
+    if (ScriptErrorText.size() < kScriptErrorTextLimit) {
+      if (!ScriptErrorText.empty()) ScriptErrorText += "\r\n\r\n";
+      ScriptErrorText += report;
     }
     HasScriptError = true;
     if (!form_->ScriptErrorIconCreated()) form_->CreateScriptErrorIcon();

@@ -21,8 +21,9 @@ class TPluginTestForm;
 class TSimpleConfig;
 struct Tloginrec;
 
-// Collected script-error text is kept within this many characters.
-constexpr size_t kScriptErrorTextLimit = 10000;
+// Collected script-error text takes no more reports once it holds this
+// many characters (the report that crosses it is kept whole).
+constexpr size_t kScriptErrorTextLimit = 5000;
 
 class Tfrmwb {
  public:
@@ -101,6 +102,8 @@ class Tfrmwb {
   void wb1ScriptError(int line, int character, int code, const std::u16string& message,
                       const std::u16string& url, bool* continue_script, bool* show_dialog);
   void wb1Refresh();
+  // The control's window was placed anew: with a size, it fills the page.
+  void wb1WindowChanged(const win::WINDOWPOS& pos);
   bool wb1CloseQuery();
   win::HRESULT wb1ShowMessage(win::HWND window, const std::u16string& text, const std::u16string& caption,
                          win::DWORD type, const std::u16string& help_file, win::DWORD help_context);

@@ -440,6 +440,19 @@ HRESULT WebBrowser::ExecWB(int cmd, int, int32_t in, int32_t* out) {
     Zoom = in;
     return S_OK;
   }
+  if (cmd == OLECMDID_GETZOOMRANGE) {
+    if (out) *out = (document_->text_size_max << 16) | (document_->text_size_min & 0xFFFF);
+    return S_OK;
+  }
+  if (cmd == OLECMDID_ZOOM) {
+    if (out) {
+      *out = TextSize;
+      return S_OK;
+    }
+    if (in < document_->text_size_min || in > document_->text_size_max) return E_INVALIDARG;
+    TextSize = in;
+    return S_OK;
+  }
   ExecutedCommands.push_back(cmd);
   return S_OK;
 }
@@ -558,6 +571,10 @@ void WebBrowser::RaiseWindowClose() {
 
 void WebBrowser::RaiseWindowSetRect(RECT rect) {
   if (Top()->OnWindowSetRect) Top()->OnWindowSetRect(rect);
+}
+
+void WebBrowser::RaiseWindowChanged(const WINDOWPOS& pos) {
+  if (Top()->OnWindowChanged) Top()->OnWindowChanged(pos);
 }
 
 void WebBrowser::RaiseProgress(int32_t progress, int32_t progress_max) {

@@ -65,6 +65,7 @@ class HtmlDocument {
   int scroll_x = 0, scroll_y = 0, view_height = 0;
   void ScrollBy(int dx, int dy);
   int zoom_min = 10, zoom_max = 1000;  // data-zoomrange="min,max" on body
+  int text_size_min = 0, text_size_max = 4;  // the text sizes the document offers
   std::u16string body_scroll;          // the body's scroll attribute
   std::vector<std::u16string> scripts; // what execScript was given
 
@@ -89,6 +90,8 @@ class HtmlDocument {
 };
 
 constexpr DWORD DLCTL_DLIMAGES = 0x00000010;
+constexpr int OLECMDID_ZOOM = 19;
+constexpr int OLECMDID_GETZOOMRANGE = 20;
 constexpr int OLECMDID_OPTICAL_ZOOM = 63;
 constexpr int OLECMDID_OPTICAL_GETZOOMRANGE = 64;
 constexpr int OLECMDEXECOPT_DONTPROMPTUSER = 2;
@@ -120,7 +123,10 @@ class WebBrowser {
   bool GoBack();
   bool GoForward();
   // OLECMDID_OPTICAL_GETZOOMRANGE answers MAKELONG(min, max) in *out;
-  // OLECMDID_OPTICAL_ZOOM takes the percent. E_UNEXPECTED without a document.
+  // OLECMDID_OPTICAL_ZOOM takes the percent. The text size: OLECMDID_ZOOM
+  // answers the current size in *out when out is given, else takes in;
+  // OLECMDID_GETZOOMRANGE answers MAKELONG(min, max) of the sizes. A value
+  // outside its range is E_INVALIDARG; E_UNEXPECTED without a document.
   HRESULT ExecWB(int cmd, int option, int32_t in, int32_t* out);
   // Commands other than the zoom pair (print, save as, view source, ...)
   // are recorded, in order, and answer S_OK when a document is shown.
@@ -160,6 +166,7 @@ class WebBrowser {
   bool Enabled = true;
   DWORD DownloadOptions = 0;
   int Zoom = 100;
+  int TextSize = 2;  // 0 smallest .. 4 largest
   HtmlDocument* Document() const { return document_.get(); }
   const std::vector<std::unique_ptr<WebBrowser>>& Frames() const { return frames_; }
   const std::vector<std::u16string>& BackList() const { return back_; }
@@ -182,6 +189,8 @@ class WebBrowser {
   std::function<bool()> OnCloseQuery;  // window.close(); answer true to let it close
   // window.moveTo or window.resizeTo: the rectangle the page asks its host for.
   std::function<void(RECT rect)> OnWindowSetRect;
+  // The control's window was placed anew.
+  std::function<void(const WINDOWPOS& pos)> OnWindowChanged;
   std::function<void()> OnRefresh;
   // A message box the page's script asks for; S_OK means the host took it as
   // shown, anything else lets the control show its own box.
@@ -208,6 +217,7 @@ class WebBrowser {
   WebBrowser* RaiseNewWindow(const std::u16string& url);
   void RaiseWindowClose();
   void RaiseWindowSetRect(RECT rect);
+  void RaiseWindowChanged(const WINDOWPOS& pos);
   // A progress report as the control sends it (also -1 and byte counts).
   void RaiseProgress(int32_t progress, int32_t progress_max);
   // A right click: answers whether the control showed its own menu.

@@ -198,6 +198,15 @@ struct SIZE {
   LONG cy;
 };
 
+// A window's new place and size (WM_WINDOWPOSCHANGED); cx and cy 0 when
+// the size did not change.
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x, y, cx, cy;
+  UINT flags;
+};
+
 struct MSG {
   HWND hwnd;
   UINT message;
