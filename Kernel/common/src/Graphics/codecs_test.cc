@@ -85,19 +85,31 @@ TEST_F(CodecTest, BmpWriterBytesAndSizes) {
   egr_Bitmap back = readBitmap(colour, esm_IO_BMP);
   EXPECT_EQ(egr_LONG_RGB, back.pixelType);
   EXPECT_EQ(0x102030u, back.pixel(4, 0));
+  // A bit mask is refused once the headers (and the 8-bit palette) are out;
+  // the stream keeps them.
   egr_Bitmap mask;
   mask.create(egr_BIT_MASK, 3, 1, 2);
-  EXPECT_EQ("ert_NotImplementedError esm_OutStream& egr_Bmp::write24Bit( esm_OutStream& outA, const egr_Bitmap& "
-            "bitmapA ): pixel type 'egr_BIT_MASK' is not yet implemented",
-            errorOf([&] {
-              esm_OutMemStream out(esm_IO_BMP);
-              try {
-                mask.write(out);
-              } catch (...) {
-                EXPECT_EQ(0, out.size());  // refused before any output
-                throw;
-              }
-            }));
+  struct MaskRow {
+    const char* writer;
+    bool eightBit;
+    int32 kept;
+  };
+  for (const MaskRow& row : {MaskRow{"write24Bit", false, 54}, MaskRow{"write8Bit", true, 1078}}) {
+    SCOPED_TRACE(row.writer);
+    esm_OutMemStream out(esm_IO_BMP);
+    EXPECT_EQ(std::string("ert_NotImplementedError esm_OutStream& egr_Bmp::") + row.writer +
+                  "( esm_OutStream& outA, const egr_Bitmap& bitmapA ): pixel type 'egr_BIT_MASK' is not yet "
+                  "implemented",
+              errorOf([&] {
+                egr_Bmp bmp;
+                if (row.eightBit) {
+                  bmp.write8Bit(out, mask);
+                } else {
+                  mask.write(out);
+                }
+              }));
+    EXPECT_EQ(row.kept, out.size());
+  }
 }
 
 TEST_F(CodecTest, BmpHeaderRefusalsComeBeforeTheBitmapChanges) {
