@@ -263,12 +263,16 @@ TEST_F(CodecTest, TiffRefusals) {
     std::string error = errorOf([&] { readBitmap(row.bytes, esm_IO_TIFF); });
     EXPECT_NE(std::string::npos, error.find(row.fragment)) << error;
   }
-  egr_Bitmap argb;
-  argb.create(egr_LONG_ARGB, 1, 1, 2);
-  esm_OutMemStream out(esm_IO_TIFF);
-  EXPECT_EQ("ert_NotImplementedError egr_Tiff::write: pixel type 'egr_LONG_ARGB' not implemented",
-            errorOf([&] { argb.write(out); }));
-  EXPECT_EQ(0, out.size());
+  // Other pixel types are refused after the 8 header bytes, which stay.
+  for (egr_PixelType type : {egr_LONG_ARGB, egr_SHORT_565_RGB}) {
+    egr_Bitmap other;
+    other.create(type, 1, 1, 2);
+    esm_OutMemStream out(esm_IO_TIFF);
+    EXPECT_EQ("ert_NotImplementedError egr_Tiff::write: pixel type '" + std::string(egr_string(type).cStr()) +
+                  "' not implemented",
+              errorOf([&] { other.write(out); }));
+    EXPECT_EQ(8, out.size());
+  }
 }
 
 TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {

@@ -429,6 +429,10 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
     throw ert_NotImplementedError(
         "egr_Tiff::write( esm_OutStream&, const egr_Bitmap&, bool ): lzw compression is not implemented");
   }
+  outA.write("II");
+  outA.write(magic);
+  outA.write(static_cast<int32>(directoryOffset));
+  // Other pixel types are refused once the header is out; the stream keeps it.
   bool gray = bitmapA.pixelType == egr_BYTE_GRAY;
   if (!gray && bitmapA.pixelType != egr_LONG_RGB) {
     throw ert_NotImplementedError("egr_Tiff::write: pixel type '%s' not implemented",
@@ -437,9 +441,6 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
   uint32 w = static_cast<uint32>(bitmapA.width);
   uint32 h = static_cast<uint32>(bitmapA.height);
   uint32 samples = w * h * (gray ? 1 : 3);
-  outA.write("II");
-  outA.write(magic);
-  outA.write(static_cast<int32>(directoryOffset));
   uint16 count = static_cast<uint16>(gray ? entryCount : entryCount + 1);
   uint32 start = gray ? dataOffset : dataOffset + 12;
   outA.write(count);

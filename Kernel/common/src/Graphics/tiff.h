@@ -8,7 +8,8 @@
 // checked in 64 bits against the copies, and missing or unusable entries
 // (258, 262, 273, 279, rows per strip 0, too few strips, samples per pixel
 // other than 1 or 3, planar configuration other than 1) are ert_Error. The
-// writer refuses other pixel types before any output. One file an instance.
+// writer refuses other pixel types after the 8 header bytes. One file an
+// instance.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_TIFF_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_TIFF_H_
 
