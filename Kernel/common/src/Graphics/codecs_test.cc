@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/Graphics/bmp.h"
@@ -239,6 +240,15 @@ TEST_F(CodecTest, TiffReadsEitherOrderAndSeveralStrips) {
       EXPECT_EQ(9u, b.pixel(0, 1));
     }
   }
+  // The strip offsets stay with the reader as an integer array.
+  std::string file = formOf(patterned(egr_BYTE_GRAY, 3, 2), esm_IO_TIFF);
+  esm_InMemStream in(file.data(), static_cast<int64>(file.size()), esm_IO_TIFF);
+  egr_Tiff tiff;
+  egr_Bitmap b;
+  tiff.read(in, b);
+  const ebs_IntArr& offsets = tiff.stripOffsets;
+  ASSERT_EQ(1, offsets.size());
+  EXPECT_EQ(122, offsets[0]);
 }
 
 TEST_F(CodecTest, TiffRefusals) {

@@ -270,10 +270,10 @@ bool egr_Tiff::parseEntry(const egr_TiffEntry& entryA, egr_Bitmap& bitmapA) {
       }
       stripOffsets.size(static_cast<int32>(entryA.count));
       if (entryA.count == 1) {
-        stripOffsets[0] = value;
+        stripOffsets[0] = static_cast<int32>(value);
       } else if (entryA.count > 1) {
         memSeek(value);
-        for (int32 i = 0; i < stripOffsets.size(); ++i) stripOffsets[i] = memoryLong();
+        for (int32 i = 0; i < stripOffsets.size(); ++i) stripOffsets[i] = static_cast<int32>(memoryLong());
       }
       stripOffsetsSeen = true;
       break;
