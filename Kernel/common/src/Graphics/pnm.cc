@@ -39,9 +39,11 @@ bool hasMagic(esm_InStream& inA) {
 }
 
 // One header number. Ends, with the byte put back, at a blank, a control
-// byte or a comment that follows digits; a comment before any digit is
-// skipped. -1 for 1,024 digits or more, a value above INT32_MAX or a byte
-// that belongs to no number: the callers' corrupt header.
+// byte or a comment that follows digits (going on collecting digits after
+// such a comment would merge two header numbers, "640#\n480" reading as
+// the width 640480); a comment before any digit is skipped. -1 for 1,024
+// digits or more, a value above INT32_MAX (which int32 cannot hold) or a
+// byte that belongs to no number: the callers' corrupt header.
 int32 readHeaderNumber(esm_InStream& inA) {
   int64 value = 0;
   int32 digits = 0;
