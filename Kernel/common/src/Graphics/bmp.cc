@@ -164,6 +164,7 @@ void egr_Bmp::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
 
   if (isGrayPalette()) {
     bitmapA.create(egr_BYTE_GRAY, width, rows, 2);
+    // Row padding zeroed, as the PNM reader does and for the same reason.
     if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
     read8Bit(inA, bitmapA);
   } else {

@@ -93,6 +93,10 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   int64 rowSamples = static_cast<int64>(width) * Layout::kSamples;
   egr_checkStreamBytes(inA, rowSamples * height, Layout::kReadSig);
   bitmapA.create(Layout::kType, width, height, 2);
+  // The row padding is zeroed, not left as the buffer held it: bitmap
+  // equality and the bitmap's binary form take every byte, so the stale
+  // bytes of a reused buffer (or the unset ones of a new one) would make two
+  // reads of one file unequal and carry old memory into streams.
   if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
 
   // No row buffer for a bitmap without rows: its width alone may be vast.

@@ -256,6 +256,7 @@ bool egr_Tiff::parseEntry(const egr_TiffEntry& entryA, egr_Bitmap& bitmapA) {
                         width, height, preData.size() + postData.size());
       }
       bitmapA.create(type, width, height, 2);
+      // Row padding zeroed, as the PNM reader does and for the same reason.
       if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
       bitmapCreated = true;
       break;
