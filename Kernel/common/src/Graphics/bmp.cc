@@ -25,7 +25,7 @@ uint8 weightedGray(uint32 rA, uint32 gA, uint32 bA) {
 }
 
 // The colour of a pixel of the writable types; a bit mask (or an invalid
-// type) is refused before any output by the writers.
+// type) is refused by the writers once their headers are out.
 void colourOf(const egr_Bitmap& bitmapA, int32 xA, int32 yA, uint32& rA, uint32& gA, uint32& bA) {
   uint32 p = bitmapA.pixel(xA, yA);
   if (bitmapA.pixelType == egr_BYTE_GRAY) {
@@ -37,11 +37,11 @@ void colourOf(const egr_Bitmap& bitmapA, int32 xA, int32 yA, uint32& rA, uint32&
   rA = r, gA = g, bA = b;
 }
 
+// An invalid type number is reported by egr_string's own error.
 void checkWritable(const egr_Bitmap& bitmapA, const char* sigA) {
   if (bitmapA.pixelType == egr_BIT_MASK || static_cast<uint32>(bitmapA.pixelType) > egr_LONG_ARGB) {
-    ebs_String name = static_cast<uint32>(bitmapA.pixelType) > egr_LONG_ARGB ? ebs_String("unknown")
-                                                                              : egr_string(bitmapA.pixelType);
-    throw ert_NotImplementedError("%s: pixel type '%s' is not yet implemented", sigA, name.cStr());
+    throw ert_NotImplementedError("%s: pixel type '%s' is not yet implemented", sigA,
+                                  egr_string(bitmapA.pixelType).cStr());
   }
 }
 
@@ -164,6 +164,7 @@ void egr_Bmp::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
 
   if (isGrayPalette()) {
     bitmapA.create(egr_BYTE_GRAY, width, rows, 2);
+    // Row padding zeroed, as the PNM reader does and for the same reason.
     if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
     read8Bit(inA, bitmapA);
   } else {
@@ -273,7 +274,6 @@ esm_OutStream& egr_Bmp::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
 }
 
 esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
-  checkWritable(bitmapA, kWrite8Sig);
   int32 padding = (4 - bitmapA.width % 4) % 4;
   pixelOffset = 1078;
   fileSize = static_cast<uint32>((static_cast<int64>(bitmapA.width) + padding) * bitmapA.height + 1078);
@@ -287,6 +287,7 @@ esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA
         static_cast<uint8>(i);
   }
   writeBytes(outA, ramp, kWrite8Sig);
+  checkWritable(bitmapA, kWrite8Sig);
   std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(bitmapA.width + padding) : 0, 0);
   for (int32 y = bitmapA.height - 1; y >= 0 && bitmapA.width > 0; --y) {
     for (int32 x = 0; x < bitmapA.width; ++x) {
@@ -300,7 +301,6 @@ esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA
 }
 
 esm_OutStream& egr_Bmp::write24Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
-  checkWritable(bitmapA, kWrite24Sig);
   int64 rowBytes = fileRowBytes(24, bitmapA.width);
   pixelOffset = 54;
   fileSize = static_cast<uint32>(rowBytes * bitmapA.height + 54);
@@ -308,6 +308,7 @@ esm_OutStream& egr_Bmp::write24Bit(esm_OutStream& outA, const egr_Bitmap& bitmap
   imageSize = 0;
   writeFileHeader(outA);
   writeInfoHeader(outA);
+  checkWritable(bitmapA, kWrite24Sig);
   std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(rowBytes) : 0, 0);
   for (int32 y = bitmapA.height - 1; y >= 0 && bitmapA.width > 0; --y) {
     for (int32 x = 0; x < bitmapA.width; ++x) {

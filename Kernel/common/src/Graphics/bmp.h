@@ -5,8 +5,11 @@
 // bitmaps as 8-bit files with a gray ramp and the other colour types as 24-bit
 // files. Files are outside input: every header problem, unsupported depth and
 // short pixel block raises ert_Error before the bitmap is sized or while it is
-// filled; palette indices beyond the palette give 0. The writer refuses a bit
-// mask before any output. One instance serves one file.
+// filled, rather than a warning after which the read returns normally (the
+// caller would take a file that was never read for a picture, or a bitmap of
+// unfilled pixels for its content); palette indices beyond the palette give
+// 0. The writers refuse a bit mask once the headers (and the 8-bit palette)
+// are out, the stream keeping them. One instance serves one file.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_BMP_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_BMP_H_
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/Graphics/bmp.h"
@@ -85,19 +86,31 @@ TEST_F(CodecTest, BmpWriterBytesAndSizes) {
   egr_Bitmap back = readBitmap(colour, esm_IO_BMP);
   EXPECT_EQ(egr_LONG_RGB, back.pixelType);
   EXPECT_EQ(0x102030u, back.pixel(4, 0));
+  // A bit mask is refused once the headers (and the 8-bit palette) are out;
+  // the stream keeps them.
   egr_Bitmap mask;
   mask.create(egr_BIT_MASK, 3, 1, 2);
-  EXPECT_EQ("ert_NotImplementedError esm_OutStream& egr_Bmp::write24Bit( esm_OutStream& outA, const egr_Bitmap& "
-            "bitmapA ): pixel type 'egr_BIT_MASK' is not yet implemented",
-            errorOf([&] {
-              esm_OutMemStream out(esm_IO_BMP);
-              try {
-                mask.write(out);
-              } catch (...) {
-                EXPECT_EQ(0, out.size());  // refused before any output
-                throw;
-              }
-            }));
+  struct MaskRow {
+    const char* writer;
+    bool eightBit;
+    int32 kept;
+  };
+  for (const MaskRow& row : {MaskRow{"write24Bit", false, 54}, MaskRow{"write8Bit", true, 1078}}) {
+    SCOPED_TRACE(row.writer);
+    esm_OutMemStream out(esm_IO_BMP);
+    EXPECT_EQ(std::string("ert_NotImplementedError esm_OutStream& egr_Bmp::") + row.writer +
+                  "( esm_OutStream& outA, const egr_Bitmap& bitmapA ): pixel type 'egr_BIT_MASK' is not yet "
+                  "implemented",
+              errorOf([&] {
+                egr_Bmp bmp;
+                if (row.eightBit) {
+                  bmp.write8Bit(out, mask);
+                } else {
+                  mask.write(out);
+                }
+              }));
+    EXPECT_EQ(row.kept, out.size());
+  }
 }
 
 TEST_F(CodecTest, BmpHeaderRefusalsComeBeforeTheBitmapChanges) {
@@ -227,6 +240,15 @@ TEST_F(CodecTest, TiffReadsEitherOrderAndSeveralStrips) {
       EXPECT_EQ(9u, b.pixel(0, 1));
     }
   }
+  // The strip offsets stay with the reader as an integer array.
+  std::string file = formOf(patterned(egr_BYTE_GRAY, 3, 2), esm_IO_TIFF);
+  esm_InMemStream in(file.data(), static_cast<int64>(file.size()), esm_IO_TIFF);
+  egr_Tiff tiff;
+  egr_Bitmap b;
+  tiff.read(in, b);
+  const ebs_IntArr& offsets = tiff.stripOffsets;
+  ASSERT_EQ(1, offsets.size());
+  EXPECT_EQ(122, offsets[0]);
 }
 
 TEST_F(CodecTest, TiffRefusals) {
@@ -251,12 +273,16 @@ TEST_F(CodecTest, TiffRefusals) {
     std::string error = errorOf([&] { readBitmap(row.bytes, esm_IO_TIFF); });
     EXPECT_NE(std::string::npos, error.find(row.fragment)) << error;
   }
-  egr_Bitmap argb;
-  argb.create(egr_LONG_ARGB, 1, 1, 2);
-  esm_OutMemStream out(esm_IO_TIFF);
-  EXPECT_EQ("ert_NotImplementedError egr_Tiff::write: pixel type 'egr_LONG_ARGB' not implemented",
-            errorOf([&] { argb.write(out); }));
-  EXPECT_EQ(0, out.size());
+  // Other pixel types are refused after the 8 header bytes, which stay.
+  for (egr_PixelType type : {egr_LONG_ARGB, egr_SHORT_565_RGB}) {
+    egr_Bitmap other;
+    other.create(type, 1, 1, 2);
+    esm_OutMemStream out(esm_IO_TIFF);
+    EXPECT_EQ("ert_NotImplementedError egr_Tiff::write: pixel type '" + std::string(egr_string(type).cStr()) +
+                  "' not implemented",
+              errorOf([&] { other.write(out); }));
+    EXPECT_EQ(8, out.size());
+  }
 }
 
 TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {

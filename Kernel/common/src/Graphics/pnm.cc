@@ -39,9 +39,11 @@ bool hasMagic(esm_InStream& inA) {
 }
 
 // One header number. Ends, with the byte put back, at a blank, a control
-// byte or a comment that follows digits; a comment before any digit is
-// skipped. -1 for 1,024 digits or more, a value above INT32_MAX or a byte
-// that belongs to no number: the callers' corrupt header.
+// byte or a comment that follows digits (going on collecting digits after
+// such a comment would merge two header numbers, "640#\n480" reading as
+// the width 640480); a comment before any digit is skipped. -1 for 1,024
+// digits or more, a value above INT32_MAX (which int32 cannot hold) or a
+// byte that belongs to no number: the callers' corrupt header.
 int32 readHeaderNumber(esm_InStream& inA) {
   int64 value = 0;
   int32 digits = 0;
@@ -91,6 +93,10 @@ esm_InStream& readFile(esm_InStream& inA, egr_Bitmap& bitmapA) {
   int64 rowSamples = static_cast<int64>(width) * Layout::kSamples;
   egr_checkStreamBytes(inA, rowSamples * height, Layout::kReadSig);
   bitmapA.create(Layout::kType, width, height, 2);
+  // The row padding is zeroed, not left as the buffer held it: bitmap
+  // equality and the bitmap's binary form take every byte, so the stale
+  // bytes of a reused buffer (or the unset ones of a new one) would make two
+  // reads of one file unequal and carry old memory into streams.
   if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
 
   // No row buffer for a bitmap without rows: its width alone may be vast.

@@ -6,7 +6,8 @@
 // ignored (samples are one byte each and read unscaled, so a two-byte file
 // is misread rather than refused); sample
 // blocks the stream cannot hold, or that end early, raise before or while the
-// bitmap is filled. Writers take egr_BYTE_GRAY (PGM) and egr_LONG_RGB with
+// bitmap is filled (a cut file would otherwise pass for a picture whose
+// missing samples are zeros or left unfilled). Writers take egr_BYTE_GRAY (PGM) and egr_LONG_RGB with
 // alignment exponent 2 (PPM) only, refused before any output.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_PNM_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_PNM_H_

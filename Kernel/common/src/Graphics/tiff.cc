@@ -256,6 +256,7 @@ bool egr_Tiff::parseEntry(const egr_TiffEntry& entryA, egr_Bitmap& bitmapA) {
                         width, height, preData.size() + postData.size());
       }
       bitmapA.create(type, width, height, 2);
+      // Row padding zeroed, as the PNM reader does and for the same reason.
       if (bitmapA.size() > 0) memset(bitmapA.data, 0, static_cast<size_t>(bitmapA.size()));
       bitmapCreated = true;
       break;
@@ -270,10 +271,10 @@ bool egr_Tiff::parseEntry(const egr_TiffEntry& entryA, egr_Bitmap& bitmapA) {
       }
       stripOffsets.size(static_cast<int32>(entryA.count));
       if (entryA.count == 1) {
-        stripOffsets[0] = value;
+        stripOffsets[0] = static_cast<int32>(value);
       } else if (entryA.count > 1) {
         memSeek(value);
-        for (int32 i = 0; i < stripOffsets.size(); ++i) stripOffsets[i] = memoryLong();
+        for (int32 i = 0; i < stripOffsets.size(); ++i) stripOffsets[i] = static_cast<int32>(memoryLong());
       }
       stripOffsetsSeen = true;
       break;
@@ -429,6 +430,10 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
     throw ert_NotImplementedError(
         "egr_Tiff::write( esm_OutStream&, const egr_Bitmap&, bool ): lzw compression is not implemented");
   }
+  outA.write("II");
+  outA.write(magic);
+  outA.write(static_cast<int32>(directoryOffset));
+  // Other pixel types are refused once the header is out; the stream keeps it.
   bool gray = bitmapA.pixelType == egr_BYTE_GRAY;
   if (!gray && bitmapA.pixelType != egr_LONG_RGB) {
     throw ert_NotImplementedError("egr_Tiff::write: pixel type '%s' not implemented",
@@ -437,9 +442,6 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
   uint32 w = static_cast<uint32>(bitmapA.width);
   uint32 h = static_cast<uint32>(bitmapA.height);
   uint32 samples = w * h * (gray ? 1 : 3);
-  outA.write("II");
-  outA.write(magic);
-  outA.write(static_cast<int32>(directoryOffset));
   uint16 count = static_cast<uint16>(gray ? entryCount : entryCount + 1);
   uint32 start = gray ? dataOffset : dataOffset + 12;
   outA.write(count);

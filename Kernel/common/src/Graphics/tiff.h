@@ -8,10 +8,13 @@
 // checked in 64 bits against the copies, and missing or unusable entries
 // (258, 262, 273, 279, rows per strip 0, too few strips, samples per pixel
 // other than 1 or 3, planar configuration other than 1) are ert_Error. The
-// writer refuses other pixel types before any output. One file an instance.
+// writer refuses other pixel types after the 8 header bytes. One file an
+// instance.
 #ifndef KERNEL_COMMON_SRC_GRAPHICS_TIFF_H_
 #define KERNEL_COMMON_SRC_GRAPHICS_TIFF_H_
 
+#include "Kernel/common/src/Basic/bytearr.h"
+#include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Graphics/bitmap.h"
 
@@ -71,13 +74,15 @@ class egr_Tiff {
   uint32 nextDirectory;
   int32 width;
   int32 height;
-  ert_TmplArr<uint8> preData;
-  ert_TmplArr<uint8> postData;
+  ebs_ByteArr preData;
+  ebs_ByteArr postData;
   int64 preStart;
   int64 postStart;
   ert_TmplArr<egr_TiffEntry> entries;
   int64 memoryPosition;  // a file offset
-  ert_TmplArr<uint32> stripOffsets;
+  // File offsets as the file's 32 bits: one of 2^31 or more reads as
+  // negative and is refused by the memory reads like any other stray offset.
+  ebs_IntArr stripOffsets;
   uint32 rowsPerStrip;
   uint16 magic;
 

@@ -72,6 +72,9 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
     try {
       Store::size(static_cast<int32>(count));
     } catch (...) {
+      // Without a buffer the image must not keep the requested extents:
+      // every row walk (writing, copying, arithmetic) would read and write
+      // through the null buffer.
       this->widthE = 0;
       this->heightE = 0;
       throw;
