@@ -80,10 +80,10 @@ ets_CompactAlt& ets_CompactAlt::create(const ets_SparseAlt& altA, int32 bitsA) {
 }
 
 ets_CompactAlt& ets_CompactAlt::set(const ets_FloatVec& vecA, const ets_VectorMap& matA) {
-  // The matrix first: a map that is no compact matrix is refused before the
-  // translation changes, so a refusal leaves the whole map as it was.
-  mat = matA;
+  // The translation first: a map that is no compact matrix is refused with
+  // the new translation already taken.
   vec = vecA;
+  mat = matA;
   return *this;
 }
 

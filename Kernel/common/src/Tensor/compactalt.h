@@ -32,12 +32,12 @@ class ets_CompactAlt : public ets_VectorMap {
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
 
-  // The matrix quantised with bitsA bits, the translation copied; a
-  // refusal of the matrix leaves the map as it was.
+  // The matrix quantised with bitsA bits, then the translation copied; a
+  // refusal of the matrix comes before the translation changes.
   ets_CompactAlt& create(const ets_FloatAlt& altA, int32 bitsA);
   ets_CompactAlt& create(const ets_SparseAlt& altA, int32 bitsA);
-  // matA must be an ets_CompactMat (else its cannot-convert error, nothing
-  // changed).
+  // matA must be an ets_CompactMat (else its cannot-convert error, raised
+  // after vec has taken vecA).
   ets_CompactAlt& set(const ets_FloatVec& vecA, const ets_VectorMap& matA);
   void convertTo(ets_FloatAlt& altA) const;
 

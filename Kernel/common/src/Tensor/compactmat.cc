@@ -11,12 +11,10 @@ namespace {
 const int32 kVersion = 100;
 const char kReadSig[] = "esm_InStream& ets_CompactMat::read( esm_InStream& inA )";
 
-// heightA new rows, each quantised from rowOfA( r ).
-template <class RowOf>
-void quantiseRows(ebs_ObjectArr& rowsA, int32 heightA, int32 bitsA, RowOf rowOfA) {
+// heightA new, empty quantised rows.
+void emptyRows(ebs_ObjectArr& rowsA, int32 heightA) {
   rowsA.size(heightA);
   rowsA.create(ets_classIdOf(ets_CID_CompactVec));
-  for (int32 r = 0; r < heightA; ++r) static_cast<ets_CompactVec&>(*rowsA[r].get()).create(rowOfA(r), bitsA);
 }
 
 }  // namespace
@@ -95,15 +93,24 @@ void ets_CompactMat::take(int32 widthA, ebs_ObjectArr& rowsA, const ebs_IntArr& 
   heightE = height;
 }
 
+// The shape, the offsets and new empty rows are taken before any row is
+// quantised: bits that the rows refuse leave that shape with empty rows
+// (which map to zeros), the later rows of a row that fails stay empty.
+template <class RowOf>
+void ets_CompactMat::quantise(int32 widthA, const ebs_IntArr& offsA, int32 bitsA, RowOf rowOfA) {
+  ebs_ObjectArr rows;
+  emptyRows(rows, offsA.size());
+  take(widthA, rows, offsA);
+  for (int32 r = 0; r < heightE; ++r) static_cast<ets_CompactVec&>(*vecArrE[r].get()).create(rowOfA(r), bitsA);
+}
+
 ets_CompactMat& ets_CompactMat::create(const ets_SparseMat& matA, int32 bitsA) {
   // A sparse matrix keeps its spans inside its width.
   const int32 height = matA.height();
-  ebs_ObjectArr rows;
-  quantiseRows(rows, height, bitsA, [&](int32 r) -> const ets_FloatVec& { return matA.span(r); });
   ebs_IntArr offs;
   offs.size(height);
   for (int32 r = 0; r < height; ++r) offs[r] = matA.offset(r);
-  take(matA.width(), rows, offs);
+  quantise(matA.width(), offs, bitsA, [&](int32 r) -> const ets_FloatVec& { return matA.span(r); });
   return *this;
 }
 
@@ -119,12 +126,10 @@ ets_CompactMat& ets_CompactMat::create(const ets_FloatVecArr& arrA, int32 bitsA)
           r, arrA[r].size(), width);
     }
   }
-  ebs_ObjectArr rows;
-  quantiseRows(rows, height, bitsA, [&](int32 r) -> const ets_FloatVec& { return arrA[r]; });
   ebs_IntArr offs;
   offs.size(height);
   offs.fill(0);
-  take(width, rows, offs);
+  quantise(width, offs, bitsA, [&](int32 r) -> const ets_FloatVec& { return arrA[r]; });
   return *this;
 }
 

@@ -4,8 +4,8 @@
 // (all at column 0), it maps on the packed words and expands back into a
 // sparse or dense matrix; nothing turns into one by assignment. Every object
 // keeps height rows and offsets, every row an ets_CompactVec whose span lies
-// inside the width: creation and the reader refuse anything else (before
-// any change), so mapping indexes without checks.
+// inside the width: creation and the reader refuse anything else, so
+// mapping indexes without checks.
 #ifndef KERNEL_COMMON_SRC_TENSOR_COMPACTMAT_H_
 #define KERNEL_COMMON_SRC_TENSOR_COMPACTMAT_H_
 
@@ -35,9 +35,10 @@ class ets_CompactMat : public ets_VectorMap {
   // Keeps rows and offsets.
   void free() override {}
 
-  // Quantise row by row with bitsA bits. Bad bits (on a source with rows),
-  // a value that is not finite, or float rows longer than the first raise
-  // ert_Error and leave the matrix as it was.
+  // Quantise row by row with bitsA bits. Float rows longer than the first
+  // raise ert_Error and leave the matrix as it was; bad bits (on a source
+  // with rows) raise it once the source's width, height and offsets are
+  // taken, with every row new and empty.
   ets_CompactMat& create(const ets_SparseMat& matA, int32 bitsA);
   ets_CompactMat& create(const ets_FloatVecArr& arrA, int32 bitsA);
 
@@ -61,6 +62,9 @@ class ets_CompactMat : public ets_VectorMap {
   const ets_CompactVec& rowAt(int32 indexA) const;
   // Takes rows and offsets built or read aside.
   void take(int32 widthA, ebs_ObjectArr& rowsA, const ebs_IntArr& offsA);
+  // Takes the shape with empty rows, then quantises row r from rowOfA( r ).
+  template <class RowOf>
+  void quantise(int32 widthA, const ebs_IntArr& offsA, int32 bitsA, RowOf rowOfA);
 
   int32 widthE = 0;
   int32 heightE = 0;

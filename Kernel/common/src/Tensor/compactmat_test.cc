@@ -138,9 +138,6 @@ TEST_F(CompactMat, Refusals) {
     std::function<void()> action;
     std::string error;
   } cases[] = {
-      {"bits", [&] { m.create(sparse({{1, 2}}), 17); },
-       "ert_Error void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )\nbitsA > 16 or bitsA < 2 not "
-       "supported"},
       {"ragged rows", [&] { m.create(ragged, 8); },
        "ert_Error ets_CompactMat& ets_CompactMat::create( const ets_FloatVecArr& arrA, int32 bitsA ):\nrow 1 has 3 "
        "values, more than the width 2"},
@@ -155,6 +152,21 @@ TEST_F(CompactMat, Refusals) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.error, errorOf(c.action));
     EXPECT_EQ(before, streamOf(m));
+  }
+
+  // Bits the rows refuse: the source's shape and offsets are taken, every
+  // row new and empty (mapping to zeros).
+  for (int32 bits : {1, 17}) {
+    SCOPED_TRACE(bits);
+    ets_CompactMat partly(m);
+    EXPECT_EQ("ert_Error void ets_CompactVec::create( const ets_FloatVec& vecA, int32 bitsA )\nbitsA > 16 or bitsA < 2 "
+              "not supported",
+              errorOf([&] { partly.create(sparse({{0, 0, 1, 2, 0}}), bits); }));
+    EXPECT_EQ(5, partly.width());
+    ASSERT_EQ(1, partly.height());
+    EXPECT_EQ(2, partly.offset(0));
+    EXPECT_EQ(0, partly.row(0).size());
+    EXPECT_EQ(std::vector<float>({0}), values(partly.map(vec({1, 1, 1, 1, 1}))));
   }
 }
 
@@ -232,12 +244,14 @@ TEST_F(CompactMat, AffineMap) {
             errorOf([&] { misfit.map(in, out); }));
   EXPECT_EQ(std::vector<float>({9}), values(out));
 
-  // set takes quantised matrices only, and changes nothing otherwise.
-  const std::string held = streamOf(alt);
+  // set takes quantised matrices only; the translation is taken before the
+  // matrix is refused, the matrix stays.
+  const std::string heldMat = streamOf(alt.mat);
   EXPECT_EQ("ert_Error ebs_Object& ets_CompactMat::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ets_FloatMat&' into 'ets_CompactMat&'",
-            errorOf([&] { alt.set(vec({}), dense.mat); }));
-  EXPECT_EQ(held, streamOf(alt));
+            errorOf([&] { alt.set(vec({7}), dense.mat); }));
+  EXPECT_EQ(heldMat, streamOf(alt.mat));
+  EXPECT_EQ(std::vector<float>({7}), values(alt.vec));
   alt.set(vec({}), bare.mat);
   EXPECT_EQ(0, alt.vec.size());
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/intvecarr.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/Tensor/test_util.h"
@@ -191,6 +192,15 @@ TEST_F(IntVec, ArrayAssignmentAndResize) {
   floats3[0] = ets_Float3DVec(0.99f, -0.99f, 7.5f);
   ets_Int3DVecArr converted3(floats3);
   EXPECT_TRUE(converted3[0] == ets_Int3DVec(0, 0, 7));
+  // The float array classes convert alike (each is an array and an object).
+  ets_Float2DVecArr floatArr;
+  floatArr.size(2);
+  for (int32 i = 0; i < 2; ++i) floatArr[i] = floats[i];
+  EXPECT_TRUE(ets_Int2DVecArr(floatArr) == converted);
+  ets_Float3DVecArr floatArr3;
+  floatArr3.size(1);
+  floatArr3[0] = floats3[0];
+  EXPECT_TRUE(ets_Int3DVecArr(floatArr3) == converted3);
 
   // The object interface takes the own class only; the target keeps its contents.
   ets_Int3DVecArr a3(converted3);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/tensor_internal.h"
 
 template <class Traits>
@@ -49,3 +50,9 @@ template class ets_IntVecArrOf<ets_Int2DVecArrTraits>;
 template class ets_IntVecArrOf<ets_Int3DVecArrTraits>;
 
 void ets_Int2DVecArr::pushBack(const ets_Int2DVec& vecA) { ets_internal::pushBackCopy<ets_Int2DVec>(*this, vecA); }
+
+ets_Int2DVecArr::ets_Int2DVecArr(const ets_Float2DVecArr& arrA)
+    : ets_Int2DVecArr(static_cast<const ert_TmplArr<ets_Float2DVec>&>(arrA)) {}
+
+ets_Int3DVecArr::ets_Int3DVecArr(const ets_Float3DVecArr& arrA)
+    : ets_Int3DVecArr(static_cast<const ert_TmplArr<ets_Float3DVec>&>(arrA)) {}

@@ -19,6 +19,9 @@
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
+class ets_Float2DVecArr;
+class ets_Float3DVecArr;
+
 struct ets_Int2DVecArrTraits {
   typedef ets_Int2DVec Elem;
   typedef ets_Float2DVec FloatElem;
@@ -93,6 +96,9 @@ class ets_Int2DVecArr : public ets_IntVecArrOf<ets_Int2DVecArrTraits> {
   ets_Int2DVecArr() {}
   ets_Int2DVecArr(const ets_Int2DVecArr& arrA) = default;
   explicit ets_Int2DVecArr(const ert_TmplArr<ets_Float2DVec>& arrA) { operator=(arrA); }
+  // A float array is an array and an object alike: this overload takes it
+  // without the choice between the two others being ambiguous.
+  explicit ets_Int2DVecArr(const ets_Float2DVecArr& arrA);
   explicit ets_Int2DVecArr(const ebs_Object& objectA) { operator=(objectA); }
   ~ets_Int2DVecArr() override {}
   using ets_IntVecArrOf::operator=;
@@ -108,6 +114,7 @@ class ets_Int3DVecArr : public ets_IntVecArrOf<ets_Int3DVecArrTraits> {
   ets_Int3DVecArr() {}
   ets_Int3DVecArr(const ets_Int3DVecArr& arrA) = default;
   explicit ets_Int3DVecArr(const ert_TmplArr<ets_Float3DVec>& arrA) { operator=(arrA); }
+  explicit ets_Int3DVecArr(const ets_Float3DVecArr& arrA);
   explicit ets_Int3DVecArr(const ebs_Object& objectA) { operator=(objectA); }
   ~ets_Int3DVecArr() override {}
   using ets_IntVecArrOf::operator=;

@@ -218,4 +218,40 @@ TEST_F(Matrix3D, PointMapBases) {
   EXPECT_FALSE(static_cast<const ebs_Object&>(alt) == static_cast<const ebs_Object&>(m2));
 }
 
+// A 3-D map that supplies only the two-argument map; the second one fills
+// the call operator's slot as well.
+class Shift3D : public ets_VectorMap3D {
+ public:
+  using ets_VectorMap3D::map;
+  const ets_VectorMap3D& map(const ets_Float3DVec& inA, ets_Float3DVec& outA) const override {
+    outA = ets_Float3DVec(inA.x + 1, inA.y, inA.z);
+    return *this;
+  }
+};
+class FixedCall3D : public Shift3D {
+ public:
+  ets_Float3DVec operator()(const ets_Float3DVec&) const override { return ets_Float3DVec(7, 7, 7); }
+};
+
+TEST_F(Matrix3D, PointMapFormsThroughTheBase) {
+  const Shift3D shift;
+  const FixedCall3D fixed;
+  const ets_Float3DVec in(1, 2, 3);
+  struct Case {
+    const char* name;
+    const ets_VectorMap3D& map;
+    float callX;  // through the call operator
+    float mapX;   // through operator* and the one-argument map
+  } cases[] = {
+      {"two-argument map only", shift, 2, 2},
+      {"own call operator", fixed, 7, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.callX, c.map(in).x);
+    EXPECT_EQ(c.mapX, (c.map * in).x);
+    EXPECT_EQ(c.mapX, c.map.map(in).x);
+  }
+}
+
 }  // namespace

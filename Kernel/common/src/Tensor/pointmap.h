@@ -48,7 +48,9 @@ class ets_VectorMap3D : public ebs_Object {
   void free() override {}
 
   virtual ets_Float3DVec operator*(const ets_Float3DVec& vecA) const { return map(vecA); }
-  ets_Float3DVec operator()(const ets_Float3DVec& vecA) const { return map(vecA); }
+  // A slot of the interface in its own right (between operator* and map),
+  // which derived maps rely on; no map of the library fills it.
+  virtual ets_Float3DVec operator()(const ets_Float3DVec& vecA) const { return map(vecA); }
   virtual ets_Float3DVec map(const ets_Float3DVec& vecA) const;
   virtual const ets_VectorMap3D& map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const = 0;
 };

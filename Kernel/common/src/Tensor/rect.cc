@@ -24,7 +24,7 @@ float framed(float cA, float minA, float maxA) {
 // One axis of FloatRect::invertFrame, in place.
 void invertAxis(float& minA, float& maxA) {
   float w = maxA - minA;
-  if (std::fabs(w) >= 1e-20f) {
+  if (static_cast<double>(std::fabs(w)) >= 1e-20) {
     float oldMin = minA;
     minA = -oldMin / w;
     maxA = static_cast<float>((1.0 - static_cast<double>(oldMin)) / static_cast<double>(w));

@@ -56,6 +56,8 @@ TEST_F(Rect, FloatGeometry) {
 
   expectRect(ets_FloatRect(2, 4, 4, 8).invertFrame(), -1, -1, -0.5f, -0.75f);
   expectRect(ets_FloatRect(3, 2, 3, 6).invertFrame(), 0, -0.5f, 1, -0.25f);
+  // The float nearest 1e-20 lies below 1e-20: that width counts as none.
+  expectRect(ets_FloatRect(0, 0, 1e-20f, 1).invertFrame(), 0, 0, 1, 1);
   expectRect(ets_FloatRect(0.25f, 0.5f, 0.75f, 1).appliedFrame(ets_FloatRect(0, 0, 4, 8)), 1, 4, 3, 8);
   // Read in the old rectangle's frame, the inverted frame is the unit square.
   ets_FloatRect frame(2, 4, 4, 8);

@@ -105,7 +105,8 @@ const ets_VectorMap& ets_SparseAlt::map(const ets_FloatVec& inVecA, ets_FloatVec
 
 ets_SparseAlt& ets_SparseAlt::invert() {
   // A singular matrix leaves the whole map as it was: negating the old
-  // matrix times the vector would give a translation of no use to anyone.
+  // matrix times the vector would overwrite the translation with one of no
+  // use while the matrix stays, losing the map with nothing reported.
   bool regular = false;
   ets_SparseMat inverse = matE.inverse(&regular);
   if (!regular) {
