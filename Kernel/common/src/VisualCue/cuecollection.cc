@@ -206,20 +206,19 @@ int32 evc_CueArr::importArr(const uint32* arrA, int32 arrSizeA) {
     const char* name = ebs_isRegisteredClassId(arrA[1]) ? ebs_ClassId(arrA[1]).name : "ebs_NoClass";
     throw ert_Error("%s:\nObject id mismatch (detected id is of object %s)\n", kImportSig, name);
   }
-  // Every member is checked before the array is resized by the stored count.
+  // The members' layout (each inside the words, the count within what the
+  // words can hold) is checked before the array is resized by the stored
+  // count. A member's class is tested when its turn comes: a member that is
+  // no cue leaves the members before it imported and the rest empty.
+  evc_internal::forEachMember(arrA, static_cast<int32>(words), [](const uint32*, int32) {}, dataCorrupt);
   const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
-  evc_internal::forEachMember(
-      arrA, static_cast<int32>(words),
-      [&](const uint32* memberA, int32) {
-        if (!ebs_isRegisteredClassId(memberA[1]) || !ebs_ClassId(memberA[1]).isA(cueClass)) dataCorrupt();
-      },
-      dataCorrupt);
   cueArrE.free();
   cueArrE.size(static_cast<int32>(arrA[2]) > 0 ? static_cast<int32>(arrA[2]) : 0);
   int32 index = 0;
   evc_internal::forEachMember(
       arrA, static_cast<int32>(words),
       [&](const uint32* memberA, int32 memberWordsA) {
+        if (!ebs_isRegisteredClassId(memberA[1]) || !ebs_ClassId(memberA[1]).isA(cueClass)) dataCorrupt();
         cueArrE[index] = ebs_ObjectRef(ebs_ClassId(memberA[1]));
         static_cast<evc_Cue*>(cueArrE[index].get())->importArr(memberA, memberWordsA);
         ++index;
