@@ -189,8 +189,11 @@ int32 evc_CueArr::exportArr(uint32* arrA, int32 arrSizeA) const {
   arrA[3] = 0;
   int32 offset = evc_internal::kArrHeaderWords;
   for (int32 i = 0; i < size(); ++i) offset += cue(i).exportArr(arrA + offset, arrSizeA - offset);
-  // From the members' actual words: a member with its own layout (a Gabor
-  // array) need not sum to 0xFFFFFFFF on its own.
+  // From the members' actual words, not from the member count: a member
+  // with its own layout (a Gabor array) need not sum to 0xFFFFFFFF on its
+  // own, and a word 3 that assumed it would leave the whole template failing
+  // the checksum test that relators apply to it. For members that keep the
+  // rule both give the same word.
   uint32 sum = 0;
   for (int32 w = 0; w < offset; ++w) sum += arrA[w];
   arrA[3] = ~sum;

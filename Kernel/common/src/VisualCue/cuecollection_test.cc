@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Kernel/common/src/Tensor/vec2d.h"
@@ -136,6 +138,28 @@ TEST_F(CueCollections, CueArrPacksAndUnpacks) {
   evc_CueArr outerBack;
   outerBack.importArr(nested.data(), static_cast<int32>(nested.size()));
   EXPECT_EQ(static_cast<const evc_CueArr&>(outerBack.cue(0)).size(), 2);
+}
+
+// A member with a layout of its own whose words, like the Gabor arrays',
+// do not sum to 0xFFFFFFFF.
+class OwnLayoutCue : public evc_Cue {
+ public:
+  int32 exportArrSize() const override { return 5; }
+  int32 exportArr(uint32* arrA, int32) const override {
+    const uint32 words[] = {5, 0x16020, 1, 2, 3};
+    std::copy(std::begin(words), std::end(words), arrA);
+    return 5;
+  }
+};
+
+TEST_F(CueCollections, CueArrSumsToTheChecksumWhateverItsMembersSum) {
+  evc_CueArr arr;
+  arr.cueArrE.size(2);
+  arr.cueArrE[0].ptr().adopt(new OwnLayoutCue());
+  arr.cueArrE[1].ptr().adopt(new evc_CompactCue(compact(4)));
+  Words packed(static_cast<size_t>(arr.exportArrSize()));
+  ASSERT_EQ(arr.exportArr(packed.data(), static_cast<int32>(packed.size())), 22);
+  EXPECT_TRUE(evc_checksumOk(packed.data(), 22));
 }
 
 TEST_F(CueCollections, CueArrImportRefusals) {
