@@ -213,13 +213,13 @@ int32 evc_CueArr::importArr(const uint32* arrA, int32 arrSizeA) {
   // words can hold) is checked before the array is resized by the stored
   // count. A member's class is tested when its turn comes: a member that is
   // no cue leaves the members before it imported and the rest empty.
-  evc_internal::forEachMember(arrA, static_cast<int32>(words), [](const uint32*, int32) {}, dataCorrupt);
+  evc_internal::forEachMember(arrA, arrSizeA, [](const uint32*, int32) {}, dataCorrupt);
   const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
   cueArrE.free();
   cueArrE.size(static_cast<int32>(arrA[2]) > 0 ? static_cast<int32>(arrA[2]) : 0);
   int32 index = 0;
   evc_internal::forEachMember(
-      arrA, static_cast<int32>(words),
+      arrA, arrSizeA,
       [&](const uint32* memberA, int32 memberWordsA) {
         if (!ebs_isRegisteredClassId(memberA[1]) || !ebs_ClassId(memberA[1]).isA(cueClass)) dataCorrupt();
         cueArrE[index] = ebs_ObjectRef(ebs_ClassId(memberA[1]));
