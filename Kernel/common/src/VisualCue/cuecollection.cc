@@ -189,8 +189,11 @@ int32 evc_CueArr::exportArr(uint32* arrA, int32 arrSizeA) const {
   arrA[3] = 0;
   int32 offset = evc_internal::kArrHeaderWords;
   for (int32 i = 0; i < size(); ++i) offset += cue(i).exportArr(arrA + offset, arrSizeA - offset);
-  // From the members' actual words: a member with its own layout (a Gabor
-  // array) need not sum to 0xFFFFFFFF on its own.
+  // From the members' actual words, not from the member count: a member
+  // with its own layout (a Gabor array) need not sum to 0xFFFFFFFF on its
+  // own, and a word 3 that assumed it would leave the whole template failing
+  // the checksum test that relators apply to it. For members that keep the
+  // rule both give the same word.
   uint32 sum = 0;
   for (int32 w = 0; w < offset; ++w) sum += arrA[w];
   arrA[3] = ~sum;
@@ -206,20 +209,19 @@ int32 evc_CueArr::importArr(const uint32* arrA, int32 arrSizeA) {
     const char* name = ebs_isRegisteredClassId(arrA[1]) ? ebs_ClassId(arrA[1]).name : "ebs_NoClass";
     throw ert_Error("%s:\nObject id mismatch (detected id is of object %s)\n", kImportSig, name);
   }
-  // Every member is checked before the array is resized by the stored count.
+  // The members' layout (each inside the words, the count within what the
+  // words can hold) is checked before the array is resized by the stored
+  // count. A member's class is tested when its turn comes: a member that is
+  // no cue leaves the members before it imported and the rest empty.
+  evc_internal::forEachMember(arrA, arrSizeA, [](const uint32*, int32) {}, dataCorrupt);
   const ebs_ClassId& cueClass = evc_classIdOf(evc_CID_Cue);
-  evc_internal::forEachMember(
-      arrA, static_cast<int32>(words),
-      [&](const uint32* memberA, int32) {
-        if (!ebs_isRegisteredClassId(memberA[1]) || !ebs_ClassId(memberA[1]).isA(cueClass)) dataCorrupt();
-      },
-      dataCorrupt);
   cueArrE.free();
   cueArrE.size(static_cast<int32>(arrA[2]) > 0 ? static_cast<int32>(arrA[2]) : 0);
   int32 index = 0;
   evc_internal::forEachMember(
-      arrA, static_cast<int32>(words),
+      arrA, arrSizeA,
       [&](const uint32* memberA, int32 memberWordsA) {
+        if (!ebs_isRegisteredClassId(memberA[1]) || !ebs_ClassId(memberA[1]).isA(cueClass)) dataCorrupt();
         cueArrE[index] = ebs_ObjectRef(ebs_ClassId(memberA[1]));
         static_cast<evc_Cue*>(cueArrE[index].get())->importArr(memberA, memberWordsA);
         ++index;

@@ -80,8 +80,9 @@ class evc_CueArr : public evc_CueCollection {
   // Refuses a buffer shorter than exportArrSize words; word 3 makes the
   // words sum to 0xFFFFFFFF whatever layout the members use.
   int32 exportArr(uint32* arrA, int32 arrSizeA) const override;
-  // Every member must fit, be at least its header and name a cue class,
-  // checked before the array is resized; nesting deeper than 16 is refused.
+  // Every member must fit and be at least its header, checked before the
+  // array is resized; each must name a cue class, checked as it is imported;
+  // nesting deeper than 16 is refused.
   int32 importArr(const uint32* arrA, int32 arrSizeA) override;
 
   evc_CueCollection& operator=(const evc_CueCollection& collectionA) override;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Kernel/common/src/Tensor/vec2d.h"
@@ -138,39 +140,76 @@ TEST_F(CueCollections, CueArrPacksAndUnpacks) {
   EXPECT_EQ(static_cast<const evc_CueArr&>(outerBack.cue(0)).size(), 2);
 }
 
+// A member with a layout of its own whose words, like the Gabor arrays',
+// do not sum to 0xFFFFFFFF.
+class OwnLayoutCue : public evc_Cue {
+ public:
+  int32 exportArrSize() const override { return 5; }
+  int32 exportArr(uint32* arrA, int32) const override {
+    const uint32 words[] = {5, 0x16020, 1, 2, 3};
+    std::copy(std::begin(words), std::end(words), arrA);
+    return 5;
+  }
+};
+
+TEST_F(CueCollections, CueArrSumsToTheChecksumWhateverItsMembersSum) {
+  evc_CueArr arr;
+  arr.cueArrE.size(2);
+  arr.cueArrE[0].ptr().adopt(new OwnLayoutCue());
+  arr.cueArrE[1].ptr().adopt(new evc_CompactCue(compact(4)));
+  Words packed(static_cast<size_t>(arr.exportArrSize()));
+  ASSERT_EQ(arr.exportArr(packed.data(), static_cast<int32>(packed.size())), 22);
+  EXPECT_TRUE(evc_checksumOk(packed.data(), 22));
+}
+
 TEST_F(CueCollections, CueArrImportRefusals) {
   const std::string kSig = "int32 evc_CueArr::importArr( const uint32* arrA, int32 arrSizeA ):\n";
   Words member = evc_test::packed(0x15010, {0, 0, 0, 0, 0, 0, 2, 0, 0}, 9);
   Words good = cueArr({member});
   Words relator = cueArr({Words{8, 0x15004}});
+  Words relatorSecond = cueArr({member, Words{8, 0x15004}, member});
   Words unknown = cueArr({Words{8, 0x3FF0001}});
   Words hugeCount = good;
   hugeCount[2] = 0x7FFFFFFF;
   Words deep = member;
   for (int i = 0; i < 17; ++i) deep = cueArr({deep});
+  // imported: the members that hold a cue afterwards (the too deep member
+  // is partly read), -1 when the array keeps its one member unchanged.
   struct Case {
     const char* name;
     Words words;
     int32 size;
     std::string text;
+    int32 sizeAfter;
+    int32 imported;
   };
   const Case cases[] = {
-      {"buffer shorter than the length", good, 14, "Buffer too small\n"},
-      {"other class", Words{16, 0x15010, 0, 0}, 4, "Object id mismatch (detected id is of object evc_CompactCue)\n"},
-      {"unregistered class", Words{16, 0x3FF0001, 0, 0}, 4, "Object id mismatch (detected id is of object ebs_NoClass)\n"},
-      {"member not a cue", relator, static_cast<int32>(relator.size()), "Data Corrupt\n"},
-      {"member of no class", unknown, static_cast<int32>(unknown.size()), "Data Corrupt\n"},
-      {"count beyond the words", hugeCount, 15, "Data Corrupt\n"},
-      {"nesting of 17 levels", deep, static_cast<int32>(deep.size()), "Data Corrupt\n"},
+      {"buffer shorter than the length", good, 14, "Buffer too small\n", 1, -1},
+      {"other class", Words{16, 0x15010, 0, 0}, 4, "Object id mismatch (detected id is of object evc_CompactCue)\n", 1,
+       -1},
+      {"unregistered class", Words{16, 0x3FF0001, 0, 0}, 4,
+       "Object id mismatch (detected id is of object ebs_NoClass)\n", 1, -1},
+      {"member not a cue", relator, static_cast<int32>(relator.size()), "Data Corrupt\n", 1, 0},
+      {"second member not a cue", relatorSecond, static_cast<int32>(relatorSecond.size()), "Data Corrupt\n", 3, 1},
+      {"member of no class", unknown, static_cast<int32>(unknown.size()), "Data Corrupt\n", 1, 0},
+      {"count beyond the words", hugeCount, 15, "Data Corrupt\n", 1, -1},
+      {"nesting of 17 levels", deep, static_cast<int32>(deep.size()), "Data Corrupt\n", 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     evc_CueArr arr;
     arr.cueArrE.pushBack(compact(2));
+    const ebs_Object* before = arr.cueArrE[0].get();
     EXPECT_EQ(errorOf([&] { arr.importArr(c.words.data(), c.size); }), err(kSig + c.text));
-    // Refused before the resize, except a too deep member found while importing.
-    if (std::string(c.name) != "nesting of 17 levels") {
-      EXPECT_EQ(arr.size(), 1);
+    ASSERT_EQ(arr.size(), c.sizeAfter);
+    if (c.imported < 0) {
+      EXPECT_EQ(arr.cueArrE[0].get(), before);
+      continue;
+    }
+    // Resized by the stored count: the members before the failing one are
+    // imported, the failing one and those after it are empty.
+    for (int32 i = 0; i < arr.size(); ++i) {
+      EXPECT_EQ(!arr.cueArrE[i].isNull(), i < c.imported) << i;
     }
   }
   evc_CueArr arr;

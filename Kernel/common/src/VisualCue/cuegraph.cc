@@ -239,14 +239,15 @@ const evc_CueGraph& evc_CueGraph::exportGraph(egp_SpatialGraph& graphA) const {
 evc_CueGraph& evc_CueGraph::import(const egp_SpatialGraph& graphA) {
   int32 n = graphA.numberOfNodes();
   int32 m = graphA.numberOfEdges();
-  // A node index must fit the signed upper half of a connection: a larger
-  // one overflows its 16 bits, and the graph would be stored with wrong
-  // connections.
+  // The first node index must fit the upper half of a connection, which is
+  // read back as a signed 16-bit value, the second the unsigned lower half:
+  // a larger one would come back as another node, and the graph would be
+  // stored with wrong connections.
   for (int32 j = 0; j < m; ++j) {
     const egp_Edge& edge = graphA.edge(j);
-    if (edge.index1 < 0 || edge.index1 > 0x7FFF || edge.index2 < 0 || edge.index2 > 0x7FFF) {
+    if (edge.index1 < 0 || edge.index1 > 0x7FFF || edge.index2 < 0 || edge.index2 > 0xFFFF) {
       throw ert_Error("evc_CueGraph& evc_CueGraph::import( const egp_SpatialGraph& graphA ):\nedge %i joins nodes %i "
-                      "and %i; connections hold node indices up to 32767",
+                      "and %i; connections hold first node indices up to 32767 and second ones up to 65535",
                       j, edge.index1, edge.index2);
     }
   }

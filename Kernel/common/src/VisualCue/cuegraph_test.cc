@@ -176,18 +176,45 @@ TEST_F(CueGraphs, ImportAndExportKeepNodesAligned) {
   EXPECT_EQ(out.numberOfNodes(), 3);
 }
 
-TEST_F(CueGraphs, ImportRefusesNodeIndicesAConnectionCannotHold) {
+TEST_F(CueGraphs, ImportTakesTheNodeIndicesAConnectionCanHold) {
+  // The upper half of a connection reads back signed, the lower unsigned.
+  struct Case {
+    int32 index1, index2;
+    int32 connection;  // -1: refused
+  };
+  const Case cases[] = {
+      {0, 0x8000, 0x00008000},
+      {0x7FFF, 0xFFFF, 0x7FFFFFFF},
+      {0x8000, 0, -1},
+      {0, 0x10000, -1},
+  };
   egp_SpatialGraph big;
-  big.numberOfNodes(0x8001);
-  big.addEdge(0, 0x8000);
-  evc_CueGraph graph;
-  graph.import(spatial());
-  EXPECT_EQ(errorOf([&] { graph.import(big); }),
-            err("evc_CueGraph& evc_CueGraph::import( const egp_SpatialGraph& graphA ):\nedge 0 joins nodes 0 and "
-                "32768; connections hold node indices up to 32767"));
-  EXPECT_NE(errorOf([&] { graph.create(big, evc_CueArr()); }), "(no error)");
-  EXPECT_EQ(graph.idArrE.size(), 3);
-  EXPECT_EQ(graph.cluster().size(), 3);
+  big.numberOfNodes(0x10001);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.index1 << " " << c.index2);
+    big.numberOfEdges(0);
+    big.addEdge(c.index1, c.index2);
+    evc_CueGraph graph;
+    graph.import(spatial());
+    if (c.connection < 0) {
+      EXPECT_EQ(errorOf([&] { graph.import(big); }),
+                err("evc_CueGraph& evc_CueGraph::import( const egp_SpatialGraph& graphA ):\nedge 0 joins nodes " +
+                    std::to_string(c.index1) + " and " + std::to_string(c.index2) +
+                    "; connections hold first node indices up to 32767 and second ones up to 65535"));
+      EXPECT_NE(errorOf([&] { graph.create(big, evc_CueArr()); }), "(no error)");
+      EXPECT_EQ(graph.idArrE.size(), 3);
+      EXPECT_EQ(graph.cluster().size(), 3);
+      continue;
+    }
+    graph.import(big);
+    ASSERT_EQ(graph.connectionArrE.size(), 1);
+    EXPECT_EQ(graph.connectionArrE[0], c.connection);
+    egp_SpatialGraph out;
+    graph.exportGraph(out);
+    ASSERT_EQ(out.numberOfEdges(), 1);
+    EXPECT_EQ(out.edge(0).index1, c.index1);
+    EXPECT_EQ(out.edge(0).index2, c.index2);
+  }
 }
 
 TEST_F(CueGraphs, ConsistencyAndRefusalsOfIncompleteGraphs) {

@@ -4,9 +4,10 @@
 // arrays 0x16020/0x16022 keep their own layout, whose word 0 is the plain
 // word count; evc_memberWords knows both, and every walker steps by it.
 // Stored templates are outside input: the sized functions never read past
-// the given size, refuse members that overrun their container or are shorter
-// than their header, and nesting deeper than 16 levels. The sizeless forms
-// trust word 0 and are kept for callers that hold nothing else.
+// the given size, refuse members that overrun it (a nested member: its
+// nested array) or are shorter than their header, and nesting deeper than
+// 16 levels. The sizeless forms trust word 0 and are kept for callers that
+// hold nothing else.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_PACKED_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_PACKED_H_
 

@@ -22,19 +22,19 @@ inline uint32 minimumWords(uint32 classIdA) {
 }
 
 // The member count of the cue array at arrA and the words its members may
-// use: its own length bounded by arrSizeA. Members walked past the own
-// length could reach into the words of the members after it, and nested
-// arrays would then walk the same words again at every level: visits
-// growing with the words to the power of the nesting depth, a hang, where
-// disjoint members take each word once a level. The count is at most what those words can hold (two words
-// a member), checked before any caller sizes anything by it; a negative
-// count is 0.
+// use: the given size, as the array's own length in word 0 is not what the
+// walk goes by. Each member is visited with its own length as its size, so
+// a nested array's members stay inside that nested array: were they given
+// the words that remain of the container, they could reach into the members
+// after it, and nested arrays would then walk the same words again at every
+// level: visits growing with the words to the power of the nesting depth, a
+// hang, where disjoint members take each word once a level. The count is at
+// most what the words can hold (two words a member), checked before any
+// caller sizes anything by it; a negative count is 0.
 template <class Corrupt>
 void arrBounds(const uint32* arrA, int32 arrSizeA, int32& countA, int32& limitA, Corrupt corruptA) {
   if (arrSizeA < kArrHeaderWords) corruptA();
-  uint32 own = evc_memberWords(arrA);
-  if (own < static_cast<uint32>(kArrHeaderWords)) corruptA();
-  limitA = static_cast<int32>(std::min<uint32>(own, static_cast<uint32>(arrSizeA)));
+  limitA = arrSizeA;
   int32 count = static_cast<int32>(arrA[2]);
   if (count < 0) count = 0;
   if (count > (limitA - kArrHeaderWords) / 2) corruptA();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "Kernel/common/src/VisualCue/cuecollection.h"
 #include "Kernel/common/src/VisualCue/testing/vc_test_util.h"
 
 namespace {
@@ -112,7 +113,6 @@ TEST_F(PackedCues, WalkersRefuseDamagedArrays) {
       {"member longer than the buffer", with(4, 4 * 40), size(good)},
       {"member shorter than its header", with(4, 4 * 3), size(good)},
       {"member of zero words", with(4, 0), size(good)},
-      {"container shorter than its members", with(0, 4 * 12), size(good)},
       {"second member cut by the given size", good, size(good) - 1},
       {"nesting of 17 levels", deep, size(deep)},
   };
@@ -130,6 +130,25 @@ TEST_F(PackedCues, WalkersRefuseDamagedArrays) {
             err(std::string(kSimSig) +
                 ":\nCannot compare cues (unsupported format)\nPlease check if you loaded the correct relator module "
                 "for this cue type\n"));
+}
+
+// Word 0 of the outer array is not what the walk goes by: its members are
+// taken within the given size, whatever length word 0 claims.
+TEST_F(PackedCues, WalkersGoByTheGivenSizeNotTheOwnLength) {
+  Words one = compact();
+  Words good = cueArr({compact(), compact()});
+  float expected = evc_sim(one.data(), 11, good.data(), size(good));
+  for (uint32 word0 : {4u * 12, 4u * 4, 0u}) {
+    SCOPED_TRACE(word0);
+    Words w = good;
+    w[0] = word0;
+    EXPECT_EQ(evc_cueCount(w.data(), size(w)), 2);
+    EXPECT_EQ(evc_sim(one.data(), 11, w.data(), size(w)), expected);
+    EXPECT_EQ(evc_sim(w.data(), size(w), one.data(), 11), expected);
+    evc_CueArr arr;
+    EXPECT_EQ(arr.importArr(w.data(), size(w)), static_cast<int32>(word0 >> 2));
+    EXPECT_EQ(arr.size(), 2);
+  }
 }
 
 TEST_F(PackedCues, GaborArraysCountWordsNotBytes) {
