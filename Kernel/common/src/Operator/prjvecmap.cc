@@ -71,7 +71,7 @@ esm_InStream& vop_PrjVecMap::read(esm_InStream& inA) {
   inA.read(intoSubSpaceE);
   expectKey(inA, "adj vec =");
   adjVecE.read(inA);
-  if (version <= 100) {
+  if (version == 100) {
     expectKey(inA, "sub space dim =");
     int32 dim = 0;
     inA.read(dim);

@@ -97,10 +97,28 @@ TEST_F(Projection, StoredForms) {
   EXPECT_EQ(0u, form.find("vop_PrjVecMap 1.01\nsub space =      ebs_ObjectRef to ets_FloatMat"));
   EXPECT_NE(std::string::npos, form.find("\ninto sub space = false\nadj vec =        ets_FloatVec size = 2 ( 2, 2 )\n"));
   expectVec(vecOf({1, 3}), prj(rows({vecOf({1, 0})}), false, vecOf({1, 1}), 100).map(vecOf({5, 2})));
-  std::string old = "vop_PrjVecMap 1.00\nsub space = NULL\ninto sub space = true\nadj vec = " + formOf(vecOf({})) +
-                    "\nsub space dim = 5\n";
-  EXPECT_EQ(err("esm_InStream& vop_PrjVecMap::read( esm_InStream& inA ):subSpaceDim != -1 no longer supported"),
-            errorOf([&] { map.readFromString(old.c_str()); }));
+  // Only the 1.00 form carries the sub-space dimension; older forms end
+  // with the adjustment vector.
+  struct Case {
+    const char* version;
+    const char* tail;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"1.00", "sub space dim = -1\n", "(no error)"},
+      {"1.00", "sub space dim = 5\n",
+       err("esm_InStream& vop_PrjVecMap::read( esm_InStream& inA ):subSpaceDim != -1 no longer supported")},
+      {"0.99", "", "(no error)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    std::string old = std::string("vop_PrjVecMap ") + c.version +
+                      "\nsub space = NULL\ninto sub space = false\nadj vec = " + formOf(vecOf({3})) + "\n" + c.tail;
+    vop_PrjVecMap read;
+    EXPECT_EQ(c.error, errorOf([&] { read.readFromString(old.c_str()); }));
+    EXPECT_FALSE(read.intoSubSpace());
+    expectVec(vecOf({3}), read.adjVec());
+  }
 }
 
 }  // namespace

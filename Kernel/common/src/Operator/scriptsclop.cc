@@ -21,10 +21,6 @@ const char kLowSig[] = "double vop_ScriptSclOp::parseLow( const char** sA, doubl
 const char kBlockSig[] = "double vop_ScriptSclOp::parseBlock( const char** sA, double xA )";
 const char kVecSig[] = "ets_DoubleVec vop_ScriptSclOp::parseVec( const char** sA, double xA )";
 
-// Fraction digits beyond this many are dropped: they change the value by less
-// than 1e-300, while counting them would overflow the digits' value and
-// underflow their scale into inf * 0 = NaN.
-const int32 kMaxFractionDigits = 300;
 
 // The product rule recurses once per sign, "*", "/" and parenthesis; the
 // depth is per thread, since map may run on several at once.
@@ -50,14 +46,20 @@ void skipBlanks(const char** sA) {
   while (isBlank(**sA)) ++*sA;
 }
 
-// A run of digits as one whole number (in double), and how many there were;
-// digits beyond maxCountA are stepped over without counting.
-double readDigits(const char** sA, int32* countA, int32 maxCountA) {
+// A run of digits as one whole number (in double), and how many there were.
+// With stopA, digits that would take the number past the largest double are
+// stepped over without counting: a fraction's digits over their full count
+// would be inf times a tiny or zero scale, giving inf or NaN for a value
+// below 1. Without it the number becomes inf (1e400 is infinite).
+double readDigits(const char** sA, int32* countA, bool stopA) {
   double value = 0.0;
   int32 count = 0;
+  bool stopped = false;
   while (isDigit(**sA)) {
-    if (count < maxCountA) {
-      value = value * 10.0 + static_cast<double>(**sA - '0');
+    double next = value * 10.0 + static_cast<double>(**sA - '0');
+    if (stopA && std::isinf(next)) stopped = true;
+    if (!stopped && count < INT32_MAX) {
+      value = next;
       ++count;
     }
     ++*sA;
@@ -67,11 +69,11 @@ double readDigits(const char** sA, int32* countA, int32 maxCountA) {
 }
 
 double parseNumber(const char** sA) {
-  double value = readDigits(sA, nullptr, INT32_MAX);
+  double value = readDigits(sA, nullptr, false);
   if (**sA == '.') {
     ++*sA;
     int32 n = 0;
-    double f = readDigits(sA, &n, kMaxFractionDigits);
+    double f = readDigits(sA, &n, true);
     value += f * std::pow(10.0, -static_cast<double>(n));
   }
   if (**sA == 'e' || **sA == 'E') {
@@ -83,7 +85,7 @@ double parseNumber(const char** sA) {
       ++*sA;
       sign = -1.0;
     }
-    double k = readDigits(sA, nullptr, INT32_MAX);
+    double k = readDigits(sA, nullptr, false);
     // 0 stays 0 under any exponent (0 * 10^400 would be 0 * inf = NaN).
     if (value != 0.0) value *= std::pow(10.0, sign * k);
   }

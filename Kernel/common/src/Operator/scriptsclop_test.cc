@@ -25,6 +25,7 @@ class ScriptOperator : public vop_test::OperatorTest {};
 const float kInf = std::numeric_limits<float>::infinity();
 
 TEST_F(ScriptOperator, Values) {
+  const std::string longFraction = "0." + std::string(304, '0') + "5*1e305";
   struct Case {
     const char* text;
     float x;
@@ -48,6 +49,8 @@ TEST_F(ScriptOperator, Values) {
        "0000000000000000000000000000000000000000000000000000000000000000000001",
        0, 1},
       {"0e400", 0, 0},
+      // Every fraction digit a double can carry counts, beyond 300 too.
+      {longFraction.c_str(), 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
