@@ -190,7 +190,10 @@ void vcf_PrecisionDetector::init() const {
   if (!(rollRange > 0.0f)) rollRange = 0.0f;
   preChannelsE.init(minRollE, rollRange, pw, ph);
   mainChannelsE.init(minRollE, rollRange, pw, ph);
-  if (s > 0) mainChannelsE.reduceActiveStages(static_cast<int32>(s < 0x7fffffff ? s : 0x7fffffff));
+  // Also without a positive sensitivity: the unturned channels are the
+  // stored cascades themselves, whose stages an earlier init may have cut,
+  // so every fine channel is set to its stages less max( s, 0 ).
+  mainChannelsE.reduceActiveStages(static_cast<int32>(s <= 0 ? 0 : s < 0x7fffffff ? s : 0x7fffffff));
   for (const vcf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
     if (arr->activeChannels() == 0) continue;
     if (arr->patchWidth() != pw || arr->patchHeight() != ph)

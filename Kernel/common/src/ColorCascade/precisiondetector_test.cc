@@ -145,21 +145,32 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
     EXPECT_EQ(c.minScale, s.minScale());
     EXPECT_EQ(c.maxScale, s.maxScale());
   }
-  // Sensitivities: -2 in total asks 3 hits, the cascades keep their stages;
-  // +1 drops a stage of every fine cascade.
-  for (int32 internal : {1, 4}) {
+  // Sensitivities: -2 in total asks 3 hits, the cascades keep all their
+  // stages (also a cascade stored with fewer active, and one that an earlier
+  // positive sensitivity had cut); +1 drops a stage of every fine cascade.
+  struct Sensitivity {
+    int32 internal, external, storedActive, earlierExternal, minHits, activeStages;
+  } sensitivities[] = {
+      {1, -3, 2, -3, 3, 2}, {4, -3, 2, -3, 1, 1}, {1, -1, 1, -1, 1, 2}, {0, 0, 2, 1, 1, 2}, {0, -2, 2, 1, 3, 2},
+  };
+  for (const Sensitivity& c : sensitivities) {
+    SCOPED_TRACE(testing::Message() << c.internal << " " << c.external << " " << c.storedActive << " "
+                                    << c.earlierExternal);
     vcf_PrecisionDetector h = constantDetector(1.0f);
     vcf_QuadFeature two = constantFeature({{1.0f}, {1.0f}}, {0.0f, 0.0f});
     two.specsE.rollDevE = 30.0f;
     two.specsE.transDevE = 1.0f;
+    two.activeStages(c.storedActive);
     h.mainChannelsE.featureListE.free();
     h.mainChannelsE.featureListE.pushBack(two);
-    h.internalSensitivityE = internal;
-    h.externalSensitivityE = -3;
+    h.internalSensitivityE = c.internal;
+    h.setSensitivity(static_cast<float>(c.earlierExternal));
     h.init();
-    EXPECT_EQ(internal == 1 ? 3 : 1, h.minHits());
+    h.setSensitivity(static_cast<float>(c.external));
+    h.init();
+    EXPECT_EQ(c.minHits, h.minHits());
     ASSERT_EQ(1, h.mainChannelsE.activeChannels());
-    EXPECT_EQ(internal == 1 ? 2 : 1, h.mainChannelsE.activeChannel(0).activeStages());
+    EXPECT_EQ(c.activeStages, h.mainChannelsE.activeChannel(0).activeStages());
   }
 }
 
