@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
@@ -431,6 +432,37 @@ TEST_F(PrecisionDetectorTest, FindsPlantedSquares) {
   d.process(image, ets_IntRect(100, 40, 170, 110), out);
   ASSERT_EQ(1, out.size());
   EXPECT_TRUE(finds(out, squares[1]));
+}
+
+// The objects to avoid as rectangles of window corners in the last tile
+// (the whole 40 x 50 image at scale 1: mapping (0, 0, 1), 8 x 8 windows),
+// and the columns each row excludes. A row that no rectangle covers keeps
+// the intervals of the row before.
+TEST_F(PrecisionDetectorTest, ExcludedColumnsOfARow) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  EXPECT_TRUE(d.addObject(ets_IntRect(10, 20, 30, 40)));  // corners [2, 30) x [12, 40)
+  EXPECT_TRUE(d.addObject(ets_IntRect(30, 28, 38, 33)));  // corners [22, 38) x [20, 33)
+  EXPECT_TRUE(d.addObject(ets_IntRect(60, 0, 70, 50)));   // outside the tile
+  vde_DetInfoArr out;
+  d.process(noise(40, 50, 5), ets_IntRect(), out);
+  d.updateExcludedRects(ets_IntRect(0, 0, 40, 50));
+  struct Row {
+    int32 y;
+    bool covered;
+    std::vector<int32> excluded, kept;
+  } rows[] = {
+      {11, false, {}, {1, 2, 29, 30}},
+      {12, true, {2, 29}, {1, 30, 37}},
+      {25, true, {2, 29, 30, 37}, {1, 38}},
+      {39, true, {2, 29}, {1, 30, 37}},
+      {40, false, {2, 29}, {1, 30}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.y);
+    EXPECT_EQ(r.covered, d.excludedIntervals(r.y));
+    for (int32 x : r.excluded) EXPECT_TRUE(d.isExcluded(x)) << x;
+    for (int32 x : r.kept) EXPECT_FALSE(d.isExcluded(x)) << x;
+  }
 }
 
 // The reference graph and the angle maps are public members: what a caller
