@@ -173,16 +173,13 @@ void vcf_PrecisionDetector::init() const {
     throw ert_Error("%s:\ndownscale exp %i outside -30 .. 30", kInitSignature, downscaleExpE);
   }
 
-  if (refDistanceE > 0.0f && std::isfinite(refDistanceE)) {
-    float lo = minDistanceE / refDistanceE;
-    float hi = maxDistanceE / refDistanceE;
-    minScaleE = std::fmax(std::fmin(lo, hi), 0.2f);
-    maxScaleE = std::fmax(hi, 0.2f);
-  } else {
-    // No scale follows from such a reference: nothing is scanned.
-    minScaleE = INFINITY;
-    maxScaleE = 0.2f;
-  }
+  // A reference distance of 0 gives infinite scales and scans nothing; the
+  // scale loop starts at 0.2 or above and grows by a finite step above 1, so
+  // no reference distance can make it run without end.
+  float lo = minDistanceE / refDistanceE;
+  float hi = maxDistanceE / refDistanceE;
+  minScaleE = std::fmax(std::fmin(lo, hi), 0.2f);
+  maxScaleE = std::fmax(hi, 0.2f);
   int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;
   int64 hits = 1 - s;
   minHitsE = hits > 0 ? static_cast<int32>(hits < 0x7fffffff ? hits : 0x7fffffff) : 1;

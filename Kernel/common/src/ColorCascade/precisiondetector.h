@@ -7,8 +7,8 @@
 // refuses settings under which the scan would loop, read past its window or
 // overflow (patch sizes, borders, steps, split size, halving exponent, a
 // coarse step below 1); a refused init stays unprepared, so the next process
-// tries again. A reference distance that is not positive and finite scans
-// nothing and returns the fallback record only.
+// tries again. A reference distance of 0 makes the scales infinite: such a
+// detector scans nothing and returns the fallback record only.
 // process is const for its callers but rebuilds the work state: one caller
 // at a time.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_PRECISIONDETECTOR_H_

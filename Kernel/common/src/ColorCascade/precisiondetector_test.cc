@@ -136,7 +136,8 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
 
   struct Scales {
     float ref, lo, hi, minScale, maxScale;
-  } scales[] = {{10, 40, 300, 4, 30}, {10, 1, 1.5f, 0.2f, 0.2f}, {10, 300, 40, 4, 4}};
+  } scales[] = {{10, 40, 300, 4, 30},          {10, 1, 1.5f, 0.2f, 0.2f}, {10, 300, 40, 4, 4},
+                {0, 15, 1e20f, INFINITY, INFINITY}, {-1, -10, -300, 10, 300}};
   for (const Scales& c : scales) {
     vcf_PrecisionDetector s = constantDetector(1.0f);
     s.refDistanceE = c.ref;
