@@ -173,16 +173,13 @@ void vcf_PrecisionDetector::init() const {
     throw ert_Error("%s:\ndownscale exp %i outside -30 .. 30", kInitSignature, downscaleExpE);
   }
 
-  if (refDistanceE > 0.0f && std::isfinite(refDistanceE)) {
-    float lo = minDistanceE / refDistanceE;
-    float hi = maxDistanceE / refDistanceE;
-    minScaleE = std::fmax(std::fmin(lo, hi), 0.2f);
-    maxScaleE = std::fmax(hi, 0.2f);
-  } else {
-    // No scale follows from such a reference: nothing is scanned.
-    minScaleE = INFINITY;
-    maxScaleE = 0.2f;
-  }
+  // A reference distance of 0 gives infinite scales and scans nothing; the
+  // scale loop starts at 0.2 or above and grows by a finite step above 1, so
+  // no reference distance can make it run without end.
+  float lo = minDistanceE / refDistanceE;
+  float hi = maxDistanceE / refDistanceE;
+  minScaleE = std::fmax(std::fmin(lo, hi), 0.2f);
+  maxScaleE = std::fmax(hi, 0.2f);
   int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;
   int64 hits = 1 - s;
   minHitsE = hits > 0 ? static_cast<int32>(hits < 0x7fffffff ? hits : 0x7fffffff) : 1;
@@ -190,7 +187,10 @@ void vcf_PrecisionDetector::init() const {
   if (!(rollRange > 0.0f)) rollRange = 0.0f;
   preChannelsE.init(minRollE, rollRange, pw, ph);
   mainChannelsE.init(minRollE, rollRange, pw, ph);
-  if (s > 0) mainChannelsE.reduceActiveStages(static_cast<int32>(s < 0x7fffffff ? s : 0x7fffffff));
+  // Also without a positive sensitivity: the unturned channels are the
+  // stored cascades themselves, whose stages an earlier init may have cut,
+  // so every fine channel is set to its stages less max( s, 0 ).
+  mainChannelsE.reduceActiveStages(static_cast<int32>(s <= 0 ? 0 : s < 0x7fffffff ? s : 0x7fffffff));
   for (const vcf_ChannelArr* arr : {&preChannelsE, &mainChannelsE}) {
     if (arr->activeChannels() == 0) continue;
     if (arr->patchWidth() != pw || arr->patchHeight() != ph)

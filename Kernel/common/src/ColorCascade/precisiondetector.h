@@ -7,8 +7,8 @@
 // refuses settings under which the scan would loop, read past its window or
 // overflow (patch sizes, borders, steps, split size, halving exponent, a
 // coarse step below 1); a refused init stays unprepared, so the next process
-// tries again. A reference distance that is not positive and finite scans
-// nothing and returns the fallback record only.
+// tries again. A reference distance of 0 makes the scales infinite: such a
+// detector scans nothing and returns the fallback record only.
 // process is const for its callers but rebuilds the work state: one caller
 // at a time.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_PRECISIONDETECTOR_H_
@@ -76,6 +76,16 @@ class vcf_PrecisionDetector : public vde_Detector {
   // Tile (txA, tyA) of nxA x nyA of regionA, grown by half a window of scale
   // scaleA towards its inner neighbours.
   ets_IntRect tileRect(const ets_IntRect& regionA, int32 txA, int32 tyA, int32 nxA, int32 nyA, float scaleA) const;
+  // The objects to avoid that meet tileA, as the rectangles of tile-image
+  // window corners (through the mapping of the last tile built) whose
+  // windows overlap them.
+  void updateExcludedRects(const ets_IntRect& tileA) const;
+  // When an excluded rectangle covers row yA: the column intervals of those
+  // rectangles become the current ones and true is returned; otherwise the
+  // intervals stay as they were and false is returned.
+  bool excludedIntervals(int32 yA) const;
+  // Whether column xA lies in one of the current intervals.
+  bool isExcluded(int32 xA) const;
 
   vcf_PatchSize patchSizeE;
   float minDistanceE = 15.0f;
@@ -108,7 +118,6 @@ class vcf_PrecisionDetector : public vde_Detector {
   void unprepare() const { preparedE = false; }
   void scanTile(const eim_SegmLCByteImage& sourceA, int32 xOffA, int32 yOffA, const ets_IntRect& tileA, int32 formatA,
                 int32 stepA, int64 hitLimitA) const;
-  void updateExcludedRects(const ets_IntRect& tileA) const;
 
   mutable bool preparedE = false;
   mutable float minScaleE = -1.0f;
@@ -129,6 +138,7 @@ class vcf_PrecisionDetector : public vde_Detector {
   mutable ert_TmplArr<ets_IntRect> excludedE;
   mutable int32 excludedCountE = 0;
   mutable ebs_IntArr intervalsE;
+  mutable int32 intervalCountE = 0;
 
   ebs_ObjectList objectsE;
 };

@@ -120,6 +120,34 @@ void vcf_PrecisionDetector::updateExcludedRects(const ets_IntRect& tileA) const 
   }
 }
 
+bool vcf_PrecisionDetector::excludedIntervals(int32 yA) const {
+  int32 pairs = 0;
+  for (int32 i = 0; i < excludedCountE; ++i) {
+    const ets_IntRect& r = excludedE[i];
+    if (r.vecMin.y <= yA && yA < r.vecMax.y) {
+      if (intervalsE.size() < 2 * (pairs + 1)) {
+        ebs_IntArr grown;
+        grown.size(2 * excludedCountE);
+        for (int32 k = 0; k < 2 * pairs; ++k) grown[k] = intervalsE[k];
+        intervalsE = grown;
+      }
+      intervalsE[2 * pairs] = r.vecMin.x;
+      intervalsE[2 * pairs + 1] = r.vecMax.x;
+      ++pairs;
+    }
+  }
+  if (pairs == 0) return false;
+  intervalCountE = pairs;
+  return true;
+}
+
+bool vcf_PrecisionDetector::isExcluded(int32 xA) const {
+  for (int32 k = 0; k < intervalCountE; ++k) {
+    if (intervalsE[2 * k] <= xA && xA < intervalsE[2 * k + 1]) return true;
+  }
+  return false;
+}
+
 void vcf_PrecisionDetector::recordHit(const vcf_Patch& patchA, const vcf_Opinion& opinionA, const vcf_Specs& specsA,
                                       int32 channelA) const {
   float c = opinionA.confidenceE;
@@ -162,25 +190,9 @@ void vcf_PrecisionDetector::scanTile(const eim_SegmLCByteImage& sourceA, int32 x
     return;
   }
   for (int32 y = h; y <= yMax; y += t) {
-    int32 pairs = 0;
-    for (int32 i = 0; i < excludedCountE; ++i) {
-      const ets_IntRect& r = excludedE[i];
-      if (r.vecMin.y <= y && y < r.vecMax.y) {
-        if (intervalsE.size() < 2 * (pairs + 1)) {
-          ebs_IntArr grown;
-          grown.size(2 * excludedCountE);
-          for (int32 k = 0; k < 2 * pairs; ++k) grown[k] = intervalsE[k];
-          intervalsE = grown;
-        }
-        intervalsE[2 * pairs] = r.vecMin.x;
-        intervalsE[2 * pairs + 1] = r.vecMax.x;
-        ++pairs;
-      }
-    }
+    bool covered = excludedIntervals(y);
     for (int32 x = h; x <= xMax; x += t) {
-      bool excluded = false;
-      for (int32 k = 0; k < pairs && !excluded; ++k) excluded = intervalsE[2 * k] <= x && x < intervalsE[2 * k + 1];
-      if (excluded) continue;
+      if (covered && isExcluded(x)) continue;
       if (preChannelsE.preSelect(at(x, y), minVarianceE) <= 0) continue;
       mainChannelsE.selectMatching(preChannelsE);
       for (int32 yy = y - h; yy <= y + h; ++yy) {

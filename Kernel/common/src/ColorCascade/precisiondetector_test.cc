@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
@@ -135,7 +136,8 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
 
   struct Scales {
     float ref, lo, hi, minScale, maxScale;
-  } scales[] = {{10, 40, 300, 4, 30}, {10, 1, 1.5f, 0.2f, 0.2f}, {10, 300, 40, 4, 4}};
+  } scales[] = {{10, 40, 300, 4, 30},          {10, 1, 1.5f, 0.2f, 0.2f}, {10, 300, 40, 4, 4},
+                {0, 15, 1e20f, INFINITY, INFINITY}, {-1, -10, -300, 10, 300}};
   for (const Scales& c : scales) {
     vcf_PrecisionDetector s = constantDetector(1.0f);
     s.refDistanceE = c.ref;
@@ -145,21 +147,32 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
     EXPECT_EQ(c.minScale, s.minScale());
     EXPECT_EQ(c.maxScale, s.maxScale());
   }
-  // Sensitivities: -2 in total asks 3 hits, the cascades keep their stages;
-  // +1 drops a stage of every fine cascade.
-  for (int32 internal : {1, 4}) {
+  // Sensitivities: -2 in total asks 3 hits, the cascades keep all their
+  // stages (also a cascade stored with fewer active, and one that an earlier
+  // positive sensitivity had cut); +1 drops a stage of every fine cascade.
+  struct Sensitivity {
+    int32 internal, external, storedActive, earlierExternal, minHits, activeStages;
+  } sensitivities[] = {
+      {1, -3, 2, -3, 3, 2}, {4, -3, 2, -3, 1, 1}, {1, -1, 1, -1, 1, 2}, {0, 0, 2, 1, 1, 2}, {0, -2, 2, 1, 3, 2},
+  };
+  for (const Sensitivity& c : sensitivities) {
+    SCOPED_TRACE(testing::Message() << c.internal << " " << c.external << " " << c.storedActive << " "
+                                    << c.earlierExternal);
     vcf_PrecisionDetector h = constantDetector(1.0f);
     vcf_QuadFeature two = constantFeature({{1.0f}, {1.0f}}, {0.0f, 0.0f});
     two.specsE.rollDevE = 30.0f;
     two.specsE.transDevE = 1.0f;
+    two.activeStages(c.storedActive);
     h.mainChannelsE.featureListE.free();
     h.mainChannelsE.featureListE.pushBack(two);
-    h.internalSensitivityE = internal;
-    h.externalSensitivityE = -3;
+    h.internalSensitivityE = c.internal;
+    h.setSensitivity(static_cast<float>(c.earlierExternal));
     h.init();
-    EXPECT_EQ(internal == 1 ? 3 : 1, h.minHits());
+    h.setSensitivity(static_cast<float>(c.external));
+    h.init();
+    EXPECT_EQ(c.minHits, h.minHits());
     ASSERT_EQ(1, h.mainChannelsE.activeChannels());
-    EXPECT_EQ(internal == 1 ? 2 : 1, h.mainChannelsE.activeChannel(0).activeStages());
+    EXPECT_EQ(c.activeStages, h.mainChannelsE.activeChannel(0).activeStages());
   }
 }
 
@@ -420,6 +433,37 @@ TEST_F(PrecisionDetectorTest, FindsPlantedSquares) {
   d.process(image, ets_IntRect(100, 40, 170, 110), out);
   ASSERT_EQ(1, out.size());
   EXPECT_TRUE(finds(out, squares[1]));
+}
+
+// The objects to avoid as rectangles of window corners in the last tile
+// (the whole 40 x 50 image at scale 1: mapping (0, 0, 1), 8 x 8 windows),
+// and the columns each row excludes. A row that no rectangle covers keeps
+// the intervals of the row before.
+TEST_F(PrecisionDetectorTest, ExcludedColumnsOfARow) {
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  EXPECT_TRUE(d.addObject(ets_IntRect(10, 20, 30, 40)));  // corners [2, 30) x [12, 40)
+  EXPECT_TRUE(d.addObject(ets_IntRect(30, 28, 38, 33)));  // corners [22, 38) x [20, 33)
+  EXPECT_TRUE(d.addObject(ets_IntRect(60, 0, 70, 50)));   // outside the tile
+  vde_DetInfoArr out;
+  d.process(noise(40, 50, 5), ets_IntRect(), out);
+  d.updateExcludedRects(ets_IntRect(0, 0, 40, 50));
+  struct Row {
+    int32 y;
+    bool covered;
+    std::vector<int32> excluded, kept;
+  } rows[] = {
+      {11, false, {}, {1, 2, 29, 30}},
+      {12, true, {2, 29}, {1, 30, 37}},
+      {25, true, {2, 29, 30, 37}, {1, 38}},
+      {39, true, {2, 29}, {1, 30, 37}},
+      {40, false, {2, 29}, {1, 30}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.y);
+    EXPECT_EQ(r.covered, d.excludedIntervals(r.y));
+    for (int32 x : r.excluded) EXPECT_TRUE(d.isExcluded(x)) << x;
+    for (int32 x : r.kept) EXPECT_FALSE(d.isExcluded(x)) << x;
+  }
 }
 
 // The reference graph and the angle maps are public members: what a caller

@@ -203,9 +203,9 @@ esm_InStream& vcf_Sequence::read(esm_InStream& inA) {
   arrE.read(inA);
   expectKey(inA, "active size =");
   inA.read(activeSizeE);
+  // The active size is taken as stored: activeStages() reads -1 as every
+  // member and larger values as the member count, and the evaluations run
+  // only the members that exist (none for a negative size).
   for (int32 i = 0; i < size(); ++i) checkMember(arrE[i].get(), i, kReadSignature);
-  if (activeSizeE < -1 || activeSizeE > size()) {
-    throw ert_Error("%s:\nactive size %i outside -1 .. %i", kReadSignature, activeSizeE, size());
-  }
   return inA;
 }

@@ -5,9 +5,10 @@
 // front, and the active size counts the members that take part.
 // Every member is a vcf_Feature whose patch does not exceed the first
 // member's (a later member would read past the window the scan sizes by the
-// first); add and read refuse anything else, and read refuses an active
-// size outside -1 .. members. -1 counts every member in activeStages() and
-// runs none in the evaluations; no evaluation runs past the last member.
+// first); add and read refuse anything else. A stored active size is taken
+// as it stands: -1 counts every member in activeStages() and runs none in
+// the evaluations, a larger one counts as every member; no evaluation runs
+// past the last member.
 // The plain evaluations keep their opinion in the sequence (mutable): one
 // caller at a time.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_SEQUENCE_H_

@@ -180,14 +180,29 @@ TEST_F(SequenceTest, ReadRefusals) {
   std::string innerText = formOf(inner);
   // The last "patch width" is the inner member's.
   vcf_test::expectRefused<vcf_Sequence>({
-      {"active size 3", replaced("active size = 2\n", "active size = 3\n")},
-      {"active size -2", replaced("active size = 2\n", "active size = -2\n")},
       {"member not a feature", replaced(innerText, formOf(notAFeature))},
       {"member larger than the first", vcf_test::replaced(text, "patch width =    8", "patch width =    9", true)},
   });
-  vcf_Sequence minusOne;
-  minusOne.readFromString(replaced("active size = 2\n", "active size = -1\n").c_str());
-  EXPECT_EQ(-1, minusOne.activeSizeE);
+  // An active size outside 0 .. members is taken as stored: activeStages()
+  // counts -1 and larger sizes as every member, the evaluations run the
+  // members that exist and none for a negative size.
+  vcf_test::PatchOf p(vcf_test::randomImage(8, 8, 3), vcf_YRGB);
+  struct Stored {
+    int32 activeSize;
+    int32 activeStages;
+    int32 status;
+    uint32 stagesRun;
+  };
+  const Stored stored[] = {{-1, 3, -1, 0}, {-2, 0, -1, 0}, {3, 3, 0, 3}, {7, 3, 0, 3}};
+  for (const Stored& c : stored) {
+    SCOPED_TRACE(c.activeSize);
+    vcf_Sequence read;
+    read.readFromString(replaced("active size = 2\n", "active size = " + std::to_string(c.activeSize) + "\n").c_str());
+    EXPECT_EQ(c.activeSize, read.activeSizeE);
+    EXPECT_EQ(c.activeStages, read.activeStages());
+    EXPECT_EQ(c.status, read.evaluate(p.patch));
+    EXPECT_EQ(c.stagesRun, read.opinion().stagesE);
+  }
 }
 
 // The member array is public: what a caller puts there after a valid read
