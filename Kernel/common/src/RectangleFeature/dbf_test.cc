@@ -233,7 +233,14 @@ TEST_F(DbfTest, BuildingOperations) {
   erf_DbfCentipede swapped = f.boxFeature(ints({1, 0}));
   EXPECT_EQ(-0.5f, swapped.activity(pairImage(9, 1), 0, 0, 1.0f));
   EXPECT_NE(std::string::npos, errorOf([&] { f.boxArr(ints({4})); }).find("box index 4 outside [0, 4)"));
-  EXPECT_NE(std::string::npos, errorOf([&] { f.boxFeature(ints({0, 1, 2})); }).find("12 box values given"));
+  // Any number of listed boxes forms one feature: the first two vote, the
+  // rest ride along. A single box leaves the second unpaired.
+  erf_DbfCentipede three = f.boxFeature(ints({1, 0, 2}));
+  EXPECT_EQ(12, three.rctArr().size());
+  EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 1.0f));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { f.boxFeature(ints({1})).activity(pairImage(9, 1), 1.0f); }).find("do not form features"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.add(ints({0, 0, 4, 1, 0, 0, 1, 1})); }).find("does not lie inside"));
 
   // The catalogue of a 3 x 3 patch: heights slowest, x fastest.

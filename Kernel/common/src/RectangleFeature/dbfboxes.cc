@@ -64,10 +64,9 @@ void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
   if (ffcArrE.size() == 0 && (patchWidthE == 0 || patchHeightE == 0)) {
     throw ert_Error("%s:\nPatch size not specified", sigA);
   }
-  // Another count of values would shift every later feature's boxes, and
-  // the evaluation would read the last feature's boxes past the tables; a
-  // box outside the patch would be read outside the window.
-  if (rctArrA.size() != 8) throw ert_Error("%s:\n%i box values given, a feature takes 8", sigA, rctArrA.size());
+  // Any count of values is appended (a box feature lists as many boxes as it
+  // likes); the evaluations refuse a state with fewer than two boxes per
+  // coefficient. A box outside the patch would be read outside the window.
   checkBoxes(rctArrA, patchWidthE, patchHeightE, sigA);
   rctArrE.pushBack(rctArrA);
   rawFfcArrE.pushBack(ffcA);

@@ -5,8 +5,8 @@
 // rejecting ((s - lower) - 0.5); a full pass gives 0.5 s. The box tables of
 // the position variants are rebuilt inside const evaluations when the image
 // width, scale or mirror code changes, so one object is evaluated by one
-// thread at a time. Stored data and added features are checked (8 box values
-// per coefficient, arrays of one length, boxes inside the patch); a patch
+// thread at a time. Stored data is checked (8 box values per coefficient,
+// arrays of one length) and so are added boxes (inside the patch); a patch
 // that reaches outside the image raises ert_RangeError instead of being
 // read. Any two centipedes compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFCENTIPEDE_H_
@@ -32,8 +32,9 @@ class erf_DbfCentipede : public erf_internal::DbfFeature<erf_DbfCentipede> {
   esm_InStream& read(esm_InStream& inA) override;
   virtual erf_DbfCentipede& operator=(const erf_DbfCentipede& featureA);
 
-  // Before the first feature the patch size must be set; rctArrA holds
-  // exactly 8 values (box A, box B) inside the patch.
+  // Before the first feature the patch size must be set; every value of
+  // rctArrA is appended (8 for a regular feature: box A, box B), each box
+  // inside the patch.
   void add(const ebs_IntArr& rctArrA);
   void add(const ebs_IntArr& rctArrA, float ffcA, float uthA, float lthA);
 
