@@ -126,6 +126,14 @@ TEST_F(DbfTest, CentipedeRules) {
   // Coefficient 2 normalises to 1; thresholds 1 and -1 are never crossed.
   f.add(kPair, 2.0f, 1.0f, -1.0f);
   EXPECT_EQ(1.0f, f.ffcArr()[0]);
+  // The content fields are the feature's own, by their names.
+  EXPECT_EQ(4, f.patchWidthE);
+  EXPECT_EQ(2, f.patchHeightE);
+  EXPECT_EQ(8, f.rctArrE.size());
+  EXPECT_EQ(2.0f, f.rawFfcArrE[0]);
+  EXPECT_EQ(1.0f, f.ffcArrE[0]);
+  EXPECT_EQ(1.0f, f.uthArrE[0]);
+  EXPECT_EQ(-1.0f, f.lthArrE[0]);
   EXPECT_EQ(0.5f, f.activity(pairImage(9, 1), 0, 0, 1.0f));
   EXPECT_EQ(-0.5f, f.activity(pairImage(1, 9), 0, 0, 1.0f));
   EXPECT_EQ(0.0f, f.activity(pairImage(5, 5), 0, 0, 1.0f));
@@ -159,6 +167,8 @@ TEST_F(DbfTest, SetRulesAndTheRatioToACentipede) {
   set.add(kPair, 1.0f);
   set.add(ints({2, 0, 3, 1, 0, 0, 1, 1}), 3.0f);  // the same pair reversed
   EXPECT_EQ(0.25f, set.ffcArr()[0]);
+  EXPECT_EQ(0.75f, set.ffcArrE[1]);
+  EXPECT_EQ(3.0f, set.rawFfcArrE[1]);
   EXPECT_EQ(-0.5f, set.activity(pairImage(9, 1), 0, 0, 1.0f));
   erf_DbfCentipede centipede;
   centipede.patchSize(4, 2);
@@ -190,6 +200,11 @@ TEST_F(DbfTest, MirrorAndScaleTablesAndTheirRecord) {
   f.activity(sums, 3, 3, 1.0f);
   EXPECT_EQ(0u, f.prepMirror());
   EXPECT_EQ(30, f.prepStride());
+  EXPECT_EQ(30, f.prepStrideE);
+  EXPECT_EQ(1.0f, f.prepScaleE);
+  EXPECT_EQ(0u, f.prepMirrorE);
+  EXPECT_EQ(8, f.offsetArrE.size());
+  EXPECT_EQ(2, f.normArrE.size());
   // Copies and adds leave the tables stale.
   erf_DbfCentipede copy(f);
   EXPECT_EQ(0, copy.prepStride());

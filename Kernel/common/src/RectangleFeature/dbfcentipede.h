@@ -41,25 +41,25 @@ class erf_DbfCentipede : public erf_internal::DbfFeature<erf_DbfCentipede> {
   const ebs_FloatArr& uthArr() const { return uthArrE; }
   const ebs_FloatArr& lthArr() const { return lthArrE; }
 
+  ebs_FloatArr uthArrE;
+  ebs_FloatArr lthArrE;
+
  private:
   friend class erf_internal::DbfFeature<erf_DbfCentipede>;
   bool arraysFit() const {
-    return uthArrE.size() == boxesE.ffcArrE.size() && lthArrE.size() == boxesE.ffcArrE.size();
+    return uthArrE.size() == boxesE().ffcArrE.size() && lthArrE.size() == boxesE().ffcArrE.size();
   }
   template <class Mean>
   float rule(Mean meanA) const {
-    const int32 n = boxesE.ffcArrE.size();
+    const int32 n = boxesE().ffcArrE.size();
     float s = 0.0f;
     for (int32 i = 0; i < n; ++i) {
-      s = s + boxesE.vote(i, meanA(2 * i), meanA(2 * i + 1));
+      s = s + boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1));
       if (s > uthArrE.data[i]) return (s + 0.5f) - uthArrE.data[i];
       if (s < lthArrE.data[i]) return (s - lthArrE.data[i]) - 0.5f;
     }
     return 0.5f * s;
   }
-
-  ebs_FloatArr uthArrE;
-  ebs_FloatArr lthArrE;
 };
 
 #endif  // KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFCENTIPEDE_H_
