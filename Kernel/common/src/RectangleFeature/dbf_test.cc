@@ -205,6 +205,16 @@ TEST_F(DbfTest, MirrorAndScaleTablesAndTheirRecord) {
   EXPECT_EQ(0u, f.prepMirrorE);
   EXPECT_EQ(8, f.offsetArrE.size());
   EXPECT_EQ(2, f.normArrE.size());
+  // Prepared by hand: the record follows, box 0 (2, 0, 5, 4) mirrored to
+  // (4, 0, 7, 4) on rows of 12, its area 12.
+  f.prepare(12, 1.0f, 1);
+  EXPECT_EQ(std::vector<int32>({4, 7, 52, 55}), std::vector<int32>(f.offsetArrE.data, f.offsetArrE.data + 4));
+  EXPECT_EQ(16777215 / 12, f.normArrE[0]);
+  EXPECT_EQ(1u, f.prepMirrorE);
+  f.prepare(12, 2.0f);
+  EXPECT_EQ(0u, f.prepMirrorE);
+  EXPECT_EQ(2.0f, f.prepScaleE);
+  EXPECT_EQ(std::vector<int32>({4, 10, 100, 106}), std::vector<int32>(f.offsetArrE.data, f.offsetArrE.data + 4));
   // Copies and adds leave the tables stale.
   erf_DbfCentipede copy(f);
   EXPECT_EQ(0, copy.prepStride());

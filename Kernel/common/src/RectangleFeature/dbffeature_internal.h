@@ -98,6 +98,17 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
         sig("void %s::boxMeanArr( const eim_IntImage& patchA, ebs_ByteArr& meanArrA, float scaleA ) const").c_str());
   }
 
+  // Builds the box tables for a row length, scale and mirror code (0 when
+  // not given) and records them; the evaluations call it as they need.
+  void prepare(int32 strideA, float scaleA, uint32 mirrorA) const {
+    boxesE().prepare(strideA, scaleA, mirrorA, derived().arraysFit(),
+                     sig("void %s::prepare( int32 strideA, float scaleA, uint32 mirrorA ) const").c_str());
+  }
+  void prepare(int32 strideA, float scaleA) const {
+    boxesE().prepare(strideA, scaleA, 0, derived().arraysFit(),
+                     sig("void %s::prepare( int32 strideA, float scaleA ) const").c_str());
+  }
+
   // The table record cleared; the content stays.
   void init() {
     boxesE().prepScaleE = 0.0f;
