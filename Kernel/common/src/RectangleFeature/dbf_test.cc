@@ -264,6 +264,11 @@ TEST_F(DbfTest, BuildingOperations) {
   EXPECT_EQ(12, three.rctArr().size());
   EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 0, 0, 1.0f));
   EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 1.0f));
+  // What add builds reads back.
+  erf_DbfCentipede back;
+  back.readFromString(formOf(three).c_str());
+  EXPECT_EQ(12, back.rctArr().size());
+  EXPECT_EQ(-0.5f, back.activity(pairImage(9, 1), 1.0f));
   EXPECT_NE(std::string::npos,
             errorOf([&] { f.boxFeature(ints({1})).activity(pairImage(9, 1), 1.0f); }).find("do not form features"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.add(ints({0, 0, 4, 1, 0, 0, 1, 1})); }).find("does not lie inside"));

@@ -47,7 +47,10 @@ void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sig
   if (patchWidthE < 0 || patchHeightE < 0) {
     throw ert_Error("%s:\nnegative patch size %i x %i", sigA, patchWidthE, patchHeightE);
   }
-  if (rctArrE.size() != 8 * static_cast<int64>(count)) {
+  // Evaluation reads 8 box values per coefficient; more are taken, since add
+  // appends any number of boxes and what it builds must read back. Fewer
+  // would be read past.
+  if (rctArrE.size() < 8 * static_cast<int64>(count)) {
     throw ert_Error("%s:\n%i box values for %i coefficients (8 each)", sigA, rctArrE.size(), count);
   }
   auto check = [&](int32 sizeA) {
