@@ -126,6 +126,14 @@ TEST_F(DbfTest, CentipedeRules) {
   // Coefficient 2 normalises to 1; thresholds 1 and -1 are never crossed.
   f.add(kPair, 2.0f, 1.0f, -1.0f);
   EXPECT_EQ(1.0f, f.ffcArr()[0]);
+  // The content fields are the feature's own, by their names.
+  EXPECT_EQ(4, f.patchWidthE);
+  EXPECT_EQ(2, f.patchHeightE);
+  EXPECT_EQ(8, f.rctArrE.size());
+  EXPECT_EQ(2.0f, f.rawFfcArrE[0]);
+  EXPECT_EQ(1.0f, f.ffcArrE[0]);
+  EXPECT_EQ(1.0f, f.uthArrE[0]);
+  EXPECT_EQ(-1.0f, f.lthArrE[0]);
   EXPECT_EQ(0.5f, f.activity(pairImage(9, 1), 0, 0, 1.0f));
   EXPECT_EQ(-0.5f, f.activity(pairImage(1, 9), 0, 0, 1.0f));
   EXPECT_EQ(0.0f, f.activity(pairImage(5, 5), 0, 0, 1.0f));
@@ -159,6 +167,8 @@ TEST_F(DbfTest, SetRulesAndTheRatioToACentipede) {
   set.add(kPair, 1.0f);
   set.add(ints({2, 0, 3, 1, 0, 0, 1, 1}), 3.0f);  // the same pair reversed
   EXPECT_EQ(0.25f, set.ffcArr()[0]);
+  EXPECT_EQ(0.75f, set.ffcArrE[1]);
+  EXPECT_EQ(3.0f, set.rawFfcArrE[1]);
   EXPECT_EQ(-0.5f, set.activity(pairImage(9, 1), 0, 0, 1.0f));
   erf_DbfCentipede centipede;
   centipede.patchSize(4, 2);
@@ -190,6 +200,21 @@ TEST_F(DbfTest, MirrorAndScaleTablesAndTheirRecord) {
   f.activity(sums, 3, 3, 1.0f);
   EXPECT_EQ(0u, f.prepMirror());
   EXPECT_EQ(30, f.prepStride());
+  EXPECT_EQ(30, f.prepStrideE);
+  EXPECT_EQ(1.0f, f.prepScaleE);
+  EXPECT_EQ(0u, f.prepMirrorE);
+  EXPECT_EQ(8, f.offsetArrE.size());
+  EXPECT_EQ(2, f.normArrE.size());
+  // Prepared by hand: the record follows, box 0 (2, 0, 5, 4) mirrored to
+  // (4, 0, 7, 4) on rows of 12, its area 12.
+  f.prepare(12, 1.0f, 1);
+  EXPECT_EQ(std::vector<int32>({4, 7, 52, 55}), std::vector<int32>(f.offsetArrE.data, f.offsetArrE.data + 4));
+  EXPECT_EQ(16777215 / 12, f.normArrE[0]);
+  EXPECT_EQ(1u, f.prepMirrorE);
+  f.prepare(12, 2.0f);
+  EXPECT_EQ(0u, f.prepMirrorE);
+  EXPECT_EQ(2.0f, f.prepScaleE);
+  EXPECT_EQ(std::vector<int32>({4, 10, 100, 106}), std::vector<int32>(f.offsetArrE.data, f.offsetArrE.data + 4));
   // Copies and adds leave the tables stale.
   erf_DbfCentipede copy(f);
   EXPECT_EQ(0, copy.prepStride());
@@ -233,7 +258,19 @@ TEST_F(DbfTest, BuildingOperations) {
   erf_DbfCentipede swapped = f.boxFeature(ints({1, 0}));
   EXPECT_EQ(-0.5f, swapped.activity(pairImage(9, 1), 0, 0, 1.0f));
   EXPECT_NE(std::string::npos, errorOf([&] { f.boxArr(ints({4})); }).find("box index 4 outside [0, 4)"));
-  EXPECT_NE(std::string::npos, errorOf([&] { f.boxFeature(ints({0, 1, 2})); }).find("12 box values given"));
+  // Any number of listed boxes forms one feature: the first two vote, the
+  // rest ride along. A single box leaves the second unpaired.
+  erf_DbfCentipede three = f.boxFeature(ints({1, 0, 2}));
+  EXPECT_EQ(12, three.rctArr().size());
+  EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 0, 0, 1.0f));
+  EXPECT_EQ(-0.5f, three.activity(pairImage(9, 1), 1.0f));
+  // What add builds reads back.
+  erf_DbfCentipede back;
+  back.readFromString(formOf(three).c_str());
+  EXPECT_EQ(12, back.rctArr().size());
+  EXPECT_EQ(-0.5f, back.activity(pairImage(9, 1), 1.0f));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { f.boxFeature(ints({1})).activity(pairImage(9, 1), 1.0f); }).find("do not form features"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.add(ints({0, 0, 4, 1, 0, 0, 1, 1})); }).find("does not lie inside"));
 
   // The catalogue of a 3 x 3 patch: heights slowest, x fastest.

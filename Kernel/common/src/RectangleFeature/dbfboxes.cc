@@ -47,7 +47,10 @@ void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sig
   if (patchWidthE < 0 || patchHeightE < 0) {
     throw ert_Error("%s:\nnegative patch size %i x %i", sigA, patchWidthE, patchHeightE);
   }
-  if (rctArrE.size() != 8 * static_cast<int64>(count)) {
+  // Evaluation reads 8 box values per coefficient; more are taken, since add
+  // appends any number of boxes and what it builds must read back. Fewer
+  // would be read past.
+  if (rctArrE.size() < 8 * static_cast<int64>(count)) {
     throw ert_Error("%s:\n%i box values for %i coefficients (8 each)", sigA, rctArrE.size(), count);
   }
   auto check = [&](int32 sizeA) {
@@ -64,10 +67,9 @@ void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
   if (ffcArrE.size() == 0 && (patchWidthE == 0 || patchHeightE == 0)) {
     throw ert_Error("%s:\nPatch size not specified", sigA);
   }
-  // Another count of values would shift every later feature's boxes, and
-  // the evaluation would read the last feature's boxes past the tables; a
-  // box outside the patch would be read outside the window.
-  if (rctArrA.size() != 8) throw ert_Error("%s:\n%i box values given, a feature takes 8", sigA, rctArrA.size());
+  // Any count of values is appended (a box feature lists as many boxes as it
+  // likes); the evaluations refuse a state with fewer than two boxes per
+  // coefficient. A box outside the patch would be read outside the window.
   checkBoxes(rctArrA, patchWidthE, patchHeightE, sigA);
   rctArrE.pushBack(rctArrA);
   rawFfcArrE.pushBack(ffcA);

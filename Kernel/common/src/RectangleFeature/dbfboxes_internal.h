@@ -3,9 +3,10 @@
 // feature i), the normalised and raw coefficients, and the box tables built
 // per (image width, scale, mirror code) with the corner offsets and the
 // fixed-point factors 16777215 / area. Sums and products are uint32 (defined
-// wrap-around). Stored data is checked when it arrives (read, add): 8 box
-// values per coefficient, arrays of one length, every box inside the patch
-// (0 <= x0 <= x1 <= W - 1, 0 <= y0 <= y1 <= H - 1). The tables record their
+// wrap-around). Stored data is checked when it arrives (read, add): every
+// box inside the patch (0 <= x0 <= x1 <= W - 1, 0 <= y0 <= y1 <= H - 1),
+// and on reading 8 box values per coefficient and arrays of one length; add
+// appends any number of box values. The tables record their
 // smallest and largest corner offset, so that a position variant refuses a
 // patch that would reach outside the image with one comparison per call.
 // The tables are rebuilt inside const evaluations: one thread per object.
@@ -38,14 +39,15 @@ class DoubleBoxes {
   // tables stay behind and these are marked stale.
   void copyContent(const DoubleBoxes& otherA);
 
-  // 8 values per coefficient and the raw coefficients as many: the state
-  // add and read keep (the box catalogue of createBoxes is not one).
+  // At least 8 values per coefficient and the raw coefficients as many: the
+  // state add and read keep, in which every feature finds its two boxes (the
+  // box catalogue of createBoxes is not one).
   bool regular() const {
-    return rctArrE.size() == 8 * ffcArrE.size() && rawFfcArrE.size() == ffcArrE.size();
+    return rctArrE.size() >= 8 * static_cast<int64>(ffcArrE.size()) && rawFfcArrE.size() == ffcArrE.size();
   }
 
-  // Refuses a box array that is not 8 values, or 8 per feature, inside a
-  // widthA x heightA patch.
+  // Refuses a box of the array that does not lie inside a widthA x heightA
+  // patch.
   static void checkBoxes(const ebs_IntArr& rctArrA, int32 widthA, int32 heightA, const char* sigA);
 
   // The patch-size test, the box check, then the boxes and the raw

@@ -21,7 +21,7 @@ ebs_Object& erf_DbfCentipede::operator=(const ebs_Object& objectA) {
 
 erf_DbfCentipede& erf_DbfCentipede::operator=(const erf_DbfCentipede& featureA) {
   if (this == &featureA) return *this;
-  boxesE.copyContent(featureA.boxesE);
+  boxesE().copyContent(featureA.boxesE());
   uthArrE = featureA.uthArrE;
   lthArrE = featureA.lthArrE;
   return *this;
@@ -32,14 +32,14 @@ const ebs_ClassId& erf_DbfCentipede::classId() const { return erf_classIdOf(erf_
 esm_OutStream& erf_DbfCentipede::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
-  boxesE.writeContent(outA);
+  boxesE().writeContent(outA);
   writeField(outA, "uth arr =", 10, [&] { uthArrE.write(outA); });
   writeField(outA, "lth arr =", 10, [&] { lthArrE.write(outA); });
   return outA;
 }
 
 esm_InStream& erf_DbfCentipede::read(esm_InStream& inA) {
-  boxesE.markStale();
+  boxesE().markStale();
   ebs_Object::read(inA);
   ebs_version(inA, classId(), 100, false);
   DoubleBoxes read;
@@ -50,7 +50,7 @@ esm_InStream& erf_DbfCentipede::read(esm_InStream& inA) {
   expectLabel(inA, "lth arr =");
   lth.read(inA);
   read.checkRead({uth.size(), lth.size()}, "esm_InStream& erf_DbfCentipede::read( esm_InStream& inA )");
-  boxesE.copyContent(read);
+  boxesE().copyContent(read);
   uthArrE = uth;
   lthArrE = lth;
   return inA;
@@ -59,7 +59,7 @@ esm_InStream& erf_DbfCentipede::read(esm_InStream& inA) {
 void erf_DbfCentipede::add(const ebs_IntArr& rctArrA) { add(rctArrA, 1.0f, 1.0f, -1.0f); }
 
 void erf_DbfCentipede::add(const ebs_IntArr& rctArrA, float ffcA, float uthA, float lthA) {
-  boxesE.add(rctArrA, ffcA, "void erf_DbfCentipede::add( const ebs_ObjectArr& featureA, float ffcA )");
+  boxesE().add(rctArrA, ffcA, "void erf_DbfCentipede::add( const ebs_ObjectArr& featureA, float ffcA )");
   uthArrE.pushBack(uthA);
   lthArrE.pushBack(lthA);
 }

@@ -5,8 +5,8 @@
 // rejecting ((s - lower) - 0.5); a full pass gives 0.5 s. The box tables of
 // the position variants are rebuilt inside const evaluations when the image
 // width, scale or mirror code changes, so one object is evaluated by one
-// thread at a time. Stored data and added features are checked (8 box values
-// per coefficient, arrays of one length, boxes inside the patch); a patch
+// thread at a time. Stored data is checked (8 box values per coefficient,
+// arrays of one length) and so are added boxes (inside the patch); a patch
 // that reaches outside the image raises ert_RangeError instead of being
 // read. Any two centipedes compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFCENTIPEDE_H_
@@ -32,33 +32,34 @@ class erf_DbfCentipede : public erf_internal::DbfFeature<erf_DbfCentipede> {
   esm_InStream& read(esm_InStream& inA) override;
   virtual erf_DbfCentipede& operator=(const erf_DbfCentipede& featureA);
 
-  // Before the first feature the patch size must be set; rctArrA holds
-  // exactly 8 values (box A, box B) inside the patch.
+  // Before the first feature the patch size must be set; every value of
+  // rctArrA is appended (8 for a regular feature: box A, box B), each box
+  // inside the patch.
   void add(const ebs_IntArr& rctArrA);
   void add(const ebs_IntArr& rctArrA, float ffcA, float uthA, float lthA);
 
   const ebs_FloatArr& uthArr() const { return uthArrE; }
   const ebs_FloatArr& lthArr() const { return lthArrE; }
 
+  ebs_FloatArr uthArrE;
+  ebs_FloatArr lthArrE;
+
  private:
   friend class erf_internal::DbfFeature<erf_DbfCentipede>;
   bool arraysFit() const {
-    return uthArrE.size() == boxesE.ffcArrE.size() && lthArrE.size() == boxesE.ffcArrE.size();
+    return uthArrE.size() == boxesE().ffcArrE.size() && lthArrE.size() == boxesE().ffcArrE.size();
   }
   template <class Mean>
   float rule(Mean meanA) const {
-    const int32 n = boxesE.ffcArrE.size();
+    const int32 n = boxesE().ffcArrE.size();
     float s = 0.0f;
     for (int32 i = 0; i < n; ++i) {
-      s = s + boxesE.vote(i, meanA(2 * i), meanA(2 * i + 1));
+      s = s + boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1));
       if (s > uthArrE.data[i]) return (s + 0.5f) - uthArrE.data[i];
       if (s < lthArrE.data[i]) return (s - lthArrE.data[i]) - 0.5f;
     }
     return 0.5f * s;
   }
-
-  ebs_FloatArr uthArrE;
-  ebs_FloatArr lthArrE;
 };
 
 #endif  // KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFCENTIPEDE_H_

@@ -17,7 +17,7 @@ ebs_Object& erf_DbfSet::operator=(const ebs_Object& objectA) {
 
 erf_DbfSet& erf_DbfSet::operator=(const erf_DbfSet& featureA) {
   if (this == &featureA) return *this;
-  boxesE.copyContent(featureA.boxesE);
+  boxesE().copyContent(featureA.boxesE());
   return *this;
 }
 
@@ -26,23 +26,23 @@ const ebs_ClassId& erf_DbfSet::classId() const { return erf_classIdOf(erf_CID_Db
 esm_OutStream& erf_DbfSet::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
-  boxesE.writeContent(outA);
+  boxesE().writeContent(outA);
   return outA;
 }
 
 esm_InStream& erf_DbfSet::read(esm_InStream& inA) {
-  boxesE.markStale();
+  boxesE().markStale();
   ebs_Object::read(inA);
   ebs_version(inA, classId(), 100, false);
   DoubleBoxes read;
   read.readContent(inA);
   read.checkRead({}, "esm_InStream& erf_DbfSet::read( esm_InStream& inA )");
-  boxesE.copyContent(read);
+  boxesE().copyContent(read);
   return inA;
 }
 
 void erf_DbfSet::add(const ebs_IntArr& rctArrA) { add(rctArrA, 1.0f); }
 
 void erf_DbfSet::add(const ebs_IntArr& rctArrA, float ffcA) {
-  boxesE.add(rctArrA, ffcA, "void erf_DbfSet::add( const ebs_ObjectArr& featureA, float ffcA )");
+  boxesE().add(rctArrA, ffcA, "void erf_DbfSet::add( const ebs_ObjectArr& featureA, float ffcA )");
 }

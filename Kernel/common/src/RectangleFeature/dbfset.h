@@ -33,9 +33,9 @@ class erf_DbfSet : public erf_internal::DbfFeature<erf_DbfSet> {
   bool arraysFit() const { return true; }
   template <class Mean>
   float rule(Mean meanA) const {
-    const int32 n = boxesE.ffcArrE.size();
+    const int32 n = boxesE().ffcArrE.size();
     float s = 0.0f;
-    for (int32 i = 0; i < n; ++i) s = s + boxesE.vote(i, meanA(2 * i), meanA(2 * i + 1));
+    for (int32 i = 0; i < n; ++i) s = s + boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1));
     return s;
   }
 };

@@ -8,7 +8,8 @@
 // four-corner difference taken in uint32 is exact whenever the rectangle's
 // true sum fits in 32 bits, whatever the image size. Plain free functions
 // on images the caller owns; outputs are resized first (their content is
-// lost). Negative borders and corners outside the images are refused.
+// lost). Negative borders and non-empty rectangles with corners outside
+// the images are refused.
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_INTEGRALIMAGE_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_INTEGRALIMAGE_H_
 
@@ -32,8 +33,8 @@ void erf_integralImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, ei
 // integral-image coordinates, in either order), plus 0.001 so that callers
 // may divide by it; 0 for an empty rectangle. The variance estimated from
 // rounded sixteenths can fall below 0 on nearly flat rectangles: it counts
-// as 0 there (result 0.001). Corners outside either image raise
-// ert_RangeError.
+// as 0 there (result 0.001). Corners of a non-empty rectangle outside
+// either image raise ert_RangeError.
 float erf_rectDeviation(const eim_IntImage& sumImageA, const eim_IntImage& sqrImageA, int32 x1A, int32 y1A, int32 x2A,
                         int32 y2A);
 

@@ -4,6 +4,7 @@
 // crosscheck_test.py.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -96,6 +97,11 @@ TEST_F(IntegralImageTest, RectDeviation) {
   erf_integralImages(bytes(3, 2, {9, 9, 9, 9, 0, 8}), sums, squares);
   EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 0, 0, 2, 1));
   EXPECT_FLOAT_EQ(4.001f, erf_rectDeviation(sums, squares, 2, 1, 0, 0));  // both corners swapped
+  // An empty rectangle reads nothing: 0 wherever its corners lie.
+  for (auto corner : {std::vector<int32>{5, -1, 5, 9}, std::vector<int32>{-7, 0, 9, 0},
+                      std::vector<int32>{INT32_MIN, 0, INT32_MAX, 0}}) {
+    EXPECT_EQ(0.0f, erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]));
+  }
   for (auto corner : {std::vector<int32>{-1, 0, 2, 1}, std::vector<int32>{0, 0, 3, 1}, std::vector<int32>{0, 0, 2, 2}}) {
     EXPECT_NE(std::string::npos,
               errorOf([&] { erf_rectDeviation(sums, squares, corner[0], corner[1], corner[2], corner[3]); })
