@@ -32,32 +32,37 @@ float rawStep(const vpi_JpvParamBase& paramA, int32 nA) {
   return scaled + paramA.floor;
 }
 
+// 32-bit products and sums that wrap modulo 2^32 as the grid's formulas are
+// defined, instead of overflowing a signed int.
+int32 wrapMul(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) * static_cast<uint32>(bA)); }
+int32 wrapAdd(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) + static_cast<uint32>(bA)); }
+int32 wrapSub(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) - static_cast<uint32>(bA)); }
+
 // Block rows and columns, per-row ellipse test and DC prediction, shared by
-// both directions. The ellipse values are kept in 64-bit wrapping arithmetic:
-// in range they equal the 32-bit formulas, beyond it they stay defined.
+// both directions. The ellipse values are 32-bit: encoder and decoder agree
+// on them for every size and radius, huge ones included.
 class BlockGrid {
  public:
   BlockGrid(int32 widthA, int32 heightA, const vpi_JpvParamBase& paramA)
       : width(widthA), height(heightA), exp(paramA.outDownExp) {
     bw = (widthA >> 3) + ((widthA & 7) != 0 ? 1 : 0);
     bh = (heightA >> 3) + ((heightA & 7) != 0 ? 1 : 0);
-    aspect = heightA > 0 ? (static_cast<int64_t>(widthA) << 8) / heightA : 0;
-    const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(paramA.radius));
-    const uint64_t w = static_cast<uint64_t>(widthA);
-    r2 = static_cast<int64_t>(((r * r * w) / 10000u) * w);
+    aspect = heightA > 0 ? wrapMul(widthA, 256) / heightA : 0;
+    r2 = wrapMul(wrapMul(wrapMul(paramA.radius, paramA.radius), widthA) / 10000, widthA);
+    y8 = wrapAdd(wrapMul(wrapSub(8, heightA), aspect), 128);
     above.assign(static_cast<size_t>(bw), 0);
   }
 
+  // Rows are visited in order: the running y8 grows by 16 * aspect a row.
   void startRow(int32 byA) {
-    uint64_t y8 = static_cast<uint64_t>(8 - static_cast<int64_t>(height)) * static_cast<uint64_t>(aspect) + 128u +
-                  16u * static_cast<uint64_t>(aspect) * static_cast<uint64_t>(byA);
-    int64_t y = static_cast<int64_t>(y8) >> 8;
-    inner = static_cast<int64_t>(static_cast<uint64_t>(r2) - static_cast<uint64_t>(y) * static_cast<uint64_t>(y));
+    if (byA > 0) y8 = wrapAdd(y8, wrapMul(16, aspect));
+    const int32 y = y8 >> 8;
+    inner = wrapSub(r2, wrapMul(y, y));
     left = 0;
   }
   int32 shift(int32 bxA) const {
-    int64_t x = 8 - static_cast<int64_t>(width) + 16 * static_cast<int64_t>(bxA);
-    return inner < static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(x)) ? exp : 0;
+    const int32 x = wrapAdd(wrapSub(8, width), wrapMul(16, bxA));
+    return inner < wrapMul(x, x) ? exp : 0;
   }
   int32 predictor(int32 bxA) const {
     return static_cast<int32>((static_cast<int64_t>(left) + 1 + above[static_cast<size_t>(bxA)]) >> 1);
@@ -68,7 +73,7 @@ class BlockGrid {
 
  private:
   int32 width, height, exp;
-  int64_t aspect, r2, inner = 0;
+  int32 aspect, r2, y8, inner = 0;
   int32 left = 0;
   std::vector<int32> above;
 };

@@ -143,30 +143,45 @@ TEST_F(Jpv, PaddingRepeatsTheLastColumnAndRow) {
 
 TEST_F(Jpv, OutsideTheEllipseStepsAreCoarser) {
   // Blocks whose level-shifted sum is 0: every DC and predictor is 0, so each
-  // record shows its block's shift alone.
-  eim_ByteImage image(64, 48);
-  for (int32 y = 0; y < 48; ++y) {
-    for (int32 x = 0; x < 64; ++x) image.data[64 * y + x] = ((x + y) & 1) != 0 ? 168 : 88;
-  }
-  vpi_Jpv codec;
-  codec.param.outDownExp = 2;
-  codec.param.radius = 50;
-  ebs_ByteArr stream, plain, coarse;
-  codec.encodePlane(image, stream);
-  codec.encodeBlock(0, 0, image.data, 0, 0, 64, 48, plain);
-  codec.encodeBlock(0, 2, image.data, 0, 0, 64, 48, coarse);
-  ASSERT_NE(byteVec(plain), byteVec(coarse));
-  int32 pos = 8;
-  for (int32 by = 0; by < 6; ++by) {
-    for (int32 bx = 0; bx < 8; ++bx) {
-      const ebs_ByteArr& expected = bx >= 2 && bx <= 5 && by >= 2 && by <= 3 ? plain : coarse;
-      ASSERT_LE(pos + expected.size(), stream.size());
-      EXPECT_EQ(byteVec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
-          << bx << "," << by;
-      pos += expected.size();
+  // record shows its block's shift alone. The ellipse is computed in 32 bits:
+  // radius 8192 on width 64 wraps radius^2 * width to 0, an ellipse of
+  // nothing, like radius 0.
+  struct Case {
+    int32 width, height, radius;
+    int32 plainBx0, plainBx1, plainBy0, plainBy1;  // the blocks that keep the plain steps
+  };
+  const Case cases[] = {
+      {64, 48, 50, 2, 5, 2, 3},
+      {64, 8, 100, 0, 7, 0, 0},
+      {64, 8, 0, 0, -1, 0, -1},
+      {64, 8, 8192, 0, -1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    eim_ByteImage image(c.width, c.height);
+    for (int32 y = 0; y < c.height; ++y) {
+      for (int32 x = 0; x < c.width; ++x) image.data[c.width * y + x] = ((x + y) & 1) != 0 ? 168 : 88;
     }
+    vpi_Jpv codec;
+    codec.param.outDownExp = 2;
+    codec.param.radius = c.radius;
+    ebs_ByteArr stream, plain, coarse;
+    codec.encodePlane(image, stream);
+    codec.encodeBlock(0, 0, image.data, 0, 0, c.width, c.height, plain);
+    codec.encodeBlock(0, 2, image.data, 0, 0, c.width, c.height, coarse);
+    ASSERT_NE(byteVec(plain), byteVec(coarse));
+    int32 pos = 8;
+    for (int32 by = 0; by < c.height / 8; ++by) {
+      for (int32 bx = 0; bx < c.width / 8; ++bx) {
+        const bool inside = bx >= c.plainBx0 && bx <= c.plainBx1 && by >= c.plainBy0 && by <= c.plainBy1;
+        const ebs_ByteArr& expected = inside ? plain : coarse;
+        ASSERT_LE(pos + expected.size(), stream.size());
+        EXPECT_EQ(byteVec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
+            << "radius " << c.radius << ", block " << bx << "," << by;
+        pos += expected.size();
+      }
+    }
+    EXPECT_EQ(stream.size(), pos) << "radius " << c.radius;
   }
-  EXPECT_EQ(stream.size(), pos);
 }
 
 TEST_F(Jpv, RoundTripsKeepTheFace) {
