@@ -327,31 +327,24 @@ TEST_F(Jpv, StoredFormsEqualityAndAssignment) {
 
 // Records that derive from the codec classes can replace the typed
 // assignments: a call through the base class reaches them.
-struct CountingParam : vpi_JpvParam {
-  using vpi_JpvParam::operator=;
-  vpi_JpvParam& operator=(const vpi_JpvParam& paramA) override {
+template <class BaseA>
+struct Counting : BaseA {
+  using BaseA::operator=;
+  BaseA& operator=(const BaseA& otherA) override {
     ++calls;
-    return vpi_JpvParam::operator=(paramA);
-  }
-  int calls = 0;
-};
-struct CountingJpv : vpi_Jpv {
-  using vpi_Jpv::operator=;
-  vpi_Jpv& operator=(const vpi_Jpv& jpvA) override {
-    ++calls;
-    return vpi_Jpv::operator=(jpvA);
+    return BaseA::operator=(otherA);
   }
   int calls = 0;
 };
 
 TEST_F(Jpv, TypedAssignmentsAreVirtual) {
-  CountingParam param;
+  Counting<vpi_JpvParam> param;
   vpi_JpvParam source;
   source.floor = 3.0f;
   static_cast<vpi_JpvParam&>(param) = source;
   EXPECT_EQ(1, param.calls);
   EXPECT_EQ(3.0f, param.floor);
-  CountingJpv codec;
+  Counting<vpi_Jpv> codec;
   static_cast<vpi_Jpv&>(codec) = vpi_Jpv(source);
   EXPECT_EQ(1, codec.calls);
   EXPECT_EQ(3.0f, codec.param.floor);
