@@ -10,6 +10,7 @@
 #include "Kernel/common/src/PreImage/blocktransform.h"
 #include "Kernel/common/src/PreImage/bytecoding.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
+#include "Kernel/common/src/PreImage/wrapping.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ float rawStep(const vpi_JpvParamBase& paramA, int32 nA) {
   return scaled + paramA.floor;
 }
 
-// 32-bit products and sums that wrap modulo 2^32 as the grid's formulas are
-// defined, instead of overflowing a signed int.
-int32 wrapMul(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) * static_cast<uint32>(bA)); }
-int32 wrapAdd(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) + static_cast<uint32>(bA)); }
-int32 wrapSub(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) - static_cast<uint32>(bA)); }
-
 // Block rows and columns, per-row ellipse test and DC prediction, shared by
 // both directions. The ellipse values are 32-bit: encoder and decoder agree
 // on them for every size and radius, huge ones included.
@@ -47,22 +42,22 @@ class BlockGrid {
       : width(widthA), height(heightA), exp(paramA.outDownExp) {
     bw = (widthA >> 3) + ((widthA & 7) != 0 ? 1 : 0);
     bh = (heightA >> 3) + ((heightA & 7) != 0 ? 1 : 0);
-    aspect = heightA > 0 ? wrapMul(widthA, 256) / heightA : 0;
-    r2 = wrapMul(wrapMul(wrapMul(paramA.radius, paramA.radius), widthA) / 10000, widthA);
-    y8 = wrapAdd(wrapMul(wrapSub(8, heightA), aspect), 128);
+    aspect = heightA > 0 ? vpi_wrapMul(widthA, 256) / heightA : 0;
+    r2 = vpi_wrapMul(vpi_wrapMul(vpi_wrapMul(paramA.radius, paramA.radius), widthA) / 10000, widthA);
+    y8 = vpi_wrapAdd(vpi_wrapMul(vpi_wrapSub(8, heightA), aspect), 128);
     above.assign(static_cast<size_t>(bw), 0);
   }
 
   // Rows are visited in order: the running y8 grows by 16 * aspect a row.
   void startRow(int32 byA) {
-    if (byA > 0) y8 = wrapAdd(y8, wrapMul(16, aspect));
+    if (byA > 0) y8 = vpi_wrapAdd(y8, vpi_wrapMul(16, aspect));
     const int32 y = y8 >> 8;
-    inner = wrapSub(r2, wrapMul(y, y));
+    inner = vpi_wrapSub(r2, vpi_wrapMul(y, y));
     left = 0;
   }
   int32 shift(int32 bxA) const {
-    const int32 x = wrapAdd(wrapSub(8, width), wrapMul(16, bxA));
-    return inner < wrapMul(x, x) ? exp : 0;
+    const int32 x = vpi_wrapAdd(vpi_wrapSub(8, width), vpi_wrapMul(16, bxA));
+    return inner < vpi_wrapMul(x, x) ? exp : 0;
   }
   int32 predictor(int32 bxA) const {
     return static_cast<int32>((static_cast<int64_t>(left) + 1 + above[static_cast<size_t>(bxA)]) >> 1);
