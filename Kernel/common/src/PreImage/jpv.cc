@@ -203,6 +203,9 @@ int32 vpi_JpvBase::encodeBlock(int32 predA, int32 shiftA, const uint8* pixelsA, 
     const uint8* row = pixelsA + static_cast<int64_t>(8 * byA + r) * widthA + 8 * bxA;
     for (int32 c = 0; c < 8; ++c) samples[8 * r + c] = static_cast<int32>(row[c < cols ? c : cols - 1]) - 128;
   }
+  // A block coded before any plane would read an empty table: the tables
+  // of the current parameters serve then.
+  if (invQuantArr.size() != 64) codingParam().invQuantTable(invQuantArr);
   int32* coeffs = coeffArr.data;
   vpt_dct8x8(samples, coeffs);
   const int32 dc = coeffs[0];
@@ -247,6 +250,7 @@ int32 vpi_JpvBase::decodeBlock(int32 predA, int32 shiftA, uint8* pixelsA, int32 
   }
   scanArr.size(64);
   coeffArr.size(64);
+  if (quantArr.size() != 64) codingParam().quantTable(quantArr);
   int32* coeffs = coeffArr.data;
   const int32* steps = quantArr.data;
   for (int32 k = 0; k < 64; ++k) {

@@ -105,6 +105,14 @@ TEST_F(Jpv, WorkedPlaneStreams) {
   // record then reconstructs exactly the predictor).
   EXPECT_EQ(-1, codec.decodeBlock((-3 + 1 + 0) >> 1, 0, pixels, 0, 0, 8, 8, byteArr({0x80, 0x80})));
 
+  // A fresh codec's block calls use its own parameters' tables.
+  vpi_Jpv fresh;
+  ebs_ByteArr first;
+  EXPECT_EQ(4608, fresh.encodeBlock(0, 0, uniform.data, 0, 0, 8, 8, first));
+  EXPECT_EQ((std::vector<uint8>{0x80, 0x7f, 0xdc}), byteVec(first));
+  EXPECT_EQ(4600, vpi_Jpv().decodeBlock(0, 0, pixels, 0, 0, 8, 8, first));
+  EXPECT_EQ(200, pixels[63]);
+
   eim_ByteImage gray(8, 8);
   gray.fill(128);
   codec.encodePlane(gray, stream);
