@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
+#include "Kernel/common/src/PreImage/wrapping.h"
 
 bool vpi_codingPlanes(const eim_Image& imageA, bool allowColorA, const char* signatureA,
                       const eim_ByteImage*& lumaA, const eim_UVByteImage*& chromaA) {
@@ -34,23 +35,22 @@ bool vpi_codingPlanes(const eim_Image& imageA, bool allowColorA, const char* sig
 
 float vpi_contrastFactor(const eim_ByteImage& imageA, int32 radiusA, float refContrastA) {
   if (!(refContrastA > 0.0f)) return 1.0f;
-  const int64_t w = imageA.width(), h = imageA.height();
+  const int32 w = imageA.width(), h = imageA.height();
   int64_t n = 0, s1 = 0, s2 = 0;
   // The row step divides by the height: an empty plane measures nothing.
   if (h > 0) {
-    // The radius is stored data: its products wrap instead of overflowing.
-    auto wrapped = [](uint64_t valueA) { return static_cast<int64_t>(valueA); };
-    const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(radiusA));
-    const int64_t q = (w * 256) / h;
-    const int64_t r2 = wrapped(static_cast<uint64_t>(wrapped(r * static_cast<uint64_t>(w) * r) / 10000) *
-                               static_cast<uint64_t>(w));
-    for (int64_t j = 0; j < h; ++j) {
-      const int64_t yj = (128 - h * q + 2 * j * q) >> 8;
-      const int64_t inner = wrapped(static_cast<uint64_t>(r2) - static_cast<uint64_t>(yj * yj));
-      const uint8* row = imageA.row(static_cast<int32>(j));
-      for (int64_t i = 0; i < w; ++i) {
-        const int64_t x = 2 * i - w;
-        if (x * x >= inner) continue;
+    // The ellipse is defined in 32-bit integers; the radius is stored data,
+    // so its products wrap instead of overflowing.
+    const int32 q = vpi_wrapMul(w, 256) / h;
+    const int32 r2 = vpi_wrapMul(vpi_wrapMul(vpi_wrapMul(radiusA, w), radiusA) / 10000, w);
+    const int32 top = vpi_wrapSub(128, vpi_wrapMul(h, q));
+    for (int32 j = 0; j < h; ++j) {
+      const int32 yj = vpi_wrapAdd(top, vpi_wrapMul(vpi_wrapMul(2, j), q)) >> 8;
+      const int32 inner = vpi_wrapSub(r2, vpi_wrapMul(yj, yj));
+      const uint8* row = imageA.row(j);
+      for (int32 i = 0; i < w; ++i) {
+        const int32 x = vpi_wrapSub(vpi_wrapMul(2, i), w);
+        if (vpi_wrapMul(x, x) >= inner) continue;
         ++n;
         s1 += row[i];
         s2 += static_cast<int64_t>(row[i]) * row[i];

@@ -21,7 +21,7 @@ bool vpi_codingPlanes(const eim_Image& imageA, bool allowColorA, const char* sig
 // centred ellipse of radiusA percent of the half sides (row coordinates
 // with 8 fractional bits); 1 when refContrastA is 0 or less. A plane
 // without measured pixels, a plane of height 0 included, gives 0. The
-// integer formulas are taken in 64 bits: the 32-bit values while they fit.
+// ellipse's integer formulas are 32-bit and wrap modulo 2^32.
 float vpi_contrastFactor(const eim_ByteImage& imageA, int32 radiusA, float refContrastA);
 
 // The settings both creators code with, over one library's codec records.

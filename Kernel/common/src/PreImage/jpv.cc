@@ -10,6 +10,7 @@
 #include "Kernel/common/src/PreImage/blocktransform.h"
 #include "Kernel/common/src/PreImage/bytecoding.h"
 #include "Kernel/common/src/PreImage/preimagelib.h"
+#include "Kernel/common/src/PreImage/wrapping.h"
 
 namespace {
 
@@ -33,31 +34,30 @@ float rawStep(const vpi_JpvParamBase& paramA, int32 nA) {
 }
 
 // Block rows and columns, per-row ellipse test and DC prediction, shared by
-// both directions. The ellipse values are kept in 64-bit wrapping arithmetic:
-// in range they equal the 32-bit formulas, beyond it they stay defined.
+// both directions. The ellipse values are 32-bit: encoder and decoder agree
+// on them for every size and radius, huge ones included.
 class BlockGrid {
  public:
   BlockGrid(int32 widthA, int32 heightA, const vpi_JpvParamBase& paramA)
       : width(widthA), height(heightA), exp(paramA.outDownExp) {
     bw = (widthA >> 3) + ((widthA & 7) != 0 ? 1 : 0);
     bh = (heightA >> 3) + ((heightA & 7) != 0 ? 1 : 0);
-    aspect = heightA > 0 ? (static_cast<int64_t>(widthA) << 8) / heightA : 0;
-    const uint64_t r = static_cast<uint64_t>(static_cast<int64_t>(paramA.radius));
-    const uint64_t w = static_cast<uint64_t>(widthA);
-    r2 = static_cast<int64_t>(((r * r * w) / 10000u) * w);
+    aspect = heightA > 0 ? vpi_wrapMul(widthA, 256) / heightA : 0;
+    r2 = vpi_wrapMul(vpi_wrapMul(vpi_wrapMul(paramA.radius, paramA.radius), widthA) / 10000, widthA);
+    y8 = vpi_wrapAdd(vpi_wrapMul(vpi_wrapSub(8, heightA), aspect), 128);
     above.assign(static_cast<size_t>(bw), 0);
   }
 
+  // Rows are visited in order: the running y8 grows by 16 * aspect a row.
   void startRow(int32 byA) {
-    uint64_t y8 = static_cast<uint64_t>(8 - static_cast<int64_t>(height)) * static_cast<uint64_t>(aspect) + 128u +
-                  16u * static_cast<uint64_t>(aspect) * static_cast<uint64_t>(byA);
-    int64_t y = static_cast<int64_t>(y8) >> 8;
-    inner = static_cast<int64_t>(static_cast<uint64_t>(r2) - static_cast<uint64_t>(y) * static_cast<uint64_t>(y));
+    if (byA > 0) y8 = vpi_wrapAdd(y8, vpi_wrapMul(16, aspect));
+    const int32 y = y8 >> 8;
+    inner = vpi_wrapSub(r2, vpi_wrapMul(y, y));
     left = 0;
   }
   int32 shift(int32 bxA) const {
-    int64_t x = 8 - static_cast<int64_t>(width) + 16 * static_cast<int64_t>(bxA);
-    return inner < static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(x)) ? exp : 0;
+    const int32 x = vpi_wrapAdd(vpi_wrapSub(8, width), vpi_wrapMul(16, bxA));
+    return inner < vpi_wrapMul(x, x) ? exp : 0;
   }
   int32 predictor(int32 bxA) const {
     return static_cast<int32>((static_cast<int64_t>(left) + 1 + above[static_cast<size_t>(bxA)]) >> 1);
@@ -68,7 +68,7 @@ class BlockGrid {
 
  private:
   int32 width, height, exp;
-  int64_t aspect, r2, inner = 0;
+  int32 aspect, r2, y8, inner = 0;
   int32 left = 0;
   std::vector<int32> above;
 };
@@ -203,6 +203,9 @@ int32 vpi_JpvBase::encodeBlock(int32 predA, int32 shiftA, const uint8* pixelsA, 
     const uint8* row = pixelsA + static_cast<int64_t>(8 * byA + r) * widthA + 8 * bxA;
     for (int32 c = 0; c < 8; ++c) samples[8 * r + c] = static_cast<int32>(row[c < cols ? c : cols - 1]) - 128;
   }
+  // A block coded before any plane would read an empty table: the tables
+  // of the current parameters serve then.
+  if (invQuantArr.size() != 64) codingParam().invQuantTable(invQuantArr);
   int32* coeffs = coeffArr.data;
   vpt_dct8x8(samples, coeffs);
   const int32 dc = coeffs[0];
@@ -247,6 +250,7 @@ int32 vpi_JpvBase::decodeBlock(int32 predA, int32 shiftA, uint8* pixelsA, int32 
   }
   scanArr.size(64);
   coeffArr.size(64);
+  if (quantArr.size() != 64) codingParam().quantTable(quantArr);
   int32* coeffs = coeffArr.data;
   const int32* steps = quantArr.data;
   for (int32 k = 0; k < 64; ++k) {

@@ -99,7 +99,9 @@ class vpi_JpvParamOf : public vpi_JpvParamBase {
   vpi_JpvParamOf() {}
   vpi_JpvParamOf(const vpi_JpvParamOf& paramA) : ert_RefCounted(), vpi_JpvParamBase() { operator=(paramA); }
   explicit vpi_JpvParamOf(const ebs_Object& objectA) { operator=(objectA); }
-  vpi_JpvParamOf& operator=(const vpi_JpvParamOf& paramA) {
+  // Virtual, after the slots of ebs_Object, like the typed assignments of
+  // the other records.
+  virtual vpi_JpvParamOf& operator=(const vpi_JpvParamOf& paramA) {
     assignFields(paramA);
     return *this;
   }
@@ -118,7 +120,7 @@ class vpi_JpvOf : public vpi_JpvBase {
   vpi_JpvOf(const vpi_JpvOf& jpvA) : ert_RefCounted(), vpi_JpvBase() { operator=(jpvA); }
   explicit vpi_JpvOf(const ebs_Object& objectA) { operator=(objectA); }
   // Only the parameters; the buffers are not touched.
-  vpi_JpvOf& operator=(const vpi_JpvOf& jpvA) {
+  virtual vpi_JpvOf& operator=(const vpi_JpvOf& jpvA) {
     if (this != &jpvA) param = jpvA.param;
     return *this;
   }

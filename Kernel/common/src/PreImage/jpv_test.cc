@@ -105,6 +105,14 @@ TEST_F(Jpv, WorkedPlaneStreams) {
   // record then reconstructs exactly the predictor).
   EXPECT_EQ(-1, codec.decodeBlock((-3 + 1 + 0) >> 1, 0, pixels, 0, 0, 8, 8, byteArr({0x80, 0x80})));
 
+  // A fresh codec's block calls use its own parameters' tables.
+  vpi_Jpv fresh;
+  ebs_ByteArr first;
+  EXPECT_EQ(4608, fresh.encodeBlock(0, 0, uniform.data, 0, 0, 8, 8, first));
+  EXPECT_EQ((std::vector<uint8>{0x80, 0x7f, 0xdc}), byteVec(first));
+  EXPECT_EQ(4600, vpi_Jpv().decodeBlock(0, 0, pixels, 0, 0, 8, 8, first));
+  EXPECT_EQ(200, pixels[63]);
+
   eim_ByteImage gray(8, 8);
   gray.fill(128);
   codec.encodePlane(gray, stream);
@@ -143,30 +151,45 @@ TEST_F(Jpv, PaddingRepeatsTheLastColumnAndRow) {
 
 TEST_F(Jpv, OutsideTheEllipseStepsAreCoarser) {
   // Blocks whose level-shifted sum is 0: every DC and predictor is 0, so each
-  // record shows its block's shift alone.
-  eim_ByteImage image(64, 48);
-  for (int32 y = 0; y < 48; ++y) {
-    for (int32 x = 0; x < 64; ++x) image.data[64 * y + x] = ((x + y) & 1) != 0 ? 168 : 88;
-  }
-  vpi_Jpv codec;
-  codec.param.outDownExp = 2;
-  codec.param.radius = 50;
-  ebs_ByteArr stream, plain, coarse;
-  codec.encodePlane(image, stream);
-  codec.encodeBlock(0, 0, image.data, 0, 0, 64, 48, plain);
-  codec.encodeBlock(0, 2, image.data, 0, 0, 64, 48, coarse);
-  ASSERT_NE(byteVec(plain), byteVec(coarse));
-  int32 pos = 8;
-  for (int32 by = 0; by < 6; ++by) {
-    for (int32 bx = 0; bx < 8; ++bx) {
-      const ebs_ByteArr& expected = bx >= 2 && bx <= 5 && by >= 2 && by <= 3 ? plain : coarse;
-      ASSERT_LE(pos + expected.size(), stream.size());
-      EXPECT_EQ(byteVec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
-          << bx << "," << by;
-      pos += expected.size();
+  // record shows its block's shift alone. The ellipse is computed in 32 bits:
+  // radius 8192 on width 64 wraps radius^2 * width to 0, an ellipse of
+  // nothing, like radius 0.
+  struct Case {
+    int32 width, height, radius;
+    int32 plainBx0, plainBx1, plainBy0, plainBy1;  // the blocks that keep the plain steps
+  };
+  const Case cases[] = {
+      {64, 48, 50, 2, 5, 2, 3},
+      {64, 8, 100, 0, 7, 0, 0},
+      {64, 8, 0, 0, -1, 0, -1},
+      {64, 8, 8192, 0, -1, 0, -1},
+  };
+  for (const Case& c : cases) {
+    eim_ByteImage image(c.width, c.height);
+    for (int32 y = 0; y < c.height; ++y) {
+      for (int32 x = 0; x < c.width; ++x) image.data[c.width * y + x] = ((x + y) & 1) != 0 ? 168 : 88;
     }
+    vpi_Jpv codec;
+    codec.param.outDownExp = 2;
+    codec.param.radius = c.radius;
+    ebs_ByteArr stream, plain, coarse;
+    codec.encodePlane(image, stream);
+    codec.encodeBlock(0, 0, image.data, 0, 0, c.width, c.height, plain);
+    codec.encodeBlock(0, 2, image.data, 0, 0, c.width, c.height, coarse);
+    ASSERT_NE(byteVec(plain), byteVec(coarse));
+    int32 pos = 8;
+    for (int32 by = 0; by < c.height / 8; ++by) {
+      for (int32 bx = 0; bx < c.width / 8; ++bx) {
+        const bool inside = bx >= c.plainBx0 && bx <= c.plainBx1 && by >= c.plainBy0 && by <= c.plainBy1;
+        const ebs_ByteArr& expected = inside ? plain : coarse;
+        ASSERT_LE(pos + expected.size(), stream.size());
+        EXPECT_EQ(byteVec(expected), std::vector<uint8>(stream.data + pos, stream.data + pos + expected.size()))
+            << "radius " << c.radius << ", block " << bx << "," << by;
+        pos += expected.size();
+      }
+    }
+    EXPECT_EQ(stream.size(), pos) << "radius " << c.radius;
   }
-  EXPECT_EQ(stream.size(), pos);
 }
 
 TEST_F(Jpv, RoundTripsKeepTheFace) {
@@ -308,6 +331,31 @@ TEST_F(Jpv, StoredFormsEqualityAndAssignment) {
             "'vpi_Jpv&' into 'vpi_JpvParam&'",
             errorOf([&] { static_cast<ebs_Object&>(param) = static_cast<const ebs_Object&>(codec); }));
   EXPECT_FALSE(param == static_cast<const ebs_Object&>(codec));
+}
+
+// Records that derive from the codec classes can replace the typed
+// assignments: a call through the base class reaches them.
+template <class BaseA>
+struct Counting : BaseA {
+  using BaseA::operator=;
+  BaseA& operator=(const BaseA& otherA) override {
+    ++calls;
+    return BaseA::operator=(otherA);
+  }
+  int calls = 0;
+};
+
+TEST_F(Jpv, TypedAssignmentsAreVirtual) {
+  Counting<vpi_JpvParam> param;
+  vpi_JpvParam source;
+  source.floor = 3.0f;
+  static_cast<vpi_JpvParam&>(param) = source;
+  EXPECT_EQ(1, param.calls);
+  EXPECT_EQ(3.0f, param.floor);
+  Counting<vpi_Jpv> codec;
+  static_cast<vpi_Jpv&>(codec) = vpi_Jpv(source);
+  EXPECT_EQ(1, codec.calls);
+  EXPECT_EQ(3.0f, codec.param.floor);
 }
 
 }  // namespace

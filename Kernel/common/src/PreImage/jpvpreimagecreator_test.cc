@@ -107,6 +107,17 @@ TEST(JpvPreImageCreator, ContrastAdaptsTheLuminanceSteps) {
   // A plane of height 0 measures nothing.
   made.createPreImage(eim_ByteImage(5, 0), record);
   EXPECT_EQ(0.0f, record.yParam.factor);
+  // The ellipse is 32-bit: radius 8192 on width 64 wraps r * W * r to 0, an
+  // ellipse without pixels like radius 0.
+  const struct {
+    int32 radius;
+    bool measures;
+  } radii[] = {{100, true}, {0, false}, {8192, false}, {10000, true}};
+  for (const auto& c : radii) {
+    made.yParam.radius = c.radius;
+    made.createPreImage(colour, record);
+    EXPECT_EQ(c.measures, record.yParam.factor > 0.0f) << c.radius;
+  }
 }
 
 class OtherPreImage : public eim_PreImage {
