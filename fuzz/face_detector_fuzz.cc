@@ -4,7 +4,7 @@
 // the first find. Every failure must be the library's ert_Error; the work
 // images, integral tables and windows must stay inside their memory (ASan
 // and UBSan watch). Stored sizes that only ask for large images (windows,
-// borders, sections, the channel detector's smallest scale) are skipped:
+// borders, sections, either detector's smallest scale) are skipped:
 // those sizes are the caller's to choose. Given FUZZ_SEED_DIR, writes both
 // detectors over compact-feature cascades in text and binary form, and the
 // detectors of the finders the project builds.
@@ -67,7 +67,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ebs_readObject(in, object);
     if (object.isNull()) return 0;
     if (const vlf_AdvancedDetector* d = dynamic_cast<const vlf_AdvancedDetector*>(object.get())) {
-      if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
+      // A smallest scale below 0.5 (the library stops at 0.2) enlarges the
+      // picture up to five times before the scan: with stages that accept
+      // every window that is 25 times the windows at each enlarged scale,
+      // tens of seconds under the sanitizers for one input. The scale range
+      // is the caller's to choose, like the sizes above; every model the
+      // project builds starts at 0.75 or above.
+      if (smallWork(*d)) {
+        d->init();
+        if (d->minScale() >= 0.5f) fuzz_seed::scanFaces(*d, image);
+      }
     }
     if (const vlf_ChannelDetector* d = dynamic_cast<const vlf_ChannelDetector*>(object.get())) {
       // The reader refuses smallest scales below 0.2, which would double
