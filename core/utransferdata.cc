@@ -114,11 +114,12 @@ bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* 
     if (t == 1) {
       r.text = UrlUnescape(data, false);
     } else {
-      // A number that is not one (or needs more than 32 bits) refuses the
-      // part rather than being written as 0: our export never writes such a
-      // number, so the text was altered and the settings stay as they were.
+      // A number that is not one is written as 0. The range reaches up to
+      // the unsigned 32-bit maximum because our export writes a DWORD as an
+      // unsigned number: a signed reading would turn exported values above
+      // 2^31 - 1 into 0 and lose them on the way back.
       int64_t n = 0;
-      if (!ParseInteger(data, INT32_MIN, UINT32_MAX, &n)) return false;
+      if (!ParseInteger(data, INT32_MIN, UINT32_MAX, &n)) n = 0;
       r.number = static_cast<uint32_t>(n);
     }
     out->push_back(r);
