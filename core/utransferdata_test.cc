@@ -129,14 +129,18 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
        true, u"A", nullptr, 0},
       {"negative number", "[" + reg(good + ",{\"name\":\"c_n\",\"type\":3,\"data\":\"-2\"}") + "]", true,
        u"A", nullptr, 4294967294},
-      {"empty value name", "[" + reg(good + ",{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]", false, u"-",
-       u"Registry setting error"},
+      {"empty value name after a good record", "[" + reg(good + ",{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]",
+       false, u"A", u"Registry setting error"},
+      {"empty value name before a good record", "[" + reg("{\"name\":\"\",\"type\":1,\"data\":\"x\"}," + good) + "]",
+       false, u"-", u"Registry setting error"},
       {"unknown and huge types skipped",
        "[" + reg(good + ",{\"name\":\"c_t\",\"type\":99999999999999999999,\"data\":\"x\"},{\"name\":\"c_u\",\"type\":"
                         "2,\"data\":\"x\"}") + "]",
        true, u"A", nullptr},
       {"good registry, then a broken file part",
-       "[" + reg(good) + ",{\"name\":\"configfiles\",\"data\":\"{}\"}]", false, u"-", u"File setting error"},
+       "[" + reg(good) + ",{\"name\":\"configfiles\",\"data\":\"{}\"}]", false, u"A", u"File setting error"},
+      {"a broken file part, then a good registry",
+       "[{\"name\":\"configfiles\",\"data\":\"{}\"}," + reg(good) + "]", false, u"-", u"File setting error"},
       {"nesting", std::string(200, '[') + std::string(200, ']'), false, u"-", nullptr},
   };
   for (const Row& r : rows) {
