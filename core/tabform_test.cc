@@ -1714,6 +1714,32 @@ TEST_F(TabFormTest, RestoredTabsReuseTheOpenOnesAndRepaintOnce) {
   EXPECT_EQ(GetRepaintCount(f.Handle()), repaints + 1);
 }
 
+TEST_F(TabFormTest, EmptySavedTabLinesOpenBlankTabs) {
+  struct Row {
+    const char* name;
+    std::u16string saved;
+    std::vector<std::u16string> urls;  // the tabs afterwards
+  } rows[] = {
+      {"one empty line", u"\r\n", {u"about:blank"}},
+      {"empty last lines", u"http://site.test/a\r\n\r\n\r\n", {u"http://site.test/a", u"about:blank", u"about:blank"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    form_.reset();
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    f.LastWarning.clear();
+    WriteCoreValue(u"c_savedtabs", r.saved);
+    f.RestoreTabs(u"c_savedtabs");
+    Run(100);
+    EXPECT_EQ(f.LastWarning, u"");
+    ASSERT_EQ(f.PageCount(), static_cast<int>(r.urls.size()));
+    for (size_t i = 0; i < r.urls.size(); ++i)
+      EXPECT_EQ(f.Tabs().Page(static_cast<int>(i))->wb1().LocationURL, r.urls[i]);
+  }
+}
+
 TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
   SetWorkArea(RECT{0, 0, 1000, 700});
   struct Row {

@@ -510,8 +510,9 @@ void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
 }
 
 void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
+  // Every line counts, empty ones too: an empty line is a tab that opens
+  // on a blank page.
   auto lines = SplitLines(config_->ReadString(setting, u""));
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) {
     LastWarning = LocalizedOr(u"msg_notabs");
     ShowBalloon(&tabs_, u"Information", 1, LastWarning);

@@ -94,8 +94,8 @@ struct FileRecord {
   std::u16string name, text;
 };
 
-// Every record of the registry part, checked; false for a part that does
-// not pass.
+// The records of the registry part in order, each checked; false for a
+// part that does not pass, with the records before the failing one in *out.
 bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* out) {
   Json::Value list;
   if (!ParseJson(array_text, &list) || !list.isArray()) return false;
@@ -114,11 +114,12 @@ bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* 
     if (t == 1) {
       r.text = UrlUnescape(data, false);
     } else {
-      // A number that is not one (or needs more than 32 bits) refuses the
-      // part rather than being written as 0: our export never writes such a
-      // number, so the text was altered and the settings stay as they were.
+      // A number that is not one is written as 0. The range reaches up to
+      // the unsigned 32-bit maximum because our export writes a DWORD as an
+      // unsigned number: a signed reading would turn exported values above
+      // 2^31 - 1 into 0 and lose them on the way back.
       int64_t n = 0;
-      if (!ParseInteger(data, INT32_MIN, UINT32_MAX, &n)) return false;
+      if (!ParseInteger(data, INT32_MIN, UINT32_MAX, &n)) n = 0;
       r.number = static_cast<uint32_t>(n);
     }
     out->push_back(r);
@@ -151,7 +152,10 @@ bool WriteRegistry(const std::vector<RegistryRecord>& records) {
                           static_cast<DWORD>((r.text.size() + 1) * sizeof(char16_t)));
     else
       rc = RegSetValueExW(key, r.name, REG_DWORD, reinterpret_cast<const BYTE*>(&r.number), sizeof r.number);
-    ok = ok && rc == ERROR_SUCCESS;
+    if (rc != ERROR_SUCCESS) {
+      ok = false;
+      break;
+    }
   }
   RegCloseKey(key);
   return ok;
@@ -168,10 +172,9 @@ bool WriteFiles(const std::vector<FileRecord>& records) {
   return true;
 }
 
-// The parts of an import text, checked whole; false for a text that is no
-// array of objects or a part that does not pass (with which one failed).
-// Nothing is written before every part has passed, so a failing record
-// leaves no half-imported settings behind (not even the records before it).
+// The parts of an import text, read without writing (for the look at the
+// program paths before an import); false for a text that is no array of
+// objects or a part that does not pass (with which one failed).
 struct ImportParts {
   std::vector<RegistryRecord> registry;
   std::vector<FileRecord> files;
@@ -270,9 +273,12 @@ std::string Ttransferdata::ExportAll(std::u16string_view extension_data, bool* o
          Quoted(UrlEscape(extension_data, false)) + "\"}]";
 }
 
+// A failing record stops the part there; the records before it stay
+// written.
 bool Ttransferdata::ImportRegistry(std::string_view array_text) {
   std::vector<RegistryRecord> records;
-  if (!ReadRegistryPart(array_text, &records) || !WriteRegistry(records)) {
+  bool read = ReadRegistryPart(array_text, &records);
+  if (!WriteRegistry(records) || !read) {
     RegistryError();
     return false;
   }
@@ -281,33 +287,40 @@ bool Ttransferdata::ImportRegistry(std::string_view array_text) {
 
 bool Ttransferdata::ImportConfigFiles(std::string_view array_text) {
   std::vector<FileRecord> records;
-  if (!ReadFilesPart(array_text, &records) || !WriteFiles(records)) {
+  bool read = ReadFilesPart(array_text, &records);
+  if (!WriteFiles(records) || !read) {
     FileError();
     return false;
   }
   return true;
 }
 
+// Only a text that is no array of objects is refused whole; after that the
+// parts are applied in their order, and a failing one stops the import with
+// what came before it written.
 bool Ttransferdata::ImportAll(std::string_view text, std::u16string* extension_data, bool* not_export_text) {
   if (not_export_text) *not_export_text = false;
-  ImportParts parts;
-  switch (ReadImport(text, &parts)) {
-    case PartError::kText:
-      if (not_export_text) *not_export_text = true;
-      return false;
-    case PartError::kRegistry: RegistryError(); return false;
-    case PartError::kFiles: FileError(); return false;
-    case PartError::kNone: break;
-  }
-  if (!WriteRegistry(parts.registry)) {
-    RegistryError();
+  Json::Value root;
+  bool objects = ParseJson(text, &root) && root.isArray();
+  for (const Json::Value& item : root)
+    objects = objects && item.isObject();
+  if (!objects) {
+    if (not_export_text) *not_export_text = true;
     return false;
   }
-  if (!WriteFiles(parts.files)) {
-    FileError();
-    return false;
+  std::u16string extension;
+  for (const Json::Value& item : root) {
+    std::string name, data;
+    if (!MemberText(item, "name", &name) || !MemberText(item, "data", &data)) continue;
+    if (SameTextA(name, "registry")) {
+      if (!ImportRegistry(data)) return false;
+    } else if (SameTextA(name, "configfiles")) {
+      if (!ImportConfigFiles(data)) return false;
+    } else if (SameTextA(name, "kestreldata")) {
+      extension = UrlUnescape(data, false);
+    }
   }
-  *extension_data = parts.extension_data;
+  *extension_data = extension;
   return true;
 }
 

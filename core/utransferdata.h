@@ -2,10 +2,11 @@
 // a JSON array of three objects ("registry", "configfiles", "kestreldata")
 // whose data are escaped texts: the product key's string and DWORD values,
 // the user data folder's autologin.dat and the extension's own data. An
-// import text is outside input: the whole text and every record of it
-// (JSON shape, names, types, numbers) is checked before anything is
-// written, so a bad record leaves nothing half-imported; nesting is
-// limited; only plain file names are written, user-only. Main thread only.
+// import text is outside input: a text that is no array of objects is
+// refused whole, every record is checked before it is written, and a bad
+// record stops the import there (the records before it stay written);
+// nesting is limited; only plain file names are written, user-only. Main
+// thread only.
 #pragma once
 
 #include <string>
@@ -23,8 +24,9 @@ class Ttransferdata {
   static std::string ExportConfigFiles();
 
   // Applies the registry and configfiles parts and hands back the unescaped
-  // extension data; false (nothing written) for a text or record that does
-  // not pass, after the error box of the part that failed. A text that is no
+  // extension data; false for a text or record that does not pass, after
+  // the error box of the part that failed (the records before the failing
+  // one stay written, nothing for a text that is not one). A text that is no
   // array of objects shows no box here: *not_export_text tells the caller,
   // who reports it.
   static bool ImportAll(std::string_view text, std::u16string* extension_data, bool* not_export_text = nullptr);

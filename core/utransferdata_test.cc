@@ -118,22 +118,29 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
     bool ok;
     std::u16string a;  // c_a afterwards
     const char16_t* box;
+    int64_t n = -1;  // c_n afterwards (-1: absent)
   } rows[] = {
       {"not an array", "{\"name\":\"registry\",\"data\":\"[]\"}", false, u"-", nullptr},
       {"array of non-objects", "[1,2]", false, u"-", nullptr},
       {"upper-case part name", "[" + reg(good) + "]", true, u"A", nullptr},
       {"bad number after a good record", "[" + reg(good + ",{\"name\":\"c_n\",\"type\":3,\"data\":\"12x\"}") + "]",
-       false, u"-", u"Registry setting error"},
+       true, u"A", nullptr, 0},
       {"number beyond 32 bits", "[" + reg(good + ",{\"name\":\"c_n\",\"type\":3,\"data\":\"4294967296\"}") + "]",
+       true, u"A", nullptr, 0},
+      {"negative number", "[" + reg(good + ",{\"name\":\"c_n\",\"type\":3,\"data\":\"-2\"}") + "]", true,
+       u"A", nullptr, 4294967294},
+      {"empty value name after a good record", "[" + reg(good + ",{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]",
+       false, u"A", u"Registry setting error"},
+      {"empty value name before a good record", "[" + reg("{\"name\":\"\",\"type\":1,\"data\":\"x\"}," + good) + "]",
        false, u"-", u"Registry setting error"},
-      {"empty value name", "[" + reg(good + ",{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]", false, u"-",
-       u"Registry setting error"},
       {"unknown and huge types skipped",
        "[" + reg(good + ",{\"name\":\"c_t\",\"type\":99999999999999999999,\"data\":\"x\"},{\"name\":\"c_u\",\"type\":"
                         "2,\"data\":\"x\"}") + "]",
        true, u"A", nullptr},
       {"good registry, then a broken file part",
-       "[" + reg(good) + ",{\"name\":\"configfiles\",\"data\":\"{}\"}]", false, u"-", u"File setting error"},
+       "[" + reg(good) + ",{\"name\":\"configfiles\",\"data\":\"{}\"}]", false, u"A", u"File setting error"},
+      {"a broken file part, then a good registry",
+       "[{\"name\":\"configfiles\",\"data\":\"{}\"}," + reg(good) + "]", false, u"-", u"File setting error"},
       {"nesting", std::string(200, '[') + std::string(200, ']'), false, u"-", nullptr},
   };
   for (const Row& r : rows) {
@@ -146,7 +153,7 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
     // Only a text without a box of its own is left to the caller to report.
     EXPECT_EQ(not_export_text, !r.ok && !r.box);
     EXPECT_EQ(Text(u"c_a"), r.a);
-    EXPECT_EQ(Dword("c_n"), -1);
+    EXPECT_EQ(Dword("c_n"), r.n);
     EXPECT_EQ(Text(u"c_t") + Text(u"c_u"), u"--");
     if (r.box) {
       ASSERT_EQ(boxes_.size(), 1u);
