@@ -38,6 +38,7 @@
 #include "Kernel/common/src/FeatureSpace/windowsimnormer.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/operatorlib.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
@@ -159,7 +160,13 @@ void apply(const ebs_Object& objectA, const uint8_t* dataA, size_t sizeA) {
   std::vector<int32> sizes = {n, 0, 1, 4};
   // Only vector maps store the sizes of their input; the others would only
   // spend the campaign's time on long arrays.
-  if (sizeA >= 3 && dataA[sizeA - 1] == 0xff && dynamic_cast<const ets_VectorMap*>(&objectA) != nullptr) {
+  // The square and cube expansions are left out: their output grows with the
+  // square or cube of the input (36000 values ask for 2.6 GB), a size that is
+  // the caller's to choose; the library bounds them only where the count
+  // would pass 32 bits.
+  const bool expands = dynamic_cast<const vop_SquVecMap*>(&objectA) != nullptr ||
+                       dynamic_cast<const vop_CubVecMap*>(&objectA) != nullptr;
+  if (sizeA >= 3 && dataA[sizeA - 1] == 0xff && !expands && dynamic_cast<const ets_VectorMap*>(&objectA) != nullptr) {
     sizes.push_back(2 * (dataA[sizeA - 3] | (dataA[sizeA - 2] << 8)));
   }
   for (int32 size : sizes) {
