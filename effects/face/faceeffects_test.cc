@@ -11,6 +11,7 @@
 #include "effects/face/facedataeffect.h"
 #include "effects/face/facedetectortestkernel.h"
 #include "effects/face/gesturedetectortestkernel.h"
+#include "effects/face/handdetector.h"
 #include "effects/face/overlayeffect.h"
 #include "effects/face/skindetecteffect.h"
 #include "effects/face/testing/knownposes.h"
@@ -51,6 +52,19 @@ PoseRecord HandAt(float x, float y, int w, int h, const char* type) {
   hand.properties["hand_type"] = type;
   return hand;
 }
+
+// A hand detector that publishes the records a test gives it, and whose
+// answer to HasHand the test sets.
+class KnownHands : public HandDetector {
+ public:
+  void Detect(int32_t frame_number, EffectImage* image) override {
+    PoseDetector::Detect(frame_number, image);
+    records_ = next;
+  }
+  bool HasHand() const override { return has_hand; }
+  std::vector<PoseRecord> next;
+  bool has_hand = true;
+};
 
 TEST(FaceEffectFactory, NamesAndTheirDetectors) {
   TestLog log;
@@ -537,20 +551,29 @@ TEST(DetectorTestEffects, MarkersAreClippedElevenPixelSquares) {
   EXPECT_EQ(columns, "111111110000");  // columns 0-7
   EXPECT_EQ(rows, "111111111100");     // rows 0-9
 
-  HandDetectorTestEffect hands(&face);
+  KnownHands hand_detector;
+  HandDetectorTestEffect hands(&hand_detector);
   hands.Init(Json::Value());
   hands.SetEnabled(true);
-  face.next = {HandAt(5, 5, 1, 1, "left"), HandAt(15, 15, 1, 1, "right")};
+  hand_detector.next = {HandAt(5, 5, 1, 1, "left"), HandAt(15, 15, 1, 1, "right")};
   Fill(&frame, 20, 20, [](int, int) { return Bgra{9, 9, 9, 255}; });
   hands.ProcessVideo(2, &frame);
   EXPECT_EQ(At(frame, 5, 5), (Bgra{0, 0, 255, 255}));
   EXPECT_EQ(At(frame, 15, 15), (Bgra{0, 0, 255, 255}));
   EXPECT_EQ(At(frame, 15, 2), (Bgra{9, 9, 9, 255}));
+  // The hand detector's own answer decides, not the records alone.
+  hand_detector.has_hand = false;
+  Fill(&frame, 20, 20, [](int, int) { return Bgra{9, 9, 9, 255}; });
+  hands.ProcessVideo(3, &frame);
+  EXPECT_EQ(At(frame, 5, 5), (Bgra{9, 9, 9, 255}));
+  // A detector that is no hand detector leaves the kernel without one.
+  HandDetectorTestEffect not_hands(&face);
+  EXPECT_EQ(log.Count("NULL hand detector pointer."), 1);
 
   FaceDetectorTestKernel none(nullptr);
   none.ProcessVideo(0, &frame);
   EXPECT_EQ(log.Count("NULL face detector pointer."), 2);
-  GestureDetectorTestKernel no_image(&face);
+  GestureDetectorTestKernel no_image(&hand_detector);
   no_image.ProcessVideo(0, nullptr);
   EXPECT_EQ(log.Count("NULL image pointer."), 1);
 }

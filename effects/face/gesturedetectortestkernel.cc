@@ -10,7 +10,7 @@ constexpr uint8_t kRed[4] = {0, 0, 255, 255};
 
 }  // namespace
 
-GestureDetectorTestKernel::GestureDetectorTestKernel(PoseDetector* detector)
+GestureDetectorTestKernel::GestureDetectorTestKernel(HandDetector* detector)
     : VideoKernel("gesturedetectortest"), detector_(detector) {
   if (detector_ == nullptr) LOG(LS_ERROR) << "NULL hand detector pointer.";
 }
@@ -25,8 +25,7 @@ void GestureDetectorTestKernel::ProcessVideo(uint32_t frame_number, EffectImage*
     return;
   }
   detector_->Detect(static_cast<int32_t>(frame_number), image);
-  const PoseRecord* hand = nullptr;
-  if (!detector_->FindRecordOfKind(kPoseKindHand, &hand)) return;
+  if (!detector_->HasHand()) return;
   for (const PoseRecord& record : detector_->GetRecords()) {
     const auto it = record.landmarks.find(kHandCenter);
     if (it != record.landmarks.end()) DrawLandmarkMarker(image, it->second.x, it->second.y, kRed);
@@ -34,7 +33,7 @@ void GestureDetectorTestKernel::ProcessVideo(uint32_t frame_number, EffectImage*
 }
 
 HandDetectorTestEffect::HandDetectorTestEffect(PoseDetector* detector) : detector_(detector) {
-  AddKernel(new GestureDetectorTestKernel(detector));
+  AddKernel(new GestureDetectorTestKernel(dynamic_cast<HandDetector*>(detector)));
 }
 
 }  // namespace effects

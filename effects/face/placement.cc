@@ -304,7 +304,7 @@ void Placement::Update() {
 }
 
 void Placement::UpdateTarget() {
-  if (location_ < kFirstLandmarkKind) return;  // a fixed point, or none yet
+  if (location_ == kLocationFixed) return;  // the point is the target
   if (detector_ == nullptr) {
     LOG(LS_WARNING) << "No pose detector for pose location.";
     target_.x = 0.5f;

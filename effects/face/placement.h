@@ -97,6 +97,10 @@ class Placement {
   void Update();
   void GetTransform(PlacementTransform* out, int32_t resource_width, int32_t resource_height,
                     int32_t frame_width, int32_t frame_height);
+  void GetTransform(PlacementTransform& out, int32_t resource_width, int32_t resource_height,
+                    int32_t frame_width, int32_t frame_height) {
+    GetTransform(&out, resource_width, resource_height, frame_width, frame_height);
+  }
   int32_t LandmarkId() const;
   bool IsLocationSupported() const;
 

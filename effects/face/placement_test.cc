@@ -95,7 +95,7 @@ TEST(Placement, FrameWidthScaleAndTransform) {
                               "scale": -2})"));
   EXPECT_EQ(r.scale_, 0.0f);
   r.ParseProperties(Parse(R"({"scale": 2})"));
-  r.GetTransform(&t, 10, 20, 200, 100);
+  r.GetTransform(t, 10, 20, 200, 100);
   EXPECT_FLOAT_EQ(t.scale, 2.0f);
   EXPECT_NEAR(t.x, (0.1f + 0.25f) * 200 + 40, 1e-4);  // the item's bottom turned onto the left
   EXPECT_NEAR(t.y, 75, 1e-4);
@@ -264,6 +264,17 @@ TEST(Placement, FollowsLandmarksAndLogsALossOnce) {
   orphan.ParseProperties(Parse(R"({"location": "nose_tip"})"));
   EXPECT_EQ(log.Count("No pose detector for pose location."), 1);
   EXPECT_FLOAT_EQ(orphan.current_.y, 1.0f / 6);
+  // Kinds that are neither a fixed point nor a landmark look for landmark
+  // 15, which no detector has.
+  log.Clear();
+  Placement unnamed;
+  unnamed.SetLocation(2);
+  EXPECT_EQ(log.Count("No pose detector for pose location."), 1);
+  EXPECT_FLOAT_EQ(unnamed.current_.x, 0.5f);
+  Placement none_yet;
+  none_yet.detector_ = &face;
+  none_yet.SetLocation(Placement::kLocationNone);
+  EXPECT_EQ(log.Count("Placement did not find target: 0"), 1);
 }
 
 TEST(Placement, RollTurnsTheLongWayThroughZero) {

@@ -31,13 +31,13 @@ class vbf_Detector : public vde_Detector {
   const egp_SpatialGraph& refGraph() const override = 0;
   void setRange(float minDistA, float maxDistA) override = 0;
 
+  virtual vbf_Detector& operator=(const vbf_Detector& detectorA);
   // The whole image: positions of the patch's upper-left corner with their
   // scale, one score each; returns the count.
   virtual int32 process(const eim_ByteImage& imageA, ets_Float3DVecArr& ulsArrA, ebs_FloatArr& actArrA) const;
   // The candidates of inUlsArrA that the detector confirms.
   virtual int32 process(const eim_ByteImage& imageA, const ets_Float3DVecArr& inUlsArrA,
                         ets_Float3DVecArr& outUlsArrA, ebs_FloatArr& outActArrA) const;
-  virtual vbf_Detector& operator=(const vbf_Detector& detectorA);
 };
 
 class vbf_LocalDetector : public ebs_Object {

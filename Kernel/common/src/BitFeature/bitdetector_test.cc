@@ -7,6 +7,7 @@
 #include "Kernel/common/src/BitFeature/bitdetector.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -70,6 +71,23 @@ TEST_F(BitDetectorTest, BasesCheckClassesAndAnswerNotImplemented) {
   EXPECT_EQ(err("ebs_Object& vbf_LocalDetector::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vbf_Detector&' into 'vbf_LocalDetector&'"),
             errorOf([&] { localTarget = static_cast<const ebs_Object&>(a); }));
+}
+
+// Detectors built elsewhere call through these slots: after the detection
+// library's thirty-one, the typed assignment, then the whole-image and the
+// candidate process; the local base's three follow the object root's twelve.
+TEST(BitDetectorSlots, NewOperationsFollowTheBaseOperations) {
+  using Whole = int32 (vbf_Detector::*)(const eim_ByteImage&, ets_Float3DVecArr&, ebs_FloatArr&) const;
+  using Candidates = int32 (vbf_Detector::*)(const eim_ByteImage&, const ets_Float3DVecArr&, ets_Float3DVecArr&,
+                                             ebs_FloatArr&) const;
+  EXPECT_EQ(31, VtableSlotOf(static_cast<vbf_Detector& (vbf_Detector::*)(const vbf_Detector&)>(
+                    &vbf_Detector::operator=)));
+  EXPECT_EQ(32, VtableSlotOf(static_cast<Whole>(&vbf_Detector::process)));
+  EXPECT_EQ(33, VtableSlotOf(static_cast<Candidates>(&vbf_Detector::process)));
+  EXPECT_EQ(12, VtableSlotOf(static_cast<vbf_LocalDetector& (vbf_LocalDetector::*)(const vbf_LocalDetector&)>(
+                    &vbf_LocalDetector::operator=)));
+  EXPECT_EQ(13, VtableSlotOf(&vbf_LocalDetector::actArr));
+  EXPECT_EQ(14, VtableSlotOf(&vbf_LocalDetector::process));
 }
 
 }  // namespace

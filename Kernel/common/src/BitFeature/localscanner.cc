@@ -94,12 +94,23 @@ void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& b
 void vbf_LocalScanner::reduceImage() const {
   if (scaleExpE == 0) return;
   checkExp("void vbf_LocalScanner::reduceImage() const");
+  halveOffsetImage();
+  for (int32 i = 1; i < scaleExpE; ++i) halveImage();
+}
+
+void vbf_LocalScanner::halveOffsetImage() const {
+  // The offsets are public: one below 0 would read before the image.
+  if (offsetXE < 0 || offsetYE < 0) {
+    vbf_internal::refuse("void vbf_LocalScanner::halveOffsetImage() const", "offset (%i, %i) below 0", offsetXE,
+                         offsetYE);
+  }
   scaledImageE.resize(imageE.size() / 4 + 1);
-  int32 w = 0, h = 0;
-  halveInto(imageE.data(), imageWidthE, imageHeightE, offsetXE, offsetYE, scaledImageE.data(), w, h);
-  for (int32 i = 1; i < scaleExpE; ++i) halveInto(scaledImageE.data(), w, h, 0, 0, scaledImageE.data(), w, h);
-  scaledWidthE = w;
-  scaledHeightE = h;
+  halveInto(imageE.data(), imageWidthE, imageHeightE, offsetXE, offsetYE, scaledImageE.data(), scaledWidthE,
+            scaledHeightE);
+}
+
+void vbf_LocalScanner::halveImage() const {
+  halveInto(scaledImageE.data(), scaledWidthE, scaledHeightE, 0, 0, scaledImageE.data(), scaledWidthE, scaledHeightE);
 }
 
 bool vbf_LocalScanner::nextOffset() const {

@@ -57,6 +57,13 @@ class vbf_LocalScanner : public ebs_Object {
   float weightedPosition(const ebs_IntArr& indexArrA, const ebs_FloatArr& actArrA, ets_Float2DVec& posA) const;
   void createBitImage() const;
   void reduceImage() const;
+  // The steps of reduceImage: the first halving, from the copied image at
+  // the current offset into the reduced image, and one more halving of the
+  // reduced image in place.
+  void halveOffsetImage() const;
+  void halveImage() const;
+  // Brings the column words of the region's columns to row yE.
+  void loadColumns() const;
   void updateRegion() const;
   void bitPatch(eim_ByteImage& imageA) const;
 
@@ -90,7 +97,6 @@ class vbf_LocalScanner : public ebs_Object {
   void widenColumns() const;
   void checkExp(const char* signatureA) const;
   void goToStart() const;
-  void loadColumns() const;
   int64 rowPositionsOrRefuse() const;
 
   mutable std::vector<uint8> imageE;

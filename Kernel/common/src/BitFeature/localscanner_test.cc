@@ -73,6 +73,21 @@ TEST_F(LocalScannerTest, OffsetsRegionsAndPositions) {
   EXPECT_EQ(7.0f, s.position(0).x);
   EXPECT_EQ(9.0f, s.position(0).y);
 
+  // The reduction's steps one by one: the first halving from the offset
+  // (3, 1) of the 40 x 40 image, then halvings in place.
+  s.halveOffsetImage();
+  s.createBitImage();
+  EXPECT_EQ(18, s.bitWidthE);
+  EXPECT_EQ(19, s.bitHeightE);
+  s.halveImage();
+  s.createBitImage();
+  EXPECT_EQ(9, s.bitWidthE);
+  EXPECT_EQ(9, s.bitHeightE);
+  s.regionE = ets_IntRect(2, 3, 5, 9);
+  s.yE = 3;
+  s.loadColumns();
+  for (int32 x = 2; x < 5; ++x) EXPECT_EQ(s.bandWord(0, x) >> 3, s.columnWord(x)) << x;
+
   s.assign(imageOf(120, 120, 4), vbf_BitParam());
   s.scanRegion(ets_IntRect(-7, 9, 100, 101));
   EXPECT_EQ(ets_IntRect(0, 2, 25, 25), s.regionE);

@@ -138,8 +138,8 @@ bool vbf_Scanner::goToScale(float scaleA) const {
   if (scaleE > scaleA) {
     throw ert_Error("%s:\nscaleA < scaleE: This function can only handle increasing scales", kGoToScaleSig);
   }
-  checkScale(scaleA, kGoToScaleSig);
   if (scaleA > scaleLimitE) return false;
+  checkScale(scaleA, kGoToScaleSig);
   scaleE = scaleA;
   halveTo(scaleE);
   createBitImage();
@@ -150,8 +150,9 @@ bool vbf_Scanner::goToScale(float scaleA) const {
 bool vbf_Scanner::nextScale() const {
   float s = scaleStepE * scaleE;
   if (s >= scaleLimitE) return false;
-  // A step of 1 or less (or NaN) would never reach the limit.
-  if (!(s > scaleE)) return false;
+  // A step of 1 (or NaN) would never reach the limit; a smaller one is
+  // refused by goToScale as a decreasing scale.
+  if (s == scaleE || std::isnan(s)) return false;
   return goToScale(s);
 }
 
@@ -398,7 +399,8 @@ class WindowPlaces {
 
 int32 vbf_Scanner::removeOverlaps(ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, float maxOverlapA) const {
   int32 n = indexArrA.size();
-  if (actArrA.size() != n) {
+  // More activities than indices are cut to the kept count with the rest.
+  if (actArrA.size() < n) {
     vbf_internal::refuse(
         "int32 vbf_Scanner::removeOverlaps( ebs_IntArr& indexArrA, ebs_FloatArr& actArrA, float maxOverlapA ) const",
         "%i indices for %i activities", n, actArrA.size());

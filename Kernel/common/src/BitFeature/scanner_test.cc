@@ -90,6 +90,14 @@ TEST_F(ScannerTest, ScaleLadderAndSizes) {
   EXPECT_FALSE(flat.nextScale());
   flat.scaleStepE = std::nanf("");
   EXPECT_FALSE(flat.nextScale());
+  // A smaller step asks for a decreasing scale; an unbounded scale is
+  // merely beyond the limit.
+  flat.scaleStepE = 0.5f;
+  EXPECT_EQ(err("void goToScale( float scaleA ) const:\nscaleA < scaleE: This function can only handle increasing "
+                "scales"),
+            errorOf([&] { flat.nextScale(); }));
+  EXPECT_FALSE(flat.goToScale(INFINITY));
+  EXPECT_EQ(1.0f, flat.scaleE);
 
   // Below scale 1 the last column and row repeat.
   vbf_Scanner up;
@@ -374,6 +382,17 @@ TEST_F(ScannerTest, PositionsAndOverlaps) {
     ASSERT_EQ(1, s.removeOverlaps(index, act, overlap));
     EXPECT_EQ(2, index[0]);
     EXPECT_EQ(2.0f, act[0]);
+  }
+  // Activities beyond the indices are taken and cut with the rest.
+  {
+    ebs_IntArr index;
+    ebs_FloatArr act;
+    for (int32 i = 0; i < 3; ++i) index.pushBack(i);
+    for (float a : {1.0f, 3.0f, 2.0f, 9.0f}) act.pushBack(a);
+    ASSERT_EQ(1, s.removeOverlaps(index, act, 0.0f));
+    EXPECT_EQ(1, index[0]);
+    EXPECT_EQ(1, act.size());
+    EXPECT_EQ(3.0f, act[0]);
   }
   ebs_IntArr two;
   two.size(2);
