@@ -248,9 +248,10 @@ int32 egc_APhCompactCueArr::importArr(const uint32* arrA, int32 arrSizeA) {
   int32 levels = static_cast<int32>(arrA[5]);
   int32 directions = static_cast<int32>(arrA[6]);
   // The announced values must fit the words given and agree with the shape
-  // (checked before anything is taken or allocated).
+  // (checked before anything is taken or allocated). Word 0 is only
+  // returned: a count below the data is taken as stored.
   if (values < 0 || static_cast<int64>(arrSizeA) < (values >> 1) + 12 || (values & 1) != 0 ||
-      !consistent(block, cues, levels, directions, values) || static_cast<int64>(arrA[0]) < (values >> 1) + 12) {
+      !consistent(block, cues, levels, directions, values)) {
     throw ert_Error("%s:\nData corrupt\n", kImportSig);
   }
   blockSizeE = block;

@@ -128,6 +128,12 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
     egc_APhCompactCueArr target;
     EXPECT_EQ(d.message, errorOf([&] { target.importArr(bad.data(), d.size); }));
   }
+  // Word 0 is only handed back: a count below the data still imports it all.
+  std::vector<uint32> understated = words;
+  understated[0] = 12;
+  egc_APhCompactCueArr understatedBack;
+  EXPECT_EQ(12, understatedBack.importArr(understated.data(), 16));
+  EXPECT_EQ(formOf(arr), formOf(understatedBack));
   // No kernels: jets would take no values, so their count is refused.
   egc_APhCompactCueArr none;
   std::vector<uint32> noKernels(12);
