@@ -71,8 +71,9 @@ void egc_APhPyrCueImg::initLevels() {
   int32 n = kernelImageArrE.size();
   if (n == 0) return;
   // Reads index the images by these widths alone: square powers of two no
-  // wider than the image, never growing, the image itself square.
-  if (widthE < 1 || heightE != widthE || (widthE & (widthE - 1)) != 0 || kOffsetArrE.size() != n ||
+  // wider than the image, never growing, the image itself square. Reads take
+  // the k offset of every kernel (fewer would be read past; more are kept).
+  if (widthE < 1 || heightE != widthE || (widthE & (widthE - 1)) != 0 || kOffsetArrE.size() < n ||
       scratchCueE.size() != n) {
     throw ert_Error("%s: a %i x %i image of %i kernel images and %i k offsets cannot be read", kSig, widthE, heightE,
                     n, kOffsetArrE.size());
@@ -198,7 +199,7 @@ esm_InStream& egc_APhPyrCueImg::read(esm_InStream& inA) {
   egc_internal::expectKey(inA, "k offset arr:");
   offsets.read(inA);
   int32 k = param.size();
-  bool shaped = offsets.size() == k && egc_internal::storedPyramidSidesFit(k, width, height);
+  bool shaped = offsets.size() >= k && egc_internal::storedPyramidSidesFit(k, width, height);
   if (!shaped) {
     throw ert_Error("%s:\n%i k offsets for %i kernels of a %i x %i image", kSig, offsets.size(), k, width, height);
   }

@@ -77,6 +77,21 @@ TEST_F(APhPyrTrfTest, CueImageReads) {
   EXPECT_EQ(raw(3, 5), std::make_pair(static_cast<const egc_APhCue&>(back.cue(3, 5))[1].abs /
                                           static_cast<const egc_APhCue&>(back.cue(3, 5))[0].abs,
                                       static_cast<const egc_APhCue&>(back.cue(3, 5))[1].phase.code));
+  // More k offsets than kernels are kept, read and written as they stand.
+  ets_Float2DVecArr more;
+  more.size(3);
+  more[0] = image.kOffsetArrE[0];
+  more[1] = image.kOffsetArrE[1];
+  more[2] = ets_Float2DVec(0.5f, 0.5f);
+  egc_APhPyrCueImg longer;
+  longer.init(8, 8, image.gaborParam(), more);
+  for (int32 i = 0; i < 2; ++i) longer.kernelImageArrE[i] = image.kernelImageArrE[i];
+  longer.initLevels();
+  EXPECT_EQ(static_cast<const egc_APhCue&>(image.cue(3, 5))[1].phase.code,
+            static_cast<const egc_APhCue&>(longer.cue(3, 5))[1].phase.code);
+  readFrom(back, formOf(longer));
+  EXPECT_EQ(3, back.kOffsetArrE.size());
+  EXPECT_EQ(formOf(longer), formOf(back));
   // Kernel images that grow along the kernel order are refused.
   egc_APhPyrCueImg grown = twoLevels();
   grown.kernelImageArrE[0].size(4, 4);
