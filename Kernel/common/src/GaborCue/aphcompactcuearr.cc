@@ -91,7 +91,9 @@ void egc_APhCompactCueArr::takeParameters(const egc_GaborParam& gaborParamA) {
   int32 n = gaborParamA.size();
   if (static_cast<int64>(levelsE) * directionsE != n) {
     // The family is counted from its kernels: a level ends before the next
-    // kernel of angle 0. A single level keeps factor 1.
+    // kernel of angle 0. A single level has no second level to take the
+    // factor from and keeps factor 1; otherwise the quotient stands as it
+    // comes out (a first kernel of length 0 gives inf or NaN).
     const ets_Float2DVecArr& k = gaborParamA.kArrE;
     directionsE = n;
     if (n < 2 || k[1].y == 0.0f) {
@@ -106,7 +108,7 @@ void egc_APhCompactCueArr::takeParameters(const egc_GaborParam& gaborParamA) {
     }
     levelsE = n == 0 ? 0 : n / directionsE;
     maximumE = n > 0 ? k[0].x : 0.0f;
-    factorE = directionsE < n && maximumE != 0.0f ? k[directionsE].x / maximumE : 1.0f;
+    factorE = directionsE < n ? k[directionsE].x / maximumE : 1.0f;
     sigmaE = gaborParamA.sigmaArrE.size() > 0 ? gaborParamA.sigmaArrE[0] : 0.0f;
     precisionE = gaborParamA.precisionArrE.size() > 0 ? gaborParamA.precisionArrE[0] : 0.0f;
   }
