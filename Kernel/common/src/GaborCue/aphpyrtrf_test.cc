@@ -149,6 +149,13 @@ TEST_F(APhPyrTrfTest, LevelsOfKernelImages) {
         EXPECT_EQ(c.message, error);
       }
     }
+    // Reading runs the same count over the stored kernel images.
+    if (c.width == 8) {
+      egc_APhPyrCueImg aphBack;
+      egc_AbsPyrCueImg absBack;
+      EXPECT_EQ(errorOf([&] { aph.initLevels(); }), errorOf([&] { readFrom(aphBack, formOf(aph)); }));
+      EXPECT_EQ(errorOf([&] { abs.initLevels(); }), errorOf([&] { readFrom(absBack, formOf(abs)); }));
+    }
   }
 }
 
