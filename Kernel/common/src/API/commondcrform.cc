@@ -133,17 +133,17 @@ int32 epi_CommonDCR::readFromMem(const void* memPtrA, int32 memSizeInBytesA) {
   header.read(total);
   header.read(identifier);
   header.read(checksum);
-  // A total below the header's own size cannot describe a block.
-  if (memSizeInBytesA < total || total < kHeaderSize) {
+  if (memSizeInBytesA < total) {
     throw ert_Error("%s:\nMemory size mismatch (size of data block = %i) data might be corrupt\n", kReadFromMemSig,
                     total);
   }
   if (identifier != kBlockId) throw ert_Error("%s:\nIdentifier mismatch. Input data is corrupt.\n", kReadFromMemSig);
-  if (byteSum(bytes + kHeaderSize, total - kHeaderSize) != checksum) {
+  // The sum covers the bytes up to the stated total (none for a total of 12
+  // or less); the carrier's own stream form ends it within the buffer given.
+  if (byteSum(bytes + kHeaderSize, total > kHeaderSize ? total - kHeaderSize : 0) != checksum) {
     throw ert_Error("%s:\nChecksum incorrect. Input data is corrupt.\n", kReadFromMemSig);
   }
-  // The carrier is read from the block alone, never past its stated size.
-  esm_InMemStream payload(bytes + kHeaderSize, total - kHeaderSize, esm_IO_OLD_BINARY2);
+  esm_InMemStream payload(bytes + kHeaderSize, available - kHeaderSize, esm_IO_OLD_BINARY2);
   read(payload);
   return total;
 }

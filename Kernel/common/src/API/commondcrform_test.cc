@@ -88,8 +88,8 @@ TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
       {"wrong identifier", wrongId, total, err(std::string(kReadSig) + "Identifier mismatch. Input data is corrupt.\n")},
       {"wrong identifier and too large", wrongId, total - 1, mismatch},
       {"changed payload", changed, total, err(std::string(kReadSig) + "Checksum incorrect. Input data is corrupt.\n")},
-      {"total below the header", small, 38,
-       err(std::string(kReadSig) + "Memory size mismatch (size of data block = 11) data might be corrupt\n")},
+      // A total of 11 sums no bytes, so the empty block's sum no longer fits.
+      {"total below the header", small, 38, err(std::string(kReadSig) + "Checksum incorrect. Input data is corrupt.\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +103,18 @@ TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
   EXPECT_EQ(back.readFromMem(longer.data(), total + 4), total);
   EXPECT_EQ(back.confidence(), 0.75f);
   EXPECT_NE(errorOf([&] { back.readFromMem(block.data(), 11); }), "(no error)");
+  // The sum covers the bytes up to the stated total, and the carrier is read
+  // from the buffer given: a total of 12 (or less) with the sum 0 reads the
+  // carrier that follows and hands the stated total back.
+  for (int32 stated : {12, 5, -1}) {
+    SCOPED_TRACE(stated);
+    std::string understated = block;
+    for (int i = 0; i < 4; ++i) understated[i] = static_cast<char>(static_cast<uint32>(stated) >> (8 * i));
+    for (int i = 8; i < 12; ++i) understated[i] = 0;
+    epi_CommonDCR target;
+    EXPECT_EQ(target.readFromMem(understated.data(), total), stated);
+    EXPECT_EQ(target.confidence(), 0.75f);
+  }
 }
 
 // A frame is the carrier's main cargo: its byte image must come back out of

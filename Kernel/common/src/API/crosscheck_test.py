@@ -72,12 +72,16 @@ CASES = [
      f"error ert_Error {SIG}Memory size mismatch (size of data block = 39) data might be corrupt\n\n"),
     ("changed payload byte", bytes(changed), None, 1,
      f"error ert_Error {SIG}Checksum incorrect. Input data is corrupt.\n\n"),
-    ("total below the header", block(b"", total=11), None, 1,
-     f"error ert_Error {SIG}Memory size mismatch (size of data block = 11) data might be corrupt\n\n"),
+    # A stated total below the header sums no bytes; the carrier is read from
+    # the buffer given, and the stated total is handed back.
+    ("total below the header", block(carrier(0x01000000, []), total=11, checksum=0), None, 0,
+     "total 11 status 01000000\n"),
     ("old layout", block(carrier(0x80000000, [(0x101, byte_image), (0x400, graph), (0xb00, image_info)])), None, 0,
      None),
     ("old layout, two main images", block(carrier(0x0, [(0x100, byte_image), (0x101, byte_image)])), None, 1,
      "error ert_Error int32 ebs_ObjectSet::addId( int32 idA ): id = 45057 is already in use\n"),
+    # With nothing after the header the carrier's own reader fails.
+    ("total below the header, no carrier", block(b"", total=11), None, 1, None),
 ]
 for name, data, size, code, expected in CASES:
     args = ["read"] + ([str(size)] if size is not None else [])

@@ -113,15 +113,12 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
   inA.read(count);
   if (text) inA.expect("suppress copy =");
   inA.read(suppress);
-  if (maximum < 0) maxBufferSize(maximum);
-  if (count < 0 || count > maximum) {
-    inA.parseError("esm_InStream& epi_DataChannel::read( esm_InStream& inA ): buffer size %i outside [0,%i]", count,
-                   maximum);
-  }
-  // Each stored carrier takes at least its tag and status.
-  inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
   suppressCopyE = suppress;
   maxBufferSize(maximum);
+  // Every stored carrier is read and handed in, so those past the maximum
+  // are dropped as a full queue drops them; a negative count reads none.
+  // Each takes at least its tag and status.
+  if (count > 0) inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
   esm_InStream::Nesting nesting(inA);
   for (int32 i = 0; i < count; ++i) {
     epi_CommonDCR carrier;

@@ -78,7 +78,7 @@ TEST_F(DataChannel, CopiesOrSharesTheIncomingObjects) {
   EXPECT_EQ(copy[1].imageID(), 10);
 }
 
-TEST_F(DataChannel, StoredFormRestoresQueueAndRefusesImpossibleSizes) {
+TEST_F(DataChannel, StoredFormRestoresQueue) {
   epi_DataChannel channel;
   channel.moduleIdE = 6;
   channel.processApprovedOnlyE = false;
@@ -98,9 +98,18 @@ TEST_F(DataChannel, StoredFormRestoresQueueAndRefusesImpossibleSizes) {
   }
   const std::string head = "epi_DataChannel epi_Module version = 2.01 module id = 0 process approved only = false ";
   epi_DataChannel back;
-  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = 1 buffer size = 2 suppress copy = false"); })
-                .find("buffer size 2 outside [0,1]"),
-            std::string::npos);
+  // Every stored carrier is read and handed in: those past the maximum are
+  // dropped as a full queue drops them, and a negative count reads none.
+  std::string more = text;
+  more.replace(more.find("max buffer size = 3"), 19, "max buffer size = 1");
+  epi_test::readFrom(back, more);
+  ASSERT_EQ(back.bufferSize(), 1);
+  EXPECT_EQ(back[0].imageID(), 1);
+  std::string none = text;
+  none.replace(none.find("buffer size =     2"), 19, "buffer size =     -1");
+  epi_test::readFrom(back, none);
+  EXPECT_EQ(back.maxBufferSize(), 3);
+  EXPECT_EQ(back.bufferSize(), 0);
   EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = -1 buffer size = 0 suppress copy = false"); }),
             err("void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = -1 < 0"));
   // A stored count of carriers the bytes cannot hold is refused before any is read.

@@ -246,6 +246,10 @@ void* epi_ModuleList::execute(const ebs_String& commandA, void* argPtrA) {
   return found != nullptr ? found->execute(commandA, argPtrA) : epi_Module::execute(commandA, argPtrA);
 }
 
+const void* epi_ModuleList::execute(const ebs_String& commandA, const void* argPtrA) {
+  return execute(commandA, const_cast<void*>(argPtrA));
+}
+
 ebs_ObjectPtr epi_ModuleList::execute(const ebs_String& commandA, const ebs_ObjectList& objectListA) {
   epi_Module* found = accepting(commandA, kListExecuteSig);
   return found != nullptr ? found->execute(commandA, objectListA) : epi_Module::execute(commandA, objectListA);
@@ -426,8 +430,8 @@ esm_InStream& epi_ModuleList::read(esm_InStream& inA) {
     inA.read(rawMode);
     inA.read(count);
     mode = static_cast<epi_ModuleListMode>(static_cast<uint32>(rawMode));
-    // Each module takes at least its class tag.
-    inA.checkCount(count, 6, "esm_InStream& epi_ModuleList::read( esm_InStream& inA )");
+    // Each module takes at least its class tag; a negative count reads none.
+    if (count > 0) inA.checkCount(count, 6, "esm_InStream& epi_ModuleList::read( esm_InStream& inA )");
     for (int32 i = 0; i < count; ++i) {
       epi_ModulePtr& element = staged.append();
       element.create(ebs_ClassId::peek(inA));

@@ -45,6 +45,8 @@ class epi_ModuleList : public epi_Module {
   void reset() override;
   ebs_ObjectPtr execute(const ebs_String& commandA, const ebs_ObjectList& objectListA) override;
   void* execute(const ebs_String& commandA, void* argPtrA) override;
+  // The list's own pointer form, for a read-only argument: the same dispatch.
+  const void* execute(const ebs_String& commandA, const void* argPtrA);
   bool canExecute(const ebs_String& commandA) const override;
   ebs_ObjectPtr sharedObject(const ebs_String& nameA) const override;
 

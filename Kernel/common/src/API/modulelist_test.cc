@@ -53,7 +53,7 @@ TEST_F(ModuleList, EmptyListPassesTheCarrierThrough) {
   EXPECT_TRUE(output.approved());
   EXPECT_EQ(list.dataFlowType(), epi_DATA_PROCESS);
   EXPECT_FALSE(list.canExecute("set range"));
-  EXPECT_EQ(errorOf([&] { list.execute("set range", nullptr); }),
+  EXPECT_EQ(errorOf([&] { list.execute("set range", static_cast<void*>(nullptr)); }),
             err("virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches command "
                 "'set range'"));
   for (int32 index : {-1, 0}) {
@@ -171,6 +171,11 @@ TEST_F(ModuleList, CommandsGoToTheOneModuleThatTakesThem) {
   EXPECT_TRUE(list.canExecute("set range"));
   EXPECT_EQ(list.execute("set range", &arg), &arg);
   EXPECT_EQ(static_cast<Probe&>(list.module(1)).commands, 1);
+  // The list's read-only pointer form dispatches the same way.
+  const int32 fixed = 5;
+  const void* passed = list.execute(ebs_String("set range"), static_cast<const void*>(&fixed));
+  EXPECT_EQ(passed, &fixed);
+  EXPECT_EQ(static_cast<Probe&>(list.module(1)).commands, 2);
   add(list, 2).command = "set range";
   EXPECT_EQ(errorOf([&] { list.execute("set range", &arg); }),
             err("const void* epi_ModuleList::execute( const ebs_String& commandA, const void* argPtrA ):\nAmbiguous "
@@ -220,6 +225,16 @@ TEST_F(ModuleList, StoredFormsWithBanners) {
     EXPECT_EQ(back.sharedItemManagerE.index("gain"), 0);
     EXPECT_EQ(epi_test::formOf(back, type), epi_test::formOf(list, type));
   }
+  // A negative module count in the binary form reads no modules.
+  std::string binary = epi_test::formOf(epi_ModuleList(), esm_IO_BINARY);
+  const std::string counts("\xc9\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00", 12);  // 2.01, mode 1, 0
+  size_t at = binary.find(counts);
+  ASSERT_NE(at, std::string::npos);
+  binary.replace(at + 8, 4, std::string("\xff\xff\xff\xff", 4));
+  epi_ModuleList negative;
+  add(negative, 0);
+  epi_test::readFrom(negative, binary, esm_IO_BINARY);
+  EXPECT_EQ(negative.size(), 0);
   // Version 2.00 has no shared items: the manager stays as it was.
   epi_ModuleList old;
   old.sharedItemManagerE.insert(epi_SharedItem("kept", ebs_IntObj(1), ""));

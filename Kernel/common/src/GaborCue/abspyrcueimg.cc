@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/Basic/safelog2.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
@@ -84,21 +83,10 @@ void egc_AbsPyrCueImg::initLevels() {
     levelSizeArrE.size(0);
     return;
   }
-  if (widthE < 1 || heightE != widthE || (widthE & (widthE - 1)) != 0 || workCueE.size() != n) {
-    throw ert_Error("%s: a %i x %i image of %i kernel images cannot be read", kSig, widthE, heightE, n);
-  }
-  int32 levels = ebs_safeLog2(widthE / imageArrE[n - 1].width()) + 1;
-  levelSizeArrE.size(levels);
-  levelSizeArrE.fill(0);
-  int32 previous = widthE;
-  for (int32 i = 0; i < n; ++i) {
-    const eim_FloatImage& image = imageArrE[i];
-    int32 w = image.width();
-    if (w < 1 || w > previous || image.height() != w || (w & (w - 1)) != 0) {
-      throw ert_Error("%s: kernel image %i is %i x %i after one %i wide", kSig, i, w, image.height(), previous);
-    }
-    previous = w;
-    levelSizeArrE[ebs_safeLog2(widthE / w)] += 1;
+  egc_internal::buildLevels(kSig, widthE, heightE, imageArrE, levelSizeArrE);
+  // Reads write one jet entry per kernel image.
+  if (workCueE.size() != n) {
+    throw ert_Error("%s: %i kernel images for %i jet entries cannot be read", kSig, n, workCueE.size());
   }
   readyE = true;
 }

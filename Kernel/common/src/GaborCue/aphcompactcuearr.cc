@@ -91,7 +91,9 @@ void egc_APhCompactCueArr::takeParameters(const egc_GaborParam& gaborParamA) {
   int32 n = gaborParamA.size();
   if (static_cast<int64>(levelsE) * directionsE != n) {
     // The family is counted from its kernels: a level ends before the next
-    // kernel of angle 0. A single level keeps factor 1.
+    // kernel of angle 0. A single level has no second level to take the
+    // factor from and keeps factor 1; otherwise the quotient stands as it
+    // comes out (a first kernel of length 0 gives inf or NaN).
     const ets_Float2DVecArr& k = gaborParamA.kArrE;
     directionsE = n;
     if (n < 2 || k[1].y == 0.0f) {
@@ -106,7 +108,7 @@ void egc_APhCompactCueArr::takeParameters(const egc_GaborParam& gaborParamA) {
     }
     levelsE = n == 0 ? 0 : n / directionsE;
     maximumE = n > 0 ? k[0].x : 0.0f;
-    factorE = directionsE < n && maximumE != 0.0f ? k[directionsE].x / maximumE : 1.0f;
+    factorE = directionsE < n ? k[directionsE].x / maximumE : 1.0f;
     sigmaE = gaborParamA.sigmaArrE.size() > 0 ? gaborParamA.sigmaArrE[0] : 0.0f;
     precisionE = gaborParamA.precisionArrE.size() > 0 ? gaborParamA.precisionArrE[0] : 0.0f;
   }
@@ -248,9 +250,10 @@ int32 egc_APhCompactCueArr::importArr(const uint32* arrA, int32 arrSizeA) {
   int32 levels = static_cast<int32>(arrA[5]);
   int32 directions = static_cast<int32>(arrA[6]);
   // The announced values must fit the words given and agree with the shape
-  // (checked before anything is taken or allocated).
+  // (checked before anything is taken or allocated). Word 0 is only
+  // returned: a count below the data is taken as stored.
   if (values < 0 || static_cast<int64>(arrSizeA) < (values >> 1) + 12 || (values & 1) != 0 ||
-      !consistent(block, cues, levels, directions, values) || static_cast<int64>(arrA[0]) < (values >> 1) + 12) {
+      !consistent(block, cues, levels, directions, values)) {
     throw ert_Error("%s:\nData corrupt\n", kImportSig);
   }
   blockSizeE = block;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -79,6 +80,16 @@ TEST_F(APhCompactCueArrTest, QuantisedJets) {
   EXPECT_EQ(5, arr.levelsE);
   EXPECT_EQ(8, arr.directionsE);
   EXPECT_NEAR(0.70710678f, arr.factorE, 1e-6);
+  // The factor is the quotient of the two levels' first kernels, also when
+  // the first has length 0: 0 / 0 here.
+  egc_GaborParam flat;
+  flat.init(2, 1, 0.0, 0.5, 6.0, 2.0);
+  flat.levelsE = 0;
+  arr.gaborParam(1, flat);
+  EXPECT_EQ(2, arr.levelsE);
+  EXPECT_EQ(1, arr.directionsE);
+  EXPECT_EQ(0.0f, arr.maximumE);
+  EXPECT_TRUE(std::isnan(arr.factorE));
 }
 
 TEST_F(APhCompactCueArrTest, PackedForm) {
@@ -128,6 +139,12 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
     egc_APhCompactCueArr target;
     EXPECT_EQ(d.message, errorOf([&] { target.importArr(bad.data(), d.size); }));
   }
+  // Word 0 is only handed back: a count below the data still imports it all.
+  std::vector<uint32> understated = words;
+  understated[0] = 12;
+  egc_APhCompactCueArr understatedBack;
+  EXPECT_EQ(12, understatedBack.importArr(understated.data(), 16));
+  EXPECT_EQ(formOf(arr), formOf(understatedBack));
   // No kernels: jets would take no values, so their count is refused.
   egc_APhCompactCueArr none;
   std::vector<uint32> noKernels(12);

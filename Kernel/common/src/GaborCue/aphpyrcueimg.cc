@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
-#include "Kernel/common/src/Basic/safelog2.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
@@ -70,25 +69,12 @@ void egc_APhPyrCueImg::initLevels() {
   readyE = false;
   int32 n = kernelImageArrE.size();
   if (n == 0) return;
-  // Reads index the images by these widths alone: square powers of two no
-  // wider than the image, never growing, the image itself square.
-  if (widthE < 1 || heightE != widthE || (widthE & (widthE - 1)) != 0 || kOffsetArrE.size() != n ||
-      scratchCueE.size() != n) {
-    throw ert_Error("%s: a %i x %i image of %i kernel images and %i k offsets cannot be read", kSig, widthE, heightE,
-                    n, kOffsetArrE.size());
-  }
-  int32 levels = ebs_safeLog2(widthE / kernelImageArrE[n - 1].width()) + 1;
-  levelSizeArrE.size(levels);
-  levelSizeArrE.fill(0);
-  int32 previous = widthE;
-  for (int32 j = 0; j < n; ++j) {
-    const eim_AbsPhaseImage& image = kernelImageArrE[j];
-    int32 w = image.width();
-    if (w < 1 || w > previous || image.height() != w || (w & (w - 1)) != 0) {
-      throw ert_Error("%s: kernel image %i is %i x %i after one %i wide", kSig, j, w, image.height(), previous);
-    }
-    previous = w;
-    levelSizeArrE[ebs_safeLog2(widthE / w)] += 1;
+  egc_internal::buildLevels(kSig, widthE, heightE, kernelImageArrE, levelSizeArrE);
+  // Reads take the k offset of every kernel (fewer would be read past; more
+  // are kept) and write one jet entry per kernel.
+  if (kOffsetArrE.size() < n || scratchCueE.size() != n) {
+    throw ert_Error("%s: %i kernel images with %i k offsets and %i jet entries cannot be read", kSig, n,
+                    kOffsetArrE.size(), scratchCueE.size());
   }
   int32 k = kOffsetArrE.size();
   kOffsetXArrE.size(k);
@@ -198,7 +184,7 @@ esm_InStream& egc_APhPyrCueImg::read(esm_InStream& inA) {
   egc_internal::expectKey(inA, "k offset arr:");
   offsets.read(inA);
   int32 k = param.size();
-  bool shaped = offsets.size() == k && egc_internal::storedPyramidSidesFit(k, width, height);
+  bool shaped = offsets.size() >= k && egc_internal::storedPyramidSidesFit(k, width, height);
   if (!shaped) {
     throw ert_Error("%s:\n%i k offsets for %i kernels of a %i x %i image", kSig, offsets.size(), k, width, height);
   }

@@ -77,6 +77,21 @@ TEST_F(APhPyrTrfTest, CueImageReads) {
   EXPECT_EQ(raw(3, 5), std::make_pair(static_cast<const egc_APhCue&>(back.cue(3, 5))[1].abs /
                                           static_cast<const egc_APhCue&>(back.cue(3, 5))[0].abs,
                                       static_cast<const egc_APhCue&>(back.cue(3, 5))[1].phase.code));
+  // More k offsets than kernels are kept, read and written as they stand.
+  ets_Float2DVecArr more;
+  more.size(3);
+  more[0] = image.kOffsetArrE[0];
+  more[1] = image.kOffsetArrE[1];
+  more[2] = ets_Float2DVec(0.5f, 0.5f);
+  egc_APhPyrCueImg longer;
+  longer.init(8, 8, image.gaborParam(), more);
+  for (int32 i = 0; i < 2; ++i) longer.kernelImageArrE[i] = image.kernelImageArrE[i];
+  longer.initLevels();
+  EXPECT_EQ(static_cast<const egc_APhCue&>(image.cue(3, 5))[1].phase.code,
+            static_cast<const egc_APhCue&>(longer.cue(3, 5))[1].phase.code);
+  readFrom(back, formOf(longer));
+  EXPECT_EQ(3, back.kOffsetArrE.size());
+  EXPECT_EQ(formOf(longer), formOf(back));
   // Kernel images that grow along the kernel order are refused.
   egc_APhPyrCueImg grown = twoLevels();
   grown.kernelImageArrE[0].size(4, 4);
@@ -88,6 +103,60 @@ TEST_F(APhPyrTrfTest, CueImageReads) {
                 "gabor parameters must be sorted for this cue image"),
             errorOf([&] { image.init(8, 8, rising, image.kOffsetArrE); }));
   EXPECT_EQ(8, image.width());
+}
+
+// Both pyramids count their levels by ebs_safeLog2 of the width quotients,
+// so its range errors come out for a kernel image wider than the image and a
+// quotient that is no power of two; shapes the reads would index past are
+// refused on top.
+TEST_F(APhPyrTrfTest, LevelsOfKernelImages) {
+  const char kZero[] = "ert_RangeError int32 ebs_safeLog2( int32 widthA ): widthA = 0 <= 0";
+  struct Case {
+    const char* name;
+    int32 width;
+    int32 first, second;  // the two kernel images' sides
+    std::string message;  // "" for any refusal
+  } cases[] = {
+      {"as transformed", 8, 8, 4, "(no error)"},
+      {"a kernel image wider than the image", 8, 16, 8, kZero},
+      {"the last kernel image wider than the image", 8, 8, 16, kZero},
+      {"an image without width", 0, 8, 4, kZero},
+      {"a quotient that is no power of two", 12, 12, 4,
+       "ert_RangeError int32 ebs_safeLog2( int32 widthA ): widthA = 3 is not power of 2"},
+      {"kernel images that grow", 8, 4, 8, ""},
+      {"a kernel image without width", 8, 8, 0, ""},
+      {"a side that is no power of two", 12, 12, 6, ""},
+  };
+  egc_GaborParam p;
+  p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+  ets_Float2DVecArr offsets;
+  offsets.size(2);
+  offsets[0] = offsets[1] = ets_Float2DVec(0.0f, 0.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    egc_APhPyrCueImg aph;
+    aph.init(c.width, c.width, p, offsets);
+    aph.kernelImageArrE[0].size(c.first, c.first);
+    aph.kernelImageArrE[1].size(c.second, c.second);
+    egc_AbsPyrCueImg abs;
+    abs.init(c.width, c.width, p);
+    abs.imageArrE[0].size(c.first, c.first);
+    abs.imageArrE[1].size(c.second, c.second);
+    for (const std::string& error : {errorOf([&] { aph.initLevels(); }), errorOf([&] { abs.initLevels(); })}) {
+      if (c.message.empty()) {
+        EXPECT_EQ(0u, error.find("ert_Error void egc_")) << error;
+      } else {
+        EXPECT_EQ(c.message, error);
+      }
+    }
+    // Reading runs the same count over the stored kernel images.
+    if (c.width == 8) {
+      egc_APhPyrCueImg aphBack;
+      egc_AbsPyrCueImg absBack;
+      EXPECT_EQ(errorOf([&] { aph.initLevels(); }), errorOf([&] { readFrom(aphBack, formOf(aph)); }));
+      EXPECT_EQ(errorOf([&] { abs.initLevels(); }), errorOf([&] { readFrom(absBack, formOf(abs)); }));
+    }
+  }
 }
 
 TEST_F(APhPyrTrfTest, PhaseCorrection) {

@@ -238,8 +238,8 @@ int32 egc_APhReducedCueArr::importArr(const uint32* arrA, int32 arrSizeA) {
   int16 directions = static_cast<int16>(arrA[4] >> 16);
   int32 cues = static_cast<int32>(arrA[9]);
   int64 w = static_cast<int32>(arrA[10]);
-  if (w < 0 || static_cast<int64>(arrSizeA) < w + 11 || static_cast<int64>(arrA[0]) < w + 11 ||
-      !shapeOk(absBits, phsBits, levels, directions, cues, w)) {
+  // Word 0 is only returned: a count below the data is taken as stored.
+  if (w < 0 || static_cast<int64>(arrSizeA) < w + 11 || !shapeOk(absBits, phsBits, levels, directions, cues, w)) {
     throw ert_Error("%s:\nData corrupt\n", kImportSig);
   }
   absBitsE = absBits;

@@ -138,6 +138,16 @@ TEST_F(APhReducedCueArrTest, PackedAndStoredForms) {
     egc_APhCompactCueArr other;
     EXPECT_NE("(no error)", errorOf([&] { other.importArr(bad.data(), 31); }));
   }
+  // Word 0 is only handed back: a count below the data still imports it all,
+  // into either array.
+  std::vector<uint32> understated = words;
+  understated[0] = 11;
+  egc_APhReducedCueArr taken;
+  EXPECT_EQ(11, taken.importArr(understated.data(), 31));
+  EXPECT_EQ(formOf(arr), formOf(taken));
+  egc_APhCompactCueArr takenCompact;
+  EXPECT_EQ(11, takenCompact.importArr(understated.data(), 31));
+  EXPECT_EQ(formOf(compact), formOf(takenCompact));
   // Entries whose bits pass 64 bits (28527 levels and directions, 1.9e9
   // jets) are refused like any others the words cannot hold.
   std::vector<uint32> huge = words;
