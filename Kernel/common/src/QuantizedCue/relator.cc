@@ -81,10 +81,9 @@ vqc_Relator& vqc_Relator::operator=(const vqc_Relator& relatorA) {
   cueFormatIdE = relatorA.cueFormatIdE;
   imageStampThrE = relatorA.imageStampThrE;
   applyInternalDeltaE = relatorA.applyInternalDeltaE;
-  // A copy of a relator that was never initialised stays so (a fresh one
-  // has no data set, and cloning it must not raise); any other source
-  // initialises the copy.
-  if (relatorA.initializedE) init();
+  // The copy derives its own fields from what it copied, whether or not the
+  // source had: a source without a usable data set makes the copy raise.
+  init();
   return *this;
 }
 

@@ -120,6 +120,18 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
     EXPECT_EQ(c.passedOn ? c.reason : kInitSig + c.reason, errorOf([&] { relator.init(); })) << c.what;
     EXPECT_FALSE(relator.isInitialized()) << c.what;
   }
+
+  // An assignment initialises the copy from what it copied, whether or not
+  // the source was initialised; without a data set it raises.
+  vqc_Relator configured;
+  configured.dataE.assign(vqc_test::relatorData({1, 2}, 4));
+  vqc_Relator copy(configured);
+  EXPECT_TRUE(copy.isInitialized());
+  EXPECT_EQ(2, copy.weights().size());
+  EXPECT_EQ(kInitSig + std::string("dataE must be ebs_ObjectSet"), errorOf([] {
+              vqc_Relator fresh;
+              vqc_Relator copied(fresh);
+            }));
 }
 
 // What init can compute it takes: an exponent past 31 (one value a word) and
