@@ -1,5 +1,6 @@
 #include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -238,9 +239,12 @@ float egc_DispGraphImageRelator::disp(int32 nodeIndexA, const ets_Float2DVec& po
   if (ignoreHighLevelsE >= 1 || ignoreLowLevelsE >= 1) levelRange(bunchOf(bunch, kNodeSig).gaborParam(), begin, count);
   ets_Float2DVec d;
   float s = nodeMatch(bunch, image, posA, begin, count, d);
-  if (cached) {
+  // The node's cache holds the slots sized at the last reset: a capacity
+  // raised since then (the setting is a plain field) must not write past them.
+  int32 capacity = cached ? std::min(cachedPositionsE, posCacheE[nodeIndexA].size()) : 0;
+  if (capacity > 0) {
     int32 slot = fillIndexArrE[nodeIndexA] + 1;
-    if (slot > cachedPositionsE - 1) slot = cachedPositionsE - 1;
+    if (slot > capacity - 1) slot = capacity - 1;
     posCacheE[nodeIndexA][slot] = posA;
     dispCacheE[nodeIndexA][slot] = d;
     simCacheE[nodeIndexA][slot] = s;

@@ -106,13 +106,21 @@ TEST_F(DispGraphImageRelatorTest, AssignedObjectsAndCache) {
   for (int32 i = 0; i < cues->cueArrE.storeE.size(); ++i) cues->cueArrE.storeE[i].phase.code ^= 0x4000;
   EXPECT_EQ(first, relator.nodeSim(1, ets_Float2DVec(30.00001f, 40), d));
   relator.assign(im);
-  EXPECT_LT(relator.nodeSim(1, ets_Float2DVec(30, 40), d), first);
+  float later = relator.nodeSim(1, ets_Float2DVec(30, 40), d);
+  EXPECT_LT(later, first);
   EXPECT_NE("(no error)", errorOf([&] { relator.nodeSim(3, ets_Float2DVec(30, 40), d); }));
   EXPECT_NE("(no error)", errorOf([&] { relator.nodeSim(-1, ets_Float2DVec(30, 40), d); }));
   ebs_FloatArr sims;
   ets_Float2DVecArr disps;
   relator.sim(disps, sims);  // the assigned graph at its own positions
   EXPECT_EQ(3, sims.size());
+  // A capacity raised after the cache was sized keeps to the slots it has.
+  // The first slot still answers for (30, 40) after the image changes again.
+  relator.cachedPositionsE = 5;
+  for (float x : {31.0f, 32.0f, 33.0f, 34.0f, 35.0f}) relator.nodeSim(1, ets_Float2DVec(x, 40), d);
+  for (int32 i = 0; i < cues->cueArrE.storeE.size(); ++i) cues->cueArrE.storeE[i].phase.code ^= 0x4000;
+  EXPECT_EQ(later, relator.nodeSim(1, ets_Float2DVec(30, 40), d));
+  relator.cachedPositionsE = 3;
   egc_DispGraphImageRelator copy(relator);
   EXPECT_TRUE(copy == relator);
   EXPECT_NE("(no error)", errorOf([&] { copy.nodeSim(0, ets_Float2DVec(10, 12), d); }));  // nothing assigned

@@ -168,31 +168,30 @@ void egc_GaborParam::convertToCompact() {
     compactE = true;
     return;
   }
-  // The directions are the kernels before the first drop of |k|; a family of
-  // one level keeps factor 1 (equal |k|, sorted).
-  int32 directions = n;
-  for (int32 j = 1; j < n && j < kNormArrE.size(); ++j) {
-    if (levelStarts(kNormArrE, j)) {
-      directions = j;
-      break;
-    }
-  }
-  bool arranged = n % directions == 0 && sigmaArrE.size() == n && precisionArrE.size() == n;
-  if (arranged) {
-    int32 levels = n / directions;
-    double maximum = kArrE[0].x;
-    double factor = directions < n ? static_cast<double>(kArrE[directions].x) / static_cast<double>(kArrE[0].x) : 1.0;
-    egc_GaborParam rebuilt;
-    rebuilt.init(levels, directions, maximum, factor, sigmaArrE[0], precisionArrE[0]);
-    if (rebuilt.kArrE == kArrE && rebuilt.sigmaArrE == sigmaArrE && rebuilt.precisionArrE == precisionArrE) {
-      levelsE = levels;
-      directionsE = directions;
-      maximumE = static_cast<float>(maximum);
-      factorE = static_cast<float>(factor);
-      sigmaE = sigmaArrE[0];
-      precisionE = precisionArrE[0];
-      compactE = true;
-      return;
+  // The directions D are the kernels of the first level, so kernel D is the
+  // first of level 1. |k| alone cannot tell where that is when the levels
+  // have equal or growing |k| (factor >= 1), so every D that divides n is
+  // tried, fewest directions first, and the first family init rebuilds to
+  // the same kernels is taken. A family of one level (D = n) keeps factor 1.
+  if (sigmaArrE.size() == n && precisionArrE.size() == n) {
+    for (int32 directions = 1; directions <= n; ++directions) {
+      if (n % directions != 0) continue;
+      int32 levels = n / directions;
+      double maximum = kArrE[0].x;
+      double factor =
+          directions < n ? static_cast<double>(kArrE[directions].x) / static_cast<double>(kArrE[0].x) : 1.0;
+      egc_GaborParam rebuilt;
+      rebuilt.init(levels, directions, maximum, factor, sigmaArrE[0], precisionArrE[0]);
+      if (rebuilt.kArrE == kArrE && rebuilt.sigmaArrE == sigmaArrE && rebuilt.precisionArrE == precisionArrE) {
+        levelsE = levels;
+        directionsE = directions;
+        maximumE = static_cast<float>(maximum);
+        factorE = static_cast<float>(factor);
+        sigmaE = sigmaArrE[0];
+        precisionE = precisionArrE[0];
+        compactE = true;
+        return;
+      }
     }
   }
   throw ert_Error("%s:\nCannot convert parameters", "void egc_GaborParam::convertToCompact()");

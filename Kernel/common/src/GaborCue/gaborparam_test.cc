@@ -146,6 +146,18 @@ TEST_F(GaborParamTest, ConvertToCompact) {
   EXPECT_EQ(5, single.directionsE);
   EXPECT_EQ(1.0f, single.factorE);
 
+  // Levels of equal or growing |k| are found by their directions.
+  for (double factor : {1.0, 1.25}) {
+    SCOPED_TRACE(factor);
+    egc_GaborParam built = compact(3, 4, factor);
+    egc_GaborParam copied = built;
+    copied.kernel(0, built.kArrE[0], built.sigmaArrE[0], built.precisionArrE[0]);
+    copied.convertToCompact();
+    EXPECT_EQ(3, copied.levelsE);
+    EXPECT_EQ(4, copied.directionsE);
+    EXPECT_TRUE(copied == built);
+  }
+
   // Without kernels only the counts change.
   egc_GaborParam empty;
   empty.maximumE = 3.0f;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -25,6 +27,29 @@ ets_FloatPolygon square(float sideA) {
   corners[2] = ets_Float2DVec(sideA, sideA);
   corners[3] = ets_Float2DVec(0, sideA);
   return ets_FloatPolygon(corners);
+}
+
+// The vtable slot a pointer to a virtual member names (Itanium C++ ABI: the
+// pointer word holds 1 + the slot's byte offset).
+template <class MemberA>
+std::ptrdiff_t slotOf(MemberA memberA) {
+  struct {
+    std::uintptr_t ptr;
+    std::ptrdiff_t adj;
+  } rep;
+  static_assert(sizeof(rep) == sizeof(memberA), "a member pointer of two words");
+  std::memcpy(&rep, &memberA, sizeof(rep));
+  EXPECT_EQ(1u, rep.ptr % sizeof(void*)) << "not a virtual member";
+  return static_cast<std::ptrdiff_t>(rep.ptr - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+}
+
+// Derived classes and callers through the vtable rely on the order of the
+// slots the spatial graph adds after the raw graph's appendNode.
+TEST_F(Builders, AddedVirtualSlotsInOrder) {
+  std::ptrdiff_t appendNode = slotOf(&egp_RawGraph::appendNode);
+  EXPECT_EQ(appendNode + 1,
+            slotOf(static_cast<void (egp_SpatialGraph::*)(const egr_Graphics&) const>(&egp_SpatialGraph::paint)));
+  EXPECT_EQ(appendNode + 2, slotOf(&egp_SpatialGraph::importImage));
 }
 
 TEST_F(Builders, GridsAndPolygons) {

@@ -12,9 +12,10 @@
 namespace egp_internal {
 
 // A tag stored as the rest of a line: a line feed would end it early and a
-// carriage return is dropped by the reader.
-inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
-  if (strchr(tagA.cStr(), '\n') != nullptr || strchr(tagA.cStr(), '\r') != nullptr) {
+// carriage return is dropped by the reader. A form whose readers are meant
+// to drop carriage returns refuses line feeds alone (endsA "\n").
+inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* nameA, const char* endsA = "\n\r") {
+  if (strpbrk(tagA.cStr(), endsA) != nullptr) {
     throw ert_Error("%s: %s holds a line end and could not be read back", sigA, nameA);
   }
 }

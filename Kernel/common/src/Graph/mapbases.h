@@ -13,6 +13,9 @@
 class egp_GraphMerger : public ebs_Object {
  public:
   egp_GraphMerger() {}
+  // The class-checked assignment from objectA: a class outside the family
+  // raises its error.
+  explicit egp_GraphMerger(const ebs_Object& objectA) { operator=(objectA); }
   egp_GraphMerger(const egp_GraphMerger&) : ert_RefCounted(), ebs_Object() {}
   ~egp_GraphMerger() override {}
 
@@ -29,6 +32,7 @@ class egp_GraphMerger : public ebs_Object {
 class egp_SpatialMap : public ebs_Object {
  public:
   egp_SpatialMap() {}
+  explicit egp_SpatialMap(const ebs_Object& objectA) { operator=(objectA); }
   egp_SpatialMap(const egp_SpatialMap&) : ert_RefCounted(), ebs_Object() {}
   ~egp_SpatialMap() override {}
 

@@ -34,6 +34,8 @@ class RecordingMerger : public egp_GraphMerger {
     handed = outGraphA.numberOfNodes();
     outGraphA.numberOfNodes(3);
   }
+  RecordingMerger() {}
+  explicit RecordingMerger(const ebs_Object& objectA) : egp_GraphMerger(objectA) {}
   mutable int32 handed = -1;
 };
 
@@ -64,6 +66,20 @@ TEST_F(MapBases, MapsAndMergers) {
   EXPECT_EQ("ert_Error ebs_Object& egp_SpatialMap::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'egp_GraphMerger&' into 'egp_SpatialMap&'",
             errorOf([&] { static_cast<ebs_Object&>(shift) = static_cast<const ebs_Object&>(merger); }));
+
+  // Constructed from any object: the family is checked as in the assignment.
+  const ebs_Object& mapObject = shift;
+  const ebs_Object& mergerObject = merger;
+  egp_SpatialMap fromMap(mapObject);
+  RecordingMerger fromMerger(mergerObject);
+  EXPECT_TRUE(static_cast<const ebs_Object&>(fromMap) == mapObject);
+  EXPECT_TRUE(static_cast<const ebs_Object&>(fromMerger) == mergerObject);
+  EXPECT_EQ("ert_Error ebs_Object& egp_SpatialMap::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'egp_GraphMerger&' into 'egp_SpatialMap&'",
+            errorOf([&] { egp_SpatialMap refused(mergerObject); }));
+  EXPECT_EQ("ert_Error ebs_Object& egp_GraphMerger::operator=( const ebs_Object& objectA ) : cannot convert class "
+            "'egp_SpatialMap&' into 'egp_GraphMerger&'",
+            errorOf([&] { RecordingMerger refused(mapObject); }));
 }
 
 }  // namespace

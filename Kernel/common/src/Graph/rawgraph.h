@@ -12,6 +12,7 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/bitfield.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -90,6 +91,18 @@ class egp_RawGraph : public egp_Graph {
   // range and unknown kinds warn and are skipped.
   egp_RawGraph& subGraph(const egp_RawGraph& graphA,
                          std::initializer_list<std::pair<int32, egp_NodeRefType>> refsA);
+  // The same with the count first and the pairs as separate arguments:
+  // subGraph( graphA, 2, 5, egp_NODE_INDEX, 0, egp_NODE_ID ). Only the first
+  // numberOfReferencesA pairs are taken; a count above the pairs given
+  // raises ert_Error (there is nothing to read for it).
+  template <class... RestA>
+  egp_RawGraph& subGraph(const egp_RawGraph& graphA, int32 numberOfReferencesA, int32 ref1A, egp_NodeRefType nodeRefA,
+                         RestA... restA) {
+    static_assert(sizeof...(RestA) % 2 == 0, "references come as pairs of an int32 and an egp_NodeRefType");
+    std::vector<std::pair<int32, egp_NodeRefType>> refs;
+    collectRefs(refs, ref1A, nodeRefA, restA...);
+    return subGraphByRefs(graphA, numberOfReferencesA, refs.data(), static_cast<int32>(refs.size()));
+  }
   bool equal(const egp_Graph& graphA, egp_EqualType equalTypeA) const;
 
   mutable ert_TmplArr<egp_NodePtr> nodeIndexArrE;
@@ -107,6 +120,18 @@ class egp_RawGraph : public egp_Graph {
   egp_Edge& appendBoundEdge(int32 index1A, int32 index2A);
   // Sub-graph by sorted, distinct positions of another graph (checked).
   void subGraphByPositions(const egp_RawGraph& graphA, const ebs_IntArr& refsA, ebs_IntArr* indexArrPtrA);
+  // The first numberA of the givenA pairs at refsA, taken in order.
+  egp_RawGraph& subGraphByRefs(const egp_RawGraph& graphA, int32 numberA, const std::pair<int32, egp_NodeRefType>* refsA,
+                               int32 givenA);
+
+ private:
+  static void collectRefs(std::vector<std::pair<int32, egp_NodeRefType>>&) {}
+  template <class... RestA>
+  static void collectRefs(std::vector<std::pair<int32, egp_NodeRefType>>& refsA, int32 refA, egp_NodeRefType kindA,
+                          RestA... restA) {
+    refsA.emplace_back(refA, kindA);
+    collectRefs(refsA, restA...);
+  }
 };
 
 #endif  // KERNEL_COMMON_SRC_GRAPH_RAWGRAPH_H_

@@ -81,6 +81,16 @@ egp_RawGraph& egp_RawGraph::subGraph(const egp_RawGraph& graphA, const ebs_IntAr
 
 egp_RawGraph& egp_RawGraph::subGraph(const egp_RawGraph& graphA,
                                      std::initializer_list<std::pair<int32, egp_NodeRefType>> refsA) {
+  return subGraphByRefs(graphA, static_cast<int32>(refsA.size()), refsA.begin(), static_cast<int32>(refsA.size()));
+}
+
+egp_RawGraph& egp_RawGraph::subGraphByRefs(const egp_RawGraph& graphA, int32 numberA,
+                                           const std::pair<int32, egp_NodeRefType>* refsA, int32 givenA) {
+  if (numberA > givenA) {
+    throw ert_Error("egp_RawGraph& egp_RawGraph::subGraph( const egp_RawGraph& graphA, int32 numberOfReferencesA, "
+                    "int32 ref1A, egp_NodeRefType nodeRefA, ... ): '%i' references announced, '%i' given",
+                    numberA, givenA);
+  }
   int32 n = graphA.numberOfNodes();
   std::vector<bool> taken(static_cast<size_t>(n), false);
   ebs_IntArr positions;
@@ -90,7 +100,8 @@ egp_RawGraph& egp_RawGraph::subGraph(const egp_RawGraph& graphA,
       positions.pushBack(indexA);
     }
   };
-  for (const std::pair<int32, egp_NodeRefType>& ref : refsA) {
+  for (int32 r = 0; r < numberA; ++r) {
+    const std::pair<int32, egp_NodeRefType>& ref = refsA[r];
     switch (ref.second) {
       case egp_NODE_ID:
         for (int32 i = 0; i < n; ++i) {
@@ -143,7 +154,10 @@ bool egp_RawGraph::equal(const egp_Graph& graphA, egp_EqualType equalTypeA) cons
 }
 
 esm_OutStream& egp_RawGraph::write(esm_OutStream& outA) const {
-  egp_internal::checkLineTag(rawTag, "esm_OutStream& egp_RawGraph::write( esm_OutStream& outA ) const", "raw tag");
+  // A carriage return is written as it stands and dropped when read back;
+  // a line feed would end the tag early and shift every later field.
+  egp_internal::checkLineTag(rawTag, "esm_OutStream& egp_RawGraph::write( esm_OutStream& outA ) const", "raw tag",
+                             "\n");
   egp_Graph::write(outA);
   ebs_Version(kRawGraphVersion).write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;

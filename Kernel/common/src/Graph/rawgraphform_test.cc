@@ -66,6 +66,13 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   egp_RawGraph lineTag;
   lineTag.rawTag = "two\nlines";
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("could not be read back"));
+  // A carriage return is written and lost on the way back, in both forms.
+  lineTag.rawTag = "a\rb";
+  EXPECT_EQ("egp_RawGraph 1.00 raw tag = a\rb\nnumber of nodes = 0\nnumber of edges = 0\n", formOf(lineTag));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    readFrom(back, formOf(lineTag, type), type);
+    EXPECT_STREQ("ab", back.rawTag.cStr());
+  }
 }
 
 TEST_F(RawGraphForm, CorruptStreamsRaise) {
@@ -185,6 +192,17 @@ TEST_F(RawGraphForm, SubGraphsAndTopology) {
   }
   sub.subGraph(source, {{2, egp_NODE_INDEX}, {0, egp_NODE_INDEX}});
   EXPECT_EQ("7 7", idsOf(sub));
+  // The count-first form: only the announced pairs are taken, and a count
+  // beyond the pairs given has nothing to read.
+  sub.subGraph(source, 1, 1, egp_NODE_INDEX);
+  EXPECT_EQ("3", idsOf(sub));
+  sub.subGraph(source, 2, 2, egp_NODE_INDEX, 0, egp_NODE_INDEX);
+  EXPECT_EQ("7 7", idsOf(sub));
+  sub.subGraph(source, 1, 3, egp_NODE_ID, 7, egp_NODE_ID);
+  EXPECT_EQ("3", idsOf(sub));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { sub.subGraph(source, 2, 0, egp_NODE_INDEX); }).find("'2' references announced, '1' given"));
+  EXPECT_EQ("3", idsOf(sub));
   source.node(1).groupBF = 0x80000010u;
   sub.subGraph(source, {{0x10, egp_NODE_GROUP_MASK}, {3, egp_NODE_ID}});
   EXPECT_EQ("3", idsOf(sub));

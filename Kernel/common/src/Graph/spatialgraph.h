@@ -157,7 +157,6 @@ class egp_SpatialGraph : public egp_RawGraph {
   // its x-y (a byte or float image); positions outside the image (or not
   // finite) find no pixel and get z 0.
   void import(const eim_Image& imageA, float scaleA, int32 minAveragePixelsA);
-  virtual egp_SpatialGraph& importImage(const eim_Image& imageA, float scaleA, int32 minAveragePixelsA);
 
   // spatialgraphpaint.cc: colours are set on a clone of the surface, lines
   // and discs drawn through the surface itself; an empty graph draws nothing.
@@ -165,7 +164,10 @@ class egp_SpatialGraph : public egp_RawGraph {
   void paint(const egr_Graphics& graphicsA, const ets_Int2DVec& posA) const override;
   void paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) const override;
   void paint(const egr_Graphics& graphicsA, const ets_IntRect& rectA) const override;
+  // The two slots this class adds, in this order after the raw graph's:
+  // the whole-surface paint, then importImage (last).
   virtual void paint(const egr_Graphics& graphicsA) const { paint(graphicsA, 0, 0); }
+  virtual egp_SpatialGraph& importImage(const eim_Image& imageA, float scaleA, int32 minAveragePixelsA);
   void paintAxes(int32 xA, int32 yA, const egr_Graphics& graphicsA) const;
   void paintWithAxes(const egr_Graphics& graphicsA, int32 xA, int32 yA) const;
 

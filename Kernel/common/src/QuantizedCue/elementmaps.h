@@ -5,7 +5,7 @@
 // size; size -1 runs to the end). Unlike the operator library's run, this
 // one is clipped to the input: offs at or past the end gives an empty
 // vector, a size beyond the end gives the rest. A stored offs below 0 or a
-// size below -1 is refused when read and when mapping. Input and output may
+// size below -1 is read as stored and refused when mapping. Input and output may
 // be one vector. The maps keep no working state: any number of threads may
 // map through one map, each with its own output.
 #ifndef KERNEL_COMMON_SRC_QUANTIZEDCUE_ELEMENTMAPS_H_

@@ -62,13 +62,15 @@ const ets_VectorMap& vqc_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
       outVecA = inVecA;
     }
   } else {
-    std::vector<ets_FloatVec> expanded;
-    const std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
     // Every coefficient comes from the input, never from the output built
     // so far: one vector as both works from a copy.
     const ets_FloatVec copy = &inVecA == &outVecA ? inVecA : ets_FloatVec();
     const ets_FloatVec& in = &inVecA == &outVecA ? copy : inVecA;
+    // The output holds the input before the sub space is looked at, also
+    // when the sub space is then refused.
     outVecA = in;
+    std::vector<ets_FloatVec> expanded;
+    const std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
     for (const ets_FloatVec* row : rows) {
       const float d = ebs_dot(row->data, in.data, n);
       for (int32 i = 0; i < n; ++i) outVecA[i] = outVecA[i] - (*row)[i] * d;

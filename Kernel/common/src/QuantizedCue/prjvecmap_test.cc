@@ -52,11 +52,13 @@ TEST_F(QuantizedCuePrjMap, Refusals) {
   foreign.intoSubSpaceE = false;
   foreign.subSpaceE.assign(vecOf({1}));
   EXPECT_EQ(sig + "invalid sub-space object 'ets_FloatVec'", errorOf([&] { foreign.map(vecOf({1}), out); }));
+  EXPECT_EQ((std::vector<float>{1}), valuesOf(out));  // the input, as the refusal found it
+  out = vecOf({9});
   EXPECT_EQ(sig + "row 0 of the sub space has 3 elements, the input 2",
             errorOf([&] { prjOf({vecOf({1, 0, 0})}, false, vecOf({})).map(vecOf({3, 4}), out); }));
   foreign.subSpaceE.release();
-  EXPECT_EQ(sig + "no sub-space object is held", errorOf([&] { foreign.map(vecOf({1}), out); }));
-  EXPECT_EQ((std::vector<float>{9}), valuesOf(out));
+  EXPECT_EQ(sig + "no sub-space object is held", errorOf([&] { foreign.map(vecOf({7}), out); }));
+  EXPECT_EQ((std::vector<float>{7}), valuesOf(out));
   EXPECT_EQ("ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (3) != sizeE (2)",
             errorOf([&] { prjOf({vecOf({1, 0})}, false, vecOf({1, 1, 1})).map(vecOf({3, 4}), out); }));
 }

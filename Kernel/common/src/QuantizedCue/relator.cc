@@ -81,10 +81,9 @@ vqc_Relator& vqc_Relator::operator=(const vqc_Relator& relatorA) {
   cueFormatIdE = relatorA.cueFormatIdE;
   imageStampThrE = relatorA.imageStampThrE;
   applyInternalDeltaE = relatorA.applyInternalDeltaE;
-  // A copy of a relator that was never initialised stays so (a fresh one
-  // has no data set, and cloning it must not raise); any other source
-  // initialises the copy.
-  if (relatorA.initializedE) init();
+  // The copy derives its own fields from what it copied, whether or not the
+  // source had: a source without a usable data set makes the copy raise.
+  init();
   return *this;
 }
 
@@ -162,7 +161,10 @@ void vqc_Relator::initFields() const {
   if (!set.contains(1)) throw ert_Error("%s:\nquantum exponent missing", kInitSig);
   float delta = deltaTermE;
   if (applyInternalDeltaE) delta = setEntry<ebs_FloatObj>(set, 2, ebs_CID_FloatObj, "delta term missing").value;
-  const ebs_FloatArr& stored = setEntry<ebs_FloatArr>(set, 0, ebs_CID_FloatArr, "weight array missing");
+  // The float array's own assignment takes the weights: an entry of another
+  // class is refused with its message.
+  ebs_FloatArr weights;
+  weights = set.object(0);
   const int32 q = setEntry<ebs_IntObj>(set, 1, ebs_CID_IntObj, "quantum exponent missing").value;
   // Below 1 the values per word divide by zero or turn negative; above 16
   // one value fills a word, whatever its width.
@@ -173,8 +175,6 @@ void vqc_Relator::initFields() const {
   if (!(groupFractionE >= 0.0f && groupFractionE <= 1.0f)) {
     throw ert_Error("%s:\ngroup fraction %g is outside 0..1", kInitSig, static_cast<double>(groupFractionE));
   }
-  ebs_FloatArr weights;
-  weights = stored;
   const float m0 = weights.mean();
   for (int32 i = 0; i < weights.size(); ++i) {
     weights[i] = static_cast<float>(std::pow(static_cast<double>(weights[i]), static_cast<double>(unbiasExpE)));

@@ -93,6 +93,7 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
     float groupFraction, unbiasExp;
     bool delta;
     std::string reason;
+    bool passedOn = false;  // the error of the operation init calls, unchanged
   } cases[] = {
       {"empty", ebs_ObjectRef(), 0, 0, false, "dataE must be ebs_ObjectSet"},
       {"no set", ebs_ObjectRef(ebs_FloatArr()), 0, 0, false, "dataE must be ebs_ObjectSet"},
@@ -100,7 +101,10 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
       {"no q", ebs_ObjectRef(noQ), 0, 0, false, "quantum exponent missing"},
       {"no delta", ebs_ObjectRef(vqc_test::relatorData({1}, 4)), 0, 0, true, "delta term missing"},
       {"q of floats", ebs_ObjectRef(floatQ), 0, 0, false, "entry 1 (ebs_FloatObj) must be ebs_IntObj"},
-      {"int weights", ebs_ObjectRef(intWeights), 0, 0, false, "entry 0 (ebs_IntArr) must be ebs_FloatArr"},
+      {"int weights", ebs_ObjectRef(intWeights), 0, 0, false,
+       "ebs_Object& ebs_FloatArr::operator=( const ebs_Object& objectA ) : cannot convert class "
+       "'ebs_IntArr&' into 'ebs_FloatArr&'",
+       true},
       {"q 0", ebs_ObjectRef(vqc_test::relatorData({1}, 0)), 0, 0, false, "quantum exponent 0 is below 1"},
       {"q -3", ebs_ObjectRef(vqc_test::relatorData({1}, -3)), 0, 0, false, "quantum exponent -3 is below 1"},
       {"fraction", ebs_ObjectRef(vqc_test::relatorData({1}, 4)), 1.5f, 0, false, "group fraction 1.5 is outside 0..1"},
@@ -113,9 +117,21 @@ TEST_F(QuantizedCueRelator, InitRefusals) {
     relator.groupFractionE = c.groupFraction;
     relator.unbiasExpE = c.unbiasExp;
     relator.applyInternalDeltaE = c.delta;
-    EXPECT_EQ(kInitSig + c.reason, errorOf([&] { relator.init(); })) << c.what;
+    EXPECT_EQ(c.passedOn ? c.reason : kInitSig + c.reason, errorOf([&] { relator.init(); })) << c.what;
     EXPECT_FALSE(relator.isInitialized()) << c.what;
   }
+
+  // An assignment initialises the copy from what it copied, whether or not
+  // the source was initialised; without a data set it raises.
+  vqc_Relator configured;
+  configured.dataE.assign(vqc_test::relatorData({1, 2}, 4));
+  vqc_Relator copy(configured);
+  EXPECT_TRUE(copy.isInitialized());
+  EXPECT_EQ(2, copy.weights().size());
+  EXPECT_EQ(kInitSig + std::string("dataE must be ebs_ObjectSet"), errorOf([] {
+              vqc_Relator fresh;
+              vqc_Relator copied(fresh);
+            }));
 }
 
 // What init can compute it takes: an exponent past 31 (one value a word) and
