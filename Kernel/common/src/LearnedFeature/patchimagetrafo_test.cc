@@ -207,6 +207,11 @@ TEST_F(PatchImageTrafoTest, RefusedBeforeAnyOutput) {
             vlf_test::errorOf([&] { t.process(in, input, patch); }));
   EXPECT_FALSE(t.canHandle(in.classId(), patch.classId()));
   EXPECT_TRUE(t.canHandle(eim_ByteImage().classId(), eim_ByteImage().classId()));
+  // Asked through the base as supports.
+  const vde_ImageTrafo& base = t;
+  EXPECT_FALSE(base.supports(in.classId(), patch.classId()));
+  EXPECT_TRUE(base.supports(eim_ByteImage().classId(), eim_ByteImage().classId()));
+  EXPECT_FALSE(base.supports(eim_ByteImage().classId(), patch.classId()));
 }
 
 // The binary form of a stored version, written field by field as that
