@@ -27,6 +27,10 @@ class vde_ImageTrafo : public ebs_Object {
 
   virtual vde_ImageTrafo& operator=(const vde_ImageTrafo& trafoA);
   virtual bool canHandle(const ebs_ClassId& inClassA, const ebs_ClassId& outClassA) const;
+  // The same question under the name the face-model transforms' users know.
+  bool supports(const ebs_ClassId& inClassA, const ebs_ClassId& outClassA) const {
+    return canHandle(inClassA, outClassA);
+  }
   virtual void process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA) const;
   virtual void process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA,
                        egp_SpatialGraph& outGraphA) const;

@@ -81,6 +81,22 @@ class vlf_AdvancedDetector : public vde_Detector {
   vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& indexArrA, int32 offsetA,
                               int32 sizeA) const;
   vde_DetInfo refineRoll(const eim_ByteImage& imageA, const vlf_Feature& featureA, const vde_DetInfo& infoA) const;
+  // The window at ulsA (input coordinates) turned by angleA degrees about
+  // its centre, warped out of imageA and judged by featureA.
+  vlf_Opinion evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA, const ets_Float3DVec& ulsA,
+                              float angleA) const;
+
+  // The steps of a scan, for callers that drive one themselves (init
+  // first): the section of imageA (the whole image for an empty region) at
+  // the first scale with its work image, tables and rectangles to leave
+  // out; the next scale (false, nothing changed, once it would reach the
+  // largest); the work image, the tables of the current scale, and the
+  // table section moved to hold rows firstRowA .. firstRowA + rowCountA - 1.
+  void prepareScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
+  bool nextScale() const;
+  void createWorkImage() const;
+  void createSectionIntImages() const;
+  void updateIntImageSection(int32 firstRowA, int32 rowCountA) const;
 
   // Derived values (valid while initialised) and the last scan's state.
   bool initialized() const { return initializedE; }
@@ -132,8 +148,6 @@ class vlf_AdvancedDetector : public vde_Detector {
   vlf_internal::MergeSettings mergeSettings() const;
   // The windows of the current scale.
   void scanGrid(int32 stepA) const;
-  bool nextScale() const;
-  void prepareScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   void createTables() const;
   // The scales of the prepared section, each scanned.
   void scanScales(int32 stepA) const;

@@ -46,6 +46,8 @@ void vlf_AdvancedDetector::createTables() const {
 }
 
 void vlf_AdvancedDetector::prepareScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
+  // Called alone, the scales are still to be derived.
+  init();
   const bool section = !regionA.isEmpty();
   const ets_IntRect S = section ? regionA : ets_IntRect(0, 0, imageA.width(), imageA.height());
   engineE.setSection(imageA, S, kProcessSig);
@@ -70,6 +72,14 @@ bool vlf_AdvancedDetector::nextScale() const {
   createTables();
   engineE.updateExclusions(scaleE, patchWidth(), patchHeight(), engineSettings());
   return true;
+}
+
+void vlf_AdvancedDetector::createWorkImage() const { engineE.createWorkImage(scaleE, engineSettings()); }
+
+void vlf_AdvancedDetector::createSectionIntImages() const { createTables(); }
+
+void vlf_AdvancedDetector::updateIntImageSection(int32 firstRowA, int32 rowCountA) const {
+  engineE.updateSection(firstRowA, rowCountA, engineSettings());
 }
 
 void vlf_AdvancedDetector::scanGrid(int32 stepA) const {
@@ -248,6 +258,15 @@ vde_DetInfo vlf_AdvancedDetector::refineRoll(const eim_ByteImage& imageA, const 
   refinerE.doubleRadians = true;
   refinerE.forgetLayouts();
   return refinerE.refineRoll(imageA, featureA, infoA);
+}
+
+vlf_Opinion vlf_AdvancedDetector::evaluateRotated(const eim_ByteImage& imageA, const vlf_Feature& featureA,
+                                                  const ets_Float3DVec& ulsA, float angleA) const {
+  refinerE.patchWidth = patchWidth();
+  refinerE.patchHeight = patchHeight();
+  refinerE.doubleRadians = true;
+  refinerE.forgetLayouts();
+  return refinerE.evaluateRotated(imageA, featureA, ulsA, angleA);
 }
 
 int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRect& regionA,

@@ -362,6 +362,51 @@ TEST_F(AdvancedDetector, SectionTablesEqualFullTables) {
             vlf_test::err("blf_ChannelDetector_updateIntImageSection:\nsectionHeightE (16) too low"));
 }
 
+// The steps of a scan called one by one: the first scale's work image (a
+// content one sample short of the section, plus the border), each next
+// scale's product until the largest (32 / 8 = 4) would be reached, the
+// section refusals, and the turned window the roll refinement judges.
+TEST_F(AdvancedDetector, ScanStepsCanBeCalledOneByOne) {
+  const eim_ByteImage image = squares(90, 70, {{40, 30, 1.5f}});
+  vlf_AdvancedDetector d = spotFinder(false);
+  d.prepareScan(image, ets_IntRect(0, 0, 0, 0));
+  EXPECT_EQ(d.engine().workWidth(), 89 + 4);
+  EXPECT_EQ(d.engine().workHeight(), 69 + 4);
+  int32 scales = 1;
+  float scale = d.minScale();
+  while (d.nextScale()) {
+    ++scales;
+    scale = 1.05f * scale;
+  }
+  EXPECT_EQ(scales, 29);  // 1.05^28 = 3.92; 1.05^29 would pass 4
+  const int32 lastWidth = d.engine().workWidth();
+  d.createWorkImage();
+  EXPECT_EQ(d.engine().workWidth(), lastWidth);
+  EXPECT_EQ(lastWidth, static_cast<int32>(std::ceil(90 * 65536.0 / std::trunc(scale * 65536.0f))) - 1 + 4);
+  d.sectionHeightE = 20;
+  d.createSectionIntImages();
+  EXPECT_EQ(vlf_test::errorOf([&] { d.updateIntImageSection(0, 21); }),
+            vlf_test::err("blf_ChannelDetector_updateIntImageSection:\nsectionHeightE (20) too low"));
+  d.sectionHeightE = 15;
+  EXPECT_EQ(vlf_test::errorOf([&] { d.createSectionIntImages(); }),
+            vlf_test::err("void vlf_AdvancedDetector::createSectionIntImages() const:\nsectionHeightE (15) too low"));
+
+  d.sectionHeightE = 0;
+  vde_DetInfoArr info;
+  d.process(image, info);
+  ASSERT_GE(info.size(), 1);
+  ASSERT_GT(d.mainChannelsE.featureListE.size(), 0);
+  const vlf_Feature& channel = static_cast<const vlf_Feature&>(*d.mainChannelsE.featureListE.ref(0).get());
+  const vde_DetInfo refined = d.refineRoll(image, channel, info[0]);
+  const float delta = static_cast<float>(0.4 * static_cast<double>(channel.specs().rollDevE));
+  float best = -3.4028235e38f, bestOffset = 0.0f;
+  for (const float offset : {-2.0f * delta, -delta, 0.0f, delta, 2.0f * delta}) {
+    const float v = static_cast<float>(d.evaluateRotated(image, channel, info[0].uls, offset).score());
+    if (v > best) best = v, bestOffset = offset;
+  }
+  EXPECT_EQ(refined.roll, info[0].roll + bestOffset);
+}
+
 // What windows read of the integral tables, watched from inside the scan:
 // at the first window of every sweep along a row, the table rows under the
 // window (every column) are compared with full tables built here from the

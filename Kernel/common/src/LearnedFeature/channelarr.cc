@@ -79,20 +79,15 @@ esm_InStream& vlf_ChannelArr::read(esm_InStream& inA) {
   leftOutE.clear();
   activeSizeE = 0;
   dropLayouts();
-  try {
-    vlf_internal::readField(inA, "feature list =", featureListE);
-    const ebs_ClassId& featureId = vlf_classIdOf(vlf_CID_Feature);
-    for (int32 i = 0; i < featureListE.size(); ++i) {
-      const ebs_Object* element = featureListE.ref(i).get();
-      if (element == nullptr) throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, "empty element");
-      if (!element->isA(featureId) || dynamic_cast<const vlf_Feature*>(element) == nullptr) {
-        throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, element->classId().name);
-      }
+  // A refused list stays as read: every use checks each element again.
+  vlf_internal::readField(inA, "feature list =", featureListE);
+  const ebs_ClassId& featureId = vlf_classIdOf(vlf_CID_Feature);
+  for (int32 i = 0; i < featureListE.size(); ++i) {
+    const ebs_Object* element = featureListE.ref(i).get();
+    if (element == nullptr) throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, "empty element");
+    if (!element->isA(featureId) || dynamic_cast<const vlf_Feature*>(element) == nullptr) {
+      throw ert_Error("%s:\nincorrect feature (%s)", kReadSig, element->classId().name);
     }
-  } catch (...) {
-    // Not kept part-read: every later use takes each element for a feature.
-    featureListE.free();
-    throw;
   }
   return inA;
 }

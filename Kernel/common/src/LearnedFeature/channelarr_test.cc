@@ -136,7 +136,10 @@ TEST_F(ChannelArr, ReadRefusesWhatIsNoFeature) {
     back.featureListE.pushBack(posed(0, 15));
     EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(arr, type), type); }),
               vlf_test::err("esm_InStream& vlf_ChannelArr::read( esm_InStream& inA ):\nincorrect feature (vlf_Specs)"));
-    EXPECT_EQ(back.featureListE.size(), 0);
+    // The list read stays; its uses check the elements again.
+    EXPECT_EQ(back.featureListE.size(), 2);
+    EXPECT_NE(vlf_test::errorOf([&] { back.init(-45.0f, 90.0f, 28, 28); }).find("incorrect feature (vlf_Specs)"),
+              std::string::npos);
   }
   vlf_ChannelArr empty;
   empty.featureListE.append();

@@ -333,6 +333,8 @@ TEST(CompactDataTest, RectBuildersAndTheirFaults) {
       {0.3f, -1.0f, 307, -16777216},        // 307.2
       {64.0f, 200.0f, 65535, 0x7fffffff},   // capped and saturated
       {0.0f, -1e10f, 0, -0x7fffffff - 1},
+      {3e38f, 0.0f, 65535, 0},              // a product beyond float is capped too
+      {kInf, 0.0f, 65535, 0},
   };
   for (const Case& c : cases) {
     r.setWgtOffs(c.wgt, c.offs);
@@ -341,9 +343,8 @@ TEST(CompactDataTest, RectBuildersAndTheirFaults) {
   }
   const std::string sig = "void vlf_CompactRectData::setWgtOffs( float wgtA, float offsA )";
   const std::string kept = bin(r);
-  EXPECT_EQ(sig + ":\nweight -1 is negative or not finite", bareErrorOf([&] { r.setWgtOffs(-1.0f, 0); }));
-  EXPECT_EQ(sig + ":\nweight nan is negative or not finite", bareErrorOf([&] { r.setWgtOffs(kNaN, 0); }));
-  EXPECT_EQ(sig + ":\nweight 3e+38 is negative or not finite", bareErrorOf([&] { r.setWgtOffs(3e38f, 0); }));
+  EXPECT_EQ(sig + ":\nweight -1 is negative or not a number", bareErrorOf([&] { r.setWgtOffs(-1.0f, 0); }));
+  EXPECT_EQ(sig + ":\nweight nan is negative or not a number", bareErrorOf([&] { r.setWgtOffs(kNaN, 0); }));
   r.wE = 0;
   EXPECT_EQ(sig + ":\ncell of 0 x 1 pixels", bareErrorOf([&] { r.setWgtOffs(1.0f, 0); }));
   r.wE = 4;

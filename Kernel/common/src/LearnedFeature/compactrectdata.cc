@@ -98,9 +98,9 @@ void vlf_CompactRectData::setWgtOffs(float wgtA, float offsA) {
   if (typeE >= kTypes) throw ert_Error("%s:\ninvalid type", kWgtOffsSig);
   if (wE == 0 || hE == 0) throw ert_Error("%s:\ncell of %u x %u pixels", kWgtOffsSig, wE, hE);
   const float product = static_cast<float>(unitWeight(*this)) * wgtA;
-  if (!(product >= 0.0f) || !std::isfinite(product)) {
-    throw ert_Error("%s:\nweight %g is negative or not finite", kWgtOffsSig, wgtA);
-  }
+  // An infinite product is capped like any other above 65535; NaN has no
+  // weight to round to.
+  if (!(product >= 0.0f)) throw ert_Error("%s:\nweight %g is negative or not a number", kWgtOffsSig, wgtA);
   const int32 r = vlf_internal::roundToInt32(product);
   argWeightE = static_cast<uint16>(r < 65535 ? r : 65535);
   argOffsetE = vlf_internal::roundToInt32(offsA * 16777216.0f);

@@ -177,17 +177,18 @@ esm_InStream& vlf_LocalDetector::read(esm_InStream& inA) {
 
 void vlf_LocalDetector::init() const {
   if (initializedE) return;
-  if (featureArrE.isNull()) {
-    featureTableE.size(0);
-  } else if (const ebs_ObjectCollection* collection = collectionIn(featureArrE)) {
-    featureTableE.size(0);
-    for (int32 i = 0; i < collection->size(); ++i) featureTableE.grow() = collection->objectPtr(i);
-  } else {
-    // The flag stays clear: every later call refuses the same way.
+  // Set before the class is checked: after a refusal the table stays empty
+  // until the next read or assignment, and process refuses a table that
+  // lacks the scan nodes' features.
+  initializedE = true;
+  featureTableE.size(0);
+  if (featureArrE.isNull()) return;
+  const ebs_ObjectCollection* collection = collectionIn(featureArrE);
+  if (collection == nullptr) {
     throw ert_Error("%s:\nfeatureArrE contains wrong object (%s)", "void vlf_LocalDetector::init() const",
                     featureArrE.get()->classId().name);
   }
-  initializedE = true;
+  for (int32 i = 0; i < collection->size(); ++i) featureTableE.grow() = collection->objectPtr(i);
 }
 
 const vlf_Feature& vlf_LocalDetector::feature(const ebs_String& tagA) const {

@@ -4,8 +4,8 @@
 // the patch there; process (localdetector_process.cc) normalises the input
 // graph onto the reference, cuts one window, scans every node's area,
 // deforms the reference graph onto the detections and maps it back. init
-// shares the feature collection's elements in a table; it sets its flag only
-// when it succeeds. process checks its parts (reference graph, scan nodes, a
+// shares the feature collection's elements in a table; it sets its flag
+// first, so a refused collection leaves the table empty. process checks its parts (reference graph, scan nodes, a
 // staged feature no larger than the patch size for every one, stride, shape
 // map, a finite window of at most 4096 pixels a side) before it writes the
 // output. Stored forms: version 101 (1.00 without stride and dense conf thr,
@@ -61,7 +61,7 @@ class vlf_LocalDetector : public vde_LocalDetector {
   const ege_Cluster2D& detCluster() const { return detClusterE; }
 
   // Fills the feature table once (sharing the collection's elements); an
-  // object that is no collection raises and leaves the table unbuilt.
+  // object that is no collection raises once and leaves the table empty.
   void init() const;
   const vlf_Feature& feature(const ebs_String& tagA) const;
   // specsRefE's object, else the first feature's specification.

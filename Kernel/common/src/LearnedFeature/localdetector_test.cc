@@ -244,13 +244,18 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
                   row.error));
     EXPECT_TRUE(out == face);
   }
-  // A collection of the wrong class is refused by init, every time.
+  // A collection of the wrong class is refused by the first init; the flag
+  // is set by then, so a second init does nothing, and process finds no
+  // features in the table.
   vlf_LocalDetector wrong = faceDetector(vlf_test::darkCentre());
   wrong.featureArrE.assign(vlf_Specs());
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_EQ(errorOf([&] { wrong.init(); }),
-              err("void vlf_LocalDetector::init() const:\nfeatureArrE contains wrong object (vlf_Specs)"));
-  }
+  EXPECT_EQ(errorOf([&] { wrong.init(); }),
+            err("void vlf_LocalDetector::init() const:\nfeatureArrE contains wrong object (vlf_Specs)"));
+  EXPECT_EQ(errorOf([&] { wrong.init(); }), "(no error)");
+  egp_SpatialGraph out = face;
+  EXPECT_NE(errorOf([&] { wrong.process(vlf_test::grayImage(200, 180), face, out); }).find("but 0 features"),
+            std::string::npos);
+  EXPECT_TRUE(out == face);
 }
 
 TEST_F(LocalDetectorTest, FeaturesAndSpecsByTag) {

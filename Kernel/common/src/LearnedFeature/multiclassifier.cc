@@ -174,8 +174,9 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     vectorMap->map(scores, mapped);
     scores = mapped;
   }
-  if (scores.size() == 0) throw ert_Error("%s:\nno class scores", kProcessSig);
   if (tagListE.size() != scores.size()) throw ert_Error("%s:\nnumber of tags mismatch", kProcessSig);
+  // No tags and no scores: there is no largest output to answer with.
+  if (scores.size() == 0) throw ert_Error("%s:\nno class scores", kProcessSig);
   for (int32 i = 0; i < scores.size(); ++i) {
     const float t = scores[i] * confFactorE + confOffsetE;
     scores[i] = static_cast<float>(vlf_halfTanh(static_cast<double>(t)));

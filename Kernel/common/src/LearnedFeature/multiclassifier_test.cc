@@ -197,7 +197,14 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
       // A transform of its own, smaller size.
       {"small transform output", [](vlf_MultiClassifier& m) { m.patchTrafoE.assign(vde_DownscaleImageTrafo(2)); },
        "patch image 2 x 2 smaller than 4 x 4"},
-      {"no scores left", [](vlf_MultiClassifier& m) { m.vectorMapE.assign(SizedMap(0)); }, "no class scores"},
+      {"no scores left for a tag", [](vlf_MultiClassifier& m) { m.vectorMapE.assign(SizedMap(0)); },
+       "number of tags mismatch"},
+      {"no scores and no tags",
+       [](vlf_MultiClassifier& m) {
+         m.vectorMapE.assign(SizedMap(0));
+         m.tagListE.clear();
+       },
+       "no class scores"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

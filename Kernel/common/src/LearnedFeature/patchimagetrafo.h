@@ -54,6 +54,10 @@ class vlf_PatchImageTrafo : public vde_ImageTrafo {
   void process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA,
                egp_SpatialGraph& outGraphA) const override;
   virtual vlf_PatchImageTrafo& operator=(const vlf_PatchImageTrafo& trafoA);
+  // The operation behind both process forms: no graph is written when
+  // outGraphPtrA is null.
+  void process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA,
+               egp_SpatialGraph* outGraphPtrA) const;
 
   // Swaps each node id found in the partner table for its partner and
   // negates the pan of the principal matrix; positions stay.
@@ -72,9 +76,6 @@ class vlf_PatchImageTrafo : public vde_ImageTrafo {
   bool histEqualizationE = false;
 
  private:
-  void process(const eim_Image& inImageA, const egp_SpatialGraph& inGraphA, eim_Image& outImageA,
-               egp_SpatialGraph* outGraphPtrA) const;
-
   mutable ebs_ByteArr bufferE;
   mutable ebs_ObjectRef workImageE;
   mutable eim_HistEqualization histEqualizerE;

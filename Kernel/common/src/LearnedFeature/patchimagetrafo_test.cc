@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -91,6 +92,16 @@ TEST_F(PatchImageTrafoTest, LandmarksLandOnTheLayout) {
       EXPECT_NEAR(placed(i).x, out.node(i).position.x, 0.02f) << i;
       EXPECT_NEAR(placed(i).y, out.node(i).position.y, 0.02f) << i;
     }
+    // The operation behind both forms, called itself: the same patch and
+    // graph, or the patch alone.
+    eim_ByteImage pointedPatch, graphless;
+    egp_SpatialGraph pointed;
+    trafo(c.fullWarp).process(image, input, pointedPatch, &pointed);
+    trafo(c.fullWarp).process(image, input, graphless, nullptr);
+    ASSERT_EQ(4, pointed.numberOfNodes());
+    EXPECT_EQ(out.node(3).position.x, pointed.node(3).position.x);
+    ASSERT_EQ(40 * 40, graphless.width() * graphless.height());
+    EXPECT_EQ(0, std::memcmp(patch.data, graphless.data, 40 * 40));
     const ets_Float2DVec dot = placed(2);
     EXPECT_GT(patch.data[static_cast<int32>(dot.y) * 40 + static_cast<int32>(dot.x)], 128);
     EXPECT_EQ(0, patch.data[0]);
@@ -207,6 +218,11 @@ TEST_F(PatchImageTrafoTest, RefusedBeforeAnyOutput) {
             vlf_test::errorOf([&] { t.process(in, input, patch); }));
   EXPECT_FALSE(t.canHandle(in.classId(), patch.classId()));
   EXPECT_TRUE(t.canHandle(eim_ByteImage().classId(), eim_ByteImage().classId()));
+  // Asked through the base as supports.
+  const vde_ImageTrafo& base = t;
+  EXPECT_FALSE(base.supports(in.classId(), patch.classId()));
+  EXPECT_TRUE(base.supports(eim_ByteImage().classId(), eim_ByteImage().classId()));
+  EXPECT_FALSE(base.supports(eim_ByteImage().classId(), patch.classId()));
 }
 
 // The binary form of a stored version, written field by field as that

@@ -202,7 +202,7 @@ for case, ((t, W, H, w, h, x, y, wgt, offs, acts), done) in enumerate(zip(rects,
     q = 16384 // (cols * rows * w * h)
     product = F(q) * F(wgt)
     if product < 0:
-        if done.returncode == 0 or b"is negative or not finite" not in done.stdout:
+        if done.returncode == 0 or b"is negative or not a number" not in done.stdout:
             fail(("rect negative weight", case, done.stdout))
         continue
     if done.returncode != 0:

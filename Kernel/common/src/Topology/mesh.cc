@@ -224,9 +224,12 @@ egp_SpatialGraph vtp_Mesh::graph(bool allNodesA) const {
 
 void vtp_Mesh::setSymmetry(int32 index1A, int32 index2A) {
   const int32 n = symMap.size();
-  // A partner must be -1 or a node: anything else would later index past
-  // the node arrays.
-  if (index1A < -1 || index1A >= n || index2A < -1 || index2A >= n) {
+  // A side outside the nodes is left alone, but a partner stored on a side
+  // inside must be -1 or a node: anything else would later index past the
+  // node arrays.
+  auto isNode = [n](int32 iA) { return iA >= 0 && iA < n; };
+  auto isPartner = [n](int32 iA) { return iA >= -1 && iA < n; };
+  if ((isNode(index1A) && !isPartner(index2A)) || (isNode(index2A) && !isPartner(index1A))) {
     throw ert_RangeError("void vtp_Mesh::setSymmetry( int32 index1A, int32 index2A ):\npartners (%i, %i) are not -1 "
                          "or node indices of %i nodes",
                          index1A, index2A, n);
@@ -239,14 +242,14 @@ void vtp_Mesh::setSymmetry(int32 index1A, int32 index2A) {
       }
     }
   };
-  if (index1A >= 0) {
+  if (isNode(index1A)) {
     symMap[index1A] = index2A;
     if (index2A == -1) {
       unlinkFirst(index1A);
       return;
     }
   }
-  if (index2A >= 0) {
+  if (isNode(index2A)) {
     symMap[index2A] = index1A;
     if (index1A == -1) unlinkFirst(index2A);
   }

@@ -136,6 +136,12 @@ TEST_F(MeshTest, SymmetryLinksAndUnlinks) {
     EXPECT_NE("(no error)", errorOf([&] { m.setSymmetry(bad.first, bad.second); }));
   }
   EXPECT_EQ(-1, m.symMap[1]);
+  // Sides outside the nodes are skipped: nothing is written, nothing refused.
+  const ebs_IntArr before = m.symMap;
+  for (const auto& outside : {std::pair<int32, int32>(7, -1), {-2, -1}, {6, 9}, {-1, -1}}) {
+    EXPECT_EQ("(no error)", errorOf([&] { m.setSymmetry(outside.first, outside.second); }));
+  }
+  for (int32 i = 0; i < 6; ++i) EXPECT_EQ(before[i], m.symMap[i]);
   m.setSymmetry(0, 4);
   m.setSymmetry(1, 4);
   ets_Int3DVec out(7, 7, 7);

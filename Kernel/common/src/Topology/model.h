@@ -43,7 +43,8 @@ class vtp_Model : public vtp_Mesh {
   int32 appendRefPos();
   void create(const vtp_Mesh& meshA, const eim_Image& textureA, bool cropA, int32 downscaleA);
   // (x, y, z, ambient); relativeA turns the direction into the principal
-  // frame. A singular normal system raises instead of answering noise.
+  // frame. A singular normal system (too few or coplanar normals) gives four
+  // zeros rather than noise, and no error.
   ets_FloatVec light(bool relativeA) const;
 
   ebs_ObjectRef texture;

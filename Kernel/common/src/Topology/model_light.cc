@@ -102,11 +102,14 @@ ets_FloatVec vtp_Model::light(bool relativeA) const {
   }
   bool ok = false;
   const ets_DoubleMat inverse = am.inverse(&ok);
-  // Fewer than four usable triangles, or coplanar normals: no estimate.
-  if (!ok) throw ert_Error("%s:\nsingular normal matrix", kLightSig);
-  const ets_DoubleVec x = inverse * bv;
   ets_FloatVec l;
   l.size(4);
+  for (int32 i = 0; i < 4; ++i) l[i] = 0.0f;
+  // Fewer than four usable triangles, or coplanar normals, determine no
+  // light: that is no error for the caller, and four zeros keep the
+  // elimination's leftovers out of the result.
+  if (!ok) return l;
+  const ets_DoubleVec x = inverse * bv;
   for (int32 i = 0; i < 4; ++i) l[i] = static_cast<float>(x[i]);
   if (relativeA) {
     const ets_Float3DMat turn = principalAlt.mat.normalized().inverted();

@@ -286,12 +286,19 @@ TEST_F(ModelTest, LightRefusals) {
   EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nmissing texture"), errorOf([&] { m.light(false); }));
   m.texture.assign(eim_FloatImage(3, 3));
   EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\ninvalid texture"), errorOf([&] { m.light(false); }));
-  // Two triangles cannot determine four unknowns.
+  // Two triangles cannot determine four unknowns: no error, no light.
   m.create(spanMesh(1, 1, 30, 30), ramp(40, 40), false, 1);
-  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nsingular normal matrix"), errorOf([&] { m.light(false); }));
+  auto expectNoLight = [&](bool relativeA) {
+    ets_FloatVec l;
+    EXPECT_EQ("(no error)", errorOf([&] { l = m.light(relativeA); }));
+    ASSERT_EQ(4, l.size());
+    for (int32 i = 0; i < 4; ++i) EXPECT_EQ(0.0f, l[i]);
+  };
+  expectNoLight(false);
+  expectNoLight(true);
   // Triangle corners without reference positions are passed over.
   m.refArr.size(2);
-  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\nsingular normal matrix"), errorOf([&] { m.light(false); }));
+  expectNoLight(false);
 }
 
 }  // namespace

@@ -13,8 +13,6 @@
 namespace {
 
 const int32 kVersion = 100;
-const char kProcessSig[] = "void vtp_RenderImageTrafo::process( const eim_Image& inImageA, const egp_SpatialGraph& "
-                           "inGraphA, eim_Image& outImageA, egp_SpatialGraph& outGraphA ) const";
 
 }  // namespace
 
@@ -60,7 +58,6 @@ void vtp_RenderImageTrafo::process(const eim_Image& inImageA, const egp_SpatialG
                                    egp_SpatialGraph& outGraphA) const {
   // The two configuration errors of this transform carry their reason only.
   if (refMeshE.isNull()) throw ert_Error("refMeshE not defined");
-  if (widthE < 0 || heightE < 0) throw ert_Error("%s:\noutput size %i x %i is negative", kProcessSig, widthE, heightE);
   float r = targetDistanceE.distance(inGraphA);
   if (r <= 0.0f) r = 1.0f;
   const float value = targetDistanceE.value;

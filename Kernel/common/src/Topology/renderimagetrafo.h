@@ -5,8 +5,9 @@
 // value apart, centred on the output image plus an offset, and drawn by the
 // renderer, with the mirrored texture when the light or the pan says so. The
 // output graph is the placed model's graph of non-negative ids. The texture
-// reduction is 1 when it is not finite and is clamped to int32; negative
-// output sizes are refused. Any two image transforms compare equal.
+// reduction is 1 when it is not finite and is clamped to int32; a negative
+// output size is the renderer's to refuse. Any two image transforms compare
+// equal.
 #ifndef KERNEL_COMMON_SRC_TOPOLOGY_RENDERIMAGETRAFO_H_
 #define KERNEL_COMMON_SRC_TOPOLOGY_RENDERIMAGETRAFO_H_
 

@@ -89,9 +89,13 @@ TEST_F(RenderImageTrafoTest, DefaultsCollapseAndSizes) {
   t.process(picture(), faceMesh().graph(false), out, graph);
   EXPECT_EQ(0, out.width());
   EXPECT_EQ(16, graph.numberOfNodes());
+  // A negative size is the renderer's to refuse, after the renderer check.
   t.widthE = -1;
   EXPECT_NE(std::string::npos, errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); })
-                                   .find("is negative"));
+                                   .find("-1 x 48 pixels are not an image size"));
+  t.rendererE.release();
+  EXPECT_EQ(err("missing or invalid rendererE"),
+            errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); }));
 }
 
 TEST_F(RenderImageTrafoTest, MirrorDecisions) {

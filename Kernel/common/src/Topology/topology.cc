@@ -266,7 +266,8 @@ egp_SpatialGraph vtp_Topology::graphOf(const float* posA) const {
 egp_SpatialGraph vtp_Topology::graph() const { return graphOf(posVecE.data); }
 
 egp_SpatialGraph vtp_Topology::graph(const ets_FloatVec& pA) const {
-  if (static_cast<int64>(pA.size()) != 3 * static_cast<int64>(nodes())) {
+  // Only the first 3n values are read; fewer would be read past.
+  if (static_cast<int64>(pA.size()) < 3 * static_cast<int64>(nodes())) {
     throw ert_Error("%s:\npA has incorrect size", "egp_SpatialGraph vtp_Topology::graph( const ets_FloatVec& pA ) const");
   }
   return graphOf(pA.data);

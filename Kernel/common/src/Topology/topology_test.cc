@@ -196,6 +196,10 @@ TEST_F(TopologyShapeTest, GraphsAndSubsets) {
   EXPECT_EQ(30, g.node(2).id);
   EXPECT_EQ(8.0f, g.node(2).position.y);
   EXPECT_EQ(0, g.numberOfEdges());
+  // Values beyond the 3n of the nodes are not read.
+  const egp_SpatialGraph longer = t.graph(floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  ASSERT_EQ(4, longer.numberOfNodes());
+  EXPECT_EQ(12.0f, longer.node(3).position.z);
   vtp_Topology sub;
   sub.subset(t, ids({40, 99, 20}));
   EXPECT_EQ("20 40", testing::PrintToString(sub.idArrE[0]) + " " + testing::PrintToString(sub.idArrE[1]));
