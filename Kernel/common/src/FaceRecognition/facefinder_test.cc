@@ -194,6 +194,17 @@ TEST_F(FaceFinderTest, BordersReachPastTheImage) {
   EXPECT_LT(box->vecMin.x, 0.0f);
   EXPECT_GE(box->vecMin.x, -6.0f);
 
+  // The border is the float product truncated: 6 · 0.833333313 rounds to 5
+  // in float (4.9999999 in double). A uniform image gives the first window
+  // of the bordered image, at (-5, -5).
+  vfr_FaceFinder uniform = finder();
+  uniform.scanImageBorderFractionE = 0.833333313f;
+  r = results(uniform, carrier(image(6, 6, {})), 1);
+  box = dynamic_cast<const ets_FloatRect*>(r[0].objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(-5.0f, box->vecMin.x);
+  EXPECT_EQ(-5.0f, box->vecMin.y);
+
   // At 90 degrees the canvas stands on its side; the same square is found
   // there too, mapped back near its place.
   bordered.slantStartAngleDegE = 90.0f;
