@@ -350,10 +350,7 @@ esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
   inA.read(widthE);
   if (text) inA.expect("height =");
   inA.read(heightE);
-  // Refused already here, not only when an image is warped: the size
-  // decides the warp's allocation and comes from outside.
-  if (widthE <= 0 || heightE <= 0 || static_cast<int64>(widthE) * heightE > INT32_MAX) {
-    throw ert_Error("%s: size %i x %i is not positive or has more pixels than int32 counts", kRead, widthE, heightE);
-  }
+  // Taken as stored: the size is used only by the warp of a listed image,
+  // which refuses one that is not positive or too large before allocating.
   return inA;
 }

@@ -240,6 +240,12 @@ TEST_F(AltCnv, Errors) {
          c.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
        },
        "inProcess(): image size 0 x 128 is not positive or has more pixels than int32 counts"},
+      {"image of more pixels than int32 counts",
+       [](epi_AltCnv& c, epi_CommonDCR&) {
+         c.heightE = 2147483647;
+         c.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+       },
+       "inProcess(): image size 128 x 2147483647 is not positive or has more pixels than int32 counts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -296,9 +302,17 @@ TEST_F(AltCnv, StoredFormsCopiesAndPointer) {
   EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, formOf(shortList, esm_IO_BINARY), esm_IO_BINARY); })
                 .find("2 source ids but 1 destination ids"),
             std::string::npos);
-  std::string zero = text;
-  zero.replace(zero.find("height =          64"), 20, "height =          0");
-  EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, zero); }).find("size 128 x 0"), std::string::npos);
+  // A size that no image could take is read as stored; only the warp of a
+  // listed image refuses it.
+  for (const char* height : {"0", "-3", "2147483647"}) {
+    SCOPED_TRACE(height);
+    std::string odd = text;
+    odd.replace(odd.find("height =          64"), 20, std::string("height =          ") + height);
+    epi_AltCnv taken;
+    EXPECT_EQ(errorOf([&] { epi_test::readFrom(taken, odd); }), "(no error)");
+    EXPECT_EQ(taken.heightE, std::stoi(height));
+    EXPECT_EQ(formOf(taken), odd);
+  }
   std::string newer = text;
   newer.replace(newer.find("1.00"), 4, "1.01");
   EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, newer); }).find("newer"), std::string::npos);

@@ -16,22 +16,32 @@ namespace {
 const int32 kBckSupVersion = 200;
 
 // a + trunc( f ), saturated to int32: f comes from stored data.
-int32 shifted(int32 aA, float fA) {
+template <typename Real>
+int32 shifted(int32 aA, Real fA) {
   int64 sum = static_cast<int64>(aA) + ets_truncToInt32(fA);
   return static_cast<int32>(std::clamp<int64>(sum, INT32_MIN, INT32_MAX));
 }
 
-// r narrowed by the relative rectangle s; the products truncated toward zero.
+// The shift of a maximum corner, w · (rel − 1), in double precision.
+double maxShift(double sizeA, float relA) { return sizeA * (static_cast<double>(relA) - 1.0); }
+
+// r narrowed by the relative rectangle s; the products truncated toward
+// zero, those of the minimum corner in single and those of the maximum
+// corner in double precision.
 ets_IntRect subRectangle(const ets_IntRect& rA, const ets_FloatRect& sA) {
-  float w = static_cast<float>(rA.vecMax.x - rA.vecMin.x), h = static_cast<float>(rA.vecMax.y - rA.vecMin.y);
-  return ets_IntRect(shifted(rA.vecMin.x, w * sA.vecMin.x), shifted(rA.vecMin.y, h * sA.vecMin.y),
-                     shifted(rA.vecMax.x, w * (sA.vecMax.x - 1)), shifted(rA.vecMax.y, h * (sA.vecMax.y - 1)));
+  int32 w = rA.vecMax.x - rA.vecMin.x, h = rA.vecMax.y - rA.vecMin.y;
+  return ets_IntRect(shifted(rA.vecMin.x, static_cast<float>(w) * sA.vecMin.x),
+                     shifted(rA.vecMin.y, static_cast<float>(h) * sA.vecMin.y),
+                     shifted(rA.vecMax.x, maxShift(w, sA.vecMax.x)), shifted(rA.vecMax.y, maxShift(h, sA.vecMax.y)));
 }
 
+// The same for a float rectangle; the maximum corner is formed in double
+// precision and stored as float.
 ets_FloatRect subRectangle(const ets_FloatRect& rA, const ets_FloatRect& sA) {
   float w = rA.vecMax.x - rA.vecMin.x, h = rA.vecMax.y - rA.vecMin.y;
   return ets_FloatRect(rA.vecMin.x + w * sA.vecMin.x, rA.vecMin.y + h * sA.vecMin.y,
-                       rA.vecMax.x + w * (sA.vecMax.x - 1), rA.vecMax.y + h * (sA.vecMax.y - 1));
+                       static_cast<float>(static_cast<double>(rA.vecMax.x) + maxShift(w, sA.vecMax.x)),
+                       static_cast<float>(static_cast<double>(rA.vecMax.y) + maxShift(h, sA.vecMax.y)));
 }
 
 }  // namespace

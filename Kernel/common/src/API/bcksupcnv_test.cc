@@ -65,7 +65,12 @@ TEST_F(BckSupCnv, KeepsTheSectionAndTonesDownTheRest) {
        {Case{epi_BOUNDING_POLYGON, all, ets_IntPolygon(ets_IntRect(5, 4, 20, 15))},
         Case{epi_BOUNDING_BOX, all, ets_IntPolygon(ets_IntRect(10, 20, 30, 28))},  // (10.9, 20.9) truncated
         Case{epi_WHOLE_IMAGE, all, ets_IntPolygon(ets_IntRect(0, 0, 40, 30))},
-        Case{epi_WHOLE_IMAGE, ets_FloatRect(0.25f, 0, 0.75f, 1), ets_IntPolygon(ets_IntRect(10, 0, 30, 30))}}) {
+        Case{epi_WHOLE_IMAGE, ets_FloatRect(0.25f, 0, 0.75f, 1), ets_IntPolygon(ets_IntRect(10, 0, 30, 30))},
+        // The maximum corner's shift in double: 40 · (0.55f − 1) is
+        // −17.9999995, truncated to −17 (in float it rounds to −18).
+        Case{epi_WHOLE_IMAGE, ets_FloatRect(0, 0, 0.55f, 1), ets_IntPolygon(ets_IntRect(0, 0, 23, 30))},
+        // 30.5 + 19.6 · (0.71938771f − 1) is 24.9999981 in double (25 in float).
+        Case{epi_BOUNDING_BOX, ets_FloatRect(0, 0, 0.71938771f, 1), ets_IntPolygon(ets_IntRect(10, 20, 24, 28))}}) {
     SCOPED_TRACE(epi_name(c.section));
     epi_CommonDCR dcr = carrier();
     epi_BckSupCnv cnv;

@@ -92,6 +92,17 @@ TEST_F(DetectorTest, ReportAndVerdicts) {
   // The stored module was configured only as a copy.
   EXPECT_EQ(static_cast<const epi_test::Detector*>(test.moduleE.get())->range[1], 0.0f);
 
+  // No images: no pixels and no objects give rates of 0, not a division by 0.
+  epi_DetectorTest empty = configured();
+  empty.groundTruthE.assign(ebs_ObjectList());
+  empty.maxFprE = 0;
+  esm_OutMemStream emptyReport(esm_IO_ASCII);
+  empty.reportStream = &emptyReport;
+  EXPECT_EQ(errorOf([&] { empty.run(); }), "(no error)");
+  EXPECT_EQ(fa_test::bytesOf(emptyReport),
+            "images  = 0\npixels  = 0\nobjects = 0\nFPR     = 0 (FP/MPixel)\nFNR     = 0\nTime    = 0 "
+            "(Seconds/MPixel)\n");
+
   struct Verdict {
     const char* name;
     float maxFpr, maxFnr, threshold;

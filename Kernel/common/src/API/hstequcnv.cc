@@ -79,7 +79,12 @@ void epi_HstEquCnv::inProcess() const {
   switch (imageSectionTypeE) {
     case epi_WHOLE_IMAGE:
       // Every pixel counts: the equaliser's rectangle form leaves out the
-      // last column and row, which the whole image must not lose.
+      // last column and row, which the whole image must not lose. An image
+      // it cannot take is refused by the rectangle form all the same, with
+      // the text of the other rectangle section.
+      if (image.imageType() != eim_BYTE_IMAGE) {
+        histEqualizationE.equalize(image, ets_IntRect(0, 0, image.width(), image.height()), outImage);
+      }
       histEqualizationE.equalize(image, outImage);
       break;
     case epi_BOUNDING_BOX:

@@ -140,11 +140,18 @@ TEST_F(HstEquCnv, RefusesWhatItCannotEqualise) {
   cnv.outImageInfoIdE = epi_MAIN_IMAGE_INFO;
 
   // Another image class under the shared id is kept alive until the
-  // equaliser has refused it.
-  epi_CommonDCR floats = carrier(2, {1, 2, 3, 4});
-  static_cast<eim_FloatImage&>(floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage))).size(2, 2);
-  cnv.imageSectionTypeE = epi_WHOLE_IMAGE;
-  EXPECT_NE(errorOf([&] { cnv.in(floats); }).find("not supported"), std::string::npos);
+  // equaliser has refused it; the whole image and the box are refused with
+  // the rectangle form's text.
+  for (epi_ImageSectionType section : {epi_WHOLE_IMAGE, epi_BOUNDING_BOX}) {
+    SCOPED_TRACE(epi_name(section));
+    epi_CommonDCR floats = carrier(2, {1, 2, 3, 4});
+    static_cast<eim_FloatImage&>(floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage))).size(2, 2);
+    cnv.imageSectionTypeE = section;
+    EXPECT_NE(errorOf([&] { cnv.in(floats); })
+                  .find("eim_HistEqualization::equalize( const eim_Image&, const ets_IntRect&, eim_Image& ): image "
+                        "type \"FloatImage\" not supported"),
+              std::string::npos);
+  }
 }
 
 TEST_F(HstEquCnv, StoredFormsAndCopies) {

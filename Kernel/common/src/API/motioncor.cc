@@ -83,7 +83,7 @@ epi_MotionCor& epi_MotionCor::operator=(const epi_MotionCor& corA) {
   return *this;
 }
 
-bool epi_MotionCor::equals(const epi_MotionCor& corA) const {
+bool epi_MotionCor::operator==(const epi_MotionCor& corA) const {
   for (const IdField& f : kIdFields) {
     if (this->*f.field != corA.*f.field) return false;
   }

@@ -42,8 +42,10 @@ class epi_MotionCor : public epi_Module {
   // Configuration, the collective-motion flag included; the state stays.
   epi_MotionCor& operator=(const epi_MotionCor& corA);
   // The configuration; factors agree within a relative 1e-4, and the
-  // collective-motion flag is not compared.
-  bool equals(const epi_MotionCor& corA) const;
+  // collective-motion flag is not compared. Any object given as an
+  // ebs_Object compares by class only.
+  bool operator==(const epi_MotionCor& corA) const;
+  using ebs_Object::operator==;
   // Every setting to its default, then reset().
   void init();
 

@@ -224,7 +224,7 @@ TEST_F(MotionCor, StoredFormsOlderLayoutsAndCopies) {
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     epi_MotionCor back;
     epi_test::readFrom(back, formOf(cor, type), type);
-    EXPECT_TRUE(back.equals(cor));
+    EXPECT_TRUE(back == cor);
     EXPECT_TRUE(back.estimateCollectiveMotionE);
     EXPECT_EQ(formOf(back, type), formOf(cor, type));
   }
@@ -273,9 +273,10 @@ TEST_F(MotionCor, StoredFormsOlderLayoutsAndCopies) {
   EXPECT_EQ(copy.state().seqCountE, 0);
   epi_MotionCor differs = copy;
   differs.factorE = 0.90001f;
-  EXPECT_TRUE(differs.equals(copy));
+  EXPECT_TRUE(differs == copy);
   differs.factorE = 0.91f;
-  EXPECT_FALSE(differs.equals(copy));
+  EXPECT_FALSE(differs == copy);
+  EXPECT_TRUE(differs == static_cast<const ebs_Object&>(copy));  // the class comparison
   EXPECT_EQ(errorOf([&] { differs = ebs_IntObj(1); }),
             err("ebs_Object& epi_MotionCor::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_IntObj&' into 'epi_MotionCor&'"));

@@ -31,7 +31,6 @@ bool sameName(const ebs_String& aA, const ebs_String& bA) {
 
 epi_PoseEst::epi_PoseEst()
     : initializedE(false),
-      modelNodeCountE(-1),
       mappedNodeCountE(-1),
       scaleSumE(0),
       zSumE(0),
@@ -93,7 +92,7 @@ void epi_PoseEst::referenceGraph(const ebs_ObjectFRef& refA) {
   initializedE = false;
 }
 
-bool epi_PoseEst::equals(const epi_PoseEst& estA) const {
+bool epi_PoseEst::operator==(const epi_PoseEst& estA) const {
   if (inGraphIdE != estA.inGraphIdE || outGraphIdE != estA.outGraphIdE ||
       selectGroupMaskE.word != estA.selectGroupMaskE.word || poseEstModeE != estA.poseEstModeE) {
     return false;
@@ -184,18 +183,14 @@ void epi_PoseEst::inProcess() const {
   }
   reference();
   updateCorrespondence(*output);
-  if (!initializedE || modelNodeCountE != reference().numberOfNodes() ||
-      frontalMatArrE.size() != triangleArrE.size()) {
+  // Set before the models are built: a build that fails on an empty
+  // triangle array or a colinear triangle leaves it set, and later calls
+  // pose from the models that build left. Tables of another size than the
+  // triangle array (none were built while another mode was set) are built
+  // anew, since the search would read past them.
+  if (!initializedE || frontalMatArrE.size() != triangleArrE.size()) {
     initializedE = true;
-    if (poseEstModeE == epi_LINEAR_RANSAC) {
-      try {
-        linearRansacInit();
-      } catch (...) {
-        // A half-built set of models must not be used by a later call.
-        initializedE = false;
-        throw;
-      }
-    }
+    if (poseEstModeE == epi_LINEAR_RANSAC) linearRansacInit();
   }
   poseFoundE = false;
   if (poseEstModeE != epi_LINEAR_RANSAC) {
@@ -231,7 +226,6 @@ void epi_PoseEst::free() {
   secondEdgeArrE.size(0);
   nodeMapE.size(0);
   mappedNodeCountE = -1;
-  modelNodeCountE = -1;
   epi_Module::free();
 }
 

@@ -47,7 +47,9 @@ class epi_PoseEst : public epi_Module {
   // The persistent fields, then the module part; work data stays.
   epi_PoseEst& operator=(const epi_PoseEst& estA);
   // The persistent fields; reference graphs agree by name or by content.
-  bool equals(const epi_PoseEst& estA) const;
+  // Any object given as an ebs_Object compares by class only.
+  bool operator==(const epi_PoseEst& estA) const;
+  using ebs_Object::operator==;
   // Ids, masks, mode and threshold to their defaults; graph and triangles stay.
   void init();
 
@@ -91,7 +93,6 @@ class epi_PoseEst : public epi_Module {
 
   // Work data: never stored, copied or compared.
   mutable bool initializedE;
-  mutable int32 modelNodeCountE;   // reference node count the models belong to
   mutable ets_Float3DMatArr frontalMatArrE;
   mutable ets_Float2DVecArr firstEdgeArrE;
   mutable ets_Float2DVecArr secondEdgeArrE;

@@ -177,6 +177,28 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
   EXPECT_EQ(errorOf([&] { est.in(dcr); }),
             std::string(kPoseEstWrap) + "ert_RangeError void epi_PoseEst::linearRansacInit() const: cannot apply RANSAC "
                                  "algorithm because triangle array is empty");
+  // A build that fails on an empty array or a colinear triangle leaves the
+  // flag set: the next call raises nothing and poses from what that build
+  // left (the triangle before the colinear one, or the fallback fit).
+  struct Failed {
+    const char* name;
+    ets_Int3DVecArr tris;
+    const char* error;
+  };
+  for (const Failed& f : {Failed{"empty", ets_Int3DVecArr(), "triangle array is empty"},
+                          Failed{"colinear second", triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 1)}),
+                                 "because vectors are colinear"}}) {
+    SCOPED_TRACE(f.name);
+    epi_PoseEst failing = cornerModule();
+    failing.triangleArr(f.tris);
+    EXPECT_NE(errorOf([&] { failing.in(dcr); }).find(f.error), std::string::npos);
+    epi_CommonDCR next = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));
+    EXPECT_EQ(errorOf([&] { failing.in(next); }), "(no error)");
+    EXPECT_TRUE(failing.poseFound());
+    const ets_Float3DMat& posed = next.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat;
+    EXPECT_NEAR(posed.xx, 2, 1e-5f);
+    EXPECT_NEAR(posed.yy, 2, 1e-5f);
+  }
   // Coinciding first corners give no candidate (the fallback fits instead),
   // not a matrix of NaNs.
   est.triangleArr(triangles({ets_Int3DVec(0, 0, 2)}));
@@ -231,7 +253,7 @@ TEST_F(PoseEst, StoredFormsAndOlderLayouts) {
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     epi_PoseEst back;
     epi_test::readFrom(back, formOf(est, type), type);
-    EXPECT_TRUE(back.equals(est));
+    EXPECT_TRUE(back == est);
     EXPECT_EQ(formOf(back, type), formOf(est, type));
   }
   // 2.01 carries a dropped "trafo threshold"; 2.00 the older file pointer.
@@ -250,9 +272,10 @@ TEST_F(PoseEst, StoredFormsAndOlderLayouts) {
   EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "epi_PoseEst version = 2.03\n"); }).find("newer"),
             std::string::npos);
   epi_PoseEst copied(est);
-  EXPECT_TRUE(copied.equals(est));
+  EXPECT_TRUE(copied == est);
   copied.maxAverageNodeDeviationE = 3;
-  EXPECT_FALSE(copied.equals(est));
+  EXPECT_FALSE(copied == est);
+  EXPECT_TRUE(copied == static_cast<const ebs_Object&>(est));  // the class comparison
 }
 
 class PoseEstFiles : public epi_test::OrnPathTest {};

@@ -53,13 +53,14 @@ void epi_PoseEst::linearRansacInit() const {
     const ets_Int3DVec& tri = triangleArrE[t];
     for (int32 corner : {tri.x, tri.y, tri.z}) {
       if (corner < 0 || corner >= n) {
+        // No model is built, and every call refuses the array again.
+        initializedE = false;
         throw ert_RangeError("void epi_PoseEst::linearRansacInit() const: triangle %i names node position %i outside "
                              "the reference graph of %i nodes",
                              t, corner, n);
       }
     }
   }
-  modelNodeCountE = -1;
   frontalMatArrE.size(count);
   firstEdgeArrE.size(count);
   secondEdgeArrE.size(count);
@@ -72,7 +73,6 @@ void epi_PoseEst::linearRansacInit() const {
     firstEdgeArrE[t] = xyOf(frontalMatArrE[t] * h1);
     secondEdgeArrE[t] = xyOf(frontalMatArrE[t] * h2);
   }
-  modelNodeCountE = n;
 }
 
 bool epi_PoseEst::triangleUsable(const ets_Int3DVec& triangleA, const egp_SpatialGraph& graphA) const {
@@ -154,7 +154,7 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
   const egp_SpatialGraph& ref = reference();
   float theta = maxAverageNodeDeviationE;
   int32 count = triangleArrE.size();
-  if (frontalMatArrE.size() < count || modelNodeCountE != ref.numberOfNodes()) return;
+  if (frontalMatArrE.size() < count) return;
   for (int32 t = 0; t < count; ++t) {
     const ets_Int3DVec& tri = triangleArrE[t];
     if (!triangleUsable(tri, graphA)) continue;

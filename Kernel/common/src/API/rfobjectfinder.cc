@@ -51,6 +51,8 @@ epi_RFObjectFinder::epi_RFObjectFinder(const epi_RFObjectFinder& finderA) : epi_
   operator=(finderA);
 }
 
+epi_RFObjectFinder::epi_RFObjectFinder(const ebs_Object& objectA) : epi_RFObjectFinder() { operator=(objectA); }
+
 epi_RFObjectFinder::~epi_RFObjectFinder() {}
 
 const ebs_ClassId& epi_RFObjectFinder::classId() const { return epi_classIdOf(epi_CID_RFObjectFinder); }

@@ -29,6 +29,8 @@ class epi_RFObjectFinder : public epi_Module {
  public:
   epi_RFObjectFinder();
   epi_RFObjectFinder(const epi_RFObjectFinder& finderA);
+  // Default construction, then the checked assignment from objectA.
+  explicit epi_RFObjectFinder(const ebs_Object& objectA);
   ~epi_RFObjectFinder() override;
 
   ebs_Object& operator=(const ebs_Object& objectA) override;

@@ -209,6 +209,21 @@ TEST_F(RFObjectFinder, StoredFormsAndOlderLayouts) {
   EXPECT_EQ(errorOf([&] { back = ebs_IntObj(1); }),
             err("ebs_Object& epi_RFObjectFinder::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_IntObj&' into 'epi_RFObjectFinder&'"));
+
+  // Built from any object through the checked assignment: the fields come
+  // over (references cloned), another class is refused.
+  back.denseSearchE = true;
+  back.mirrorArrE.size(2);
+  epi_RFObjectFinder built(static_cast<const ebs_Object&>(back));
+  EXPECT_TRUE(built.denseSearchE);
+  EXPECT_EQ(built.mirrorArrE.size(), 2);
+  EXPECT_EQ(built.scanParamE.maxRefDistanceE, 90.0f);
+  ASSERT_NE(built.slantDetectorRefE.get(), nullptr);
+  EXPECT_NE(built.slantDetectorRefE.get(), back.slantDetectorRefE.get());
+  EXPECT_TRUE(built == static_cast<const ebs_Object&>(fresh));  // any two finders compare equal
+  EXPECT_EQ(errorOf([&] { epi_RFObjectFinder refused{static_cast<const ebs_Object&>(ebs_IntObj(1))}; }),
+            err("ebs_Object& epi_RFObjectFinder::operator=( const ebs_Object& objectA ) : cannot convert class "
+                "'ebs_IntObj&' into 'epi_RFObjectFinder&'"));
 }
 
 }  // namespace

@@ -32,15 +32,22 @@ class vfr_AdvancedSowGrowRelator : public evc_Relator {
 
   virtual vfr_AdvancedSowGrowRelator& operator=(const vfr_AdvancedSowGrowRelator& relatorA);
 
+  // Each clustering operation follows the query that says whether the
+  // relator offers it; it offers all but the choice of representatives.
+  virtual bool canCreateClusters() const { return true; }
   // New clusters among the cues labelled -1 in idArrA (labels above every
   // present one); returns their number. thrA < 0: "sim thr".
-  int32 createClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
-                       float thrA, int32 maxClusterSizeA) const;
+  virtual int32 createClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
+                               float thrA, int32 maxClusterSizeA) const;
+  virtual bool canAssignClusters() const { return true; }
   // Unlabelled cues joined to the existing clusters; returns how many.
-  int32 assignClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
-                       float thrA) const;
-  float compareClusters(const ebs_ObjectCollection& clusterA, const ebs_ObjectCollection& clusterB) const;
-  float compareToCluster(const evc_Cue& cueA, const ebs_ObjectCollection& clusterA) const;
+  virtual int32 assignClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
+                               float thrA) const;
+  virtual bool canSelectRepresentatives() const { return false; }
+  virtual bool canCompareClusters() const { return true; }
+  virtual float compareClusters(const ebs_ObjectCollection& clusterA, const ebs_ObjectCollection& clusterB) const;
+  virtual bool canCompareToCluster() const { return true; }
+  virtual float compareToCluster(const evc_Cue& cueA, const ebs_ObjectCollection& clusterA) const;
 
   float simThrE = 0.7f;
   float maxSimThrE = 0.98f;

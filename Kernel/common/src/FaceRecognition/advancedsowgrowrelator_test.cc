@@ -127,6 +127,12 @@ TEST_F(SowGrowTest, ComparisonsAndRefusals) {
 
 TEST_F(SowGrowTest, WrittenButNeverRead) {
   vfr_AdvancedSowGrowRelator r;
+  // It offers every clustering operation but the choice of representatives.
+  EXPECT_TRUE(r.canCreateClusters());
+  EXPECT_TRUE(r.canAssignClusters());
+  EXPECT_FALSE(r.canSelectRepresentatives());
+  EXPECT_TRUE(r.canCompareClusters());
+  EXPECT_TRUE(r.canCompareToCluster());
   const std::string text = fa_test::formOf(r);
   EXPECT_NE(std::string::npos, text.find("1.00\nsim thr =                    0.7")) << text;
   EXPECT_NE(std::string::npos, text.find("\ncompare clusters norm =      vfr_SIM_NORM_RMS\n"));

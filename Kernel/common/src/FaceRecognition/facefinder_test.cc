@@ -194,6 +194,17 @@ TEST_F(FaceFinderTest, BordersReachPastTheImage) {
   EXPECT_LT(box->vecMin.x, 0.0f);
   EXPECT_GE(box->vecMin.x, -6.0f);
 
+  // The border is the float product truncated: 6 · 0.833333313 rounds to 5
+  // in float (4.9999999 in double). A uniform image gives the first window
+  // of the bordered image, at (-5, -5).
+  vfr_FaceFinder uniform = finder();
+  uniform.scanImageBorderFractionE = 0.833333313f;
+  r = results(uniform, carrier(image(6, 6, {})), 1);
+  box = dynamic_cast<const ets_FloatRect*>(r[0].objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(-5.0f, box->vecMin.x);
+  EXPECT_EQ(-5.0f, box->vecMin.y);
+
   // At 90 degrees the canvas stands on its side; the same square is found
   // there too, mapped back near its place.
   bordered.slantStartAngleDegE = 90.0f;
@@ -212,7 +223,10 @@ TEST_F(FaceFinderTest, RollAndRangeCommands) {
     int32 steps;
     float start;
   } table[] = {{30, 10, 7, -30}, {45, 10, 9, -40}, {35, 10, 9, -40}, {200, 22.5f, 17, -180},
-               {5, 22.5f, 0, 0}, {0, 10, 0, 0},    {180, 0.0078125f, 46081, -180.0f}};
+               {5, 22.5f, 0, 0}, {0, 10, 0, 0},    {180, 0.0078125f, 46081, -180.0f},
+               // The count is held in 16 bits: 180 / 0.001 = 180000 wraps to
+               // -16608 (no slant scan), 175 / 0.0025 = 70000 to 4464.
+               {180, 0.001f, -33215, 16.608f},    {175, 0.0025f, 8929, -11.16f}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.roll);
     vfr_FaceFinder m;
@@ -238,7 +252,7 @@ TEST_F(FaceFinderTest, RollAndRangeCommands) {
       {-1, 10, "roll angle must be positive or zero"},
       {NAN, 10, "roll angle nan and step 10 must be finite numbers"},
       {30, INFINITY, "roll angle 30 and step inf must be finite numbers"},
-      {180, 0.001f, "roll angle 180 over step 0.001 gives more than 32767 slant angles a side"},
+      {180, 1e-37f, "roll angle 180 over step 1e-37 gives no finite number of slant angles"},
   };
   for (const auto& row : refused) {
     SCOPED_TRACE(row.message);

@@ -38,15 +38,18 @@ void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, 
                     static_cast<double>(stepDegA));
   }
   const float ratio = std::fmin(rollA, 180.0f) / stepDegA;
-  // Ties to even in the default rounding mode; the count is checked before
-  // it becomes an integer, so no count wraps (a 16-bit count would turn a
-  // tiny step into a negative or wrong number of angles).
-  const double n = std::nearbyint(static_cast<double>(ratio));
-  if (!(std::fabs(n) <= 32767.0)) {
-    throw ert_Error("%s:\nroll angle %g over step %g gives more than 32767 slant angles a side", sigA,
+  // A quotient beyond the float range (a tiny step) has no nearest integer.
+  if (!std::isfinite(ratio)) {
+    throw ert_Error("%s:\nroll angle %g over step %g gives no finite number of slant angles", sigA,
                     static_cast<double>(rollA), static_cast<double>(stepDegA));
   }
-  const int32 count = static_cast<int32>(n);
+  // The nearest integer, ties to even in the default rounding mode, held
+  // as a 16-bit signed count: a count beyond 32767 wraps, and a negative
+  // one leaves no slant scan. The wrap is taken modulo 2^16 in double, so
+  // it is defined for every finite quotient.
+  const double wrapped = std::fmod(std::nearbyint(static_cast<double>(ratio)), 65536.0);
+  int32 count = static_cast<int32>(wrapped) & 0xFFFF;
+  if (count >= 32768) count -= 65536;
   if (count == 0) {
     startDegA = 0.0f;
     stepsA = 0;

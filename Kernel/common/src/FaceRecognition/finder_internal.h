@@ -47,10 +47,11 @@ const float* floatArgs(const void* argPtrA, const char* commandA, const char* si
 
 // "set roll": the slant start and count for a largest roll rA over the
 // step: n, the nearest integer to min( r, 180 ) / step with ties to even,
-// gives 2n + 1 angles from -n step (none for n = 0). n is held in int32; a
-// roll or step that is not a finite number, or more than 32767 angles a
-// side, raises "<sigA>:\n..." and changes nothing. The callers check the
-// sign of r and a zero step first, each with its own texts.
+// gives 2n + 1 angles from -n step (none for n = 0). n is held as a 16-bit
+// signed count, so a larger one wraps (a negative n gives no slant scan); a
+// roll, step or quotient that is not a finite number raises "<sigA>:\n..."
+// and changes nothing. The callers check the sign of r and a zero step
+// first, each with its own texts.
 void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA);
 
 // "set roll" (r) and "set roll step range" (step, r) of the finders whose

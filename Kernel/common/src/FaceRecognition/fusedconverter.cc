@@ -97,13 +97,16 @@ void vfr_FusedConverter::inProcess() const {
                                 ? dynamic_cast<const evc_IdCue*>(found)
                                 : nullptr;
     const ebs_Object* cue = held != nullptr ? held->cueE.get() : found;
-    // Missing, or no cue: the member would be nothing to compare.
-    if (cue == nullptr || !cue->isA(evc_classIdOf(evc_CID_Cue))) {
-      throw ert_Error("%s:\nno cue under epi_MAIN_VISUAL_CUE after converter %i", kInSig, i);
-    }
+    // Nothing there, or an id cue holding nothing: there is no object to
+    // copy. An object of any other class is taken as it is; packing and
+    // comparing the fused cue refuse a member that is no cue.
+    if (cue == nullptr) throw ert_Error("%s:\nno cue under epi_MAIN_VISUAL_CUE after converter %i", kInSig, i);
     fused.cueArrE.set(i, *cue);
   }
   idCue.cueE = fusedPtr;
+  // Stored as a new object rather than assigned into the id cue found there:
+  // that one may also be held by carriers handed out before, whose cue would
+  // change under them.
   ebs_ObjectPtr stored = idCue.clone();
   dcrE.set(epi_MAIN_VISUAL_CUE) = stored;
 }

@@ -2,8 +2,8 @@
 // the carrier and fuses the cue each leaves under the main visual cue into
 // one vfr_FusedCue, stored there in an evc_IdCue with the image id read
 // before the first converter ran. A listed object that is no module, or a
-// converter after which no cue is found, raises naming its place. Commands
-// are not passed on. One run at a time.
+// converter after which nothing is found there, raises naming its place.
+// Commands are not passed on. One run at a time.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_FUSEDCONVERTER_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_FUSEDCONVERTER_H_
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/fusedconverter.h"
@@ -292,6 +294,25 @@ class CueModule : public epi_Module {
   bool wrapped_, none_;
 };
 
+// A converter that leaves a boxed int, no cue, under the main visual cue.
+class PlainModule : public epi_Module {
+ public:
+  explicit PlainModule(bool wrappedA) : wrapped_(wrappedA) { processApprovedOnlyE = false; }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new PlainModule(*this));
+    return copy;
+  }
+  void inProcess() const override {
+    evc_IdCue id;
+    id.cueE.assign(ebs_IntObj(7));
+    dcrE.set(epi_MAIN_VISUAL_CUE) = wrapped_ ? id.clone() : ebs_IntObj(7).clone();
+  }
+
+ private:
+  bool wrapped_;
+};
+
 TEST_F(FusedCueTest, ConverterFusesTheCuesInListOrder) {
   auto run = [](vfr_FusedConverter& mA) {
     epi_CommonDCR dcr;
@@ -326,6 +347,19 @@ TEST_F(FusedCueTest, ConverterFusesTheCuesInListOrder) {
   EXPECT_NE(std::string::npos, fa_test::errorOf([&] { run(gap); })
                                    .find("void vfr_FusedConverter::inProcess() const:\nno cue under "
                                          "epi_MAIN_VISUAL_CUE after converter 1"));
+  // What a converter leaves there is taken whatever its class, bare or in
+  // an id cue.
+  for (bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped);
+    vfr_FusedConverter plain;
+    plain.converterListE.pushBack(PlainModule(wrapped));
+    r = run(plain);
+    const auto& members = static_cast<const vfr_FusedCue&>(
+        *static_cast<const evc_IdCue&>(*r.objectPtr(epi_MAIN_VISUAL_CUE)).cueE.get());
+    ASSERT_EQ(1, members.cueArrE.size());
+    ASSERT_TRUE(members.cueArrE.object(0).isA(ebs_basicClassId(ebs_CID_IntObj)));
+    EXPECT_EQ(7, static_cast<const ebs_IntObj&>(members.cueArrE.object(0)).value);
+  }
   vfr_FusedConverter stranger;
   stranger.converterListE.pushBack(ebs_IntArr());
   EXPECT_NE(std::string::npos,

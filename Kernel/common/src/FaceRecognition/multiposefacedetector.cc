@@ -166,7 +166,9 @@ void vfr_MultiPoseFaceDetector::init() const {
   graphListE.free();
   for (int32 c = 0; c < count; ++c) d.setGraphId(c, graphListE);
   channelCountE = count;
-  // Set last: a failed preparation is tried again, not skipped.
+  // Set last: a failed preparation is tried again, not skipped, since the
+  // next detection would otherwise run the channels of a detector that has
+  // no feature to scan with.
   initializedE = true;
 }
 

@@ -5,9 +5,9 @@
 // the window, the axis-aligned box, confidence (act + 1) / 2 and approval
 // when act > 0, then carriers that are not approved. "set range" passes the
 // range to the detector (which must be attached), "set roll" and "set roll
-// step range" set the slant scan; a roll or step that is not finite, or
-// more than 32767 angles a side, is refused with nothing changed, and
-// stored slant counts above 65535 are refused on read. One module serves
+// step range" set the slant scan (the count of angles a side held in 16
+// bits); a roll or step that is not finite is refused with nothing
+// changed, and stored slant counts above 65535 are refused on read. One module serves
 // one thread at a time.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_VBFFACEFINDER_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_VBFFACEFINDER_H_

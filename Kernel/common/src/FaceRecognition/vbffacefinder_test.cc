@@ -113,8 +113,8 @@ TEST_F(VbfFaceFinderTest, CommandsAndRefusals) {
                  {"set roll step range", 10, -1, "roll angle must be positive or zero"},
                  {"set roll", -2, 0, "roll angle must be positive or zero"},
                  {"set roll step range", INFINITY, 0, "roll angle 0 and step inf must be finite numbers"},
-                 {"set roll step range", 0.001f, 90, "roll angle 90 over step 0.001 gives more than 32767 slant "
-                                                     "angles a side"}};
+                 {"set roll step range", 1e-37f, 90, "roll angle 90 over step 1e-37 gives no finite number of "
+                                                     "slant angles"}};
   for (const auto& row : refused) {
     SCOPED_TRACE(row.message);
     EXPECT_EQ(head + row.message, command(m, row.command, row.a, row.b));
