@@ -169,6 +169,9 @@ TEST_F(QualityFilterTest, BandMaskAndItsRebuilding) {
   q.reset();
   q.init();
   EXPECT_EQ(0, q.bandMask().data[16 * 32 + 17]);
+  q.reinit();  // reset under the recognition modules' name
+  q.init();
+  EXPECT_EQ(0, q.bandMask().data[16 * 32 + 17]);
   q.in(qfCarrier(qfFrame(), qfFace()));  // the run's transform takes 32 too
   EXPECT_EQ(32, q.results().normImageE.width());
 }
