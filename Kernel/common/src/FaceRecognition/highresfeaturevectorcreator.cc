@@ -126,8 +126,13 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   vfr_checkFlagBit(patchBitE, "patch bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
   const int32 p = patchWidthE;
-  if (p < 8 || p > vfr_kMaxPatchWidth || (p & (p - 1)) != 0) {
-    throw ert_Error("%s:\npatch width %i is no power of two in 8 .. %i", kSig, p, vfr_kMaxPatchWidth);
+  // The transform of the first patch refuses a side below 8 or no power of
+  // two itself. Refused here: an odd side, whose ring would walk one column
+  // past the spectrum's rows (the patch is 2 (p / 2) wide), one below 2 (no
+  // patch), and one above vfr_kMaxPatchWidth (the patches are allocated by
+  // it).
+  if (p < 2 || p > vfr_kMaxPatchWidth || (p & 1) != 0) {
+    throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
   }
   const int32 bins = frqProfileVecE.size();
   double profileSquare = 0.0;
