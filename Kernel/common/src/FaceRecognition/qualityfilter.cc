@@ -29,6 +29,15 @@ namespace {
 const int32 kQualityFilterVersion = 100;
 const char* const kInSig = "void vfr_QualityFilter::inProcess() const";
 
+// A width of 0 runs (the transform refuses it after the statistics); a
+// negative one has no mask to size and one above vfr_kMaxWorkWidth would
+// allocate beyond the bound.
+void checkFilterWidth(int32 widthA, const char* sigA) {
+  if (widthA < 0 || widthA > vfr_kMaxWorkWidth) {
+    throw ert_Error("%s:\nwork width %i is outside 0 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
+  }
+}
+
 // The number of binary digits of kA; 0 for kA <= 0.
 int32 bits(int64 kA) {
   int32 n = 0;
@@ -147,7 +156,7 @@ esm_InStream& vfr_QualityFilter::read(esm_InStream& inA) {
 
 void vfr_QualityFilter::createBandMask() const {
   const int32 w = workWidthE;
-  vfr_checkWorkWidth(w, "void vfr_QualityFilter::createBandMask() const");
+  checkFilterWidth(w, "void vfr_QualityFilter::createBandMask() const");
   bandMaskE.size(w, w);
   const int32 c = w / 2;
   const float low = static_cast<float>(lowFrequencyBandE);
@@ -181,7 +190,7 @@ void vfr_QualityFilter::init() const {
 
 void vfr_QualityFilter::inProcess() const {
   // Everything the run reads is checked before any result changes.
-  vfr_checkWorkWidth(workWidthE, kInSig);
+  checkFilterWidth(workWidthE, kInSig);
   const eim_ByteImage& frame = vfr_internal::mainByteImage(dcrE, kInSig);
   const egp_SpatialGraph& face = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const egp_SpatialGraph& ref = vfr_internal::heldGraph(refGraphE, "ref graph", kInSig);
