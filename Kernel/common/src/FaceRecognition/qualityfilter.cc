@@ -22,6 +22,7 @@
 using vde_internal::readField;
 using vde_internal::writeField;
 using vfr_internal::readRef;
+using vfr_internal::mapEveryNodeXY;
 using vfr_internal::writeRef;
 
 namespace {
@@ -47,16 +48,6 @@ int32 bits(int64 kA) {
 
 // The graph's outline: its x-y positions in node order.
 ets_FloatPolygon outline(const egp_SpatialGraph& graphA) { return ets_FloatPolygon(graphA.positionsXY()); }
-
-// Every node's x-y through the map, its z kept, whatever its group bits.
-void mapEveryNodeXY(egp_SpatialGraph& graphA, const ets_VectorMap2D& mapA) {
-  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
-    ets_Float3DVec& p = graphA.node(i).position;
-    const ets_Float2DVec q = mapA.map(ets_Float2DVec(p.x, p.y));
-    p.x = q.x;
-    p.y = q.y;
-  }
-}
 
 // Calls visitA( v ) for the pixels of the 3 x 3 neighbourhood of the
 // truncated position that lie inside the image.
