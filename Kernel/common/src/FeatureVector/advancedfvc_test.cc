@@ -136,6 +136,19 @@ TEST(AdvancedFvcTest, Refusals) {
   d.process(image, face, b);
   ASSERT_EQ(a.size(), b.size());
   for (int32 i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+  // A precision that is not a number has no logarithm: its windows hold no
+  // pixel and the jet is zero.
+  vfv_CueInfo nan = vfv_test::gaborCue(4, 2, 0, ets_Float3DVec(0, 0, -1), 2, 4);
+  vfv_Gabor bank;
+  bank.initTables();
+  ets_FloatVec jet;
+  c.getJet(nan, c.normalizer().warpedImageE, c.normalizer().poseE, c.normalizer().rbfMapE, bank, jet);
+  ASSERT_EQ(8, jet.size());
+  EXPECT_LT(0.0f, jet[0]);
+  nan.precisionE = NAN;
+  c.getJet(nan, c.normalizer().warpedImageE, c.normalizer().poseE, c.normalizer().rbfMapE, bank, jet);
+  ASSERT_EQ(8, jet.size());
+  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(0.0f, jet[i]) << i;
 }
 
 // A stored creator (found by fuzzing) whose cue shrinks its wave number

@@ -34,11 +34,7 @@ const char* const kMappedJetSig =
 void unitJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const vfv_Gabor& gaborA, ets_FloatVec& jetA,
              const char* sigA) {
   if (infoA.sigmaE == 0.0f) throw ert_Error("%s:\nsigma == 0", sigA);
-  // Only 0 stands for 100 here: a precision that is not a number has no
-  // logarithm, its windows hold no pixel and the jet stays zero.
-  const float precision = infoA.precisionE == 0.0f ? 100.0f : infoA.precisionE;
-  if (precision < 1.0f) throw ert_Error("%s:\nprecision < 1", sigA);
-  const float logPrec = logf(precision);
+  const float logPrec = vfv_creatorLogPrecision(infoA, sigA);
   vfv_sampleJet(infoA, vfv_surfaceRotation(infoA.surfaceE), imageA,
                 ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), gaborA, logPrec, jetA, sigA);
   jetA.normalize();  // an all-zero jet stays
