@@ -137,8 +137,10 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   const int32 bins = frqProfileVecE.size();
   double profileSquare = 0.0;
   for (int32 i = 0; i < bins; ++i) profileSquare += static_cast<double>(frqProfileVecE[i]) * frqProfileVecE[i];
-  if (bins > 0 && !(profileSquare > 0.0 && std::isfinite(profileSquare))) {
-    throw ert_Error("%s:\nthe stored frequency profile is all zero or not finite", kSig);
+  // An all-zero profile has no length to divide by; one with elements that
+  // are not numbers is taken (its confidence is not a number either).
+  if (bins > 0 && profileSquare == 0.0) {
+    throw ert_Error("%s:\nthe stored frequency profile is all zero", kSig);
   }
   vfr_scaleRefGraph(refGraphE, eyeDistanceE, workGraphE, kSig);
 

@@ -3,6 +3,7 @@
 // stored forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -57,6 +58,11 @@ TEST(HighResFvcTest, SizesAndConfidence) {
   c.patchBitE = 9;  // no node: empty vector, zero profile, s = 0
   EXPECT_EQ(0.5f, c.process(image, face, v));
   EXPECT_EQ(0, v.size());
+  // A profile element that is not a number is taken: so is the confidence.
+  c.patchBitE = 1;
+  c.frqProfileVecE[2] = NAN;
+  EXPECT_TRUE(std::isnan(c.process(image, face, v)));
+  EXPECT_EQ(77 * 7, v.size());
 }
 
 // A stored creator (found by fuzzing) whose reference graph, brought to its
@@ -107,7 +113,7 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
        "patch width 2048 is no even number in 2 .. 1024"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.patchBitE = 32; }, "patch bit 32 is outside -1 .. 31"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.frqProfileVecE.size(2), c.frqProfileVecE[0] = 0, c.frqProfileVecE[1] = 0; },
-       "the stored frequency profile is all zero or not finite"},
+       "the stored frequency profile is all zero"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.eyeDistanceE = 1e6f; },
        "working image side 4.00003e+06 is outside 1 .. 4096"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.refGraphE.assign(eim_ByteImage()); },
