@@ -300,6 +300,9 @@ void vfr_QualityFilter::inProcess() const {
   if (!outputFurtherInfoE) return;
   out.furtherGraphE = face;
   const ets_FloatPolygon p2 = outline(face);
+  // Every node, also one without group bits (which a mask would leave in
+  // frame coordinates): the fit below pairs the nodes by id, and such a node
+  // would bend the map.
   mapEveryNodeXY(out.furtherGraphE, toNorm);
   ege_RBFMap2D bend;
   egp_rbfMap2D(reference, out.furtherGraphE, bend, ets_RIGID_MIRROR, ege_RBF_LINEAR);
