@@ -46,6 +46,8 @@ class epi_Module : public ebs_Object {
   virtual const epi_Module& in(const epi_CommonDCR& commonDCRA) const;
   virtual epi_CommonDCR out();
   virtual void reset() {}
+  // The name the recognition modules use for reset.
+  void reinit() { reset(); }
   virtual ebs_ObjectPtr execute(const ebs_String& commandA, const ebs_ObjectList& objectListA);
   // The one pointer form of every module's commands: modules that take
   // commands override exactly this slot.

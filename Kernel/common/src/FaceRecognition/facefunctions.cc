@@ -264,7 +264,10 @@ void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widt
   for (int32 y = 0; y < h / 2; ++y) {
     for (int32 x = 0; x < w; ++x) {
       const float r = radiusAt(w, h, x, y);
-      const int32 bin = std::min(clampedRound(perRadius * r, 0.0f, static_cast<float>(bins)), bins - 1);
+      // Round to nearest, halves to even: a radius on the boundary of two
+      // bins (P r / (w / 2) = k + 0.5) goes to the even one.
+      const int32 bin = std::min(
+          static_cast<int32>(std::nearbyint(std::clamp(perRadius * r, 0.0f, static_cast<float>(bins)))), bins - 1);
       profileSumA[bin] += r * amplitude.data[static_cast<int64>(y) * w + x];
       profileCountA[bin] += 1;
     }

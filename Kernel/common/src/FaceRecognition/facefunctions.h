@@ -53,7 +53,8 @@ void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widt
                          ets_FloatVec& outA, float kMinA, float kMaxA);
 // The square section's ring vector, and every radius-weighted amplitude of
 // the upper half added to bin min( round( P r / ( w / 2 ) ), P - 1 ) of
-// profileSumA (P its size; profileCountA counts them). Nothing is added
+// profileSumA (P its size, round to nearest with halves to even;
+// profileCountA counts them). Nothing is added
 // when P is 0 or the two arrays differ in size.
 void vfr_spectrumRingVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, ets_FloatVec& outA, float kMinA,
                          float kMaxA, ebs_FloatArr& profileSumA, ebs_IntArr& profileCountA);

@@ -259,6 +259,39 @@ TEST_F(FaceFunctionsTest, RingSpectraAgainstDirectSum) {
   EXPECT_NE("(no error)", fa_test::errorOf([&] { vfr_spectrumRingVec(noiseImage(12, 12, 1), empty, kMin, kMax); }));
 }
 
+// The radial profile of a 32 x 32 section in 8 bins (4 spectrum pixels a
+// bin): every pixel of the upper half counts once, and the one pixel at
+// radius 1, on the boundary of bins 0 and 1, goes to the even bin 0; those
+// at radius 5 (bins 2 and 3) go to bin 2.
+TEST_F(FaceFunctionsTest, RingProfileBinsRoundHalvesToEven) {
+  const eim_ByteImage image = noiseImage(64, 64, 5);
+  ets_FloatVec vec;
+  ebs_FloatArr sums;
+  ebs_IntArr counts;
+  sums.size(8);
+  counts.size(8);
+  for (int32 i = 0; i < 8; ++i) {
+    sums[i] = 0.0f;
+    counts[i] = 0;
+  }
+  vfr_spectrumRingVec(image, 32, 32, 32, vec, 0.5f, 1.5f, sums, counts);
+  int32 total = 0;
+  for (int32 i = 0; i < 8; ++i) total += counts[i];
+  EXPECT_EQ(16 * 32, total);
+  // Radius 1 is one pixel of the upper half (offset (0, 1)), and no radius
+  // lies below it: bin 0 holds that pixel alone.
+  EXPECT_EQ(1, counts[0]);
+  // Bin 2 takes the radii from 3 (exactly 1.5) up to 5 (exactly 2.5).
+  int32 bin2 = 0;
+  for (int32 dy = 1; dy <= 16; ++dy) {
+    for (int32 dx = -15; dx <= 16; ++dx) {
+      const int32 r2 = dx * dx + dy * dy;
+      if (r2 >= 9 && r2 <= 25) ++bin2;
+    }
+  }
+  EXPECT_EQ(bin2, counts[2]);
+}
+
 // The Gabor coefficient by its definition: every pixel whose centre offset
 // lies in the disc (with the same row-wise rounding), in double.
 std::complex<double> directGabor(const eim_ByteImage& imageA, double pxA, double pyA, double kxA, double kyA,

@@ -140,6 +140,15 @@ const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, 
   return *graph;
 }
 
+void mapEveryNodeXY(egp_SpatialGraph& graphA, const ets_VectorMap2D& mapA) {
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    ets_Float3DVec& p = graphA.node(i).position;
+    const ets_Float2DVec q = mapA.map(ets_Float2DVec(p.x, p.y));
+    p.x = q.x;
+    p.y = q.y;
+  }
+}
+
 void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char* sigA) {
   if (lmRefA.isNull()) return;
   epi_Module* landmarker =

@@ -25,6 +25,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/pointmap.h"
 #include "Kernel/common/src/Tensor/rect.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
@@ -103,6 +104,10 @@ egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA);
 // The graph refA holds; else "<sigA>:\n<nameA> of class '<class>' is not a
 // egp_SpatialGraph" ('NULL' for an empty reference).
 const egp_SpatialGraph& heldGraph(const ebs_ObjectRef& refA, const char* nameA, const char* sigA);
+
+// Every node's x-y through the map, its z kept, whatever its group bits
+// (mapXY moves only the nodes a mask selects, and zeroes their z).
+void mapEveryNodeXY(egp_SpatialGraph& graphA, const ets_VectorMap2D& mapA);
 
 // The first countA components, all for -1; a count below -1 keeps nothing.
 void keepFirst(ets_FloatVec& vecA, int32 countA);

@@ -126,14 +126,21 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   vfr_checkFlagBit(patchBitE, "patch bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
   const int32 p = patchWidthE;
-  if (p < 8 || p > vfr_kMaxPatchWidth || (p & (p - 1)) != 0) {
-    throw ert_Error("%s:\npatch width %i is no power of two in 8 .. %i", kSig, p, vfr_kMaxPatchWidth);
+  // The transform of the first patch refuses a side below 8 or no power of
+  // two itself. Refused here: an odd side, whose ring would walk one column
+  // past the spectrum's rows (the patch is 2 (p / 2) wide), one below 2 (no
+  // patch), and one above vfr_kMaxPatchWidth (the patches are allocated by
+  // it).
+  if (p < 2 || p > vfr_kMaxPatchWidth || (p & 1) != 0) {
+    throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
   }
   const int32 bins = frqProfileVecE.size();
   double profileSquare = 0.0;
   for (int32 i = 0; i < bins; ++i) profileSquare += static_cast<double>(frqProfileVecE[i]) * frqProfileVecE[i];
-  if (bins > 0 && !(profileSquare > 0.0 && std::isfinite(profileSquare))) {
-    throw ert_Error("%s:\nthe stored frequency profile is all zero or not finite", kSig);
+  // An all-zero profile has no length to divide by; one with elements that
+  // are not numbers is taken (its confidence is not a number either).
+  if (bins > 0 && profileSquare == 0.0) {
+    throw ert_Error("%s:\nthe stored frequency profile is all zero", kSig);
   }
   vfr_scaleRefGraph(refGraphE, eyeDistanceE, workGraphE, kSig);
 

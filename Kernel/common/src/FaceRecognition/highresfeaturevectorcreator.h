@@ -6,8 +6,9 @@
 // the patches' radial amplitude profile with a stored one through a
 // logistic function (1 without a stored profile). Refused before any work
 // member changes: the direct creator's reference faults, a patch width that
-// is not a power of two in 8 .. vfr_kMaxPatchWidth, a patch bit outside
-// -1..31, an all-zero or non-finite stored profile, working sizes outside
+// is odd or outside 2 .. vfr_kMaxPatchWidth (the transform refuses even
+// widths below 8 or no power of two when a patch is taken), a patch bit outside
+// -1..31, an all-zero stored profile, working sizes outside
 // 1 .. vfr_kMaxWorkWidth. One thread per creator.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_

@@ -3,6 +3,7 @@
 // stored forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -57,6 +58,11 @@ TEST(HighResFvcTest, SizesAndConfidence) {
   c.patchBitE = 9;  // no node: empty vector, zero profile, s = 0
   EXPECT_EQ(0.5f, c.process(image, face, v));
   EXPECT_EQ(0, v.size());
+  // A profile element that is not a number is taken: so is the confidence.
+  c.patchBitE = 1;
+  c.frqProfileVecE[2] = NAN;
+  EXPECT_TRUE(std::isnan(c.process(image, face, v)));
+  EXPECT_EQ(77 * 7, v.size());
 }
 
 // A stored creator (found by fuzzing) whose reference graph, brought to its
@@ -101,11 +107,13 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     std::string error;
   };
   const Case cases[] = {
-      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 12; }, "patch width 12 is no power of two in 8 .. 1024"},
-      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 4; }, "patch width 4 is no power of two in 8 .. 1024"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 9; }, "patch width 9 is no even number in 2 .. 1024"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 0; }, "patch width 0 is no even number in 2 .. 1024"},
+      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 2048; },
+       "patch width 2048 is no even number in 2 .. 1024"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.patchBitE = 32; }, "patch bit 32 is outside -1 .. 31"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.frqProfileVecE.size(2), c.frqProfileVecE[0] = 0, c.frqProfileVecE[1] = 0; },
-       "the stored frequency profile is all zero or not finite"},
+       "the stored frequency profile is all zero"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.eyeDistanceE = 1e6f; },
        "working image side 4.00003e+06 is outside 1 .. 4096"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.refGraphE.assign(eim_ByteImage()); },
@@ -116,6 +124,20 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     k.change(c);
     ets_FloatVec v;
     EXPECT_EQ(kHighResErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
+  }
+  // Even widths the transform cannot take are its own refusal, at the first
+  // patch; with no node selected no patch is taken and the vector is empty.
+  for (int32 width : {12, 4}) {
+    vfr_HighResFeatureVectorCreator c = highResCreator();
+    c.patchWidthE = width;
+    ets_FloatVec v;
+    const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
+    EXPECT_TRUE(fa_test::contains(error, width == 12 ? "width : width is not a power of 2 : 12"
+                                                     : "transformXXX : image width < 8: not implemented"))
+        << error;
+    c.patchBitE = 9;
+    EXPECT_EQ(1.0f, c.process(image, face, v));
+    EXPECT_EQ(0, v.size());
   }
 
   vfr_HighResFeatureVectorCreator c;

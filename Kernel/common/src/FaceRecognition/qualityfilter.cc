@@ -22,12 +22,22 @@
 using vde_internal::readField;
 using vde_internal::writeField;
 using vfr_internal::readRef;
+using vfr_internal::mapEveryNodeXY;
 using vfr_internal::writeRef;
 
 namespace {
 
 const int32 kQualityFilterVersion = 100;
 const char* const kInSig = "void vfr_QualityFilter::inProcess() const";
+
+// A width of 0 runs (the transform refuses it after the statistics); a
+// negative one has no mask to size and one above vfr_kMaxWorkWidth would
+// allocate beyond the bound.
+void checkFilterWidth(int32 widthA, const char* sigA) {
+  if (widthA < 0 || widthA > vfr_kMaxWorkWidth) {
+    throw ert_Error("%s:\nwork width %i is outside 0 .. %i", sigA, widthA, vfr_kMaxWorkWidth);
+  }
+}
 
 // The number of binary digits of kA; 0 for kA <= 0.
 int32 bits(int64 kA) {
@@ -38,16 +48,6 @@ int32 bits(int64 kA) {
 
 // The graph's outline: its x-y positions in node order.
 ets_FloatPolygon outline(const egp_SpatialGraph& graphA) { return ets_FloatPolygon(graphA.positionsXY()); }
-
-// Every node's x-y through the map, its z kept, whatever its group bits.
-void mapEveryNodeXY(egp_SpatialGraph& graphA, const ets_VectorMap2D& mapA) {
-  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
-    ets_Float3DVec& p = graphA.node(i).position;
-    const ets_Float2DVec q = mapA.map(ets_Float2DVec(p.x, p.y));
-    p.x = q.x;
-    p.y = q.y;
-  }
-}
 
 // Calls visitA( v ) for the pixels of the 3 x 3 neighbourhood of the
 // truncated position that lie inside the image.
@@ -147,7 +147,7 @@ esm_InStream& vfr_QualityFilter::read(esm_InStream& inA) {
 
 void vfr_QualityFilter::createBandMask() const {
   const int32 w = workWidthE;
-  vfr_checkWorkWidth(w, "void vfr_QualityFilter::createBandMask() const");
+  checkFilterWidth(w, "void vfr_QualityFilter::createBandMask() const");
   bandMaskE.size(w, w);
   const int32 c = w / 2;
   const float low = static_cast<float>(lowFrequencyBandE);
@@ -181,7 +181,7 @@ void vfr_QualityFilter::init() const {
 
 void vfr_QualityFilter::inProcess() const {
   // Everything the run reads is checked before any result changes.
-  vfr_checkWorkWidth(workWidthE, kInSig);
+  checkFilterWidth(workWidthE, kInSig);
   const eim_ByteImage& frame = vfr_internal::mainByteImage(dcrE, kInSig);
   const egp_SpatialGraph& face = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const egp_SpatialGraph& ref = vfr_internal::heldGraph(refGraphE, "ref graph", kInSig);
@@ -300,6 +300,9 @@ void vfr_QualityFilter::inProcess() const {
   if (!outputFurtherInfoE) return;
   out.furtherGraphE = face;
   const ets_FloatPolygon p2 = outline(face);
+  // Every node, also one without group bits (which a mask would leave in
+  // frame coordinates): the fit below pairs the nodes by id, and such a node
+  // would bend the map.
   mapEveryNodeXY(out.furtherGraphE, toNorm);
   ege_RBFMap2D bend;
   egp_rbfMap2D(reference, out.furtherGraphE, bend, ets_RIGID_MIRROR, ege_RBF_LINEAR);

@@ -9,8 +9,9 @@
 // saturation mask. Nothing goes into the carrier; results stay in the
 // module (results()). Hardened: missing or foreign image, graph or
 // reference graph, and a face graph with fewer nodes than the reference,
-// are refused before anything changes; work widths outside 1 .. 4096 are
-// refused (read and run; the transform refuses widths it cannot take);
+// are refused before anything changes; work widths outside 0 .. 4096 are
+// refused when run (a width of 0 runs until the transform refuses it, as
+// it refuses every width it cannot take, after the statistics);
 // feature-node entries past the array count as off; 3 x 3 and box pixels
 // outside the images are skipped (the feature sample counts only pixels
 // read); the band mask is rebuilt whenever the width or the radii differ

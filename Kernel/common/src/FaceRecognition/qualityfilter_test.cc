@@ -117,15 +117,22 @@ TEST_F(QualityFilterTest, StoredFormAndAssignment) {
     EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(in); }), b.error)) << b.to;
   }
   // Work widths it cannot filter with are read as stored; processing
-  // refuses them before it allocates the band mask.
-  for (const char* width : {"0", "5000"}) {
+  // refuses a negative one and one beyond the bound before it allocates the
+  // band mask, while a width of 0 runs until the transform refuses it, the
+  // statistics of the frame already taken.
+  for (const char* width : {"-1", "5000", "0"}) {
     std::string form = text;
     form.replace(form.find("work width =\t\t\t\t64"), 18, std::string("work width =\t\t\t\t") + width);
     vfr_QualityFilter back;
     esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
     EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(in); })) << width;
     const std::string error = fa_test::errorOf([&] { back.in(qfCarrier(qfFrame(), qfFace())); });
-    EXPECT_TRUE(fa_test::contains(error, std::string("work width ") + width + " is outside 1 .. 4096")) << error;
+    if (std::string(width) == "0") {
+      EXPECT_TRUE(fa_test::contains(error, "transformXXX : image width < 8: not implemented")) << error;
+      EXPECT_GT(back.results().maxIntensityE, 0);
+    } else {
+      EXPECT_TRUE(fa_test::contains(error, std::string("work width ") + width + " is outside 0 .. 4096")) << error;
+    }
   }
 
   // Assignment takes the settings, not the results.
@@ -167,6 +174,9 @@ TEST_F(QualityFilterTest, BandMaskAndItsRebuilding) {
   EXPECT_EQ(2, q.bandMask().data[16 * 32 + 17]);
   q.lowFrequencyBandE = 0;
   q.reset();
+  q.init();
+  EXPECT_EQ(0, q.bandMask().data[16 * 32 + 17]);
+  q.reinit();  // reset under the recognition modules' name
   q.init();
   EXPECT_EQ(0, q.bandMask().data[16 * 32 + 17]);
   q.in(qfCarrier(qfFrame(), qfFace()));  // the run's transform takes 32 too

@@ -76,22 +76,21 @@ esm_InStream& vfr_ScalarMapRelator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   const int32 version = ebs_version(inA, classId(), kScalarMapVersion, true);
   const bool text = inA.ioType() == esm_IO_ASCII;
+  // Each field is set as soon as it is read (and its class checked): a
+  // stream that breaks off leaves the fields before the break in place.
   ebs_ObjectRef relator, map;
   vfr_internal::readRef(inA, "relator =", relator);
+  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator");
+  relatorE = relator.ptr();
   vfr_internal::readRef(inA, "scl map =", map);
-  float offset = simOffsetE, factor = simFactorE;
+  heldAs<const ets_ScalarMap>(map, ets_classIdOf(ets_CID_ScalarMap), sig, "scl map");
+  sclMapE = map.ptr();
   if (version > 100) {
     if (text) inA.expect("sim offset =");
-    inA.read(offset);
+    inA.read(simOffsetE);
     if (text) inA.expect("sim factor =");
-    inA.read(factor);
+    inA.read(simFactorE);
   }
-  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator");
-  heldAs<const ets_ScalarMap>(map, ets_classIdOf(ets_CID_ScalarMap), sig, "scl map");
-  relatorE = relator.ptr();
-  sclMapE = map.ptr();
-  simOffsetE = offset;
-  simFactorE = factor;
   return inA;
 }
 
@@ -153,16 +152,18 @@ esm_InStream& vfr_SdkRelator::read(esm_InStream& inA) {
   const char* sig = "esm_InStream& vfr_SdkRelator::read( esm_InStream& inA )";
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kSdkVersion, true);
+  // Each reference is set as soon as it is read and its class checked: the
+  // references before a break in the stream stay set.
   ebs_ObjectRef relator, clusterer, clusterRelator;
   vfr_internal::readRef(inA, "relator ref =", relator);
-  vfr_internal::readRef(inA, "clusterer ref =", clusterer);
-  vfr_internal::readRef(inA, "cluster relator ref =", clusterRelator);
   heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator ref");
+  relatorE = relator.ptr();
+  vfr_internal::readRef(inA, "clusterer ref =", clusterer);
   heldAs<const evc_Clusterer>(clusterer, evc_classIdOf(evc_CID_Clusterer), sig, "clusterer ref");
+  clustererE = clusterer.ptr();
+  vfr_internal::readRef(inA, "cluster relator ref =", clusterRelator);
   heldAs<const evc_ClusterRelator>(clusterRelator, evc_classIdOf(evc_CID_ClusterRelator), sig,
                                    "cluster relator ref");
-  relatorE = relator.ptr();
-  clustererE = clusterer.ptr();
   clusterRelatorE = clusterRelator.ptr();
   return inA;
 }

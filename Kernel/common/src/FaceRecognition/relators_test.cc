@@ -127,6 +127,22 @@ TEST_F(RelatorPairTest, ScalarMapRelator) {
   EXPECT_EQ(3.0f, target.simFactorE);
   EXPECT_TRUE(target.relatorE.isNull());
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.sim(a, b); }), "is not a evc_Relator"));
+
+  // A stream that breaks off before the factor: what was read stays set.
+  vfr_ScalarMapRelator full;
+  full.relatorE.assign(vfr_ScalarMapRelator());
+  full.simOffsetE = 0.5f;
+  full.simFactorE = 2.0f;
+  const std::string fullForm = fa_test::formOf(full);
+  const std::string cut = fullForm.substr(0, fullForm.rfind("sim factor ="));
+  esm_InMemStream broken(cut.data(), static_cast<int32>(cut.size()), esm_IO_ASCII);
+  vfr_ScalarMapRelator partial;
+  partial.simFactorE = 3.0f;
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { partial.read(broken); }));
+  ASSERT_FALSE(partial.relatorE.isNull());
+  EXPECT_EQ(vfr_CID_ScalarMapRelator, partial.relatorE.get()->classId().number);
+  EXPECT_EQ(0.5f, partial.simOffsetE);
+  EXPECT_EQ(3.0f, partial.simFactorE);
 }
 
 TEST_F(RelatorPairTest, SdkRelator) {
@@ -170,6 +186,17 @@ TEST_F(RelatorPairTest, SdkRelator) {
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(bin); }),
                                 "clusterer ref of class 'vfr_StdClusterRelator' is not a evc_Clusterer"));
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.clusterer(); }), "is not a evc_Clusterer"));
+
+  // A stream that breaks off after the relator: the relator read stays set.
+  vfr_SdkRelator full;
+  full.relatorE.assign(vfr_ScalarMapRelator());
+  const std::string fullForm = fa_test::formOf(full);
+  const std::string cut = fullForm.substr(0, fullForm.find("clusterer ref ="));
+  esm_InMemStream broken(cut.data(), static_cast<int32>(cut.size()), esm_IO_ASCII);
+  vfr_SdkRelator partial;
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { partial.read(broken); }));
+  ASSERT_FALSE(partial.relatorE.isNull());
+  EXPECT_EQ(vfr_CID_ScalarMapRelator, partial.relatorE.get()->classId().number);
 }
 
 TEST_F(RelatorPairTest, CheckedAssignmentTexts) {

@@ -10,8 +10,9 @@
 //
 // Every negative id entry is free and kept when its cue gets no cluster; an
 // id array of another size than the collection raises ert_RangeError; a
-// create pairs cap of 0 is refused on read (and raises when set directly);
-// negative create caps mean one block; assign caps that give no block
+// create pairs cap of 0 is read as stored and refused when clusters are
+// created (its blocks would hold no cue); negative create caps mean one
+// block; assign caps that give no block
 // assign nothing. The objects hold settings only: calls may run on several
 // threads when the relator allows it.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_SOWGROWCLUSTERER_H_

@@ -201,6 +201,21 @@ TEST_F(ClustererTest, ClusterRelatorExamples) {
   mixed.pushBack(ebs_IntArr());
   ebs_IntArr two = clusterIds({0, 0});
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { c.assignClusters(mixed, none, two, -1); }), "is not a cue"));
+
+  // Both clustering operations are virtual: a derived relator's own forms
+  // answer through the base.
+  struct Own : vfr_SowGrowClusterRelator {
+    int32 createClusters(const ebs_ObjectCollection&, const evc_Relator&, ebs_IntArr&, float, int32) const override {
+      return 41;
+    }
+    int32 assignClusters(const ebs_ObjectCollection&, const evc_Relator&, ebs_IntArr&, float) const override {
+      return 42;
+    }
+  };
+  const Own own;
+  const vfr_SowGrowClusterRelator& base = own;
+  EXPECT_EQ(41, base.createClusters(cues, none, free, -1, 0));
+  EXPECT_EQ(42, base.assignClusters(cues, none, free, -1));
 }
 
 TEST_F(ClustererTest, StoredForms) {

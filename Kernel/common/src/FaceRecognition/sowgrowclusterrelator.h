@@ -37,10 +37,11 @@ class vfr_SowGrowClusterRelator : public evc_Relator {
 
   // New clusters among the free cues, numbered above every present id;
   // returns how many. thrA < 0 (or NaN): the stored sow and grow thresholds.
-  int32 createClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
+  // Both clustering operations are virtual, after the typed assignment.
+  virtual int32 createClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
                        float thrA, int32 maxClusterSizeA) const;
   // Free cues joined to existing clusters; returns how many.
-  int32 assignClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
+  virtual int32 assignClusters(const ebs_ObjectCollection& cueArrA, const evc_Relator& relatorA, ebs_IntArr& idArrA,
                        float thrA) const;
 
   float minSowSimThrE = 0.7f;

@@ -109,7 +109,9 @@ void vfr_ToolkitGraphCreator::inProcess() const {
     shape = *outGraphRefE.get();  // the graph's own class check
     ege_RBFMap2D toFace;
     egp_rbfMap2D(shape, face, toFace, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-    shape.mapXY(toFace, all);
+    // Every template node is carried onto the face, also one without group
+    // bits; its z stays.
+    vfr_internal::mapEveryNodeXY(shape, toFace);
     freshEntry<egp_SpatialGraph>(dcrE, epi_TOOLKIT_GRAPH) = shape;
     return;
   }

@@ -174,9 +174,13 @@ TEST(ToolkitGraphCreatorTest, TemplateBentOntoTheFace) {
   vfr_init();
   // The face is the template turned by 30 degrees, scaled by 1.5 and moved;
   // the template has one node the face lacks.
-  egp_SpatialGraph shape = tgcFace(7);
+  egp_SpatialGraph shape = tgcFace(8);
   shape.node(6).id = 900;
   shape.node(6).groupBF.word = 0x80;
+  // A node without group bits is carried along too, its z kept.
+  shape.node(7).id = 901;
+  shape.node(7).groupBF.word = 0;
+  shape.node(7).position.z = 2.5f;
   const float c = std::cos(0.5235988f) * 1.5f, s = std::sin(0.5235988f) * 1.5f;
   auto move = [&](const ets_Float3DVec& pA) {
     return ets_Float3DVec(c * pA.x - s * pA.y + 40.0f, s * pA.x + c * pA.y - 5.0f, 0.0f);
@@ -191,13 +195,14 @@ TEST(ToolkitGraphCreatorTest, TemplateBentOntoTheFace) {
   epi_CommonDCR result;
   const std::vector<int32> ids = tgcRun(m, face, error, &result);
   ASSERT_EQ("(no error)", error);
-  EXPECT_EQ((std::vector<int32>{100, 101, 102, 103, 104, 105, 900}), ids);
+  EXPECT_EQ((std::vector<int32>{100, 101, 102, 103, 104, 105, 900, 901}), ids);
   const egp_SpatialGraph& out = result.spatialGraph(epi_TOOLKIT_GRAPH);
   EXPECT_EQ(0x80u, out.node(6).groupBF.word);
-  for (int32 i = 0; i < 7; ++i) {
+  for (int32 i = 0; i < 8; ++i) {
     const ets_Float3DVec want = move(shape.node(i).position);
     EXPECT_NEAR(want.x, out.node(i).position.x, 1e-3) << i;
     EXPECT_NEAR(want.y, out.node(i).position.y, 1e-3) << i;
+    EXPECT_EQ(shape.node(i).position.z, out.node(i).position.z) << i;
   }
   m.outGraphRefE.assign(ebs_IntArr());
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { m.in(tgcCarrier(face)); }), "cannot convert class 'ebs_IntArr&'"));

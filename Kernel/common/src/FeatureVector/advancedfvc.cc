@@ -82,7 +82,7 @@ esm_InStream& vfv_AdvancedFvc::read(esm_InStream& inA) {
 void vfv_AdvancedFvc::getJet(const vfv_CueInfo& cueInfoA, const eim_ByteImage& imageA, const ets_Float3DAlt& poseA,
                              const ets_VectorMap2D& warpA, vfv_Gabor& gaborA, ets_FloatVec& jetA) const {
   if (cueInfoA.sigmaE == 0.0f) throw ert_Error("%s:\nsigma == 0", kAdvancedJetSig);
-  const float logPrec = vfv_jetLogPrecision(cueInfoA, kAdvancedJetSig);
+  const float logPrec = vfv_creatorLogPrecision(cueInfoA, kAdvancedJetSig);
   const ets_Float3DMat frame = vfv_surfaceFrame(cueInfoA.surfaceE, poseA.mat, maxGaborDepthAngleE);
   const ets_Float3DVec p3 = poseA * cueInfoA.positionE;
   const ets_Float2DVec p = warpA.map(ets_Float2DVec(p3.x, p3.y));

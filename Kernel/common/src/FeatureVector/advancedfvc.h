@@ -7,7 +7,7 @@
 // and optionally mapped. Refused before any working member changes: a
 // non-byte image, a missing or foreign cue model, an empty or foreign
 // reference graph, one without eye nodes or with coinciding eyes, an eye
-// distance that is not a positive number, a vector map of another class.
+// distance that is not finite, a vector map of another class.
 // The working members are overwritten by every call: one thread per
 // creator.
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_ADVANCEDFVC_H_

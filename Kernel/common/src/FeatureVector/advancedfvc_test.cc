@@ -101,7 +101,7 @@ TEST(AdvancedFvcTest, Refusals) {
       {[](vfv_AdvancedFvc& c) { c.cueModelE.release(); }, sig + "cue model missing"},
       {[](vfv_AdvancedFvc& c) { c.cueModelE.assign(vfv_test::faceReference()); }, sig + "invalid cue model"},
       {[](vfv_AdvancedFvc& c) { c.refGraphE.release(); }, sig + "ref graph of class 'NULL' is not a egp_SpatialGraph"},
-      {[](vfv_AdvancedFvc& c) { c.eyeDistanceE = -1; }, sig + "eye distance -1 must be a positive number"},
+      {[](vfv_AdvancedFvc& c) { c.eyeDistanceE = NAN; }, sig + "eye distance nan is not a finite number"},
       {[](vfv_AdvancedFvc& c) { c.vectorMapE.assign(vfv_test::faceReference()); },
        sig + "vector map of class 'egp_SpatialGraph' is not a ets_VectorMap"},
       {[&](vfv_AdvancedFvc& c) { c.cueModel(badSigma); }, jetSig + "sigma == 0"},
@@ -121,6 +121,15 @@ TEST(AdvancedFvcTest, Refusals) {
     EXPECT_EQ(2, v.size());
     EXPECT_EQ(5.0f, v[1]);
   }
+  // Any finite eye distance is taken (0 collapses the reference, a negative
+  // one turns it): the vector has its full length.
+  for (float eyes : {0.0f, -1.0f}) {
+    vfv_AdvancedFvc c = advancedCreator();
+    c.eyeDistanceE = eyes;
+    ets_FloatVec v;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(image, face, v); })) << eyes;
+    EXPECT_EQ(c.cueModel().vecSize() * 2, v.size()) << eyes;
+  }
   // The image check first, even without a cue model.
   vfv_AdvancedFvc empty;
   ets_FloatVec v;
@@ -136,6 +145,19 @@ TEST(AdvancedFvcTest, Refusals) {
   d.process(image, face, b);
   ASSERT_EQ(a.size(), b.size());
   for (int32 i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]);
+  // A precision that is not a number has no logarithm: its windows hold no
+  // pixel and the jet is zero.
+  vfv_CueInfo nan = vfv_test::gaborCue(4, 2, 0, ets_Float3DVec(0, 0, -1), 2, 4);
+  vfv_Gabor bank;
+  bank.initTables();
+  ets_FloatVec jet;
+  c.getJet(nan, c.normalizer().warpedImageE, c.normalizer().poseE, c.normalizer().rbfMapE, bank, jet);
+  ASSERT_EQ(8, jet.size());
+  EXPECT_LT(0.0f, jet[0]);
+  nan.precisionE = NAN;
+  c.getJet(nan, c.normalizer().warpedImageE, c.normalizer().poseE, c.normalizer().rbfMapE, bank, jet);
+  ASSERT_EQ(8, jet.size());
+  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(0.0f, jet[i]) << i;
 }
 
 // A stored creator (found by fuzzing) whose cue shrinks its wave number

@@ -40,8 +40,9 @@ class vfv_CompactFvc : public vfv_CueModelFvc {
   float process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA) const override;
   const vfv_CueModel& cueModel() const override;
   void cueModel(const vfv_CueModel& cueModelA) override { cueModelE.assign(cueModelA); }
-  // The entries cue indexA contributes (twice with symmetricE).
-  int32 vecSize(int32 indexA) const;
+  // The entries cue indexA contributes (twice with symmetricE); virtual,
+  // after the typed assignment.
+  virtual int32 vecSize(int32 indexA) const;
 
   // The working image and graph of the last call.
   const eim_ByteImage& workImage() const { return workImageE; }

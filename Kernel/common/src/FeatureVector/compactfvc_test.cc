@@ -73,6 +73,13 @@ TEST(CompactFvcTest, FactorsWeightsAndLayout) {
   c.process(image, face, pairs);
   ASSERT_EQ(22, pairs.size());
   EXPECT_EQ(16, c.vecSize(0));
+  // The per-cue count is virtual: a derived creator's own answers through
+  // the base.
+  struct Counted : vfv_CompactFvc {
+    int32 vecSize(int32) const override { return 5; }
+  };
+  const Counted counted;
+  EXPECT_EQ(5, static_cast<const vfv_CompactFvc&>(counted).vecSize(0));
   // A face partly outside the image: the work image keeps its size, the
   // outside pixels 0.
   c.symmetricE = false;

@@ -166,6 +166,12 @@ float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA) {
   return logf(infoA.precisionE);
 }
 
+float vfv_creatorLogPrecision(const vfv_CueInfo& infoA, const char* sigA) {
+  const float precision = infoA.precisionE == 0.0f ? 100.0f : infoA.precisionE;
+  if (precision < 1.0f) throw ert_Error("%s:\nprecision < 1", sigA);
+  return logf(precision);
+}
+
 void vfv_sampleJet(const vfv_CueInfo& infoA, const ets_Float3DMat& frameA, const eim_ByteImage& imageA,
                    const ets_Float2DVec& pointA, const vfv_Gabor& gaborA, float logPrecA, ets_FloatVec& jetA,
                    const char* sigA) {

@@ -80,6 +80,10 @@ int32 vfv_jetSize(const vfv_CueInfo& infoA, const char* sigA);
 // ln of the cue's precision as a float, a precision of 0 (or not a
 // number) read as 100; below 1 raises "%s:\nprecision < 1".
 float vfv_jetLogPrecision(const vfv_CueInfo& infoA, const char* sigA);
+// The same for the creators' own jets, where only a precision of 0 reads
+// as 100: one that is not a number keeps its logarithm, not a number, and
+// so a window of no pixel (a zero jet); below 1 raises "%s:\nprecision < 1".
+float vfv_creatorLogPrecision(const vfv_CueInfo& infoA, const char* sigA);
 // jetA sized to vfv_jetSize and filled: level by level, orientation by
 // orientation, the amplitude of the bank's response at pointA to the
 // kernel whose surface wave vector (k sin phi, k cos phi) frameA's upper-

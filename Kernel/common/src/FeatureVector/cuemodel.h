@@ -16,6 +16,8 @@ class vfv_CueModel : public ebs_Object {
  public:
   vfv_CueModel() {}
   vfv_CueModel(const vfv_CueModel&) : ert_RefCounted(), ebs_Object() {}
+  // Through the checked assignment: only a cue model is taken.
+  explicit vfv_CueModel(const ebs_Object& objectA) { vfv_CueModel::operator=(objectA); }
   ~vfv_CueModel() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;

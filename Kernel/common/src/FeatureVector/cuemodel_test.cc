@@ -58,6 +58,26 @@ TEST(CueInfoListTest, AccessCountsAndScores) {
   EXPECT_TRUE(list == empty);
 }
 
+// A model built on the base's converting constructor: it takes a cue model
+// and refuses any other object with the base's conversion error.
+class ConvertedModel : public vfv_CueModel {
+ public:
+  explicit ConvertedModel(const ebs_Object& objectA) : vfv_CueModel(objectA) {}
+  int32 size() const override { return 0; }
+  vfv_CueInfo cueInfo(int32) const override { return vfv_CueInfo(); }
+  void cueInfo(int32, vfv_CueInfo&) const override {}
+  int32 vecSize(int32) const override { return 0; }
+};
+
+TEST(CueInfoListTest, BaseConvertingConstructor) {
+  vfv_init();
+  EXPECT_EQ("(no error)", fa_test::errorOf([] { ConvertedModel model{vfv_CueInfoList()}; }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_CueModel::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfv_CueInfo&' into 'vfv_CueModel&'",
+      fa_test::errorOf([] { ConvertedModel model{vfv_CueInfo()}; }));
+}
+
 TEST(CueInfoListTest, RefusalsAndTextForm) {
   vfv_init();
   vfv_CueInfoList list;

@@ -13,6 +13,8 @@ class vfv_CueModelFvc : public vfr_FeatureVectorCreator {
  public:
   vfv_CueModelFvc() {}
   vfv_CueModelFvc(const vfv_CueModelFvc&) : ert_RefCounted(), vfr_FeatureVectorCreator() {}
+  // Through the checked assignment: only a cue-model creator is taken.
+  explicit vfv_CueModelFvc(const ebs_Object& objectA) { vfv_CueModelFvc::operator=(objectA); }
   ~vfv_CueModelFvc() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;

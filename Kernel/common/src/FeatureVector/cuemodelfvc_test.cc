@@ -23,6 +23,9 @@ vfv_CueInfoList model() {
 // A creator holding a cue model, to reach the base's assignment.
 class ModelCreator : public vfv_CueModelFvc {
  public:
+  ModelCreator() {}
+  // The base's converting construction, which takes creators only.
+  explicit ModelCreator(const ebs_Object& objectA) : vfv_CueModelFvc(objectA) {}
   const vfv_CueModel& cueModel() const override { return listE; }
   void cueModel(const vfv_CueModel& cueModelA) override { listE = cueModelA; }
   float process(const eim_Image&, const egp_SpatialGraph&, ets_FloatVec&) const override { return 1.0f; }
@@ -64,6 +67,11 @@ TEST(CueModelFvcTest, CheckedAssignment) {
   const ebs_Object& self = a;
   EXPECT_FALSE(self == static_cast<const ebs_Object&>(model()));
   EXPECT_TRUE(self == static_cast<const ebs_Object&>(b));  // any two creators
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { ModelCreator converted{static_cast<const ebs_Object&>(b)}; }));
+  EXPECT_EQ(
+      "ert_Error ebs_Object& vfv_CueModelFvc::operator=( const ebs_Object& objectA ) : cannot convert class "
+      "'vfv_CueInfoList&' into 'vfv_CueModelFvc&'",
+      fa_test::errorOf([&] { ModelCreator converted{static_cast<const ebs_Object&>(model())}; }));
 }
 
 }  // namespace

@@ -63,9 +63,11 @@ const vfv_CueModel& vfv_FaceNormalizer::normalize(const eim_Image& imageA, const
   const float eyes = vfr_eyeDistance3D(*ref);  // the same after the centring below
   if (eyes == -1.0f) throw ert_Error("%s:\nreference graph has no eye nodes", sigA);
   if (!(eyes > 0.0f) || !std::isfinite(eyes)) throw ert_Error("%s:\nreference graph's eye nodes coincide", sigA);
-  if (!(settingsA.eyeDistance > 0.0f) || !std::isfinite(settingsA.eyeDistance)) {
-    throw ert_Error("%s:\neye distance %g must be a positive number", sigA,
-                    static_cast<double>(settingsA.eyeDistance));
+  // Any finite eye distance is taken: 0 collapses the reference onto its
+  // centre, a negative one turns it through it. One that is not finite
+  // would leave no position of the work graph a number.
+  if (!std::isfinite(settingsA.eyeDistance)) {
+    throw ert_Error("%s:\neye distance %g is not a finite number", sigA, static_cast<double>(settingsA.eyeDistance));
   }
 
   // The normalised reference: centre of gravity at the origin, the eyes

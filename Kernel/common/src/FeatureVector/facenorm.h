@@ -36,7 +36,7 @@ class vfv_FaceNormalizer {
   // imageA checked ("%s:\nimageA must be eim_ByteImage"), then the cue
   // model ("cue model missing", "invalid cue model"), then the reference
   // graph (empty or foreign, no eye nodes, coinciding eyes) and the eye
-  // distance (a positive finite number), all before any member changes.
+  // distance (any finite number), all before any member changes.
   // Leaves the canonical image, the pose (normalised reference frame to
   // canonical image) and the residual map; returns the held cue model.
   // A canvas side that is not finite or above vfv_kMaxCanvasSide raises

@@ -79,8 +79,8 @@ TEST(FaceNormTest, Refusals) {
       {&image, model, 50, 0, model, "ref graph of class 'vfv_CueInfoList' is not a egp_SpatialGraph"},
       {&image, ebs_ObjectRef(noEyes), 50, 0, model, "reference graph has no eye nodes"},
       {&image, ebs_ObjectRef(sameEyes), 50, 0, model, "reference graph's eye nodes coincide"},
-      {&image, good, 0, 0, model, "eye distance 0 must be a positive number"},
-      {&image, good, NAN, 0, model, "eye distance nan must be a positive number"},
+      {&image, good, INFINITY, 0, model, "eye distance inf is not a finite number"},
+      {&image, good, NAN, 0, model, "eye distance nan is not a finite number"},
       {&image, good, 50, 1e9f, model, "canvas side 2e+09 is outside 0 .. 4096"},
       {&image, good, 50, INFINITY, model, "canvas side inf is outside 0 .. 4096"},
   };
@@ -95,6 +95,16 @@ TEST(FaceNormTest, Refusals) {
   vfv_FaceNormalizer n;
   EXPECT_EQ("ert_Error sig:\nimageA must be eim_ByteImage",
             fa_test::errorOf([&] { n.normalize(eim_RGBByteImage(4, 4), face, {none, 50, 0, none, true}, kNormSig); }));
+  // Any finite eye distance is taken: 0 collapses the reference onto its
+  // centre, a negative one turns it through it; the canvas is still the
+  // posed cue points' box.
+  for (float eyes : {0.0f, -50.0f}) {
+    vfv_FaceNormalizer x;
+    EXPECT_EQ("(no error)",
+              fa_test::errorOf([&] { x.normalize(image, face, {good, eyes, 0, model, true}, kNormSig); }))
+        << eyes;
+    EXPECT_LT(0, x.warpedImageE.width()) << eyes;
+  }
   // A border crossing the box collapses the canvas.
   n.normalize(image, face, {good, 50.0f, -30.0f, model, true}, kNormSig);
   EXPECT_EQ(0, n.warpedImageE.width());

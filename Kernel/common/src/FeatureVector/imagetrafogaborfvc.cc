@@ -34,7 +34,7 @@ const char* const kMappedJetSig =
 void unitJet(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const vfv_Gabor& gaborA, ets_FloatVec& jetA,
              const char* sigA) {
   if (infoA.sigmaE == 0.0f) throw ert_Error("%s:\nsigma == 0", sigA);
-  const float logPrec = vfv_jetLogPrecision(infoA, sigA);
+  const float logPrec = vfv_creatorLogPrecision(infoA, sigA);
   vfv_sampleJet(infoA, vfv_surfaceRotation(infoA.surfaceE), imageA,
                 ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), gaborA, logPrec, jetA, sigA);
   jetA.normalize();  // an all-zero jet stays

@@ -106,6 +106,24 @@ TEST(TrafoGaborFvcTest, FixedLayoutsMirrorsAndMaps) {
   plain.process(eim_RGBByteImage(image), egp_SpatialGraph(), colour);
   ASSERT_EQ(v.size(), colour.size());
   for (int32 i = 0; i < v.size(); ++i) EXPECT_EQ(v[i], colour[i]);
+
+  // Precision 0 samples as 100; one that is not a number has no logarithm:
+  // no window pixel, a zero jet.
+  vfv_CueInfoList precisions = trafoCues();
+  vfv_CueInfo& first = static_cast<vfv_CueInfo&>(precisions.listE.object(0));
+  vfv_Gabor bank;
+  bank.initTables();
+  ets_FloatVec jet;
+  c.getJet(first, image, bank, jet);
+  first.precisionE = 100.0f;
+  ets_FloatVec hundred;
+  c.getJet(first, image, bank, hundred);
+  ASSERT_EQ(8, jet.size());
+  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(hundred[i], jet[i]);
+  first.precisionE = NAN;
+  c.getJet(first, image, bank, jet);
+  ASSERT_EQ(8, jet.size());
+  for (int32 i = 0; i < 8; ++i) EXPECT_EQ(0.0f, jet[i]) << i;
 }
 
 TEST(TrafoGaborFvcTest, MappedFollowsTheFace) {
