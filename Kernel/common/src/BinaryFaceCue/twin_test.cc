@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
@@ -101,6 +102,15 @@ TEST_F(Twin, MeanOfHalvesAndCopies) {
   static_cast<vfh_BitCue&>(*copy.cue1RefE.get()) = bits(9);
   EXPECT_EQ(0, static_cast<vfh_BitCue&>(*source.cue1RefE.get()).bitArrE[0]);
   EXPECT_TRUE(source == twin(nullptr, nullptr));
+  // A stream that breaks at the second key leaves the first half it read
+  // set, the second half as it was.
+  std::string form = vfh_test::formOf(twin(&six, &zero));
+  form.replace(form.find("cue 2 ref ="), 11, "cue 3 ref =");
+  vfh_TwinCue target = twin(&zero, &two);
+  esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { target.read(in); }));
+  EXPECT_EQ(vfh_test::formOf(six), vfh_test::formOf(*target.cue1RefE.get()));
+  EXPECT_EQ(vfh_test::formOf(two), vfh_test::formOf(*target.cue2RefE.get()));
 }
 
 vfh_TwinRelator staged() {
