@@ -115,7 +115,7 @@ TEST_F(Twin, MeanOfHalvesAndCopies) {
 
 vfh_TwinRelator staged() {
   vfh_TwinRelator relator;
-  vfh_StagedDecision& d = relator.stagesE;
+  vfh_StagedDecision& d = relator;
   d.ls1BoundE = 0.0f;
   d.ls1ThrE = 0.4f;
   d.us1ThrE = 0.7f;
@@ -137,7 +137,7 @@ TEST_F(Twin, StagedZonesOnCueObjects) {
   const vfh_BitCue cues[] = {bits(0), bits(1), bits(2), bits(3), bits(4), bits(5), bits(6), bits(7), bits(8),
                              bits(9), bits(10)};
   const vfh_TwinCue probe = twin(&zero, &zero);
-  const vfh_StagedDecision& d = relator.stagesE;
+  const vfh_StagedDecision& d = relator;
   for (int32 d1 = 0; d1 <= 10; ++d1) {
     for (int32 d2 : {0, 5, 10}) {
       SCOPED_TRACE(testing::Message() << d1 << " " << d2);
@@ -208,8 +208,8 @@ TEST_F(Twin, PackedStagesAgreeWithObjects) {
   // An array cut right behind its first half: no room for the second.
   const int32 cut = 2 + static_cast<int32>(p[2] / 4);
   vfh_TwinRelator middle = relator;
-  middle.stagesE.ls1ThrE = -2.0f;
-  middle.stagesE.us1ThrE = 2.0f;
+  middle.ls1ThrE = -2.0f;
+  middle.us1ThrE = 2.0f;
   const struct {
     const vfh_TwinRelator* relator;
     const std::vector<uint32>* arr1;
@@ -266,7 +266,7 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   // pair relator (halves' own similarities) gives; -1 from a missing second
   // half takes the rule without s2, as a missing half does there.
   vfh_TwinArrRelator arr;
-  arr.stagesE = staged().stagesE;
+  static_cast<vfh_StagedDecision&>(arr) = staged();
   arr.rel1RefE.assign(vfh_TwinCue1Relator());
   arr.rel2RefE.assign(vfh_TwinCue2Relator());
   const vfh_TwinRelator pair = staged();

@@ -16,7 +16,7 @@
 #include "Kernel/common/src/BinaryFaceCue/stageddecision.h"
 #include "Kernel/common/src/VisualCue/relators.h"
 
-class vfh_TwinArrRelator : public evc_ArrRelator {
+class vfh_TwinArrRelator : public evc_ArrRelator, public vfh_StagedDecision {
  public:
   vfh_TwinArrRelator() {}
   VFH_COMMON_DECLARATIONS(vfh_TwinArrRelator, evc_ArrRelator);
@@ -33,7 +33,8 @@ class vfh_TwinArrRelator : public evc_ArrRelator {
   ebs_ObjectRef simNormer1RefE;  // a vfs_SimNormer or nothing
   ebs_ObjectRef rel2RefE;        // an evc_Relator
   ebs_ObjectRef simNormer2RefE;  // a vfs_SimNormer or nothing
-  vfh_StagedDecision stagesE;
+  // The twelve floats of the decision are the members vfh_StagedDecision
+  // gives: ls1BoundE .. wgt2E.
 };
 
 #endif  // KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_
