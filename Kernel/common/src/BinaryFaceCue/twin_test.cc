@@ -298,8 +298,21 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   const ebs_ObjectArr none;
   vfh_TwinArrRelator noRel2 = arr;
   noRel2.rel2RefE.release();
+  // Relators of another class are read as they stand; sim refuses them.
+  auto readBack = [](const vfh_TwinArrRelator& relatorA) {
+    const std::string form = vfh_test::formOf(relatorA);
+    esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
+    vfh_TwinArrRelator read;
+    read.read(in);
+    EXPECT_EQ(form, vfh_test::formOf(read));
+    return read;
+  };
   vfh_TwinArrRelator foreign = arr;
   foreign.rel1RefE.assign(vfs_L1SimNormer());
+  foreign = readBack(foreign);
+  vfh_TwinArrRelator foreign2 = arr;
+  foreign2.rel2RefE.assign(vfs_L1SimNormer());
+  foreign2 = readBack(foreign2);
   vfh_TwinArrRelator empty;
   const struct {
     const vfh_TwinArrRelator* relator;
@@ -308,6 +321,7 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   } cases[] = {
       {&noRel2, &none, sig + ": rel2RefE must be evc_Relator"},
       {&foreign, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
+      {&foreign2, &others, sig + ": rel2RefE must be evc_Relator"},
       {&empty, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
       {&arr, &none, "(no error)"},
   };

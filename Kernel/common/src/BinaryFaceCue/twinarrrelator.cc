@@ -88,12 +88,8 @@ esm_InStream& vfh_TwinArrRelator::read(esm_InStream& inA) {
   vfh_internal::expectKey(inA, "sim normer 2 ref =");
   read.simNormer2RefE.read(inA);
   read.readStages(inA);
-  const ebs_Object* rel1 = read.rel1RefE.get();
-  if (rel1 != nullptr && dynamic_cast<const evc_Relator*>(rel1) == nullptr &&
-      dynamic_cast<const evc_ArrRelator*>(rel1) == nullptr) {
-    throw ert_Error("%s:\nrel1RefE holds '%s', no evc_Relator or evc_ArrRelator", kReadSig, rel1->classId().name);
-  }
-  vfh_internal::relatorOf(read.rel2RefE, "rel2RefE", kReadSig);
+  // The relators are taken whatever they hold: sim tests their classes
+  // before it uses them.
   normerOf(read.simNormer1RefE, "simNormer1RefE", kReadSig);
   normerOf(read.simNormer2RefE, "simNormer2RefE", kReadSig);
   operator=(read);

@@ -6,8 +6,8 @@
 // optional second normaliser rewrites the result. Empty or foreign relators,
 // elements that are no cues and an array relator or normaliser that leaves
 // another count raise; simArrA then holds what was computed so far. Reading
-// refuses references of the wrong family. Equality is that of every array
-// relator. sim writes only simArrA.
+// refuses normalisers of another family; the relators are tested by sim.
+// Equality is that of every array relator. sim writes only simArrA.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_
 
