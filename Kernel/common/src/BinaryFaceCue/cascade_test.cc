@@ -82,6 +82,14 @@ TEST_F(Cascade, RectangleFeatureScalarMap) {
   longer.append(0.0f);
   EXPECT_EQ(sig + "vector size differs from feature size", errorOf([&] { map.map(longer); }));
   EXPECT_EQ(sig + "feature holds nothing, no erf_Feature", errorOf([&] { vfh_RFScalarMap().map(longer); }));
+  // A patch of no pixels: the size is compared first, then the empty patch
+  // refused.
+  erf_DbfSet flat = erf_test::unitSet();
+  flat.patchSize(0, 2);
+  vfh_RFScalarMap empty;
+  empty.featureE.assign(flat);
+  EXPECT_EQ(sig + "vector size differs from feature size", errorOf([&] { empty.map(longer); }));
+  EXPECT_EQ(sig + "feature patch of 0 x 2 pixels is empty", errorOf([&] { empty.map(ets_FloatVec()); }));
 }
 
 TEST_F(Cascade, StagesExitsAndMeans) {
