@@ -23,6 +23,9 @@
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -220,7 +223,20 @@ TEST_F(RegionClassifier, ConfidenceFromTheAlignedRegion) {
     EXPECT_EQ(c.confidence, classifier.out().confidence()) << int(c.a) << " " << int(c.b);
     ASSERT_EQ(24, classifier.workImage().width());
     EXPECT_EQ(face.image.data[30 * 120 + 20], classifier.workImage().data[10 * 24 + 10]);
+    // A colour image is aligned through its luminance; an image of another
+    // class raises the warp's error.
+    const eim_ByteImage gray = classifier.workImage();
+    epi_CommonDCR colour = vfh_test::carrierOf(face, 3, -7.0f);
+    colour.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_RGBByteImage)) = eim_RGBByteImage(face.image);
+    classifier.in(colour);
+    EXPECT_EQ(c.confidence, classifier.out().confidence());
+    EXPECT_TRUE(gray == classifier.workImage());
   }
+  vfh_RegionClassifier classifier = regionOn(face);
+  epi_CommonDCR floats = vfh_test::carrierOf(face, 3, -7.0f);
+  floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage)) = eim_FloatImage(face.image);
+  EXPECT_NE(std::string::npos, errorOf([&] { classifier.in(floats); })
+                                   .find("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument"));
 }
 
 TEST_F(RegionClassifier, EveryStepWritesItsRegion) {

@@ -19,6 +19,8 @@
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
 namespace {
@@ -193,6 +195,20 @@ TEST_F(Converter, GatesAndRefusals) {
     c.change(converter);
     EXPECT_EQ(wrap + c.error, errorOf([&] { converter.in(vfh_test::carrierOf(face, 4, 1.0f)); }));
   }
+
+  // A colour image: the aligning warp takes it through its luminance, the
+  // inverse warp onto the reference graph takes gray images only.
+  epi_CommonDCR colour = vfh_test::carrierOf(face, 4, 1.0f);
+  colour.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_RGBByteImage)) = eim_RGBByteImage(face.image);
+  vfh_Converter aligned = configuredConverter(face);
+  aligned.warpImageE = false;
+  aligned.in(vfh_test::carrierOf(face, 4, 1.0f));
+  const eim_ByteImage gray = aligned.workImage();
+  EXPECT_EQ("(no error)", errorOf([&] { aligned.in(colour); }));
+  EXPECT_TRUE(gray == aligned.workImage());
+  vfh_Converter warped = configuredConverter(face);
+  EXPECT_EQ(wrap + "warpInverse: only eim_ByteImage allowed as first argument",
+            errorOf([&] { warped.in(colour); }));
 }
 
 TEST_F(Converter, ReadsOlderVersions) {
