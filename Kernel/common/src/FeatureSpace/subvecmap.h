@@ -28,6 +28,11 @@ class vfs_SubVecMap : public ets_VectorMap {
 
   int32 offset() const { return offsetE; }
   int32 size() const { return sizeE; }
+  // Back to the defaults: the whole input.
+  void init() {
+    offsetE = 0;
+    sizeE = -1;
+  }
 
  private:
   int32 offsetE = 0;
