@@ -44,7 +44,7 @@ vfh_TwinRelator twinRelator() {
   vfh_TwinRelator relator;
   relator.rel1RefE.assign(vfh_BitVecArrCueRelator());
   relator.rel2RefE.assign(vfh_BitVecArrCueRelator());
-  vfh_StagedDecision& d = relator.stagesE;
+  vfh_StagedDecision& d = relator;
   d.ls1BoundE = -2.0f;
   d.ls1ThrE = -1.0f;
   d.us1ThrE = 2.0f;

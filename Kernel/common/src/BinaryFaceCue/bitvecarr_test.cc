@@ -1,8 +1,8 @@
 // The bit-vector-array template: its packed layout (fixed-point words,
 // saturation, checksum), its similarity against the packed relator's (equal
 // within the quantisation), the relator's header checks in their order, and
-// the refusals of counts the arrays do not cover. python struct checks the
-// packed bytes (crosscheck_test.py).
+// the counts taken as stored, refused where they would read past. python
+// struct checks the packed bytes (crosscheck_test.py).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,27 +140,41 @@ TEST_F(BitVecArr, RelatorChecksInOrder) {
   }
 }
 
-TEST_F(BitVecArr, ReadRefusesShortArrays) {
+TEST_F(BitVecArr, ReadTakesTheCountsAsStored) {
   const vfh_BitVecArrCue cue = bitVecArr(3, 100, 4, 1);
   const std::string text = vfh_test::formOf(cue);
-  const std::string sig = "esm_InStream& vfh_BitVecArrCue::read( esm_InStream& inA ):\n";
+  const std::string simSig = "float vfh_BitVecArrCue::sim( const evc_Cue& cueA ) const:\n";
+  const std::string exportSig = "int32 vfh_BitVecArrCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\n";
+  // Counts the arrays do not cover are read as they stand (and written back
+  // the same); sim and the export refuse them when they would read past.
   const struct {
     const char* from;
     const char* to;
-    std::string error;
+    std::string simError;
+    std::string exportError;
   } cases[] = {
-      {"size =         3", "size =         4", sig + "3 weights for 4 vectors"},
-      {"block size =   4", "block size =   5", sig + "12 data words for 3 vectors of 5 words"},
-      {"sub size =     100", "sub size =     -1", sig + "negative size 3, sub size -1 or block size 4"},
+      {"size =         3", "size =         4", simSig + " dataE is inconsistent", exportSig + "3 weights for 4 vectors"},
+      {"block size =   4", "block size =   5", simSig + " dataE is inconsistent", "(no error)"},
+      {"sub size =     100", "sub size =     -1", simSig + " sub size -1 is not positive", "(no error)"},
+      // A negative count compares no vector; its export would write past
+      // the words it counts.
+      {"size =         3", "size =         -2", "(no error)",
+       "int32 vfh_BitVecArrCue::exportArrSize() const:\nexport of 19 words is out of range"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
     std::string changed = text;
     ASSERT_NE(std::string::npos, changed.find(c.from)) << text;
     changed.replace(changed.find(c.from), std::string(c.from).size(), c.to);
     vfh_BitVecArrCue read;
     esm_InMemStream in(changed.data(), static_cast<int64>(changed.size()), esm_IO_ASCII);
-    EXPECT_EQ(c.error, errorOf([&] { read.read(in); }));
-    EXPECT_EQ(0, read.sizeE);
+    EXPECT_EQ("(no error)", errorOf([&] { read.read(in); }));
+    EXPECT_EQ(changed, vfh_test::formOf(read));
+    EXPECT_EQ(c.simError, errorOf([&] { read.sim(read); }));
+    EXPECT_EQ(c.exportError, errorOf([&] {
+                std::vector<uint32> words(64);
+                read.exportArr(words.data(), 64);
+              }));
   }
   EXPECT_EQ("ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA ):\ncannot convert class 'vfh_BitCue&' "
             "into 'vfh_BitVecArrCue&'",

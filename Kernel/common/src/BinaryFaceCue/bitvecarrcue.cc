@@ -21,16 +21,9 @@ const char kReadSig[] = "esm_InStream& vfh_BitVecArrCue::read( esm_InStream& inA
 // Word 0 holds the size in bytes: more words than fit it are refused.
 const int64 kMaxWords = 0x3fffffff;
 
-// The counts against the arrays: negative counts, fewer weights than
-// vectors or fewer words than the vectors' blocks are refused.
-void checkCounts(int32 sizeA, int32 subSizeA, int32 blockSizeA, int32 weightsA, int32 wordsA, const char* sigA) {
-  if (sizeA < 0 || subSizeA < 0 || blockSizeA < 0) {
-    throw ert_Error("%s:\nnegative size %i, sub size %i or block size %i", sigA, sizeA, subSizeA, blockSizeA);
-  }
-  if (weightsA < sizeA) throw ert_Error("%s:\n%i weights for %i vectors", sigA, weightsA, sizeA);
-  if (wordsA < static_cast<int64>(sizeA) * blockSizeA) {
-    throw ert_Error("%s:\n%i data words for %i vectors of %i words", sigA, wordsA, sizeA, blockSizeA);
-  }
+// A weight is read for each of countA vectors: fewer are refused.
+void checkWeights(int32 weightsA, int32 countA, const char* sigA) {
+  if (weightsA < countA) throw ert_Error("%s:\n%i weights for %i vectors", sigA, weightsA, countA);
 }
 
 // Truncated toward zero and saturated to the word's range; NaN gives 0.
@@ -160,7 +153,8 @@ esm_InStream& vfh_BitVecArrCue::read(esm_InStream& inA) {
   read.wgtArrE.read(inA);
   expectKey(inA, "data =");
   read.dataE.read(inA);
-  checkCounts(read.sizeE, read.subSizeE, read.blockSizeE, read.wgtArrE.size(), read.dataE.size(), kReadSig);
+  // The counts are taken as stored: sim and the export test them against
+  // the arrays before they read.
   operator=(read);
   return inA;
 }
@@ -176,7 +170,9 @@ int32 vfh_BitVecArrCue::exportArrSize() const {
 int32 vfh_BitVecArrCue::exportArr(uint32* arrA, int32 arrSizeA) const {
   const int32 words = exportArrSize();
   if (words > arrSizeA) throw ert_Error("%s:\narrSizeA < exportArrSize()", kExportSig);
-  checkCounts(sizeE, subSizeE, blockSizeE, wgtArrE.size(), dataE.size(), kExportSig);
+  // The export writes the data words the array holds, whatever the counts
+  // say; only the weights are read by count.
+  checkWeights(wgtArrE.size(), sizeE, kExportSig);
   arrA[0] = static_cast<uint32>(words) * 4u;
   arrA[1] = vfh_CID_BitVecArrCue;
   arrA[2] = 0;
@@ -204,12 +200,14 @@ float vfh_BitVecArrCue::sim(const evc_Cue& cueA) const {
   if (blockSizeE != other->blockSizeE) throw ert_Error("%s:\n block size of both cues differ", kSimSig);
   if (subSizeE <= 0) throw ert_Error("%s:\n sub size %i is not positive", kSimSig, subSizeE);
   const int64 need = static_cast<int64>(blockSizeE) * sizeE;
-  if (blockSizeE < 0 || sizeE < 0 || need > dataE.size()) throw ert_Error("%s:\n dataE is inconsistent", kSimSig);
-  if (other->sizeE < 0 || need > other->dataE.size()) throw ert_Error("%s:\n cueL.dataE is inconsistent", kSimSig);
+  if (need > dataE.size()) throw ert_Error("%s:\n dataE is inconsistent", kSimSig);
+  if (need > other->dataE.size()) throw ert_Error("%s:\n cueL.dataE is inconsistent", kSimSig);
   const int32 w = vfh_internal::wordCount(subSizeE);
   if (blockSizeE < w) throw ert_Error("%s:\nsize32 > blockSize", kSimSig);
+  // n vectors of block size >= w words lie inside the need words of both
+  // cues (a negative count compares none).
   const int32 n = sizeE < other->sizeE ? sizeE : other->sizeE;
-  if (wgtArrE.size() < n) throw ert_Error("%s:\n%i weights for %i vectors", kSimSig, wgtArrE.size(), n);
+  checkWeights(wgtArrE.size(), n, kSimSig);
   const uint32* data1 = reinterpret_cast<const uint32*>(dataE.data);
   const uint32* data2 = reinterpret_cast<const uint32*>(other->dataE.data);
   const float share = 1.0f / static_cast<float>(subSizeE);

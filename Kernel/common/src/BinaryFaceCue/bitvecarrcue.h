@@ -6,9 +6,9 @@
 // format 0, size, sub size, block size, center and factor in 16.16, weights
 // in 2.30, the data words, a checksum to 0xFFFFFFFF) is what
 // vfh_BitVecArrCueRelator compares. Fixed-point words saturate (NaN 0).
-// Reading refuses negative counts and weights or data shorter than the
-// counts need; sim and the export refuse what the counts do not cover, a sub
-// size <= 0 and differing block sizes. Assignment also converts a
+// Reading takes the counts as stored; sim refuses data the counts do not
+// cover, fewer weights than the vectors it compares, a sub size <= 0 and
+// differing block sizes, and the export fewer weights than vectors. Assignment also converts a
 // recognition cue (vfr_SivCue) whose sub-cues are all bit cues.
 // Equality compares the class only. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUE_H_

@@ -2,14 +2,17 @@
 // ties to even), the classifier cascade (exits, thresholds included, the
 // coinciding-threshold stage, stages not reached, refusals) and the region
 // classifier (the region of an aligned face, the confidence from the
-// feature's activity, the optional debugging picture, refusals). The unit
+// feature's activity, the picture every step writes, refusals). The unit
 // feature answers +1, -1 or 0 as patch pixel (1, 1) is brighter than, darker
 // than or as bright as pixel (3, 1).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -20,6 +23,9 @@
 #include "Kernel/common/src/BinaryFaceCue/rfscalarmap.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -82,6 +88,14 @@ TEST_F(Cascade, RectangleFeatureScalarMap) {
   longer.append(0.0f);
   EXPECT_EQ(sig + "vector size differs from feature size", errorOf([&] { map.map(longer); }));
   EXPECT_EQ(sig + "feature holds nothing, no erf_Feature", errorOf([&] { vfh_RFScalarMap().map(longer); }));
+  // A patch of no pixels: the size is compared first, then the empty patch
+  // refused.
+  erf_DbfSet flat = erf_test::unitSet();
+  flat.patchSize(0, 2);
+  vfh_RFScalarMap empty;
+  empty.featureE.assign(flat);
+  EXPECT_EQ(sig + "vector size differs from feature size", errorOf([&] { empty.map(longer); }));
+  EXPECT_EQ(sig + "feature patch of 0 x 2 pixels is empty", errorOf([&] { empty.map(ets_FloatVec()); }));
 }
 
 TEST_F(Cascade, StagesExitsAndMeans) {
@@ -158,7 +172,32 @@ TEST_F(Cascade, ReadRefusesShortThresholds) {
   EXPECT_EQ(0, read.stageCount());
 }
 
-class RegionClassifier : public Cascade {};
+// Each test runs in a folder of its own: every step writes "workImage.bmp"
+// into the current directory.
+class RegionClassifier : public Cascade {
+ protected:
+  void SetUp() override {
+    char previous[4096];
+    ASSERT_NE(nullptr, getcwd(previous, sizeof previous));
+    previousE = previous;
+    folderE = testing::TempDir() + "vfh_region_" + std::to_string(getpid());
+    mkdir(folderE.c_str(), 0700);
+    ASSERT_EQ(0, chdir(folderE.c_str()));
+  }
+  void TearDown() override {
+    remove("workImage.bmp");
+    remove("expected.bmp");
+    EXPECT_EQ(0, chdir(previousE.c_str()));
+    rmdir(folderE.c_str());
+  }
+  std::string previousE;
+  std::string folderE;
+};
+
+std::string fileBytes(const char* nameA) {
+  std::ifstream in(nameA, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 vfh_RegionClassifier regionOn(const vfh_test::Face& faceA) {
   vfh_RegionClassifier classifier;
@@ -184,27 +223,39 @@ TEST_F(RegionClassifier, ConfidenceFromTheAlignedRegion) {
     EXPECT_EQ(c.confidence, classifier.out().confidence()) << int(c.a) << " " << int(c.b);
     ASSERT_EQ(24, classifier.workImage().width());
     EXPECT_EQ(face.image.data[30 * 120 + 20], classifier.workImage().data[10 * 24 + 10]);
+    // A colour image is aligned through its luminance; an image of another
+    // class raises the warp's error.
+    const eim_ByteImage gray = classifier.workImage();
+    epi_CommonDCR colour = vfh_test::carrierOf(face, 3, -7.0f);
+    colour.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_RGBByteImage)) = eim_RGBByteImage(face.image);
+    classifier.in(colour);
+    EXPECT_EQ(c.confidence, classifier.out().confidence());
+    EXPECT_TRUE(gray == classifier.workImage());
   }
+  vfh_RegionClassifier classifier = regionOn(face);
+  epi_CommonDCR floats = vfh_test::carrierOf(face, 3, -7.0f);
+  floats.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage)) = eim_FloatImage(face.image);
+  EXPECT_NE(std::string::npos, errorOf([&] { classifier.in(floats); })
+                                   .find("warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument"));
 }
 
-TEST_F(RegionClassifier, DebugPictureOnlyWhenAsked) {
-  const vfh_test::Face face = vfh_test::syntheticFace();
-  const std::string dir = testing::TempDir() + "vfh_region_" + std::to_string(getpid());
-  mkdir(dir.c_str(), 0700);
-  const std::string file = dir + "/workImage.bmp";
-  struct stat info;
+TEST_F(RegionClassifier, EveryStepWritesItsRegion) {
+  vfh_test::Face face = vfh_test::syntheticFace();
   vfh_RegionClassifier classifier = regionOn(face);
   classifier.in(vfh_test::carrierOf(face, 3, 0.0f));
-  EXPECT_NE(0, stat(file.c_str(), &info));
-  vfh_setDebugDirectory(dir.c_str());
+  EXPECT_NE("", fileBytes("workImage.bmp"));
+  // The file is truncated and holds the region of the latest step.
+  face.image.fill(9);
   classifier.in(vfh_test::carrierOf(face, 3, 0.0f));
-  EXPECT_EQ(0, stat(file.c_str(), &info));
-  // A folder that cannot be written stops nothing.
-  vfh_setDebugDirectory((dir + "/missing/deeper").c_str());
-  EXPECT_EQ("(no error)", errorOf([&] { classifier.in(vfh_test::carrierOf(face, 3, 0.0f)); }));
+  classifier.workImage().save("expected.bmp", esm_IO_BMP);
+  EXPECT_EQ(fileBytes("expected.bmp"), fileBytes("workImage.bmp"));
+  // A picture that cannot be written ends the step: no confidence is set.
+  vfh_setDebugDirectory((folderE + "/missing/deeper").c_str());
+  face.image.data[21 * 120 + 11] = 200;
+  const std::string error = errorOf([&] { classifier.in(vfh_test::carrierOf(face, 3, -7.0f)); });
   vfh_setDebugDirectory("");
-  remove(file.c_str());
-  rmdir(dir.c_str());
+  EXPECT_NE(std::string::npos, error.find("missing/deeper/workImage.bmp")) << error;
+  EXPECT_EQ(-7.0f, classifier.out().confidence());
 }
 
 TEST_F(RegionClassifier, RefusesWhatItCannotUse) {

@@ -38,14 +38,6 @@ float perPatch(const ebs_ObjectRef& refA, int32 indexA, const char* signatureA, 
   throw ert_Error("%s: %s is invalid", signatureA, nameA);
 }
 
-void checkPerPatch(const ebs_ObjectRef& refA, const char* keyA) {
-  const ebs_Object* held = refA.get();
-  if (held != nullptr && dynamic_cast<const ebs_FloatObj*>(held) == nullptr &&
-      dynamic_cast<const ebs_FloatArr*>(held) == nullptr) {
-    throw ert_Error("%s:\n%s holds '%s', no ebs_FloatObj or ebs_FloatArr", kReadSig, keyA, held->classId().name);
-  }
-}
-
 const ebs_ObjectCollection* mapCollectionOf(const ebs_ObjectRef& refA, const char* signatureA) {
   const ebs_Object* held = refA.get();
   if (held == nullptr) return nullptr;
@@ -131,7 +123,9 @@ ebs_FloatArr vfh_Converter::frequencyArr(int32 indexA) const {
   const float hi = fMax(indexA);
   const float invH = 1.0f / static_cast<float>(h);
   ebs_FloatArr omegas;
-  omegas.size(2 * h * h);
+  // 2h x h positions, and h more for an odd width (its extra column would
+  // otherwise write past the array when the ring takes it).
+  omegas.size(patchWidthE > 2 * h ? h * patchWidthE : 2 * h * h);
   int32 count = 0;
   for (int32 v = h; v >= 1; --v) {
     for (int32 u = 0; u < patchWidthE; ++u) {
@@ -243,11 +237,9 @@ esm_InStream& vfh_Converter::read(esm_InStream& inA) {
   field(22, "min eye distance =", [&] { inA.read(read.minEyeDistanceE); });
   field(23, "min confidence =", [&] { inA.read(read.minConfidenceE); });
   field(24, "create bit vec arr cue =", [&] { inA.read(read.createBitVecArrCueE); });
+  // The per-patch settings are taken whatever they hold: their accessors
+  // check the class when a patch asks for its value.
   checkSettings(read, kReadSig);
-  checkPerPatch(read.fMinE, "f min");
-  checkPerPatch(read.fMaxE, "f max");
-  checkPerPatch(read.eerE, "eer");
-  checkPerPatch(read.thrE, "thr");
   operator=(read);
   return inA;
 }

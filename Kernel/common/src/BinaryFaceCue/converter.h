@@ -14,8 +14,9 @@
 // Refused (the library's error): per-patch arrays shorter than the patch
 // count, values of another class, an eer of 1 or more, foreign or missing
 // references and carrier entries, frames of 0 or fewer or more than 16384
-// pixels a side; reading refuses the same families, patch widths outside
-// 0 .. 4096, patch bits outside -1 .. 31 and sub dims or cue vectors below -1.
+// pixels a side; reading refuses the same reference families (the per-patch
+// settings are checked on use only), patch widths outside 0 .. 4096, patch
+// bits outside -1 .. 31 and sub dims or cue vectors below -1.
 // A weight sum of 0 gives equal weights; a length sum of 0 leaves the vectors.
 // Reads versions 1.00-1.08. inProcess rewrites the work members: one carrier
 // at a time.

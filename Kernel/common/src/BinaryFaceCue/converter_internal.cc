@@ -65,7 +65,7 @@ bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfi
 
 Face faceOf(const epi_CommonDCR& dcrA, const char* signatureA) {
   Face face;
-  face.image = dynamic_cast<const eim_ByteImage*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  face.image = dynamic_cast<const eim_Image*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
   face.graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
   if (face.image == nullptr) throw ert_Error("%s:\nthe carrier holds no gray image", signatureA);
   if (face.graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);

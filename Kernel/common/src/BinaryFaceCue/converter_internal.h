@@ -32,11 +32,14 @@ bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfi
                     const char* signatureA);
 
 // The carrier's face, held so that a later output replacing an entry cannot
-// free it; a missing or foreign image or graph is refused.
+// free it; a missing image or graph, or an object that is no image or no
+// spatial graph, is refused. Which image classes a step takes is its warp's
+// to decide (a colour image is aligned through its luminance, the inverse
+// warp takes gray images only).
 struct Face {
   ebs_ObjectPtr imageHold;
   ebs_ObjectPtr graphHold;
-  const eim_ByteImage* image = nullptr;
+  const eim_Image* image = nullptr;
   const egp_SpatialGraph* graph = nullptr;
 };
 Face faceOf(const epi_CommonDCR& dcrA, const char* signatureA);

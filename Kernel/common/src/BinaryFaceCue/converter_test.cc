@@ -19,6 +19,8 @@
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
 namespace {
@@ -89,6 +91,16 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   const ebs_FloatArr all = wide.frequencyArr(0);
   EXPECT_EQ(8 * 16, all.size());
   EXPECT_FLOAT_EQ(std::sqrt(2.0f) * 3.14159265f, all[0]);
+  // An odd width: every column of the h rows, the last one h + 1 to the
+  // right of the middle.
+  wide.patchWidthE = 9;
+  const ebs_FloatArr odd = wide.frequencyArr(0);
+  ASSERT_EQ(4 * 9, odd.size());
+  for (int32 j = 0; j < odd.size(); ++j) {
+    const int32 dv = 4 - j / 9;
+    const int32 du = 4 - j % 9;
+    EXPECT_FLOAT_EQ(std::sqrt(static_cast<float>(du * du + dv * dv)) * 0.25f * 3.14159265f, odd[j]) << j;
+  }
 }
 
 // The default output is the recognition cue; the bit vector array cue is
@@ -183,6 +195,20 @@ TEST_F(Converter, GatesAndRefusals) {
     c.change(converter);
     EXPECT_EQ(wrap + c.error, errorOf([&] { converter.in(vfh_test::carrierOf(face, 4, 1.0f)); }));
   }
+
+  // A colour image: the aligning warp takes it through its luminance, the
+  // inverse warp onto the reference graph takes gray images only.
+  epi_CommonDCR colour = vfh_test::carrierOf(face, 4, 1.0f);
+  colour.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_RGBByteImage)) = eim_RGBByteImage(face.image);
+  vfh_Converter aligned = configuredConverter(face);
+  aligned.warpImageE = false;
+  aligned.in(vfh_test::carrierOf(face, 4, 1.0f));
+  const eim_ByteImage gray = aligned.workImage();
+  EXPECT_EQ("(no error)", errorOf([&] { aligned.in(colour); }));
+  EXPECT_TRUE(gray == aligned.workImage());
+  vfh_Converter warped = configuredConverter(face);
+  EXPECT_EQ(wrap + "warpInverse: only eim_ByteImage allowed as first argument",
+            errorOf([&] { warped.in(colour); }));
 }
 
 TEST_F(Converter, ReadsOlderVersions) {
@@ -211,14 +237,18 @@ TEST_F(Converter, ReadsOlderVersions) {
   EXPECT_TRUE(read.createBitVecArrCueE);
   EXPECT_EQ(16, read.patchWidthE);
   EXPECT_EQ(1, read.cueBitsE);
-  // A per-patch setting of another class is refused on reading.
-  vfh_Converter again;
+  // A per-patch setting of another class is read as it stands; its error
+  // comes when a patch asks for its value.
+  const vfh_test::Face face = vfh_test::syntheticFace();
+  vfh_Converter again = configuredConverter(face);
   again.fMinE.assign(ebs_IntArr());
   std::string bad = vfh_test::formOf(again);
+  vfh_Converter fromBad;
   esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
-  EXPECT_EQ("esm_InStream& vfh_Converter::read( esm_InStream& inA ):\nf min holds 'ebs_IntArr', no ebs_FloatObj or "
-            "ebs_FloatArr",
-            errorOf([&] { again.read(badIn); }));
+  EXPECT_EQ("(no error)", errorOf([&] { fromBad.read(badIn); }));
+  EXPECT_EQ(vfh_test::formOf(again), vfh_test::formOf(fromBad));
+  EXPECT_NE(std::string::npos, errorOf([&] { fromBad.in(vfh_test::carrierOf(face, 4, 1.0f)); })
+                                   .find("float vfh_Converter::fMin( int32 indexA ) const: fMinE is invalid"));
 }
 
 }  // namespace

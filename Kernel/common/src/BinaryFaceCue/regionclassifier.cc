@@ -88,17 +88,12 @@ void vfh_RegionClassifier::inProcess() const {
                                       0.0f),
                        ebs_BitField(0xffffffffu));
   workImageE.warp(*face.image, egp_alt2D(*face.graph, workGraphE, ets_RIGID_MIRROR), width, height);
+  // Every step leaves its region in "workImage.bmp" (the current directory
+  // unless a folder is set); a picture that cannot be written ends the step
+  // before the feature is evaluated.
   const std::string& directory = debugDirectory();
-  // The region picture is a debugging aid nothing reads. It is not written
-  // into the working directory on every call (a plug-in has no business
-  // leaving files there, and the sandbox has no such directory), only into a
-  // debug folder once one is set; a failed write does not stop the step.
-  if (!directory.empty()) {
-    try {
-      workImageE.save((directory + "/workImage.bmp").c_str(), esm_IO_BMP);
-    } catch (const ert_Error&) {
-    }
-  }
+  workImageE.save((directory.empty() ? std::string("workImage.bmp") : directory + "/workImage.bmp").c_str(),
+                  esm_IO_BMP);
   erf_integralImage(workImageE, workIntImageE);
   const float a = feature.activity(workIntImageE, 0, 0, 1.0f);
   dcrE.setConfidence(static_cast<float>((static_cast<double>(a) + 1.0) * 0.5));

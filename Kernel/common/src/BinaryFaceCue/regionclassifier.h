@@ -5,10 +5,11 @@
 // and sets the carrier's confidence to (activity + 1) / 2. Missing or foreign
 // references and carrier entries, a region of 0 or fewer pixels a side (or
 // more than 16384), and a region smaller than the feature's patch raise;
-// reading refuses foreign references. The patch goes to "workImage.bmp" in
-// the library's debug-output directory only when one is set (off by
-// default); a failed write is ignored, since nothing reads the file.
-// inProcess rewrites the work members: one carrier at a time.
+// reading refuses foreign references. Every step writes the patch to
+// "workImage.bmp" (created or truncated; in the current directory unless
+// vfh_setDebugDirectory names another folder), and a failed write ends the
+// step with the stream's error before the confidence is set. inProcess
+// rewrites the work members: one carrier at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_REGIONCLASSIFIER_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_REGIONCLASSIFIER_H_
 
@@ -46,8 +47,9 @@ class vfh_RegionClassifier : public epi_Module {
   mutable eim_IntImage workIntImageE;
 };
 
-// The folder the library writes its debugging pictures to; empty (the
-// default) writes none. Set at start-up, before modules run.
+// The folder the region classifier writes "workImage.bmp" to; empty (the
+// default) is the process's current directory. Set at start-up, before
+// modules run.
 void vfh_setDebugDirectory(const char* directoryA);
 const char* vfh_debugDirectory();
 

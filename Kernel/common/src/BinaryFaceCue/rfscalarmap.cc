@@ -57,8 +57,10 @@ float vfh_RFScalarMap::map(const ets_FloatVec& vecA) const {
   const erf_Feature& feature = vfh_internal::featureOf(featureE, kMapSig);
   const int32 w = feature.patchWidth();
   const int32 h = feature.patchHeight();
-  if (w <= 0 || h <= 0) throw ert_Error("%s:\nfeature patch of %i x %i pixels is empty", kMapSig, w, h);
   if (static_cast<int64>(w) * h != vecA.size()) throw ert_Error("%s:\nvector size differs from feature size", kMapSig);
+  // A patch of no pixels (or negative sides whose product matches) has no
+  // integral image to evaluate the feature on.
+  if (w <= 0 || h <= 0) throw ert_Error("%s:\nfeature patch of %i x %i pixels is empty", kMapSig, w, h);
   workImageE.size(w, h);
   for (int32 i = 0; i < vecA.size(); ++i) {
     float p = vecA[i] * 255.0f;

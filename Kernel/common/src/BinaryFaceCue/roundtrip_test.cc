@@ -162,8 +162,8 @@ const fa_test::Fillers& fillers() {
        [](ebs_Object& o) {
          auto& relator = static_cast<vfh_TwinRelator&>(o);
          relator.rel1RefE.assign(evc_CompactCueRelator());
-         relator.stagesE.ls1ThrE = 0.25f;
-         relator.stagesE.wgt2E = -3e-7f;
+         relator.ls1ThrE = 0.25f;
+         relator.wgt2E = -3e-7f;
        }},
       {vfh_CID_TwinCue1Relator,
        [](ebs_Object& o) { static_cast<vfh_TwinCue1Relator&>(o).relatorRefE.assign(vfh_TwinCue2Relator()); }},
@@ -174,8 +174,8 @@ const fa_test::Fillers& fillers() {
          relator.rel1RefE.assign(vfh_TwinCue1Relator());
          relator.rel2RefE.assign(vfh_TwinCue2Relator());
          relator.simNormer2RefE.assign(vfs_L2SimNormer(0.5f));
-         relator.stagesE.maxSimE = 1.5f;
-         relator.stagesE.us2BoundE = 0.75f;
+         relator.maxSimE = 1.5f;
+         relator.us2BoundE = 0.75f;
        }},
       {vfh_CID_TwinConverter,
        [](ebs_Object& o) {

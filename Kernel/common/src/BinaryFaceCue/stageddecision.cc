@@ -31,7 +31,7 @@ float vfh_StagedDecision::inner(float s1A, bool hasS2A, float s2A) const {
   return lthSimE + (c - lo) / (hi - lo) * (uthSimE - lthSimE);
 }
 
-void vfh_StagedDecision::write(esm_OutStream& outA, int32 padA, int32 weightPadA) const {
+void vfh_StagedDecision::writeStages(esm_OutStream& outA, int32 padA, int32 weightPadA) const {
   const float* values[12] = {&ls1BoundE, &us1BoundE, &ls2BoundE, &us2BoundE, &ls1ThrE, &us1ThrE,
                              &minSimE,   &lthSimE,   &uthSimE,   &maxSimE,   &wgt1E,   &wgt2E};
   for (int32 i = 0; i < 12; ++i) {
@@ -41,7 +41,7 @@ void vfh_StagedDecision::write(esm_OutStream& outA, int32 padA, int32 weightPadA
   }
 }
 
-void vfh_StagedDecision::read(esm_InStream& inA) {
+void vfh_StagedDecision::readStages(esm_InStream& inA) {
   float* values[12] = {&ls1BoundE, &us1BoundE, &ls2BoundE, &us2BoundE, &ls1ThrE, &us1ThrE,
                        &minSimE,   &lthSimE,   &uthSimE,   &maxSimE,   &wgt1E,   &wgt2E};
   for (int32 i = 0; i < 12; ++i) {

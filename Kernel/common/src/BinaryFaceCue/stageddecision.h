@@ -4,7 +4,8 @@
 // there is one, joins s1 with weights. Every formula runs in float32 as
 // written (differences, quotient, product, sum); coinciding limits give the
 // IEEE infinities or NaN unchanged. A NaN s1 falls into the lower zone and
-// gives minSim; a NaN weighted sum clamps to hi.
+// gives minSim; a NaN weighted sum clamps to hi. The relators derive from
+// it: the twelve floats are their own members.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_STAGEDDECISION_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_STAGEDDECISION_H_
 
@@ -37,8 +38,8 @@ struct vfh_StagedDecision {
 
   // The twelve floats in order, each keyed "<key>" padded with blanks to
   // padA characters (the weights to weightPadA) in text form.
-  void write(esm_OutStream& outA, int32 padA, int32 weightPadA) const;
-  void read(esm_InStream& inA);
+  void writeStages(esm_OutStream& outA, int32 padA, int32 weightPadA) const;
+  void readStages(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_BINARYFACECUE_STAGEDDECISION_H_

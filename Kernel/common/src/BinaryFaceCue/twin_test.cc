@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
@@ -101,11 +102,20 @@ TEST_F(Twin, MeanOfHalvesAndCopies) {
   static_cast<vfh_BitCue&>(*copy.cue1RefE.get()) = bits(9);
   EXPECT_EQ(0, static_cast<vfh_BitCue&>(*source.cue1RefE.get()).bitArrE[0]);
   EXPECT_TRUE(source == twin(nullptr, nullptr));
+  // A stream that breaks at the second key leaves the first half it read
+  // set, the second half as it was.
+  std::string form = vfh_test::formOf(twin(&six, &zero));
+  form.replace(form.find("cue 2 ref ="), 11, "cue 3 ref =");
+  vfh_TwinCue target = twin(&zero, &two);
+  esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
+  EXPECT_NE("(no error)", errorOf([&] { target.read(in); }));
+  EXPECT_EQ(vfh_test::formOf(six), vfh_test::formOf(*target.cue1RefE.get()));
+  EXPECT_EQ(vfh_test::formOf(two), vfh_test::formOf(*target.cue2RefE.get()));
 }
 
 vfh_TwinRelator staged() {
   vfh_TwinRelator relator;
-  vfh_StagedDecision& d = relator.stagesE;
+  vfh_StagedDecision& d = relator;
   d.ls1BoundE = 0.0f;
   d.ls1ThrE = 0.4f;
   d.us1ThrE = 0.7f;
@@ -127,7 +137,7 @@ TEST_F(Twin, StagedZonesOnCueObjects) {
   const vfh_BitCue cues[] = {bits(0), bits(1), bits(2), bits(3), bits(4), bits(5), bits(6), bits(7), bits(8),
                              bits(9), bits(10)};
   const vfh_TwinCue probe = twin(&zero, &zero);
-  const vfh_StagedDecision& d = relator.stagesE;
+  const vfh_StagedDecision& d = relator;
   for (int32 d1 = 0; d1 <= 10; ++d1) {
     for (int32 d2 : {0, 5, 10}) {
       SCOPED_TRACE(testing::Message() << d1 << " " << d2);
@@ -198,8 +208,8 @@ TEST_F(Twin, PackedStagesAgreeWithObjects) {
   // An array cut right behind its first half: no room for the second.
   const int32 cut = 2 + static_cast<int32>(p[2] / 4);
   vfh_TwinRelator middle = relator;
-  middle.stagesE.ls1ThrE = -2.0f;
-  middle.stagesE.us1ThrE = 2.0f;
+  middle.ls1ThrE = -2.0f;
+  middle.us1ThrE = 2.0f;
   const struct {
     const vfh_TwinRelator* relator;
     const std::vector<uint32>* arr1;
@@ -256,7 +266,7 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   // pair relator (halves' own similarities) gives; -1 from a missing second
   // half takes the rule without s2, as a missing half does there.
   vfh_TwinArrRelator arr;
-  arr.stagesE = staged().stagesE;
+  static_cast<vfh_StagedDecision&>(arr) = staged();
   arr.rel1RefE.assign(vfh_TwinCue1Relator());
   arr.rel2RefE.assign(vfh_TwinCue2Relator());
   const vfh_TwinRelator pair = staged();
@@ -288,8 +298,21 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   const ebs_ObjectArr none;
   vfh_TwinArrRelator noRel2 = arr;
   noRel2.rel2RefE.release();
+  // Relators of another class are read as they stand; sim refuses them.
+  auto readBack = [](const vfh_TwinArrRelator& relatorA) {
+    const std::string form = vfh_test::formOf(relatorA);
+    esm_InMemStream in(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
+    vfh_TwinArrRelator read;
+    read.read(in);
+    EXPECT_EQ(form, vfh_test::formOf(read));
+    return read;
+  };
   vfh_TwinArrRelator foreign = arr;
   foreign.rel1RefE.assign(vfs_L1SimNormer());
+  foreign = readBack(foreign);
+  vfh_TwinArrRelator foreign2 = arr;
+  foreign2.rel2RefE.assign(vfs_L1SimNormer());
+  foreign2 = readBack(foreign2);
   vfh_TwinArrRelator empty;
   const struct {
     const vfh_TwinArrRelator* relator;
@@ -298,6 +321,7 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   } cases[] = {
       {&noRel2, &none, sig + ": rel2RefE must be evc_Relator"},
       {&foreign, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
+      {&foreign2, &others, sig + ": rel2RefE must be evc_Relator"},
       {&empty, &others, sig + ": rel1RefE must either be evc_Relator or evc_ArrRelator"},
       {&arr, &none, "(no error)"},
   };

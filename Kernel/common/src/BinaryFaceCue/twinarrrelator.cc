@@ -59,7 +59,7 @@ vfh_TwinArrRelator& vfh_TwinArrRelator::operator=(const vfh_TwinArrRelator& rela
   simNormer1RefE = relatorA.simNormer1RefE;
   rel2RefE = relatorA.rel2RefE;
   simNormer2RefE = relatorA.simNormer2RefE;
-  stagesE = relatorA.stagesE;
+  vfh_StagedDecision::operator=(relatorA);
   return *this;
 }
 
@@ -70,7 +70,7 @@ esm_OutStream& vfh_TwinArrRelator::write(esm_OutStream& outA) const {
   vfh_internal::writeField(outA, "sim normer 1 ref = ", [&] { simNormer1RefE.write(outA); });
   vfh_internal::writeField(outA, "rel 2 ref =        ", [&] { rel2RefE.write(outA); });
   vfh_internal::writeField(outA, "sim normer 2 ref = ", [&] { simNormer2RefE.write(outA); });
-  stagesE.write(outA, 19, 19);
+  writeStages(outA, 19, 19);
   return outA;
 }
 
@@ -87,13 +87,9 @@ esm_InStream& vfh_TwinArrRelator::read(esm_InStream& inA) {
   read.rel2RefE.read(inA);
   vfh_internal::expectKey(inA, "sim normer 2 ref =");
   read.simNormer2RefE.read(inA);
-  read.stagesE.read(inA);
-  const ebs_Object* rel1 = read.rel1RefE.get();
-  if (rel1 != nullptr && dynamic_cast<const evc_Relator*>(rel1) == nullptr &&
-      dynamic_cast<const evc_ArrRelator*>(rel1) == nullptr) {
-    throw ert_Error("%s:\nrel1RefE holds '%s', no evc_Relator or evc_ArrRelator", kReadSig, rel1->classId().name);
-  }
-  vfh_internal::relatorOf(read.rel2RefE, "rel2RefE", kReadSig);
+  read.readStages(inA);
+  // The relators are taken whatever they hold: sim tests their classes
+  // before it uses them.
   normerOf(read.simNormer1RefE, "simNormer1RefE", kReadSig);
   normerOf(read.simNormer2RefE, "simNormer2RefE", kReadSig);
   operator=(read);
@@ -125,12 +121,12 @@ void vfh_TwinArrRelator::sim(const evc_Cue& cueA, const ebs_ObjectCollection& cu
   // bound the loop.
   for (int32 i = 0; i < cueArrA.size() && i < simArrA.size(); ++i) {
     const float s1 = simArrA[i];
-    if (!stagesE.middle(s1)) {
-      simArrA[i] = stagesE.outer(s1);
+    if (!middle(s1)) {
+      simArrA[i] = outer(s1);
       continue;
     }
     const float s2 = relator2->sim(cueA, elementOf(cueArrA, i));
-    simArrA[i] = s2 < 0.0f || std::isnan(s2) ? stagesE.inner(s1, false, 0.0f) : stagesE.inner(s1, true, s2);
+    simArrA[i] = s2 < 0.0f || std::isnan(s2) ? inner(s1, false, 0.0f) : inner(s1, true, s2);
   }
   normalize(normerOf(simNormer2RefE, "simNormer2RefE", kSimSig), simArrA, simArrA.size());
 }

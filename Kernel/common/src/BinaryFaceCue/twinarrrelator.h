@@ -6,8 +6,8 @@
 // optional second normaliser rewrites the result. Empty or foreign relators,
 // elements that are no cues and an array relator or normaliser that leaves
 // another count raise; simArrA then holds what was computed so far. Reading
-// refuses references of the wrong family. Equality is that of every array
-// relator. sim writes only simArrA.
+// refuses normalisers of another family; the relators are tested by sim.
+// Equality is that of every array relator. sim writes only simArrA.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_
 
@@ -16,7 +16,7 @@
 #include "Kernel/common/src/BinaryFaceCue/stageddecision.h"
 #include "Kernel/common/src/VisualCue/relators.h"
 
-class vfh_TwinArrRelator : public evc_ArrRelator {
+class vfh_TwinArrRelator : public evc_ArrRelator, public vfh_StagedDecision {
  public:
   vfh_TwinArrRelator() {}
   VFH_COMMON_DECLARATIONS(vfh_TwinArrRelator, evc_ArrRelator);
@@ -33,7 +33,8 @@ class vfh_TwinArrRelator : public evc_ArrRelator {
   ebs_ObjectRef simNormer1RefE;  // a vfs_SimNormer or nothing
   ebs_ObjectRef rel2RefE;        // an evc_Relator
   ebs_ObjectRef simNormer2RefE;  // a vfs_SimNormer or nothing
-  vfh_StagedDecision stagesE;
+  // The twelve floats of the decision are the members vfh_StagedDecision
+  // gives: ls1BoundE .. wgt2E.
 };
 
 #endif  // KERNEL_COMMON_SRC_BINARYFACECUE_TWINARRRELATOR_H_

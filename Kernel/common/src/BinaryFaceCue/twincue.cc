@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BinaryFaceCue/twincue.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
@@ -52,16 +53,16 @@ esm_OutStream& vfh_TwinCue::write(esm_OutStream& outA) const {
 esm_InStream& vfh_TwinCue::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   vfh_internal::readHead(*this, inA, kTwinCueVersion);
-  ebs_ObjectRef cue1;
-  ebs_ObjectRef cue2;
-  vfh_internal::expectKey(inA, "cue 1 ref =");
-  cue1.read(inA);
-  vfh_internal::expectKey(inA, "cue 2 ref =");
-  cue2.read(inA);
-  half(cue1, kReadSig);
-  half(cue2, kReadSig);
-  cue1RefE = cue1.ptr();
-  cue2RefE = cue2.ptr();
+  // Each half is set as soon as it is read (a stream that breaks at the
+  // second keeps the new first half); a half that is no cue is refused
+  // before it is set.
+  for (auto [key, target] : {std::pair{"cue 1 ref =", &cue1RefE}, std::pair{"cue 2 ref =", &cue2RefE}}) {
+    ebs_ObjectRef cue;
+    vfh_internal::expectKey(inA, key);
+    cue.read(inA);
+    half(cue, kReadSig);
+    *target = cue.ptr();
+  }
   return inA;
 }
 

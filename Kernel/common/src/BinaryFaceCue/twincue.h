@@ -6,8 +6,9 @@
 // (or one 0 word), and a checksum that makes the words sum to 0xFFFFFFFF
 // when the halves' exports do. A half that sim or the export needs but is
 // absent, or that holds no cue, raises; so does an export of more than
-// 0x3FFFFFFF words. Reading refuses a half that is no cue. Equality compares
-// the class only. One thread at a time.
+// 0x3FFFFFFF words. Reading refuses a half that is no cue, and sets each
+// half as it is read. Equality compares the class only. One thread at a
+// time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_TWINCUE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_TWINCUE_H_
 

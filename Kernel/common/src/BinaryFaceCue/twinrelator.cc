@@ -29,7 +29,7 @@ vfh_TwinRelator& vfh_TwinRelator::operator=(const vfh_TwinRelator& relatorA) {
   if (&relatorA == this) return *this;
   rel1RefE = relatorA.rel1RefE;
   rel2RefE = relatorA.rel2RefE;
-  stagesE = relatorA.stagesE;
+  vfh_StagedDecision::operator=(relatorA);
   return *this;
 }
 
@@ -37,7 +37,7 @@ esm_OutStream& vfh_TwinRelator::write(esm_OutStream& outA) const {
   vfh_internal::writeHead(*this, outA, kTwinRelatorVersion);
   vfh_internal::writeField(outA, "rel 1 ref =  ", [&] { rel1RefE.write(outA); });
   vfh_internal::writeField(outA, "rel 2 ref =  ", [&] { rel2RefE.write(outA); });
-  stagesE.write(outA, 13, 8);
+  writeStages(outA, 13, 8);
   return outA;
 }
 
@@ -51,12 +51,12 @@ esm_InStream& vfh_TwinRelator::read(esm_InStream& inA) {
   rel1.read(inA);
   vfh_internal::expectKey(inA, "rel 2 ref =");
   rel2.read(inA);
-  stages.read(inA);
+  stages.readStages(inA);
   vfh_internal::relatorOf(rel1, "rel1RefE", kReadSig);
   vfh_internal::relatorOf(rel2, "rel2RefE", kReadSig);
   rel1RefE = rel1.ptr();
   rel2RefE = rel2.ptr();
-  stagesE = stages;
+  vfh_StagedDecision::operator=(stages);
   return inA;
 }
 
@@ -67,13 +67,13 @@ float vfh_TwinRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) const {
   const evc_Cue* first2 = vfh_TwinCue::half(twin2.cue1RefE, kSimSig);
   if (first1 == nullptr || first2 == nullptr) throw ert_Error("%s:\ncue1 of either vfh_TwinCue is empty", kSimSig);
   const float s1 = vfh_internal::halvesSim(vfh_internal::relatorOf(rel1RefE, "rel1RefE", kSimSig), *first1, *first2);
-  if (!stagesE.middle(s1)) return stagesE.outer(s1);
+  if (!middle(s1)) return outer(s1);
   const evc_Cue* second1 = vfh_TwinCue::half(twin1.cue2RefE, kSimSig);
   const evc_Cue* second2 = vfh_TwinCue::half(twin2.cue2RefE, kSimSig);
-  if (second1 == nullptr || second2 == nullptr) return stagesE.inner(s1, false, 0.0f);
+  if (second1 == nullptr || second2 == nullptr) return inner(s1, false, 0.0f);
   const float s2 =
       vfh_internal::halvesSim(vfh_internal::relatorOf(rel2RefE, "rel2RefE", kSimSig), *second1, *second2);
-  return stagesE.inner(s1, true, s2);
+  return inner(s1, true, s2);
 }
 
 float vfh_TwinRelator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) const {
@@ -88,13 +88,13 @@ float vfh_TwinRelator::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* a
   const evc_Relator* rel2 = vfh_internal::relatorOf(rel2RefE, "rel2RefE", kPackedSig);
   if (rel2 == nullptr) throw ert_Error("%s:\nno relator 2 assigned", kPackedSig);
   const float s1 = rel1->sim(arr1A + 2, arr1SizeA - 2, arr2A + 2, arr2SizeA - 2);
-  if (!stagesE.middle(s1)) return stagesE.outer(s1);
+  if (!middle(s1)) return outer(s1);
   // The second half lies behind the first, inside each array.
   const int64 k1 = secondHalfAt(arr1A);
   const int64 k2 = secondHalfAt(arr2A);
   if (k1 >= arr1SizeA || k2 >= arr2SizeA) throw ert_Error("%s:\ninconsistent cue data", kPackedSig);
-  if (arr1A[k1] == 0 || arr2A[k2] == 0) return stagesE.inner(s1, false, 0.0f);
+  if (arr1A[k1] == 0 || arr2A[k2] == 0) return inner(s1, false, 0.0f);
   const float s2 = rel2->sim(arr1A + k1, arr1SizeA - static_cast<int32>(k1), arr2A + k2,
                              arr2SizeA - static_cast<int32>(k2));
-  return stagesE.inner(s1, true, s2);
+  return inner(s1, true, s2);
 }

@@ -16,7 +16,7 @@
 #include "Kernel/common/src/BinaryFaceCue/stageddecision.h"
 #include "Kernel/common/src/VisualCue/cue.h"
 
-class vfh_TwinRelator : public evc_Relator {
+class vfh_TwinRelator : public evc_Relator, public vfh_StagedDecision {
  public:
   vfh_TwinRelator() {}
   VFH_COMMON_DECLARATIONS(vfh_TwinRelator, evc_Relator);
@@ -34,7 +34,8 @@ class vfh_TwinRelator : public evc_Relator {
 
   ebs_ObjectRef rel1RefE;
   ebs_ObjectRef rel2RefE;
-  vfh_StagedDecision stagesE;
+  // The twelve floats of the decision are the members vfh_StagedDecision
+  // gives: ls1BoundE .. wgt2E.
 };
 
 #endif  // KERNEL_COMMON_SRC_BINARYFACECUE_TWINRELATOR_H_

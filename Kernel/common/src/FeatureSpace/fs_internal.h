@@ -67,14 +67,19 @@ inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
 // range), as the input an inner map of a piece sees: a vector over inA's
 // own storage, owning nothing, for as long as the view lives. Nothing is
 // copied, and an inner map cannot resize its (const) input.
+// vecA becomes a view of the countA elements of inA from firstA: it refers
+// to inA's storage and owns nothing (its own storage is released first).
+inline void viewOf(ets_FloatVec& vecA, const ets_FloatVec& inA, int32 firstA, int32 countA) {
+  vecA.free();
+  vecA.data = countA > 0 ? const_cast<float*>(inA.data) + firstA : nullptr;
+  vecA.sizeE = countA;
+  vecA.allocatedSize = countA;
+  vecA.ownData = false;
+}
+
 class PieceView {
  public:
-  PieceView(const ets_FloatVec& inA, int32 firstA, int32 countA) {
-    vec.data = countA > 0 ? const_cast<float*>(inA.data) + firstA : nullptr;
-    vec.sizeE = countA;
-    vec.allocatedSize = countA;
-    vec.ownData = false;
-  }
+  PieceView(const ets_FloatVec& inA, int32 firstA, int32 countA) { viewOf(vec, inA, firstA, countA); }
   ~PieceView() { vec.free(); }
   PieceView(const PieceView&) = delete;
   PieceView& operator=(const PieceView&) = delete;

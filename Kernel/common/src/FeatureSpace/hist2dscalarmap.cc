@@ -74,27 +74,19 @@ esm_OutStream& vfs_Hist2DScalarMap::write(esm_OutStream& outA) const {
 
 esm_InStream& vfs_Hist2DScalarMap::read(esm_InStream& inA) {
   vfs_internal::readHead(*this, inA, 100);
-  ets_FloatVec vx;
-  ets_FloatVec vy;
-  float tx = 0.0f;
-  float ty = 0.0f;
-  eim_ByteImage confImage;
+  // Each field is read in place: a stream that breaks keeps the fields read
+  // before it. The table is taken whatever its size: map refuses one it
+  // cannot index.
   expectKey(inA, "vx =");
-  vx.read(inA);
+  vxE.read(inA);
   expectKey(inA, "vy =");
-  vy.read(inA);
+  vyE.read(inA);
   expectKey(inA, "tx =");
-  inA.read(tx);
+  inA.read(txE);
   expectKey(inA, "ty =");
-  inA.read(ty);
+  inA.read(tyE);
   expectKey(inA, "conf image =");
-  confImage.read(inA);
-  // The table is taken whatever its size: map refuses one it cannot index.
-  vxE = vx;
-  vyE = vy;
-  txE = tx;
-  tyE = ty;
-  confImageE = confImage;
+  confImageE.read(inA);
   return inA;
 }
 

@@ -5,8 +5,9 @@
 // the result. Elements of x beyond vx and vy are ignored; an x shorter than
 // either, or an empty image, raises. Stored form: the class line with 1.00,
 // then "vx =", "vy =", "tx =", "ty =" and "conf image =", each label padded
-// to 13 characters. The reader refuses images over 32,768 columns or rows,
-// keeping what the map had. Equal to any scalar map. Const in use.
+// to 13 characters. Reading takes a table of any size (map refuses one over
+// 32,768 columns or rows) and keeps the fields read before a stream that
+// breaks. Equal to any scalar map. Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_HIST2DSCALARMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_HIST2DSCALARMAP_H_
 

@@ -7,10 +7,10 @@
 // project leaves the output as it was on any failure; an empty or foreign
 // vector map raises. Stored form 1.02 ("width =  ", "height = ", "graph =  ",
 // "vector map = ", "normalize landmarks = "); 1.01 lacks the flag (kept),
-// 1.00 stored an affine map ("alt =") before the sizes. The reader refuses
-// sizes below 1 or patches over 2^24 pixels and references that hold no
-// vector map, keeping what the projector had. Equal to any image
-// projector. Const in use.
+// 1.00 stored an affine map ("alt =") before the sizes. The reader takes
+// sizes and references as stored; project refuses sizes below 1, patches
+// over 2^24 pixels and references that hold no vector map before using
+// them. Equal to any image projector. Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_IMAGEPROJECTOR_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_IMAGEPROJECTOR_H_
 

@@ -20,16 +20,15 @@ esm_OutStream& vfs_KernelScalarMap::write(esm_OutStream& outA) const {
 esm_InStream& vfs_KernelScalarMap::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   vfs_internal::readHead(*this, inA, 100);
+  // The reference is taken whatever it holds (map refuses anything but a
+  // kernel before it would downcast it); each field is set as it is read, so
+  // a stream that breaks at the vector keeps the kernel read before it.
   ebs_ObjectRef kernel;
-  ets_FloatVec vec;
   vfs_internal::expectKey(inA, "kernel =");
   kernel.read(inA);
-  vfs_internal::expectKey(inA, "vec =");
-  vec.read(inA);
-  // The reference is taken whatever it holds: map refuses anything but a
-  // kernel before it would downcast it.
   kernelE = kernel;
-  vecE = vec;
+  vfs_internal::expectKey(inA, "vec =");
+  vecE.read(inA);
   return inA;
 }
 

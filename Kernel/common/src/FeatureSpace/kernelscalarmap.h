@@ -2,9 +2,9 @@
 // scalar relation) of the input, passed first, and a stored vector, passed
 // second; the kernel's errors pass through and an empty kernel raises.
 // Stored form: the class line with 1.00, then "kernel = " with the
-// reference and "vec =    " with the vector; a reference holding anything
-// but a scalar relation is refused on read, keeping what the map had. Equal
-// to any scalar map. Const in use.
+// reference and "vec =    " with the vector; reading takes a reference of
+// any class (map refuses it) and keeps the fields read before a stream that
+// breaks. Equal to any scalar map. Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_KERNELSCALARMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_KERNELSCALARMAP_H_
 

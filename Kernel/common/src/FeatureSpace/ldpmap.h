@@ -11,9 +11,9 @@
 // vector. Stored form 1.03 ("vec arr =   ", "diag arr =      ",
 // "complementary = ", "vec = ", "bijective = "); 1.00 and 1.01 stored the
 // directions as a float-vector array, and fields an older stream lacks keep
-// their values. The reader refuses empty entries and a non-empty weight
-// array shorter than the directions, keeping what the map had. Equal to any
-// vector map. Const in use.
+// their values. The reader takes the directions and weights as stored; map
+// refuses empty entries and a non-empty weight array shorter than the
+// directions before it uses them. Equal to any vector map. Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_LDPMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_LDPMAP_H_
 

@@ -5,9 +5,9 @@
 // inner results' sizes. An input whose size is not the sum of the pieces
 // raises " input vector size (%i) differs from local size sum (%i)" before
 // the output changes. Input and output may be one vector. Stored form: the
-// class line with 1.00, "size arr = " and "map arr =  ". The reader (and
-// set) refuse negative sizes, fewer map entries than pieces and entries
-// that are no vector maps, keeping what the map had. free empties both
+// class line with 1.00, "size arr = " and "map arr =  ", read as stored;
+// map (and set) refuse negative sizes, fewer map entries than pieces and
+// entries that are no vector maps before using them. free empties both
 // arrays. Equal to any vector map. map writes working storage: one call at
 // a time per object.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_LOCALMAPARR_H_

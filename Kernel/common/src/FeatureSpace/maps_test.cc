@@ -77,6 +77,10 @@ TEST_F(FeatureMaps, EqualityAndAssignment) {
   vfs_SubVecMap copy(target);
   EXPECT_EQ(5, copy.offset());
   EXPECT_EQ(6, copy.size());
+  // Resetting gives the defaults: the whole input again.
+  copy.init();
+  EXPECT_EQ(0, copy.offset());
+  EXPECT_EQ(-1, copy.size());
 }
 
 TEST_F(FeatureMaps, StoredForms) {

@@ -177,6 +177,10 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
   for (int32 c = 0; c < classes; ++c) {
     const ets_FloatVecArr& arr = classOf(classArrA, c, kSignature);
     const int32 m = arr.size();
+    // The sum of the class's vectors, the mean's first step, is taken first:
+    // vectors of different sizes raise its size error before the pairs
+    // below would read a shorter one past its end.
+    const ets_FloatVec sum = arr.sum();
     std::vector<float> inverse(static_cast<size_t>(m));
     for (int32 k = 0; k < m; ++k) {
       inverse[static_cast<size_t>(k)] = 1.0f / std::sqrt(ebs_dot(arr[k].data, arr[k].data, arr[k].size()));
@@ -189,7 +193,7 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
     }
     if (m > 0) {
       within += s / (static_cast<float>(m) * static_cast<float>(m));
-      means[c] = arr.sum();
+      means[c] = sum;
       means[c] *= static_cast<float>(1.0 / m);
       means[c].normalize();
     }

@@ -15,8 +15,10 @@
 // the share of samples whose lowest same-class similarity is at most their
 // highest other-class one (NaN, 0 / 0, for an empty set). vfs_separability: mean
 // cosine within classes over the mean dot product of the unit class means;
-// an empty class collection raises, an empty class gets an empty mean whose
-// dot products are 0 (and it adds 0 within), means of different sizes raise.
+// an empty class collection gives 0 / 0, an empty class gets an empty mean
+// whose dot products are 0 (and it adds 0 within); vectors of one class of
+// different sizes raise the vector array's sum error, means of different
+// sizes raise.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_PAIRSIMS_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_PAIRSIMS_H_
 

@@ -178,6 +178,11 @@ TEST_F(PairSims, Separability) {
   EXPECT_EQ(0.5f / 0.25f, vfs_separability(classes, &within, &between));  // the empty class adds 0
   classes.pushBack(vecArrOf({vecOf({1, 1, 1})}));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_separability(classes, nullptr, nullptr); }).find("class means"));
+  // Vectors of one class that differ in size: the sum's size error.
+  ebs_ObjectArr ragged;
+  ragged.pushBack(vecArrOf({vecOf({1, 0}), vecOf({1, 0, 0})}));
+  EXPECT_EQ("ets_FloatVec ets_FloatVecArr::sum() const\n:vectors differ in size",
+            errorOf([&] { vfs_separability(ragged, nullptr, nullptr); }));
   // No classes: both terms are 0 / 0.
   within = 7.0f;
   between = 7.0f;

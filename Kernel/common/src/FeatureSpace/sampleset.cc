@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 
 namespace {
 
@@ -208,7 +209,24 @@ ebs_ObjectArr vfs_classVecs(const ets_FloatVecArr& vecArrA, const ebs_IntArr& id
 void vfs_classViews(const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, ebs_ObjectArr& classArrA) {
   static const char* const kSignature =
       "void vfs_classViews( const ets_FloatVecArr& vecArrA, const ebs_IntArr& idArrA, ebs_ObjectArr& classArrA )";
-  classArrA = classVecsOf(vecsOf(vecArrA, idArrA, kSignature), idArrA, kSignature);
+  const std::vector<const ets_FloatVec*> vecs = vecsOf(vecArrA, idArrA, kSignature);
+  const Groups groups = groupsOf(idArrA, kSignature);
+  // Each element views its source vector's storage (no copy): the class
+  // arrays hold as long as vecArrA lives unchanged. They are taken into
+  // classArrA as made, never cloned, which would copy the data.
+  ebs_ObjectArr views;
+  for (size_t g = 0; g + 1 < groups.starts.size(); ++g) {
+    const int32 first = groups.starts[g];
+    ets_FloatVecArr* arr = new ets_FloatVecArr(groups.starts[g + 1] - first);
+    ebs_ObjectPtr held;
+    held.adopt(arr);
+    for (int32 b = 0; b < arr->size(); ++b) {
+      const ets_FloatVec& source = *vecs[static_cast<size_t>(groups.order[first + b])];
+      vfs_internal::viewOf((*arr)[b], source, 0, source.size());
+    }
+    views.grow() = held;
+  }
+  classArrA.copyFrom(views, 1);
 }
 
 ets_FloatVecArr vfs_classMeans(const ebs_ObjectCollection& sampleSetA) {

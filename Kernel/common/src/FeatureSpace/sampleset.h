@@ -6,8 +6,9 @@
 // functions raise for an empty set (or arrays), elements that are no
 // ebs_ObjectSet, missing entries (the set's own error), feature entries
 // that are no ets_FloatVec and id arrays of another size than the vectors.
-// vfs_classViews copies the vectors like vfs_classVecs (there is no
-// non-owning vector); the result does not depend on vecArrA afterwards.
+// vfs_classViews groups like vfs_classVecs but copies no vector: each element
+// views its source's storage, so the result holds only while vecArrA lives
+// unchanged.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_SAMPLESET_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_SAMPLESET_H_
 

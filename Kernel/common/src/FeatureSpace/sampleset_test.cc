@@ -94,6 +94,14 @@ TEST_F(SampleSets, Grouping) {
   ASSERT_EQ(2, views.size());
   EXPECT_EQ(Vecs({{0, 2}}), vecsOf(static_cast<const ets_FloatVecArr&>(views.object(0))));
   EXPECT_EQ(2, vfs_classVecs(vecs, ids).size());
+  // The views share the source's storage: a change there shows through.
+  ets_FloatVecArr source = vecArrOf({vecOf({1, 1}), vecOf({3, 3}), vecOf({0, 2})});
+  ebs_ObjectArr shared;
+  vfs_classViews(source, ids, shared);
+  const ets_FloatVecArr& idOne = static_cast<const ets_FloatVecArr&>(shared.object(0));
+  EXPECT_EQ(source[2].data, idOne[0].data);
+  source[2][1] = 9.0f;
+  EXPECT_EQ(std::vector<float>({0, 9}), valuesOf(idOne[0]));
 
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, -1)));
   EXPECT_EQ(Vecs({{1, 1}, {3, 3}, {0, 2}}), vecsOf(vfs_sampleVecs(set, 5)));

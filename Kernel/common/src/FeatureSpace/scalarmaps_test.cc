@@ -89,6 +89,17 @@ TEST_F(ScalarMaps, HistogramChecks) {
                   " pixels exceeds 32768 columns or rows",
               errorOf([&] { read.map(vecOf({})); }));
   }
+  // A stream that breaks at "ty =" keeps the fields read before it.
+  vfs_Hist2DScalarMap source;
+  source.set(vecOf({1, 2}), vecOf({3}), 0.5f, 0.25f, tableOf(2, 1));
+  std::string broken = formOf(source);
+  broken.replace(broken.find("ty ="), 4, "tz =");
+  vfs_Hist2DScalarMap partly;
+  partly.set(vecOf({9}), vecOf({8}), 7, 6, tableOf(1, 1));
+  EXPECT_NE("(no error)", errorOf([&] { partly.readFromString(broken.c_str()); }));
+  vfs_Hist2DScalarMap want;
+  want.set(vecOf({1, 2}), vecOf({3}), 0.5f, 6, tableOf(1, 1));
+  EXPECT_EQ(formOf(want), formOf(partly));
   map.set(vecOf({}), vecOf({}), 0, 0, tableOf(32769, 1));
   EXPECT_EQ(sig + "confidence image of 32769 x 1 pixels exceeds 32768 columns or rows", errorOf([&] { map.map(vecOf({})); }));
   EXPECT_TRUE(map == vfs_KernelScalarMap());
@@ -125,6 +136,17 @@ TEST_F(ScalarMaps, KernelValue) {
   EXPECT_EQ("float vfs_KernelScalarMap::map( const ets_FloatVec& vecA ) const:\nclass 'vfs_L1SimNormer' is no "
             "ets_ScalarRelation",
             errorOf([&] { copy.map(vecOf({3, 4})); }));
+  // A stream that breaks at "vec =" keeps the kernel read before it.
+  vfs_KernelScalarMap source;
+  source.set(gauss, vecOf({5}));
+  std::string broken = formOf(source);
+  broken.replace(broken.find("\nvec ="), 6, "\nvex =");
+  vfs_KernelScalarMap partly;
+  partly.set(identity, vecOf({1, 2}));
+  EXPECT_NE("(no error)", errorOf([&] { partly.readFromString(broken.c_str()); }));
+  vfs_KernelScalarMap want;
+  want.set(gauss, vecOf({1, 2}));
+  EXPECT_EQ(formOf(want), formOf(partly));
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 // shorter than either window's end raises "input vector size too small"
 // before the output changes. Input and output may be one vector. Stored
 // form: the class line with 1.00, "offs 1 = ", "size 1 = ", "offs 2 = ",
-// "size 2 = ", "map 1 = " and "map 2 = ". The reader refuses negative
-// offsets or sizes and references that hold no vector map, keeping what the
-// map had. Equal to any vector map. map writes working storage: one call at
+// "size 2 = ", "map 1 = " and "map 2 = ", read as stored; map refuses
+// negative offsets or sizes and references that hold no vector map before
+// using them. Equal to any vector map. map writes working storage: one call at
 // a time per object.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_SPLITMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_SPLITMAP_H_

@@ -3,9 +3,9 @@
 // nothing when the offset lies past it). A run that does not fit the input
 // raises "input vector too small" before the output changes; a size below -1
 // is an empty run. Input and output may be one vector. Stored form: the class
-// line with 1.00, "offset = " and "size =   " (int32 each); a stored
-// negative offset or a size below -1 is refused on read and the map keeps
-// its bounds. Equal to any vector map. Const in use.
+// line with 1.00, "offset = " and "size =   " (int32 each), read as stored
+// (map counts a negative start or length as 0). Equal to any vector map.
+// Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_SUBVECMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_SUBVECMAP_H_
 
@@ -28,6 +28,11 @@ class vfs_SubVecMap : public ets_VectorMap {
 
   int32 offset() const { return offsetE; }
   int32 size() const { return sizeE; }
+  // Back to the defaults: the whole input.
+  void init() {
+    offsetE = 0;
+    sizeE = -1;
+  }
 
  private:
   int32 offsetE = 0;
