@@ -27,6 +27,9 @@ class vcl_BinClassifierModule : public epi_Module {
   void inProcess() const override;
   epi_Module& operator=(const epi_Module& moduleA) override;
   void* execute(const ebs_String& commandA, void* argPtrA) override;
+  // The module's own pointer form, for a read-only argument (a const class
+  // index): the same dispatch as the slot's.
+  const void* execute(const ebs_String& commandA, const void* argPtrA);
   bool canExecute(const ebs_String& commandA) const override;
 
   virtual vcl_BinClassifierModule& operator=(const vcl_BinClassifierModule& moduleA);

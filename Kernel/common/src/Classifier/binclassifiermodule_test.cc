@@ -79,10 +79,15 @@ TEST_F(BinClassifierModuleTest, RefusalsLeaveTheCarrier) {
 TEST_F(BinClassifierModuleTest, ClassTagCommand) {
   vcl_BinClassifierModule module;
   int32 zero = 0, one = 1;
-  EXPECT_STREQ("", static_cast<const char*>(module.execute("get class tag", nullptr)));
+  EXPECT_STREQ("", static_cast<const char*>(module.execute("get class tag", static_cast<void*>(nullptr))));
   module.classifierE.assign(vct_FixedBinClassifier(0, "male"));
-  EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", nullptr)));
+  EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", static_cast<void*>(nullptr))));
   EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", &zero)));
+  // A read-only index goes through the same command, and so does a null one.
+  const int32 fixedZero = 0, fixedOne = 1;
+  EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", &fixedZero)));
+  EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", static_cast<const void*>(nullptr))));
+  EXPECT_NE(std::string::npos, errorOf([&] { module.execute("get class tag", &fixedOne); }).find("index out of range"));
   EXPECT_EQ(
       "ert_Error const void* vcl_BinClassifierModule::execute( const ebs_String& commandA, const void* argPtrA ):\n"
       "index out of range",

@@ -115,8 +115,11 @@ bool vlf_ChannelArr::ownsChannel(int32 indexA) const {
 void vlf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA, int32 patchHeightA) const {
   activeSizeE = 0;
   dropLayouts();
+  // The product in 64 bits: two int32 sizes may pass the int32 range. An
+  // area of 0 gives an infinite inverse: every window's variance is then no
+  // number, and prefilter takes none.
   const int64 area = static_cast<int64>(patchWidthA) * patchHeightA;
-  invAreaE = area > 0 ? static_cast<float>(1.0 / static_cast<double>(area)) : 0.0f;
+  invAreaE = static_cast<float>(1.0 / static_cast<double>(area));
   const float range = std::max(rollRangeA, 1.0f);
   channelsE.clear();
   copyListE.clear();

@@ -192,6 +192,20 @@ TEST_F(ChannelArr, PrefilterSelectAndEvaluate) {
   ASSERT_EQ(pre.channels(), 4);
   EXPECT_EQ(pre.prefilter(patch, variance), 0);
   EXPECT_EQ(pre.prefilter(patch, std::nextafter(variance, 0.0f)), 4);
+  // The inverse area of the size given to init: infinite for an empty patch
+  // (the variance is then no number, above no bound), negative for a
+  // negative one (the variance -305 here).
+  const struct {
+    int32 width;
+    float minVariance;
+    int32 active;
+  } areas[] = {{0, -1.0f, 0}, {0, -INFINITY, 0}, {-8, -200.0f, 0}, {-8, -400.0f, 4}};
+  for (const auto& a : areas) {
+    vlf_ChannelArr sized;
+    sized.featureListE.pushBack(probe(1));
+    sized.init(-180, 360, a.width, 8);
+    EXPECT_EQ(sized.prefilter(patch, a.minVariance), a.active) << a.width << " " << a.minVariance;
+  }
 
   vlf_AdvancedDetector detector;
   vlf_ChannelArr main;

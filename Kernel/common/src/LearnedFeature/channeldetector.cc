@@ -246,7 +246,10 @@ const egp_SpatialGraph& vlf_ChannelDetector::refGraph() const {
 }
 
 void vlf_ChannelDetector::setRange(float minDistA, float maxDistA) {
-  const float d = vlf_internal::refDistance(refGraphE, refId1E, refId2E, kRangeSig);
+  // A reference distance of 0 is taken: the scales are then infinite (the
+  // scan covers an empty image and finds nothing) or, where an object
+  // distance is 0 too, no number, which init refuses.
+  const float d = vlf_internal::refDistanceOrZero(refGraphE, refId1E, refId2E, kRangeSig);
   const float lo = std::max(std::min(minDistA / d, maxDistA / d), kLowestScale);
   const float hi = maxDistA / d;
   if (lo != minScaleE || hi != maxScaleE) {

@@ -275,13 +275,27 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
   EXPECT_EQ(2, copy.hitLimit() + copy.clippedStages());
   copy.init();
   EXPECT_EQ(2, copy.channels());  // the roll range is not copied
-  for (float distance : {0.0f, -1.0f}) {
-    d.refGraphE.assign(vlf_test::refPair(distance));
-    if (distance < 0) d.refId2E = 9;  // a node that is missing
-    EXPECT_EQ(err("void vlf_ChannelDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference "
-                  "distance in reference graph"),
-              errorOf([&] { d.setRange(1, 50); }));
-  }
+  // A reference distance of 0 is taken: infinite scales, a scan that finds
+  // nothing; with an object distance of 0 as well no number, refused by init.
+  vlf_ChannelDetector coincident = spotDetector(false);
+  coincident.refGraphE.assign(vlf_test::refPair(0));
+  coincident.setRange(1, 50);
+  EXPECT_EQ(INFINITY, coincident.minScale());
+  EXPECT_EQ(INFINITY, coincident.maxScale());
+  vde_DetInfoArr found;
+  ASSERT_EQ("(no error)", errorOf([&] {
+              coincident.process(vlf_test::squares(120, 90, {{40, 40, 1.0f}}), found);
+            }));
+  EXPECT_EQ(1, found.size());
+  EXPECT_EQ(-1.0f, found[0].act);
+  coincident.setRange(0, 50);
+  EXPECT_TRUE(std::isnan(coincident.minScale()));
+  EXPECT_NE(std::string::npos, errorOf([&] { coincident.init(); }).find("is below 0.2"));
+  d.refGraphE.assign(vlf_test::refPair(-1));
+  d.refId2E = 9;  // a node that is missing
+  EXPECT_EQ(err("void vlf_ChannelDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference "
+                "distance in reference graph"),
+            errorOf([&] { d.setRange(1, 50); }));
 
   // Refusals of init, before any scan.
   struct Case {

@@ -108,10 +108,16 @@ const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA) {
   return heldAs<egp_SpatialGraph>(refA, egp_classIdOf(egp_CID_SpatialGraph));
 }
 
-float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA) {
+float refDistanceOrZero(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA) {
   const egp_SpatialGraph* graph = heldRefGraph(refA);
   const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, id1A, id2A);
-  if (!(d > 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA);
+  if (!(d >= 0.0f)) throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA);
+  return d;
+}
+
+float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA) {
+  const float d = refDistanceOrZero(refA, id1A, id2A, sigA);
+  if (d == 0.0f) throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA);
   return d;
 }
 

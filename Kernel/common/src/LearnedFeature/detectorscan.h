@@ -61,6 +61,12 @@ const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA);
 // scale infinite).
 float refDistance(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA);
 
+// The same distance, 0 taken: for a range setter whose scales may then be
+// infinite (a scan at such a scale covers an empty image and finds nothing)
+// or no number (refused where the scan is set up). Without the graph or a
+// node the same error.
+float refDistanceOrZero(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA);
+
 // The widest border a detector takes. Every column of it widens the work
 // image of every scale, which is sized from it unchecked; stored models use
 // a few pixels (at most a window's width), so 1024 is never reached.
