@@ -158,7 +158,7 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
   est_FloatLinEstResult r = est_LinearEstimator().analyze(in, out, true, 1e-6f, 2);
   std::string text = formOf(r);
   EXPECT_EQ(text.substr(0, text.find("ets_FloatVec")),
-            "est_FloatLinEstResult est_FloatLinEstResult version = 1.00\nin offset vector =  ");
+            "est_FloatLinEstResult est_FloatLinEstResult version = 1.00 \nin offset vector =  ");
   EXPECT_NE(text.find("\nout offset vector = ets_FloatVec"), std::string::npos);
   EXPECT_NE(text.find("\nmatrix =            "), std::string::npos);
   est_FloatLinEstResult back;
@@ -170,7 +170,13 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
   EXPECT_EQ(formOf(back), text);
   std::string newer = text;
   newer.replace(newer.find("1.00"), 4, "1.01");
-  EXPECT_NE(errorOf([&] { back.readFromString(ebs_String(newer.c_str())); }).find("newer"), std::string::npos);
+  EXPECT_NE(errorOf([&] { back.readFromString(ebs_String(newer.c_str())); })
+                .find("in class 'est_FloatLinEstResult' of version '1.00':\nDetected data block with higher version "
+                      "number '1.01'."),
+            std::string::npos);
+  std::string older = text;
+  older.replace(older.find("1.00"), 4, "0.99");
+  EXPECT_EQ(errorOf([&] { back.readFromString(ebs_String(older.c_str())); }), "(no error)");
 
   est_FloatLinEstResult copy;
   copy = static_cast<const ebs_Object&>(r);
@@ -195,7 +201,7 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
             "cannot convert class 'est_GaussianKernel*' to 'est_FloatLinEstResult*'");
   EXPECT_EQ(ptr.get(), held.get());
 
-  EXPECT_EQ(formOf(est_LinearEstimator()), "est_LinearEstimator est_LinearEstimator version = 1.00\n");
+  EXPECT_EQ(formOf(est_LinearEstimator()), "est_LinearEstimator est_LinearEstimator version = 1.00 \n");
   EXPECT_TRUE(est_LinearEstimator() == static_cast<const ebs_Object&>(est_LinearEstimator()));
 }
 
