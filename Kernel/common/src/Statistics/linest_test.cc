@@ -200,6 +200,12 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
             "ert_Error est_FloatLinEstResultPtr& est_FloatLinEstResultPtr::operator=( const ebs_ObjectPtr& objectPtrA ): "
             "cannot convert class 'est_GaussianKernel*' to 'est_FloatLinEstResult*'");
   EXPECT_EQ(ptr.get(), held.get());
+  // read holds a new result read from the stream.
+  esm_InMemStream stream(reinterpret_cast<const uint8*>(text.data()), static_cast<int64>(text.size()),
+                         esm_IO_ASCII);
+  ptr.read(stream);
+  ASSERT_NE(ptr.get(), held.get());
+  EXPECT_TRUE(*ptr == r);
 
   EXPECT_EQ(formOf(est_LinearEstimator()), "est_LinearEstimator est_LinearEstimator version = 1.00 \n");
   EXPECT_TRUE(est_LinearEstimator() == static_cast<const ebs_Object&>(est_LinearEstimator()));
