@@ -40,10 +40,14 @@ void start(const ets_FloatVecArr& inVecArrA, const ets_FloatVecArr& outVecArrA, 
                          outVecArrA.size());
   }
   if (n <= 0) throw ert_RangeError("%s: cannot estimate mapping with %d examples", kAnalyzeSignature, n);
-  // The methods read every vector with the first one's size.
-  checkSameSizes(inVecArrA, "input");
-  checkSameSizes(outVecArrA, "output");
   eA.result = est_FloatLinEstResult(inVecArrA[0].size(), outVecArrA[0].size());
+  // The methods read every vector with the first one's size. Centring
+  // refuses a vector of another size itself (its sums are vector sums);
+  // the caller's arrays are used as they stand only after this check.
+  if (!centerA) {
+    checkSameSizes(inVecArrA, "input");
+    checkSameSizes(outVecArrA, "output");
+  }
   if (centerA) {
     eA.inCopy = inVecArrA;
     eA.outCopy = outVecArrA;

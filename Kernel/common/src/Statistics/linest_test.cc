@@ -140,12 +140,16 @@ TEST_F(LinEstTest, ExampleChecks) {
   ragged[0] = vecOf({1, 2});
   ragged[1] = vecOf({1, 2});
   ragged[2] = vecOf({1});
-  for (bool center : {false, true}) {
-    EXPECT_EQ(errorOf([&] { est.analyze(ragged, three, center, 1e-6f, 1); }),
-              sig + "input vector 2 has size 1, the first has 2");
-    EXPECT_EQ(errorOf([&] { est.analyze(three, ragged, center, &success); }),
-              sig + "output vector 2 has size 1, the first has 2");
-  }
+  // Without centring the other size is refused before any vector is read;
+  // centring sums the vectors, and the vector sum refuses it.
+  EXPECT_EQ(errorOf([&] { est.analyze(ragged, three, false, 1e-6f, 1); }),
+            sig + "input vector 2 has size 1, the first has 2");
+  EXPECT_EQ(errorOf([&] { est.analyze(three, ragged, false, &success); }),
+            sig + "output vector 2 has size 1, the first has 2");
+  const std::string sum =
+      "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (1) != sizeE (2)";
+  EXPECT_NE(errorOf([&] { est.analyze(ragged, three, true, 1e-6f, 1); }).find(sum), std::string::npos);
+  EXPECT_NE(errorOf([&] { est.analyze(three, ragged, true, &success); }).find(sum), std::string::npos);
 }
 
 TEST_F(LinEstTest, ResultFormsAndPointers) {
