@@ -166,6 +166,11 @@ TEST_F(Interfaces, FamiliesCompareAndAssignByClassOnly) {
        "vtr_StdTrack"},
       {[&] { track.vtr_Track::operator=(static_cast<const ebs_Object&>(revisor)); }, "vtr_Track",
        "vtr_ScanRevisor"},
+      // Construction from an object goes through the same checked assignment.
+      {[&] { BareFlow made{static_cast<const ebs_Object&>(filter)}; }, "vtr_Flow", "vtr_RigidFilter"},
+      {[&] { BareFilter made{static_cast<const ebs_Object&>(flow1)}; }, "vtr_Filter", "vtr_GaborFlow"},
+      {[&] { BareRevisor made{static_cast<const ebs_Object&>(track)}; }, "vtr_Revisor", "vtr_StdTrack"},
+      {[&] { vtr_Track made{static_cast<const ebs_Object&>(revisor)}; }, "vtr_Track", "vtr_ScanRevisor"},
   };
   for (const Case& c : cases) {
     char text[200];
@@ -177,20 +182,6 @@ TEST_F(Interfaces, FamiliesCompareAndAssignByClassOnly) {
   BareFilter other;
   EXPECT_EQ(&filter, &filter.vtr_Filter::operator=(static_cast<const ebs_Object&>(other)));
 
-  // Construction from an object goes through the same checked assignment.
-  const Case built[] = {
-      {[&] { BareFlow made{static_cast<const ebs_Object&>(filter)}; }, "vtr_Flow", "vtr_RigidFilter"},
-      {[&] { BareFilter made{static_cast<const ebs_Object&>(flow1)}; }, "vtr_Filter", "vtr_GaborFlow"},
-      {[&] { BareRevisor made{static_cast<const ebs_Object&>(track)}; }, "vtr_Revisor", "vtr_StdTrack"},
-      {[&] { vtr_Track made{static_cast<const ebs_Object&>(revisor)}; }, "vtr_Track", "vtr_ScanRevisor"},
-  };
-  for (const Case& c : built) {
-    char text[200];
-    snprintf(text, sizeof text,
-             "ebs_Object& %s::operator=( const ebs_Object& objectA ) : cannot convert class '%s&' into '%s&'", c.own,
-             c.source, c.own);
-    EXPECT_EQ(err(text), errorOf(c.assign));
-  }
   EXPECT_EQ("(no error)", errorOf([&] {
               BareFlow fromFlow{static_cast<const ebs_Object&>(flow2)};
               BareFilter fromFilter{static_cast<const ebs_Object&>(other)};
