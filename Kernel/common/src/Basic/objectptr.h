@@ -65,6 +65,12 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
     return *this;
   }
 
+  // load under the name the statistics pointers are read by.
+  esm_InStream& read(esm_InStream& inA) {
+    load(inA);
+    return inA;
+  }
+
   // The file as named (no search), its form detected.
   ebs_TypedObjectPtr& load(const char* fileA) {
     esm_InStreamPtr in(ert_String(fileA), esm_IO_DETECT);

@@ -8,8 +8,9 @@
 // The composites own their members: a sequence runs them one after another
 // on one working graph; a parallel array runs them side by side on the same
 // input and fuses their graphs ("max conf", "append nodes" or "fuse
-// graphs"). Members are class-checked when read and before they run; an
-// empty member place counts as a member of the wrong class. Input and output
+// graphs"). Members are taken on read whatever their class and checked
+// before they run; an empty member place counts as a member of the wrong
+// class. Input and output
 // graph may be the same object; an output is written only when process
 // completes. Any two local detectors compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_LOCALDETECTOR_H_
@@ -27,6 +28,8 @@ class vde_LocalDetector : public ebs_Object {
  public:
   vde_LocalDetector() {}
   vde_LocalDetector(const vde_LocalDetector& detectorA) : ert_RefCounted(), ebs_Object(detectorA) {}
+  // Any local detector; another class raises the conversion error.
+  explicit vde_LocalDetector(const ebs_Object& objectA) { operator=(objectA); }
   ~vde_LocalDetector() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;
@@ -53,8 +56,8 @@ class vde_LocalDetectorSequence : public vde_LocalDetector {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // A member that is not a local detector is refused; the sequence keeps
-  // its members.
+  // Members are read whatever their class; process and offset refuse a
+  // member that is no local detector.
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   vde_LocalDetector& operator=(const vde_LocalDetector& detectorA) override;
@@ -78,9 +81,9 @@ class vde_LocalDetectorPrlArr : public vde_LocalDetector {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // Version 1.00 has no fusion method (it keeps its value). A stored array
-  // that is not a collection of local detectors is refused; the detector
-  // keeps its array.
+  // Version 1.00 has no fusion method (it keeps its value). The array is
+  // read whatever its class; process and offset refuse one that is no
+  // collection of local detectors.
   esm_InStream& read(esm_InStream& inA) override;
   // Releases the array; the fusion method stays.
   void free() override { arr.release(); }

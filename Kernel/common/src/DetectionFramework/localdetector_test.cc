@@ -66,6 +66,14 @@ TEST_F(LocalDetector, ImageDispatch) {
   vde_LocalDetectorPrlArr prl;
   EXPECT_TRUE(seq == prl);
   EXPECT_FALSE(seq == vde_test::Plain());
+  // The base is built from any local detector, and refuses other objects.
+  const ebs_Object& asObject = seq;
+  EXPECT_TRUE(vde_LocalDetector(asObject) == seq);
+  error = errorOf([&] { vde_LocalDetector fromPlain{vde_test::Plain()}; });
+  EXPECT_TRUE(contains(error,
+                       "ebs_Object& vde_LocalDetector::operator=( const ebs_Object& objectA ) : cannot convert class "
+                       "'ean_Plain&' into 'vde_LocalDetector&'"))
+      << error;
   error = errorOf([&] { seq = static_cast<const ebs_Object&>(prl); });
   EXPECT_TRUE(contains(error,
                        "ebs_Object& vde_LocalDetectorSequence::operator=( const ebs_Object& objectA ) : cannot "

@@ -7,7 +7,7 @@
 // result is mirrored back; the more confident run wins (the direct one on a
 // tie). A node id map written as an association of landmark names and ids
 // becomes the list of (left, right) id pairs when read. The wrapped detector
-// and the map are class-checked when read and before use.
+// and the map are read whatever their class and checked before use.
 #ifndef KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_LOCALPOSEDETECTOR_H_
 #define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_LOCALPOSEDETECTOR_H_
 
@@ -25,9 +25,9 @@ class vde_LocalPoseDetector : public vde_LocalDetector {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // A wrapped detector that is no local detector, or a map that is neither
-  // an association nor an int array, is refused; the detector keeps its
-  // fields.
+  // The wrapped detector and the map are taken whatever their class (process
+  // and mirrorNodeIds refuse a wrong one); an association becomes its pair
+  // list.
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   vde_LocalDetector& operator=(const vde_LocalDetector& detectorA) override;

@@ -23,6 +23,12 @@ void checkConvention(vde_EulerConvention conventionA, const char* sigA) {
 
 float degrees(double radiansA) { return static_cast<float>(radiansA * kDegPerRad); }
 
+// The angle of (xA, yA) in degrees: the arguments are single-precision
+// products of the matrix elements, the arc tangent runs in double (the
+// float overload would round the radians first and shift the last bit of
+// about a third of all angles).
+float atanDegrees(float yA, float xA) { return degrees(std::atan2(static_cast<double>(yA), static_cast<double>(xA))); }
+
 // The rotation of the given angles times scaleA, each element rounded to
 // float once.
 ets_Float3DMat rotation(float tiltA, float panA, float rollA, double scaleA, vde_EulerConvention conventionA) {
@@ -60,20 +66,20 @@ ets_Float3DVec angles(const ets_Float3DMat& mA, vde_EulerConvention conventionA)
   if (conventionA == vde_EULER_CONVENTION_0) {
     if (std::fabs(mA.zz) > 1e-10f) {
       float s = mA.zz >= 0 ? 1.0f : -1.0f;
-      tilt = degrees(std::atan2(-mA.zy * s, mA.zz * s));
+      tilt = atanDegrees(-mA.zy * s, mA.zz * s);
       pan = degrees(std::atan2(mA.zx, s * std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zy * mA.zy))));
-      roll = degrees(std::atan2(mA.yx * s, mA.xx * s));
+      roll = atanDegrees(mA.yx * s, mA.xx * s);
     } else if (mA.zz * mA.zz + mA.zy * mA.zy > 1e-10f) {
       // Tilt at a right angle: zz is taken as 0 so the tilt stays in range.
-      tilt = degrees(std::atan2(-mA.zy, 0.0));
+      tilt = degrees(std::atan2(static_cast<double>(-mA.zy), 0.0));
       pan = degrees(std::atan2(mA.zx, std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zy * mA.zy))));
-      roll = degrees(std::atan2(mA.yx, mA.xx));
+      roll = atanDegrees(mA.yx, mA.xx);
     } else {
       // Pan at a right angle: only tilt - roll (pan +90) or tilt + roll
       // (pan -90) is left; it goes to the tilt, roll 0, or, where that
       // tilt would leave [-90, 90], to the equal pair with roll 180.
       pan = degrees(std::atan2(mA.zx, 0.0));
-      double phi = std::atan2(mA.yz, mA.yy) * kDegPerRad;
+      double phi = std::atan2(static_cast<double>(mA.yz), static_cast<double>(mA.yy)) * kDegPerRad;
       double rollDeg = 0;
       if (phi > 90 || phi < -90) {
         double turn = phi > 0 ? 180.0 : -180.0;
@@ -85,15 +91,15 @@ ets_Float3DVec angles(const ets_Float3DMat& mA, vde_EulerConvention conventionA)
     }
   } else {
     if (std::fabs(mA.zz) > 1e-10f || mA.zz * mA.zz + mA.zx * mA.zx > 1e-10f) {
-      roll = degrees(std::atan2(-mA.xy, mA.yy));
-      pan = degrees(std::atan2(mA.zx, mA.zz));
+      roll = atanDegrees(-mA.xy, mA.yy);
+      pan = atanDegrees(mA.zx, mA.zz);
       tilt = degrees(std::atan2(-mA.zy, std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zx * mA.zx))));
     } else {
       // Tilt at a right angle: only pan + roll or roll - pan is left; it
       // goes to the roll, pan 0.
-      tilt = degrees(std::atan2(-mA.zy, 0.0));
+      tilt = degrees(std::atan2(static_cast<double>(-mA.zy), 0.0));
       pan = 0;
-      roll = degrees(std::atan2(mA.yx, mA.xx));
+      roll = atanDegrees(mA.yx, mA.xx);
     }
   }
   return ets_Float3DVec(tilt, pan, roll);

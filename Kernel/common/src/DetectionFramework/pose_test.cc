@@ -57,6 +57,35 @@ TEST(Pose, RoundTripsAwayFromTheSingularBand) {
   }
 }
 
+// The angles are specified to the bit: single-precision products of the
+// elements, the arc tangents and roots in double, then degrees rounded to
+// float once.
+TEST(Pose, AnglesRoundOnceFromDoubleArcTangents) {
+  auto deg = [](double yA, double xA) { return static_cast<float>(std::atan2(yA, xA) * 57.29577951308232); };
+  for (float tilt = -85; tilt <= 85; tilt += 8.5f) {
+    for (float pan = -85; pan <= 85; pan += 12.25f) {
+      for (float roll = -170; roll <= 170; roll += 31.5f) {
+        const ets_Float3DVec v(tilt, pan, roll);
+        const ets_Float3DMat m0 = vde_poseMat(v, kC0);
+        const float s = m0.zz >= 0 ? 1.0f : -1.0f;
+        const float zz0 = m0.zz * m0.zz + m0.zy * m0.zy;
+        const ets_Float3DVec want0(deg(-m0.zy * s, m0.zz * s), deg(m0.zx, s * std::sqrt(static_cast<double>(zz0))),
+                                   deg(m0.yx * s, m0.xx * s));
+        const ets_Float3DMat m1 = vde_poseMat(v, kC1);
+        const float zz1 = m1.zz * m1.zz + m1.zx * m1.zx;
+        const ets_Float3DVec want1(deg(-m1.zy, std::sqrt(static_cast<double>(zz1))), deg(m1.zx, m1.zz),
+                                   deg(-m1.xy, m1.yy));
+        const ets_Float3DVec got0 = vde_poseVec(m0, kC0);
+        const ets_Float3DVec got1 = vde_poseVec(m1, kC1);
+        ASSERT_TRUE(got0.x == want0.x && got0.y == want0.y && got0.z == want0.z) << tilt << " " << pan << " " << roll;
+        ASSERT_TRUE(got1.x == want1.x && got1.y == want1.y && got1.z == want1.z) << tilt << " " << pan << " " << roll;
+        ets_FloatVec rigid = vde_rigidVec(m1, kC1);
+        ASSERT_TRUE(rigid[0] == want1.x && rigid[1] == want1.y && rigid[2] == want1.z);
+      }
+    }
+  }
+}
+
 TEST(Pose, RightAngleMatricesGiveAnglesInRange) {
   // Exact right-angle matrices (zz = 0) in both conventions: the angles
   // stay in range and rebuild the same rotation.

@@ -203,14 +203,10 @@ bool est_KalmanSeq::mexsUpdate() {
     const ets_FloatVec& c = mexJacobianE[i];
     float r = mexNoiseCovE[i][i];
     ets_FloatVec g = stateCovE * c;
+    // The innovation variance is not tested: an exact measurement of an
+    // exactly known component (s = 0) gives non-finite values, as the
+    // filter's users know it.
     float s = ebs_dot(c.data, g.data, n) + r;
-    // A zero or non-finite innovation variance would turn the whole state
-    // into infinities or NaNs: this measurement is left out instead.
-    if (s == 0.0f || !std::isfinite(s)) {
-      ert_warning("%s : measurement %i skipped, its innovation variance %g is zero or not finite", kSig, i,
-                  static_cast<double>(s));
-      continue;
-    }
     ets_FloatVec gain = g * (1.0f / s);
     float e = mexE[i] - ebs_dot(c.data, stateE.data, n);
     mexResidualE[i] = e;

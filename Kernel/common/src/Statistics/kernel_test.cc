@@ -71,6 +71,11 @@ TEST_F(KernelTest, FermiAndIdentityValues) {
   est_IdentityKernel id;
   EXPECT_EQ(id.relation(vecOf({1, 2}), vecOf({3, 4})), 11.0f);
   EXPECT_EQ(id.relation(vecOf({1, 2})), 5.0f);
+  // The kernels' users call the two forms relate.
+  EXPECT_EQ(id.relate(vecOf({1, 2}), vecOf({3, 4})), 11.0f);
+  EXPECT_EQ(id.relate(vecOf({1, 2})), 5.0f);
+  EXPECT_FLOAT_EQ(est_GaussianKernel().relate(vecOf({1, 0}), vecOf({0, 0})), 0.367879f);
+  EXPECT_EQ(fermi.relate(vecOf({5})), 1.0f);
   EXPECT_TRUE(id.isLinear());
   EXPECT_FALSE(fermi.isLinear());
   EXPECT_FALSE(est_GaussianKernel().isLinear());

@@ -104,6 +104,19 @@ bool est_LDA::analyze(const ebs_ObjectCollection& classArrA) {
     return static_cast<const ets_FloatVecArr&>(classArrA.object(cA));
   };
   int32 d = samplesOf(0)[0].size();
+  // The scatter sums index every difference vector up to d: a class of
+  // shorter vectors (the vector sums let an empty one through) would be read
+  // past its end before the sum of the class means refuses it. Every vector
+  // of another size is refused first, with the size error of that sum.
+  for (int32 c = 0; c < classCount; ++c) {
+    const ets_FloatVecArr& x = samplesOf(c);
+    for (int32 i = 0; i < x.size(); ++i) {
+      if (x[i].size() != d) {
+        throw ert_Error("%s:\nfloatVecA.sizeE (%i) != sizeE (%i)",
+                        "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA )", x[i].size(), d);
+      }
+    }
+  }
 
   sizeArrE.size(classCount);
   avgArrE.size(classCount);

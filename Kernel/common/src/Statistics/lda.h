@@ -4,8 +4,9 @@
 // the between-class scatter Sb (each class weighted by its share, centred on
 // the unweighted mean of means), and all d solutions of Sb v = l Sw v with
 // v^T Sw v = 1, as rows sorted by descending eigenvalue. analyze refuses an
-// empty collection, an element that is no ets_FloatVecArr and a class
-// without vectors before anything changes; a singular Sw gives infinities
+// empty collection, an element that is no ets_FloatVecArr, a class without
+// vectors and a vector of another size than the first (with the vector
+// sum's size error) before anything changes; a singular Sw gives infinities
 // or NaNs, no error. Not locked.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_LDA_H_
 #define KERNEL_COMMON_SRC_STATISTICS_LDA_H_

@@ -117,6 +117,22 @@ TEST_F(LdaTest, RefusalsChangeNothing) {
             std::string::npos);
   EXPECT_NE(errorOf([&] { lda.analyze(classesOf({{vecOf({1})}, {}})); }).find("class 1 holds no vectors"),
             std::string::npos);
+  // Vectors of another size than the first: the size error of the vector
+  // sums, before any scatter is summed (a shorter class would be read past).
+  const std::string sum = "ert_Error ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\n";
+  const struct {
+    ebs_ObjectArr classes;
+    const char* sizes;
+  } mixed[] = {
+      {classesOf({{vecOf({1, 2}), vecOf({3, 5})}, {vecOf({-2}), vecOf({0})}}), "floatVecA.sizeE (1) != sizeE (2)"},
+      {classesOf({{vecOf({1, 2}), vecOf({3, 5})}, {vecOf({}), vecOf({})}}), "floatVecA.sizeE (0) != sizeE (2)"},
+      {classesOf({{vecOf({1, 2}), vecOf({})}}), "floatVecA.sizeE (0) != sizeE (2)"},
+      {classesOf({{vecOf({1}), vecOf({3})}, {vecOf({-2, 1}), vecOf({0, 1})}}), "floatVecA.sizeE (2) != sizeE (1)"},
+  };
+  for (const auto& row : mixed) {
+    SCOPED_TRACE(row.sizes);
+    EXPECT_EQ(errorOf([&] { lda.analyze(row.classes); }), sum + row.sizes);
+  }
   EXPECT_EQ(formOf(lda), before);
   EXPECT_EQ(errorOf([&] { lda = static_cast<const ebs_Object&>(ebs_FloatArr()); }),
             "ert_Error ebs_Object& est_LDA::operator=( const ebs_Object& objectA ) : cannot convert class "

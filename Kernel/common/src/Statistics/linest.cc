@@ -40,10 +40,14 @@ void start(const ets_FloatVecArr& inVecArrA, const ets_FloatVecArr& outVecArrA, 
                          outVecArrA.size());
   }
   if (n <= 0) throw ert_RangeError("%s: cannot estimate mapping with %d examples", kAnalyzeSignature, n);
-  // The methods read every vector with the first one's size.
-  checkSameSizes(inVecArrA, "input");
-  checkSameSizes(outVecArrA, "output");
   eA.result = est_FloatLinEstResult(inVecArrA[0].size(), outVecArrA[0].size());
+  // The methods read every vector with the first one's size. Centring
+  // refuses a vector of another size itself (its sums are vector sums);
+  // the caller's arrays are used as they stand only after this check.
+  if (!centerA) {
+    checkSameSizes(inVecArrA, "input");
+    checkSameSizes(outVecArrA, "output");
+  }
   if (centerA) {
     eA.inCopy = inVecArrA;
     eA.outCopy = outVecArrA;
@@ -56,6 +60,26 @@ void start(const ets_FloatVecArr& inVecArrA, const ets_FloatVecArr& outVecArrA, 
     eA.result.inOffsetVecE.fill(0.0f);
     eA.result.outOffsetVecE.fill(0.0f);
   }
+}
+
+// "<class> version = " and the version record in its own form ("1.00 " in
+// text, an int32 in binary); a newer stored version is refused by the
+// record's own check.
+void writeVersionRecord(esm_OutStream& outA, const ebs_ClassId& classIdA) {
+  if (est_internal::isText(outA)) {
+    outA.write(classIdA.name);
+    outA.write(" version = ");
+  }
+  ebs_Version(kVersion).write(outA);
+  if (est_internal::isText(outA)) outA.newLine();
+}
+
+void readVersionRecord(esm_InStream& inA, const ebs_ClassId& classIdA) {
+  if (est_internal::isText(inA)) {
+    inA.expect(classIdA.name);
+    inA.expect("version =");
+  }
+  ebs_Version(inA, ebs_Version(kVersion), classIdA);
 }
 
 }  // namespace
@@ -109,7 +133,7 @@ const ebs_ClassId& est_FloatLinEstResult::classId() const { return est_classIdOf
 
 esm_OutStream& est_FloatLinEstResult::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
-  ebs_writeVersion(outA, classId(), kVersion, false);
+  writeVersionRecord(outA, classId());
   writeField(outA, "in offset vector =  ", [&] { inOffsetVecE.write(outA); });
   writeField(outA, "out offset vector = ", [&] { outOffsetVecE.write(outA); });
   writeField(outA, "matrix =            ", [&] { matE.write(outA); });
@@ -118,7 +142,7 @@ esm_OutStream& est_FloatLinEstResult::write(esm_OutStream& outA) const {
 
 esm_InStream& est_FloatLinEstResult::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  ebs_version(inA, classId(), kVersion, false);
+  readVersionRecord(inA, classId());
   expectLabel(inA, "in offset vector =");
   inOffsetVecE.read(inA);
   expectLabel(inA, "out offset vector =");
@@ -149,13 +173,13 @@ const ebs_ClassId& est_LinearEstimator::classId() const { return est_classIdOf(e
 
 esm_OutStream& est_LinearEstimator::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
-  ebs_writeVersion(outA, classId(), kVersion, false);
+  writeVersionRecord(outA, classId());
   return outA;
 }
 
 esm_InStream& est_LinearEstimator::read(esm_InStream& inA) {
   ebs_Object::read(inA);
-  ebs_version(inA, classId(), kVersion, false);
+  readVersionRecord(inA, classId());
   return inA;
 }
 

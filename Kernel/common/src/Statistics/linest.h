@@ -4,8 +4,9 @@
 // which fits it to example pairs by least squares, one output component at
 // a time: by a truncated SVD of the (optionally centred) input data, or by
 // the normal equations. Example arrays of different counts, no examples, or
-// vectors of another size than the first of their array raise ert_RangeError
-// before anything is computed. All-zero input data use every (zero)
+// vectors of another size than the first of their array raise before
+// anything is computed (when centring, the vector sum of the centring
+// raises its size error). All-zero input data use every (zero)
 // singular value up to the rank limit and give zero relative singular values
 // and a zero matrix. Neither class is locked.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_LINEST_H_

@@ -140,12 +140,16 @@ TEST_F(LinEstTest, ExampleChecks) {
   ragged[0] = vecOf({1, 2});
   ragged[1] = vecOf({1, 2});
   ragged[2] = vecOf({1});
-  for (bool center : {false, true}) {
-    EXPECT_EQ(errorOf([&] { est.analyze(ragged, three, center, 1e-6f, 1); }),
-              sig + "input vector 2 has size 1, the first has 2");
-    EXPECT_EQ(errorOf([&] { est.analyze(three, ragged, center, &success); }),
-              sig + "output vector 2 has size 1, the first has 2");
-  }
+  // Without centring the other size is refused before any vector is read;
+  // centring sums the vectors, and the vector sum refuses it.
+  EXPECT_EQ(errorOf([&] { est.analyze(ragged, three, false, 1e-6f, 1); }),
+            sig + "input vector 2 has size 1, the first has 2");
+  EXPECT_EQ(errorOf([&] { est.analyze(three, ragged, false, &success); }),
+            sig + "output vector 2 has size 1, the first has 2");
+  const std::string sum =
+      "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (1) != sizeE (2)";
+  EXPECT_NE(errorOf([&] { est.analyze(ragged, three, true, 1e-6f, 1); }).find(sum), std::string::npos);
+  EXPECT_NE(errorOf([&] { est.analyze(three, ragged, true, &success); }).find(sum), std::string::npos);
 }
 
 TEST_F(LinEstTest, ResultFormsAndPointers) {
@@ -158,7 +162,7 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
   est_FloatLinEstResult r = est_LinearEstimator().analyze(in, out, true, 1e-6f, 2);
   std::string text = formOf(r);
   EXPECT_EQ(text.substr(0, text.find("ets_FloatVec")),
-            "est_FloatLinEstResult est_FloatLinEstResult version = 1.00\nin offset vector =  ");
+            "est_FloatLinEstResult est_FloatLinEstResult version = 1.00 \nin offset vector =  ");
   EXPECT_NE(text.find("\nout offset vector = ets_FloatVec"), std::string::npos);
   EXPECT_NE(text.find("\nmatrix =            "), std::string::npos);
   est_FloatLinEstResult back;
@@ -170,7 +174,13 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
   EXPECT_EQ(formOf(back), text);
   std::string newer = text;
   newer.replace(newer.find("1.00"), 4, "1.01");
-  EXPECT_NE(errorOf([&] { back.readFromString(ebs_String(newer.c_str())); }).find("newer"), std::string::npos);
+  EXPECT_NE(errorOf([&] { back.readFromString(ebs_String(newer.c_str())); })
+                .find("in class 'est_FloatLinEstResult' of version '1.00':\nDetected data block with higher version "
+                      "number '1.01'."),
+            std::string::npos);
+  std::string older = text;
+  older.replace(older.find("1.00"), 4, "0.99");
+  EXPECT_EQ(errorOf([&] { back.readFromString(ebs_String(older.c_str())); }), "(no error)");
 
   est_FloatLinEstResult copy;
   copy = static_cast<const ebs_Object&>(r);
@@ -194,8 +204,14 @@ TEST_F(LinEstTest, ResultFormsAndPointers) {
             "ert_Error est_FloatLinEstResultPtr& est_FloatLinEstResultPtr::operator=( const ebs_ObjectPtr& objectPtrA ): "
             "cannot convert class 'est_GaussianKernel*' to 'est_FloatLinEstResult*'");
   EXPECT_EQ(ptr.get(), held.get());
+  // read holds a new result read from the stream.
+  esm_InMemStream stream(reinterpret_cast<const uint8*>(text.data()), static_cast<int64>(text.size()),
+                         esm_IO_ASCII);
+  ptr.read(stream);
+  ASSERT_NE(ptr.get(), held.get());
+  EXPECT_TRUE(*ptr == r);
 
-  EXPECT_EQ(formOf(est_LinearEstimator()), "est_LinearEstimator est_LinearEstimator version = 1.00\n");
+  EXPECT_EQ(formOf(est_LinearEstimator()), "est_LinearEstimator est_LinearEstimator version = 1.00 \n");
   EXPECT_TRUE(est_LinearEstimator() == static_cast<const ebs_Object&>(est_LinearEstimator()));
 }
 

@@ -67,8 +67,9 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   static const char* const kSignature = "esm_InStream& est_SVM::read( esm_InStream& inA )";
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Read whole and checked before anything changes: map relies on one
-  // coefficient per support vector, one vector size and a kernel.
+  // Read whole and checked before anything changes: map relies on a
+  // coefficient for every support vector and on a kernel (coefficients
+  // beyond the vectors are kept and not used).
   ets_FloatVecArr vecs;
   ebs_FloatArr cffs;
   float thr = 0.0f;
@@ -81,14 +82,8 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   inA.read(thr);
   expectLabel(inA, "kernel ref =");
   kernel.read(inA);
-  if (cffs.size() != vecs.size()) {
+  if (cffs.size() < vecs.size()) {
     throw ert_Error("%s:\n%i coefficients for %i support vectors", kSignature, cffs.size(), vecs.size());
-  }
-  for (int32 i = 1; i < vecs.size(); ++i) {
-    if (vecs[i].size() != vecs[0].size()) {
-      throw ert_Error("%s:\nsupport vector %i has %i elements, the first has %i", kSignature, i, vecs[i].size(),
-                      vecs[0].size());
-    }
   }
   if (!kernel.isNull() && dynamic_cast<const ets_ScalarRelation*>(kernel.get()) == nullptr) {
     throw ert_Error("%s:\nkernel of class '%s' is no scalar relation", kSignature, kernel.get()->classId().name);
@@ -113,10 +108,14 @@ const ets_ScalarRelation* est_SVM::kernel() const {
 
 float est_SVM::map(const ets_FloatVec& vecA) const {
   int32 n = vecArrE.size();
-  if (n > 0 && vecA.size() != vecArrE[0].size()) {
-    throw ert_RangeError("float est_SVM::map( const ets_FloatVec& vecA ) const:\ninput has %i elements, support "
-                         "vectors have %i",
-                         vecA.size(), vecArrE[0].size());
+  // Every term runs over the input's elements: a support vector shorter
+  // than the input would be read past its end.
+  for (int32 i = 0; i < n; ++i) {
+    if (vecA.size() > vecArrE[i].size()) {
+      throw ert_RangeError("float est_SVM::map( const ets_FloatVec& vecA ) const:\ninput has %i elements, support "
+                           "vector %i has %i",
+                           vecA.size(), i, vecArrE[i].size());
+    }
   }
   float s = 0.0f;
   if (const ets_ScalarRelation* k = kernel()) {

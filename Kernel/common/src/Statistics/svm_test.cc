@@ -67,8 +67,11 @@ TEST_F(SvmTest, DecisionValues) {
   est_SVM gauss = machineOf("ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 1 ( 0 ) )", "ebs_FloatArr size = 1 ( 1 )",
                             0, "est_GaussianKernel 1.00 sigma = 1");
   EXPECT_FLOAT_EQ(gauss.map(vecOf({1})), 0.367879f);
-  EXPECT_NE(errorOf([&] { gauss.map(vecOf({1, 2})); }).find("input has 2 elements, support vectors have 1"),
+  EXPECT_NE(errorOf([&] { gauss.map(vecOf({1, 2})); }).find("input has 2 elements, support vector 0 has 1"),
             std::string::npos);
+  // Each term runs over the input's elements: a shorter input is taken.
+  EXPECT_EQ(machineOf(kOneVector, kTwoCff, 1, "est_IdentityKernel 1.00").map(vecOf({3})), 5.0f);
+  EXPECT_EQ(machineOf(kOneVector, kTwoCff, 1, "NULL").map(vecOf({3})), 5.0f);
   gauss.free();
   EXPECT_EQ(gauss.map(vecOf({1, 2})), 0.0f);
   EXPECT_EQ(gauss.kernel(), nullptr);
@@ -116,8 +119,6 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
   };
   const Bad bad[] = {
       {"fewer coefficients", kOneVector, "ebs_FloatArr size = 0 ( )", "NULL", "0 coefficients for 1 support vectors"},
-      {"vectors of two sizes", "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 2 ( 1, 2 ), ets_FloatVec size = 1 ( 3 ) )",
-       "ebs_FloatArr size = 2 ( 1, 1 )", "NULL", "support vector 1 has 1 elements, the first has 2"},
       {"kernel that is no relation", kOneVector, kTwoCff, "ebs_FloatArr size = 0 ( )",
        "kernel of class 'ebs_FloatArr' is no scalar relation"},
   };
@@ -131,6 +132,16 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
                                                     row.vecs, row.cffs, row.kernel)));
     EXPECT_EQ(back.thr(), 1.5f);  // a refused machine leaves the old one
   }
+
+  // Support vectors of two sizes and coefficients beyond the vectors are
+  // taken; an input longer than a support vector is refused when mapped.
+  est_SVM mixed = machineOf(
+      "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 2 ( 1, 2 ), ets_FloatVec size = "
+      "1 ( 3 ) )",
+      "ebs_FloatArr size = 3 ( 1, 1, 9 )", 7, "NULL");
+  EXPECT_EQ(mixed.map(vecOf({2})), 1.0f);  // 2 + 6 - 7
+  EXPECT_NE(errorOf([&] { mixed.map(vecOf({2, 1})); }).find("input has 2 elements, support vector 1 has 1"),
+            std::string::npos);
 }
 
 TEST_F(SvmTest, WorkedTwoSampleTraining) {

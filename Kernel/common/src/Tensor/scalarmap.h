@@ -40,6 +40,9 @@ class ets_ScalarRelation : public ebs_Object {
   virtual float relation(const ets_FloatVec& vec1A, const ets_FloatVec& vec2A) const = 0;
   // The relation of a vector with itself.
   virtual float relation(const ets_FloatVec& vecA) const { return relation(vecA, vecA); }
+  // The same two under the name the statistics kernels' users call them by.
+  float relate(const ets_FloatVec& vec1A, const ets_FloatVec& vec2A) const { return relation(vec1A, vec2A); }
+  float relate(const ets_FloatVec& vecA) const { return relation(vecA); }
 };
 
 class ets_ScalarOperator : public ebs_Object {

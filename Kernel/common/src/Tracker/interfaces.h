@@ -21,6 +21,8 @@ class vtr_Flow : public ebs_Object {
  public:
   vtr_Flow() {}
   vtr_Flow(const vtr_Flow& flowA) : ert_RefCounted(), ebs_Object(flowA) {}
+  // Any object of the family; another class raises the conversion error.
+  explicit vtr_Flow(const ebs_Object& objectA) { operator=(objectA); }
   ~vtr_Flow() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;
@@ -40,6 +42,8 @@ class vtr_Filter : public ebs_Object {
  public:
   vtr_Filter() {}
   vtr_Filter(const vtr_Filter& filterA) : ert_RefCounted(), ebs_Object(filterA) {}
+  // Any object of the family; another class raises the conversion error.
+  explicit vtr_Filter(const ebs_Object& objectA) { operator=(objectA); }
   ~vtr_Filter() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;
@@ -59,6 +63,8 @@ class vtr_Revisor : public ebs_Object {
  public:
   vtr_Revisor() {}
   vtr_Revisor(const vtr_Revisor& revisorA) : ert_RefCounted(), ebs_Object(revisorA) {}
+  // Any object of the family; another class raises the conversion error.
+  explicit vtr_Revisor(const ebs_Object& objectA) { operator=(objectA); }
   ~vtr_Revisor() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;
@@ -87,6 +93,8 @@ class vtr_Track : public ebs_Object {
  public:
   vtr_Track() {}
   vtr_Track(const vtr_Track& trackA) : ert_RefCounted(), ebs_Object(trackA) {}
+  // Any object of the family; another class raises the conversion error.
+  explicit vtr_Track(const ebs_Object& objectA) { operator=(objectA); }
   ~vtr_Track() override {}
 
   ebs_Object& operator=(const ebs_Object& objectA) override;

@@ -44,8 +44,10 @@ vde_Tracker& vtr_MultiTracker::operator=(const vde_Tracker& trackerA) {
 
 vtr_MultiTracker& vtr_MultiTracker::operator=(const vtr_MultiTracker& trackerA) {
   if (this == &trackerA) return *this;
-  // The tracks borrow the detector object about to be replaced: they go.
-  reset();
+  // The tracks borrow the detector object about to be replaced: they go
+  // (kept, they would use it after it is deleted). The clock, the schedule
+  // and the id count are run state and stay.
+  dropTracks();
   detectorE = trackerA.detectorE;
   trackE = trackerA.trackE;
   matchGraphSimThrE = trackerA.matchGraphSimThrE;
@@ -93,8 +95,9 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kMultiTrackerVersion, true);
   if (isText(inA)) inA.expect("detector =");
-  // The tracks borrow the detector object this read replaces: they go.
-  reset();
+  // The tracks borrow the detector object this read replaces: they go; the
+  // rest of the run state stays.
+  dropTracks();
   detectorE.read(inA);
   if (isText(inA)) inA.expect("track =");
   vtr_internal::readComponent<vtr_Track>(inA, trackE, vtr_classIdOf(vtr_CID_Track));

@@ -206,13 +206,27 @@ TEST_F(MultiTracker, SettersAndStoredForm) {
 }
 
 TEST_F(MultiTracker, ReplacingTheDetectorDropsTracks) {
-  vtr_MultiTracker tracker;
-  StubDetector& d = setUp(tracker);
-  d.queueScan({StubDetector::info(0.9f, 0)});
-  tracker.process(image_, 0, out_);
-  ASSERT_EQ(1, tracker.trackCount());
-  tracker = static_cast<const ebs_Object&>(vtr_MultiTracker());
-  EXPECT_EQ(0, tracker.trackCount());
+  // The tracks borrow the detector that an assignment or a read replaces:
+  // they go, while the clock and the id count of the run stay.
+  for (bool byRead : {false, true}) {
+    SCOPED_TRACE(byRead ? "read" : "assigned");
+    vtr_MultiTracker tracker;
+    StubDetector& d = setUp(tracker);
+    d.queueScan({StubDetector::info(0.9f, 0)});
+    tracker.process(image_, 2.5, out_);
+    ASSERT_EQ(1, tracker.trackCount());
+    if (byRead) {
+      readFrom(tracker, formOf(vtr_MultiTracker()));
+    } else {
+      tracker = static_cast<const ebs_Object&>(vtr_MultiTracker());
+    }
+    EXPECT_EQ(0, tracker.trackCount());
+    EXPECT_EQ(2.5, tracker.clock());
+    StubDetector& again = setUp(tracker);
+    again.queueScan({StubDetector::info(0.9f, 0)});
+    EXPECT_EQ(1, tracker.process(image_, 3.0, out_));
+    EXPECT_EQ(1, out_[0].id);
+  }
 }
 
 // The prototype track and the blind region are public members: an object of

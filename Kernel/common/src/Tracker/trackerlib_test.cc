@@ -88,6 +88,8 @@ class BareTrack : public vtr_Track {
 
 class BareFlow : public vtr_Flow {
  public:
+  BareFlow() {}
+  explicit BareFlow(const ebs_Object& objectA) : vtr_Flow(objectA) {}
   const ebs_ClassId& classId() const override { return vtr_classIdOf(vtr_CID_GaborFlow); }
   void init(const eim_Image&, const egp_SpatialGraph&) const override {}
   float process(const eim_Image&, egp_SpatialGraph&) const override { return 1.0f; }
@@ -95,6 +97,8 @@ class BareFlow : public vtr_Flow {
 
 class BareFilter : public vtr_Filter {
  public:
+  BareFilter() {}
+  explicit BareFilter(const ebs_Object& objectA) : vtr_Filter(objectA) {}
   const ebs_ClassId& classId() const override { return vtr_classIdOf(vtr_CID_RigidFilter); }
   float process(float c, double, const egp_SpatialGraph&, egp_SpatialGraph&) const override { return c; }
   float predict(double, egp_SpatialGraph&) const override { return 0.0f; }
@@ -102,6 +106,8 @@ class BareFilter : public vtr_Filter {
 
 class BareRevisor : public vtr_Revisor {
  public:
+  BareRevisor() {}
+  explicit BareRevisor(const ebs_Object& objectA) : vtr_Revisor(objectA) {}
   const ebs_ClassId& classId() const override { return vtr_classIdOf(vtr_CID_ScanRevisor); }
   float process(const eim_Image&, const egp_SpatialGraph&, egp_SpatialGraph&) const override { return 0.0f; }
 };
@@ -160,6 +166,11 @@ TEST_F(Interfaces, FamiliesCompareAndAssignByClassOnly) {
        "vtr_StdTrack"},
       {[&] { track.vtr_Track::operator=(static_cast<const ebs_Object&>(revisor)); }, "vtr_Track",
        "vtr_ScanRevisor"},
+      // Construction from an object goes through the same checked assignment.
+      {[&] { BareFlow made{static_cast<const ebs_Object&>(filter)}; }, "vtr_Flow", "vtr_RigidFilter"},
+      {[&] { BareFilter made{static_cast<const ebs_Object&>(flow1)}; }, "vtr_Filter", "vtr_GaborFlow"},
+      {[&] { BareRevisor made{static_cast<const ebs_Object&>(track)}; }, "vtr_Revisor", "vtr_StdTrack"},
+      {[&] { vtr_Track made{static_cast<const ebs_Object&>(revisor)}; }, "vtr_Track", "vtr_ScanRevisor"},
   };
   for (const Case& c : cases) {
     char text[200];
@@ -170,6 +181,13 @@ TEST_F(Interfaces, FamiliesCompareAndAssignByClassOnly) {
   }
   BareFilter other;
   EXPECT_EQ(&filter, &filter.vtr_Filter::operator=(static_cast<const ebs_Object&>(other)));
+
+  EXPECT_EQ("(no error)", errorOf([&] {
+              BareFlow fromFlow{static_cast<const ebs_Object&>(flow2)};
+              BareFilter fromFilter{static_cast<const ebs_Object&>(other)};
+              BareRevisor fromRevisor{static_cast<const ebs_Object&>(revisor)};
+              vtr_Track fromTrack{static_cast<const ebs_Object&>(track)};
+            }));
 }
 
 TEST_F(Interfaces, BaseDefaultsDoNothing) {
