@@ -73,7 +73,7 @@ class SampleProbe : public epi_Module {
     float sum = 0.0f;
     for (int32 i = 0; i < bytes.size(); ++i) sum += bytes.data[i];
     const float mean = sum / static_cast<float>(bytes.size());
-    ebs_IntObj* graph = dynamic_cast<ebs_IntObj*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    ebs_IntObj* graph = dynamic_cast<ebs_IntObj*>(dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH));
     evc_FloatCue cue;
     cue.vecE = vfs_test::vecOf({mean, static_cast<float>(image.width()), static_cast<float>(image.height()),
                                 graph != nullptr ? static_cast<float>(graph->value) : -1.0f});
