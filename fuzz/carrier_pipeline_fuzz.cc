@@ -64,7 +64,7 @@ std::vector<ebs_ObjectPtr> makeModules() {
 }
 
 bool oversized(const epi_CommonDCR& dcrA) {
-  const eim_Image* image = dynamic_cast<const eim_Image*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  const eim_Image* image = dynamic_cast<const eim_Image*>(dcrA.heldObject(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) return false;
   try {
     return image->width() > 96 || image->height() > 96;

@@ -132,12 +132,17 @@ void epi_CommonDCR::free() {
 void epi_CommonDCR::setApproved(bool flagA) { statusE.mask(kApproved, flagA); }
 
 ebs_Object* epi_CommonDCR::objectPtr(uint32 dcrIdA) const {
+  if (!setE->contains(static_cast<int32>(dcrIdA))) notContained(dcrIdA);
+  return setE->objectRef(static_cast<int32>(dcrIdA)).get();
+}
+
+ebs_Object* epi_CommonDCR::heldObject(uint32 dcrIdA) const {
   int32 id = static_cast<int32>(dcrIdA);
   return setE->contains(id) ? setE->objectRef(id).get() : nullptr;
 }
 
 ebs_Object* epi_CommonDCR::objectOf(uint32 dcrIdA, const ebs_ClassId& cidA) const {
-  ebs_Object* object = objectPtr(dcrIdA);
+  ebs_Object* object = heldObject(dcrIdA);
   return object != nullptr && object->classId().isA(cidA) ? object : nullptr;
 }
 
@@ -221,7 +226,7 @@ const evc_PreCue& epi_CommonDCR::preCue(uint32 dcrIdA) const {
 }
 
 int32 epi_CommonDCR::imageNr() const {
-  if (objectPtr(epi_MAIN_IMAGE_INFO) == nullptr) {
+  if (heldObject(epi_MAIN_IMAGE_INFO) == nullptr) {
     throw ert_Error("int32 epi_CommonDCR::imageNr() const: no image info available");
   }
   return imageInfo(epi_MAIN_IMAGE_INFO).imageNumberE;
@@ -231,7 +236,7 @@ int32 epi_CommonDCR::imageID() const {
   if (const ebs_Object* id = objectOf(epi_IMAGE_ID, basic(ebs_CID_IntObj))) {
     return static_cast<const ebs_IntObj*>(id)->value;
   }
-  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).idE;
+  if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).idE;
   throw ert_Error("int32 epi_CommonDCR::imageID() const: no image id information found");
 }
 
@@ -254,7 +259,7 @@ const ebs_String& epi_CommonDCR::imageTag() const {
   if (const ebs_Object* tag = objectOf(epi_IMAGE_TAG, basic(ebs_CID_StringObj))) {
     return static_cast<const ebs_StringObj*>(tag)->value;
   }
-  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).imageTagE;
+  if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).imageTagE;
   throw ert_Error("const ebs_String& epi_CommonDCR::imageTag() const: no image tag information availabe");
 }
 
@@ -269,7 +274,7 @@ double epi_CommonDCR::acquisitionTime() const {
   if (const ebs_Object* time = objectOf(epi_ACQUISITION_TIME, basic(ebs_CID_DoubleObj))) {
     return static_cast<const ebs_DoubleObj*>(time)->value;
   }
-  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).acquisitionTimeE.seconds;
+  if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) return imageInfo(epi_MAIN_IMAGE_INFO).acquisitionTimeE.seconds;
   throw ert_Error("double epi_CommonDCR::acquisitionTime() const: no image info or acquisition time object available");
 }
 
@@ -283,7 +288,7 @@ float epi_CommonDCR::confidence() const {
   if (const ebs_Object* conf = objectOf(epi_CONFIDENCE, basic(ebs_CID_FloatObj))) {
     return static_cast<const ebs_FloatObj*>(conf)->value;
   }
-  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) {
+  if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) {
     return static_cast<float>(imageInfo(epi_MAIN_IMAGE_INFO).confidenceE);
   }
   throw ert_Error("float epi_CommonDCR::confidence() const: no image info or confidence object available");
@@ -322,7 +327,7 @@ uint32 epi_CommonDCR::userData(void* dataA, uint32 maxSizeA) const {
 }
 
 float epi_CommonDCR::classConfidence(epi_ObjectClassId classTypeA) {
-  const ebs_Object* info = objectPtr(epi_CLASS_INFO);
+  const ebs_Object* info = heldObject(epi_CLASS_INFO);
   if (info == nullptr) return -1.0f;
   const ebs_ObjectSet* classes =
       info->isA(basic(ebs_CID_ObjectSet)) ? dynamic_cast<const ebs_ObjectSet*>(info) : nullptr;
@@ -341,12 +346,12 @@ float epi_CommonDCR::classConfidence(epi_ObjectClassId classTypeA) {
 }
 
 int32 epi_CommonDCR::numberOfNodes() const {
-  if (objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) return 0;
+  if (heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) return 0;
   return graph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes();
 }
 
 ets_Float2DVec epi_CommonDCR::nodePosition(int32 indexA) const {
-  int32 n = objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr ? 0 : spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes();
+  int32 n = heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr ? 0 : spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes();
   if (n <= 0) throw ert_Error("ets_Float2DVec epi_CommonDCR::nodePosition( int32 indexA ) const: no nodes available");
   if (indexA < 0 || indexA >= n) {
     throw ert_RangeError("ets_Float2DVec epi_CommonDCR::nodePosition( int32 indexA ) const: indexA = %i is out of "

@@ -53,11 +53,13 @@ class epi_CommonDCR : public ebs_DataCarrier {
   void setApproved(bool flagA);
 
   ebs_ObjectSet& objectSet() const { return *setE.get(); }
-  // The object under the id, null when there is no entry or it holds none.
-  // An absent id is answered with null rather than the set's "not contained"
-  // refusal: the SDK queries and the modules test for entries through it; the
-  // typed accessors keep the refusal.
+  // The object under the id, without a class check; null when the entry
+  // holds no object. An absent id raises the set's "not contained" error.
   ebs_Object* objectPtr(uint32 dcrIdA) const;
+  // The same lookup for callers that treat an absent entry as missing (skip
+  // it, or refuse it with a message of their own): null when there is no
+  // entry or it holds no object, never the set's error.
+  ebs_Object* heldObject(uint32 dcrIdA) const;
   ebs_ObjectRef& set(uint32 dcrIdA);
   ebs_Object& set(uint32 dcrIDA, ebs_ClassId pidA);
   ebs_ObjectPtr& add(uint32 dcrIdA, const ebs_ObjectPtr& objectPtrA);

@@ -44,7 +44,7 @@ TEST_F(CommonDCR, NewCarrierHasNothingToAnswer) {
   EXPECT_EQ(dcr.classConfidence(3), -1.0f);
   char buffer[4];
   EXPECT_EQ(dcr.userData(buffer, 4), 0u);
-  EXPECT_EQ(dcr.objectPtr(epi_CONFIDENCE), nullptr);
+  EXPECT_EQ(dcr.heldObject(epi_CONFIDENCE), nullptr);
   EXPECT_EQ(errorOf([&] { dcr.imageNr(); }), err("int32 epi_CommonDCR::imageNr() const: no image info available"));
   EXPECT_EQ(errorOf([&] { dcr.imageID(); }), err("int32 epi_CommonDCR::imageID() const: no image id information found"));
   EXPECT_EQ(errorOf([&] { dcr.trackID(); }), err("int32 epi_CommonDCR::trackID() const: no track id information found"));
@@ -111,6 +111,35 @@ TEST_F(CommonDCR, GettersTreatForeignAndEmptyEntriesAsAbsent) {
   EXPECT_EQ(errorOf([&] { dcr.imageNr(); }),
             err("const eim_ImageInfo& epi_CommonDCR::imageInfo( uint32 dcrIDA ) const: inproper object pid "
                 "'ebs_IntObj' does not match"));
+}
+
+
+// objectPtr takes any class, gives null for an entry without an object and
+// passes the set's refusal of an absent id on; heldObject answers null for
+// both kinds of missing object and never raises.
+TEST_F(CommonDCR, ObjectPtrRefusesAbsentIdsHeldObjectDoesNot) {
+  epi_CommonDCR dcr;
+  ebs_Object& held = dcr.set(epi_CONFIDENCE, basic(ebs_CID_IntObj));
+  dcr.set(epi_USER3);  // an entry without an object
+  const epi_CommonDCR& constDcr = dcr;
+  EXPECT_EQ(constDcr.objectPtr(epi_CONFIDENCE), &held);
+  EXPECT_EQ(constDcr.heldObject(epi_CONFIDENCE), &held);
+  EXPECT_EQ(constDcr.objectPtr(epi_USER3), nullptr);
+  EXPECT_EQ(constDcr.heldObject(epi_USER3), nullptr);
+  struct Row {
+    uint32 id;
+    const char* text;
+  };
+  const Row rows[] = {
+      {epi_MAIN_BYTE_IMAGE, "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45057' is not contained"},
+      {epi_UNUSED, "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45056' is not contained"},
+      {epi_TEMP_ALT, "ebs_ObjectRef& ebs_ObjectSet::objectRef( int32 idA ): id '45591' is not contained"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(errorOf([&] { constDcr.objectPtr(row.id); }), err(row.text)) << row.id;
+    EXPECT_EQ(constDcr.heldObject(row.id), nullptr) << row.id;
+    EXPECT_FALSE(dcr.objectSet().contains(static_cast<int32>(row.id))) << row.id;  // the look-up adds nothing
+  }
 }
 
 TEST_F(CommonDCR, SetKeepsExactClassAndRefusesUnused) {

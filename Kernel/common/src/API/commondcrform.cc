@@ -56,13 +56,13 @@ void epi_CommonDCR::readOldFormat(esm_InStream& inA) {
   setE->read(inA);
   if (inA.ioType() != esm_IO_ASCII) epi_convertOldIds(*setE);
   statusE.mask(kCurrentLayout, true);
-  if (objectPtr(epi_MAIN_IMAGE_INFO) != nullptr) {
+  if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) {
     setImageID(imageID());
     int32 number = imageNr();
     static_cast<eim_ImageInfo&>(set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).imageNumberE = number;
     setImageTag(imageTag());
   }
-  const ebs_Object* graph = objectPtr(epi_MAIN_SPATIAL_GRAPH);
+  const ebs_Object* graph = heldObject(epi_MAIN_SPATIAL_GRAPH);
   const egp_SpatialGraph* spatial = graph != nullptr ? dynamic_cast<const egp_SpatialGraph*>(graph) : nullptr;
   if (spatial != nullptr) {
     set(epi_TOOLKIT_GRAPH, spatial->classId()).operator=(*spatial);

@@ -40,7 +40,7 @@ void drawBox(const egr_Graphics& gA, const ets_IntRect& rA) {
 }
 
 const ebs_Object* present(const epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& cidA) {
-  const ebs_Object* object = dcrA.objectPtr(idA);
+  const ebs_Object* object = dcrA.heldObject(idA);
   return object != nullptr && object->isA(cidA) ? object : nullptr;
 }
 

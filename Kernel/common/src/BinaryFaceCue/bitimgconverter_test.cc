@@ -39,7 +39,7 @@ vfh_BitImgConverter configuredBitImg(const vfh_test::Face& faceA) {
 }
 
 const vfh_BitImgCue* bitImgCueOf(const epi_CommonDCR& dcrA) {
-  const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(dcrA.objectPtr(epi_MAIN_VISUAL_CUE));
+  const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(dcrA.heldObject(epi_MAIN_VISUAL_CUE));
   if (id == nullptr) return nullptr;
   EXPECT_EQ(31, id->idE);
   return dynamic_cast<const vfh_BitImgCue*>(id->cueE.get());
@@ -97,7 +97,7 @@ TEST_F(BitImgConverter, GatesRemoveTheCue) {
     dcr.set(epi_MAIN_VISUAL_CUE, vfh_classIdOf(vfh_CID_TwinCue));
     converter.in(dcr);
     EXPECT_EQ(c.converted, bitImgCueOf(converter.out()) != nullptr);
-    EXPECT_EQ(c.converted, dcr.objectPtr(epi_MAIN_VISUAL_CUE) != nullptr);
+    EXPECT_EQ(c.converted, dcr.heldObject(epi_MAIN_VISUAL_CUE) != nullptr);
   }
 }
 

@@ -55,7 +55,7 @@ bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfi
   bool pass = true;
   if (minConfidenceA != -1.0f && !(dcrA.confidence() >= minConfidenceA)) pass = false;
   if (pass && minEyeDistanceA != -1.0f) {
-    const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    const egp_SpatialGraph* graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH));
     if (graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);
     if (!(vfr_eyeDistance(*graph) >= minEyeDistanceA)) pass = false;
   }
@@ -65,8 +65,8 @@ bool prepareCarrier(epi_CommonDCR& dcrA, epi_Module* landmarkerA, float minConfi
 
 Face faceOf(const epi_CommonDCR& dcrA, const char* signatureA) {
   Face face;
-  face.image = dynamic_cast<const eim_Image*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
-  face.graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  face.image = dynamic_cast<const eim_Image*>(dcrA.heldObject(epi_MAIN_BYTE_IMAGE));
+  face.graph = dynamic_cast<const egp_SpatialGraph*>(dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH));
   if (face.image == nullptr) throw ert_Error("%s:\nthe carrier holds no gray image", signatureA);
   if (face.graph == nullptr) throw ert_Error("%s:\nthe carrier holds no landmark graph", signatureA);
   face.imageHold = dcrA.objectSet().objectRef(epi_MAIN_BYTE_IMAGE).ptr();

@@ -164,7 +164,7 @@ TEST_F(Converter, GatesAndRefusals) {
   epi_CommonDCR dcr = vfh_test::carrierOf(face, 4, 0.5f);
   dcr.set(epi_MAIN_VISUAL_CUE, vfh_classIdOf(vfh_CID_BitCue));
   EXPECT_EQ("(no error)", errorOf([&] { gated.in(dcr); }));
-  EXPECT_EQ(nullptr, dcr.objectPtr(epi_MAIN_VISUAL_CUE));
+  EXPECT_EQ(nullptr, dcr.heldObject(epi_MAIN_VISUAL_CUE));
 
   egp_SpatialGraph noEyes;
   vfh_test::addNode(noEyes, 5, 0, 0);

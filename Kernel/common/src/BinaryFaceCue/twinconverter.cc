@@ -33,7 +33,7 @@ epi_Module* converterOf(const ebs_ObjectRef& refA, const char* nameA, bool empty
 bool convert(epi_Module& converterA, epi_CommonDCR& dcrA, ebs_ObjectRef& refA) {
   converterA.in(dcrA);
   dcrA = converterA.out();
-  const ebs_Object* visual = dcrA.objectPtr(epi_MAIN_VISUAL_CUE);
+  const ebs_Object* visual = dcrA.heldObject(epi_MAIN_VISUAL_CUE);
   if (visual == nullptr) return false;
   if (const evc_IdCue* id = dynamic_cast<const evc_IdCue*>(visual)) {
     if (id->cueE.isNull()) throw ert_Error("%s:\nthe converter's evc_IdCue references no cue", kInProcessSig);

@@ -70,7 +70,7 @@ TEST_F(TwinConverter, HalvesFromTwoConverters) {
   converter.cnv2RefE.assign(vfh_BitImgConverter());
   epi_CommonDCR dcr = vfh_test::carrierOf(face, 5, 0.5f);
   EXPECT_EQ("(no error)", errorOf([&] { converter.in(dcr); }));
-  EXPECT_EQ(nullptr, converter.out().objectPtr(epi_MAIN_VISUAL_CUE));
+  EXPECT_EQ(nullptr, converter.out().heldObject(epi_MAIN_VISUAL_CUE));
 
   // Nested: a twin converter as the first converter gives a twin half.
   vfh_TwinConverter inner;

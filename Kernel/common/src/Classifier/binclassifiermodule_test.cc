@@ -40,7 +40,7 @@ TEST_F(BinClassifierModuleTest, WritesConfidenceAndTaggedAttribute) {
   ASSERT_EQ("(no error)", errorOf([&] { module.in(carrier()); }));
   epi_CommonDCR out = module.out();
   EXPECT_EQ(0.625f, out.confidence());
-  EXPECT_EQ(nullptr, out.objectPtr(epi_ATTRIBUTES));  // no tag, no set
+  EXPECT_EQ(nullptr, out.heldObject(epi_ATTRIBUTES));  // no tag, no set
 
   // A foreign attributes entry is replaced; a second run overwrites.
   module.classifierE.assign(vct_FixedBinClassifier(-1.5f, "smile"));
@@ -73,7 +73,7 @@ TEST_F(BinClassifierModuleTest, RefusalsLeaveTheCarrier) {
   module.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(egp_SpatialGraph());
   EXPECT_EQ(sig + "image or graph in dcr of wrong class (ebs_IntObj, egp_SpatialGraph)",
             errorOf([&] { module.inProcess(); }));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_CONFIDENCE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CONFIDENCE));
 }
 
 TEST_F(BinClassifierModuleTest, ClassTagCommand) {

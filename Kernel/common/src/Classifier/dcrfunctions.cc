@@ -41,9 +41,9 @@ const ebs_Object* entry(const ebs_ObjectSSet& setA, const char* keyA) {
 
 void vcl_getImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectPtr& graphPtrA,
                        bool colorImagePreferredA) {
-  if (dcrA.objectPtr(epi_MAIN_BYTE_IMAGE) != nullptr && dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
+  if (dcrA.heldObject(epi_MAIN_BYTE_IMAGE) != nullptr && dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
     const ebs_ObjectPtr& grey = dcrA.set(epi_MAIN_BYTE_IMAGE).ptr();
-    if (colorImagePreferredA && dcrA.objectPtr(epi_MAIN_UV_IMAGE) != nullptr) {
+    if (colorImagePreferredA && dcrA.heldObject(epi_MAIN_UV_IMAGE) != nullptr) {
       ebs_ObjectPtr colour;
       colour.create(eim_classIdOf(eim_CID_SegmLCByteImage));
       // The planes are shared with the carrier, not copied.
@@ -55,7 +55,7 @@ void vcl_getImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_Object
     graphPtrA = dcrA.set(epi_MAIN_SPATIAL_GRAPH).ptr();
     return;
   }
-  if (const ebs_Object* stored = dcrA.objectPtr(epi_PRE_CUE)) {
+  if (const ebs_Object* stored = dcrA.heldObject(epi_PRE_CUE)) {
     const evc_PreCue& preCue = dcrA.preCue(epi_PRE_CUE);
     (void)stored;
     ebs_ObjectPtr image;
@@ -91,7 +91,7 @@ void vcl_internal::moduleImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtr
 
 void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
   outSetA.free();
-  if (dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
+  if (dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
     const egp_SpatialGraph& g = dcrA.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
     const ets_Float3DVec pose = vde_poseVec(g.principalMat, vde_EULER_CONVENTION_0);
     vcl_setFloatAttribute(outSetA, "tilt", pose.x);
@@ -112,7 +112,7 @@ void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
       vcl_setFloatAttribute(outSetA, "eye-dist", static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)));
     }
   }
-  if (const ebs_Object* light = dcrA.objectPtr(epi_LIGHT_INFO)) {
+  if (const ebs_Object* light = dcrA.heldObject(epi_LIGHT_INFO)) {
     const ets_FloatVec v(*light);
     if (v.size() < 4) {
       throw ert_Error("%s:\ninvalid light vector",
@@ -123,8 +123,8 @@ void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
     vcl_setFloatAttribute(outSetA, "light-z", v[2]);
     vcl_setFloatAttribute(outSetA, "light-a", v[3]);
   }
-  if (const ebs_Object* age = dcrA.objectPtr(epi_AGE)) vcl_setFloatAttribute(outSetA, "age", vcl_toFloat(*age));
-  if (const ebs_Object* more = dcrA.objectPtr(epi_ATTRIBUTES)) {
+  if (const ebs_Object* age = dcrA.heldObject(epi_AGE)) vcl_setFloatAttribute(outSetA, "age", vcl_toFloat(*age));
+  if (const ebs_Object* more = dcrA.heldObject(epi_ATTRIBUTES)) {
     if (isA(*more, ebs_CID_ObjectSSet)) {
       const ebs_ObjectSSet& attributes = static_cast<const ebs_ObjectSSet&>(*more);
       for (int32 i = 0; i < attributes.size(); ++i) {

@@ -89,8 +89,8 @@ TEST_F(MultiClassifierModuleTest, WritesClassEntries) {
   // Best class and score left unwritten: earlier entries go.
   static_cast<vct_FixedMultiClassifier&>(*module.classifierE.get()).bestIndex = -2;
   module.inProcess();
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_CLASS_VALUE));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_CLASS_TYPE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CLASS_VALUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CLASS_TYPE));
 }
 
 TEST_F(MultiClassifierModuleTest, FailuresLeaveTheCarrier) {
@@ -112,8 +112,8 @@ TEST_F(MultiClassifierModuleTest, FailuresLeaveTheCarrier) {
   module.dcr().set(epi_CLASS_VALUE).assign(ebs_FloatObj(-4));
   EXPECT_NE(std::string::npos, errorOf([&] { module.inProcess(); }).find("index (3) out of range [0,2]"));
   EXPECT_EQ(-4.0f, static_cast<const ebs_FloatObj*>(module.dcr().objectPtr(epi_CLASS_VALUE))->value);
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_CLASS_INFO));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_CONFIDENCE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CONFIDENCE));
 }
 
 TEST_F(MultiClassifierModuleTest, Commands) {

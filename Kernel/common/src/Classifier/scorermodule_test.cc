@@ -57,7 +57,7 @@ TEST_F(ScorerModuleTest, ScoresAndChains) {
   first.dcr().set(epi_AGE).assign(ebs_FloatObj(20));
   first.inProcess();
   EXPECT_EQ(41.0f, first.dcr().confidence());
-  EXPECT_EQ(nullptr, first.dcr().objectPtr(epi_ATTRIBUTES));
+  EXPECT_EQ(nullptr, first.dcr().heldObject(epi_ATTRIBUTES));
 
   // A foreign attributes entry is replaced; twice leaves one entry; a second
   // scorer selects the first one's score.
@@ -87,7 +87,7 @@ TEST_F(ScorerModuleTest, RefusalsLeaveTheCarrier) {
   m.dcr().setConfidence(-1);
   EXPECT_NE(std::string::npos, errorOf([&] { m.inProcess(); }).find("Required attribute 'age' not found"));
   EXPECT_EQ(-1.0f, m.dcr().confidence());
-  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_ATTRIBUTES));
+  EXPECT_EQ(nullptr, m.dcr().heldObject(epi_ATTRIBUTES));
   EXPECT_NE(std::string::npos, errorOf([&] { m.execute("anything", nullptr); }).find("no function matches"));
   EXPECT_FALSE(m.canExecute("anything"));
 }

@@ -126,7 +126,7 @@ TEST_F(ConverterModuleTest, CueFromTheCarrierFace) {
   EXPECT_EQ(8.0f, inputWidth());  // the carrier's image, not the pre-cue's
   EXPECT_EQ(0.7f, cue().scoreE);
   EXPECT_EQ(0.7f, storedConfidence());
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_PRE_CUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_PRE_CUE));
   EXPECT_EQ(static_cast<uint32>(eim_CID_ByteImage), creator->seen);
 
   // With chrominance the creator wanting the combined image gets it; one
@@ -150,8 +150,8 @@ TEST_F(ConverterModuleTest, CueFromAPreCue) {
   module.inProcess();
   EXPECT_EQ(6.0f, inputWidth());
   EXPECT_EQ(0.7f, storedConfidence());
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_PRE_CUE));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_MAIN_BYTE_IMAGE));  // the temporary carrier is dropped
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_PRE_CUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_MAIN_BYTE_IMAGE));  // the temporary carrier is dropped
   // Another format: the landmarker runs on the rebuilt face.
   module.dcr().set(epi_PRE_CUE).assign(preCue(3, 6));
   module.inProcess();
@@ -173,7 +173,7 @@ TEST_F(ConverterModuleTest, PreCueOutAndRestore) {
   module.dcr().set(epi_MAIN_VISUAL_CUE).assign(vcv_ScoredCue());
   module.dcr().set(epi_PRE_CUE).assign(ebs_IntObj(1));  // replaced by the creator's class
   module.inProcess();
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_MAIN_VISUAL_CUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_MAIN_VISUAL_CUE));
   EXPECT_EQ(static_cast<uint32>(eim_CID_SegmLCByteImage), crops->seen);
   const vpt_SclPreCue& stored = static_cast<const vpt_SclPreCue&>(*module.dcr().objectPtr(epi_PRE_CUE));
   EXPECT_EQ(7, stored.idE);
@@ -187,9 +187,9 @@ TEST_F(ConverterModuleTest, PreCueOutAndRestore) {
   module.inProcess();
   EXPECT_EQ(6, module.dcr().image(epi_MAIN_BYTE_IMAGE).width());
   EXPECT_EQ(3, module.dcr().spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes());
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_MAIN_UV_IMAGE));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_MAIN_VISUAL_CUE));
-  EXPECT_EQ(nullptr, module.dcr().objectPtr(epi_PRE_CUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_MAIN_UV_IMAGE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_MAIN_VISUAL_CUE));
+  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_PRE_CUE));
 }
 
 TEST_F(ConverterModuleTest, Refusals) {

@@ -184,7 +184,7 @@ void vde_LandmarkerModule::inProcess() const {
   if (detector == nullptr) {
     throw ert_Error("%s:\nIncorrect detector attached '%s'", kInSig, localDetector.get()->classId().name);
   }
-  egp_SpatialGraph* face = dynamic_cast<egp_SpatialGraph*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  egp_SpatialGraph* face = dynamic_cast<egp_SpatialGraph*>(dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH));
   if (face == nullptr || !face->isA(spatialGraphClass())) {
     throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", kInSig);
   }

@@ -108,9 +108,9 @@ TEST_F(LandmarkerModule, OptionalPartsLeftOut) {
   const egp_SpatialGraph& g = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   EXPECT_TRUE(g.principalMat == face().principalMat);
   expectVec(dcr.objectPtr(epi_POSE_INFO), -5, 15, 2, 1e-3f);
-  EXPECT_EQ(nullptr, dcr.objectPtr(epi_LIGHT_INFO));
+  EXPECT_EQ(nullptr, dcr.heldObject(epi_LIGHT_INFO));
   EXPECT_TRUE(dcr.spatialGraph(epi_TOOLKIT_GRAPH) == g);
-  EXPECT_EQ(nullptr, dcr.objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+  EXPECT_EQ(nullptr, dcr.heldObject(epi_TOOLKIT_BOUNDING_BOX));
   EXPECT_EQ(0.3f, dcr.confidence());
   EXPECT_EQ(0.3f, lmConf(dcr));
   EXPECT_EQ(0, static_cast<const ebs_IntObj*>(dcr.objectPtr(epi_LM_ID))->value);
@@ -156,8 +156,8 @@ TEST_F(LandmarkerModule, Errors) {
     if (part != "graph") {
       EXPECT_EQ(c.moved ? 5.0f : 0.0f, dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(0).position.x);
     }
-    EXPECT_EQ(nullptr, dcr.objectPtr(epi_TOOLKIT_GRAPH));
-    EXPECT_EQ(nullptr, dcr.objectPtr(epi_LM_ID));
+    EXPECT_EQ(nullptr, dcr.heldObject(epi_TOOLKIT_GRAPH));
+    EXPECT_EQ(nullptr, dcr.heldObject(epi_LM_ID));
   }
 }
 

@@ -144,7 +144,7 @@ TEST_F(TrackerModule, OneCarrierPerTrack) {
   EXPECT_EQ(1.0f, results[0].confidence());
   EXPECT_EQ(40 + 1, static_cast<const ebs_IntObj*>(results[0].objectPtr(epi_TRACK_ID))->value);
   EXPECT_EQ(0, frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes());
-  EXPECT_EQ(nullptr, frame.objectPtr(epi_TRACK_ID));
+  EXPECT_EQ(nullptr, frame.heldObject(epi_TRACK_ID));
 
   // A copy made now has the configuration and a clone of the tracker, but no
   // tracks: its first result is not approved.

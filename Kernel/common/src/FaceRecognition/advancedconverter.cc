@@ -128,7 +128,7 @@ void* vfr_AdvancedConverter::execute(const ebs_String& commandA, void* argPtrA) 
 
 void vfr_AdvancedConverter::inProcess() const {
   vfr_internal::runLandmarker(lmRefE, dcrE, kInSig);
-  const eim_Image* image = dynamic_cast<const eim_Image*>(dcrE.objectPtr(epi_MAIN_BYTE_IMAGE));
+  const eim_Image* image = dynamic_cast<const eim_Image*>(dcrE.heldObject(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no image", kInSig);
   const egp_SpatialGraph& graph = vfr_internal::mainSpatialGraph(dcrE, kInSig);
   const vfr_FeatureVectorCreator* creator =

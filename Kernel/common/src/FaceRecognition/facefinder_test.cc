@@ -116,7 +116,7 @@ TEST_F(FaceFinderTest, UprightSquaresRankedWithGraphsAndBoxes) {
   // Results own their entries: the first result's graph is not the
   // second's, and the frame got none.
   EXPECT_NE(r[0].objectPtr(epi_MAIN_SPATIAL_GRAPH), r[1].objectPtr(epi_MAIN_SPATIAL_GRAPH));
-  EXPECT_EQ(nullptr, frame.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  EXPECT_EQ(nullptr, frame.heldObject(epi_MAIN_SPATIAL_GRAPH));
   EXPECT_EQ(frame.objectPtr(epi_MAIN_BYTE_IMAGE), r[1].objectPtr(epi_MAIN_BYTE_IMAGE));
 }
 

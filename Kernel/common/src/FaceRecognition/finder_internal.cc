@@ -109,7 +109,7 @@ void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
 }
 
 const eim_ByteImage& mainByteImage(const epi_CommonDCR& dcrA, const char* sigA) {
-  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrA.objectPtr(epi_MAIN_BYTE_IMAGE));
+  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(dcrA.heldObject(epi_MAIN_BYTE_IMAGE));
   if (image == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", sigA);
   return *image;
 }
@@ -123,7 +123,7 @@ const eim_ByteImage& frameByteImage(ebs_ObjectSet& setA, const char* sigA) {
 }
 
 egp_SpatialGraph& mainSpatialGraph(const epi_CommonDCR& dcrA, const char* sigA) {
-  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrA.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  egp_SpatialGraph* graph = dynamic_cast<egp_SpatialGraph*>(dcrA.heldObject(epi_MAIN_SPATIAL_GRAPH));
   if (graph == nullptr) throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH holds no spatial graph", sigA);
   return *graph;
 }
@@ -162,7 +162,7 @@ void runLandmarker(const ebs_ObjectRef& lmRefA, epi_CommonDCR& dcrA, const char*
 
 evc_IdCue& freshIdCue(epi_CommonDCR& dcrA) {
   ebs_ObjectPtr holder;
-  const ebs_Object* previous = dcrA.objectPtr(epi_MAIN_VISUAL_CUE);
+  const ebs_Object* previous = dcrA.heldObject(epi_MAIN_VISUAL_CUE);
   if (previous != nullptr && previous->isA(evc_classIdOf(evc_CID_IdCue))) {
     holder = previous->clone();
   } else {

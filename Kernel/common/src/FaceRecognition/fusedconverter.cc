@@ -92,7 +92,7 @@ void vfr_FusedConverter::inProcess() const {
   for (int32 i = 0; i < n; ++i) {
     converters[static_cast<size_t>(i)]->in(dcrE);
     dcrE = converters[static_cast<size_t>(i)]->out();
-    const ebs_Object* found = dcrE.objectPtr(epi_MAIN_VISUAL_CUE);
+    const ebs_Object* found = dcrE.heldObject(epi_MAIN_VISUAL_CUE);
     const evc_IdCue* held = found != nullptr && found->isA(evc_classIdOf(evc_CID_IdCue))
                                 ? dynamic_cast<const evc_IdCue*>(found)
                                 : nullptr;

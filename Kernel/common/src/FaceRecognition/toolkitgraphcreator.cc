@@ -87,7 +87,7 @@ esm_InStream& vfr_ToolkitGraphCreator::read(esm_InStream& inA) {
 }
 
 void vfr_ToolkitGraphCreator::inProcess() const {
-  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+  if (dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
     throw ert_Error("%s: epi_MAIN_SPATIAL_GRAPH missing", kInSig);
   }
   const egp_SpatialGraph& face = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);

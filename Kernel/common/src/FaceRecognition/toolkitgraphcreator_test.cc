@@ -42,7 +42,7 @@ std::vector<int32> tgcRun(vfr_ToolkitGraphCreator& mA, const egp_SpatialGraph& f
   epi_CommonDCR dcr = tgcCarrier(faceA);
   errorA = fa_test::errorOf([&] { mA.in(dcr); });
   std::vector<int32> ids;
-  if (const auto* g = dynamic_cast<const egp_SpatialGraph*>(dcr.objectPtr(epi_TOOLKIT_GRAPH))) {
+  if (const auto* g = dynamic_cast<const egp_SpatialGraph*>(dcr.heldObject(epi_TOOLKIT_GRAPH))) {
     for (int32 i = 0; i < g->numberOfNodes(); ++i) ids.push_back(g->node(i).id);
   }
   if (resultA != nullptr) *resultA = dcr;
@@ -145,8 +145,8 @@ TEST(ToolkitGraphCreatorTest, ExtractionOrderCapAndMask) {
     }
     // The box is written before the extraction's checks, never for an id asked twice.
     const bool twice = c.error != nullptr && fa_test::contains(c.error, "twice");
-    EXPECT_EQ(!twice, result.objectPtr(epi_TOOLKIT_BOUNDING_BOX) != nullptr) << line;
-    EXPECT_EQ(!twice, result.objectPtr(epi_TOOLKIT_GRAPH) != nullptr) << line;
+    EXPECT_EQ(!twice, result.heldObject(epi_TOOLKIT_BOUNDING_BOX) != nullptr) << line;
+    EXPECT_EQ(!twice, result.heldObject(epi_TOOLKIT_GRAPH) != nullptr) << line;
   }
 
   // Nodes carry their bits and positions; the box is that of every node.

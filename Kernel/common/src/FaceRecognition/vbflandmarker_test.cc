@@ -155,7 +155,7 @@ TEST_F(VbfLandmarkerTest, RefusalsBeforeAnyChange) {
     c.setUp(m, frame);
     const std::string error = fa_test::errorOf([&] { m.in(frame); });
     EXPECT_NE(std::string::npos, error.find(head + c.message)) << error;
-    if (frame.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
+    if (frame.heldObject(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
       EXPECT_TRUE(graphOf(6, 10) == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
     }
   }

@@ -165,7 +165,7 @@ void vfr_VdeLandmarker::inProcess() const {
       dcrE, static_cast<float>(std::pow(static_cast<double>(c), static_cast<double>(confExpE))));
   // A set of its own: the attributes may be shared with earlier results.
   ebs_ObjectPtr attributes;
-  const ebs_Object* held = dcrE.objectPtr(epi_ATTRIBUTES);
+  const ebs_Object* held = dcrE.heldObject(epi_ATTRIBUTES);
   if (held != nullptr && held->isA(ebs_basicClassId(ebs_CID_ObjectSSet))) {
     attributes = held->clone();
   } else {

@@ -100,8 +100,8 @@ TEST_F(VdeLandmarkerTest, RefinesPosesWarpsAndRates) {
   EXPECT_FLOAT_EQ(0.64f, r.confidence());
   EXPECT_FLOAT_EQ(r.confidence(), lmConf(r));
   EXPECT_EQ(2 * graphOf3D(6, 10).node(3).position.x + 1, r.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(3).position.x);
-  EXPECT_EQ(nullptr, r.objectPtr(epi_POSE_INFO));
-  EXPECT_EQ(nullptr, r.objectPtr(epi_TOOLKIT_GRAPH));
+  EXPECT_EQ(nullptr, r.heldObject(epi_POSE_INFO));
+  EXPECT_EQ(nullptr, r.heldObject(epi_TOOLKIT_GRAPH));
 
   const struct {
     float exp, conf;
@@ -173,13 +173,13 @@ TEST_F(VdeLandmarkerTest, Refusals) {
     c.setUp(m, frame);
     const std::string error = fa_test::errorOf([&] { m.in(frame); });
     EXPECT_NE(std::string::npos, error.find(head + c.message)) << error;
-    if (frame.objectPtr(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
+    if (frame.heldObject(epi_MAIN_SPATIAL_GRAPH) != nullptr) {
       egp_SpatialGraph want = graphOf3D(6, 10);
       if (c.refined) {
         for (int32 i = 0; i < want.numberOfNodes(); ++i) want.node(i).position.x = 2 * want.node(i).position.x + 1;
       }
       EXPECT_TRUE(want == frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH));
-      EXPECT_EQ(nullptr, frame.objectPtr(epi_POSE_INFO));
+      EXPECT_EQ(nullptr, frame.heldObject(epi_POSE_INFO));
     }
   }
 }

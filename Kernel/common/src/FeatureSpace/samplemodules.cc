@@ -46,7 +46,7 @@ void runOn(Run& runA, epi_Module& moduleA, ebs_ObjectSet& sampleA, int32 iA, boo
 }
 
 const ebs_Object& cueOf(const Run& runA, int32 iA) {
-  const evc_IdCue* idCue = dynamic_cast<const evc_IdCue*>(runA.dcr.objectPtr(epi_MAIN_VISUAL_CUE));
+  const evc_IdCue* idCue = dynamic_cast<const evc_IdCue*>(runA.dcr.heldObject(epi_MAIN_VISUAL_CUE));
   if (idCue == nullptr || idCue->cueE.isNull()) {
     throw ert_Error("sample set:\nthe module left no id cue with a cue for sample %i", iA);
   }
@@ -55,7 +55,7 @@ const ebs_Object& cueOf(const Run& runA, int32 iA) {
 
 // The graph and confidence of the run go into the sample.
 void takeGraph(const Run& runA, ebs_ObjectSet& sampleA, int32 iA) {
-  const ebs_Object* graph = runA.dcr.objectPtr(epi_MAIN_SPATIAL_GRAPH);
+  const ebs_Object* graph = runA.dcr.heldObject(epi_MAIN_SPATIAL_GRAPH);
   if (graph == nullptr) throw ert_Error("sample set:\nthe module left no graph for sample %i", iA);
   if (sampleA.contains(vfs_GRAPH)) {
     sampleA.object(vfs_GRAPH) = *graph;
@@ -99,7 +99,7 @@ void vfs_computeAbsVecs(ebs_ObjectCollection& sampleSetA, epi_Module& moduleA) {
     esm_stdOut << fileNameOf(sample, i);
     esm_stdOut.newLine();
     runOn(run, moduleA, sample, i, true);
-    const ebs_Object* cue = run.dcr.objectPtr(epi_MAIN_VISUAL_CUE);
+    const ebs_Object* cue = run.dcr.heldObject(epi_MAIN_VISUAL_CUE);
     if (cue == nullptr) throw ert_Error("sample set:\nthe module left no cue for sample %i", i);
     ets_FloatVec vec = vfs_absVec(*cue);
     vec.normalize();

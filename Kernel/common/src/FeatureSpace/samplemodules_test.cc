@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/filesearch.h"
@@ -73,7 +74,7 @@ class SampleProbe : public epi_Module {
     float sum = 0.0f;
     for (int32 i = 0; i < bytes.size(); ++i) sum += bytes.data[i];
     const float mean = sum / static_cast<float>(bytes.size());
-    ebs_IntObj* graph = dynamic_cast<ebs_IntObj*>(dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    ebs_IntObj* graph = dynamic_cast<ebs_IntObj*>(dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH));
     evc_FloatCue cue;
     cue.vecE = vfs_test::vecOf({mean, static_cast<float>(image.width()), static_cast<float>(image.height()),
                                 graph != nullptr ? static_cast<float>(graph->value) : -1.0f});
@@ -169,6 +170,15 @@ TEST_F(SampleModules, CuesAndVectors) {
   noGraph.pushBack(sampleOf("a.pgm", -1));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_computeCues(noGraph, probe); }).find("is not contained"));
   EXPECT_FALSE(vfs_sample(noGraph, 0).contains(vfs_FEATURE));
+  // A module that leaves no visual cue is refused with the sample's index,
+  // and the sample keeps its graph.
+  epi_CopyCnv passThrough;
+  ebs_ObjectArr bare;
+  bare.pushBack(sampleOf("a.pgm", 7));
+  EXPECT_EQ("sample set:\nthe module left no id cue with a cue for sample 0",
+            errorOf([&] { vfs_computeCues(bare, passThrough); }));
+  EXPECT_EQ("sample set:\nthe module left no cue for sample 0", errorOf([&] { vfs_computeAbsVecs(bare, passThrough); }));
+  EXPECT_TRUE(vfs_sample(bare, 0).contains(vfs_GRAPH));
 
   // Refused access: the image is not found.
   ebs_setAccessTest([](const char*, int32) { return false; });

@@ -92,7 +92,7 @@ void vgc_Classifier::prepare() const {
 }
 
 void vgc_Classifier::inProcess() const {
-  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+  if (dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
     throw ert_Error("%s:\nGraph missing!\nThis module should be placed behind a landmarker module.\n", kInProcessSig);
   }
   prepare();

@@ -185,11 +185,11 @@ TEST_F(GenderClassifierTest, Refusals) {
       "ert_Error void vgc_Classifier::inProcess() const:\nGraph missing!\nThis module should be placed behind a "
       "landmarker module.\n",
       errorOf([&] { c.inProcess(); }));
-  EXPECT_EQ(nullptr, c.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, c.dcr().heldObject(epi_CLASS_INFO));
   vgc_Classifier noImage;
   noImage.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(face());
   EXPECT_NE("(no error)", errorOf([&] { noImage.inProcess(); }));
-  EXPECT_EQ(nullptr, noImage.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, noImage.dcr().heldObject(epi_CLASS_INFO));
   // The features read the entry as bytes: another image class under it is
   // refused before any feature runs.
   vgc_Classifier floating;
@@ -202,7 +202,7 @@ TEST_F(GenderClassifierTest, Refusals) {
       "ert_Error void vgc_Classifier::inProcess() const:\nepi_MAIN_BYTE_IMAGE holds no eim_ByteImage "
       "('eim_FloatImage')",
       errorOf([&] { floating.inProcess(); }));
-  EXPECT_EQ(nullptr, floating.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, floating.dcr().heldObject(epi_CLASS_INFO));
   EXPECT_EQ(
       "ert_Error ebs_Object& vgc_Classifier::operator=( const ebs_Object& objectA ) : cannot convert class "
       "'ebs_IntObj&' into 'vgc_Classifier&'",

@@ -91,26 +91,26 @@ void vgc_VclClassifier::inProcess() const {
     throw ert_Error("%s:\nincorrect classifier attached (%s); must be vcl_BinClassifier", kInProcessSig,
                     held.classId().name);
   }
-  if (dcrE.objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
+  if (dcrE.heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) {
     throw ert_Error("%s:\nepi_MAIN_SPATIAL_GRAPH missing in dcr", kInProcessSig);
   }
   // The typed accessors refuse entries of the wrong class.
   const egp_SpatialGraph& graph = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   ebs_ObjectPtr colour;
   eim_Image* image = nullptr;
-  if (passColorImageE && dcrE.objectPtr(epi_MAIN_UV_IMAGE) != nullptr) {
+  if (passColorImageE && dcrE.heldObject(epi_MAIN_UV_IMAGE) != nullptr) {
     // The planes are attached as the carrier holds them: a missing byte
     // image is refused by the attachment, and the carrier gains no entry.
     const ebs_ObjectPtr none;
     const ebs_ObjectPtr& luminance =
-        dcrE.objectPtr(epi_MAIN_BYTE_IMAGE) != nullptr ? dcrE.set(epi_MAIN_BYTE_IMAGE).ptr() : none;
+        dcrE.heldObject(epi_MAIN_BYTE_IMAGE) != nullptr ? dcrE.set(epi_MAIN_BYTE_IMAGE).ptr() : none;
     colour.create(eim_classIdOf(eim_CID_SegmLCByteImage));
     static_cast<eim_SegmLCByteImage&>(*colour).imagePtr(luminance, dcrE.set(epi_MAIN_UV_IMAGE).ptr());
     image = static_cast<eim_Image*>(colour.get());
   } else {
     // No classifier is run without an image (nor does the carrier gain an
     // empty entry): refused as the graph is.
-    if (dcrE.objectPtr(epi_MAIN_BYTE_IMAGE) == nullptr) {
+    if (dcrE.heldObject(epi_MAIN_BYTE_IMAGE) == nullptr) {
       throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE missing in dcr", kInProcessSig);
     }
     image = &dcrE.image(epi_MAIN_BYTE_IMAGE);

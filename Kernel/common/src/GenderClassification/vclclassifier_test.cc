@@ -61,7 +61,7 @@ TEST_F(VclClassifierTest, ClassConfidences) {
     EXPECT_EQ(type == 2 ? 0.25f : 0.75f, info(m.dcr(), 1));
     EXPECT_EQ(type == 2 ? 0.75f : 0.25f, info(m.dcr(), 2));
     EXPECT_EQ(3.0f, info(m.dcr(), 9));
-    EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_CONFIDENCE));
+    EXPECT_EQ(nullptr, m.dcr().heldObject(epi_CONFIDENCE));
   }
 }
 
@@ -77,7 +77,7 @@ TEST_F(VclClassifierTest, ColourPathAndRefusals) {
   EXPECT_EQ(sig + "epi_MAIN_SPATIAL_GRAPH missing in dcr", errorOf([&] { m.inProcess(); }));
   m.dcr().set(epi_MAIN_SPATIAL_GRAPH).assign(egp_SpatialGraph());
   EXPECT_EQ(sig + "epi_MAIN_BYTE_IMAGE missing in dcr", errorOf([&] { m.inProcess(); }));
-  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, m.dcr().heldObject(epi_CLASS_INFO));
   EXPECT_EQ(0, recorder->calls);
 
   // The colour path without a byte image: the attachment refuses it.
@@ -86,8 +86,8 @@ TEST_F(VclClassifierTest, ColourPathAndRefusals) {
   EXPECT_EQ("ert_Error eim_SegmLCByteImage::imagePtr( const ebs_ObjectPtr&, const ebs_ObjectPtr& ): yImagePtrA is 0 "
             "or invalid",
             errorOf([&] { m.inProcess(); }));
-  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_MAIN_BYTE_IMAGE));
-  EXPECT_EQ(nullptr, m.dcr().objectPtr(epi_CLASS_INFO));
+  EXPECT_EQ(nullptr, m.dcr().heldObject(epi_MAIN_BYTE_IMAGE));
+  EXPECT_EQ(nullptr, m.dcr().heldObject(epi_CLASS_INFO));
   EXPECT_EQ(0, recorder->calls);
   m.dcr().objectSet().remove(epi_MAIN_UV_IMAGE);
 

@@ -71,7 +71,7 @@ eim_ByteImage& carrierGrayImage(epi_CommonDCR& dcrA, uint32 widthA, uint32 heigh
 // The cue under epi_MAIN_VISUAL_CUE, an id cue's inner cue; null when the
 // entry is absent.
 const evc_Cue* templateCue(const epi_CommonDCR& dcrA, const char* signatureA) {
-  const ebs_Object* object = dcrA.objectPtr(epi_MAIN_VISUAL_CUE);
+  const ebs_Object* object = dcrA.heldObject(epi_MAIN_VISUAL_CUE);
   if (object == nullptr) return nullptr;
   if (object->isA(evc_classIdOf(evc_CID_IdCue))) {
     const evc_IdCue* idCue = dynamic_cast<const evc_IdCue*>(object);
@@ -276,7 +276,7 @@ void vtk_DCR::putUserData(const void* bufferPtrA, uint32 bufferSizeA) {
 
 uint32 vtk_DCR::userDataSize() const {
   return vtk_wrapped("uint32 vtk_DCR::userDataSize() const:\n%s", [&]() -> uint32 {
-    const ebs_Object* object = dcrE->objectPtr(epi_USER_DATA);
+    const ebs_Object* object = dcrE->heldObject(epi_USER_DATA);
     const ebs_ByteArr* bytes = object != nullptr ? dynamic_cast<const ebs_ByteArr*>(object) : nullptr;
     return bytes != nullptr && bytes->size() > 0 ? static_cast<uint32>(bytes->size()) : 0u;
   });
@@ -326,14 +326,14 @@ void vtk_DCR::putPreTemplate(const void* bufferPtrA, unsigned int bufferSizeA) {
 
 uint32 vtk_DCR::preTemplateSize() const {
   return vtk_wrapped("%s:\nInternal Error\n%s", kPreTemplateSizeSig, [&]() -> uint32 {
-    if (dcrE->objectPtr(epi_PRE_CUE) == nullptr) return 0;
+    if (dcrE->heldObject(epi_PRE_CUE) == nullptr) return 0;
     return static_cast<uint32>(dcrE->preCue(epi_PRE_CUE).binarySize());
   });
 }
 
 uint32 vtk_DCR::getPreTemplate(void* bufferPtrA, uint32 bufferSizeA) const {
   return vtk_wrapped("%s:\nInternal Error\n%s", kGetPreTemplateSig, [&]() -> uint32 {
-    if (dcrE->objectPtr(epi_PRE_CUE) == nullptr) throw vtk_Error("%s:\nNo pre-template available.", kGetPreTemplateSig);
+    if (dcrE->heldObject(epi_PRE_CUE) == nullptr) throw vtk_Error("%s:\nNo pre-template available.", kGetPreTemplateSig);
     const evc_PreCue& preCue = dcrE->preCue(epi_PRE_CUE);
     uint32 n = static_cast<uint32>(preCue.binarySize());
     if (n > bufferSizeA) {

@@ -345,7 +345,7 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
 
   // Gray after colour: the chroma plane goes, RGB output replicates gray.
   dcr.putImage(rgb, 6, 2, vtk_GRAY_BYTE);
-  EXPECT_EQ(nullptr, dcr.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE));
+  EXPECT_EQ(nullptr, dcr.commonDCR()->heldObject(epi_MAIN_UV_IMAGE));
   uint8 gray[36];
   dcr.getImage(vtk_RGB_BYTE, &w, &h, gray, 36);
   for (int i = 0; i < 12; ++i) {
@@ -373,7 +373,7 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
             "typeA ):\ninvalid type value '3'",
             messageOf([&] { dcr.putImage(rgb, 1, 1, static_cast<vtk_ImageType>(3)); }));
   for (uint32 id : {epi_MAIN_SPATIAL_GRAPH, epi_POSE_INFO, epi_PRE_CUE}) {
-    EXPECT_EQ(nullptr, dcr.commonDCR()->objectPtr(id));
+    EXPECT_EQ(nullptr, dcr.commonDCR()->heldObject(id));
   }
   EXPECT_EQ(6, dcr.imageWidth());
 
@@ -393,8 +393,8 @@ TEST_F(SdkDcrTest, PutImageAndGetImage) {
     memcpy(into, frame, 12);
     dcr.putImage(frame, 6, 2, vtk_GRAY_BYTE);
     EXPECT_TRUE(inPlace.approved());
-    EXPECT_EQ(nullptr, inPlace.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE));
-    EXPECT_EQ(nullptr, inPlace.commonDCR()->objectPtr(epi_MAIN_SPATIAL_GRAPH));
+    EXPECT_EQ(nullptr, inPlace.commonDCR()->heldObject(epi_MAIN_UV_IMAGE));
+    EXPECT_EQ(nullptr, inPlace.commonDCR()->heldObject(epi_MAIN_SPATIAL_GRAPH));
     uint8 a[12], b[12];
     EXPECT_EQ(12u, inPlace.getGrayByteImage(a, 12));
     EXPECT_EQ(12u, dcr.getGrayByteImage(b, 12));
@@ -539,14 +539,14 @@ TEST_F(SdkDcrTest, MemoryAndFileForms) {
   EXPECT_TRUE(back.approved());
   EXPECT_EQ(4, back.imageID());
   EXPECT_EQ(3, back.imageWidth());
-  EXPECT_EQ(nullptr, back.commonDCR()->objectPtr(epi_TEMP_IMAGE));
+  EXPECT_EQ(nullptr, back.commonDCR()->heldObject(epi_TEMP_IMAGE));
 
   std::string file = tempPath("sdk_dcr_test.dcr");
   dcr.write(file.c_str());
   vtk_DCR fromFile;
   fromFile.read(file.c_str());
   EXPECT_EQ(4, fromFile.imageID());
-  EXPECT_EQ(nullptr, fromFile.commonDCR()->objectPtr(epi_TEMP_IMAGE));
+  EXPECT_EQ(nullptr, fromFile.commonDCR()->heldObject(epi_TEMP_IMAGE));
   std::remove(file.c_str());
 }
 
@@ -625,19 +625,19 @@ TEST_F(SdkDcrTest, ImageFilesAlongTheSearchPath) {
   ebs_AccessFPtr previous = ebs_setAccessTest(neverFound);
   EXPECT_NE("(no error)", messageOf([&] { dcr.readImage("sdk_dcr_test.ppm"); }));
   EXPECT_NE("(no error)", messageOf([&] { dcr.readGrayByteImage("sdk_dcr_test.ppm"); }));
-  EXPECT_EQ(nullptr, dcr.commonDCR()->objectPtr(epi_MAIN_BYTE_IMAGE));
+  EXPECT_EQ(nullptr, dcr.commonDCR()->heldObject(epi_MAIN_BYTE_IMAGE));
   ebs_setAccessTest(previous);
   dcr.setFaceCoordinates(1, 1, 2, 2, 3, 3);
   dcr.readImage("sdk_dcr_test.ppm");
   EXPECT_TRUE(dcr.approved());
-  EXPECT_EQ(nullptr, dcr.commonDCR()->objectPtr(epi_MAIN_SPATIAL_GRAPH));
+  EXPECT_EQ(nullptr, dcr.commonDCR()->heldObject(epi_MAIN_SPATIAL_GRAPH));
   EXPECT_NE(nullptr, dcr.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE));
   EXPECT_EQ(3, dcr.imageWidth());
   uint8 rgb[18];
   dcr.getImage(vtk_RGB_BYTE, nullptr, nullptr, rgb, 18);
   EXPECT_NEAR(200, rgb[1], 3);
   dcr.readGrayByteImage("sdk_dcr_test.ppm");
-  EXPECT_EQ(nullptr, dcr.commonDCR()->objectPtr(epi_MAIN_UV_IMAGE));
+  EXPECT_EQ(nullptr, dcr.commonDCR()->heldObject(epi_MAIN_UV_IMAGE));
   EXPECT_EQ(2, dcr.imageHeight());
   unsetenv("ORN_PATH");
   std::remove((dir + "/sdk_dcr_test.ppm").c_str());

@@ -48,7 +48,7 @@ const T* asClass(const ebs_Object* objectA, const ebs_ClassId& cidA) {
 // The toolkit graph's node at a checked position; null when there is no
 // toolkit graph.
 const egp_SpatialNode* toolkitNode(const epi_CommonDCR& dcrA, int32 indexA, const char* signatureA) {
-  if (dcrA.objectPtr(epi_TOOLKIT_GRAPH) == nullptr) return nullptr;
+  if (dcrA.heldObject(epi_TOOLKIT_GRAPH) == nullptr) return nullptr;
   const egp_SpatialGraph& graph = dcrA.spatialGraph(epi_TOOLKIT_GRAPH);
   int32 n = graph.numberOfNodes();
   if (indexA < 0 || indexA >= n) {
@@ -67,8 +67,8 @@ float nodeCoordinate(const epi_CommonDCR& dcrA, int32 indexA, int axisA, const c
 // The byte image of the width, height and gray queries: the main byte image,
 // else the toolkit image; anything else is refused.
 const eim_ByteImage& grayImage(const epi_CommonDCR& dcrA) {
-  const ebs_Object* object = dcrA.objectPtr(epi_MAIN_BYTE_IMAGE);
-  if (object == nullptr) object = dcrA.objectPtr(epi_TOOLKIT_IMAGE);
+  const ebs_Object* object = dcrA.heldObject(epi_MAIN_BYTE_IMAGE);
+  if (object == nullptr) object = dcrA.heldObject(epi_TOOLKIT_IMAGE);
   const eim_ByteImage* image =
       asClass<eim_ByteImage>(object, eim_classIdOf(eim_CID_ByteImage));
   if (image == nullptr) throw vtk_Error("%s", kNoProperImage);
@@ -103,7 +103,7 @@ float vtk_DCR::classConfidence(epi_ObjectClassId classTypeA) const {
 
 int32 vtk_DCR::numberOfNodes() const {
   return vtk_wrapped("int32 vtk_DCR::numberOfNodes() const:\n%s", [&]() -> int32 {
-    if (dcrE->objectPtr(epi_TOOLKIT_GRAPH) == nullptr) return 0;
+    if (dcrE->heldObject(epi_TOOLKIT_GRAPH) == nullptr) return 0;
     return dcrE->graph(epi_TOOLKIT_GRAPH).numberOfNodes();
   });
 }
@@ -143,7 +143,7 @@ float vtk_DCR::nodeZPosition(int32 indexA) const {
 bool vtk_DCR::getNodePosition(int32 nodeIdA, float* xPtrA, float* yPtrA, float* zPtrA) const {
   return vtk_wrapped(
       "bool vtk_DCR::getNodePosition( int32 nodeIdA, float* xPtrA, float* yPtrA, float* zPtrA ) const:\n%s", [&] {
-        if (dcrE->objectPtr(epi_TOOLKIT_GRAPH) == nullptr) return false;
+        if (dcrE->heldObject(epi_TOOLKIT_GRAPH) == nullptr) return false;
         const egp_SpatialGraph& graph = dcrE->spatialGraph(epi_TOOLKIT_GRAPH);
         int32 index = graph.nodeIndex(nodeIdA);
         if (index < 0 || index >= graph.numberOfNodes()) return false;
@@ -157,7 +157,7 @@ bool vtk_DCR::getNodePosition(int32 nodeIdA, float* xPtrA, float* yPtrA, float* 
 
 bool vtk_DCR::getPoseAngles(float* tiltPtrA, float* panPtrA, float* rollPtrA) const {
   return vtk_wrapped("%s:\nInternal Error\n%s", kPoseAnglesSig, [&] {
-    if (const ebs_Object* info = dcrE->objectPtr(epi_POSE_INFO)) {
+    if (const ebs_Object* info = dcrE->heldObject(epi_POSE_INFO)) {
       ebs_FloatArr angles;
       angles = *info;
       if (angles.size() < 3) return false;
@@ -166,7 +166,7 @@ bool vtk_DCR::getPoseAngles(float* tiltPtrA, float* panPtrA, float* rollPtrA) co
       deliver(rollPtrA, angles[2]);
       return true;
     }
-    if (dcrE->objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) return false;
+    if (dcrE->heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) return false;
     ets_Float3DVec angles =
         vde_poseVec(dcrE->spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, vde_EULER_CONVENTION_1);
     deliver(tiltPtrA, angles.x);
@@ -179,7 +179,7 @@ bool vtk_DCR::getPoseAngles(float* tiltPtrA, float* panPtrA, float* rollPtrA) co
 bool vtk_DCR::getPoseMatrix(float* xxA, float* xyA, float* xzA, float* yxA, float* yyA, float* yzA, float* zxA,
                             float* zyA, float* zzA) const {
   return vtk_wrapped("%s:\nInternal Error\n%s", kPoseMatrixSig, [&] {
-    if (dcrE->objectPtr(epi_MAIN_SPATIAL_GRAPH) == nullptr) return false;
+    if (dcrE->heldObject(epi_MAIN_SPATIAL_GRAPH) == nullptr) return false;
     ets_Float3DMat m = dcrE->spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat;
     m.normalize();
     deliver(xxA, m.xx);
@@ -199,7 +199,7 @@ void vtk_DCR::boundingBox(float& xMinA, float& yMinA, float& xMaxA, float& yMaxA
   static const char kSig[] =
       "void vtk_DCR::boundingBox( float& xMinA, float& yMinA, float& xMaxA, float& yMaxA ) const";
   vtk_wrapped("void vtk_DCR::boundingBox( float& xMinA, float& yMinA, float& xMaxA, float& yMaxA ) const:\n%s", [&] {
-    if (dcrE->objectPtr(epi_TOOLKIT_BOUNDING_BOX) == nullptr) {
+    if (dcrE->heldObject(epi_TOOLKIT_BOUNDING_BOX) == nullptr) {
       throw vtk_Error("%s:\nNo bounding box information available in data carrier.", kSig);
     }
     const ets_FloatRect& box = dcrE->boundingBox();
@@ -212,7 +212,7 @@ void vtk_DCR::boundingBox(float& xMinA, float& yMinA, float& xMaxA, float& yMaxA
 
 void vtk_DCR::getBoundingBox(float* xMinPtrA, float* yMinPtrA, float* xMaxPtrA, float* yMaxPtrA) const {
   vtk_wrapped("%s:\n%s", kGetBoxSig, [&] {
-    if (dcrE->objectPtr(epi_TOOLKIT_BOUNDING_BOX) == nullptr) {
+    if (dcrE->heldObject(epi_TOOLKIT_BOUNDING_BOX) == nullptr) {
       throw vtk_Error("%s:\nNo bounding box information available in data carrier.", kGetBoxSig);
     }
     const ets_FloatRect& box = dcrE->boundingBox();
@@ -225,7 +225,7 @@ void vtk_DCR::getBoundingBox(float* xMinPtrA, float* yMinPtrA, float* xMaxPtrA, 
 
 bool vtk_DCR::getLightInfo(float* xA, float* yA, float* zA, float* ambientA) const {
   return vtk_wrapped("%s:\nInternal Error\n%s", kLightSig, [&] {
-    const ebs_Object* info = dcrE->objectPtr(epi_LIGHT_INFO);
+    const ebs_Object* info = dcrE->heldObject(epi_LIGHT_INFO);
     if (info == nullptr) return false;
     ebs_FloatArr light;
     light = *info;
@@ -240,7 +240,7 @@ bool vtk_DCR::getLightInfo(float* xA, float* yA, float* zA, float* ambientA) con
 
 float vtk_DCR::age() const {
   return vtk_wrapped("%s:\n%s\n", kAgeSig, [&] {
-    const ebs_Object* age = dcrE->objectPtr(epi_AGE);
+    const ebs_Object* age = dcrE->heldObject(epi_AGE);
     if (age == nullptr) throw vtk_Error("%s:\nData Carrier does not contain an age value.\n", kAgeSig);
     const ebs_FloatObj* value =
         asClass<ebs_FloatObj>(age, ebs_basicClassId(ebs_CID_FloatObj));
@@ -299,14 +299,14 @@ int vtk_DCR::imageSize(vtk_ImageType typeA, int* widthPtrA, int* heightPtrA) con
   return vtk_wrapped("%s:\nInternal Error\n%s", kImageSizeSig, [&] {
     int32 w = 0;
     int32 h = 0;
-    if (const ebs_Object* object = dcrE->objectPtr(epi_MAIN_BYTE_IMAGE)) {
+    if (const ebs_Object* object = dcrE->heldObject(epi_MAIN_BYTE_IMAGE)) {
       const eim_ByteImage* image = asClass<eim_ByteImage>(object, eim_classIdOf(eim_CID_ByteImage));
       if (image == nullptr) {
         throw ert_Error("%s:\ndata carrier contains invalid image (%s)", kImageSizeSig, object->classId().name);
       }
       w = image->width();
       h = image->height();
-    } else if (const ebs_Object* cue = dcrE->objectPtr(epi_PRE_CUE)) {
+    } else if (const ebs_Object* cue = dcrE->heldObject(epi_PRE_CUE)) {
       const evc_PreCue* preCue =
           asClass<evc_PreCue>(cue, evc_classIdOf(evc_CID_PreCue));
       if (preCue == nullptr) {
@@ -343,13 +343,13 @@ void vtk_DCR::getImage(vtk_ImageType typeA, int* widthPtrA, int* heightPtrA, voi
     uint8* out = static_cast<uint8*>(bufferPtrA);
     int32 w = 0;
     int32 h = 0;
-    if (const ebs_Object* object = dcrE->objectPtr(epi_MAIN_BYTE_IMAGE)) {
+    if (const ebs_Object* object = dcrE->heldObject(epi_MAIN_BYTE_IMAGE)) {
       const eim_ByteImage* luma = asClass<eim_ByteImage>(object, eim_classIdOf(eim_CID_ByteImage));
       if (luma == nullptr) {
         throw vtk_Error("%s:\nData carrier contains invalid y-image (%s).\n", kGetImageSig, object->classId().name);
       }
       const eim_UVByteImage* chroma = nullptr;
-      if (const ebs_Object* uv = dcrE->objectPtr(epi_MAIN_UV_IMAGE)) {
+      if (const ebs_Object* uv = dcrE->heldObject(epi_MAIN_UV_IMAGE)) {
         chroma = asClass<eim_UVByteImage>(uv, eim_classIdOf(eim_CID_UVByteImage));
         if (chroma == nullptr) {
           throw vtk_Error("%s:\nData carrier contains invalid uv-image (%s).\n", kGetImageSig, uv->classId().name);
@@ -380,7 +380,7 @@ void vtk_DCR::getImage(vtk_ImageType typeA, int* widthPtrA, int* heightPtrA, voi
         throw vtk_Error("%s:\nInvalid typeA (%i). Use vtk_GRAY_BYTE or vtk_RGB_BYTE.\n", kGetImageSig,
                         static_cast<int>(typeA));
       }
-    } else if (const ebs_Object* cue = dcrE->objectPtr(epi_PRE_CUE)) {
+    } else if (const ebs_Object* cue = dcrE->heldObject(epi_PRE_CUE)) {
       const evc_PreCue* preCue =
           asClass<evc_PreCue>(cue, evc_classIdOf(evc_CID_PreCue));
       if (preCue == nullptr) {

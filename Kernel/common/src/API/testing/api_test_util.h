@@ -244,7 +244,7 @@ class OrnPathTest : public ApiFileTest {
 
 // The marks the probes left in a carrier ("" when none ran).
 inline std::string marks(const epi_CommonDCR& dcrA) {
-  const ebs_Object* object = dcrA.objectPtr(epi_USER1);
+  const ebs_Object* object = dcrA.heldObject(epi_USER1);
   if (object == nullptr) return "";
   const char* text = static_cast<const ebs_StringObj*>(object)->value.cStr();
   return text != nullptr ? text : "";
