@@ -32,9 +32,17 @@ class vlf_CompactRectData {
   static const Pattern& pattern(int32 typeA);
 
   vlf_CompactRectData() { init(); }
+  vlf_CompactRectData(const vlf_CompactRectData& dataA) {
+    init();
+    operator=(dataA);
+  }
+  virtual ~vlf_CompactRectData() {}
+
+  // Copies every field; a record assigned to itself stays as it is.
+  virtual vlf_CompactRectData& operator=(const vlf_CompactRectData& dataA);
 
   void init();
-  const ebs_ClassId& classId() const;
+  virtual const ebs_ClassId& classId() const;
 
   // False, and nothing changed, for a type above 18 or an empty cell;
   // otherwise the pattern with arg weight 16384 / (cells w h), arg offset 0
@@ -57,8 +65,8 @@ class vlf_CompactRectData {
   void rotateLeft(int32 patchWidthA);
   void rotateRight(int32 patchHeightA);
 
-  esm_OutStream& write(esm_OutStream& outA) const;
-  esm_InStream& read(esm_InStream& inA);
+  virtual esm_OutStream& write(esm_OutStream& outA) const;
+  virtual esm_InStream& read(esm_InStream& inA);
 
   uint8 xE;
   uint8 yE;
