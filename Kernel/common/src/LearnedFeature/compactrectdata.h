@@ -6,6 +6,8 @@
 // Mirrors and quarter turns change the type too and, where the turned
 // pattern is the negative of the new type's, invert the record. A plain
 // value written inline by its feature, 28 bytes, without tag or version.
+// The record carries a table of its operations: it is copied by its
+// assignment, never by its bytes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTDATA_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTDATA_H_
 

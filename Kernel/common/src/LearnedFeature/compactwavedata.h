@@ -7,6 +7,8 @@
 // record's value. A plain value written inline by its feature, 48 bytes,
 // without tag or version. energy() reads no table entry beyond 256: a record
 // whose window would is answered with 0 (the feature refuses it on read).
+// The record carries a table of its operations: it is copied by its
+// assignment, never by its bytes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEDATA_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEDATA_H_
 
