@@ -151,6 +151,11 @@ void* vde_TrackerModule::execute(const ebs_String& commandA, void* argPtrA) {
   return nullptr;
 }
 
+const void* vde_TrackerModule::execute(const ebs_String& commandA, const void* argPtrA) {
+  // Every command only reads its values; the slot's form never writes through them.
+  return execute(commandA, const_cast<void*>(argPtrA));
+}
+
 void vde_TrackerModule::inProcess() const {
   const vde_Tracker& t = tracker(kInSig);
   savedE.shareFrom(dcrE.objectSet());

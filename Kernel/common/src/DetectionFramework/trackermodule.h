@@ -39,6 +39,8 @@ class vde_TrackerModule : public epi_Module {
   // argument raises; so does one that reaches the tracker while none (or
   // an object that is no tracker) is attached.
   void* execute(const ebs_String& commandA, void* argPtrA) override;
+  // The module's own pointer form, for read-only values: the same dispatch.
+  const void* execute(const ebs_String& commandA, const void* argPtrA);
   bool canExecute(const ebs_String& commandA) const override;
 
   virtual vde_TrackerModule& operator=(const vde_TrackerModule& moduleA);

@@ -64,16 +64,23 @@ TEST_F(TrackerModule, Commands) {
       bool ungated = contains(c.log, "scale(");
       bool handled = !c.log.empty() && (allowAll || ungated);
       EXPECT_EQ(handled, m.canExecute(c.command));
+      // The read-only form, called with the same values, takes the same path.
+      vde_TrackerModule viaConst = moduleWith(ScriptTracker(), allowAll);
+      const void* constArg = arg;
       if (handled) {
         EXPECT_EQ(nullptr, m.execute(c.command, arg));
         EXPECT_EQ(c.log, trackerOf(m).log);
+        EXPECT_EQ(nullptr, viaConst.execute(c.command, constArg));
+        EXPECT_EQ(c.log, trackerOf(viaConst).log);
       } else {
-        EXPECT_EQ(
+        const std::string unknown =
             "ert_Error virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches "
             "command '" +
-                std::string(c.command) + "'",
-            errorOf([&] { m.execute(c.command, arg); }));
+            std::string(c.command) + "'";
+        EXPECT_EQ(unknown, errorOf([&] { m.execute(c.command, arg); }));
         EXPECT_EQ("", trackerOf(m).log);
+        EXPECT_EQ(unknown, errorOf([&] { viaConst.execute(c.command, constArg); }));
+        EXPECT_EQ("", trackerOf(viaConst).log);
       }
     }
   }
@@ -84,7 +91,12 @@ TEST_F(TrackerModule, Commands) {
   int32 bad[] = {10, 0, 5, 20};
   EXPECT_EQ(sig + "Invalid scan region: xMin = 10, yMin = 0, xMax = 5, yMax = 20",
             errorOf([&] { m.execute("set region", bad); }));
-  EXPECT_EQ(sig + "command 'set roll' needs values", errorOf([&] { m.execute("set roll", nullptr); }));
+  EXPECT_EQ(sig + "command 'set roll' needs values", errorOf([&] { m.execute("set roll", static_cast<void*>(nullptr)); }));
+  const int32 fixedBad[] = {10, 0, 5, 20};
+  EXPECT_EQ(sig + "Invalid scan region: xMin = 10, yMin = 0, xMax = 5, yMax = 20",
+            errorOf([&] { m.execute("set region", fixedBad); }));
+  EXPECT_EQ(sig + "command 'set roll' needs values",
+            errorOf([&] { m.execute("set roll", static_cast<const void*>(nullptr)); }));
   EXPECT_EQ("", trackerOf(m).log);
   float range[] = {1, 2};
   vde_TrackerModule none;

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/LearnedFeature/compactrectdata.h"
 #include "Kernel/common/src/LearnedFeature/compactwavedata.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -602,6 +603,51 @@ TEST(CompactDataTest, StoredFormsRoundTrip) {
   }
   EXPECT_EQ("esm_InStream parse error", bareErrorOf([] { readBack<vlf_CompactQuadData>("x = 1 y = 2 w", esm_IO_ASCII); })
                                             .substr(0, 24));
+}
+
+// Peers call the rectangle and wave records through their table: the
+// destructor's two slots, the typed assignment, classId, write, read.
+template <class Record>
+void expectRecordSlots() {
+  EXPECT_EQ(2, VtableSlotOf(static_cast<Record& (Record::*)(const Record&)>(&Record::operator=)));
+  EXPECT_EQ(3, VtableSlotOf(&Record::classId));
+  EXPECT_EQ(4, VtableSlotOf(&Record::write));
+  EXPECT_EQ(5, VtableSlotOf(&Record::read));
+}
+
+TEST(CompactDataTest, RecordSlotsAndCopies) {
+  expectRecordSlots<vlf_CompactRectData>();
+  expectRecordSlots<vlf_CompactWaveData>();
+
+  // Every field is copied, by assignment and by the copy constructor; a
+  // record assigned to itself keeps its fields.
+  vlf_CompactRectData r;
+  r.create(28, 28, 1, 2, 3, 4, 12);
+  r.argOffsetE = -77;
+  r.argWeightE = 4321;
+  r.actShiftE = 5;
+  r.actArrE[15] = -9;
+  vlf_CompactWaveData w;
+  w.create(28, 28, 1, 2, 3, 4, 6, 1.0f, 2.0f, 2.0f);
+  w.argWeightE = 3.0f;
+  w.argOffsetE = -0.5f;
+  w.actShiftE = 4;
+  w.thrArrE[14] = 200;
+  w.actArrE[15] = -9;
+  vlf_CompactRectData r2;
+  r2 = r;
+  vlf_CompactWaveData w2;
+  w2 = w;
+  EXPECT_EQ(bin(r), bin(r2));
+  EXPECT_EQ(bin(w), bin(w2));
+  EXPECT_EQ(bin(r), bin(vlf_CompactRectData(r)));
+  EXPECT_EQ(bin(w), bin(vlf_CompactWaveData(w)));
+  vlf_CompactRectData& rSelf = r2;
+  r2 = rSelf;
+  vlf_CompactWaveData& wSelf = w2;
+  w2 = wSelf;
+  EXPECT_EQ(bin(r), bin(r2));
+  EXPECT_EQ(bin(w), bin(w2));
 }
 
 }  // namespace

@@ -71,6 +71,20 @@ const vlf_CompactRectData::Pattern& vlf_CompactRectData::pattern(int32 typeA) { 
 
 const ebs_ClassId& vlf_CompactRectData::classId() const { return vlf_classIdOf(vlf_CID_CompactRectData); }
 
+vlf_CompactRectData& vlf_CompactRectData::operator=(const vlf_CompactRectData& dataA) {
+  if (this == &dataA) return *this;
+  xE = dataA.xE;
+  yE = dataA.yE;
+  wE = dataA.wE;
+  hE = dataA.hE;
+  typeE = dataA.typeE;
+  actShiftE = dataA.actShiftE;
+  argWeightE = dataA.argWeightE;
+  memcpy(actArrE, dataA.actArrE, sizeof(actArrE));
+  argOffsetE = dataA.argOffsetE;
+  return *this;
+}
+
 void vlf_CompactRectData::init() {
   xE = yE = wE = hE = 0;
   typeE = 0;

@@ -6,6 +6,8 @@
 // Mirrors and quarter turns change the type too and, where the turned
 // pattern is the negative of the new type's, invert the record. A plain
 // value written inline by its feature, 28 bytes, without tag or version.
+// The record carries a table of its operations: it is copied by its
+// assignment, never by its bytes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTDATA_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTRECTDATA_H_
 
@@ -32,9 +34,17 @@ class vlf_CompactRectData {
   static const Pattern& pattern(int32 typeA);
 
   vlf_CompactRectData() { init(); }
+  vlf_CompactRectData(const vlf_CompactRectData& dataA) {
+    init();
+    operator=(dataA);
+  }
+  virtual ~vlf_CompactRectData() {}
+
+  // Copies every field; a record assigned to itself stays as it is.
+  virtual vlf_CompactRectData& operator=(const vlf_CompactRectData& dataA);
 
   void init();
-  const ebs_ClassId& classId() const;
+  virtual const ebs_ClassId& classId() const;
 
   // False, and nothing changed, for a type above 18 or an empty cell;
   // otherwise the pattern with arg weight 16384 / (cells w h), arg offset 0
@@ -57,8 +67,8 @@ class vlf_CompactRectData {
   void rotateLeft(int32 patchWidthA);
   void rotateRight(int32 patchHeightA);
 
-  esm_OutStream& write(esm_OutStream& outA) const;
-  esm_InStream& read(esm_InStream& inA);
+  virtual esm_OutStream& write(esm_OutStream& outA) const;
+  virtual esm_InStream& read(esm_InStream& inA);
 
   uint8 xE;
   uint8 yE;

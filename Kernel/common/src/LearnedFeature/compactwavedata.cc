@@ -53,6 +53,24 @@ const float* vlf_CompactWaveData::gaussTable() { return tables().gauss; }
 
 const ebs_ClassId& vlf_CompactWaveData::classId() const { return vlf_classIdOf(vlf_CID_CompactWaveData); }
 
+vlf_CompactWaveData& vlf_CompactWaveData::operator=(const vlf_CompactWaveData& dataA) {
+  if (this == &dataA) return *this;
+  xE = dataA.xE;
+  yE = dataA.yE;
+  wE = dataA.wE;
+  hE = dataA.hE;
+  kxE = dataA.kxE;
+  kyE = dataA.kyE;
+  gaussStartE = dataA.gaussStartE;
+  gaussStepE = dataA.gaussStepE;
+  argWeightE = dataA.argWeightE;
+  argOffsetE = dataA.argOffsetE;
+  actShiftE = dataA.actShiftE;
+  memcpy(thrArrE, dataA.thrArrE, sizeof(thrArrE));
+  memcpy(actArrE, dataA.actArrE, sizeof(actArrE));
+  return *this;
+}
+
 void vlf_CompactWaveData::init() {
   xE = yE = wE = hE = 0;
   kxE = kyE = 0;

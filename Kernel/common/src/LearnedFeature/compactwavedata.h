@@ -7,6 +7,8 @@
 // record's value. A plain value written inline by its feature, 48 bytes,
 // without tag or version. energy() reads no table entry beyond 256: a record
 // whose window would is answered with 0 (the feature refuses it on read).
+// The record carries a table of its operations: it is copied by its
+// assignment, never by its bytes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEDATA_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTWAVEDATA_H_
 
@@ -28,9 +30,17 @@ class vlf_CompactWaveData {
   static const float* gaussTable();
 
   vlf_CompactWaveData() { init(); }
+  vlf_CompactWaveData(const vlf_CompactWaveData& dataA) {
+    init();
+    operator=(dataA);
+  }
+  virtual ~vlf_CompactWaveData() {}
+
+  // Copies every field; a record assigned to itself stays as it is.
+  virtual vlf_CompactWaveData& operator=(const vlf_CompactWaveData& dataA);
 
   void init();
-  const ebs_ClassId& classId() const;
+  virtual const ebs_ClassId& classId() const;
 
   // A wave advancing kA radians per cell in direction angleA (radians) under
   // a window of about exp(-m^2 k^2 / (2 sigma^2)) for a cell m cells from
@@ -68,8 +78,8 @@ class vlf_CompactWaveData {
   void rotateLeft(int32 patchWidthA, int32 colsA);
   void rotateRight(int32 patchHeightA, int32 colsA);
 
-  esm_OutStream& write(esm_OutStream& outA) const;
-  esm_InStream& read(esm_InStream& inA);
+  virtual esm_OutStream& write(esm_OutStream& outA) const;
+  virtual esm_InStream& read(esm_InStream& inA);
 
   uint8 xE;
   uint8 yE;

@@ -20,7 +20,7 @@ class est_GaussianKernel : public ets_ScalarRelation {
   ~est_GaussianKernel() override {}
 
   void init();
-  est_GaussianKernel& operator=(const est_GaussianKernel& kernelA);
+  virtual est_GaussianKernel& operator=(const est_GaussianKernel& kernelA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_ScalarRelation& operator=(const ets_ScalarRelation& relA) override;
   const ebs_ClassId& classId() const override;
@@ -54,7 +54,7 @@ class est_FermiKernel : public ets_ScalarRelation {
   ~est_FermiKernel() override {}
 
   void init();
-  est_FermiKernel& operator=(const est_FermiKernel& kernelA);
+  virtual est_FermiKernel& operator=(const est_FermiKernel& kernelA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_ScalarRelation& operator=(const ets_ScalarRelation& relA) override;
   const ebs_ClassId& classId() const override;
@@ -82,7 +82,7 @@ class est_IdentityKernel : public ets_ScalarRelation {
   ~est_IdentityKernel() override {}
 
   void init() {}
-  est_IdentityKernel& operator=(const est_IdentityKernel& kernelA);
+  virtual est_IdentityKernel& operator=(const est_IdentityKernel& kernelA);
   ebs_Object& operator=(const ebs_Object& objectA) override;
   ets_ScalarRelation& operator=(const ets_ScalarRelation& relA) override;
   const ebs_ClassId& classId() const override;

@@ -142,7 +142,8 @@ TEST_F(StatisticsRoundTrip, EveryCreatableClassInBothForms) {
 
 // The typed assignments are the classes' own virtual operations, right
 // after those of their bases (the twelve of the object root, for the
-// machine also the scalar map's two).
+// machine also the scalar map's two, for the kernels the scalar relation's
+// four).
 TEST(StatisticsSlots, TypedAssignmentsFollowTheBaseOperations) {
   EXPECT_EQ(12, VtableSlotOf(static_cast<est_ICA& (est_ICA::*)(const est_ICA&)>(&est_ICA::operator=)));
   EXPECT_EQ(12, VtableSlotOf(static_cast<est_LDA& (est_LDA::*)(const est_LDA&)>(&est_LDA::operator=)));
@@ -151,6 +152,20 @@ TEST(StatisticsSlots, TypedAssignmentsFollowTheBaseOperations) {
                     &est_SVMTrainParam::operator=)));
   EXPECT_EQ(12, VtableSlotOf(static_cast<est_SVMTrainData& (est_SVMTrainData::*)(const est_SVMTrainData&)>(
                     &est_SVMTrainData::operator=)));
+  EXPECT_EQ(16, VtableSlotOf(static_cast<est_GaussianKernel& (est_GaussianKernel::*)(const est_GaussianKernel&)>(
+                    &est_GaussianKernel::operator=)));
+  EXPECT_EQ(16, VtableSlotOf(static_cast<est_FermiKernel& (est_FermiKernel::*)(const est_FermiKernel&)>(
+                    &est_FermiKernel::operator=)));
+  EXPECT_EQ(16, VtableSlotOf(static_cast<est_IdentityKernel& (est_IdentityKernel::*)(const est_IdentityKernel&)>(
+                    &est_IdentityKernel::operator=)));
+  // The relation interface the kernels are called through.
+  using Pair = float (est_GaussianKernel::*)(const ets_FloatVec&, const ets_FloatVec&) const;
+  using Single = float (est_GaussianKernel::*)(const ets_FloatVec&) const;
+  EXPECT_EQ(12, VtableSlotOf(static_cast<ets_ScalarRelation& (est_GaussianKernel::*)(const ets_ScalarRelation&)>(
+                    &est_GaussianKernel::operator=)));
+  EXPECT_EQ(13, VtableSlotOf(&est_GaussianKernel::isLinear));
+  EXPECT_EQ(14, VtableSlotOf(static_cast<Pair>(&est_GaussianKernel::relation)));
+  EXPECT_EQ(15, VtableSlotOf(static_cast<Single>(&est_GaussianKernel::relation)));
 }
 
 }  // namespace

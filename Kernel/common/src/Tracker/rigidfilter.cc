@@ -36,12 +36,14 @@ void readKeyed(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
 
 // ---- vtr_RigidFilterBase ----
 
-void vtr_RigidFilterBase::smoothness(float smoothnessA) {
+template <class DerivedA>
+void vtr_RigidFilterBase<DerivedA>::smoothness(float smoothnessA) {
   smoothnessE = smoothnessA;
   reset();
 }
 
-void vtr_RigidFilterBase::assignParameters(const vtr_RigidFilterBase& filterA) {
+template <class DerivedA>
+void vtr_RigidFilterBase<DerivedA>::assignParameters(const vtr_RigidFilterBase& filterA) {
   refGraphE = filterA.refGraphE;
   xFilterE = filterA.xFilterE;
   yFilterE = filterA.yFilterE;
@@ -50,27 +52,30 @@ void vtr_RigidFilterBase::assignParameters(const vtr_RigidFilterBase& filterA) {
   smoothnessE = filterA.smoothnessE;
 }
 
-void vtr_RigidFilterBase::centredReference(const char* signatureA, egp_SpatialGraph& outGraphA) const {
+template <class DerivedA>
+void vtr_RigidFilterBase<DerivedA>::centredReference(const char* signatureA, egp_SpatialGraph& outGraphA) const {
   if (refGraphE.isNull()) throw ert_Error("%s:\nreference graph missing", signatureA);
   outGraphA = *refGraphE.get();
   ets_Float3DVec c = outGraphA.centerOfGravity(kAllGroups);
   outGraphA.translate(ets_Float3DVec(-c.x, -c.y, -c.z), kAllGroups);
 }
 
-float vtr_RigidFilterBase::predictCentred(double timeA, egp_SpatialGraph& outGraphA) const {
+template <class DerivedA>
+float vtr_RigidFilterBase<DerivedA>::predictCentred(double timeA, egp_SpatialGraph& outGraphA) const {
   if (restartE) return 0.0f;
   float pose[6];
-  for (int32 k = 0; k < componentCount(); ++k) {
-    const ebs_ObjectRef& filter = filterOf(k);
+  for (int32 k = 0; k < self().componentCount(); ++k) {
+    const ebs_ObjectRef& filter = self().filterOf(k);
     pose[k] = filter.isNull() ? poseE[k] : scalarFilter(filter)->predict(timeA);
   }
-  outGraphA.map(transformOf(pose), outGraphA, kAllGroups);
+  outGraphA.map(self().transformOf(pose), outGraphA, kAllGroups);
   return lastConfidenceE;
 }
 
-float vtr_RigidFilterBase::process(float confidenceA, double timeStampA, const egp_SpatialGraph& inGraphA,
+template <class DerivedA>
+float vtr_RigidFilterBase<DerivedA>::process(float confidenceA, double timeStampA, const egp_SpatialGraph& inGraphA,
                                    egp_SpatialGraph& outGraphA) const {
-  if (refGraphE.isNull()) throw ert_Error("%s:\nreference graph missing", processSignature());
+  if (refGraphE.isNull()) throw ert_Error("%s:\nreference graph missing", self().processSignature());
   // The output is overwritten before the measurement is read: a copy then
   // (made only then, a graph's construction allocates).
   std::optional<egp_SpatialGraph> copy;
@@ -80,38 +85,40 @@ float vtr_RigidFilterBase::process(float confidenceA, double timeStampA, const e
     *copy = inGraphA;
     measured = &*copy;
   }
-  centredReference(processSignature(), outGraphA);
+  centredReference(self().processSignature(), outGraphA);
   float pose[6] = {};
-  if (!measure(outGraphA, *measured, pose)) {
+  if (!self().measure(outGraphA, *measured, pose)) {
     // A mirrored or collapsed fit has no logarithm of its scale: fed on, it
     // would hold -inf or NaN in the scalar filters until the next restart.
     predictCentred(timeStampA, outGraphA);
     return confidenceA;
   }
-  int32 count = componentCount();
+  int32 count = self().componentCount();
   if (restartE) {
     restartE = false;
     for (int32 k = 0; k < count; ++k) {
-      if (!filterOf(k).isNull()) scalarFilter(filterOf(k))->reset();
+      if (!self().filterOf(k).isNull()) scalarFilter(self().filterOf(k))->reset();
     }
   }
   // A NaN confidence counts as none: the plain smoothness.
   float factor = confidenceA > 0.0f ? smoothnessE / confidenceA : smoothnessE;
   for (int32 k = 0; k < count; ++k) {
-    const ebs_ObjectRef& filter = filterOf(k);
+    const ebs_ObjectRef& filter = self().filterOf(k);
     poseE[k] = filter.isNull() ? pose[k] : scalarFilter(filter)->process(timeStampA, pose[k], factor);
   }
-  outGraphA.map(transformOf(poseE), outGraphA, kAllGroups);
+  outGraphA.map(self().transformOf(poseE), outGraphA, kAllGroups);
   lastConfidenceE = confidenceA;
   return confidenceA;
 }
 
-float vtr_RigidFilterBase::predict(double timeA, egp_SpatialGraph& outGraphA) const {
-  centredReference(predictSignature(), outGraphA);
+template <class DerivedA>
+float vtr_RigidFilterBase<DerivedA>::predict(double timeA, egp_SpatialGraph& outGraphA) const {
+  centredReference(self().predictSignature(), outGraphA);
   return predictCentred(timeA, outGraphA);
 }
 
-void vtr_RigidFilterBase::writeCommon(esm_OutStream& outA, bool, const ebs_ObjectRef* panA,
+template <class DerivedA>
+void vtr_RigidFilterBase<DerivedA>::writeCommon(esm_OutStream& outA, bool, const ebs_ObjectRef* panA,
                                       const ebs_ObjectRef* tiltA) const {
   writeField(outA, "ref graph =    ", refGraphE);
   writeField(outA, "x filter =     ", xFilterE);
@@ -123,7 +130,8 @@ void vtr_RigidFilterBase::writeCommon(esm_OutStream& outA, bool, const ebs_Objec
   writeField(outA, "smoothness = ", smoothnessE);
 }
 
-void vtr_RigidFilterBase::readCommon(esm_InStream& inA, ebs_ObjectRef* panA, ebs_ObjectRef* tiltA) {
+template <class DerivedA>
+void vtr_RigidFilterBase<DerivedA>::readCommon(esm_InStream& inA, ebs_ObjectRef* panA, ebs_ObjectRef* tiltA) {
   readKeyed(inA, "ref graph =", refGraphE);
   readKeyed(inA, "x filter =", xFilterE);
   readKeyed(inA, "y filter =", yFilterE);
@@ -295,3 +303,6 @@ const char* vtr_RigidPlanarFilter::processSignature() const {
 const char* vtr_RigidPlanarFilter::predictSignature() const {
   return "float vtr_RigidPlanarFilter::predict( double timeA, egp_SpatialGraph& outGraphA ) const";
 }
+
+template class vtr_RigidFilterBase<vtr_RigidFilter>;
+template class vtr_RigidFilterBase<vtr_RigidPlanarFilter>;

@@ -24,7 +24,12 @@
 #include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tracker/interfaces.h"
 
-// What the two rigid filters share; not a class of the table.
+// What the two rigid filters share; not a class of the table. Each
+// filter's own steps (its components, its fit and the transform rebuilt
+// from a pose) are reached through DerivedA without virtual calls: the
+// filters' table holds only the object's and the filter family's
+// operations, then the typed assignment, in the order peers call them.
+template <class DerivedA>
 class vtr_RigidFilterBase : public vtr_Filter {
  public:
   vtr_RigidFilterBase() {}
@@ -56,16 +61,10 @@ class vtr_RigidFilterBase : public vtr_Filter {
   float smoothnessE = 1.0f;
 
  protected:
-  virtual int32 componentCount() const = 0;
-  virtual const ebs_ObjectRef& filterOf(int32 componentA) const = 0;
-  // The pose of the fit from centredRefA onto inGraphA; false when the fit
-  // has no valid pose (determinant not above 0, or a non-finite value).
-  virtual bool measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA,
-                       float* poseA) const = 0;
-  virtual ets_Float3DAlt transformOf(const float* poseA) const = 0;
-  virtual const char* processSignature() const = 0;
-  virtual const char* predictSignature() const = 0;
-
+  // DerivedA provides, not virtual: componentCount(), filterOf(k),
+  // measure(centredRef, inGraph, pose) (false when the fit has no valid pose:
+  // determinant not above 0, or a non-finite value), transformOf(pose),
+  // processSignature() and predictSignature().
   void assignParameters(const vtr_RigidFilterBase& filterA);
   void writeCommon(esm_OutStream& outA, bool withAnglesA, const ebs_ObjectRef* panA,
                    const ebs_ObjectRef* tiltA) const;
@@ -81,12 +80,14 @@ class vtr_RigidFilterBase : public vtr_Filter {
   // timeA; the last confidence, or 0 while restarting.
   float predictCentred(double timeA, egp_SpatialGraph& outGraphA) const;
 
+  const DerivedA& self() const { return static_cast<const DerivedA&>(*this); }
+
   mutable bool restartE = true;
   mutable float lastConfidenceE = 0.0f;
   mutable float poseE[6] = {};
 };
 
-class vtr_RigidFilter : public vtr_RigidFilterBase {
+class vtr_RigidFilter : public vtr_RigidFilterBase<vtr_RigidFilter> {
  public:
   vtr_RigidFilter() {}
   vtr_RigidFilter(const vtr_RigidFilter& filterA);
@@ -104,15 +105,16 @@ class vtr_RigidFilter : public vtr_RigidFilterBase {
   ebs_ObjectRef tiltFilterE;
 
  protected:
-  int32 componentCount() const override { return 6; }
-  const ebs_ObjectRef& filterOf(int32 componentA) const override;
-  bool measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA, float* poseA) const override;
-  ets_Float3DAlt transformOf(const float* poseA) const override;
-  const char* processSignature() const override;
-  const char* predictSignature() const override;
+  friend class vtr_RigidFilterBase<vtr_RigidFilter>;
+  int32 componentCount() const { return 6; }
+  const ebs_ObjectRef& filterOf(int32 componentA) const;
+  bool measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA, float* poseA) const;
+  ets_Float3DAlt transformOf(const float* poseA) const;
+  const char* processSignature() const;
+  const char* predictSignature() const;
 };
 
-class vtr_RigidPlanarFilter : public vtr_RigidFilterBase {
+class vtr_RigidPlanarFilter : public vtr_RigidFilterBase<vtr_RigidPlanarFilter> {
  public:
   vtr_RigidPlanarFilter() {}
   vtr_RigidPlanarFilter(const vtr_RigidPlanarFilter& filterA);
@@ -127,12 +129,17 @@ class vtr_RigidPlanarFilter : public vtr_RigidFilterBase {
   virtual vtr_RigidPlanarFilter& operator=(const vtr_RigidPlanarFilter& filterA);
 
  protected:
-  int32 componentCount() const override { return 4; }
-  const ebs_ObjectRef& filterOf(int32 componentA) const override;
-  bool measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA, float* poseA) const override;
-  ets_Float3DAlt transformOf(const float* poseA) const override;
-  const char* processSignature() const override;
-  const char* predictSignature() const override;
+  friend class vtr_RigidFilterBase<vtr_RigidPlanarFilter>;
+  int32 componentCount() const { return 4; }
+  const ebs_ObjectRef& filterOf(int32 componentA) const;
+  bool measure(const egp_SpatialGraph& centredRefA, const egp_SpatialGraph& inGraphA, float* poseA) const;
+  ets_Float3DAlt transformOf(const float* poseA) const;
+  const char* processSignature() const;
+  const char* predictSignature() const;
 };
+
+// Both are built once, with the filters.
+extern template class vtr_RigidFilterBase<vtr_RigidFilter>;
+extern template class vtr_RigidFilterBase<vtr_RigidPlanarFilter>;
 
 #endif  // KERNEL_COMMON_SRC_TRACKER_RIGIDFILTER_H_

@@ -1,7 +1,8 @@
 // The rigid filters: the worked fits (scale, shift, roll in both
 // conventions), restart and predict, the noise factor handed on, group-0
 // nodes, the refused mirrored fits, an output that is also the input, the
-// stored forms with the older binary version word, and the class checks.
+// stored forms with the older binary version word, the class checks and the
+// order of the virtual slots.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "Kernel/common/src/Tracker/rigidfilter.h"
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -278,6 +280,23 @@ TEST_F(RigidFilter, ForeignScalarFiltersAreRefusedAtUse) {
   egp_SpatialGraph out;
   EXPECT_EQ(vtr_test::refused("vtr_ScalarFilter", "vtr_Range"),
             errorOf([&] { filter.process(1.0f, 0.0, reference(), out); }));
+}
+
+// Trackers built elsewhere call the filters through their slots: after the
+// object root's twelve, the filter family's five (its assignment, reset,
+// process, predict, smoothness), then the typed assignment; nothing shared
+// by the two filters lies between.
+TEST(RigidFilterSlots, NewOperationsFollowTheBaseOperations) {
+  using FamilyAssign = vtr_Filter& (vtr_RigidFilter::*)(const vtr_Filter&);
+  EXPECT_EQ(12, VtableSlotOf(static_cast<FamilyAssign>(&vtr_RigidFilter::operator=)));
+  EXPECT_EQ(13, VtableSlotOf(&vtr_RigidFilter::reset));
+  EXPECT_EQ(14, VtableSlotOf(&vtr_RigidFilter::process));
+  EXPECT_EQ(15, VtableSlotOf(&vtr_RigidFilter::predict));
+  EXPECT_EQ(16, VtableSlotOf(&vtr_RigidFilter::smoothness));
+  EXPECT_EQ(17, VtableSlotOf(static_cast<vtr_RigidFilter& (vtr_RigidFilter::*)(const vtr_RigidFilter&)>(
+                    &vtr_RigidFilter::operator=)));
+  EXPECT_EQ(17, VtableSlotOf(static_cast<vtr_RigidPlanarFilter& (vtr_RigidPlanarFilter::*)(
+                    const vtr_RigidPlanarFilter&)>(&vtr_RigidPlanarFilter::operator=)));
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ namespace {
 
 class TrackerRoundTrip : public vtr_test::TrackerTest {};
 
-void fillRigid(vtr_RigidFilterBase& filterA) {
+template <class FilterA>
+void fillRigid(FilterA& filterA) {
   filterA.refGraphE.assign(vtr_test::graphOf({{1, 2, 3}, {-4, 5, 0.5f, 0x80000000u}, {7, -8, 9}}));
   vtr_KalmanScalarFilter kalman;
   kalman.pInit = ets_Float3DVec(1, 1, 0);

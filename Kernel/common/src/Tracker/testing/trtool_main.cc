@@ -71,7 +71,8 @@ egp_SpatialGraph readGraph3(std::istringstream& inA, int32 countA) {
   return graph;
 }
 
-void rigid(std::istringstream& inA, vtr_RigidFilterBase& filterA, int32 componentsA) {
+template <class FilterA>
+void rigid(std::istringstream& inA, FilterA& filterA, int32 componentsA) {
   int32 n = 0;
   inA >> n;
   filterA.refGraphE.assign(readGraph3(inA, n));
