@@ -605,7 +605,7 @@ TEST(CompactDataTest, StoredFormsRoundTrip) {
                                             .substr(0, 24));
 }
 
-// Peers call the rectangle and wave records through their table: the
+// Peers call the quad, rectangle and wave records through their table: the
 // destructor's two slots, the typed assignment, classId, write, read.
 template <class Record>
 void expectRecordSlots() {
@@ -616,11 +616,20 @@ void expectRecordSlots() {
 }
 
 TEST(CompactDataTest, RecordSlotsAndCopies) {
+  expectRecordSlots<vlf_CompactQuadData>();
   expectRecordSlots<vlf_CompactRectData>();
   expectRecordSlots<vlf_CompactWaveData>();
 
   // Every field is copied, by assignment and by the copy constructor; a
   // record assigned to itself keeps its fields.
+  vlf_CompactQuadData q;
+  q.create(28, 28, 1, 2, 3, 4, 0x1234);
+  q.argWeightE = 2.5f;
+  q.argOffsetE = -0.25f;
+  q.actShiftE = 6;
+  q.thrArrE[14] = 201;
+  q.actArrE[15] = -8;
+  q.cornerWeightArrE[24] = 3;  // not the one sig gives: copied, not derived
   vlf_CompactRectData r;
   r.create(28, 28, 1, 2, 3, 4, 12);
   r.argOffsetE = -77;
@@ -634,6 +643,20 @@ TEST(CompactDataTest, RecordSlotsAndCopies) {
   w.actShiftE = 4;
   w.thrArrE[14] = 200;
   w.actArrE[15] = -9;
+  auto corners = [](const vlf_CompactQuadData& qA) {
+    return std::vector<int8>(qA.cornerWeightArrE, qA.cornerWeightArrE + 25);
+  };
+  vlf_CompactQuadData q2;
+  q2 = q;
+  EXPECT_EQ(bin(q), bin(q2));
+  EXPECT_EQ(corners(q), corners(q2));
+  const vlf_CompactQuadData q3(q);
+  EXPECT_EQ(bin(q), bin(q3));
+  EXPECT_EQ(corners(q), corners(q3));
+  vlf_CompactQuadData& qSelf = q2;
+  q2 = qSelf;
+  EXPECT_EQ(bin(q), bin(q2));
+  EXPECT_EQ(corners(q), corners(q2));
   vlf_CompactRectData r2;
   r2 = r;
   vlf_CompactWaveData w2;

@@ -67,6 +67,22 @@ bool validCell(int32 rowA, int32 colA) { return rowA >= 0 && rowA < 4 && colA >=
 
 const ebs_ClassId& vlf_CompactQuadData::classId() const { return vlf_classIdOf(vlf_CID_CompactQuadData); }
 
+vlf_CompactQuadData& vlf_CompactQuadData::operator=(const vlf_CompactQuadData& dataA) {
+  if (this == &dataA) return *this;
+  xE = dataA.xE;
+  yE = dataA.yE;
+  wE = dataA.wE;
+  hE = dataA.hE;
+  sigE = dataA.sigE;
+  memcpy(cornerWeightArrE, dataA.cornerWeightArrE, sizeof(cornerWeightArrE));
+  argWeightE = dataA.argWeightE;
+  argOffsetE = dataA.argOffsetE;
+  actShiftE = dataA.actShiftE;
+  memcpy(thrArrE, dataA.thrArrE, sizeof(thrArrE));
+  memcpy(actArrE, dataA.actArrE, sizeof(actArrE));
+  return *this;
+}
+
 void vlf_CompactQuadData::init() {
   xE = yE = wE = hE = 0;
   sigE = 0;

@@ -7,6 +7,8 @@
 // create and transform, so that the feature gets the signed sum from 25
 // integral-image reads. A plain value: the feature keeps its records in one
 // array and writes them inline, 46 bytes each, without tag or version.
+// The record carries a table of its operations: it is copied by its
+// assignment, never by its bytes.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTQUADDATA_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTQUADDATA_H_
 
@@ -23,9 +25,18 @@ class vlf_CompactQuadData {
   static const int32 kBinaryBytes = 46;
 
   vlf_CompactQuadData() { init(); }
+  vlf_CompactQuadData(const vlf_CompactQuadData& dataA) {
+    init();
+    operator=(dataA);
+  }
+  virtual ~vlf_CompactQuadData() {}
+
+  // Copies every field, the corner weights included; a record assigned to
+  // itself stays as it is.
+  virtual vlf_CompactQuadData& operator=(const vlf_CompactQuadData& dataA);
 
   void init();
-  const ebs_ClassId& classId() const;
+  virtual const ebs_ClassId& classId() const;
 
   // Geometry and signs; thresholds and activities zeroed, arg weight, arg
   // offset and act shift kept. True when the grid lies inside the patch
@@ -54,8 +65,8 @@ class vlf_CompactQuadData {
   void rotateLeft(int32 patchWidthA);
   void rotateRight(int32 patchHeightA);
 
-  esm_OutStream& write(esm_OutStream& outA) const;
-  esm_InStream& read(esm_InStream& inA);
+  virtual esm_OutStream& write(esm_OutStream& outA) const;
+  virtual esm_InStream& read(esm_InStream& inA);
 
   uint8 xE;
   uint8 yE;
