@@ -141,11 +141,17 @@ void useDetector(const vde_LocalDetector& detectorA, const eim_ByteImage& imageA
 }
 
 // Classifiers whose bordered patch stays small (a stored size may ask for
-// up to 2^31 bytes, which the sizes allow).
+// up to 2^31 bytes, which the sizes allow). The patch transform's own stored
+// size is what its warp fills, whatever the patch: a size the caller would
+// choose stays as small (a large one kept a single input warping for
+// minutes).
 template <class Classifier>
 void useClassifier(const ebs_Object* objectA, const eim_ByteImage& imageA) {
   const Classifier* c = dynamic_cast<const Classifier*>(objectA);
   if (c == nullptr || c->borderE > 8 || c->patchSizeE.widthE > kWidth || c->patchSizeE.heightE > kHeight) return;
+  if (const auto* trafo = dynamic_cast<const vlf_PatchImageTrafo*>(c->patchTrafoE.get())) {
+    if (trafo->widthE > 4 * kWidth || trafo->heightE > 4 * kHeight) return;
+  }
   eim_ByteImage image = imageA;
   egp_SpatialGraph graph;
   graph.numberOfNodes(2);
