@@ -20,9 +20,9 @@ namespace {
 const int32 kAltVersion = 100;
 const uint32 kAllGroups = 0xFFFFFFFFu;
 
-// The object under idA, null when the carrier holds none (an entry without
-// an object counts as absent).
-ebs_ObjectPtr heldObject(const epi_CommonDCR& dcrA, uint32 idA) {
+// The object under idA as a shared pointer, null when the carrier holds none
+// (an entry without an object counts as absent).
+ebs_ObjectPtr heldShared(const epi_CommonDCR& dcrA, uint32 idA) {
   if (!dcrA.objectSet().contains(static_cast<int32>(idA))) return ebs_ObjectPtr();
   return dcrA.objectSet().objectRef(static_cast<int32>(idA)).ptr();
 }
@@ -129,7 +129,7 @@ void epi_AltCnv::free() {
 }
 
 ets_Float3DAlt epi_AltCnv::fit() const {
-  ebs_ObjectPtr srcHeld = heldObject(dcrE, srcRefObjIdE);
+  ebs_ObjectPtr srcHeld = heldShared(dcrE, srcRefObjIdE);
   const ebs_ObjectFRPtr& refPtr = dstRefObjRefE.ptr();
   if (srcHeld.isNull() || (!refPtr.loaded() && refPtr.fileName().length == 0)) {
     return ets_Float3DAlt(ets_Float3DVec(0, 0, 0), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1));
@@ -202,7 +202,7 @@ void epi_AltCnv::inProcess() const {
   ebs_ObjectPtr lastGraph, lastInfo;
   for (int32 i = 0; i < srcIdArrE.size(); ++i) {
     const uint32 s = static_cast<uint32>(srcIdArrE[i]), d = static_cast<uint32>(dstIdArrE[i]);
-    ebs_ObjectPtr source = heldObject(dcrE, s);
+    ebs_ObjectPtr source = heldShared(dcrE, s);
     if (source.isNull()) continue;
     // The source is held (and copied when it is the destination itself), so
     // the destination entry can be made before the source is read.
