@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -153,6 +154,22 @@ TEST(FormPluginTest, ClosingEndsOnAParentChainThatLoops) {
   plugin.SetWindow(nullptr);
   SetParent(a, 0);
   for (HWND h : {window, b, a}) DestroyWindow(h);
+}
+
+// The walk up stops only where the chain loops: a deep chain that ends
+// still reaches its top-level window.
+TEST(FormPluginTest, TopLevelOfADeepChainIsItsRoot) {
+  RegisterClassW(u"TPluginHost", nullptr);
+  std::vector<HWND> chain{CreateWindowExW(0, u"TPluginHost", u"", WS_VISIBLE, 0, 0, 64, 48, 0)};
+  for (int i = 0; i < 300; ++i)
+    chain.push_back(CreateWindowExW(0, u"TPluginHost", u"", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, chain.back()));
+  EXPECT_EQ(TopLevelOf(chain.back()), chain.front());
+  EXPECT_EQ(TopLevelOf(chain.front()), chain.front());
+  SetParent(chain.front(), chain[150]);  // now a loop: the walk still ends
+  HWND top = TopLevelOf(chain.back());
+  EXPECT_NE(std::find(chain.begin(), chain.end(), top), chain.end());
+  SetParent(chain.front(), 0);
+  DestroyWindow(chain.front());
 }
 
 // The container's document in-process: a stand-in tab form window inside

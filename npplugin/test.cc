@@ -1,6 +1,7 @@
 #include "npplugin/test.h"
 
 #include <mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "core/corvessaids.h"
@@ -35,14 +36,12 @@ void Start(const std::u16string& line, int show, DWORD wait_ms) {
 
 }  // namespace
 
-// Bounded: parents may be set across processes, and a chain that loops
-// would otherwise hang the walk.
+// Parents may be set across processes, so a chain can loop and the walk
+// would never end: it stops at the first window seen twice, and only there
+// (a chain however deep that ends reaches its top).
 HWND TopLevelOf(HWND h) {
-  for (int depth = 0; depth < 256; ++depth) {
-    HWND up = GetParent(h);
-    if (!up) break;
-    h = up;
-  }
+  std::unordered_set<HWND> seen{h};
+  for (HWND up = GetParent(h); up && seen.insert(up).second; up = GetParent(h)) h = up;
   return h;
 }
 
