@@ -82,7 +82,12 @@ LogMessage::LogMessage(const char* file, int32_t line, int32_t severity,
                        int32_t error_context, int32_t error)
     : severity_(severity), slow_log_threshold_ms_(50) {
   if (timestamps_enabled_.load(std::memory_order_relaxed)) {
-    uint32_t t = static_cast<uint32_t>(TimeDiff(Time(), FirstLogTime()));
+    // The first stamp must be taken before the time it is measured against:
+    // as two arguments of one call the order is open, and the first line
+    // read with Time() first would start at 2^32 - 1 ms ("[4294967:295]").
+    const uint32_t first = FirstLogTime();
+    const uint32_t now = Time();
+    uint32_t t = static_cast<uint32_t>(TimeDiff(now, first));
     char stamp[32];
     snprintf(stamp, sizeof(stamp), "[%03u:%03u] ", t / 1000, t % 1000);
     text_ << stamp;

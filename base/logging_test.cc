@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -108,6 +110,30 @@ TEST_F(LoggingTest, TimestampCountsFromFirstStampedLine) {
   snprintf(expected, sizeof(expected), "[%03u:", t / 1000);
   EXPECT_EQ(0u, sink_.lines_[0].find(expected)) << sink_.lines_[0];
   EXPECT_EQ("] t\n", sink_.lines_[0].substr(sink_.lines_[0].size() - 4));
+}
+
+// A fresh process, whose first stamped line starts the count, on a clock
+// that moves one millisecond at each reading: the line's own reading comes
+// after the first stamp's.
+TEST(LoggingDeathTest, FirstStampIsReadBeforeTheLineTime) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static uint32_t clock = 5000;
+        SetTimeSourceForTesting([] { return clock++; });
+        TestLineSink sink;
+        LogMessage::AddLogToStream(&sink, LS_VERBOSE);
+        LogMessage::SetTimestamps(true);
+        LOG(LS_INFO) << "first";
+        LogMessage::RemoveLogToStream(&sink);
+        SetTimeSourceForTesting(nullptr);
+        const bool ok = sink.lines_ == std::vector<std::string>{"[000:001] first\n"};
+        if (!ok) {
+          for (const std::string& line : sink.lines_) fprintf(stderr, "%s", line.c_str());
+        }
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LoggingTest, SlowWriteIsReportedOnce) {

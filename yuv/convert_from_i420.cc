@@ -380,10 +380,22 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
     // stride up to the width (narrower strides only overlap luma rows with
     // each other, as asked). The rows of a wider stride reach past that
     // point, and the pairs written there would overwrite the last luma rows:
-    // the plane then follows the strided rows. A negative stride would lay
-    // the luma rows back from dst_sample, where pair rows can land on them.
+    // the plane then follows the strided rows. A negative stride lays the
+    // luma rows back from dst_sample and the pair rows back from width x
+    // height; down to -2 x width they stay clear of each other, but a
+    // steeper one can bring a pair row onto a luma row, whose pixels the
+    // pairs would overwrite. Pair row j meets luma row r only where
+    // d = j - r is at least 1 and -d x stride lies strictly between
+    // width x (height - 1) and width x height + 2 x halfwidth; such a stride
+    // is refused, every other negative stride is used as given.
     const int stride = stride_or(width);
-    if (stride < 0) return -1;
+    if (stride < 0) {
+      const int64_t step = -int64_t{stride};
+      const int64_t clear_below = int64_t{width} * (height - 1);
+      const int64_t clear_from = int64_t{width} * height + 2 * int64_t{halfwidth};
+      const int64_t d = clear_below / step + 1;  // the first d past the luma rows
+      if (d <= halfheight - 1 && d * step < clear_from) return -1;
+    }
     const ptrdiff_t pairs = stride > width ? static_cast<ptrdiff_t>(stride) * height : luma;
     const auto convert = format == kFourCCNV12 ? I420ToNV12 : I420ToNV21;
     return convert(y, y_stride, u, u_stride, v, v_stride, dst_sample, stride, dst_sample + pairs,

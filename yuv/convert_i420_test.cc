@@ -547,11 +547,38 @@ TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
   EXPECT_EQ(img.u[1], narrow[17]);
   EXPECT_EQ(img.u[3], narrow[19]);
   EXPECT_EQ(img.v[5], narrow[24]);
-  // A negative stride is refused before anything is written.
-  std::vector<uint8_t> flipped(64, 0x33);
-  EXPECT_EQ(-1, ConvertFromI420(img.y.data(), 5, img.u.data(), 3, img.v.data(), 3,
-                                flipped.data() + 32, -8, 5, 3, kFourCCNV21));
-  for (uint8_t c : flipped) EXPECT_EQ(0x33, c);
+  // A negative stride lays the luma rows back from dst_sample and the pair
+  // rows back from width x height: at -width the buffer holds the rows of a
+  // positive-stride conversion flipped. Only a stride that would bring a
+  // pair row onto a luma row (6 x 4: between -19 and -29) is refused, and
+  // before anything is written.
+  const I420 even(6, 4, 52);
+  struct Negative {
+    int stride;
+    int status;
+  } negatives[] = {{-6, 0},   {-12, 0},  {-13, 0},  {-18, 0}, {-19, -1},
+                   {-24, -1}, {-29, -1}, {-30, 0},  {-40, 0}};
+  for (uint32_t code : {kFourCCNV12, kFourCCNV21}) {
+    std::vector<uint8_t> up(6 * 4 + 6 * 2);
+    ASSERT_EQ(0, ConvertFromI420(even.y.data(), 6, even.u.data(), 3, even.v.data(), 3, up.data(),
+                                 6, 6, 4, code));
+    for (const Negative& n : negatives) {
+      SCOPED_TRACE(std::string(code == kFourCCNV12 ? "NV12" : "NV21") + " stride " + std::to_string(n.stride));
+      std::vector<uint8_t> buffer(160, 0x33), expected(160, 0x33);
+      const int base = 3 * -n.stride;  // where luma row 0 lands
+      EXPECT_EQ(n.status, ConvertFromI420(even.y.data(), 6, even.u.data(), 3, even.v.data(), 3,
+                                          buffer.data() + base, n.stride, 6, 4, code));
+      if (n.status == 0) {
+        for (int r = 0; r < 4; ++r) {
+          std::copy_n(up.begin() + 6 * r, 6, expected.begin() + base + n.stride * r);
+        }
+        for (int j = 0; j < 2; ++j) {
+          std::copy_n(up.begin() + 24 + 6 * j, 6, expected.begin() + base + 24 + n.stride * j);
+        }
+      }
+      EXPECT_EQ(expected, buffer);
+    }
+  }
   std::vector<uint8_t> none(64, 0x33);
   // Natural strides past the int range space no rows: refused before
   // anything is read or written.

@@ -24,6 +24,17 @@ std::vector<uint8_t> Plane(int w, int h, int levels) {
   return p;
 }
 
+// The run of rows from the top that hold the plane's values.
+int RightRowsFromTop(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& alpha, int w,
+                     int h) {
+  int rows = 0;
+  while (rows < h && std::equal(decoded.begin() + rows * w, decoded.begin() + (rows + 1) * w,
+                                alpha.begin() + rows * w)) {
+    ++rows;
+  }
+  return rows;
+}
+
 TEST(VP8LAlphaTest, PlanesDecodeThroughEitherStore) {
   struct Case {
     const char* name;
@@ -55,18 +66,24 @@ TEST(VP8LAlphaTest, PlanesDecodeThroughEitherStore) {
     // Cut in the middle: failure, with the rows before the cut in place.
     std::vector<uint8_t> partial(alpha.size(), 0);
     EXPECT_EQ(VP8LDecodeAlphaImageStream(w, h, stream.data(), stream.size() * 2 / 3, partial.data()), 0);
-    int rows_done = 0;
-    while (rows_done < h && std::equal(partial.begin() + rows_done * w,
-                                       partial.begin() + (rows_done + 1) * w,
-                                       alpha.begin() + rows_done * w)) {
-      ++rows_done;
-    }
+    const int rows_done = RightRowsFromTop(partial, alpha, w, h);
     EXPECT_GT(rows_done, 0);
     EXPECT_LT(rows_done, h);
     // The row completed while the data ran out may hold values decoded from
     // past the end; nothing after it is touched.
     EXPECT_TRUE(std::all_of(partial.begin() + (rows_done + 1) * w, partial.end(),
                             [](uint8_t v) { return v == 0; }));
+
+    // Cut late: the rows of the last, partial batch (32 to 34) completed
+    // before the data ran out reach the plane too, in the row function's
+    // final call, so some cut leaves all but the last row in place.
+    int longest = 0;
+    for (size_t cut = stream.size() * 2 / 3; cut < stream.size(); ++cut) {
+      std::vector<uint8_t> late(alpha.size(), 0);
+      ASSERT_EQ(VP8LDecodeAlphaImageStream(w, h, stream.data(), cut, late.data()), 0) << cut;
+      longest = std::max(longest, RightRowsFromTop(late, alpha, w, h));
+    }
+    EXPECT_GE(longest, h - 1);
   }
   uint8_t out[4];
   const uint8_t junk[3] = {1, 2, 3};
