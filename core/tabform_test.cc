@@ -1505,6 +1505,8 @@ TEST_F(TabFormTest, AddressDialogShowsTheFormsAddressIcons) {
   ExpectModalForm(u"URL", [&](TForm& form) {
     auto& dialog = dynamic_cast<Tfrmaddress&>(form);
     ++shown;
+    EXPECT_FALSE(f.IEAddress1.IconImages.empty()) << "the form's bar draws its icons";
+    EXPECT_EQ(dialog.Address.IconImages, f.IEAddress1.IconImages);
     for (const char16_t* text : {u"http://site.test/", u"C:\\Folder"}) {
       SCOPED_TRACE(WideToUtf8(text));
       EXPECT_NE(f.AddressIconIndex(text), -1);
