@@ -19,6 +19,9 @@ namespace {
 constexpr DWORD SHACF_URLMRU = 0x4, SHACF_USETAB = 0x8, SHACF_URLALL = 0x6,
                 SHACF_AUTOSUGGEST_FORCE_ON = 0x10000000, SHACF_AUTOAPPEND_FORCE_OFF = 0x80000000;
 constexpr int kHistorySize = 25;
+// A style bit the bar sets beside CBS_OWNERDRAWFIXED on top of the combo's
+// own; it names no combo style of its own.
+constexpr DWORD kComboStyle04 = 0x0004;
 
 int X(LPARAM l) { return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(l))); }
 
@@ -40,7 +43,9 @@ TCustomIEAddress::~TCustomIEAddress() {
 void TCustomIEAddress::CreateWnd(HWND parent) {
   static bool registered = RegisterClassW(u"TIEAddress", nullptr) && RegisterClassW(u"Edit", nullptr);
   (void)registered;
-  handle_ = CreateWindowExW(0, u"TIEAddress", u"", WS_CHILD | WS_VISIBLE, 0, 0, Width, Height, parent);
+  handle_ = CreateWindowExW(0, u"TIEAddress", u"",
+                            WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_OWNERDRAWFIXED | kComboStyle04, 0, 0, Width,
+                            Height, parent);
   edit_ = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 3, 3, Width - 6, Height - 6, handle_);
   SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   SetWindowProc(edit_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return EditDefault(h, m, w, l); });
@@ -77,7 +82,7 @@ int TCustomIEAddress::GetIconIndex(std::u16string_view text) {
 }
 
 void TCustomIEAddress::DrawIcon(int index) {
-  if (!handle_) return;
+  if (!handle_ || IconImages.empty()) return;
   ClearDrawList(handle_);
   TCanvas canvas(handle_);
   canvas.FillRect(RECT{EditRect.left, EditRect.top, IconWidth + 7, EditRect.top + EditRect.bottom});
@@ -85,12 +90,14 @@ void TCustomIEAddress::DrawIcon(int index) {
 }
 
 void TCustomIEAddress::DrawItem(int index, RECT rect, bool selected) {
-  if (index < 0 || index >= static_cast<int>(Items.size())) return;
+  bool exists = index >= 0 && index < static_cast<int>(Items.size());
+  std::u16string text = exists ? Items[static_cast<size_t>(index)] : std::u16string();
   if (selected && OnListSelected) OnListSelected(index, rect);
   TCanvas canvas(handle_);
   canvas.FillRect(rect);
-  canvas.Draw(rect.left + 3, (rect.top + rect.bottom - 16) / 2, GetIconIndex(Items[static_cast<size_t>(index)]));
-  canvas.TextOut(rect.left + 22, rect.top, Items[static_cast<size_t>(index)]);
+  if (!exists) return;
+  canvas.Draw(rect.left + 3, (rect.top + rect.bottom - 16) / 2, GetIconIndex(text));
+  canvas.TextOut(rect.left + 22, rect.top, text);
 }
 
 void TCustomIEAddress::SetText(std::u16string_view text) {
@@ -135,10 +142,18 @@ void TCustomIEAddress::SetSelection(int start, int length) {
 
 LRESULT TCustomIEAddress::EditWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_KILLFOCUS:
+    case WM_SETFOCUS: {
+      LRESULT r = CallWindowProcW(edit_former_, h, m, w, l);
+      if (OnEnter) OnEnter();
+      return r;
+    }
+    case WM_KILLFOCUS: {
       KillFocusPending = true;
       if (OnKillFocus) OnKillFocus();
-      break;
+      LRESULT r = CallWindowProcW(edit_former_, h, m, w, l);
+      if (OnExit) OnExit();
+      return r;
+    }
     case EM_SETSEL:
       // Only the edit with the focus (or just losing it) takes a selection.
       if (!KillFocusPending && GetFocus() != edit_) return 0;
@@ -253,8 +268,10 @@ void TCustomIEAddress::KeyDown(WORD& key, bool alt, bool ctrl) {
       DroppedDown = false;
     } else if (key == VK_DOWN) {
       key = VK_CLEAR;
-      if (ItemIndex < MaxHistoryIndex && ItemIndex + 1 < static_cast<int>(Items.size())) {
-        SelectItem(ItemIndex + 1);
+      if (ItemIndex < MaxHistoryIndex) {
+        // On the last entry of a shorter list there is no next one: the
+        // selection stays, the caret and the notice follow all the same.
+        if (ItemIndex + 1 < static_cast<int>(Items.size())) SelectItem(ItemIndex + 1);
         SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(-1), 0);
         if (OnKeyChange) OnKeyChange();
       }

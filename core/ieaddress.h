@@ -28,6 +28,10 @@ constexpr win::UINT EM_GETSEL = 0x00B0;
 constexpr win::UINT EM_SETSEL = 0x00B1;
 constexpr win::UINT WM_UNDO = 0x0304;
 constexpr win::UINT CB_SHOWDROPDOWN = 0x014F;
+// Combo styles: drop-down (an edit part over the list) and owner-drawn
+// entries of one height.
+constexpr win::DWORD CBS_DROPDOWN = 0x0002;
+constexpr win::DWORD CBS_OWNERDRAWFIXED = 0x0010;
 constexpr win::WORD VK_CLEAR = 12;
 constexpr win::WORD VK_ESCAPE = 27;
 
@@ -56,7 +60,8 @@ class TCustomIEAddress {
   void ChooseListItem(int index);
   // The combo's list opens or closes.
   void SetDroppedDown(bool open);
-  // Draws one list entry on the combo's draw list.
+  // Draws one list entry on the combo's draw list (an index outside the
+  // list fills its rectangle only).
   void DrawItem(int index, win::RECT rect, bool selected);
   int GetIconIndex(std::u16string_view text);
   // The text changes (typed or set); the icon follows.
@@ -70,6 +75,9 @@ class TCustomIEAddress {
   int ItemHeight = 16;
   int Width = 145, Height = 22;
   std::u16string CurrentUrl;
+  // The image list the icons come from, by name (the tab form gives its
+  // small-icon list); empty: none, and the icon area is not drawn.
+  std::u16string IconImages;
   int IconWidth = 16;
   int IconLeft = 4, IconTop = 3;
   bool IconPressed = false;
@@ -94,6 +102,9 @@ class TCustomIEAddress {
   std::function<void()> OnKillFocus;
   std::function<void()> OnKeyChange;
   std::function<void(int index, win::RECT rect)> OnListSelected;
+  // The edit part takes, respectively loses, the keyboard focus.
+  std::function<void()> OnEnter;
+  std::function<void()> OnExit;
   // The current page's title and address for a drag from the icon.
   std::function<void(std::u16string* title, std::u16string* url)> OnCurrentPage;
 

@@ -8,6 +8,7 @@
 #include "core/tabformfixture.h"
 #include "core/uoledragdrop.h"
 #include "core/uregistry.h"
+#include "platform/win/draw.h"
 #include "platform/win/ole.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
@@ -152,6 +153,76 @@ TEST_F(AddressBarTest, TheOpenListIsWalkedChosenAndPrunedByKeys) {
   // Closed: Ctrl+Delete deletes nothing.
   Key(VK_DELETE, true);
   EXPECT_EQ(bar_.Items.size(), 3u);
+  // Down on the last entry of a short list: no next one, the selection
+  // stays and the form hears of the key all the same; at the last history
+  // index nothing happens.
+  int changes = 0;
+  bar_.OnKeyChange = [&] { ++changes; };
+  Key(VK_DOWN);  // opens
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(bar_.ItemIndex, 2);
+  EXPECT_EQ(changes, 3);
+  Key(VK_DOWN);
+  EXPECT_EQ(bar_.ItemIndex, 2);
+  EXPECT_EQ(bar_.Text, u"http://h3.test");
+  EXPECT_EQ(changes, 4);
+  Fill(30);
+  bar_.ItemIndex = bar_.MaxHistoryIndex;
+  Key(VK_DOWN);
+  EXPECT_EQ(bar_.ItemIndex, 24);
+  EXPECT_EQ(changes, 4);
+}
+
+// The icon area is drawn only with an image list; a list entry draws its
+// icon and text, an index outside the list only fills its rectangle; a
+// selected one tells the form first.
+TEST_F(AddressBarTest, TheIconAreaAndListEntriesAreDrawn) {
+  EXPECT_EQ(GetWindowLongW(bar_.Handle(), GWL_STYLE) & 0x14, 0x14) << "owner-drawn entries and bit 0x04";
+  Fill(2);
+  bar_.OnGetImageIndex = [](std::u16string_view, int* index) { *index = 14; };
+  std::vector<int> told;
+  size_t ops_when_told = 0;
+  bar_.OnListSelected = [&](int index, RECT) {
+    told.push_back(index);
+    ops_when_told = DrawList(bar_.Handle()).size();
+  };
+  struct Row {
+    const char* name;
+    const char16_t* images;  // IconImages
+    int index;               // -2: the icon of the text, not a list entry
+    bool selected;
+    std::vector<TDrawOp::Kind> ops;
+    bool told;
+  } rows[] = {
+      {"icon without a list", u"", -2, false, {}, false},
+      {"icon", u"Small", -2, false, {TDrawOp::kFill, TDrawOp::kImage}, false},
+      {"entry", u"", 1, false, {TDrawOp::kFill, TDrawOp::kImage, TDrawOp::kText}, false},
+      {"selected entry", u"Small", 0, true, {TDrawOp::kFill, TDrawOp::kImage, TDrawOp::kText}, true},
+      {"past the list", u"Small", 2, false, {TDrawOp::kFill}, false},
+      {"selected past the list", u"Small", 5, true, {TDrawOp::kFill}, true},
+      {"selected before the list", u"", -1, true, {TDrawOp::kFill}, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ClearDrawList(bar_.Handle());
+    told.clear();
+    bar_.IconImages = r.images;
+    if (r.index == -2)
+      bar_.SetText(u"http://a.test/");
+    else
+      bar_.DrawItem(r.index, RECT{0, 16, 120, 32}, r.selected);
+    std::vector<TDrawOp::Kind> kinds;
+    for (const TDrawOp& op : DrawList(bar_.Handle())) kinds.push_back(op.kind);
+    EXPECT_EQ(kinds, r.ops);
+    EXPECT_EQ(told, r.told ? std::vector<int>{r.index} : std::vector<int>{});
+    if (r.told) {
+      EXPECT_EQ(ops_when_told, 0u) << "before the fill";
+    }
+    if (r.ops.size() == 3) {
+      EXPECT_EQ(DrawList(bar_.Handle())[2].text, bar_.Items[static_cast<size_t>(r.index)]);
+    }
+  }
 }
 
 TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
@@ -159,7 +230,12 @@ TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
   HWND edit = bar_.EditHandle();
   SendMessageW(edit, EM_SETSEL, 2, 5);
   EXPECT_EQ(bar_.SelLengthOf(), 0);  // without the focus the edit takes no selection
+  int enters = 0, exits = 0;
+  bar_.OnEnter = [&] { ++enters; };
+  bar_.OnExit = [&] { ++exits; };
   SetFocus(edit);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 0);
   SendMessageW(edit, EM_SETSEL, 2, 5);
   EXPECT_EQ(bar_.SelStartOf(), 2);
   EXPECT_EQ(bar_.SelLengthOf(), 3);
@@ -174,6 +250,8 @@ TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
   bar_.OnKillFocus = [&] { ++kills; };
   SetFocus(host_);
   EXPECT_EQ(kills, 1);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(enters, 1);
   bar_.SetSelection(1, 2);
   EXPECT_EQ(bar_.SelLengthOf(), 2);
   bar_.SetSelection(3, 3);

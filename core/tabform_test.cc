@@ -1084,6 +1084,19 @@ TEST_F(TabFormTest, AddLoginDataKeepsRecordFieldsOnOneLine) {
   });
   f.AddLoginData();
   EXPECT_EQ(f.LastWarning, u"UserID and password already exists.");
+  // A file the store cannot read stays as it was, and the form says so.
+  const std::string foreign = EncodeTextFile(AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n");
+  ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), foreign));
+  ExpectModalForm(u"Add login data", [&](TForm& d) {
+    d.Find(u"edtid")->SetText(u"new");
+    d.Find(u"btnok")->Click();
+  });
+  f.AddLoginData();
+  EXPECT_EQ(f.LastWarning, kLoginStoreNotSaved);
+  EXPECT_EQ(f.LastBalloon.title, u"Error");
+  std::string bytes;
+  ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
+  EXPECT_EQ(bytes, foreign);
 }
 
 TEST_F(TabFormTest, LockedLoginStoreAsksForItsPasswordOnce) {
@@ -1492,6 +1505,8 @@ TEST_F(TabFormTest, AddressDialogShowsTheFormsAddressIcons) {
   ExpectModalForm(u"URL", [&](TForm& form) {
     auto& dialog = dynamic_cast<Tfrmaddress&>(form);
     ++shown;
+    EXPECT_FALSE(f.IEAddress1.IconImages.empty()) << "the form's bar draws its icons";
+    EXPECT_EQ(dialog.Address.IconImages, f.IEAddress1.IconImages);
     for (const char16_t* text : {u"http://site.test/", u"C:\\Folder"}) {
       SCOPED_TRACE(WideToUtf8(text));
       EXPECT_NE(f.AddressIconIndex(text), -1);

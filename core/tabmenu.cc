@@ -285,6 +285,7 @@ void TPluginTestForm::TBXItem74Click() {
     dialog.ClientWidth = std::min<LONG>(width, std::max<LONG>(700, std::lround(width * 0.7)));
     dialog.Left = window.left + (width - dialog.ClientWidth) / 2;
     dialog.Top = window.top + kToolbarHeight;
+    dialog.Address.IconImages = IEAddress1.IconImages;
     dialog.Address.DeleteWithCtrlDel = config_->c_enableaddressdel;
     dialog.Address.OnGetImageIndex = [this](std::u16string_view text, int* index) {
       *index = AddressIconIndex(text);

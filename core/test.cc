@@ -128,6 +128,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
   tabs_.CreateWnd(handle_);
   IEAddress1.CreateWnd(handle_);
+  IEAddress1.IconImages = kSmallSystemImages;
   IEAddress1.BlankText = u"Enter your search terms here!";
   IEAddress1.DeleteWithCtrlDel = config_->c_enableaddressdel;
   IEAddress1.OnKillFocus = [this] { RememberAddressSelection(); };

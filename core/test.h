@@ -246,6 +246,9 @@ class TPluginTestForm {
   void SetIconStyle(int style);
   void IconStyleClick(int style);
   std::u16string ToolbarImages;
+  // The shell's small system image list (shared by the process), by name:
+  // the address bars' icons.
+  static constexpr char16_t kSmallSystemImages[] = u"SmallSystemImageList";
   void ToggleToolbar();
   void ToggleStatusBar();
   void ToggleHideTabBar();

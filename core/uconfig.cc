@@ -1,5 +1,8 @@
 #include "core/uconfig.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/ucrypt.h"
 #include "core/uregistry.h"
 #include "platform/win/registry.h"
@@ -16,21 +19,31 @@ constexpr char kSiteWardenTemplate[] =
 // How a value of the settings table was read.
 enum class Read { kValue, kMissing, kFailed };
 
-Read ReadDword(std::u16string_view name, DWORD* value) {
+// A value of the settings table as stored: kMissing only when the value is
+// not there; a value of another type (text for a DWORD, a DWORD for a text)
+// or any registry error is kFailed, which ends the load.
+Read ReadValue(std::u16string_view name, bool text, std::vector<BYTE>* bytes) {
   HKEY k;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_READ, &k) != ERROR_SUCCESS) return Read::kFailed;
   DWORD type = 0, size = 0;
   LONG asked = RegQueryValueExW(k, name, &type, nullptr, &size);
   Read got = Read::kFailed;
-  DWORD v = 0;
+  bool typed = text ? type == REG_SZ || type == REG_EXPAND_SZ : type == REG_DWORD && size == 4;
   if (asked == ERROR_FILE_NOT_FOUND) {
     got = Read::kMissing;
-  } else if (asked == ERROR_SUCCESS && type == REG_DWORD && size == 4 &&
-             RegQueryValueExW(k, name, &type, reinterpret_cast<BYTE*>(&v), &size) == ERROR_SUCCESS) {
-    got = Read::kValue;
+  } else if (asked == ERROR_SUCCESS && typed) {
+    bytes->assign(size, 0);
+    if (RegQueryValueExW(k, name, &type, bytes->data(), &size) == ERROR_SUCCESS && size == bytes->size())
+      got = Read::kValue;
   }
   RegCloseKey(k);
-  if (got == Read::kValue) *value = v;
+  return got;
+}
+
+Read ReadDword(std::u16string_view name, DWORD* value) {
+  std::vector<BYTE> bytes;
+  Read got = ReadValue(name, false, &bytes);
+  if (got == Read::kValue) std::memcpy(value, bytes.data(), 4);
   return got;
 }
 
@@ -66,14 +79,20 @@ bool LoadSetting(std::u16string_view name, bool* field, int dflt) {
   return true;
 }
 bool LoadSetting(std::u16string_view name, std::u16string* field, std::u16string_view dflt) {
-  bool wrong_type = false;
-  std::u16string text;
-  if (ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, name, &text, &wrong_type))
-    *field = std::move(text);
-  else if (wrong_type)
-    return false;
-  else
+  std::vector<BYTE> bytes;
+  Read got = ReadValue(name, true, &bytes);
+  if (got == Read::kFailed) return false;
+  if (got == Read::kMissing) {
     *field = DefaultText(name, dflt);
+    return true;
+  }
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char16_t c = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  *field = std::move(text);
   return true;
 }
 bool LoadSetting(std::u16string_view name, std::string* field, const char* dflt) {
@@ -83,13 +102,15 @@ bool LoadSetting(std::u16string_view name, std::string* field, const char* dflt)
   return true;
 }
 
-void SaveSetting(std::u16string_view name, int32_t v) { WriteDword(name, static_cast<DWORD>(v)); }
-void SaveSetting(std::u16string_view name, bool v) { WriteDword(name, v ? 1 : 0); }
-void SaveSetting(std::u16string_view name, const std::u16string& v) {
-  WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, v);
+// Each saver answers false when the value could not be written, which ends
+// the save.
+bool SaveSetting(std::u16string_view name, int32_t v) { return WriteDword(name, static_cast<DWORD>(v)); }
+bool SaveSetting(std::u16string_view name, bool v) { return WriteDword(name, v ? 1 : 0); }
+bool SaveSetting(std::u16string_view name, const std::u16string& v) {
+  return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, v);
 }
-void SaveSetting(std::u16string_view name, const std::string& v) {
-  WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, AnsiToWide(v));
+bool SaveSetting(std::u16string_view name, const std::string& v) {
+  return WriteWideValue(HKEY_CURRENT_USER, kProductKeyW, name, AnsiToWide(v));
 }
 
 }  // namespace
@@ -130,7 +151,8 @@ void TSimpleConfig::Load() {
     SiteWardenUrlTemplate = kSiteWardenTemplate;
     SiteWardenText = "Site is listed as suspicious";
 
-    // Table order: the first value of the wrong type ends the load there.
+    // Table order: the first value of the wrong type, or the first registry
+    // error, ends the load there.
     bool reading = true;
 #define CV_LOAD(kind, name, dflt) reading = reading && LoadSetting(AsciiToWide(#name), &name, dflt);
     CV_SETTINGS(CV_LOAD)
@@ -143,7 +165,10 @@ void TSimpleConfig::Load() {
 }
 
 void TSimpleConfig::Save() {
-#define CV_SAVE(kind, name, dflt) SaveSetting(AsciiToWide(#name), name);
+  // Table order: the first value that fails to write ends the save; the
+  // values written before it stay written.
+  bool writing = true;
+#define CV_SAVE(kind, name, dflt) writing = writing && SaveSetting(AsciiToWide(#name), name);
   CV_SETTINGS(CV_SAVE)
 #undef CV_SAVE
 }

@@ -2,9 +2,10 @@
 // values of HKCU "Software\KestrelExtension\corvessa" (flags and numbers as
 // REG_DWORD, texts as REG_SZ). Load fills all 72 settings in table order; a
 // missing value gets its default, and the first value stored with the wrong
-// type ends the load there (it and every later setting keep their zero or
-// empty value). Save writes them in the same order; a value that fails to
-// write does not stop the others. Main thread only.
+// type or met with a registry error ends the load there (it and every later
+// setting keep their zero or empty value). Save writes them in the same
+// order; the first value that fails to write ends the save (the values
+// before it stay written). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "core/ucrypt.h"
 #include "core/uregistry.h"
 #include "platform/win/registry.h"
+#include "platform/win/registry_faults.h"
 #include "platform/win/text.h"
 
 namespace cv {
@@ -52,28 +53,36 @@ TEST_F(ConfigTest, CorrectionsAndKoreanFlashFixDefault) {
   EXPECT_EQ(std::count(c.c_flashfix_pattern.begin(), c.c_flashfix_pattern.end(), u'\n'), 2);
 }
 
-TEST_F(ConfigTest, AWronglyTypedValueEndsTheLoadThere) {
+TEST_F(ConfigTest, AWronglyTypedValueOrARegistryErrorEndsTheLoadThere) {
   // The bad value and every later setting keep their zero or empty value;
   // the earlier ones are loaded (stored or default).
+  enum Stored { kText, kDword, kTextUnreadable };  // the last: a registry error reading it
   struct Case {
     const char* name;
-    bool as_text;  // stored as REG_SZ, else as REG_DWORD
+    Stored stored;
     std::function<bool(const TSimpleConfig&)> earlier_loaded, bad_and_later_empty;
   } cases[] = {
-      {"c_timerinterval", true,
+      {"c_timerinterval", kText,
        [](const TSimpleConfig& c) { return c.c_closemethod == 2 && c.c_enabletimer; },
        [](const TSimpleConfig& c) {
          return c.c_timerinterval == 0 && !c.c_hidetabbar && c.c_zoomvalue == 0 && c.c_externalname.empty() &&
                 !c.c_external_enable && c.c_flashfix_pattern.empty();
        }},
-      {"c_externalname", false,
+      {"c_externalname", kDword,
        [](const TSimpleConfig& c) { return c.c_externalbrowser2 == u"C:\\Program Files\\Opera\\opera.exe"; },
        [](const TSimpleConfig& c) {
          return c.c_externalname.empty() && c.c_externalname2.empty() && !c.c_button_back && c.c_maxtabsize == 0;
        }},
-      {"c_theme_sub", false, [](const TSimpleConfig& c) { return c.c_theme2 == "Aluminum"; },
+      {"c_externalname", kTextUnreadable,
+       [](const TSimpleConfig& c) { return c.c_externalbrowser2 == u"C:\\Program Files\\Opera\\opera.exe"; },
+       [](const TSimpleConfig& c) {
+         return c.c_externalname.empty() && c.c_externalname2.empty() && !c.c_button_back && c.c_maxtabsize == 0;
+       }},
+      {"c_theme_sub", kDword, [](const TSimpleConfig& c) { return c.c_theme2 == "Aluminum"; },
        [](const TSimpleConfig& c) { return c.c_theme_sub.empty() && !c.c_displaytitle && c.c_timerinterval == 0; }},
-      {"c_external_enable", true,
+      {"c_theme_sub", kTextUnreadable, [](const TSimpleConfig& c) { return c.c_theme2 == "Aluminum"; },
+       [](const TSimpleConfig& c) { return c.c_theme_sub.empty() && !c.c_displaytitle && c.c_timerinterval == 0; }},
+      {"c_external_enable", kText,
        [](const TSimpleConfig& c) { return c.c_enablewheelswitchtab2 && c.c_flashfix_pattern.size() > 0; },
        [](const TSimpleConfig& c) { return !c.c_external_enable; }},
   };
@@ -83,10 +92,11 @@ TEST_F(ConfigTest, AWronglyTypedValueEndsTheLoadThere) {
     SetSystemDefaultLangID(1042);
     RegWriteDword(HKEY_CURRENT_USER, Path("c_closemethod"), 2);
     RegWriteDword(HKEY_CURRENT_USER, Path("c_zoomvalue"), 150);
-    if (k.as_text)
-      RegWriteString(HKEY_CURRENT_USER, Path(k.name), "fast");
-    else
+    if (k.stored == kDword)
       RegWriteDword(HKEY_CURRENT_USER, Path(k.name), 5);
+    else
+      RegWriteString(HKEY_CURRENT_USER, Path(k.name), "fast");
+    if (k.stored == kTextUnreadable) FailNextValueCall(AsciiToWide(k.name), false, ERROR_ACCESS_DENIED);
     TSimpleConfig c;
     c.Load();
     EXPECT_TRUE(k.earlier_loaded(c));
@@ -124,6 +134,48 @@ TEST_F(ConfigTest, SaveThenLoadReproducesEveryValue) {
   DWORD flag = 9;
   ASSERT_TRUE(RegReadDword(HKEY_CURRENT_USER, Path("c_showstatusbar"), &flag));
   EXPECT_EQ(flag, 1u);
+}
+
+TEST_F(ConfigTest, AFailedWriteEndsTheSaveThere) {
+  // Every value before the failed one is written with what the object
+  // holds; it and every later one are not written.
+  auto stored = [](const char* name) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKeyW, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    bool there = RegQueryValueExW(k, AsciiToWide(name), nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    RegCloseKey(k);
+    return there;
+  };
+  struct Row {
+    const char* failing;
+    const char *written, *unwritten;  // the last one before it, the first one after it
+  } rows[] = {
+      {"c_enableaddressdel", nullptr, "c_closemethod"},
+      {"c_theme_sub", "c_theme2", "c_icontheme"},
+      {"c_timerinterval", "c_enabletimer", "c_enableimprove"},
+      {"c_externalname", "c_externalbrowser2", "c_externalname2"},
+      {"c_external_enable", "c_flashfix_pattern", nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.failing);
+    UseMemoryRegistry();
+    TSimpleConfig c;
+    c.c_theme2 = "Stored";
+    FailNextValueCall(AsciiToWide(r.failing), true, ERROR_ACCESS_DENIED);
+    c.Save();
+    if (r.written) {
+      EXPECT_TRUE(stored(r.written));
+    }
+    EXPECT_FALSE(stored(r.failing));
+    if (r.unwritten) {
+      EXPECT_FALSE(stored(r.unwritten));
+    }
+    if (r.written && std::string_view(r.written) == "c_theme2") {
+      TSimpleConfig back;
+      back.Load();
+      EXPECT_EQ(back.c_theme2, "Stored");
+    }
+  }
 }
 
 TEST_F(ConfigTest, StrayDoubledKeyIsRemoved) {

@@ -156,6 +156,12 @@ TCipherKeys TCipherKeys::Defaults() {
                      52845, 22719};
 }
 
+// The keys are settings of our platform layer's registry (see
+// docs/windows-layer.md), not texts fixed in the code: each value found
+// under the machine key replaces its built-in default, and each one missing
+// or of another type keeps it. The defaults are the values the stored data
+// and the companion programs (the plug-in library, the IE add-on) use, so
+// they match unless a machine sets other keys for all of them.
 TCipherKeys TCipherKeys::Load() {
   TCipherKeys k = Defaults();
   win::HKEY key;

@@ -85,6 +85,10 @@ TEST_F(DialogTest, ButtonPicturesGoOnlyToTheButtonsGivenAndTheTopWindowIsTheLast
   SetDialogButtonGlyphs(&one, nullptr, one.Cancel);
   EXPECT_EQ(one.CancelGlyph, 0);
   SetDialogButtonGlyphs(nullptr, one.Ok, one.Cancel);  // no dialog: nothing
+  // The install prompt's two buttons: pictures 1 and 2, one each.
+  Tfrminstall prompt(&f, f.Handle());
+  EXPECT_EQ(prompt.Install->ImageIndex, 1);
+  EXPECT_EQ(prompt.Visit->ImageIndex, 2);
   EXPECT_EQ(TopLevelWindowOf(one.Ok), TopLevelAncestor(one.Handle()));
   EXPECT_EQ(TopLevelWindowOf(nullptr), 0u);
 }
@@ -328,9 +332,11 @@ TEST_F(CookieDialogTest, WithoutTheAddonNothingIsWrittenOrOpened) {
   config_.WriteInteger(u"c_openiewithcookie", 1);
   config_.WriteInteger(u"c_openieautoclose", 0);
   dialog.Caption = u"Open current URL in IE";
+  EXPECT_NE(dialog.WhatIsThis->FontColor, RGB(0, 0, 255));
   ExpectModalForm(u"Open current URL", [&](TForm&) {
     EXPECT_TRUE(dialog.WithCookies->Checked);
     EXPECT_FALSE(dialog.NoSyncNote->Visible);
+    EXPECT_EQ(dialog.WhatIsThis->FontColor, RGB(0, 0, 255)) << "the link label is blue";
     ExpectMessageBox(u"Can't find IE plugin. First, You have to install Corvessa Lintaro.\r\nor Uncheck "
                      u"\"With Cookies and UserAgent\"",
                      IDOK);

@@ -181,9 +181,12 @@ void TPluginTestForm::AddLoginData() {
     }
     std::u16string line = FieldText(page->wb1().LocationName) + u"\t" + FieldText(site->Caption) + u"\t" +
                           FieldText(id->Caption) + u"\t" + FieldText(password->Caption);
-    if (Tloginrec* rec = store.AddOrUpdate(line, true))
+    bool not_saved = false;
+    if (Tloginrec* rec = store.AddOrUpdate(line, true, &not_saved))
       ShowBalloon(&tabs_, u"Information", 1,
                   FormatText(u"(%s)%s ", {rec->site, rec->id}) + TextOr(this, u"msg_added", u"Added"));
+    else if (not_saved)
+      ShowBalloon(&tabs_, u"Error", 3, kLoginStoreNotSaved);
     else
       ShowBalloon(&tabs_, u"Information", 1,
                   TextOr(this, u"msg_usernameexist", u"UserID and password already exists."));

@@ -43,6 +43,9 @@ Tfrminstall::Tfrminstall(TPluginTestForm* tab_form, HWND parent_window)
   Install->Visible = false;
   Visit = AddButton(u"btnvisit", u"Visit homepage to download");
   Localize(Visit, u"msg_visitlintarohome");
+  // The two buttons' pictures: images 1 and 2 of the tab form's list.
+  Install->ImageIndex = 1;
+  Visit->ImageIndex = 2;
   Visit->OnClick = [this](TControl*) { VisitClick(); };
 }
 
@@ -114,6 +117,9 @@ Tfrmcookie::Tfrmcookie(TPluginTestForm* tab_form, HWND parent_window, std::u16st
 void Tfrmcookie::FormShow() {
   Tfrmmodal::FormShow();
   SetDialogButtonGlyphs(this, Ok, Cancel);
+  // The link label reads as a link: blue. It is meant underlined too, but
+  // our window layer keeps no font style for a control, only its colour.
+  WhatIsThis->FontColor = RGB(0, 0, 255);
   bool sync = Config && Config->CookieSyncToIe;
   WithCookies->Visible = sync;
   WhatIsThis->Visible = sync;

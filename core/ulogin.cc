@@ -9,6 +9,8 @@
 
 namespace cv {
 
+const char16_t kLoginStoreNotSaved[] = u"The login data could not be saved.";
+
 std::vector<std::unique_ptr<Tloginrec>> ParseLoginAnswer(std::u16string_view value) {
   std::vector<std::unique_ptr<Tloginrec>> records;
   for (const std::u16string& line : SplitLines(value)) {
@@ -106,12 +108,11 @@ void Tautologin::Load(std::u16string_view file_name) {
   std::string pass = PassB();
   if (!lines.empty() && !lines[0].empty() && (lines[0][0] == u'\x01' || lines[0][0] == u'\x02')) {
     pass = PassA();
+    // A lock password that deciphers empty (nothing after the marker, or no
+    // cipher of pass A) is taken as it is: the records still read under
+    // pass A and marker 2 stays locked. Refusing it left a locked store
+    // empty and unlocked; a save writes the same marker back.
     lock_password = Decipher(lines[0].substr(1), pass);
-    if (lock_password.empty()) {
-      // Without the lock password the records cannot be kept safely.
-      unreadable_ = true;
-      return;
-    }
     locked = lines[0][0] == u'\x02';
     lines.erase(lines.begin());
   }
@@ -157,17 +158,24 @@ Tloginrec* Tautologin::FindExact(std::u16string_view site, std::u16string_view i
   return nullptr;
 }
 
-Tloginrec* Tautologin::AddOrUpdate(std::u16string_view line, bool without_reload) {
+Tloginrec* Tautologin::AddOrUpdate(std::u16string_view line, bool without_reload, bool* not_saved) {
+  if (not_saved) *not_saved = false;
   auto cols = SplitTabs(std::u16string(line));
   if (cols.size() != 4) return nullptr;
   std::u16string site = cols[1], id = TrimW(cols[2]), password = cols[3];
   if (!without_reload) Load();
   if (FindExact(site, id, password)) return nullptr;
+  // A change the file did not take (it could not be read, or not written)
+  // is undone and answered as no record: answering the record made the
+  // form report "Added" for a login that was never stored.
   for (auto& r : records) {
     if (SameTextW(r->site, site) && r->id == id) {
+      std::u16string before = r->password;
       r->password = password;
-      Save();
-      return r.get();
+      if (Save()) return r.get();
+      r->password = std::move(before);
+      if (not_saved) *not_saved = true;
+      return nullptr;
     }
   }
   auto rec = std::make_unique<Tloginrec>();
@@ -175,8 +183,17 @@ Tloginrec* Tautologin::AddOrUpdate(std::u16string_view line, bool without_reload
   rec->id = id;
   rec->password = password;
   records.push_back(std::move(rec));
-  Save();
-  return records.back().get();
+  if (Save()) return records.back().get();
+  records.pop_back();
+  if (not_saved) *not_saved = true;
+  return nullptr;
+}
+
+void Tautologin::Reset() {
+  records.clear();
+  locked = false;
+  lock_password.clear();
+  unreadable_ = false;
 }
 
 }  // namespace cv

@@ -3,7 +3,8 @@
 // enciphered (pass A for a locked store, pass B otherwise), record lines in
 // the order opposite to the list. A line that does not decipher into a
 // record is skipped; a file that could not be read is never saved over until
-// a load succeeds. Main thread only.
+// a load succeeds or the store is reset, and a save that writes nothing says
+// so. Main thread only.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace cv {
+
+// What the user is told when a change of the store could not be saved.
+extern const char16_t kLoginStoreNotSaved[];
 
 struct Tloginrec {
   std::u16string site;
@@ -38,8 +42,12 @@ class Tautologin {
   Tloginrec* FindExact(std::u16string_view site, std::u16string_view id,
                        std::u16string_view password);
   // line: title TAB site TAB id TAB password. Answers the record added or
-  // updated, or null.
-  Tloginrec* AddOrUpdate(std::u16string_view line, bool without_reload);
+  // updated, or null: nothing to do, or the change could not be saved (then
+  // it is undone and *not_saved is set).
+  Tloginrec* AddOrUpdate(std::u16string_view line, bool without_reload, bool* not_saved = nullptr);
+  // The store starts anew, empty and unlocked; its next save replaces the
+  // file even when the last load could not read it.
+  void Reset();
 
   static std::u16string DefaultFileName();
   // The pass texts, built from the cipher settings.

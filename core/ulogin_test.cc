@@ -75,6 +75,26 @@ TEST_F(LoginTest, LockedStoreKeepsItsPasswordAndPassA) {
   ASSERT_EQ(t.records.size(), 1u);
   EXPECT_NE(Tautologin::PassA(), Tautologin::PassB());
 
+  // A marker whose lock password deciphers empty (none, or not Base64 of
+  // pass A): its records still read under pass A, marker 2 stays locked,
+  // and a save writes the same back.
+  for (const char16_t* marker : {u"\x02", u"\x02not a cipher", u"\x01"}) {
+    SCOPED_TRACE(WideToUtf8(marker + 1));
+    std::u16string text = std::u16string(marker) + u"\r\n" +
+                          AnsiToWide(EncryptString("s\ti\tp\t0\t0", Tautologin::PassA())) + u"\r\n";
+    ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(text)));
+    t.Load();
+    bool lock = marker[0] == u'\x02';
+    EXPECT_EQ(t.locked, lock);
+    EXPECT_EQ(t.lock_password, u"");
+    ASSERT_EQ(t.records.size(), 1u);
+    EXPECT_EQ(t.records[0]->site, u"s");
+    ASSERT_TRUE(t.Save());
+    t.Load();
+    EXPECT_EQ(t.locked, lock);
+    EXPECT_EQ(t.records.size(), 1u);
+  }
+
   // Marker 1: read unlocked, rewritten without a marker under pass B.
   std::u16string text = u"\x01" + AnsiToWide(EncryptString("pw", Tautologin::PassA())) + u"\r\n" +
                         AnsiToWide(EncryptString("s\ti\tp\t0\t0", Tautologin::PassA())) + u"\r\n";
@@ -144,13 +164,34 @@ TEST_F(LoginTest, BadLinesAreSkippedAndUnreadableFilesKept) {
   EXPECT_EQ(s.records[1]->site, u"s");
   EXPECT_TRUE(s.records[1]->is_default);
 
-  // A file written under other keys: nothing deciphers, nothing is saved over it.
+  // A file written under other keys: nothing deciphers, nothing is saved
+  // over it, and the record that was not stored is not answered.
   std::u16string foreign = AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n";
   ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), EncodeTextFile(foreign)));
-  EXPECT_EQ(s.AddOrUpdate(u"t\tnew.com\tid\tpw", false) != nullptr, true);
+  bool not_saved = false;
+  EXPECT_EQ(s.AddOrUpdate(u"t\tnew.com\tid\tpw", false, &not_saved), nullptr);
+  EXPECT_TRUE(not_saved);
+  EXPECT_TRUE(s.records.empty());
   std::string bytes;
   ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
   EXPECT_EQ(DecodeTextFile(bytes), foreign);
+  // Nothing to do is no failure.
+  EXPECT_EQ(s.AddOrUpdate(u"t\tsite", false, &not_saved), nullptr);
+  EXPECT_FALSE(not_saved);
+  // Reset lets the next save replace the file.
+  s.Reset();
+  ASSERT_TRUE(s.Save());
+  ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
+  EXPECT_EQ(DecodeTextFile(bytes), u"");
+
+  // A file that cannot be written: an update is undone.
+  Add(s, u"a.com", u"u", u"old");
+  ASSERT_TRUE(s.Save());
+  ASSERT_TRUE(DeleteTreeW(ParentFolder(Tautologin::DefaultFileName())));
+  EXPECT_EQ(s.AddOrUpdate(u"t\ta.com\tu\tnew", true, &not_saved), nullptr);
+  EXPECT_TRUE(not_saved);
+  ASSERT_EQ(s.records.size(), 1u);
+  EXPECT_EQ(s.records[0]->password, u"old");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/tabformfixture.h"
 #include "core/uconfig.h"
+#include "core/ucrypt.h"
 #include "core/ufrmgesture.h"
 #include "core/ugesture.h"
 #include "core/uhelper.h"
@@ -277,6 +278,57 @@ TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
   d->ResetClick();
   EXPECT_TRUE(d->LoginRows.empty());
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+// A file the store cannot read is never saved over: locking and unlocking
+// say so, and only a reset (after both confirmations) replaces it.
+TEST_F(OptionTest, AnUnreadableLoginFileIsReportedAndOnlyAResetReplacesIt) {
+  ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName()));
+  const std::string foreign = EncodeTextFile(AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n");
+  auto file = [] {
+    std::string bytes;
+    ReadFileBytes(Tautologin::DefaultFileName(), &bytes);
+    return bytes;
+  };
+  const std::string locked_foreign =
+      EncodeTextFile(u"\x02" + AnsiToWide(EncryptString("12345678", Tautologin::PassA())) + u"\r\n" +
+                     AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n");
+  enum Act { kLock, kUnlock, kResetRefused, kReset };
+  struct Row {
+    Act act;
+    const std::string* before;
+  } rows[] = {{kLock, &foreign}, {kUnlock, &locked_foreign}, {kResetRefused, &foreign}, {kReset, &locked_foreign}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.act);
+    ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), *r.before));
+    auto d = Dialog();
+    switch (r.act) {
+      case kLock:
+        ExpectInputQuery(u"8 characters over", true, u"12345678");
+        ExpectInputQuery(u"Re enter", true, u"12345678");
+        ExpectMessageBox(kLoginStoreNotSaved, IDOK);
+        d->LockClick();
+        break;
+      case kUnlock:
+        ExpectInputQuery(u"Enter password.", true, u"12345678");
+        ExpectMessageBox(kLoginStoreNotSaved, IDOK);
+        d->UnlockClick();
+        break;
+      case kResetRefused:
+      case kReset:
+        ExpectMessageBox(u"reset to the initial state", IDYES);
+        ExpectMessageBox(u"Do you want to reset really?", r.act == kReset ? IDYES : IDNO);
+        d->ResetClick();
+        break;
+    }
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+    if (r.act == kReset) {
+      EXPECT_EQ(DecodeTextFile(file()), u"") << "replaced by an empty, unlocked store";
+      EXPECT_TRUE(d->Find(u"Button14")->Enabled);
+    } else {
+      EXPECT_EQ(file(), *r.before) << "left as it was";
+    }
+  }
 }
 
 TEST_F(OptionTest, LoginSortEditAndDelete) {

@@ -37,9 +37,9 @@ int CommandIndex(std::u16string_view word) {
 }
 
 // The store's folder may not be there yet on a first start.
-void SaveStore(Tautologin& store) {
+bool SaveStore(Tautologin& store) {
   ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName()));
-  store.Save();
+  return store.Save();
 }
 
 template <typename Row>
@@ -203,11 +203,15 @@ void Tfrmoption::UnlockClick() {
   text = TrimW(text);
   if (!text.empty() && text == Logins->lock_password) {
     Logins->locked = false;
-    SaveStore(*Logins);
+    bool saved = SaveStore(*Logins);
     LoginDataChanged = false;
     LoadLoginList();
     UpdateDependentControls();
-    ShowMessageBox(Handle(), u"Unlocked auto login.", u"Information", MB_OK | MB_ICONINFORMATION);
+    // As for locking: a file left as it was is not reported unlocked.
+    if (!saved)
+      ShowMessageBox(Handle(), kLoginStoreNotSaved, u"Error", MB_OK | MB_ICONERROR);
+    else
+      ShowMessageBox(Handle(), u"Unlocked auto login.", u"Information", MB_OK | MB_ICONINFORMATION);
   } else {
     ShowMessageBox(Handle(), u"Password does not match.", u"Error", MB_OK | MB_ICONERROR);
   }
@@ -239,10 +243,16 @@ void Tfrmoption::LockClick() {
   AutoLoginUnlocked = false;
   Logins->locked = true;
   Logins->lock_password = first;
-  SaveStore(*Logins);
+  bool saved = SaveStore(*Logins);
   LoginDataChanged = false;
   LoadLoginList();
   UpdateDependentControls();
+  // A file that could not be read (or written) stays as it was: saying
+  // "Locked" then reported a lock that was never stored.
+  if (!saved) {
+    ShowMessageBox(Handle(), kLoginStoreNotSaved, u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
   ShowMessageBox(Handle(), u"Locked auto login.", u"Information", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -254,9 +264,9 @@ void Tfrmoption::ResetClick() {
     return;
   if (ShowMessageBox(Handle(), u"Do you want to reset really?", u"Confirm", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
-  Logins->records.clear();
-  Logins->locked = false;
-  Logins->lock_password.clear();
+  // Resetting is the way out of a file the store cannot read: after the two
+  // confirmations it is replaced, where a plain save leaves it alone.
+  Logins->Reset();
   SaveStore(*Logins);
   LoginDataChanged = false;
   LoadLoginList();

@@ -44,7 +44,7 @@ class TControl {
   bool Visible = true;
   bool Enabled = true;
   int Tag = 0;
-  int ImageIndex = -1;  // a menu entry's picture in its image list
+  int ImageIndex = -1;  // a menu entry's or a button's picture in its image list
   // A menu entry's or check box's check mark.
   bool Checked = false;
   std::u16string Hint;

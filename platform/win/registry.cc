@@ -1,4 +1,5 @@
 #include "platform/win/registry.h"
+#include "platform/win/registry_faults.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,6 +63,22 @@ std::map<HKEY, Handle> g_handles PF_WIN_EARLY;  // guarded by g_mu
 HKEY g_next_handle = 0x1000;       // guarded by g_mu
 std::string g_file PF_WIN_EARLY;                // guarded by g_mu
 bool g_configured = false;         // guarded by g_mu
+
+// A fault planned by a test (registry_faults.h); used once.
+struct PlannedFault {
+  std::u16string name;
+  bool write = false;
+  LONG code = ERROR_SUCCESS;
+};
+std::optional<PlannedFault> g_fault PF_WIN_EARLY;  // guarded by g_mu
+
+// Under g_mu: the planned fault's code when this call is the one planned.
+std::optional<LONG> TakeFault(std::u16string_view name, bool write) {
+  if (!g_fault || g_fault->write != write || !SameTextW(g_fault->name, name)) return std::nullopt;
+  LONG code = g_fault->code;
+  g_fault.reset();
+  return code;
+}
 
 Path Split(std::u16string_view s) {
   Path out;
@@ -350,6 +367,7 @@ void UseMemoryRegistry() {
   g_file.clear();
   g_tree = Tree{};
   g_handles.clear();
+  g_fault.reset();
 }
 
 void UseFileRegistry(const std::string& path) {
@@ -357,6 +375,7 @@ void UseFileRegistry(const std::string& path) {
   g_configured = true;
   g_file = path;
   g_handles.clear();
+  g_fault.reset();
 }
 
 LONG RegCreateKeyExW(HKEY root, std::u16string_view sub_key, DWORD access, HKEY* result,
@@ -380,6 +399,7 @@ LONG RegSetValueExW(HKEY key, std::u16string_view name, DWORD type, const BYTE* 
   if (!data && size) return ERROR_INVALID_PARAMETER;
   if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
   return OnKey(key, true, [&](std::vector<Key*>& keys, bool& changed) -> LONG {
+    if (auto fault = TakeFault(name, true)) return *fault;
     Key* k = keys.front();
     Value* v = k->Val(name);
     if (!v) {
@@ -396,6 +416,7 @@ LONG RegSetValueExW(HKEY key, std::u16string_view name, DWORD type, const BYTE* 
 LONG RegQueryValueExW(HKEY key, std::u16string_view name, DWORD* type, BYTE* data,
                       DWORD* size) {
   return OnKey(key, false, [&](std::vector<Key*>& keys, bool&) -> LONG {
+    if (auto fault = TakeFault(name, false)) return *fault;
     for (Key* k : keys) {
       if (Value* v = k->Val(name)) {
         if (type) *type = v->type;
@@ -541,6 +562,13 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, std::string* name) {
   LONG rc = RegEnumKeyExW(key, index, &w);
   if (rc == ERROR_SUCCESS && name) *name = WideToAnsi(w);
   return rc;
+}
+
+// ---- test only (registry_faults.h) ------------------------------------------
+
+void FailNextValueCall(std::u16string_view name, bool write, LONG code) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  g_fault = PlannedFault{std::u16string(name), write, code};
 }
 
 }  // namespace win

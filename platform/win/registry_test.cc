@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/kernel.h"
+#include "platform/win/registry_faults.h"
 #include "platform/win/text.h"
 
 namespace win {
@@ -63,6 +64,31 @@ TEST_F(RegistryTest, ValuesKeepTypeAndCaseInsensitiveNames) {
   // Writing through a read handle is refused.
   EXPECT_EQ(RegSetValueExW(k, u"x", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
             ERROR_ACCESS_DENIED);
+  RegCloseKey(k);
+}
+
+// A planned fault (tests only) fails the one call planned, on any key, and
+// changes nothing; the calls after it act as usual.
+TEST_F(RegistryTest, APlannedFaultFailsOneCallOnce) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\A", KEY_WRITE | KEY_READ, &k), ERROR_SUCCESS);
+  DWORD v = 7, got = 0, size = 4;
+  FailNextValueCall(u"num", true, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(k, u"Other", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(k, u"Num", nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_FILE_NOT_FOUND)
+      << "a read is not the write planned";
+  EXPECT_EQ(RegSetValueExW(k, u"Num", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegQueryValueExW(k, u"Num", nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_FILE_NOT_FOUND)
+      << "nothing written";
+  EXPECT_EQ(RegSetValueExW(k, u"Num", REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
+  FailNextValueCall(u"Num", false, ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExW(k, u"Num", nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegQueryValueExW(k, u"Num", nullptr, reinterpret_cast<BYTE*>(&got), &size), ERROR_SUCCESS);
+  EXPECT_EQ(got, 7u);
+  FailNextValueCall(u"Num", false, ERROR_ACCESS_DENIED);
+  UseMemoryRegistry();  // drops the plan
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\A", KEY_WRITE | KEY_READ, &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExW(k, u"Num", nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
   RegCloseKey(k);
 }
 
