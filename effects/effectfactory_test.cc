@@ -1,6 +1,8 @@
 #include "effects/effectfactory.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,38 @@ TEST(CommonEffectFactory, ConfigurationRulesAndOrder) {
   effect->set_id("zz_blur");  // any catalogue id destroys it
   factory.DestroyEffect(effect);
   EXPECT_EQ(1, destroyed.load());
+}
+
+// The whole catalogue, name by name: a dropped or renamed effect, or one that
+// moves between configurations, changes one of the lists.
+TEST(CommonEffectFactory, CatalogueNamesWithoutAndWithAFaceDetector) {
+  const std::vector<std::string> always = {
+      "backlight", "bilateral", "blur", "cartoon", "color_matrix", "color_temp", "convolution",
+      "copy", "crop", "detect_hand_test", "duotone", "fisheye", "flip", "freeze_frame", "grain",
+      "grayscale", "hand_data", "hand_overlay", "low_bandwidth_sobel", "meta_effect", "negative",
+      "normalizebgr", "overlay_background", "pitch_shift", "play_audio", "quantize", "resize",
+      "sepia", "simple_bcs", "sobel", "static_overlay", "surface_blur", "swap", "temporal_blur",
+      "tint", "vignetting", "warmify", "whiteblack"};
+  const std::vector<std::string> with_face = {
+      "auto_bcs", "backlight", "bilateral", "blur", "blur_face", "cartoon", "color_matrix",
+      "color_temp", "convolution", "copy", "crop", "crop_face", "detect_face_test",
+      "detect_hand_test", "duotone", "face_data", "face_overlay", "fisheye", "flip",
+      "freeze_frame", "grain", "grayscale", "hand_data", "hand_overlay", "low_bandwidth_sobel",
+      "meta_effect", "negative", "normalizebgr", "overlay", "overlay_background", "pitch_shift",
+      "play_audio", "quantize", "replace_background", "resize", "sepia", "simple_bcs",
+      "skin_detect", "sobel", "static_overlay", "surface_blur", "swap", "temporal_blur", "tint",
+      "vignetting", "warmify", "whiteblack"};
+  ASSERT_EQ(always.size(), 38u);
+  ASSERT_EQ(with_face.size(), 47u);
+  TestLog log;
+  CommonEffectFactory factory;
+  EXPECT_EQ(factory.GetSupportedEffects(), always);
+  int detector_stand_in = 0;
+  factory.SetFaceDetector(reinterpret_cast<PoseDetector*>(&detector_stand_in));
+  EXPECT_EQ(factory.GetSupportedEffects(), with_face);
+  // The 48th name is registered, in a configuration never supported.
+  EXPECT_EQ(nullptr, factory.CreateEffect("snapshot"));
+  EXPECT_EQ(1, log.Count("Attempt to create effect in invalid config: snapshot"));
 }
 
 }  // namespace

@@ -159,10 +159,14 @@ bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key, doub
   return GetMember(in, key, out, GetDoubleFromJson, JsonKind::kNumber);
 }
 
-bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key, double* out) {
+bool GetFiniteFloatFromJsonObject(const Json::Value& in, const std::string& key, float* out) {
   double value = 0.0;
-  if (!GetDoubleFromJsonObject(in, key, &value) || !std::isfinite(value)) return false;
-  *out = value;
+  if (!GetDoubleFromJsonObject(in, key, &value)) return false;
+  // Tested after the conversion: a double beyond the float range is finite
+  // but becomes an infinity.
+  const float narrowed = static_cast<float>(value);
+  if (!std::isfinite(narrowed)) return false;
+  *out = narrowed;
   return true;
 }
 

@@ -33,11 +33,12 @@ namespace effects {
                                            std::string* out);
 [[nodiscard]] bool GetDoubleFromJsonObject(const Json::Value& in, const std::string& key,
                                            double* out);
-// GetDoubleFromJsonObject that also refuses what is not a finite number
-// ("nan", "inf", "1e999"): the readers of placements and face effects, where
-// one such value would stay in a smoothed state for good.
-[[nodiscard]] bool GetFiniteDoubleFromJsonObject(const Json::Value& in, const std::string& key,
-                                                 double* out);
+// GetDoubleFromJsonObject converted to float, refusing what is not a finite
+// float ("nan", "inf", "1e999", and 1e300, finite as a double but infinite
+// once converted): the readers of placements and face effects, where one such
+// value would stay in a smoothed state for good.
+[[nodiscard]] bool GetFiniteFloatFromJsonObject(const Json::Value& in, const std::string& key,
+                                                float* out);
 [[nodiscard]] bool GetBoolFromJsonObject(const Json::Value& in, const std::string& key, bool* out);
 [[nodiscard]] bool GetUIntFromJsonObject(const Json::Value& in, const std::string& key,
                                          uint32_t* out);

@@ -105,17 +105,21 @@ TEST(JsonAccess, ObjectsArraysAndText) {
 }
 
 TEST(JsonAccess, FiniteNumbersOnly) {
-  const Json::Value props = JsonOf(R"({"a": "nan", "b": "-inf", "c": "1e999", "d": "2.5", "e": true})");
-  double out = 7.0;
-  for (const char* key : {"a", "b", "c", "missing"}) {
+  const Json::Value props = JsonOf(R"({"a": "nan", "b": "-inf", "c": "1e999", "d": "2.5", "e": true,
+                                       "f": 1e300, "g": -3.5e38, "h": 3.4e38})");
+  float out = 7.0f;
+  // Finite doubles beyond the float range ("f", "g") are infinite floats.
+  for (const char* key : {"a", "b", "c", "f", "g", "missing"}) {
     SCOPED_TRACE(key);
-    EXPECT_FALSE(GetFiniteDoubleFromJsonObject(props, key, &out));
-    EXPECT_EQ(out, 7.0);
+    EXPECT_FALSE(GetFiniteFloatFromJsonObject(props, key, &out));
+    EXPECT_EQ(out, 7.0f);
   }
-  EXPECT_TRUE(GetFiniteDoubleFromJsonObject(props, "d", &out));
-  EXPECT_EQ(out, 2.5);
-  EXPECT_TRUE(GetFiniteDoubleFromJsonObject(props, "e", &out));
-  EXPECT_EQ(out, 1.0);
+  EXPECT_TRUE(GetFiniteFloatFromJsonObject(props, "d", &out));
+  EXPECT_EQ(out, 2.5f);
+  EXPECT_TRUE(GetFiniteFloatFromJsonObject(props, "e", &out));
+  EXPECT_EQ(out, 1.0f);
+  EXPECT_TRUE(GetFiniteFloatFromJsonObject(props, "h", &out));
+  EXPECT_EQ(out, 3.4e38f);
 }
 
 }  // namespace

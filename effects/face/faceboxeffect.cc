@@ -33,14 +33,14 @@ void FaceBoxEffect::HandlePlacementProperties(const Json::Value& properties, flo
   if (GetIntFromJsonObject(properties, "timeout", &timeout)) {
     placement_kernel_->timeout_ = std::max(timeout, -1);
   }
-  double value = 0.0;
   // The scale enters the placement's smoothed state unclamped, where NaN or
-  // an infinity would stay for good; the affinity is clamped, so only NaN,
-  // which no clamp places, would.
-  if (GetFiniteDoubleFromJsonObject(properties, "scale", &value)) {
-    *scale = static_cast<float>(value);
+  // an infinity (also one that a finite double such as 1e300 becomes as a
+  // float) would stay for good; the affinity is clamped, so only NaN, which
+  // no clamp places, would.
+  if (GetFiniteFloatFromJsonObject(properties, "scale", scale)) {
     placement_kernel_->placement_.SetScale(*scale);
   }
+  double value = 0.0;
   if (GetDoubleFromJsonObject(properties, "affinity", &value) && !std::isnan(value)) {
     placement_kernel_->placement_.SetAffinity(static_cast<float>(value));
   }

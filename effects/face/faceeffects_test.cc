@@ -270,6 +270,8 @@ TEST(CropFace, FollowsTheFaceThenFallsBackToTheWholeFrame) {
   }
   effect.Modify(Parse(R"({"width": 160, "scale": "nan"})"));
   EXPECT_EQ(effect.placement_kernel()->placement_.scale_, 4.0f);
+  effect.Modify(Parse(R"({"scale": 1e300})"));
+  EXPECT_EQ(effect.placement_kernel()->placement_.scale_, 4.0f);
   effect.SetEnabled(true);
   const struct {
     float nose_x;

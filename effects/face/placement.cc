@@ -217,11 +217,10 @@ void Placement::ParseProperties(const Json::Value& properties) {
       LOG(LS_ERROR) << "Placement \"location\" not recognized: " << text;
     }
   } else if (GetValueFromJsonObject(properties, "location", &value)) {
-    double x = 0.0, y = 0.0;
-    if (GetFiniteDoubleFromJsonObject(value, "x", &x) &&
-        GetFiniteDoubleFromJsonObject(value, "y", &y)) {
-      target_.x = static_cast<float>(x);
-      target_.y = static_cast<float>(y);
+    float x = 0.0f, y = 0.0f;
+    if (GetFiniteFloatFromJsonObject(value, "x", &x) && GetFiniteFloatFromJsonObject(value, "y", &y)) {
+      target_.x = x;
+      target_.y = y;
       SetLocation(kLocationFixed);
     } else {
       LOG(LS_WARNING) << "Format of static location field is incorrect."
@@ -276,9 +275,14 @@ void Placement::ParseProperties(const Json::Value& properties) {
   if (GetDoubleFromJsonObject(properties, "rotation", &number)) {
     offset_.SetAngle(static_cast<float>(number));
   }
-  if (GetDoubleFromJsonObject(properties, "scale", &number) && number < INFINITY) {
-    scale_ = std::max(static_cast<float>(number), 0.0f);
-    if (scale_reference_frame_ == kScaleResource) offset_.scale = scale_;
+  if (GetDoubleFromJsonObject(properties, "scale", &number)) {
+    // Tested as the float it becomes: 1e300 is a finite double but an
+    // infinite float, which would stay in the smoothed state.
+    const float scale = static_cast<float>(number);
+    if (scale < INFINITY) {
+      scale_ = std::max(scale, 0.0f);
+      if (scale_reference_frame_ == kScaleResource) offset_.scale = scale_;
+    }
   }
 }
 

@@ -115,11 +115,13 @@ TEST(Placement, PropertyRefusals) {
       {R"({"location": 5})", "Placement \"location\" not recognized: 5"},
       {R"({"location": {"x": 0.25}})", "Format of static location field is incorrect. Location is not updated."},
       {R"({"location": {"x": "inf", "y": 0}})", "Format of static location field is incorrect."},
+      {R"({"location": {"x": 0, "y": 1e300}})", "Format of static location field is incorrect."},
       {R"({"h_align": "middle"})", "Placement \"h_align\" not recognized: middle"},
       {R"({"v_align": "up"})", "Placement \"v_align\" not recognized: up"},
       {R"({"scale_reference_frame": "screen"})", "Placement \"scale_reference_frame\" not recognized: screen"},
       {R"({"scale": "nan"})", ""},
       {R"({"scale": "inf"})", ""},
+      {R"({"scale": 1e300})", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.properties);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Kernel/common/models/finderscans.h"
+#include "Kernel/common/src/SDK/finderscans.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -381,6 +383,39 @@ TEST_F(MixAudio, ClipsMutingAndBadInput) {
   effect_.ProcessVoice(0, &bad);
   EXPECT_EQ(samples, std::vector<int16_t>(10, 5));
   EXPECT_EQ(log.Count("Invalid audio frame"), 1);
+}
+
+TEST_F(MixAudio, ARateOfZeroOrBelowMixesNothingAndFinishesOnce) {
+  // A WAVE rate field of 2^31 or more reads as a negative rate.
+  struct Case {
+    int32_t rate;
+    const char* clip;
+    bool loop;
+  };
+  const Case cases[] = {
+      {-1, R"({"start": 0, "duration": 2147483647, "units": "frames"})", false},
+      {-1, R"({"start": 0, "duration": 2147483647, "units": "frames"})", true},
+      {-1, R"({"start": 7, "duration": 100, "units": "frames"})", false},
+      {-1, R"({"start": 0, "duration": 2147483647, "units": "ms"})", false},
+      {-1, R"({"start": 0, "duration": 2147483647, "units": "ms"})", true},
+      {INT32_MIN, R"({"start": 3, "duration": 2147483647, "units": "frames"})", true},
+      {0, R"({"start": 0, "duration": 2147483647, "units": "frames"})", false},
+      {0, R"({"start": 0, "duration": 2147483647, "units": "frames"})", true},
+  };
+  for (const Case& row : cases) {
+    notes_.clear();
+    std::vector<int16_t> sound(1000);
+    for (int i = 0; i < 1000; ++i) sound[i] = int16_t(100 + i);
+    AddSound(sound, row.rate);
+    const std::string json = std::string(R"({"resource": {"key": "snd"}, "volume": 2.0, "loop": )") +
+                             (row.loop ? "true" : "false") + R"(, "clip": )" + row.clip + "}";
+    Apply(json.c_str());
+    for (int k = 0; k < 5; ++k) {
+      EXPECT_EQ(Run(160, 16000, k % 2 == 1, 1), std::vector<int16_t>(k % 2 == 1 ? 320 : 160, 1))
+          << row.rate << " " << row.clip << " " << row.loop << " frame " << k;
+    }
+    EXPECT_EQ(Finished(), 1) << row.rate << " " << row.clip << " " << row.loop;
+  }
 }
 
 TEST_F(MixAudio, MissingResourceIsReportedOnceAndInfoGivesMinusOne) {

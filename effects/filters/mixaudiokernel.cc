@@ -70,6 +70,17 @@ void MixAudioKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame) 
   const int64_t base = FloorToInt64(frame_advance * static_cast<float>(c));
   const int64_t next_base = FloorToInt64(frame_advance * static_cast<float>(c + int64_t{1}));
   if (muted_) return;
+  // A resource rate of 0 or below (a WAVE rate field of 2^31 or more reads as
+  // negative) gives no forward index: every output sample had the clip's
+  // start sample added to it and the clip never ended, looped or not. Such a
+  // sound has nothing to play, so it ends at once, reported once.
+  if (rate <= 0) {
+    if (!finished_) {
+      finished_ = true;
+      finish_pending_ = true;
+    }
+    return;
+  }
 
   const int64_t start = ToFrames(clip_start_, clip_units_, rate);
   if (start >= length || start < 0) return;

@@ -27,15 +27,15 @@
 #include <vector>
 
 #include "Kernel/common/models/cascadetranslate.h"
-#include "Kernel/common/models/finderscans.h"
-#include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/models/modeltext.h"
+#include "Kernel/common/models/testing/faceroad.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/detectorscan.h"
 #include "Kernel/common/src/LearnedFeature/scanengine.h"
+#include "Kernel/common/src/SDK/finderscans.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
 #include "Kernel/common/src/Tracker/stdtracker.h"

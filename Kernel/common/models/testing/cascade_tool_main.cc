@@ -58,7 +58,6 @@
 
 #include "Kernel/common/models/cascadetranslate.h"
 #include "Kernel/common/models/facemodels.h"
-#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/models/landmarkermodel.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/models/realfacemodels.h"
@@ -76,6 +75,7 @@
 #include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/SDK/finderscans.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Kernel/common/models/finderscans.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
+#include "Kernel/common/src/SDK/finderscans.h"
 #include "Kernel/common/src/SDK/sdkdcr.h"
 
 namespace facemodels_test {

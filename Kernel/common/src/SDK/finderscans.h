@@ -4,9 +4,10 @@
 // found by scanning the frame again turned. A detector as read from any
 // stored form scans upright only, so the face detector and the models'
 // tests, which run our finders as the face detector does, switch them on
-// here after reading the finder module.
-#ifndef KERNEL_COMMON_MODELS_FINDERSCANS_H_
-#define KERNEL_COMMON_MODELS_FINDERSCANS_H_
+// here after reading the finder module. It lives in the SDK layer, which
+// both stand on, so that neither reaches up into the other.
+#ifndef KERNEL_COMMON_SRC_SDK_FINDERSCANS_H_
+#define KERNEL_COMMON_SRC_SDK_FINDERSCANS_H_
 
 #include "Kernel/common/src/Basic/types.h"
 
@@ -18,4 +19,4 @@ class vtk_GeneralModule;
 // detectors switched on (0 or 1).
 int32 AskTurnedScans(vtk_GeneralModule& finderA);
 
-#endif  // KERNEL_COMMON_MODELS_FINDERSCANS_H_
+#endif  // KERNEL_COMMON_SRC_SDK_FINDERSCANS_H_

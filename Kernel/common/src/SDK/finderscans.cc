@@ -1,4 +1,4 @@
-#include "Kernel/common/models/finderscans.h"
+#include "Kernel/common/src/SDK/finderscans.h"
 
 #include "Kernel/common/src/DetectionFramework/detectormodule.h"
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
