@@ -168,6 +168,19 @@ esm_InStream& epi_Module::read(esm_InStream& inA) {
   return inA;
 }
 
+int32 epi_readModuleVersion(esm_InStream& inA, const ebs_ClassId& classIdA, int32 versionA) {
+  ebs_Version version;
+  if (inA.ioType() == esm_IO_ASCII) {
+    inA.expect(classIdA.name);
+    inA.expect("version =");
+    version.read(inA);
+  } else {
+    inA.read(version.version);
+  }
+  ebs_Version(versionA).checkNewer(version, classIdA);
+  return version.version;
+}
+
 void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA) {
   outA.write("#### END OF ");
   outA.write(classIdA.name);

@@ -86,6 +86,13 @@ ebs_Object& epi_heldOutput(epi_CommonDCR& dcrA, uint32 idA, const ebs_ClassId& c
 // found there; null when there is none (nothing loaded).
 ebs_Object* epi_accessibleObject(const ebs_ObjectFRef& refA);
 
+// A module's own version line read as an ebs_Version: on text streams the
+// class name, "version =" and the token major.minor, on binary streams the
+// int32. A stored version above versionA raises ebs_Version::checkNewer's
+// "Detected data block with higher version number" error for the class.
+// Returns the stored version.
+int32 epi_readModuleVersion(esm_InStream& inA, const ebs_ClassId& classIdA, int32 versionA);
+
 // The closing comment line of a module's text form: "#### END OF ", the
 // class name and " ####"; readers skip it as a comment.
 void epi_writeEndLine(esm_OutStream& outA, const ebs_ClassId& classIdA);

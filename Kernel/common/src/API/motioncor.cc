@@ -297,7 +297,7 @@ esm_OutStream& epi_MotionCor::write(esm_OutStream& outA) const {
 esm_InStream& epi_MotionCor::read(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
-  int32 version = ebs_version(inA, classId(), kMotionCorVersion, false);
+  int32 version = epi_readModuleVersion(inA, classId(), kMotionCorVersion);
   for (const IdField& f : kIdFields) {
     if (text) inA.expect(f.bare);
     inA >> this->*f.field;

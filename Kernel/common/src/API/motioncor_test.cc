@@ -258,8 +258,10 @@ TEST_F(MotionCor, StoredFormsOlderLayoutsAndCopies) {
     EXPECT_EQ(std::string(back.processModuleE.ptr().fileName().cStr()), "old.mod");
   }
   epi_MotionCor back;
-  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "epi_MotionCor version = 2.04\n"); }).find("newer"),
-            std::string::npos);
+  EXPECT_EQ("ert_Error void ebs_Version::checkNewer( const ebs_Version& versionA, ebs_ClassId classIdA ) const: in "
+            "class 'epi_MotionCor' of version '2.03':\nDetected data block with higher version number '2.04'.\nProbably "
+            "an update of the Orn library is required.",
+            errorOf([&] { epi_test::readFrom(back, head + "epi_MotionCor version = 2.04\n"); }));
 
   // Copies take the configuration (collective motion too), never the state.
   Tracker* tracker = nullptr;

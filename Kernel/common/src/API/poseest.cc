@@ -276,7 +276,7 @@ esm_OutStream& epi_PoseEst::write(esm_OutStream& outA) const {
 esm_InStream& epi_PoseEst::read(esm_InStream& inA) {
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
-  int32 version = ebs_version(inA, classId(), kPoseEstVersion, false);
+  int32 version = epi_readModuleVersion(inA, classId(), kPoseEstVersion);
   if (text) inA.expect("in graph id =");
   inA >> inGraphIdE;
   if (text) inA.expect("out graph id =");

@@ -269,8 +269,10 @@ TEST_F(PoseEst, StoredFormsAndOlderLayouts) {
   EXPECT_EQ(std::string(back.referenceGraph().ptr().fileName().cStr()), "old.grf");
   EXPECT_EQ(back.maxAverageNodeDeviationE, 1.5f);
   EXPECT_EQ(back.triangleArr().size(), 1);
-  EXPECT_NE(errorOf([&] { epi_test::readFrom(back, head + "epi_PoseEst version = 2.03\n"); }).find("newer"),
-            std::string::npos);
+  EXPECT_EQ("ert_Error void ebs_Version::checkNewer( const ebs_Version& versionA, ebs_ClassId classIdA ) const: in "
+            "class 'epi_PoseEst' of version '2.02':\nDetected data block with higher version number '2.03'.\nProbably an "
+            "update of the Orn library is required.",
+            errorOf([&] { epi_test::readFrom(back, head + "epi_PoseEst version = 2.03\n"); }));
   epi_PoseEst copied(est);
   EXPECT_TRUE(copied == est);
   copied.maxAverageNodeDeviationE = 3;

@@ -11,7 +11,16 @@
 #include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/feature.h"
 #include "Kernel/common/src/BitFeature/fullfeature.h"
+#include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
+#include "Kernel/common/src/BitFeature/l01features.h"
+#include "Kernel/common/src/BitFeature/l04features.h"
+#include "Kernel/common/src/BitFeature/l06features.h"
+#include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/patterntableftr.h"
+#include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
+#include "Kernel/common/src/BitFeature/w16features.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -77,6 +86,55 @@ TEST_F(BitFeatureLibTest, CreatedObjectsCarryTheirRecord) {
   EXPECT_EQ(0.0f, empty.activityFactorE);
   uint32 word = 0xffffffff;
   EXPECT_EQ(0.0f, empty.activity(&word));
+}
+
+// Detectors and engines built elsewhere call through the slots: the object
+// root's twelve, the feature's patch width, height and activity, and then
+// each class's typed assignment, whatever shared code its family has.
+template <class Feature>
+void expectFeatureSlots(const char* nameA) {
+  SCOPED_TRACE(nameA);
+  EXPECT_EQ(5, VtableSlotOf(&Feature::write));
+  EXPECT_EQ(6, VtableSlotOf(&Feature::read));
+  EXPECT_EQ(9, VtableSlotOf(&Feature::free));
+  EXPECT_EQ(12, VtableSlotOf(&Feature::patchWidth));
+  EXPECT_EQ(13, VtableSlotOf(&Feature::patchHeight));
+  EXPECT_EQ(14, VtableSlotOf(static_cast<float (Feature::*)(const uint32*) const>(&Feature::activity)));
+  EXPECT_EQ(15, VtableSlotOf(static_cast<Feature& (Feature::*)(const Feature&)>(&Feature::operator=)));
+}
+
+TEST(BitFeatureSlots, TypedAssignmentFollowsTheFeatureOperations) {
+  EXPECT_EQ(12, VtableSlotOf(static_cast<vbf_BitParam& (vbf_BitParam::*)(const vbf_BitParam&)>(
+                    &vbf_BitParam::operator=)));
+  expectFeatureSlots<vbf_Cascade>("vbf_Cascade");
+  expectFeatureSlots<vbf_FullFeature>("vbf_FullFeature");
+  expectFeatureSlots<vbf_Sequence>("vbf_Sequence");
+  expectFeatureSlots<vbf_L04Cpt6x6Ftr>("vbf_L04Cpt6x6Ftr");
+  expectFeatureSlots<vbf_L04Cpt4x4Ftr>("vbf_L04Cpt4x4Ftr");
+  expectFeatureSlots<vbf_L01Cpt4x4Ftr>("vbf_L01Cpt4x4Ftr");
+  expectFeatureSlots<vbf_L01Sum2x2Ftr>("vbf_L01Sum2x2Ftr");
+  expectFeatureSlots<vbf_L01Raa2x2Ftr>("vbf_L01Raa2x2Ftr");
+  expectFeatureSlots<vbf_L01Roo2x2Ftr>("vbf_L01Roo2x2Ftr");
+  expectFeatureSlots<vbf_L01Rao2x2Ftr>("vbf_L01Rao2x2Ftr");
+  expectFeatureSlots<vbf_L00Tld1x1Ftr>("vbf_L00Tld1x1Ftr");
+  expectFeatureSlots<vbf_L01Tld1x1Ftr>("vbf_L01Tld1x1Ftr");
+  expectFeatureSlots<vbf_Loose1x8Feature>("vbf_Loose1x8Feature");
+  expectFeatureSlots<vbf_Loose2x4Feature>("vbf_Loose2x4Feature");
+  expectFeatureSlots<vbf_L04Dns2x2Ftr>("vbf_L04Dns2x2Ftr");
+  expectFeatureSlots<vbf_CoverFeature>("vbf_CoverFeature");
+  expectFeatureSlots<vbf_I04Dns2x2Ftr>("vbf_I04Dns2x2Ftr");
+  expectFeatureSlots<vbf_I04Tld2x4Ftr>("vbf_I04Tld2x4Ftr");
+  expectFeatureSlots<vbf_I04Dns2x4Ftr>("vbf_I04Dns2x4Ftr");
+  expectFeatureSlots<vbf_L01Tld2x4Ftr>("vbf_L01Tld2x4Ftr");
+  expectFeatureSlots<vbf_L01Dns2x4Ftr>("vbf_L01Dns2x4Ftr");
+  expectFeatureSlots<vbf_L04Dns2x4Ftr>("vbf_L04Dns2x4Ftr");
+  expectFeatureSlots<vbf_W16Dns3x3Ftr>("vbf_W16Dns3x3Ftr");
+  expectFeatureSlots<vbf_L04Dns3x3Ftr>("vbf_L04Dns3x3Ftr");
+  expectFeatureSlots<vbf_L06Dns3x3Ftr>("vbf_L06Dns3x3Ftr");
+  expectFeatureSlots<vbf_W16Dns4x4Ftr>("vbf_W16Dns4x4Ftr");
+  expectFeatureSlots<vbf_L06Dns4x4Ftr>("vbf_L06Dns4x4Ftr");
+  expectFeatureSlots<vbf_L06DnsNx4x4Ftr>("vbf_L06DnsNx4x4Ftr");
+  expectFeatureSlots<vbf_L04Tld2x4Ftr>("vbf_L04Tld2x4Ftr");
 }
 
 TEST_F(BitFeatureLibTest, BitCountTableIsThePopulationCount) {

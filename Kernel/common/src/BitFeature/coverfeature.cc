@@ -78,6 +78,9 @@ esm_OutStream& vbf_CoverFeature::write(esm_OutStream& outA) const {
   fields.value("patch height =", 18, patchHeightE);
   fields.object("ptn arr =", 18, ptnArrE);
   fields.object("tfc arr =", 18, tfcArrE);
+  // "%g" in the text form, as stored models have it: a factor read back
+  // from the binary form is the one written, from the text form the one
+  // written to "%g"'s six significant digits.
   fields.value("activity factor =", 18, activityFactorE);
   return outA;
 }

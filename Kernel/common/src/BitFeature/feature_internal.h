@@ -120,11 +120,13 @@ inline float levelFactor(float largestA, double levelsA) {
 }
 
 // The larger of the largest element and the negated smallest (0 for an
-// empty array, which warns through the array's own min and max).
+// empty array, which warns through the array's own min and max). 0 - x
+// rather than -x: a minimum of +0 gives +0, where -x stored the factor -0
+// ("-0" in the text form) for a table without groups.
 inline float largestMagnitude(const ebs_FloatArr& arrA) {
   float largest = arrA.max();
   float smallest = arrA.min();
-  return largest > -smallest ? largest : -smallest;
+  return largest > -smallest ? largest : 0.0f - smallest;
 }
 
 // weightA / factorA in float, rounded to the nearest integer (halves to

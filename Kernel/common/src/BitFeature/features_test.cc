@@ -4,6 +4,7 @@
 // leave the patch or the arrays with them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/BitFeature/coverfeature.h"
@@ -171,6 +172,9 @@ TEST_F(FeaturesTest, PatternTableCreateRefusals) {
   tiled.create(0, 32, ebs_ByteArr(), ebs_ByteArr(), ebs_FloatArr());
   EXPECT_EQ(0, tiled.dataArrE.size());
   EXPECT_EQ(0.0f, tiled.activity(nullptr));
+  // A table without groups has the factor 0, not -0.
+  EXPECT_FALSE(std::signbit(tiled.activityFactorE));
+  EXPECT_NE(std::string::npos, formOf(tiled).find("activity factor = 0\n"));
 }
 
 TEST_F(FeaturesTest, TiledPatternTableReadsItsOldForm) {

@@ -123,9 +123,13 @@ void vbf_L01Cell2x2Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) 
 }
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Raa2x2Ftr, vbf_CID_L01Raa2x2Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Raa2x2Ftr)
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Rao2x2Ftr, vbf_CID_L01Rao2x2Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Rao2x2Ftr)
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Roo2x2Ftr, vbf_CID_L01Roo2x2Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Roo2x2Ftr)
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Sum2x2Ftr, vbf_CID_L01Sum2x2Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Sum2x2Ftr)
 
 float vbf_L01Raa2x2Ftr::activity(const uint32* patchA) const { return cells2x2Activity<cellsRaa>(*this, patchA); }
 float vbf_L01Rao2x2Ftr::activity(const uint32* patchA) const { return cells2x2Activity<cellsRao>(*this, patchA); }
@@ -135,6 +139,9 @@ float vbf_L01Sum2x2Ftr::activity(const uint32* patchA) const { return cells2x2Ac
 // ---- vbf_L01Cpt4x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Cpt4x4Ftr, vbf_CID_L01Cpt4x4Ftr)
+VBF_CPT_FORM_DEFINITIONS(vbf_L01Cpt4x4Ftr)
+
+const vbf_CptFeature::Shape vbf_L01Cpt4x4Ftr::kShape = {&vbf_L01Cpt4x4Ftr::dataWords, 32767, 16, false};
 
 float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
   // Only complete groups of four cell columns are compared.
@@ -151,7 +158,7 @@ float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
 
 void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_IntArr& wgtArrA) {
-  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(kShape, patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != wgtArrA.size() || ptnArrA.size() > 16 * words) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at most %i",
@@ -173,6 +180,7 @@ void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
 // ---- vbf_L01Dns2x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Dns2x4Ftr, vbf_CID_L01Dns2x4Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Dns2x4Ftr)
 
 float vbf_L01Dns2x4Ftr::activity(const uint32* patchA) const {
   if (patchWidthE <= 1) return 0.0f;
@@ -235,6 +243,7 @@ void vbf_L01Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
 // ---- vbf_L01Tld1x1Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Tld1x1Ftr, vbf_CID_L01Tld1x1Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Tld1x1Ftr)
 
 float vbf_L01Tld1x1Ftr::activity(const uint32* patchA) const {
   const int32 columns = patchWidthE & ~3;
@@ -271,6 +280,7 @@ void vbf_L01Tld1x1Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) c
 // ---- vbf_L01Tld2x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Tld2x4Ftr, vbf_CID_L01Tld2x4Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L01Tld2x4Ftr)
 
 float vbf_L01Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchWidthE >> 3;

@@ -28,24 +28,29 @@ class vbf_L01Cell2x2Ftr : public vbf_WordFeature {
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_IntArr& wgtArrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L01Raa2x2Ftr : public vbf_L01Cell2x2Ftr {
   VBF_FAMILY_CLASS(vbf_L01Raa2x2Ftr, vbf_L01Cell2x2Ftr)
+  VBF_OWN_FORM
 };
 class vbf_L01Rao2x2Ftr : public vbf_L01Cell2x2Ftr {
   VBF_FAMILY_CLASS(vbf_L01Rao2x2Ftr, vbf_L01Cell2x2Ftr)
+  VBF_OWN_FORM
 };
 class vbf_L01Roo2x2Ftr : public vbf_L01Cell2x2Ftr {
   VBF_FAMILY_CLASS(vbf_L01Roo2x2Ftr, vbf_L01Cell2x2Ftr)
+  VBF_OWN_FORM
 };
 class vbf_L01Sum2x2Ftr : public vbf_L01Cell2x2Ftr {
   VBF_FAMILY_CLASS(vbf_L01Sum2x2Ftr, vbf_L01Cell2x2Ftr)
+  VBF_OWN_FORM
 };
 
 class vbf_L01Cpt4x4Ftr : public vbf_CptFeature {
   VBF_FAMILY_CLASS(vbf_L01Cpt4x4Ftr, vbf_CptFeature)
+  VBF_OWN_FORM
  public:
   vbf_L01Cpt4x4Ftr(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA, const ebs_ByteArr& ptnArrA,
                    const ebs_IntArr& wgtArrA) {
@@ -58,39 +63,43 @@ class vbf_L01Cpt4x4Ftr : public vbf_CptFeature {
               const ebs_IntArr& wgtArrA);
 
  protected:
-  int32 dataWords(int32 widthA) const override { return 2 * ((widthA + 15) / 16); }
+  static int32 dataWords(int32 widthA) { return 2 * ((widthA + 15) / 16); }
+  static const Shape kShape;
 };
 
 class vbf_L01Dns2x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L01Dns2x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry 29p + c is block c of column pair p; width 1 to 32.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_IntArr& wgtArrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L01Tld1x1Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L01Tld1x1Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry 32x + r is the pixel of column x, row r.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_IntArr& wgtArrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L01Tld2x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L01Tld2x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry 32g + 8k + j is tile row j of column pair k of group g.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_IntArr& wgtArrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_L01FEATURES_H_

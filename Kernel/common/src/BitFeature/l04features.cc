@@ -58,7 +58,12 @@ void mismatches(const uint32* patchA, const uint32* patternA, int32 columnsA, in
 // ---- compact cells
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Cpt4x4Ftr, vbf_CID_L04Cpt4x4Ftr)
+VBF_CPT_FORM_DEFINITIONS(vbf_L04Cpt4x4Ftr)
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Cpt6x6Ftr, vbf_CID_L04Cpt6x6Ftr)
+VBF_CPT_FORM_DEFINITIONS(vbf_L04Cpt6x6Ftr)
+
+const vbf_CptFeature::Shape vbf_L04Cpt4x4Ftr::kShape = {&vbf_L04Cpt4x4Ftr::dataWords, 32767, 16, false};
+const vbf_CptFeature::Shape vbf_L04Cpt6x6Ftr::kShape = {&vbf_L04Cpt6x6Ftr::dataWords, 32, 6, true};
 
 float vbf_L04Cpt4x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = (patchWidthE >> 2) >> 2;
@@ -112,7 +117,7 @@ void fillCompact(vbf_CptFeature& featureA, const ebs_ByteArr& ptnArrA, const vbf
 
 void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
-  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
+  if (const char* problem = createProblem(kShape, patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt4x4Sig, "%s", problem);
   const int32 words = dataWords(patchWidthA);
   if (ptnArrA.size() != ffcArrA.size() || ptnArrA.size() > 32 * (words / 5)) {
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length, at most %i",
@@ -131,7 +136,7 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
 void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
                               const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA) {
   if (patchWidthA > 32) vbf_internal::refuse(kCpt6x6Sig, "Patch width must not exceed 32");
-  if (const char* problem = createProblem(patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
+  if (const char* problem = createProblem(kShape, patchWidthA, xOffA, yOffA)) vbf_internal::refuse(kCpt6x6Sig, "%s", problem);
   if (ptnArrA.size() != ffcArrA.size()) {
     vbf_internal::refuse(kCpt6x6Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length", ptnArrA.size(),
                          ffcArrA.size());
@@ -149,6 +154,7 @@ void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
 // ---- vbf_L04Tld2x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Tld2x4Ftr, vbf_CID_L04Tld2x4Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L04Tld2x4Ftr)
 
 float vbf_L04Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchWidthE >> 3;
@@ -290,6 +296,7 @@ void vbf_L04Dns2x2Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntA
 // ---- vbf_L04Dns2x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Dns2x4Ftr, vbf_CID_L04Dns2x4Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L04Dns2x4Ftr)
 
 float vbf_L04Dns2x4Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
@@ -346,6 +353,7 @@ void vbf_L04Dns2x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntA
 // ---- vbf_L04Dns3x3Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Dns3x3Ftr, vbf_CID_L04Dns3x3Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L04Dns3x3Ftr)
 
 float vbf_L04Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);

@@ -25,6 +25,7 @@
 
 class vbf_L04Cpt4x4Ftr : public vbf_CptFeature {
   VBF_FAMILY_CLASS(vbf_L04Cpt4x4Ftr, vbf_CptFeature)
+  VBF_OWN_FORM
  public:
   vbf_L04Cpt4x4Ftr(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA, const ebs_ByteArr& ptnArrA,
                    const ebs_FloatArr& ffcArrA) {
@@ -35,11 +36,13 @@ class vbf_L04Cpt4x4Ftr : public vbf_CptFeature {
               const ebs_FloatArr& ffcArrA);
 
  protected:
-  int32 dataWords(int32 widthA) const override { return 5 * ((widthA + 15) / 16); }
+  static int32 dataWords(int32 widthA) { return 5 * ((widthA + 15) / 16); }
+  static const Shape kShape;
 };
 
 class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
   VBF_FAMILY_CLASS(vbf_L04Cpt6x6Ftr, vbf_CptFeature)
+  VBF_OWN_FORM
  public:
   vbf_L04Cpt6x6Ftr(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA, const ebs_ByteArr& ptnArrA,
                    const ebs_FloatArr& ffcArrA) {
@@ -50,16 +53,15 @@ class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
               const ebs_FloatArr& ffcArrA);
 
  protected:
-  int32 dataWords(int32) const override { return 5; }
-  int32 widestPatch() const override { return 32; }
-  int32 narrowestGrid() const override { return 6; }
-  // A feature never created or read holds no words; it rates 0. Words past
-  // the five are kept and never read.
-  bool wordsFit(int32, int32 sizeA) const override { return sizeA >= 5 || sizeA == 0; }
+  static int32 dataWords(int32) { return 5; }
+  // At most 32 columns; a feature never created or read holds no words and
+  // rates 0. Words past the five are kept and never read.
+  static const Shape kShape;
 };
 
 class vbf_L04Tld2x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L04Tld2x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry 32g + 8p + k is tile row k of column pair p of group g; at least
   // 4 * W entries in every array (every tolerance given is checked; further
@@ -70,14 +72,13 @@ class vbf_L04Tld2x4Ftr : public vbf_WordFeature {
                const ebs_FloatArr& ffcArrA, float* offsetPtrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L04Dns2x2Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L04Dns2x2Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
-  esm_OutStream& write(esm_OutStream& outA) const override;
-  esm_InStream& read(esm_InStream& inA) override;
   // Entry c * (H - 1) + y is the cell at column c, row y; width at least 1,
   // height 2 to 32.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA);
@@ -89,31 +90,33 @@ class vbf_L04Dns2x2Ftr : public vbf_WordFeature {
     vbf_WordFeature::copyFields(featureA);
     wShiftE = featureA.wShiftE;
   }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L04Dns2x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L04Dns2x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry c * 29 + y; returns and offsets as vbf_L04Tld2x4Ftr::create does.
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,
                const ebs_FloatArr& ffcArrA, float* offsetPtrA);
 
  protected:
-  int32 sizeColumn() const override { return 15; }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  int32 sizeColumn() const { return 15; }
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L04Dns3x3Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L04Dns3x3Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry c * 30 + y; pattern bits 0 to 8, tolerances 0 to 15.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_FloatArr& ffcArrA);
 
  protected:
-  int32 sizeColumn() const override { return 15; }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  int32 sizeColumn() const { return 15; }
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_L04FEATURES_H_

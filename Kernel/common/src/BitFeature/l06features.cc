@@ -96,6 +96,7 @@ void checkWords(const ebs_ClassId& cidA, int32 sizeA, int64 wordsA) {
 // ---- vbf_L06Dns3x3Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns3x3Ftr, vbf_CID_L06Dns3x3Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L06Dns3x3Ftr)
 
 float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
@@ -121,6 +122,7 @@ void vbf_L06Dns3x3Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntA
 // ---- vbf_L06Dns4x4Ftr
 
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L06Dns4x4Ftr, vbf_CID_L06Dns4x4Ftr)
+VBF_WORD_FORM_DEFINITIONS(vbf_L06Dns4x4Ftr)
 
 float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);

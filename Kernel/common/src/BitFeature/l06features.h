@@ -20,33 +20,34 @@
 
 class vbf_L06Dns3x3Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L06Dns3x3Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry c * 30 + y; pattern bits 0 to 8.
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA,
                const ebs_FloatArr& ffcArrA, float* offsetPtrA);
 
  protected:
-  int32 sizeColumn() const override { return 15; }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  int32 sizeColumn() const { return 15; }
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L06Dns4x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L06Dns4x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
   // Entry c * 29 + y; pattern bits 0 to 15.
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA,
                const ebs_FloatArr& ffcArrA, float* offsetPtrA);
 
  protected:
-  int32 sizeColumn() const override { return 15; }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  int32 sizeColumn() const { return 15; }
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 class vbf_L06DnsNx4x4Ftr : public vbf_WordFeature {
   VBF_FAMILY_CLASS(vbf_L06DnsNx4x4Ftr, vbf_WordFeature)
+  VBF_OWN_FORM
  public:
-  esm_OutStream& write(esm_OutStream& outA) const override;
-  esm_InStream& read(esm_InStream& inA) override;
   // Entry (L * n + c) * 29 + y; the layer count is the pattern count over
   // n * 29 (later patterns are left out; the tolerance and weight arrays
   // must hold as many entries as the layers use); width at least 4.
@@ -60,7 +61,7 @@ class vbf_L06DnsNx4x4Ftr : public vbf_WordFeature {
     vbf_WordFeature::copyFields(featureA);
     layersE = featureA.layersE;
   }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const override;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_L06FEATURES_H_

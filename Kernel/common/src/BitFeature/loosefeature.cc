@@ -49,6 +49,8 @@ void vbf_LooseFeature::copyFields(const vbf_LooseFeature& featureA) {
   activityFactorE = featureA.activityFactorE;
 }
 
+int32 vbf_LooseFeature::extraColumns() const { return classId().number == vbf_CID_Loose2x4Feature ? 1 : 0; }
+
 void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_Int2DVecArr& posArrA,
                               const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA) {
   char sig[240];

@@ -40,20 +40,17 @@ class vbf_LooseFeature : public vbf_Feature {
 
  protected:
   void copyFields(const vbf_LooseFeature& featureA);
-  // The columns a cell reads beyond x (0 or 1).
-  virtual int32 extraColumns() const = 0;
+  // The columns a cell reads beyond x: 1 for the 2x4 cells, else 0 (by the
+  // class record, so that the base adds no virtual operation).
+  int32 extraColumns() const;
 };
 
 class vbf_Loose1x8Feature : public vbf_LooseFeature {
   VBF_FAMILY_CLASS(vbf_Loose1x8Feature, vbf_LooseFeature)
- protected:
-  int32 extraColumns() const override { return 0; }
 };
 
 class vbf_Loose2x4Feature : public vbf_LooseFeature {
   VBF_FAMILY_CLASS(vbf_Loose2x4Feature, vbf_LooseFeature)
- protected:
-  int32 extraColumns() const override { return 1; }
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_LOOSEFEATURE_H_

@@ -54,23 +54,19 @@ float vbf_PatternTableFtr::buildTable(const ebs_FloatArr& weightsA, int32 groups
   return scale;
 }
 
-esm_OutStream& vbf_PatternTableFtr::write(esm_OutStream& outA) const {
-  vbf_internal::writeHead(*this, outA, version());
+esm_OutStream& vbf_PatternTableFtr::writeTable(esm_OutStream& outA, const Form& formA) const {
+  vbf_internal::writeHead(*this, outA, formA.version);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 18, patchWidthE);
   fields.value("patch height =", 18, patchHeightE);
-  fields.object(dataKey(), 18, dataArrE);
+  fields.object(formA.dataKey, 18, dataArrE);
   fields.object("table =", 18, tableE);
   fields.value("activity factor =", 18, activityFactorE);
   return outA;
 }
 
-void vbf_PatternTableFtr::readWords(esm_InStream& inA, int32 /*versionA*/, ebs_IntArr& dataA) const {
-  vbf_internal::FieldReader(inA).object(dataKey(), dataA);
-}
-
-esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
-  int32 stored = vbf_internal::readHead(*this, inA, version());
+esm_InStream& vbf_PatternTableFtr::readTable(esm_InStream& inA, const Form& formA) {
+  int32 stored = vbf_internal::readHead(*this, inA, formA.version);
   vbf_internal::FieldReader fields(inA);
   int32 width = 0;
   int32 height = 0;
@@ -79,12 +75,16 @@ esm_InStream& vbf_PatternTableFtr::read(esm_InStream& inA) {
   float factor = 0.0f;
   fields.value("patch width =", width);
   fields.value("patch height =", height);
-  readWords(inA, stored, data);
+  if (formA.readWords != nullptr) {
+    formA.readWords(*this, inA, stored, data);
+  } else {
+    fields.object(formA.dataKey, data);
+  }
   fields.object("table =", table);
   fields.value("activity factor =", factor);
   // Arrays longer than activity reads are kept as stored; checkRead refuses
   // fewer words or table values (activity would read past them).
-  checkRead(width, height, data, table);
+  formA.checkRead(*this, width, height, data, table);
   patchWidthE = width;
   patchHeightE = height;
   dataArrE = data;
@@ -106,6 +106,16 @@ vbf_I04Dns2x2Ftr& vbf_I04Dns2x2Ftr::operator=(const vbf_I04Dns2x2Ftr& featureA) 
 }
 
 const ebs_ClassId& vbf_I04Dns2x2Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Dns2x2Ftr); }
+
+const vbf_PatternTableFtr::Form vbf_I04Dns2x2Ftr::kForm = {
+    100, "ptn arr =",
+    nullptr,
+    [](const vbf_PatternTableFtr& featureA, int32 widthA, int32 heightA, const ebs_IntArr& dataA,
+       const ebs_ShortArr& tableA) { static_cast<const vbf_I04Dns2x2Ftr&>(featureA).checkRead(widthA, heightA, dataA, tableA); }};
+
+esm_OutStream& vbf_I04Dns2x2Ftr::write(esm_OutStream& outA) const { return writeTable(outA, kForm); }
+
+esm_InStream& vbf_I04Dns2x2Ftr::read(esm_InStream& inA) { return readTable(inA, kForm); }
 
 float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchHeightE / 4;
@@ -184,6 +194,16 @@ vbf_I04Dns2x4Ftr& vbf_I04Dns2x4Ftr::operator=(const vbf_I04Dns2x4Ftr& featureA) 
 
 const ebs_ClassId& vbf_I04Dns2x4Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Dns2x4Ftr); }
 
+const vbf_PatternTableFtr::Form vbf_I04Dns2x4Ftr::kForm = {
+    100, "data arr =",
+    nullptr,
+    [](const vbf_PatternTableFtr& featureA, int32 widthA, int32 heightA, const ebs_IntArr& dataA,
+       const ebs_ShortArr& tableA) { static_cast<const vbf_I04Dns2x4Ftr&>(featureA).checkRead(widthA, heightA, dataA, tableA); }};
+
+esm_OutStream& vbf_I04Dns2x4Ftr::write(esm_OutStream& outA) const { return writeTable(outA, kForm); }
+
+esm_InStream& vbf_I04Dns2x4Ftr::read(esm_InStream& inA) { return readTable(inA, kForm); }
+
 float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const int16* table = tableE.data;
@@ -259,6 +279,18 @@ vbf_I04Tld2x4Ftr& vbf_I04Tld2x4Ftr::operator=(const vbf_I04Tld2x4Ftr& featureA) 
 }
 
 const ebs_ClassId& vbf_I04Tld2x4Ftr::classId() const { return vbf_classIdOf(vbf_CID_I04Tld2x4Ftr); }
+
+const vbf_PatternTableFtr::Form vbf_I04Tld2x4Ftr::kForm = {
+    101, "data arr =",
+    [](const vbf_PatternTableFtr& featureA, esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) {
+      static_cast<const vbf_I04Tld2x4Ftr&>(featureA).readWords(inA, versionA, dataA);
+    },
+    [](const vbf_PatternTableFtr& featureA, int32 widthA, int32 heightA, const ebs_IntArr& dataA,
+       const ebs_ShortArr& tableA) { static_cast<const vbf_I04Tld2x4Ftr&>(featureA).checkRead(widthA, heightA, dataA, tableA); }};
+
+esm_OutStream& vbf_I04Tld2x4Ftr::write(esm_OutStream& outA) const { return writeTable(outA, kForm); }
+
+esm_InStream& vbf_I04Tld2x4Ftr::read(esm_InStream& inA) { return readTable(inA, kForm); }
 
 float vbf_I04Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 tiles = patchWidthE >> 3;

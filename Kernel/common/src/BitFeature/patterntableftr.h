@@ -20,15 +20,17 @@
 #include "Kernel/common/src/BitFeature/feature.h"
 
 // The fields and stored form the three classes share (not a class of the
-// registry: each concrete class is a vbf_Feature of its own).
+// registry: each concrete class is a vbf_Feature of its own). It declares no
+// virtual operation of its own, so that each class's typed assignment takes
+// the first slot after the bit feature's, where callers through the table
+// find it; each class's own write and read hand their differences to the
+// shared code.
 class vbf_PatternTableFtr : public vbf_Feature {
  public:
   vbf_PatternTableFtr() {}
   vbf_PatternTableFtr(const vbf_PatternTableFtr&) : ert_RefCounted(), vbf_Feature() {}
   ~vbf_PatternTableFtr() override {}
 
-  esm_OutStream& write(esm_OutStream& outA) const override;
-  esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   int32 patchWidth() const override { return patchWidthE; }
   int32 patchHeight() const override { return patchHeightE; }
@@ -44,12 +46,23 @@ class vbf_PatternTableFtr : public vbf_Feature {
   // Builds the table from one weight per block, consumed front to back by
   // groups of groupSizeA(k) weights.
   float buildTable(const ebs_FloatArr& weightsA, int32 groupsA, int32 (*groupSizeA)(int32 groupA, int32 heightA));
-  virtual int32 version() const { return 100; }
-  virtual const char* dataKey() const { return "data arr ="; }
-  // Reads what follows the height (the old forms differ there).
-  virtual void readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) const;
+  // Reads what follows the height where the old forms differ there.
+  using WordsReader = void (*)(const vbf_PatternTableFtr& featureA, esm_InStream& inA, int32 versionA,
+                               ebs_IntArr& dataA);
   // Refuses (through refuseRead) counts that do not fit the stored size.
-  virtual void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const = 0;
+  using ReadCheck = void (*)(const vbf_PatternTableFtr& featureA, int32 widthA, int32 heightA,
+                             const ebs_IntArr& dataA, const ebs_ShortArr& tableA);
+  // How a class's stored form differs from the others': its version, the
+  // key of its words, their reader (null: the words under the key) and the
+  // check of what was read.
+  struct Form {
+    int32 version;
+    const char* dataKey;
+    WordsReader readWords;
+    ReadCheck checkRead;
+  };
+  esm_OutStream& writeTable(esm_OutStream& outA, const Form& formA) const;
+  esm_InStream& readTable(esm_InStream& inA, const Form& formA);
 };
 
 class vbf_I04Dns2x2Ftr : public vbf_PatternTableFtr {
@@ -62,6 +75,8 @@ class vbf_I04Dns2x2Ftr : public vbf_PatternTableFtr {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   using vbf_Feature::operator==;
   const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
   float activity(const uint32* patchA) const override;
   virtual vbf_I04Dns2x2Ftr& operator=(const vbf_I04Dns2x2Ftr& featureA);
 
@@ -71,8 +86,8 @@ class vbf_I04Dns2x2Ftr : public vbf_PatternTableFtr {
   float create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_FloatArr& ffcArrA);
 
  protected:
-  const char* dataKey() const override { return "ptn arr ="; }
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const override;
+  static const Form kForm;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const;
 };
 
 class vbf_I04Dns2x4Ftr : public vbf_PatternTableFtr {
@@ -85,6 +100,8 @@ class vbf_I04Dns2x4Ftr : public vbf_PatternTableFtr {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   using vbf_Feature::operator==;
   const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
   float activity(const uint32* patchA) const override;
   virtual vbf_I04Dns2x4Ftr& operator=(const vbf_I04Dns2x4Ftr& featureA);
 
@@ -95,7 +112,8 @@ class vbf_I04Dns2x4Ftr : public vbf_PatternTableFtr {
               const ebs_FloatArr& ffcArrA);
 
  protected:
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const override;
+  static const Form kForm;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const;
 };
 
 class vbf_I04Tld2x4Ftr : public vbf_PatternTableFtr {
@@ -108,6 +126,8 @@ class vbf_I04Tld2x4Ftr : public vbf_PatternTableFtr {
   ebs_Object& operator=(const ebs_Object& objectA) override;
   using vbf_Feature::operator==;
   const ebs_ClassId& classId() const override;
+  esm_OutStream& write(esm_OutStream& outA) const override;
+  esm_InStream& read(esm_InStream& inA) override;
   float activity(const uint32* patchA) const override;
   virtual vbf_I04Tld2x4Ftr& operator=(const vbf_I04Tld2x4Ftr& featureA);
 
@@ -118,10 +138,10 @@ class vbf_I04Tld2x4Ftr : public vbf_PatternTableFtr {
               const ebs_FloatArr& ffcArrA);
 
  protected:
-  int32 version() const override { return 101; }
+  static const Form kForm;
   // Version 1.00 kept the pattern words and the bias words apart.
-  void readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) const override;
-  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const override;
+  void readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) const;
+  void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA, const ebs_ShortArr& tableA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_PATTERNTABLEFTR_H_

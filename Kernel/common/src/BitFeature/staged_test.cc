@@ -171,15 +171,33 @@ TEST_F(StagedFeatureTest, PatchSizeCopiesAndAssignment) {
                 "'vbf_Cascade&' into 'vbf_Sequence&'"),
             errorOf([&] { sequence = static_cast<const ebs_Object&>(cascade); }));
   EXPECT_EQ(3, sequence.stageCount());
-  // Stages that break the rule are refused by assignment and by add.
+  // Thresholds or weights cut short are taken by a copy (activity refuses
+  // them) and refused by add.
+  const uint32 patch[7] = {};
   vbf_Sequence broken = copy;
   broken.thrArrE.size(2);
-  EXPECT_EQ(err("vbf_Sequence& vbf_Sequence::operator=( const vbf_Sequence& sequenceA ):\n2 thresholds for 3 stages"),
-            errorOf([&] { sequence = broken; }));
+  sequence = broken;
+  EXPECT_EQ(2, sequence.thrArrE.size());
+  EXPECT_EQ(err("float vbf_Sequence::activity( const uint32* patchA ) const:\n2 thresholds for 3 stages"),
+            errorOf([&] { vbf_Sequence(broken).activity(patch); }));
+  EXPECT_EQ(err("void vbf_Sequence::add( const vbf_Feature& featureA, float thrA ):\n2 thresholds for 3 stages"),
+            errorOf([&] { broken.add(ScriptedStage(script, 0), 0.0f); }));
   broken = copy;
   broken.wgtArrE.size(1);
+  sequence = broken;
+  EXPECT_EQ(1, sequence.wgtArrE.size());
   EXPECT_EQ(err("void vbf_Sequence::add( const vbf_Feature& featureA, float thrA ):\n1 weights for 3 stages"),
             errorOf([&] { broken.add(ScriptedStage(script, 0), 0.0f); }));
+  vbf_Cascade shortCascade;
+  shortCascade.add(ScriptedStage(script, 0), 0.0f);
+  shortCascade.add(ScriptedStage(script, 1), 0.0f);
+  shortCascade.thrArrE.size(1);
+  vbf_Cascade cascadeCopy(shortCascade);
+  EXPECT_EQ(1, cascadeCopy.thrArrE.size());
+  cascade = shortCascade;
+  EXPECT_EQ(2, cascade.stageCount());
+  EXPECT_EQ(err("float vbf_Cascade::activity( const uint32* patchA ) const:\n1 thresholds for 2 stages"),
+            errorOf([&] { cascade.activity(patch); }));
 }
 
 // The stage arrays are public: what a caller puts there after a valid

@@ -55,10 +55,8 @@ int32 limited(int32 countA, int32 limitA) {
   return limitA < countA ? limitA : countA;
 }
 
-// Every stage a vbf_Feature, thresholds (and weights, unless there are none)
-// for every stage; activity relies on it.
-void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
-                 const char* signatureA) {
+// Every stage a vbf_Feature that reads no more of the patch than stage 0.
+void checkStageFeatures(const ebs_ObjectArr& featuresA, const char* signatureA) {
   for (int32 i = 0; i < featuresA.size(); ++i) stageAt(featuresA, i, signatureA);
   // Every stage reads the patch of the first one (the size the sequence
   // reports), so none may be wider or higher.
@@ -70,6 +68,13 @@ void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const
                            stage.patchWidth(), stage.patchHeight(), first.patchWidth(), first.patchHeight());
     }
   }
+}
+
+// The stage features as above, and thresholds (and weights, unless there
+// are none) for every stage: what read and add leave behind.
+void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
+                 const char* signatureA) {
+  checkStageFeatures(featuresA, signatureA);
   if (thrA.size() < featuresA.size()) {
     vbf_internal::refuse(signatureA, "%i thresholds for %i stages", thrA.size(), featuresA.size());
   }
@@ -106,8 +111,9 @@ ebs_Object& vbf_Sequence::operator=(const ebs_Object& objectA) {
 
 vbf_Sequence& vbf_Sequence::operator=(const vbf_Sequence& sequenceA) {
   if (&sequenceA == this) return *this;
-  checkStages(sequenceA.featureArrE, sequenceA.thrArrE, &sequenceA.wgtArrE,
-              "vbf_Sequence& vbf_Sequence::operator=( const vbf_Sequence& sequenceA )");
+  // Thresholds or weights cut short since the set-up are copied as they
+  // are: activity refuses them where it would read past them.
+  checkStageFeatures(sequenceA.featureArrE, "vbf_Sequence& vbf_Sequence::operator=( const vbf_Sequence& sequenceA )");
   ebs_Object::operator=(sequenceA);
   featureArrE = sequenceA.featureArrE;
   thrArrE = sequenceA.thrArrE;
@@ -180,8 +186,9 @@ ebs_Object& vbf_Cascade::operator=(const ebs_Object& objectA) {
 
 vbf_Cascade& vbf_Cascade::operator=(const vbf_Cascade& cascadeA) {
   if (&cascadeA == this) return *this;
-  checkStages(cascadeA.featureArrE, cascadeA.thrArrE, nullptr,
-              "vbf_Cascade& vbf_Cascade::operator=( const vbf_Cascade& cascadeA )");
+  // Thresholds cut short since the set-up are copied as they are: activity
+  // refuses them where it would read past them.
+  checkStageFeatures(cascadeA.featureArrE, "vbf_Cascade& vbf_Cascade::operator=( const vbf_Cascade& cascadeA )");
   ebs_Object::operator=(cascadeA);
   featureArrE = cascadeA.featureArrE;
   thrArrE = cascadeA.thrArrE;

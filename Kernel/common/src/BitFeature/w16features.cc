@@ -21,6 +21,8 @@ void vbf_W16Feature::copyFields(const vbf_W16Feature& featureA) {
   sumOffsE = featureA.sumOffsE;
 }
 
+int32 vbf_W16Feature::size() const { return classId().number == vbf_CID_W16Dns4x4Ftr ? 4 : 3; }
+
 template <int32 kSize>
 float vbf_W16Feature::windowActivity(const uint32* patchA) const {
   const int32 pixels = kSize * kSize;

@@ -43,21 +43,19 @@ class vbf_W16Feature : public vbf_Feature {
 
  protected:
   void copyFields(const vbf_W16Feature& featureA);
-  virtual int32 size() const = 0;
+  // The window's side: 4 for the 4x4 class, else 3 (by the class record, so
+  // that the base adds no virtual operation).
+  int32 size() const;
   template <int32 kSize>
   float windowActivity(const uint32* patchA) const;
 };
 
 class vbf_W16Dns3x3Ftr : public vbf_W16Feature {
   VBF_FAMILY_CLASS(vbf_W16Dns3x3Ftr, vbf_W16Feature)
- protected:
-  int32 size() const override { return 3; }
 };
 
 class vbf_W16Dns4x4Ftr : public vbf_W16Feature {
   VBF_FAMILY_CLASS(vbf_W16Dns4x4Ftr, vbf_W16Feature)
- protected:
-  int32 size() const override { return 4; }
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_W16FEATURES_H_

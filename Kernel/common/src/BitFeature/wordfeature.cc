@@ -15,17 +15,17 @@ void vbf_WordFeature::copyFields(const vbf_WordFeature& featureA) {
   activityFactorE = featureA.activityFactorE;
 }
 
-esm_OutStream& vbf_WordFeature::write(esm_OutStream& outA) const {
+esm_OutStream& vbf_WordFeature::writeWords(esm_OutStream& outA, int32 sizeColumnA) const {
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
-  fields.value("patch width =", sizeColumn(), patchWidthE);
-  fields.value("patch height =", sizeColumn(), patchHeightE);
+  fields.value("patch width =", sizeColumnA, patchWidthE);
+  fields.value("patch height =", sizeColumnA, patchHeightE);
   fields.object("data arr =", 18, dataArrE);
   fields.value("activity factor =", 18, activityFactorE);
   return outA;
 }
 
-esm_InStream& vbf_WordFeature::read(esm_InStream& inA) {
+esm_InStream& vbf_WordFeature::readWords(esm_InStream& inA, ReadCheck checkA) {
   vbf_internal::readHead(*this, inA, kVersion);
   vbf_internal::FieldReader fields(inA);
   int32 width = 0;
@@ -37,7 +37,7 @@ esm_InStream& vbf_WordFeature::read(esm_InStream& inA) {
   fields.object("data arr =", data);
   fields.value("activity factor =", factor);
   // A width that is not positive is taken: activity then rates no column.
-  checkRead(width, height, data);
+  checkA(*this, width, height, data);
   patchWidthE = width;
   patchHeightE = height;
   dataArrE = data;
@@ -54,11 +54,11 @@ void vbf_CptFeature::copyFields(const vbf_CptFeature& featureA) {
   activityFactorE = featureA.activityFactorE;
 }
 
-const char* vbf_CptFeature::gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const {
-  if (widthA > widestPatch()) return "patch width beyond the family's widest";
+const char* vbf_CptFeature::gridProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA) {
+  if (widthA > shapeA.widestPatch) return "patch width beyond the family's widest";
   // Too narrow for a cell column (negative widths too), activity reads no
   // column and the offsets are taken as they are.
-  if (widthA < narrowestGrid()) return nullptr;
+  if (widthA < shapeA.narrowestGrid) return nullptr;
   // Otherwise it reads from column x off on, wrapping at the width, each
   // word shifted by y off.
   if (xOffA < 0 || xOffA >= widthA) return "x offset outside the patch";
@@ -66,13 +66,17 @@ const char* vbf_CptFeature::gridProblem(int32 widthA, int32 xOffA, int32 yOffA) 
   return nullptr;
 }
 
-const char* vbf_CptFeature::createProblem(int32 widthA, int32 xOffA, int32 yOffA) const {
+const char* vbf_CptFeature::createProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA) {
   // A negative width may need a negative number of words to be sized.
-  if (dataWords(widthA) < 0) return "negative patch width";
-  return gridProblem(widthA, xOffA, yOffA);
+  if (shapeA.dataWords(widthA) < 0) return "negative patch width";
+  return gridProblem(shapeA, widthA, xOffA, yOffA);
 }
 
-esm_OutStream& vbf_CptFeature::write(esm_OutStream& outA) const {
+bool vbf_CptFeature::wordsFit(const Shape& shapeA, int32 widthA, int32 sizeA) {
+  return sizeA >= shapeA.dataWords(widthA) || (shapeA.emptyFits && sizeA == 0);
+}
+
+esm_OutStream& vbf_CptFeature::writeCells(esm_OutStream& outA) const {
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 18, patchWidthE);
@@ -84,7 +88,7 @@ esm_OutStream& vbf_CptFeature::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& vbf_CptFeature::read(esm_InStream& inA) {
+esm_InStream& vbf_CptFeature::readCells(esm_InStream& inA, const Shape& shapeA) {
   vbf_internal::readHead(*this, inA, kVersion);
   vbf_internal::FieldReader fields(inA);
   int16 width = 0;
@@ -99,10 +103,10 @@ esm_InStream& vbf_CptFeature::read(esm_InStream& inA) {
   fields.value("y off =", yOff);
   fields.object("data arr =", data);
   fields.value("activity factor =", factor);
-  if (const char* problem = gridProblem(width, xOff, yOff)) {
+  if (const char* problem = gridProblem(shapeA, width, xOff, yOff)) {
     vbf_internal::refuseRead(classId(), "%s (width %i, x off %i, y off %i)", problem, width, xOff, yOff);
   }
-  if (!wordsFit(width, data.size())) {
+  if (!wordsFit(shapeA, width, data.size())) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", data.size(), width);
   }
   patchWidthE = width;

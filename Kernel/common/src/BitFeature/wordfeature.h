@@ -21,7 +21,12 @@
 // What each concrete family class declares alike: its constructors, the
 // checked and the typed assignment (the fields are its base's; virtual, so
 // that the checked assignment reaches a derived class's own), the family
-// comparison, its class record and its activity.
+// comparison, its class record and its activity. The family bases declare
+// no virtual operation of their own: the typed assignment is the first slot
+// after the bit feature's, where callers through the table find it. What
+// differs between the classes of a family is handed to the base's shared
+// code by the concrete class's own write and read (VBF_OWN_FORM) or follows
+// from its class record.
 #define VBF_FAMILY_CLASS(Class, Base)                                                \
  public:                                                                             \
   Class() {}                                                                         \
@@ -37,6 +42,13 @@
   const ebs_ClassId& classId() const override;                                       \
   float activity(const uint32* patchA) const override;
 
+// The stored form of a class that hands its own layout to its base's shared
+// code (the word and compact families).
+#define VBF_OWN_FORM                                       \
+ public:                                                   \
+  esm_OutStream& write(esm_OutStream& outA) const override; \
+  esm_InStream& read(esm_InStream& inA) override;
+
 // The definitions that go with it, in the class's source file.
 #define VBF_FAMILY_CLASS_DEFINITIONS(Class, classIdA)                                \
   ebs_Object& Class::operator=(const ebs_Object& objectA) {                          \
@@ -45,14 +57,28 @@
   }                                                                                  \
   const ebs_ClassId& Class::classId() const { return vbf_classIdOf(classIdA); }
 
+// The stored form of a vbf_WordFeature class: the size keys padded to its
+// sizeColumn(), the words checked by its checkRead.
+#define VBF_WORD_FORM_DEFINITIONS(Class)                                                                   \
+  esm_OutStream& Class::write(esm_OutStream& outA) const { return writeWords(outA, sizeColumn()); }       \
+  esm_InStream& Class::read(esm_InStream& inA) {                                                          \
+    return readWords(inA, [](const vbf_WordFeature& featureA, int32 widthA, int32 heightA,                \
+                             const ebs_IntArr& dataA) {                                                   \
+      static_cast<const Class&>(featureA).checkRead(widthA, heightA, dataA);                              \
+    });                                                                                                   \
+  }
+
+// The stored form of a vbf_CptFeature class, checked against its shape.
+#define VBF_CPT_FORM_DEFINITIONS(Class)                                                   \
+  esm_OutStream& Class::write(esm_OutStream& outA) const { return writeCells(outA); }    \
+  esm_InStream& Class::read(esm_InStream& inA) { return readCells(inA, kShape); }
+
 class vbf_WordFeature : public vbf_Feature {
  public:
   vbf_WordFeature() {}
   vbf_WordFeature(const vbf_WordFeature&) : ert_RefCounted(), vbf_Feature() {}
   ~vbf_WordFeature() override {}
 
-  esm_OutStream& write(esm_OutStream& outA) const override;
-  esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   int32 patchWidth() const override { return patchWidthE; }
   int32 patchHeight() const override { return patchHeightE; }
@@ -63,11 +89,16 @@ class vbf_WordFeature : public vbf_Feature {
   float activityFactorE = 0.0f;
 
  protected:
+  // Raises through refuseRead when the words do not fit the stored size:
+  // each concrete class's own checkRead.
+  using ReadCheck = void (*)(const vbf_WordFeature& featureA, int32 widthA, int32 heightA, const ebs_IntArr& dataA);
+
   void copyFields(const vbf_WordFeature& featureA);
-  // The column to which the width and height keys are padded (18 or 15).
-  virtual int32 sizeColumn() const { return 18; }
-  // Raises through refuseRead when the words do not fit the stored size.
-  virtual void checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const = 0;
+  // The column to which the width and height keys are padded (18, or 15
+  // where a class says so by its own sizeColumn).
+  int32 sizeColumn() const { return 18; }
+  esm_OutStream& writeWords(esm_OutStream& outA, int32 sizeColumnA) const;
+  esm_InStream& readWords(esm_InStream& inA, ReadCheck checkA);
 };
 
 class vbf_CptFeature : public vbf_Feature {
@@ -76,8 +107,6 @@ class vbf_CptFeature : public vbf_Feature {
   vbf_CptFeature(const vbf_CptFeature&) : ert_RefCounted(), vbf_Feature() {}
   ~vbf_CptFeature() override {}
 
-  esm_OutStream& write(esm_OutStream& outA) const override;
-  esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   int32 patchWidth() const override { return patchWidthE; }
   int32 patchHeight() const override { return patchHeightE; }
@@ -90,21 +119,30 @@ class vbf_CptFeature : public vbf_Feature {
   float activityFactorE = 0.0f;
 
  protected:
+  // What a concrete compact family says of its patches.
+  struct Shape {
+    // The words a width needs; also what create sizes.
+    int32 (*dataWords)(int32 widthA);
+    // The widest patch the family rates correctly.
+    int32 widestPatch;
+    // The narrowest width of which activity reads a cell column.
+    int32 narrowestGrid;
+    // Whether a feature without words (never created or read) is taken: it
+    // rates 0.
+    bool emptyFits;
+  };
+
   void copyFields(const vbf_CptFeature& featureA);
-  // The words a width needs; also what create sizes.
-  virtual int32 dataWords(int32 widthA) const = 0;
-  // The widest patch the family rates correctly.
-  virtual int32 widestPatch() const { return 32767; }
   // Why activity could not rate this width and these offsets (null when
   // it can): a grid that activity reads must start inside the patch.
-  const char* gridProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
+  static const char* gridProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA);
   // The same for create, which also sizes the words.
-  const char* createProblem(int32 widthA, int32 xOffA, int32 yOffA) const;
-  // The narrowest width of which activity reads a cell column.
-  virtual int32 narrowestGrid() const { return 16; }
+  static const char* createProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA);
   // Whether a stored data array holds the words the width needs (more are
   // kept and never read).
-  virtual bool wordsFit(int32 widthA, int32 sizeA) const { return sizeA >= dataWords(widthA); }
+  static bool wordsFit(const Shape& shapeA, int32 widthA, int32 sizeA);
+  esm_OutStream& writeCells(esm_OutStream& outA) const;
+  esm_InStream& readCells(esm_InStream& inA, const Shape& shapeA);
 };
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_WORDFEATURE_H_

@@ -47,6 +47,8 @@ vfv_AdvancedFvc& vfv_AdvancedFvc::operator=(const vfv_AdvancedFvc& creatorA) {
 
 const ebs_ClassId& vfv_AdvancedFvc::classId() const { return vfv_classIdOf(vfv_CID_AdvancedFvc); }
 
+// A reference, as the cue-model creators' base declares the operation:
+// without a model it raises "cue model missing" rather than answering null.
 const vfv_CueModel& vfv_AdvancedFvc::cueModel() const {
   return vfv_internal::heldCueModel(cueModelE, "const vfv_CueModel& vfv_AdvancedFvc::cueModel() const");
 }

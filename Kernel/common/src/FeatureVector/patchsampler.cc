@@ -74,6 +74,11 @@ void vfv_applyCueMap(const ets_VectorMap* mapA, ets_FloatVec& vecA) {
 void vfv_cuePatch(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const ebs_ObjectRef& localImgVecMapA,
                   eim_ByteImage& patchA, ebs_ByteArr& bufferA, ets_FloatVec& vecA, const char* sigA) {
   const int32 side = vfv_patchSide(infoA.radiusE, sigA);
+  // The tilt's 2x2 block as the arithmetic gives it. A normal at right
+  // angles to the image (z = 0) turns by arccos(0) rounded to float, not
+  // exactly a quarter turn: the block is nearly, not exactly, singular, so
+  // such a cue gives a squeezed patch (one value a row), not the all-zero
+  // patch the exact rotation would; the stated arithmetic is kept.
   const ets_Float3DMat r = vfv_surfaceRotation(infoA.surfaceE);
   vfv_warpPatch(imageA, ets_Float2DVec(infoA.positionE.x, infoA.positionE.y), ets_Float2DMat(r.xx, r.xy, r.yx, r.yy),
                 true, infoA.angE, side, patchA, bufferA);

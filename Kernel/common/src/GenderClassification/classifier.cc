@@ -71,22 +71,32 @@ esm_InStream& vgc_Classifier::read(esm_InStream& inA) {
   if (text) inA.expect("weight arr =");
   weightArrE.read(inA);
   // Prepared on every read: a flag left from an earlier read must not let
-  // new features meet old weights.
+  // new features meet old weights. A read prepares the stored weights
+  // themselves.
+  const int32 n = genderFeatureArrE.size();
+  if (weightArrE.size() != n) {
+    weightArrE.size(n);
+    for (int32 i = 0; i < n; ++i) weightArrE[i] = 1.0f / static_cast<float>(n);
+  }
   preparedE = false;
   prepare();
   return inA;
 }
 
+// The weights of a run are kept beside the stored ones: a const classifier
+// (a run, or prepare called on a const object) never writes weightArrE,
+// which is not mutable; writing it through a cast was undefined for an
+// object defined const.
 void vgc_Classifier::prepare() const {
   if (preparedE) return;
   const int32 n = genderFeatureArrE.size();
-  ebs_FloatArr& weights = const_cast<ebs_FloatArr&>(weightArrE);
-  if (weights.size() != n) {
-    weights.size(n);
-    for (int32 i = 0; i < n; ++i) weights[i] = 1.0f / static_cast<float>(n);
+  preparedWeightArrE = weightArrE;
+  if (preparedWeightArrE.size() != n) {
+    preparedWeightArrE.size(n);
+    for (int32 i = 0; i < n; ++i) preparedWeightArrE[i] = 1.0f / static_cast<float>(n);
   }
   float sum = 0.0f;
-  for (int32 i = 0; i < n; ++i) sum += weights[i];
+  for (int32 i = 0; i < n; ++i) sum += preparedWeightArrE[i];
   weightSumE = sum;
   preparedE = true;
 }
@@ -106,18 +116,19 @@ void vgc_Classifier::inProcess() const {
   const egp_SpatialGraph& graph = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   float score = 0.0f;
   const int32 n = genderFeatureArrE.size();
-  for (int32 i = 0; i < n && i < weightArrE.size(); ++i) {
+  const ebs_FloatArr& weights = preparedWeightArrE;
+  for (int32 i = 0; i < n && i < weights.size(); ++i) {
     ebs_Object* feature = genderFeatureArrE[i].get();
     if (feature == nullptr) continue;
     if (feature->isA(vgc_classIdOf(vgc_CID_RectGenderFeature))) {
       const float v = static_cast<vgc_RectGenderFeature&>(*feature).process(grey, graph);
-      score = v * weightArrE[i] + score;
+      score = v * weights[i] + score;
     } else if (feature->isA(vgc_classIdOf(vgc_CID_GaborGenderFeature))) {
       const float v = static_cast<vgc_GaborGenderFeature&>(*feature).process(grey, graph);
-      score = v * weightArrE[i] + score;
+      score = v * weights[i] + score;
     } else if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {
       const float v = static_cast<vgc_LogLossGaborFeature&>(*feature).process(grey, graph);
-      score = v * weightArrE[i] + score;
+      score = v * weights[i] + score;
     }
   }
   // Weights summing to 0 (or no features) give score 0, both classes 0.5.

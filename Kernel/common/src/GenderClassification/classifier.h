@@ -4,8 +4,10 @@
 // written as the confidences 0.5 x (1 - score) of class id 1 and
 // 0.5 x (score + 1) of class id 2 under epi_CLASS_INFO. The weights are
 // prepared (missing or mismatched weights become 1/n each, their sum the
-// normaliser) after every read and before a run while not prepared;
-// assignment clears the prepared flag. A weight sum of 0 gives score 0.
+// normaliser) after every read, where the stored weights themselves are
+// resized, and before a run while not prepared, where the weights the run
+// uses are kept beside the stored ones, which a const run leaves as they
+// are; assignment clears the prepared flag. A weight sum of 0 gives score 0.
 #ifndef KERNEL_COMMON_SRC_GENDERCLASSIFICATION_CLASSIFIER_H_
 #define KERNEL_COMMON_SRC_GENDERCLASSIFICATION_CLASSIFIER_H_
 
@@ -35,7 +37,9 @@ class vgc_Classifier : public epi_Module {
     preparedE = false;
     weightSumE = 1.0f;
   }
-  // Weights to the features' count (1/n each when they differ), their sum.
+  // The weights a run uses: the stored ones, or 1/n each when their count
+  // differs from the features'; their sum. The stored weights are not
+  // changed (read resizes them itself).
   void prepare() const;
   bool prepared() const { return preparedE; }
   float weightSum() const { return weightSumE; }
@@ -46,6 +50,7 @@ class vgc_Classifier : public epi_Module {
 
  private:
   // Prepared lazily by the const run: kept consistent by prepare only.
+  mutable ebs_FloatArr preparedWeightArrE;
   mutable bool preparedE = false;
   mutable float weightSumE = 1.0f;
   mutable float scoreE = 0.0f;

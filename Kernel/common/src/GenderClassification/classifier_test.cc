@@ -176,6 +176,15 @@ TEST_F(GenderClassifierTest, PreparationOnEveryRead) {
   carrier(assigned);
   assigned.inProcess();
   EXPECT_EQ(1.0f, assigned.weightSum());
+  // A run prepares the weights it uses beside the stored ones, which stay
+  // as assigned; so does a const classifier's preparation.
+  EXPECT_EQ(1, assigned.weightArrE.size());
+  const vgc_Classifier constant(c);
+  constant.prepare();
+  EXPECT_TRUE(constant.prepared());
+  EXPECT_EQ(1.0f, constant.weightSum());
+  ASSERT_EQ(1, constant.weightArrE.size());
+  EXPECT_EQ(9.0f, constant.weightArrE[0]);
 }
 
 TEST_F(GenderClassifierTest, Refusals) {

@@ -80,17 +80,17 @@ void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA) {
   graphA = copy;
 }
 
-// The feature reference of a summed-area-table detector; null for other
-// objects.
-const ebs_ObjectRef* detectorFeature(const ebs_Object& objectA) {
+// The feature reference of a summed-area-table detector of holdersA; null
+// for other objects.
+const ebs_ObjectRef* detectorFeature(const ebs_Object& objectA, FeatureHolders holdersA) {
   if (objectA.isA(vpf_classIdOf(vpf_CID_SatDetector))) return &static_cast<const vpf_SatDetector&>(objectA).featureE;
-  if (objectA.isA(vpf_classIdOf(vpf_CID_PyramidSatDetector))) {
+  if (holdersA == FeatureHolders::satAndPyramidDetectors && objectA.isA(vpf_classIdOf(vpf_CID_PyramidSatDetector))) {
     return &static_cast<const vpf_PyramidSatDetector&>(objectA).featureE;
   }
   return nullptr;
 }
 
-void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA) {
+void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA, FeatureHolders holdersA) {
   ebs_ObjectRef read;
   read.read(inA);
   if (read.isNull()) {
@@ -98,7 +98,7 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     return;
   }
   // A stored detector stands for the feature it holds.
-  if (const ebs_ObjectRef* held = detectorFeature(*read.get())) {
+  if (const ebs_ObjectRef* held = detectorFeature(*read.get(), holdersA)) {
     refA = *held;
     return;
   }
@@ -107,7 +107,7 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     ebs_ObjectArr arr;
     arr.size(collection->size());
     for (int32 i = 0; i < collection->size(); ++i) {
-      const ebs_ObjectRef* held = detectorFeature(collection->object(i));
+      const ebs_ObjectRef* held = detectorFeature(collection->object(i), holdersA);
       if (held != nullptr) {
         arr.data[i] = *held;
       } else {

@@ -53,10 +53,18 @@ void compactElements(ebs_ObjectArr& arrA);
 // landmark pairs 0/1 and 240/241 swap their ids.
 void mirrorGraph(egp_SpatialGraph& graphA, int32 widthA);
 
+// Which stored detectors stand for the feature they hold when a feature
+// reference is read: the summed-area-table detector alone (the composite
+// feature), or it and the pyramid detector (the pyramid feature and the
+// detector itself).
+enum class FeatureHolders { satDetector, satAndPyramidDetectors };
+
 // The text form's feature reference: empty, a feature, or a collection
-// (held as an array of copies of its elements); anything else is refused
-// with "<signatureA>:\nreading feature object (<class>)".
-void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA);
+// (held as an array of copies of its elements); a detector of holdersA
+// stands for its feature, also as an element of a collection; anything else
+// is refused with "<signatureA>:\nreading feature object (<class>)".
+void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA,
+                    FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
 
 // tanh(xA / 2) from one exponential in double, without overflow for any
 // xA: (1 - e^-x) / (1 + e^-x) above 0, (e^x - 1) / (e^x + 1) otherwise.

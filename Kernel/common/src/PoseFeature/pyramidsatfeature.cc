@@ -156,15 +156,16 @@ void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr&
     const int64 yMax = static_cast<int64>(scannerA.workHeight()) - h - half;
     for (int64 yc = half; yc <= yMax; yc += s) {
       for (int64 xc = half; xc <= xMax; xc += s) {
-        // A position the scanner refuses is skipped: evaluating the window
-        // it still holds would record that window again.
-        if (!scannerA.goTo(static_cast<int32>(xc), static_cast<int32>(yc))) continue;
+        // goTo's results are not tested: a position the scanner refuses
+        // leaves the window where it was, and that window is evaluated (and
+        // recorded) again. With an odd stride the last cell row of a grid
+        // point on the last allowed row lies one row past the last window.
+        (void)scannerA.goTo(static_cast<int32>(xc), static_cast<int32>(yc));
         if (!(scannerA.activity(pre, minVarA) > preScanActivityE)) continue;
         for (int64 dy = 0; dy < s; ++dy) {
           for (int64 dx = 0; dx < s; ++dx) {
-            if (scannerA.goTo(static_cast<int32>(xc - half + dx), static_cast<int32>(yc - half + dy))) {
-              evaluateWindow();
-            }
+            (void)scannerA.goTo(static_cast<int32>(xc - half + dx), static_cast<int32>(yc - half + dy));
+            evaluateWindow();
           }
         }
       }

@@ -132,7 +132,9 @@ TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {
   vpf_SatScanner s;
   s.patchWidthE = s.patchHeightE = 4;
   s.borderWidthE = 1, s.borderHeightE = 2;
-  s.assign(vpf_test::noiseImage(35, 29, 5), ets_IntRect());
+  // A work height of 33: with stride 3 the last grid row is the last allowed
+  // one (33 - 4 - 1).
+  s.assign(vpf_test::noiseImage(35, 30, 5), ets_IntRect());
   const float minVar = 300.0f;
   struct Case {
     const char* name;
@@ -161,8 +163,24 @@ TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {
     vde_DetInfoArr want;
     vde_DetInfo wantBest;
     wantBest.act = -FLT_MAX;
-    auto visit = [&](int32 xA, int32 yA) {
-      if (!s.goTo(xA, yA)) return;
+    // The window the scan is at: it starts at the region's corner, and a
+    // move goes through only to a position holding a window (x up to the
+    // last fitting column, y to one row before the last); any other leaves
+    // it where it was.
+    int32 windowX = 0;
+    int32 windowY = 0;
+    int32 refused = 0;
+    auto move = [&](int32 xA, int32 yA) {
+      if (xA >= 0 && yA >= 0 && xA <= s.workWidth() - 4 && yA < s.workHeight() - 4) {
+        windowX = xA, windowY = yA;
+      } else {
+        ++refused;
+      }
+      ASSERT_TRUE(s.goTo(windowX, windowY));
+    };
+    auto visitWindow = [&]() {
+      const int32 xA = windowX;
+      const int32 yA = windowY;
       for (int32 i = 0; i < 2; ++i) {
         const float a = s.activity(static_cast<const vpf_Feature&>(p.mainFeatureArr().object(i)), minVar);
         const vde_DetInfo d(ets_Float3DVec(static_cast<float>(xA - 1) * s.scale(),
@@ -175,18 +193,30 @@ TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {
     };
     if (c.stride == 1) {
       for (int32 y = 0; y < s.workHeight() - 4; ++y) {
-        for (int32 x = 0; x < s.workWidth() - 4; ++x) visit(x, y);
+        for (int32 x = 0; x < s.workWidth() - 4; ++x) {
+          move(x, y);
+          visitWindow();
+        }
       }
     } else {
       const int32 half = c.stride >> 1;
       for (int32 yc = half; yc <= s.workHeight() - 4 - half; yc += c.stride) {
         for (int32 xc = half; xc <= s.workWidth() - 4 - half; xc += c.stride) {
-          if (!s.goTo(xc, yc) || !(s.activity(pre, minVar) > 0.0f)) continue;
+          move(xc, yc);
+          if (!(s.activity(pre, minVar) > 0.0f)) continue;
           for (int32 dy = 0; dy < c.stride; ++dy) {
-            for (int32 dx = 0; dx < c.stride; ++dx) visit(xc - half + dx, yc - half + dy);
+            for (int32 dx = 0; dx < c.stride; ++dx) {
+              move(xc - half + dx, yc - half + dy);
+              visitWindow();
+            }
           }
         }
       }
+    }
+    // The odd stride reaches one row past the last window from the last
+    // allowed grid row; those cell positions record the last window again.
+    if (c.stride == 3) {
+      EXPECT_GT(refused, 0);
     }
     ASSERT_GT(want.size(), 5);
     ASSERT_EQ(want.size(), arr.size());

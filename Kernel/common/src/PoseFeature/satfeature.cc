@@ -144,11 +144,9 @@ void vpf_SatFeature::init() const {
     rollMainFeatureArrE.data[0] = mainFeatureRefE.ptr();
     rollAngleArrE[0] = 0.0f;
   } else {
-    if (!preFeatureRefE.isNull()) {
-      buildRollFeatures(rollPreFeatureArrE, *preFeatureRefE.get());
-    } else {
-      rollPreFeatureArrE.size(0);
-    }
+    // Without a pre feature the pre cache is left as it was: the pre scan
+    // that reads it needs a stride above 1, refused above without one.
+    if (!preFeatureRefE.isNull()) buildRollFeatures(rollPreFeatureArrE, *preFeatureRefE.get());
     buildRollFeatures(rollMainFeatureArrE, *mainFeatureRefE.get());
   }
   // Only now: a failed preparation raises again on the next call instead
@@ -295,7 +293,11 @@ void vpf_SatFeature_readGraph(esm_InStream& inA, ebs_ObjectRef& refA) {
 }
 
 void vpf_SatFeature_readFeature(esm_InStream& inA, ebs_ObjectRef& refA) {
-  vpf_internal::readFeatureRef(inA, refA, "void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA )");
+  // Only the summed-area-table detector stands for its feature here: a
+  // pyramid detector is refused, and as an element of a collection it is
+  // kept as it was stored.
+  vpf_internal::readFeatureRef(inA, refA, "void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA )",
+                               vpf_internal::FeatureHolders::satDetector);
 }
 
 esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {

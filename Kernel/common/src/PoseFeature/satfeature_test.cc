@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
@@ -272,6 +273,14 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
   rolled.preFeatureRefE.release();
   rolled.init();
+  // Without a pre feature a rebuild leaves the pre cache as it was.
+  rolled.preFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 2.0f)}));
+  rolled.scan(s, arr, best, -90.0f, 90.0f, 1.0f, 0.0f);
+  ASSERT_EQ(3, rolled.rollPreFeatureArr().size());
+  rolled.preFeatureRefE.release();
+  rolled.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_EQ(1, rolled.rollMainFeatureArr().size());
+  EXPECT_EQ(3, rolled.rollPreFeatureArr().size());
   // Every roll element the range takes is scanned (and turned) as a feature.
   vpf_SatFeature foreignRoll;
   ebs_ObjectArr rolls = collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 1.0f)});
@@ -323,6 +332,32 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
                 "(ebs_ShortArr)"),
             errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
+  // A summed-area-table detector stands for its feature, alone or in a
+  // collection; a pyramid detector is refused alone and kept as stored in
+  // a collection.
+  vpf_SatDetector featureHolder;
+  featureHolder.patchWidthE = featureHolder.patchHeightE = 2;
+  featureHolder.featureE.assign(constantFeature(2, 2, 3.0f));
+  vpf_PyramidSatDetector pyramidHolder;
+  pyramidHolder.featureE.assign(constantFeature(2, 2, 3.0f));
+  vpf_SatFeature viaDetectors;
+  viaDetectors.mainFeatureRefE.assign(featureHolder);
+  vpf_test::readFrom(back, formOf(viaDetectors));
+  EXPECT_EQ(std::string("vpf_RectFeature"), back.mainFeatureRefE.get()->classId().name);
+  viaDetectors.mainFeatureRefE.assign(pyramidHolder);
+  EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
+                "(vpf_PyramidSatDetector)"),
+            errorOf([&] { vpf_test::readFrom(back, formOf(viaDetectors)); }));
+  ebs_ObjectArr holders;
+  holders.size(2);
+  holders.set(0, featureHolder);
+  holders.set(1, pyramidHolder);
+  viaDetectors.mainFeatureRefE.assign(holders);
+  vpf_test::readFrom(back, formOf(viaDetectors));
+  const ebs_ObjectArr& held = static_cast<const ebs_ObjectArr&>(*back.mainFeatureRefE.get());
+  ASSERT_EQ(2, held.size());
+  EXPECT_EQ(std::string("vpf_RectFeature"), held.object(0).classId().name);
+  EXPECT_EQ(std::string("vpf_PyramidSatDetector"), held.object(1).classId().name);
   // A stored detector as the graph stands for its reference graph.
   egp_SpatialGraph graph = vpf_test::graphOf({0, 1, 7}, 3.0f, 4.0f);
   vpf_SatDetector holder;
