@@ -459,9 +459,21 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
   EXPECT_EQ(7, valueAt(grown, 0));
   EXPECT_EQ(6, valueAt(grown, 2));
   EXPECT_NE(std::string::npos, errorOf([&] { grown.insert(4, grown); }).find("out of range"));
+  // From another list, a file that fails to load leaves the clones before it.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { grown.insert(3, namedList({(dir + "a.txt").c_str(), (dir + "missing.txt").c_str()})); })
+                .find("File not found"));
+  EXPECT_EQ(4, grown.size());
+  EXPECT_EQ(5, valueAt(grown, 3));  // a.txt holds 5 by now
   ebs_ObjectList plain(list);  // clones, every file read; the empty file gives an empty element
   EXPECT_EQ(3, plain.size());
   EXPECT_TRUE(plain.ref(2).isNull());
+  // Emptied first: a file that fails to load leaves the clones before it.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { plain = namedList({(dir + "a.txt").c_str(), (dir + "missing.txt").c_str()}); })
+                .find("File not found"));
+  EXPECT_EQ(1, plain.size());
+  EXPECT_EQ(5, valueAt(plain, 0));
 
   list.collectivate();
   EXPECT_EQ(ert_String(""), list.fileNames().element(0));
@@ -529,7 +541,8 @@ TEST_F(ListFiles, FileListForms) {
             "'ebs_IntObj&' into 'ebs_ObjectFList&'",
             errorOf([&] { readInto(back, "ebs_IntObj 3"); }));
 
-  // Loaded through pointers and file references: whole or not at all.
+  // Loaded through pointers and file references; a failed read leaves the
+  // pointer holding the new list as far as it was read.
   ebs_ObjectPtr ptr;
   ebs_ObjectFList::load(ptr, (dir + "names.lst").c_str());
   EXPECT_EQ(2, static_cast<ebs_ObjectFList&>(*ptr).size());
@@ -538,7 +551,9 @@ TEST_F(ListFiles, FileListForms) {
   esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   ebs_Object* before = ptr.get();
   EXPECT_NE("", errorOf([&] { ebs_ObjectFList::load(ptr, in); }));
-  EXPECT_EQ(before, ptr.get());
+  ASSERT_NE(before, ptr.get());
+  EXPECT_EQ(ebs_CID_ObjectFList, ptr->classId().number);
+  EXPECT_EQ(ert_String("a.dat"), static_cast<ebs_ObjectFList&>(*ptr).fileNames().element(0));
   ebs_ObjectFRPtr byExtension((dir + "names.lst").c_str());
   ASSERT_NE(nullptr, byExtension.object());
   EXPECT_EQ(ebs_CID_ObjectFList, byExtension.object()->classId().number);

@@ -73,15 +73,16 @@ ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
 }
 
 ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectFList& listA) {
-  // Built aside: a file that fails to load leaves the list as it was.
-  ert_TmplList<ebs_ObjectRef> built;
+  // Emptied first, then each file loaded and its object cloned in, so a
+  // file that fails to load leaves the elements before it. The source is
+  // held meanwhile: it may be one of this list's own objects.
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
+  free();
   for (int32 i = 0; i < listA.size(); ++i) {
     const ebs_Object* object = listA.loadedObject(i);
-    ebs_ObjectRef& element = built.append();
+    ebs_ObjectRef& element = listE.append();
     if (object != nullptr) element.assign(*object);
   }
-  listE.clear();
-  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
   return *this;
 }
 
