@@ -164,6 +164,15 @@ TEST(EffectImage, CopySwapEquals) {
   EXPECT_TRUE(b.Equals(&a));
   EXPECT_EQ(ALPHA_PREMULTIPLIED, b.alpha_state());
 
+  // A source sized but emptied to 0 × 0 is a refused size: logged, and b
+  // keeps its picture and state.
+  EffectImage zero(2, 2);
+  zero.Reset();
+  log.Clear();
+  b.CopyFrom(&zero);
+  EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
+  EXPECT_EQ(4, b.width());
+  EXPECT_EQ(ALPHA_PREMULTIPLIED, b.alpha_state());
   EffectImage empty;
   b.CopyFrom(&empty);
   EXPECT_TRUE(b.initialized());
