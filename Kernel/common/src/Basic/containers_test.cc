@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/testobject.h"
 
 namespace {
 
@@ -328,6 +329,33 @@ TEST_F(Containers, ListOperations) {
                        "listA ):\nindexA = 2 is out of range [0, 1]"),
             ert_String(errorOf([&] { copied.insert(2, two); }).c_str()));
   EXPECT_TRUE(copied == intList({1}));
+
+  // A clone that fails (an object whose class cannot be made by its id)
+  // keeps what was done before it: the assignment from an array and copy
+  // have emptied the list and keep the elements before it, insert (from the
+  // last element of its source down) the ones after it; the element being
+  // filled stays, empty.
+  struct Uncreatable : ebs_Test {
+    void run() const override {}
+  };
+  ebs_ObjectArr mixed = intArr({4});
+  mixed.grow().ptr().adopt(new Uncreatable());
+  mixed.pushBack(ebs_IntObj(6));
+  ebs_ObjectList source(mixed, 1);
+  ebs_ObjectList target = intList({1, 2, 3});
+  EXPECT_NE(std::string::npos, errorOf([&] { target = static_cast<const ebs_Object&>(mixed); }).find("disabled"));
+  ASSERT_EQ(2, target.size());
+  EXPECT_EQ(4, valueAt(target, 0));
+  EXPECT_TRUE(target.ref(1).isNull());
+  target = intList({1, 2, 3});
+  EXPECT_NE(std::string::npos, errorOf([&] { target.copy(source); }).find("disabled"));
+  ASSERT_EQ(2, target.size());
+  EXPECT_EQ(4, valueAt(target, 0));
+  target = intList({1});
+  EXPECT_NE(std::string::npos, errorOf([&] { target.insert(1, source); }).find("disabled"));
+  ASSERT_EQ(3, target.size());
+  EXPECT_TRUE(target.ref(1).isNull());
+  EXPECT_EQ(6, valueAt(target, 2));
 }
 
 class ListFiles : public fa_test::ScratchDir {
