@@ -170,10 +170,12 @@ void EffectImage::LoadVideoFrame(const ExternalFrame* frame) {
   int h = frame->Height() > static_cast<size_t>(INT32_MAX) ? -1 : static_cast<int>(frame->Height());
   Create(w, h);
   // A refused size leaves the old buffer, which the frame fills as far as
-  // the sizes handed to it allow.
-  if (!initialized()) return;
-  frame->CopyTo(kFourccArgb, image_->data, static_cast<size_t>(width()) * height() * 4,
-                width() * 4);
+  // the sizes handed to it allow; an image never sized has no buffer to
+  // hand over, and the frame is not given a null one.
+  if (initialized()) {
+    frame->CopyTo(kFourccArgb, image_->data, static_cast<size_t>(width()) * height() * 4,
+                  width() * 4);
+  }
   image_->alpha_state = ALPHA_UNSPECIFIED;
 }
 

@@ -255,6 +255,14 @@ TEST(EffectImage, ExternalFrameExchange) {
   EXPECT_EQ(1, log.Count("Cannot SetVideoFrame an uninitialized image."));
   image.LoadVideoFrame(&frame);
   EXPECT_EQ(1, log.Count("Frame has a non-positive height or width."));
+  // A size beyond int refused: the image stays unsized, its state taken.
+  frame.w_ = size_t{1} << 31;
+  frame.h_ = 2;
+  image.LoadVideoFrame(&frame);
+  EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
+  EXPECT_FALSE(image.initialized());
+  EXPECT_EQ(ALPHA_UNSPECIFIED, image.alpha_state());
+  image.set_alpha_state(ALPHA_STRAIGHT);
   frame.w_ = 3;
   frame.h_ = 2;
   image.LoadVideoFrame(&frame);
