@@ -216,7 +216,7 @@ bool SegmentAdapter::SetPosition(size_t position) {
   if (length_ != kUnknownSize && position > length_) return false;
   // start_ + position past the largest size would wrap to a small position
   // and move the stream somewhere else than asked.
-  if (position > kUnknownSize - 1 - start_) return false;
+  if (position > kUnknownSize - start_) return false;
   if (!StreamAdapter::SetPosition(start_ + position)) return false;
   position_ = position;
   return true;

@@ -426,6 +426,13 @@ TEST(SegmentAdapterTest, StreamShorterThanTheStartHasNoSize) {
   EXPECT_EQ(0u, size);
   fake->read_pos_ = 4;  // moved behind the start by someone else
   EXPECT_FALSE(segment.GetPosition(&size));
+
+  // Open-ended, every position whose sum with the start fits is passed on
+  // (the stream decides); one more would wrap around to a small position.
+  fake->read_pos_ = 10;
+  EXPECT_TRUE(segment.SetPosition(SIZE_MAX - 10));
+  EXPECT_FALSE(segment.SetPosition(SIZE_MAX - 9));
+  EXPECT_EQ(20u, fake->read_pos_);  // the stream clamped the largest one to its end
 }
 
 TEST(TapAdapterTest, CopiesWhatPassesInOrder) {

@@ -81,18 +81,17 @@ void EffectImage::Reset() {
 
 void EffectImage::CopyFrom(const EffectImage* source) {
   if (source == this || source == nullptr) return;
-  // A source without pixels (never sized, or emptied to 0 × 0 with its
-  // storage kept) empties this image: keeping the old picture would make a
-  // copy of an empty frame show a stale one (a freeze frame that captured an
-  // empty frame left every later frame as it was).
-  if (!source->initialized() || source->width() <= 0 || source->height() <= 0) {
+  // A source never sized empties this image. One sized but emptied to
+  // 0 × 0 is a size that Create refuses with its message, and this image
+  // stays as it was.
+  if (!source->initialized()) {
     image_->width = 0;
     image_->height = 0;
     return;
   }
   Create(source->width(), source->height());
   // After a refused size (a 0 × 0 source, or an error) copy nothing rather
-  // than read or write past either buffer.
+  // than read or write past either buffer, and keep this picture's state.
   if (image_->data == nullptr || image_->width != source->width() ||
       image_->height != source->height() || source->width() == 0) {
     return;
@@ -171,10 +170,12 @@ void EffectImage::LoadVideoFrame(const ExternalFrame* frame) {
   int h = frame->Height() > static_cast<size_t>(INT32_MAX) ? -1 : static_cast<int>(frame->Height());
   Create(w, h);
   // A refused size leaves the old buffer, which the frame fills as far as
-  // the sizes handed to it allow.
-  if (!initialized()) return;
-  frame->CopyTo(kFourccArgb, image_->data, static_cast<size_t>(width()) * height() * 4,
-                width() * 4);
+  // the sizes handed to it allow; an image never sized has no buffer to
+  // hand over, and the frame is not given a null one.
+  if (initialized()) {
+    frame->CopyTo(kFourccArgb, image_->data, static_cast<size_t>(width()) * height() * 4,
+                  width() * 4);
+  }
   image_->alpha_state = ALPHA_UNSPECIFIED;
 }
 

@@ -78,6 +78,9 @@ class EffectImage {
   // 0 × 0, ALPHA_STRAIGHT; storage kept.
   void Reset();
 
+  // The source's size, pixels and alpha state. A source never sized
+  // empties this image; a sized one of 0 × 0 is refused as Create refuses
+  // the size, and this image stays as it was.
   void CopyFrom(const EffectImage* source);
   // Exchanges both buffers with `other` (null is refused with a log line).
   void Swap(EffectImage* other);

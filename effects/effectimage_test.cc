@@ -164,6 +164,15 @@ TEST(EffectImage, CopySwapEquals) {
   EXPECT_TRUE(b.Equals(&a));
   EXPECT_EQ(ALPHA_PREMULTIPLIED, b.alpha_state());
 
+  // A source sized but emptied to 0 × 0 is a refused size: logged, and b
+  // keeps its picture and state.
+  EffectImage zero(2, 2);
+  zero.Reset();
+  log.Clear();
+  b.CopyFrom(&zero);
+  EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
+  EXPECT_EQ(4, b.width());
+  EXPECT_EQ(ALPHA_PREMULTIPLIED, b.alpha_state());
   EffectImage empty;
   b.CopyFrom(&empty);
   EXPECT_TRUE(b.initialized());
@@ -246,6 +255,14 @@ TEST(EffectImage, ExternalFrameExchange) {
   EXPECT_EQ(1, log.Count("Cannot SetVideoFrame an uninitialized image."));
   image.LoadVideoFrame(&frame);
   EXPECT_EQ(1, log.Count("Frame has a non-positive height or width."));
+  // A size beyond int refused: the image stays unsized, its state taken.
+  frame.w_ = size_t{1} << 31;
+  frame.h_ = 2;
+  image.LoadVideoFrame(&frame);
+  EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
+  EXPECT_FALSE(image.initialized());
+  EXPECT_EQ(ALPHA_UNSPECIFIED, image.alpha_state());
+  image.set_alpha_state(ALPHA_STRAIGHT);
   frame.w_ = 3;
   frame.h_ = 2;
   image.LoadVideoFrame(&frame);

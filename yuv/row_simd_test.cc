@@ -802,6 +802,20 @@ TEST(VectorKernelEdges, ValuesOfTheContract) {
   uint8_t poly[8];
   ARGBPolynomialRow_SSE2(img, poly, big, 2);
   EXPECT_EQ(poly[0], 255);
+
+  // Luma table rows by bits 8 to 15 of the 16-bit sum: weights 80, 80, 80 on
+  // (200, 200, 200) give 32000 + 16000, which wraps to 0xBB80: row 0xBB of a
+  // 256-row table (the portable row takes bits 8 to 14, row 0x3B).
+  std::vector<uint8_t> rows(65536);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i >> 8);
+  alignas(16) uint8_t grey[16], looked_up[16];
+  for (int i = 0; i < 4; ++i) std::memcpy(grey + 4 * i, "\xC8\xC8\xC8\x00", 4);
+  ARGBLumaColorTableRow_SSSE3(grey, looked_up, 4, rows.data(), 0x00505050u);
+  EXPECT_EQ(looked_up[0], 0xBB);
+  EXPECT_EQ(looked_up[2], 0xBB);
+  EXPECT_EQ(looked_up[3], 0x00);
+  ARGBLumaColorTableRow(grey, looked_up, 4, rows.data(), 0x00505050u);
+  EXPECT_EQ(looked_up[0], 0x3B);
 }
 
 TEST(VectorKernelEdges, StepsStayInsideTheirRows) {

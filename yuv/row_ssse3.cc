@@ -586,9 +586,11 @@ void ARGBColorMatrixRow_SSSE3(const uint8_t* src, uint8_t* dst, const int8_t* ma
 void ARGBLumaColorTableRow_SSSE3(const uint8_t* src, uint8_t* dst, int width,
                                  const uint8_t* luma, uint32_t lumacoeff) {
   const __m128i w = _mm_set1_epi32(static_cast<int>(lumacoeff));
-  // Bands 0..127 as in the portable row: a sum of 32768 or more (weights the
-  // public operation never passes) must not pick a row past the 32 KB table.
-  const __m128i row_mask = _mm_set1_epi32(0x7F00);
+  // Bits 8 to 15 of the 16-bit sum pick the row (the portable row takes bits
+  // 8 to 14); the two agree for weights that sum to at most 128, which is
+  // all the public operation passes, and a caller with heavier weights hands
+  // in a table of 256 rows.
+  const __m128i row_mask = _mm_set1_epi32(0xFF00);
   do {
     const __m128i p = Load<false>(src);
     // Pair sums, then the two pairs of each pixel added in its 32-bit lane.

@@ -24,6 +24,9 @@ void ConvolutionKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
 namespace {
 
 // A side of 1 or less becomes 1; an even one is raised with the warning.
+// Sides are held at kMaxKernelSide: the page may send a matrix of any size,
+// and a side in the thousands would cost that many taps squared for every
+// pixel of every frame, stalling the video thread for minutes a frame.
 bool ReadSide(const Json::Value& properties, const char* key, const char* warning, int32_t* side) {
   int32_t v = 0;
   if (!GetIntFromJsonObject(properties, key, &v)) return false;

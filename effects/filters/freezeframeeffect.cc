@@ -9,6 +9,14 @@ void FreezeFrameKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
     capture_pending_ = false;
     return;
   }
+  // An empty frame captured after an earlier one leaves the stored frame
+  // sized but 0 × 0, which the copy refuses as a size; the frame is then
+  // emptied as by a stored frame never sized.
+  if (stored_.width() == 0 || stored_.height() == 0) {
+    const EffectImage none;
+    image->CopyFrom(&none);
+    return;
+  }
   image->CopyFrom(&stored_);
 }
 

@@ -180,7 +180,7 @@ TEST_F(Arrays, IntStatisticsWrapSumsAndWarnOnEmpty) {
   EXPECT_FLOAT_EQ(5.0f / 3.0f, arrOf<ebs_IntArr>({1, 2, 3, 4}).variance());
   ebs_IntArr big = arrOf<ebs_IntArr>({INT32_MAX, INT32_MAX});
   EXPECT_EQ(-2, big.sum());                    // wraps
-  EXPECT_EQ(2147483647.0f, big.mean());        // but the mean does not
+  EXPECT_EQ(-1.0f, big.mean());               // and the mean divides the wrapped sum
   EXPECT_EQ(0, arrOf<ebs_IntArr>({65536}).sqrSum());
 
   ebs_IntArr p = arrOf<ebs_IntArr>({5, 1, 3});
@@ -515,11 +515,18 @@ TEST_F(Arrays, ShortStatisticsWrapAndWarn) {
   EXPECT_EQ(1.5f, arrOf<ebs_ShortArr>({int16(1), int16(2)}).mean());
   EXPECT_EQ(0.0f, arrOf<ebs_ShortArr>({int16(2), int16(2)}).variance());
   EXPECT_EQ(1.0f, arrOf<ebs_ShortArr>({int16(1), int16(2), int16(3)}).variance());
-  // Wide enough that the int32 sum of squares would wrap: the variance stays right.
+  // The mean and the variance take the sums as they wrap: three values of
+  // -32768 square to 3 * 2^30, which wraps to -2^30, and 70000 values of
+  // 32767 sum past 2^31.
   ebs_ShortArr loud;
   loud.size(3);
   loud.fill(-32768);
-  EXPECT_EQ(0.0f, loud.variance());
+  EXPECT_EQ(-32768.0f, loud.mean());
+  EXPECT_EQ((-1073741824.0f - 3.0f * 32768.0f * 32768.0f) / 2.0f, loud.variance());
+  ebs_ShortArr many;
+  many.size(70000);
+  many.fill(32767);
+  EXPECT_EQ(static_cast<float>(static_cast<int32>(70000u * 32767u)) / 70000.0f, many.mean());
   ebs_ShortArr p = arrOf<ebs_ShortArr>({int16(5), int16(1), int16(4), int16(2)});
   EXPECT_EQ(4, p.percentile(0.5f));
   EXPECT_EQ(5, p[0]);

@@ -16,6 +16,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/testobject.h"
 
 namespace {
 
@@ -328,6 +329,33 @@ TEST_F(Containers, ListOperations) {
                        "listA ):\nindexA = 2 is out of range [0, 1]"),
             ert_String(errorOf([&] { copied.insert(2, two); }).c_str()));
   EXPECT_TRUE(copied == intList({1}));
+
+  // A clone that fails (an object whose class cannot be made by its id)
+  // keeps what was done before it: the assignment from an array and copy
+  // have emptied the list and keep the elements before it, insert (from the
+  // last element of its source down) the ones after it; the element being
+  // filled stays, empty.
+  struct Uncreatable : ebs_Test {
+    void run() const override {}
+  };
+  ebs_ObjectArr mixed = intArr({4});
+  mixed.grow().ptr().adopt(new Uncreatable());
+  mixed.pushBack(ebs_IntObj(6));
+  ebs_ObjectList source(mixed, 1);
+  ebs_ObjectList target = intList({1, 2, 3});
+  EXPECT_NE(std::string::npos, errorOf([&] { target = static_cast<const ebs_Object&>(mixed); }).find("disabled"));
+  ASSERT_EQ(2, target.size());
+  EXPECT_EQ(4, valueAt(target, 0));
+  EXPECT_TRUE(target.ref(1).isNull());
+  target = intList({1, 2, 3});
+  EXPECT_NE(std::string::npos, errorOf([&] { target.copy(source); }).find("disabled"));
+  ASSERT_EQ(2, target.size());
+  EXPECT_EQ(4, valueAt(target, 0));
+  target = intList({1});
+  EXPECT_NE(std::string::npos, errorOf([&] { target.insert(1, source); }).find("disabled"));
+  ASSERT_EQ(3, target.size());
+  EXPECT_TRUE(target.ref(1).isNull());
+  EXPECT_EQ(6, valueAt(target, 2));
 }
 
 class ListFiles : public fa_test::ScratchDir {
@@ -459,9 +487,21 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
   EXPECT_EQ(7, valueAt(grown, 0));
   EXPECT_EQ(6, valueAt(grown, 2));
   EXPECT_NE(std::string::npos, errorOf([&] { grown.insert(4, grown); }).find("out of range"));
+  // From another list, a file that fails to load leaves the clones before it.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { grown.insert(3, namedList({(dir + "a.txt").c_str(), (dir + "missing.txt").c_str()})); })
+                .find("File not found"));
+  EXPECT_EQ(4, grown.size());
+  EXPECT_EQ(5, valueAt(grown, 3));  // a.txt holds 5 by now
   ebs_ObjectList plain(list);  // clones, every file read; the empty file gives an empty element
   EXPECT_EQ(3, plain.size());
   EXPECT_TRUE(plain.ref(2).isNull());
+  // Emptied first: a file that fails to load leaves the clones before it.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { plain = namedList({(dir + "a.txt").c_str(), (dir + "missing.txt").c_str()}); })
+                .find("File not found"));
+  EXPECT_EQ(1, plain.size());
+  EXPECT_EQ(5, valueAt(plain, 0));
 
   list.collectivate();
   EXPECT_EQ(ert_String(""), list.fileNames().element(0));
@@ -529,7 +569,8 @@ TEST_F(ListFiles, FileListForms) {
             "'ebs_IntObj&' into 'ebs_ObjectFList&'",
             errorOf([&] { readInto(back, "ebs_IntObj 3"); }));
 
-  // Loaded through pointers and file references: whole or not at all.
+  // Loaded through pointers and file references; a failed read leaves the
+  // pointer holding the new list as far as it was read.
   ebs_ObjectPtr ptr;
   ebs_ObjectFList::load(ptr, (dir + "names.lst").c_str());
   EXPECT_EQ(2, static_cast<ebs_ObjectFList&>(*ptr).size());
@@ -538,7 +579,9 @@ TEST_F(ListFiles, FileListForms) {
   esm_InMemStream in(cut.data(), static_cast<int64>(cut.size()), esm_IO_BINARY);
   ebs_Object* before = ptr.get();
   EXPECT_NE("", errorOf([&] { ebs_ObjectFList::load(ptr, in); }));
-  EXPECT_EQ(before, ptr.get());
+  ASSERT_NE(before, ptr.get());
+  EXPECT_EQ(ebs_CID_ObjectFList, ptr->classId().number);
+  EXPECT_EQ(ert_String("a.dat"), static_cast<ebs_ObjectFList&>(*ptr).fileNames().element(0));
   ebs_ObjectFRPtr byExtension((dir + "names.lst").c_str());
   ASSERT_NE(nullptr, byExtension.object());
   EXPECT_EQ(ebs_CID_ObjectFList, byExtension.object()->classId().number);

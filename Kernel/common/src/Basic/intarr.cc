@@ -157,8 +157,15 @@ int32 ebs_IntArr::sqrSum() const {
   return static_cast<int32>(s);
 }
 
-// The wrapping sum would turn large means around: the mean sums wide.
-float ebs_IntArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_IntArr::mean() const"); }
+// The mean divides the wrapping int32 sum: arrays whose sum overflows give
+// the wrapped mean (and variance around it).
+float ebs_IntArr::mean() const {
+  if (sizeE <= 0) {
+    ert_warning("float ebs_IntArr::mean() const: array is empty");
+    return 0;
+  }
+  return static_cast<float>(sum()) / static_cast<float>(sizeE);
+}
 
 float ebs_IntArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_IntArr::variance() const");

@@ -226,11 +226,14 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // The tag, the version and the stored block form, or in text the keyed
-  // forms (the set emptied first). A failed read leaves the set empty: a
-  // partly read one would keep a block size beyond its elements or runs out
-  // of order, and the lookups would then read past the arrays.
+  // forms (the set emptied first, then filled pair by pair, so a failure
+  // keeps the pairs read before it). A stored form that fails once its
+  // arrays are sized leaves the set empty: partly read, it would keep runs
+  // out of order or key slots never read, which the lookups cannot search.
+  // A failure before that leaves the elements as they were.
   esm_InStream& readSet(esm_InStream& inA) {
     esm_InStream::Nesting nesting(inA);
+    bool sized = false;
     try {
       ebs_Object::read(inA);
       ebs_version(inA, classId(), 100, true);
@@ -250,6 +253,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
         if (block > n) throw ert_Error("%s:\ninternal error blockSizeE > size()", Traits::kMergeSignature);
         inA.checkCount(n, Traits::kMinBinaryKeyBytes + 6, Traits::kReadSignature);
         free();
+        sized = true;
         keysE.size(n);
         ebs_ObjectArr::size(n);
         for (int32 i = 0; i < n; ++i) {
@@ -265,7 +269,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
       mergeBlocks();
       checkConsistency();
     } catch (const ert_Error&) {
-      free();
+      if (sized) free();
       throw;
     }
     return inA;

@@ -182,23 +182,32 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
   EXPECT_NE(std::string::npos, errorOf([&] { readAsciiStream(set, "ebs_ObjectISet 1.00 interpret { 9 = tru }"); })
                                    .find("Could not detect class ID"));  // not "true": an object text
 
+  // A failed read: a stored form whose arrays were sized leaves the set
+  // empty, the keyed forms keep the pairs read before the failure (and the
+  // failing pair's key, its element empty), and a failure before either
+  // leaves the two elements as they were.
   struct Row {
     const char* text;
     const char* error;
+    int32 left;
   } rows[] = {
-      {"ebs_ObjectISet 1.00 block size = 5 size = 4", "void ebs_ObjectISet::mergeBlocks():\ninternal error blockSizeE > size()"},
-      {"ebs_ObjectISet 1.00 block size = 2 size = 2 2 = NULL 1 = NULL", "order error: idArrE[ 1 ] = 1, idArrE[ 0 ] = 2"},
-      {"ebs_ObjectISet 1.00 block size = 0 size = -1", "outside 0 to -1"},
-      {"ebs_ObjectISet 1.00 interpret 1 = 2", "Interpretable content must be enclosed in brackets '{ ... }'"},
-      {"ebs_ObjectISet 1.00 interpret { 1 = '2' 2 = 3 }", "Identifier '2' was not defined."},
-      {"ebs_ObjectISet 2.00 { }", "newer"},
+      {"ebs_ObjectISet 1.00 block size = 5 size = 4", "void ebs_ObjectISet::mergeBlocks():\ninternal error blockSizeE > size()",
+       2},
+      {"ebs_ObjectISet 1.00 block size = 2 size = 2 2 = NULL 1 = NULL", "order error: idArrE[ 1 ] = 1, idArrE[ 0 ] = 2", 0},
+      {"ebs_ObjectISet 1.00 block size = 2 size = 2 2 = NULL 1 = ebs_NoSuch", "ebs_NoSuch", 0},
+      {"ebs_ObjectISet 1.00 block size = 0 size = -1", "outside 0 to -1", 2},
+      {"ebs_ObjectISet 1.00 interpret 1 = 2", "Interpretable content must be enclosed in brackets '{ ... }'", 0},
+      {"ebs_ObjectISet 1.00 interpret { 1 = '2' 2 = 3 }", "Identifier '2' was not defined.", 0},
+      {"ebs_ObjectISet 1.00 { 4 = NULL 1 = ebs_NoSuch }", "ebs_NoSuch", 2},
+      {"ebs_ObjectISet 2.00 { }", "newer", 2},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     ebs_ObjectISet failed = empties;
     std::string error = errorOf([&] { readAsciiStream(failed, row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
-    EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
+    EXPECT_EQ(row.left, failed.size());
+    failed.checkConsistency();
   }
 }
 
@@ -506,28 +515,33 @@ TEST_F(KeyedSets, StringSetForms) {
   EXPECT_EQ(2, static_cast<const ebs_ObjectList&>(*set.objectRef(ebs_String("list")).get()).size());
   EXPECT_EQ(4, set.toInt32(ebs_String("obj")));
 
+  // As for the id set: sized stored forms leave nothing, keyed forms the
+  // pairs read, earlier failures every element (-1 below).
   struct Row {
     const char* text;
     const char* error;
+    int32 left;
   } rows[] = {
       {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"b\" = NULL \"a\" = NULL",
-       "order error: *stringPtrArrE[ 1 ] = a, *stringPtrArrE[ 0 ] = b"},
-      {"ebs_ObjectSSet 1.00 block size = 0 size = 2 \"b\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
-      {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"a\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a"},
-      {"ebs_ObjectSSet 1.00 block size = 5 size = 4", "void ebs_ObjectSSet::mergeBlocks():\ninternal error blockSizeE > size()"},
-      {"ebs_ObjectSSet 1.00 block size = 0 size = 9 \"a\" = NULL", "parse error"},
-      {"ebs_ObjectSSet 1.00 interpret \"a\" = 1", "Interpretable content must be enclosed in brackets '{ ... }'"},
-      {"ebs_ObjectSSet 1.00 interpret { \"a\" = 'b' \"b\" = 1 }", "Identifier 'b' was not defined."},
-      {"ebs_ObjectSSet 1.00 interpret { \"a\" = NULL \"b\" = 'a' }", "Identifier 'a' was not defined."},
-      {"ebs_ObjectSSet 1.00 { \"a\" = NULL", "\""},  // cut short before "}"
-      {"ebs_ObjectSSet 2.00 end_of_list", "newer"},
+       "order error: *stringPtrArrE[ 1 ] = a, *stringPtrArrE[ 0 ] = b", 0},
+      {"ebs_ObjectSSet 1.00 block size = 0 size = 2 \"b\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a", 0},
+      {"ebs_ObjectSSet 1.00 block size = 2 size = 2 \"a\" = NULL \"a\" = NULL", "order error: *stringPtrArrE[ 1 ] = a", 0},
+      {"ebs_ObjectSSet 1.00 block size = 5 size = 4", "void ebs_ObjectSSet::mergeBlocks():\ninternal error blockSizeE > size()",
+       -1},
+      {"ebs_ObjectSSet 1.00 block size = 0 size = 9 \"a\" = NULL", "parse error", 0},
+      {"ebs_ObjectSSet 1.00 interpret \"a\" = 1", "Interpretable content must be enclosed in brackets '{ ... }'", 0},
+      {"ebs_ObjectSSet 1.00 interpret { \"a\" = 'b' \"b\" = 1 }", "Identifier 'b' was not defined.", 0},
+      {"ebs_ObjectSSet 1.00 interpret { \"a\" = NULL \"b\" = 'a' }", "Identifier 'a' was not defined.", 1},
+      {"ebs_ObjectSSet 1.00 { \"a\" = NULL", "\"", 1},  // cut short before "}"
+      {"ebs_ObjectSSet 2.00 end_of_list", "newer", -1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     ebs_ObjectSSet failed = set;
     std::string error = errorOf([&] { readAsciiStream(failed, row.text); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
-    EXPECT_EQ(0, failed.size());  // a failed read leaves the set empty
+    EXPECT_EQ(row.left < 0 ? set.size() : row.left, failed.size());
+    failed.checkConsistency();
   }
 
   // A key read as stored may hold what a new key may not; the text form

@@ -4,8 +4,8 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/listform_internal.h"
-#include "Kernel/common/src/Basic/loadwhole_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 
@@ -182,14 +182,21 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
 ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {
   const char* sig = "ebs_ObjectFList& ebs_ObjectFList::insert( int32 indexA, const ebs_ObjectFList& listA )";
   ebs_checkPosition(indexA, size() + 1, sig);
-  // Clones first: listA may be this list, and a failed load inserts nothing.
+  auto cloneAt = [&listA](int32 jA) {
+    const ebs_Object* from = listA.loadedObject(jA);
+    return from != nullptr ? from->clone() : ebs_ObjectPtr();
+  };
+  // Inserting into the list being read would shift the elements still to be
+  // cloned: from this list itself every clone is taken first. From another
+  // list each element is loaded and cloned as it is inserted, so a file that
+  // fails to load leaves the ones before it inserted.
+  const bool self = &listA == this;
+  const int32 n = listA.size();
   std::vector<ebs_ObjectPtr> clones;
-  for (int32 j = 0; j < listA.size(); ++j) {
-    const ebs_Object* from = listA.loadedObject(j);
-    clones.push_back(from != nullptr ? from->clone() : ebs_ObjectPtr());
-  }
-  for (size_t j = 0; j < clones.size(); ++j) {
-    listE.insert(indexA + static_cast<int32>(j)).ptr().share(clones[j]);
+  for (int32 j = 0; self && j < n; ++j) clones.push_back(cloneAt(j));
+  for (int32 j = 0; j < n; ++j) {
+    ebs_ObjectPtr clone = self ? clones[static_cast<size_t>(j)] : cloneAt(j);
+    listE.insert(indexA + j).ptr().share(clone);
   }
   return *this;
 }
@@ -255,12 +262,16 @@ void ebs_ObjectFList::unload(int32 indexA, bool recursiveA) {
   ebs_ObjectCollection::unload(indexA, recursiveA);
 }
 
+// The pointer takes the new list (letting go of what it held) before the
+// list reads itself, so a read that fails leaves it holding the elements
+// read so far, as the typed pointers' load does.
 ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
-  ebs_loadWhole<ebs_ObjectFList>(ptrA, inA);
+  ptrA.adopt(new ebs_ObjectFList());
+  ptrA->read(inA);
   return ptrA;
 }
 
 ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, const char* fileA) {
-  ebs_loadWhole<ebs_ObjectFList>(ptrA, fileA);
-  return ptrA;
+  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
+  return load(ptrA, in);
 }

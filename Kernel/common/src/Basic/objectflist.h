@@ -68,7 +68,7 @@ class ebs_ObjectFList : public ebs_ObjectCollection {
   // Over collectionA's very objects: a file list's names come along.
   void copyFrom(const ebs_ObjectCollection& collectionA);
   // Clones of listA's objects (loaded first) before position indexA
-  // (0 to size()).
+  // (0 to size()); a file that fails to load leaves the clones before it.
   ebs_ObjectFList& insert(int32 indexA, const ebs_ObjectFList& listA);
   // The names in order, "" for an element without one.
   ebs_StringList fileNames() const;
@@ -80,7 +80,7 @@ class ebs_ObjectFList : public ebs_ObjectCollection {
   ebs_ObjectFRef& ref(int32 indexA);
 
   // ptrA holds a new file list read from inA, or from the file fileA as
-  // named (no search path); it changes only when the list was read whole.
+  // named (no search path); after a failed read it holds what was read.
   static ebs_ObjectPtr& load(ebs_ObjectPtr& ptrA, esm_InStream& inA);
   static ebs_ObjectPtr& load(ebs_ObjectPtr& ptrA, const char* fileA);
 

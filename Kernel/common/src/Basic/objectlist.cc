@@ -54,11 +54,12 @@ ebs_Object& ebs_ObjectList::operator=(const ebs_Object& objectA) {
                     objectA.classId().name, classId().name);
   }
   const ebs_ObjectArr& arr = static_cast<const ebs_ObjectArr&>(objectA);
-  // Clones first: a failure leaves the list as it was.
-  ert_TmplList<ebs_ObjectRef> built;
-  for (int32 i = 0; i < arr.size(); ++i) built.append(arr.ert_TmplArr<ebs_ObjectRef>::operator[](i));
-  listE.clear();
-  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+  // Emptied, then each element appended and cloned in (a clone that fails
+  // leaves the ones before it). The array is held meanwhile: it may be one
+  // of this list's own objects.
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&arr));
+  free();
+  for (int32 i = 0; i < arr.size(); ++i) listE.append() = arr.ert_TmplArr<ebs_ObjectRef>::operator[](i);
   return *this;
 }
 
@@ -73,15 +74,16 @@ ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
 }
 
 ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectFList& listA) {
-  // Built aside: a file that fails to load leaves the list as it was.
-  ert_TmplList<ebs_ObjectRef> built;
+  // Emptied first, then each file loaded and its object cloned in, so a
+  // file that fails to load leaves the elements before it. The source is
+  // held meanwhile: it may be one of this list's own objects.
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
+  free();
   for (int32 i = 0; i < listA.size(); ++i) {
     const ebs_Object* object = listA.loadedObject(i);
-    ebs_ObjectRef& element = built.append();
+    ebs_ObjectRef& element = listE.append();
     if (object != nullptr) element.assign(*object);
   }
-  listE.clear();
-  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
   return *this;
 }
 
@@ -135,15 +137,23 @@ esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
 ebs_Object& ebs_ObjectList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectList, "ebs_Object& ebs_ObjectList::copy( const ebs_Object& objectA )");
   const ebs_ObjectList& source = static_cast<const ebs_ObjectList&>(objectA);
-  // Built aside first: the list itself may be the source.
+  // Emptied, then each element made and copied in, so a failure keeps the
+  // elements before it. From this list itself the copy is built aside
+  // first; another source is held meanwhile, as it may be one of this
+  // list's own objects.
+  const bool self = &source == this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&source));
   ert_TmplList<ebs_ObjectRef> built;
+  ert_TmplList<ebs_ObjectRef>& target = self ? built : listE;
+  if (!self) free();
   for (int32 i = 0; i < source.size(); ++i) {
     const ebs_Object* from = source.listE.element(i).get();
-    ebs_ObjectRef& element = built.append();
+    ebs_ObjectRef& element = target.append();
     if (from == nullptr) continue;
     element.ptr().create(from->classId());
     element.get()->copy(*from);
   }
+  if (!self) return *this;
   listE.clear();
   for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
   return *this;
@@ -204,10 +214,17 @@ ebs_ObjectList& ebs_ObjectList::insert(int32 indexA, const ebs_ObjectList& listA
                          "ebs_ObjectList& ebs_ObjectList::insert( int32 indexA, const ebs_ObjectList& listA )", indexA,
                          size());
   }
-  // Clones first (the source may be this list).
-  ert_TmplList<ebs_ObjectRef> clones;
-  for (int32 j = 0; j < listA.size(); ++j) clones.append(listA.listE.element(j));
-  for (int32 j = clones.size() - 1; j >= 0; --j) listE.insert(indexA) = clones.element(j).ptr();
+  // From the last of listA down, each inserted at indexA and cloned in, so
+  // a clone that fails keeps the ones after it. Inserting into the list
+  // being read would shift its elements: from this list itself every clone
+  // is taken first.
+  if (&listA == this) {
+    ert_TmplList<ebs_ObjectRef> clones;
+    for (int32 j = 0; j < listA.size(); ++j) clones.append(listA.listE.element(j));
+    for (int32 j = clones.size() - 1; j >= 0; --j) listE.insert(indexA) = clones.element(j).ptr();
+    return *this;
+  }
+  for (int32 j = listA.size() - 1; j >= 0; --j) listE.insert(indexA) = listA.listE.element(j);
   return *this;
 }
 

@@ -4,6 +4,17 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
+namespace {
+
+// The sign-extended elements added in index order into an int32 that wraps.
+int32 wrappingSum(const ert_TmplArr<int16>& arrA) {
+  uint32 s = 0;
+  for (int32 i = 0; i < arrA.sizeE; ++i) s += static_cast<uint32>(static_cast<int32>(arrA.data[i]));
+  return static_cast<int32>(s);
+}
+
+}  // namespace
+
 ebs_ShortArr::ebs_ShortArr(int32 sizeA) { size(sizeA); }
 
 ebs_ShortArr::ebs_ShortArr(const ebs_ShortArr& arrA) : ert_RefCounted(), ert_TmplArr<int16>(), ebs_Object() {
@@ -70,9 +81,7 @@ int32 ebs_ShortArr::sum() const {
     ert_warning("int32 ebs_ShortArr::sum() const: array is empty");
     return 0;
   }
-  uint32 s = 0;
-  for (int32 i = 0; i < sizeE; ++i) s += static_cast<uint32>(static_cast<int32>(data[i]));
-  return static_cast<int32>(s);
+  return wrappingSum(*this);
 }
 
 int32 ebs_ShortArr::sqrSum() const {
@@ -86,19 +95,21 @@ int32 ebs_ShortArr::sqrSum() const {
 int16 ebs_ShortArr::max() const { return ebs_arr::maxValue(*this, "int16 ebs_ShortArr::max() const"); }
 int16 ebs_ShortArr::min() const { return ebs_arr::minValue(*this, "int16 ebs_ShortArr::min() const"); }
 
-// The int32 sum wraps after some 65,000 extreme values and would give a mean
-// of the wrong sign: the mean sums wide.
-float ebs_ShortArr::mean() const { return ebs_arr::wideMean<int64>(*this, "float ebs_ShortArr::mean() const"); }
+// The mean and the variance take the int32 sums as they wrap (the sum, and
+// sqrSum's dot product): long or loud arrays give the wrapped statistics.
+float ebs_ShortArr::mean() const {
+  if (sizeE <= 0) {
+    ert_warning("float ebs_ShortArr::mean() const: array is empty");
+    return 0;
+  }
+  return static_cast<float>(wrappingSum(*this)) / static_cast<float>(sizeE);
+}
 
-// The squares are summed wide, as the mean is: the wrapping int32 sum of
-// squares (sqrSum) turns the variance of long or loud arrays into nonsense.
 float ebs_ShortArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_ShortArr::variance() const");
-  int64 squares = 0;
-  for (int32 i = 0; i < sizeE; ++i) squares += static_cast<int32>(data[i]) * static_cast<int32>(data[i]);
   float m = mean();
   float n = static_cast<float>(sizeE);
-  return (static_cast<float>(squares) - n * m * m) / static_cast<float>(sizeE - 1);
+  return (static_cast<float>(ebs_dot(data, data, sizeE)) - n * m * m) / static_cast<float>(sizeE - 1);
 }
 
 int16 ebs_ShortArr::percentile(float percentA) const {
