@@ -137,9 +137,10 @@ const char kRunUsage[] =
     "usage error, bad properties, an effect the module does not offer, an input or a\n"
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
     "cannot be written (a pipe whose reader has gone too) or is one of the inputs,\n"
-    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM or\n"
-    "SIGHUP ends the program at once, removing the job's partial files (130,\n"
-    "143, 129).\n";
+    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
+    "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
+    "program at once, removing the job's partial files and the folders it made\n"
+    "(128 + the signal's number: 130, 143, 129).\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
@@ -536,6 +537,10 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
     return RunUsageError(err, "--audio-out - would write the sound to a terminal; redirect standard output to a file "
                               "or a pipe");
   }
+  if (options.contact == "-" && out_is_terminal) {
+    return RunUsageError(err, "--contact - would write the picture to a terminal; redirect standard output to a "
+                              "file or a pipe");
+  }
   // "-" is the usual name of standard input and output (each read or
   // written through the descriptor the program has, outputfile.h).
   if (options.in == "-" && options.audio_in == "-") {
@@ -548,10 +553,11 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
   if (options.out == "-") options.out = "/dev/stdout";
   if (options.audio_in == "-") options.audio_in = "/dev/stdin";
   if (options.audio_out == "-") options.audio_out = "/dev/stdout";
-  // The text files too: "-" made a file named "-" in the working folder.
+  // The contact sheet and the text files too: "-" made a file named "-" in
+  // the working folder.
   // Two outputs on standard output meet in the file table, which refuses
   // them with both names.
-  for (std::string* text : {&options.log_file, &options.notifications, &options.truth}) {
+  for (std::string* text : {&options.contact, &options.log_file, &options.notifications, &options.truth}) {
     if (*text == "-") *text = "/dev/stdout";
   }
   // Without a clip, nothing reaches the clip's outputs: an --out given with

@@ -356,6 +356,9 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(2, std::count(truth.out.begin(), truth.out.end(), '\n')) << truth.out;
   EXPECT_EQ(0u, truth.out.rfind("{", 0)) << truth.out;
   EXPECT_TRUE(Has(truth.err, "saved the truth /dev/stdout\n")) << truth.err;
+  const Outcome sheet = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--contact", "-"});
+  EXPECT_EQ(0, sheet.status) << sheet.err;
+  EXPECT_EQ(0u, sheet.out.rfind("\x89PNG", 0));
   const Outcome both = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-", "--log", "-"});
   EXPECT_EQ(2, both.status);
   EXPECT_TRUE(Has(both.err, "cannot write the log file /dev/stdout: it is also the clip /dev/stdout")) << both.err;
