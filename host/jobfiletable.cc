@@ -182,7 +182,9 @@ void FindFrames(JobFileTable::Entry* frames) {
   if (dir == nullptr) return;
   int64_t n = 0;
   while (const dirent* item = ::readdir(dir)) {
-    if (MakesName(p, *frames, item->d_name, &n)) frames->frames_found.emplace_back(n, IdentifyPath(p.prefix + item->d_name));
+    if (MakesName(p, *frames, item->d_name, &n)) {
+      frames->frames_found.emplace_back(n, IdentifyPath(p.prefix + item->d_name));
+    }
   }
   ::closedir(dir);
   std::sort(frames->frames_found.begin(), frames->frames_found.end(),

@@ -765,8 +765,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   if (!options.audio_in.empty()) {
     InterruptScope interrupt;
     // --frames counts the sound's 10 ms frames where there is no clip to count.
-    const bool voiced =
-        RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary, &sound_damaged);
+    const bool voiced = RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt,
+                                 summary, &sound_damaged);
     if ((!voiced && !sound_damaged) || console.failed()) return 2;
     if (sound_damaged) {
       status = 2;

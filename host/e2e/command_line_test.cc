@@ -953,7 +953,8 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
   const Outcome one_frame = Host({"run", "--fast", "--in", Path("g.y4m"), "--resource", "r=" + Path("f_3.png"),
                                   "--png", Path("f_%d.png"), "--png-every", "3"});
   EXPECT_EQ(0, one_frame.status) << one_frame.err;
-  const Outcome long_name = Host({"run", "--fast", "--in", Path("g.y4m"), "--png", Path(std::string(220, 'n') + "%d.png")});
+  const Outcome long_name =
+      Host({"run", "--fast", "--in", Path("g.y4m"), "--png", Path(std::string(220, 'n') + "%d.png")});
   EXPECT_EQ(0, long_name.status) << long_name.err;
   EXPECT_TRUE(std::filesystem::exists(Path(std::string(220, 'n') + "0.png")));
   EXPECT_EQ(picture, ReadFile(Path("f_3.png")));

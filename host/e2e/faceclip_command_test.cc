@@ -110,10 +110,18 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
            ": the write failed: No space left on device"},
       {"the file size limit", {"--out", "old.y4m", "--truth", "old.txt"}, 3000, 0, 2,
        "cannot write frame 0 to old.y4m: the write failed: File too large"},
-      {"a signal", {"--out", "old.y4m", "--truth", "old.txt", "--frames", "100000", "--size", "640x480"}, 0, SIGTERM, 143,
+      {"a signal",
+       {"--out", "old.y4m", "--truth", "old.txt", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGTERM,
+       143,
        "stopped by a signal: its unfinished files were removed; the files at its output paths were kept as they "
        "were"},
-      {"a signal of the others", {"--out", "old.y4m", "--frames", "100000", "--size", "640x480"}, 0, SIGUSR1, 128 + SIGUSR1,
+      {"a signal of the others",
+       {"--out", "old.y4m", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGUSR1,
+       128 + SIGUSR1,
        "stopped by a signal"},
   };
   for (const auto& row : rows) {
@@ -148,7 +156,8 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
   EXPECT_EQ(0, made.status) << made.err;
   EXPECT_EQ(0u, ReadFile(dir / "old.y4m").rfind("YUV4MPEG2 W64 H48", 0));
   EXPECT_EQ(0u, made.out.rfind("0 16.000 20.000 ", 0)) << made.out;
-  const ClipRun piped = FaceClip(dir, {"face.png", "--face", "16,16,10", "--frames", "1", "--size", "64x48", "--out", "-"});
+  const ClipRun piped =
+      FaceClip(dir, {"face.png", "--face", "16,16,10", "--frames", "1", "--size", "64x48", "--out", "-"});
   EXPECT_EQ(0, piped.status) << piped.err;
   EXPECT_EQ(0u, piped.out.rfind("YUV4MPEG2 W64 H48", 0));
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
