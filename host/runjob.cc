@@ -803,7 +803,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // The summary goes out before any file is put in place: a summary that
   // cannot be written (a reader that has gone) fails the job, which then
   // leaves every file as it was.
-  if (options.write_summary) JobSignalScope::NoteSummary();
+  // From here a signal finds a summary that names files not yet in place.
+  if (options.write_summary && keep) JobSignalScope::NoteSummary();
   if (options.write_summary && !options.write_summary(*summary, status)) {
     keep = false;
     summary->saved.clear();
