@@ -312,7 +312,10 @@ class HostDestination : public pp::VideoDestinationBackend {
   // replace a whole one); a clip of no frame leaves the file that was there.
   void PutInPlace() {
     if (!clip_ && pictures_.empty()) return;
-    y4m_.reset();  // every frame was flushed as it was written
+    // Every frame was flushed as it was written; a close that fails is a
+    // failed write all the same.
+    if (y4m_ && !y4m_->Close() && write_error_.empty()) write_error_ = y4m_->error();
+    y4m_.reset();
     std::string why;
     bool keep = file_ < 0 || host_->files().Recheck(file_, &why);
     if (keep && !write_error_.empty()) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/democlip.h"
+#include "host/outputfile.h"
 #include "host/personscene.h"
 
 namespace host {
@@ -42,6 +44,15 @@ int64_t FramesBySize(const std::string& path, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+int64_t ClipFileFrames(const std::string& path) {
+  struct stat info {};
+  // Standard input is read through the descriptor the program has, whose
+  // offset a look ahead would move.
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || NamesOpenFile(path, STDIN_FILENO)) return -1;
+  Y4mReader reader;
+  return reader.Open(path) ? FramesBySize(path, reader.width(), reader.height()) : -1;
+}
 
 int64_t ClipSource::expected_frames() const {
   if (frames_by_size_ < 0) return limit_;

@@ -19,6 +19,12 @@ namespace host {
 // Frames of a generated clip when the user gives no --frames.
 constexpr int64_t kDefaultGenFrames = 150;
 
+// The frames a clip file at `path` holds at most, by its header and size;
+// -1 for anything but a regular YUV4MPEG2 file (a pipe's length is known
+// only once read). Read before the job starts, so that its outputs are
+// checked for the frames it will write.
+int64_t ClipFileFrames(const std::string& path);
+
 class ClipSource {
  public:
   // `spec`: a file, or gen:WxH[;scene=person|face|hand][;seed=N][;light=N]

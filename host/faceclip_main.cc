@@ -1,13 +1,24 @@
 // media_effects_faceclip: writes the clip made from a photograph of a face
-// (host/faceclip.h) as YUV4MPEG2, and the face's box in each frame.
+// (host/faceclip.h) as YUV4MPEG2, and the face's box in each frame. Its files
+// go through a file table and writer as a run job's do (jobfiletable.h,
+// outputfile.h): no output is the photograph or the other output however it
+// is spelt, each is written new beside its path and put in place only once
+// whole, so a failed write or a signal leaves the file that was there.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "host/faceclip.h"
+#include "host/jobfiletable.h"
+#include "host/outputfile.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
 
@@ -19,17 +30,20 @@ const char kUsage[] =
     "       media_effects_faceclip --marker FILE.png\n"
     "\n"
     "--face    the face's box in the photograph: centre and side, pixels\n"
-    "--out     the clip, YUV4MPEG2 4:2:0\n"
+    "--out     the clip, YUV4MPEG2 4:2:0 (- is standard output)\n"
     "--frames  frames (default 60)\n"
     "--size    frame size (default 640x480)\n"
     "--side    the face's side in the frame at zoom 1 (default 110; 0.6-1.4 times it)\n"
     "--roll    the largest roll, degrees (default 10; the clip rolls -R..R, up to 90)\n"
     "--seed    the noise's seed (default 1)\n"
     "--truth   one line a frame: \"index cx cy side roll\" (the face's box centre\n"
-    "          and side in frame pixels, roll in degrees clockwise)\n"
+    "          and side in frame pixels, roll in degrees clockwise; - is standard\n"
+    "          output)\n"
     "--marker  writes a 48 x 48 overlay picture instead: a magenta ring (255, 0, 255)\n"
     "          on a transparent ground, centred, so an overlay's centre can be\n"
-    "          found in a frame\n";
+    "          found in a frame\n"
+    "No output may be the photograph or the other output; each is written to a new\n"
+    "file beside its path and replaces the file there only once complete.\n";
 
 // The marker ring: radii 15 to 22 px about the picture's centre.
 host::HostFrame MarkerRing() {
@@ -50,6 +64,11 @@ int Usage(const std::string& what) {
   return 2;
 }
 
+int Failure(const std::string& what) {
+  std::cerr << "media_effects_faceclip: " << what << "\n";
+  return 2;
+}
+
 bool ParseInt(const std::string& text, long lo, long hi, long* out) {
   char* end = nullptr;
   const long v = std::strtol(text.c_str(), &end, 10);
@@ -58,22 +77,92 @@ bool ParseInt(const std::string& text, long lo, long hi, long* out) {
   return true;
 }
 
+constexpr double kLargest = 1e7;  // of a coordinate, a side or a roll
+
 bool ParseDouble(const std::string& text, double* out) {
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v > -1e7 && v < 1e7)) return false;
+  if (text.empty() || *end != '\0' || !(v > -kLargest && v < kLargest)) return false;
   *out = v;
   return true;
 }
 
-}  // namespace
+// X,Y,SIDE; false with what is wrong in `why` (a value out of range was
+// told as "SIDE > 0", whatever it was).
+bool ParseFace(const std::string& value, host::FaceBox* face, std::string* why) {
+  const size_t a = value.find(',');
+  const size_t b = a == std::string::npos ? a : value.find(',', a + 1);
+  if (b == std::string::npos || value.find(',', b + 1) != std::string::npos) {
+    *why = "--face " + value + " is not X,Y,SIDE (three numbers)";
+    return false;
+  }
+  const std::string parts[3] = {value.substr(0, a), value.substr(a + 1, b - a - 1), value.substr(b + 1)};
+  double* const into[3] = {&face->cx, &face->cy, &face->side};
+  const char* const names[3] = {"X", "Y", "SIDE"};
+  for (int i = 0; i < 3; ++i) {
+    if (!ParseDouble(parts[i], into[i])) {
+      *why = "--face " + value + ": " + names[i] + " " + parts[i] +
+             " is no number between -10000000 and 10000000";
+      return false;
+    }
+  }
+  if (face->side <= 0) {
+    *why = "--face " + value + ": SIDE " + parts[2] + " is not above 0";
+    return false;
+  }
+  return true;
+}
 
-int main(int argc, char** argv) {
-  std::string photo_path, out_path, truth_path;
+// A signal removes the unfinished files (the files at the paths stay as
+// they were) and ends the program; one while the files are put in place
+// waits for the last. Writes that fail fail instead of ending the program.
+const char kSignalLine[] =
+    "media_effects_faceclip: stopped by a signal: its unfinished files were removed; the files at its output "
+    "paths were kept as they were\n";
+const char kPlacedLine[] =
+    "media_effects_faceclip: stopped by a signal once its files were put in place\n";
+
+void EndOnSignal(int signal, bool placed) {
+  host::RemovePartialFiles();
+  if (placed) {
+    (void)!::write(STDERR_FILENO, kPlacedLine, sizeof(kPlacedLine) - 1);
+  } else {
+    (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
+  }
+  _exit(128 + signal);
+}
+
+extern "C" void OnSignal(int signal) {
+  bool placed = false;
+  if (!host::HoldSignalForPutInPlace(signal, &placed)) EndOnSignal(signal, placed);
+}
+
+void HandleSignals() {
+  host::SetHeldSignalAction(EndOnSignal);
+  const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM};
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : ending) sigaddset(&action.sa_mask, signal);
+  for (const int signal : ending) (void)::sigaction(signal, &action, nullptr);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  (void)::sigaction(SIGPIPE, &ignore, nullptr);
+  (void)::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+struct FaceClipOptions {
+  std::string photo, out, truth;
   host::FaceBox face;
   bool have_face = false;
   long frames = 60, width = 640, height = 480, seed = 1;
   double side = 110.0, max_roll = 10.0;
+};
+
+// The command line into `*options`; the exit status when the program ends
+// here (--help, --marker, a usage error), else -1.
+int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -81,88 +170,158 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg.rfind("--", 0) != 0) {
-      if (!photo_path.empty()) return Usage("one photograph only");
-      photo_path = arg;
+      if (!options->photo.empty()) return Usage("one photograph only");
+      options->photo = arg;
       continue;
     }
     if (i + 1 >= argc) return Usage(arg + " needs a value");
     const std::string value = argv[++i];
+    std::string why;
     if (arg == "--marker") {
-      if (host::WritePngFile(value, MarkerRing())) return 0;
-      std::cerr << "media_effects_faceclip: cannot write " << value << "\n";
-      return 2;
+      if (host::WritePngFile(value, MarkerRing(), &why)) return 0;
+      return Failure("cannot write " + value + ": " + why);
     }
     if (arg == "--face") {
-      const size_t a = value.find(','), b = value.find(',', a == std::string::npos ? a : a + 1);
-      have_face = a != std::string::npos && b != std::string::npos &&
-                  ParseDouble(value.substr(0, a), &face.cx) &&
-                  ParseDouble(value.substr(a + 1, b - a - 1), &face.cy) &&
-                  ParseDouble(value.substr(b + 1), &face.side) && face.side > 0;
-      if (!have_face) return Usage("--face wants X,Y,SIDE with SIDE > 0: " + value);
+      options->have_face = ParseFace(value, &options->face, &why);
+      if (!options->have_face) return Usage(why);
     } else if (arg == "--out") {
-      out_path = value;
+      options->out = value;
     } else if (arg == "--truth") {
-      truth_path = value;
+      options->truth = value;
     } else if (arg == "--frames") {
-      if (!ParseInt(value, 1, 100000, &frames)) return Usage("bad --frames " + value);
+      if (!ParseInt(value, 1, 100000, &options->frames)) return Usage("bad --frames " + value + " (1 to 100000)");
     } else if (arg == "--seed") {
-      if (!ParseInt(value, 0, 0xffffffffL, &seed)) return Usage("bad --seed " + value);
+      if (!ParseInt(value, 0, 0xffffffffL, &options->seed)) return Usage("bad --seed " + value + " (0 to 4294967295)");
     } else if (arg == "--side") {
-      if (!ParseDouble(value, &side) || side <= 0) return Usage("bad --side " + value);
+      if (!ParseDouble(value, &options->side) || options->side <= 0) {
+        return Usage("bad --side " + value + " (a number above 0)");
+      }
     } else if (arg == "--roll") {
-      if (!ParseDouble(value, &max_roll) || max_roll < 0 || max_roll > 90) return Usage("bad --roll " + value);
+      if (!ParseDouble(value, &options->max_roll) || options->max_roll < 0 || options->max_roll > 90) {
+        return Usage("bad --roll " + value + " (0 to 90 degrees)");
+      }
     } else if (arg == "--size") {
       const size_t x = value.find('x');
-      if (x == std::string::npos || !ParseInt(value.substr(0, x), 2, 4096, &width) ||
-          !ParseInt(value.substr(x + 1), 2, 4096, &height) || width % 2 != 0 || height % 2 != 0) {
+      if (x == std::string::npos || !ParseInt(value.substr(0, x), 2, 4096, &options->width) ||
+          !ParseInt(value.substr(x + 1), 2, 4096, &options->height) || options->width % 2 != 0 ||
+          options->height % 2 != 0) {
         return Usage("--size wants even WxH up to 4096x4096: " + value);
       }
     } else {
       return Usage("unknown option " + arg);
     }
   }
-  if (photo_path.empty() || out_path.empty() || !have_face) {
+  if (options->photo.empty() || options->out.empty() || !options->have_face) {
     return Usage("needs a photograph, --face and --out");
   }
+  // "-" is standard output, as for media_effects_host (it made a file "-").
+  if (options->out == "-") options->out = "/dev/stdout";
+  if (options->truth == "-") options->truth = "/dev/stdout";
+  if (options->out == "/dev/stdout" && ::isatty(STDOUT_FILENO) == 1) {
+    return Usage("--out - would write the clip to a terminal; redirect standard output to a file or a pipe");
+  }
+  return -1;
+}
+
+// The truth file's lines, written to its new file; the first failure's
+// errno is kept.
+class TruthWriter {
+ public:
+  bool Open(host::OutputFile* output, std::string* why) {
+    const int fd = output->OpenNew();
+    file_ = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (file_ == nullptr) {
+      *why = fd < 0 ? output->error() : std::strerror(errno);
+      if (fd >= 0) ::close(fd);
+    }
+    return file_ != nullptr;
+  }
+  void Line(const char* line) {
+    if (file_ != nullptr && error_ == 0 && std::fputs(line, file_) < 0) error_ = errno != 0 ? errno : EIO;
+  }
+  // False with the reason once a write or the close failed.
+  bool Close(std::string* why) {
+    if (file_ != nullptr) {
+      if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+      file_ = nullptr;
+    }
+    if (error_ != 0) *why = std::strerror(error_);
+    return error_ == 0;
+  }
+  ~TruthWriter() {
+    std::string unused;
+    (void)Close(&unused);
+  }
+
+ private:
+  FILE* file_ = nullptr;
+  int error_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FaceClipOptions options;
+  const int status = ReadOptions(argc, argv, &options);
+  if (status >= 0) return status;
+  HandleSignals();
+
+  // The photograph, then the outputs, in one table: the clip written over
+  // its own photograph used to replace it, in place.
+  host::JobFileTable table;
+  std::string why;
+  (void)table.AddInput("the photograph", options.photo);
+  const host::JobFileTable::Id out_id = table.AddOutput("the clip", options.out, false, &why);
+  if (out_id < 0) return Failure(why);
+  host::JobFileTable::Id truth_id = -1;
+  if (!options.truth.empty() && (truth_id = table.AddOutput("the truth file", options.truth, true, &why)) < 0) {
+    return Failure(why);
+  }
   host::HostFrame photo;
-  if (!host::ReadPngFile(photo_path, &photo)) {
-    std::cerr << "media_effects_faceclip: cannot read the PNG file " << photo_path << "\n";
-    return 2;
+  if (!host::ReadPngFile(options.photo, &photo)) {
+    const bool opens = ::access(options.photo.c_str(), R_OK) == 0;
+    return Failure("cannot read the PNG file " + options.photo + ": " +
+                   (opens ? "not a PNG file it can decode" : std::strerror(errno)));
   }
+
+  host::OutputFile clip(table.Target(out_id));
+  const int fd = clip.OpenNew();
   host::Y4mWriter writer;
-  if (!writer.Open(out_path)) {
-    std::cerr << "media_effects_faceclip: cannot write " << out_path << "\n";
-    return 2;
+  if (fd < 0 || !writer.Open(fd)) {
+    return Failure("cannot write " + options.out + ": " + (fd < 0 ? clip.error() : writer.error()));
   }
-  std::ofstream truth;
-  if (!truth_path.empty()) {
-    truth.open(truth_path, std::ios::trunc);
-    if (!truth) {
-      std::cerr << "media_effects_faceclip: cannot write " << truth_path << "\n";
-      return 2;
+  std::unique_ptr<host::OutputFile> truth_file;
+  TruthWriter truth;
+  if (truth_id >= 0) {
+    truth_file = std::make_unique<host::OutputFile>(table.Target(truth_id));
+    if (!truth.Open(truth_file.get(), &why)) {
+      return Failure("cannot write the truth file " + options.truth + ": " + why);
     }
   }
-  for (int32_t k = 0; k < frames; ++k) {
+  for (int32_t k = 0; k < options.frames; ++k) {
     const host::FaceClipPose pose =
-        host::FaceClipPoseAt(k, static_cast<int32_t>(frames), static_cast<int32_t>(width),
-                             static_cast<int32_t>(height), max_roll);
-    const host::HostFrame frame =
-        host::FaceClipFrame(photo, face, side, pose, static_cast<int32_t>(width),
-                            static_cast<int32_t>(height), static_cast<uint32_t>(seed),
-                            static_cast<uint32_t>(k));
+        host::FaceClipPoseAt(k, static_cast<int32_t>(options.frames), static_cast<int32_t>(options.width),
+                             static_cast<int32_t>(options.height), options.max_roll);
+    const host::HostFrame frame = host::FaceClipFrame(
+        photo, options.face, options.side, pose, static_cast<int32_t>(options.width),
+        static_cast<int32_t>(options.height), static_cast<uint32_t>(options.seed), static_cast<uint32_t>(k));
     if (!writer.Write(frame)) {
-      std::cerr << "media_effects_faceclip: cannot write frame " << k << " to " << out_path << "\n";
-      return 2;
+      return Failure("cannot write frame " + std::to_string(k) + " to " + options.out + ": " + writer.error());
     }
-    if (truth.is_open()) {
-      char line[128];
-      std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f %.3f\n", k, pose.cx, pose.cy,
-                    side * pose.zoom, pose.roll);
-      truth << line;
+    char line[128];
+    std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f %.3f\n", k, pose.cx, pose.cy, options.side * pose.zoom,
+                  pose.roll);
+    truth.Line(line);
+  }
+  if (!writer.Close()) return Failure("cannot write " + options.out + ": " + writer.error());
+  if (truth_file && !truth.Close(&why)) return Failure("cannot write the truth file " + options.truth + ": " + why);
+  // Both in place, or a signal held until both are.
+  {
+    host::PutInPlaceScope held;
+    if (!clip.Commit()) return Failure("cannot put " + options.out + " in place: " + clip.error());
+    if (truth_file && !truth_file->Commit()) {
+      return Failure("cannot put the truth file " + options.truth + " in place: " + truth_file->error());
     }
   }
-  truth.flush();
-  if (truth_path.empty() || truth) return 0;
-  std::cerr << "media_effects_faceclip: cannot write " << truth_path << "\n";
-  return 2;
+  return 0;
 }

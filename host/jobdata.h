@@ -124,8 +124,11 @@ struct RunSummary {
   int64_t face_frames_found = 0;
   // URL loads (--www) that were not served whole: "PATH (reason)". The
   // module's own lines say only that a resource failed; these fail the job
-  // (status 1) and the summary names them.
+  // (status 1) and the summary names the first kNamedFailedLoads of them and
+  // counts the rest (a load that fails on every frame is one name a frame).
+  static constexpr size_t kNamedFailedLoads = 3;
   std::vector<std::string> failed_loads;
+  int64_t failed_load_count = 0;
   // The files the job wrote, in words ("the clip out.y4m (150 frames)").
   std::vector<std::string> saved;
 };

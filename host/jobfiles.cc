@@ -207,12 +207,14 @@ bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* conso
     if (ServedFile(options.www, url_path, &served)) (void)table.AddInput("the served file", served);
   }
 
-  // Frames past the clip's end are never written; a file's length is known
-  // only once it is read, so a clip file without --frames has no end here.
+  // Frames past the clip's end are never written. A clip file's length is
+  // known by its size (at most); only a pipe without --frames has no end
+  // here. The name-length check of a 3-frame clip's PNG files took frame
+  // 2^63-1's name, and refused names that fit.
   const bool generated = options.in.empty() || options.in.rfind("gen:", 0) == 0;
-  const int64_t frame_limit = options.in == "none"                     ? 0
-                              : options.frames >= 0 || !generated      ? options.frames
-                                                                       : kDefaultGenFrames;
+  const int64_t by_size = generated || options.in == "none" ? -1 : ClipFileFrames(options.in);
+  int64_t frame_limit = options.in == "none" ? 0 : generated && options.frames < 0 ? kDefaultGenFrames : options.frames;
+  if (by_size >= 0 && (frame_limit < 0 || by_size < frame_limit)) frame_limit = by_size;
   const NamedOutput outputs[] = {
       {"the clip", false, &options.out, true, &JobFiles::out},
       {"the PNG file", false, &options.png, true, &JobFiles::png},

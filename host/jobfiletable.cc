@@ -171,6 +171,26 @@ bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_
   return found;
 }
 
+// What each name of `frames`' pattern in its folder names now, by frame
+// (in frame order), and the folder resolved: the pattern's files as they
+// stand when it is entered, which its frames are then written by.
+void FindFrames(JobFileTable::Entry* frames) {
+  const Pattern p = Split(frames->path);
+  frames->frames_folder = Resolve(p.folder);
+  frames->frames_found.clear();
+  DIR* dir = ::opendir(p.folder.c_str());
+  if (dir == nullptr) return;
+  int64_t n = 0;
+  while (const dirent* item = ::readdir(dir)) {
+    if (MakesName(p, *frames, item->d_name, &n)) {
+      frames->frames_found.emplace_back(n, IdentifyPath(p.prefix + item->d_name));
+    }
+  }
+  ::closedir(dir);
+  std::sort(frames->frames_found.begin(), frames->frames_found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
 std::string PlainPath(const JobFileTable::Entry& entry) {
   return entry.frames ? FrameFile(entry.path, 0) : entry.path;
 }
@@ -367,6 +387,7 @@ std::string JobFileTable::Refusal(const Entry& entry, const Clash& clash) {
 
 JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
   entry.target = IdentifyPath(PlainPath(entry));
+  if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);
     if (clash.other != nullptr) {
@@ -400,7 +421,16 @@ PathTarget JobFileTable::Target(Id id) const {
 
 PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
   for (const Entry& entry : entries_) {
-    if (entry.id == id) return IdentifyPath(FrameFile(entry.path, n));
+    if (entry.id != id) continue;
+    // Identified when the frame came, a name let a link planted there while
+    // the job ran redirect the frame's write to wherever it led.
+    const auto found = std::lower_bound(entry.frames_found.begin(), entry.frames_found.end(), n,
+                                        [](const auto& frame, int64_t at) { return frame.first < at; });
+    if (found != entry.frames_found.end() && found->first == n) return found->second;
+    PathTarget free;
+    free.path = FrameFile(entry.path, n);
+    free.target = entry.frames_folder + (entry.frames_folder == "/" ? "" : "/") + FileNameOf(free.path);
+    return free;
   }
   assert(false && "an output is written from its own entry");
   return PathTarget();

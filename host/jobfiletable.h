@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/outputfile.h"
@@ -67,8 +68,10 @@ class JobFileTable {
   // AddOutput. Unknown ids pass.
   [[nodiscard]] bool Recheck(Id id, std::string* why) const;
   // Where output `id` is written, as the table identified it when it was
-  // entered; for a pattern, frame `n`'s file (identified now: the pattern's
-  // names are made as the frames come).
+  // entered; for a pattern, frame `n`'s file as its name stood then: what a
+  // name of the pattern named when the pattern was entered, and a name that
+  // was free then is written at that name (a link planted there since is
+  // replaced, not followed).
   PathTarget Target(Id id) const;
   PathTarget FrameTarget(Id id, int64_t n) const;
 
@@ -83,6 +86,10 @@ class JobFileTable {
     int64_t limit = -1;
     // What the path (for a pattern, frame 0's) named when it was entered.
     PathTarget target;
+    // For a pattern: every name of it that stood in its folder when it was
+    // entered, by frame, and the folder resolved then.
+    std::vector<std::pair<int64_t, PathTarget>> frames_found;
+    std::string frames_folder;
   };
 
  private:

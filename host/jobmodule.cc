@@ -234,7 +234,8 @@ JobModule::JobModule(const RunOptions& options, RunSummary* summary, JobConsole*
     }
     const std::string text = load.path + " (" + reason + ")";
     console_->Error() << "URL load of " << text << "\n";
-    summary_->failed_loads.push_back(text);
+    if (summary_->failed_loads.size() < RunSummary::kNamedFailedLoads) summary_->failed_loads.push_back(text);
+    ++summary_->failed_load_count;
   });
 }
 

@@ -38,6 +38,7 @@ bool JobOutputs::MakeFolderFor(const PathTarget& target) {
   }
   if (std::filesystem::create_directory(folder, error)) {
     made_folders_.push_back(folder);
+    (void)NoteMadeFolder(folder);
   } else if (!std::filesystem::is_directory(folder)) {
     console_->Error() << "cannot make the folder " << folder << " for " << path << ": "
                       << (error ? error.message() : std::string("not a folder")) << "\n";
@@ -51,40 +52,6 @@ bool JobOutputs::MakeFolderFor(const PathTarget& target) {
 // standing: removed here, as a failed job's are.
 JobOutputs::~JobOutputs() { (void)PutInPlace(false); }
 
-bool JobOutputs::TextBuffer::Flush() {
-  const char* at = pbase();
-  while (error_ == 0 && at < pptr()) {
-    const ssize_t n = ::write(fd_, at, static_cast<size_t>(pptr() - at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error_ = n < 0 ? errno : EIO;
-    } else {
-      at += n;
-    }
-  }
-  setp(buffer_, buffer_ + sizeof(buffer_));
-  return error_ == 0;
-}
-
-JobOutputs::TextBuffer::int_type JobOutputs::TextBuffer::overflow(int_type c) {
-  if (fd_ < 0 || !Flush()) return traits_type::eof();
-  if (!traits_type::eq_int_type(c, traits_type::eof())) {
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-  }
-  return traits_type::not_eof(c);
-}
-
-int JobOutputs::TextBuffer::sync() { return fd_ >= 0 && Flush() ? 0 : -1; }
-
-bool JobOutputs::TextBuffer::Close() {
-  if (fd_ < 0) return error_ == 0;
-  (void)Flush();
-  if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-  fd_ = -1;
-  return error_ == 0;
-}
-
 bool JobOutputs::OpenText(const std::string& path, JobFileTable::Id id, const char* what, TextFile* text) {
   text->file = std::make_unique<OutputFile>(files_->table.Target(id));
   const int fd = text->file->OpenNew();
@@ -92,7 +59,7 @@ bool JobOutputs::OpenText(const std::string& path, JobFileTable::Id id, const ch
     console_->Error() << "cannot write " << what << " " << path << ": " << text->file->error() << "\n";
     return false;
   }
-  text->buffer = std::make_unique<TextBuffer>(fd);
+  text->buffer = std::make_unique<DescriptorBuffer>(fd);
   text->stream.rdbuf(text->buffer.get());
   return true;
 }
@@ -186,6 +153,13 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
 bool JobOutputs::Finish(int64_t written) {
   // The frames done so far are kept (after damaged input or Ctrl-C too).
   written_ = written;
+  // A close that fails may be where the system reports a lost write: the
+  // clip is then not whole, and not put in place.
+  if (out_file_ && !writer_.Close()) {
+    console_->Error() << "cannot write " << options_.out << ": " << writer_.error() << "\n";
+    failed_ = true;
+    return false;
+  }
   if (!options_.contact.empty()) {
     // The frames done so far still make a sheet, after damaged input or Ctrl-C.
     std::string why = "no frame reached it";
@@ -239,7 +213,31 @@ bool JobOutputs::RecheckFiles() {
       return false;
     }
   }
+  // A rename that fails part-way put some files in place and not others,
+  // after a summary that named them all: what can fail is looked at first,
+  // and then none is put in place.
+  for (const auto& [file, name] : FilesToPlace()) {
+    std::string why;
+    if (*file && !(*file)->CanCommit(&why)) {
+      console_->Error() << "cannot put " << name << " in place: " << why << "; no file was put in place\n";
+      failed_ = true;
+      return false;
+    }
+  }
   return true;
+}
+
+std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> JobOutputs::FilesToPlace() {
+  // A clip that holds no frame leaves the file that was there.
+  if (written_ == 0) out_file_.reset();
+  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> files = {{&audio_file_, options_.audio_out},
+                                                                             {&out_file_, options_.out}};
+  for (size_t i = 0; i < png_files_.size(); ++i) files.emplace_back(&png_files_[i], png_names_[i]);
+  files.insert(files.end(), {{&sheet_file_, options_.contact},
+                             {&log_file_.file, options_.log_file},
+                             {&notification_file_.file, options_.notifications},
+                             {&truth_file_.file, options_.truth}});
+  return files;
 }
 
 void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
@@ -264,30 +262,30 @@ bool JobOutputs::PutInPlace(bool keep) {
   for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
     if (text->is_open()) (void)text->buffer->Close();
   }
-  // A clip that holds no frame leaves the file that was there.
-  if (written_ == 0) out_file_.reset();
-  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> files = {{&audio_file_, options_.audio_out},
-                                                                             {&out_file_, options_.out}};
-  for (size_t i = 0; i < png_files_.size(); ++i) files.emplace_back(&png_files_[i], png_names_[i]);
-  files.insert(files.end(), {{&sheet_file_, options_.contact},
-                             {&log_file_.file, options_.log_file},
-                             {&notification_file_.file, options_.notifications},
-                             {&truth_file_.file, options_.truth}});
+  size_t placed = 0;
   {
     // One step a signal cannot split: a signal that comes now acts once
     // every file is in place, and says so (jobprocess.h).
     std::unique_ptr<PutInPlaceScope> held;
     if (keep) held = std::make_unique<PutInPlaceScope>();
-    for (auto& [file, name] : files) {
+    for (auto& [file, name] : FilesToPlace()) {
       if (!*file) continue;
       if (!keep) {
         (*file)->Discard();
-      } else if (!(*file)->Commit()) {
-        console_->Error() << "cannot write " << name << ": " << (*file)->error() << "\n";
+      } else if ((*file)->Commit()) {
+        ++placed;
+      } else {
+        // Checked before the summary (RecheckFiles); changed since.
+        console_->Error() << "cannot put " << name << " in place: " << (*file)->error() << "; it stays as it was\n";
         ok = false;
       }
       file->reset();
     }
+  }
+  // The summary above named every file: the line says which were put in
+  // place after all.
+  if (!ok && placed > 0) {
+    console_->Error() << "the other " << placed << " file(s) the summary names were put in place\n";
   }
   if (!keep) {
     // Newest first: a folder made inside another goes before it. Only an
@@ -297,6 +295,7 @@ bool JobOutputs::PutInPlace(bool keep) {
     }
   }
   made_folders_.clear();
+  ForgetMadeFolders();
   return ok;
 }
 

@@ -7,7 +7,7 @@
 // table is asked again first (a file the URL server served meanwhile is no
 // output). A job that fails, or ends without PutInPlace (a refusal; a
 // signal, through RemovePartialFiles), leaves every file at an output path as
-// it was, and removes the folders it made (a signal leaves them, empty). A
+// it was, and removes the folders it made (a signal too, once empty). A
 // failure prints one line on the job's console naming the file and the
 // reason. Main thread only, except the notification file
 // (WriteNotification, any thread, one at a time).
@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
-#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/hostframe.h"
@@ -78,8 +78,11 @@ class JobOutputs {
   // Whether a write of this job failed (the job then puts nothing in place).
   bool failed() const { return failed_; }
   // Every output asked of the table again, against the files entered since
-  // the job started (those the URL server served); false after a line
-  // naming both files.
+  // the job started (those the URL server served), and checked for being
+  // put in place as things stand (an output path turned into a folder while
+  // the job ran); false after a line naming both files, or the file and
+  // why. Asked before the summary, so that it names only what can be put
+  // in place.
   [[nodiscard]] bool RecheckFiles();
   // Appends what PutInPlace(true) puts in place, in words: the sound, the
   // clip with its frames, the PNG files, the contact sheet and the text
@@ -93,33 +96,10 @@ class JobOutputs {
   [[nodiscard]] bool PutInPlace(bool keep);
 
  private:
-  // The bytes of a text file, written to its descriptor: the first write
-  // that fails keeps its errno (a full disk, the file size limit), which a
-  // file stream would lose, and what follows is dropped.
-  class TextBuffer : public std::streambuf {
-   public:
-    explicit TextBuffer(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof(buffer_)); }
-    ~TextBuffer() override { (void)Close(); }
-    // Writes what is held and closes the descriptor (once); false when a
-    // write or the close failed.
-    bool Close();
-    bool open() const { return fd_ >= 0; }
-    int error() const { return error_; }
-
-   protected:
-    int_type overflow(int_type c) override;
-    int sync() override;
-
-   private:
-    bool Flush();
-    int fd_;
-    int error_ = 0;
-    char buffer_[8192];
-  };
   // A text file: the stream writes the new file of `file`.
   struct TextFile {
     std::unique_ptr<OutputFile> file;
-    std::unique_ptr<TextBuffer> buffer;
+    std::unique_ptr<DescriptorBuffer> buffer;
     std::ostream stream{nullptr};
     bool is_open() const { return buffer != nullptr && buffer->open(); }
   };
@@ -131,6 +111,9 @@ class JobOutputs {
   // path deeper into nothing is refused (a typo should not make a tree of
   // folders). False with one line on the console.
   [[nodiscard]] bool MakeFolderFor(const PathTarget& target);
+  // Every new file PutInPlace would put in place, in its order, with the
+  // path it goes to (a clip of no frame is none).
+  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> FilesToPlace();
 
   const RunOptions& options_;
   JobFiles* files_;

@@ -39,6 +39,7 @@ static_assert(kFrameHeapBytes < kMmapThreshold, "the block must come from the he
 std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
 std::atomic<int> g_script{0};          // the scope is a script session's
+std::atomic<int> g_summary{0};         // the job's summary went out
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // What the user finds after a signal, in one line; write() alone, as the
@@ -50,6 +51,10 @@ const char kPutInPlaceLine[] =
     "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
     "the job wrote\n";
 
+const char kSummaryLine[] =
+    "media_effects_host run: stopped by a signal before the files were put in place: the summary above was not "
+    "carried out; the job's unfinished files were removed and every file at an output path was kept as it was\n";
+
 const char kScriptSignalLine[] =
     "media_effects_host script: stopped by a signal: the unfinished files of its open sinks were removed; the "
     "files they replace were kept as they were\n";
@@ -60,6 +65,8 @@ void EndOnSignal(int signal, bool placed) {
     (void)!::write(STDERR_FILENO, kScriptSignalLine, sizeof(kScriptSignalLine) - 1);
   } else if (placed) {
     (void)!::write(STDERR_FILENO, kPutInPlaceLine, sizeof(kPutInPlaceLine) - 1);
+  } else if (g_summary.load() != 0) {
+    (void)!::write(STDERR_FILENO, kSummaryLine, sizeof(kSummaryLine) - 1);
   } else {
     (void)!::write(STDERR_FILENO, kSignalLine, sizeof(kSignalLine) - 1);
   }
@@ -120,13 +127,19 @@ SignalActionScope::~SignalActionScope() {
   }
 }
 
-// Calls the signal cuts short go on.
+// Calls the signal cuts short go on. Every signal whose default action ends
+// the program is one: SIGQUIT, SIGUSR1 or SIGALRM (`timeout -s ALRM`) left
+// the unfinished files beside the outputs.
 JobSignalScope::JobSignalScope(bool script)
-    : SignalActionScope({SIGINT, SIGTERM, SIGHUP}, OnJobSignal, SA_RESTART) {
+    : SignalActionScope({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM},
+                        OnJobSignal, SA_RESTART) {
   g_script.store(script ? 1 : 0);
+  g_summary.store(0);
   // A new job has put nothing in place yet.
   SetHeldSignalAction(EndOnSignal);
 }
+
+void JobSignalScope::NoteSummary() { g_summary.store(1); }
 
 InterruptScope::InterruptScope() {
   g_interrupted.store(0);

@@ -33,7 +33,7 @@ class SignalActionScope {
   SignalActionScope& operator=(const SignalActionScope&) = delete;
 
  private:
-  static constexpr size_t kMaxSignals = 3;
+  static constexpr size_t kMaxSignals = 9;
   int signals_[kMaxSignals] = {};
   size_t count_ = 0;
   struct sigaction previous_[kMaxSignals] {};
@@ -41,8 +41,10 @@ class SignalActionScope {
 };
 
 // The signals that end a job, for its whole life: SIGTERM and SIGHUP at any
-// time, and Ctrl-C (SIGINT) outside an InterruptScope or a second time,
-// remove the job's partial files (RemovePartialFiles: the new files beside
+// time (and the others whose default ends the program without a core file
+// worth keeping: SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM),
+// and Ctrl-C (SIGINT) outside an InterruptScope or a second time, remove
+// the job's partial files (RemovePartialFiles: the new files beside
 // its outputs, so the files at the output paths stay as they were) and end
 // the program at once with 128 + the signal's number (130 for SIGINT, 143
 // for SIGTERM, 129 for SIGHUP). One that comes while the files are put in
@@ -52,6 +54,10 @@ class SignalActionScope {
 class JobSignalScope : public SignalActionScope {
  public:
   explicit JobSignalScope(bool script = false);
+  // The job's summary is going out, naming the files it will put in place:
+  // a signal from now until the first of them is in place says that none of
+  // them was.
+  static void NoteSummary();
 };
 
 // While the frames run (inside a JobSignalScope), the first Ctrl-C ends the

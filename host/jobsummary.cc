@@ -6,7 +6,7 @@ namespace host {
 
 bool ModuleReportedFailures(const RunSummary& summary) {
   return summary.errors > 0 || summary.failed_effects > 0 || !summary.refusing_effects.empty() ||
-         summary.frame_error_logs > 0 || !summary.failed_loads.empty();
+         summary.frame_error_logs > 0 || summary.failed_load_count > 0;
 }
 
 void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::ostream& out) {
@@ -59,9 +59,11 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
       out << " (the default models are for real faces; the generated scenes take --face-models synthetic)";
     }
   }
-  if (!summary.failed_loads.empty()) {
-    out << "; " << summary.failed_loads.size() << " URL load(s) from --www failed:";
+  if (summary.failed_load_count > 0) {
+    out << "; " << summary.failed_load_count << " URL load(s) from --www failed:";
     for (const std::string& text : summary.failed_loads) out << " " << text;
+    const int64_t unnamed = summary.failed_load_count - static_cast<int64_t>(summary.failed_loads.size());
+    if (unnamed > 0) out << " and " << unnamed << " more";
   }
   if (summary.property_warnings > 0) {
     out << "; " << summary.property_warnings << " property warning(s) (the first: " << summary.first_property_warning

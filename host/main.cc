@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "host/commandline.h"
+#include "host/outputfile.h"
 
 int main(int argc, char** argv) {
   // A reader that has gone (`| head`, a closed pipe) makes a write fail with
@@ -28,8 +29,14 @@ int main(int argc, char** argv) {
         (void)::dup2(held, fd);
         ::close(held);
       }
+      host::NoteClosedStandardStream(fd);
     }
   }
+  // Standard output through its descriptor, keeping the reason of the first
+  // write that fails: C's stdio had lost it by the time it was asked
+  // (`effects | head -1` said only "the write failed").
+  host::DescriptorBuffer standard_output(STDOUT_FILENO, false);
+  std::streambuf* const stdio_output = std::cout.rdbuf(&standard_output);
   int status = 2;
   // No exception ends the program with an abort: the user gets its reason
   // and the status of a job that could not run.
@@ -37,20 +44,21 @@ int main(int argc, char** argv) {
     status = host::HostMain(argc, argv, std::cin, std::cout, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "media_effects_host: " << e.what() << "\n";
-    return 2;
+    status = 2;
   } catch (...) {
     std::cerr << "media_effects_host: an unexpected error\n";
-    return 2;
+    status = 2;
   }
   // What went to standard output (a summary, a script's replies) must have
-  // arrived for the status to say so.
-  errno = 0;
+  // arrived for the status to say so; a run whose summary failed has said
+  // so already, and exits 2.
   std::cout.flush();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout) {
-    const int why = errno;
-    std::cerr << "media_effects_host: cannot write to standard output: "
-              << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
-    if (status == 0 || status == 1) status = 2;
+  (void)standard_output.Close();
+  std::cout.rdbuf(stdio_output);
+  if (standard_output.error() != 0 && (status == 0 || status == 1)) {
+    std::cerr << "media_effects_host: cannot write to standard output: " << std::strerror(standard_output.error())
+              << "\n";
+    status = 2;
   }
   return status;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,28 @@ void SetHeldSignalAction(void (*action)(int signal, bool placed)) {
   g_placing.store(kNotPlacing);
 }
 
+namespace {
+
+// The folders a job made (one for each of the clip, the PNG files, the
+// contact sheet and the log at most), copied into storage that a signal
+// handler reads as it stands; a slot counts once its path is written.
+constexpr size_t kMaxMadeFolders = 8;
+char g_made_folders[kMaxMadeFolders][PATH_MAX];
+std::atomic<size_t> g_made_count{0};
+static_assert(std::atomic<size_t>::is_always_lock_free, "read in a signal handler");
+
+}  // namespace
+
+bool NoteMadeFolder(const std::string& path) {
+  const size_t n = g_made_count.load();
+  if (n == kMaxMadeFolders || path.size() >= PATH_MAX) return false;
+  std::memcpy(g_made_folders[n], path.c_str(), path.size() + 1);
+  g_made_count.store(n + 1);
+  return true;
+}
+
+void ForgetMadeFolders() { g_made_count.store(0); }
+
 void RemovePartialFiles() {
   for (const std::atomic<PartialChunk*>& entry : g_chunks) {
     const PartialChunk* chunk = entry.load(std::memory_order_acquire);
@@ -106,6 +129,9 @@ void RemovePartialFiles() {
       if (path != nullptr) (void)::unlink(path);
     }
   }
+  // A signal left the folders a job made standing, empty, where a failure
+  // removes them. Newest first: one made inside another goes before it.
+  for (size_t i = g_made_count.load(); i > 0; --i) (void)::rmdir(g_made_folders[i - 1]);
 }
 
 bool NamesOpenFile(const std::string& path, int fd) {
@@ -113,6 +139,16 @@ bool NamesOpenFile(const std::string& path, int fd) {
   return !path.empty() && ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
+
+namespace {
+std::atomic<unsigned> g_closed_streams{0};  // a bit for each of descriptors 0, 1 and 2
+}  // namespace
+
+void NoteClosedStandardStream(int fd) {
+  if (fd >= 0 && fd <= 2) g_closed_streams.fetch_or(1u << fd);
+}
+
+bool StandardStreamClosed(int fd) { return fd >= 0 && fd <= 2 && (g_closed_streams.load() & (1u << fd)) != 0; }
 
 FILE* OpenInputStream(const std::string& path) {
   if (!NamesOpenFile(path, STDIN_FILENO)) return std::fopen(path.c_str(), "rb");
@@ -150,6 +186,40 @@ std::string FollowLinks(const std::string& path) {
 }
 
 }  // namespace
+
+bool DescriptorBuffer::Flush() {
+  const char* at = pbase();
+  while (error_ == 0 && at < pptr()) {
+    const ssize_t n = ::write(fd_, at, static_cast<size_t>(pptr() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+    } else {
+      at += n;
+    }
+  }
+  setp(buffer_, buffer_ + sizeof(buffer_));
+  return error_ == 0;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (fd_ < 0 || !Flush()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int DescriptorBuffer::sync() { return fd_ >= 0 && Flush() ? 0 : -1; }
+
+bool DescriptorBuffer::Close() {
+  if (fd_ < 0) return error_ == 0;
+  (void)Flush();
+  if (owns_ && ::close(fd_) != 0 && error_ == 0) error_ = errno;
+  fd_ = -1;
+  return error_ == 0;
+}
 
 PathTarget IdentifyPath(const std::string& path) {
   PathTarget id;
@@ -237,6 +307,10 @@ OutputFile::~OutputFile() {
 int OutputFile::OpenNew() {
   if (write_path_.empty()) return -1;
   if (standard_output_) {
+    if (StandardStreamClosed(STDOUT_FILENO)) {
+      error_ = "standard output is closed";
+      return -1;
+    }
     const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) error_ = std::strerror(errno);
     return fd;
@@ -266,6 +340,20 @@ int OutputFile::OpenNew() {
   // A replaced file keeps its permissions whatever the umask.
   if (replaces_ && keep_mode_) (void)::fchmod(fd, mode_);
   return fd;
+}
+
+bool OutputFile::CanCommit(std::string* why) const {
+  if (!replaces_ || done_) return true;
+  struct stat st {};
+  if (::lstat(write_path_.c_str(), &st) != 0) {
+    *why = "its new file " + write_path_ + " is gone (" + std::strerror(errno) + ")";
+    return false;
+  }
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *why = "it is a folder now";
+    return false;
+  }
+  return true;
 }
 
 bool OutputFile::Commit() {

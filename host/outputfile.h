@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <streambuf>
 #include <string>
 
 namespace host {
@@ -56,17 +57,61 @@ std::string FileNameOf(const std::string& path);
 
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
-// partial file behind; the targets stay as they were. Async-signal-safe: it
-// reads the table of listed paths and calls unlink(), nothing else.
+// partial file behind; the targets stay as they were. Then the folders
+// noted by NoteMadeFolder, newest first, each only when empty (rmdir).
+// Async-signal-safe: it reads the tables of listed paths and calls unlink()
+// and rmdir(), nothing else.
 void RemovePartialFiles();
+// A folder a job made for its outputs, removed by RemovePartialFiles as a
+// failed job removes it; false (not noted) past the few a job makes or for
+// a path longer than PATH_MAX. ForgetMadeFolders once the job has put its
+// files in place or removed the folders itself. Main thread only.
+bool NoteMadeFolder(const std::string& path);
+void ForgetMadeFolders();
 // Whether `path` names the file open at descriptor `fd` (device and inode,
 // not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).
 // Opening such a pipe anew would wait for a partner that may have gone.
 bool NamesOpenFile(const std::string& path, int fd);
+// A standard stream the caller closed (`>&-`), which the program holds with
+// /dev/null so that no file it opens takes that number: an output onto it
+// says the stream is closed, not the system's reason for a write to
+// /dev/null opened the other way ("Invalid argument").
+void NoteClosedStandardStream(int fd);
+bool StandardStreamClosed(int fd);
 // Opens `path` for reading; the program's own standard input (however it is
 // named) through a copy of its descriptor, since opening /dev/stdin anew
 // waits for a writer where the pipe's writer is done. Null with errno set.
 FILE* OpenInputStream(const std::string& path);
+
+// The bytes of a stream, written to a descriptor: the first write that fails
+// keeps its errno (a full disk, the file size limit, a reader that has
+// gone), which a file stream or C's stdio would lose, and what follows is
+// dropped. With `owns`, Close (or the end) closes the descriptor.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd, bool owns = true) : fd_(fd), owns_(owns) {
+    setp(buffer_, buffer_ + sizeof(buffer_));
+  }
+  ~DescriptorBuffer() override { (void)Close(); }
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  // Writes what is held and closes the descriptor (once); false when a
+  // write or the close failed.
+  bool Close();
+  bool open() const { return fd_ >= 0; }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool Flush();
+  int fd_;
+  bool owns_;
+  int error_ = 0;
+  char buffer_[8192];
+};
 
 // Putting files in place, one step a signal cannot split: a signal handler
 // asks HoldSignalForPutInPlace first, which, while a scope lives, keeps the
@@ -110,6 +155,10 @@ class OutputFile {
   // file beside the target is listed for RemovePartialFiles until Commit or
   // Discard.
   int OpenNew();
+  // Whether Commit can put the written file in place as things stand: its
+  // new file is still there and the target's path is no folder (a rename
+  // onto one fails); false with the reason. A file written in place passes.
+  [[nodiscard]] bool CanCommit(std::string* why) const;
   // Puts the written file in place of the target; false with the reason.
   [[nodiscard]] bool Commit();
   // Removes the new file, if OpenNew made one; the target stays as it was.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/y4mfile.h"
+
 namespace host {
 namespace {
 
@@ -136,6 +138,31 @@ TEST(OutputFile, IdentifyPathDecidesWhatAPathNames) {
       EXPECT_EQ(row.target, target.target);
     }
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A clip's close is checked as its writes are: the system may report a lost
+// write only there (here the descriptor is taken from under the writer, the
+// one failure of close a test can make).
+TEST(OutputFile, AClipWhoseCloseFailsIsAFailedWrite) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_output_close_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  OutputFile output((dir / "clip.y4m").string());
+  const int fd = output.OpenNew();
+  ASSERT_GE(fd, 0) << output.error();
+  Y4mWriter writer;
+  ASSERT_TRUE(writer.Open(fd));
+  HostFrame frame;
+  frame.width = 4;
+  frame.height = 2;
+  frame.pixels.assign(8, Rgba{1, 2, 3, 255});
+  ASSERT_TRUE(writer.Write(frame)) << writer.error();
+  ASSERT_EQ(0, ::close(fd));
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ("the close failed: Bad file descriptor", writer.error());
+  EXPECT_TRUE(writer.Close());  // once
+  output.Discard();
   std::filesystem::remove_all(dir);
 }
 

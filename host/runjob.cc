@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -54,7 +55,8 @@ const char kRunUsage[] =
     "Runs a clip through a chain of effects, driven through the page protocol.\n"
     "Every option takes its value as --opt VALUE or --opt=VALUE.\n"
     "--effects   the chain, in order: effect names, each optionally followed by\n"
-    "            '=' and its properties as a JSON object (default: sepia)\n"
+    "            '=' and its properties as a JSON object (default: sepia; copy\n"
+    "            passes the clip unchanged)\n"
     "--in        a YUV4MPEG2 (4:2:0) clip, gen:WxH for the generated clip, or none\n"
     "            (default gen:640x360, 150 frames); gen:WxH;scene=person is a static\n"
     "            textured scene with a person walking across it and back;\n"
@@ -87,7 +89,8 @@ const char kRunUsage[] =
     "--strict    the host's own warnings about properties (a key the effect does not\n"
     "            read, a value of the wrong kind or outside its declared range) fail\n"
     "            the job (exit 1)\n"
-    "--log       write every log line of the module to FILE as well\n"
+    "--log       write every log line of the module to FILE as well (- is\n"
+    "            standard output, as for --notifications and --truth)\n"
     "--resource  hands FILE to the module as the resource KEY (a data URI);\n"
     "            FILE draw:sunglasses is a pair of sunglasses drawn by the host\n"
     "--www       the folder that URL loads of the module are served from\n"
@@ -134,9 +137,10 @@ const char kRunUsage[] =
     "usage error, bad properties, an effect the module does not offer, an input or a\n"
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
     "cannot be written (a pipe whose reader has gone too) or is one of the inputs,\n"
-    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM or\n"
-    "SIGHUP ends the program at once, removing the job's partial files (130,\n"
-    "143, 129).\n";
+    "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
+    "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
+    "program at once, removing the job's partial files and the folders it made\n"
+    "(128 + the signal's number: 130, 143, 129).\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
@@ -166,10 +170,11 @@ std::string OneLine(const std::string& report) {
 // --audio-in through the chain's voice effects, in 10 ms frames, and the
 // result streamed to --audio-out's partial file; the module's error lines
 // count as they do while video frames run. False (with the line) when the
-// output cannot be written or the sound is damaged part-way; Ctrl-C stops
-// after the frame in hand and keeps what was done.
+// output cannot be written or the sound is damaged part-way (`*damaged`:
+// what came before the damage was written, and is kept as a damaged clip's
+// frames are); Ctrl-C stops after the frame in hand and keeps what was done.
 bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOutputs* outputs, JobConsole* console,
-              const InterruptScope& interrupt, RunSummary* summary) {
+              const InterruptScope& interrupt, RunSummary* summary, bool* damaged) {
   const int64_t per_channel = voice_in->sample_rate() / 100;
   int64_t total =
       voice_in->frames() < 0 || per_channel <= 0 ? -1 : (voice_in->frames() + per_channel - 1) / per_channel;
@@ -178,8 +183,9 @@ bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOu
   VoiceProgress done;
   std::string error;
   module->set_frames_running(true);
+  OutputFile* const audio = outputs->AudioFile();
   const bool ok = StreamVoice(
-      module->instance()->media_processor(), kJobSsrc, voice_in, outputs->AudioFile(), outputs->audio_path(),
+      module->instance()->media_processor(), kJobSsrc, voice_in, audio, outputs->audio_path(),
       max_frames, [&](const VoiceProgress& progress) {
         module->Drain();
         if (console->shows_progress()) {
@@ -196,6 +202,7 @@ bool RunVoice(WaveReader* voice_in, int64_t max_frames, JobModule* module, JobOu
     summary->audio_seconds = static_cast<double>(done.sample_frames) / voice_in->sample_rate();
   }
   if (!ok) console->Error() << error << "\n";
+  *damaged = !ok && !voice_in->error().empty() && (audio == nullptr || done.written);
   return ok;
 }
 
@@ -328,12 +335,20 @@ bool TakeEffects(const TakenValue& value, RunCommand* run, std::string*) {
   return true;
 }
 
-bool TakeSize(const TakenValue& value, RunCommand* run, std::string*) {
-  return ParseFrameSize(value.text, &run->options.size_width, &run->options.size_height);
+// The refusals of the text values say what is taken: "bad or missing value
+// for --size" alone left the user to guess the form.
+bool TakeSize(const TakenValue& value, RunCommand* run, std::string* refusal) {
+  if (ParseFrameSize(value.text, &run->options.size_width, &run->options.size_height)) return true;
+  *refusal = "bad or missing value for --size: " + value.text +
+             " is not WxH with each side a whole number from 1 to 8192";
+  return false;
 }
 
-bool TakeRate(const TakenValue& value, RunCommand* run, std::string*) {
-  return ParseFrameRate(value.text, &run->options.rate);
+bool TakeRate(const TakenValue& value, RunCommand* run, std::string* refusal) {
+  if (ParseFrameRate(value.text, &run->options.rate)) return true;
+  *refusal = "bad or missing value for --rate: " + value.text +
+             " is not N or N:D frames per second (whole numbers from 1 to 2147483647, at least one frame an hour)";
+  return false;
 }
 
 bool TakeSeed(const TakenValue& value, RunCommand* run, std::string*) {
@@ -342,20 +357,26 @@ bool TakeSeed(const TakenValue& value, RunCommand* run, std::string*) {
   return true;
 }
 
-bool TakeDetector(const TakenValue& value, RunCommand* run, std::string*) {
+bool TakeDetector(const TakenValue& value, RunCommand* run, std::string* refusal) {
   run->options.detector = value.text;
-  return value.text == "scene";
+  if (value.text == "scene") return true;
+  *refusal = "bad or missing value for --detector: " + value.text + " is not scene, the one stand-in detector";
+  return false;
 }
 
-bool TakeClock(const TakenValue& value, RunCommand* run, std::string*) {
+bool TakeClock(const TakenValue& value, RunCommand* run, std::string* refusal) {
   run->options.frame_clock = value.text == "frames";
-  return run->options.frame_clock;
+  if (run->options.frame_clock) return true;
+  *refusal = "bad or missing value for --clock: " + value.text + " is not frames, the one clock the host has";
+  return false;
 }
 
-bool TakeFaceModels(const TakenValue& value, RunCommand* run, std::string*) {
+bool TakeFaceModels(const TakenValue& value, RunCommand* run, std::string* refusal) {
   run->options.embedded_face_models = value.text != "none";
   run->options.synthetic_face_models = value.text == "synthetic";
-  return value.text == "embedded" || value.text == "synthetic" || value.text == "none";
+  if (value.text == "embedded" || value.text == "synthetic" || value.text == "none") return true;
+  *refusal = "bad or missing value for --face-models: " + value.text + " is not embedded, synthetic or none";
+  return false;
 }
 
 bool TakeEachFrame(const TakenValue& value, RunCommand* run, std::string*) {
@@ -367,7 +388,11 @@ bool TakeEachFrame(const TakenValue& value, RunCommand* run, std::string*) {
 // file would be dropped without a word.
 bool TakeResource(const TakenValue& value, RunCommand* run, std::string* refusal) {
   const size_t eq = value.text.find('=');
-  if (eq == std::string::npos || eq == 0 || eq + 1 >= value.text.size()) return false;
+  if (eq == std::string::npos || eq == 0 || eq + 1 >= value.text.size()) {
+    *refusal = "bad or missing value for --resource: " + value.text + " is not KEY=FILE (" +
+               (eq == std::string::npos ? "no =" : eq == 0 ? "no key before =" : "no file after =") + ")";
+    return false;
+  }
   const std::string key = value.text.substr(0, eq), file = value.text.substr(eq + 1);
   for (const auto& given : run->options.resources) {
     if (given.first == key) {
@@ -512,6 +537,10 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
     return RunUsageError(err, "--audio-out - would write the sound to a terminal; redirect standard output to a file "
                               "or a pipe");
   }
+  if (options.contact == "-" && out_is_terminal) {
+    return RunUsageError(err, "--contact - would write the picture to a terminal; redirect standard output to a "
+                              "file or a pipe");
+  }
   // "-" is the usual name of standard input and output (each read or
   // written through the descriptor the program has, outputfile.h).
   if (options.in == "-" && options.audio_in == "-") {
@@ -524,6 +553,25 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
   if (options.out == "-") options.out = "/dev/stdout";
   if (options.audio_in == "-") options.audio_in = "/dev/stdin";
   if (options.audio_out == "-") options.audio_out = "/dev/stdout";
+  // The contact sheet and the text files too: "-" made a file named "-" in
+  // the working folder.
+  // Two outputs on standard output meet in the file table, which refuses
+  // them with both names.
+  for (std::string* text : {&options.contact, &options.log_file, &options.notifications, &options.truth}) {
+    if (*text == "-") *text = "/dev/stdout";
+  }
+  // Without a clip, nothing reaches the clip's outputs: an --out given with
+  // --in none (for a voice effect's run) would end with no file and no word.
+  if (options.in == "none") {
+    for (const auto& [name, path] : {std::pair<const char*, const std::string*>{"--out", &options.out},
+                                     {"--png", &options.png},
+                                     {"--contact", &options.contact}}) {
+      if (!path->empty()) {
+        err << "media_effects_host run: warning: " << name << " " << *path
+            << " will not be written: --in none gives no video frames\n";
+      }
+    }
+  }
   if (options.frames == 0) return RunUsageError(err, "--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return RunUsageError(err, "--png-every must be at least 1");
   if (!options.png.empty()) {
@@ -547,6 +595,17 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
     err << "media_effects_host run: " << error << "\n";
     return 2;
   }
+  // An empty chain (--effects "$UNSET", or only separators) ran the clip
+  // unprocessed with exit 0, as if the value had been left out; as for every
+  // other option, an empty value is a mistake, and the clip as it is has a
+  // name of its own.
+  if (options.effects.empty()) {
+    return RunUsageError(err, "--effects " +
+                                  (base::TrimWhitespace(run->effects_text).empty()
+                                       ? std::string("is given an empty value")
+                                       : run->effects_text + " names no effect") +
+                                  "; name one (copy passes the clip unchanged), or leave --effects out (sepia)");
+  }
   return std::nullopt;
 }
 
@@ -561,7 +620,7 @@ std::function<bool(const RunSummary&, int)> SummaryWriter(const RunOptions& opti
   std::ostream* const error_out = &err;
   const RunOptions* const job = &options;
   return [job, summary_out, error_out](const RunSummary& summary, int status) {
-    if (status == 2 && summary.frames == 0) return true;
+    if (status == 2 && summary.frames == 0 && summary.audio_frames == 0) return true;
     // std::cout writes through C's stdout, whose buffer reaches the pipe or
     // file only when flushed; the reason is said here, while errno holds it
     // (the program's own last check then finds the stream clear).
@@ -570,7 +629,10 @@ std::function<bool(const RunSummary&, int)> SummaryWriter(const RunOptions& opti
     summary_out->flush();
     if (summary_out != &std::cout) return summary_out->good();
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && summary_out->good()) return true;
-    const int why = errno;
+    // The program's own buffer (main.cc) keeps the reason of the write
+    // that failed.
+    const auto* buffer = dynamic_cast<const DescriptorBuffer*>(summary_out->rdbuf());
+    const int why = buffer != nullptr && buffer->error() != 0 ? buffer->error() : errno;
     *error_out << "media_effects_host: cannot write to standard output: "
                << (why != 0 ? std::strerror(why) : "the write failed") << "\n";
     std::clearerr(stdout);
@@ -698,13 +760,17 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   }
 
   int status = 0;
+  // A sound cut short on a pipe: what came before the damage is put in place.
+  bool sound_damaged = false;
   if (!options.audio_in.empty()) {
     InterruptScope interrupt;
     // --frames counts the sound's 10 ms frames where there is no clip to count.
-    if (!RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt, summary) ||
-        console.failed())
-      return 2;
-    if (interrupt.interrupted()) {
+    const bool voiced = RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt,
+                                 summary, &sound_damaged);
+    if ((!voiced && !sound_damaged) || console.failed()) return 2;
+    if (sound_damaged) {
+      status = 2;
+    } else if (interrupt.interrupted()) {
       console.Error() << "interrupted after " << summary->audio_frames
                       << " audio frame(s) of 10 ms; what was done is kept\n";
       status = kInterruptedStatus;
@@ -726,7 +792,7 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // damaged clip keeps the frames read before the damage, and Ctrl-C those
   // done.
   if (console.failed()) status = 2;
-  bool keep = !outputs.failed() && !console.failed() && (status != 2 || !input.damage().empty());
+  bool keep = !outputs.failed() && !console.failed() && (status != 2 || !input.damage().empty() || sound_damaged);
   if (keep && !outputs.RecheckFiles()) {
     keep = false;
     status = 2;
@@ -737,6 +803,8 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // The summary goes out before any file is put in place: a summary that
   // cannot be written (a reader that has gone) fails the job, which then
   // leaves every file as it was.
+  // From here a signal finds a summary that names files not yet in place.
+  if (options.write_summary && keep) JobSignalScope::NoteSummary();
   if (options.write_summary && !options.write_summary(*summary, status)) {
     keep = false;
     summary->saved.clear();

@@ -53,8 +53,9 @@ bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* 
   }
   done->written = keep;
   if (!in->error().empty()) {
-    *error = "the sound " + in->error() + " (" + std::to_string(done->frames) +
-             " frame(s) of 10 ms before it were processed and written)";
+    // What is kept is the caller's to put in place; the line says where.
+    *error = "the sound " + in->error() + " (the " + std::to_string(done->frames) +
+             " frame(s) of 10 ms before it were processed" + (keep ? "; " + out_path + " keeps them" : "") + ")";
     return false;
   }
   return true;

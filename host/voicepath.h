@@ -37,7 +37,7 @@ struct VoiceProgress {
 // progress there); returning false stops after that frame, and what was done
 // is written. False with one line in `error` when
 // the output cannot be written or the input is damaged part-way (what came
-// before it is written).
+// before it is written, `done->written`, for the caller to put in place).
 [[nodiscard]] bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* in,
                                OutputFile* out, const std::string& out_path, int64_t max_frames,
                                const std::function<bool(const VoiceProgress&)>& after_frame,

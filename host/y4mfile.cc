@@ -249,6 +249,14 @@ bool Y4mWriter::Open(int fd) {
   return file_ != nullptr;
 }
 
+bool Y4mWriter::Close() {
+  if (file_ == nullptr) return true;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed) error_ = std::string("the close failed: ") + std::strerror(errno);
+  return closed;
+}
+
 void Y4mWriter::set_header(const FrameRate& rate, const std::string& tags) {
   rate_ = rate;
   tags_ = tags;

@@ -68,6 +68,10 @@ class Y4mWriter {
   // frame's when either is 0.
   void ScaleOtherSizes(int32_t width, int32_t height);
   [[nodiscard]] bool Write(const HostFrame& frame);
+  // Closes the file (once; a writer destroyed unclosed closes it unchecked);
+  // false with the reason in error() when the close fails, which is a
+  // failed write: the system may report a lost write only there.
+  [[nodiscard]] bool Close();
   // The clip's size, once the first frame is written (else 0 x 0).
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }

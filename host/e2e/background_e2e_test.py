@@ -60,7 +60,7 @@ save("bg.png", background)
 
 # --- replace_background ------------------------------------------------------
 # The input frames themselves: a run without effects.
-run("scene", ["--effects", "", "--in", SCENE, "--frames", "300", "--png", path("in_%d.png"),
+run("scene", ["--effects", "copy", "--in", SCENE, "--frames", "300", "--png", path("in_%d.png"),
               "--png-every", "299"])
 common = ["--in", SCENE, "--frames", "300", "--detector", "scene", "--seed", "1",
           "--resource", "bg=" + path("bg.png"), "--png-every", "299"]
@@ -95,7 +95,7 @@ if run("frozen", ["--effects", 'replace_background={"resource": {"key": "bg"}, '
     check(detector_frames("frozen.log") == [], "frozen models ran the detector")
 
 # --- overlay_background ------------------------------------------------------
-run("plain", ["--effects", "", "--in", "gen:320x180", "--frames", "2",
+run("plain", ["--effects", "copy", "--in", "gen:320x180", "--frames", "2",
               "--png", path("plain_%d.png"), "--png-every", "1"])
 if run("opaque", ["--effects", 'overlay_background={"resource": {"key": "bg"}}',
                   "--in", "gen:320x180", "--frames", "2", "--resource", "bg=" + path("bg.png"),
@@ -186,7 +186,7 @@ if run("snapshot", ["--effects", 'snapshot={"get_snapshot": true}', "--capabilit
         prefix = "data:image/png;base64,"
         check(uri.startswith(prefix), "snapshot data URI %r" % uri[:40])
         shot = load_bytes(base64.b64decode(uri[len(prefix):]))
-        run("snapshot_input", ["--effects", "", "--in", "gen:64x48", "--frames", "1",
+        run("snapshot_input", ["--effects", "copy", "--in", "gen:64x48", "--frames", "1",
                                "--png", path("shot_in_%d.png")])
         check(np.array_equal(shot, load("shot_in_0.png")), "the snapshot is not the first frame")
 

@@ -379,6 +379,16 @@ TEST_F(LogLines, AFailedEffectShowsItsReasonAndIsNamed) {
     EXPECT_LT(reason, refusal);
   }
   EXPECT_EQ(summary.logs, static_cast<int64_t>(Lines(log)));
+
+  // The README's example of such a line is the one the host prints (it
+  // named another source line).
+  const std::string readme = ReadFile(ME_README);
+  const size_t example = readme.find("\nWarning(metaeffect.cc:");
+  ASSERT_NE(std::string::npos, example);
+  const std::string line = readme.substr(example + 1, readme.find('\n', example + 1) - example);
+  const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--effects",
+                          R"(sepia;meta_effect={"init":[{"effect_handle":"v","id":"vignete"}]})"});
+  EXPECT_NE(std::string::npos, o.err.find(line)) << line << o.err;
 }
 
 // The command line: the module's lines on standard error unless --quiet,
@@ -422,6 +432,16 @@ class Failures : public LogLines {
   }
   static bool HasErrorLine(const std::string& err, const std::string& text) {
     return err.find("media_effects_host run: " + text) != std::string::npos;
+  }
+  // Sepia over `frames` of the generated clip, unpaced, to the clip `out`.
+  RunOptions SepiaJob(int64_t frames, const std::string& out) const {
+    RunOptions options;
+    options.effects = {EffectSpec{"sepia"}};
+    options.in = "gen:16x8";
+    options.frames = frames;
+    options.fast = true;
+    options.out = out;
+    return options;
   }
 };
 
@@ -927,6 +947,17 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ("a sound", ReadFile(Path("v.wav")));
     EXPECT_EQ("a model", ReadFile(Path("m.emd")));
   }
+  // A clip file's length is known by its size: frame 3 of this clip of one
+  // frame is never written, and its PNG files' names are as long as frame
+  // 0's (both were taken for frame 2^63-1's and refused).
+  const Outcome one_frame = Host({"run", "--fast", "--in", Path("g.y4m"), "--resource", "r=" + Path("f_3.png"),
+                                  "--png", Path("f_%d.png"), "--png-every", "3"});
+  EXPECT_EQ(0, one_frame.status) << one_frame.err;
+  const Outcome long_name =
+      Host({"run", "--fast", "--in", Path("g.y4m"), "--png", Path(std::string(220, 'n') + "%d.png")});
+  EXPECT_EQ(0, long_name.status) << long_name.err;
+  EXPECT_TRUE(std::filesystem::exists(Path(std::string(220, 'n') + "0.png")));
+  EXPECT_EQ(picture, ReadFile(Path("f_3.png")));
 }
 
 // A file the URL server serves while the job runs joins the job's table as
@@ -1213,6 +1244,99 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
   EXPECT_EQ("", o.out);
 }
 
+// Each PNG file's name is decided when the pattern is entered, as every
+// other output's is: a link planted under a frame's name while the job runs
+// (here, once frame 0 is written) is replaced by the frame, not followed. The
+// frame used to be written where the link led, over the file it named.
+void PlantLinksAtFrame0(void* context, int64_t index, const HostFrame&, const HostFrame&) {
+  if (index != 0) return;
+  const std::filesystem::path& dir = *static_cast<const std::filesystem::path*>(context);
+  std::filesystem::create_symlink(dir / "victim.txt", dir / "f_1.png");
+  std::filesystem::create_symlink(dir / "nowhere.png", dir / "f_2.png");
+}
+
+TEST_F(Failures, ALinkPlantedUnderAFramesNameIsNotFollowed) {
+  Put("victim.txt", "not a picture");
+  RunOptions options = SepiaJob(3, "");
+  options.png = Path("f_%d.png");
+  options.png_every = 1;
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(0, RunJob(options, &summary, &err, PlantLinksAtFrame0, &dir_)) << err.str();
+  EXPECT_EQ("not a picture", ReadFile(Path("victim.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere.png"));
+  for (const char* name : {"f_0.png", "f_1.png", "f_2.png"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ / name));
+    HostFrame frame;
+    EXPECT_TRUE(ReadPngFile(Path(name), &frame));
+  }
+  const std::vector<std::string> left = {"f_0.png", "f_1.png", "f_2.png", "victim.txt"};
+  EXPECT_EQ(left, Names());
+}
+
+// An output path turned into a folder while the job ran: the rename onto
+// it would fail after others had been made, and after a summary naming
+// them all. Looked at before the summary, it fails the job with nothing put
+// in place (the PNG files used to be put in place, the clip not, under a
+// summary that named both).
+void MakeAFolderAtFrame0(void* context, int64_t index, const HostFrame&, const HostFrame&) {
+  if (index == 0) std::filesystem::create_directory(*static_cast<const std::filesystem::path*>(context) / "clip.y4m");
+}
+
+TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
+  RunOptions options = SepiaJob(3, Path("clip.y4m"));
+  options.png = Path("f_%d.png");
+  options.png_every = 1;
+  std::vector<std::string> saved;
+  options.write_summary = [&saved](const RunSummary& summary, int) {
+    saved = summary.saved;
+    return true;
+  };
+  RunSummary summary;
+  std::ostringstream err;
+  EXPECT_EQ(2, RunJob(options, &summary, &err, MakeAFolderAtFrame0, &dir_));
+  EXPECT_TRUE(HasErrorLine(err.str(), "cannot put " + Path("clip.y4m") + " in place: it is a folder now; no file "
+                                      "was put in place\n"))
+      << err.str();
+  EXPECT_TRUE(saved.empty());
+  const std::vector<std::string> left = {"clip.y4m"};
+  EXPECT_EQ(left, Names());
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "clip.y4m"));
+}
+
+// A signal after the summary went out, before the first file is in place:
+// the line says the summary was not carried out (it said every file was
+// kept, under a summary that named them saved).
+TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
+  Put("clip.y4m", "old clip");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+    RunOptions options = SepiaJob(2, Path("clip.y4m"));
+    options.write_summary = [](const RunSummary&, int) {
+      raise(SIGTERM);
+      return true;
+    };
+    RunSummary summary;
+    std::ostringstream progress;
+    (void)RunJob(options, &summary, &progress);
+    _exit(99);  // the signal did not end the program
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(143, WEXITSTATUS(status));
+  EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+  EXPECT_EQ("media_effects_host run: stopped by a signal before the files were put in place: the summary above was "
+            "not carried out; the job's unfinished files were removed and every file at an output path was kept as "
+            "it was\n",
+            ReadFile(Path("signal.err")));
+  const std::vector<std::string> left = {"clip.y4m", "signal.err"};
+  EXPECT_EQ(left, Names());
+}
+
 // Ctrl-C ends the job after the frame in hand and keeps what was done: the
 // clip so far and the contact sheet of its frames.
 void InterruptAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&) {
@@ -1286,7 +1410,9 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   const std::vector<std::string> kept = {"clip.y4m", "sheet.png"};
   EXPECT_EQ(kept, Names());
 
-  for (const int signal : {SIGTERM, SIGHUP}) {
+  // Every signal whose default ends the program, not only the three a
+  // terminal sends: SIGQUIT, SIGUSR1 or SIGALRM left the partial clip.
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
     if (child == 0) {
@@ -1306,6 +1432,29 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
     EXPECT_TRUE(no_partial_file());
     EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
   }
+
+  // The folders the job made for its outputs go too, as after a failure
+  // (they used to stay behind, empty).
+  const pid_t making = fork();
+  if (making == 0) {
+    _exit(Host({"run", "--in", "gen:64x32", "--frames", "900", "--quiet", "--out", Path("made/clip.y4m"), "--png",
+                Path("made_png/f_%d.png")})
+              .status);
+  }
+  auto writing_into = [this](const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / folder, error)) {
+      if (entry.path().extension() == ".part") return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 1200 && !(writing_into("made") && writing_into("made_png")); ++i) usleep(50 * 1000);
+  EXPECT_TRUE(writing_into("made") && writing_into("made_png")) << "no partial file appeared";
+  ASSERT_EQ(0, kill(making, SIGTERM));
+  ASSERT_EQ(making, waitpid(making, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(143, WEXITSTATUS(status));
+  EXPECT_EQ(kept, Names());
 
   // A signal once the first file is in place: putting the files in place is
   // one step, so the job puts the rest in place too, then ends on it, and

@@ -185,7 +185,7 @@ if run("static", ["--effects", 'static_overlay={"resource": {"key": "m"}, "locat
 
 
 # --- input: the frames of the face scene, for the effects that change pixels
-run("input", ["--effects", "", "--in", FACE, "--frames", "120", "--truth", path("input.truth"),
+run("input", ["--effects", "copy", "--in", FACE, "--frames", "120", "--truth", path("input.truth"),
               "--png", path("input_%03d.png"), "--png-every", "1"])
 truth = lines("input.truth")
 
@@ -289,7 +289,7 @@ if run("crop", ["--effects", 'face_data;crop_face={"affinity": 1, "scale": 2}', 
                 "--truth", path("crop.truth"), "--each-frame", '{"get_face_data": true}',
                 "--notifications", path("crop.notes"), "--png", path("crop_%03d.png"),
                 "--png-every", "1"]) and \
-        run("big", ["--effects", "", "--in", BIG, "--frames", "8", "--png", path("big_%03d.png"),
+        run("big", ["--effects", "copy", "--in", BIG, "--frames", "8", "--png", path("big_%03d.png"),
                     "--png-every", "1"]):
     big_truth = lines("crop.truth")
     data = reports("crop.notes", "face_data")
@@ -309,7 +309,7 @@ if run("crop", ["--effects", 'face_data;crop_face={"affinity": 1, "scale": 2}', 
 WIDE = "gen:320x180;scene=face"
 if run("cropgone", ["--effects", "crop_face", "--in", WIDE, "--frames", "100", "--png",
                     path("cropgone_%03d.png"), "--png-every", "99"]) and \
-        run("wide", ["--effects", "", "--in", WIDE, "--frames", "100", "--png",
+        run("wide", ["--effects", "copy", "--in", WIDE, "--frames", "100", "--png",
                      path("wide_%03d.png"), "--png-every", "99"]):
     out = load("cropgone_099.png")
     whole = shrink(load("wide_099.png"), 160, 90)
@@ -365,7 +365,7 @@ for light in (40, 10):
     name = "bcs%d" % light
     if run(name, ["--effects", "auto_bcs", "--in", dark, "--frames", "60", "--png", path(name + "_%03d.png"),
                   "--png-every", "1"]) and \
-            run(name + "in", ["--effects", "", "--in", dark, "--frames", "60", "--png",
+            run(name + "in", ["--effects", "copy", "--in", dark, "--frames", "60", "--png",
                               path(name + "in_%03d.png"), "--png-every", "1"]):
         means = [(face_mean(load(name + "in_%03d.png" % n), truth[n]), face_mean(load(name + "_%03d.png" % n), truth[n]))
                  for n in range(0, 60)]

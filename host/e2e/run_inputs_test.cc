@@ -98,6 +98,19 @@ TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
   }
 }
 
+// A load that fails on every frame (--each-frame names it again) is named a
+// few times in the summary and the rest are counted: a 1500-frame job
+// printed 1501 names in one line.
+TEST_F(RunInputsTest, TheSummaryNamesAFewFailedLoadsAndCountsTheRest) {
+  const std::string resource = R"({"resource":{"key":"r","host":"localhost","path":"/none.png","type":"image"}})";
+  const Outcome run = Host({"run", "--in", "gen:16x8", "--frames", "6", "--fast", "--www", Path("www"), "--effects",
+                            "static_overlay=" + resource, "--each-frame", resource});
+  EXPECT_EQ(1, run.status) << run.err;
+  const std::string named = "/none.png (404: no such file in the folder)";
+  EXPECT_TRUE(Has(run.out, "; 7 URL load(s) from --www failed: " + named + " " + named + " " + named + " and 4 more"))
+      << run.out;
+}
+
 // script --root serves no link out of its folder either: the load gets a
 // 404 and the host says so. --root / serves the file system's files.
 TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {

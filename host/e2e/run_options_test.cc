@@ -137,6 +137,20 @@ TEST_F(RunOptionsTest, OptionsTakeTheirValueEitherWayAndNumbersMustFit) {
       {{"run", "--seed", "2147483648"}, "--seed: 2147483648 is too large (at most 2147483647)"},
       {{"run", "--fast=yes"}, "--fast takes no value"},
       {{"run", "--frames="}, "bad or missing value for --frames"},
+      // A value of the wrong form says the form taken.
+      {{"run", "--size", "0x5"},
+       "bad or missing value for --size: 0x5 is not WxH with each side a whole number from 1 to 8192"},
+      {{"run", "--rate", "30:0"}, "bad or missing value for --rate: 30:0 is not N or N:D frames per second"},
+      {{"run", "--resource", "ring"}, "bad or missing value for --resource: ring is not KEY=FILE (no =)"},
+      {{"run", "--resource", "=a.png"}, "--resource: =a.png is not KEY=FILE (no key before =)"},
+      {{"run", "--resource", "ring="}, "--resource: ring= is not KEY=FILE (no file after =)"},
+      {{"run", "--detector", "face"}, "bad or missing value for --detector: face is not scene, the one stand-in"},
+      {{"run", "--clock", "wall"}, "bad or missing value for --clock: wall is not frames, the one clock"},
+      {{"run", "--face-models", "real"}, "--face-models: real is not embedded, synthetic or none"},
+      // An empty chain is an empty value too; the clip unchanged is `copy`.
+      {{"run", "--effects", ""}, "--effects is given an empty value; name one (copy passes the clip unchanged)"},
+      {{"run", "--effects="}, "--effects is given an empty value; name one"},
+      {{"run", "--effects", " ; "}, "--effects  ;  names no effect; name one"},
       {{"script", "-", "--timeout", "99999999999999999999"}, "bad --timeout 99999999999999999999 is too large"},
       {{"script", "-", "--capability=1"}, "--capability takes no value"},
   };
@@ -197,9 +211,14 @@ TEST_F(RunOptionsTest, TheHostWarnsOfWhatTheChainWillNotDoAndCountsIt) {
        2},
       // Effects no frame reaches: not the user's properties, so not counted.
       {{"--in", "none", "--effects", "sepia;pitch_shift", "--audio-in", Path("voice.wav"), out},
-       {"warning: sepia works on video frames and --in none gives none, so nothing will reach it"}, 0},
+       {"warning: --out " + Path("clip.y4m") + " will not be written: --in none gives no video frames",
+        "warning: sepia works on video frames and --in none gives none, so nothing will reach it"},
+       0},
       {{"--effects", "pitch_shift;grain", out},
        {"warning: pitch_shift works on sound and no --audio-in gives any, so nothing will reach it"}, 0},
+      // Without a clip the clip's outputs get nothing.
+      {{"--in", "none", "--effects", "pitch_shift", "--audio-in", Path("voice.wav"), out},
+       {"warning: --out " + Path("clip.y4m") + " will not be written: --in none gives no video frames"}, 0},
       // A meta effect joins both kinds of stream and gets the video.
       {{"--effects", R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia"}]})", out}, {}, 0},
       {{"--effects", R"(blur={"window_size":101};crop_face={"timeout":-1})"},
@@ -327,6 +346,54 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(ReadFile(Path("again.y4m")), o.out);
   EXPECT_TRUE(Has(o.err, "frames 3, ")) << o.err;
   EXPECT_TRUE(Has(o.err, "saved the clip /dev/stdout (3 frames)\n")) << o.err;
+
+  // The text files take "-" too (they used to make a file named "-"); two
+  // outputs on one standard output are refused with both names.
+  std::filesystem::remove("-");
+  const Outcome truth = Program({"run", "--in", "gen:32x24;scene=face", "--frames", "2", "--fast", "--quiet",
+                                 "--effects", "copy", "--truth", "-"});
+  EXPECT_EQ(0, truth.status) << truth.err;
+  EXPECT_EQ(2, std::count(truth.out.begin(), truth.out.end(), '\n')) << truth.out;
+  EXPECT_EQ(0u, truth.out.rfind("{", 0)) << truth.out;
+  EXPECT_TRUE(Has(truth.err, "saved the truth /dev/stdout\n")) << truth.err;
+  const Outcome sheet = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--contact", "-"});
+  EXPECT_EQ(0, sheet.status) << sheet.err;
+  EXPECT_EQ(0u, sheet.out.rfind("\x89PNG", 0));
+  const Outcome both = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-", "--log", "-"});
+  EXPECT_EQ(2, both.status);
+  EXPECT_TRUE(Has(both.err, "cannot write the log file /dev/stdout: it is also the clip /dev/stdout")) << both.err;
+  EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// A sound cut short on a pipe (its data chunk gives a minute, a tenth of a
+// second comes) keeps what came before the damage, as a damaged clip does:
+// written, put in place, and the line says so. It used to say the frames
+// were written and leave the old file.
+TEST_F(RunOptionsTest, ASoundCutShortOnAPipeKeepsWhatCameBefore) {
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(1600, 700);
+  std::string sound = WaveBytes(voice);
+  const size_t data = sound.find("data");
+  ASSERT_NE(std::string::npos, data);
+  const uint32_t minute = 16000 * 2 * 60;
+  for (int i = 0; i < 4; ++i) sound[data + 4 + i] = static_cast<char>(minute >> (8 * i));
+  std::ofstream(Path("out.wav")) << "old sound";
+  const Outcome o = Program({"run", "--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[0]})",
+                             "--audio-in", "-", "--audio-out", Path("out.wav")},
+                            sound);
+  EXPECT_EQ(2, o.status);
+  EXPECT_TRUE(Has(o.err, "media_effects_host run: the sound /dev/stdin: the samples end after 1600 of the 960000 "
+                         "sample frames the data chunk gives (the 10 frame(s) of 10 ms before it were processed; " +
+                             Path("out.wav") + " keeps them)\n"))
+      << o.err;
+  EXPECT_TRUE(Has(o.out, "saved the audio " + Path("out.wav"))) << o.out;
+  const std::string written = ReadFile(Path("out.wav"));
+  WaveData back;
+  std::string error;
+  ASSERT_TRUE(ParseWave(reinterpret_cast<const uint8_t*>(written.data()), written.size(), &back, &error)) << error;
+  EXPECT_EQ(1600u, back.samples.size());
 }
 
 // A reader that has gone ends the program with 2 and the reason, never with
@@ -365,6 +432,25 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
     EXPECT_TRUE(Has(o.err, row.text)) << o.err;
     EXPECT_FALSE(Has(o.err, "saved the")) << o.err;
     EXPECT_EQ("old clip", ReadFile(Path("kept.y4m")));
+  }
+  // Every command keeps the system's reason (it said "the write failed"
+  // once C's stdio had lost it), and a clip to a closed standard output says
+  // that it is closed (not "Invalid argument").
+  const struct {
+    std::vector<std::string> args;
+    Output output;
+    std::string text;
+  } others[] = {
+      {{"effects"}, kReaderLeaves, "media_effects_host: cannot write to standard output: Broken pipe\n"},
+      {{"run", "--help"}, kFull, "media_effects_host: cannot write to standard output: No space left on device\n"},
+      {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-"}, kClosed,
+       "media_effects_host run: cannot write /dev/stdout: standard output is closed\n"},
+  };
+  for (const auto& row : others) {
+    SCOPED_TRACE(row.args.back());
+    const Outcome o = Program(row.args, "", row.output);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ(row.text, o.err);
   }
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) left.push_back(entry.path().filename().string());

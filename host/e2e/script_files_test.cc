@@ -264,6 +264,9 @@ TEST(ScriptFiles, ASignalEndsASessionAsItEndsARun) {
       {"a y4m sink", SIGTERM, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, Ctrl-C", SIGINT, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, SIGHUP", SIGHUP, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, SIGQUIT", SIGQUIT, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, SIGUSR1", SIGUSR1, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, SIGALRM", SIGALRM, {sink, "@run 60000"}, "old.y4m"},
       {"@voice", SIGTERM, {"@voice in.fifo old.wav"}, "old.wav"},
   };
   // A sound whose data chunk says a minute, of which a second comes.

@@ -1,0 +1,168 @@
+// End-to-end: media_effects_faceclip's files go through a file table and
+// writer as a run job's do — no output onto its photograph or its other
+// output however it is spelt, each written new and put in place once whole,
+// so a full disk, the file size limit or a signal leaves the file that was
+// there — and its refusals say why. The program runs in a child process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/e2e/hostcall.h"
+#include "host/pngfile.h"
+
+namespace host {
+namespace faceclip_command {
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct ClipRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// The program with `args` in `dir`, standard output and error through
+// files; `file_limit` > 0 sets the file size limit; `signal` > 0 is sent once
+// a partial file has grown in `dir`.
+ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
+             int signal = 0) {
+  ClipRun run;
+  const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    if (file_limit > 0) {
+      struct rlimit limit {};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = file_limit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<std::string> words = args;
+    words.insert(words.begin(), ME_FACECLIP_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(ME_FACECLIP_PROGRAM, argv.data());
+    _exit(121);
+  }
+  if (signal > 0) {
+    auto growing = [&dir] {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        if (entry.path().extension() == ".part" && std::filesystem::file_size(entry.path(), error) > 0) return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < 1200 && !growing(); ++i) usleep(10 * 1000);
+    EXPECT_TRUE(growing()) << "no partial file grew";
+    kill(child, signal);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child) {
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  run.out = ReadFile(out_path);
+  run.err = ReadFile(err_path);
+  return run;
+}
+
+TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
+  const e2e::TestFolder folder("me_faceclip_command");
+  const std::filesystem::path& dir = folder.path();
+  HostFrame photo;
+  photo.width = photo.height = 32;
+  photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
+  ASSERT_TRUE(WritePngFile((dir / "face.png").string(), photo));
+  const std::string picture = ReadFile(dir / "face.png");
+  std::filesystem::create_symlink("face.png", dir / "link.y4m");
+  const bool devices = e2e::MakeFullDevices({(dir / "full").string()});
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // after the photograph and --face
+    rlim_t file_limit;
+    int signal;
+    int status;
+    std::string err;  // a line of standard error, without the program's name
+  } rows[] = {
+      {"onto the photograph", {"--out", "face.png"}, 0, 0, 2,
+       "cannot write face.png: it is the photograph face.png, which the job reads (device "},
+      {"through a link", {"--out", "link.y4m"}, 0, 0, 2, "cannot write link.y4m: it is the photograph face.png"},
+      {"onto the other output", {"--out", "old.y4m", "--truth", "./old.y4m"}, 0, 0, 2,
+       "cannot write the truth file ./old.y4m: it is also the clip old.y4m"},
+      {"a full disk", {"--out", devices ? "full" : "/dev/full"}, 0, 0, 2,
+       std::string("cannot write frame 0 to ") + (devices ? "full" : "/dev/full") +
+           ": the write failed: No space left on device"},
+      {"the file size limit", {"--out", "old.y4m", "--truth", "old.txt"}, 3000, 0, 2,
+       "cannot write frame 0 to old.y4m: the write failed: File too large"},
+      {"a signal",
+       {"--out", "old.y4m", "--truth", "old.txt", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGTERM,
+       143,
+       "stopped by a signal: its unfinished files were removed; the files at its output paths were kept as they "
+       "were"},
+      {"a signal of the others",
+       {"--out", "old.y4m", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGUSR1,
+       128 + SIGUSR1,
+       "stopped by a signal"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(dir / "old.y4m") << "old clip";
+    std::ofstream(dir / "old.txt") << "old truth";
+    std::vector<std::string> args = {"face.png", "--face", "16,16,10", "--frames", "2", "--size", "64x48"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const ClipRun run = FaceClip(dir, args, row.file_limit, row.signal);
+    EXPECT_EQ(row.status, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("media_effects_faceclip: " + row.err)) << run.err;
+    EXPECT_EQ(picture, ReadFile(dir / "face.png"));
+    EXPECT_EQ("old clip", ReadFile(dir / "old.y4m"));
+    EXPECT_EQ("old truth", ReadFile(dir / "old.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      EXPECT_NE(".part", entry.path().extension()) << entry.path();
+    }
+  }
+
+  // The refusals of a value say what is wrong with it (1e9 was "SIDE > 0").
+  const ClipRun far = FaceClip(dir, {"face.png", "--face", "1e9,1,1", "--out", "x.y4m"});
+  EXPECT_EQ(2, far.status);
+  EXPECT_EQ(0u, far.err.find("media_effects_faceclip: --face 1e9,1,1: X 1e9 is no number between -10000000 and "
+                             "10000000\n"))
+      << far.err;
+  const ClipRun flat = FaceClip(dir, {"face.png", "--face", "1,1,0", "--out", "x.y4m"});
+  EXPECT_EQ(0u, flat.err.find("media_effects_faceclip: --face 1,1,0: SIDE 0 is not above 0\n")) << flat.err;
+
+  // A clip that is written whole replaces the file; "-" is standard output.
+  const ClipRun made = FaceClip(dir, {"face.png", "--face", "16,16,10", "--frames", "2", "--size", "64x48", "--out",
+                                  "old.y4m", "--truth", "-"});
+  EXPECT_EQ(0, made.status) << made.err;
+  EXPECT_EQ(0u, ReadFile(dir / "old.y4m").rfind("YUV4MPEG2 W64 H48", 0));
+  EXPECT_EQ(0u, made.out.rfind("0 16.000 20.000 ", 0)) << made.out;
+  const ClipRun piped =
+      FaceClip(dir, {"face.png", "--face", "16,16,10", "--frames", "1", "--size", "64x48", "--out", "-"});
+  EXPECT_EQ(0, piped.status) << piped.err;
+  EXPECT_EQ(0u, piped.out.rfind("YUV4MPEG2 W64 H48", 0));
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+}
+
+}  // namespace
+}  // namespace faceclip_command
+}  // namespace host
