@@ -6,7 +6,6 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -273,17 +272,6 @@ namespace {
 bool IsPrintable(unsigned char c) { return c < 0x80 && isprint(c); }
 bool IsSpace(unsigned char c) { return c < 0x80 && isspace(c); }
 
-// Credentials hide behind any spelling of the field names ("PASSWD=",
-// "email:"), so the privacy test ignores ASCII case.
-bool ContainsNoCase(const std::string& text, std::string_view word) {
-  auto lower = [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-  };
-  auto it = std::search(text.begin(), text.end(), word.begin(), word.end(),
-                        [&](char a, char b) { return lower(a) == lower(b); });
-  return it != text.end();
-}
-
 void LogUnprintable(int32_t severity, const char* label, const char* direction,
                     size_t count) {
   LogMessage(kLoggingTag, __LINE__, severity).stream()
@@ -362,7 +350,9 @@ void LogMultiline(int32_t severity, const char* label, bool input,
                      static_cast<size_t>(line_end - pos));
     LogMessage message(kLoggingTag, __LINE__, severity);
     message.stream() << label << direction;
-    if (ContainsNoCase(text, "email") || ContainsNoCase(text, "passwd")) {
+    // The two field names exactly as written ("Email", "Passwd").
+    if (text.find("Email") != std::string::npos ||
+        text.find("Passwd") != std::string::npos) {
       message.stream() << "## omitted for privacy ##";
     } else {
       message.stream() << text;

@@ -218,8 +218,8 @@ TEST_F(MultilineTest, UnprintableRunsAndPrivacy) {
                 "X >> ## 5 consecutive unprintable ##\n", "X >> ok line\n",
                 "X >> ## omitted for privacy ##\n",
                 "X >> ## omitted for privacy ##\n",
-                "X >> ## omitted for privacy ##\n",
-                "X >> ## omitted for privacy ##\n"}),
+                // The names are matched as written, in their letter case.
+                "X >> PASSWD=b\n", "X >> email: c\n"}),
             sink_.lines_);
 }
 

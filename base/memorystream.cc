@@ -18,16 +18,17 @@ char* AlignUp(char* p) {
 }
 
 // The capacity a write at a full position asks for: the next multiple of 256
-// above the end of the write, or twice the capacity when that is more. false
-// when either does not fit in a size.
-bool GrowthSize(size_t position, size_t length, size_t capacity,
-                size_t* size) {
-  if (length > SIZE_MAX - position) return false;
+// above the end of the write, or twice the capacity when that is more. When
+// either does not fit in a size the wrapped sum would ask for a small
+// capacity instead; the request is then the largest size, which no array can
+// have: a fixed stream answers SR_EOS as for any full write, a growable one
+// its allocation failure.
+size_t GrowthSize(size_t position, size_t length, size_t capacity) {
+  if (length > SIZE_MAX - position) return SIZE_MAX;
   size_t end = (position + length) | 0xFF;
-  if (end == SIZE_MAX) return false;
-  if (capacity > SIZE_MAX / 2) return false;
-  *size = std::max(end + 1, capacity * 2);
-  return true;
+  if (end == SIZE_MAX) return SIZE_MAX;
+  if (capacity > SIZE_MAX / 2) return SIZE_MAX;
+  return std::max(end + 1, capacity * 2);
 }
 
 }  // namespace
@@ -53,12 +54,8 @@ StreamResult MemoryBackedStream::Write(const void* data, size_t data_len,
                                        size_t* written, int* error) {
   size_t free = capacity_ - position_;
   if (free == 0) {
-    size_t size = 0;
-    if (!GrowthSize(position_, data_len, capacity_, &size)) {
-      if (error != nullptr) *error = ENOMEM;
-      return SR_ERROR;
-    }
-    StreamResult result = GrowStorage(size, error);
+    StreamResult result =
+        GrowStorage(GrowthSize(position_, data_len, capacity_), error);
     if (result != SR_SUCCESS) return result;
     free = capacity_ - position_;
   }

@@ -128,6 +128,10 @@ TEST(MemoryStreamTest, FixedStreamNeverGrows) {
   n = 42;
   EXPECT_EQ(SR_EOS, stream.Write("3", 1, &n, nullptr));
   EXPECT_EQ(SR_EOS, stream.Write("", 0, &n, nullptr));
+  int error = 5;
+  // A length whose growth size would not fit: still the full write's SR_EOS.
+  EXPECT_EQ(SR_EOS, stream.Write("3", SIZE_MAX - 1, &n, &error));
+  EXPECT_EQ(5, error);
   EXPECT_EQ(42u, n);
   EXPECT_FALSE(stream.Reserve(5));
   EXPECT_TRUE(stream.Reserve(4));

@@ -223,7 +223,8 @@ bool MessageQueue::Peek(Message* msg, int32_t wait_ms) {
 void MessageQueue::Post(MessageHandler* handler, uint32_t id,
                         MessageData* data, bool time_sensitive) {
   if (quitting_) {
-    // The poster handed the data over and keeps no handle on it.
+    // The poster handed the data over and keeps no handle on it: kept, it
+    // would leak with every post to a quitting queue.
     delete data;
     return;
   }

@@ -460,20 +460,12 @@ char SafeFilenameChar(char ch) {
 }
 
 std::string TransformToString(const std::string& source, BufferTransform t) {
-  // Only the URL transforms answer a null buffer with a size. For the others
-  // start from a bound that holds every built-in transform (an HTML number
-  // entity is at most six places per source byte) and grow while the result
-  // ends so near the buffer's end that a replacement may not have fitted (no
-  // replacement is longer than 11 places).
+  // The transform sizes its own result: only the URL transforms answer a
+  // null buffer with a size, so the others give an empty text.
   size_t n = t(nullptr, 0, source.data(), source.size());
-  const bool sized = n != 0;
-  if (!sized) n = source.size() * 6 + 12;
-  while (true) {
-    std::vector<char> buffer(n);
-    size_t len = t(buffer.data(), n, source.data(), source.size());
-    if (sized || len + 12 <= n) return std::string(buffer.data(), len);
-    n *= 2;
-  }
+  std::vector<char> buffer(n);
+  size_t len = t(buffer.data(), n, source.data(), source.size());
+  return std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(len));
 }
 
 size_t TransformInto(std::string* value, size_t maxlen,

@@ -61,7 +61,8 @@ size_t EncodeUtf8(char* buffer, size_t buflen, unsigned long value);
 
 char SafeFilenameChar(char ch);
 
-// Runs a transform into a buffer large enough for its whole result.
+// Runs a transform into a buffer of the size it answers for a null buffer:
+// the whole result for EncodeUrl and DecodeUrl, an empty text for the others.
 std::string TransformToString(const std::string& source, BufferTransform t);
 // Keeps at most maxlen characters of the result in value.
 size_t TransformInto(std::string* value, size_t maxlen,

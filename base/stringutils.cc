@@ -58,11 +58,10 @@ size_t SplitTokensWithQuotes(const std::string& source, char delimiter,
   while (!remain.empty()) {
     size_t open = remain.find(open_char);
     if (open == std::string::npos) break;
-    // Everything before the opening character is split as ordinary text,
-    // the character just before it included: dropping it as a presumed
-    // separator would cut a letter off text that runs up to the bracket
-    // ("ab[x]" would give "a").
-    std::string before = remain.substr(0, open);
+    // The text before the opening character is split less its last
+    // character, the one just before the opening character ("ab[x]" gives
+    // "a" and "x"); an opening character at the start takes nothing.
+    std::string before = open == 0 ? std::string() : remain.substr(0, open - 1);
     size_t close = remain.find(close_char, open + 1);
     if (close == std::string::npos) break;
     AppendTokens(before, delimiter, fields);

@@ -20,7 +20,8 @@ size_t SplitFields(const std::string& source, char delimiter,
 // As SplitTokens, appending; returns the new size (0 for null fields).
 size_t AppendTokens(const std::string& source, char delimiter,
                     std::vector<std::string>* fields);
-// As SplitTokens, but text between open_char and close_char is one field.
+// As SplitTokens, but text between open_char and close_char is one field;
+// the character just before each open_char is dropped (a presumed separator).
 size_t SplitTokensWithQuotes(const std::string& source, char delimiter,
                              char open_char, char close_char,
                              std::vector<std::string>* fields);

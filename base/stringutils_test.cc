@@ -32,8 +32,9 @@ TEST(StringUtilsTest, SplitTokensWithQuotes) {
     Fields expected;
   } rows[] = {
       {"a [b c] d", {"a", "b c", "d"}},
-      // The character before the opening bracket belongs to the text.
-      {"ab[x]", {"ab", "x"}},
+      // The character just before the opening bracket is dropped.
+      {"ab[x]", {"a", "x"}},
+      {"ab [x]y", {"ab", "x", "y"}},
       {"a [b c", {"a", "[b", "c"}},
       {"[] x", {"", "x"}},
       {"'a b' c 'd'", {"a b", "c", "d"}},

@@ -179,6 +179,7 @@ bool Thread::ProcessMessages(int32_t cms) {
 
 void Thread::Send(MessageHandler* handler, uint32_t id, MessageData* data) {
   if (quitting_) {
+    // Dropped as a post to a quitting queue is, data included.
     delete data;
     return;
   }

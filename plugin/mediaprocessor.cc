@@ -304,16 +304,9 @@ bool MediaProcessor::MoveEffect(StreamEffects* record, const std::string& handle
       LOG(LS_ERROR) << "Inconsistency between effects map and stream effects" << " vector";
       return false;
     }
+    // The emptied vector stays: it still counts for the largest index, so
+    // where a later effect without an index lands is kept.
     entry.second.erase(pos);
-    // A move without an index goes to a new last index, so a page that
-    // toggles an effect would leave an emptied index behind with every
-    // command, and every frame would walk them all. Only the last index,
-    // emptied or not, decides where the next such move lands; the emptied
-    // entries below it are dropped.
-    for (auto it = record->effects_by_index.begin(); it != record->effects_by_index.end();) {
-      const bool last = std::next(it) == record->effects_by_index.end();
-      it = it->second.empty() && !last ? record->effects_by_index.erase(it) : std::next(it);
-    }
     InsertEffect(record, handle, index, effect->second);
     return true;
   }

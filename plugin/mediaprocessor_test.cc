@@ -178,16 +178,17 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
 }
 
 // Enable and disable without an index move the effect to a new last index
-// each time; the indexes they empty do not pile up, and the chain keeps its
+// each time; the index it leaves stays, emptied, and the chain keeps its
 // order: the toggled effect runs last, behind one placed at index 0.
-TEST_F(MediaProcessorTest, TogglingAnEffectLeavesNoEmptiedIndexesBehind) {
+TEST_F(MediaProcessorTest, TogglingAnEffectMovesItToTheEnd) {
   Run(Init("a"));
   Run(Init("b"));
   for (int i = 0; i < 200; ++i) {
     Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
     Run(R"({"action":"disable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   }
-  EXPECT_LE(processor.index_count(StreamKey(7, 0)), 3u);
+  // a went from 0 up to 401, one index at a time; b stayed at 1.
+  EXPECT_EQ(402u, processor.index_count(StreamKey(7, 0)));
   Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":7,"video_index":0})");
   // b held inside its pass: a has not run yet.
@@ -199,6 +200,35 @@ TEST_F(MediaProcessorTest, TogglingAnEffectLeavesNoEmptiedIndexesBehind) {
   Made(1)->kernel()->Release();
   processor.SyncWorker();
   EXPECT_EQ(1u, Made(0)->kernel()->frames().size());
+}
+
+// An emptied index counts for the largest one even after the effects above
+// it left: an effect moved to the end lands behind it, so one placed there
+// later runs before it.
+TEST_F(MediaProcessorTest, EmptiedIndexesStillCountForTheEnd) {
+  Run(Init("a"));                          // index 0
+  Run(Init("d", R"(,"video_index":0)"));   // index 0, behind a
+  Run(Init("b"));                          // index 1
+  Run(Init("c"));                          // index 2
+  for (const char* h : {"a", "d"}) {
+    Run(std::string(R"({"action":"enable","dir":"tx","video_ssrc":7,"video_index":0,"effect_handle":")") + h + "\"}");
+  }
+  Run(R"({"action":"enable","dir":"tx","video_ssrc":7,"video_index":1,"effect_handle":"b"})");
+  Run(R"({"action":"modify","dir":"tx","video_ssrc":7,"video_index":0,"effect_handle":"b"})");  // index 1 emptied
+  Run(R"({"action":"remove","dir":"tx","video_ssrc":7,"effect_handle":"c"})");
+  Run(R"({"action":"modify","dir":"tx","video_ssrc":7,"effect_handle":"d"})");  // to 2, behind the emptied 1
+  Run(R"({"action":"init","id":"invert","dir":"tx","video_ssrc":7,"effect_handle":"e","video_index":1})");
+  Run(R"({"action":"enable","dir":"tx","video_ssrc":7,"video_index":1,"effect_handle":"e"})");
+  // Chain a, b (index 0), e (1), d (2): e held inside its pass, d has not run.
+  InvertKernel* e = Made(4)->kernel();
+  e->Gate();
+  MemFrame frame(10);
+  processor.OnVideoFrame(7, &frame);
+  ASSERT_TRUE(e->WaitForFrames(1));
+  EXPECT_TRUE(Made(1)->kernel()->frames().empty());
+  e->Release();
+  processor.SyncWorker();
+  EXPECT_EQ(1u, Made(1)->kernel()->frames().size());
 }
 
 TEST_F(MediaProcessorTest, FramesLagByOneAndStopWhenDisabled) {

@@ -62,15 +62,16 @@ void PepperResourceLoader::OnRequestDone(UrlResponse* response) {
   in_flight_ = false;
   ResourceRecipient* recipient = recipient_;
   if (recipient == nullptr) return;
-  // Whatever the stream manager did, nothing longer than the bound goes on.
-  if (response_.body_too_large || response_.body.UnreadLength() > request_.max_body_bytes) {
-    LOG(LS_ERROR) << "Resource '" << key_ << "' is larger than " << request_.max_body_bytes
-                  << " bytes; its download was stopped.";
+  // A body past the bound has already failed the request (state 2).
+  if (response_.state != 0) {
+    LOG(LS_ERROR) << "Error loading resource '" << key_ << "': " << response_.state;
     recipient->ResourceFailed(key_);
     return;
   }
-  if (response_.state != 0) {
-    LOG(LS_ERROR) << "Error loading resource '" << key_ << "': " << response_.state;
+  // Whatever another stream manager did, a body longer than the bound is not
+  // cut to the decoders' 32-bit length: it is no resource.
+  if (response_.body.UnreadLength() > request_.max_body_bytes) {
+    LOG(LS_ERROR) << "Unable to create resource '" << key_ << "'.";
     recipient->ResourceFailed(key_);
     return;
   }

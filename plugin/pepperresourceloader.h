@@ -3,7 +3,7 @@
 // a resource with ResourceLoader::InterpretData and reports to its recipient
 // exactly once; the recipient may destroy it inside that call. A body past
 // the stream manager's bound (64 MiB, far above any image or sound) fails
-// the resource with a line naming the key and the bound. A loader
+// the request, and with it the resource, as a broken read does. A loader
 // destroyed while its request runs cancels the request, so the stream
 // manager never writes into a freed record; if the stream manager went
 // first (its signal disconnects every loader), the loader just never

@@ -43,7 +43,8 @@ struct UrlRequest {
 struct UrlResponse {
   int32_t state = 0;  // 0: body read to its end; 2: opening or reading failed
   // Set, with state 2, when the body would have passed the request's
-  // max_body_bytes; the body then holds the bytes up to that bound.
+  // max_body_bytes; the body then holds the reads that arrived before the
+  // one that would have passed it.
   bool body_too_large = false;
   // Valid only while SignalRequestDone is being emitted.
   const std::string* url = nullptr;

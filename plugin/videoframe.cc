@@ -46,7 +46,7 @@ void VideoFrame::CopyFromEffectImage(EffectImage* image) {
   const int h = std::max(0, image->height());
   const pp::ImageData& data = frame_.image_data();
   if (w != std::max(0, data.size().width()) || h != std::max(0, data.size().height()) ||
-      data.format() != PP_IMAGEDATAFORMAT_BGRA_PREMUL || data.is_null()) {
+      data.format() != PP_IMAGEDATAFORMAT_BGRA_PREMUL) {
     frame_.set_image_data(pp::ImageData(pp::InstanceHandle(instance_), PP_IMAGEDATAFORMAT_BGRA_PREMUL,
                                         pp::Size(w, h), false));
   }

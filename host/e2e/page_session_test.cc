@@ -342,6 +342,13 @@ TEST_F(PageSession, VideoFrameCopiesBothFormatsAndWritesBackFormatZero) {
     EXPECT_EQ(3, frame.image_data().size().width());
     EXPECT_EQ(1, frame.image_data().size().height());
   }
+  // A frame without image data takes an image of no pixels as it is: the
+  // sizes and the format match, so no image data is made.
+  pp::VideoFrame_Private bare(pp::ImageData(), 2.5);
+  FrameWrapper wrapper(instance(), bare);
+  effects::EffectImage none;
+  wrapper.CopyFromEffectImage(&none);
+  EXPECT_TRUE(bare.image_data().is_null());
 }
 
 TEST_F(PageSession, LogSinkPostsWholeLinesUntilClosed) {

@@ -175,7 +175,7 @@ TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
   EXPECT_EQ(static_cast<ImageResource*>(lock.resource())->CurrentImage()->width(), 4);
   lock.Release();
 
-  // A body past the bound fails the resource, with the key and the bound.
+  // A body past the bound fails the request, and the resource with it.
   base::TestLineSink log;
   base::LogMessage::AddLogToStream(&log, base::LS_ERROR);
   WriteSparse(root_ + "/huge.png", kDefaultMaxBodyBytes + 1);
@@ -184,7 +184,7 @@ TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
   ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 1; }, 20000));
   base::LogMessage::RemoveLogToStream(&log);
   EXPECT_EQ(signals.seen, (std::vector<std::string>{"huge:fail"}));
-  EXPECT_NE(log.Text().find("Resource 'huge' is larger than 67108864 bytes"), std::string::npos)
+  EXPECT_NE(log.Text().find("Error loading resource 'huge': 2"), std::string::npos)
       << log.Text();
 
   // Deleting a key while its download runs cancels it: no signal, no write.
