@@ -54,6 +54,13 @@ bool IsInside(const std::string& real, const std::string& root) {
   return f != file.end();
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // A generated clip is paced like a camera unless fps= says otherwise; fps=0
 // hands out frames as fast as the loop runs them.
 constexpr int64_t kDefaultGenFps = 30;
@@ -356,11 +363,11 @@ class HostDestination : public pp::VideoDestinationBackend {
 };
 
 // URL loading over files, answered as an HTTP/1.1 server would: the path of
-// http(s)://host:port/path names a file under the root folder. A file is
-// served with status 200, its length and the version; a missing file, a
-// folder or a link that leads out of the root gets a 404 and a short page.
-// Paths that would leave the root by their spelling fail the open with
-// PP_ERROR_BADARGUMENT. Every load not served whole goes to the host's
+// http(s)://host:port/path names a file under the root folder
+// (ResolveUrlPath). A file is served with status 200, its length and the
+// version; a missing file, a folder or a link that leads out of the root
+// gets a 404 and a short page. Paths whose ".." would climb above the root
+// fail the open with PP_ERROR_BADARGUMENT. Every load not served whole goes to the host's
 // failed-load listener with the reason.
 class HostURLLoader : public pp::URLLoaderBackend {
  public:
@@ -389,18 +396,18 @@ class HostURLLoader : public pp::URLLoaderBackend {
                                                     authority.size()));
         load.reason = "the path does not start with \"/\"";
       } else {
-        std::string relative = url.substr(slash + 1);
-        relative = relative.substr(0, relative.find_first_of("?#"));
-        load.path = "/" + relative;
+        const std::string url_path = url.substr(slash);
+        load.path = url_path.substr(0, url_path.find_first_of("?#"));
+        std::string relative, why;
         // "/" is the folder itself: a 404 as for any folder.
-        if (relative.empty() || host_->ResolvePath(relative, &path)) {
-          if (relative.empty()) path = host_->root();
+        if (ResolveUrlPath(url_path, &relative, &why)) {
+          path = relative.empty() ? host_->root() : host_->root() + "/" + relative;
           result = PP_OK;
           load.reason = state_->OpenFile(path, host_->root());
           load.status = load.reason.empty() ? 200 : 404;
           if (load.status == 200) host_->NoteServedFile(path);
         } else {
-          load.reason = "the path leaves the folder";
+          load.reason = why;
         }
       }
     } else {
@@ -527,6 +534,59 @@ class HostURLLoader : public pp::URLLoaderBackend {
   bool opened_ = false;
   bool universal_access_ = false;
 };
+
+bool ResolveUrlPath(const std::string& path, std::string* relative, std::string* why) {
+  const std::string raw = path.substr(0, path.find_first_of("?#"));
+  if (raw.empty() || raw[0] != '/') {
+    *why = "the path does not start with \"/\"";
+    return false;
+  }
+  // Decoded first, as a server does, so that no encoded dot or slash
+  // ("%2e%2e%2f") passes the dot segments' removal unseen.
+  std::string decoded;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int high = raw[i] == '%' && i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(raw[i + 2]) : -1;
+    if (low < 0) {
+      decoded += raw[i];
+      continue;
+    }
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  // A file name holds no NUL: one here would end the name the system sees.
+  if (decoded.find('\0') != std::string::npos) {
+    *why = "the path holds a NUL byte (%00)";
+    return false;
+  }
+  std::vector<std::string> kept;
+  bool folder = false;  // the path ends in "/" or a dot segment
+  size_t start = 1;
+  for (;;) {
+    const size_t slash = decoded.find('/', start);
+    const std::string segment = decoded.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const bool last = slash == std::string::npos;
+    folder = segment.empty() || segment == "." || segment == "..";
+    if (segment == "..") {
+      if (kept.empty()) {
+        *why = "the path leaves the folder";
+        return false;
+      }
+      kept.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  relative->clear();
+  for (const std::string& segment : kept) {
+    if (!relative->empty()) *relative += '/';
+    *relative += segment;
+  }
+  if (folder && !relative->empty()) *relative += '/';
+  return true;
+}
 
 void MemSource::Push(const pp::VideoFrame_Private& frame) {
   frames_.push_back(frame);

@@ -34,12 +34,13 @@
 // sink is in the table until it closes, so a closed one may be read back.
 // URL loads, answered as an HTTP/1.1 server does (status, version and
 // length): the path of scheme://host:port/path is a file under the root
-// folder (query and fragment dropped). A found file answers status 200 with
-// the whole file as its body; a missing file, a folder, or a link whose
-// resolved path lies outside the root answers 404 with a short page (the
-// path "/" is the root folder itself; a root of "/" serves every file); a
-// path leaving the root by its spelling, or not starting with "/", fails the
-// open with PP_ERROR_BADARGUMENT.
+// folder, resolved by ResolveUrlPath ("/a/../b.png" is b.png). A found file
+// answers status 200 with the whole file as its body; a missing file, a
+// folder, or a link whose resolved path lies outside the root answers 404
+// with a short page (the path "/" is the root folder itself; a root of "/"
+// serves every file); a path whose ".." climbs above the root, that holds a
+// NUL byte or that does not start with "/" fails the open with
+// PP_ERROR_BADARGUMENT.
 // Each load not served whole (those, and a transfer the loader ended before
 // the body's end) goes to the failed-load listener.
 #ifndef HOST_BROWSERHOST_H_
@@ -95,6 +96,16 @@ struct UrlLoad {
   uint64_t size = 0;    // the body's bytes on offer
   std::string reason;   // why it was not served whole
 };
+
+// The file a URL's path names under the served folder, as an HTTP/1.1
+// server resolves it: query and fragment dropped, each %XX decoded (%2e is a
+// "."; a % without two hex digits stays as it is), then "." and ".."
+// segments removed and a run of "/" taken as one; a path ending in "/" (or
+// in a dot segment) names a folder and keeps its "/". `*relative` is empty
+// for the folder itself. False, with `*why`, for a path that does not start
+// with "/", that holds a NUL byte (%00), or whose ".." climbs above the
+// folder.
+[[nodiscard]] bool ResolveUrlPath(const std::string& path, std::string* relative, std::string* why);
 
 class BrowserHost : public pp::Browser {
  public:

@@ -903,7 +903,10 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
         R"(meta_effect={"init":[{"effect_handle":"o","id":)" +
             served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
         "--contact", Path("f_3.png")},
-       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("./f_3.png")},
+       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("f_3.png")},
+      // The file a server resolves the path to ("." and ".." segments, %XX).
+      {{"--www", dir_.string(), "--effects", served("static_overlay", "/sub/%2e%2e/f%5f3.png"), "--out", Path("f_3.png")},
+       "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
       {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
         "3", "--frames", "4"},
        "cannot write " + Path("f_3.png") + ": it is the served file"},
