@@ -434,8 +434,8 @@ class HostDestination : public pp::VideoDestinationBackend {
 // (ResolveUrlPath). A file is served with status 200, its length and the
 // version; a missing file, a folder or a link that leads out of the root
 // gets a 404 and a short page. Paths whose ".." would climb above the root
-// fail the open with PP_ERROR_BADARGUMENT. Every load not served whole goes to the host's
-// failed-load listener with the reason.
+// fail the open with PP_ERROR_BADARGUMENT. Every load not served whole goes
+// to the host's failed-load listener with the reason.
 class HostURLLoader : public pp::URLLoaderBackend {
  public:
   explicit HostURLLoader(BrowserHost* host) : host_(host), state_(std::make_shared<State>()) {}
@@ -793,7 +793,9 @@ std::string BrowserHost::PathRefusal(const std::string& relative) const {
     size_t slash = relative.find('/', start);
     // Refused however it resolves ("a/../b" stays inside): a session's
     // paths take no "..", and that is the reason given.
-    if (relative.substr(start, slash - start) == "..") return "it has a \"..\" component, which a session's paths do not take";
+    if (relative.substr(start, slash - start) == "..") {
+      return "it has a \"..\" component, which a session's paths do not take";
+    }
     if (slash == std::string::npos) break;
     start = slash + 1;
   }

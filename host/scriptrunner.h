@@ -20,13 +20,16 @@
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
 // returns 1. An unknown or malformed directive (@frames abc, a path that
-// leaves the root), a message with text after its JSON (which the module
+// leaves the root by its spelling or that a link leads out of it), a message with text after its JSON (which the module
 // would drop without a word; a NUL byte too), or a line longer than
 // kMaxScriptLineBytes stops the script before it is sent: Run returns 2, as
 // for other usage errors, and so it does when memory runs out.
 // A directive whose output is a file of the host's table (the script, an open
 // y4m source, an open sink's file, @voice's own input) is refused with both
-// names: nothing is written, the script ends there and Run returns 2.
+// names: nothing is written, the script ends there and Run returns 2. A
+// directive writes the file its table entry names, not the path looked up
+// again. The module is stopped with StopModule (below) at @quit, after the
+// replies to a message just before it were printed.
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 

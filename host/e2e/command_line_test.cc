@@ -187,8 +187,9 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
        "line 1: @voice cannot write /x.wav: it is an absolute path"},
       {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
       // A NUL inside a string is the string's.
-      {"{\"message_type\":\"get_info\",\"x\":\"a" + nul + "b\"}\n@expect {\"message_type\":\"info\",\"version\":11}\n", 0,
-       ""},
+      {"{\"message_type\":\"get_info\",\"x\":\"a" + nul + "b\"}\n"
+       "@expect {\"message_type\":\"info\",\"version\":11}\n",
+       0, ""},
       {sink("y4m:../x.y4m"), 0,
        "line 1: cannot open the sink y4m:../x.y4m: it has a \"..\" component, which a session's paths do not take"},
       // Refused however it resolves: a session's paths take no "..".
@@ -196,7 +197,8 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {sink("png:f.png"), 0,
        "line 1: cannot open the sink png:f.png: its pattern has no %d, %Nd or %0Nd for the frame number, so each "
        "frame would overwrite the last"},
-      {source("gen:0x0"), 0, "line 1: cannot open the source gen:0x0: its size 0x0 is no WxH with W and H from 1 to 2048"},
+      {source("gen:0x0"), 0,
+       "line 1: cannot open the source gen:0x0: its size 0x0 is no WxH with W and H from 1 to 2048"},
       {source("gen:8x8;fps=9999"), 0, "line 1: cannot open the source gen:8x8;fps=9999: its option fps=9999 is none"},
       {source("y4m:no_such.y4m"), 0,
        "line 1: cannot open the source y4m:no_such.y4m: ./no_such.y4m: No such file or directory"},
@@ -225,7 +227,8 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
   }
   // The replies to the last message come after the script's end, or its
   // @quit, and are printed all the same.
-  const std::string last = "{\"message_type\":\"register\",\"src_url\":\"gen:0x0\",\"dest_url\":\"null:\",\"ssrc\":1}\n";
+  const std::string last =
+      "{\"message_type\":\"register\",\"src_url\":\"gen:0x0\",\"dest_url\":\"null:\",\"ssrc\":1}\n";
   for (const std::string& script : {last, last + "@quit\n", last + "# the end\n"}) {
     SCOPED_TRACE(script);
     const Outcome o = Host({"script", "-"}, script);
@@ -946,7 +949,8 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
         "--contact", Path("f_3.png")},
        "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("f_3.png")},
       // The file a server resolves the path to ("." and ".." segments, %XX).
-      {{"--www", dir_.string(), "--effects", served("static_overlay", "/sub/%2e%2e/f%5f3.png"), "--out", Path("f_3.png")},
+      {{"--www", dir_.string(), "--effects", served("static_overlay", "/sub/%2e%2e/f%5f3.png"), "--out",
+        Path("f_3.png")},
        "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
       {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
         "3", "--frames", "4"},
