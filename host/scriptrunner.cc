@@ -88,7 +88,7 @@ std::string Trim(const std::string& s) {
 // The next line of `in` without its line feed (the last one may have none);
 // false at the end. A line past kMaxScriptLineBytes is not read further:
 // `*too_long` is set and the line holds what was read.
-bool ReadLine(std::istream& in, std::string* line, bool* too_long) {
+bool ReadScriptLine(std::istream& in, std::string* line, bool* too_long) {
   line->clear();
   std::streambuf* buffer = in.rdbuf();
   if (buffer == nullptr) return false;
@@ -126,7 +126,7 @@ int ScriptRunner::Run(std::istream& script) {
   // running out there only ended the script as if it were over: exit 0.
   try {
     bool too_long = false;
-    while (!quit_ && ReadLine(script, &line, &too_long)) {
+    while (!quit_ && ReadScriptLine(script, &line, &too_long)) {
       if (too_long) {
         ++line_number_;
         UsageError("the line is longer than " + std::to_string(kMaxScriptLineBytes) +
