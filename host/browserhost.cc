@@ -54,6 +54,13 @@ bool IsInside(const std::string& real, const std::string& root) {
   return f != file.end();
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // A generated clip is paced like a camera unless fps= says otherwise; fps=0
 // hands out frames as fast as the loop runs them.
 constexpr int64_t kDefaultGenFps = 30;
@@ -64,8 +71,10 @@ struct GenSpec {
   SceneSpec scene;  // scene=person|face|hand, seed=N, light=N
 };
 
-// "WxH;key=value;..." -> spec; false on anything it does not know.
-bool ParseGen(const std::string& rest, GenSpec* spec) {
+// "WxH;key=value;..." -> spec; false, with `*why`, on anything it does not
+// know. A side of 0 makes no frame: the module would take the stream and
+// its sink write nothing, with no word to the page.
+bool ParseGen(const std::string& rest, GenSpec* spec, std::string* why) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
@@ -77,7 +86,8 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
   size_t x = parts[0].find('x');
   int64_t w = 0, h = 0;
   if (x == std::string::npos || !ParseInt(parts[0].substr(0, x), &w) ||
-      !ParseInt(parts[0].substr(x + 1), &h) || w < 0 || h < 0 || w > 2048 || h > 2048) {
+      !ParseInt(parts[0].substr(x + 1), &h) || w < 1 || h < 1 || w > 2048 || h > 2048) {
+    *why = "its size " + parts[0] + " is no WxH with W and H from 1 to 2048";
     return false;
   }
   spec->width = static_cast<int32_t>(w);
@@ -88,6 +98,9 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
       continue;
     }
     int64_t v = 0;
+    *why = "its option " + parts[i] +
+           " is none the host takes (frames=N, fps=0 to 1000, format=0|1, open=CODE, fail_at=K, fail=CODE, "
+           "pad=0 to 4096, scene=person|face|hand, seed=N, light=N)";
     if (eq == std::string::npos || !ParseInt(parts[i].substr(eq + 1), &v)) return false;
     std::string key = parts[i].substr(0, eq);
     if (key == "frames") spec->frames = v;
@@ -99,6 +112,7 @@ bool ParseGen(const std::string& rest, GenSpec* spec) {
     else if (key == "pad" && v >= 0 && v <= 4096) spec->pad = static_cast<int32_t>(v);
     else return false;
   }
+  why->clear();
   return true;
 }
 
@@ -109,26 +123,52 @@ class HostSource : public pp::VideoSourceBackend {
 
   int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
     Close();
+    next_ = 0;
+    damage_noted_ = false;
     int32_t result = PP_ERROR_BADARGUMENT;
-    std::string scheme, rest, path;
+    std::string scheme, rest, path, why;
     int64_t code = 0;
-    if (SplitUrl(url, &scheme, &rest)) {
-      if (scheme == "gen" && ParseGen(rest, &gen_)) {
+    if (!SplitUrl(url, &scheme, &rest)) {
+      why = "it is no URL of a source (gen:, y4m:, mem: or fail:)";
+    } else if (scheme == "gen") {
+      if (ParseGen(rest, &gen_, &why)) {
         kind_ = kGen;
         scene_ = MakeSceneClip(gen_.scene, gen_.width, gen_.height);
         result = static_cast<int32_t>(gen_.open_result);
-      } else if (scheme == "y4m" && host_->ResolvePath(rest, &path) && y4m_.Open(path)) {
-        kind_ = kY4m;
-        file_ = host_->files().AddInput("the source", path);
-        result = PP_OK;
-      } else if (scheme == "mem" && !rest.empty()) {
+      }
+    } else if (scheme == "y4m") {
+      why = host_->PathRefusal(rest);
+      if (why.empty() && host_->ResolvePath(rest, &path)) {
+        if (y4m_.Open(path)) {
+          kind_ = kY4m;
+          url_ = url;
+          file_ = host_->files().AddInput("the source", path);
+          result = PP_OK;
+        } else {
+          why = path + ": " + y4m_.error();
+        }
+      }
+    } else if (scheme == "mem") {
+      if (rest.empty()) {
+        why = "it names no memory source";
+      } else {
         kind_ = kMem;
         mem_ = &host_->mem_source(rest);
         result = PP_OK;
-      } else if (scheme == "fail" && ParseInt(rest, &code)) {
-        result = static_cast<int32_t>(code);
       }
+    } else if (scheme == "fail") {
+      // Failed on purpose: the page's reply is the whole point.
+      if (ParseInt(rest, &code)) {
+        result = static_cast<int32_t>(code);
+      } else {
+        why = "fail:CODE wants a number";
+      }
+    } else {
+      why = "the host has no source " + scheme + ": (gen:, y4m:, mem: or fail:)";
     }
+    // The page gets the reply of a source that cannot open; the host's line
+    // says why, as for a sink.
+    if (result != PP_OK && !why.empty()) host_->RefuseFile("cannot open the source " + url + ": " + why);
     open_ = result == PP_OK;
     host_->loop().Post([cc, result] { cc.Run(result); }, 0);
     return PP_OK_COMPLETIONPENDING;
@@ -142,7 +182,17 @@ class HostSource : public pp::VideoSourceBackend {
     }
     if (kind_ == kY4m) {
       HostFrame frame;
-      if (!y4m_.Next(&frame)) return PP_OK_COMPLETIONPENDING;  // clip over
+      if (!y4m_.Next(&frame)) {
+        // A clip damaged part-way ends there, as a run's does, and the
+        // session fails (once, though the module asks again).
+        if (!y4m_.error().empty() && !damage_noted_) {
+          damage_noted_ = true;
+          host_->NoteDamagedSource("the source " + url_ + " is damaged: " + y4m_.error() + " (" +
+                                   std::to_string(next_) + " frame(s) read before it)");
+        }
+        return PP_OK_COMPLETIONPENDING;  // clip over
+      }
+      ++next_;
       *cc.output() = MakePlatformFrame(frame, 0, 0);
       host_->loop().Post([cc] { cc.Run(PP_OK); }, 0);
       return PP_OK_COMPLETIONPENDING;
@@ -186,7 +236,9 @@ class HostSource : public pp::VideoSourceBackend {
   MemSource* mem_ = nullptr;
   Y4mReader y4m_;
   JobFileTable::Id file_ = -1;  // the y4m file's entry while open
-  int64_t next_ = 0;
+  std::string url_;             // a y4m source's, for its damage
+  bool damage_noted_ = false;
+  int64_t next_ = 0;            // the frames handed out (gen: and y4m:)
 };
 
 }  // namespace
@@ -207,7 +259,7 @@ class HostDestination : public pp::VideoDestinationBackend {
         result = PP_OK;
       } else if (scheme == "null") {
         result = PP_OK;
-      } else if (scheme == "png" && ParseFramePattern(rest, &png_pattern_, &probe) &&
+      } else if (scheme == "png" && ParseFramePattern(rest, &png_pattern_, &probe) && png_pattern_.numbered &&
                  host_->ResolvePath(ExpandFramePattern(png_pattern_, 0), &probe)) {
         // Every frame's name counts: the pattern writes on as long as the
         // stream runs. A missing folder fails the open, as for a y4m sink,
@@ -218,6 +270,18 @@ class HostDestination : public pp::VideoDestinationBackend {
         } else {
           file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
         }
+        // Its folder, and every name of it there now, stay under the root.
+        if (file_ >= 0) {
+          std::string outside = host_->LinkOutOfRoot(IdentifyPath(FolderOf(probe)));
+          for (const PathTarget& frame : host_->files().FramesPresent(file_)) {
+            if (outside.empty()) outside = host_->LinkOutOfRoot(frame);
+          }
+          if (!outside.empty()) {
+            why = "cannot open the sink " + url + ": " + outside;
+            host_->files().Remove(file_);
+            file_ = -1;
+          }
+        }
         if (file_ >= 0) {
           png_ = true;
           result = PP_OK;
@@ -227,6 +291,12 @@ class HostDestination : public pp::VideoDestinationBackend {
         // beside the path, which replaces the file there once the sink
         // closes (a session ended by a signal leaves it as it was).
         file_ = host_->files().AddOutput("the sink", probe, true, &why);
+        const std::string outside = file_ >= 0 ? host_->LinkOutOfRoot(host_->files().Target(file_)) : "";
+        if (!outside.empty()) {
+          why = "cannot open the sink " + url + ": " + outside;
+          host_->files().Remove(file_);
+          file_ = -1;
+        }
         if (file_ >= 0) {
           clip_ = std::make_unique<OutputFile>(host_->files().Target(file_));
           const int fd = clip_->OpenNew();
@@ -244,9 +314,13 @@ class HostDestination : public pp::VideoDestinationBackend {
         FramePattern pattern;
         std::string pattern_why;
         const bool parsed = scheme != "png" || ParseFramePattern(rest, &pattern, &pattern_why);
+        // A pattern without a number, as run --png refuses it: every frame
+        // would be written onto one file, and the session say each was saved.
         const std::string refusal =
             !parsed ? "its pattern " + pattern_why
-                    : host_->PathRefusal(scheme == "png" ? ExpandFramePattern(pattern, 0) : rest);
+            : scheme == "png" && !pattern.numbered
+                ? "its pattern has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last"
+                : host_->PathRefusal(scheme == "png" ? ExpandFramePattern(pattern, 0) : rest);
         if (!refusal.empty()) why = "cannot open the sink " + url + ": " + refusal;
       }
     }
@@ -359,12 +433,12 @@ class HostDestination : public pp::VideoDestinationBackend {
 };
 
 // URL loading over files, answered as an HTTP/1.1 server would: the path of
-// http(s)://host:port/path names a file under the root folder. A file is
-// served with status 200, its length and the version; a missing file, a
-// folder or a link that leads out of the root gets a 404 and a short page.
-// Paths that would leave the root by their spelling fail the open with
-// PP_ERROR_BADARGUMENT. Every load not served whole goes to the host's
-// failed-load listener with the reason.
+// http(s)://host:port/path names a file under the root folder
+// (ResolveUrlPath). A file is served with status 200, its length and the
+// version; a missing file, a folder or a link that leads out of the root
+// gets a 404 and a short page. Paths whose ".." would climb above the root
+// fail the open with PP_ERROR_BADARGUMENT. Every load not served whole goes
+// to the host's failed-load listener with the reason.
 class HostURLLoader : public pp::URLLoaderBackend {
  public:
   explicit HostURLLoader(BrowserHost* host) : host_(host), state_(std::make_shared<State>()) {}
@@ -392,18 +466,18 @@ class HostURLLoader : public pp::URLLoaderBackend {
                                                     authority.size()));
         load.reason = "the path does not start with \"/\"";
       } else {
-        std::string relative = url.substr(slash + 1);
-        relative = relative.substr(0, relative.find_first_of("?#"));
-        load.path = "/" + relative;
+        const std::string url_path = url.substr(slash);
+        load.path = url_path.substr(0, url_path.find_first_of("?#"));
+        std::string relative, why;
         // "/" is the folder itself: a 404 as for any folder.
-        if (relative.empty() || host_->ResolvePath(relative, &path)) {
-          if (relative.empty()) path = host_->root();
+        if (ResolveUrlPath(url_path, &relative, &why)) {
+          path = relative.empty() ? host_->root() : host_->root() + "/" + relative;
           result = PP_OK;
           load.reason = state_->OpenFile(path, host_->root());
           load.status = load.reason.empty() ? 200 : 404;
           if (load.status == 200) host_->NoteServedFile(path);
         } else {
-          load.reason = "the path leaves the folder";
+          load.reason = why;
         }
       }
     } else {
@@ -531,6 +605,59 @@ class HostURLLoader : public pp::URLLoaderBackend {
   bool universal_access_ = false;
 };
 
+bool ResolveUrlPath(const std::string& path, std::string* relative, std::string* why) {
+  const std::string raw = path.substr(0, path.find_first_of("?#"));
+  if (raw.empty() || raw[0] != '/') {
+    *why = "the path does not start with \"/\"";
+    return false;
+  }
+  // Decoded first, as a server does, so that no encoded dot or slash
+  // ("%2e%2e%2f") passes the dot segments' removal unseen.
+  std::string decoded;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const int high = raw[i] == '%' && i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(raw[i + 2]) : -1;
+    if (low < 0) {
+      decoded += raw[i];
+      continue;
+    }
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  // A file name holds no NUL: one here would end the name the system sees.
+  if (decoded.find('\0') != std::string::npos) {
+    *why = "the path holds a NUL byte (%00)";
+    return false;
+  }
+  std::vector<std::string> kept;
+  bool folder = false;  // the path ends in "/" or a dot segment
+  size_t start = 1;
+  for (;;) {
+    const size_t slash = decoded.find('/', start);
+    const std::string segment = decoded.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const bool last = slash == std::string::npos;
+    folder = segment.empty() || segment == "." || segment == "..";
+    if (segment == "..") {
+      if (kept.empty()) {
+        *why = "the path leaves the folder";
+        return false;
+      }
+      kept.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      kept.push_back(segment);
+    }
+    if (last) break;
+    start = slash + 1;
+  }
+  relative->clear();
+  for (const std::string& segment : kept) {
+    if (!relative->empty()) *relative += '/';
+    *relative += segment;
+  }
+  if (folder && !relative->empty()) *relative += '/';
+  return true;
+}
+
 void MemSource::Push(const pp::VideoFrame_Private& frame) {
   frames_.push_back(frame);
   Deliver();
@@ -615,6 +742,11 @@ void BrowserHost::NoteLostFile(const std::string& why) {
   RefuseFile(why);
 }
 
+void BrowserHost::NoteDamagedSource(const std::string& why) {
+  ++damaged_sources_;
+  RefuseFile(why);
+}
+
 void BrowserHost::RefuseFile(const std::string& why) const {
   if (file_refusal_handler_) file_refusal_handler_(why);
 }
@@ -662,11 +794,24 @@ std::string BrowserHost::PathRefusal(const std::string& relative) const {
   size_t start = 0;
   for (;;) {
     size_t slash = relative.find('/', start);
-    if (relative.substr(start, slash - start) == "..") return "it leaves the --root folder (\"..\")";
+    // Refused however it resolves ("a/../b" stays inside): a session's
+    // paths take no "..", and that is the reason given.
+    if (relative.substr(start, slash - start) == "..") {
+      return "it has a \"..\" component, which a session's paths do not take";
+    }
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
   return "";
+}
+
+std::string BrowserHost::LinkOutOfRoot(const PathTarget& target) const {
+  char* real_root = ::realpath(root_.c_str(), nullptr);
+  const bool inside =
+      real_root == nullptr || target.target == real_root || IsInside(target.target, real_root);
+  std::free(real_root);
+  if (inside) return "";
+  return "it leads through a link to " + target.target + ", outside the --root folder " + root_;
 }
 
 void BrowserHost::PostMessageToPage(PP_Instance, const pp::Var& message) {

@@ -5,7 +5,7 @@
 // is main-thread only.
 //
 // Video sources by URL:
-//   gen:WxH (each at most 2048)[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
+//   gen:WxH (each from 1 to 2048)[;frames=N][;fps=F][;format=0|1][;open=CODE][;fail_at=K][;fail=CODE][;pad=B]
 //     [;scene=person|face|hand][;seed=N][;light=N] (host/personscene.h, host/facescene.h)
 //     a generated clip, paced at fps frames per second (default 30; 0: as
 //     fast as the loop runs); open=CODE makes Open complete with CODE; fail_at=K
@@ -14,9 +14,10 @@
 //   mem:NAME   frames pushed by a test (MemSource).
 //   y4m:PATH   the frames of a YUV4MPEG2 4:2:0 file, as format 0; then pending.
 // Video sinks by URL: mem:NAME (MemSink), null:, png:PATTERN (one file per
-// frame; the frame patterns of jobfiletable.h), y4m:PATH (4:2:0; frames of
+// frame; the frame patterns of jobfiletable.h, with a number), y4m:PATH (4:2:0; frames of
 // another size than the first are refused). File paths are relative and stay
-// inside the host's root folder: absolute paths and ".." are refused. A
+// inside the host's root folder: absolute paths and ".." are refused, and so
+// is a sink that a link would lead out of it (LinkOutOfRoot). A
 // sink's files are written new beside their paths and replace the files
 // there when it closes (a y4m sink of no frame leaves it). A sink whose file
 // the table then finds the session reads (a file served since it opened), or
@@ -24,7 +25,10 @@
 // file that cannot be put in place, goes to the file refusal handler and
 // counts in lost_files().
 // Either kind: fail:CODE makes Open complete with CODE; an unknown scheme
-// completes with PP_ERROR_BADARGUMENT.
+// completes with PP_ERROR_BADARGUMENT. A source the host cannot make (a bad
+// gen: clip, a y4m: file it cannot read, an unknown scheme) fails its open
+// with PP_ERROR_BADARGUMENT and the reason goes to the file refusal handler,
+// as for a sink whose path is refused.
 // Files: an open y4m source is in files() until it closes, and so is a
 // register message's y4m source for the length of SendPageMessage (the
 // stream's destination opens before its source). A y4m or PNG sink that
@@ -34,12 +38,13 @@
 // sink is in the table until it closes, so a closed one may be read back.
 // URL loads, answered as an HTTP/1.1 server does (status, version and
 // length): the path of scheme://host:port/path is a file under the root
-// folder (query and fragment dropped). A found file answers status 200 with
-// the whole file as its body; a missing file, a folder, or a link whose
-// resolved path lies outside the root answers 404 with a short page (the
-// path "/" is the root folder itself; a root of "/" serves every file); a
-// path leaving the root by its spelling, or not starting with "/", fails the
-// open with PP_ERROR_BADARGUMENT.
+// folder, resolved by ResolveUrlPath ("/a/../b.png" is b.png). A found file
+// answers status 200 with the whole file as its body; a missing file, a
+// folder, or a link whose resolved path lies outside the root answers 404
+// with a short page (the path "/" is the root folder itself; a root of "/"
+// serves every file); a path whose ".." climbs above the root, that holds a
+// NUL byte or that does not start with "/" fails the open with
+// PP_ERROR_BADARGUMENT.
 // Each load not served whole (those, and a transfer the loader ended before
 // the body's end) goes to the failed-load listener.
 #ifndef HOST_BROWSERHOST_H_
@@ -96,6 +101,16 @@ struct UrlLoad {
   std::string reason;   // why it was not served whole
 };
 
+// The file a URL's path names under the served folder, as an HTTP/1.1
+// server resolves it: query and fragment dropped, each %XX decoded (%2e is a
+// "."; a % without two hex digits stays as it is), then "." and ".."
+// segments removed and a run of "/" taken as one; a path ending in "/" (or
+// in a dot segment) names a folder and keeps its "/". `*relative` is empty
+// for the folder itself. False, with `*why`, for a path that does not start
+// with "/", that holds a NUL byte (%00), or whose ".." climbs above the
+// folder.
+[[nodiscard]] bool ResolveUrlPath(const std::string& path, std::string* relative, std::string* why);
+
 class BrowserHost : public pp::Browser {
  public:
   explicit BrowserHost(std::string root = ".");
@@ -135,10 +150,17 @@ class BrowserHost : public pp::Browser {
   // Files of closed sinks that could not be put in place.
   int lost_files() const { return lost_files_; }
   void NoteLostFile(const std::string& why);
-  // Told why a sink was refused as a file of the table.
+  // y4m sources whose file was damaged part-way (a frame cut short, a broken
+  // FRAME line): their frames end there, `why` goes to the file refusal
+  // handler.
+  int damaged_sources() const { return damaged_sources_; }
+  void NoteDamagedSource(const std::string& why);
+  // Told why a sink was refused as a file of the table, and why a source or
+  // sink the host cannot make failed to open (RefuseFile).
   void set_file_refusal_handler(std::function<void(const std::string&)> handler) {
     file_refusal_handler_ = std::move(handler);
   }
+  void RefuseFile(const std::string& why) const;
 
   // A relative path joined to the root; false for absolute paths, empty
   // paths or any ".." component.
@@ -146,6 +168,12 @@ class BrowserHost : public pp::Browser {
   // Why ResolvePath refuses `relative` ("it is an absolute path ..."), or
   // empty when it takes it.
   std::string PathRefusal(const std::string& relative) const;
+  // Why a file written as `target` says (the table's entry of a resolved
+  // path) would land outside the root through a link (a linked file, a
+  // linked folder at any level, a link to nothing that leads out), or empty
+  // when it stays under the root (or the root is gone, and the write fails
+  // by itself).
+  std::string LinkOutOfRoot(const PathTarget& target) const;
 
   // pp::Browser
   void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;
@@ -181,7 +209,6 @@ class BrowserHost : public pp::Browser {
   friend class HostDestination;
   // `copy`: the frame as the destination read it, or null when it read none.
   void OnFramePut(const std::string& url, const pp::VideoFrame_Private& frame, const HostFrame* copy);
-  void RefuseFile(const std::string& why) const;
   // The y4m source file of a register message, entered in files(); -1 when
   // the message is no register or its source is no y4m file.
   JobFileTable::Id EnterRegisteredSource(const pp::Var& message);
@@ -202,6 +229,7 @@ class BrowserHost : public pp::Browser {
   std::function<void(const std::string&)> served_file_listener_;
   std::set<std::string> served_;  // the served files entered in files_
   int lost_files_ = 0;
+  int damaged_sources_ = 0;
   JobFileTable files_;
   std::function<void(const std::string&)> file_refusal_handler_;
 };

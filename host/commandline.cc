@@ -1,11 +1,16 @@
 #include "host/commandline.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "host/browserhost.h"
@@ -13,6 +18,7 @@
 #include "host/jobfiles.h"
 #include "host/jobprocess.h"
 #include "host/optionreader.h"
+#include "host/outputfile.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "host/voicepath.h"
@@ -52,8 +58,10 @@ const char kScriptUsage[] =
     "  @quit              destroy the module and stop\n"
     "Every message the module posts is printed on standard output, and every effect\n"
     "notification as a line \"notification: JSON\".\n"
-    "--root     folder for files that sinks and @save write (default .);\n"
-    "           paths outside it are refused\n"
+    "--root     folder for files that sinks, @save and @voice write (default .);\n"
+    "           paths outside it are refused: absolute ones, those with a \"..\"\n"
+    "           component, and those a link leads out of it (a linked file or\n"
+    "           folder, a link to nothing)\n"
     "--timeout  milliseconds that waiting directives allow (default 10000)\n"
     "--capability  sets the effect factory's capability flag (offers \"snapshot\")\n"
     "\n"
@@ -64,19 +72,27 @@ const char kScriptUsage[] =
     "  face and hand clips of run --in, seed and light as there), y4m:PATH,\n"
     "  mem:NAME, fail:CODE.\n"
     "Video sinks: mem:NAME, null:, png:PATTERN (%d, %Nd or %0Nd = frame number, as\n"
-    "  for run --png), y4m:PATH, fail:CODE. File paths are relative to --root.\n"
+    "  for run --png, which needs one), y4m:PATH, fail:CODE. File paths are relative\n"
+    "  to --root.\n"
     "A sink, @save or @voice that would write a file the session reads or writes\n"
-    "(the script, an open y4m source or sink, @voice's own input) is refused and the\n"
-    "file left as it was: a sink fails to open, a directive ends the script.\n"
+    "(the script, named or on standard input from a file, an open y4m source or\n"
+    "sink, @voice's own input) is refused and the file left as it was: a sink fails\n"
+    "to open, a directive ends the script.\n"
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
     "meanwhile is not put in place, and the session exits 2. SIGINT, SIGTERM and\n"
-    "SIGHUP remove the unfinished files and exit 130, 143, 129.\n"
+    "SIGHUP remove the unfinished files and exit 130, 143, 129; one that comes while\n"
+    "files are put in place (those of every sink @quit or the script's end closes\n"
+    "at once) waits for the last of them, and its line says they were.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
     "or start-up error (an unknown or malformed directive, such as @frames abc or\n"
-    "a path outside --root, or a message with text after its JSON, stops the\n"
-    "script there) or a refused directive. A sink that cannot open gets the\n"
-    "page's reply (\"stream_dest_failed\"), and a line on standard error says why.\n";
+    "a path outside --root, a message with text after its JSON, a NUL byte\n"
+    "included, or a line over 128 MiB stops the script there), a refused\n"
+    "directive, or a y4m: source damaged part-way (its frames before the damage\n"
+    "run; a line says why). A sink that cannot open gets the page's reply\n"
+    "(\"stream_dest_failed\"), a source that cannot open \"stream_src_failed\"\n"
+    "(gen:0x0, a y4m: file that cannot be read), and a line on standard error says\n"
+    "why.\n";
 
 // Hands the effects' own reports (notifications with an effect handle that
 // are not engine statuses) to the script's @expect_notification, as run
@@ -93,6 +109,19 @@ class NotificationForwarder : public base::has_slots {
  private:
   ScriptRunner* runner_;
 };
+
+// The regular file on standard input, by its path when the system gives
+// one that names it, else as /dev/stdin (which names it too); false when
+// standard input is no regular file (a terminal, a pipe).
+bool StandardInputFile(std::string* path) {
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char link[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/fd/0", link, sizeof(link) - 1);
+  *path = n > 0 ? std::string(link, static_cast<size_t>(n)) : std::string();
+  if (!NamesOpenFile(*path, STDIN_FILENO)) *path = "/dev/stdin";
+  return true;
+}
 
 int ScriptUsageError(std::ostream& err, const std::string& what) {
   err << "media_effects_host script: " << what << " (see media_effects_host script --help)\n";
@@ -161,8 +190,14 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     err << "media_effects_host script: the module did not start\n";
     return 2;
   }
-  // The script is read while it runs: no sink or directive may write it.
-  if (file != "-") browser.files().AddInput("the script", file);
+  // The script is read while it runs: no sink or directive may write it,
+  // named or on standard input from a file (`script - < session.script`).
+  std::string stdin_file;
+  if (file != "-") {
+    browser.files().AddInput("the script", file);
+  } else if (&in == &std::cin && StandardInputFile(&stdin_file)) {
+    browser.files().AddInput("the script", stdin_file);
+  }
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
   runner.set_timeout_ms(timeout_ms);
@@ -172,10 +207,10 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     if (capability) instance->effect_factory()->SetCapabilityFlag(true);
     instance->media_processor()->SignalNotification.connect(&forwarder,
                                                             &NotificationForwarder::OnNotification);
-    runner.set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path,
-                                              const std::string& out_path, std::string* error) {
+    runner.set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path, const PathTarget& out,
+                                              std::string* error) {
       std::string warning;
-      const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out_path, error, &warning);
+      const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out, error, &warning);
       if (!warning.empty()) err << "media_effects_host script: warning: " << warning << "\n";
       return ok;
     });
@@ -188,10 +223,11 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     JobSignalScope signals(true);
     status = runner.Run(*script);
     // The sinks still open close here and put their files in place.
-    browser.StopModule();
+    StopModule(&browser);
   }
-  // A sink whose files could not be put in place lost what it wrote.
-  if (browser.lost_files() > 0 && status < 2) status = 2;
+  // A sink whose files could not be put in place lost what it wrote; a
+  // damaged source fed only the frames before its damage, as a run's clip.
+  if ((browser.lost_files() > 0 || browser.damaged_sources() > 0) && status < 2) status = 2;
   return status;
 }
 

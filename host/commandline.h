@@ -10,7 +10,9 @@
 
 namespace host {
 
-// argv[0] is the program. A script named "-" is read from `in`.
+// argv[0] is the program. A script named "-" is read from `in`; when `in`
+// is std::cin and standard input is a regular file, that file is the
+// script's in the session's file table, as a named one is.
 int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 
 // `media_effects_host script …`: argv[0] is "script".

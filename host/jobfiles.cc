@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "host/browserhost.h"
 #include "host/clipsource.h"
 #include "host/facescene.h"
 #include "host/jobconsole.h"
@@ -151,17 +152,10 @@ bool CheckReadable(const std::string& path, bool stream, struct stat* st, std::s
 }
 
 bool ServedFile(const std::string& root, const std::string& url_path, std::string* file) {
-  std::string relative = url_path.substr(0, url_path.find_first_of("?#"));
-  relative.erase(0, std::min(relative.find_first_not_of('/'), relative.size()));
-  for (size_t start = 0;;) {
-    const size_t slash = relative.find('/', start);
-    if (relative.compare(start, slash == std::string::npos ? std::string::npos : slash - start, "..") == 0) {
-      return false;
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  *file = (root.empty() ? std::string(".") : root) + "/" + relative;
+  std::string relative, unused;
+  if (!ResolveUrlPath(url_path, &relative, &unused)) return false;
+  const std::string folder = root.empty() ? std::string(".") : root;
+  *file = relative.empty() ? folder : folder + "/" + relative;
   return true;
 }
 

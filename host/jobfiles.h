@@ -37,7 +37,8 @@ struct JobFiles {
 [[nodiscard]] bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* console);
 
 // The file the URL server under `root` serves for the URL path `url_path`
-// ("/pics/a.png?x"); false for a path that leaves the root by its spelling.
+// ("/pics/a.png?x", "/pics/../a.png": ResolveUrlPath); false for a path it
+// refuses.
 [[nodiscard]] bool ServedFile(const std::string& root, const std::string& url_path, std::string* file);
 
 }  // namespace host

@@ -436,6 +436,22 @@ PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
   return PathTarget();
 }
 
+std::vector<PathTarget> JobFileTable::FramesPresent(Id id) const {
+  std::vector<PathTarget> present;
+  for (const Entry& entry : entries_) {
+    if (entry.id != id || !entry.frames) continue;
+    const Pattern p = Split(entry.path);
+    DIR* dir = ::opendir(p.folder.c_str());
+    if (dir == nullptr) break;
+    int64_t n = 0;
+    while (const dirent* item = ::readdir(dir)) {
+      if (MakesName(p, entry, item->d_name, &n)) present.push_back(IdentifyPath(p.prefix + item->d_name));
+    }
+    ::closedir(dir);
+  }
+  return present;
+}
+
 JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path) {
   Entry entry;
   entry.what = what;

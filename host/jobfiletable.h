@@ -74,6 +74,9 @@ class JobFileTable {
   // replaced, not followed).
   PathTarget Target(Id id) const;
   PathTarget FrameTarget(Id id, int64_t n) const;
+  // The names of pattern `id`'s frames that its folder holds now (a file, a
+  // link, a link to nothing), each identified; empty for a plain entry.
+  std::vector<PathTarget> FramesPresent(Id id) const;
 
   struct Entry {
     Id id = -1;

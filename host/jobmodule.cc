@@ -7,7 +7,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <utility>
 
@@ -370,6 +369,8 @@ bool JobModule::CheckEffectNames() {
   return true;
 }
 
+static_assert(kMaxResourceBytes == effects::kDefaultMaxBodyBytes, "a resource's bound is the URL loads' own");
+
 bool JobModule::LoadResources() {
   for (const auto& resource : options_.resources) {
     // draw:sunglasses is drawn here, in code, and handed over as PNG bytes
@@ -390,7 +391,17 @@ bool JobModule::LoadResources() {
         console_->Error() << "cannot read the resource file " << file_name << ": " << std::strerror(errno) << "\n";
         return false;
       }
-      bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      // One bound for a resource however it comes (a URL load's body has
+      // it), and so one for the message it makes: a script replays every
+      // message the host sends.
+      bytes.resize(static_cast<size_t>(kMaxResourceBytes) + 1);
+      file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<size_t>(file.gcount()));
+      if (bytes.size() > kMaxResourceBytes) {
+        console_->Error() << "cannot read the resource file " << file_name << ": it is larger than "
+                          << (kMaxResourceBytes >> 20) << " MiB, the most a resource may be\n";
+        return false;
+      }
     }
     Json::Value message(Json::objectValue);
     message["message_type"] = "effect";

@@ -58,10 +58,18 @@ const char kSummaryLine[] =
 const char kScriptSignalLine[] =
     "media_effects_host script: stopped by a signal: the unfinished files of its open sinks were removed; the "
     "files they replace were kept as they were\n";
+// A session whose sinks closed (unregister, @quit) put their files in place
+// before the signal acted: a signal held while they were put in place says
+// so, not that they were kept.
+const char kScriptPlacedLine[] =
+    "media_effects_host script: stopped by a signal once the files of the sinks that closed were put in place; "
+    "the unfinished files of any sink still open were removed, and the files they replace kept as they were\n";
 
 void EndOnSignal(int signal, bool placed) {
   RemovePartialFiles();
-  if (g_script.load() != 0) {
+  if (g_script.load() != 0 && placed) {
+    (void)!::write(STDERR_FILENO, kScriptPlacedLine, sizeof(kScriptPlacedLine) - 1);
+  } else if (g_script.load() != 0) {
     (void)!::write(STDERR_FILENO, kScriptSignalLine, sizeof(kScriptSignalLine) - 1);
   } else if (placed) {
     (void)!::write(STDERR_FILENO, kPutInPlaceLine, sizeof(kPutInPlaceLine) - 1);

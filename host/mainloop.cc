@@ -63,7 +63,7 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, int64_t timeout_ms) {
   return done();
 }
 
-void MainLoop::RunReady() {
+size_t MainLoop::RunReady() {
   const int64_t now = NowMs();
   uint64_t before = 0;
   {
@@ -71,7 +71,12 @@ void MainLoop::RunReady() {
     before = next_sequence_;
   }
   std::function<void()> task;
-  while (TakeDue(now, &task, before)) task();
+  size_t ran = 0;
+  while (TakeDue(now, &task, before)) {
+    task();
+    ++ran;
+  }
+  return ran;
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #define HOST_MAINLOOP_H_
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -34,8 +35,8 @@ class MainLoop {
   bool RunUntil(const std::function<bool()>& done, int64_t timeout_ms);
   void RunFor(int64_t ms) { RunUntil([] { return false; }, ms); }
   // Runs the tasks that were queued before the call and are due now; tasks
-  // they post wait for the next run.
-  void RunReady();
+  // they post wait for the next run. Returns how many ran.
+  size_t RunReady();
 
   static int64_t NowMs();
 

@@ -72,11 +72,19 @@ std::atomic<int> g_placing{kNotPlacing};
 std::atomic<void (*)(int, bool)> g_held_action{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
+// Scopes open on the main thread: an inner one (a sink's own, inside the
+// one around every sink a session's end closes) neither starts nor ends the
+// hold, which the outermost keeps across all of them.
+int g_scope_depth = 0;
+
 }  // namespace
 
-PutInPlaceScope::PutInPlaceScope() { g_placing.store(kPlacing); }
+PutInPlaceScope::PutInPlaceScope() {
+  if (g_scope_depth++ == 0) g_placing.store(kPlacing);
+}
 
 PutInPlaceScope::~PutInPlaceScope() {
+  if (--g_scope_depth > 0) return;
   // One exchange: a signal either was held before it, and acts here, or
   // comes after it and finds the files in place.
   const int state = g_placing.exchange(kPlaced);

@@ -116,7 +116,8 @@ class DescriptorBuffer : public std::streambuf {
 // Putting files in place, one step a signal cannot split: a signal handler
 // asks HoldSignalForPutInPlace first, which, while a scope lives, keeps the
 // signal for the scope's end, where the held-signal action (set by the
-// handler's owner; async-signal-safe) runs on it. Main thread only; the
+// handler's owner; async-signal-safe) runs on it. Scopes nest: the
+// outermost one holds the signal until its end. Main thread only; the
 // handler may run on any thread.
 class PutInPlaceScope {
  public:

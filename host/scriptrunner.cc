@@ -2,10 +2,15 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <streambuf>
 
+#include "host/outputfile.h"
 #include "host/pngfile.h"
 
 namespace host {
@@ -35,7 +40,13 @@ std::string TextAfterJson(const std::string& text) {
   std::string errors;
   try {
     if (!lenient->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
-    if (strict->parse(text.data(), text.data() + text.size(), &value, &errors)) return "";
+    if (strict->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+      // The parser ends the text at a NUL byte outside a string, strict or
+      // not ({"message_type":"get_info"}\0 x passed as one value): the NUL
+      // and what follows it are text after the JSON all the same.
+      const size_t nul = text.find('\0', static_cast<size_t>(std::max<ptrdiff_t>(value.getOffsetLimit(), 0)));
+      return nul == std::string::npos ? "" : text.substr(nul);
+    }
   } catch (const std::exception&) {
     return "";
   }
@@ -54,6 +65,19 @@ bool ParseCount(const std::string& text, int64_t* out) {
   return true;
 }
 
+// `text` with each NUL byte shown as \0, for a line on a terminal.
+std::string Visible(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    if (c == '\0') {
+      shown += "\\0";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return "";
@@ -61,7 +85,33 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// The next line of `in` without its line feed (the last one may have none);
+// false at the end. A line past kMaxScriptLineBytes is not read further:
+// `*too_long` is set and the line holds what was read.
+bool ReadScriptLine(std::istream& in, std::string* line, bool* too_long) {
+  line->clear();
+  std::streambuf* buffer = in.rdbuf();
+  if (buffer == nullptr) return false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line->empty();
+    if (c == '\n') return true;
+    if (line->size() == kMaxScriptLineBytes) {
+      *too_long = true;
+      return true;
+    }
+    line->push_back(static_cast<char>(c));
+  }
+}
+
 }  // namespace
+
+void StopModule(BrowserHost* host) {
+  // The sinks close one after another as the instance goes, each putting
+  // its files in place: one step for a signal, not one per sink.
+  PutInPlaceScope held;
+  host->StopModule();
+}
 
 std::string MessageType(const std::string& text) {
   Json::Value v;
@@ -72,11 +122,39 @@ std::string MessageType(const std::string& text) {
 int ScriptRunner::Run(std::istream& script) {
   bool ok = true;
   std::string line;
-  while (!quit_ && std::getline(script, line)) {
-    if (!RunLine(line)) ok = false;
+  // A line of any length used to be read whole (std::getline), and memory
+  // running out there only ended the script as if it were over: exit 0.
+  try {
+    bool too_long = false;
+    while (!quit_ && ReadScriptLine(script, &line, &too_long)) {
+      if (too_long) {
+        ++line_number_;
+        UsageError("the line is longer than " + std::to_string(kMaxScriptLineBytes) +
+                   " bytes, the most a script's line may hold; it is not sent");
+        break;
+      }
+      if (!RunLine(line)) ok = false;
+    }
+  } catch (const std::bad_alloc&) {
+    line.clear();
+    line.shrink_to_fit();
+    UsageError("out of memory");
   }
+  if (!quit_) Settle();
   Collect();
   return usage_error_ ? 2 : ok ? 0 : 1;
+}
+
+void ScriptRunner::Settle() {
+  // A message's replies come a few turns of the loop after it (a register's
+  // once its destination, then its source, have opened): they were lost
+  // when the script ended on it. A source that hands out frames as fast as
+  // the loop runs never leaves it idle, hence the bound on the turns.
+  constexpr int kSettleTurns = 16;
+  if (!last_was_message_) return;
+  for (int turn = 0; turn < kSettleTurns && host_->loop().RunReady() > 0; ++turn) {
+  }
+  Collect();
 }
 
 bool ScriptRunner::RunLine(const std::string& raw) {
@@ -86,17 +164,20 @@ bool ScriptRunner::RunLine(const std::string& raw) {
   if (Trim(line).empty() || line[0] == '#') return true;
   if (line[0] != '@') {
     const std::string extra = TextAfterJson(line);
-    if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Trim(extra));
+    if (!extra.empty()) return UsageError("text after the message's JSON, so it is not sent: " + Visible(Trim(extra)));
     NoteRegister(line);
     host_->SendPageMessage(pp::Var(line));
     host_->loop().RunReady();
     Collect();
+    last_was_message_ = true;
     return true;
   }
   size_t space = line.find(' ');
   std::string name = line.substr(1, space == std::string::npos ? std::string::npos : space - 1);
   std::string arg = space == std::string::npos ? "" : Trim(line.substr(space + 1));
-  return Directive(name, arg);
+  const bool ok = Directive(name, arg);  // @quit reads last_was_message_
+  last_was_message_ = false;
+  return ok;
 }
 
 bool ScriptRunner::Directive(const std::string& name, const std::string& arg) {
@@ -214,14 +295,32 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
   if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame)) {
     return Fail("no frame was put for ssrc " + arg.substr(0, space));
   }
+  // Written as its entry says: the path is not looked up again between the
+  // check and the write.
+  JobFileTable& files = host_->files();
   std::string why;
-  if (!host_->files().CheckOutput("the @save picture", path, true, &why)) return UsageError(why);
-  return WritePngFile(path, frame) || Fail("could not write " + path);
+  const JobFileTable::Id entry = files.AddOutput("the @save picture", path, true, &why);
+  if (entry < 0) return UsageError(why);
+  const PathTarget target = files.Target(entry);
+  const std::string outside = host_->LinkOutOfRoot(target);
+  if (!outside.empty()) {
+    files.Remove(entry);
+    return UsageError("@save cannot write " + file + ": " + outside);
+  }
+  OutputFile picture(target);
+  bool written = WritePngFile(&picture, frame, &why);
+  if (written && !picture.Commit()) {
+    written = false;
+    why = picture.error();
+  }
+  files.Remove(entry);
+  return written || Fail("cannot write " + path + ": " + why);
 }
 
 bool ScriptRunner::Quit(const std::string&) {
+  Settle();
   Collect();
-  host_->StopModule();
+  StopModule(host_);
   quit_ = true;
   return true;
 }
@@ -313,15 +412,22 @@ bool ScriptRunner::Voice(const std::string& arg) {
   }
   if (!voice_handler_) return Fail("@voice: this host has no voice path");
   // The input is streamed while the output is written, and the directive
-  // ends with it: it is in the table for this directive alone.
+  // ends with them: both are in the table for this directive alone, and
+  // the output is written as its entry says.
   JobFileTable& files = host_->files();
   const JobFileTable::Id input = files.AddInput("the @voice input", in);
   std::string why;
-  const bool free = files.CheckOutput("the @voice output", out, true, &why);
-  files.Remove(input);
-  if (!free) return UsageError(why);
+  const JobFileTable::Id output = files.AddOutput("the @voice output", out, true, &why);
+  const std::string outside = output >= 0 ? host_->LinkOutOfRoot(files.Target(output)) : "";
+  if (output < 0 || !outside.empty()) {
+    files.Remove(output);
+    files.Remove(input);
+    return UsageError(output < 0 ? why : "@voice cannot write " + out_name + ": " + outside);
+  }
   std::string error;
-  const bool ok = voice_handler_(voice_ssrc_, in, out, &error);
+  const bool ok = voice_handler_(voice_ssrc_, in, files.Target(output), &error);
+  files.Remove(output);
+  files.Remove(input);
   Collect();
   return ok || Fail("@voice: " + error);
 }

@@ -20,12 +20,16 @@
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
 // returns 1. An unknown or malformed directive (@frames abc, a path that
-// leaves the root), or a message with text after its JSON (which the module
-// would drop without a word), stops the script before it is sent: Run
-// returns 2, as for other usage errors.
+// leaves the root by its spelling or that a link leads out of it), a message with text after its JSON (which the module
+// would drop without a word; a NUL byte too), or a line longer than
+// kMaxScriptLineBytes stops the script before it is sent: Run returns 2, as
+// for other usage errors, and so it does when memory runs out.
 // A directive whose output is a file of the host's table (the script, an open
 // y4m source, an open sink's file, @voice's own input) is refused with both
-// names: nothing is written, the script ends there and Run returns 2.
+// names: nothing is written, the script ends there and Run returns 2. A
+// directive writes the file its table entry names, not the path looked up
+// again. The module is stopped with StopModule (below) at @quit, after the
+// replies to a message just before it were printed.
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 
@@ -41,8 +45,19 @@
 #include <json/json.h>
 
 #include "host/browserhost.h"
+#include "host/outputfile.h"
 
 namespace host {
+
+// The most bytes of a file the host hands the module as a resource (run
+// --resource): the module's own bound for a resource loaded by URL.
+inline constexpr uint64_t kMaxResourceBytes = uint64_t{64} << 20;
+// The longest line a script may hold, a page message included: above the
+// largest message the host itself sends (a resource of kMaxResourceBytes as
+// a data URI, 4/3 of it, with its key), so that every one can be replayed.
+inline constexpr size_t kMaxScriptLineBytes = size_t{128} << 20;
+static_assert(kMaxScriptLineBytes > (kMaxResourceBytes + 2) / 3 * 4 + (size_t{1} << 20),
+              "a script line holds a resource's data URI message");
 
 class ScriptRunner {
  public:
@@ -62,9 +77,10 @@ class ScriptRunner {
   void set_timeout_ms(int64_t ms) { timeout_ms_ = ms; }
 
   // Runs a WAVE file (resolved path) through the module's voice path for
-  // ssrc; false with a reason when it cannot.
+  // ssrc into the output the table identified; false with a reason when it
+  // cannot.
   using VoiceHandler = std::function<bool(uint32_t ssrc, const std::string& in,
-                                          const std::string& out, std::string* error)>;
+                                          const PathTarget& out, std::string* error)>;
   void set_voice_handler(VoiceHandler handler) { voice_handler_ = std::move(handler); }
   // An effect notification of the module; any thread. Echoed to `out` as
   // "notification: JSON" by the main thread.
@@ -75,6 +91,10 @@ class ScriptRunner {
   bool Directive(const std::string& name, const std::string& arg);
   // Moves posted messages to the local queue, echoing each.
   void Collect();
+  // After a page message as the script's last line (or the last before
+  // @quit): runs the loop's ready tasks, turn by turn, until none is left
+  // (at most a few turns), so that its replies are printed.
+  void Settle();
   // Waits for a non-log message; false on timeout.
   bool NextReply(std::string* text);
   bool Fail(const std::string& what);
@@ -109,7 +129,13 @@ class ScriptRunner {
   int line_number_ = 0;
   bool quit_ = false;
   bool usage_error_ = false;
+  bool last_was_message_ = false;  // the last line run was a page message
 };
+
+// Stops the module of a session: every sink still open closes and puts its
+// files in place, all in one PutInPlaceScope (a signal is held until the
+// last of them is in place).
+void StopModule(BrowserHost* host);
 
 // The message_type of a posted message, or "" when it has none.
 std::string MessageType(const std::string& text);

@@ -62,12 +62,13 @@ bool StreamVoice(effects::MediaProcessor* processor, uint32_t ssrc, WaveReader* 
 }
 
 bool ProcessVoiceFile(effects::MediaProcessor* processor, uint32_t ssrc, const std::string& in_path,
-                      const std::string& out_path, std::string* error, std::string* warning) {
+                      const PathTarget& target, std::string* error, std::string* warning) {
   WaveReader in;
   if (!in.Open(in_path, error)) return false;
   *warning = in.warning();
   VoiceProgress done;
-  OutputFile out(out_path);
+  const std::string& out_path = target.path;
+  OutputFile out(target);
   const bool ok = StreamVoice(processor, ssrc, &in, &out, out_path, -1, nullptr, &done, error);
   // A sound damaged part-way still keeps what came before the damage.
   if (done.written && !out.Commit()) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "host/outputfile.h"
 #include "host/wavefile.h"
 
 namespace effects {
@@ -43,10 +44,11 @@ struct VoiceProgress {
                                const std::function<bool(const VoiceProgress&)>& after_frame,
                                VoiceProgress* done, std::string* error);
 
-// The same from the file `in_path`, without progress; what the reader warns
-// of (a size taken as "to the end", wavefile.h) goes to `warning`.
+// The same from the file `in_path` into `out` (as a file table identified
+// it), without progress; what the reader warns of (a size taken as "to the
+// end", wavefile.h) goes to `warning`.
 [[nodiscard]] bool ProcessVoiceFile(effects::MediaProcessor* processor, uint32_t ssrc, const std::string& in_path,
-                                    const std::string& out_path, std::string* error, std::string* warning);
+                                    const PathTarget& out, std::string* error, std::string* warning);
 
 }  // namespace host
 

@@ -31,6 +31,7 @@
 #include "host/pngfile.h"
 #include "host/wavefile.h"
 #include "host/runjob.h"
+#include "host/scriptrunner.h"
 #include "plugin/plugin.h"
 
 namespace host {
@@ -140,17 +141,29 @@ TEST(CommandLine, ScriptReadsStandardInput) {
 }
 
 // A message with text after its JSON (which the module's parser would drop
-// unseen), an unknown directive and a malformed one are usage errors: the
+// unseen; a NUL byte ended its text there), a line longer than the host
+// reads, an unknown directive and a malformed one are usage errors: the
 // script stops at that line, named, with nothing of it sent, and exits 2. A
 // line that is no JSON at all still goes to the module, whose error reply it
-// tests. A sink whose path is refused gets the page's reply, and the host's
-// line says why.
+// tests. A sink or source that cannot open gets the page's reply, and the
+// host's line says why (a gen:0x0 source used to be taken, its sink then
+// writing nothing; a png: pattern without a number wrote every frame onto
+// one file); the reply to the script's last line is printed before it ends.
 TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
   auto sink = [](const std::string& dest) {
     return "{\"message_type\":\"register\",\"src_url\":\"gen:8x8\",\"dest_url\":\"" + dest +
            "\",\"ssrc\":1}\n@expect {\"message_type\":\"error\",\"error_type\":\"stream_dest_failed\",\"ssrc\":1,"
            "\"result\":-4}\n";
   };
+  auto source = [](const std::string& src) {
+    return "{\"message_type\":\"register\",\"src_url\":\"" + src +
+           "\",\"dest_url\":\"null:\",\"ssrc\":1}\n@expect {\"message_type\":\"error\",\"error_type\":"
+           "\"stream_src_failed\",\"ssrc\":1,\"result\":-4}\n";
+  };
+  const std::string nul(1, '\0');
+  // One byte over the longest line read, a message all the same.
+  const std::string long_line = "{\"message_type\":\"get_info\",\"pad\":\"" +
+                                std::string(kMaxScriptLineBytes + 1 - 36, 'x') + "\"}\n";
   const std::string inside = (std::filesystem::current_path() / "inside.y4m").string();
   const struct {
     std::string script;
@@ -164,13 +177,33 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
       {"@frames abc\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @frames wants a count: abc"},
       {"@expect {\"message_type\"\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect wants JSON"},
+      {"{\"message_type\":\"get_info\"}" + nul + " x\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: text after the message's JSON, so it is not sent: \\0 x"},
+      {"{\"message_type\":\"get_info\"}\n" + long_line + "{\"message_type\":\"get_info\"}\n", 2,
+       "line 2: the line is longer than 134217728 bytes, the most a script's line may hold; it is not sent"},
       {"@save 1 ../x.png\n{\"message_type\":\"get_info\"}\n", 2,
-       "line 1: @save cannot write ../x.png: it leaves the --root folder (\"..\")"},
+       "line 1: @save cannot write ../x.png: it has a \"..\" component, which a session's paths do not take"},
       {"@voice in.wav /x.wav\n{\"message_type\":\"get_info\"}\n", 2,
        "line 1: @voice cannot write /x.wav: it is an absolute path"},
       {"not json at all\n@expect {\"message_type\":\"error\",\"error_type\":\"message_parse\"}\n", 0, ""},
-      {sink("y4m:../x.y4m"), 0, "line 1: cannot open the sink y4m:../x.y4m: it leaves the --root folder (\"..\")"},
-      {sink("png:../f%d.png"), 0, "line 1: cannot open the sink png:../f%d.png: it leaves the --root folder"},
+      // A NUL inside a string is the string's.
+      {"{\"message_type\":\"get_info\",\"x\":\"a" + nul + "b\"}\n"
+       "@expect {\"message_type\":\"info\",\"version\":11}\n",
+       0, ""},
+      {sink("y4m:../x.y4m"), 0,
+       "line 1: cannot open the sink y4m:../x.y4m: it has a \"..\" component, which a session's paths do not take"},
+      // Refused however it resolves: a session's paths take no "..".
+      {sink("png:a/../f%d.png"), 0, "line 1: cannot open the sink png:a/../f%d.png: it has a \"..\" component"},
+      {sink("png:f.png"), 0,
+       "line 1: cannot open the sink png:f.png: its pattern has no %d, %Nd or %0Nd for the frame number, so each "
+       "frame would overwrite the last"},
+      {source("gen:0x0"), 0,
+       "line 1: cannot open the source gen:0x0: its size 0x0 is no WxH with W and H from 1 to 2048"},
+      {source("gen:8x8;fps=9999"), 0, "line 1: cannot open the source gen:8x8;fps=9999: its option fps=9999 is none"},
+      {source("y4m:no_such.y4m"), 0,
+       "line 1: cannot open the source y4m:no_such.y4m: ./no_such.y4m: No such file or directory"},
+      {source("y4m:../x.y4m"), 0, "line 1: cannot open the source y4m:../x.y4m: it has a \"..\" component"},
+      {source("nowhere"), 0, "line 1: cannot open the source nowhere: it is no URL of a source"},
       {sink("y4m:" + inside), 0,
        "line 1: cannot open the sink y4m:" + inside + ": it is an absolute path (paths are relative to the --root "
        "folder .)"},
@@ -182,7 +215,7 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {sink("png:f%s.png"), 0, "line 1: cannot open the sink png:f%s.png: its pattern has a % that is not %d, %Nd or %0Nd"},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.script);
+    SCOPED_TRACE(row.script.substr(0, 200));
     const Outcome o = Host({"script", "-"}, row.script);
     EXPECT_EQ(row.status, o.status) << o.err;
     EXPECT_NE(std::string::npos, o.err.find(row.err)) << o.err;
@@ -191,6 +224,17 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
     // The lines after it do not run: one get_info answer at most.
     const size_t info = o.out.find("\"info\"");
     EXPECT_TRUE(info == std::string::npos || o.out.find("\"info\"", info + 1) == std::string::npos) << o.out;
+  }
+  // The replies to the last message come after the script's end, or its
+  // @quit, and are printed all the same.
+  const std::string last =
+      "{\"message_type\":\"register\",\"src_url\":\"gen:0x0\",\"dest_url\":\"null:\",\"ssrc\":1}\n";
+  for (const std::string& script : {last, last + "@quit\n", last + "# the end\n"}) {
+    SCOPED_TRACE(script);
+    const Outcome o = Host({"script", "-"}, script);
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.out.find("\"stream_src_failed\"")) << o.out;
+    EXPECT_NE(std::string::npos, o.err.find("line 1: cannot open the source gen:0x0")) << o.err;
   }
 }
 
@@ -923,7 +967,11 @@ TEST_F(Failures, AnOutputThatIsAnInputIsRefused) {
         R"(meta_effect={"init":[{"effect_handle":"o","id":)" +
             served("\"static_overlay\",\"properties\":", "/./f_3.png?v=1") + "}]}",
         "--contact", Path("f_3.png")},
-       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("./f_3.png")},
+       "cannot write the contact sheet " + Path("f_3.png") + ": it is the served file " + Path("f_3.png")},
+      // The file a server resolves the path to ("." and ".." segments, %XX).
+      {{"--www", dir_.string(), "--effects", served("static_overlay", "/sub/%2e%2e/f%5f3.png"), "--out",
+        Path("f_3.png")},
+       "cannot write " + Path("f_3.png") + ": it is the served file " + Path("f_3.png") + ", which the job reads"},
       {{"--www", dir_.string(), "--each-frame", served("", "/f_3.png"), "--png", Path("f_%d.png"), "--png-every",
         "3", "--frames", "4"},
        "cannot write " + Path("f_3.png") + ": it is the served file"},

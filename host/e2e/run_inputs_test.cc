@@ -52,7 +52,8 @@ class RunInputsTest : public ::testing::Test {
 // A picture served from --www draws with exit 0 and no word of a missing
 // HTTP version; a load the folder cannot serve fails the job (1) and the
 // summary names its path and why. The file system's root is a folder like
-// any other.
+// any other. A path is resolved as RFC 3986 says: %XX decoded, then its
+// dot segments removed.
 TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
   PutPicture("www/ring.png");
   PutPicture("outside/secret.png");
@@ -77,6 +78,14 @@ TEST_F(RunInputsTest, UrlLoadsAreServedAsByAServerAndFailuresAreNamed) {
       {"/big.png", 1, "/big.png (its 67108865 bytes are over the module's limit of 64 MiB for a load)"},
       {"/", 1, "/ (404: not a file)"},
       {"ring.png", 1, "ring.png (the path does not start with \"/\")"},
+      // Dot segments, encoded or not, resolved as a server does while they
+      // stay in the folder (they used to be refused, or taken as names).
+      {"/sub/../ring.png", 0, ""},
+      {"/%2e/ring.png", 0, ""},
+      {"/none/%2E%2e/r%69ng.png", 0, ""},
+      {"/../ring.png", 1, "/../ring.png (the path leaves the folder)"},
+      {"/%2e%2e/www/ring.png", 1, "/%2e%2e/www/ring.png (the path leaves the folder)"},
+      {"/ring.png%00.txt", 1, "/ring.png%00.txt (the path holds a NUL byte (%00))"},
       {ring, 0, "", "/"},
       {"/", 1, "/ (404: not a file)", "/"},
   };

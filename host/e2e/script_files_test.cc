@@ -8,15 +8,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/commandline.h"
 #include "host/e2e/hostcall.h"
 #include "host/wavefile.h"
 
@@ -87,6 +93,10 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
     std::vector<std::string> written;     // made by the session, with their first bytes
     std::vector<std::string> absent = {};  // never made
     std::string root = "row";              // the root folder's name, before the row's number
+    // Links made in the root (folders on the way too): name, then where it
+    // leads, OUT/ standing for a folder outside the root and ROOT/ for the
+    // root. Nothing outside is ever written.
+    std::vector<std::pair<std::string, std::string>> links = {};
   } rows[] = {
       {"a sink that is its source",
        {reg("y4m:clip.y4m", "y4m:clip.y4m", "1"), dest_failed("1"), "@run 100"},
@@ -175,7 +185,91 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        {},
        {},
        {"d0.png", "d2.png"}},
-      // Near misses: other files, and files no longer open.
+      // A path that a link leads out of the root, however it does, is
+      // refused as one outside it: they used to be written there.
+      {"a y4m sink onto a link to a file outside",
+       {reg("gen:16x8", "y4m:out.y4m", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "line 1: cannot open the sink y4m:out.y4m: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"out.y4m", "OUT/victim.y4m"}}},
+      {"a PNG sink in a linked folder",
+       {reg("gen:16x8", "png:pics/f%d.png", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "line 1: cannot open the sink png:pics/f%d.png: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"pics", "OUT"}}},
+      {"a sink in a linked folder a level down",
+       {reg("gen:16x8", "y4m:a/b/x.y4m", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "line 1: cannot open the sink y4m:a/b/x.y4m: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"a/b", "OUT"}}},
+      {"a sink onto a link to nothing outside",
+       {reg("gen:16x8", "y4m:gone.y4m", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "line 1: cannot open the sink y4m:gone.y4m: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"gone.y4m", "OUT/none.y4m"}}},
+      {"a PNG sink one of whose names is a link outside",
+       {reg("gen:16x8", "png:f%d.png", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "line 1: cannot open the sink png:f%d.png: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"f3.png", "OUT/victim.y4m"}}},
+      {"@save in a linked folder",
+       {reg("gen:16x8", "null:", "1"), success("1"), "@frames 1", "@save 1 pics/s.png", "@save 1 after.png"},
+       2,
+       "line 4: @save cannot write pics/s.png: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"pics", "OUT"}}},
+      {"@voice onto a link outside",
+       {"@voice v.wav out.wav", "@voice v.wav after.png"},
+       2,
+       "line 1: @voice cannot write out.wav: it leads through a link to ",
+       {},
+       {},
+       {},
+       "row",
+       {{"out.wav", "OUT/victim.y4m"}}},
+      // A clip damaged part-way feeds the frames before the damage, which
+      // are written; the session fails and says so, as a run does.
+      {"a y4m source damaged part-way",
+       {reg("y4m:cut.y4m", "y4m:copy.y4m", "1"), success("1"), "@frames 2", "@run 100"},
+       2,
+       "the source y4m:cut.y4m is damaged: frame 2 is cut short (",
+       {},
+       {"copy.y4m"}},
+      // Near misses: other files, files no longer open, links that stay
+      // under the root.
+      {"sinks through links that stay under the root",
+       {reg("gen:16x8", "y4m:inner/x.y4m", "1"), success("1"), reg("gen:16x8", "y4m:alias.y4m", "2"), success("2"),
+        "@frames 2"},
+       0,
+       "",
+       {},
+       {"inner/x.y4m", "target.y4m"},
+       {},
+       "row",
+       {{"inner", "ROOT/d1.png"}, {"alias.y4m", "ROOT/target.y4m"}}},
       {"a copy, read back once its sink closed",
        {reg("y4m:clip.y4m", "y4m:copy.y4m", "1"), success("1"), "@frames 2", unreg("1"),
         reg("y4m:copy.y4m", "png:g%d.png", "2"), success("2"), "@frames 1", "@save 2 saved.png",
@@ -209,18 +303,29 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        {"clip.y4m", "clip.png"}},
   };
   const std::string clip = SmallClip();
+  // Cut in the middle of the third frame.
+  const std::string cut = clip.substr(0, clip.size() - 16 * 8);
   const std::string sound = SoundWithANote(dir / "scratch.wav");
   int n = 0;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
+    const std::filesystem::path outside = dir / ("outside" + std::to_string(n));
     const std::filesystem::path root = dir / (row.root + std::to_string(n++));
     std::filesystem::create_directories(root);
+    std::filesystem::create_directories(outside);
+    WriteBytes(outside / "victim.y4m", "victim");
     std::string script;
     for (const std::string& line : row.lines) script += line + "\n";
     const std::map<std::string, std::string> before = {
-        {"self.script", script}, {"clip.y4m", clip}, {"f0.png", clip}, {"v.wav", sound}};
+        {"self.script", script}, {"clip.y4m", clip}, {"f0.png", clip}, {"v.wav", sound}, {"cut.y4m", cut}};
     for (const auto& [name, bytes] : before) WriteBytes(root / name, bytes);
     std::filesystem::create_directory(root / "d1.png");  // a name no picture can take
+    for (const auto& [name, to] : row.links) {
+      std::filesystem::create_directories((root / name).parent_path());
+      const std::filesystem::path target =
+          to.rfind("OUT", 0) == 0 ? outside / to.substr(std::min<size_t>(4, to.size())) : root / to.substr(5);
+      std::filesystem::create_symlink(target, root / name);
+    }
     // The script by its absolute path, the outputs relative to the root: the
     // same file by two spellings.
     const Outcome o =
@@ -241,6 +346,12 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
                                                                          : "RIFF";
       EXPECT_EQ(0u, bytes.rfind(magic, 0)) << name;
     }
+    std::vector<std::string> outside_now;
+    for (const auto& entry : std::filesystem::directory_iterator(outside)) {
+      outside_now.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::vector<std::string>{"victim.y4m"}, outside_now);
+    EXPECT_EQ("victim", FileBytes(outside / "victim.y4m"));
   }
 }
 
@@ -333,6 +444,142 @@ TEST(ScriptFiles, ASignalEndsASessionAsItEndsARun) {
               "the files they replace were kept as they were\n",
               FileBytes(err_path));
   }
+}
+
+// Runs `body` in a child process whose standard error goes to `err_path`;
+// its exit status, or -1 when it did not exit.
+template <typename Body>
+int InChild(const std::string& err_path, Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+    _exit(body());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// `script -` with standard input from a regular file: that file is the
+// script's in the table, as a named script's is (a sink onto it used to
+// replace the script while it was read).
+TEST(ScriptFiles, AScriptOnStandardInputFromAFileIsAFileOfTheSession) {
+  const e2e::TestFolder folder("me_script_stdin");
+  const std::filesystem::path& root = folder.path();
+  const std::string script =
+      R"({"message_type":"register","src_url":"gen:16x8","dest_url":"y4m:self.script","ssrc":1})" "\n"
+      R"(@expect {"message_type":"error","error_type":"stream_dest_failed","ssrc":1,"result":-4})" "\n"
+      R"({"message_type":"register","src_url":"gen:16x8","dest_url":"null:","ssrc":2})" "\n"
+      R"(@expect {"message_type":"register_success","ssrc":2})" "\n"
+      "@frames 1\n"
+      "@save 2 self.script\n";
+  WriteBytes(root / "self.script", script);
+  const std::string err_path = (root / "session.err").string();
+  const int status = InChild(err_path, [&] {
+    const int in = open((root / "self.script").c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0) return 97;
+    std::string arg0 = "media_effects_host", arg1 = "script", arg2 = "-", arg3 = "--root", arg4 = root.string();
+    char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), arg4.data()};
+    std::ostringstream out;
+    return HostMain(5, argv, std::cin, out, std::cerr);
+  });
+  const std::string err = FileBytes(err_path);
+  // The @save that follows is refused too: the script ends there, exit 2.
+  EXPECT_EQ(2, status) << err;
+  EXPECT_NE(std::string::npos, err.find("line 1: cannot write the sink " + (root / "self.script").string() +
+                                        ": it is the script "))
+      << err;
+  EXPECT_NE(std::string::npos, err.find("line 6: cannot write the @save picture ")) << err;
+  EXPECT_EQ(script, FileBytes(root / "self.script"));
+}
+
+// @voice writes the file its table entry names: a link planted at its path
+// while the directive runs (here while it waits for its input) is not
+// followed out of the root, it is replaced.
+TEST(ScriptFiles, VoiceWritesTheFileItsEntryNames) {
+  const e2e::TestFolder folder("me_script_voice_entry");
+  const std::filesystem::path& root = folder.path();
+  std::filesystem::create_directories(root / "www");
+  WriteBytes(root / "victim.wav", "victim");
+  WriteBytes(root / "www" / "session.script", "@voice in.fifo out.wav\n");
+  ASSERT_EQ(0, mkfifo((root / "www" / "in.fifo").c_str(), 0600));
+  const std::string sound = SoundWithANote(root / "scratch.wav");
+  const std::string err_path = (root / "session.err").string();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+    _exit(Host({"script", (root / "www" / "session.script").string(), "--root", (root / "www").string()}).status);
+  }
+  // The reader has opened the FIFO: the output was entered before that.
+  const int writer = open((root / "www" / "in.fifo").c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  std::filesystem::create_symlink(root / "victim.wav", root / "www" / "out.wav");
+  EXPECT_EQ(static_cast<ssize_t>(sound.size()), write(writer, sound.data(), sound.size()));
+  close(writer);
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status)) << FileBytes(err_path);
+  EXPECT_EQ("victim", FileBytes(root / "victim.wav"));
+  EXPECT_FALSE(std::filesystem::is_symlink(root / "www" / "out.wav"));
+  EXPECT_EQ(0u, FileBytes(root / "www" / "out.wav").rfind("RIFF", 0));
+}
+
+// A signal while the sinks that @quit closes put their files in place is
+// held until the last of them is in place (it used to be held one sink at a
+// time, the others' files then removed), and the line says they were put
+// in place. A thread of the session's process raises it as soon as the
+// first sink's file is in place.
+TEST(ScriptFiles, ASignalWhileQuitPutsTheSinksInPlaceWaitsForTheLast) {
+  const e2e::TestFolder folder("me_script_quit_signal");
+  const std::filesystem::path& root = folder.path();
+  constexpr int kSinks = 8;
+  std::string script;
+  std::vector<std::filesystem::path> targets;
+  for (int i = 1; i <= kSinks; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".y4m";
+    targets.push_back(root / name);
+    WriteBytes(root / name, "earlier");
+    script += R"({"message_type":"register","src_url":"gen:16x8","dest_url":"y4m:)" + name +
+              R"(","ssrc":)" + std::to_string(i) + "}\n";
+  }
+  // Paced at 30 frames a second each: five frames a sink, about.
+  script += "@frames " + std::to_string(5 * kSinks) + "\n@quit\n";
+  WriteBytes(root / "session.script", script);
+  const std::string err_path = (root / "session.err").string();
+  const int status = InChild(err_path, [&] {
+    std::vector<ino_t> inodes;
+    for (const auto& target : targets) {
+      struct stat st {};
+      if (stat(target.c_str(), &st) != 0) return 97;
+      inodes.push_back(st.st_ino);
+    }
+    std::thread watcher([targets, inodes] {
+      for (;;) {
+        for (size_t i = 0; i < targets.size(); ++i) {
+          struct stat st {};
+          if (stat(targets[i].c_str(), &st) == 0 && st.st_ino != inodes[i]) {
+            raise(SIGTERM);
+            return;
+          }
+        }
+      }
+    });
+    watcher.detach();
+    return Host({"script", (root / "session.script").string(), "--root", root.string()}).status;
+  });
+  EXPECT_EQ(128 + SIGTERM, status);
+  for (const auto& target : targets) EXPECT_EQ(0u, FileBytes(target).rfind("YUV4MPEG2", 0)) << target;
+  for (const auto& entry : std::filesystem::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(std::string::npos, name.find(".part")) << name;
+  }
+  EXPECT_EQ("media_effects_host script: stopped by a signal once the files of the sinks that closed were put in "
+            "place; the unfinished files of any sink still open were removed, and the files they replace kept as "
+            "they were\n",
+            FileBytes(err_path));
 }
 
 }  // namespace
