@@ -16,7 +16,7 @@
 
 namespace {
 
-const esm_IOType kTypes[] = {esm_IO_TIFF, esm_IO_BMP, esm_IO_PGM, esm_IO_PPM, esm_IO_ASCII, esm_IO_BINARY};
+const esm_IOType kTypes[] = {esm_IO_TIFF, esm_IO_BMP, esm_IO_PGM, esm_IO_PPM, esm_IO_ASCII, esm_IO_OLD_BINARY1};
 
 void writeSeeds() {
   const char* dir = getenv("FUZZ_SEED_DIR");

@@ -107,11 +107,11 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
   int32 maximum = 0;
   int32 count = 0;
   bool suppress = false;
-  if (text) inA.expect("max buffer size =");
+  if (text) inA.expect("max buffer size = ");
   inA.read(maximum);
-  if (text) inA.expect("buffer size =");
+  if (text) inA.expect("buffer size = ");
   inA.read(count);
-  if (text) inA.expect("suppress copy =");
+  if (text) inA.expect("suppress copy = ");
   inA.read(suppress);
   suppressCopyE = suppress;
   maxBufferSize(maximum);

@@ -5,7 +5,8 @@
 // approved when the queue is empty. A new channel has maximum 0 and stores
 // nothing. Only the buffered carriers take memory, so a stored maximum costs
 // nothing until carriers arrive; a stored buffer size above the stored
-// maximum is refused. One thread at a time.
+// maximum reads every carrier stored and drops those past the maximum, as
+// a full queue drops them. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_API_DATACHANNEL_H_
 #define KERNEL_COMMON_SRC_API_DATACHANNEL_H_
 

@@ -112,6 +112,20 @@ TEST_F(DataChannel, StoredFormRestoresQueue) {
   EXPECT_EQ(back.bufferSize(), 0);
   EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, head + "max buffer size = -1 buffer size = 0 suppress copy = false"); }),
             err("void epi_DataChannel::maxBufferSize( int32 sizeA ): sizeA = -1 < 0"));
+  // Each label ends in its blank: a value right after the '=' is refused.
+  const struct {
+    const char* form;
+    const char* label;
+  } unspaced[] = {
+      {"max buffer size =3 buffer size = 0 suppress copy = false", "max buffer size = "},
+      {"max buffer size = 3 buffer size =0 suppress copy = false", "buffer size = "},
+      {"max buffer size = 3 buffer size = 0 suppress copy =false", "suppress copy = "},
+  };
+  for (const auto& row : unspaced) {
+    SCOPED_TRACE(row.form);
+    std::string error = errorOf([&] { epi_test::readFrom(back, head + row.form); });
+    EXPECT_NE(error.find(std::string("expected '") + row.label + "'"), std::string::npos) << error;
+  }
   // A stored count of carriers the bytes cannot hold is refused before any is read.
   esm_OutMemStream out(esm_IO_BINARY);
   epi_DataChannel().epi_Module::write(out);

@@ -1,26 +1,33 @@
 #include "Kernel/common/src/Basic/phase.h"
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "Kernel/common/src/Basic/fstream.h"
 
 namespace {
 
+// Written once, inside buildTables, and never freed: any thread may read them
+// once g_ready is seen set (or its call_once has returned).
 float* g_sin = nullptr;
 float* g_cos = nullptr;
 uint16* g_atan = nullptr;
+std::once_flag g_buildOnce;
+std::atomic<bool> g_ready{false};
 
 const double kCodesPerRadian = 10430.378350470453;
 const double kRadiansPerCode = 9.587379924285257e-05;
 
-// Table arc tangent of a quotient in [0, 1]; product and rounding in single
-// precision, ties to even.
 // The tables are built by ebs_init; a caller that skipped it gets them built
-// on first use instead of a null dereference.
+// on first use instead of a null dereference. First uses on several threads
+// at once build them once between them.
 void ensureTables() {
-  if (g_atan == nullptr) ebs_initPhaseTables();
+  if (!g_ready.load(std::memory_order_acquire)) ebs_initPhaseTables();
 }
 
+// Table arc tangent of a quotient in [0, 1]; product and rounding in single
+// precision, ties to even.
 uint16 tableAtan(float numeratorA, float denominatorA) {
   float q = numeratorA / denominatorA;
   float scaled = q * 16384.0f;
@@ -39,9 +46,7 @@ uint16 nearestCode(float productA) {
   return static_cast<uint16>(static_cast<uint32>(wrapped));
 }
 
-}  // namespace
-
-void ebs_initPhaseTables() {
+void buildTables() {
   float* sinTable = new float[512];
   float* cosTable = new float[512];
   uint16* atanTable = new uint16[16385];
@@ -55,20 +60,22 @@ void ebs_initPhaseTables() {
     double v = a * kCodesPerRadian + 0.5;
     atanTable[i] = static_cast<uint16>(floor(v));
   }
-  // Built once by ebs_init; a second build would replace and leak nothing
-  // that callers could still hold.
-  delete[] g_sin;
-  delete[] g_cos;
-  delete[] g_atan;
   g_sin = sinTable;
   g_cos = cosTable;
   g_atan = atanTable;
+  g_ready.store(true, std::memory_order_release);
 }
 
-bool ebs_phaseTablesReady() { return g_atan != nullptr; }
-const float* ebs_sinTable() { return g_sin; }
-const float* ebs_cosTable() { return g_cos; }
-const uint16* ebs_atanTable() { return g_atan; }
+}  // namespace
+
+// Built once: a second build (a call after ebs_init, or two threads' first
+// uses racing) used to free the tables under a reader still using them.
+void ebs_initPhaseTables() { std::call_once(g_buildOnce, buildTables); }
+
+bool ebs_phaseTablesReady() { return g_ready.load(std::memory_order_acquire); }
+const float* ebs_sinTable() { return ebs_phaseTablesReady() ? g_sin : nullptr; }
+const float* ebs_cosTable() { return ebs_phaseTablesReady() ? g_cos : nullptr; }
+const uint16* ebs_atanTable() { return ebs_phaseTablesReady() ? g_atan : nullptr; }
 
 ebs_Phase ebs_Phase::fromRadians(double radiansA) {
   double product = radiansA * kCodesPerRadian;

@@ -1,6 +1,7 @@
 // Angles as 16-bit phase codes (65,536 steps a turn) with table sine, cosine,
 // tangent and arc tangent, and the polar value ebs_AbsPhase. The tables are
-// built once by ebs_initPhaseTables (from ebs_init) and only read afterwards;
+// built once by ebs_initPhaseTables (from ebs_init, or on first use from any
+// thread; later calls do nothing), never freed, and only read afterwards;
 // stored results depend on them to the bit, so this file is compiled without fused
 // multiply-add contraction.
 #ifndef KERNEL_COMMON_SRC_BASIC_PHASE_H_

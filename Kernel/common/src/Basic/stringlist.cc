@@ -14,6 +14,16 @@ namespace {
 
 bool sameText(const ebs_String& aA, const ebs_String& bA) { return strcmp(aA.cStr(), bA.cStr()) == 0; }
 
+// Each string is read into a local and appended only once it is whole: a read
+// that fails (a text block with something other than a quoted string where one
+// is due) would otherwise leave an empty string the stream never held behind
+// the strings read before.
+void readAndAppend(esm_InStream& inA, ebs_StringList& listA) {
+  ebs_String value;
+  inA >> value;
+  listA.append(value);
+}
+
 }  // namespace
 
 int32 ebs_compareStrings(const ert_String& aA, const ert_String& bA) {
@@ -165,10 +175,10 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
       int32 n = 0;
       inA.read(n);
       if (n > 0) inA.checkCount(n, 1, sig);
-      for (int32 i = 0; i < n; ++i) inA >> append();
+      for (int32 i = 0; i < n; ++i) readAndAppend(inA, *this);
       return inA;
     }
-    while (!inA.match("end_of_list") && !inA.eof()) inA >> append();
+    while (!inA.match("end_of_list") && !inA.eof()) readAndAppend(inA, *this);
     return inA;
   }
   int32 marker = 0;
@@ -177,7 +187,7 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   int32 n = 0;
   inA.read(n);
   if (n > 0) inA.checkCount(n, 1, sig);
-  for (int32 i = 0; i < n; ++i) inA >> append();
+  for (int32 i = 0; i < n; ++i) readAndAppend(inA, *this);
   return inA;
 }
 

@@ -154,11 +154,14 @@ TEST_F(Strings, ListBlockForms) {
     std::string bytes;
     esm_IOType type;
     const char* error;
+    std::vector<std::string> readBefore;  // what a read in place keeps: the strings before the failure, no more
   } bad[] = {
       {"binary marker", std::string("\0\0\x1c\0\0\0\x01\0\0\0\0\0\0\0", 14), esm_IO_BINARY,
-       "ert_Error esm_InStream& ebs_StringList::readBlock( esm_InStream& inA ): binary detection failed"},
-      {"count beyond the data", std::string("\0\0\x1c\0\0\0\0\0\0\0\xff\xff\0\0ab", 16), esm_IO_BINARY, "exceeds"},
-      {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error"},
+       "ert_Error esm_InStream& ebs_StringList::readBlock( esm_InStream& inA ): binary detection failed", {}},
+      {"count beyond the data", std::string("\0\0\x1c\0\0\0\0\0\0\0\xff\xff\0\0ab", 16), esm_IO_BINARY, "exceeds",
+       {}},
+      {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error", {"a"}},
+      {"counted, not a string", "ebs_StringListObj size = 3 \"x\" \"y\" z", esm_IO_ASCII, "parse error", {"x", "y"}},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -168,6 +171,12 @@ TEST_F(Strings, ListBlockForms) {
     esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
     EXPECT_NE(std::string::npos, errorOf([&] { ebs_StringListObj::load(ptr, in); }).find(row.error));
     EXPECT_EQ((std::vector<std::string>{"kept"}), textsOf(static_cast<ebs_StringListObj&>(*ptr).list));
+
+    ebs_StringListObj inPlace;
+    inPlace.list = listOf({"old"});
+    esm_InMemStream again(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    EXPECT_NE(std::string::npos, errorOf([&] { inPlace.read(again); }).find(row.error));
+    EXPECT_EQ(row.readBefore, textsOf(inPlace.list));
   }
 
   ebs_StringListObj quoted;

@@ -105,6 +105,11 @@ TEST_F(SwitchTest, Refusals) {
       errorOf([&] { s = static_cast<const vcl_Switch&>(fixed); }));
   EXPECT_TRUE(s == static_cast<const ebs_Object&>(fixed));
   EXPECT_FALSE(s == static_cast<const ebs_Object&>(vct_FixedBinClassifier()));
+  // Binary classifiers likewise: equal whatever their contents, unequal to
+  // a switch.
+  const vct_FixedBinClassifier one(1, "one"), two(2, "two");
+  EXPECT_TRUE(one == static_cast<const ebs_Object&>(two));
+  EXPECT_FALSE(one == static_cast<const ebs_Object&>(s));
   EXPECT_EQ(
       "ert_Error ebs_Object& vcl_BinClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
       "'vcl_BinSwitch&' into 'vcl_BinClassifier&'",

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
 #include "Kernel/common/src/Geometry/hull.h"
@@ -284,6 +286,30 @@ TEST_F(Cluster2D, StreamFormsAndHostileData) {
     ege_Cluster2D back = cluster({{9, 9}, {9, 9}, {9, 9}});
     readFrom(back, formOf(c, type), type);
     EXPECT_TRUE(c == static_cast<const ebs_Object&>(back));
+  }
+  // A read sizes the block to the count it holds and leaves fitMemory as it
+  // was; from a stream of unknown length (a stream reference) the block grows
+  // with the points read, fitMemory as it was there too.
+  ege_Cluster2D five = cluster({{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}});
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    ege_Cluster2D back;
+    back.fitMemory = true;
+    readFrom(back, formOf(five, type), type);
+    EXPECT_TRUE(five == static_cast<const ebs_Object&>(back));
+    EXPECT_EQ(5, back.allocatedSize);
+    EXPECT_TRUE(back.fitMemory);
+
+    const std::string form = formOf(five, type);
+    esm_InStreamRef unknownLength;
+    unknownLength.attachNew(new esm_InMemStream(form.data(), static_cast<int64>(form.size()), type));
+    unknownLength.ioType(type);
+    ASSERT_GT(0, unknownLength.remaining());
+    ege_Cluster2D grown;
+    grown.fitMemory = true;
+    grown.read(unknownLength);
+    EXPECT_TRUE(five == static_cast<const ebs_Object&>(grown));
+    EXPECT_TRUE(grown.fitMemory);
   }
   std::string binary = formOf(c, esm_IO_BINARY);
   ASSERT_EQ(6u + 4 + 4 + 16, binary.size());

@@ -16,6 +16,22 @@ const int32 kClusterVersion = 100;
 
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster3D); }
 
+// The most points a sphere sampling may ask for: a block of at most
+// 2^31 - 1 bytes of points, the bound the library puts on a bitmap's buffer.
+const int64 kMaxSpherePoints = INT32_MAX / static_cast<int64>(sizeof(ets_Float3DVec));
+
+// One circle of the sphere sampling at latitude phiA: its radius, height and
+// number of points (none where it is 0 or below, or not a number).
+struct SphereCircle {
+  SphereCircle(float phiA, float radiusA, float spacingA)
+      : rho(static_cast<float>(cos(static_cast<double>(phiA)) * radiusA)),
+        height(static_cast<float>(sin(static_cast<double>(phiA)) * radiusA)),
+        count(ebs_truncToInt32(static_cast<double>(rho + rho) * M_PI / spacingA)) {}
+  float rho;
+  float height;
+  int32 count;
+};
+
 }  // namespace
 
 ege_Cluster3D::ege_Cluster3D(const ege_Cluster3D& clusterA) : ert_RefCounted(), ege_Object3D(), Arr() {
@@ -141,31 +157,42 @@ ege_Cluster3D& ege_Cluster3D::grid(int32 xCountA, int32 yCountA, int32 zCountA, 
 }
 
 ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitudeSpacingA) {
+  const char* const sig = "ege_Cluster3D& ege_Cluster3D::sphere( float radiusA, float spacingA, float latitudeSpacingA )";
   const float latitudeStep = latitudeSpacingA / radiusA;
   const float north = static_cast<float>(M_PI / 2);
   // A step that leaves the latitude where it is (0, below 0, or too small
-  // to move it) would sample without end, and a spacing of 0 asks for an
-  // endless number of points on each circle (a block of some 2^31 points).
-  // A step that is not a number ends the walk after its first circle; any
-  // other spacing gives each circle its count as it comes: none where the
-  // count is negative or not a number.
-  if (north - latitudeStep >= north || spacingA == 0) {
-    throw ert_RangeError("ege_Cluster3D& ege_Cluster3D::sphere( float radiusA, float spacingA, float latitudeSpacingA "
-                         "): spacing %g and latitude step %g cannot sample a sphere",
+  // to move it) would sample without end. A step that is not a number ends
+  // the walk after its first circle; any other spacing gives each circle its
+  // count as it comes: none where the count is negative or not a number.
+  if (north - latitudeStep >= north) {
+    throw ert_RangeError("%s: spacing %g and latitude step %g cannot sample a sphere", sig,
                          static_cast<double>(spacingA), static_cast<double>(latitudeStep));
   }
-  size(0);
+  // A spacing of 0, or one small against the radius (1e-9 asks for some
+  // 2^31 points a circle), would fill memory point by point: the whole count
+  // is taken first and refused beyond the bound, the points left as they are.
+  int64 total = 0;
   float phi = north;
   do {
-    float rho = static_cast<float>(cos(static_cast<double>(phi)) * radiusA);
-    float height = static_cast<float>(sin(static_cast<double>(phi)) * radiusA);
-    int32 count = ebs_truncToInt32(static_cast<double>(rho + rho) * M_PI / spacingA);
-    if (count > 0) {
-      float step = static_cast<float>(2 * M_PI / count);
+    SphereCircle circle(phi, radiusA, spacingA);
+    if (circle.count > 0) total += circle.count;
+    if (total > kMaxSpherePoints) {
+      throw ert_RangeError("%s: spacing %g and latitude step %g ask for more than %lli points", sig,
+                           static_cast<double>(spacingA), static_cast<double>(latitudeStep),
+                           static_cast<long long>(kMaxSpherePoints));
+    }
+    phi -= latitudeStep;
+  } while (static_cast<double>(phi) > -M_PI / 2);
+  size(0);
+  phi = north;
+  do {
+    SphereCircle circle(phi, radiusA, spacingA);
+    if (circle.count > 0) {
+      float step = static_cast<float>(2 * M_PI / circle.count);
       float theta = 0;
-      for (int32 m = 0; m < count; ++m) {
-        add(ets_Float3DVec(static_cast<float>(cos(static_cast<double>(theta)) * rho), height,
-                           static_cast<float>(sin(static_cast<double>(theta)) * rho)));
+      for (int32 m = 0; m < circle.count; ++m) {
+        add(ets_Float3DVec(static_cast<float>(cos(static_cast<double>(theta)) * circle.rho), circle.height,
+                           static_cast<float>(sin(static_cast<double>(theta)) * circle.rho)));
         theta += step;
       }
     }

@@ -135,9 +135,26 @@ TEST_F(Cluster3D, GridsAndSphere) {
     EXPECT_EQ(0, none.size());
   }
 
+  // Refused before any point changes: a latitude step that cannot move, and
+  // a spacing asking for more points than the bound (0, or 1e-9 against a
+  // radius of 1: some 2^31 points a circle).
   ege_Cluster3D kept = cluster3({{1, 2, 3}});
-  for (const auto& args : std::vector<std::vector<float>>{{1, 0, 0.5f}, {1, 0.5f, 0}, {1, 0.5f, 1e-9f}, {-1, 0.5f, 0.5f}}) {
-    EXPECT_EQ(0u, errorOf([&] { kept.sphere(args[0], args[1], args[2]); }).find("ert_RangeError "));
+  const struct {
+    std::vector<float> args;
+    const char* error;
+  } refused[] = {
+      {{1, 0.5f, 0}, "cannot sample a sphere"},
+      {{1, 0.5f, 1e-9f}, "cannot sample a sphere"},
+      {{-1, 0.5f, 0.5f}, "cannot sample a sphere"},
+      {{1, 0, 0.5f}, "ask for more than 89478485 points"},
+      {{1, 1e-9f, 0.5f}, "ask for more than 89478485 points"},
+      {{1e6f, 0.01f, 1e5f}, "ask for more than 89478485 points"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.error);
+    std::string error = errorOf([&] { kept.sphere(row.args[0], row.args[1], row.args[2]); });
+    EXPECT_EQ(0u, error.find("ert_RangeError ")) << error;
+    EXPECT_NE(std::string::npos, error.find(row.error)) << error;
   }
   EXPECT_EQ((Points3D{{1, 2, 3}}), points3(kept));
 }

@@ -144,8 +144,11 @@ void writePoints(const Cluster& clusterA, esm_OutStream& outA) {
 }
 
 // The count is checked against the bytes left before anything is
-// allocated; a text count says nothing about the bytes behind it, so there
-// the block grows with the points actually read.
+// allocated. Where the stream knows its length, that bounds the count and
+// the cluster is sized to it in one block, fitMemory untouched (growing
+// point by point doubled the block, 8 for 5 points, and cleared the flag).
+// A stream of unknown length bounds nothing: there the block grows with the
+// points actually read, fitMemory as it was.
 template <class Cluster, class Vec>
 void readPoints(Cluster& clusterA, esm_InStream& inA, int32 pointBytesA, const char* sigA) {
   bool text = inA.ioType() == esm_IO_ASCII;
@@ -153,15 +156,16 @@ void readPoints(Cluster& clusterA, esm_InStream& inA, int32 pointBytesA, const c
   int32 count = 0;
   inA.read(count);
   inA.checkCount(count, pointBytesA, sigA);
-  if (text) {
-    for (int32 i = 0; i < count; ++i) {
-      Vec point;
-      point.read(inA);
-      clusterA.add(point);
-    }
-  } else {
+  if (inA.remaining() >= 0) {
     clusterA.size(count);
     for (int32 i = 0; i < count; ++i) clusterA.data[i].read(inA);
+    return;
+  }
+  FitMemoryOff keep(clusterA.fitMemory);
+  for (int32 i = 0; i < count; ++i) {
+    Vec point;
+    point.read(inA);
+    clusterA.add(point);
   }
 }
 

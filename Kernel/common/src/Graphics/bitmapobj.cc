@@ -5,11 +5,10 @@
 
 namespace {
 
-// Object io types carry the class tag; picture types are plain files. The
-// plain binary form (0) and the third older one (5) carry it too: without
-// it a bitmap object stored among other objects in those forms could not be
-// loaded back, as every object there begins with its tag.
-bool objectForm(esm_IOType ioTypeA) { return ioTypeA >= esm_IO_BINARY && ioTypeA <= esm_IO_OLD_BINARY3; }
+// Text and the binary forms 3 and 4 carry the class tag; every other io type
+// goes to the bitmap alone, as a picture file or the bitmap's refusal of a
+// type it has no form for (0 and 5 among them).
+bool objectForm(esm_IOType ioTypeA) { return ioTypeA >= esm_IO_ASCII && ioTypeA <= esm_IO_OLD_BINARY2; }
 
 }  // namespace
 

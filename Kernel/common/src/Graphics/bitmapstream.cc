@@ -17,12 +17,12 @@ const int32 kVersion = 100;
 const char kReadSig[] = "esm_InStream& egr_Bitmap::read( esm_InStream& inA )";
 const char kWriteSig[] = "egr_Bitmap::write( esm_OutStream& outA ) const";
 
-// The object io types that carry the binary form: a bitmap object must
-// round-trip in every form a stream of objects may have.
-bool binaryForm(esm_IOType ioTypeA) {
-  return ioTypeA == esm_IO_BINARY || ioTypeA == esm_IO_OLD_BINARY1 || ioTypeA == esm_IO_OLD_BINARY2 ||
-         ioTypeA == esm_IO_OLD_BINARY3;
-}
+// The io types that carry the binary form: 3, and 4, the form of a data
+// carrier's memory block, under which the bitmap object writes its tag and
+// then this form: refused here, a bitmap object held by a carrier could be
+// neither stored nor restored. Nothing the library writes brings a bitmap to
+// io types 0 or 5; those are refused as the other types without a form are.
+bool binaryForm(esm_IOType ioTypeA) { return ioTypeA == esm_IO_OLD_BINARY1 || ioTypeA == esm_IO_OLD_BINARY2; }
 
 [[noreturn]] void refuseReadIOType() {
   throw ert_NotImplementedError("esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type");

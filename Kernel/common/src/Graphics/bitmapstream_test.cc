@@ -59,7 +59,7 @@ TEST_F(BitmapStreamTest, TextFormIsExact) {
 
 TEST_F(BitmapStreamTest, EveryTypeRoundTripsInTextAndBinary) {
   for (int32 type = egr_BIT_MASK; type <= egr_LONG_ARGB; ++type) {
-    for (esm_IOType io : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1, esm_IO_OLD_BINARY2, esm_IO_OLD_BINARY3}) {
+    for (esm_IOType io : {esm_IO_ASCII, esm_IO_OLD_BINARY1, esm_IO_OLD_BINARY2}) {
       SCOPED_TRACE(std::to_string(type) + "/" + std::to_string(io));
       egr_Bitmap b = patterned(static_cast<egr_PixelType>(type), 11, 3, type == egr_BIT_MASK ? 0 : 2);
       egr_Bitmap back;
@@ -102,7 +102,7 @@ TEST_F(BitmapStreamTest, VersionsUpToOneAreRead) {
   egr_Bitmap b;
   EXPECT_NE("(no error)", errorOf([&] { readFrom(b, "egr_Bitmap version = 1.01\n" + body, esm_IO_ASCII); }));
   EXPECT_NE("(no error)",
-            errorOf([&] { readFrom(b, le32(101) + le32(0) + le32(0) + le32(1) + le32(0), esm_IO_BINARY); }));
+            errorOf([&] { readFrom(b, le32(101) + le32(0) + le32(0) + le32(1) + le32(0), esm_IO_OLD_BINARY1); }));
 }
 
 TEST_F(BitmapStreamTest, HostileSizesFailBeforeAllocation) {
@@ -112,13 +112,14 @@ TEST_F(BitmapStreamTest, HostileSizesFailBeforeAllocation) {
     esm_IOType io;
     const char* fragment;
   } rows[] = {
-      {"binaryHuge", le32(100) + le32(40000) + le32(40000) + le32(4) + le32(2), esm_IO_BINARY, "need more than"},
-      {"binaryBeyondData", le32(100) + le32(1000) + le32(1000) + le32(1) + le32(0) + "abc", esm_IO_BINARY,
+      {"binaryHuge", le32(100) + le32(40000) + le32(40000) + le32(4) + le32(2), esm_IO_OLD_BINARY1, "need more than"},
+      {"binaryBeyondData", le32(100) + le32(1000) + le32(1000) + le32(1) + le32(0) + "abc", esm_IO_OLD_BINARY1,
        "exceeds the 3 bytes left"},
-      {"binaryShortByOne", le32(100) + le32(2) + le32(2) + le32(1) + le32(0) + "abc", esm_IO_BINARY,
+      {"binaryShortByOne", le32(100) + le32(2) + le32(2) + le32(1) + le32(0) + "abc", esm_IO_OLD_BINARY1,
        "exceeds the 3 bytes left"},
-      {"binaryNegative", le32(100) + le32(-2) + le32(2) + le32(1) + le32(0), esm_IO_BINARY, "negative size"},
-      {"binaryExponent", le32(100) + le32(2) + le32(2) + le32(1) + le32(31), esm_IO_BINARY, "alignment exponent 31"},
+      {"binaryNegative", le32(100) + le32(-2) + le32(2) + le32(1) + le32(0), esm_IO_OLD_BINARY1, "negative size"},
+      {"binaryExponent", le32(100) + le32(2) + le32(2) + le32(1) + le32(31), esm_IO_OLD_BINARY1,
+       "alignment exponent 31"},
       {"textBeyondData",
        "egr_Bitmap version = 1.00 width = 100 height = 100 pixel type = egr_BYTE_GRAY alignment exponent = 2 "
        "array = 1 2 3",
@@ -144,7 +145,7 @@ TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
   std::string text = formOf(b);
   EXPECT_EQ("array =              ", text.substr(text.size() - 21));
   egr_Bitmap back;
-  readFrom(back, formOf(b, esm_IO_BINARY), esm_IO_BINARY);
+  readFrom(back, formOf(b, esm_IO_OLD_BINARY1), esm_IO_OLD_BINARY1);
   EXPECT_TRUE(back == b);
   // A picture file of it is written, but refused on reading: its rows would
   // be bounded by nothing the file holds.
@@ -162,6 +163,12 @@ TEST_F(BitmapStreamTest, IoTypesWithoutACodecAreRefused) {
     const char* read;
     const char* write;
   } rows[] = {
+      {esm_IO_BINARY,
+       "ert_NotImplementedError esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type",
+       "esm_Error egr_Bitmap::write( esm_OutStream& outA ) const: unsupported io type"},
+      {esm_IO_OLD_BINARY3,
+       "ert_NotImplementedError esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type",
+       "esm_Error egr_Bitmap::write( esm_OutStream& outA ) const: unsupported io type"},
       {esm_IO_JPEG,
        "ert_NotImplementedError esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type",
        "ert_NotImplementedError esm_OutStream& egr_Bitmap::writeJpg( esm_OutStream& outA, int32 qualityA ) const: not "

@@ -101,7 +101,7 @@ std::string streamOf(const ebs_Object& objectA, esm_IOType typeA) {
 TEST_F(GraphicsLib, BitmapObjectRoundTripsInEveryObjectForm) {
   egr_BitmapObj original = sample();
   EXPECT_EQ(0u, streamOf(original, esm_IO_ASCII).find("egr_BitmapObj egr_Bitmap version = 1.00 \n"));
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1, esm_IO_OLD_BINARY2, esm_IO_OLD_BINARY3}) {
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_OLD_BINARY1, esm_IO_OLD_BINARY2}) {
     SCOPED_TRACE(static_cast<int>(type));
     std::string bytes = streamOf(original, type);
     esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), esm_IO_DETECT);
@@ -115,6 +115,19 @@ TEST_F(GraphicsLib, BitmapObjectRoundTripsInEveryObjectForm) {
       EXPECT_EQ(bytes, streamOf(*back, type));
     }
     EXPECT_TRUE(*original.clone() == original);
+  }
+  // The binary forms 0 and 5 go to the bitmap alone, which has no form for
+  // them: refused both ways, the bytes of another form never taken.
+  for (esm_IOType type : {esm_IO_BINARY, esm_IO_OLD_BINARY3}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    EXPECT_EQ("esm_Error egr_Bitmap::write( esm_OutStream& outA ) const: unsupported io type",
+              errorOf([&] { streamOf(original, type); }));
+    std::string bytes = streamOf(original, esm_IO_OLD_BINARY1);
+    esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+    egr_BitmapObj back;
+    EXPECT_EQ("ert_NotImplementedError esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given "
+              "io type",
+              errorOf([&] { back.read(in); }));
   }
   // Held as a plain bitmap, it still writes and reads with its tag.
   const egr_Bitmap& asBitmap = original;
@@ -180,7 +193,7 @@ TEST(GraphicsStreamMutation, HostileStreamsFailCleanly) {
     egr_BitmapObj object;
     object.create(type, 3, 2, type == egr_BIT_MASK ? 0 : 2);
     for (int32 i = 0; i < object.size(); ++i) object.data[i] = static_cast<uint8>(i * 53);
-    for (esm_IOType io : {esm_IO_ASCII, esm_IO_BINARY}) {
+    for (esm_IOType io : {esm_IO_ASCII, esm_IO_OLD_BINARY1}) {
       std::string bytes = streamOf(object, io);
       seeds.emplace_back(bytes.begin(), bytes.end());
     }

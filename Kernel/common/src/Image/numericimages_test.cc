@@ -28,6 +28,43 @@ using Shorts = std::vector<int16>;
 
 class NumericImageTest : public eim_test::ImageTest {};
 
+// What a rotation shows at destination pixel (iA, jA), up to the rounding
+// of its single-precision steps: the source continued periodically in both
+// directions, sampled bilinearly at the pixel turned by angleA about
+// (cxA, cyA) with the matrix (c, -s; s, c).
+template <class Image>
+double periodicSample(const Image& sourceA, double angleA, double cxA, double cyA, int32 iA, int32 jA) {
+  const int32 w = sourceA.width(), h = sourceA.height();
+  const double c = std::cos(angleA), s = std::sin(angleA);
+  const double x = cxA + c * (iA - cxA) - s * (jA - cyA);
+  const double y = cyA + s * (iA - cxA) + c * (jA - cyA);
+  const double x0 = std::floor(x), y0 = std::floor(y);
+  const double fx = x - x0, fy = y - y0;
+  auto at = [&](double xA, double yA) {
+    int32 xi = static_cast<int32>(std::fmod(xA, w)), yi = static_cast<int32>(std::fmod(yA, h));
+    if (xi < 0) xi += w;
+    if (yi < 0) yi += h;
+    return static_cast<double>(sourceA.data[yi * w + xi]);
+  };
+  return (1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+         fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1));
+}
+
+// Every pixel of rotatedA against the periodic sample of sourceA.
+template <class Image>
+void expectRotated(const Image& sourceA, const Image& rotatedA, double angleA, double cxA, double cyA,
+                   double toleranceA) {
+  ASSERT_EQ(sourceA.width(), rotatedA.width());
+  ASSERT_EQ(sourceA.height(), rotatedA.height());
+  for (int32 j = 0; j < rotatedA.height(); ++j) {
+    for (int32 i = 0; i < rotatedA.width(); ++i) {
+      EXPECT_NEAR(periodicSample(sourceA, angleA, cxA, cyA, i, j), rotatedA.data[j * rotatedA.width() + i],
+                  toleranceA)
+          << "pixel " << i << ", " << j;
+    }
+  }
+}
+
 template <class Image>
 std::string textOf(const Image& imageA) {
   esm_OutMemStream out(esm_IO_ASCII);
@@ -149,8 +186,12 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
             "ert_Error rotate: only eim_IntImage allowed as first argument");
   ints.rotate(ints, 0.0f, 0, 0);
   EXPECT_TRUE(out == ints);
-  // Far outside one period (a wide image turned about a corner).
+  // Far outside one period (a wide image turned about a corner); the
+  // truncation toward zero costs less than 1.
   out.rotate(ints, 2.356f, 0, 0);
+  expectRotated(ints, out, 2.356f, 0, 0, 1.05);
+  out.rotate(ints, -0.5f, 10, 4);
+  expectRotated(ints, out, -0.5f, 10, 4, 1.05);
 
   eim_FloatImage floats(10, 10);
   for (int32 i = 0; i < 100; ++i) floats.data[i] = static_cast<float>(i) * 0.25f;
@@ -158,6 +199,10 @@ TEST_F(NumericImageTest, RotationsAndTheirCentres) {
   fout.rotate(floats, 0.0f, -5, 1000);
   EXPECT_TRUE(fout == floats);
   fout.rotate(floats, 2.356f, 0, 0);
+  expectRotated(floats, fout, 2.356f, 0, 0, 1e-3);
+  // The centre is clamped into the image: (-5, 1000) turns about (0, 9).
+  fout.rotate(floats, 1.0f, -5, 1000);
+  expectRotated(floats, fout, 1.0f, 0, 9, 1e-3);
   eim_ShortImage shorts = filled<eim_ShortImage>(2, 2, {1, -2, 3, -4});
   eim_ShortImage sout;
   sout.rotate(shorts, 0.0f, 2, 2);

@@ -53,6 +53,17 @@ TEST(MirrorIdTest, PartnersByName) {
   }
 }
 
+// The swap runs through the placeholder, so a '#' beside a side word makes
+// it no involution: "Left#Right" pairs with "Right#Left", which is visited
+// later and pairs with "LeftRight#", a node outside the table.
+TEST(MirrorIdTest, APairingThatDisagreesWithAnEarlierOneRaises) {
+  const ebs_IntAssoc assoc = registry({{"Left#Right", 1}, {"Right#Left", 2}, {"LeftRight#", 3}});
+  EXPECT_EQ(2, vlf_mirrorId(assoc, 1));
+  EXPECT_EQ(3, vlf_mirrorId(assoc, 2));
+  EXPECT_EQ(err("ebs_IntArr vlf_leftRightIdMap( const ebs_IntAssoc& assocA ):\nid mismatch (2, 3)"),
+            vlf_test::errorOf([&] { vlf_leftRightIdMap(assoc); }));
+}
+
 TEST(MirrorIdTest, PlaceholderRaises) {
   const ebs_IntAssoc left = registry({{"Eye/Left####", 1}, {"Eye/Right####", 2}});
   EXPECT_EQ(err("int32 vlf_mirrorId( const ebs_IntAssoc& assocA, int32 idA ):\npartial string '####' is used as "

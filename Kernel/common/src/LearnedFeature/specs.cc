@@ -97,7 +97,7 @@ float vlf_Specs::rollOverlap(float startA, float widthA) const {
   return std::min(high, start + widthA) - std::max(low, start);
 }
 
-bool vlf_Specs::covers(float tiltA, float panA, float rollA, float marginA) const {
+bool vlf_Specs::contains(float tiltA, float panA, float rollA, float marginA) const {
   return std::fabs(tiltA - tiltE) <= tiltDevE + marginA && std::fabs(panA - panE) <= panDevE + marginA &&
          std::fabs(rollA - rollE) <= rollDevE + marginA;
 }

@@ -38,8 +38,12 @@ class vlf_Specs : public ebs_Object {
   float rollOverlap(float startA, float widthA) const;
   // Whether the pose lies within every range widened by marginA (the roll
   // difference is not wrapped). The channel arrays' coverage test between
-  // their channels' poses (margin 0.1).
-  bool covers(float tiltA, float panA, float rollA, float marginA) const;
+  // their channels' poses (margin 0.1), which they know as covers: one
+  // operation under both names.
+  bool contains(float tiltA, float panA, float rollA, float marginA) const;
+  bool covers(float tiltA, float panA, float rollA, float marginA) const {
+    return contains(tiltA, panA, rollA, marginA);
+  }
 
   float tiltE = 0.0f;
   float panE = 0.0f;

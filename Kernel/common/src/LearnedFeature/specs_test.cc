@@ -153,11 +153,22 @@ TEST_F(SpecsTest, RollOverlapAndContainment) {
   EXPECT_EQ(specsOf(0, 0, 170, 0, 0, 20, 0, -1).rollOverlap(-180, 10), -320.0f);
   EXPECT_TRUE(std::isfinite(specsOf(0, 0, 0, 0, 0, 15, 0, -1).rollOverlap(1e35f, 60)));
 
+  // Containment under its own name and the name the channel arrays give it.
   const vlf_Specs s = specsOf(10, -20, 170, 5, 4, 3, 0, -1);
-  EXPECT_TRUE(s.covers(15.5f, -20, 170, 0.5f));  // exactly deviation plus margin
-  EXPECT_FALSE(s.covers(15.75f, -20, 170, 0.5f));
-  EXPECT_TRUE(s.covers(10, -24, 173, 0));
-  EXPECT_FALSE(s.covers(10, -20, -170, 0.1f));  // the roll difference is not wrapped
+  const struct {
+    float tilt, pan, roll, margin;
+    bool inside;
+  } poses[] = {
+      {15.5f, -20, 170, 0.5f, true},  // exactly deviation plus margin
+      {15.75f, -20, 170, 0.5f, false},
+      {10, -24, 173, 0, true},
+      {10, -20, -170, 0.1f, false},  // the roll difference is not wrapped
+  };
+  for (const auto& p : poses) {
+    SCOPED_TRACE(p.tilt);
+    EXPECT_EQ(p.inside, s.contains(p.tilt, p.pan, p.roll, p.margin));
+    EXPECT_EQ(p.inside, s.covers(p.tilt, p.pan, p.roll, p.margin));
+  }
 }
 
 TEST_F(SpecsTest, AssignmentChecksTheClassAndEqualityComparesNoValues) {

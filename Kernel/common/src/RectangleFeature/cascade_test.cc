@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
@@ -306,6 +307,70 @@ TEST_F(CascadeTest, TreeBehaviour) {
             errorOf([&] { local.refCluster(); }).find("Function is not available in erf_LocalCascadeFeature"));
   EXPECT_NE(std::string::npos, errorOf([&] { erf_LocalCascadeFeature().activity(up, 0, 0, 1.0f, 0); })
                                    .find("Function is not available in erf_LocalCascadeFeature"));
+}
+
+// Reads objectA from bytesA in io type typeA.
+template <class Object>
+std::string readError(Object& objectA, const std::string& bytesA, esm_IOType typeA) {
+  esm_InMemStream in(bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  return errorOf([&] { objectA.read(in); });
+}
+
+// The tree depth bound is one number for add, the conversions and the
+// readers: a chain at the bound is built both ways, written and read back in
+// both forms, alone and held by a cascade; one node more is refused by each.
+TEST_F(CascadeTest, ChainsAtTheDepthBoundReadBack) {
+  const std::string deeper = "deeper than " + std::to_string(erf_kMaxTreeDepth) + " nodes";
+  erf_CascadeFeature cascade;
+  erf_LocalCascadeFeature localCascade;
+  erf_TreeFeature grown;
+  for (int32 i = 0; i < erf_kMaxTreeDepth; ++i) {
+    cascade.add(unitSet(), 0.0f, 0.0f);
+    localCascade.add(unitSet(), 0.0f);
+    erf_NodeFeature node;
+    node.feature(unitSet());
+    node.idE = i;
+    node.pathE = 1;
+    grown.add(node);
+  }
+  erf_NodeFeature extra;
+  extra.feature(unitSet());
+  extra.idE = erf_kMaxTreeDepth;
+  EXPECT_NE(std::string::npos, errorOf([&] { grown.add(extra); }).find(deeper));
+  erf_CascadeFeature longer = cascade;
+  longer.add(unitSet(), 0.0f, 0.0f);
+  erf_TreeFeature refused;
+  EXPECT_NE(std::string::npos, errorOf([&] { refused = static_cast<const ebs_Object&>(longer); }).find(deeper));
+
+  const erf_TreeFeature tree(static_cast<const ebs_Object&>(cascade));
+  const erf_LocalTreeFeature localTree(static_cast<const ebs_Object&>(localCascade));
+  erf_CascadeFeature holder;
+  holder.add(tree, 0.0f, 0.0f);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    erf_TreeFeature treeBack, grownBack;
+    EXPECT_EQ("(no error)", readError(treeBack, formOf(tree, type), type));
+    EXPECT_EQ(erf_kMaxTreeDepth, treeBack.root().depth());
+    EXPECT_EQ("(no error)", readError(grownBack, formOf(grown, type), type));
+    EXPECT_EQ(erf_kMaxTreeDepth, grownBack.root().depth());
+    erf_LocalTreeFeature localBack;
+    EXPECT_EQ("(no error)", readError(localBack, formOf(localTree, type), type));
+    EXPECT_EQ(erf_kMaxTreeDepth, localBack.root().depth());
+    erf_CascadeFeature holderBack;
+    EXPECT_EQ("(no error)", readError(holderBack, formOf(holder, type), type));
+    ASSERT_EQ(1, holderBack.size());
+    EXPECT_EQ(erf_kMaxTreeDepth, dynamic_cast<const erf_TreeFeature&>(holderBack.stage(0)).root().depth());
+  }
+
+  // A stored chain one node past the bound: its deepest node's empty upper
+  // reference (the first in the text) made to hold one node more.
+  std::string text = formOf(tree);
+  const std::string empty = "upper node ref = ebs_ObjectRef to NULL ";
+  const size_t at = text.find(empty);
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, empty.size(), "upper node ref = ebs_ObjectRef to " + formOf(extra));
+  erf_TreeFeature treeBack;
+  EXPECT_NE(std::string::npos, readError(treeBack, text, esm_IO_ASCII).find("the tree is " + deeper));
 }
 
 TEST_F(CascadeTest, StoredForms) {

@@ -44,8 +44,9 @@ TEST_F(IntegralImageTest, WorkedExamples) {
   EXPECT_EQ(std::vector<int32>({1, 3, 4, 10}), pixels(sums));
   eim_ByteImage back;
   erf_inverseIntegralImage(sums, back);
-  EXPECT_EQ(1, back.data[0]);
-  EXPECT_EQ(4, back.data[3]);
+  ASSERT_EQ(2, back.width());
+  ASSERT_EQ(2, back.height());
+  EXPECT_EQ(std::vector<uint8>({1, 2, 3, 4}), std::vector<uint8>(back.data, back.data + 4));
 
   // An empty source with borders: a zero image of the bordered size.
   erf_borderIntegralImage(eim_ByteImage(0, 3), sums, 2, 1);

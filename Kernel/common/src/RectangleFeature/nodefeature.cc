@@ -136,6 +136,15 @@ esm_InStream& erf_NodeFeature::read(esm_InStream& inA) {
       throw ert_Error("%s:\na node below the root holds no feature", kReadSig);
     }
   }
+  // A tree deeper than add and the conversions build is refused as they
+  // refuse it: written trees of up to 200 nodes once failed to read back.
+  int32 depth = 1;
+  for (const ebs_ObjectRef* child : {&upper, &lower}) {
+    if (!child->isNull()) depth = std::max(depth, 1 + static_cast<const erf_NodeFeature*>(child->get())->depth());
+  }
+  if (depth > erf_kMaxTreeDepth) {
+    throw ert_Error("%s:\nthe tree is deeper than %i nodes", kReadSig, erf_kMaxTreeDepth);
+  }
   featureRefE.ptr() = feature.ptr();
   upperRefE.ptr() = upper.ptr();
   lowerRefE.ptr() = lower.ptr();

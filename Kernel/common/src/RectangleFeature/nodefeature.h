@@ -18,8 +18,12 @@
 #include "Kernel/common/src/RectangleFeature/feature.h"
 
 // The deepest tree (in nodes along one branch) that add, the conversions
-// and the readers accept.
-inline constexpr int32 erf_kMaxTreeDepth = esm_InStream::kMaxDepth;
+// and the readers accept, one number for all: every tree built reads back.
+// Reading a node below the root takes three of the stream's nesting levels
+// (the child reference, the object it loads, the node); 20 of the stream's
+// bound are left to what holds the tree (a cascade, a feature set, a module
+// list). The stream's bound itself, 200 levels, is what keeps the stack.
+inline constexpr int32 erf_kMaxTreeDepth = (esm_InStream::kMaxDepth - 20) / 3;
 
 class erf_NodeFeature : public erf_Feature {
  public:

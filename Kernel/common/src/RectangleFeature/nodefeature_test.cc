@@ -116,7 +116,8 @@ TEST_F(NodeFeatureTest, AddWalksAndCopies) {
   // Growth stops at the depth bound.
   erf_NodeFeature deep = node(0, 0.0f);
   for (int32 i = 1; i < erf_kMaxTreeDepth; ++i) deep.add(node(i, 0.0f));
-  EXPECT_NE(std::string::npos, errorOf([&] { deep.add(node(1000, 0.0f)); }).find("deeper than 200"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { deep.add(node(1000, 0.0f)); }).find("deeper than " + std::to_string(erf_kMaxTreeDepth)));
   // free keeps the plain fields.
   root.free();
   EXPECT_EQ(1, root.numberOfNodes());

@@ -3,8 +3,8 @@
 // by value, evaluated as the root evaluates (1 while the root holds no
 // feature). A cascade assigned to a tree (a local cascade to a local tree)
 // becomes the chain of its stages along upper nodes with every path 0;
-// cascades too long for the tree depth bound are refused. Trees are read
-// under the stream's nesting bound. No state while evaluating; the nodes'
+// cascades too long for the tree depth bound are refused, and so are stored
+// trees deeper than it. No state while evaluating; the nodes'
 // features decide about threads. Any two trees compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_TREE_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_TREE_H_

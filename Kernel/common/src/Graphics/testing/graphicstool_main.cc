@@ -22,7 +22,7 @@ bool ioTypeOf(const char* nameA, esm_IOType& typeA) {
   const struct {
     const char* name;
     esm_IOType type;
-  } kTypes[] = {{"text", esm_IO_ASCII}, {"binary", esm_IO_BINARY}, {"tiff", esm_IO_TIFF},
+  } kTypes[] = {{"text", esm_IO_ASCII}, {"binary", esm_IO_OLD_BINARY1}, {"tiff", esm_IO_TIFF},
                 {"bmp", esm_IO_BMP},    {"pgm", esm_IO_PGM},        {"ppm", esm_IO_PPM}};
   for (const auto& t : kTypes) {
     if (strcmp(nameA, t.name) == 0) {
