@@ -1,5 +1,6 @@
 #include "yuv/convert_from_i420.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -295,7 +296,9 @@ int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
   return 0;
 }
 
-int Abs(int v) { return v < 0 ? -v : v; }
+// A side of INT_MIN has no magnitude an int holds (negating it overflows):
+// it counts as 0, which the conversion refuses before it touches a plane.
+int Abs(int v) { return v == INT_MIN ? 0 : v < 0 ? -v : v; }
 
 }  // namespace
 

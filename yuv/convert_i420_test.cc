@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "yuv/bayer.h"
@@ -488,6 +491,17 @@ TEST(FromI420Test, SemiPlanarAndPlanarDestinations) {
   uint8_t buf[8] = {};
   EXPECT_EQ(-1, I420ToI422(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 0, 2));
   EXPECT_EQ(-1, I420ToI422(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, 2, 0));
+  // A side of INT_MIN is refused before anything is negated or written.
+  using Planar = int (*)(const uint8_t*, int, const uint8_t*, int, const uint8_t*, int, uint8_t*,
+                         int, uint8_t*, int, uint8_t*, int, int, int);
+  for (Planar f : {Planar{I420ToI444}, Planar{I420ToI422}, Planar{I420ToI411}}) {
+    for (auto [w, h] : {std::pair{INT_MIN, 1}, std::pair{1, INT_MIN}, std::pair{INT_MIN, INT_MIN}}) {
+      SCOPED_TRACE(testing::Message() << w << " x " << h);
+      std::fill(std::begin(buf), std::end(buf), 7);
+      EXPECT_EQ(-1, f(buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, buf, 1, w, h));
+      EXPECT_EQ(7, buf[0]);
+    }
+  }
 }
 
 TEST(ConvertFromI420Test, DispatchesByCanonicalCode) {
