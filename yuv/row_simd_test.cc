@@ -694,6 +694,25 @@ TEST(VectorKernelDifferences, SevenBitLumaAndRoundedChroma) {
   ARGBToYRow(white, plain_y, 16);
   EXPECT_EQ(y[0], 237);
   EXPECT_EQ(plain_y[0], 235);
+  // The comparison with the portable row above allows two; the kernel's own
+  // sum holds for every pixel, in each byte order.
+  std::mt19937 rng(20261228);
+  alignas(16) uint8_t px[64];
+  for (uint8_t& b : px) b = static_cast<uint8_t>(rng());
+  struct Order {
+    const char* name;
+    decltype(&ARGBToYRow) kernel;
+    int b, g, r;  // byte positions in a pixel
+  } orders[] = {{"ARGB", ARGBToYRow_SSSE3, 0, 1, 2}, {"BGRA", BGRAToYRow_SSSE3, 3, 2, 1},
+                {"ABGR", ABGRToYRow_SSSE3, 2, 1, 0}, {"RGBA", RGBAToYRow_SSSE3, 1, 2, 3}};
+  for (const Order& o : orders) {
+    SCOPED_TRACE(o.name);
+    o.kernel(px, y, 16);
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t* p = px + 4 * i;
+      EXPECT_EQ(y[i], ((13 * p[o.b] + 65 * p[o.g] + 33 * p[o.r]) >> 7) + 16) << "pixel " << i;
+    }
+  }
 
   // Pure blue: kernel U 239, portable 240; V 110 from both.
   alignas(16) uint8_t blue[128] = {};
