@@ -212,6 +212,8 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     if (!(cumulative >= stageThrArrE[k])) return static_cast<float>(-1.0 / (k + 1));
     margin += cumulative - stageThrArrE[k];
   }
+  // Without a stage end (read refuses it; removing or cutting terms can
+  // leave it) this is 0 / 0: a NaN that no window passes.
   return margin / static_cast<float>(stages);
 }
 
