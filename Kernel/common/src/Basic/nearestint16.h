@@ -19,4 +19,17 @@ inline int16 ebs_nearestInt16(float valueA) {
   return static_cast<int16>(rounded);
 }
 
+// The same rounding, then truncated to 16 bits: values beyond
+// [-32768, 32767] wrap modulo 2^16 (40000 gives -25536) where a model's
+// arithmetic keeps only the low bits. The remainder is taken on the float
+// itself (exact), so no conversion leaves the int range; NaN and the
+// infinities, which have no low bits, give 0.
+inline int16 ebs_wrappedInt16(float valueA) {
+  if (!std::isfinite(valueA)) return 0;
+  double low = std::fmod(static_cast<double>(std::nearbyint(valueA)), 65536.0);
+  if (low >= 32768.0) low -= 65536.0;
+  if (low < -32768.0) low += 65536.0;
+  return static_cast<int16>(low);
+}
+
 #endif  // KERNEL_COMMON_SRC_BASIC_NEARESTINT16_H_

@@ -23,7 +23,6 @@ const char kConvertSignature[] =
 const char* layoutFault(int32 wA, int32 hA, int32 tblSizeA, const ebs_ShortArr& dataA) {
   const int32 size = dataA.size();
   if (size == 0) return nullptr;
-  if (wA < 0 || hA < 0) return "negative patch size";
   if (size < 2) return "data shorter than its header";
   int64 at = 2;
   auto next = [&](int16& valueA) {
@@ -33,6 +32,9 @@ const char* layoutFault(int32 wA, int32 hA, int32 tblSizeA, const ebs_ShortArr& 
   };
   int16 stages = dataA[1];
   if (stages < 0) return "negative stage count";
+  // Sizes are read only by the stages: those of a rectangle feature
+  // without terms convert, are written and read back as they are.
+  if (stages > 0 && (wA < 0 || hA < 0)) return "negative patch size";
   for (int32 k = 0; k < stages; ++k) {
     int16 terms = 0;
     if (!next(terms)) return "data ends inside a stage";

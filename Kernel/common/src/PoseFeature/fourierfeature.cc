@@ -100,7 +100,9 @@ float vpf_FourierFeature::activity(const uint8* patchA, int32, float, float) con
   float sum = 0.0f;
   for (int32 c = 0; c < n; ++c) {
     const float v = facArrE[c] * spectrumImageE.data[c] - thrArrE[c];
-    int32 q = ebs_nearestInt16(v);
+    // Held as a signed 16-bit value (larger values wrap); the clamp
+    // below keeps what wrapped inside the table.
+    int32 q = ebs_wrappedInt16(v);
     if (q >= tblSizeE - 1) q = tblSizeE - 1;
     if (q < 0) q = 0;
     sum += actArrE[c * tblSizeE + q];
@@ -122,18 +124,15 @@ esm_OutStream& vpf_FourierFeature::write(esm_OutStream& outA) const {
 
 esm_InStream& vpf_FourierFeature::read(esm_InStream& inA) {
   vbf_internal::readHead(*this, inA, kVersion);
-  vpf_FourierFeature stored;
+  // Straight into the fields, as stored: the evaluation checks every size
+  // it reads by, so a read that fails part way leaves the fields read so
+  // far and nothing that could be read past.
   vbf_internal::FieldReader fields(inA);
-  fields.object("fac arr =", stored.facArrE);
-  fields.object("thr arr =", stored.thrArrE);
-  fields.object("act arr =", stored.actArrE);
-  fields.value("patch width =", stored.patchWidthE);
-  fields.value("patch height =", stored.patchHeightE);
-  fields.value("tbl size =", stored.tblSizeE);
-  // Taken as stored: longer arrays are read as far as the coefficients go,
-  // and the evaluation scores 0.0 where they fall short of them or the
-  // table is empty; a patch size that is none fails in the evaluation's
-  // own sizing.
-  operator=(stored);
+  fields.object("fac arr =", facArrE);
+  fields.object("thr arr =", thrArrE);
+  fields.object("act arr =", actArrE);
+  fields.value("patch width =", patchWidthE);
+  fields.value("patch height =", patchHeightE);
+  fields.value("tbl size =", tblSizeE);
   return inA;
 }

@@ -2,11 +2,13 @@
 // The patch (one block, rows N bytes apart; imageWidthA not used) is faded
 // toward its mean outside a circle, normalised, transformed (2-D FFT scaled
 // by 1/N^2, centred), and each amplitude of the spectrum's upper half
-// indexes a lookup table of its own; the entries are summed. The transform refuses patches that are not
-// square, narrower than 8 or not a power of two wide. read refuses arrays
-// that do not hold one factor and threshold per coefficient and T entries
-// each. The working images and transform tables are rewritten by every
-// evaluation: one thread per object.
+// indexes a lookup table of its own; the entries are summed. The transform
+// refuses patches that are not square, narrower than 8 or not a power of
+// two wide. read takes the stored form as it is, keeping what it read
+// before a failure; the evaluation scores 0.0 when the arrays hold fewer
+// than one factor and threshold per coefficient and T entries each. The
+// working images and transform tables are rewritten by every evaluation:
+// one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_FOURIERFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_FOURIERFEATURE_H_
 

@@ -1,10 +1,10 @@
 // vpf_LogisticFeature: a projection of the normalised byte patch onto a
 // weight pattern held as one byte per pixel (weight = lowest + ffc x byte),
-// minus a threshold, squashed to post fac x tanh(v / 2). read refuses byte
-// patterns that do not hold W x H bytes; create refuses a weight count other
-// than W x H and stores ffc 0 and sum 0 for equal weights (no 1 / 0). Rows
-// are read imageWidthA bytes apart. Byte patches only. Evaluation changes
-// nothing.
+// minus a threshold, squashed to post fac x tanh(v / 2). read takes the
+// stored form as it is; a pattern of fewer than W x H bytes projects
+// nothing. create refuses a weight count other than W x H and stores ffc 0
+// and sum 0 for equal weights (no 1 / 0). Rows are read imageWidthA bytes
+// apart. Byte patches only. Evaluation changes nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_LOGISTICFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_LOGISTICFEATURE_H_
 

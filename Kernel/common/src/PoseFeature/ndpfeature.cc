@@ -41,7 +41,8 @@ const ebs_ClassId& vpf_NdpFeature::classId() const { return vpf_classIdOf(vpf_CI
 
 void vpf_NdpFeature::create(int32 patchWidthA, int32 patchHeightA, int32 hSizeA, float thrA, float facA) {
   const int64 n = tableSize(patchWidthA, patchHeightA, hSizeA);
-  if (n < 0 || hSizeA < 1) {
+  // Bins below 1 are taken: the evaluation scores such a feature 0.0.
+  if (n < 0) {
     vbf_internal::refuse("void vpf_NdpFeature::create( int32 patchWidthA, int32 patchHeightA, int32 hSizeA, float "
                          "thrA, float facA )",
                          "%i x %i pixels of %i bins is not a table", patchWidthA, patchHeightA, hSizeA);
@@ -80,7 +81,9 @@ float vpf_NdpFeature::activity(const uint8* patchA, int32, float avgA, float inv
     const uint8* row = patchA + static_cast<int64>(y) * patchWidthE;
     for (int32 x = 0; x < patchWidthE; ++x, ++i) {
       const float t = ((static_cast<float>(row[x]) - avgA) * invDevA - thrE) * facE;
-      int32 b = ebs_nearestInt16(t);
+      // Held as a signed 16-bit value (larger values wrap); the clamp
+      // below keeps what wrapped inside the table.
+      int32 b = ebs_wrappedInt16(t);
       if (b >= hSizeE - 1) b = hSizeE - 1;
       if (b < 0) b = 0;
       sum += wgtArrE[i * hSizeE + b];

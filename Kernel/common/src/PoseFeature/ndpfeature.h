@@ -2,9 +2,9 @@
 // normalised by the patch's mean and inverse deviation, offset and scaled,
 // is rounded (halves to even) into one of hSizeE bins, and the weights of
 // the pixels' bins are summed. The patch is one block of W x H bytes (rows
-// W apart, imageWidthA not used). read
-// refuses weight tables that do not hold W x H x hSizeE entries (hSizeE >= 1
-// for a patch with pixels). Byte patches only. Evaluation changes nothing.
+// W apart, imageWidthA not used). read takes the stored form as it is;
+// the evaluation scores 0.0 when the weights do not cover W x H x hSizeE
+// entries or hSizeE < 1. Byte patches only. Evaluation changes nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_NDPFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_NDPFEATURE_H_
 

@@ -135,6 +135,9 @@ TEST_F(PatchFeaturesTest, NdpBins) {
       {5, 0.0f, 0.5f, 40.0f},   // 2.5: t = 3.5 rounds to 4, clamped to bin 3
       {0, 6.0f, 0.5f, 10.0f},   // -3: bin 0
       {3, 0.0f, 0.5f, 30.0f},   // 1.5: t = 2.5, bin 2
+      // Held in 16 bits: t = 65537 wraps to bin 1, t = 40000 to -25536, bin 0.
+      {0, -65536.0f, 1.0f, 20.0f},
+      {0, -39999.0f, 1.0f, 10.0f},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.weight, f.activity(&c.pixel, 1, c.avg, c.invDev)) << int(c.pixel);
 
@@ -151,7 +154,15 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   EXPECT_EQ(1.0f + 1.0f + 1.0f + 3.0f, g.activity(kPatch, 2, 25.0f, 0.1f));
   EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(4, three); }).find("pixel 4"));
   EXPECT_NE(std::string::npos, errorOf([&] { g.setPixelWeights(0, floats(2)); }).find("2 weights"));
-  EXPECT_NE(std::string::npos, errorOf([&] { g.create(2, 2, 0, 0.0f, 1.0f); }).find("not a table"));
+  // No bins is a table of no weights, and scores 0.0 (written and read back).
+  vpf_NdpFeature binless;
+  binless.create(2, 2, 0, 0.0f, 1.0f);
+  EXPECT_EQ(0, binless.wgtArrE.size());
+  EXPECT_EQ(0.0f, binless.activity(kPatch, 2, 25.0f, 0.1f));
+  vpf_NdpFeature binlessBack;
+  vpf_test::readFrom(binlessBack, formOf(binless));
+  EXPECT_EQ(formOf(binless), formOf(binlessBack));
+  EXPECT_NE(std::string::npos, errorOf([&] { g.create(2, -2, 3, 0.0f, 1.0f); }).find("not a table"));
   // Sides whose product with the bins passes 64 bits are no table either.
   EXPECT_NE(std::string::npos, errorOf([&] { g.create(1 << 30, 1 << 30, 1 << 30, 0.0f, 1.0f); }).find("not a table"));
   EXPECT_EQ(0.0f, vpf_NdpFeature().activity(kPatch, 2, 25.0f, 0.1f));
@@ -299,7 +310,9 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   for (uint8& p : flat) p = 90;
   struct Case {
     float thr, each;
-  } kCases[] = {{-2.5f, 4.0f}, {-3.5f, 16.0f}, {1.0f, 1.0f}, {-40.0f, 32.0f}};
+  } kCases[] = {{-2.5f, 4.0f}, {-3.5f, 16.0f}, {1.0f, 1.0f}, {-40.0f, 32.0f},
+                // Held in 16 bits: 65539 wraps to index 3, 40000 to -25536, index 0.
+                {-65539.0f, 8.0f}, {-40000.0f, 1.0f}};
   for (const Case& c : kCases) {
     for (int32 k = 0; k < 128; ++k) f.thrArrE[k] = c.thr;
     EXPECT_EQ(128.0f * c.each, f.activity(flat, 16, 0.0f, 0.0f)) << c.thr;
@@ -331,6 +344,17 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_FourierFeature back;
   vpf_test::readFrom(back, formOf(f));
   EXPECT_EQ(formOf(f), formOf(back));
+  // A stream that ends part way keeps the fields read before the failure.
+  vpf_FourierFeature other;
+  other.setSize(8, 8, 2);
+  other.facArrE.fill(3.0f);
+  const std::string cut = formOf(other).substr(0, formOf(other).find("act arr ="));
+  EXPECT_NE("(no error)", errorOf([&] { vpf_test::readFrom(back, cut); }));
+  EXPECT_EQ(3.0f, back.facArrE[0]);
+  EXPECT_EQ(32, back.facArrE.size());
+  EXPECT_EQ(f.actArrE.size(), back.actArrE.size());
+  EXPECT_EQ(16, back.patchWidthE);
+  vpf_test::readFrom(back, formOf(f));
   // At least n factors, thresholds and n x T table values are consistent:
   // longer arrays are taken and score as the first ones.
   vpf_FourierFeature longer = f;

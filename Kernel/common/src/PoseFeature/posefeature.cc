@@ -93,6 +93,9 @@ int32 vpf_PoseFeature::compactFeatures() const {
 void vpf_PoseFeature::init() const {
   const char* signature = "void vpf_PoseFeature::init() const";
   if (initializedE) return;
+  // Set before the checks: after an empty-list or class error the feature
+  // counts as prepared and scans what it prepared before.
+  initializedE = true;
   const int32 n = pyramidFeatureList.size();
   if (n == 0) emptyList(signature);
   for (int32 i = 0; i < n; ++i) pyramidAt(pyramidFeatureList, i, signature);
@@ -105,26 +108,32 @@ void vpf_PoseFeature::init() const {
     if (lo < a && a < hi) grid.push_back(k);
   }
   compactFeatureArrE.size(static_cast<int32>(grid.size()));
-  for (int32 m = 0; m < static_cast<int32>(grid.size()); ++m) {
-    const int32 k = grid[static_cast<size_t>(m)];
-    const int32 j = k + 2 * n;
-    const int32 q = j / n - 2;
-    const vpf_PyramidSatFeature& element = pyramidAt(pyramidFeatureList, j % n, signature);
-    const float a = static_cast<float>(k) * step;
-    // The element's prepared arrays are what it scans (and what a clone
-    // copies and turns).
-    element.init();
-    if (q == 0) {
-      element.setRoll(a);
-      compactFeatureArrE.data[m] = pyramidFeatureList.objectPtr(j % n);
-      continue;
+  try {
+    for (int32 m = 0; m < static_cast<int32>(grid.size()); ++m) {
+      const int32 k = grid[static_cast<size_t>(m)];
+      const int32 j = k + 2 * n;
+      const int32 q = j / n - 2;
+      const vpf_PyramidSatFeature& element = pyramidAt(pyramidFeatureList, j % n, signature);
+      const float a = static_cast<float>(k) * step;
+      // The element's prepared arrays are what it scans (and what a clone
+      // copies and turns).
+      element.init();
+      if (q == 0) {
+        element.setRoll(a);
+        compactFeatureArrE.data[m] = pyramidFeatureList.objectPtr(j % n);
+        continue;
+      }
+      ebs_ObjectPtr copy = element.clone();
+      static_cast<const vpf_PyramidSatFeature&>(*copy).rotate(q, a);
+      compactFeatureArrE.data[m] = copy;
     }
-    ebs_ObjectPtr copy = element.clone();
-    static_cast<const vpf_PyramidSatFeature&>(*copy).rotate(q, a);
-    compactFeatureArrE.data[m] = copy;
+  } catch (...) {
+    // A pyramid feature that fails to prepare or to turn leaves entries
+    // unfilled, which a scan of a prepared feature would dereference (a
+    // null entry): not prepared then, the next call prepares and raises again.
+    initializedE = false;
+    throw;
   }
-  // Only now: a failed preparation raises again on the next call.
-  initializedE = true;
 }
 
 void vpf_PoseFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
@@ -164,9 +173,10 @@ void vpf_PoseFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoA
 }
 
 void vpf_PoseFeature::mirrorX() {
-  const char* signature = "void vpf_PoseFeature::mirrorX()";
+  // Every pyramid feature is mirrored; an element of another class is left
+  // for init to refuse below.
   for (int32 i = 0; i < pyramidFeatureList.size(); ++i) {
-    pyramidAt(pyramidFeatureList, i, signature);
+    if (!pyramidFeatureList.classId(i).isA(vpf_classIdOf(vpf_CID_PyramidSatFeature))) continue;
     static_cast<vpf_PyramidSatFeature&>(pyramidFeatureList.object(i)).mirrorX();
   }
   if (refId2E == 45 && (refId1E == 0 || refId1E == 1)) refId1E = 1 - refId1E;
@@ -192,29 +202,21 @@ esm_OutStream& vpf_PoseFeature::write(esm_OutStream& outA) const {
 
 esm_InStream& vpf_PoseFeature::read(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
+  // Straight into the fields: a stream that fails part way leaves those
+  // read so far, and the prepared features (scanned by their own counts)
+  // as they were.
   vbf_internal::FieldReader fields(inA);
-  vpf_PoseFeature stored;
-  stored.mirrorXFlagE = mirrorXFlagE;
-  stored.refDistanceScaleFactorE = refDistanceScaleFactorE;
-  fields.object("pyramid feature list =", stored.pyramidFeatureList);
+  fields.object("pyramid feature list =", pyramidFeatureList);
   if (inA.ioType() == esm_IO_ASCII) inA.expect("roll estimator ref =");
-  stored.rollEstimatorRefE.read(inA);
-  fields.value("ref id 1 =", stored.refId1E);
-  fields.value("ref id 2 =", stored.refId2E);
-  fields.object("ref graph =", stored.refGraphE);
-  fields.value("hit limit =", stored.hitLimitE);
+  rollEstimatorRefE.read(inA);
+  fields.value("ref id 1 =", refId1E);
+  fields.value("ref id 2 =", refId2E);
+  fields.object("ref graph =", refGraphE);
+  fields.value("hit limit =", hitLimitE);
   if (version > 101) {
-    fields.value("mirror X flag =", stored.mirrorXFlagE);
-    fields.value("ref distance scale factor =", stored.refDistanceScaleFactorE);
+    fields.value("mirror X flag =", mirrorXFlagE);
+    fields.value("ref distance scale factor =", refDistanceScaleFactorE);
   }
-  pyramidFeatureList = stored.pyramidFeatureList;
-  rollEstimatorRefE = stored.rollEstimatorRefE.ptr();
-  refId1E = stored.refId1E;
-  refId2E = stored.refId2E;
-  refGraphE = stored.refGraphE;
-  hitLimitE = stored.hitLimitE;
-  mirrorXFlagE = stored.mirrorXFlagE;
-  refDistanceScaleFactorE = stored.refDistanceScaleFactorE;
   initializedE = false;
   return inA;
 }

@@ -7,8 +7,10 @@
 // estimator. It also carries what the detectors read to set up a channel:
 // a reference graph with two reference node ids, a hit limit, a mirror flag
 // and a reference distance factor. Evaluated only through scan. Preparation
-// is marked current only on success; odd quarter turns of non-square
-// features are refused. The const calls change the shared pyramid features:
+// is marked current before its checks (an empty list or a foreign element
+// leaves the earlier preparation in use), not when a pyramid feature fails
+// to prepare or turn; odd quarter turns of non-square features are
+// refused. A failed read keeps the fields read before the failure. The const calls change the shared pyramid features:
 // one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_POSEFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_POSEFEATURE_H_

@@ -53,6 +53,10 @@ TEST_F(PoseFeatureClassTest, EmptyListAndForeignElements) {
   EXPECT_EQ(err("int32 vpf_PoseFeature::patchWidth() const\n:empty pyramidFeatureList\n"),
             errorOf([&] { f.patchWidth(); }));
   EXPECT_EQ(err("void vpf_PoseFeature::init() const\n:empty pyramidFeatureList\n"), errorOf([&] { f.init(); }));
+  // Counted as prepared all the same: the next call keeps what was
+  // prepared before (nothing here).
+  EXPECT_EQ("(no error)", errorOf([&] { f.init(); }));
+  EXPECT_EQ(0, f.compactFeatureArr().size());
   ebs_ObjectList graphs;
   EXPECT_NE(std::string::npos, errorOf([&] { f.setGraphId(graphs); }).find("empty pyramidFeatureList"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.compactFeatures(); }).find("empty pyramidFeatureList"));
@@ -63,9 +67,23 @@ TEST_F(PoseFeatureClassTest, EmptyListAndForeignElements) {
   f.pyramidFeatureList.pushBack(pyramidOf(staged));
   f.pyramidFeatureList.pushBack(cornerFeature(2, 2, 0));
   const std::string foreign = err("void vpf_PoseFeature::init() const\n:only vpf_PyramidSatFeature is supported\n");
-  EXPECT_EQ(foreign, errorOf([&] { f.init(); }));
-  EXPECT_EQ(foreign, errorOf([&] { f.init(); }));  // not remembered as prepared
-  EXPECT_EQ(1, f.compactFeatures());               // skips it
+  vpf_PoseFeature copy(f);  // not prepared
+  EXPECT_EQ(foreign, errorOf([&] { copy.init(); }));
+  EXPECT_EQ("(no error)", errorOf([&] { copy.init(); }));  // remembered as prepared
+  EXPECT_EQ(1, f.compactFeatures());                      // skips it
+  // mirrorX mirrors the pyramid features and leaves the other element for
+  // init to refuse.
+  vpf_PoseFeature mixed(f);
+  const std::string unmirrored = formOf(mixed.pyramidFeatureList.object(0));
+  EXPECT_EQ(foreign, errorOf([&] { mixed.mirrorX(); }));
+  EXPECT_NE(unmirrored, formOf(mixed.pyramidFeatureList.object(0)));
+  // An element that fails to prepare leaves its entry unfilled: that
+  // preparation is tried again, and raises again, rather than scanned.
+  vpf_PoseFeature unprepared;
+  unprepared.pyramidFeatureList.pushBack(vpf_PyramidSatFeature());
+  const std::string noMain = errorOf([&] { unprepared.init(); });
+  EXPECT_NE(std::string::npos, noMain.find("no main feature attached"));
+  EXPECT_EQ(noMain, errorOf([&] { unprepared.init(); }));
   const uint8 patch[4] = {0, 0, 0, 0};
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(patch, 2, 0.0f, 1.0f); }).find("function is not implemented"));
 }
@@ -205,6 +223,11 @@ TEST_F(PoseFeatureClassTest, MirrorAndStoredForm) {
   vpf_test::readFrom(back, old);
   EXPECT_EQ(5, back.hitLimitE);
   EXPECT_EQ(1.0f, back.refDistanceScaleFactorE);
+  // A stream that ends part way leaves the fields read so far.
+  vpf_PoseFeature partial;
+  EXPECT_NE("(no error)", errorOf([&] { vpf_test::readFrom(partial, text.substr(0, text.find("ref graph ="))); }));
+  EXPECT_EQ(1, partial.pyramidFeatureList.size());
+  EXPECT_EQ(3, partial.hitLimitE);
   // Assignment takes the roll range, not the preparation.
   f.rollStartDegE = -90.0f, f.rollRangeDegE = 90.0f;
   back = f;

@@ -9,7 +9,8 @@ same bytes must come out) and evaluates it on every window of its LCG
 image's summed-area table. numpy's model of the evaluation (wrapping uint32
 corner sums, float32 steps in the stated order, halves-to-even rounding held
 to 16 bits and clamped to the table, stage margins) must give the same
-activities bit for bit. A version-1.00 form (no rates) is read too.
+activities bit for bit; a cascade whose rejection values end no stage is
+refused. A version-1.00 form (no rates) is read too.
 Compact features (version 1.01, the packed cascade of q0, stages, terms,
 rectangles x y w h weight, threshold and table entries) go the same way
 against an integer model (s = q0 x invDev rounded to 16 bits, floor shifts,
@@ -124,7 +125,7 @@ def activity(f, table, x, y, inv):
         if not c >= theta:
             return F(-1.0 / (k + 1))
         m = F(m + F(c - theta))
-    return F(0) if not ends else F(m / F(len(ends)))
+    return F(m / F(len(ends)))
 
 
 def random_compact():
@@ -194,6 +195,11 @@ cases.append((random_feature(True), 100, 17))
 for n, (f, version, seed) in enumerate(cases):
     data = pack(f, version)
     done = toolproc.run([TOOL, "rect", seed], input=data)
+    if f["rej"] and not [v for v in f["rej"] if v > -1e20]:
+        # A cascade without a stage end is refused by the reader.
+        if done.returncode == 0 or b"rej arr ends no stage" not in done.stdout:
+            failures.append(f"case {n}: a cascade without a stage end was not refused")
+        continue
     if done.returncode != 0:
         failures.append(f"case {n}: tool failed {done.returncode} {done.stdout[:120]!r} {done.stderr[:200]!r}")
         continue

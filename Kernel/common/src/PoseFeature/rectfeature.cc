@@ -21,10 +21,11 @@ const char kAddSignature[] =
 const char* invariantFault(const vpf_RectFeature& featureA) {
   const int64 w = featureA.patchWidthE;
   const int64 h = featureA.patchHeightE;
-  if (w < 0 || h < 0 || (w + 1) * (h + 1) > kLargestTable) return "patch size out of range";
   const int32 terms = featureA.cntArrE.size();
+  // Without terms nothing reads the sizes: any are kept, as setup sets them.
+  if (terms > 0 && (w < 0 || h < 0 || (w + 1) * (h + 1) > kLargestTable)) return "patch size out of range";
   if (featureA.thrArrE.size() != terms) return "thr arr does not have one threshold per term";
-  if (featureA.tblSizeE < 0 || (terms > 0 && featureA.tblSizeE < 1)) return "tbl size out of range";
+  if (terms > 0 && featureA.tblSizeE < 1) return "tbl size out of range";
   int64 rects = 0;
   for (int32 t = 0; t < terms; ++t) {
     if (featureA.cntArrE[t] < 0) return "negative rectangle count";
@@ -48,6 +49,14 @@ const char* invariantFault(const vpf_RectFeature& featureA) {
     if (!ordered) return "corner indices not in corner order";
   }
   return nullptr;
+}
+
+// Whether any rejection value ends a cascade stage.
+bool endsAStage(const ebs_FloatArr& rejArrA) {
+  for (int32 t = 0; t < rejArrA.size(); ++t) {
+    if (static_cast<double>(rejArrA[t]) > kNoStageEnd) return true;
+  }
+  return false;
 }
 
 // Rounded (halves to even) into the int16 the stored tables were trained
@@ -190,9 +199,6 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     }
   }
   const int32 stages = stageSizeArrE.size();
-  // A cascade without a stage end has nothing to average: M / N would be
-  // 0 / 0, a NaN activity that no threshold could place.
-  if (stages == 0) return 0.0f;
   float cumulative = 0.0f;
   float margin = 0.0f;
   for (int32 k = 0, t = 0, r = 0; k < stages; ++k) {
@@ -206,6 +212,8 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     if (!(cumulative >= stageThrArrE[k])) return static_cast<float>(-1.0 / (k + 1));
     margin += cumulative - stageThrArrE[k];
   }
+  // Without a stage end (read refuses it; removing or cutting terms can
+  // leave it) this is 0 / 0: a NaN that no window passes.
   return margin / static_cast<float>(stages);
 }
 
@@ -312,12 +320,17 @@ void vpf_RectFeature::add(int32 rectsA, ebs_ShortArr idxArrA, ebs_FloatArr wgtAr
   // A count beyond int16 would be stored wrapped and misalign every later term.
   if (rectsA > 32767) vbf_internal::refuse(kAddSignature, "rectsA exceeds 32767");
   if (rejArrE.size() > 0) vbf_internal::refuse(kAddSignature, "the feature has a cascade");
-  cntArrE.append(static_cast<int16>(rectsA));
-  idxArrE.append(idxArrA);
-  wgtArrE.append(wgtArrA);
-  thrArrE.append(thrA);
-  actArrE.append(actArrA);
-  discardCaches();
+  vpf_RectFeature changed(*this);
+  changed.cntArrE.append(static_cast<int16>(rectsA));
+  changed.idxArrE.append(idxArrA);
+  changed.wgtArrE.append(wgtArrA);
+  changed.thrArrE.append(thrA);
+  changed.actArrE.append(actArrA);
+  // Corners outside the patch table (or a patch no table of int16 indices
+  // can hold) would be read past the caller's window by every evaluation.
+  if (const char* fault = invariantFault(changed)) vbf_internal::refuse(kAddSignature, "%s", fault);
+  changed.discardCaches();
+  operator=(changed);
 }
 
 void vpf_RectFeature::remove(int32 indexA) {
@@ -416,6 +429,11 @@ esm_InStream& vpf_RectFeature::read(esm_InStream& inA) {
     fields.value("prp tst fnr =", in.prpTstFnrE);
   }
   if (const char* fault = invariantFault(in)) vbf_internal::refuseRead(classId(), "%s", fault);
+  // A cascade ends with a stage: without any stage end the image-table
+  // evaluation averages no margins, 0 / 0, and rejects every window.
+  if (in.rejArrE.size() > 0 && !endsAStage(in.rejArrE)) {
+    vbf_internal::refuseRead(classId(), "rej arr ends no stage");
+  }
   in.discardCaches();
   operator=(in);
   return inA;

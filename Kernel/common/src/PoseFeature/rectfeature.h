@@ -6,7 +6,7 @@
 // the entry; an optional cascade of rejection values (> -1e20 ends a stage)
 // rejects early with -1 / (k + 1). read refuses stored forms whose counts,
 // sizes or indices do not fit the patch, so evaluations never leave the
-// table the caller's window covers. Evaluations fill mutable caches (corner
+// table the caller's window covers, and cascades without a stage end. Evaluations fill mutable caches (corner
 // offsets per row width, stage sizes, a scratch table): one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_RECTFEATURE_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_RECTFEATURE_H_
@@ -56,14 +56,16 @@ class vpf_RectFeature : public vpf_Feature {
 
   int32 size() const { return cntArrE.size(); }
   // Appends a term of rectsA rectangles. Refused, with nothing changed, when
-  // the arrays do not fit rectsA and tblSizeE, or when the feature has a
+  // the arrays do not fit rectsA and tblSizeE, when a corner lies outside
+  // the patch table or out of corner order, or when the feature has a
   // cascade (the new term would have no rejection value).
   void add(int32 rectsA, ebs_ShortArr idxArrA, ebs_FloatArr wgtArrA, ebs_FloatArr actArrA, float thrA);
   // Removes term indexA with its rejection value.
   void remove(int32 indexA);
   void subFeature(const vpf_RectFeature& featueA, int32 sizeA);
   void singleFeature(const vpf_RectFeature& featueA, int32 indexA);
-  // Refused when the terms already held would not fit the new sizes.
+  // Refused when the terms already held would not fit the new sizes; a
+  // feature without terms takes any.
   void setup(int32 patchWidthA, int32 patchHeightA, int32 tblSizeA);
 
   int32 patchWidthE = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 
@@ -185,6 +186,14 @@ TEST_F(RectFeatureTest, CascadeRejectsByStageOrByTerm) {
     EXPECT_EQ(c.stages, g.activity(table, 2, 1.0f));
     EXPECT_EQ(c.terms, g.activity(table, 1.0f));
   }
+  // Without any stage end the stored form is refused. Held in memory (as
+  // removing the one stage-ending term leaves it) the image-table
+  // evaluation averages no stage margins: 0 / 0.
+  for (int32 t = 0; t < 4; ++t) f.rejArrE[t] = -1e30f;
+  vpf_RectFeature g;
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(g, formOf(f)); }).find("rej arr ends no stage"));
+  EXPECT_EQ(0, g.size());
+  EXPECT_TRUE(std::isnan(f.activity(table, 2, 1.0f)));
 }
 
 // The byte patch turned or mirrored as the feature's operations turn it.
@@ -272,6 +281,43 @@ TEST_F(RectFeatureTest, EditingKeepsTermsAndRejectionsInStep) {
   EXPECT_EQ(err(single + "indexA > featueA.size()"), errorOf([&] { none.singleFeature(f, 5); }));
   EXPECT_EQ(err(single + "indexA is out of range"), errorOf([&] { none.singleFeature(f, 4); }));
   EXPECT_EQ(err(single + "indexA is out of range"), errorOf([&] { none.singleFeature(f, -1); }));
+  // A feature without terms takes any sizes, writes them and reads them
+  // back (its compact form too); the terms it is then given must fit.
+  const struct {
+    int32 w, h, tbl;
+  } kSizes[] = {{200, 200, 5}, {-1, 3, 5}, {4, 4, -1}};
+  for (const auto& c : kSizes) {
+    SCOPED_TRACE(c.w);
+    vpf_RectFeature empty;
+    empty.setup(c.w, c.h, c.tbl);
+    EXPECT_EQ(c.w, empty.patchWidth());
+    EXPECT_EQ(c.tbl, empty.tblSizeE);
+    vpf_RectFeature back;
+    vpf_test::readFrom(back, formOf(empty));
+    EXPECT_EQ(formOf(empty), formOf(back));
+    vpf_CompactRectFeature compact;
+    compact = empty;
+    vpf_CompactRectFeature compactBack;
+    vpf_test::readFrom(compactBack, formOf(compact));
+    EXPECT_EQ(formOf(compact), formOf(compactBack));
+    EXPECT_EQ(0.0f, empty.activity(static_cast<const uint8*>(nullptr), 0, 0.0f, 1.0f));
+  }
+  vpf_RectFeature wide;
+  wide.setup(200, 200, 1);
+  EXPECT_EQ(err(std::string(add) + "patch size out of range"),
+            errorOf([&] { wide.add(0, ebs_ShortArr(), ebs_FloatArr(), vpf_test::floats(1), 0.0f); }));
+  EXPECT_EQ(0, wide.size());
+  // Corners the patch table does not hold would be read past the window.
+  vpf_RectFeature small;
+  small.setup(2, 1, 1);
+  ebs_ShortArr outside(4);
+  outside[0] = 0, outside[1] = 2, outside[2] = 3, outside[3] = 6;
+  EXPECT_EQ(err(std::string(add) + "corner index outside the patch table"),
+            errorOf([&] { small.add(1, outside, vpf_test::floats(1), vpf_test::floats(1), 0.0f); }));
+  outside[0] = 2, outside[1] = 0, outside[2] = 5, outside[3] = 3;
+  EXPECT_EQ(err(std::string(add) + "corner indices not in corner order"),
+            errorOf([&] { small.add(1, outside, vpf_test::floats(1), vpf_test::floats(1), 0.0f); }));
+  EXPECT_EQ(0, small.size());
   // Sizes that would strand the terms' corners outside the table.
   EXPECT_NE(std::string::npos, errorOf([&] { f.setup(2, 2, 7); }).find("corner index outside"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.setup(6, 5, 8); }).find("act arr"));
