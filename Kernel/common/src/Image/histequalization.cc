@@ -90,11 +90,12 @@ void eim_HistEqualization::equalize(const eim_Image& srcA, const ets_IntRect& re
   Gray gray = grayImages(srcA, dstA, kRectSig);
   eim_ByteImage copy;
   const eim_ByteImage& src = grayOf(srcA, copy);
-  // A rectangle that misses the image (or is inverted) covers no pixel, as
-  // an empty one does.
-  const bool misses = rectA.vecMax.x <= 0 || rectA.vecMax.y <= 0 || rectA.vecMin.x >= src.width() ||
-                      rectA.vecMin.y >= src.height() || rectA.vecMax.x < rectA.vecMin.x ||
-                      rectA.vecMax.y < rectA.vecMin.y;
+  // A rectangle whose clipped corners cross (one that misses the image, or
+  // an inverted one) has no section to cut: it copies the source, as an
+  // empty one does. Clipped corners that meet (a maximum of 0, say) cut an
+  // empty section and count nothing.
+  const Box box = clippedBox(rectA.vecMin.x, rectA.vecMin.y, rectA.vecMax.x, rectA.vecMax.y, src);
+  const bool misses = box.minX > box.maxX || box.minY > box.maxY;
   if (rectA.isEmpty() || misses) {
     *gray.dst = static_cast<const eim_Image&>(src);
     return;

@@ -27,8 +27,8 @@ class eim_HistEqualization : public ebs_Object {
   void free() override {}
 
   // Both images must be gray images; the destination takes the source's
-  // size. An empty rectangle, one that misses the image, or a polygon of
-  // area 0 copies the source unchanged.
+  // size. An empty rectangle, one whose clipped corners cross (it misses
+  // the image), or a polygon of area 0 copies the source unchanged.
   void equalize(const eim_Image& srcA, eim_Image& dstA) const;
   void equalize(const eim_Image& srcA, const ets_IntRect& rectA, eim_Image& dstA) const;
   void equalize(const eim_Image& srcA, const ets_FloatPolygon& polygonA, eim_Image& dstA) const;

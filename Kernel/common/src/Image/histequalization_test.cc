@@ -60,11 +60,14 @@ TEST_F(HistEqualizationTest, RectanglesLeaveOutTheLastColumnAndRow) {
   EXPECT_EQ(pixelsOf(dst), (Bytes{127, 255, 255, 255, 255, 255}));
   eq.equalize(src, ets_IntRect(-4, -4, 1, 1), dst);  // one pixel: 10
   EXPECT_EQ(pixelsOf(dst), (Bytes{255, 255, 255, 255, 255, 255}));
-  // A rectangle on the last column alone counts nothing: everything 0.
-  eq.equalize(src, ets_IntRect(2, 0, 3, 2), dst);
-  EXPECT_EQ(pixelsOf(dst), Bytes(6, 0));
+  // A rectangle on the last column alone counts nothing: everything 0; so
+  // does one whose maximum is 0 (clipped, its corners meet at the edge).
+  for (const ets_IntRect& rect : {ets_IntRect(2, 0, 3, 2), ets_IntRect(0, -5, 3, 0), ets_IntRect(-3, -3, 0, 2)}) {
+    eq.equalize(src, rect, dst);
+    EXPECT_EQ(pixelsOf(dst), Bytes(6, 0));
+  }
   // Empty, missing and inverted rectangles copy the source.
-  for (const ets_IntRect& rect : {ets_IntRect(1, 0, 1, 2), ets_IntRect(5, 0, 9, 2), ets_IntRect(0, -5, 3, 0),
+  for (const ets_IntRect& rect : {ets_IntRect(1, 0, 1, 2), ets_IntRect(5, 0, 9, 2), ets_IntRect(0, -5, 3, -1),
                                   ets_IntRect(2, 2, 0, 0)}) {
     dst.size(1, 1);
     eq.equalize(src, rect, dst);
