@@ -501,8 +501,19 @@ TEST_F(SegmLCByteImageTest, FindsTheLargestChromaDifference) {
   EXPECT_EQ(errorOf([&] { eim_maxUVDiff(a, full, pos); }),
             "ert_Error int32 eim_maxUVDiff( const eim_SegmLCByteImage&, const eim_SegmLCByteImage&, ets_Int2DVec& ): "
             "image sizes must be equal, but they are 1x1 versus 4x2");
+  // A chroma plane larger than the layout asks is read where the layout
+  // points; one that misses a pixel's cell is refused.
+  half.uvImage().size(3, 2);
+  half.fill(0, ebs_UV(128, 128));
+  half.uvImage().row(0)[1] = ebs_UV(140, 128);
+  half.uvImage().row(0)[2] = ebs_UV(0, 0);  // outside the layout: never read
+  half.uvImage().row(1)[0] = ebs_UV(0, 0);
+  EXPECT_EQ(eim_maxUVDiff(full, half, pos), 12);
+  EXPECT_EQ(xy(pos), (std::vector<int32>{2, 0}));
   half.uvImage().size(1, 1);
-  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }).rfind("ert_Error int32 eim_maxUVDiff", 0), 0u);
+  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }),
+            "ert_Error int32 eim_maxUVDiff( const eim_SegmLCByteImage&, const eim_SegmLCByteImage&, ets_Int2DVec& ): "
+            "uv image size 1x1 does not cover image size 4x2");
 }
 
 TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {
