@@ -38,9 +38,9 @@ class eim_HistEqualization : public ebs_Object {
   void histogram(const eim_ByteImage& imageA, ebs_IntArr& histA) const;
   void histogram(const eim_ByteImage& imageA, const ets_IntRect& rectA, ebs_IntArr& histA) const;
   void histogram(const eim_ByteImage& imageA, const ets_FloatPolygon& polygonA, ebs_IntArr& histA) const;
-  // The mapping of a histogram of at least 256 counts applied to every
-  // pixel; the destination takes the source's size. Without counts every
-  // pixel becomes 0.
+  // The mapping of a histogram applied to every pixel (each gray value must
+  // have its bin); the destination takes the source's size. Without counts
+  // every pixel becomes 0.
   void applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA, eim_ByteImage& dstA) const;
 };
 

@@ -5,6 +5,7 @@
 // image types and the stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,19 @@ TEST_F(HistEqualizationTest, PolygonsCountIntegerCoordinatesInside) {
   EXPECT_TRUE(dst == src);
   eq.equalize(src, floatPolygon({{1.2f, 1.2f}, {1.8f, 1.2f}, {1.8f, 1.8f}}), dst);
   EXPECT_EQ(pixelsOf(dst), Bytes(16, 0));
+  // A shorter histogram maps the gray values it has bins for; a value
+  // beyond its last bin is refused.
   ebs_IntArr shortHist;
   shortHist.size(10);
-  EXPECT_EQ(errorOf([&] { eq.applyHistogram(src, shortHist, dst); }).rfind("ert_RangeError", 0), 0u);
+  std::fill_n(shortHist.data, 10, 0);
+  shortHist.data[0] = 1;
+  shortHist.data[5] = 1;
+  eim_ByteImage low = filled<eim_ByteImage>(3, 1, {0, 5, 9});
+  eq.applyHistogram(low, shortHist, dst);
+  EXPECT_EQ(pixelsOf(dst), (Bytes{127, 255, 255}));
+  EXPECT_EQ(errorOf([&] { eq.applyHistogram(src, shortHist, dst); }),
+            "ert_RangeError void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
+            "eim_ByteImage& ) const: gray value 150 beyond a histogram of 10 bins");
 }
 
 TEST_F(HistEqualizationTest, RefusesOtherImageTypesAndStreamsItsVersion) {
