@@ -759,6 +759,14 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
     }
     throw ert_Error("%s: undefined UV sample type", ratioA > r ? kDownUvSig : kUpUvSig);
   }
+  // Offsets below 0 would drop cells before the doubled plane's start: the
+  // new plane would be filled from before it. Refused before anything
+  // changes. (Offsets of 0 or more always find their cells: the ratio just
+  // recomputed makes the plane cover the offset luminance.)
+  if (ratioA < r && (uvOffsetXE < 0 || uvOffsetYE < 0)) {
+    log2SizeRatioE = current;
+    throw ert_Error("%s: uv offsets (%d,%d) below 0", kRatioSig, uvOffsetXE, uvOffsetYE);
+  }
   log2SizeRatioE = ratioA;
   const int32 oldW = uv.width(), oldH = uv.height();
   typedef void (*Step)(const eim_UVByteImage&, eim_UVByteImage&, const eim_YuvSampleType&);
@@ -802,12 +810,6 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
   uvOffsetXE &= (1 << ratioA) - 1;
   uvOffsetYE &= (1 << ratioA) - 1;
   const int32 w = uvWidth(), h = uvHeight();
-  // A plane that did not fit the layout before the call may not cover the
-  // cells taken from it: refused rather than read past its end.
-  if (static_cast<int64>(w) + dropX > doubledPlane.width() || static_cast<int64>(h) + dropY > doubledPlane.height()) {
-    throw ert_Error("%s: upsampled uv image size %dx%d does not cover %dx%d from (%d,%d)", kRatioSig,
-                    doubledPlane.width(), doubledPlane.height(), w, h, dropX, dropY);
-  }
   uv.size(w, h);
   for (int32 j = 0; j < h; ++j) {
     const ebs_UV* from = doubledPlane.row(j + dropY) + dropX;

@@ -397,6 +397,17 @@ TEST_F(SegmLCByteImageTest, ChangesTheRatio) {
   EXPECT_EQ(errorOf([&] { same.log2SizeRatio(-1, eim_UV_SAMPLE_FAST); }),
             "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): log2( size ratio ) must be >= 0");
   EXPECT_TRUE(same == before);
+  // A negative offset would fill the new plane from before the doubled
+  // one: refused, the image as it was.
+  eim_SegmLCByteImage behind(6, 4, 1, false);
+  behind.uvOffsetXE = -1;
+  number(behind);
+  eim_SegmLCByteImage behindBefore(behind);
+  EXPECT_EQ(errorOf([&] { behind.log2SizeRatio(0, eim_UV_SAMPLE_FAST); }),
+            "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): uv offsets (-1,0) below 0");
+  EXPECT_TRUE(behind == behindBefore);
+  EXPECT_EQ(behind.log2SizeRatio() * 10 + behind.uvOffsetX(), 9);
+  EXPECT_EQ(behind.uvImage().width(), 3);
   eim_SegmLCByteImage empty;
   empty.log2SizeRatio(4, static_cast<eim_YuvSampleType>(9));
   EXPECT_EQ(empty.log2SizeRatio(), 4);
