@@ -1,7 +1,6 @@
 #include "Kernel/common/src/GaborCue/dispgraphimagerelator.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -91,7 +90,6 @@ float egc_DispGraphImageRelator::nodeMatch(const evc_Cue& bunchA, const evc_CueI
                                            const ets_Float2DVec& posA, int32 beginA, int32 countA,
                                            ets_Float2DVec& dispA) const {
   static const char kSig[] = "float egc_DispGraphImageRelator::nodeMatch() const";
-  if (std::isnan(fastDispFractionE)) throw ert_Error("%s:\nthe fast disp fraction is not a number", kSig);
   const egc_APhBunchCue& bunch = bunchOf(bunchA, kSig);
   bool whole = ignoreHighLevelsE < 1 && ignoreLowLevelsE < 1;
   bool every = fastDispFractionE == 1.0f;

@@ -6,8 +6,8 @@
 // whole their mean. On the assigned graph and image a small per-node cache
 // of evaluated positions spares repeated searches; assigning empties it.
 // A missing graph or image, a graph that is not a bunch graph, jets of
-// another class, node indexes beyond the graph or the caches, and a fraction
-// that is not a number raise ert_Error. Stored: the four settings. One
+// another class and node indexes beyond the graph or the caches raise
+// ert_Error; a fraction that is not a number is refused by the bunch search. Stored: the four settings. One
 // thread at a time per relator (and per graph).
 #ifndef KERNEL_COMMON_SRC_GABORCUE_DISPGRAPHIMAGERELATOR_H_
 #define KERNEL_COMMON_SRC_GABORCUE_DISPGRAPHIMAGERELATOR_H_

@@ -77,8 +77,18 @@ TEST_F(DispGraphImageRelatorTest, GraphAgainstImage) {
   ege_Cluster2D none;
   EXPECT_EQ(0.0f, relator.sim(*graph, none, *cues, disps, sims));
   EXPECT_EQ(0, sims.size());
+  // A fraction that is not a number is the bunch search's to refuse, with
+  // its own message, on either path.
   relator.fastDispFractionE = NAN;
-  EXPECT_NE("(no error)", errorOf([&] { relator.sim(*graph, own, *cues, disps, sims); }));
+  EXPECT_EQ(err("float egc_APhBunchCue::simArr( const egc_APhCue& cueA, float fractionA, ets_Float2DVec& vecA, "
+                "ebs_FloatArr& simArrA, ebs_IntArr& indexArrA ) const: fractionA is not a number"),
+            errorOf([&] { relator.sim(*graph, own, *cues, disps, sims); }));
+  relator.ignoreHighLevelsE = 1;
+  EXPECT_EQ(err("float egc_APhBunchCue::dispSimArr( const egc_APhCue& cueA, int32 beginA, int32 countA, float "
+                "fractionA, ets_Float2DVec& vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA ) const: fractionA is "
+                "not a number"),
+            errorOf([&] { relator.sim(*graph, own, *cues, disps, sims); }));
+  relator.ignoreHighLevelsE = 0;
 }
 
 TEST_F(DispGraphImageRelatorTest, AssignedObjectsAndCache) {

@@ -90,11 +90,12 @@ void eim_HistEqualization::equalize(const eim_Image& srcA, const ets_IntRect& re
   Gray gray = grayImages(srcA, dstA, kRectSig);
   eim_ByteImage copy;
   const eim_ByteImage& src = grayOf(srcA, copy);
-  // A rectangle that misses the image (or is inverted) covers no pixel, as
-  // an empty one does.
-  const bool misses = rectA.vecMax.x <= 0 || rectA.vecMax.y <= 0 || rectA.vecMin.x >= src.width() ||
-                      rectA.vecMin.y >= src.height() || rectA.vecMax.x < rectA.vecMin.x ||
-                      rectA.vecMax.y < rectA.vecMin.y;
+  // A rectangle whose clipped corners cross (one that misses the image, or
+  // an inverted one) has no section to cut: it copies the source, as an
+  // empty one does. Clipped corners that meet (a maximum of 0, say) cut an
+  // empty section and count nothing.
+  const Box box = clippedBox(rectA.vecMin.x, rectA.vecMin.y, rectA.vecMax.x, rectA.vecMax.y, src);
+  const bool misses = box.minX > box.maxX || box.minY > box.maxY;
   if (rectA.isEmpty() || misses) {
     *gray.dst = static_cast<const eim_Image&>(src);
     return;
@@ -160,12 +161,16 @@ void eim_HistEqualization::histogram(const eim_ByteImage& imageA, const ets_Floa
 
 void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA,
                                           eim_ByteImage& dstA) const {
-  // Every gray value indexes the table, built from 256 running counts: a
-  // shorter histogram would be read past its end.
-  if (histA.size() < 256) {
-    throw ert_RangeError("void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
-                         "eim_ByteImage& ) const: histogram of %d bins, 256 needed",
-                         histA.size());
+  // The table has one entry per bin: a gray value at or beyond a shorter
+  // histogram's last bin would be looked up past its end.
+  const int32 bins = std::min(histA.size(), 256);
+  if (bins < 256 && srcA.size() > 0) {
+    const int32 top = *std::max_element(srcA.data, srcA.data + srcA.size());
+    if (top >= bins) {
+      throw ert_RangeError("void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
+                           "eim_ByteImage& ) const: gray value %d beyond a histogram of %d bins",
+                           top, histA.size());
+    }
   }
   uint8 table[256] = {};
   int64 total = 0;
@@ -174,7 +179,7 @@ void eim_HistEqualization::applyHistogram(const eim_ByteImage& srcA, const ebs_I
     // c × 255 in 64 bits: a region of more than 8,421,504 pixels would
     // overflow 32.
     int64 c = 0;
-    for (int32 i = 0; i < 256; ++i) {
+    for (int32 i = 0; i < bins; ++i) {
       c += histA.data[i];
       table[i] = static_cast<uint8>(std::clamp<int64>(c * 255 / total, 0, 255));
     }

@@ -27,8 +27,8 @@ class eim_HistEqualization : public ebs_Object {
   void free() override {}
 
   // Both images must be gray images; the destination takes the source's
-  // size. An empty rectangle, one that misses the image, or a polygon of
-  // area 0 copies the source unchanged.
+  // size. An empty rectangle, one whose clipped corners cross (it misses
+  // the image), or a polygon of area 0 copies the source unchanged.
   void equalize(const eim_Image& srcA, eim_Image& dstA) const;
   void equalize(const eim_Image& srcA, const ets_IntRect& rectA, eim_Image& dstA) const;
   void equalize(const eim_Image& srcA, const ets_FloatPolygon& polygonA, eim_Image& dstA) const;
@@ -38,9 +38,9 @@ class eim_HistEqualization : public ebs_Object {
   void histogram(const eim_ByteImage& imageA, ebs_IntArr& histA) const;
   void histogram(const eim_ByteImage& imageA, const ets_IntRect& rectA, ebs_IntArr& histA) const;
   void histogram(const eim_ByteImage& imageA, const ets_FloatPolygon& polygonA, ebs_IntArr& histA) const;
-  // The mapping of a histogram of at least 256 counts applied to every
-  // pixel; the destination takes the source's size. Without counts every
-  // pixel becomes 0.
+  // The mapping of a histogram applied to every pixel (each gray value must
+  // have its bin); the destination takes the source's size. Without counts
+  // every pixel becomes 0.
   void applyHistogram(const eim_ByteImage& srcA, const ebs_IntArr& histA, eim_ByteImage& dstA) const;
 };
 

@@ -5,6 +5,7 @@
 // image types and the stream form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,14 @@ TEST_F(HistEqualizationTest, RectanglesLeaveOutTheLastColumnAndRow) {
   EXPECT_EQ(pixelsOf(dst), (Bytes{127, 255, 255, 255, 255, 255}));
   eq.equalize(src, ets_IntRect(-4, -4, 1, 1), dst);  // one pixel: 10
   EXPECT_EQ(pixelsOf(dst), (Bytes{255, 255, 255, 255, 255, 255}));
-  // A rectangle on the last column alone counts nothing: everything 0.
-  eq.equalize(src, ets_IntRect(2, 0, 3, 2), dst);
-  EXPECT_EQ(pixelsOf(dst), Bytes(6, 0));
+  // A rectangle on the last column alone counts nothing: everything 0; so
+  // does one whose maximum is 0 (clipped, its corners meet at the edge).
+  for (const ets_IntRect& rect : {ets_IntRect(2, 0, 3, 2), ets_IntRect(0, -5, 3, 0), ets_IntRect(-3, -3, 0, 2)}) {
+    eq.equalize(src, rect, dst);
+    EXPECT_EQ(pixelsOf(dst), Bytes(6, 0));
+  }
   // Empty, missing and inverted rectangles copy the source.
-  for (const ets_IntRect& rect : {ets_IntRect(1, 0, 1, 2), ets_IntRect(5, 0, 9, 2), ets_IntRect(0, -5, 3, 0),
+  for (const ets_IntRect& rect : {ets_IntRect(1, 0, 1, 2), ets_IntRect(5, 0, 9, 2), ets_IntRect(0, -5, 3, -1),
                                   ets_IntRect(2, 2, 0, 0)}) {
     dst.size(1, 1);
     eq.equalize(src, rect, dst);
@@ -95,9 +99,19 @@ TEST_F(HistEqualizationTest, PolygonsCountIntegerCoordinatesInside) {
   EXPECT_TRUE(dst == src);
   eq.equalize(src, floatPolygon({{1.2f, 1.2f}, {1.8f, 1.2f}, {1.8f, 1.8f}}), dst);
   EXPECT_EQ(pixelsOf(dst), Bytes(16, 0));
+  // A shorter histogram maps the gray values it has bins for; a value
+  // beyond its last bin is refused.
   ebs_IntArr shortHist;
   shortHist.size(10);
-  EXPECT_EQ(errorOf([&] { eq.applyHistogram(src, shortHist, dst); }).rfind("ert_RangeError", 0), 0u);
+  std::fill_n(shortHist.data, 10, 0);
+  shortHist.data[0] = 1;
+  shortHist.data[5] = 1;
+  eim_ByteImage low = filled<eim_ByteImage>(3, 1, {0, 5, 9});
+  eq.applyHistogram(low, shortHist, dst);
+  EXPECT_EQ(pixelsOf(dst), (Bytes{127, 255, 255}));
+  EXPECT_EQ(errorOf([&] { eq.applyHistogram(src, shortHist, dst); }),
+            "ert_RangeError void eim_HistEqualization::applyHistogram( const eim_ByteImage&, const ebs_IntArr&, "
+            "eim_ByteImage& ) const: gray value 150 beyond a histogram of 10 bins");
 }
 
 TEST_F(HistEqualizationTest, RefusesOtherImageTypesAndStreamsItsVersion) {

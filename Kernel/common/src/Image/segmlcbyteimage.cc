@@ -293,6 +293,17 @@ const ebs_UV& chromaAt(const eim_SegmLCByteImage& imageA, int32 xA, int32 yA) {
   return imageA.uvImage().at((xA + imageA.uvOffsetX()) >> r, (yA + imageA.uvOffsetY()) >> r);
 }
 
+// True when every pixel's chroma cell, through the image's own ratio and
+// offsets, lies inside its chroma plane.
+bool chromaCovers(const eim_SegmLCByteImage& imageA) {
+  const int32 r = imageA.log2SizeRatio();
+  if (r < 0 || r > kMaxRatio || imageA.uvOffsetX() < 0 || imageA.uvOffsetY() < 0) return false;
+  if (imageA.width() == 0 || imageA.height() == 0) return true;
+  const int64 lastX = (static_cast<int64>(imageA.width()) - 1 + imageA.uvOffsetX()) >> r;
+  const int64 lastY = (static_cast<int64>(imageA.height()) - 1 + imageA.uvOffsetY()) >> r;
+  return lastX < imageA.uvImage().width() && lastY < imageA.uvImage().height();
+}
+
 // The 2:1 averaging steps work on full-size chroma only; both images must
 // have it, and the sizes must pair the destination's samples with the
 // source's: otherwise the row loops read or write past a plane.
@@ -748,6 +759,14 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
     }
     throw ert_Error("%s: undefined UV sample type", ratioA > r ? kDownUvSig : kUpUvSig);
   }
+  // Offsets below 0 would drop cells before the doubled plane's start: the
+  // new plane would be filled from before it. Refused before anything
+  // changes. (Offsets of 0 or more always find their cells: the ratio just
+  // recomputed makes the plane cover the offset luminance.)
+  if (ratioA < r && (uvOffsetXE < 0 || uvOffsetYE < 0)) {
+    log2SizeRatioE = current;
+    throw ert_Error("%s: uv offsets (%d,%d) below 0", kRatioSig, uvOffsetXE, uvOffsetYE);
+  }
   log2SizeRatioE = ratioA;
   const int32 oldW = uv.width(), oldH = uv.height();
   typedef void (*Step)(const eim_UVByteImage&, eim_UVByteImage&, const eim_YuvSampleType&);
@@ -791,12 +810,6 @@ void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& s
   uvOffsetXE &= (1 << ratioA) - 1;
   uvOffsetYE &= (1 << ratioA) - 1;
   const int32 w = uvWidth(), h = uvHeight();
-  // A plane that did not fit the layout before the call may not cover the
-  // cells taken from it: refused rather than read past its end.
-  if (static_cast<int64>(w) + dropX > doubledPlane.width() || static_cast<int64>(h) + dropY > doubledPlane.height()) {
-    throw ert_Error("%s: upsampled uv image size %dx%d does not cover %dx%d from (%d,%d)", kRatioSig,
-                    doubledPlane.width(), doubledPlane.height(), w, h, dropX, dropY);
-  }
   uv.size(w, h);
   for (int32 j = 0; j < h; ++j) {
     const ebs_UV* from = doubledPlane.row(j + dropY) + dropX;
@@ -889,11 +902,13 @@ int32 eim_maxUVDiff(const eim_SegmLCByteImage& aA, const eim_SegmLCByteImage& bA
     throw ert_Error("%s: image sizes must be equal, but they are %dx%d versus %dx%d", sig, aA.width(), aA.height(),
                     bA.width(), bA.height());
   }
-  // Each pixel reads its chroma cell through the image's own layout, which
-  // must therefore fit its plane (else the read runs past it).
+  // Each pixel reads its chroma cell through the image's own layout: a
+  // layout whose last cell lies outside the plane (a plane smaller than the
+  // layout asks, a negative offset, a ratio beyond the shift) would read past
+  // it. A larger plane is only read in part, as the layout says.
   for (const eim_SegmLCByteImage* image : {&aA, &bA}) {
-    if (!image->isConsistent()) {
-      throw ert_Error("%s: uv image size %dx%d is not consistent with image size %dx%d", sig, image->uvImage().width(),
+    if (!chromaCovers(*image)) {
+      throw ert_Error("%s: uv image size %dx%d does not cover image size %dx%d", sig, image->uvImage().width(),
                       image->uvImage().height(), image->width(), image->height());
     }
   }

@@ -397,6 +397,17 @@ TEST_F(SegmLCByteImageTest, ChangesTheRatio) {
   EXPECT_EQ(errorOf([&] { same.log2SizeRatio(-1, eim_UV_SAMPLE_FAST); }),
             "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): log2( size ratio ) must be >= 0");
   EXPECT_TRUE(same == before);
+  // A negative offset would fill the new plane from before the doubled
+  // one: refused, the image as it was.
+  eim_SegmLCByteImage behind(6, 4, 1, false);
+  behind.uvOffsetXE = -1;
+  number(behind);
+  eim_SegmLCByteImage behindBefore(behind);
+  EXPECT_EQ(errorOf([&] { behind.log2SizeRatio(0, eim_UV_SAMPLE_FAST); }),
+            "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): uv offsets (-1,0) below 0");
+  EXPECT_TRUE(behind == behindBefore);
+  EXPECT_EQ(behind.log2SizeRatio() * 10 + behind.uvOffsetX(), 9);
+  EXPECT_EQ(behind.uvImage().width(), 3);
   eim_SegmLCByteImage empty;
   empty.log2SizeRatio(4, static_cast<eim_YuvSampleType>(9));
   EXPECT_EQ(empty.log2SizeRatio(), 4);
@@ -501,8 +512,19 @@ TEST_F(SegmLCByteImageTest, FindsTheLargestChromaDifference) {
   EXPECT_EQ(errorOf([&] { eim_maxUVDiff(a, full, pos); }),
             "ert_Error int32 eim_maxUVDiff( const eim_SegmLCByteImage&, const eim_SegmLCByteImage&, ets_Int2DVec& ): "
             "image sizes must be equal, but they are 1x1 versus 4x2");
+  // A chroma plane larger than the layout asks is read where the layout
+  // points; one that misses a pixel's cell is refused.
+  half.uvImage().size(3, 2);
+  half.fill(0, ebs_UV(128, 128));
+  half.uvImage().row(0)[1] = ebs_UV(140, 128);
+  half.uvImage().row(0)[2] = ebs_UV(0, 0);  // outside the layout: never read
+  half.uvImage().row(1)[0] = ebs_UV(0, 0);
+  EXPECT_EQ(eim_maxUVDiff(full, half, pos), 12);
+  EXPECT_EQ(xy(pos), (std::vector<int32>{2, 0}));
   half.uvImage().size(1, 1);
-  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }).rfind("ert_Error int32 eim_maxUVDiff", 0), 0u);
+  EXPECT_EQ(errorOf([&] { eim_maxUVDiff(full, half, pos); }),
+            "ert_Error int32 eim_maxUVDiff( const eim_SegmLCByteImage&, const eim_SegmLCByteImage&, ets_Int2DVec& ): "
+            "uv image size 1x1 does not cover image size 4x2");
 }
 
 TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {

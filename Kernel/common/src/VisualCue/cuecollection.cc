@@ -26,6 +26,23 @@ class DepthGuard {
   ~DepthGuard() { --t_importDepth; }
 };
 
+// Depth of the cue-array sizings running on this thread: the writer keeps
+// to the readers' nesting bound, so that every template it writes reads
+// back (a deeper one would be written and then refused as corrupt).
+thread_local int32 t_exportDepth = 0;
+
+class ExportDepthGuard {
+ public:
+  ExportDepthGuard() {
+    if (t_exportDepth >= evc_kMaxNesting) {
+      throw ert_Error("int32 evc_CueArr::exportArrSize() const:\ncue arrays nested deeper than %i levels",
+                      static_cast<int>(evc_kMaxNesting));
+    }
+    ++t_exportDepth;
+  }
+  ~ExportDepthGuard() { --t_exportDepth; }
+};
+
 // The partner of member i: the other collection's member i, or the cue itself.
 const evc_Cue& partner(const evc_Cue& cueA, int32 indexA) {
   if (cueA.isA(evc_classIdOf(evc_CID_CueCollection))) return static_cast<const evc_CueCollection&>(cueA).cue(indexA);
@@ -169,6 +186,7 @@ evc_CueArr& evc_CueArr::create(const ebs_ClassId& classIdA) {
 }
 
 int32 evc_CueArr::exportArrSize() const {
+  ExportDepthGuard depth;
   int64 words = evc_internal::kArrHeaderWords;
   for (int32 i = 0; i < size(); ++i) words += cue(i).exportArrSize();
   if (words > 0x7FFFFFFF) {

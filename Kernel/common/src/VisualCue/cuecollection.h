@@ -76,6 +76,7 @@ class evc_CueArr : public evc_CueCollection {
   void collectivate() override { cueArrE.collectivate(); }
   void free() override { cueArrE.free(); }
 
+  // Refuses cue arrays nested deeper than the readers take (16 levels).
   int32 exportArrSize() const override;
   // Refuses a buffer shorter than exportArrSize words; word 3 makes the
   // words sum to 0xFFFFFFFF whatever layout the members use.

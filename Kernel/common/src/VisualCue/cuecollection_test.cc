@@ -138,6 +138,26 @@ TEST_F(CueCollections, CueArrPacksAndUnpacks) {
   evc_CueArr outerBack;
   outerBack.importArr(nested.data(), static_cast<int32>(nested.size()));
   EXPECT_EQ(static_cast<const evc_CueArr&>(outerBack.cue(0)).size(), 2);
+  // Nesting at the readers' bound is written and reads back; one level
+  // more is refused by the writer rather than written and then refused.
+  evc_CueArr deep;
+  deep.cueArrE.pushBack(compact(0));
+  for (int i = 1; i < 16; ++i) {
+    evc_CueArr wrap;
+    wrap.cueArrE.pushBack(deep);
+    deep = wrap;
+  }
+  Words deepWords(static_cast<size_t>(deep.exportArrSize()));
+  ASSERT_EQ(deep.exportArr(deepWords.data(), static_cast<int32>(deepWords.size())), 75);
+  EXPECT_EQ(evc_cueCount(deepWords.data(), 75), 1);
+  evc_CueArr deepBack;
+  EXPECT_EQ(deepBack.importArr(deepWords.data(), 75), 75);
+  evc_CueArr deeper;
+  deeper.cueArrE.pushBack(deep);
+  Words deeperWords(79, 0);
+  EXPECT_EQ(errorOf([&] { deeper.exportArr(deeperWords.data(), 79); }),
+            err("int32 evc_CueArr::exportArrSize() const:\ncue arrays nested deeper than 16 levels"));
+  EXPECT_EQ(deeperWords[0], 0u);
 }
 
 // A member with a layout of its own whose words, like the Gabor arrays',
