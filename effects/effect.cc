@@ -6,8 +6,9 @@
 
 namespace effects {
 
-bool IsUsableVoiceFrame(const VoiceFrame& frame) {
-  if (frame.sample_rate > 0 && frame.samples_per_channel >= 0 &&
+bool IsUsableVoiceFrame(const VoiceFrame& frame, bool negative_rate_ok) {
+  const bool rate_ok = negative_rate_ok ? frame.sample_rate != 0 : frame.sample_rate > 0;
+  if (rate_ok && frame.samples_per_channel >= 0 &&
       (frame.samples != nullptr || frame.samples_per_channel == 0)) {
     return true;
   }

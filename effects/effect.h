@@ -38,8 +38,10 @@ struct VoiceFrame {
 // or less (the mixer's rate ratio would be no number, its sample step an
 // undefined conversion), a negative count (the shifter sizes its buffer from
 // it, past any bound), or samples promised without a buffer (they would be
-// read and written through a null pointer).
-bool IsUsableVoiceFrame(const VoiceFrame& frame);
+// read and written through a null pointer). With `negative_rate_ok`, only a
+// rate of 0 is refused, for kernels whose arithmetic a negative one keeps
+// sound.
+bool IsUsableVoiceFrame(const VoiceFrame& frame, bool negative_rate_ok = false);
 
 class EffectKernel {
  public:

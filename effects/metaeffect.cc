@@ -90,19 +90,7 @@ void MetaEffect::InitSubEffect(const Json::Value& element) {
     return;
   }
   Effect* effect = factory_ != nullptr ? factory_->CreateEffect(id) : nullptr;
-  if (effect != nullptr) {
-    effect->set_id(id);
-    // Nesting is bounded: each level runs its pipeline a call deeper on the
-    // worker's stack, which nesting without bound would overflow.
-    if (auto* nested = dynamic_cast<MetaEffect*>(effect)) {
-      nested->nesting_ = nesting_ + 1;
-      if (nested->nesting_ > kMaxNesting) {
-        LOG(LS_WARNING) << "MetaEffect nesting deeper than " << kMaxNesting << " levels.";
-        factory_->DestroyEffect(effect);
-        effect = nullptr;
-      }
-    }
-  }
+  if (effect != nullptr) effect->set_id(id);
   if (effect == nullptr) {
     LOG(LS_WARNING) << "Failed to create SubEffect with id: " << id;
     AddError("Failed to create SubEffect.", element);

@@ -5,8 +5,9 @@
 // "meta_effect_notify" per command object and per frame pass. Commands run
 // on the main thread under both of the meta effect's locks, frame passes on
 // the worker under its video lock, so the pipeline and the report need no
-// lock of their own. Meta effects nest at most kMaxNesting levels deep
-// (the outermost counts as 1); a deeper one is refused like an unknown name.
+// lock of their own. Meta effects nest as deep as a command can describe (a
+// command holds at most a few hundred levels of JSON; each nesting takes
+// three).
 #ifndef EFFECTS_METAEFFECT_H_
 #define EFFECTS_METAEFFECT_H_
 
@@ -47,8 +48,6 @@ class OnVideoFrameKernel : public EffectKernel {
 
 class MetaEffect : public Effect {
  public:
-  static constexpr int kMaxNesting = 8;
-
   explicit MetaEffect(EffectFactory* factory);
   ~MetaEffect() override;
 
@@ -80,7 +79,6 @@ class MetaEffect : public Effect {
   std::vector<Effect*> pipeline_;
   EffectFactory* factory_;
   Json::Value report_;
-  int nesting_ = 1;
 };
 
 // Adds "meta_effect" to the factory's catalogue.

@@ -1,6 +1,6 @@
 // The meta effect through its command properties: sub-effects made by the
 // real catalogue, pipelines run over an image, the batched reports, the
-// refusals, the effect descriptions and the nesting limit.
+// refusals, the effect descriptions and deep nesting.
 #include "effects/metaeffect.h"
 
 #include <string>
@@ -105,20 +105,31 @@ TEST_F(Meta, DescriptionsListTheCatalogue) {
   EXPECT_TRUE(normalize);
 }
 
-TEST_F(Meta, NestingIsBoundedAndInnerReportsReachTheOuter) {
-  // Each level creates the next inside its own init properties.
-  std::string command = R"({"effect_handle":"leaf","id":"sepia"})";
-  for (int level = 0; level < MetaEffect::kMaxNesting + 2; ++level) {
-    command = R"({"effect_handle":"m)" + std::to_string(level) +
-              R"(","id":"meta_effect","properties":{"init":[)" + command + "]}}";
+TEST_F(Meta, DeepNestingIsCreatedAndRunsAndInnerReportsReachTheOuter) {
+  // Each level creates the next inside its own init properties and runs it
+  // in its pipeline; the leaf at the bottom negates the frame.
+  std::string command = R"({"effect_handle":"leaf","id":"negative"})";
+  std::string pipeline = R"({"effect_handle":"leaf"})";
+  constexpr int kLevels = 40;
+  for (int level = 0; level < kLevels; ++level) {
+    const std::string handle = "m" + std::to_string(level);
+    command = R"({"effect_handle":")" + handle + R"(","id":"meta_effect","properties":{"init":[)" +
+              command + R"(],"pipeline":[)" + pipeline + "]}}";
+    pipeline = R"({"effect_handle":")" + handle + "\"}";
   }
-  meta_->Modify(MetaJson(R"({"init":[)" + command + "]}"));
+  meta_->Modify(MetaJson(R"({"init":[)" + command + R"(],"pipeline":[)" + pipeline + "]}"));
   ASSERT_FALSE(reports_.seen.empty());
-  // The levels within the limit exist; the one past it was refused, and the
-  // refusal travelled up as the inner meta effects' notifications.
+  // Every level exists; the innermost ones' reports travelled up as the
+  // inner meta effects' notifications.
   const std::string text = JsonToCompactText(reports_.seen.back());
-  EXPECT_NE(text.find("Failed to create SubEffect."), std::string::npos);
-  EXPECT_NE(text.find("sub_effect_notify"), std::string::npos);
+  EXPECT_EQ(text.find("Failed to create SubEffect."), std::string::npos);
+  EXPECT_NE(text.find(R"("effect_handle":"leaf","enabled":true,"id":"negative")"), std::string::npos);
+  EffectImage image(1, 1);
+  const uint8_t pixel[4] = {10, 20, 30, 255};
+  std::copy(pixel, pixel + 4, image.data());
+  meta_->ProcessVideo(1, &image);
+  EXPECT_EQ(image.data()[0], 245);
+  EXPECT_EQ(image.data()[2], 225);
 }
 
 // A nested meta effect's last report, sent while it is destroyed, reaches

@@ -156,23 +156,17 @@ bool ResourceManager::LoadDataUri(const std::string& key, const std::string& uri
 }
 
 std::string ResourceManager::EscapePath(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(std::min(path.size(), kMaxPathLength));
   // A path too long for the loader is cut, not refused: copying stops at
-  // the limit, or at an escaped byte met once 4,092 characters are written.
-  for (unsigned char c : path) {
+  // the limit, or at a space met once 4,092 characters are written.
+  for (char c : path) {
     if (out.size() >= kMaxPathLength) break;
-    const bool escaped = c == ' ' || c < 0x20 || c == 0x7F;
-    if (escaped && out.size() >= kMaxPathLength - 3) break;
     if (c == ' ') {
+      if (out.size() >= kMaxPathLength - 3) break;
       out += "%20";
-    } else if (escaped) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
     } else {
-      out += static_cast<char>(c);
+      out += c;
     }
   }
   return out;

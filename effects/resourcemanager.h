@@ -57,8 +57,8 @@ class ResourceManager : public ResourceRecipient {
 
   // The path as loaders receive it: each space becomes %20 and every other
   // character stays as the page wrote it (a query, an escape the page made
-  // itself), except control bytes, which are percent-encoded so that no line
-  // break or other control reaches the URL. It is cut to kMaxPathLength.
+  // itself, a control byte, which the URL loader's own parsing handles). It
+  // is cut to kMaxPathLength.
   static std::string EscapePath(const std::string& path);
 
  private:

@@ -275,12 +275,12 @@ TEST_F(Resources, RemoteDescriptors) {
       {R"({"key":"c","host":"h","path":"/p","type":"image","secure":false})", true, "c h /p 80 p"},
       {R"({"key":"d","host":"h","path":"/p","type":"image","port":80,"secure":true})", true,
        "d h /p 80 s"},
-      // Only spaces (and control bytes) are escaped: a query and the page's
-      // own escapes reach the server as written.
+      // Only spaces are escaped: a query, the page's own escapes and
+      // control bytes reach the URL loader as written.
       {R"({"key":"e","host":"h","path":"/p?q=a&r=%41#f","type":"image"})", true,
        "e h /p?q=a&r=%41#f 443 s"},
       {R"({"key":"k","host":"h","path":"/a b\r\nc\u007f","type":"image"})", true,
-       "k h /a%20b%0D%0Ac%7F 443 s"},
+       "k h /a%20b\r\nc\x7f 443 s"},
       {R"({"key":"f","host":"h","path":"/p","type":"Image"})", false, nullptr},
       // A port past 16 bits goes on as its low 16 bits; only the whole
       // number 443 is secure.
@@ -309,7 +309,7 @@ TEST_F(Resources, RemoteDescriptors) {
     }
   }
   // A path longer than the loader takes is cut: at 4,095 characters, or
-  // before an escape met once 4,092 are written.
+  // before a space met once 4,092 are written.
   const std::string a4091(4091, 'a');
   std::string spaces;
   for (int i = 0; i < 1364; ++i) spaces += "%20";

@@ -1,6 +1,5 @@
 #include "effects/face/facedataeffect.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,27 +10,21 @@
 namespace effects {
 namespace {
 
-// Sets `key` to the number when it is finite.
-void PutFinite(Json::Value* report, const char* key, double value) {
-  if (std::isfinite(value)) (*report)[key] = value;
-}
-
 // {"x", "y"} of a pixel position as fractions (x · (1 / size), in single
-// precision); null when either is not finite.
+// precision). A frame without size gives infinities (or NaN), which the
+// notification's writer spells as 1e+9999 (or null).
 Json::Value Fraction(float x, float inverse_width, float y, float inverse_height) {
-  const float fx = x * inverse_width, fy = y * inverse_height;
-  if (!std::isfinite(fx) || !std::isfinite(fy)) return Json::Value();
   Json::Value point(Json::objectValue);
-  point["x"] = static_cast<double>(fx);
-  point["y"] = static_cast<double>(fy);
+  point["x"] = static_cast<double>(x * inverse_width);
+  point["y"] = static_cast<double>(y * inverse_height);
   return point;
 }
 
 void PutAngles(const PoseRecord& record, Json::Value* report) {
   if (!record.angles_valid) return;
-  PutFinite(report, "pose_tilt", record.tilt);
-  PutFinite(report, "pose_pan", record.pan);
-  PutFinite(report, "pose_roll", record.roll);
+  (*report)["pose_tilt"] = record.tilt;
+  (*report)["pose_pan"] = record.pan;
+  (*report)["pose_roll"] = record.roll;
 }
 
 }  // namespace
@@ -52,14 +45,13 @@ void FaceDataEffect::SendFaceData() {
   report["image_height"] = detector != nullptr ? detector->height() : 0;
   const PoseRecord* face = nullptr;
   if (detector != nullptr && detector->FindRecordOfKind(kPoseKindFace, &face)) {
-    PutFinite(&report, "confidence", face->confidence);
+    report["confidence"] = face->confidence;
     const float iw = 1.0f / static_cast<float>(detector->width());
     const float ih = 1.0f / static_cast<float>(detector->height());
     for (int32_t id = 0; id <= kNoseTip; ++id) {
       float x = 0, y = 0;
       if (!detector->GetLandmark(id, &x, &y)) continue;
-      const Json::Value point = Fraction(x, iw, y, ih);
-      if (!point.isNull()) report[LandmarkName(id)] = point;
+      report[LandmarkName(id)] = Fraction(x, iw, y, ih);
     }
     PutAngles(*face, &report);
   }
@@ -86,21 +78,20 @@ void HandDataEffect::SendHandData() {
       Json::Value hand(Json::objectValue);
       const auto centre = record.landmarks.find(kHandCenter);
       if (centre != record.landmarks.end()) {
-        const Json::Value point = Fraction(centre->second.x, iw, centre->second.y, ih);
-        if (!point.isNull()) hand[LandmarkName(kHandCenter)] = point;
+        hand[LandmarkName(kHandCenter)] = Fraction(centre->second.x, iw, centre->second.y, ih);
       }
       PutAngles(record, &hand);
-      PutFinite(&hand, "confidence", record.confidence);
+      hand["confidence"] = record.confidence;
       int32_t side = 0;
       if (GetIntFromJsonObject(record.properties, "hand_width", &side)) {
-        PutFinite(&hand, "hand_width", static_cast<float>(side) * iw);
+        hand["hand_width"] = static_cast<double>(static_cast<float>(side) * iw);
       }
       if (GetIntFromJsonObject(record.properties, "hand_height", &side)) {
-        PutFinite(&hand, "hand_height", static_cast<float>(side) * ih);
+        hand["hand_height"] = static_cast<double>(static_cast<float>(side) * ih);
       }
       double scale = 0.0;
       if (GetDoubleFromJsonObject(record.properties, "hand_scale", &scale)) {
-        PutFinite(&hand, "hand_scale", static_cast<float>(scale));
+        hand["hand_scale"] = static_cast<double>(static_cast<float>(scale));
       }
       std::string type;
       if (GetStringFromJsonObject(record.properties, "hand_type", &type)) hand["hand_type"] = type;

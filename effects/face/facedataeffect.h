@@ -2,9 +2,9 @@
 // shared detector holds, once each time the properties say "get_face_data" or
 // "get_hand_data" true: the frame size, the face's confidence, landmarks (as
 // fractions of the frame) and angles; or every hand. The video is unchanged;
-// the detector runs on every frame through the effect's one kernel. A value
-// that is not a finite number (a landmark of a frame without size, say) is
-// left out of the report.
+// the detector runs on every frame through the effect's one kernel. Values
+// are reported as they are, finite or not (a landmark of a frame without
+// size is infinite).
 #ifndef EFFECTS_FACE_FACEDATAEFFECT_H_
 #define EFFECTS_FACE_FACEDATAEFFECT_H_
 

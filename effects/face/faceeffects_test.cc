@@ -14,6 +14,7 @@
 #include "effects/face/handdetector.h"
 #include "effects/face/overlayeffect.h"
 #include "effects/face/skindetecteffect.h"
+#include "effects/jsonaccess.h"
 #include "effects/face/testing/knownposes.h"
 #include "effects/filters/testing/frames.h"
 #include "effects/imageresource.h"
@@ -502,12 +503,17 @@ TEST(FaceData, ReportsTheDetectorsRecords) {
   eye.angles_valid = true;
   eye.roll = 12;
   eye.confidence = std::nan("");
-  face.Publish({eye}, 0, 0);  // no frame size: no fractions
+  face.Publish({eye}, 0, 0);  // no frame size: infinite fractions
   effect.Modify(Parse(R"({"get_face_data": 1})"));
   const Json::Value& bare = notes.notes[2]["face_data"];
-  EXPECT_FALSE(bare.isMember("confidence"));
-  EXPECT_FALSE(bare.isMember("left_eye_center"));
+  EXPECT_TRUE(std::isnan(bare["confidence"].asDouble()));
+  EXPECT_EQ(bare["left_eye_center"]["x"].asDouble(), INFINITY);
+  EXPECT_EQ(bare["left_eye_center"]["y"].asDouble(), INFINITY);
   EXPECT_EQ(bare["pose_roll"].asDouble(), 12.0);
+  // Written as the page reads them: 1e+9999 and null.
+  EXPECT_NE(JsonToCompactText(bare).find(R"("left_eye_center":{"x":1e+9999,"y":1e+9999})"),
+            std::string::npos);
+  EXPECT_NE(JsonToCompactText(bare).find(R"("confidence":null)"), std::string::npos);
 }
 
 TEST(HandData, ReportsEveryHandOrNull) {

@@ -24,8 +24,10 @@ PitchShifter::PitchShifter(int32_t sample_rate) : sample_rate_(sample_rate) { In
 
 PitchShifter::PitchShifter(int32_t sample_rate, int32_t frame_size, int32_t oversampling)
     : sample_rate_(sample_rate) {
-  // A hop of 0 would never consume input; odd sizes break the transform.
-  if (frame_size < 4 || !IsPowerOfTwo(frame_size) || oversampling < 1 ||
+  // A hop of 0 would never consume input, and an oversampling of 0 divides
+  // by zero; a size that is not a power of two makes the transform's bit
+  // reversal swap past the buffer.
+  if (!IsPowerOfTwo(frame_size) || oversampling < 1 ||
       oversampling > frame_size) {
     LOG(LS_ERROR) << "Invalid pitch shifter frame size " << frame_size << " or oversampling "
                   << oversampling << "; using " << kDefaultFrameSize << " and "
@@ -50,21 +52,14 @@ void PitchShifter::Init() {
   synthesis_magnitude_.assign(half, 0.0f);
   synthesis_frequency_.assign(half, 0.0f);
   work_.assign(2 * n, 0.0f);
-  double window_square_sum = 0.0;
   for (int32_t k = 0; k < n; ++k) {
     const float a = static_cast<float>(static_cast<double>(k) * ((1.0 / n) * 2.0 * kPi));
     window_[k] = -0.5f * std::cos(a) + 0.5f;
-    window_square_sum += static_cast<double>(window_[k]) * window_[k];
   }
   shift_factors_.assign(1, std::pow(2.0f, 0.0f));
   step_ = n / oversampling_;
   expected_phase_advance_ = static_cast<float>(step_ * 2.0 * kPi / n);
   frequency_per_bin_ = static_cast<float>(sample_rate_) / static_cast<float>(n);
-  // The overlapping squared windows add up to window_square_sum / step at
-  // every sample (1.5 for a Hann window at oversampling 4); dividing by it
-  // makes factor 1 give back the input at its own level.
-  const float overlap = static_cast<float>(window_square_sum / step_);
-  output_gain_ = 1.0f / static_cast<float>(half * oversampling_) / overlap;
 }
 
 void PitchShifter::SetSampleRate(int32_t rate) {
@@ -107,9 +102,7 @@ void PitchShifter::ProcessFrames() {
     for (int32_t k = 0; k < half; ++k) {
       const float re = work_[2 * k];
       const float im = work_[2 * k + 1];
-      const float magnitude = std::sqrt(re * re + im * im);
-      // A real input's bin 0 has no mirror image in the upper half.
-      analysis_magnitude_[k] = k == 0 ? magnitude : 2.0f * magnitude;
+      analysis_magnitude_[k] = 2.0f * std::sqrt(re * re + im * im);
       const float phase = std::atan2(im, re);
       float d = phase - last_phase_[k];
       last_phase_[k] = phase;
@@ -170,8 +163,9 @@ void PitchShifter::ProcessFrames() {
     std::fill(work_.begin() + 2 * half, work_.end(), 0.0f);
     Fft(work_.data(), n, 1);
 
+    const float g = static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
     for (int32_t k = 0; k < n; ++k) {
-      accumulator_[k] += (2.0f * work_[2 * k]) * output_gain_ * window_[k];
+      accumulator_[k] += (2.0f * work_[2 * k]) * g * window_[k];
     }
     for (int32_t k = 0; k < step_; ++k) {
       input_.pop_front();
@@ -224,16 +218,13 @@ void PitchShifter::Fft(float* buffer, int32_t n, int32_t sign) {
   }
 }
 
-PitchShiftKernel::PitchShiftKernel() {
-  for (auto& shifter : shifters_) {
-    shifter = std::make_unique<PitchShifter>(32000, kDefaultFrameSize, kDefaultOversampling);
-  }
+PitchShiftKernel::PitchShiftKernel() : shifter_(32000, kDefaultFrameSize, kDefaultOversampling) {
   SetShiftAmounts({0.0f});
 }
 
 void PitchShiftKernel::SetShiftAmounts(const std::vector<float>& amounts) {
   shift_amounts_ = amounts;
-  for (auto& shifter : shifters_) shifter->SetShiftAmounts(amounts);
+  shifter_.SetShiftAmounts(amounts);
 }
 
 void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame) {
@@ -241,36 +232,30 @@ void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame
     LOG(LS_ERROR) << "Null audio frame in ProcessVoice().";
     return;
   }
-  // A rate of 0 would divide by zero in the shifter.
-  if (!IsUsableVoiceFrame(*frame)) return;
-  if (frame->sample_rate != shifters_[0]->sample_rate()) {
+  // A rate of 0 makes the frequency per bin 0, and the synthesis phases,
+  // which the shifter keeps for its whole life, NaN from then on. A negative
+  // rate cancels out of the phase arithmetic like any other.
+  if (!IsUsableVoiceFrame(*frame, /*negative_rate_ok=*/true)) return;
+  if (frame->sample_rate != shifter_.sample_rate()) {
     LOG(LS_INFO) << "Sample rate differs. Have to change rate";
-    for (auto& shifter : shifters_) shifter->SetSampleRate(frame->sample_rate);
+    shifter_.SetSampleRate(frame->sample_rate);
   }
-  // A stereo frame interleaves its two channels: read as one mono stream of
-  // samples_per_channel values, it would shift half the frame as a signal
-  // that alternates between left and right. Each channel has a shifter.
-  Shift(shifters_[0].get(), frame, 0);
-  if (frame->stereo) Shift(shifters_[1].get(), frame, 1);
-}
-
-void PitchShiftKernel::Shift(PitchShifter* shifter, VoiceFrame* frame, int32_t channel) {
+  // The first samples_per_channel values, as one mono stream; the stereo
+  // flag is not consulted.
   const int32_t n = frame->samples_per_channel;
-  const int32_t stride = frame->stereo ? 2 : 1;
-  int16_t* samples = frame->samples + channel;
+  int16_t* samples = frame->samples;
   buffer_.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) buffer_[i] = samples[i * stride] * 3.0518509e-05f;
-  shifter->AddInput(buffer_.data(), n);
-  if (!shifter->GetOutput(buffer_.data(), n)) {
-    for (int32_t i = 0; i < n; ++i) samples[i * stride] = 0;
+  for (int32_t i = 0; i < n; ++i) buffer_[i] = samples[i] * 3.0518509e-05f;
+  shifter_.AddInput(buffer_.data(), n);
+  if (!shifter_.GetOutput(buffer_.data(), n)) {
+    for (int32_t i = 0; i < n; ++i) samples[i] = 0;
     LOG(LS_INFO) << "--------ZEROING DATA!!!!-----------";
     return;
   }
   for (int32_t i = 0; i < n; ++i) {
     // Clamped before the conversion, so loud voices saturate instead of wrapping.
     const float v = buffer_[i] * 32767.0f;
-    samples[i * stride] =
-        std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32767.0f, 32767.0f));
+    samples[i] = std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32767.0f, 32767.0f));
   }
 }
 

@@ -4,11 +4,13 @@
 // with equal weight), and the inverse FFT is overlap-added back. Samples go in
 // and come out through two queues, so blocks of any length may be pushed and
 // pulled; output sample i belongs to input sample i and is ready once N - step
-// to N - 1 later samples have arrived. With the single factor 1 the output
-// equals the input (to float rounding). Not thread-safe.
+// to N - 1 later samples have arrived. With the single factor 1 the output is
+// the input at 1.5 times its level (the overlapping squared Hann windows at
+// oversampling 4), its DC at twice that. Not thread-safe.
 //
-// PitchShiftKernel runs one shifter per channel over the frames of a voice
-// stream (under its effect's voice lock); PitchShiftEffect ("pitch_shift")
+// PitchShiftKernel runs one shifter over the first samples-per-channel values
+// of each voice frame, as one mono stream whatever the stereo flag says
+// (under its effect's voice lock); PitchShiftEffect ("pitch_shift")
 // takes "shift_amounts", a list of up to ten octave amounts in -5 ... 5.
 #ifndef EFFECTS_FILTERS_PITCHSHIFTKERNEL_H_
 #define EFFECTS_FILTERS_PITCHSHIFTKERNEL_H_
@@ -30,7 +32,7 @@ class PitchShifter {
  public:
   // Frame size 128, oversampling 4.
   explicit PitchShifter(int32_t sample_rate);
-  // A frame size that is not a power of two of at least 4, or an oversampling
+  // A frame size that is not a power of two, or an oversampling
   // outside 1 ... frame size, is logged and replaced by 128 and 4.
   PitchShifter(int32_t sample_rate, int32_t frame_size, int32_t oversampling);
   PitchShifter(const PitchShifter&) = delete;
@@ -79,7 +81,6 @@ class PitchShifter {
   int32_t step_ = 32;
   float expected_phase_advance_ = 0.0f;
   float frequency_per_bin_ = 0.0f;
-  float output_gain_ = 0.0f;  // overlap-add gain over the window-square sum
 };
 
 class PitchShiftKernel : public EffectKernel {
@@ -91,13 +92,10 @@ class PitchShiftKernel : public EffectKernel {
 
   void SetShiftAmounts(const std::vector<float>& amounts);
   const std::vector<float>& shift_amounts() const { return shift_amounts_; }
-  // The left (or only) channel's shifter.
-  PitchShifter& shifter() { return *shifters_[0]; }
+  PitchShifter& shifter() { return shifter_; }
 
  private:
-  void Shift(PitchShifter* shifter, VoiceFrame* frame, int32_t channel);
-
-  std::unique_ptr<PitchShifter> shifters_[2];  // left (mono), right
+  PitchShifter shifter_;
   std::vector<float> shift_amounts_;
   std::vector<float> buffer_;
 };
