@@ -56,6 +56,10 @@ TEST(DocServerTest, DocumentsBuildTheirFormInTheHostAndTakeCalls) {
                                          VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
             S_OK);
   EXPECT_EQ(form->ExtensionVersion, u"3");
+  EXPECT_EQ(doc->Invoke(kDispSetoption, {VARIANT(std::u16string(u"{\"ext_version\":\"3\u00E9\"}")),
+                                         VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
+            S_OK);
+  EXPECT_EQ(form->ExtensionVersion, u"3\u00E9") << "a non-ASCII option reads back as itself";
   EXPECT_EQ(doc->Invoke(kDispClosewb, {}, &r), S_OK);
   EXPECT_FALSE(form->Running);
   EXPECT_EQ(doc->Invoke(77, {}, &r), DISP_E_MEMBERNOTFOUND);
