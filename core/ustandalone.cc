@@ -110,6 +110,10 @@ bool IsNumericHost(std::u16string_view text) {
 std::u16string CookieDomain(std::u16string_view url) {
   std::u16string host = WideLower(HostOfUrlOrText(url));
   if (host.starts_with(u"www.")) host.erase(0, 4);
+  // An address given as numbers has no registrable part: the label rule made
+  // "0.0.1" of 10.0.0.1, a domain that also matches 20.0.0.1 and so on, so
+  // the synced cookies reached other hosts. Such a host is its own domain.
+  if (IsNumericHost(host)) return host;
   std::vector<std::u16string> labels = SplitLabels(host);
   if (labels.size() <= 2) return host;
   size_t n = labels.size(), keep_from;

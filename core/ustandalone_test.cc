@@ -21,7 +21,8 @@ TEST(CookieDomainTest, RegistrablePartFallsBackToTheHostOnAPublicSuffix) {
       {u"http://shop.example.com/", u"example.com", u"example.com"},
       {u"http://news.bbc.co.uk/x", u"bbc.co.uk", u"bbc.co.uk"},
       {u"http://a.b.c.de/", u"b.c.de", u"b.c.de"},
-      {u"http://192.168.10.20/", u"168.10.20", u"168.10.20"},
+      {u"http://192.168.10.20/", u"192.168.10.20", u"192.168.10.20"},
+      {u"http://10.10.10.10/", u"10.10.10.10", u"10.10.10.10"},
       {u"https://WWW.Example.COM/", u"example.com", u"example.com"},
       {u"http://a.blogspot.com/", u"a.blogspot.com", u"blogspot.com"},
       {u"http://me.github.io/page", u"me.github.io", u"github.io"},
@@ -54,7 +55,7 @@ TEST(CookieDomainTest, SyncLinesMarkOnlyTheHttpOnlyCookies) {
             u"theme=dark; path=/; domain=.example.com;\r\n");
   ClearCookieJar();
   SetCookieFromServer(u"http://10.0.0.1/", u"a=1");
-  EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=0.0.1;\r\n") << "numeric: no dot";
+  EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=10.0.0.1;\r\n") << "numeric: no dot";
   EXPECT_EQ(GetCookiesForSync(u"http://nothing.test/"), u"");
   ClearCookieJar();
 }
