@@ -70,22 +70,28 @@ void TUnloadSchedule::Execute() {
   }
 }
 
-// An access violation never arrives here as an exception (it ends the
-// process before any handler runs), so there is no "terminate now?" question:
-// every exception gets the plain error box.
-void ApplicationException(std::u16string_view message) {
+void ApplicationException(std::u16string_view message, bool access_violation) {
   try {
     WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
     SaveClosedTabStore();
     std::u16string text = message.empty() ? std::u16string(u"Unknown error") : std::u16string(message);
     HWND owner = 0;
     if (StandaloneMode) {
-      owner = GetForegroundWindow();
+      owner = GetActiveWindow();
       if (!owner) owner = ApplicationHandle;
     } else {
-      owner = ActiveTabForm && IsWindow(ActiveTabForm) ? ActiveTabForm : GetForegroundWindow();
+      owner = ActiveTabForm && IsWindow(ActiveTabForm) ? ActiveTabForm : GetActiveWindow();
     }
-    MessageBoxW(owner, text, u"Error", MB_OK | MB_ICONERROR);
+    if (!access_violation) {
+      MessageBoxW(owner, text, u"Error", MB_OK | MB_ICONERROR);
+      return;
+    }
+    text += u"\r\n\r\nError has occurred.\r\nThis program may be unstable.\r\n"
+            u"Do you want to terminate \"Corvessa process\" now?";
+    if (MessageBoxW(owner, text, u"Error", MB_YESNO | MB_ICONERROR) != IDYES) return;
+    std::vector<TPluginTestForm*> forms = TPluginTestForm::Forms();
+    if (!forms.empty()) EnableProcessWindows(TopLevelAncestor(forms.front()->Handle()), 0);
+    TerminateOwnProcess(ExitCode);
   } catch (...) {
   }
 }
@@ -255,6 +261,8 @@ int CoreMain(int argc, const char* const* argv) {
     // What a handler lets escape reaches the program's handler; the loop goes on.
     try {
       DispatchMessageW(&msg);
+    } catch (const EAccessViolation& e) {
+      ApplicationException(Utf8ToWide(e.what()), true);
     } catch (const std::exception& e) {
       ApplicationException(Utf8ToWide(e.what()));
     } catch (...) {

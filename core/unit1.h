@@ -50,9 +50,11 @@ int CountTabForms();
 // The program's handler of an exception that left a message handler: saves
 // the open tabs and the closed-tab store, then shows the message (or
 // "Unknown error") in an error box titled "Error", owned by the most
-// recently active tab form (standalone: the foreground window, else the
-// application window). Swallows its own exceptions.
-void ApplicationException(std::u16string_view message);
+// recently active tab form, else the active window (standalone: the active
+// window, else the application window). An access violation asks instead
+// whether to terminate the process; Yes enables the host's disabled windows
+// again and ends it. Swallows its own exceptions.
+void ApplicationException(std::u16string_view message, bool access_violation = false);
 // The main form's handler of the theme switcher's theme change: the
 // switcher belongs to the main form and every tab form draws with it, so
 // every tab form on the screen recolours.

@@ -69,38 +69,71 @@ TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
   RegisterClassW(u"ExceptionTestForm", nullptr);
   HWND tab = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
   HWND other = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
-  SetForegroundWindow(other);
+  HWND active = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
+  HWND application = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
   {
     std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
     OpenTabsSnapshot = u"http://a.test/\r\nhttp://b.test/";
   }
+  auto saved_terminate = TerminateOwnProcess;
+  std::vector<unsigned> ended;
+  TerminateOwnProcess = [&](unsigned code) { ended.push_back(code); };
+  const std::u16string question =
+      u"x\r\n\r\nError has occurred.\r\nThis program may be unstable.\r\n"
+      u"Do you want to terminate \"Corvessa process\" now?";
   struct Row {
     const char* name;
     const char16_t* message;
-    HWND active;
-    const char16_t* text;
+    bool standalone;
+    HWND tab_form;
+    HWND active;  // the thread's active window (the foreground stays other's)
+    bool access_violation;
+    int answer;
+    std::u16string text;
     HWND owner;
-  } rows[] = {{"message, to the active tab form", u"list index out of bounds", tab, u"list index out of bounds", tab},
-              {"no message", u"", tab, u"Unknown error", tab},
-              {"tab form gone: the active window", u"x", 0xDEAD, u"x", other}};
+    bool ends;
+  } rows[] = {{"message, to the active tab form", u"list index out of bounds", false, tab, active, false, IDOK,
+               u"list index out of bounds", tab, false},
+              {"no message", u"", false, tab, active, false, IDOK, u"Unknown error", tab, false},
+              {"tab form gone: the active window", u"x", false, 0xDEAD, active, false, IDOK, u"x", active, false},
+              {"standalone: the active window", u"x", true, tab, active, false, IDOK, u"x", active, false},
+              {"access violation, kept", u"x", false, tab, active, true, IDNO, question, tab, false},
+              {"access violation, ended", u"x", false, tab, active, true, IDYES, question, tab, true},
+              {"standalone, none active: the application", u"x", true, tab, 0, false, IDOK, u"x", application,
+               false}};
   ResetMessageBoxes();
+  ApplicationHandle = application;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteCoreValue(u"c_lastopened", u"");
-    ActiveTabForm = r.active;
-    ExpectMessageBox(r.text, IDOK);
-    ApplicationException(r.message);
+    StandaloneMode = r.standalone;
+    ActiveTabForm = r.tab_form;
+    if (r.active) {
+      SetForegroundWindow(other);
+      SetActiveWindow(r.active);
+    } else {
+      DestroyWindow(active);
+      active = 0;
+    }
+    ended.clear();
+    ExpectMessageBox(r.text, r.answer);
+    ApplicationException(r.message, r.access_violation);
     std::u16string saved;
     ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved);
     EXPECT_EQ(saved, u"http://a.test/\r\nhttp://b.test/");
     ASSERT_FALSE(ShownMessageBoxes().empty());
     EXPECT_EQ(ShownMessageBoxes().back().caption, u"Error");
     EXPECT_EQ(ShownMessageBoxes().back().owner, r.owner);
+    EXPECT_EQ(ShownMessageBoxes().back().type & MB_YESNO, r.access_violation ? MB_YESNO : 0u);
+    EXPECT_EQ(ended.size(), r.ends ? 1u : 0u);
   }
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+  TerminateOwnProcess = saved_terminate;
+  StandaloneMode = false;
+  ApplicationHandle = 0;
   ActiveTabForm = 0;
-  DestroyWindow(tab);
-  DestroyWindow(other);
+  for (HWND h : {tab, other, active, application})
+    if (h) DestroyWindow(h);
 }
 
 // The unload schedule ends the process (here: counts) once every library
