@@ -9,10 +9,12 @@
 
 #include "core/corvessaids.h"
 #include "core/test.h"
+#include "core/uchannel.h"
 #include "core/uregistry.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/text.h"
 #include "platform/win/window.h"
 
 namespace cv {
@@ -134,6 +136,46 @@ TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
   ActiveTabForm = 0;
   for (HWND h : {tab, other, active, application})
     if (h) DestroyWindow(h);
+}
+
+// The main form's handlers are its own: a "run" start and a later one post
+// WM_CORE_READY with the main form's handle to their plug-in forms, timer 99
+// ends the process once no tab form is left.
+TEST(CoreStartTest, TheMainFormAnswersStartsAndEndsOnItsTimer) {
+  UseMemoryRegistry();
+  RegisterClassW(u"PluginFormForTest", nullptr);
+  std::vector<std::pair<HWND, WPARAM>> ready;
+  auto plugin_form = [&] {
+    HWND h = CreateWindowExW(0, u"PluginFormForTest", u"", 0, 0, 0, 1, 1, 0);
+    SetWindowProc(h, [&ready](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_CORE_READY) ready.emplace_back(w, wp);
+      return DefWindowProcW(w, m, wp, lp);
+    });
+    return h;
+  };
+  HWND first = plugin_form(), later = plugin_form();
+  auto decimal = [](HWND h) { return AsciiToWide(std::to_string(static_cast<uintptr_t>(h))); };
+  auto saved_terminate = TerminateOwnProcess;
+  std::vector<unsigned> ended;
+  TerminateOwnProcess = [&](unsigned code) { ended.push_back(code); };
+  {
+    TForm1 form(u"run", {u"corvessa_core.exe", u"run", decimal(first), u"0"});
+    form.FormCreate();
+    form.FormShow();
+    PumpPendingMessages();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0], std::make_pair(first, static_cast<WPARAM>(form.Handle())));
+    form.InstanceStarted({u"run", decimal(later), u"0"});
+    form.InstanceStarted({u"other", decimal(first)});
+    PumpPendingMessages();
+    ASSERT_EQ(ready.size(), 2u);
+    EXPECT_EQ(ready[1], std::make_pair(later, static_cast<WPARAM>(form.Handle())));
+    form.WndProc(form.Handle(), WM_TIMER, 99, 0);
+    EXPECT_EQ(ended, std::vector<unsigned>{0}) << "no tab form left";
+  }
+  TerminateOwnProcess = saved_terminate;
+  DestroyWindow(first);
+  DestroyWindow(later);
 }
 
 // The unload schedule ends the process (here: counts) once every library
