@@ -3,6 +3,8 @@
 // LocalServer32 value must name corvessa_core.exe.
 #pragma once
 
+#include <string>
+
 #include "platform/win/com.h"
 
 namespace cv {
@@ -18,5 +20,18 @@ constexpr win::DISPID kDispClosewb = 201;
 constexpr win::DISPID kDispSetRootdir = 202;
 constexpr win::DISPID kDispSetoption = 205;
 constexpr win::DISPID kDispGoweb2 = 206;
+
+// The document's dual interface: its methods follow those of IDispatch in
+// this order, and a call by DISPID (the only one that crosses processes)
+// reaches the same method. Each answers S_OK, or the error code of what
+// went wrong inside it.
+class ICorvessa_Interface : public win::IDispatch {
+ public:
+  virtual win::HRESULT closewb() = 0;
+  virtual win::HRESULT set_rootdir(const std::u16string& value) = 0;
+  virtual win::HRESULT setoption(const std::u16string& option, const std::u16string& exefilename,
+                                 const std::u16string& exeparams) = 0;
+  virtual win::HRESULT goweb2(const std::u16string& value) = 0;
+};
 
 }  // namespace cv

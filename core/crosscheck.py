@@ -435,47 +435,20 @@ for _ in range(300):
         model_unescape_any(raw, trim).encode("utf-16-le", errors="surrogatepass"),
         "unescape any %r" % raw)
 
-# ---- cookie domains under the public-suffix list ---------------------------------
-# The registrable part a cookie line names, falling back to the whole host when
-# that part is itself a public suffix. The suffix test follows the list's own
-# algorithm (the longest matching rule, wildcards, exceptions), read here from
-# the same Debian file the container reads.
-PSL = "/usr/share/publicsuffix/public_suffix_list.dat"
+# ---- cookie domains by the label rule ----------------------------------------------
+# The registrable part a cookie line names: two labels under a generic
+# top-level domain, three under a pair of two-letter labels, else all but the
+# first; a host made only of digits and dots is its own domain.
 GTLDS = {"com", "net", "org", "biz", "info", "name", "pro", "museum", "aero", "coop", "edu", "gov", "mil",
          "int"}
 
 
-def read_psl(path):
-    rules = set()
-    try:
-        with open(path, encoding="utf-8") as f:
-            for line in f:
-                word = line.strip().split()[0] if line.strip() else ""
-                if word and not word.startswith("//"):
-                    rules.add(word.lower())
-    except OSError:
-        pass
-    return rules
-
-
-def public_suffix_of(domain, rules):
-    labels = domain.split(".")
-    best, best_len = None, 0
-    for i in range(len(labels)):
-        cand = ".".join(labels[i:])
-        wild = ".".join(["*"] + labels[i + 1:]) if i + 1 <= len(labels) - 1 else None
-        if "!" + cand in rules:
-            return ".".join(labels[i + 1:])  # an exception wins: one label less
-        n = len(labels) - i
-        if (cand in rules or (wild and wild in rules)) and n > best_len:
-            best, best_len = cand, n
-    return best
-
-
-def model_cookie_domain(url, rules):
+def model_cookie_domain(url):
     host = url.split("://", 1)[1].split("/", 1)[0].lower() if "://" in url else url.lower()
     if host.startswith("www."):
         host = host[4:]
+    if all(c.isdigit() or c == "." for c in host):
+        return host
     labels = host.split(".")
     if len(labels) <= 2:
         return host
@@ -485,23 +458,20 @@ def model_cookie_domain(url, rules):
         kept = labels[-3:]
     else:
         kept = labels[1:]
-    domain = ".".join(kept)
-    numeric = all(c.isdigit() or c == "." for c in domain)
-    if rules and not numeric and public_suffix_of(domain, rules) == domain:
-        return host
-    return domain
+    return ".".join(kept)
 
 
-psl_rules = read_psl(PSL)
-hosts = ["shop.example.com", "news.bbc.co.uk", "a.b.c.de", "192.168.10.20", "www.site.test", "a.blogspot.com",
-         "x.y.github.io", "WWW.Example.COM", "deep.a.b.example.co.jp", "foo.bar.ck", "www.ck", "a.www.ck",
-         "one.two.three.s3.amazonaws.com", "host"]
-plain = sorted(r for r in psl_rules if r.isascii() and not r.startswith(("*", "!")) and r.count(".") >= 1)
-for rule in rng.sample(plain, min(60, len(plain))):
-    hosts += ["x." + rule, "a.b." + rule]
+hosts = ["shop.example.com", "news.bbc.co.uk", "a.b.c.de", "192.168.10.20", "10.10.10.10", "10.0.0.1",
+         "www.site.test", "a.blogspot.com", "x.y.github.io", "WWW.Example.COM", "deep.a.b.example.co.jp",
+         "foo.bar.ck", "www.ck", "a.www.ck", "one.two.three.s3.amazonaws.com", "host", "1.2.3.x"]
+for _ in range(120):
+    labels = ["".join(rng.choice("ab1") for _ in range(rng.randrange(1, 4))) for _ in range(rng.randrange(1, 6))]
+    if rng.randrange(3) == 0:
+        labels[-1] = rng.choice(sorted(GTLDS))
+    hosts.append(("www." if rng.randrange(4) == 0 else "") + ".".join(labels))
 for host in hosts:
     url = "http://" + host + "/p"
-    add("cookiedomain", [url.encode()], model_cookie_domain(url, psl_rules).encode(), "cookie domain " + host)
+    add("cookiedomain", [url.encode()], model_cookie_domain(url).encode(), "cookie domain " + host)
 
 # ---- program-data export: python's json and a short decoder of %XX / %uXXXX --
 def decode_escapes(text):

@@ -48,27 +48,54 @@ TTabDocServer::~TTabDocServer() {
 }
 
 HRESULT TTabDocServer::Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT*) {
-  if (!form_) return S_OK;
+  switch (id) {
+    case kDispClosewb: return closewb();
+    case kDispSetRootdir: return set_rootdir(Arg(args, 0));
+    case kDispSetoption: return setoption(Arg(args, 0), Arg(args, 1), Arg(args, 2));
+    case kDispGoweb2: return goweb2(Arg(args, 0));
+    default: return DISP_E_MEMBERNOTFOUND;
+  }
+}
+
+namespace {
+// The safecall conversion: S_OK, or E_FAIL for what escapes; nothing is
+// done without a form.
+template <class F>
+HRESULT Safecall(TPluginTestForm* form, F call) {
+  if (!form) return S_OK;
   try {
-    switch (id) {
-      case kDispClosewb: form_->PrepareClose(); return S_OK;
-      case kDispSetRootdir: form_->SetRootDir(Arg(args, 0)); return S_OK;
-      case kDispSetoption:
-        form_->SetHostExeName(Arg(args, 1));
-        form_->SetHostExeParams(Arg(args, 2));
-        form_->ApplyExtensionOptions(WideToAnsi(Arg(args, 0)));
-        return S_OK;
-      case kDispGoweb2:
-        try {
-          Goweb2(form_.get(), Arg(args, 0));
-        } catch (...) {
-        }
-        return S_OK;
-      default: return DISP_E_MEMBERNOTFOUND;
-    }
+    call(*form);
+    return S_OK;
   } catch (...) {
     return E_FAIL;
   }
+}
+}  // namespace
+
+HRESULT TTabDocServer::closewb() {
+  return Safecall(form_.get(), [](TPluginTestForm& f) { f.PrepareClose(); });
+}
+
+HRESULT TTabDocServer::set_rootdir(const std::u16string& value) {
+  return Safecall(form_.get(), [&](TPluginTestForm& f) { f.SetRootDir(value); });
+}
+
+HRESULT TTabDocServer::setoption(const std::u16string& option, const std::u16string& exefilename,
+                                 const std::u16string& exeparams) {
+  return Safecall(form_.get(), [&](TPluginTestForm& f) {
+    f.SetHostExeName(exefilename);
+    f.SetHostExeParams(exeparams);
+    f.ApplyExtensionOptions(WideToAnsi(option));
+  });
+}
+
+HRESULT TTabDocServer::goweb2(const std::u16string& value) {
+  if (!form_) return S_OK;
+  try {
+    Goweb2(form_.get(), value);
+  } catch (...) {
+  }
+  return S_OK;
 }
 
 std::vector<std::u16string> SplitGoweb2(std::u16string_view value) {
@@ -133,6 +160,10 @@ void RegisterComServer(const std::u16string& exe_path) {
   std::u16string clsid = std::u16string(u"CLSID\\") + kDocumentClassId;
   CreateRegKeyW(clsid, u"", u"Corvessa Object");
   CreateRegKeyW(clsid + u"\\LocalServer32", u"", u"\"" + exe_path + u"\"");
+  // What an OLE container reads before it loads the document: its status
+  // bits (in decimal) and its verbs, "Properties" first.
+  CreateRegKeyW(clsid + u"\\MiscStatus", u"", AsciiToWide(std::to_string(kDocMiscStatus)));
+  CreateRegKeyW(clsid + u"\\Verb\\0", u"", kDocFirstVerb + std::u16string(u",0,2"));
   CreateRegKeyW(clsid + u"\\ProgID", u"", kDocumentProgId);
   CreateRegKeyW(kDocumentProgId + std::u16string(u"\\CLSID"), u"", kDocumentClassId);
   CreateRegKeyW(u"MIME\\Database\\Content Type\\application/my-corvessa-server", u"CLSID", kDocumentClassId);

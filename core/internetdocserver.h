@@ -25,14 +25,25 @@ struct ERegistrationError : std::runtime_error {
   ERegistrationError() : std::runtime_error("Error creating system registry entry") {}
 };
 
-class TTabDocServer : public win::IDispatch {
+// The document's OLE status bits (recompose on resize, can't link inside,
+// inside-out, activate when visible, set client site first) and its verbs.
+constexpr win::DWORD kDocMiscStatus = 0x20191;
+inline constexpr char16_t kDocFirstVerb[] = u"Properties";
+
+class TTabDocServer : public ICorvessa_Interface {
  public:
   // Builds the panel and the tab form in host; a form that cannot be built
   // ends the process.
   explicit TTabDocServer(win::HWND host);
   ~TTabDocServer() override;
+  // By DISPID: the four methods below; another id is not a member.
   win::HRESULT Invoke(win::DISPID id, const std::vector<win::VARIANT>& args,
                       win::VARIANT* result) override;
+  win::HRESULT closewb() override;
+  win::HRESULT set_rootdir(const std::u16string& value) override;
+  win::HRESULT setoption(const std::u16string& option, const std::u16string& exefilename,
+                         const std::u16string& exeparams) override;
+  win::HRESULT goweb2(const std::u16string& value) override;
   TPluginTestForm* Form() const { return form_.get(); }
 
  private:
@@ -47,7 +58,8 @@ int32_t FieldInt(std::u16string_view text, int32_t dflt);
 void Goweb2(TPluginTestForm* form, std::u16string_view value);
 
 // Registers the document class for the program at exe_path (LocalServer32,
-// ProgID, MIME type, extension); raises ERegistrationError on failure.
+// ProgID, MIME type, extension, status bits, verbs); raises
+// ERegistrationError on failure.
 // The registration writers: "Software\Classes\" + key under the per-user
 // or per-machine root, the named value (empty: the default) as REG_SZ;
 // raise ERegistrationError on failure. The 8-bit one takes texts of the

@@ -6,6 +6,7 @@
 
 #include "core/test.h"
 #include "core/ufrmwb.h"
+#include "core/uregistry.h"
 #include "platform/win/registry.h"
 #include "platform/win/text.h"
 #include "platform/win/window.h"
@@ -56,6 +57,18 @@ TEST(DocServerTest, DocumentsBuildTheirFormInTheHostAndTakeCalls) {
                                          VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
             S_OK);
   EXPECT_EQ(form->ExtensionVersion, u"3");
+  EXPECT_EQ(doc->Invoke(kDispSetoption, {VARIANT(std::u16string(u"{\"ext_version\":\"3\u00E9\"}")),
+                                         VARIANT(std::u16string(u"C:\\k.exe")), VARIANT(std::u16string(u"k"))}, &r),
+            S_OK);
+  EXPECT_EQ(form->ExtensionVersion, u"3\u00E9") << "a non-ASCII option reads back as itself";
+  // The same methods in the interface's own slots.
+  ICorvessa_Interface* itf = server;
+  EXPECT_EQ(itf->goweb2(u"http://b/\u0001\u00011\u0001x\u00010"), S_OK);
+  EXPECT_EQ(form->QueuedRequests(), 2u);
+  EXPECT_EQ(itf->setoption(u"{\"ext_version\":\"4\"}", u"C:\\k.exe", u"k"), S_OK);
+  EXPECT_EQ(form->ExtensionVersion, u"4");
+  EXPECT_EQ(itf->set_rootdir(u"C:\\ext\\core"), S_OK);
+  EXPECT_EQ(form->GetRootDir(), u"C:\\ext\\core\\");
   EXPECT_EQ(doc->Invoke(kDispClosewb, {}, &r), S_OK);
   EXPECT_FALSE(form->Running);
   EXPECT_EQ(doc->Invoke(77, {}, &r), DISP_E_MEMBERNOTFOUND);
@@ -103,6 +116,13 @@ TEST(DocServerTest, RegistrationGoesPerUserOrPerMachine) {
   }
   RegisterPerMachine = false;
   EXPECT_EQ(CLSIDFromProgID(kDocumentProgId), kDocumentClassId);
+  // The status bits and verbs an OLE container reads before loading.
+  std::string clsid = "CLSID\\" + WideToAnsi(kDocumentClassId);
+  std::string misc, verb;
+  EXPECT_TRUE(RegReadString(HKEY_CLASSES_ROOT, clsid + "\\MiscStatus\\", &misc));
+  EXPECT_EQ(misc, "131473") << "0x20191";
+  EXPECT_TRUE(RegReadString(HKEY_CLASSES_ROOT, clsid + "\\Verb\\0\\", &verb));
+  EXPECT_EQ(verb.substr(0, verb.find(',')), "Properties");
   // The 8-bit writer: texts of the system code page, the named value.
   CreateRegKey("Test\\Key", "Name", "caf\xe9");
   HKEY k;

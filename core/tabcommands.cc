@@ -44,6 +44,21 @@ const TMenuEntry kMenuEntries[] = {
     {u"TBSubmenuItem2", u"TBItem16", u"Close current tab", u"msg_closecurrenttab", u"Ctrl+W", true},
     {u"TBSubmenuItem2", u"TBItem3", u"Switch to next tab", u"msg_movenexttab", u"Ctrl+Tab", true},
     {u"TBSubmenuItem2", u"TBXSubmenuItem1", u"Theme", u"msg_theme", u"", true},
+    // Theme: the toolbar themes, the colours of "Aluminum" and the icon sets.
+    {u"TBXSubmenuItem1", u"TBXItem6", u"Normal", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeStripes", u"Stripes", u"msg_themestripes", u"", true},
+    {u"TBXSubmenuItem1", u"TBXSeparatorItemTheme1", u"-", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeGray", u"Gray", u"msg_themegray", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeSilver", u"Silver", u"msg_themesilver", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeBlue", u"Blue", u"msg_themeblue", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeWhite", u"White", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeRed", u"Red", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeGreen", u"Green", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXItemThemeYellow", u"Yellow", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXSeparatorItemTheme2", u"-", u"", u"", true},
+    {u"TBXSubmenuItem1", u"TBXSubmenuItem4", u"Icon", u"msg_icon", u"", true},
+    {u"TBXSubmenuItem4", u"TBXItem19", u"Gnome", u"", u"", true},
+    {u"TBXSubmenuItem4", u"TBXItemIconMac", u"Mac", u"", u"", true},
     {u"TBSubmenuItem2", u"TBXSubmenuItem17", u"Interface", u"msg_interface", u"", true},
     {u"TBSubmenuItem2", u"TBSubmenuItem4", u"Text Size", u"msg_textsize", u"", true},
     {u"TBSubmenuItem2", u"TBXSubmenuItem11", u"Cookies", u"msg_cookie", u"", true},
@@ -173,10 +188,12 @@ TControl& TPluginTestForm::Toolbar() {
     if (!parent) continue;
     TControl* item = AddControl(parent, u"TBItem", e.name);
     item->Caption = e.caption;
+    item->ShortCut = e.shortcut;
     item->Visible = e.visible;
   }
   BindCommands();
   BindMoreCommands();
+  BindThemeEntries();
   return *toolbar_;
 }
 

@@ -328,6 +328,21 @@ TEST_F(TabFormTest, ExtensionOptions) {
   EXPECT_TRUE(f.IsPopupWindow);
   f.ApplyExtensionOptions("{not json");  // ignored
   f.ApplyExtensionOptions("");
+  // 8-bit text of the system code page (1252): a non-ASCII member reads back
+  // as itself, and the kept options text too.
+  f.ApplyExtensionOptions("{\"ext_version\":\"v\xE9\"}");
+  EXPECT_EQ(f.ExtensionVersion, u"v\u00E9");
+  EXPECT_EQ(f.ExtensionOptions, u"{\"ext_version\":\"v\u00E9\"}");
+  // The standalone start's road: the exchange value written by the starter.
+  TPluginTestForm alone(0, true);
+  const char* argv[] = {"corvessa_core.exe", "sspa", "-mid", "m1"};
+  SetCommandLineFromArgs(4, argv);
+  WriteTempValue(u"m1-option", u"{\"ext_version\":\"w\u00E9\"}");
+  alone.StandaloneCommand(u"onshow", {});
+  EXPECT_EQ(alone.ExtensionVersion, u"w\u00E9");
+  EXPECT_EQ(alone.ExtensionOptions, u"{\"ext_version\":\"w\u00E9\"}");
+  DeleteTempValues(u"m1");
+  SetCommandLineFromArgs(0, nullptr);
 }
 
 TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {

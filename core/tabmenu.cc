@@ -562,6 +562,7 @@ void TPluginTestForm::TBSubmenuItem2Popup() {
   } catch (...) {
   }
   // The model has no separate opening of submenus: theirs run with it.
+  TBXSubmenuItem1Popup();
   TBSubmenuItem4Popup();
   TBXSubmenuItem9Popup();
   TBXSubmenuItem16Popup();

@@ -608,7 +608,9 @@ bool TPluginTestForm::StandaloneCommand(std::u16string_view word, const std::vec
       std::u16string mid = GetSwitchValue(u"-mid");
       if (!mid.empty()) {
         std::u16string option = ReadTempValue(mid + u"-option", u"");
-        if (!option.empty()) ApplyExtensionOptions(WideToUtf8(option));
+        // The options are 8-bit text of the system code page, as setoption
+        // delivers them: handing over UTF-8 here stored "é" as "Ã©".
+        if (!option.empty()) ApplyExtensionOptions(WideToAnsi(option));
         SetHostExeName(ReadTempValue(mid + u"-exefilename", u""));
         SetHostExeParams(ReadTempValue(mid + u"-exeparams", u""));
       }
@@ -845,11 +847,17 @@ void TPluginTestForm::ApplyExtensionOptions(std::string_view text_in) {
     text = text.substr(start);
     ExtensionOptions = AnsiToWide(text);
     if (!text.empty()) {
+      // The options arrive as 8-bit text of the system code page on both
+      // roads (setoption and the standalone start's exchange value); the JSON
+      // reader and ReadOptionMember work in UTF-8. Parsing the 8-bit bytes as
+      // they came turned every non-ASCII member ("é") into U+FFFD, so the
+      // text is widened through its code page first.
+      std::string json = WideToUtf8(ExtensionOptions);
       Json::Value root;
       Json::CharReaderBuilder builder;
       std::string errors;
       std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-      if (reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject()) {
+      if (reader->parse(json.data(), json.data() + json.size(), &root, &errors) && root.isObject()) {
         std::u16string ua = ReadOptionMember("browser_useragent", root);
         // The agent goes into every request's header lines: one holding a
         // line break or another control character is not taken.

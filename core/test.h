@@ -243,6 +243,16 @@ class TPluginTestForm {
   // The switcher's theme-change event (the main form's handler, else the
   // form's own).
   void RaiseSwitcherThemeChange();
+  // The Theme submenu's entries call ThemeEntryClick with their Tags, the
+  // icon entries IconStyleClick.
+  void BindThemeEntries();
+  // The Theme submenu opens: the entry of the theme checked, the colours
+  // only the full set shows, the captions localised; then the icon submenu.
+  void TBXSubmenuItem1Popup();
+  // The icon submenu checks "Mac" for c_icontheme 1, else "Gnome".
+  void TBXSubmenuItem4Popup();
+  // The toolbar's images by style (1 Mac, else Gnome); every toolbar item
+  // at least the address bar's height + 1 high.
   void SetIconStyle(int style);
   void IconStyleClick(int style);
   std::u16string ToolbarImages;

@@ -345,6 +345,70 @@ void TPluginTestForm::ThemeEntryClick(int tag) {
   SetTimer(handle_, 41, 1000, nullptr);
 }
 
+namespace {
+struct ThemeEntry {
+  const char16_t* name;
+  int tag;
+  const char16_t* caption;  // as designed: what CheckedThemeEntry names
+  const char16_t* key;      // localised when the menu opens (null: never)
+  bool full_only;           // shown only with the full theme set
+};
+const ThemeEntry kThemeEntries[] = {
+    {u"TBXItem6", 0, u"Normal", nullptr, false},
+    {u"TBXItemThemeStripes", 5, u"Stripes", u"msg_themestripes", false},
+    {u"TBXItemThemeGray", 1, u"Gray", u"msg_themegray", false},
+    {u"TBXItemThemeSilver", 2, u"Silver", u"msg_themesilver", false},
+    {u"TBXItemThemeBlue", 3, u"Blue", u"msg_themeblue", false},
+    {u"TBXItemThemeWhite", 6, u"White", nullptr, false},
+    {u"TBXItemThemeRed", 7, u"Red", nullptr, true},
+    {u"TBXItemThemeGreen", 8, u"Green", nullptr, true},
+    {u"TBXItemThemeYellow", 9, u"Yellow", nullptr, true},
+};
+}  // namespace
+
+void TPluginTestForm::BindThemeEntries() {
+  for (const ThemeEntry& e : kThemeEntries) {
+    if (TControl* item = toolbar_->Find(e.name)) {
+      item->Tag = e.tag;
+      item->OnClick = [this](TControl* sender) { ThemeEntryClick(sender->Tag); };
+    }
+  }
+  int style = 0;
+  for (const char16_t* name : {u"TBXItem19", u"TBXItemIconMac"}) {
+    if (TControl* item = toolbar_->Find(name)) {
+      item->Tag = style;
+      item->OnClick = [this](TControl* sender) { IconStyleClick(sender->Tag); };
+    }
+    ++style;
+  }
+}
+
+void TPluginTestForm::TBXSubmenuItem1Popup() {
+  try {
+    std::u16string checked = CheckedThemeEntry();
+    for (const ThemeEntry& e : kThemeEntries) {
+      TControl* item = MenuItem(e.name);
+      if (!item) continue;
+      item->Checked = checked == e.caption;
+      if (e.full_only) item->Visible = config_->ShowFullTheme;
+      if (e.key) LocalizeEntry(e.name, e.key);
+    }
+    LocalizeEntry(u"TBXSubmenuItem4", u"msg_icon");
+  } catch (...) {
+  }
+  TBXSubmenuItem4Popup();
+}
+
+void TPluginTestForm::TBXSubmenuItem4Popup() {
+  try {
+    TControl* gnome = MenuItem(u"TBXItem19");
+    TControl* mac = MenuItem(u"TBXItemIconMac");
+    if (gnome) gnome->Checked = config_->c_icontheme != 1;
+    if (mac) mac->Checked = config_->c_icontheme == 1;
+  } catch (...) {
+  }
+}
+
 std::u16string TPluginTestForm::CheckedThemeEntry() const {
   const std::string& theme = config_->c_theme2;
   if (theme == "Default") return u"Normal";
@@ -375,6 +439,7 @@ void TPluginTestForm::SwitcherThemeChange() {
 
 void TPluginTestForm::SetIconStyle(int style) {
   ToolbarImages = style == 1 ? u"TBXImageList12" : u"TBXImageList11";
+  for (const std::unique_ptr<TControl>& item : Toolbar().Controls()) item->MinHeight = IEAddress1.Height + 1;
 }
 
 void TPluginTestForm::IconStyleClick(int style) {
@@ -489,6 +554,8 @@ void TPluginTestForm::TBXSubmenuItem15Click() {
       item->Tag = level;
       item->ImageIndex = -1;
       item->Checked = level == zoom;
+      item->GroupIndex = 1;
+      if (level == 100) item->ShortCut = u"Ctrl+0";
       item->OnClick = [this](TControl* sender) { SetZoomLevel(sender->Tag); };
     }
   } catch (...) {

@@ -174,7 +174,11 @@ TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
     EXPECT_EQ(zoom->Controls()[0]->Name(), u"TBXItem63");
     EXPECT_EQ(zoom->Controls()[3]->Caption, u"20 %");
     EXPECT_EQ(zoom->Controls()[15]->Caption, u"400 %");
-    for (size_t i = 3; i < 16; ++i) EXPECT_EQ(zoom->Controls()[i]->Checked, zoom->Controls()[i]->Tag == 120);
+    for (size_t i = 3; i < 16; ++i) {
+      EXPECT_EQ(zoom->Controls()[i]->Checked, zoom->Controls()[i]->Tag == 120);
+      EXPECT_EQ(zoom->Controls()[i]->GroupIndex, 1);
+      EXPECT_EQ(zoom->Controls()[i]->ShortCut, zoom->Controls()[i]->Tag == 100 ? u"Ctrl+0" : u"");
+    }
   }
   TControl* level = f.MenuItem(u"TBXSubmenuItem15")->Controls()[13].get();
   ASSERT_EQ(level->Tag, 260);
@@ -284,14 +288,38 @@ TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
               {1, "gray", "Aluminum", u"Gray", RGB(223, 223, 223)},
               {0, "gray", "Default", u"Normal", clBtnFace},
               {5, "gray", "Stripes", u"Stripes", clBtnFace}};
+  // The entries of the Theme submenu, by their designed captions.
+  auto entry = [&](std::u16string_view caption) -> TControl* {
+    for (const auto& c : f.MenuItem(u"TBXSubmenuItem1")->Controls())
+      if (c->Caption == caption) return c.get();
+    return nullptr;
+  };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.tag);
-    f.ThemeEntryClick(r.tag);
+    // Chosen from the menu: the entry of that Tag.
+    TControl* chosen = nullptr;
+    for (const auto& c : f.MenuItem(u"TBXSubmenuItem1")->Controls())
+      if (c->OnClick && c->Tag == r.tag && c->Name() != u"TBXSubmenuItem4") chosen = c.get();
+    ASSERT_NE(chosen, nullptr);
+    chosen->Click();
     EXPECT_EQ(f.Config().ReadString(u"c_theme_sub", u""), AsciiToWide(r.sub));
     EXPECT_EQ(f.Config().ReadString(u"c_theme2", u""), AsciiToWide(r.theme));
     EXPECT_EQ(f.CheckedThemeEntry(), r.checked);
     EXPECT_EQ(f.Tabs().Color, r.strip);
+    f.TBXSubmenuItem1Popup();
+    ASSERT_NE(entry(r.checked), nullptr);
+    EXPECT_TRUE(entry(r.checked)->Checked);
+    EXPECT_FALSE(entry(r.checked == u"Stripes" ? u"Blue" : u"Stripes")->Checked);
   }
+  // Red, Green and Yellow only with the full set.
+  f.Config().ShowFullTheme = false;
+  f.TBXSubmenuItem1Popup();
+  EXPECT_FALSE(entry(u"Red")->Visible);
+  EXPECT_FALSE(entry(u"Yellow")->Visible);
+  EXPECT_TRUE(entry(u"White")->Visible);
+  f.Config().ShowFullTheme = true;
+  f.TBXSubmenuItem1Popup();
+  EXPECT_TRUE(entry(u"Green")->Visible);
   // An unknown colour name: gray drawing, "Silver" checked.
   f.Config().WriteString(u"c_theme_sub", u"purple");
   f.Config().c_theme_sub = "purple";
@@ -304,6 +332,29 @@ TEST_F(FormLookTest, ThemesColourTheStripAndTheMenuChecksAnEntry) {
   EXPECT_EQ(f.ProgressBarColor, RGB(170, 170, 170));  // silver's frame shaded by -25
   EXPECT_EQ(f.ProgressBarFrameColor, RGB(195, 195, 195));  // the bar's frame: silver's frame
   EXPECT_EQ(f.ProgressBarBackColor, RGB(233, 233, 233));  // behind it: silver's base
+}
+
+// The icon entries of the Theme submenu set the style of every tab form and
+// store it; the submenu checks the stored one.
+TEST_F(FormLookTest, IconEntriesSetTheStyleOfEveryForm) {
+  TPluginTestForm& f = Shown();
+  TPluginTestForm other(0, true);
+  struct Row {
+    const char16_t* entry;
+    int style;
+    const char16_t* images;
+  } rows[] = {{u"TBXItemIconMac", 1, u"TBXImageList12"}, {u"TBXItem19", 0, u"TBXImageList11"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(WideToUtf8(r.entry));
+    f.MenuItem(r.entry)->Click();
+    EXPECT_EQ(f.ToolbarImages, r.images);
+    EXPECT_EQ(other.ToolbarImages, r.images);
+    EXPECT_EQ(f.Config().ReadInteger(u"c_icontheme", -1), r.style);
+    f.TBXSubmenuItem1Popup();
+    EXPECT_EQ(f.MenuItem(u"TBXItemIconMac")->Checked, r.style == 1);
+    EXPECT_EQ(f.MenuItem(u"TBXItem19")->Checked, r.style != 1);
+    EXPECT_EQ(f.MenuItem(u"TBItem5")->MinHeight, 23) << "the address bar's height + 1";
+  }
 }
 
 // The switcher is the main form's: a theme chosen on one tab form recolours

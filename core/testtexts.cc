@@ -130,8 +130,13 @@ const KeyCaptions kLastCaptions[] = {
     {u"msg_importprogramdata", {u"TBXItem33"}},
 };
 
-bool IsLanguageCodeChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'-';
+// A language code names a folder of the locales folder. One holding a path
+// separator, or made only of dots and blanks (which the system reads as "."
+// or ".."), would name a folder outside it, and is not taken; every other
+// code ("es-419", "zh_Hant") is looked for as it is.
+bool CouldLeaveFolder(std::u16string_view code) {
+  if (code.find_first_of(u"\\/") != std::u16string_view::npos) return true;
+  return std::all_of(code.begin(), code.end(), [](char16_t c) { return c == u'.' || c == u' '; });
 }
 
 }  // namespace
@@ -195,7 +200,7 @@ bool MessageText(const Json::Value& messages, std::u16string_view key, std::u16s
 
 std::u16string LanguageFolder(std::u16string_view code) {
   std::u16string out(code);
-  if (out.empty() || !std::all_of(out.begin(), out.end(), IsLanguageCodeChar)) return u"en";
+  if (CouldLeaveFolder(out)) return u"en";
   std::replace(out.begin(), out.end(), u'-', u'_');
   return out;
 }
@@ -279,8 +284,6 @@ void TPluginTestForm::LoadLocalization() {
     if (!ProcessMessages()) {
       std::u16string language = config_->ReadString(u"c_userlanguage", u"");
       if (language.empty()) language = config_->BrowserLanguage;
-      // Only a plain code names a folder: anything else could leave the
-      // locales folder.
       language = LanguageFolder(language);
       if (GetExtensionDir().empty()) return;
       std::u16string locales = GetExtensionDir() + u"_locales\\";

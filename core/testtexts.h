@@ -30,8 +30,9 @@ std::u16string UnescapeMessage(std::u16string_view text);
 // value in its written form), empty when the object has no such member or
 // it holds no text (null, an object, an array).
 std::u16string ReadOptionMember(std::string_view member, const Json::Value& object);
-// The language as a folder name: "-" becomes "_"; a code with anything but
-// letters, "_" and "-" (or an empty one) is "en".
+// The language as a folder name: "-" becomes "_"; an empty code, or one that
+// could name a folder outside the locales folder (a path separator, only
+// dots and blanks), is "en".
 std::u16string LanguageFolder(std::u16string_view code);
 // "German (de)" for a known code (any case), else the code itself.
 std::u16string LanguageDisplayName(std::u16string_view code);

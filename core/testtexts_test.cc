@@ -44,7 +44,11 @@ TEST(LanguageTest, FolderAndDisplayNames) {
       {u"", u"en", u""},
       {u"..\\..\\evil", u"en", u"..\\..\\evil"},
       {u"de/../x", u"en", u"de/../x"},
-      {u"d e", u"en", u"d e"},
+      {u"d e", u"d e", u"d e"},
+      {u"es-419", u"es_419", u"es-419"},
+      {u"..", u"en", u".."},
+      {u". .", u"en", u". ."},
+      {u"a..b", u"a..b", u"a..b"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(WideToUtf8(r.code));

@@ -70,22 +70,28 @@ void TUnloadSchedule::Execute() {
   }
 }
 
-// An access violation never arrives here as an exception (it ends the
-// process before any handler runs), so there is no "terminate now?" question:
-// every exception gets the plain error box.
-void ApplicationException(std::u16string_view message) {
+void ApplicationException(std::u16string_view message, bool access_violation) {
   try {
     WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
     SaveClosedTabStore();
     std::u16string text = message.empty() ? std::u16string(u"Unknown error") : std::u16string(message);
     HWND owner = 0;
     if (StandaloneMode) {
-      owner = GetForegroundWindow();
+      owner = GetActiveWindow();
       if (!owner) owner = ApplicationHandle;
     } else {
-      owner = ActiveTabForm && IsWindow(ActiveTabForm) ? ActiveTabForm : GetForegroundWindow();
+      owner = ActiveTabForm && IsWindow(ActiveTabForm) ? ActiveTabForm : GetActiveWindow();
     }
-    MessageBoxW(owner, text, u"Error", MB_OK | MB_ICONERROR);
+    if (!access_violation) {
+      MessageBoxW(owner, text, u"Error", MB_OK | MB_ICONERROR);
+      return;
+    }
+    text += u"\r\n\r\nError has occurred.\r\nThis program may be unstable.\r\n"
+            u"Do you want to terminate \"Corvessa process\" now?";
+    if (MessageBoxW(owner, text, u"Error", MB_YESNO | MB_ICONERROR) != IDYES) return;
+    std::vector<TPluginTestForm*> forms = TPluginTestForm::Forms();
+    if (!forms.empty()) EnableProcessWindows(TopLevelAncestor(forms.front()->Handle()), 0);
+    TerminateOwnProcess(ExitCode);
   } catch (...) {
   }
 }
@@ -148,6 +154,101 @@ void ScheduleUnload(HWND library_window) {
 
 }  // namespace
 
+TForm1::TForm1(std::u16string mode, std::vector<std::u16string> args)
+    : mode_(std::move(mode)), args_(std::move(args)) {}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::FormCreate() {
+  RegisterClassW(u"TForm1", nullptr);
+  handle_ = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
+  TabFormUnitStart(handle_);
+  // The pages' namespace handler can be registered from now on (not for
+  // "newrendering", which ends before any form).
+  RegisterNSHandlerFactory();
+  // A closed standalone form is freed from the main form's queue, outside
+  // its own window procedure.
+  HWND self = handle_;
+  FreeTabForm = [self](TPluginTestForm* form) {
+    PostMessageW(self, kFreeForm, 0, reinterpret_cast<LPARAM>(form));
+  };
+  SetWindowProc(handle_, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WndProc(h, m, w, l); });
+  NewStandaloneForm = [this]() {
+    standalone_forms_.push_back(std::make_unique<TPluginTestForm>(0, true));
+    ShowWindow(standalone_forms_.back()->Handle(), SW_SHOW);
+    standalone_forms_.back()->FormShow();
+    return standalone_forms_.back().get();
+  };
+  if (StandaloneMode) NewStandaloneForm();
+}
+
+void TForm1::FormShow() {
+  shown_at_ = GetTickCount();
+  if (mode_ == u"install") SetTimer(handle_, 1, 50, nullptr);
+  if (mode_ == u"run") {
+    SetFeatureControls();
+    if (args_.size() > 3) ScheduleUnload(HandleArgument(args_[3]));
+    if (args_.size() > 2)
+      PostMessageW(HandleArgument(args_[2]), WM_CORE_READY, static_cast<WPARAM>(handle_), 0);
+  }
+}
+
+LRESULT TForm1::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_QUERYENDSESSION && !StandaloneMode) {
+    SaveOpenTabsSnapshot();
+    TerminateOwnProcess(ExitCode);
+    return 1;
+  }
+  if (m == kFreeForm) {
+    std::erase_if(standalone_forms_, [&](const std::unique_ptr<TPluginTestForm>& f) {
+      return reinterpret_cast<LPARAM>(f.get()) == l;
+    });
+    return 0;
+  }
+  if (m == WM_TIMER && w == 99) {
+    if (CountTabForms() == 0) {
+      KillTimer(h, 99);
+      TerminateOwnProcess(0);
+    }
+    return 0;
+  }
+  if (m == WM_TIMER && w == 1 && mode_ == u"install") {
+    Timer1Timer();
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+void TForm1::Timer1Timer() {
+  if (GetTickCount() - shown_at_ > 2000 || CoreServerRegistered()) {
+    KillTimer(handle_, 1);
+    SetFeatureControls();
+    PostQuitMessage(0);
+  }
+}
+
+void TForm1::InstanceStarted(const std::vector<std::u16string>& params) {
+  try {
+    if (!params.empty() && params[0] == u"run") {
+      if (params.size() > 2) ScheduleUnload(HandleArgument(params[2]));
+      if (params.size() > 1)
+        PostMessageW(HandleArgument(params[1]), WM_CORE_READY, static_cast<WPARAM>(handle_), 0);
+    } else if (!params.empty() && params[0] == u"sspa" && !standalone_forms_.empty()) {
+      standalone_forms_.front()->StandaloneCommand(u"openinstance", params);
+    }
+  } catch (...) {
+  }
+}
+
+void TForm1::FormDestroy() {
+  if (!handle_) return;
+  NewStandaloneForm = nullptr;
+  standalone_forms_.clear();
+  FreeTabForm = nullptr;
+  TabFormUnitEnd();
+  handle_ = 0;
+}
+
 int CoreMain(int argc, const char* const* argv) {
   SetCommandLineFromArgs(argc, argv);
   auto args = CommandLineToArgvW(GetCommandLineW());
@@ -175,86 +276,24 @@ int CoreMain(int argc, const char* const* argv) {
   DWORD factory = RegisterTabDocFactory(mode);
   if (automation) QuitOnLastRelease(true);
 
-  RegisterClassW(u"TForm1", nullptr);
-  HWND main_form = CreateWindowExW(WS_EX_TOOLWINDOW, u"TForm1", kProductTitle, 0, -1000, 0, 1, 1, 0);
-  TabFormUnitStart(main_form);
-  // The pages' namespace handler can be registered from now on (not for
-  // "newrendering", which ended above anyway).
-  RegisterNSHandlerFactory();
-  std::vector<std::unique_ptr<TPluginTestForm>> standalone_forms;
-  // A closed standalone form is freed from the main form's queue, outside
-  // its own window procedure.
-  constexpr UINT kFreeForm = WM_USER + 99;
-  FreeTabForm = [main_form](TPluginTestForm* form) {
-    PostMessageW(main_form, kFreeForm, 0, reinterpret_cast<LPARAM>(form));
-  };
-  DWORD shown_at = GetTickCount();
-  bool install = mode == u"install";
-  SetWindowProc(main_form, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == WM_QUERYENDSESSION && !StandaloneMode) {
-      SaveOpenTabsSnapshot();
-      TerminateOwnProcess(ExitCode);
-      return 1;
-    }
-    if (m == kFreeForm) {
-      std::erase_if(standalone_forms, [&](const std::unique_ptr<TPluginTestForm>& f) {
-        return reinterpret_cast<LPARAM>(f.get()) == l;
-      });
-      return 0;
-    }
-    if (m == WM_TIMER && w == 99) {
-      if (CountTabForms() == 0) {
-        KillTimer(h, 99);
-        TerminateOwnProcess(0);
-      }
-      return 0;
-    }
-    if (m == WM_TIMER && w == 1 && install) {
-      if (GetTickCount() - shown_at > 2000 || CoreServerRegistered()) {
-        KillTimer(h, 1);
-        SetFeatureControls();
-        PostQuitMessage(0);
-      }
-      return 0;
-    }
-    return DefWindowProcW(h, m, w, l);
-  });
+  TForm1 form(mode, args);
+  form.FormCreate();
   if (guard) {
     // A later start restores the application and brings its last active form
     // forward before the parameters are handled.
-    guard->ApplicationWindow = main_form;
-    guard->OnInstanceStarted = [&](TOneInstance*, const std::vector<std::u16string>& params) {
-      try {
-        if (!params.empty() && params[0] == u"run") {
-          if (params.size() > 2) ScheduleUnload(HandleArgument(params[2]));
-          if (params.size() > 1) PostMessageW(HandleArgument(params[1]), WM_CORE_READY,
-                                              static_cast<WPARAM>(main_form), 0);
-        } else if (!params.empty() && params[0] == u"sspa" && !standalone_forms.empty()) {
-          standalone_forms.front()->StandaloneCommand(u"openinstance", params);
-        }
-      } catch (...) {
-      }
+    guard->ApplicationWindow = form.Handle();
+    guard->OnInstanceStarted = [&form](TOneInstance*, const std::vector<std::u16string>& params) {
+      form.InstanceStarted(params);
     };
   }
-  if (install) SetTimer(main_form, 1, 50, nullptr);
-  if (mode == u"run") {
-    SetFeatureControls();
-    if (args.size() > 3) ScheduleUnload(HandleArgument(args[3]));
-    if (args.size() > 2)
-      PostMessageW(HandleArgument(args[2]), WM_CORE_READY, static_cast<WPARAM>(main_form), 0);
-  }
-  NewStandaloneForm = [&standalone_forms]() {
-    standalone_forms.push_back(std::make_unique<TPluginTestForm>(0, true));
-    ShowWindow(standalone_forms.back()->Handle(), SW_SHOW);
-    standalone_forms.back()->FormShow();
-    return standalone_forms.back().get();
-  };
-  if (StandaloneMode) NewStandaloneForm();
+  form.FormShow();
   MSG msg;
   while (GetMessageW(&msg, 0, 0, 0)) {
     // What a handler lets escape reaches the program's handler; the loop goes on.
     try {
       DispatchMessageW(&msg);
+    } catch (const EAccessViolation& e) {
+      ApplicationException(Utf8ToWide(e.what()), true);
     } catch (const std::exception& e) {
       ApplicationException(Utf8ToWide(e.what()));
     } catch (...) {
@@ -262,10 +301,7 @@ int CoreMain(int argc, const char* const* argv) {
     }
   }
   if (factory) CoRevokeClassObject(factory);
-  NewStandaloneForm = nullptr;
-  standalone_forms.clear();
-  FreeTabForm = nullptr;
-  TabFormUnitEnd();
+  form.FormDestroy();
   return 0;
 }
 

@@ -9,10 +9,12 @@
 
 #include "core/corvessaids.h"
 #include "core/test.h"
+#include "core/uchannel.h"
 #include "core/uregistry.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/text.h"
 #include "platform/win/window.h"
 
 namespace cv {
@@ -69,38 +71,111 @@ TEST(CoreStartTest, ApplicationExceptionSavesTabsAndReportsToTheActiveTabForm) {
   RegisterClassW(u"ExceptionTestForm", nullptr);
   HWND tab = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
   HWND other = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
-  SetForegroundWindow(other);
+  HWND active = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
+  HWND application = CreateWindowExW(0, u"ExceptionTestForm", u"", 0, 0, 0, 1, 1, 0);
   {
     std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
     OpenTabsSnapshot = u"http://a.test/\r\nhttp://b.test/";
   }
+  auto saved_terminate = TerminateOwnProcess;
+  std::vector<unsigned> ended;
+  TerminateOwnProcess = [&](unsigned code) { ended.push_back(code); };
+  const std::u16string question =
+      u"x\r\n\r\nError has occurred.\r\nThis program may be unstable.\r\n"
+      u"Do you want to terminate \"Corvessa process\" now?";
   struct Row {
     const char* name;
     const char16_t* message;
-    HWND active;
-    const char16_t* text;
+    bool standalone;
+    HWND tab_form;
+    HWND active;  // the thread's active window (the foreground stays other's)
+    bool access_violation;
+    int answer;
+    std::u16string text;
     HWND owner;
-  } rows[] = {{"message, to the active tab form", u"list index out of bounds", tab, u"list index out of bounds", tab},
-              {"no message", u"", tab, u"Unknown error", tab},
-              {"tab form gone: the active window", u"x", 0xDEAD, u"x", other}};
+    bool ends;
+  } rows[] = {{"message, to the active tab form", u"list index out of bounds", false, tab, active, false, IDOK,
+               u"list index out of bounds", tab, false},
+              {"no message", u"", false, tab, active, false, IDOK, u"Unknown error", tab, false},
+              {"tab form gone: the active window", u"x", false, 0xDEAD, active, false, IDOK, u"x", active, false},
+              {"standalone: the active window", u"x", true, tab, active, false, IDOK, u"x", active, false},
+              {"access violation, kept", u"x", false, tab, active, true, IDNO, question, tab, false},
+              {"access violation, ended", u"x", false, tab, active, true, IDYES, question, tab, true},
+              {"standalone, none active: the application", u"x", true, tab, 0, false, IDOK, u"x", application,
+               false}};
   ResetMessageBoxes();
+  ApplicationHandle = application;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     WriteCoreValue(u"c_lastopened", u"");
-    ActiveTabForm = r.active;
-    ExpectMessageBox(r.text, IDOK);
-    ApplicationException(r.message);
+    StandaloneMode = r.standalone;
+    ActiveTabForm = r.tab_form;
+    if (r.active) {
+      SetForegroundWindow(other);
+      SetActiveWindow(r.active);
+    } else {
+      DestroyWindow(active);
+      active = 0;
+    }
+    ended.clear();
+    ExpectMessageBox(r.text, r.answer);
+    ApplicationException(r.message, r.access_violation);
     std::u16string saved;
     ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved);
     EXPECT_EQ(saved, u"http://a.test/\r\nhttp://b.test/");
     ASSERT_FALSE(ShownMessageBoxes().empty());
     EXPECT_EQ(ShownMessageBoxes().back().caption, u"Error");
     EXPECT_EQ(ShownMessageBoxes().back().owner, r.owner);
+    EXPECT_EQ(ShownMessageBoxes().back().type & MB_YESNO, r.access_violation ? MB_YESNO : 0u);
+    EXPECT_EQ(ended.size(), r.ends ? 1u : 0u);
   }
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+  TerminateOwnProcess = saved_terminate;
+  StandaloneMode = false;
+  ApplicationHandle = 0;
   ActiveTabForm = 0;
-  DestroyWindow(tab);
-  DestroyWindow(other);
+  for (HWND h : {tab, other, active, application})
+    if (h) DestroyWindow(h);
+}
+
+// The main form's handlers are its own: a "run" start and a later one post
+// WM_CORE_READY with the main form's handle to their plug-in forms, timer 99
+// ends the process once no tab form is left.
+TEST(CoreStartTest, TheMainFormAnswersStartsAndEndsOnItsTimer) {
+  UseMemoryRegistry();
+  RegisterClassW(u"PluginFormForTest", nullptr);
+  std::vector<std::pair<HWND, WPARAM>> ready;
+  auto plugin_form = [&] {
+    HWND h = CreateWindowExW(0, u"PluginFormForTest", u"", 0, 0, 0, 1, 1, 0);
+    SetWindowProc(h, [&ready](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (m == WM_CORE_READY) ready.emplace_back(w, wp);
+      return DefWindowProcW(w, m, wp, lp);
+    });
+    return h;
+  };
+  HWND first = plugin_form(), later = plugin_form();
+  auto decimal = [](HWND h) { return AsciiToWide(std::to_string(static_cast<uintptr_t>(h))); };
+  auto saved_terminate = TerminateOwnProcess;
+  std::vector<unsigned> ended;
+  TerminateOwnProcess = [&](unsigned code) { ended.push_back(code); };
+  {
+    TForm1 form(u"run", {u"corvessa_core.exe", u"run", decimal(first), u"0"});
+    form.FormCreate();
+    form.FormShow();
+    PumpPendingMessages();
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0], std::make_pair(first, static_cast<WPARAM>(form.Handle())));
+    form.InstanceStarted({u"run", decimal(later), u"0"});
+    form.InstanceStarted({u"other", decimal(first)});
+    PumpPendingMessages();
+    ASSERT_EQ(ready.size(), 2u);
+    EXPECT_EQ(ready[1], std::make_pair(later, static_cast<WPARAM>(form.Handle())));
+    form.WndProc(form.Handle(), WM_TIMER, 99, 0);
+    EXPECT_EQ(ended, std::vector<unsigned>{0}) << "no tab form left";
+  }
+  TerminateOwnProcess = saved_terminate;
+  DestroyWindow(first);
+  DestroyWindow(later);
 }
 
 // The unload schedule ends the process (here: counts) once every library

@@ -1,9 +1,6 @@
 #include "core/ustandalone.h"
 
-#include <fstream>
-#include <mutex>
 #include <sstream>
-#include <unordered_set>
 #include <vector>
 
 #include "core/uconfig.h"
@@ -24,40 +21,6 @@ namespace cv {
 
 namespace {
 
-constexpr size_t kMaxSuffixListBytes = 16u << 20;
-
-struct SuffixList {
-  std::mutex mu;
-  std::string path = "/usr/share/publicsuffix/public_suffix_list.dat";
-  bool loaded = false;
-  std::unordered_set<std::string> rules;  // "a.b", "*.b", "!c.b"
-};
-
-SuffixList& Suffixes() {
-  static SuffixList list;
-  return list;
-}
-
-void LoadSuffixes(SuffixList& list) {
-  list.loaded = true;
-  list.rules.clear();
-  std::ifstream in(list.path, std::ios::binary);
-  if (!in) return;
-  std::string line;
-  size_t total = 0;
-  while (std::getline(in, line)) {
-    total += line.size() + 1;
-    if (total > kMaxSuffixListBytes) break;
-    // A rule is the first word of a line; comments start with "//".
-    size_t end = line.find_first_of(" \t\r");
-    if (end != std::string::npos) line.resize(end);
-    if (line.empty() || line.starts_with("//")) continue;
-    for (char& c : line)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    list.rules.insert(line);
-  }
-}
-
 std::vector<std::u16string> SplitLabels(std::u16string_view host) {
   std::vector<std::u16string> labels;
   SplitWide(host, &labels, u'.');
@@ -72,26 +35,6 @@ std::vector<std::u16string> SplitCookies(const std::u16string& text) {
 }
 
 }  // namespace
-
-void SetPublicSuffixListPath(std::string path) {
-  SuffixList& list = Suffixes();
-  std::lock_guard<std::mutex> lock(list.mu);
-  list.path = std::move(path);
-  list.loaded = false;
-}
-
-bool IsPublicSuffix(std::u16string_view domain) {
-  if (domain.empty()) return false;
-  std::string d = WideToUtf8(domain);
-  SuffixList& list = Suffixes();
-  std::lock_guard<std::mutex> lock(list.mu);
-  if (!list.loaded) LoadSuffixes(list);
-  if (list.rules.empty()) return false;
-  if (list.rules.count("!" + d)) return false;
-  if (list.rules.count(d)) return true;
-  size_t dot = d.find('.');
-  return dot != std::string::npos && list.rules.count("*" + d.substr(dot));
-}
 
 bool IsGenericTopLevelDomain(std::u16string_view label) {
   static const char16_t* const kNames[] = {u"com", u"net",    u"org",  u"biz",  u"info", u"name", u"pro",
@@ -110,6 +53,10 @@ bool IsNumericHost(std::u16string_view text) {
 std::u16string CookieDomain(std::u16string_view url) {
   std::u16string host = WideLower(HostOfUrlOrText(url));
   if (host.starts_with(u"www.")) host.erase(0, 4);
+  // An address given as numbers has no registrable part: the label rule made
+  // "0.0.1" of 10.0.0.1, a domain that also matches 20.0.0.1 and so on, so
+  // the synced cookies reached other hosts. Such a host is its own domain.
+  if (IsNumericHost(host)) return host;
   std::vector<std::u16string> labels = SplitLabels(host);
   if (labels.size() <= 2) return host;
   size_t n = labels.size(), keep_from;
@@ -124,10 +71,6 @@ std::u16string CookieDomain(std::u16string_view url) {
     if (!domain.empty()) domain += u'.';
     domain += labels[i];
   }
-  // The label rule alone may give a public suffix ("kawasaki.jp" of
-  // "city.kawasaki.jp"): a cookie for it reaches every site under it and the
-  // jar refuses it, so such a result falls back to the whole host.
-  if (!IsNumericHost(domain) && IsPublicSuffix(domain)) return host;
   return domain;
 }
 

@@ -12,29 +12,27 @@ namespace {
 
 using namespace win;
 
-TEST(CookieDomainTest, RegistrablePartFallsBackToTheHostOnAPublicSuffix) {
+TEST(CookieDomainTest, RegistrablePartByTheLabelRule) {
   struct Row {
     const char16_t* url;
-    const char16_t* with_list;
-    const char16_t* without_list;  // no list, no rule
+    const char16_t* domain;
   } rows[] = {
-      {u"http://shop.example.com/", u"example.com", u"example.com"},
-      {u"http://news.bbc.co.uk/x", u"bbc.co.uk", u"bbc.co.uk"},
-      {u"http://a.b.c.de/", u"b.c.de", u"b.c.de"},
-      {u"http://192.168.10.20/", u"168.10.20", u"168.10.20"},
-      {u"https://WWW.Example.COM/", u"example.com", u"example.com"},
-      {u"http://a.blogspot.com/", u"a.blogspot.com", u"blogspot.com"},
-      {u"http://me.github.io/page", u"me.github.io", u"github.io"},
-      {u"site.test", u"site.test", u"site.test"},
+      {u"http://shop.example.com/", u"example.com"},
+      {u"http://news.bbc.co.uk/x", u"bbc.co.uk"},
+      {u"http://a.b.c.de/", u"b.c.de"},
+      {u"http://192.168.10.20/", u"192.168.10.20"},
+      {u"http://10.10.10.10/", u"10.10.10.10"},
+      {u"https://WWW.Example.COM/", u"example.com"},
+      {u"http://a.blogspot.com/", u"blogspot.com"},
+      {u"http://www.foo.blogspot.com/", u"blogspot.com"},
+      {u"http://me.github.io/page", u"github.io"},
+      {u"http://city.kawasaki.jp/", u"kawasaki.jp"},
+      {u"site.test", u"site.test"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(WideToUtf8(r.url));
-    SetPublicSuffixListPath("/usr/share/publicsuffix/public_suffix_list.dat");
-    EXPECT_EQ(CookieDomain(r.url), r.with_list);
-    SetPublicSuffixListPath("/nonexistent/public_suffix_list.dat");
-    EXPECT_EQ(CookieDomain(r.url), r.without_list);
+    EXPECT_EQ(CookieDomain(r.url), r.domain);
   }
-  SetPublicSuffixListPath("/usr/share/publicsuffix/public_suffix_list.dat");
   EXPECT_TRUE(IsNumericHost(u""));
   EXPECT_FALSE(IsNumericHost(u"1.2.3.x"));
   EXPECT_TRUE(IsGenericTopLevelDomain(u"MUSEUM"));
@@ -54,7 +52,7 @@ TEST(CookieDomainTest, SyncLinesMarkOnlyTheHttpOnlyCookies) {
             u"theme=dark; path=/; domain=.example.com;\r\n");
   ClearCookieJar();
   SetCookieFromServer(u"http://10.0.0.1/", u"a=1");
-  EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=0.0.1;\r\n") << "numeric: no dot";
+  EXPECT_EQ(GetCookiesForSync(u"http://10.0.0.1/"), u"a=1; path=/; domain=10.0.0.1;\r\n") << "numeric: no dot";
   EXPECT_EQ(GetCookiesForSync(u"http://nothing.test/"), u"");
   ClearCookieJar();
 }

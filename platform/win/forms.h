@@ -47,6 +47,12 @@ class TControl {
   int ImageIndex = -1;  // a menu entry's or a button's picture in its image list
   // A menu entry's or check box's check mark.
   bool Checked = false;
+  // A menu entry's shortcut as shown ("Ctrl+0"; empty: none) and its radio
+  // group (0: none).
+  std::u16string ShortCut;
+  int GroupIndex = 0;
+  // A toolbar item's minimum height (0: none).
+  int MinHeight = 0;
   std::u16string Hint;
   // The colour its text is drawn in (a system colour by default: the
   // window text's).

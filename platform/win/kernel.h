@@ -8,6 +8,7 @@
 // with GetLastError set.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,13 @@
 #include "platform/win/wintypes.h"
 
 namespace win {
+
+// The exception kind of an access violation (a read or write of an address
+// the process may not touch), told apart from other exceptions by its type;
+// what() is the system's description.
+struct EAccessViolation : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 constexpr DWORD PAGE_READWRITE = 0x04;
 constexpr DWORD FILE_MAP_ALL_ACCESS = 0xF001F;

@@ -101,6 +101,7 @@ std::map<std::pair<HWND, uintptr_t>, Timer> g_timers PF_WIN_EARLY; // guarded by
 std::map<std::u16string, UINT> g_registered PF_WIN_EARLY;          // guarded by g_mu
 HWND g_next_hwnd = 0x10010;                           // guarded by g_mu
 HWND g_foreground = 0;                                // guarded by g_mu
+std::map<DWORD, HWND> g_active PF_WIN_EARLY;          // guarded by g_mu: per thread
 HWND g_focus = 0;                                     // guarded by g_mu
 HWND g_capture = 0;                                   // guarded by g_mu
 bool g_cross_process = false;                         // guarded by g_mu
@@ -719,6 +720,7 @@ void RemoveWindow(HWND h) {  // g_mu held
   for (auto it = g_timers.begin(); it != g_timers.end();)
     it = it->first.first == h ? g_timers.erase(it) : std::next(it);
   if (g_foreground == h) g_foreground = 0;
+  std::erase_if(g_active, [h](const auto& entry) { return entry.second == h; });
   if (g_focus == h) g_focus = 0;
   if (g_capture == h) g_capture = 0;
 }
@@ -1137,11 +1139,41 @@ HWND GetForegroundWindow() {
   return g_foreground;
 }
 
+namespace {
+// The top-level window of a window of this process becomes its thread's
+// active one.
+void Activate(HWND h) {  // g_mu held
+  Window* w = Find(h);
+  while (w && (w->style & WS_CHILD) && Find(w->parent)) {
+    h = w->parent;
+    w = Find(h);
+  }
+  if (w) g_active[w->thread] = h;
+}
+}  // namespace
+
+HWND GetActiveWindow() {
+  std::lock_guard<std::mutex> lock(g_mu);
+  auto it = g_active.find(GetCurrentThreadId());
+  return it != g_active.end() && Find(it->second) ? it->second : 0;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_mu);
+  Window* w = Find(hwnd);
+  if (!w || w->thread != GetCurrentThreadId()) return 0;
+  auto it = g_active.find(w->thread);
+  HWND before = it != g_active.end() && Find(it->second) ? it->second : 0;
+  Activate(hwnd);
+  return before;
+}
+
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   {
     std::lock_guard<std::mutex> lock(g_mu);
     g_foreground = hwnd;
+    Activate(hwnd);
   }
   std::string answer;
   if (CrossProcess()) BrokerAsk(wire::kForeground, wire::Writer().U32(hwnd), &answer);

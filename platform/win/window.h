@@ -78,7 +78,14 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL ShowWindow(HWND hwnd, int cmd);
 BOOL IsIconic(HWND hwnd);
 HWND GetForegroundWindow();
+// Also makes the window's top-level window its thread's active window.
 BOOL SetForegroundWindow(HWND hwnd);
+// The calling thread's active top-level window (0 when none or gone), as
+// SetActiveWindow or SetForegroundWindow last made it; windows of this
+// process only. SetActiveWindow takes a window of the calling thread and
+// answers the one active before (0 for another thread's window).
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
 // Input (keyboard state, focus) is not shared between threads here: answers
 // TRUE for two distinct nonzero thread ids and changes nothing.
 BOOL AttachThreadInput(DWORD attach, DWORD attach_to, BOOL do_attach);
