@@ -18,7 +18,6 @@
 #include "host/facescene.h"
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
-#include "host/joboutputs.h"
 #include "host/outputfile.h"
 
 namespace host {
