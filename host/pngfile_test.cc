@@ -75,6 +75,10 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     const std::string bytes = FileBytes(path);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ("IHDR", bytes.substr(12, 4));
+    // In memory, the very bytes of the file.
+    std::string in_memory;
+    ASSERT_TRUE(EncodePngBytes(frame, &in_memory, &why)) << why;
+    EXPECT_TRUE(bytes == in_memory);
     EXPECT_EQ(c.colour_type, bytes[25]);
     HostFrame back;
     ASSERT_TRUE(ReadPngFile(path, &back));
@@ -84,6 +88,41 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     for (size_t i = 0; i < frame.pixels.size(); ++i) differing += !(frame.pixels[i] == back.pixels[i]);
     EXPECT_EQ(0u, differing);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A frame without a size, or whose pixels do not fill its size exactly, is
+// no picture: refused on disk (no file is made) and in memory alike.
+TEST(PngFile, NoPictureIsRefusedOnDiskAndInMemory) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_png_none_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    int width, height;
+    int pixel_change;  // pixels added to (or taken from) width x height
+  };
+  const Case cases[] = {
+      {"no width", 0, 4, 0}, {"no height", 4, 0, 0}, {"negative width", -4, 4, 0},
+      {"a pixel short", 5, 3, -1}, {"a pixel over", 5, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFrame frame;
+    frame.width = c.width;
+    frame.height = c.height;
+    frame.pixels.resize(static_cast<size_t>(std::max(0, c.width * c.height + c.pixel_change)));
+    const std::string path = (dir / "none.png").string();
+    std::string why;
+    EXPECT_FALSE(WritePngFile(path, frame, &why));
+    EXPECT_EQ("no picture to write", why);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::string bytes = "kept", memory_why;
+    EXPECT_FALSE(EncodePngBytes(frame, &bytes, &memory_why));
+    EXPECT_EQ("no picture to write", memory_why);
+    EXPECT_EQ("kept", bytes);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
   std::filesystem::remove_all(dir);
 }
 
