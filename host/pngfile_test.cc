@@ -38,6 +38,13 @@ HostFrame Picture(int width, int height, bool alpha) {
   return f;
 }
 
+// A folder of this test process's own under the test's temporary folder.
+std::filesystem::path TestFolder(const std::string& prefix) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -47,9 +54,7 @@ std::string FileBytes(const std::string& path) {
 // opaque one is stored as RGB (IHDR colour type 2), any other as RGBA (6),
 // also when a single pixel of the last row is translucent.
 TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("me_png_file_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = TestFolder("me_png_file_");
   struct Case {
     const char* name;
     int width, height;
@@ -94,9 +99,7 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
 // A frame without a size, or whose pixels do not fill its size exactly, is
 // no picture: refused on disk (no file is made) and in memory alike.
 TEST(PngFile, NoPictureIsRefusedOnDiskAndInMemory) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("me_png_none_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = TestFolder("me_png_none_");
   struct Case {
     const char* name;
     int width, height;
@@ -199,9 +202,7 @@ bool ReferenceRead(const std::string& path, HostFrame* frame) {
 // interlacing, 16 bits, gray, a palette); a file cut short in its image
 // data is refused.
 TEST(PngFile, EveryKindReadsAsLibpngConvertsIt) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("me_png_kinds_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = TestFolder("me_png_kinds_");
   const PngKind kinds[] = {
       {"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, nullptr},
       {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, nullptr},
