@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "host/browserhost.h"
@@ -128,13 +129,17 @@ int ScriptUsageError(std::ostream& err, const std::string& what) {
   return 2;
 }
 
-}  // namespace
-
-int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
-  std::string file;
+struct ScriptOptions {
+  std::string file;  // - for standard input
   std::string root = ".";
   int64_t timeout_ms = 10000;
   bool capability = false;
+};
+
+// Reads the command line into `options`; the status to exit with when the
+// command ends here (--help, a usage error), else nothing.
+std::optional<int> ReadScriptOptions(int argc, char** argv, ScriptOptions* options, std::ostream& out,
+                                     std::ostream& err) {
   OptionReader args(argc, argv);
   while (args.Next()) {
     const std::string arg = args.arg();
@@ -143,45 +148,105 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
       return 0;
     }
     if (arg == "--root") {
-      if (!args.Value(&root)) return ScriptUsageError(err, arg + " wants a value");
+      if (!args.Value(&options->root)) return ScriptUsageError(err, arg + " wants a value");
       // '' (an unset shell variable) is no folder, not the default one.
-      if (root.empty()) return ScriptUsageError(err, arg + " is given an empty value; name a folder, or leave it out");
+      if (options->root.empty()) {
+        return ScriptUsageError(err, arg + " is given an empty value; name a folder, or leave it out");
+      }
     } else if (arg == "--timeout") {
-      if (!args.Number(&timeout_ms, INT32_MAX)) {
+      if (!args.Number(&options->timeout_ms, INT32_MAX)) {
         return ScriptUsageError(err, args.error().empty() ? arg + " wants a value" : "bad --timeout " + args.error());
       }
     } else if (arg == "--capability") {
-      capability = true;
+      options->capability = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return ScriptUsageError(err, "unknown option " + arg);
-    } else if (file.empty()) {
-      file = arg;
+    } else if (options->file.empty()) {
+      options->file = arg;
     } else {
       return ScriptUsageError(err, "one script only, not also " + arg);
     }
     if (args.value_left()) return ScriptUsageError(err, arg + " takes no value");
   }
-  if (file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
+  if (options->file.empty()) return ScriptUsageError(err, "no script given (FILE, or - for standard input)");
   std::error_code no_folder;
-  if (!std::filesystem::is_directory(root, no_folder)) return ScriptUsageError(err, "--root " + root + " is not a folder");
-
-  std::ifstream in_file;
-  std::istream* script = &in;
-  if (file != "-") {
-    struct stat st {};
-    std::string why;
-    if (CheckReadable(file, true, &st, &why)) {
-      in_file.open(file);
-      if (!in_file) why = std::strerror(errno);
-    }
-    if (!in_file.is_open()) {
-      err << "media_effects_host script: cannot read " << file << ": " << why << "\n";
-      return 2;
-    }
-    script = &in_file;
+  if (!std::filesystem::is_directory(options->root, no_folder)) {
+    return ScriptUsageError(err, "--root " + options->root + " is not a folder");
   }
+  return std::nullopt;
+}
 
-  BrowserHost browser(root);
+// Opens the script named `file` into `in_file`; false after the line
+// saying why it cannot be read.
+bool OpenScriptFile(const std::string& file, std::ifstream* in_file, std::ostream& err) {
+  struct stat st {};
+  std::string why;
+  if (CheckReadable(file, true, &st, &why)) {
+    in_file->open(file);
+    if (!*in_file) why = std::strerror(errno);
+  }
+  if (in_file->is_open()) return true;
+  err << "media_effects_host script: cannot read " << file << ": " << why << "\n";
+  return false;
+}
+
+// The script is read while it runs: no sink or directive may write it,
+// named or on standard input from a file (`script - < session.script`).
+void EnterScript(const std::string& file, const std::istream& in, BrowserHost* browser) {
+  std::string stdin_file;
+  if (file != "-") {
+    browser->files().AddInput("the script", file);
+  } else if (&in == &std::cin && StandardInputFile(&stdin_file)) {
+    browser->files().AddInput("the script", stdin_file);
+  }
+}
+
+// Joins the module's effects to the session: --capability, the effect
+// notifications echoed by `runner`, and @voice through the voice path.
+void ConnectEffects(BrowserHost* browser, bool capability, ScriptRunner* runner, NotificationForwarder* forwarder,
+                    std::ostream& err) {
+  auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser->instance());
+  if (instance == nullptr) return;
+  if (capability) instance->effect_factory()->SetCapabilityFlag(true);
+  instance->media_processor()->SignalNotification.connect(forwarder, &NotificationForwarder::OnNotification);
+  runner->set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path, const PathTarget& out,
+                                             std::string* error) {
+    std::string warning;
+    const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out, error, &warning);
+    if (!warning.empty()) err << "media_effects_host script: warning: " << warning << "\n";
+    return ok;
+  });
+}
+
+// Runs the script to its end and stops the module; returns the session's
+// status.
+int RunSession(ScriptRunner* runner, BrowserHost* browser, std::istream& script) {
+  int status = 0;
+  {
+    // SIGINT, SIGTERM and SIGHUP end a session as they end a run job: the
+    // sinks' unfinished files are removed, the files they would replace
+    // stay, one line says so, and the status is 128 + the signal's number.
+    JobSignalScope signals(true);
+    status = runner->Run(script);
+    // The sinks still open close here and put their files in place.
+    StopModule(browser);
+  }
+  // A sink whose files could not be put in place lost what it wrote; a
+  // damaged source fed only the frames before its damage, as a run's clip.
+  if ((browser->lost_files() > 0 || browser->damaged_sources() > 0) && status < 2) status = 2;
+  return status;
+}
+
+}  // namespace
+
+int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+  ScriptOptions options;
+  if (const std::optional<int> status = ReadScriptOptions(argc, argv, &options, out, err)) return *status;
+  std::ifstream in_file;
+  if (options.file != "-" && !OpenScriptFile(options.file, &in_file, err)) return 2;
+  std::istream& script = options.file != "-" ? in_file : in;
+
+  BrowserHost browser(options.root);
   browser.set_failed_load_listener([&err](const UrlLoad& load) {
     err << "media_effects_host script: URL load of " << load.path << " ("
         << (load.status != 0 ? std::to_string(load.status) + ": " : "") << load.reason << ")\n";
@@ -190,45 +255,13 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     err << "media_effects_host script: the module did not start\n";
     return 2;
   }
-  // The script is read while it runs: no sink or directive may write it,
-  // named or on standard input from a file (`script - < session.script`).
-  std::string stdin_file;
-  if (file != "-") {
-    browser.files().AddInput("the script", file);
-  } else if (&in == &std::cin && StandardInputFile(&stdin_file)) {
-    browser.files().AddInput("the script", stdin_file);
-  }
+  EnterScript(options.file, in, &browser);
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
-  runner.set_timeout_ms(timeout_ms);
+  runner.set_timeout_ms(options.timeout_ms);
   NotificationForwarder forwarder(&runner);
-  auto* instance = dynamic_cast<effects::EffectsPluginInstance*>(browser.instance());
-  if (instance != nullptr) {
-    if (capability) instance->effect_factory()->SetCapabilityFlag(true);
-    instance->media_processor()->SignalNotification.connect(&forwarder,
-                                                            &NotificationForwarder::OnNotification);
-    runner.set_voice_handler([instance, &err](uint32_t ssrc, const std::string& in_path, const PathTarget& out,
-                                              std::string* error) {
-      std::string warning;
-      const bool ok = ProcessVoiceFile(instance->media_processor(), ssrc, in_path, out, error, &warning);
-      if (!warning.empty()) err << "media_effects_host script: warning: " << warning << "\n";
-      return ok;
-    });
-  }
-  int status = 0;
-  {
-    // SIGINT, SIGTERM and SIGHUP end a session as they end a run job: the
-    // sinks' unfinished files are removed, the files they would replace
-    // stay, one line says so, and the status is 128 + the signal's number.
-    JobSignalScope signals(true);
-    status = runner.Run(*script);
-    // The sinks still open close here and put their files in place.
-    StopModule(&browser);
-  }
-  // A sink whose files could not be put in place lost what it wrote; a
-  // damaged source fed only the frames before its damage, as a run's clip.
-  if ((browser.lost_files() > 0 || browser.damaged_sources() > 0) && status < 2) status = 2;
-  return status;
+  ConnectEffects(&browser, options.capability, &runner, &forwarder, err);
+  return RunSession(&runner, &browser, script);
 }
 
 int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {

@@ -90,10 +90,6 @@ HostFrame ContactSheet::Compose() const {
   return sheet;
 }
 
-bool ContactSheet::Write(const std::string& path, std::string* error) const {
-  return WritePngFile(path, Compose(), error);
-}
-
 bool ContactSheet::Write(OutputFile* output, std::string* error) const {
   return WritePngFile(output, Compose(), error);
 }

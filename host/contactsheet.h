@@ -31,7 +31,6 @@ class ContactSheet {
   // Every stride()-th pair offered is kept (1 until the sheet has been full).
   int64_t stride() const { return stride_; }
   HostFrame Compose() const;
-  [[nodiscard]] bool Write(const std::string& path, std::string* error = nullptr) const;
   // Into the new file of `output`, which the caller commits or discards.
   [[nodiscard]] bool Write(OutputFile* output, std::string* error = nullptr) const;
 

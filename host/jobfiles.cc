@@ -18,7 +18,6 @@
 #include "host/facescene.h"
 #include "host/jobconsole.h"
 #include "host/jobdata.h"
-#include "host/joboutputs.h"
 #include "host/outputfile.h"
 
 namespace host {
@@ -117,6 +116,118 @@ void UrlPaths(const Json::Value& value, std::vector<std::string>* paths) {
   for (const std::string& member : value.getMemberNames()) UrlPaths(value[member], paths);
 }
 
+// An input the job reads, entered in the table once it is readable; false
+// after the line saying why it is not.
+bool AddReadable(const std::string& what, const std::string& path, bool stream, JobFileTable* table,
+                 JobConsole* console) {
+  struct stat st {};
+  std::string why;
+  if (!CheckReadable(path, stream, &st, &why)) {
+    console->Error() << "cannot read " << what << " " << path << ": " << why << "\n";
+    return false;
+  }
+  (void)table->AddInput(what, path);
+  return true;
+}
+
+// The files the job reads: the clip, the sound, the resource files and the
+// face models. A drawing the host makes is no file.
+bool AddInputs(const RunOptions& options, JobFileTable* table, JobConsole* console) {
+  if (!options.in.empty() && options.in != "none" && options.in.rfind("gen:", 0) != 0 &&
+      !AddReadable("the clip", options.in, true, table, console)) {
+    return false;
+  }
+  if (!options.audio_in.empty() && !AddReadable("the audio file", options.audio_in, true, table, console)) {
+    return false;
+  }
+  for (const auto& resource : options.resources) {
+    if (HostDrawing(resource.second, nullptr)) continue;
+    // A drawing's name misspelt, not a file: say what the host draws.
+    struct stat st {};
+    if (resource.second.rfind("draw:", 0) == 0 && ::stat(resource.second.c_str(), &st) != 0) {
+      console->Error() << "cannot read the resource file " << resource.second << ": the host draws no "
+                       << resource.second.substr(5) << " (it draws " << HostDrawingNames()
+                       << ") and no file has that name\n";
+      return false;
+    }
+    if (!AddReadable("the resource file", resource.second, false, table, console)) return false;
+  }
+  if (!options.face_finder.empty() && !AddReadable("the face model", options.face_finder, false, table, console)) {
+    return false;
+  }
+  return options.face_landmarker.empty() ||
+         AddReadable("the face model", options.face_landmarker, false, table, console);
+}
+
+// A picture or sound the chain loads from --www is read while the job
+// runs; an output onto it would replace it under the load. Not checked for
+// being readable: a load that fails is the module's to report.
+void AddServedFiles(const RunOptions& options, JobFileTable* table) {
+  std::vector<std::string> url_paths;
+  for (const EffectSpec& spec : options.effects) UrlPaths(spec.properties, &url_paths);
+  UrlPaths(options.each_frame, &url_paths);
+  for (const std::string& url_path : url_paths) {
+    std::string served;
+    if (ServedFile(options.www, url_path, &served)) (void)table->AddInput("the served file", served);
+  }
+}
+
+// The most frames the job can write (-1: no end known). Frames past the
+// clip's end are never written. A clip file's length is known by its size
+// (at most); only a pipe without --frames has no end here. The name-length
+// check of a 3-frame clip's PNG files took frame 2^63-1's name, and refused
+// names that fit.
+int64_t FrameLimit(const RunOptions& options) {
+  const bool generated = options.in.empty() || options.in.rfind("gen:", 0) == 0;
+  const int64_t by_size = generated || options.in == "none" ? -1 : ClipFileFrames(options.in);
+  int64_t frame_limit = options.in == "none" ? 0 : generated && options.frames < 0 ? kDefaultGenFrames : options.frames;
+  if (by_size >= 0 && (frame_limit < 0 || by_size < frame_limit)) frame_limit = by_size;
+  return frame_limit;
+}
+
+// The outputs of `options`, in the order they are entered and checked.
+std::vector<NamedOutput> NamedOutputs(const RunOptions& options) {
+  return {
+      {"the clip", false, &options.out, true, &JobFiles::out},
+      {"the PNG file", false, &options.png, true, &JobFiles::png},
+      {"the contact sheet", true, &options.contact, true, &JobFiles::contact},
+      {"the audio", false, &options.audio_out, false, &JobFiles::audio_out},
+      {"the log file", true, &options.log_file, true, &JobFiles::log},
+      {"the notification file", true, &options.notifications, false, &JobFiles::notifications},
+      {"the truth file", true, &options.truth, false, &JobFiles::truth},
+  };
+}
+
+// One output entered in the table and checked now, not when the file is
+// written: a contact sheet or PNG file that cannot be made should not cost a
+// whole clip. False after the line saying why.
+bool AddOutput(const RunOptions& options, const NamedOutput& output, int64_t frame_limit, JobFiles* files,
+               JobConsole* console) {
+  JobFileTable& table = files->table;
+  const bool png = output.path == &options.png;
+  std::string why;
+  const JobFileTable::Id id = png ? table.AddFrames(output.what, options.png, options.png_every, frame_limit, &why)
+                                  : table.AddOutput(output.what, *output.path, output.prefixed, &why);
+  if (id < 0) {
+    console->Error() << why << "\n";
+    return false;
+  }
+  files->*output.id = id;
+  // The PNG files are made where frame 0's is; the longest of their names
+  // is the last frame's.
+  const PathTarget target = table.Target(id);
+  const std::string longest = !png ? target.path
+                              : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)
+                                                : ExpandFramePattern(options.png, INT64_MAX);
+  if (!CheckWritable(target, output.makes_folder, &why) ||
+      (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
+    console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")
+                     << (why.rfind("its name", 0) == 0 ? longest : target.path) << ": " << why << "\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CheckReadable(const std::string& path, bool stream, struct stat* st, std::string* why) {
@@ -160,90 +271,11 @@ bool ServedFile(const std::string& root, const std::string& url_path, std::strin
 }
 
 bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* console) {
-  JobFileTable& table = files->table;
-  auto add = [&](const std::string& what, const std::string& path, bool stream) {
-    struct stat st {};
-    std::string why;
-    if (!CheckReadable(path, stream, &st, &why)) {
-      console->Error() << "cannot read " << what << " " << path << ": " << why << "\n";
-      return false;
-    }
-    (void)table.AddInput(what, path);
-    return true;
-  };
-  if (!options.in.empty() && options.in != "none" && options.in.rfind("gen:", 0) != 0 &&
-      !add("the clip", options.in, true)) {
-    return false;
-  }
-  if (!options.audio_in.empty() && !add("the audio file", options.audio_in, true)) return false;
-  for (const auto& resource : options.resources) {
-    if (HostDrawing(resource.second, nullptr)) continue;
-    // A drawing's name misspelt, not a file: say what the host draws.
-    struct stat st {};
-    if (resource.second.rfind("draw:", 0) == 0 && ::stat(resource.second.c_str(), &st) != 0) {
-      console->Error() << "cannot read the resource file " << resource.second << ": the host draws no "
-                       << resource.second.substr(5) << " (it draws " << HostDrawingNames()
-                       << ") and no file has that name\n";
-      return false;
-    }
-    if (!add("the resource file", resource.second, false)) return false;
-  }
-  if (!options.face_finder.empty() && !add("the face model", options.face_finder, false)) return false;
-  if (!options.face_landmarker.empty() && !add("the face model", options.face_landmarker, false)) return false;
-  // A picture or sound the chain loads from --www is read while the job
-  // runs; an output onto it would replace it under the load. Not checked for
-  // being readable: a load that fails is the module's to report.
-  std::vector<std::string> url_paths;
-  for (const EffectSpec& spec : options.effects) UrlPaths(spec.properties, &url_paths);
-  UrlPaths(options.each_frame, &url_paths);
-  for (const std::string& url_path : url_paths) {
-    std::string served;
-    if (ServedFile(options.www, url_path, &served)) (void)table.AddInput("the served file", served);
-  }
-
-  // Frames past the clip's end are never written. A clip file's length is
-  // known by its size (at most); only a pipe without --frames has no end
-  // here. The name-length check of a 3-frame clip's PNG files took frame
-  // 2^63-1's name, and refused names that fit.
-  const bool generated = options.in.empty() || options.in.rfind("gen:", 0) == 0;
-  const int64_t by_size = generated || options.in == "none" ? -1 : ClipFileFrames(options.in);
-  int64_t frame_limit = options.in == "none" ? 0 : generated && options.frames < 0 ? kDefaultGenFrames : options.frames;
-  if (by_size >= 0 && (frame_limit < 0 || by_size < frame_limit)) frame_limit = by_size;
-  const NamedOutput outputs[] = {
-      {"the clip", false, &options.out, true, &JobFiles::out},
-      {"the PNG file", false, &options.png, true, &JobFiles::png},
-      {"the contact sheet", true, &options.contact, true, &JobFiles::contact},
-      {"the audio", false, &options.audio_out, false, &JobFiles::audio_out},
-      {"the log file", true, &options.log_file, true, &JobFiles::log},
-      {"the notification file", true, &options.notifications, false, &JobFiles::notifications},
-      {"the truth file", true, &options.truth, false, &JobFiles::truth},
-  };
-  for (const NamedOutput& output : outputs) {
-    if (output.path->empty()) continue;
-    const bool png = output.path == &options.png;
-    std::string why;
-    const JobFileTable::Id id =
-        png ? table.AddFrames(output.what, options.png, options.png_every, frame_limit, &why)
-            : table.AddOutput(output.what, *output.path, output.prefixed, &why);
-    if (id < 0) {
-      console->Error() << why << "\n";
-      return false;
-    }
-    files->*output.id = id;
-    // Checked now, not when the file is written: a contact sheet or PNG
-    // file that cannot be made should not cost a whole clip. The PNG files
-    // are named by frame 0's.
-    const PathTarget target = table.Target(id);
-    // The longest name of the PNG files is the last frame's.
-    const std::string longest = !png ? target.path
-                                : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)
-                                                  : ExpandFramePattern(options.png, INT64_MAX);
-    if (!CheckWritable(target, output.makes_folder, &why) ||
-        (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
-      console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")
-                       << (why.rfind("its name", 0) == 0 ? longest : target.path) << ": " << why << "\n";
-      return false;
-    }
+  if (!AddInputs(options, &files->table, console)) return false;
+  AddServedFiles(options, &files->table);
+  const int64_t frame_limit = FrameLimit(options);
+  for (const NamedOutput& output : NamedOutputs(options)) {
+    if (!output.path->empty() && !AddOutput(options, output, frame_limit, files, console)) return false;
   }
   return true;
 }

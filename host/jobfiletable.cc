@@ -1,15 +1,12 @@
 #include "host/jobfiletable.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <bitset>
 #include <cassert>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -112,6 +109,22 @@ bool MakesName(const Pattern& p, const JobFileTable::Entry& entry, const std::st
          (entry.limit < 0 || *n < entry.limit);
 }
 
+// The names of `entry`'s pattern that its folder holds now (a file, a link,
+// a link to nothing), in the folder's order, each with its frame and what it
+// names: every scan of a pattern's folder, so that IdentifyPath alone
+// decides what a name there is.
+std::vector<std::pair<int64_t, PathTarget>> NamesPresent(const Pattern& p, const JobFileTable::Entry& entry) {
+  std::vector<std::pair<int64_t, PathTarget>> names;
+  DIR* dir = ::opendir(p.folder.c_str());
+  if (dir == nullptr) return names;
+  int64_t n = 0;
+  while (const dirent* item = ::readdir(dir)) {
+    if (MakesName(p, entry, item->d_name, &n)) names.emplace_back(n, IdentifyPath(p.prefix + item->d_name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
 // The name of `plain`'s file among the pattern's frames: by its resolved
 // path (a file not made yet), or a name of the pattern's folder that leads
 // to it, a link of another name (by device and inode) or a link to nothing
@@ -126,23 +139,23 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
   if (FolderOf(plain.resolved) == folder && MakesName(p, frames, FileNameOf(plain.resolved), &n)) {
     return FrameFile(frames.path, n);
   }
-  DIR* dir = ::opendir(p.folder.c_str());
-  if (dir == nullptr) return "";
-  std::string found;
-  while (const dirent* item = ::readdir(dir)) {
-    if (!MakesName(p, frames, item->d_name, &n)) continue;
-    struct stat st {};
-    // A name the folder lists that stat cannot follow is a link to nothing.
-    const bool same = ::fstatat(::dirfd(dir), item->d_name, &st, 0) == 0
-                          ? plain.exists && st.st_dev == plain.dev && st.st_ino == plain.ino
-                          : errno == ENOENT && !plain.exists && Resolve(p.prefix + item->d_name) == plain.resolved;
-    if (same) {
-      found = FrameFile(frames.path, n);
-      break;
+  for (const auto& [frame, named] : NamesPresent(p, frames)) {
+    bool same = false;
+    switch (named.kind) {
+      case PathTarget::kUnreachable:
+        break;
+      // A name the folder lists that leads to nothing (or has gone since).
+      case PathTarget::kLinkToNothing:
+      case PathTarget::kMissing:
+        same = !plain.exists && named.target == plain.resolved;
+        break;
+      default:
+        same = plain.exists && named.dev == plain.dev && named.ino == plain.ino;
+        break;
     }
+    if (same) return FrameFile(frames.path, frame);
   }
-  ::closedir(dir);
-  return found;
+  return "";
 }
 
 // Two frames of `frames` that would be written onto one file: a name the
@@ -151,24 +164,18 @@ std::string FrameMatching(const JobFileTable::Entry& frames, const FileId& plain
 // and the job say both were saved). False when there are none.
 bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_t* target) {
   const Pattern p = Split(frames.path);
-  DIR* dir = ::opendir(p.folder.c_str());
-  if (dir == nullptr) return false;
+  const std::vector<std::pair<int64_t, PathTarget>> names = NamesPresent(p, frames);
+  if (names.empty()) return false;
   const std::string folder = Resolve(p.folder);
-  bool found = false;
-  while (const dirent* item = ::readdir(dir)) {
-    struct stat st {};
-    if (!MakesName(p, frames, item->d_name, link) ||
-        ::fstatat(::dirfd(dir), item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) {
-      continue;
-    }
-    const std::string resolved = Resolve(p.prefix + item->d_name);
-    if (FolderOf(resolved) == folder && MakesName(p, frames, FileNameOf(resolved), target) && *target != *link) {
-      found = true;
-      break;
+  // A name that is no link leads to itself, and so to its own frame.
+  for (const auto& [frame, named] : names) {
+    if (FolderOf(named.target) == folder && MakesName(p, frames, FileNameOf(named.target), target) &&
+        *target != frame) {
+      *link = frame;
+      return true;
     }
   }
-  ::closedir(dir);
-  return found;
+  return false;
 }
 
 // What each name of `frames`' pattern in its folder names now, by frame
@@ -177,16 +184,7 @@ bool FramesSharingAFile(const JobFileTable::Entry& frames, int64_t* link, int64_
 void FindFrames(JobFileTable::Entry* frames) {
   const Pattern p = Split(frames->path);
   frames->frames_folder = Resolve(p.folder);
-  frames->frames_found.clear();
-  DIR* dir = ::opendir(p.folder.c_str());
-  if (dir == nullptr) return;
-  int64_t n = 0;
-  while (const dirent* item = ::readdir(dir)) {
-    if (MakesName(p, *frames, item->d_name, &n)) {
-      frames->frames_found.emplace_back(n, IdentifyPath(p.prefix + item->d_name));
-    }
-  }
-  ::closedir(dir);
+  frames->frames_found = NamesPresent(p, *frames);
   std::sort(frames->frames_found.begin(), frames->frames_found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -440,14 +438,7 @@ std::vector<PathTarget> JobFileTable::FramesPresent(Id id) const {
   std::vector<PathTarget> present;
   for (const Entry& entry : entries_) {
     if (entry.id != id || !entry.frames) continue;
-    const Pattern p = Split(entry.path);
-    DIR* dir = ::opendir(p.folder.c_str());
-    if (dir == nullptr) break;
-    int64_t n = 0;
-    while (const dirent* item = ::readdir(dir)) {
-      if (MakesName(p, entry, item->d_name, &n)) present.push_back(IdentifyPath(p.prefix + item->d_name));
-    }
-    ::closedir(dir);
+    for (auto& [frame, named] : NamesPresent(Split(entry.path), entry)) present.push_back(std::move(named));
   }
   return present;
 }

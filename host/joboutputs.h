@@ -3,13 +3,15 @@
 // --log, --notifications and --truth. Each is written as its entry in the
 // job's file table says (jobfiles.h), to its new file beside the path it
 // names (outputfile.h), opened at the step that needs it; none replaces the
-// file at its path until PutInPlace, once the job has ended well, and the
-// table is asked again first (a file the URL server served meanwhile is no
-// output). A job that fails, or ends without PutInPlace (a refusal; a
+// file at its path until PutInPlace, once the job has ended well; before it
+// the table is asked again (a file the URL server served meanwhile is no
+// output) and each file is checked for being put in place as things stand
+// (RecheckFiles). A job that fails, or ends without PutInPlace (a refusal; a
 // signal, through RemovePartialFiles), leaves every file at an output path as
-// it was, and removes the folders it made (a signal too, once empty). A
+// it was, and removes the folders it made once empty (a signal too). A
 // failure prints one line on the job's console naming the file and the
-// reason. Main thread only, except the notification file
+// reason (a rename that fails part-way, one more counting the files that
+// were put in place). Main thread only, except the notification file
 // (WriteNotification, any thread, one at a time).
 #ifndef HOST_JOBOUTPUTS_H_
 #define HOST_JOBOUTPUTS_H_
@@ -89,8 +91,8 @@ class JobOutputs {
   // files.
   void DescribeSaved(std::vector<std::string>* saved) const;
   // With `keep`, every file written replaces the file at its path (a clip
-  // of no frame leaves it), with SIGINT, SIGTERM and SIGHUP held from the
-  // first rename to the last; else each new file is removed, and so is each
+  // of no frame leaves it), with the signals that end a job (jobprocess.h)
+  // held from the first rename to the last; else each new file is removed, and so is each
   // folder the job made that is empty again. False when a file could not be
   // put in place (the others still are).
   [[nodiscard]] bool PutInPlace(bool keep);

@@ -100,25 +100,19 @@ bool FailedEncoding(std::string* error, const PngWriteReport& report, int code) 
   return false;
 }
 
-}  // namespace
+// A frame without a size, or whose pixels do not fill its size, is no picture.
+bool HasPicture(const HostFrame& frame, std::string* error) {
+  if (frame.width > 0 && frame.height > 0 &&
+      frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height) {
+    return true;
+  }
+  if (error != nullptr) *error = "no picture to write";
+  return false;
+}
 
-bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
-    if (error != nullptr) *error = "no picture to write";
-    return false;
-  }
-  const int fd = output->OpenNew();
-  if (fd < 0) {
-    if (error != nullptr) *error = output->error();
-    return false;
-  }
-  FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int code = errno;
-    ::close(fd);
-    return Failed(error, code);
-  }
+// Encodes the frame into `file` and closes it, whatever the encoding gave; a
+// failed close is a failed write.
+bool EncodeAndClose(FILE* file, const HostFrame& frame, std::string* error) {
   errno = 0;
   PngWriteReport report;
   bool ok = EncodePng(file, frame, &report);
@@ -130,27 +124,35 @@ bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error
   return ok || FailedEncoding(error, report, code);
 }
 
-bool EncodePngBytes(const HostFrame& frame, std::string* bytes, std::string* error) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
-    if (error != nullptr) *error = "no picture to write";
+}  // namespace
+
+bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error) {
+  if (!HasPicture(frame, error)) return false;
+  const int fd = output->OpenNew();
+  if (fd < 0) {
+    if (error != nullptr) *error = output->error();
     return false;
   }
+  FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int code = errno;
+    ::close(fd);
+    return Failed(error, code);
+  }
+  return EncodeAndClose(file, frame, error);
+}
+
+bool EncodePngBytes(const HostFrame& frame, std::string* bytes, std::string* error) {
+  if (!HasPicture(frame, error)) return false;
   char* buffer = nullptr;
   size_t size = 0;
   FILE* file = ::open_memstream(&buffer, &size);
   if (file == nullptr) return Failed(error, errno);
-  errno = 0;
-  PngWriteReport report;
-  bool ok = EncodePng(file, frame, &report);
-  int code = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    code = errno;
-  }
+  const bool ok = EncodeAndClose(file, frame, error);
+  // The stream's buffer and size hold the bytes once it is closed.
   if (ok) bytes->assign(buffer, size);
   std::free(buffer);
-  return ok || FailedEncoding(error, report, code);
+  return ok;
 }
 
 bool WritePngFile(const std::string& path, const HostFrame& frame, std::string* error) {

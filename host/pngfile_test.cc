@@ -38,6 +38,13 @@ HostFrame Picture(int width, int height, bool alpha) {
   return f;
 }
 
+// A folder of this test process's own under the test's temporary folder.
+std::filesystem::path TestFolder(const std::string& prefix) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / (prefix + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -47,9 +54,7 @@ std::string FileBytes(const std::string& path) {
 // opaque one is stored as RGB (IHDR colour type 2), any other as RGBA (6),
 // also when a single pixel of the last row is translucent.
 TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("me_png_file_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = TestFolder("me_png_file_");
   struct Case {
     const char* name;
     int width, height;
@@ -75,6 +80,10 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     const std::string bytes = FileBytes(path);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ("IHDR", bytes.substr(12, 4));
+    // In memory, the very bytes of the file.
+    std::string in_memory;
+    ASSERT_TRUE(EncodePngBytes(frame, &in_memory, &why)) << why;
+    EXPECT_TRUE(bytes == in_memory);
     EXPECT_EQ(c.colour_type, bytes[25]);
     HostFrame back;
     ASSERT_TRUE(ReadPngFile(path, &back));
@@ -84,6 +93,39 @@ TEST(PngFile, FramesReadBackAsWrittenInRgbWhenOpaque) {
     for (size_t i = 0; i < frame.pixels.size(); ++i) differing += !(frame.pixels[i] == back.pixels[i]);
     EXPECT_EQ(0u, differing);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A frame without a size, or whose pixels do not fill its size exactly, is
+// no picture: refused on disk (no file is made) and in memory alike.
+TEST(PngFile, NoPictureIsRefusedOnDiskAndInMemory) {
+  const std::filesystem::path dir = TestFolder("me_png_none_");
+  struct Case {
+    const char* name;
+    int width, height;
+    int pixel_change;  // pixels added to (or taken from) width x height
+  };
+  const Case cases[] = {
+      {"no width", 0, 4, 0}, {"no height", 4, 0, 0}, {"negative width", -4, 4, 0},
+      {"a pixel short", 5, 3, -1}, {"a pixel over", 5, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFrame frame;
+    frame.width = c.width;
+    frame.height = c.height;
+    frame.pixels.resize(static_cast<size_t>(std::max(0, c.width * c.height + c.pixel_change)));
+    const std::string path = (dir / "none.png").string();
+    std::string why;
+    EXPECT_FALSE(WritePngFile(path, frame, &why));
+    EXPECT_EQ("no picture to write", why);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::string bytes = "kept", memory_why;
+    EXPECT_FALSE(EncodePngBytes(frame, &bytes, &memory_why));
+    EXPECT_EQ("no picture to write", memory_why);
+    EXPECT_EQ("kept", bytes);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
   std::filesystem::remove_all(dir);
 }
 
@@ -160,9 +202,7 @@ bool ReferenceRead(const std::string& path, HostFrame* frame) {
 // interlacing, 16 bits, gray, a palette); a file cut short in its image
 // data is refused.
 TEST(PngFile, EveryKindReadsAsLibpngConvertsIt) {
-  const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("me_png_kinds_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = TestFolder("me_png_kinds_");
   const PngKind kinds[] = {
       {"rgb", PNG_COLOR_TYPE_RGB, 8, PNG_INTERLACE_NONE, nullptr},
       {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, PNG_INTERLACE_NONE, nullptr},

@@ -696,6 +696,146 @@ bool ParseEffectList(const std::string& text, std::vector<EffectSpec>* effects,
   return true;
 }
 
+namespace {
+
+// What the job reads, opened before anything is written.
+struct JobInputs {
+  ClipSource clip;
+  WaveReader voice;
+  // Model files' bytes stay with the job: the detector reads them at its
+  // first detection.
+  std::string face_finder, face_landmarker;
+};
+
+// Opens the clip and the sound and reads the model files; false after the
+// line saying why.
+bool OpenInputs(const RunOptions& options, JobInputs* inputs, JobConsole* console) {
+  ClipSource& input = inputs->clip;
+  const bool video = options.in != "none";
+  std::string error;
+  if (video && !input.Open(options.in, options.frames, &error)) {
+    console->Error() << error << "\n";
+    return false;
+  }
+  if (options.rate.num > 0) input.set_rate(options.rate);
+  if (video && !input.rate_known() && !options.quiet) {
+    console->Line() << "note: the clip " << options.in << " gives no frame rate (no F, or F0:0); it runs at "
+                    << input.rate().num << " fps (--rate sets another)\n";
+  }
+  if (!options.audio_in.empty() && !inputs->voice.Open(options.audio_in, &error)) {
+    console->Error() << error << "\n";
+    return false;
+  }
+  if (!inputs->voice.warning().empty()) console->Error() << "warning: " << inputs->voice.warning() << "\n";
+  if ((!options.face_finder.empty() && !ReadModelFile(options.face_finder, false, &inputs->face_finder, &error)) ||
+      (!options.face_landmarker.empty() &&
+       !ReadModelFile(options.face_landmarker, true, &inputs->face_landmarker, &error))) {
+    console->Error() << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+// Starts the module, opens the log and starts the chain's effects; false
+// when the module did not start or refused the chain (it said why).
+bool StartModule(const RunOptions& options, const JobInputs& inputs, JobFiles* files, JobOutputs* outputs,
+                 JobModule* module, JobConsole* console) {
+  // A file the URL server serves is read while the job runs: no output may
+  // be put in its place, whether or not a property named it.
+  module->browser().set_served_file_listener([files](const std::string& path) {
+    (void)files->table.AddInput("the served file", path);
+  });
+  const bool started =
+      module->Start(inputs.face_finder, inputs.face_landmarker, [outputs, &options](const Json::Value& message) {
+        outputs->WriteNotification(CompactJson(message));
+        if (options.on_notification) options.on_notification(message);
+      });
+  if (!started) return false;
+  if (!outputs->OpenLog()) return false;
+  module->set_log(outputs->log());
+  if (!module->CheckEffectNames() || !module->LoadResources()) return false;
+  module->StartEffects(options.in != "none", !options.audio_in.empty());
+  if (!options.quiet && !SavesAnything(options)) {
+    console->Error() << "note: nothing will be saved: no output option is given (such as --out FILE.y4m or "
+                        "--png PATTERN)\n";
+  }
+  return true;
+}
+
+// Runs the sound (--audio-in) through the module. False when the job ends
+// at once (the sound could not be run, the console failed); else sets
+// `status` (2 for a sound cut short, `damaged` then set: what came before
+// the damage is put in place; 130 after Ctrl-C).
+bool RunSound(const RunOptions& options, WaveReader* voice, JobModule* module, JobOutputs* outputs,
+              JobConsole* console, RunSummary* summary, int* status, bool* damaged) {
+  InterruptScope interrupt;
+  // --frames counts the sound's 10 ms frames where there is no clip to count.
+  const int64_t max_frames = options.in != "none" ? -1 : options.frames;
+  const bool voiced = RunVoice(voice, max_frames, module, outputs, console, interrupt, summary, damaged);
+  if ((!voiced && !*damaged) || console->failed()) return false;
+  if (*damaged) {
+    *status = 2;
+  } else if (interrupt.interrupted()) {
+    console->Error() << "interrupted after " << summary->audio_frames
+                     << " audio frame(s) of 10 ms; what was done is kept\n";
+    *status = kInterruptedStatus;
+  }
+  return true;
+}
+
+// Runs the clip's frames, when there is a clip and the sound ended well,
+// then stops the module. False when the job ends at once (the folders of
+// the frames' outputs or the --out file could not be made, as said); else
+// sets `status` as RunFrames returns it.
+bool RunClip(const RunOptions& options, ClipSource* input, JobModule* module, JobOutputs* outputs,
+             JobConsole* console, FrameObserver on_frame, void* context, RunSummary* summary, int* status) {
+  if (options.in == "none" || *status != 0) {
+    module->Stop();
+    return true;
+  }
+  module->RegisterStream();
+  if (!outputs->OpenClip(input->rate(), input->tags())) return false;
+  InterruptScope interrupt;
+  *status = RunFrames(options, input, module, outputs, console, interrupt, on_frame, context, summary);
+  module->Stop();
+  return true;
+}
+
+// Decides what the job keeps, writes the summary and puts the outputs kept
+// in place; returns the job's status. A job that failed (an output that
+// could not be written, the console, a module that stopped) leaves every
+// file at an output path as it was; with `damaged` (the clip or the sound
+// was damaged part-way) it keeps what was read before the damage, and after
+// Ctrl-C what was done.
+int EndJob(const RunOptions& options, int status, bool damaged, JobOutputs* outputs, JobConsole* console,
+           RunSummary* summary) {
+  console->EndProgressLine();
+  if (!outputs->CheckTextFiles()) status = 2;
+  if (console->failed()) status = 2;
+  bool keep = !outputs->failed() && !console->failed() && (status != 2 || damaged);
+  if (keep && !outputs->RecheckFiles()) {
+    keep = false;
+    status = 2;
+  }
+  if (keep) outputs->DescribeSaved(&summary->saved);
+  if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
+  if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;
+  // The summary goes out before any file is put in place: a summary that
+  // cannot be written (a reader that has gone) fails the job, which then
+  // leaves every file as it was.
+  // From here a signal finds a summary that names files not yet in place.
+  if (options.write_summary && keep) JobSignalScope::NoteSummary();
+  if (options.write_summary && !options.write_summary(*summary, status)) {
+    keep = false;
+    summary->saved.clear();
+    status = 2;
+  }
+  if (!outputs->PutInPlace(keep)) status = 2;
+  return status;
+}
+
+}  // namespace
+
 int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progress, FrameObserver on_frame,
            void* context) {
   *summary = RunSummary();
@@ -709,110 +849,23 @@ int RunJob(const RunOptions& options, RunSummary* summary, std::ostream* progres
   // table stays until the last file is put in place.
   JobFiles files;
   if (!CheckJobFiles(options, &files, &console)) return 2;
-  ClipSource input;
-  const bool video = options.in != "none";
-  std::string error;
-  if (video && !input.Open(options.in, options.frames, &error)) {
-    console.Error() << error << "\n";
-    return 2;
-  }
-  if (options.rate.num > 0) input.set_rate(options.rate);
-  if (video && !input.rate_known() && !options.quiet) {
-    console.Line() << "note: the clip " << options.in << " gives no frame rate (no F, or F0:0); it runs at "
-                   << input.rate().num << " fps (--rate sets another)\n";
-  }
-  WaveReader voice_in;
-  if (!options.audio_in.empty() && !voice_in.Open(options.audio_in, &error)) {
-    console.Error() << error << "\n";
-    return 2;
-  }
-  if (!voice_in.warning().empty()) console.Error() << "warning: " << voice_in.warning() << "\n";
-  // Model files' bytes stay with the job: the detector reads them at its
-  // first detection.
-  std::string face_finder, face_landmarker;
-  if ((!options.face_finder.empty() && !ReadModelFile(options.face_finder, false, &face_finder, &error)) ||
-      (!options.face_landmarker.empty() && !ReadModelFile(options.face_landmarker, true, &face_landmarker, &error))) {
-    console.Error() << error << "\n";
-    return 2;
-  }
+  JobInputs inputs;
+  if (!OpenInputs(options, &inputs, &console)) return 2;
 
   JobOutputs outputs(options, &files, &console);
-  if (!outputs.OpenNotificationsAndTruth(input.clip() != nullptr)) return 2;
+  if (!outputs.OpenNotificationsAndTruth(inputs.clip.clip() != nullptr)) return 2;
   if (options.seeded) base::SeedRandomGenerator(options.seed);
-
   JobModule module(options, summary, &console);
-  // A file the URL server serves is read while the job runs: no output may
-  // be put in its place, whether or not a property named it.
-  module.browser().set_served_file_listener([&files](const std::string& path) {
-    (void)files.table.AddInput("the served file", path);
-  });
-  const bool started = module.Start(face_finder, face_landmarker, [&](const Json::Value& message) {
-    outputs.WriteNotification(CompactJson(message));
-    if (options.on_notification) options.on_notification(message);
-  });
-  if (!started) return 2;
-  if (!outputs.OpenLog()) return 2;
-  module.set_log(outputs.log());
-  if (!module.CheckEffectNames() || !module.LoadResources()) return 2;
-  module.StartEffects(video, !options.audio_in.empty());
-  if (!options.quiet && !SavesAnything(options)) {
-    console.Error() << "note: nothing will be saved: no output option is given (such as --out FILE.y4m or "
-                       "--png PATTERN)\n";
-  }
+  if (!StartModule(options, inputs, &files, &outputs, &module, &console)) return 2;
 
   int status = 0;
-  // A sound cut short on a pipe: what came before the damage is put in place.
   bool sound_damaged = false;
-  if (!options.audio_in.empty()) {
-    InterruptScope interrupt;
-    // --frames counts the sound's 10 ms frames where there is no clip to count.
-    const bool voiced = RunVoice(&voice_in, video ? -1 : options.frames, &module, &outputs, &console, interrupt,
-                                 summary, &sound_damaged);
-    if ((!voiced && !sound_damaged) || console.failed()) return 2;
-    if (sound_damaged) {
-      status = 2;
-    } else if (interrupt.interrupted()) {
-      console.Error() << "interrupted after " << summary->audio_frames
-                      << " audio frame(s) of 10 ms; what was done is kept\n";
-      status = kInterruptedStatus;
-    }
+  if (!options.audio_in.empty() &&
+      !RunSound(options, &inputs.voice, &module, &outputs, &console, summary, &status, &sound_damaged)) {
+    return 2;
   }
-  if (video && status == 0) {
-    module.RegisterStream();
-    if (!outputs.OpenClip(input.rate(), input.tags())) return 2;
-    InterruptScope interrupt;
-    status = RunFrames(options, &input, &module, &outputs, &console, interrupt, on_frame, context, summary);
-    module.Stop();
-  } else {
-    module.Stop();
-  }
-  console.EndProgressLine();
-  if (!outputs.CheckTextFiles()) status = 2;
-  // A job that failed (an output that could not be written, the console, a
-  // module that stopped) leaves every file at an output path as it was; a
-  // damaged clip keeps the frames read before the damage, and Ctrl-C those
-  // done.
-  if (console.failed()) status = 2;
-  bool keep = !outputs.failed() && !console.failed() && (status != 2 || !input.damage().empty() || sound_damaged);
-  if (keep && !outputs.RecheckFiles()) {
-    keep = false;
-    status = 2;
-  }
-  if (keep) outputs.DescribeSaved(&summary->saved);
-  if (status == 0 && ModuleReportedFailures(*summary)) status = 1;
-  if (status == 0 && options.strict && summary->property_warnings > 0) status = 1;
-  // The summary goes out before any file is put in place: a summary that
-  // cannot be written (a reader that has gone) fails the job, which then
-  // leaves every file as it was.
-  // From here a signal finds a summary that names files not yet in place.
-  if (options.write_summary && keep) JobSignalScope::NoteSummary();
-  if (options.write_summary && !options.write_summary(*summary, status)) {
-    keep = false;
-    summary->saved.clear();
-    status = 2;
-  }
-  if (!outputs.PutInPlace(keep)) status = 2;
-  return status;
+  if (!RunClip(options, &inputs.clip, &module, &outputs, &console, on_frame, context, summary, &status)) return 2;
+  return EndJob(options, status, !inputs.clip.damage().empty() || sound_damaged, &outputs, &console, summary);
 }
 
 int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
