@@ -107,6 +107,12 @@ void SetHeldSignalAction(void (*action)(int signal, bool placed)) {
 }
 
 namespace {
+void (*g_put_in_place_hook)(const std::string& target) = nullptr;
+}  // namespace
+
+void SetPutInPlaceHookForTesting(void (*hook)(const std::string& target)) { g_put_in_place_hook = hook; }
+
+namespace {
 
 // The folders a job made (one for each of the clip, the PNG files, the
 // contact sheet and the log at most), copied into storage that a signal
@@ -373,6 +379,7 @@ bool OutputFile::Commit() {
     if (created_) ::unlink(write_path_.c_str());
   }
   Unlist(&slot_);
+  if (renamed && g_put_in_place_hook != nullptr) g_put_in_place_hook(target_);
   return renamed;
 }
 

@@ -134,6 +134,11 @@ bool HoldSignalForPutInPlace(int signal, bool* placed);
 // that files were put in place (a new job).
 void SetHeldSignalAction(void (*action)(int signal, bool placed));
 
+// Called on the main thread right after each new file is put in place, with
+// its target's path; null (the default) calls nothing. For tests that must
+// act between two renames of one put-in-place step.
+void SetPutInPlaceHookForTesting(void (*hook)(const std::string& target));
+
 // The most characters the name of the new file written beside a target
 // has beyond the target's own name (".NAME.PID.SERIAL.part").
 inline constexpr size_t kPartNameExtra = 25;

@@ -16,7 +16,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 
 #include "host/commandline.h"
 #include "host/e2e/hostcall.h"
+#include "host/outputfile.h"
 #include "host/wavefile.h"
 
 namespace host {
@@ -550,24 +550,11 @@ TEST(ScriptFiles, ASignalWhileQuitPutsTheSinksInPlaceWaitsForTheLast) {
   WriteBytes(root / "session.script", script);
   const std::string err_path = (root / "session.err").string();
   const int status = InChild(err_path, [&] {
-    std::vector<ino_t> inodes;
-    for (const auto& target : targets) {
-      struct stat st {};
-      if (stat(target.c_str(), &st) != 0) return 97;
-      inodes.push_back(st.st_ino);
-    }
-    std::thread watcher([targets, inodes] {
-      for (;;) {
-        for (size_t i = 0; i < targets.size(); ++i) {
-          struct stat st {};
-          if (stat(targets[i].c_str(), &st) == 0 && st.st_ino != inodes[i]) {
-            raise(SIGTERM);
-            return;
-          }
-        }
-      }
+    // The signal comes as the first sink's file lands, before the others.
+    SetPutInPlaceHookForTesting([](const std::string&) {
+      SetPutInPlaceHookForTesting(nullptr);
+      raise(SIGTERM);
     });
-    watcher.detach();
     return Host({"script", (root / "session.script").string(), "--root", root.string()}).status;
   });
   EXPECT_EQ(128 + SIGTERM, status);
