@@ -142,6 +142,13 @@ TEST_F(DrawingTest, RectanglesAndClipping) {
   d.drawPixel(3, 0, 9);
   EXPECT_EQ("###\n###\n", picture(d));
   EXPECT_EQ(2u, d.pixel(2, 1));
+  // A sloped line entering from left of the bitmap steps from the clip
+  // rectangle's own edge: (0, 1) and (1, 1), where a start at column 0 would
+  // round (1, 2).
+  egr_Bitmap e = blank(egr_BYTE_GRAY, 5, 3);
+  e.setClip(-1, 0, 5, 3);
+  e.drawLine(-2, 1, 4, 2, 1);
+  EXPECT_EQ(".....\n##...\n..###\n", picture(e));
   for (egr_PixelType type : {egr_SHORT_565_RGB, egr_LONG_ARGB}) {
     egr_Bitmap w = blank(type, 3, 1);
     w.fillRect(1, 0, 2, 1, 0xDEADBEEF);
@@ -187,6 +194,16 @@ TEST_F(DrawingTest, BitMasksOnlyWarn) {
             "deltaYA ): moving on 1 bit bitmaps not supported",
             warnings[6]);
   for (int32 i = 0; i < m.size(); ++i) EXPECT_EQ(0, m.data[i]);
+  // drawLine is silent only for a clip rectangle of no width or height;
+  // one off the bitmap still meets the depth check.
+  m.setClip(20, 0, 30, 3);
+  m.drawLine(0, 0, 5, 2, 1);
+  m.setClip(4, 0, 4, 3);
+  m.drawLine(0, 0, 5, 2, 1);
+  ASSERT_EQ(8u, warnings.size());
+  EXPECT_EQ("void egr_Bitmap::drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fillA ): drawing on 1 bit "
+            "bitmaps not supported",
+            warnings[7]);
 }
 
 // ---- scaled copies -----------------------------------------------------------
