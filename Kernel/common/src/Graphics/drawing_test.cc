@@ -259,6 +259,12 @@ TEST_F(DrawingTest, StretchCopyKeepsToBothBitmaps) {
             "<- (-1, 0)",
             errorOf([&] { dst.stretchCopy(0, 0, 3, 1, src, -1, 0, 2, 1); }));
   EXPECT_NE("(no error)", errorOf([&] { dst.smoothStretchCopy(-2, 0, 3, 1, src, 0, 0, 2, 1); }));
+  // A step within 1e-5 of the rectangle's last column rounds past it: the
+  // column beyond is read where the source bitmap has one.
+  egr_Bitmap far = blank(egr_BYTE_GRAY, 400000, 1);
+  far.stretchCopy(0, 0, 400000, 1, grayRow({0, 0, 9}), 0, 0, 2, 1);
+  EXPECT_EQ(0u, far.pixel(399000, 0));
+  EXPECT_EQ(9u, far.pixel(399999, 0));
   egr_Bitmap self = grayRow({5, 6, 7, 8});
   self.stretchCopy(0, 0, 4, 1, self, 2, 0, 2, 1);
   EXPECT_EQ((std::vector<uint32>{7, 7, 8, 8}), rowOf(self));
@@ -291,6 +297,18 @@ TEST_F(DrawingTest, SmoothStretchCopyInterpolates) {
   egr_Bitmap one = blank(egr_LONG_RGB, 3, 3);
   one.smoothStretchCopy(0, 0, 3, 3, rgb, 1, 0, 1, 1);  // a 1x1 source: neighbours clamped to it
   EXPECT_EQ(0xFFu, one.pixel(2, 2));
+  // Past the last column of the rectangle by rounding, the column beyond
+  // takes a weight of -5.7e-6: 100 becomes 99.
+  egr_Bitmap rows = blank(egr_LONG_RGB, 3, 2);
+  for (int32 y = 0; y < 2; ++y) {
+    rows.setPixel(0, y, 0x646464);
+    rows.setPixel(1, y, 0x646464);
+    rows.setPixel(2, y, 0xFAFAFA);
+  }
+  egr_Bitmap stretched = blank(egr_LONG_RGB, 400000, 1);
+  stretched.smoothStretchCopy(0, 0, 400000, 1, rows, 0, 0, 2, 2);
+  EXPECT_EQ(0x646464u, stretched.pixel(399000, 0));
+  EXPECT_EQ(0x636363u, stretched.pixel(399492, 0));
 
   egr_Bitmap s555 = blank(egr_SHORT_555_RGB, 2, 2);
   egr_Bitmap g = blank(egr_BYTE_GRAY, 3, 3);
