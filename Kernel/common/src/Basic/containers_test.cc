@@ -1,5 +1,5 @@
 // The object collection contract, the object array and the object list:
-// sharing versus cloning, growth without re-cloning, checked positions, the
+// sharing versus cloning, growth (grow shares, pushBack re-clones), checked positions, the
 // stored forms and the other forms their readers accept.
 #include <gtest/gtest.h>
 
@@ -135,12 +135,23 @@ TEST_F(Containers, ArrayGrowsBySharingAndSetsInPlace) {
     EXPECT_EQ(capacity, arr.allocatedSize);
   }
   ebs_ObjectArr pushed = intArr({1, 2});
-  ebs_Object* first = &pushed.object(0);
-  ebs_ObjectPtr keeper = pushed.objectPtr(0);
-  pushed.pushBack(ebs_IntObj(3));  // capacity 2 -> 4: the old objects keep their identity
+  ebs_ObjectPtr former = pushed.objectPtr(0);
+  pushed.pushBack(ebs_IntObj(3));  // capacity 2 -> 4: the old elements hold new clones
   EXPECT_EQ(4, pushed.allocatedSize);
-  EXPECT_EQ(first, &pushed.object(0));
-  EXPECT_EQ(2, first->refCount);
+  ASSERT_EQ(3, pushed.size());
+  EXPECT_NE(former.get(), &pushed.object(0));
+  EXPECT_EQ(1, former->refCount);
+  for (int32 i = 0; i < 3; ++i) EXPECT_EQ(i + 1, valueAt(pushed, i));
+  ebs_Object* second = &pushed.object(1);
+  pushed.pushBack(ebs_IntObj(4));  // room left: nothing cloned
+  EXPECT_EQ(second, &pushed.object(1));
+  // An element pushed onto its own full array is cloned before the growth
+  // releases it.
+  ebs_ObjectArr own = intArr({8});
+  own.pushBack(own.object(0));
+  ASSERT_EQ(2, own.size());
+  EXPECT_EQ(8, valueAt(own, 1));
+  ebs_ObjectPtr keeper = pushed.objectPtr(0);
 
   pushed.set(0, ebs_IntObj(7));  // same class: changed in place
   EXPECT_EQ(7, static_cast<ebs_IntObj*>(keeper.get())->value);
@@ -340,7 +351,7 @@ TEST_F(Containers, ListOperations) {
   };
   ebs_ObjectArr mixed = intArr({4});
   mixed.grow().ptr().adopt(new Uncreatable());
-  mixed.pushBack(ebs_IntObj(6));
+  mixed.grow().assign(ebs_IntObj(6));  // pushBack's growth would clone the uncreatable object
   ebs_ObjectList source(mixed, 1);
   ebs_ObjectList target = intList({1, 2, 3});
   EXPECT_NE(std::string::npos, errorOf([&] { target = static_cast<const ebs_Object&>(mixed); }).find("disabled"));

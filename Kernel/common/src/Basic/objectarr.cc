@@ -11,6 +11,14 @@ namespace {
 // Binary elements take at least a class tag each.
 const int64 kMinElementBytes = 6;
 
+// A full block of nA references doubles; beyond 2^30 the count would not fit.
+void refuseDoubling(int32 nA) {
+  if (nA > 0x3fffffff) {
+    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    0x7fffffff, static_cast<int>(sizeof(ebs_ObjectRef)));
+  }
+}
+
 }  // namespace
 
 ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectArr& arrA) : ert_RefCounted(), ebs_ObjectCollection(), ert_TmplArr<ebs_ObjectRef>() {
@@ -259,9 +267,7 @@ ebs_ObjectRef& ebs_ObjectArr::growShared() {
   fitMemory = false;
   int32 n = sizeE;
   if (n == allocatedSize) {
-    if (n > 0x3fffffff) throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n",
-                                         "void ert_TmplArr<Type>::size( int32 sizeA )", 0x7fffffff,
-                                         static_cast<int>(sizeof(ebs_ObjectRef)));
+    refuseDoubling(n);
     // The new block is filled by sharing before the old one goes, so a
     // failed allocation loses nothing and every object keeps its identity.
     ert_TmplArr<ebs_ObjectRef> grown;
@@ -274,8 +280,27 @@ ebs_ObjectRef& ebs_ObjectArr::growShared() {
 }
 
 ebs_ObjectArr& ebs_ObjectArr::pushBack(const ebs_Object& objectA) {
+  refuseKeyed("ebs_ObjectRef& ebs_ObjectArr::grow()");
+  // The clone is made before the growth releases the former objects:
+  // objectA may be one of them (arr.pushBack( arr.object( 0 ) )), and would
+  // be read after its deletion.
   ebs_ObjectPtr clone = objectA.clone();
-  grow() = clone;
+  fitMemory = false;
+  int32 n = sizeE;
+  if (n == allocatedSize) {
+    refuseDoubling(n);
+    // A full array grows by cloning: a temporary copy clones every object,
+    // the new block takes clones of the temporary's, and the former objects
+    // are released. The new block is filled before the old one goes, so a
+    // failed allocation or clone leaves the array as it was.
+    ebs_ObjectArr copy(*this);
+    ert_TmplArr<ebs_ObjectRef> grown;
+    grown.size(n > 0 ? 2 * n : 1);
+    for (int32 i = 0; i < n; ++i) grown.data[i] = copy.data[i];
+    ebs_takeBlock<ebs_ObjectRef>(*this, grown);
+  }
+  sizeE = n + 1;
+  data[n] = clone;
   return *this;
 }
 

@@ -1,8 +1,8 @@
 // ebs_ObjectArr: the array of objects, each element an ebs_ObjectRef holding
 // one object of any class or none. Assignment, the copy constructor and copy
 // give new objects (clones); the bulk operations with a copy mode share the
-// source's objects for mode 1 and clone them otherwise. grow and pushBack
-// move elements by sharing (identity kept, nothing cloned). Stored form: the
+// source's objects for mode 1 and clone them otherwise. grow moves
+// elements by sharing (identity kept); pushBack re-clones them when it grows. Stored form: the
 // tag, "size = n" and n references in text; the tag, an int32 count and n
 // references in binary; the reader also takes "{ ... }" and "... end_of_list".
 // Base of the key-sorted sets, on which the count-changing bulk operations
@@ -61,12 +61,10 @@ class ebs_ObjectArr : public ebs_ObjectCollection, public ert_TmplArr<ebs_Object
   ebs_ObjectArr& subArr(const ebs_ObjectCollection& collectionA, int32 positionA, int32 lengthA, int32 modeA);
   ebs_ObjectArr& create(const ebs_ClassId& classIdA);
   ebs_ObjectRef& grow();
-  // Appends a clone of objectA; the clone is made first, so a failure
-  // changes nothing. A full block grows as in grow, by sharing: cloning
-  // every element again at each growth would copy the whole array, cut the
-  // elements off from everyone else who holds their objects, and delete the
-  // objects that callers still refer to (object( i ) taken before the push,
-  // or objectA itself when it is an element).
+  // Appends a clone of objectA. A full block doubles, and every former
+  // element then holds a new clone of its object (the former objects are
+  // released): references to elements taken before the push do not survive
+  // it. A failure changes nothing.
   ebs_ObjectArr& pushBack(const ebs_Object& objectA);
   // Appends a clone of every object of collectionA in index order (a null
   // entry stays null), the count taken first: an array appended to itself

@@ -61,7 +61,7 @@ class egr_Bitmap : public ert_TmplArr<uint8> {
   // Scaled copies of a source rectangle into a rectangle of this bitmap,
   // converting the pixel type: nearest source pixel, or bilinear. Both
   // rectangles are trimmed to their bitmaps and every read stays inside the
-  // source rectangle; negative origins raise ert_RangeError.
+  // source bitmap; negative origins raise ert_RangeError.
   virtual void smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA,
                                  int32 srcXA, int32 srcYA, int32 srcWidthA, int32 srcHeightA);
   virtual void stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,

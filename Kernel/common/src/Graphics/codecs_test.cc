@@ -240,6 +240,13 @@ TEST_F(CodecTest, TiffReadsEitherOrderAndSeveralStrips) {
       EXPECT_EQ(9u, b.pixel(0, 1));
     }
   }
+  // Bits per sample is checked when given and not required: the samples are
+  // 8 bits either way.
+  std::string unstated = tiffGray(false, 3, 5, samples, 5);
+  unstated.replace(unstated.find(le16(258) + le16(3)), 2, le16(305));
+  egr_Bitmap plain = readBitmap(unstated, esm_IO_TIFF);
+  ASSERT_EQ(egr_BYTE_GRAY, plain.pixelType);
+  EXPECT_EQ(42u, plain.pixel(2, 4));
   // The strip offsets stay with the reader as an integer array.
   std::string file = formOf(patterned(egr_BYTE_GRAY, 3, 2), esm_IO_TIFF);
   esm_InMemStream in(file.data(), static_cast<int64>(file.size()), esm_IO_TIFF);

@@ -395,7 +395,6 @@ class Tiff(unittest.TestCase):
             "shortOffsets": (tiff_file(False, 5, 4, 1, pix, strip_type=3), "only LONG is supported"),
             "spp4": (tiff_file(False, 5, 4, 1, pix, extra=[(277, (3, 1, 4))]), "4 samples per pixel"),
             "planar2": (tiff_file(False, 5, 4, 1, pix, extra=[(284, (3, 1, 2))]), "planar configuration 2"),
-            "no258": (tiff_file(False, 5, 4, 1, pix, drop=[258]), "has no entry 258"),
             "no262": (tiff_file(False, 5, 4, 1, pix, drop=[262]), "has no entry 262"),
             "no273": (tiff_file(False, 5, 4, 1, pix, drop=[273]), "has no entry 273"),
             "no279": (tiff_file(False, 5, 4, 1, pix, drop=[279]), "has no entry 279"),
@@ -411,6 +410,9 @@ class Tiff(unittest.TestCase):
                 got = decode("tiff", data)
                 self.assertIsInstance(got, str, got)
                 self.assertIn(message, got)
+        # Without bits per sample the samples are read as the 8 bits they are.
+        got = decode("tiff", tiff_file(False, 5, 4, 1, pix, drop=[258]))
+        self.assertEqual((5, 4, "egr_BYTE_GRAY", np.frombuffer(pix, np.uint8).reshape(4, 5).tolist()), got)
 
     def test_tifffile_files(self):
         gray = RNG.integers(0, 256, (7, 5), dtype=np.uint8)

@@ -162,11 +162,12 @@ void egr_Bitmap::drawPixel(int32 xA, int32 yA, uint32 fillA) {
 }
 
 void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fillA) {
-  Bounds c = boundsOf(*this);
-  if (c.empty()) return;
+  if (clipXMax == clipXMin || clipYMax == clipYMin) return;
   if (!drawable(*this, "void egr_Bitmap::drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fillA )")) {
     return;
   }
+  Bounds c = boundsOf(*this);
+  if (c.empty()) return;
   if (y1A == y2A) {
     clippedSpan(*this, c, y1A, x1A < x2A ? x1A : x2A, x1A < x2A ? x2A : x1A, fillA);
     return;
@@ -183,28 +184,31 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     float slope = static_cast<float>(dy) / static_cast<float>(dx);
     float yf = static_cast<float>(sy);
     int64 x = sx;
-    if (x < c.x0) {
-      yf += static_cast<float>(c.x0 - x) * slope;
-      x = c.x0;
+    // The running value starts at the clip rectangle's own edge, also one
+    // left of the bitmap, so the columns inside get the same rounding;
+    // columns outside the bitmap are stepped over, not written.
+    if (x < clipXMin) {
+      yf += static_cast<float>(clipXMin - x) * slope;
+      x = clipXMin;
     }
     int64 last = ex < c.x1 ? ex : c.x1;
     for (; x <= last; ++x) {
       int32 py = round16(yf);
-      if (c.hasRow(py)) span(*this, py, x, x, fillA);
+      if (c.hasColumn(x) && c.hasRow(py)) span(*this, py, x, x, fillA);
       yf += slope;
     }
   } else {
     float slope = static_cast<float>(dx) / static_cast<float>(dy);
     float xf = static_cast<float>(sx);
     int64 y = sy;
-    if (y < c.y0) {
-      xf += static_cast<float>(c.y0 - y) * slope;
-      y = c.y0;
+    if (y < clipYMin) {
+      xf += static_cast<float>(clipYMin - y) * slope;
+      y = clipYMin;
     }
     int64 last = ey < c.y1 ? ey : c.y1;
     for (; y <= last; ++y) {
       int32 px = round16(xf);
-      if (c.hasColumn(px)) span(*this, y, px, px, fillA);
+      if (c.hasRow(y) && c.hasColumn(px)) span(*this, y, px, px, fillA);
       xf += slope;
     }
   }

@@ -142,6 +142,13 @@ TEST_F(DrawingTest, RectanglesAndClipping) {
   d.drawPixel(3, 0, 9);
   EXPECT_EQ("###\n###\n", picture(d));
   EXPECT_EQ(2u, d.pixel(2, 1));
+  // A sloped line entering from left of the bitmap steps from the clip
+  // rectangle's own edge: (0, 1) and (1, 1), where a start at column 0 would
+  // round (1, 2).
+  egr_Bitmap e = blank(egr_BYTE_GRAY, 5, 3);
+  e.setClip(-1, 0, 5, 3);
+  e.drawLine(-2, 1, 4, 2, 1);
+  EXPECT_EQ(".....\n##...\n..###\n", picture(e));
   for (egr_PixelType type : {egr_SHORT_565_RGB, egr_LONG_ARGB}) {
     egr_Bitmap w = blank(type, 3, 1);
     w.fillRect(1, 0, 2, 1, 0xDEADBEEF);
@@ -187,6 +194,16 @@ TEST_F(DrawingTest, BitMasksOnlyWarn) {
             "deltaYA ): moving on 1 bit bitmaps not supported",
             warnings[6]);
   for (int32 i = 0; i < m.size(); ++i) EXPECT_EQ(0, m.data[i]);
+  // drawLine is silent only for a clip rectangle of no width or height;
+  // one off the bitmap still meets the depth check.
+  m.setClip(20, 0, 30, 3);
+  m.drawLine(0, 0, 5, 2, 1);
+  m.setClip(4, 0, 4, 3);
+  m.drawLine(0, 0, 5, 2, 1);
+  ASSERT_EQ(8u, warnings.size());
+  EXPECT_EQ("void egr_Bitmap::drawLine( int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fillA ): drawing on 1 bit "
+            "bitmaps not supported",
+            warnings[7]);
 }
 
 // ---- scaled copies -----------------------------------------------------------
@@ -242,6 +259,12 @@ TEST_F(DrawingTest, StretchCopyKeepsToBothBitmaps) {
             "<- (-1, 0)",
             errorOf([&] { dst.stretchCopy(0, 0, 3, 1, src, -1, 0, 2, 1); }));
   EXPECT_NE("(no error)", errorOf([&] { dst.smoothStretchCopy(-2, 0, 3, 1, src, 0, 0, 2, 1); }));
+  // A step within 1e-5 of the rectangle's last column rounds past it: the
+  // column beyond is read where the source bitmap has one.
+  egr_Bitmap far = blank(egr_BYTE_GRAY, 400000, 1);
+  far.stretchCopy(0, 0, 400000, 1, grayRow({0, 0, 9}), 0, 0, 2, 1);
+  EXPECT_EQ(0u, far.pixel(399000, 0));
+  EXPECT_EQ(9u, far.pixel(399999, 0));
   egr_Bitmap self = grayRow({5, 6, 7, 8});
   self.stretchCopy(0, 0, 4, 1, self, 2, 0, 2, 1);
   EXPECT_EQ((std::vector<uint32>{7, 7, 8, 8}), rowOf(self));
@@ -274,6 +297,18 @@ TEST_F(DrawingTest, SmoothStretchCopyInterpolates) {
   egr_Bitmap one = blank(egr_LONG_RGB, 3, 3);
   one.smoothStretchCopy(0, 0, 3, 3, rgb, 1, 0, 1, 1);  // a 1x1 source: neighbours clamped to it
   EXPECT_EQ(0xFFu, one.pixel(2, 2));
+  // Past the last column of the rectangle by rounding, the column beyond
+  // takes a weight of -5.7e-6: 100 becomes 99.
+  egr_Bitmap rows = blank(egr_LONG_RGB, 3, 2);
+  for (int32 y = 0; y < 2; ++y) {
+    rows.setPixel(0, y, 0x646464);
+    rows.setPixel(1, y, 0x646464);
+    rows.setPixel(2, y, 0xFAFAFA);
+  }
+  egr_Bitmap stretched = blank(egr_LONG_RGB, 400000, 1);
+  stretched.smoothStretchCopy(0, 0, 400000, 1, rows, 0, 0, 2, 2);
+  EXPECT_EQ(0x646464u, stretched.pixel(399000, 0));
+  EXPECT_EQ(0x636363u, stretched.pixel(399492, 0));
 
   egr_Bitmap s555 = blank(egr_SHORT_555_RGB, 2, 2);
   egr_Bitmap g = blank(egr_BYTE_GRAY, 3, 3);

@@ -3,7 +3,7 @@
 // accumulate by repeated addition in the precision each path specifies. Both
 // rectangles are trimmed to their bitmaps (the unscaled path too), negative
 // origins are refused, and every neighbour read is clamped into the source
-// rectangle, so no path reads or writes outside a buffer.
+// bitmap, so no path reads or writes outside a buffer.
 #include <cmath>
 #include <cstring>
 
@@ -175,10 +175,12 @@ void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, co
   double stepY = static_cast<double>(r.hS) / r.hD;
   double ypos = 0.0;
   for (int32 row = 0; row < r.hD; ++row, ypos += stepY) {
-    int32 sy = clampTo(r.yS + static_cast<int64>(ypos), r.yS, r.yS + r.hS - 1);
+    // As in the bilinear copy: past the rectangle as the steps fall, held
+    // only at the source bitmap's last row and column.
+    int32 sy = clampTo(r.yS + static_cast<int64>(ypos), 0, srcA.height - 1);
     double xpos = 0.0;
     for (int32 col = 0; col < r.wD; ++col, xpos += stepX) {
-      int32 sx = clampTo(int64{r.xS} + stepColumn(xpos), r.xS, r.xS + r.wS - 1);
+      int32 sx = clampTo(int64{r.xS} + stepColumn(xpos), 0, srcA.width - 1);
       uint32 value = 0;
       convert(srcA.pixelType, pixelType, rawPixel(srcA, sx, sy), value);
       setPixel(r.xD + col, r.yD + row, value);
@@ -205,8 +207,14 @@ void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heigh
     source = &converted;
   }
   const egr_Bitmap& s = *source;
-  int32 xLast = r.xS + r.wS - 1, yLast = r.yS + r.hS - 1;
-  auto at = [&](int64 xA2, int64 yA2) { return s.pixel(clampTo(xA2, r.xS, xLast), clampTo(yA2, r.yS, yLast)); };
+  int32 xLast = r.xS + r.wS - 1;
+  // Neighbours are read where the steps put them, also one column or row
+  // past the rectangle (a position within 1e-5 of its last column rounds to
+  // it, and its right neighbour gets a small negative weight); only a read
+  // past the source bitmap itself is held at its last column or row.
+  auto at = [&](int64 xA2, int64 yA2) {
+    return s.pixel(clampTo(xA2, 0, s.width - 1), clampTo(yA2, 0, s.height - 1));
+  };
 
   if (pixelType == egr_BYTE_GRAY) {
     // End points aligned: a one-pixel side steps by 0.

@@ -177,8 +177,9 @@ void egr_Tiff::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
   readRaw(inA, postData.data, end - postStart, "data after the directory");
 
   // Entries whose absence would leave the bitmap unmade or unfilled, and
-  // sample layouts the strip walk cannot read.
-  for (uint16 required : {kBitsPerSample, kPhotometric, kStripOffsets, kStripByteCounts}) {
+  // sample layouts the strip walk cannot read. Without bits per sample the
+  // samples are read as the 8 bits they always are.
+  for (uint16 required : {kPhotometric, kStripOffsets, kStripByteCounts}) {
     bool found = false;
     for (int32 i = 0; i < entries.size() && !found; ++i) found = entries[i].tag == required;
     if (!found) throw ert_Error("%s: the directory has no entry %d", kReadSig, static_cast<int>(required));

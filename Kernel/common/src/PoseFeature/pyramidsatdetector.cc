@@ -68,7 +68,11 @@ void vpf_PyramidSatDetector::setupFeature() const {
     vpf_PoseFeature copy(static_cast<const vpf_PoseFeature&>(channel));
     if (compact) copy.compactFeatures();
     copy.mirrorX();
-    featureArrE.pushBack(copy);
+    // A clone of the copy appended by grow, which keeps the entries before
+    // it: they share featureE's channels, and the compaction below and the
+    // graph ids set through them must reach those (pushBack's growth would
+    // clone them).
+    featureArrE.grow().assign(copy);
   }
   if (!compactFeaturesE) return;
   // Checked once the channels stand: they are built once, so a later

@@ -562,6 +562,11 @@ TEST_F(SatDetectorTest, PyramidChannelsAndPoseSuppression) {
   p.compactFeaturesE = true, p.minContrastE = 1.0f;
   p.setupFeature();
   ASSERT_EQ(3, p.featureArrE.size());
+  // The channels before the mirrored copy are featureE's own, also after
+  // the copy was appended.
+  const ebs_ObjectCollection& held = static_cast<const ebs_ObjectCollection&>(*p.featureE.get());
+  EXPECT_EQ(&held.object(0), &p.featureArrE.object(0));
+  EXPECT_EQ(&held.object(1), &p.featureArrE.object(1));
   const auto& mirror = static_cast<const vpf_PoseFeature&>(p.featureArrE.object(2));
   EXPECT_NE(&p.featureArrE.object(0), &mirror);
   EXPECT_EQ(std::string("vpf_CompactRectFeature"),

@@ -47,7 +47,7 @@ TEST_F(SearcherTest, ExhaustiveRefusalsAndEmptyResults) {
   // element, is refused by the search that would compare it.
   ebs_ObjectArr mixed;
   addValueCue(mixed, 1);
-  mixed.pushBack(ebs_IntArr());
+  mixed.grow().assign(ebs_IntArr());  // pushBack would re-clone the test cue, which the registry cannot make
   const std::string refusal =
       "ert_Error int32 vcs_Exhaustive::search( .... ):\nelement 1 of the gallery is no evc_Cue";
   EXPECT_EQ("(no error)", errorOf([&] { searcher.assign(mixed, FixedRelator(1)); }));

@@ -122,10 +122,11 @@ ets_Double3DMat& ets_Double3DMat::setEulerAngles(const ets_Double3DVec& vecA) {
 void ets_Double3DMat::eulerAngles(ets_Double3DVec& vecA) const {
   double x = std::atan2(zy, zz);
   double cx = std::cos(x), sx = std::sin(x);
-  // cos y from whichever of zz / cos x and zy / sin x divides by the larger
-  // value: near x = pi the sine is mostly rounding (with zy = 0 and zz < 0
-  // zy / sin x is 0), and y would come out as +-pi / 2 for any zx != 0.
-  double c = std::fabs(cx) >= std::fabs(sx) ? zz / cx : zy / sx;
+  // Within 1e-10 of x = +-pi the sine is mostly the rounding of x (with
+  // zy = 0 and zz < 0 zy / sin x is 0, and y would come out as +-pi / 2 for
+  // any zx != 0; below 1e-10 the quotient is off by more than 1e-6): cos y
+  // comes from zz / cos x there.
+  double c = std::fabs(x) < 1e-20 || (cx < 0 && std::fabs(sx) < 1e-10) ? zz / cx : zy / sx;
   vecA = ets_Double3DVec(x, std::atan2(-zx, c), std::atan2(yx, xx));
 }
 
@@ -134,11 +135,13 @@ void ets_Double3DMat::decompose(ets_Double3DVec& axisA, double& angleA) const {
   if (k > 1.0000100135803223) throw ert_Error("ets_Double3DMat:: attempt to decompose non-rotation matrix");
   double angle = k > 1 ? 0.0 : std::acos(k);
   ets_Double3DVec axis(zy - yz, xz - zx, yx - xy);
-  // Near a half turn the antisymmetric part (2 sin a times the axis) fades
-  // into rounding, and at an exact half turn it is zero: scaled by 0.5 / sin
-  // it would give a zero or wrong axis. The symmetric part, (1 - k) times the
-  // axis's outer product, still holds the axis there.
-  if (k >= -1 && k < -0.9) {
+  // Near a half turn the angle from the trace carries the trace's rounding
+  // magnified, and at an exact half turn the antisymmetric part is zero:
+  // with a sine below 1e-4 the scaled antisymmetric part would give an axis
+  // off its unit length by more than 1e-8 (by a factor 1e8 at pi - 1e-8),
+  // or a zero one. The symmetric part, (1 - k) times the axis's outer
+  // product, still holds the axis there.
+  if (k >= -1 && std::fabs(std::sin(angle)) < 1e-4) {
     double diag[3] = {xx - k, yy - k, zz - k};
     int32 j = diag[0] >= diag[1] ? (diag[0] >= diag[2] ? 0 : 2) : (diag[1] >= diag[2] ? 1 : 2);
     if (diag[j] > 0) {

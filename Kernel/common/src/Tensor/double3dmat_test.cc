@@ -73,6 +73,14 @@ TEST_F(Double3DMat, RotationsAndTheirAngles) {
   ets_Double3DMat flipped(std::cos(0.1), 0, std::sin(0.1), 0, -1, 0, -std::sin(0.1), 0, -std::cos(0.1));
   flipped.eulerAngles(angles);
   expectNear(angles, M_PI, 0.1, 0, 1e-15);
+  // Beside x = pi: with a sine of 1e-11 still zz / cos x; with one of 1e-9
+  // zy / sin x, whose sine keeps the rounding of x (y off by 1.6e-8).
+  ets_Double3DMat nearFlip(1, 0, 0, 0, 1, 0, -std::sin(0.1), 1e-11, -std::cos(0.1));
+  nearFlip.eulerAngles(angles);
+  EXPECT_NEAR(0.1, angles.y, 1e-15);
+  nearFlip.zy = 1e-9;
+  nearFlip.eulerAngles(angles);
+  EXPECT_NEAR(0.10000001575594492, angles.y, 1e-15);
 
   struct Decomposed {
     ets_Double3DMat m;
@@ -84,7 +92,10 @@ TEST_F(Double3DMat, RotationsAndTheirAngles) {
   half.setRotationY(M_PI);
   for (const Decomposed& d : {Decomposed{ets_Double3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1), 0, 0, 1, 0},
                               Decomposed{rz, 0, 0, 1, 0.5}, Decomposed{rx, 1, 0, 0, 0.7},
-                              Decomposed{half, 0, 1, 0, M_PI}}) {
+                              Decomposed{half, 0, 1, 0, M_PI},
+                              // No antisymmetric part and a sine of 0.31: no axis.
+                              Decomposed{ets_Double3DMat(1, 0, 0, 0, -0.95, 0, 0, 0, -0.95), 0, 0, 0,
+                                         std::acos(-0.95)}}) {
     ets_Double3DVec axis;
     double angle = -1;
     d.m.decompose(axis, angle);

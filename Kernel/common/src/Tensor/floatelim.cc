@@ -78,11 +78,13 @@ void FloatElimination::loadMatrix(const ets_FloatMat& mA) {
 
 namespace {
 
-// n of a square matrix whose rows all hold n elements.
+// n of a square matrix (height = width of the first row); a later row
+// shorter than n would be read past its end, a longer one is used as far
+// as n.
 int32 checkedSquareSize(const ets_FloatMat& mA, const char* sigA) {
   const int32 n = squareSize(mA, sigA);
   for (int32 i = 1; i < n; ++i) {
-    if (mA.data[i].sizeE != n) throw ert_Error("%s: not a square matrix", sigA);
+    if (mA.data[i].sizeE < n) throw ert_Error("%s: not a square matrix", sigA);
   }
   return n;
 }

@@ -355,6 +355,12 @@ TEST_F(FloatMat, SolveAndInverse) {
   ets_FloatMat ragged = mat({{1, 2}, {3, 4}});
   ragged[1].size(1);
   EXPECT_EQ(solveSig + "not a square matrix", errorOf([&ragged] { ragged.solve(vec({1, 2}), nullptr); }));
+  // The width is the first row's: a longer later row is used as far as it.
+  ets_FloatMat longer = mat({{2, 0}, {0, 4}});
+  longer[1] = vec({0, 4, 9});
+  EXPECT_EQ((Values{1, 2}), values(longer.solve(vec({2, 8}), &ok)));
+  EXPECT_TRUE(ok);
+  expectNear({{0.5f, 0}, {0, 0.25f}}, longer.inverse(&ok), 0);
 }
 
 TEST_F(FloatMat, EliminationGivesThePlainBits) {
