@@ -146,8 +146,14 @@ bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
     }
   }
   fs::rename(tmp, p, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  if (ec) {
+    // A rename that fails (the path is a folder, say) is a failed write even when the temporary file
+    // goes away cleanly: its own error code must not clear the rename's.
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return false;
+  }
+  return true;
 }
 
 std::vector<DirEntry> ListDirectoryW(std::u16string_view folder) {

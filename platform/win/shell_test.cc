@@ -61,6 +61,14 @@ TEST(ShellTest, TypeNamesDosTimesAndChangeWatches) {
   }
   SHChangeNotify(neFileCreate, u"C:\\F\\after");
   EXPECT_EQ(seen, std::vector<std::u16string>{u"C:\\F\\sub\\z"});
+  // A write over a folder leaves nothing written and says so; the private writer too.
+  EXPECT_FALSE(WriteFileBytes(u"C:\\F\\sub", "x"));
+  EXPECT_FALSE(WritePrivateFileBytes(u"C:\\F\\sub", "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(MapPath(u"C:\\F\\sub")));
+  EXPECT_TRUE(WriteFileBytes(u"C:\\F\\c.txt", "x"));
+  std::string back;
+  EXPECT_TRUE(ReadFileBytes(u"C:\\F\\c.txt", &back));
+  EXPECT_EQ(back, "x");
   std::filesystem::remove_all(root);
 }
 
