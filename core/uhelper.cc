@@ -203,7 +203,9 @@ std::u16string ParentUrl(std::u16string_view address) {
     }
     result += u'/';
   }
-  // An address without a path of its own stays as it is.
+  // An address without a path of its own stays as it is. So does a page at
+  // the host's top: for "http://a/x.html" the walk back lands on the slashes
+  // of "://" and would answer "http://", an address with no host at all.
   size_t scheme = result.find(u"://");
   if (scheme == std::u16string::npos || result.size() <= scheme + 3 ||
       result.find(u'/', scheme + 3) == std::u16string::npos || SameTextW(result, u"file:///"))

@@ -70,6 +70,8 @@ TEST(AddressTest, EncodingAndAddressParts) {
   EXPECT_EQ(ParentUrl(u"http://a/x/y/"), u"http://a/x/");
   EXPECT_EQ(ParentUrl(u"http://a/x/y.html"), u"http://a/");
   EXPECT_EQ(ParentUrl(u"http://a"), u"http://a");
+  EXPECT_EQ(ParentUrl(u"http://a/x.html"), u"http://a/x.html");  // not "http://"
+  EXPECT_EQ(ParentUrl(u"http://a/x"), u"http://a/");
   EXPECT_EQ(ParentUrl(u"file:///c"), u"file:///c");
   EXPECT_EQ(HostOfUrl(u"HTTP://WWW.A.com/x"), u"www.a.com");
   EXPECT_EQ(HostOfUrl(u"plain"), u"");
