@@ -259,6 +259,16 @@ TEST_F(TabFavoritesTest, FavoriteButtonAddsAndOpensFavorites) {
     EXPECT_EQ(menu.Controls().size(), 5u) << "rebuilt with the new link";
   });
   f.TBXItem13Click();
+  // A favourite that cannot be written (a folder holds its name) is an error, not "Favorites added.".
+  ForceDirectoriesW(fav + u"\\Blocked.url");
+  page->wb1().LocationURL = u"about:blocked";
+  page->wb1().LocationName = u"Blocked";
+  ExpectPopupMenu([](TControl& menu) { menu.Controls()[0]->Click(); });
+  ExpectModalForm(u"Add Favorites", [](TForm& d) { d.Find(u"btnok")->Click(); });
+  ExpectMessageBox(u"Cannot create file \"" + fav + u"\\Blocked.url\"", IDOK);
+  f.TBXItem13Click();
+  EXPECT_EQ(ResetModalForms(), 0u);
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
   ResetPopupMenus();
 }
 

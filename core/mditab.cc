@@ -82,8 +82,8 @@ LRESULT TMDITab::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 int TMDITab::IndexOf(const Tfrmwb* page) const {
-  for (size_t i = 0; i < pages_.size(); ++i)
-    if (pages_[i].page == page) return static_cast<int>(i);
+  for (size_t i = 0; i < Pages.size(); ++i)
+    if (Pages[i].page == page) return static_cast<int>(i);
   return -1;
 }
 
@@ -114,11 +114,11 @@ std::u16string TMDITab::FitTabCaption(std::u16string_view text) const {
 
 void TMDITab::AddPageTab(Tfrmwb* page, bool flag, bool background, int number) {
   if (!page || IndexOf(page) >= 0) return;
-  saved_close_handlers_.push_back(page->OnClose);
+  SavedCloseHandlers.push_back(page->OnClose);
   page->OnClose = [this](Tfrmwb* sender) { PageClosed(sender); };
-  pages_.push_back(TFormData{page, page->Title, background, flag, number});
+  Pages.push_back(TFormData{page, page->Title, background, flag, number});
   texts_.push_back(FitTabCaption(page->Title));
-  if (OnAddDelete) OnAddDelete(true, false);
+  if (OnAddDelete) OnAddDelete(this, true, false);
   if (!background) {
     selected_ = PageTabCount() - 1;
     form_->CurrentPage()->ShowPage();
@@ -141,7 +141,7 @@ void TMDITab::Change() {
     form_->BringPageToFront(page);
     form_->LayoutPages();
     ShowWindow(page->Handle(), SW_SHOW);
-    for (const TFormData& d : pages_)
+    for (const TFormData& d : Pages)
       if (d.page != page) ShowWindow(d.page->Handle(), SW_HIDE);
     SendMessageW(form, WM_SETREDRAW, TRUE, 0);
     RedrawWindow(page->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
@@ -155,7 +155,7 @@ void TMDITab::Change() {
 void TMDITab::SelectPageTab(Tfrmwb* page) {
   int i = IndexOf(page);
   if (i < 0) return;
-  pages_[static_cast<size_t>(i)].background = false;
+  Pages[static_cast<size_t>(i)].background = false;
   selected_ = i;
   // The selected tab comes into view when the strip holds more than fit.
   RECT r = ItemRect(i), client{};
@@ -174,7 +174,7 @@ void TMDITab::RefreshPageTab(Tfrmwb* page) {
     std::u16string caption = page->Title;
     if (page->BackgroundProgress > 0)
       caption = FormatText(u"[%d%%]", {AsciiToWide(std::to_string(page->BackgroundProgress))}) + caption;
-    pages_[static_cast<size_t>(i)].caption = caption;
+    Pages[static_cast<size_t>(i)].caption = caption;
     texts_[static_cast<size_t>(i)] = FitTabCaption(caption);
     Paint();
     if (OnChange) OnChange();
@@ -183,9 +183,9 @@ void TMDITab::RefreshPageTab(Tfrmwb* page) {
 }
 
 void TMDITab::RefreshAllTabs() {
-  for (size_t i = 0; i < pages_.size(); ++i) {
-    pages_[i].caption = pages_[i].page->Title;
-    texts_[i] = FitTabCaption(pages_[i].caption);
+  for (size_t i = 0; i < Pages.size(); ++i) {
+    Pages[i].caption = Pages[i].page->Title;
+    texts_[i] = FitTabCaption(Pages[i].caption);
   }
   Paint();
 }
@@ -225,19 +225,19 @@ void TMDITab::ClosePageTab(int index) {
 void TMDITab::PageClosed(Tfrmwb* sender) {
   int i = IndexOf(sender);
   if (i < 0) return;
-  if (auto saved = saved_close_handlers_[static_cast<size_t>(i)]) saved(sender);
+  if (auto saved = SavedCloseHandlers[static_cast<size_t>(i)]) saved(sender);
   // The closing page no longer counts: the page shown before it comes back.
   form_->CurrentPage()->ShowPage();
   i = IndexOf(sender);
   if (i < 0) return;
   DeleteTab(i);
-  if (OnAddDelete) OnAddDelete(false, true);
+  if (OnAddDelete) OnAddDelete(this, false, true);
 }
 
 void TMDITab::DeleteTab(int index) {
-  pages_.erase(pages_.begin() + index);
+  Pages.erase(Pages.begin() + index);
   texts_.erase(texts_.begin() + index);
-  saved_close_handlers_.erase(saved_close_handlers_.begin() + index);
+  SavedCloseHandlers.erase(SavedCloseHandlers.begin() + index);
   if (index == selected_) selected_ = -1;
   else if (index < selected_) --selected_;
   if (first_visible_ >= PageTabCount()) first_visible_ = std::max(0, PageTabCount() - 1);
@@ -245,10 +245,10 @@ void TMDITab::DeleteTab(int index) {
 }
 
 void TMDITab::ReleasePages() {
-  for (size_t i = 0; i < pages_.size(); ++i) pages_[i].page->OnClose = saved_close_handlers_[i];
-  pages_.clear();
+  for (size_t i = 0; i < Pages.size(); ++i) Pages[i].page->OnClose = SavedCloseHandlers[i];
+  Pages.clear();
   texts_.clear();
-  saved_close_handlers_.clear();
+  SavedCloseHandlers.clear();
   selected_ = -1;
 }
 
@@ -285,19 +285,19 @@ void TMDITab::Paint() {
 }
 
 void TMDITab::MouseDown(int button, int x, int y) {
-  pressed_tab_ = HitTest(POINT{x, y});
+  PressedTab = HitTest(POINT{x, y});
   if (button == 1) {
-    drag_armed_ = true;
-    press_x_ = x;
-    press_y_ = y;
+    DragArmed = true;
+    PressX = x;
+    PressY = y;
   }
   if (OnMouseDown) OnMouseDown(button, x, y);
 }
 
 void TMDITab::MouseMove(int x, int y) {
-  if (drag_armed_ && DragEnabled && std::abs(x - press_x_) > kClickSlop) dragging_ = true;
+  if (DragArmed && DragEnabled && std::abs(x - PressX) > kClickSlop) dragging_ = true;
   int i = HitTest(POINT{x, y});
-  Hint = i >= 0 ? pages_[static_cast<size_t>(i)].caption : u"";
+  Hint = i >= 0 ? Pages[static_cast<size_t>(i)].caption : u"";
 }
 
 void TMDITab::MouseUp(int button, int x, int y) {
@@ -305,48 +305,48 @@ void TMDITab::MouseUp(int button, int x, int y) {
     // The drag ends where the button is let go.
     dragging_ = false;
     if (button == 1 && DragOver(x, y)) DragDrop(x, y);
-    drag_armed_ = false;
+    DragArmed = false;
     return;
   }
-  drag_armed_ = false;
+  DragArmed = false;
   if (button == 3) {
     int i = HitTest(POINT{x, y});
     if (i >= 0) ClosePageTab(i);
     return;
   }
-  if (std::abs(x - press_x_) > kClickSlop) return;
-  pressed_tab_ = HitTest(POINT{x, y});
-  if (pressed_tab_ < 0) return;
-  RECT r = ItemRect(pressed_tab_);
-  Tfrmwb* page = Page(pressed_tab_);
+  if (std::abs(x - PressX) > kClickSlop) return;
+  PressedTab = HitTest(POINT{x, y});
+  if (PressedTab < 0) return;
+  RECT r = ItemRect(PressedTab);
+  Tfrmwb* page = Page(PressedTab);
   if (button == 1) {
     if (x >= r.right - 18 && x <= r.right) {
-      if (OnCloseClick) OnCloseClick();
-      ClosePageTab(pressed_tab_);
+      if (OnCloseClick) OnCloseClick(this);
+      ClosePageTab(PressedTab);
     } else if (x > r.left + 5 && x <= r.left + 21) {
-      if (OnTabMouseUp) OnTabMouseUp(tmtIcon, page, x, y);
+      if (OnTabMouseUp) OnTabMouseUp(this, tmtIcon, page, x, y);
     }
-  } else if (button == 2 && pressed_tab_ == selected_) {
-    if (OnTabMouseUp) OnTabMouseUp(tmtOther, page, x, y);
+  } else if (button == 2 && PressedTab == selected_) {
+    if (OnTabMouseUp) OnTabMouseUp(this, tmtOther, page, x, y);
   }
 }
 
 void TMDITab::DoubleClick(int x, int y) {
   int i = HitTest(POINT{x, y});
   if (i < 0) return;
-  drag_armed_ = false;
+  DragArmed = false;
   ClosePageTab(i);
 }
 
 bool TMDITab::DragOver(int x, int y) const {
   int i = HitTest(POINT{x, y});
-  return i >= 0 && i != pressed_tab_;
+  return i >= 0 && i != PressedTab;
 }
 
 void TMDITab::DragDrop(int x, int y) {
   int to = HitTest(POINT{x, y});
-  int from = pressed_tab_;
-  drag_armed_ = false;
+  int from = PressedTab;
+  DragArmed = false;
   if (from < 0 || to < 0 || from >= PageTabCount()) return;
   Tfrmwb* selected = Selected();
   auto move = [&](auto& list) {
@@ -354,9 +354,9 @@ void TMDITab::DragDrop(int x, int y) {
     list.erase(list.begin() + from);
     list.insert(list.begin() + to, item);
   };
-  move(pages_);
+  move(Pages);
   move(texts_);
-  move(saved_close_handlers_);
+  move(SavedCloseHandlers);
   selected_ = IndexOf(selected);
   Paint();
 }

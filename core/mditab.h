@@ -57,8 +57,8 @@ class TMDITab {
   void RefreshPageTab(Tfrmwb* page);
   void RefreshAllTabs();
   void SelectPageTab(Tfrmwb* page);
-  int PageTabCount() const { return static_cast<int>(pages_.size()); }
-  const TFormData& PageAt(int index) const { return pages_[static_cast<size_t>(index)]; }
+  int PageTabCount() const { return static_cast<int>(Pages.size()); }
+  const TFormData& PageAt(int index) const { return Pages[static_cast<size_t>(index)]; }
   // The tab under a point of the strip's client area, -1 for none.
   int HitTest(win::POINT point) const;
   void SetBold(bool bold);
@@ -80,7 +80,7 @@ class TMDITab {
 
   // The form's short names.
   int Count() const { return PageTabCount(); }
-  Tfrmwb* Page(int index) const { return pages_[static_cast<size_t>(index)].page; }
+  Tfrmwb* Page(int index) const { return Pages[static_cast<size_t>(index)].page; }
   Tfrmwb* Selected() const { return selected_ >= 0 ? Page(selected_) : nullptr; }
   // The tab's text as shown (fitted).
   std::u16string Caption(int index) const { return texts_[static_cast<size_t>(index)]; }
@@ -96,9 +96,13 @@ class TMDITab {
   // Where the close glyph's image comes from (index 0 of the toolbar list).
   static constexpr int kCloseGlyph = 0;
 
-  std::function<void(TTabMouseUpType type, Tfrmwb* page, int x, int y)> OnTabMouseUp;
-  std::function<void()> OnCloseClick;
-  std::function<void(bool added, bool deleted)> OnAddDelete;
+  // Each event names the strip that raised it first.
+  std::function<void(TMDITab* sender, TTabMouseUpType type, Tfrmwb* page, int x, int y)> OnTabMouseUp;
+  std::function<void(TMDITab* sender)> OnCloseClick;
+  std::function<void(TMDITab* sender, bool added, bool deleted)> OnAddDelete;
+  // Kept for the form's settings; the strip itself never reads them.
+  std::function<int(TMDITab* sender, int tab)> OnGetImageIndex;
+  bool ShowOnChange = false;
   std::function<void()> OnChange;
   std::function<void(int button, int x, int y)> OnMouseDown;
 
@@ -116,15 +120,15 @@ class TMDITab {
 
   TPluginTestForm* form_;
   win::HWND handle_ = 0;
-  std::vector<TFormData> pages_;
+  std::vector<TFormData> Pages;
   std::vector<std::u16string> texts_;  // the tabs' fitted texts
-  std::vector<std::function<void(Tfrmwb*)>> saved_close_handlers_;
+  std::vector<std::function<void(Tfrmwb*)>> SavedCloseHandlers;
   int selected_ = -1;
   int first_visible_ = 0;  // tabs scrolled out on the left
-  int pressed_tab_ = -1;
-  bool drag_armed_ = false;
+  int PressedTab = -1;
+  bool DragArmed = false;
   bool dragging_ = false;
-  int press_x_ = 0, press_y_ = 0;
+  int PressX = 0, PressY = 0;
   bool skip_erase_ = false;
 };
 

@@ -121,8 +121,22 @@ TEST_F(TabStripTest, ClicksSelectCloseAndReportOnTheDrawnTabs) {
   TMDITab& s = Strip();
   int closes = 0;
   std::vector<std::pair<TTabMouseUpType, Tfrmwb*>> ups;
-  s.OnCloseClick = [&] { ++closes; };
-  s.OnTabMouseUp = [&](TTabMouseUpType type, Tfrmwb* page, int, int) { ups.push_back({type, page}); };
+  int adds = 0, deletes = 0;
+  s.OnCloseClick = [&](TMDITab* sender) {
+    EXPECT_EQ(sender, &s);
+    ++closes;
+  };
+  s.OnTabMouseUp = [&](TMDITab* sender, TTabMouseUpType type, Tfrmwb* page, int, int) {
+    EXPECT_EQ(sender, &s);
+    ups.push_back({type, page});
+  };
+  auto form_handler = s.OnAddDelete;
+  s.OnAddDelete = [&](TMDITab* sender, bool added, bool deleted) {
+    EXPECT_EQ(sender, &s);
+    adds += added;
+    deletes += deleted;
+    if (form_handler) form_handler(sender, added, deleted);
+  };
 
   Click(60, 10);  // the middle of tab A
   EXPECT_EQ(s.TabIndex(), 0);
@@ -163,6 +177,8 @@ TEST_F(TabStripTest, ClicksSelectCloseAndReportOnTheDrawnTabs) {
   Mouse(WM_LBUTTONDBLCLK, 50, 10);
   EXPECT_EQ(s.PageTabCount(), 1);
   EXPECT_EQ(closes, 2);  // the glyph was clicked; the close was refused
+  EXPECT_EQ(adds, 0);
+  EXPECT_EQ(deletes, 2);
 }
 
 TEST_F(TabStripTest, DraggingMovesATabOnlyOntoAnother) {

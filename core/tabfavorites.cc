@@ -144,6 +144,8 @@ void TPluginTestForm::AddFavorite() {
     }
     if (favorites_) favorites_->menu.Rebuild = true;
     ShowMessageBox(handle_, u"Favorites added.", u"information", MB_OK);
+  } catch (const EShortcutWriteError& e) {
+    ShowMessageBox(handle_, AnsiToWide(e.what()), u"Error", MB_ICONERROR);
   } catch (...) {
   }
 }

@@ -439,6 +439,8 @@ void TPluginTestForm::TBXItem64Click() {
                           false);
     ShowMessageBox(handle_, u"Kestrel application shortcut is created on your desktop.", u"information",
                    MB_ICONINFORMATION);
+  } catch (const EShortcutWriteError& e) {
+    ShowMessageBox(handle_, AnsiToWide(e.what()), u"Error", MB_ICONERROR);
   } catch (...) {
   }
 }

@@ -145,7 +145,7 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
   IEAddress1.OnGetImageIndex = [this](std::u16string_view text, int* index) { *index = AddressIconIndex(text); };
   IEAddress1.LoadHistory();
   tabs_.OnChange = [this] { UpdateTitle(); };
-  tabs_.OnAddDelete = [this](bool, bool) { TabsChanged(true); };
+  tabs_.OnAddDelete = [this](TMDITab*, bool, bool) { TabsChanged(true); };
   channel_ = TPageChannel(handle_, !standalone);
   channel_.StandaloneCommand = [this](const std::u16string& word, const std::vector<std::u16string>& args) {
     StandaloneCommand(word, args);

@@ -1,6 +1,7 @@
 #include "core/ucapture.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/test.h"
 #include "core/uconfig.h"
@@ -61,8 +62,11 @@ void ScrollFramesToTop(WebBrowser* browser, int depth) {
   }
 }
 
-bool SaveBitmap(std::u16string_view file, int width, int height, const std::vector<uint8_t>& bgr) {
-  return WritePrivateFileBytes(file, EncodeBitmap24(width, height, bgr));
+// A file that cannot be written (its name a folder, the disk full) is an error
+// the capture shows like any other, never a silent false.
+void SaveBitmap(std::u16string_view file, int width, int height, const std::vector<uint8_t>& bgr) {
+  if (!WritePrivateFileBytes(file, EncodeBitmap24(width, height, bgr)))
+    throw std::runtime_error("Cannot create file \"" + WideToAnsi(file) + "\"");
 }
 
 const char16_t kRemoveScroll[] =
@@ -151,11 +155,15 @@ bool CaptureVisiblePart(Tfrmwb* page, std::u16string_view file) {
       GetWindowRect(wb.Window(), &r);
       int width = r.right - r.left, height = r.bottom - r.top;
       std::vector<uint8_t> bgr;
+      // A control of no width or height (a minimised window) would give a 0 x 0
+      // bitmap, a file the image programs refuse as invalid: that capture fails
+      // like one without a view to draw.
       if (width <= 0 || height <= 0 || BitmapImageBytes(width, height) > kMaxCaptureBytes ||
           FAILED(DrawDocument(wb, width, height, &bgr))) {
         ErrorBox(page, u"Can not capture this page.");
       } else {
-        written = SaveBitmap(file, width, height, bgr);
+        SaveBitmap(file, width, height, bgr);
+        written = true;
       }
     } catch (const std::exception& e) {
       ErrorBox(page, AnsiToWide(e.what()));
@@ -205,10 +213,10 @@ bool CaptureEntirePage(Tfrmwb* page, std::u16string_view file) {
       int iw = static_cast<int>(width), ih = static_cast<int>(height);
       MoveWindow(view, before.left, before.top, iw, ih, TRUE);
       std::vector<uint8_t> bgr;
+      SetCursor(kHourglassCursor);
       if (FAILED(DrawDocument(wb, iw, ih, &bgr))) {
         ErrorBox(page, u"Can not capture this page.");
       } else {
-        SetCursor(kHourglassCursor);
         // The view window's border and scroll bars are painted over.
         auto band = [&](int left, int top, int right, int bottom) {
           for (int y = std::max(0, top); y < std::min(ih, bottom); ++y)
@@ -220,7 +228,8 @@ bool CaptureEntirePage(Tfrmwb* page, std::u16string_view file) {
         band(0, 0, cx, ih);
         band(0, ih - cy - cy - GetSystemMetrics(SM_CYHSCROLL), iw, ih);
         band(iw - cx - cx - GetSystemMetrics(SM_CXVSCROLL), 0, iw, ih);
-        written = file.empty() || SaveBitmap(file, iw, ih, bgr);
+        if (!file.empty()) SaveBitmap(file, iw, ih, bgr);
+        written = true;
       }
     }
   } catch (const std::bad_alloc&) {
@@ -244,6 +253,7 @@ void CapturePage(Tfrmwb* page, int mode) {
                      u"Error", MB_OK | MB_ICONERROR);
       return;
     }
+    if (mode != 0 && mode != 1) return;
     std::u16string file = CaptureFileName();
     bool written = mode == 0 ? CaptureEntirePage(page, file) : mode == 1 ? CaptureVisiblePart(page, file) : false;
     if (!written) return;

@@ -189,10 +189,29 @@ TEST_F(CaptureTest, TheImageProgramMustExistBeforeAnythingIsDrawn) {
   // Falls back to mspaint.exe in the system folder.
   ForceDirectoriesW(u"C:\\Windows\\System32");
   WriteFileBytes(u"C:\\Windows\\System32\\mspaint.exe", "");
+  // A mode that is neither capture makes no folder.
+  std::u16string folder = GetSpecialFolderPath(CSIDL_APPDATA) + u"Kestrel\\Extension\\corvessa\\shot\\";
+  std::filesystem::remove_all(MapPath(folder));  // CaptureFileName above made it
+  CapturePage(page, 2);
+  EXPECT_FALSE(DirectoryExistsW(folder));
   ExpectMessageBox(u"", IDOK);  // the stand-in cannot start that file
   CapturePage(page, 1);
   ResetMessageBoxes();
   EXPECT_TRUE(FileExistsW(CaptureFileName()));
+}
+
+// A bitmap that cannot be written is an error with the file's name, and no
+// program is started for it.
+TEST_F(CaptureTest, AFileThatCannotBeWrittenIsAnError) {
+  ForceDirectoriesW(file_);  // a folder of the file's name
+  Tfrmwb* page = Open(u"http://shot.test/");
+  ExpectMessageBox(u"Cannot create file \"C:\\shot\\capture.bmp\"", IDOK);
+  EXPECT_FALSE(CaptureVisiblePart(page, file_));
+  Dialog(250, 200);
+  ExpectMessageBox(u"Cannot create file \"C:\\shot\\capture.bmp\"", IDOK);
+  EXPECT_FALSE(CaptureEntirePage(page, file_));
+  EXPECT_EQ(ResetMessageBoxes(), 0u);
+  EXPECT_EQ(ResetModalForms(), 0u);
 }
 
 }  // namespace

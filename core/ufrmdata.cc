@@ -65,16 +65,18 @@ Tfrmdata::Tfrmdata(TPluginTestForm* tab_form, bool import_view)
   Live().push_back(this);
   load->OnClick = [this](TControl*) { LoadFromFile(); };
   save->OnClick = [this](TControl*) { SaveToFile(); };
+}
+
+// Over the tab form like every dialog: the host stays disabled meanwhile.
+int Tfrmdata::ShowModal() {
   // The earlier local export left its text here. A root too near a drive's
   // top has no folder two levels above it, and nothing is deleted there.
   std::u16string root = tab_form_->GetRootDir();
   std::u16string up_one = ParentFolder(root), up_two = ParentFolder(up_one);
   if (up_one != root && up_two != up_one) DeleteFileW(up_two + u"exportdata.dat");
   DeleteFileW(root + u"corvessa\\exportdata.dat");
+  return ShowModalDialog(tab_form_, form_.get());
 }
-
-// Over the tab form like every dialog: the host stays disabled meanwhile.
-int Tfrmdata::ShowModal() { return ShowModalDialog(tab_form_, form_.get()); }
 
 std::u16string Tfrmdata::ImportQuestion() const {
   std::u16string reopen;
@@ -85,8 +87,10 @@ std::u16string Tfrmdata::ImportQuestion() const {
   std::u16string text = u"All current data will be overwritten.\r\nAfter import program data, " +
                         std::u16string(kProductTitle) + u" will be closed automatically.\r\n" + reopen +
                         u"\r\n\r\n";
-  // Programs the container starts later come from these values: the user
-  // sees which ones the text would set.
+  // Programs the container starts later come from these values: a text from
+  // elsewhere that sets c_externalbrowser to a program of its choosing (under
+  // a menu name it sets too) would have it run on the next external-browser
+  // command without the user ever seeing it. Only such a text gets the lines.
   auto paths = Ttransferdata::ProgramPathsIn(WideToUtf8(memo_->Caption));
   if (!paths.empty()) {
     text += u"The imported data sets these programs:\r\n";
@@ -122,8 +126,13 @@ void Tfrmdata::SaveToFile() {
   if (!GetSaveFileNameW(form_->Handle(), u"Text files (*.txt)|*.TXT|All file (*.*)|*.*", &path)) return;
   path = AnsiToWide(WideToAnsi(path));
   if (!WideLower(path).ends_with(u".txt")) path += u".txt";
-  // The text holds the whole program state, stored logins included.
-  if (!WritePrivateFileBytes(path, EncodeTextFile(memo_->Caption))) return;
+  // The text holds the whole program state, stored logins included. A file
+  // that cannot be written (a folder of that name, a full disk) is an error,
+  // never "Saved".
+  if (!WritePrivateFileBytes(path, EncodeTextFile(memo_->Caption))) {
+    ShowMessageBox(form_->Handle(), u"Cannot create file \"" + path + u"\"", u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
   tab_form_->Config().WriteString(u"c_lastdir", ParentFolder(path));
   MessageBoxW(form_->Handle(), u"Saved", u"information", MB_OK);
 }

@@ -76,17 +76,24 @@ TEST_F(DataDialogTest, SavedTextsGetTxtAndStayPrivate) {
   WriteFileBytes(u"C:\\exportdata.dat", "old");
   f.SetRootDir(u"C:\\ext\\core");
   Tfrmdata dialog(&f, false);
-  EXPECT_FALSE(FileExistsW(u"C:\\ext\\core\\corvessa\\exportdata.dat"));
-  EXPECT_FALSE(FileExistsW(u"C:\\exportdata.dat"));
+  // The leftovers go when the dialog is shown, not when it is made.
+  EXPECT_TRUE(FileExistsW(u"C:\\ext\\core\\corvessa\\exportdata.dat"));
   dialog.Memo().Caption = u"[\"secret\"]";
   dialog.Form().Caption = u"Export program data";
   EXPECT_FALSE(dialog.Form().Find(u"LoadFromFile")->Visible);
+  ForceDirectoriesW(u"C:\\folder\\dir.txt");
   ExpectModalForm(u"Export program data", [&](TForm& form) {
+    EXPECT_FALSE(FileExistsW(u"C:\\ext\\core\\corvessa\\exportdata.dat"));
+    EXPECT_FALSE(FileExistsW(u"C:\\exportdata.dat"));
     for (const char16_t* chosen : {u"C:\\out\\data", u"C:\\out\\other.TXT"}) {
       ExpectFileDialog(true, chosen);
       ExpectMessageBox(u"Saved", IDOK);
       form.Find(u"SaveToFile")->Click();
     }
+    // A name that cannot be written is an error, and the folder is not kept.
+    ExpectFileDialog(true, u"C:\\folder\\dir");
+    ExpectMessageBox(u"Cannot create file \"C:\\folder\\dir.txt\"", IDOK);
+    form.Find(u"SaveToFile")->Click();
     form.Find(u"BitBtn1")->Click();
   });
   EXPECT_EQ(dialog.ShowModal(), IDOK);
@@ -125,6 +132,9 @@ TEST_F(DataDialogTest, OldExportIsDeletedOnlyTwoLevelsAboveTheRoot) {
     TPluginTestForm& f = Form();
     f.SetRootDir(r.root);
     Tfrmdata dialog(&f, false);
+    dialog.Form().Caption = u"Export program data";
+    ExpectModalForm(u"Export program data", [](TForm& form) { form.ModalResult = IDCANCEL; });
+    dialog.ShowModal();
     EXPECT_NE(FileExistsW(u"C:\\exportdata.dat"), r.drive_file_deleted);
     EXPECT_TRUE(std::filesystem::exists(sandbox_ / "exportdata.dat"));
   }

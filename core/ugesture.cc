@@ -1,6 +1,7 @@
 #include "core/ugesture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 
@@ -160,9 +161,11 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
     width += extent.cx;
     height = std::max<int64_t>(height, 2 * int64_t{margin} + extent.cy);
   }
-  // A window no screen could show is not laid out.
-  width = std::min<int64_t>(width, 32767);
-  height = std::min<int64_t>(height, 32767);
+  // Sizes are summed in 64 bits: a direction text of some hundred million
+  // letters (a definitions value of that size) would overflow the bitmap's
+  // int width; only such a text is held at the int maximum.
+  width = std::min<int64_t>(width, INT32_MAX);
+  height = std::min<int64_t>(height, INT32_MAX);
   BitmapWidth = static_cast<int>(width);
   BitmapHeight = static_cast<int>(height);
   Bitmap.clear();
@@ -296,10 +299,14 @@ bool Tgesture::Track() {
     if (ControlIsPage && ShowPreview) {
       if (!Preview) Preview = std::make_unique<Tfrmpreview>();
       TForm::TTimer& timer = Preview->Form().Timer(kPreviewTimer);
-      timer.Interval = static_cast<UINT>(std::max(1, PreviewInterval));
+      timer.Interval = static_cast<UINT>(PreviewInterval);
       timer.OnTimer = [this] { ShowPreviewTick(); };
       Preview->Handle();
-      Preview->Form().StartTimer(kPreviewTimer);
+      // A timer of interval 0 is enabled but never fires.
+      if (timer.Interval != 0)
+        Preview->Form().StartTimer(kPreviewTimer);
+      else
+        timer.Enabled = true;
       PreviewTimerEnabled = true;
     }
     TrailImage.PenWidth = StrokeWidth;

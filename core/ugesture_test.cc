@@ -199,6 +199,27 @@ TEST_F(GestureTest, PreviewShowsOnlyWhileTheSequenceMatches) {
   EXPECT_FALSE(IsWindowVisible(window));
   g_.Finish();
   EXPECT_FALSE(g_.PreviewTimerEnabled);
+
+  // An interval of 0: the timer is on but never fires, so no preview shows.
+  g_.PreviewInterval = 0;
+  SetCursorPos(300, 250);
+  ASSERT_TRUE(g_.Begin(control_, true));
+  Move(0, 30);
+  Move(30, 0);  // DR
+  EXPECT_TRUE(g_.PreviewTimerEnabled);
+  for (int i = 0; i < 30; ++i) {
+    AdvanceClock(10);
+    PumpPendingMessages();
+  }
+  EXPECT_FALSE(IsWindowVisible(window));
+  g_.Finish();
+}
+
+// A long direction text is laid out at its full width.
+TEST_F(GestureTest, PreviewOfAVeryLongSequenceKeepsItsWidth) {
+  Tfrmpreview preview;
+  preview.Render(u"", std::u16string(2000, u'L'), 13, 4);
+  EXPECT_EQ(preview.BitmapWidth, 22 * 2000 + 2 * 6);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/uhelper.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
@@ -202,7 +203,9 @@ std::u16string ParentUrl(std::u16string_view address) {
     }
     result += u'/';
   }
-  // An address without a path of its own stays as it is.
+  // An address without a path of its own stays as it is. So does a page at
+  // the host's top: for "http://a/x.html" the walk back lands on the slashes
+  // of "://" and would answer "http://", an address with no host at all.
   size_t scheme = result.find(u"://");
   if (scheme == std::u16string::npos || result.size() <= scheme + 3 ||
       result.find(u'/', scheme + 3) == std::u16string::npos || SameTextW(result, u"file:///"))
@@ -451,6 +454,13 @@ void DeleteFilesInFolder(std::u16string_view folder, std::u16string_view mask) {
       DeleteFileW(base + e.name);
 }
 
+// A shortcut that cannot be written (a folder of that name, a full disk) must not
+// pass for written: the caller would report a favourite or a desktop link that is
+// not there. It raises, as a file that cannot be created does.
+[[noreturn]] static void RaiseCannotCreate(std::u16string_view path) {
+  throw EShortcutWriteError("Cannot create file \"" + WideToAnsi(path) + "\"");
+}
+
 bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subfolder,
                             std::u16string_view name, std::u16string_view address,
                             std::u16string_view icon_file, bool overwrite) {
@@ -461,7 +471,7 @@ bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subf
   ForceDirectoriesW(dir);
   std::u16string text = u"[InternetShortcut]\r\nURL=" + std::u16string(address) +
                         u"\r\nIconIndex=0\r\nIconFile=" + std::u16string(icon_file);
-  WriteFileBytes(path, EncodeTextFile(text));
+  if (!WriteFileBytes(path, EncodeTextFile(text))) RaiseCannotCreate(path);
   return false;
 }
 
@@ -587,7 +597,7 @@ void CreateDesktopShortcut(std::u16string_view icon_file, std::u16string_view na
   if (icon_file.find_first_of(u"\\:") != std::u16string_view::npos) link.working_folder = ParentFolder(icon_file);
   link.icon_file = std::u16string(icon_file);
   ForceDirectoriesW(desktop);
-  SaveShellLink(path, link);
+  if (!SaveShellLink(path, link)) RaiseCannotCreate(path);
 }
 
 bool CreateShortcutIfMissing(std::u16string_view folder, std::u16string_view name,
@@ -597,7 +607,7 @@ bool CreateShortcutIfMissing(std::u16string_view folder, std::u16string_view nam
   if (FileExistsW(path) && !overwrite) return true;
   TShellLink link;
   link.target = std::u16string(target);
-  SaveShellLink(path, link);
+  if (!SaveShellLink(path, link)) RaiseCannotCreate(path);
   return false;
 }
 

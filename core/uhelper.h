@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,16 @@ bool RunProgramAndWait(std::u16string_view command_line, int show, win::DWORD ti
 void ProcessMessagesFor(win::DWORD ms);
 void DeleteFilesInFolder(std::u16string_view folder, std::u16string_view mask);
 
+// A shortcut file that could not be written; the message names the file.
+class EShortcutWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Writes "[InternetShortcut]\r\nURL=...\r\nIconIndex=0\r\nIconFile=..." as
 // UTF-16 with a byte-order mark; answers true when the file already existed
-// (and overwrite was not asked), false otherwise.
+// (and overwrite was not asked), false otherwise; raises EShortcutWriteError
+// when the file cannot be written.
 bool CreateInternetShortcut(std::u16string_view folder, std::u16string_view subfolder,
                             std::u16string_view name, std::u16string_view address,
                             std::u16string_view icon_file, bool overwrite = false);
@@ -109,7 +117,9 @@ std::u16string GetExeFileName();
 void CreateDesktopShortcut(std::u16string_view icon_file, std::u16string_view name,
                            std::u16string_view target, std::u16string_view arguments,
                            bool replace);
-// True (nothing written) when the link exists and overwrite is not asked.
+// True (nothing written) when the link exists and overwrite is not asked. This
+// writer and CreateDesktopShortcut raise EShortcutWriteError when the link
+// cannot be written.
 bool CreateShortcutIfMissing(std::u16string_view folder, std::u16string_view name,
                              std::u16string_view target, bool overwrite = false);
 

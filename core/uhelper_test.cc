@@ -70,6 +70,8 @@ TEST(AddressTest, EncodingAndAddressParts) {
   EXPECT_EQ(ParentUrl(u"http://a/x/y/"), u"http://a/x/");
   EXPECT_EQ(ParentUrl(u"http://a/x/y.html"), u"http://a/");
   EXPECT_EQ(ParentUrl(u"http://a"), u"http://a");
+  EXPECT_EQ(ParentUrl(u"http://a/x.html"), u"http://a/x.html");  // not "http://"
+  EXPECT_EQ(ParentUrl(u"http://a/x"), u"http://a/");
   EXPECT_EQ(ParentUrl(u"file:///c"), u"file:///c");
   EXPECT_EQ(HostOfUrl(u"HTTP://WWW.A.com/x"), u"www.a.com");
   EXPECT_EQ(HostOfUrl(u"plain"), u"");
@@ -280,6 +282,12 @@ TEST(ShellRoutinesTest, VersionsShortcutsAndElevation) {
   EXPECT_TRUE(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"New", u"C:\\other.exe"));
   ASSERT_TRUE(LoadShellLink(u"C:\\Users\\user\\Desktop\\New.lnk", &link));
   EXPECT_EQ(link.target, u"C:\\t.exe");
+  // A shortcut whose file cannot be written (a folder holds its name) raises, never passes for written.
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\fav\\sub\\Dir.url"));
+  EXPECT_THROW(CreateInternetShortcut(u"C:\\fav\\", u"sub\\", u"Dir", u"http://s/", u""), EShortcutWriteError);
+  ASSERT_TRUE(ForceDirectoriesW(u"C:\\Users\\user\\Desktop\\Dir.lnk"));
+  EXPECT_THROW(CreateShortcutIfMissing(u"C:\\Users\\user\\Desktop\\", u"Dir", u"C:\\t.exe"), EShortcutWriteError);
+  EXPECT_THROW(CreateDesktopShortcut(u"C:\\app\\icon.exe", u"Dir", u"C:\\t.exe", u"", true), EShortcutWriteError);
 
   int before = ElevationRequests();
   EXPECT_TRUE(RunProgramElevated(0, u"/bin/sh", u"-c \"exit 0\"", 10000, true, true));

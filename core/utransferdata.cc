@@ -19,7 +19,6 @@ namespace cv {
 namespace {
 
 constexpr int kMaxNesting = 16;
-constexpr size_t kMaxValueName = 255;
 const char16_t* const kExportedFiles[] = {u"autologin.dat"};
 const char16_t* const kProgramPaths[] = {u"c_externalbrowser", u"c_externalbrowser2", u"c_iecapture_program"};
 
@@ -67,7 +66,7 @@ bool PlainFileName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   for (char16_t c : name)
     if (c == u'\\' || c == u'/' || c == u':' || c < 0x20) return false;
-  return name.find(u"..") == std::u16string_view::npos;
+  return true;
 }
 
 std::string Quoted(const std::string& s) {
@@ -100,7 +99,7 @@ bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* 
   Json::Value list;
   if (!ParseJson(array_text, &list) || !list.isArray()) return false;
   for (const Json::Value& item : list) {
-    if (!item.isObject()) return false;
+    if (!item.isObject()) continue;
     std::string name, type, data;
     if (!MemberText(item, "name", &name) || !MemberText(item, "type", &type) || !MemberText(item, "data", &data))
       continue;
@@ -110,7 +109,9 @@ bool ReadRegistryPart(std::string_view array_text, std::vector<RegistryRecord>* 
     RegistryRecord r;
     r.name = UrlUnescape(name, false);
     r.type = static_cast<int>(t);
-    if (r.name.empty() || r.name.size() > kMaxValueName || r.name.find(u'\0') != std::u16string::npos) return false;
+    // A name with a NUL in it would be cut there by the registry and overwrite another value (an
+    // escaped "c_a%00x" writes c_a): that record fails the part like a value that cannot be set.
+    if (r.name.find(u'\0') != std::u16string::npos) return false;
     if (t == 1) {
       r.text = UrlUnescape(data, false);
     } else {
@@ -131,7 +132,7 @@ bool ReadFilesPart(std::string_view array_text, std::vector<FileRecord>* out) {
   Json::Value list;
   if (!ParseJson(array_text, &list) || !list.isArray()) return false;
   for (const Json::Value& item : list) {
-    if (!item.isObject()) return false;
+    if (!item.isObject()) continue;
     std::string name, data;
     if (!MemberText(item, "name", &name) || !MemberText(item, "data", &data)) continue;
     std::u16string file = UrlUnescape(name, false);

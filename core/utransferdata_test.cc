@@ -129,10 +129,17 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
        true, u"A", nullptr, 0},
       {"negative number", "[" + reg(good + ",{\"name\":\"c_n\",\"type\":3,\"data\":\"-2\"}") + "]", true,
        u"A", nullptr, 4294967294},
+      // An empty name is the key's default value, a long one a value like any other.
       {"empty value name after a good record", "[" + reg(good + ",{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]",
-       false, u"A", u"Registry setting error"},
+       true, u"A", nullptr},
       {"empty value name before a good record", "[" + reg("{\"name\":\"\",\"type\":1,\"data\":\"x\"}," + good) + "]",
-       false, u"-", u"Registry setting error"},
+       true, u"A", nullptr},
+      {"value name of 300 characters", "[" + reg("{\"name\":\"" + std::string(300, 'v') + "\",\"type\":1,\"data\":\"x\"}," + good) + "]",
+       true, u"A", nullptr},
+      {"NUL in a value name after a good record",
+       "[" + reg(good + ",{\"name\":\"c_a%00x\",\"type\":1,\"data\":\"B\"}") + "]", false, u"A",
+       u"Registry setting error"},
+      {"records that are no objects are skipped", "[" + reg("1,\"s\",[2]," + good) + "]", true, u"A", nullptr},
       {"unknown and huge types skipped",
        "[" + reg(good + ",{\"name\":\"c_t\",\"type\":99999999999999999999,\"data\":\"x\"},{\"name\":\"c_u\",\"type\":"
                         "2,\"data\":\"x\"}") + "]",
@@ -162,6 +169,12 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
       EXPECT_TRUE(boxes_.empty());
     }
   }
+  {
+    std::u16string ext;
+    EXPECT_EQ(Text(u""), u"-");
+    ASSERT_TRUE(Ttransferdata::ImportAll("[" + reg("{\"name\":\"\",\"type\":1,\"data\":\"x\"}") + "]", &ext));
+    EXPECT_EQ(Text(u""), u"x");
+  }
   // Only plain file names are written.
   for (const char* name : {"..%5Cx", "a%5Cb", "C%3Ax", "..", "a%2Fb"}) {
     SCOPED_TRACE(name);
@@ -172,6 +185,12 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
   std::u16string ext;
   EXPECT_TRUE(Ttransferdata::ImportAll("[" + files("notes.dat") + "]", &ext));
   EXPECT_TRUE(FileExistsW(Ttransferdata::UserDataFolder() + u"notes.dat"));
+  // Two dots inside a name are no parent folder; a record that is no object is skipped.
+  EXPECT_TRUE(Ttransferdata::ImportAll("[" + files("a..b.dat") + "]", &ext));
+  EXPECT_TRUE(FileExistsW(Ttransferdata::UserDataFolder() + u"a..b.dat"));
+  EXPECT_TRUE(Ttransferdata::ImportAll(
+      "[{\"name\":\"configfiles\",\"data\":\"[7,{\\\"name\\\":\\\"c.dat\\\",\\\"data\\\":\\\"x\\\"}]\"}]", &ext));
+  EXPECT_TRUE(FileExistsW(Ttransferdata::UserDataFolder() + u"c.dat"));
 }
 
 TEST_F(TransferDataTest, TheProgramPathsAnImportWouldSetAreNamed) {

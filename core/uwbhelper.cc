@@ -19,9 +19,13 @@ int Depth(WebBrowser* browser) {
   return depth;
 }
 
-// The frame's top-left corner in the document of the browser that holds it
-// (the top document's coordinates less the holder's own place): points
-// handed down to a frame are in its own document's coordinates.
+// The frame's top-left corner in the window of the browser that holds it
+// (its place in the top window less the holder's own place): a point handed
+// down to a frame is in that frame's own window. Subtracting the frame's
+// whole place at every level, as one level down does, would take the outer
+// frames' offsets off twice from two levels down: with a frame at (100, 0)
+// holding one at (10, 50), the top point (117, 57) would be looked for at
+// (-93, 7) in the inner frame, and its link there never found.
 POINT FrameOffset(WebBrowser* frame) {
   RECT r = FrameRect(frame);
   RECT holder = frame->Parent() ? FrameRect(frame->Parent()) : RECT{};
@@ -128,10 +132,12 @@ RECT FrameRect(WebBrowser* browser) {
   const HtmlElement* e = FrameElement(browser);
   if (!e) return out;
   // The document model keeps each element's box in its document's
-  // coordinates, which is what the offset-parent walk adds up to.
+  // coordinates, which is what the offset-parent walk adds up to; the
+  // holder's scrolling moves the frame by as much the other way.
+  const HtmlDocument* holder = browser->Parent()->Document();
   RECT parent = FrameRect(browser->Parent());
-  out.left = e->box.left + parent.left;
-  out.top = e->box.top + parent.top;
+  out.left = e->box.left - holder->scroll_x + parent.left;
+  out.top = e->box.top - holder->scroll_y + parent.top;
   out.right = out.left + (e->box.right - e->box.left);
   out.bottom = out.top + (e->box.bottom - e->box.top);
   return out;

@@ -70,6 +70,20 @@ TEST_F(PageHelperTest, FramesAreCountedPlacedAndSearchedForLinks) {
   ASSERT_TRUE(LinkAtPoint(&set, POINT{117, 57}, &url));
   EXPECT_EQ(url, "http://frames.test/in");
   EXPECT_FALSE(LinkAtPoint(&set, POINT{140, 57}, &url));
+  // Scrolled documents move what they hold: the right frame's by (7, 30),
+  // then the inner one's by 5 down.
+  right->Document()->scroll_x = 7;
+  right->Document()->scroll_y = 30;
+  r = FrameRect(inner);
+  EXPECT_EQ(r.left, 103);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 183);
+  EXPECT_EQ(r.bottom, 80);
+  inner->Document()->scroll_y = 5;
+  url.clear();
+  ASSERT_TRUE(LinkAtPoint(&set, POINT{113, 23}, &url));
+  EXPECT_EQ(url, "http://frames.test/in");
+  EXPECT_FALSE(LinkAtPoint(&set, POINT{117, 57}, &url));
 }
 
 TEST_F(PageHelperTest, LinkUnderTheCursorTakesTheElementOrItsParent) {

@@ -231,6 +231,8 @@ bool HtmlDocument::Focus(int element) {
 }
 
 int HtmlDocument::ElementFromPoint(int x, int y) const {
+  x += scroll_x;
+  y += scroll_y;
   for (size_t i = elements.size(); i-- > 0;) {
     const RECT& b = elements[i].box;
     if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return static_cast<int>(i);

@@ -80,9 +80,10 @@ class HtmlDocument {
   bool Focus(int element);
   std::vector<int> submitted;  // forms submitted, in order
   int focused = -1;
-  // The element a point of the document falls on: the last one in document
-  // order whose data-box holds it (-1 for none; elements without a box are
-  // never hit).
+  // The element a point of the window falls on (the point is in the
+  // window's client coordinates, so the scroll position is added to reach
+  // the document's): the last one in document order whose data-box holds it
+  // (-1 for none; elements without a box are never hit).
   int ElementFromPoint(int x, int y) const;
   // The body is a frameset (the page is made of <frame> elements).
   bool IsFrameset() const;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,7 +136,11 @@ bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
   std::string p = MapPath(path);
   std::error_code ec;
   if (!fs::is_directory(fs::path(p).parent_path(), ec)) return false;
-  std::string tmp = p + ".tmp" + std::to_string(getpid());
+  // One temporary file per write: two threads writing the same path would
+  // otherwise truncate each other's temporary file, and the loser's rename
+  // would find it gone.
+  static std::atomic<unsigned> writes{0};
+  std::string tmp = p + ".tmp" + std::to_string(getpid()) + "." + std::to_string(writes.fetch_add(1));
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
     if (!f) return false;
@@ -146,8 +151,14 @@ bool WriteFileBytes(std::u16string_view path, std::string_view bytes) {
     }
   }
   fs::rename(tmp, p, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  if (ec) {
+    // A rename that fails (the path is a folder, say) is a failed write even when the temporary file
+    // goes away cleanly: its own error code must not clear the rename's.
+    std::error_code ignored;
+    fs::remove(tmp, ignored);
+    return false;
+  }
+  return true;
 }
 
 std::vector<DirEntry> ListDirectoryW(std::u16string_view folder) {

@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,26 @@ TEST(ShellTest, TypeNamesDosTimesAndChangeWatches) {
   }
   SHChangeNotify(neFileCreate, u"C:\\F\\after");
   EXPECT_EQ(seen, std::vector<std::u16string>{u"C:\\F\\sub\\z"});
+  // A write over a folder leaves nothing written and says so; the private writer too.
+  EXPECT_FALSE(WriteFileBytes(u"C:\\F\\sub", "x"));
+  EXPECT_FALSE(WritePrivateFileBytes(u"C:\\F\\sub", "x"));
+  EXPECT_TRUE(std::filesystem::is_directory(MapPath(u"C:\\F\\sub")));
+  EXPECT_TRUE(WriteFileBytes(u"C:\\F\\c.txt", "x"));
+  std::string back;
+  EXPECT_TRUE(ReadFileBytes(u"C:\\F\\c.txt", &back));
+  EXPECT_EQ(back, "x");
+  // Two threads writing one path: every write lands whole.
+  std::atomic<int> failed{0};
+  auto writer = [&](char c) {
+    for (int i = 0; i < 200; ++i)
+      if (!WriteFileBytes(u"C:\\F\\c.txt", std::string(4096, c))) ++failed;
+  };
+  std::thread one(writer, 'a'), two(writer, 'b');
+  one.join();
+  two.join();
+  EXPECT_EQ(failed.load(), 0);
+  ASSERT_TRUE(ReadFileBytes(u"C:\\F\\c.txt", &back));
+  EXPECT_TRUE(back == std::string(4096, 'a') || back == std::string(4096, 'b'));
   std::filesystem::remove_all(root);
 }
 
