@@ -1,6 +1,7 @@
 #include "base/deferredwritestream.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <string>
 
@@ -29,6 +30,19 @@ class DeferredWriteTest : public ::testing::Test {
   int destroyed_ = 0;
 };
 
+// Notes how much memory the block handed to a write occupies: the pending
+// bytes reach the stream in the buffer they were collected in.
+class BlockSizingStream : public FakeStream {
+ public:
+  using FakeStream::FakeStream;
+  StreamResult Write(const void* data, size_t len, size_t* written,
+                     int* error) override {
+    block_size_ = malloc_usable_size(const_cast<void*>(data));
+    return FakeStream::Write(data, len, written, error);
+  }
+  size_t block_size_ = 0;
+};
+
 TEST_F(DeferredWriteTest, BurstCostsOneMessageAndOneWrite) {
   FakeStream* target = new FakeStream(&destroyed_);
   DeferredWriteStream stream(target, &write_thread_);
@@ -50,6 +64,21 @@ TEST_F(DeferredWriteTest, BurstCostsOneMessageAndOneWrite) {
   stream.PostStreamEvent(&write_thread_, SE_READ, 0);
   EXPECT_EQ(1, Pump());
   EXPECT_EQ(1, target->WriteCalls());
+
+  // The buffer grows to exactly the pending length, never doubles: three
+  // writes of 1000 bytes hold a block of 3000 (rounded up by the allocator
+  // by a few bytes), not 4000.
+  BlockSizingStream* sized = new BlockSizingStream(&destroyed_);
+  DeferredWriteStream burst(sized, &write_thread_);
+  const std::string kilobyte(1000, 'k');
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(SR_SUCCESS,
+              burst.Write(kilobyte.data(), kilobyte.size(), nullptr, nullptr));
+  }
+  EXPECT_EQ(1, Pump());
+  EXPECT_EQ(3000u, sized->Written().size());
+  EXPECT_GE(sized->block_size_, 3000u);
+  EXPECT_LT(sized->block_size_, 3100u);
 }
 
 TEST_F(DeferredWriteTest, FlushWritesAtOnceAndAnswersForTheStream) {

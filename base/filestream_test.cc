@@ -137,17 +137,33 @@ TEST_F(FileStreamTest, ReadingADirectoryIsAnError) {
   EXPECT_EQ(EISDIR, error);
 }
 
-TEST_F(FileStreamTest, UnbufferedWritesReachTheFileAtOnce) {
-  const std::string path = Path("unbuffered");
-  StdioFileStream stream;
-  ASSERT_TRUE(stream.Open(path, "wb", nullptr));
-  ASSERT_TRUE(stream.DisableBuffering());
-  ASSERT_EQ(SR_SUCCESS, stream.Write("abcde", 5, nullptr, nullptr));
-  EXPECT_EQ("abcde", Contents(path));
-  size_t readable = 7;
-  // The position is past what a write-only file offers for reading.
-  EXPECT_TRUE(stream.GetReadableBytes(&readable));
-  EXPECT_EQ(0u, readable);
+// Unbuffered writes reach the file at once; buffered ones leave the position
+// beyond the size the file reports. Either way nothing is readable.
+TEST_F(FileStreamTest, ReadableBytesWhileWriting) {
+  struct Row {
+    const char* name;
+    bool unbuffered;
+    const char* on_disk;  // before any flush
+  } rows[] = {
+      {"unbuffered", true, "abcde"},
+      {"buffered", false, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = Path(row.name);
+    StdioFileStream stream;
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    if (row.unbuffered) {
+      ASSERT_TRUE(stream.DisableBuffering());
+    }
+    ASSERT_EQ(SR_SUCCESS, stream.Write("abcde", 5, nullptr, nullptr));
+    EXPECT_EQ(row.on_disk, Contents(path));
+    size_t readable = 7;
+    EXPECT_TRUE(stream.GetReadableBytes(&readable));
+    EXPECT_EQ(0u, readable);
+    EXPECT_TRUE(stream.Flush());
+    EXPECT_EQ("abcde", Contents(path));
+  }
 }
 
 struct RingRead {

@@ -73,10 +73,16 @@ ebs_Time& ebs_Time::time(const char* timeA) {
 
 ebs_String ebs_Time::toString() const {
   double whole = std::trunc(seconds);
-  // Reduced to 32 unsigned bits as stored times always were; the conversion
-  // goes through int64 so that no value is undefined.
+  // Reduced modulo 2^32 as stored times always were. The remainder is taken
+  // in double, exact for every finite value: a value outside the 32-bit range
+  // converted to uint32 directly would be undefined. A non-finite value has
+  // no whole seconds to reduce and renders as 0.
   uint32 reduced = 0;
-  if (std::isfinite(whole) && std::fabs(whole) < 9.2e18) reduced = static_cast<uint32>(static_cast<int64>(whole));
+  if (std::isfinite(whole)) {
+    double wrapped = std::fmod(whole, 4294967296.0);
+    if (wrapped < 0) wrapped += 4294967296.0;
+    reduced = static_cast<uint32>(wrapped);
+  }
   time_t t = static_cast<time_t>(reduced);
   struct tm local;
   memset(&local, 0, sizeof(local));

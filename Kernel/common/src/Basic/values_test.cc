@@ -144,6 +144,21 @@ TEST_F(ValuesTest, TimeTextForms) {
   parsed.time("Fri Nov 31 00:00:00.000 +0h 2023");
   EXPECT_STREQ("Fri Dec  1 00:00:00.000 +0h 2023\n", parsed.toString().cStr());
   EXPECT_STREQ("Thu Jan  1 00:00:00.000 +0h 1970\n", ebs_Time(0.0).toString().cStr());
+  // Whole seconds outside 0 ... 2^32 - 1 wrap around modulo 2^32, however
+  // far out; their milliseconds show as 000.
+  struct Wrapped {
+    double seconds;
+    const char* text;
+  } wrapped[] = {
+      {-1.0, "Sun Feb  7 06:28:15.000 +0h 2106\n"},
+      {4294967301.0, "Thu Jan  1 00:00:05.000 +0h 1970\n"},
+      {9.3e18, "Sun Jul  8 03:44:00.000 +0h 2103\n"},
+      {-9.3e18, "Thu Aug  3 02:44:16.000 +0h 1972\n"},
+  };
+  for (const Wrapped& row : wrapped) {
+    SCOPED_TRACE(row.seconds);
+    EXPECT_STREQ(row.text, ebs_Time(row.seconds).toString().cStr());
+  }
 
   esm_OutMemStream out(esm_IO_ASCII);
   t.write(out);

@@ -177,6 +177,11 @@ void ets_DoubleMat::symmetrize() {
   if (w <= 1) return;
   // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_DoubleMat::symmetrize(): %i rows for width %i", sizeE, w);
+  // A row shorter than row 0 (a ragged matrix) would be read and written past.
+  if (int32 row = ets_internal::shortRow(*this, w, w)) {
+    throw ert_RangeError("void ets_DoubleMat::symmetrize(): row %i has %i elements for width %i", row, data[row].sizeE,
+                         w);
+  }
   ets_internal::mirrorLower(*this, w);
 }
 
@@ -185,6 +190,11 @@ double ets_DoubleMat::upperAbsSum() const {
   if (w <= 1) return 0.0;
   if (sizeE < w - 1) {
     throw ert_RangeError("double ets_DoubleMat::upperAbsSum() const: %i rows for width %i", sizeE, w);
+  }
+  // A row shorter than row 0 (a ragged matrix) would be read past.
+  if (int32 row = ets_internal::shortRow(*this, w - 1, w)) {
+    throw ert_RangeError("double ets_DoubleMat::upperAbsSum() const: row %i has %i elements for width %i", row,
+                         data[row].sizeE, w);
   }
   double sum = 0.0;
   for (int32 i = 0; i < w - 1; ++i) {

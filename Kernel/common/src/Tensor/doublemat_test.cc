@@ -470,6 +470,19 @@ TEST_F(DoubleMat, FillAndSymmetry) {
   EXPECT_EQ(0.0, dmat({{5}}).upperAbsSum());
   EXPECT_EQ("ert_RangeError double ets_DoubleMat::upperAbsSum() const: 1 rows for width 3",
             errorOf([&] { dmat({{1, 2, 3}}).upperAbsSum(); }));
+  // A row shorter than row 0 is refused before anything changes; longer rows
+  // are used up to the width.
+  ets_DoubleMat ragged = dmat({{1, 2, 3}, {4}, {5, 6, 7}});
+  EXPECT_EQ("ert_RangeError void ets_DoubleMat::symmetrize(): row 1 has 1 elements for width 3",
+            errorOf([&] { ragged.symmetrize(); }));
+  EXPECT_EQ((DoubleRows{{1, 2, 3}, {4}, {5, 6, 7}}), rows(ragged));
+  EXPECT_EQ("ert_RangeError double ets_DoubleMat::upperAbsSum() const: row 1 has 1 elements for width 3",
+            errorOf([&] { ragged.upperAbsSum(); }));
+  EXPECT_EQ(2.0, dmat({{1, 2}, {4}}).upperAbsSum());  // the last row is not read
+  ets_DoubleMat longer = dmat({{1, 9}, {2, 3, 4}});
+  longer.symmetrize();
+  EXPECT_EQ((DoubleRows{{1, 2}, {2, 3, 4}}), rows(longer));
+  EXPECT_EQ(9.0, dmat({{1, 9}, {2, 3, 4}}).upperAbsSum());
 
   EXPECT_TRUE(ets_DoubleMat::isNegligible(1, 1e-18));
   EXPECT_FALSE(ets_DoubleMat::isNegligible(1, 1e-3));
@@ -484,6 +497,8 @@ TEST_F(DoubleMat, FillAndSymmetry) {
       {"within tolerance", {{1, 2}, {2.0001, 5}}, true},
       {"beyond tolerance", {{1, 2}, {2.1, 5}}, false},
       {"tiny pair skipped", {{1000, 1e-6}, {-1e-6, 0}}, true},
+      {"a row shorter than row 0", {{1, 2, 3}, {2, 5}, {3, 6, 9}}, false},
+      {"a row longer than row 0", {{1, 2}, {2, 5, 7}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

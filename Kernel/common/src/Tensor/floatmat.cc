@@ -107,6 +107,11 @@ void ets_FloatMat::symmetrize() {
   if (w < 2) return;
   // Fewer rows than columns: mirroring would read and write past the rows.
   if (sizeE < w) throw ert_RangeError("void ets_FloatMat::symmetrize(): %i rows for width %i", sizeE, w);
+  // A row shorter than row 0 (a ragged matrix) would be read and written past.
+  if (int32 row = ets_internal::shortRow(*this, w, w)) {
+    throw ert_RangeError("void ets_FloatMat::symmetrize(): row %i has %i elements for width %i", row, data[row].sizeE,
+                         w);
+  }
   ets_internal::mirrorLower(*this, w);
 }
 

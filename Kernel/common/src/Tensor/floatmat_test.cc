@@ -145,6 +145,13 @@ TEST_F(FloatMat, ShapesAndBlocks) {
   EXPECT_EQ((Rows{{1, 2}, {2, 3}}), rows(sym));
   ets_FloatMat wide = mat({{1, 2, 3}});
   EXPECT_EQ("ert_RangeError void ets_FloatMat::symmetrize(): 1 rows for width 3", errorOf([&] { wide.symmetrize(); }));
+  ets_FloatMat ragged = mat({{1, 2, 3}, {4}, {5, 6, 7}});
+  EXPECT_EQ("ert_RangeError void ets_FloatMat::symmetrize(): row 1 has 1 elements for width 3",
+            errorOf([&] { ragged.symmetrize(); }));
+  EXPECT_EQ((Rows{{1, 2, 3}, {4}, {5, 6, 7}}), rows(ragged));
+  ets_FloatMat longer = mat({{1, 9}, {2, 3, 4}});
+  longer.symmetrize();
+  EXPECT_EQ((Rows{{1, 2}, {2, 3, 4}}), rows(longer));
 }
 
 TEST_F(FloatMat, ColumnsTransposesAndProducts) {
@@ -263,6 +270,8 @@ TEST_F(FloatMat, ElementWiseAndPermutations) {
   EXPECT_FALSE(mat({{1, 0.5f}, {0.4f, 0}}).isSymmetric());
   EXPECT_FALSE(mat({{1, 2}}).isSymmetric());
   EXPECT_TRUE(ets_FloatMat().isSymmetric());
+  EXPECT_FALSE(mat({{1, 2, 3}, {2, 5}, {3, 6, 9}}).isSymmetric());  // ragged: not square
+  EXPECT_TRUE(mat({{1, 2}, {2, 5, 7}}).isSymmetric());
 }
 
 TEST_F(FloatMat, ConversionsAndComparison) {

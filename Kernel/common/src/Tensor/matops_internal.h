@@ -384,6 +384,17 @@ void permuteColumns(Mat& mA, const ebs_IntArr& indexArrA) {
   for (int32 i = 0; i < indexArrA.size(); ++i) mA.column(i, copy.column(indexArrA[i]));
 }
 
+// The first of rows 1 ... rowsA - 1 holding fewer than widthA elements, or
+// 0. The operations that take their width from row 0 address every column
+// below it in these rows: a shorter row would be read or written past.
+template <class Mat>
+int32 shortRow(const Mat& mA, int32 rowsA, int32 widthA) {
+  for (int32 i = 1; i < rowsA; ++i) {
+    if (mA.data[i].sizeE < widthA) return i;
+  }
+  return 0;
+}
+
 // Pairs whose magnitudes are both above (max - min) * 3e-8 must agree
 // within the relative tolerance relA, compared in double.
 template <class Mat, class Scalar>
@@ -392,6 +403,9 @@ bool isSymmetric(const Mat& mA, double relA) {
   int32 w = widthOf(mA);
   if (rows != w) return false;
   if (rows == 0) return true;
+  // A row shorter than row 0 (a ragged matrix) would be read past; such a
+  // matrix is not square.
+  if (shortRow(mA, rows, w) != 0) return false;
   Scalar lo = mA.data[0].data[0];
   Scalar hi = lo;
   for (int32 i = 0; i < rows; ++i) {
