@@ -315,6 +315,9 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 1, 0, 1.0f); }).find("reaches outside the 4 x 2 image"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, -1, 1.0f, 2); }).find("reaches outside"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, 0, 1e9f); }).find("reaches outside"));
+  // Scaled corners keep their low 16 bits: at scale 65536 every corner of
+  // the patch is 0, inside the image, and every box has area 0.
+  EXPECT_EQ(0.0f, f.activity(sums, 0, 0, 65536.0f));
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(eim_IntImage(4, 1), 1.0f); })
                                    .find("box 0 ( 0, 0, 1, 1 ) of the 4 x 2 patch reaches outside the 4 x 1 patch image"));
   // The patch variant reads with the patch's row length, whatever the patch

@@ -15,7 +15,9 @@ uint32 factorOf(int32 dxA, int32 dyA) {
   return area == 0 ? 0u : 16777215u / area;
 }
 
-int32 scaled(int32 valueA, float scaleA) { return ebs_nearestInt16(static_cast<float>(valueA) * scaleA); }
+// v x scale rounded to the nearest integer and truncated to 16 bits: a
+// product beyond the 16-bit range keeps its low bits.
+int32 scaled(int32 valueA, float scaleA) { return ebs_wrappedInt16(static_cast<float>(valueA) * scaleA); }
 
 int32 saturated(int64 valueA) {
   return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX));
