@@ -336,27 +336,38 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   eim_IntImage taller(4, 3);
   taller.fill(0);
   EXPECT_EQ(0.0f, beyond.activity(taller, 1.0f));
-  // Stored data that does not form features, or leaves the patch.
+  // Stored data that does not form features.
   const std::string head = "erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = 4\npatch height = 2\n";
   struct Case {
     const char* name;
     std::string body;
     const char* message;
+    int32 values;  // box values read
   } cases[] = {
       {"seven values", "rct arr = ebs_IntArr size = 7 ( 0, 0, 1, 1, 2, 0, 3 )\nffc arr = ebs_FloatArr size = 1 ( 1 )\n"
                        "raw ffc arr = ebs_FloatArr size = 1 ( 1 )\nuth arr = ebs_FloatArr size = 1 ( 1 )\n"
-                       "lth arr = ebs_FloatArr size = 1 ( -1 )\n", "7 box values for 1 coefficients"},
+                       "lth arr = ebs_FloatArr size = 1 ( -1 )\n", "7 box values for 1 coefficients", 7},
       {"short thresholds", "rct arr = ebs_IntArr size = 8 ( 0, 0, 1, 1, 2, 0, 3, 1 )\n"
                            "ffc arr = ebs_FloatArr size = 1 ( 1 )\nraw ffc arr = ebs_FloatArr size = 1 ( 1 )\n"
                            "uth arr = ebs_FloatArr size = 1 ( 1 )\nlth arr = ebs_FloatArr size = 0 (  )\n",
-       "differ in length (1, 0)"},
+       "differ in length (1, 0)", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     erf_DbfCentipede read(f);
     EXPECT_NE(std::string::npos, errorOf([&] { read.readFromString((head + c.body).c_str()); }).find(c.message));
-    EXPECT_EQ(8, read.rctArr().size());  // unchanged
+    // What was read stays, and no evaluation takes it.
+    EXPECT_EQ(c.values, read.rctArr().size());
+    EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 0, 0, 1.0f); }));
+    EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 1.0f); }));
   }
+  // A stream broken after the patch size keeps the size read.
+  erf_DbfCentipede broken(f);
+  EXPECT_NE("(no error)",
+            errorOf([&] { broken.readFromString("erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = 6\n"
+                                                "patch height = 3\nrct arr = ebs_IntArr size = 8 ( 0, 0"); }));
+  EXPECT_EQ(6, broken.patchWidth());
+  EXPECT_EQ(3, broken.patchHeight());
 }
 
 }  // namespace

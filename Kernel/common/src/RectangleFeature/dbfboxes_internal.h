@@ -92,8 +92,8 @@ class DoubleBoxes {
   // The shared fields of the stream forms: patch size, boxes and both
   // coefficient arrays (the centipede writes its thresholds after them).
   void writeContent(esm_OutStream& outA) const;
-  // Reads the shared fields into this (scratch) object; the caller checks
-  // and then commits with copyContent.
+  // Reads the shared fields into this object (the centipede's own, or a
+  // scratch object the caller commits with copyContent); the caller checks.
   void readContent(esm_InStream& inA);
   // The sizes read (the caller's own arrays in sizesA too) and the patch
   // size.
