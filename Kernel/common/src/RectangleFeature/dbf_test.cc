@@ -361,6 +361,17 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
     EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 0, 0, 1.0f); }));
     EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 1.0f); }));
   }
+  // A negative patch size is taken as stored; painting it fails with the
+  // image's size error, and the patch variant reads nothing outside.
+  erf_DbfCentipede negative;
+  negative.readFromString("erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = -4\npatch height = 2\n"
+                          "rct arr = ebs_IntArr size = 0 (  )\nffc arr = ebs_FloatArr size = 0 (  )\n"
+                          "raw ffc arr = ebs_FloatArr size = 0 (  )\nuth arr = ebs_FloatArr size = 0 (  )\n"
+                          "lth arr = ebs_FloatArr size = 0 (  )\n");
+  EXPECT_EQ(-4, negative.patchWidth());
+  eim_FloatImage painted;
+  EXPECT_NE("(no error)", errorOf([&] { negative.paint(painted); }));
+  EXPECT_EQ(0.0f, negative.activity(pairImage(1, 2), 1.0f));
   // A stream broken after the patch size keeps the size read.
   erf_DbfCentipede broken(f);
   EXPECT_NE("(no error)",

@@ -36,9 +36,6 @@ void DoubleBoxes::copyContent(const DoubleBoxes& otherA) {
 
 void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sigA) const {
   const int32 count = ffcArrE.size();
-  if (patchWidthE < 0 || patchHeightE < 0) {
-    throw ert_Error("%s:\nnegative patch size %i x %i", sigA, patchWidthE, patchHeightE);
-  }
   // Evaluation reads 8 box values per coefficient; more are taken, since add
   // appends any number of boxes and what it builds must read back. Fewer
   // would be read past.

@@ -95,8 +95,7 @@ class DoubleBoxes {
   // Reads the shared fields into this object (the centipede's own, or a
   // scratch object the caller commits with copyContent); the caller checks.
   void readContent(esm_InStream& inA);
-  // The sizes read (the caller's own arrays in sizesA too) and the patch
-  // size.
+  // The sizes read (the caller's own arrays in sizesA too).
   void checkRead(std::initializer_list<int32> sizesA, const char* sigA) const;
 
   int32 patchWidthE = 0;
