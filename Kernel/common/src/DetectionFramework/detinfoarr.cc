@@ -65,7 +65,8 @@ class DetectionPlaces {
   }
 
   // A suppressed find of the same graph index and roll adds its hits to the
-  // survivor; stored hit counts are outside input: the sum saturates.
+  // survivor. Hit counts read from a stream may lie near the int32 limits,
+  // where the sum would overflow: it saturates there.
   static void addHits(vde_DetInfo& headA, const vde_DetInfo& otherA) {
     if (headA.gdx == otherA.gdx && headA.roll == otherA.roll) {
       int64 sum = static_cast<int64>(headA.hit) + otherA.hit;

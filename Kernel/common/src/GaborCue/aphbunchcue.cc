@@ -137,6 +137,8 @@ float egc_APhBunchCue::disp(const egc_APhCue& cueA, int32 beginA, int32 countA, 
 float egc_APhBunchCue::twoStage(const egc_APhCue& cueA, int32 beginA, int32 countA, bool rangeA, float fractionA,
                                 ets_Float2DVec& vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA,
                                 const char* sigA) const {
+  // n * NaN rounds to NaN, which no clamp orders and no integer conversion
+  // defines: such a fraction is refused.
   if (std::isnan(fractionA)) throw ert_Error("%s: fractionA is not a number", sigA);
   int32 n = size();
   simArrA.size(n);

@@ -12,6 +12,9 @@
 namespace {
 
 const int32 kRelatorVersion = 101;
+// Collections and packed containers nested deeper than this are refused: a
+// collection holding itself, or a stored container nested word after word,
+// would recurse until the stack overflows.
 const int32 kMaxNesting = 16;
 const char kSimSig[] = "float egc_APhCompactCueArrRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
 const char kPackedSig[] =
@@ -24,6 +27,9 @@ inline int32 add(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uin
 inline int32 sub(int32 aA, int32 bA) { return static_cast<int32>(static_cast<uint32>(aA) - static_cast<uint32>(bA)); }
 inline int32 low16(int32 vA) { return static_cast<int16>(static_cast<uint16>(static_cast<uint32>(vA))); }
 
+// round(v * 4096) as a 16-bit table value. A k vector component beyond
+// +-8 (a stored maximum above 8) or NaN has no 16-bit value, and converting
+// it would be undefined: it saturates, NaN gives 0.
 int16 fixedPoint(float vA) {
   float q = std::nearbyint(vA * 4096.0f);
   if (!(q >= -32768.0f)) return q < 0.0f ? -32768 : 0;
@@ -109,6 +115,9 @@ int32 egc_APhCompactCueArrRelator::dispSim(const int16* jet1A, const int16* jet2
                                            ets_Float2DVec* dispA) const {
   int32 n = levelsA * directionsA;
   if (dispA != nullptr) *dispA = ets_Float2DVec(0.0f, 0.0f);
+  // A kernel cache set by init from parameters whose levels and directions
+  // do not describe their k vectors (fewer of them) would have the table
+  // read past its end: such jets score 0, as jets of one kernel do.
   if (n <= 1 || kTableE.size() < 2 * n) return 0;
   int32 ex = 0;
   int32 ey = 0;
@@ -174,7 +183,9 @@ float egc_APhCompactCueArrRelator::arraySim(const egc_APhCompactCueArr& aA, cons
       aA.maximumE != bA.maximumE || aA.factorE != bA.factorE) {
     throw ert_Error("%s:\ncues don't match", kSimSig);
   }
-  // Both arrays must hold every jet their shape announces.
+  // Both arrays must hold every jet their shape announces: a stored block
+  // size below levels x directions, or fewer values than cues blocks, would
+  // be read past the values.
   int64 n = static_cast<int64>(aA.levelsE) * aA.directionsE;
   int64 block = aA.blockSizeE;
   if (block < n || aA.valueArrE.size() < 2 * block * aA.cuesE || bA.blockSizeE < n ||
@@ -191,6 +202,9 @@ float egc_APhCompactCueArrRelator::arraySim(const egc_APhCompactCueArr& aA, cons
   const float unit = 1.0f / 16777216.0f;
   for (int32 i = 0; i < aA.cuesE; ++i) {
     const int16* j1 = aA.valueArrE.data + 2 * static_cast<int64>(i) * aA.blockSizeE;
+    // Each array is stepped by its own block size: stored arrays may differ
+    // in it, and the first one's would read the second's jets at the wrong
+    // places (or past its values).
     const int16* j2 = bA.valueArrE.data + 2 * static_cast<int64>(i) * bA.blockSizeE;
     float s = 0.0f;
     if (useDispSimE) {
@@ -260,6 +274,7 @@ float egc_APhCompactCueArrRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2
 
 float egc_APhCompactCueArrRelator::packedSim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A,
                                              int32 arr2SizeA, int32 depthA) const {
+  // Word 1 names the format: an array of fewer words has none to read.
   if (arr1A == nullptr || arr2A == nullptr || arr1SizeA < 2 || arr2SizeA < 2) {
     throw ert_Error("%s:\nBuffer too small\n", kPackedSig);
   }

@@ -55,7 +55,10 @@ evc_CueImage& egc_APhPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
   }
   egc_APhPyrCueImg& out = static_cast<egc_APhPyrCueImg&>(outCueImageA);
   if (!initializedE || imageA.width() != frqTrafoE.imageWidthE) {
-    // A set-up that fails half-way must run again next time.
+    // A set-up that fails half-way (a width the kernels refuse, an
+    // allocation) leaves half-built kernels or offsets recorded for the new
+    // width; marked uninitialised, the next transform of that width sets them
+    // up again instead of using them.
     initializedE = false;
     frqTrafoE.init(gaborParamE, imageA.width());
     kOffsetArrE.size(frqTrafoE.kernelArrE.size());
@@ -83,6 +86,8 @@ void egc_APhPyrTrf::phaseCorrection(eim_AbsPhaseImage& imageA, const ets_Float2D
   if (kx == 0.0f && ky == 0.0f) return;
   int32 f = fullWidthA / w;
   uint16 px = egc_internal::phaseUnits(kx * static_cast<float>(f));
+  // Rows 0 .. w - 1 of a square image; an image lower than it is wide would
+  // be written past its last row, so only its own rows are corrected.
   int32 rows = imageA.height() < w ? imageA.height() : w;
   for (int32 i = 0; i < rows; ++i) {
     int32 r = w - i;

@@ -112,6 +112,8 @@ const ets_VectorMap& vop_SubVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
     throw ert_RangeError("%s:\noffs(%i) and size(%i) give no run inside inVecA.size()(%i)", kSignature, o, sizeE, n);
   }
   const int32 s = sizeE == -1 ? n - o : sizeE;
+  // The sum in 64 bits: stored offsets and sizes near the int32 limit would
+  // wrap past the test in 32.
   if (s < 0 || static_cast<int64>(o) + s > n) {
     throw ert_Error("%s:\noffs(%i) + size(%i) > inVecA.size()(%i)", kSignature, o, s, n);
   }

@@ -240,11 +240,11 @@ TEST_F(DbfTest, BuildingOperations) {
   EXPECT_EQ("ert_Error " + patchSize, errorOf([&] { f.add(kPair); }));
   f.patchSize(4, 2);
   f.add(kPair, 1.0f, 0.5f, -0.5f);
-  // Once a feature exists the patch size is not asked for again, but the
-  // boxes must still lie inside it.
-  f.patchSize(0, 0);
-  EXPECT_NE(std::string::npos, errorOf([&] { f.add(kPair); }).find("does not lie inside the 0 x 0 patch"));
-  f.patchSize(4, 2);
+  // Once a feature exists the patch size is not asked for again.
+  erf_DbfCentipede unsized(f);
+  unsized.patchSize(0, 0);
+  unsized.add(kPair);
+  EXPECT_EQ(16, unsized.rctArr().size());
   f.add(ints({0, 0, 0, 0, 0, 0, 0, 0}));
   erf_DbfCentipede one = f.feature(0);
   EXPECT_EQ(8, one.rctArr().size());
@@ -271,7 +271,20 @@ TEST_F(DbfTest, BuildingOperations) {
   EXPECT_EQ(-0.5f, back.activity(pairImage(9, 1), 1.0f));
   EXPECT_NE(std::string::npos,
             errorOf([&] { f.boxFeature(ints({1})).activity(pairImage(9, 1), 1.0f); }).find("do not form features"));
-  EXPECT_NE(std::string::npos, errorOf([&] { f.add(ints({0, 0, 4, 1, 0, 0, 1, 1})); }).find("does not lie inside"));
+  // Box values are taken as given: an inverted box, and one reaching beyond
+  // the 4 x 2 patch, which the position variant reads where the image holds
+  // it; both read back.
+  erf_DbfCentipede loose;
+  loose.patchSize(4, 2);
+  loose.add(ints({1, 1, 0, 0, 2, 0, 3, 1}));
+  loose.add(ints({0, 0, 5, 1, 0, 0, 1, 1}));
+  erf_DbfCentipede looseBack;
+  looseBack.readFromString(formOf(loose).c_str());
+  EXPECT_EQ(std::vector<int32>(loose.rctArr().data, loose.rctArr().data + 16),
+            std::vector<int32>(looseBack.rctArr().data, looseBack.rctArr().data + looseBack.rctArr().size()));
+  eim_IntImage wide(6, 2);
+  wide.fill(0);
+  EXPECT_EQ(0.0f, looseBack.activity(wide, 0, 0, 1.0f));
 
   // The catalogue of a 3 x 3 patch: heights slowest, x fastest.
   erf_DbfSet catalogue;
@@ -302,33 +315,70 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 1, 0, 1.0f); }).find("reaches outside the 4 x 2 image"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, -1, 1.0f, 2); }).find("reaches outside"));
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(sums, 0, 0, 1e9f); }).find("reaches outside"));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { f.activity(eim_IntImage(4, 1), 1.0f); }).find("smaller than the 4 x 2 patch"));
-  // Stored data that does not form features, or leaves the patch.
+  // Scaled corners keep their low 16 bits: at scale 65536 every corner of
+  // the patch is 0, inside the image, and every box has area 0.
+  EXPECT_EQ(0.0f, f.activity(sums, 0, 0, 65536.0f));
+  EXPECT_NE(std::string::npos, errorOf([&] { f.activity(eim_IntImage(4, 1), 1.0f); })
+                                   .find("box 0 ( 0, 0, 1, 1 ) of the 4 x 2 patch reaches outside the 4 x 1 patch image"));
+  // The patch variant reads with the patch's row length, whatever the patch
+  // image's sides: one of 2 x 4 holds every corner.
+  eim_IntImage tall(2, 4);
+  tall.fill(0);
+  EXPECT_EQ(0.0f, f.activity(tall, 1.0f));
+  ebs_ByteArr tallMeans;
+  f.boxMeanArr(tall, tallMeans, 1.0f);
+  EXPECT_EQ(1, tallMeans.size());
+  // A box beyond the patch is read only where the patch image holds it.
+  erf_DbfCentipede beyond;
+  beyond.patchSize(4, 2);
+  beyond.add(ints({0, 0, 1, 1, 2, 0, 3, 2}));
+  EXPECT_NE(std::string::npos, errorOf([&] { beyond.activity(eim_IntImage(4, 2), 1.0f); }).find("reaches outside"));
+  eim_IntImage taller(4, 3);
+  taller.fill(0);
+  EXPECT_EQ(0.0f, beyond.activity(taller, 1.0f));
+  // Stored data that does not form features.
   const std::string head = "erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = 4\npatch height = 2\n";
   struct Case {
     const char* name;
     std::string body;
     const char* message;
+    int32 values;  // box values read
   } cases[] = {
       {"seven values", "rct arr = ebs_IntArr size = 7 ( 0, 0, 1, 1, 2, 0, 3 )\nffc arr = ebs_FloatArr size = 1 ( 1 )\n"
                        "raw ffc arr = ebs_FloatArr size = 1 ( 1 )\nuth arr = ebs_FloatArr size = 1 ( 1 )\n"
-                       "lth arr = ebs_FloatArr size = 1 ( -1 )\n", "7 box values for 1 coefficients"},
+                       "lth arr = ebs_FloatArr size = 1 ( -1 )\n", "7 box values for 1 coefficients", 7},
       {"short thresholds", "rct arr = ebs_IntArr size = 8 ( 0, 0, 1, 1, 2, 0, 3, 1 )\n"
                            "ffc arr = ebs_FloatArr size = 1 ( 1 )\nraw ffc arr = ebs_FloatArr size = 1 ( 1 )\n"
                            "uth arr = ebs_FloatArr size = 1 ( 1 )\nlth arr = ebs_FloatArr size = 0 (  )\n",
-       "differ in length (1, 0)"},
-      {"box outside", "rct arr = ebs_IntArr size = 8 ( 0, 0, 1, 2, 2, 0, 3, 1 )\n"
-                      "ffc arr = ebs_FloatArr size = 1 ( 1 )\nraw ffc arr = ebs_FloatArr size = 1 ( 1 )\n"
-                      "uth arr = ebs_FloatArr size = 1 ( 1 )\nlth arr = ebs_FloatArr size = 1 ( -1 )\n",
-       "box 0 ( 0, 0, 1, 2 ) does not lie inside the 4 x 2 patch"},
+       "differ in length (1, 0)", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     erf_DbfCentipede read(f);
     EXPECT_NE(std::string::npos, errorOf([&] { read.readFromString((head + c.body).c_str()); }).find(c.message));
-    EXPECT_EQ(8, read.rctArr().size());  // unchanged
+    // What was read stays, and no evaluation takes it.
+    EXPECT_EQ(c.values, read.rctArr().size());
+    EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 0, 0, 1.0f); }));
+    EXPECT_NE("(no error)", errorOf([&] { read.activity(pairImage(1, 2), 1.0f); }));
   }
+  // A negative patch size is taken as stored; painting it fails with the
+  // image's size error, and the patch variant reads nothing outside.
+  erf_DbfCentipede negative;
+  negative.readFromString("erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = -4\npatch height = 2\n"
+                          "rct arr = ebs_IntArr size = 0 (  )\nffc arr = ebs_FloatArr size = 0 (  )\n"
+                          "raw ffc arr = ebs_FloatArr size = 0 (  )\nuth arr = ebs_FloatArr size = 0 (  )\n"
+                          "lth arr = ebs_FloatArr size = 0 (  )\n");
+  EXPECT_EQ(-4, negative.patchWidth());
+  eim_FloatImage painted;
+  EXPECT_NE("(no error)", errorOf([&] { negative.paint(painted); }));
+  EXPECT_EQ(0.0f, negative.activity(pairImage(1, 2), 1.0f));
+  // A stream broken after the patch size keeps the size read.
+  erf_DbfCentipede broken(f);
+  EXPECT_NE("(no error)",
+            errorOf([&] { broken.readFromString("erf_DbfCentipede erf_DbfCentipede version = 1.00\npatch width = 6\n"
+                                                "patch height = 3\nrct arr = ebs_IntArr size = 8 ( 0, 0"); }));
+  EXPECT_EQ(6, broken.patchWidth());
+  EXPECT_EQ(3, broken.patchHeight());
 }
 
 }  // namespace

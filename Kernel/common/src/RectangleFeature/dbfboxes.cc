@@ -15,7 +15,9 @@ uint32 factorOf(int32 dxA, int32 dyA) {
   return area == 0 ? 0u : 16777215u / area;
 }
 
-int32 scaled(int32 valueA, float scaleA) { return ebs_nearestInt16(static_cast<float>(valueA) * scaleA); }
+// v x scale rounded to the nearest integer and truncated to 16 bits: a
+// product beyond the 16-bit range keeps its low bits.
+int32 scaled(int32 valueA, float scaleA) { return ebs_wrappedInt16(static_cast<float>(valueA) * scaleA); }
 
 int32 saturated(int64 valueA) {
   return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX));
@@ -32,21 +34,8 @@ void DoubleBoxes::copyContent(const DoubleBoxes& otherA) {
   markStale();
 }
 
-void DoubleBoxes::checkBoxes(const ebs_IntArr& rctArrA, int32 widthA, int32 heightA, const char* sigA) {
-  for (int32 k = 0; k + 3 < rctArrA.size(); k += 4) {
-    const int32 x0 = rctArrA[k], y0 = rctArrA[k + 1], x1 = rctArrA[k + 2], y1 = rctArrA[k + 3];
-    if (!(0 <= x0 && x0 <= x1 && x1 <= widthA - 1 && 0 <= y0 && y0 <= y1 && y1 <= heightA - 1)) {
-      throw ert_Error("%s:\nbox %i ( %i, %i, %i, %i ) does not lie inside the %i x %i patch", sigA, k / 4, x0, y0, x1,
-                      y1, widthA, heightA);
-    }
-  }
-}
-
 void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sigA) const {
   const int32 count = ffcArrE.size();
-  if (patchWidthE < 0 || patchHeightE < 0) {
-    throw ert_Error("%s:\nnegative patch size %i x %i", sigA, patchWidthE, patchHeightE);
-  }
   // Evaluation reads 8 box values per coefficient; more are taken, since add
   // appends any number of boxes and what it builds must read back. Fewer
   // would be read past.
@@ -60,17 +49,16 @@ void DoubleBoxes::checkRead(std::initializer_list<int32> sizesA, const char* sig
   };
   check(rawFfcArrE.size());
   for (int32 size : sizesA) check(size);
-  checkBoxes(rctArrE, patchWidthE, patchHeightE, sigA);
 }
 
 void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
   if (ffcArrE.size() == 0 && (patchWidthE == 0 || patchHeightE == 0)) {
     throw ert_Error("%s:\nPatch size not specified", sigA);
   }
-  // Any count of values is appended (a box feature lists as many boxes as it
-  // likes); the evaluations refuse a state with fewer than two boxes per
-  // coefficient. A box outside the patch would be read outside the window.
-  checkBoxes(rctArrA, patchWidthE, patchHeightE, sigA);
+  // Any count and any values are appended (a box feature lists as many boxes
+  // as it likes); the evaluations refuse a state with fewer than two boxes
+  // per coefficient, and a box they would read outside the patch image or
+  // the image.
   rctArrE.pushBack(rctArrA);
   rawFfcArrE.pushBack(ffcA);
   ffcArrE = rawFfcArrE;
@@ -81,9 +69,14 @@ void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
 
 DoubleBoxes::Corners DoubleBoxes::corners(int32 boxA, uint32 mirrorA) const {
   const int32* b = rctArrE.data + 4 * boxA;
+  // Box values are taken as stored: W - 1 - x in 32-bit wrap-around, since
+  // a value near the int32 limits would overflow it.
+  auto flip = [](int32 sideA, int32 vA) {
+    return static_cast<int32>(static_cast<uint32>(sideA) - 1u - static_cast<uint32>(vA));
+  };
   Corners c{b[0], b[1], b[2], b[3]};
-  if (mirrorA & 1) c = {patchWidthE - 1 - b[2], c.y0, patchWidthE - 1 - b[0], c.y1};
-  if (mirrorA & 2) c = {c.x0, patchHeightE - 1 - b[3], c.x1, patchHeightE - 1 - b[1]};
+  if (mirrorA & 1) c = {flip(patchWidthE, b[2]), c.y0, flip(patchWidthE, b[0]), c.y1};
+  if (mirrorA & 2) c = {c.x0, flip(patchHeightE, b[3]), c.x1, flip(patchHeightE, b[1])};
   if (mirrorA & 4) c = {c.y0, c.x0, c.y1, c.x1};
   return c;
 }
@@ -134,17 +127,35 @@ void DoubleBoxes::checkPatch(const eim_IntImage& patchA, bool consistentA, const
     throw ert_Error("%s:\n%i box values and %i coefficients do not form features", sigA, rctArrE.size(),
                     ffcArrE.size());
   }
-  if (ffcArrE.size() > 0 && (patchA.width() < patchWidthE || patchA.height() < patchHeightE)) {
-    throw ert_RangeError("%s:\nthe %i x %i patch image is smaller than the %i x %i patch", sigA, patchA.width(),
-                         patchA.height(), patchWidthE, patchHeightE);
+  checkPatchReach(patchA, 2 * ffcArrE.size(), sigA);
+}
+
+// The patch variant reads every box at y * W + x from the patch image's
+// first element, W the patch width and the image's own width unused. Only
+// a box corner outside the image's elements would be read past them: such
+// a patch image is refused, whatever its sides.
+void DoubleBoxes::checkPatchReach(const eim_IntImage& patchA, int32 boxesA, const char* sigA) const {
+  const int64 elements = static_cast<int64>(patchA.width()) * patchA.height();
+  for (int32 k = 0; k < boxesA; ++k) {
+    const int32* b = rctArrE.data + 4 * k;
+    for (int32 y : {b[1], b[3]}) {
+      for (int32 x : {b[0], b[2]}) {
+        const int64 at = patchOffset(x, y);
+        if (at < 0 || at >= elements) {
+          throw ert_RangeError("%s:\nbox %i ( %i, %i, %i, %i ) of the %i x %i patch reaches outside the %i x %i patch "
+                               "image",
+                               sigA, k, b[0], b[1], b[2], b[3], patchWidthE, patchHeightE, patchA.width(),
+                               patchA.height());
+        }
+      }
+    }
   }
 }
 
 uint32 DoubleBoxes::patchMean(const int32* patchA, int32 boxA, float scaleA) const {
   const int32* b = rctArrE.data + 4 * boxA;
-  const int32 w = patchWidthE;
-  uint32 sum = static_cast<uint32>(patchA[b[1] * w + b[0]]) - static_cast<uint32>(patchA[b[1] * w + b[2]]) -
-               static_cast<uint32>(patchA[b[3] * w + b[0]]) + static_cast<uint32>(patchA[b[3] * w + b[2]]);
+  uint32 sum = static_cast<uint32>(patchA[patchOffset(b[0], b[1])]) - static_cast<uint32>(patchA[patchOffset(b[2], b[1])]) -
+               static_cast<uint32>(patchA[patchOffset(b[0], b[3])]) + static_cast<uint32>(patchA[patchOffset(b[2], b[3])]);
   const uint32 f = factorOf(scaled(b[2], scaleA) - scaled(b[0], scaleA), scaled(b[3], scaleA) - scaled(b[1], scaleA));
   return (sum * f) >> 24;
 }
@@ -187,10 +198,7 @@ void DoubleBoxes::boxMeanArr(const eim_IntImage& patchA, ebs_ByteArr& meanArrA, 
   if (4 * static_cast<int64>(m) > rctArrE.size()) {
     throw ert_Error("%s:\n%i coefficients but only %i boxes", sigA, m, rctArrE.size() / 4);
   }
-  if (m > 0 && (patchA.width() < patchWidthE || patchA.height() < patchHeightE)) {
-    throw ert_RangeError("%s:\nthe %i x %i patch image is smaller than the %i x %i patch", sigA, patchA.width(),
-                         patchA.height(), patchWidthE, patchHeightE);
-  }
+  checkPatchReach(patchA, m, sigA);
   meanArrA.size(m);
   for (int32 k = 0; k < m; ++k) meanArrA[k] = static_cast<uint8>(patchMean(patchA.data, k, scaleA));
 }

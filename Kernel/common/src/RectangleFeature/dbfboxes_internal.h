@@ -3,12 +3,13 @@
 // feature i), the normalised and raw coefficients, and the box tables built
 // per (image width, scale, mirror code) with the corner offsets and the
 // fixed-point factors 16777215 / area. Sums and products are uint32 (defined
-// wrap-around). Stored data is checked when it arrives (read, add): every
-// box inside the patch (0 <= x0 <= x1 <= W - 1, 0 <= y0 <= y1 <= H - 1),
-// and on reading 8 box values per coefficient and arrays of one length; add
-// appends any number of box values. The tables record their
-// smallest and largest corner offset, so that a position variant refuses a
-// patch that would reach outside the image with one comparison per call.
+// wrap-around). Box values are taken as given (a box may reach beyond the
+// patch into the image around it); reading checks 8 box values per
+// coefficient and arrays of one length, and add appends any number of box
+// values. Evaluation refuses only reads outside the image: the tables record
+// their smallest and largest corner offset, so that a position variant
+// refuses a patch that would reach outside the image with one comparison per
+// call, and the patch variant tests each corner against the patch image.
 // The tables are rebuilt inside const evaluations: one thread per object.
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFBOXES_INTERNAL_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFBOXES_INTERNAL_H_
@@ -46,12 +47,8 @@ class DoubleBoxes {
     return rctArrE.size() >= 8 * static_cast<int64>(ffcArrE.size()) && rawFfcArrE.size() == ffcArrE.size();
   }
 
-  // Refuses a box of the array that does not lie inside a widthA x heightA
-  // patch.
-  static void checkBoxes(const ebs_IntArr& rctArrA, int32 widthA, int32 heightA, const char* sigA);
-
-  // The patch-size test, the box check, then the boxes and the raw
-  // coefficient appended and every coefficient renormalised.
+  // The patch-size test, then the boxes and the raw coefficient appended and
+  // every coefficient renormalised.
   void add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA);
 
   Corners corners(int32 boxA, uint32 mirrorA) const;
@@ -74,8 +71,13 @@ class DoubleBoxes {
   // The box's mean on a patch integral image (row length patchWidthE, corners
   // unscaled, the factor from the scaled area).
   uint32 patchMean(const int32* patchA, int32 boxA, float scaleA) const;
-  // Refuses an irregular state or a patch image smaller than the patch.
+  // Refuses an irregular state, or a patch image whose elements a box corner
+  // read by the patch variant lies outside of.
   void checkPatch(const eim_IntImage& patchA, bool consistentA, const char* sigA) const;
+  // The same reach test for boxes 0 .. boxesA - 1 (ert_RangeError).
+  void checkPatchReach(const eim_IntImage& patchA, int32 boxesA, const char* sigA) const;
+  // Where the patch variant reads corner (xA, yA): row length patchWidthE.
+  int64 patchOffset(int32 xA, int32 yA) const { return static_cast<int64>(yA) * patchWidthE + xA; }
 
   // +ffc, -ffc or 0 by the two boxes' means.
   float vote(int32 featureA, uint32 meanAA, uint32 meanBA) const {
@@ -90,11 +92,10 @@ class DoubleBoxes {
   // The shared fields of the stream forms: patch size, boxes and both
   // coefficient arrays (the centipede writes its thresholds after them).
   void writeContent(esm_OutStream& outA) const;
-  // Reads the shared fields into this (scratch) object; the caller checks
-  // and then commits with copyContent.
+  // Reads the shared fields into this object (the centipede's own, or a
+  // scratch object the caller commits with copyContent); the caller checks.
   void readContent(esm_InStream& inA);
-  // The sizes read (the caller's own arrays in sizesA too) and every box
-  // inside the patch.
+  // The sizes read (the caller's own arrays in sizesA too).
   void checkRead(std::initializer_list<int32> sizesA, const char* sigA) const;
 
   int32 patchWidthE = 0;

@@ -42,17 +42,15 @@ esm_InStream& erf_DbfCentipede::read(esm_InStream& inA) {
   boxesE().markStale();
   ebs_Object::read(inA);
   ebs_version(inA, classId(), 100, false);
-  DoubleBoxes read;
-  ebs_FloatArr uth, lth;
-  read.readContent(inA);
+  // Read in place: what was read before a failure stays. Every evaluation
+  // refuses a state whose arrays do not form features, so a half-read or
+  // refused centipede is never read past.
+  boxesE().readContent(inA);
   expectLabel(inA, "uth arr =");
-  uth.read(inA);
+  uthArrE.read(inA);
   expectLabel(inA, "lth arr =");
-  lth.read(inA);
-  read.checkRead({uth.size(), lth.size()}, "esm_InStream& erf_DbfCentipede::read( esm_InStream& inA )");
-  boxesE().copyContent(read);
-  uthArrE = uth;
-  lthArrE = lth;
+  lthArrE.read(inA);
+  boxesE().checkRead({uthArrE.size(), lthArrE.size()}, "esm_InStream& erf_DbfCentipede::read( esm_InStream& inA )");
   return inA;
 }
 

@@ -233,8 +233,9 @@ void eigenbasisInto(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueA
 void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
                 int32 countA, int32 zeroCountA, bool semiDefiniteA) {
   int32 n = matA.width();
-  // A negative first index counts as 0: there is nothing before the first
-  // eigenvalue to skip.
+  // A negative first index counts as 0: taken as it is, it would make count
+  // larger than n, and sizing the values to count would hand the eigenvector
+  // routines undefined values (a reallocation keeps none of the n).
   int32 first = firstA > n ? n : (firstA < 0 ? 0 : firstA);
   int32 count = countA == -1 ? n - first : (countA < n - first ? countA : n - first);
   bool complete = countA == -1 && firstA == 0;

@@ -714,9 +714,6 @@ est_Kalman::StoredModel est_Kalman::readModel(esm_InStream& inA) {
     throw ert_Error("%s:\nmex noise cov is %i x %i, not square", kReadSig, s.mexNoiseCov.height(),
                     s.mexNoiseCov.width());
   }
-  if (s.controlInput.height() != n) {
-    throw ert_Error("%s:\ncontrol input has %i rows, the state %i", kReadSig, s.controlInput.height(), n);
-  }
   readTable(inA, s.transCoeff, n, "transCoeff");
   readTable(inA, s.procNoiseCovCoeff, n, "procNoiseCovCoeff");
   expectLabel(inA, "dTE =");

@@ -408,7 +408,6 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
       replaced("est_KalmanSeq version = 1.00", "est_KalmanSeq version = 1.01"),
       replaced("init state cov =" + formOf(f.initStateCovE), "init state cov =" + formOf(matOf({{4, 1}}))),
       replaced("mex noise cov =" + formOf(f.mexNoiseCovE), "mex noise cov =" + formOf(matOf({{1, 2}}))),
-      replaced("control input =" + formOf(f.controlInputE), "control input =" + formOf(ets_FloatMat())),
       replaced("trans coeff order =      1", "trans coeff order =      3"),
       replaced("transCoeff[0][0] = ", "transCoeff[0][0]  = "),
       replaced("state pred coeff order = 2", "state pred coeff order = 2000000000"),
@@ -421,6 +420,12 @@ TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   }
   g.readFromString(replaced("est_Kalman version = 1.00", "est_Kalman version = 0.99").c_str());
   EXPECT_EQ(1, g.stateDimE);
+  // A control input of another height than the state is taken as stored (a
+  // time update then meets the vectors' size error, nothing is read past).
+  g.readFromString(replaced("control input =" + formOf(f.controlInputE), "control input =" + formOf(ets_FloatMat())).c_str());
+  EXPECT_EQ(0, g.controlInputE.height());
+  EXPECT_EQ(0, g.controlDimE);
+  EXPECT_EQ("(no error)", errorOf([&] { g.timeUpdate(0.125f); }));
 
   // An empty P0 stores no coefficient vectors.
   est_KalmanReg empty;

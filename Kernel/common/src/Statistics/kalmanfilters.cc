@@ -71,6 +71,8 @@ void est_KalmanReg::timeUpdate(float dTA) { predict(dTA); }
 
 void est_KalmanReg::setAbsMex(float absA, ets_FloatVec cA) {
   int32 k = mexCountE;
+  // A negative count (the field set by hand) would store at a negative index:
+  // the measurement is dropped as beyond the store.
   if (k >= mexDimE || k < 0) return;
   warnSize(cA, stateDimE, "void est_KalmanReg::setAbsMex( float absA, ets_FloatVec cA )");
   ensureLength(mexResidualE, k + 1);
