@@ -204,6 +204,23 @@ TEST(EsmInMemStream, BytesSeekAndClosedState) {
   EXPECT_FALSE(in.open());
 }
 
+TEST(EsmInMemStream, NegativeSizesAndFarPositions) {
+  const char abc[] = {'a', 'b', 'c'};
+  char buf[4] = {};
+  // A size below 1 reads as an empty block, yet the end lies where the size
+  // puts it.
+  esm_InMemStream negative(abc, -5, esm_IO_BINARY);
+  EXPECT_TRUE(negative.eof());
+  EXPECT_EQ(0, negative.get());
+  EXPECT_EQ(0, negative._read(buf, 4));
+  EXPECT_EQ(5, negative.seek(10, 2));
+  EXPECT_EQ(0, negative.seek(-10, 2));
+  EXPECT_EQ(INT64_MAX - 1, negative.seek(INT64_MAX - 1, 0));
+  EXPECT_EQ(0, negative._read(buf, 4));
+  EXPECT_EQ(0, negative._peek(buf, 4));
+  EXPECT_EQ(0, negative.get());
+}
+
 TEST(EsmOutStream, TextIndentationAndTypedForms) {
   esm_OutMemStream out(esm_IO_ASCII);
   out.indent().indent();
