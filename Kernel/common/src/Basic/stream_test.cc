@@ -360,6 +360,12 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
   EXPECT_TRUE(in.eof());
   EXPECT_EQ(0, in._read(got.data(), 10));
   EXPECT_EQ(40010, in.seek(0, 3));
+  // Far past the end: a read gives nothing, as anywhere past the end.
+  esm_InFStream far(ert_String((dir + "big.bin").c_str()), esm_IO_BINARY);
+  EXPECT_EQ(INT64_MAX - 8, far.seek(INT64_MAX - 8, 0));
+  EXPECT_TRUE(far.eof());
+  EXPECT_EQ(0, far._read(got.data(), 16));
+  EXPECT_EQ(INT64_MAX - 8, far.tell());
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
