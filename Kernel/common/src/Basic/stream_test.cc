@@ -219,6 +219,13 @@ TEST(EsmInMemStream, NegativeSizesAndFarPositions) {
   EXPECT_EQ(0, negative._read(buf, 4));
   EXPECT_EQ(0, negative._peek(buf, 4));
   EXPECT_EQ(0, negative.get());
+  // Offsets whose sum passes the int64 range stop at its limit.
+  EXPECT_EQ(0, negative.seek(INT64_MIN, 2));
+  esm_InMemStream far(abc, 3, esm_IO_BINARY);
+  EXPECT_EQ(INT64_MAX, far.seek(INT64_MAX, 2));
+  EXPECT_EQ(INT64_MAX, far.seek(1, 1));
+  EXPECT_TRUE(far.eof());
+  EXPECT_EQ(0, far.seek(INT64_MIN, 1));
 }
 
 TEST(EsmOutStream, TextIndentationAndTypedForms) {
@@ -366,6 +373,9 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
   EXPECT_TRUE(far.eof());
   EXPECT_EQ(0, far._read(got.data(), 16));
   EXPECT_EQ(INT64_MAX - 8, far.tell());
+  EXPECT_EQ(INT64_MAX, far.seek(16, 1));
+  EXPECT_EQ(INT64_MAX, far.seek(INT64_MAX, 2));
+  EXPECT_EQ(0, far._read(got.data(), 16));
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
