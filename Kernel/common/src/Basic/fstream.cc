@@ -134,7 +134,6 @@ void esm_InFStream::close() {
 
 int64 esm_InFStream::length() {
   if (fileLength != -1) return fileLength;
-  if (descriptor == -1) return 0;
   int64 here = seekTo(descriptor, 0, SEEK_CUR);
   int64 end = seekTo(descriptor, 0, SEEK_END);
   if (here >= 0) seekTo(descriptor, here, SEEK_SET);

@@ -390,6 +390,13 @@ TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
             errorOf([&] { closed._putBack(0); }));
   EXPECT_EQ(nullptr, closed.fileName());
   EXPECT_EQ(-1, closed.handle());
+  // On descriptor -1 the length is what the platform answers for it.
+  esm_InFStream none(-1, esm_IO_BINARY);
+  EXPECT_FALSE(none.open());
+  EXPECT_EQ(-1, none.length());
+  EXPECT_TRUE(none.eof());
+  uint8 four[4];
+  EXPECT_EQ(0, none._read(four, 4));
 
   std::string missing = dir + "no\\such.txt";
   esm_InFStream in;
