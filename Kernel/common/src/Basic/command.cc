@@ -122,9 +122,8 @@ esm_OutStream& ebs_Command::write(esm_OutStream& outA) const {
     outA.newLine();
     return outA;
   }
-  if (outA._write(text.cStr(), text.length + 1) != text.length + 1) {
-    throw ert_Error("esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const: could not write binary value");
-  }
+  outA << static_cast<const ert_String&>(text);
+  outA.write(static_cast<uint8>(0));
   outA.write(index);
   return outA;
 }

@@ -171,6 +171,29 @@ TEST_F(CommandForms, TextAndBinary) {
   EXPECT_NE("(no error)", errorOf([] { fromForm(std::string("ab\0\x01\0", 5), esm_IO_BINARY); }));
   EXPECT_NE("(no error)", errorOf([] { fromForm("strng = x\nindex = 0\n", esm_IO_ASCII); }));
 
+  // A binary sink that stops taking bytes: the text's failure is the plain
+  // string writer's, the terminator's the byte writer's.
+  class FullSink : public esm_OutStream {
+   public:
+    explicit FullSink(int limitA) : limit(limitA) { ioType(esm_IO_BINARY); }
+    bool _put(uint8) override { return taken < limit && ++taken > 0; }
+    bool open() const override { return true; }
+    int64 seekp(int64, int32) override { return 0; }
+    int64 tell() override { return taken; }
+    int limit, taken = 0;
+  };
+  ebs_Command abc(ert_String("abc"));
+  FullSink two(2), three(3);
+  EXPECT_EQ("ert_Error void esm_OutStream::write( const char* stringA ): could not write string 'abc'",
+            errorOf([&] { abc.write(two); }));
+  EXPECT_EQ("ert_Error void esm_OutStream::write( uint8 uint8A ): could not write uint8",
+            errorOf([&] { abc.write(three); }));
+  // A text holding a zero byte is written up to it, so the index that
+  // follows reads back as stored.
+  ert_String zero("abXcd");
+  zero.data[2] = 0;
+  EXPECT_EQ(std::string("ab\0\0\0\0\0", 7), formOf(ebs_Command(zero), esm_IO_BINARY));
+
   ebs_Command saved(ert_String("load \"face model\" now")), loaded;
   saved.next();
   saved.save((dir + "cmd.txt").c_str(), esm_IO_ASCII);

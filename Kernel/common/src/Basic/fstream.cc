@@ -134,7 +134,6 @@ void esm_InFStream::close() {
 
 int64 esm_InFStream::length() {
   if (fileLength != -1) return fileLength;
-  if (descriptor == -1) return 0;
   int64 here = seekTo(descriptor, 0, SEEK_CUR);
   int64 end = seekTo(descriptor, 0, SEEK_END);
   if (here >= 0) seekTo(descriptor, here, SEEK_SET);
@@ -208,7 +207,10 @@ int64 esm_InFStream::_read(void* bufA, int64 sizeA) {
       throw ert_Error("int64 esm_InFStream::_read( void* bufA, int64 sizeA ): could not reload buffer");
     }
   }
-  if (bufIndex + sizeA <= buffer.size()) {
+  // Compared as a difference: after a seek far past the end, the position
+  // plus the size overflowed (a wrapped sum let the copy read far outside the
+  // window). The index is not negative here.
+  if (sizeA <= buffer.size() - bufIndex) {
     memcpy(out, buffer.data + bufIndex, static_cast<size_t>(sizeA));
     bufIndex += sizeA;
     return sizeA;

@@ -40,6 +40,10 @@ int64 esm_InMemStream::_read(void* bufA, int64 sizeA) {
 }
 
 int64 esm_InMemStream::_peek(void* bufA, int64 sizeA) {
+  // Past the end there is nothing to copy; testing that first keeps the
+  // difference below from overflowing for a far position over a block whose
+  // stored size is negative.
+  if (position >= sizeE) return 0;
   int64 left = sizeE - position;
   int64 k = sizeA < left ? sizeA : left;
   if (k < 1) return 0;
@@ -74,7 +78,7 @@ bool esm_InMemStream::open(const void* blockA, int64 sizeA, esm_IOType ioTypeA) 
     throw ert_Error("bool esm_InMemStream::open( const void* blockA, int64 sizeA, esm_IOType ioTypeA  ): blockA is NULL");
   }
   block = static_cast<const uint8*>(blockA);
-  sizeE = sizeA < 1 ? 0 : sizeA;
+  sizeE = sizeA;
   position = 0;
   ioType(ioTypeA);
   return true;

@@ -204,6 +204,30 @@ TEST(EsmInMemStream, BytesSeekAndClosedState) {
   EXPECT_FALSE(in.open());
 }
 
+TEST(EsmInMemStream, NegativeSizesAndFarPositions) {
+  const char abc[] = {'a', 'b', 'c'};
+  char buf[4] = {};
+  // A size below 1 reads as an empty block, yet the end lies where the size
+  // puts it.
+  esm_InMemStream negative(abc, -5, esm_IO_BINARY);
+  EXPECT_TRUE(negative.eof());
+  EXPECT_EQ(0, negative.get());
+  EXPECT_EQ(0, negative._read(buf, 4));
+  EXPECT_EQ(5, negative.seek(10, 2));
+  EXPECT_EQ(0, negative.seek(-10, 2));
+  EXPECT_EQ(INT64_MAX - 1, negative.seek(INT64_MAX - 1, 0));
+  EXPECT_EQ(0, negative._read(buf, 4));
+  EXPECT_EQ(0, negative._peek(buf, 4));
+  EXPECT_EQ(0, negative.get());
+  // Offsets whose sum passes the int64 range stop at its limit.
+  EXPECT_EQ(0, negative.seek(INT64_MIN, 2));
+  esm_InMemStream far(abc, 3, esm_IO_BINARY);
+  EXPECT_EQ(INT64_MAX, far.seek(INT64_MAX, 2));
+  EXPECT_EQ(INT64_MAX, far.seek(1, 1));
+  EXPECT_TRUE(far.eof());
+  EXPECT_EQ(0, far.seek(INT64_MIN, 1));
+}
+
 TEST(EsmOutStream, TextIndentationAndTypedForms) {
   esm_OutMemStream out(esm_IO_ASCII);
   out.indent().indent();
@@ -343,6 +367,15 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
   EXPECT_TRUE(in.eof());
   EXPECT_EQ(0, in._read(got.data(), 10));
   EXPECT_EQ(40010, in.seek(0, 3));
+  // Far past the end: a read gives nothing, as anywhere past the end.
+  esm_InFStream far(ert_String((dir + "big.bin").c_str()), esm_IO_BINARY);
+  EXPECT_EQ(INT64_MAX - 8, far.seek(INT64_MAX - 8, 0));
+  EXPECT_TRUE(far.eof());
+  EXPECT_EQ(0, far._read(got.data(), 16));
+  EXPECT_EQ(INT64_MAX - 8, far.tell());
+  EXPECT_EQ(INT64_MAX, far.seek(16, 1));
+  EXPECT_EQ(INT64_MAX, far.seek(INT64_MAX, 2));
+  EXPECT_EQ(0, far._read(got.data(), 16));
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
@@ -357,6 +390,13 @@ TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
             errorOf([&] { closed._putBack(0); }));
   EXPECT_EQ(nullptr, closed.fileName());
   EXPECT_EQ(-1, closed.handle());
+  // On descriptor -1 the length is what the platform answers for it.
+  esm_InFStream none(-1, esm_IO_BINARY);
+  EXPECT_FALSE(none.open());
+  EXPECT_EQ(-1, none.length());
+  EXPECT_TRUE(none.eof());
+  uint8 four[4];
+  EXPECT_EQ(0, none._read(four, 4));
 
   std::string missing = dir + "no\\such.txt";
   esm_InFStream in;
