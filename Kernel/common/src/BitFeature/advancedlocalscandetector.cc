@@ -353,6 +353,11 @@ void vbf_AdvancedLocalScanDetector::combine(const ebs_ObjectCollection& detector
   const char* sig = "void vbf_AdvancedLocalScanDetector::combine( const ebs_ObjectCollection& detectorArrA )";
   const int32 m = detectorArrA.size();
   if (m == 0) vbf_internal::refuse(sig, "no detector to combine");
+  // Element 0 is assigned first: one of another class raises the
+  // assignment's conversion error.
+  if (!detectorArrA.objectPtr(0).isNull()) {
+    vbf_internal::checkAssignable(detectorArrA.object(0), vbf_CID_AdvancedLocalScanDetector);
+  }
   for (int32 i = 0; i < m; ++i) {
     const bool single = !detectorArrA.objectPtr(i).isNull() && detectorArrA.object(i).isA(classId()) &&
                         [&] {
@@ -378,7 +383,10 @@ void vbf_AdvancedLocalScanDetector::setNodeFeature(int32 indexA, const ebs_Objec
                     "const ebs_String& nameA )";
   const int32 n = scanNodesE.size();
   if (indexA < 0 || indexA >= n) vbf_internal::refuse(sig, "indexA (%i) is out of range", indexA);
-  if (nodeNamesE.size() != n || nodeStatesE.size() != n) vbf_internal::refuse(sig, "names and states do not match the scan nodes");
+  // Lists shorter than the node would be written past their ends.
+  if (nodeNamesE.size() <= indexA || nodeStatesE.size() <= indexA) {
+    vbf_internal::refuse(sig, "%i names and %i states for node %i", nodeNamesE.size(), nodeStatesE.size(), indexA);
+  }
   if (isCollection(featureA)) {
     const ebs_ObjectCollection& stages = collectionOf(featureA);
     if (featureArrE.isNull()) {
@@ -540,16 +548,12 @@ esm_InStream& vbf_AdvancedLocalScanDetector::read(esm_InStream& inA) {
     fields.value("reset undetected positions =", read.resetUndetectedPositionsE);
     fields.value("keep input nodes =", read.keepInputNodesE);
   }
-  // Names and states must match before the dropped nodes can go.
-  if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
-    vbf_internal::refuse(kReadSig, "%i names and %i states for %i scan nodes", read.nodeNamesE.size(),
-                         read.nodeStatesE.size(), read.scanNodesE.size());
-  }
-  // 0 x 0 is an untrained detector's; checkStored refuses it, and more than
-  // 32 rows, once the detector has nodes or bit parameters.
+  // The one bound every detector's reader shares (0 x 0 is an untrained
+  // detector's). The rest is taken as stored: removeDroppedNodes copes with
+  // lists of other lengths, and init checks what a search runs on, so what
+  // is written here always reads back.
   vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, kReadSig);
   read.removeDroppedNodes();
-  read.checkStored(kReadSig);
   operator=(read);
   return inA;
 }

@@ -206,12 +206,26 @@ TEST_F(AdvancedDetectorTest, StagesCombineAndNodeFeatures) {
   staged.pushBack(combined);
   EXPECT_EQ(err(combineSig + "element 0 is no single-stage vbf_AdvancedLocalScanDetector"),
             errorOf([&] { d.combine(staged); }));
+  // Element 0 of another class: the assignment's conversion error.
+  ebs_ObjectList foreign;
+  foreign.pushBack(vbf_BitParam());
+  EXPECT_NE(std::string::npos, errorOf([&] { d.combine(foreign); })
+                                   .find("vbf_AdvancedLocalScanDetector::operator=( const ebs_Object& objectA ) : "
+                                         "cannot convert class 'vbf_BitParam&'"));
 
   d.setNodeFeature(3, DotFeature(7), ebs_String("tip"));
   EXPECT_STREQ("tip", d.nodeNamesE.element(3).cStr());
   EXPECT_STREQ("finished", d.nodeStatesE.element(3).cStr());
   EXPECT_EQ(7, static_cast<const vbf_Feature&>(static_cast<const ebs_ObjectArr&>(*d.featureArrE.get()).object(3)).patchWidth());
   EXPECT_NE(std::string::npos, errorOf([&] { d.setNodeFeature(5, DotFeature(7), ebs_String("x")); }).find("indexA (5) is out of range"));
+  // Lists of another length are written only where they reach.
+  vbf_AdvancedLocalScanDetector longer = d;
+  longer.nodeNamesE.append(ebs_String("spare"));
+  longer.setNodeFeature(2, DotFeature(7), ebs_String("mid"));
+  EXPECT_STREQ("mid", longer.nodeNamesE.element(2).cStr());
+  longer.nodeStatesE.size(2);
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { longer.setNodeFeature(2, DotFeature(7), ebs_String("x")); }).find("6 names and 2 states for node 2"));
   vbf_AdvancedLocalScanDetector fresh;
   fresh.scanNodesE.size(2);
   fresh.nodeNamesE.size(2);
@@ -306,6 +320,17 @@ TEST_F(AdvancedDetectorTest, StoredFormsAndDroppedNodes) {
   EXPECT_EQ(7.0f, target.outlierDistanceE);
   EXPECT_TRUE(target.keepInputNodesE);
   EXPECT_EQ(4, target.scanNodesE.size());
+  // A configuration the search cannot run is taken as stored (init refuses
+  // it): what is written reads back.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vbf_AdvancedLocalScanDetector odd = kept;
+    odd.nodeNamesE.size(1);
+    odd.scaleExpE = 16;
+    vbf_AdvancedLocalScanDetector again;
+    vbf_test::readFrom(again, formOf(odd, type), type);
+    EXPECT_EQ(formOf(odd, type), formOf(again, type));
+    EXPECT_NE(std::string::npos, errorOf([&] { again.init(); }).find("init() const:\n"));
+  }
   std::string newer = text;
   newer.replace(newer.find("1.05"), 4, "1.06");
   EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(target, newer); }).find("newer"));

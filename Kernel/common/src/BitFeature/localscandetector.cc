@@ -180,39 +180,34 @@ esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
 esm_InStream& vbf_LocalScanDetector::read(esm_InStream& inA) {
   const char* sig = "esm_InStream& vbf_LocalScanDetector::read( esm_InStream& inA )";
   vbf_internal::readHead(*this, inA, kLocalScanDetectorVersion);
-  vbf_LocalScanDetector read;
+  // Taken as stored, field by field (those read before a stream error keep
+  // their new values): process and the shape step check the configuration
+  // they run on, so what is written here always reads back.
   vbf_internal::FieldReader fields(inA);
   const bool text = inA.ioType() == esm_IO_ASCII;
-  fields.value("patch width =", read.patchWidthE);
-  fields.value("patch height =", read.patchHeightE);
-  fields.value("scan width =", read.scanWidthE);
-  fields.value("scan height =", read.scanHeightE);
-  readRef(inA, "ref graph =", read.refGraphE);
-  if (!text) read.scanNodesE.read(inA);
-  readRef(inA, "feature arr =", read.featureArrE);
-  readRef(inA, "bit param =", read.bitParamE);
-  readRef(inA, "pca map =", read.pcaMapE);
-  fields.value("dim pca sub space =", read.dimPcaSubSpaceE);
+  int32 width = 0, height = 0;
+  fields.value("patch width =", width);
+  fields.value("patch height =", height);
+  // The one bound every detector's reader shares (the scanner's counts
+  // derived from a side stay within int32), refused before anything changes.
+  vbf_internal::checkStoredPatch(width, height, 0, sig);
+  patchWidthE = width;
+  patchHeightE = height;
+  fields.value("scan width =", scanWidthE);
+  fields.value("scan height =", scanHeightE);
+  readRef(inA, "ref graph =", refGraphE);
+  if (!text) scanNodesE.read(inA);
+  readRef(inA, "feature arr =", featureArrE);
+  readRef(inA, "bit param =", bitParamE);
+  readRef(inA, "pca map =", pcaMapE);
+  fields.value("dim pca sub space =", dimPcaSubSpaceE);
   if (!text) {
-    read.nodeNamesE.readBlock(inA);
-    read.nodeStatesE.readBlock(inA);
+    nodeNamesE.readBlock(inA);
+    nodeStatesE.readBlock(inA);
   } else {
     inA.expect("nodes =");
-    vbf_internal::readCountedNodes(inA, read.scanNodesE, read.nodeNamesE, read.nodeStatesE, sig);
+    vbf_internal::readCountedNodes(inA, scanNodesE, nodeNamesE, nodeStatesE, sig);
   }
-  if (read.nodeNamesE.size() != read.scanNodesE.size() || read.nodeStatesE.size() != read.scanNodesE.size()) {
-    vbf_internal::refuse(sig, "node names and states do not match the scan nodes");
-  }
-  // An untrained detector (no scan node and nothing referenced, as a new
-  // one is) is taken as stored, so that it reads back as it was written:
-  // process refuses it, having nothing to search with. Any other stored
-  // configuration is checked whole here (sides of 1 to 32 rows, features
-  // for every node, the classes of what is held), as process relies on it.
-  const bool untrained = read.scanNodesE.size() == 0 && read.refGraphE.isNull() && read.featureArrE.isNull() &&
-                         read.bitParamE.isNull() && read.pcaMapE.isNull();
-  if (!untrained) read.check(sig);
-  vbf_internal::checkStoredPatch(read.patchWidthE, read.patchHeightE, 0, sig);
-  operator=(read);
   return inA;
 }
 
@@ -275,8 +270,13 @@ void vbf_LocalScanInfo::update(int32 levelA, int32 entryA, float actA) {
 }
 
 void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
-  if (actArrE.size() != idxArrE.size()) actArrE.size(idxArrE.size());
   if (levelA > 0) {
+    // The arrays are open to their owner: activities cut shorter than the
+    // indices would be read past by the compaction.
+    if (actArrE.size() < idxArrE.size()) {
+      vbf_internal::refuse("void vbf_LocalScanInfo::finish( int32 levelA, const vbf_LocalScanner& scannerA )",
+                           "%i activities for %i indices", actArrE.size(), idxArrE.size());
+    }
     int32 kept = 0;
     for (int32 i = 0; i < idxArrE.size(); ++i) {
       if (idxArrE[i] == -1) continue;
@@ -300,10 +300,6 @@ void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
 
 float vbf_LocalScanInfo::score() const {
   if (bestActE > 0.0f) return bestActE;
-  // Before any level there is nothing to divide by: 0 levels would make the
-  // score 0/0, a NaN (a plainly wrong result for a record nothing has been
-  // searched with). Any other count, a stored negative one too, divides.
-  if (levelsE == 0) return bestActE;
   const float sum = static_cast<float>(bestLvlE) + bestActE;
   return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
 }
@@ -326,22 +322,17 @@ esm_OutStream& vbf_LocalScanInfo::write(esm_OutStream& outA) const {
 
 esm_InStream& vbf_LocalScanInfo::read(esm_InStream& inA) {
   vbf_internal::readHead(*this, inA, kLocalScanInfoVersion);
-  vbf_LocalScanInfo read;
+  // Taken as stored, field by field: finish and the weighted position check
+  // the arrays they walk together.
   vbf_internal::FieldReader fields(inA);
-  fields.object("idx arr =", read.idxArrE);
-  fields.object("act arr =", read.actArrE);
-  fields.value("best idx =", read.bestIdxE);
-  fields.value("best act =", read.bestActE);
-  fields.value("best lvl =", read.bestLvlE);
-  fields.value("levels =", read.levelsE);
+  fields.object("idx arr =", idxArrE);
+  fields.object("act arr =", actArrE);
+  fields.value("best idx =", bestIdxE);
+  fields.value("best act =", bestActE);
+  fields.value("best lvl =", bestLvlE);
+  fields.value("levels =", levelsE);
   if (inA.ioType() == esm_IO_ASCII) inA.expect("best pos =");
-  read.bestPosE.read(inA);
-  fields.value("weighted best position =", read.weightedBestPositionE);
-  // finish walks both arrays together.
-  if (read.idxArrE.size() != read.actArrE.size()) {
-    vbf_internal::refuse("esm_InStream& vbf_LocalScanInfo::read( esm_InStream& inA )", "%i indices for %i activities",
-                         read.idxArrE.size(), read.actArrE.size());
-  }
-  operator=(read);
+  bestPosE.read(inA);
+  fields.value("weighted best position =", weightedBestPositionE);
   return inA;
 }

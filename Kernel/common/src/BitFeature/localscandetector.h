@@ -12,7 +12,8 @@
 // level-by-level search: live candidate indices, their activities, the best
 // candidate and the final position.
 //
-// read and process refuse a configuration they cannot run: no scan nodes,
+// read takes what is stored; process (and the shape step) refuse a
+// configuration they cannot run: no scan nodes,
 // a feature arr without one vbf_Feature per scan node (fitting the patch of
 // at most 32 rows), a bit param that is no vbf_BitParam, an empty ref
 // graph, a pca map whose basis, mean or shape graph do not match; a
@@ -106,8 +107,7 @@ class vbf_LocalScanInfo : public ebs_Object {
   // entryA must be a live entry (raises otherwise).
   void update(int32 levelA, int32 entryA, float actA);
   void finish(int32 levelA, const vbf_LocalScanner& scannerA);
-  // best act when above 0, else (best lvl + best act + 1) / levels - 1
-  // (best act when no level has been evaluated).
+  // best act when above 0, else (best lvl + best act + 1) / levels - 1.
   float score() const;
 
   ebs_IntArr idxArrE;

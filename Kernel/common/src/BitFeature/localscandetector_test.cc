@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -275,11 +276,26 @@ TEST_F(LocalScanDetectorTest, StoredForms) {
   const std::string text = formOf(d);
   EXPECT_EQ(0u, text.find("vbf_LocalScanDetector 1.00\npatch width =       4\npatch height =      5\n"));
   EXPECT_NE(std::string::npos, text.find("\nnodes = 1\n\"on\" \"eye\" "));
-  // The stored feature is no bit feature: refused, the target unchanged.
+  // A stored configuration the search cannot run is taken as stored and
+  // written back as it was; the search refuses it.
   vbf_LocalScanDetector target;
-  EXPECT_EQ(err("esm_InStream& vbf_LocalScanDetector::read( esm_InStream& inA ):\nfeature 0 is no bit feature"),
-            errorOf([&] { vbf_test::readFrom(target, text); }));
-  EXPECT_EQ(0, target.patchWidthE);
+  vbf_test::readFrom(target, text);
+  EXPECT_EQ(text, formOf(target));
+  egp_SpatialGraph g = graphOf(kModel);
+  EXPECT_NE(std::string::npos, errorOf([&] { target.process(dots({}), g, g); }).find("feature 0 is no bit feature"));
+  // Names and states stored apart (binary) are taken as they are; a stream
+  // error keeps the fields read before it.
+  vbf_LocalScanDetector fewer = d;
+  fewer.nodeNamesE = ebs_StringList();
+  vbf_LocalScanDetector back;
+  vbf_test::readFrom(back, formOf(fewer, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_EQ(formOf(fewer, esm_IO_BINARY), formOf(back, esm_IO_BINARY));
+  std::string broken = text;
+  broken.replace(broken.find("pca map ="), 9, "pca mop =");
+  vbf_LocalScanDetector partial;
+  EXPECT_NE("", errorOf([&] { vbf_test::readFrom(partial, broken); }));
+  EXPECT_EQ(4, partial.patchWidthE);
+  EXPECT_FALSE(partial.bitParamE.isNull());
   std::string newer = text;
   newer.replace(newer.find("1.00"), 4, "1.01");
   EXPECT_NE(std::string::npos, errorOf([&] { vbf_test::readFrom(target, newer); }).find("newer"));
@@ -298,7 +314,7 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
     int32 levels;
     float expected;
   } cases[] = {
-      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, -1.0f},
+      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, NAN}, {-0.5f, 0, 0, INFINITY},
       {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f},
   };
   for (const Case& c : cases) {
@@ -306,13 +322,17 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
     info.bestActE = c.act;
     info.bestLvlE = c.lvl;
     info.levelsE = c.levels;
-    EXPECT_EQ(c.expected, info.score()) << c.act << " " << c.lvl << " " << c.levels;
+    if (std::isnan(c.expected)) {
+      EXPECT_TRUE(std::isnan(info.score())) << c.act << " " << c.lvl << " " << c.levels;
+    } else {
+      EXPECT_EQ(c.expected, info.score()) << c.act << " " << c.lvl << " " << c.levels;
+    }
   }
 }
 
 TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   vbf_LocalScanInfo info;
-  EXPECT_EQ(-1.0f, info.score());  // no level yet: the best act itself
+  EXPECT_TRUE(std::isnan(info.score()));  // no level yet: (0 - 1 + 1) / 0 - 1
   info.reset();
   EXPECT_EQ(-FLT_MAX, info.bestActE);
   EXPECT_EQ(1, info.levelsE);
@@ -358,6 +378,19 @@ TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
     vbf_test::readFrom(back, formOf(info, type), type);
     EXPECT_EQ(formOf(info, type), formOf(back, type));
   }
+  // Arrays of different lengths are stored and read as they are; the
+  // compaction refuses activities shorter than the indices, and longer ones
+  // are cut with the indices.
+  vbf_LocalScanInfo uneven = info;
+  uneven.actArrE.pushBack(0.5f);
+  vbf_LocalScanInfo back;
+  vbf_test::readFrom(back, formOf(uneven));
+  EXPECT_EQ(formOf(uneven), formOf(back));
+  back.weightedBestPositionE = false;
+  back.finish(1, scanner);
+  EXPECT_EQ(1, back.actArrE.size());
+  back.actArrE.size(0);
+  EXPECT_NE(std::string::npos, errorOf([&] { back.finish(1, scanner); }).find("0 activities for 1 indices"));
   EXPECT_EQ(0u, formOf(vbf_LocalScanInfo()).find("vbf_LocalScanInfo 1.00\nidx arr =  "));
 }
 

@@ -333,8 +333,8 @@ TEST_F(BitFeatureRoundTrip, EveryCreatableClass) {
 // Stored window sides of the detectors: each side the class's "not given"
 // value (-1 for the scan detector: the first feature's; 0 for an untrained
 // advanced local detector) or within 1 .. 32767, else refused as it is read,
-// the detector left as it was. The local detectors refuse a side below 1 or
-// more than 32 rows with their trained check, before the bound.
+// the detector left as it was. The local detectors take a side below 1 or
+// more than 32 rows as stored (their searches refuse them).
 TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
   vbf_ScanDetector scan;
   scan.add(vbf_BitParam(), vbf_Cascade());
@@ -398,12 +398,13 @@ TEST_F(BitFeatureRoundTrip, StoredPatchSides) {
       {1, 32767, 32, ""},
       {1, 32768, 9, " size 32768 x 9 is neither 0" + bound},
       {1, INT32_MAX, 9, " size 2147483647 x 9 is neither 0" + bound},
-      {1, 0, 9, " 0 x 9" + rows},
-      {1, 9, 33, " 9 x 33" + rows},
+      {1, 0, 9, ""},
+      {1, 9, 33, ""},
       {2, 32767, 32, ""},
       {2, 32768, 9, " size 32768 x 9 is neither 0" + bound},
       {2, 9, -1, " size 9 x -1 is neither 0" + bound},
-      {2, 0, 9, " 0 x 9" + rows},
+      {2, 0, 9, ""},
+      {2, 9, 33, ""},
       {3, 0, 0, ""},
       {3, 40000, 0, " size 40000 x 0 is neither 0" + bound},
       {3, -5, 0, " size -5 x 0 is neither 0" + bound},

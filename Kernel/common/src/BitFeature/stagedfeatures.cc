@@ -164,6 +164,9 @@ esm_OutStream& vbf_Sequence::write(esm_OutStream& outA) const {
 
 esm_InStream& vbf_Sequence::read(esm_InStream& inA) {
   int32 version = vbf_internal::readHead(*this, inA, kSequenceVersion);
+  // Read aside and taken only once checked: a stream failing after the
+  // stages would otherwise leave stages wider than stage 0 (or no feature)
+  // in place, unchecked, and activity would read past the patch.
   vbf_Sequence read;
   vbf_internal::FieldReader fields(inA);
   fields.object("feature arr =", read.featureArrE);

@@ -18,14 +18,8 @@ namespace {
 const int32 kVersion = 101;
 const int32 kKeyWidth = 30;
 const char* const kInitSignature = "void vcf_PrecisionDetector::init() const";
-const char* const kReadSignature = "esm_InStream& vcf_PrecisionDetector::read( esm_InStream& inA )";
 // The largest window whose squared luma sums stay exact in 32 bits.
 const int64 kMaxPatchArea = 66051;
-
-// A reference that is empty or holds an object of classIdA's family.
-void checkHeld(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, const char* keyA) {
-  vcf_internal::heldChecked<ebs_Object>(refA, classIdA, keyA, kReadSignature);
-}
 
 }  // namespace
 
@@ -286,9 +280,8 @@ esm_InStream& vcf_PrecisionDetector::read(esm_InStream& inA) {
     value("max objects =", maxObjectsE);
     value("detections per object =", detectionsPerObjectE);
   }
-  checkHeld(refGraphE, egp_classIdOf(egp_CID_SpatialGraph), "ref graph");
-  checkHeld(panMapE, vcf_classIdOf(vcf_CID_AngleMap), "pan map");
-  checkHeld(tiltMapE, vcf_classIdOf(vcf_CID_AngleMap), "tilt map");
+  // The references are taken as stored: refGraph and the merging step check
+  // the class of what they hold where they use it.
   preparedE = false;
   return inA;
 }

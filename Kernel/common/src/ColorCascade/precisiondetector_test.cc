@@ -94,15 +94,28 @@ TEST_F(PrecisionDetectorTest, DefaultsAndStoredForm) {
   EXPECT_EQ(7.0f, target.detectionsPerObjectE);
   EXPECT_EQ(24, target.patchWidth());
   EXPECT_EQ(20, target.patchHeight());
-  // References must hold what they name: the scan casts each to its class.
+  // References are read as stored, whatever they hold, and written back as
+  // they were; their users refuse an object of another class.
   for (const char* key : {"ref graph =", "pan map =", "tilt map ="}) {
     SCOPED_TRACE(key);
     std::string wrong = text;
     const std::string empty = line(key, "ebs_ObjectRef to NULL");
     ASSERT_NE(std::string::npos, wrong.find(empty));
     wrong.replace(wrong.find(empty), empty.size(), line(key, "ebs_ObjectRef to " + formOf(vcf_Specs())));
-    const std::string error = errorOf([&] { vcf_PrecisionDetector().readFromString(wrong.c_str()); });
-    EXPECT_NE(std::string::npos, error.find("holds a vcf_Specs")) << error;
+    vcf_PrecisionDetector odd, again;
+    odd.readFromString(wrong.c_str());
+    const std::string written = formOf(odd);
+    EXPECT_NE(std::string::npos, written.find(line(key, "ebs_ObjectRef to vcf_Specs")));
+    again.readFromString(written.c_str());
+    EXPECT_EQ(written, formOf(again));
+  }
+  {
+    std::string wrong = text;
+    const std::string empty = line("ref graph =", "ebs_ObjectRef to NULL");
+    wrong.replace(wrong.find(empty), empty.size(), line("ref graph =", "ebs_ObjectRef to " + formOf(vcf_Specs())));
+    vcf_PrecisionDetector odd;
+    odd.readFromString(wrong.c_str());
+    EXPECT_NE(std::string::npos, errorOf([&] { odd.refGraph(); }).find("holds a vcf_Specs"));
   }
   EXPECT_TRUE(d.operator==(filled));
   EXPECT_NE("(no error)", errorOf([&] { d = vcf_Specs(); }));

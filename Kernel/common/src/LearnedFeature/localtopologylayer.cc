@@ -17,7 +17,6 @@ namespace {
 const int32 kLayerVersion = 100;
 const int32 kKeyWidth = 21;
 
-const char kReadSig[] = "esm_InStream& vlf_LocalTopologyLayer::read( esm_InStream& inA )";
 const char kInitSig[] = "void vlf_LocalTopologyLayer::initFeatures( bool mirrorPanA, const ebs_IntAssoc& idAssocA )";
 
 // The working entry of idA, created empty when absent.
@@ -128,12 +127,9 @@ esm_InStream& vlf_LocalTopologyLayer::read(esm_InStream& inA) {
     inA.read(resetDetectionE);
     inA.read(replaceDetectionsE);
   }
+  // Taken as stored, the stage base too: process refuses a base outside
+  // (0, 1) before every run, so what is written here always reads back.
   dropWorkFeatures();
-  // The stage weights are powers of the base down to 1e-5: only a base in
-  // (0, 1) gives them.
-  if (!vlf_usableStageBase(stageBaseE)) {
-    throw ert_Error("%s:\nstage base %g is outside (0, 1)", kReadSig, static_cast<double>(stageBaseE));
-  }
   return inA;
 }
 

@@ -7,8 +7,8 @@
 // set's features shared (not copied), plus left/right mirrored clones of the
 // features with a non-zero pan (owned by the working set). read and
 // assignment empty it, so process raises until initFeatures runs again.
-// Stored data is refused where a run could not use it: a stage base outside
-// (0, 1) on read and before every run; the processing (process.cc) checks
+// Stored data is taken as stored; a run refuses what it could not use: a
+// stage base outside (0, 1) before every run; the processing (process.cc) checks
 // the fit, the working set's first entry, the feature sizes and the window
 // before it touches its outputs. process is const but writes the working
 // members: one run at a time per layer. Any two layers compare equal.

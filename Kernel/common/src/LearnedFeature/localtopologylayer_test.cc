@@ -143,14 +143,14 @@ TEST_F(LayerTest, StoredFormsAndKeyedReading) {
             std::string::npos);
 }
 
-TEST_F(LayerTest, StageBasesOutsideTheUnitIntervalAreRefused) {
+TEST_F(LayerTest, StageBasesOutsideTheUnitIntervalAreRefusedByTheRun) {
+  // Read as stored and written back as they were.
   for (const char* base : {"0", "1", "-0.5", "1.5"}) {
-    vlf_LocalTopologyLayer layer;
-    EXPECT_EQ(errorOf([&] {
-                readFrom(layer, std::string("vlf_LocalTopologyLayer 1.00 { stage base = ") + base + " }");
-              }).find("stage base"),
-              std::string("ert_Error esm_InStream& vlf_LocalTopologyLayer::read( esm_InStream& inA ):\n").size())
-        << base;
+    vlf_LocalTopologyLayer layer, again;
+    readFrom(layer, std::string("vlf_LocalTopologyLayer 1.00 { stage base = ") + base + " }");
+    EXPECT_EQ(std::stof(base), layer.stageBaseE) << base;
+    readFrom(again, formOf(layer));
+    EXPECT_EQ(formOf(layer), formOf(again)) << base;
   }
   vlf_LocalTopologyLayer layer = layerWith({{10, silent()}});
   layer.initFeatures(false, sides());

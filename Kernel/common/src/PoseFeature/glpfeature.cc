@@ -141,7 +141,8 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
     const float den = std::sqrt(static_cast<float>(varX) * static_cast<float>(varY));
     const float c = den > 0.0f ? num / den : 0.0f;
     const float v = facArrE[i] * c - thrArrE[i];
-    int32 q = ebs_nearestInt16(v);
+    // Rounded and truncated to 16 bits: a value beyond the range wraps.
+    int32 q = ebs_wrappedInt16(v);
     if (q > tblSizeE - 1) q = tblSizeE - 1;
     if (q < 0) q = 0;
     sum += actArrE[i * tblSizeE + q];
@@ -167,20 +168,19 @@ esm_OutStream& vpf_GlpFeature::write(esm_OutStream& outA) const {
 
 esm_InStream& vpf_GlpFeature::read(esm_InStream& inA) {
   vbf_internal::readHead(*this, inA, kVersion);
-  vpf_GlpFeature stored;
-  vbf_internal::FieldReader fields(inA);
-  fields.object("ptc arr =", stored.ptcArrE);
-  fields.object("idx arr =", stored.idxArrE);
-  fields.object("fac arr =", stored.facArrE);
-  fields.object("thr arr =", stored.thrArrE);
-  fields.object("act arr =", stored.actArrE);
-  fields.value("width =", stored.widthE);
-  fields.value("height =", stored.heightE);
-  fields.value("patch width =", stored.patchWidthE);
-  fields.value("patch height =", stored.patchHeightE);
-  fields.value("tbl size =", stored.tblSizeE);
-  // Taken as stored: the evaluation scores 0.0 for templates that would
+  // Taken as stored, field by field (those read before a stream error keep
+  // their new values): the evaluation scores 0.0 for templates that would
   // leave the patch or arrays that do not cover them.
-  operator=(stored);
+  vbf_internal::FieldReader fields(inA);
+  fields.object("ptc arr =", ptcArrE);
+  fields.object("idx arr =", idxArrE);
+  fields.object("fac arr =", facArrE);
+  fields.object("thr arr =", thrArrE);
+  fields.object("act arr =", actArrE);
+  fields.value("width =", widthE);
+  fields.value("height =", heightE);
+  fields.value("patch width =", patchWidthE);
+  fields.value("patch height =", patchHeightE);
+  fields.value("tbl size =", tblSizeE);
   return inA;
 }

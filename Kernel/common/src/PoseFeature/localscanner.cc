@@ -69,8 +69,8 @@ void vpf_LocalScanner::setRegion(const ets_IntRect& regionA) const {
 }
 
 void vpf_LocalScanner::setRegion(int32 indexA, int32 widthA, int32 heightA) const {
-  // The index is one of the image's pixels: without an image there is no
-  // row width to divide by.
+  // Without an image (or with one of width 0) the index would be divided by
+  // a width of 0: refused instead of dividing by zero.
   if (imageWidthE <= 0) {
     vbf_internal::refuse("void vpf_LocalScanner::setRegion( int32 indexA, int32 widthA, int32 heightA ) const",
                          "no image assigned");
@@ -126,14 +126,17 @@ bool vpf_LocalScanner::goTo(const ets_Float2DVec& posA) const {
 }
 
 bool vpf_LocalScanner::fits(int32 wA, int32 hA) const {
-  return imageE != nullptr && wA >= 1 && hA >= 1 && xE >= 0 && yE >= 0 &&
+  return imageE != nullptr && wA >= 0 && hA >= 0 && xE >= 0 && yE >= 0 &&
          static_cast<int64>(xE) + wA <= imageWidthE && static_cast<int64>(yE) + hA <= imageHeightE;
 }
 
 float vpf_LocalScanner::activity(const vpf_Feature& featureA, float minVarA) const {
-  // The feature reads its own rectangles from the corner: both sizes must
-  // fit the image.
-  if (!fits(std::max(patchWidthE, featureA.patchWidth()), std::max(patchHeightE, featureA.patchHeight()))) {
+  // The window sums read the patch's corners and the feature its own
+  // rectangles from the same corner: a window past the image, a negative
+  // stored patch size (corners before the table) or a feature larger than
+  // the patch near the border would read outside the tables. Each size is
+  // checked on its own, so neither can hide the other.
+  if (!fits(patchWidthE, patchHeightE) || !fits(featureA.patchWidth(), featureA.patchHeight())) {
     return -1.0f;
   }
   auto sum = [&](const eim_IntImage& tableA) {
@@ -160,9 +163,9 @@ void vpf_LocalScanner::patch(eim_ByteImage& imageA) const {
 }
 
 void vpf_LocalScanner::position(const ets_Float2DVec& posA, int32& xA, int32& yA) const {
-  // Saturated to 16 bits: a far position stays far instead of wrapping.
-  xA = ebs_nearestInt16(posA.x);
-  yA = ebs_nearestInt16(posA.y);
+  // Held as 16 bits: positions beyond the range wrap (their low bits).
+  xA = ebs_wrappedInt16(posA.x);
+  yA = ebs_wrappedInt16(posA.y);
 }
 
 int32 vpf_LocalScanner::index(const ets_Float2DVec& posA) const {

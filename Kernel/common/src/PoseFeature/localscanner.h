@@ -5,7 +5,7 @@
 // its variance exceeds the caller's limit, with the inverse deviation handed
 // to the feature. Regions, the walk and the goTo range follow the scaled
 // scanner's rules; float positions are rounded (halves to even) and
-// saturated to 16 bits. The image is not owned and must outlive its use.
+// wrapped to 16 bits. The image is not owned and must outlive its use.
 // A window that does not fit the image scores -1 and copies nothing; the
 // index form of setRegion needs an assigned image. Only the patch size is
 // stored, copied and (not) compared; the const calls change the working

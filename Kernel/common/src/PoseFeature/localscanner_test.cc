@@ -68,11 +68,14 @@ TEST_F(LocalScannerTest, WalkRegionsAndJumps) {
   EXPECT_EQ(17, t.xE);
   EXPECT_EQ(8, t.yE);
   EXPECT_EQ(3 + 2 * 32, t.index(ets_Float2DVec(20.0f, 10.0f)));
-  // Rounded positions saturate instead of wrapping.
+  // Rounded positions are held as 16 bits: beyond the range they wrap.
   int32 x = 0, y = 0;
   t.position(ets_Float2DVec(40000.0f, -40000.0f), x, y);
-  EXPECT_EQ(32767, x);
-  EXPECT_EQ(-32768, y);
+  EXPECT_EQ(-25536, x);
+  EXPECT_EQ(25536, y);
+  t.position(ets_Float2DVec(65556.0f, 32767.0f), x, y);
+  EXPECT_EQ(20, x);
+  EXPECT_EQ(32767, y);
 }
 
 TEST_F(LocalScannerTest, ContrastGateAndWindowsThatDoNotFit) {
@@ -110,6 +113,12 @@ TEST_F(LocalScannerTest, ContrastGateAndWindowsThatDoNotFit) {
   EXPECT_EQ(-1.0f, s.activity(vpf_test::cornerFeature(12, 12, 1.0f), -1.0f));
   vpf_LocalScanner unassigned;
   EXPECT_EQ(-1.0f, unassigned.activity(f, -1.0f));
+  // A negative stored patch size puts the window's corners before the
+  // table, whatever the feature's size.
+  vpf_LocalScanner negative;
+  negative.patchWidthE = -4;
+  negative.assign(image);
+  EXPECT_EQ(-1.0f, negative.activity(f, -1e30f));
 }
 
 TEST_F(LocalScannerTest, StoredFormCopiesAndEquality) {

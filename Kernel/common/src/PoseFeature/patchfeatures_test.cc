@@ -234,6 +234,19 @@ TEST_F(PatchFeaturesTest, PixelVote) {
     EXPECT_EQ(formOf(*odd), formOf(back));
     EXPECT_EQ(0.0f, back.activity(kImage, 3, 15.0f, 0.1f));
   }
+  // Sizes go to the arrays as their product: two negative sides give six
+  // pixels that vote, one negative side the arrays' own refusal, a product
+  // beyond int32 the allocation failure.
+  vpf_PixelFeature turned;
+  turned.setup(-2, -3);
+  ASSERT_EQ(6, turned.thrArrE.size());
+  for (int32 k = 0; k < 6; ++k) turned.set(k, 0.0f, 1.0f);
+  EXPECT_EQ(-6.0f, turned.activity(kImage, 3, 15.0f, 0.0f));
+  EXPECT_EQ("ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -2",
+            errorOf([&] { turned.setup(-1, 2); }));
+  EXPECT_EQ(err("void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate 4294967296 units of 4 bytes\n"),
+            errorOf([&] { turned.setup(65536, 65536); }));
+  EXPECT_EQ(-2, turned.patchWidthE);
 }
 
 TEST_F(PatchFeaturesTest, GlpTemplates) {
@@ -261,6 +274,11 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
     f.thrArrE[0] = c.thr;
     EXPECT_EQ(c.act, f.activity(flat, 4, 0.0f, 0.0f)) << c.thr;
   }
+  // The rounded value is held as 16 bits: 65538 wraps to index 2.
+  f.thrArrE[0] = 0.0f;
+  f.facArrE[0] = 65538.0f;
+  EXPECT_EQ(20.0f, f.activity(patch, 4, 0.0f, 0.0f));
+  f.facArrE[0] = 2.0f;
   // A constant template stores zeros (no 1 / 0).
   ebs_FloatArr constant = floats(4);
   constant.fill(3.0f);
@@ -294,6 +312,14 @@ TEST_F(PatchFeaturesTest, GlpTemplates) {
     EXPECT_EQ(formOf(*odd), formOf(back));
     EXPECT_EQ(0.0f, back.activity(patch, 4, 0.0f, 0.0f));
   }
+  // A stream error keeps the fields read before it.
+  std::string broken = formOf(f);
+  broken.replace(broken.find("\nheight ="), 9, "\nheigth =");
+  vpf_GlpFeature partial;
+  EXPECT_NE("", errorOf([&] { vpf_test::readFrom(partial, broken); }));
+  EXPECT_EQ(2, partial.idxArrE.size());
+  EXPECT_EQ(2, partial.widthE);
+  EXPECT_EQ(0, partial.heightE);
 }
 
 TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {

@@ -27,12 +27,13 @@ vpf_PixelFeature& vpf_PixelFeature::operator=(const vpf_PixelFeature& featureA) 
 const ebs_ClassId& vpf_PixelFeature::classId() const { return vpf_classIdOf(vpf_CID_PixelFeature); }
 
 void vpf_PixelFeature::setup(int32 patchWidthA, int32 patchHeightA) {
-  // A negative side would give the arrays a negative count, a product
-  // beyond int32 a wrapped one.
+  // A product beyond int32 would wrap to a count of fewer entries than
+  // pixels: no array holds that many, so it fails as the allocation would.
+  // A negative count is refused by the arrays themselves.
   const int64 n = static_cast<int64>(patchWidthA) * patchHeightA;
-  if (patchWidthA < 0 || patchHeightA < 0 || n > INT32_MAX) {
-    vbf_internal::refuse("void vpf_PixelFeature::setup( int32 patchWidthA, int32 patchHeightA )",
-                         "%i x %i is not a patch size", patchWidthA, patchHeightA);
+  if (n > INT32_MAX) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    static_cast<long long>(n), 4);
   }
   thrArrE.size(static_cast<int32>(n));
   thrArrE.fill(0.0f);
@@ -54,21 +55,19 @@ void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
 
 float vpf_PixelFeature::activity(const uint8* patchA, int32, float avgA, float invDevA) const {
   const int64 n = static_cast<int64>(patchWidthE) * patchHeightE;
-  // Arrays changed by hand to fewer entries than pixels score nothing.
-  if (patchWidthE <= 0 || patchHeightE <= 0 || thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
-  float sum = 0.0f;
-  int32 k = 0;
+  if (n <= 0) return 0.0f;
+  // Arrays changed by hand (or read) with fewer entries than pixels would be
+  // read past their ends: such a feature scores nothing.
+  if (thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
   // The patch is one block of W x H bytes, row after row, whatever the row
   // width: a window inside a larger image is copied out by its caller.
-  for (int32 y = 0; y < patchHeightE; ++y) {
-    const uint8* row = patchA + static_cast<int64>(y) * patchWidthE;
-    for (int32 x = 0; x < patchWidthE; ++x, ++k) {
-      const float v = (static_cast<float>(row[x]) - avgA) * invDevA;
-      if (v > thrArrE[k]) {
-        sum += wgtArrE[k];
-      } else {
-        sum -= wgtArrE[k];
-      }
+  float sum = 0.0f;
+  for (int32 k = 0; k < n; ++k) {
+    const float v = (static_cast<float>(patchA[k]) - avgA) * invDevA;
+    if (v > thrArrE[k]) {
+      sum += wgtArrE[k];
+    } else {
+      sum -= wgtArrE[k];
     }
   }
   return sum;

@@ -38,8 +38,8 @@ class vpf_PixelFeature : public vpf_Feature {
   float activity(const vpf_Sample& sampleA) const override { return vpf_Feature::activity(sampleA); }
   virtual vpf_PixelFeature& operator=(const vpf_PixelFeature& featureA);
 
-  // W x H zero thresholds and weights; sizes without a pixel count that fits
-  // int32 are refused.
+  // W x H zero thresholds and weights; a pixel count beyond int32 fails as
+  // an allocation.
   void setup(int32 patchWidthA, int32 patchHeightA);
   // Pixel indexA (row-major) outside the patch is refused.
   void set(int32 indexA, float thrA, float wgtA);

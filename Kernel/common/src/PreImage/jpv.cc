@@ -59,8 +59,10 @@ class BlockGrid {
     const int32 x = vpi_wrapAdd(vpi_wrapSub(8, width), vpi_wrapMul(16, bxA));
     return inner < vpi_wrapMul(x, x) ? exp : 0;
   }
+  // In 32 bits like the rest of the grid: decoded DC values from a stream
+  // may be large enough for the sum to wrap.
   int32 predictor(int32 bxA) const {
-    return static_cast<int32>((static_cast<int64_t>(left) + 1 + above[static_cast<size_t>(bxA)]) >> 1);
+    return vpi_wrapAdd(vpi_wrapAdd(left, 1), above[static_cast<size_t>(bxA)]) >> 1;
   }
   void done(int32 bxA, int32 dcA) { above[static_cast<size_t>(bxA)] = left = dcA; }
 
@@ -159,7 +161,8 @@ esm_InStream& vpi_JpvParamBase::read(esm_InStream& inA) {
   inA.read(stored.radius);
   if (text) inA.expect("out down exp =");
   inA.read(stored.outDownExp);
-  stored.check("esm_InStream& vpi_JpvParamBase::read( esm_InStream& inA )");
+  // Taken as stored: the coding refuses a set it cannot code with, so a set
+  // that was written always reads back.
   assignFields(stored);
   return inA;
 }

@@ -14,8 +14,9 @@
 // fit the bytes left (2 per block), chroma length words beyond the stream and
 // V planes of other dimensions than the U plane are refused ("invalid
 // stream"). Parameter sets whose steps round below 1 or above 32767, or whose
-// outDownExp lies outside 0..16, are refused on read and before coding
-// ("invalid parameters"). Products on values from streams wrap modulo 2^32.
+// outDownExp lies outside 0..16, are read as stored and refused before coding
+// ("invalid parameters"). Sums and products on values from streams wrap
+// modulo 2^32.
 //
 // A codec's work buffers serve one call at a time: one thread per object.
 #ifndef KERNEL_COMMON_SRC_PREIMAGE_JPV_H_
@@ -34,7 +35,7 @@ class vpi_JpvParamBase : public ebs_Object {
   // not compared.
   bool operator==(const ebs_Object& objectA) const override { return objectA.isA(classId()); }
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // The fields change only when the whole set was read and is valid.
+  // The fields change only when the whole set was read.
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
 

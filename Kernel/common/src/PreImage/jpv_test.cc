@@ -288,15 +288,41 @@ TEST_F(Jpv, DamagedStreamsAndParametersAreRefused) {
         errorOf([&] { bad.encode(face(8, 8), out); }));
     eim_ByteImage back;
     EXPECT_EQ(plane + "invalid parameters", errorOf([&] { bad.decodePlane(byteArr({0, 0, 0, 0, 0, 0, 0, 0}), back); }));
-    // Read back from a stored form, the set is refused and the fields stay.
+    // Read back from a stored form as it was written; coding with it is
+    // refused.
     std::string form = formOf(bad.param, esm_IO_BINARY);
-    vpi_JpvParam read;
+    vpi_Jpv read;
     esm_InMemStream in(form.data(), static_cast<int32>(form.size()), esm_IO_BINARY);
-    EXPECT_EQ("ert_Error esm_InStream& vpi_JpvParamBase::read( esm_InStream& inA ):\ninvalid parameters",
-              errorOf([&] { read.read(in); }));
-    EXPECT_EQ(10.0f, read.floor);
-    EXPECT_EQ(0, read.outDownExp);
+    read.param.read(in);
+    EXPECT_EQ(form, formOf(read.param, esm_IO_BINARY));
+    EXPECT_EQ(c.outDownExp, read.param.outDownExp);
+    EXPECT_EQ(plane + "invalid parameters", errorOf([&] { read.decodePlane(byteArr({0, 0, 0, 0, 0, 0, 0, 0}), back); }));
   }
+}
+
+// Decoded DC values near the int32 range: the DC predictor sums its
+// neighbours in 32 bits, wrapping, like every other sum of the format.
+TEST_F(Jpv, DcPredictionWrapsIn32Bits) {
+  vpi_Jpv codec;
+  codec.param.base = 32757.0f;  // a DC step of 32767
+  const int32 columns = 8, rows = 2;
+  std::vector<uint8> stream = {static_cast<uint8>(8 * columns), 0, 0, 0, static_cast<uint8>(8 * rows), 0, 0, 0};
+  const std::vector<uint8> record = {0x81, 0x7f, 0xff, 0xff};  // DC value 0x7f7f, nothing else
+  for (int32 i = 0; i < columns * rows; ++i) stream.insert(stream.end(), record.begin(), record.end());
+  eim_ByteImage decoded;
+  codec.decodePlane(byteArr(stream), decoded);
+  // The same blocks decoded one by one with the 32-bit predictor.
+  eim_ByteImage expected(8 * columns, 8 * rows);
+  std::vector<int32> above(columns, 0);
+  for (int32 by = 0; by < rows; ++by) {
+    int32 left = 0;
+    for (int32 bx = 0; bx < columns; ++bx) {
+      const int32 p = static_cast<int32>(static_cast<uint32>(left) + 1u + static_cast<uint32>(above[bx])) >> 1;
+      left = above[bx] = codec.decodeBlock(p, 0, expected.data, bx, by, 8 * columns, 8 * rows, byteArr(record));
+    }
+  }
+  ASSERT_EQ(expected.width(), decoded.width());
+  for (int32 i = 0; i < 64 * columns * rows; ++i) ASSERT_EQ(expected.data[i], decoded.data[i]) << i;
 }
 
 TEST_F(Jpv, StoredFormsEqualityAndAssignment) {
