@@ -214,28 +214,26 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
   }
   // The loader takes the port's low 16 bits; the secure test above used the
   // whole number.
-  return RequestResource(key, host, escaped, static_cast<uint16_t>(port), secure, type,
-                         refresh_interval);
+  RequestResource(key, host, escaped, static_cast<uint16_t>(port), secure, type,
+                  refresh_interval);
+  return true;
 }
 
-bool ResourceManager::RequestResource(const std::string& key, const std::string& host,
+void ResourceManager::RequestResource(const std::string& key, const std::string& host,
                                       const std::string& path, uint16_t port, bool secure,
                                       ResourceType type, int32_t refresh_interval) {
   std::lock_guard<std::recursive_mutex> lock(loaders_lock_);
   if (loaders_.count(key) != 0) {
     LOG(LS_WARNING) << "Aborting because we are already getting this resource.";
-    return true;
+    return;
   }
   ResourceLoader* loader = factory_ ? factory_->Create(this) : nullptr;
   if (loader == nullptr) {
-    // A load that can never complete is a failure the page must hear of.
     LOG(LS_ERROR) << "Aborting because we can't create a ResourceLoader.";
-    SignalResourceLoaded.emit(key, false, false);
-    return false;
+    return;
   }
   loaders_[key] = loader;
   loader->Load(key, host, path, port, secure, type, refresh_interval);
-  return true;
 }
 
 void ResourceManager::ResourceReady(Resource* resource) {

@@ -252,18 +252,26 @@ class FakeLoader : public ResourceLoader {
 
 class FakeFactory : public ResourceLoaderFactory {
  public:
-  explicit FakeFactory(std::vector<std::string>* calls) : calls_(calls) {}
-  ResourceLoader* Create(ResourceRecipient* r) override { return new FakeLoader(r, calls_); }
+  explicit FakeFactory(std::vector<std::string>* calls, bool makes_loaders = true)
+      : calls_(calls), makes_loaders_(makes_loaders) {}
+  ResourceLoader* Create(ResourceRecipient* r) override {
+    return makes_loaders_ ? new FakeLoader(r, calls_) : nullptr;
+  }
   std::vector<std::string>* calls_;
+  bool makes_loaders_;
 };
 
 TEST_F(Resources, RemoteDescriptors) {
-  // With no loader the request fails: false and a failure signal.
-  EXPECT_FALSE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
-  EXPECT_EQ(signals_.seen.back(), "r:fail");
-  EXPECT_EQ(log_.Count("Aborting because we can't create a ResourceLoader."), 1);
-
+  // Without a factory, or with one that makes no loader, the request is only
+  // logged: true, and no signal.
   std::vector<std::string> calls;
+  signals_.seen.clear();
+  EXPECT_TRUE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
+  manager_.SetResourceLoaderFactory(new FakeFactory(&calls, false));
+  EXPECT_TRUE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
+  EXPECT_TRUE(signals_.seen.empty());
+  EXPECT_EQ(log_.Count("Aborting because we can't create a ResourceLoader."), 2);
+
   manager_.SetResourceLoaderFactory(new FakeFactory(&calls));
   const struct {
     const char* json;

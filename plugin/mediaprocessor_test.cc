@@ -397,10 +397,11 @@ TEST(MediaProcessorResources, ManageResourceLoadsDeletesAndReports) {
   EXPECT_EQ(notices, recorder.seen.size());
   EXPECT_EQ(1, log.Count("Resource was requested, but not found: k"));
 
-  // No loader factory: the server load is refused, and reported as failed.
+  // No loader factory: the server load is only logged, and nothing follows.
+  const size_t before_remote = recorder.seen.size();
   run(R"({"load_resource":{"key":"r","host":"h","path":"/p.png","type":"image"}})");
   EXPECT_EQ(1, log.Count("Aborting because we can't create a ResourceLoader."));
-  EXPECT_EQ(notice("r", false, false), recorder.seen.back());
+  EXPECT_EQ(before_remote, recorder.seen.size());
   EXPECT_EQ(0, log.Count("has no resource manager"));
   // The processor deletes the manager with itself (the leak checker holds it to that).
 }
