@@ -31,6 +31,9 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::SetResourceLoaderFactory(ResourceLoaderFactory* factory) {
+  // The factory already installed, given again, would be destroyed and kept
+  // (every later server load would call into freed memory): it stays.
+  if (factory == factory_.get()) return;
   factory_.reset(factory);
 }
 

@@ -250,10 +250,13 @@ class FakeLoader : public ResourceLoader {
   std::vector<std::string>* calls_;
 };
 
+int factories_destroyed = 0;
+
 class FakeFactory : public ResourceLoaderFactory {
  public:
   explicit FakeFactory(std::vector<std::string>* calls, bool makes_loaders = true)
       : calls_(calls), makes_loaders_(makes_loaders) {}
+  ~FakeFactory() override { ++factories_destroyed; }
   ResourceLoader* Create(ResourceRecipient* r) override {
     return makes_loaders_ ? new FakeLoader(r, calls_) : nullptr;
   }
@@ -272,7 +275,13 @@ TEST_F(Resources, RemoteDescriptors) {
   EXPECT_TRUE(signals_.seen.empty());
   EXPECT_EQ(log_.Count("Aborting because we can't create a ResourceLoader."), 2);
 
-  manager_.SetResourceLoaderFactory(new FakeFactory(&calls));
+  // A new factory replaces the old one; the one installed, given again, stays.
+  factories_destroyed = 0;
+  auto* factory = new FakeFactory(&calls);
+  manager_.SetResourceLoaderFactory(factory);
+  EXPECT_EQ(factories_destroyed, 1);
+  manager_.SetResourceLoaderFactory(factory);
+  EXPECT_EQ(factories_destroyed, 1);
   const struct {
     const char* json;
     bool ok;
