@@ -130,6 +130,9 @@ bool ResourceManager::LoadResource(const Json::Value& descriptor, std::string* k
     if (lock.resource() != nullptr) {
       LOG(LS_INFO) << "LoadResource(): Skipping reload; we already have a "
                    << "resource with key '" << key << "' and reload is false.";
+      // Released before the signal: a receiver that deletes or replaces
+      // the key in its slot destroys the resource, and releasing its lock
+      // afterwards would write to freed memory.
       lock.Release();
       SignalResourceLoaded.emit(key, true, true);
       return true;

@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -362,6 +363,39 @@ TEST_F(Resources, RemoteDescriptors) {
   EXPECT_EQ(signals_.seen, (std::vector<std::string>{"a:ok"}));
   EXPECT_TRUE(manager_.DeleteResource("a"));
   EXPECT_FALSE(manager_.DeleteResource("b"));  // loader cancelled, nothing stored
+}
+
+// A receiver told that the key is already stored may delete it at once: the
+// resource goes with its lock free (no one still holding it).
+TEST_F(Resources, AReceiverMayDeleteTheResourceItIsToldOf) {
+  struct Deleter : base::has_slots {
+    void On(const std::string& key, bool, bool already) {
+      if (already) deleted = manager->DeleteResource(key);
+    }
+    ResourceManager* manager = nullptr;
+    bool deleted = false;
+  } deleter;
+  struct Watched : ImageResource {
+    Watched(const std::string& key, bool* free) : ImageResource(key), free_(free) {}
+    ~Watched() override {
+      std::thread other([this] {
+        *free_ = lock().try_lock();
+        if (*free_) lock().unlock();
+      });
+      other.join();
+    }
+    bool* free_;
+  };
+  bool free_when_destroyed = false;
+  deleter.manager = &manager_;
+  manager_.SignalResourceLoaded.connect(&deleter, &Deleter::On);
+  ASSERT_TRUE(manager_.AddResource(new Watched("x", &free_when_destroyed)));
+  EXPECT_TRUE(Load(R"({"key":"x"})"));
+  EXPECT_TRUE(deleter.deleted);
+  EXPECT_TRUE(free_when_destroyed);
+  ResourceLock lock;
+  manager_.GetResource("x", &lock);
+  EXPECT_EQ(lock.resource(), nullptr);
 }
 
 TEST_F(Resources, LookUpsLogMissesOnceAndReplaceWaitsForUsers) {
