@@ -80,6 +80,13 @@ bool Effect::HasVideoKernels() {
 }
 
 int Effect::AddKernel(EffectKernel* kernel) {
+  // No null entry joins the list: every walk of it (frames, the kernel
+  // queries, a new manager) calls into each kernel and would crash on it.
+  // The kernels added later keep their positions as their indexes.
+  if (kernel == nullptr) {
+    LOG(LS_ERROR) << "Cannot add a NULL kernel.";
+    return -1;
+  }
   kernel->resource_manager_ = resource_manager_;
   kernels_.push_back(kernel);
   return static_cast<int>(kernels_.size()) - 1;

@@ -101,7 +101,8 @@ class Effect : public base::has_slots {
   virtual void OnResourceLoaded(const std::string& /*key*/, bool /*success*/,
                                 bool /*already_loaded*/) {}
 
-  // Takes ownership; returns the kernel's index in the processing order.
+  // Takes ownership; returns the kernel's index in the processing order
+  // (-1 for a null kernel, which is not added).
   int AddKernel(EffectKernel* kernel);
   void DeleteKernels();
   // Applies an object of properties under both locks; anything else is ignored.

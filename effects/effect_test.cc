@@ -134,5 +134,27 @@ TEST(Effect, LeakWarningWhenKernelsRemain) {
   delete kernel;  // the base leaves it alive, as documented
 }
 
+// A null kernel is refused; the list holds only real kernels, and every walk
+// of it (kernel queries, a manager, frames) reaches them.
+TEST(Effect, ANullKernelIsNotAdded) {
+  TestLog log;
+  Effect effect;
+  EXPECT_EQ(-1, effect.AddKernel(nullptr));
+  EXPECT_EQ(1, log.Count("Cannot add a NULL kernel."));
+  EXPECT_EQ(0, effect.AddKernel(new InvertKernel(true, false)));
+  ResourceManager manager;
+  effect.SetResourceManager(&manager);
+  EXPECT_TRUE(effect.Init(Json::Value()));
+  EXPECT_TRUE(effect.HasVideoKernels());
+  EXPECT_FALSE(effect.HasVoiceKernels());
+  effect.SetEnabled(true);
+  EffectImage image(2, 1);
+  image.data()[0] = 10;
+  effect.ProcessVideo(1, &image);
+  EXPECT_EQ(245, image.data()[0]);
+  effect.SetResourceManager(nullptr);
+  effect.DeleteKernels();
+}
+
 }  // namespace
 }  // namespace effects

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -564,14 +565,34 @@ TEST(SurfaceBlur, EffectSmoothsFlatAreasAndKeepsEdges) {
   EXPECT_GE(spread_lo, 60);
   EXPECT_LE(spread_hi, 67);
 
-  // Frames too small for a half-size copy pass unchanged.
+  // Frames too small for a half-size copy pass unchanged; the refused size
+  // is reported.
   EffectImage tiny(1, 5);
   Fill(&tiny, 1, 2, 3, 255);
   kernel->ProcessVideo(1, &tiny);
   EXPECT_EQ(2, tiny.data()[1]);
+  EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
   effect->set_id("surface_blur");
   factory.DestroyEffect(effect);
   EXPECT_EQ(0, log.Count("Cannot "));
+
+  // A kernel's first frame that small: each step reports the empty working
+  // image, the frame passes unchanged (with a window wide enough to blur
+  // the 4 × 0 copy too).
+  for (const auto& [width, height, window] : {std::tuple{1, 1, 9}, std::tuple{8, 1, 1000}}) {
+    SCOPED_TRACE(width);
+    log.Clear();
+    SurfaceBlurKernel fresh;
+    fresh.window_size_ = window;
+    EffectImage small(width, height);
+    Fill(&small, 1, 2, 3, 255);
+    small.set_alpha_state(ALPHA_STRAIGHT);
+    fresh.ProcessVideo(0, &small);
+    for (int i = 0; i < width; ++i) EXPECT_EQ(2, small.data()[i * 4 + 1]) << i;
+    EXPECT_EQ(1, log.Count("Create has a non-positive height or width."));
+    EXPECT_EQ(1, log.Count("Cannot ResizeTo to an uninitialized image."));
+    EXPECT_EQ(window > 9 ? 1 : 0, log.Count("Cannot Blur an uninitialized image."));
+  }
 }
 
 }  // namespace

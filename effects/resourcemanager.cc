@@ -31,6 +31,9 @@ ResourceManager::~ResourceManager() {
 }
 
 void ResourceManager::SetResourceLoaderFactory(ResourceLoaderFactory* factory) {
+  // The factory already installed, given again, would be destroyed and kept
+  // (every later server load would call into freed memory): it stays.
+  if (factory == factory_.get()) return;
   factory_.reset(factory);
 }
 
@@ -127,6 +130,9 @@ bool ResourceManager::LoadResource(const Json::Value& descriptor, std::string* k
     if (lock.resource() != nullptr) {
       LOG(LS_INFO) << "LoadResource(): Skipping reload; we already have a "
                    << "resource with key '" << key << "' and reload is false.";
+      // Released before the signal: a receiver that deletes or replaces
+      // the key in its slot destroys the resource, and releasing its lock
+      // afterwards would write to freed memory.
       lock.Release();
       SignalResourceLoaded.emit(key, true, true);
       return true;
@@ -214,28 +220,26 @@ bool ResourceManager::LoadRemoteResource(const std::string& key, const Json::Val
   }
   // The loader takes the port's low 16 bits; the secure test above used the
   // whole number.
-  return RequestResource(key, host, escaped, static_cast<uint16_t>(port), secure, type,
-                         refresh_interval);
+  RequestResource(key, host, escaped, static_cast<uint16_t>(port), secure, type,
+                  refresh_interval);
+  return true;
 }
 
-bool ResourceManager::RequestResource(const std::string& key, const std::string& host,
+void ResourceManager::RequestResource(const std::string& key, const std::string& host,
                                       const std::string& path, uint16_t port, bool secure,
                                       ResourceType type, int32_t refresh_interval) {
   std::lock_guard<std::recursive_mutex> lock(loaders_lock_);
   if (loaders_.count(key) != 0) {
     LOG(LS_WARNING) << "Aborting because we are already getting this resource.";
-    return true;
+    return;
   }
   ResourceLoader* loader = factory_ ? factory_->Create(this) : nullptr;
   if (loader == nullptr) {
-    // A load that can never complete is a failure the page must hear of.
     LOG(LS_ERROR) << "Aborting because we can't create a ResourceLoader.";
-    SignalResourceLoaded.emit(key, false, false);
-    return false;
+    return;
   }
   loaders_[key] = loader;
   loader->Load(key, host, path, port, secure, type, refresh_interval);
-  return true;
 }
 
 void ResourceManager::ResourceReady(Resource* resource) {

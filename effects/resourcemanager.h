@@ -46,9 +46,10 @@ class ResourceManager : public ResourceRecipient {
 
   // A resource descriptor from the page or an effect; see the .cc.
   virtual bool LoadResource(const Json::Value& descriptor, std::string* key_out);
-  // Starts a loader for the key; false (a failure the caller reports) when
-  // none can be made. A key that is already loading is left to its loader.
-  virtual bool RequestResource(const std::string& key, const std::string& host,
+  // Starts a loader for the key; a key that is already loading is left to
+  // its loader. Without a factory, or when it makes no loader, the request is
+  // only logged: nothing completes and no signal follows.
+  virtual void RequestResource(const std::string& key, const std::string& host,
                                const std::string& path, uint16_t port, bool secure,
                                ResourceType type, int32_t refresh_interval);
 

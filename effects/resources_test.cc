@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -250,21 +251,38 @@ class FakeLoader : public ResourceLoader {
   std::vector<std::string>* calls_;
 };
 
+int factories_destroyed = 0;
+
 class FakeFactory : public ResourceLoaderFactory {
  public:
-  explicit FakeFactory(std::vector<std::string>* calls) : calls_(calls) {}
-  ResourceLoader* Create(ResourceRecipient* r) override { return new FakeLoader(r, calls_); }
+  explicit FakeFactory(std::vector<std::string>* calls, bool makes_loaders = true)
+      : calls_(calls), makes_loaders_(makes_loaders) {}
+  ~FakeFactory() override { ++factories_destroyed; }
+  ResourceLoader* Create(ResourceRecipient* r) override {
+    return makes_loaders_ ? new FakeLoader(r, calls_) : nullptr;
+  }
   std::vector<std::string>* calls_;
+  bool makes_loaders_;
 };
 
 TEST_F(Resources, RemoteDescriptors) {
-  // With no loader the request fails: false and a failure signal.
-  EXPECT_FALSE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
-  EXPECT_EQ(signals_.seen.back(), "r:fail");
-  EXPECT_EQ(log_.Count("Aborting because we can't create a ResourceLoader."), 1);
-
+  // Without a factory, or with one that makes no loader, the request is only
+  // logged: true, and no signal.
   std::vector<std::string> calls;
-  manager_.SetResourceLoaderFactory(new FakeFactory(&calls));
+  signals_.seen.clear();
+  EXPECT_TRUE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
+  manager_.SetResourceLoaderFactory(new FakeFactory(&calls, false));
+  EXPECT_TRUE(Load(R"({"key":"r","host":"h","path":"/a.png","type":"image"})"));
+  EXPECT_TRUE(signals_.seen.empty());
+  EXPECT_EQ(log_.Count("Aborting because we can't create a ResourceLoader."), 2);
+
+  // A new factory replaces the old one; the one installed, given again, stays.
+  factories_destroyed = 0;
+  auto* factory = new FakeFactory(&calls);
+  manager_.SetResourceLoaderFactory(factory);
+  EXPECT_EQ(factories_destroyed, 1);
+  manager_.SetResourceLoaderFactory(factory);
+  EXPECT_EQ(factories_destroyed, 1);
   const struct {
     const char* json;
     bool ok;
@@ -345,6 +363,39 @@ TEST_F(Resources, RemoteDescriptors) {
   EXPECT_EQ(signals_.seen, (std::vector<std::string>{"a:ok"}));
   EXPECT_TRUE(manager_.DeleteResource("a"));
   EXPECT_FALSE(manager_.DeleteResource("b"));  // loader cancelled, nothing stored
+}
+
+// A receiver told that the key is already stored may delete it at once: the
+// resource goes with its lock free (no one still holding it).
+TEST_F(Resources, AReceiverMayDeleteTheResourceItIsToldOf) {
+  struct Deleter : base::has_slots {
+    void On(const std::string& key, bool, bool already) {
+      if (already) deleted = manager->DeleteResource(key);
+    }
+    ResourceManager* manager = nullptr;
+    bool deleted = false;
+  } deleter;
+  struct Watched : ImageResource {
+    Watched(const std::string& key, bool* free) : ImageResource(key), free_(free) {}
+    ~Watched() override {
+      std::thread other([this] {
+        *free_ = lock().try_lock();
+        if (*free_) lock().unlock();
+      });
+      other.join();
+    }
+    bool* free_;
+  };
+  bool free_when_destroyed = false;
+  deleter.manager = &manager_;
+  manager_.SignalResourceLoaded.connect(&deleter, &Deleter::On);
+  ASSERT_TRUE(manager_.AddResource(new Watched("x", &free_when_destroyed)));
+  EXPECT_TRUE(Load(R"({"key":"x"})"));
+  EXPECT_TRUE(deleter.deleted);
+  EXPECT_TRUE(free_when_destroyed);
+  ResourceLock lock;
+  manager_.GetResource("x", &lock);
+  EXPECT_EQ(lock.resource(), nullptr);
 }
 
 TEST_F(Resources, LookUpsLogMissesOnceAndReplaceWaitsForUsers) {

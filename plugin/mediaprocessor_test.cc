@@ -149,23 +149,39 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   EXPECT_EQ(1, log.Count("Remove effect failed due to invalid direction."));
 
   // A voice-and-video effect initialised without a voice ssrc also joined the
-  // voice stream of ssrc 0, which no remove names: removing it from the video
-  // stream it was given destroys it (in either direction), once, and frees
-  // its handle. Without a named stream a remove still only disables.
-  for (const char* dir : {"tx", "rx"}) {
-    SCOPED_TRACE(dir);
-    const int before = destroyed.load();
-    Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
-    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
-    EXPECT_EQ(R"({"effect_handle":"w","status":"removed"})", recorder.seen.back());
-    EXPECT_EQ(before + 1, destroyed.load());
-  }
+  // voice stream (0, tx), which no remove names: removing it from its video
+  // stream, in either direction, leaves it there, disabled but found by
+  // commands without ssrcs, and its handle stays taken.
+  const int kept = destroyed.load();
   Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
   EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
-  const int kept = destroyed.load();
+  Effect* w = made.back();
+  for (const char* dir : {"rx", "tx"}) {
+    SCOPED_TRACE(dir);
+    Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
+    EXPECT_TRUE(w->enabled());
+    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
+    EXPECT_EQ(std::string(dir) == "rx" ? R"({"effect_handle":"w","status":"removed"})"
+                                       : R"({"effect_handle":"w","status":"removal_failed"})",
+              recorder.seen.back());
+    EXPECT_EQ(kept, destroyed.load());
+    EXPECT_FALSE(w->enabled());
+  }
+  Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
+  EXPECT_EQ(R"({"effect_handle":"w","status":"initialization_failed"})", recorder.seen.back());
+  EXPECT_EQ(1, log.Count("Effect with handle: w already added"));
+  // Without a named stream a remove only disables.
+  Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
   Run(R"({"action":"remove","effect_handle":"w","dir":"tx"})");
   EXPECT_EQ(kept, destroyed.load());
-  EXPECT_FALSE(made.back()->enabled());
+  EXPECT_FALSE(w->enabled());
+  // The same with the voice stream named and the video stream (0, 0) left out.
+  Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"effect_handle":"u"})");
+  Run(R"({"action":"remove","effect_handle":"u","voice_ssrc":5,"dir":"rx"})");
+  EXPECT_EQ(R"({"effect_handle":"u","status":"removed"})", recorder.seen.back());
+  EXPECT_EQ(kept, destroyed.load());
+  Run(R"({"action":"enable","dir":"rx","effect_handle":"u"})");
+  EXPECT_TRUE(made.back()->enabled());
 
   // Batches: an array runs in order; a number is skipped; unknown actions logged.
   Run(R"([{"action":"query_effects_support"}, 5, {"action":"dance"}, {"action":"manage_resource"}])");
@@ -381,10 +397,11 @@ TEST(MediaProcessorResources, ManageResourceLoadsDeletesAndReports) {
   EXPECT_EQ(notices, recorder.seen.size());
   EXPECT_EQ(1, log.Count("Resource was requested, but not found: k"));
 
-  // No loader factory: the server load is refused, and reported as failed.
+  // No loader factory: the server load is only logged, and nothing follows.
+  const size_t before_remote = recorder.seen.size();
   run(R"({"load_resource":{"key":"r","host":"h","path":"/p.png","type":"image"}})");
   EXPECT_EQ(1, log.Count("Aborting because we can't create a ResourceLoader."));
-  EXPECT_EQ(notice("r", false, false), recorder.seen.back());
+  EXPECT_EQ(before_remote, recorder.seen.size());
   EXPECT_EQ(0, log.Count("has no resource manager"));
   // The processor deletes the manager with itself (the leak checker holds it to that).
 }

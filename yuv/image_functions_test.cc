@@ -147,8 +147,14 @@ TEST(Copies, ShufflesAndByteOrders) {
   ASSERT_EQ(RGBAToARGB(out.data(), 4, back.data(), 4, 1, 1), 0);
   EXPECT_EQ(back, px);
   ASSERT_EQ(BGRAToARGB(px.data(), 4, out.data(), 4, 1, 1), 0);
+  EXPECT_EQ(out, (Bytes{40, 30, 20, 10}));
   ASSERT_EQ(BGRAToARGB(out.data(), 4, back.data(), 4, 1, 1), 0);
   EXPECT_EQ(back, px);
+  // A row long enough for the wide shuffle and a tail: each pixel reversed.
+  Bytes row(4 * 19), reversed(4 * 19);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7 + 1);
+  ASSERT_EQ(BGRAToARGB(row.data(), 4 * 19, reversed.data(), 4 * 19, 19, 1), 0);
+  for (size_t i = 0; i < row.size(); ++i) ASSERT_EQ(reversed[i], row[(i & ~size_t{3}) + 3 - (i & 3)]) << i;
   EXPECT_EQ(ARGBShuffle(px.data(), 4, out.data(), 4, nullptr, 1, 1), -1);
   // A shuffler at an odd address works like any other.
   alignas(16) uint8_t storage[17] = {0, 2, 1, 0, 3};

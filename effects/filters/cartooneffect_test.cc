@@ -26,18 +26,22 @@ TEST(CartoonKernels, CopyToAndImageOperations) {
   EXPECT_EQ(ALPHA_PREMULTIPLIED, target.alpha_state());
   CopyToKernel(nullptr).ProcessVideo(0, &frame);  // no target: nothing
 
-  // Frame times itself: each byte (a × 257 × a) >> 16.
-  EffectImage before;
+  // Frame times a second image: each byte (a × 257 × b) >> 16, written
+  // into the frame; the second image stays.
+  EffectImage before, second;
   before.CopyFrom(&frame);
+  testing_frames::FillNoise(&second, 9, 4, 2);
+  target.CopyFrom(&second);
   MultiplyKernel multiply(&target);
   EXPECT_EQ("com.vantor.effects.kernels.multiply", multiply.GetId());
   EXPECT_TRUE(multiply.HandlesVideo());
   EXPECT_FALSE(multiply.HandlesVoice());
   multiply.ProcessVideo(0, &frame);
   for (int i = 0; i < 9 * 4 * 4; ++i) {
-    const int a = before.data()[i];
-    ASSERT_EQ((a * 257 * a) >> 16, frame.data()[i]) << i;
+    const int a = before.data()[i], b = second.data()[i];
+    ASSERT_EQ((a * 257 * b) >> 16, frame.data()[i]) << i;
   }
+  EXPECT_TRUE(target.Equals(&second));
   // A second image of another size, or none, skips the frame.
   EffectImage other;
   Fill(&other, 9, 3, [](int, int) { return Bgra{0, 0, 0, 0}; });

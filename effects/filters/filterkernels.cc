@@ -102,13 +102,16 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
   image->Unattenuate();
   if (!image->initialized()) return;
   const int w = image->width() / 2, h = image->height() / 2;
+  if (!working_.initialized() || working_.width() != w || working_.height() != h) {
+    working_.Create(w, h);
+  }
   // A frame under 2 pixels wide or tall has no half-size copy: Create
-  // refuses the size, and the working image would keep the last frame's,
-  // larger than the w × h edge plane that the alpha step reads for each of
-  // its pixels (a read past the plane). Such a frame passes unchanged.
-  if (w < 1 || h < 1) return;
-  if (working_.width() != w || working_.height() != h) working_.Create(w, h);
-  if (!working_.initialized() || working_.width() != w || working_.height() != h) return;
+  // refuses the size (and says so), and a working image that holds an
+  // earlier frame keeps that frame's size, larger than the w × h edge plane
+  // that the alpha step reads for each of its pixels (a read past the
+  // plane). Such a frame passes unchanged. A kernel that never had a frame
+  // goes on: every step finds an empty image and reports it.
+  if (working_.initialized() && (working_.width() != w || working_.height() != h)) return;
   image->ResizeTo(&working_);
   const size_t n = static_cast<size_t>(w) * h;
   edges_.resize(n, 0);
@@ -122,11 +125,16 @@ void SurfaceBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* ima
     // it back. A radius beyond the picture shrinks it to a single pixel: a
     // plane of w / r = 0 columns would make both scalings fail, and the
     // largest windows would then keep the raw, unsmoothed edges.
-    const int r = static_cast<int>(b / 2);
-    const int rw = std::max(w / r, 1), rh = std::max(h / r, 1);
-    reduced_.resize(static_cast<size_t>(rw) * rh, 0);
-    yuv::ScalePlane(edges_.data(), w, w, h, reduced_.data(), rw, rw, rh, yuv::kFilterBox);
-    yuv::ScalePlane(reduced_.data(), rw, rw, rh, edges_.data(), w, w, h, yuv::kFilterBilinear);
+    // An edge plane without rows (a frame one pixel tall, before any other)
+    // has nothing to smooth, and the box scaling would read the rows it
+    // lacks.
+    if (n != 0) {
+      const int r = static_cast<int>(b / 2);
+      const int rw = std::max(w / r, 1), rh = std::max(h / r, 1);
+      reduced_.resize(static_cast<size_t>(rw) * rh, 0);
+      yuv::ScalePlane(edges_.data(), w, w, h, reduced_.data(), rw, rw, rh, yuv::kFilterBox);
+      yuv::ScalePlane(reduced_.data(), rw, rw, rh, edges_.data(), w, w, h, yuv::kFilterBilinear);
+    }
   }
   SetAlphaFromEdges();
   const float offset[2] = {0.0f, 0.0f};
