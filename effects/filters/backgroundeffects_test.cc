@@ -135,41 +135,45 @@ TEST_F(Overlay, AudioOrMissingKeysFallBackToTheFrame) {
   EXPECT_EQ(log.Count("Image for key 'sound' removed or is not an image."), 2);
 }
 
-TEST_F(Overlay, AnImageOfAnotherSizeIsResizedInPlaceOnce) {
+TEST_F(Overlay, StreamsOfTwoSizesLeaveTheStoredImageAlone) {
   ResourceLock lock;
   manager_.GetResource("bg", &lock);
-  auto expected = Copy(*static_cast<ImageResource*>(lock.resource())->GetImage());
+  const auto stored = Copy(*static_cast<ImageResource*>(lock.resource())->GetImage());
   lock.Release();
-  expected->Resize(3, 2);
 
-  effect_.Init(Parse(R"({"resource": {"key": "bg"}})"));
-  effect_.SetEnabled(true);
-  std::unique_ptr<EffectImage> first;
-  for (int n = 0; n < 2; ++n) {
-    SCOPED_TRACE(n);
-    EffectImage frame;
-    Fill(&frame, 3, 2, [](int, int) { return Bgra{0, 0, 0, 0}; });
-    frame.set_alpha_state(ALPHA_PREMULTIPLIED);
-    effect_.ProcessVideo(n, &frame);
-    // The stored image now has the frame's size, scaled once.
-    manager_.GetResource("bg", &lock);
-    EffectImage* stored = static_cast<ImageResource*>(lock.resource())->GetImage();
-    EXPECT_TRUE(stored->Equals(expected.get()));
-    lock.Release();
-    if (n == 0) {
-      EXPECT_EQ(At(frame, 1, 1), At(*expected, 1, 1));
-      first = Copy(frame);
-    } else {
-      EXPECT_TRUE(frame.Equals(first.get()));
+  // Two effects (as two streams would have) over one resource, plus one
+  // effect whose frames change size.
+  BackgroundOverlayEffect small, large;
+  for (BackgroundOverlayEffect* e : {&small, &large, &effect_}) {
+    e->SetResourceManager(&manager_);
+    e->Init(Parse(R"({"resource": {"key": "bg"}})"));
+    e->SetEnabled(true);
+  }
+  std::vector<std::unique_ptr<EffectImage>> firsts;
+  for (int round = 0; round < 3; ++round) {
+    int i = 0;
+    for (auto [effect, w, h] : {std::tuple{&small, 3, 2}, std::tuple{&large, 12, 8},
+                                std::tuple{&effect_, 9, 5}, std::tuple{&effect_, 6, 4}}) {
+      EffectImage frame;
+      Fill(&frame, w, h, [](int, int) { return Bgra{0, 0, 0, 0}; });
+      frame.set_alpha_state(ALPHA_PREMULTIPLIED);
+      effect->ProcessVideo(round, &frame);
+      ASSERT_EQ(frame.width(), w);
+      if (round == 0) {
+        firsts.push_back(Copy(frame));
+      } else {
+        EXPECT_TRUE(frame.Equals(firsts[i].get()))
+            << "size " << w << "x" << h << " round " << round;
+      }
+      ++i;
     }
   }
-  // Another effect on the same key finds it at that size.
-  BackgroundOverlayEffect other;
-  other.SetResourceManager(&manager_);
-  other.Init(Parse(R"({"resource": {"key": "bg"}})"));
-  EffectImage frame;
-  Fill(&frame, 3, 2, FrameRule);
-  EXPECT_EQ(other.kernel()->GetImage("bg", &frame, &lock)->width(), 3);
+  // The frame of the resource's own size shows the resource as it is.
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(At(*firsts[3], x, y), BackgroundRule(x, y));
+  }
+  manager_.GetResource("bg", &lock);
+  EXPECT_TRUE(static_cast<ImageResource*>(lock.resource())->GetImage()->Equals(stored.get()));
 }
 
 TEST_F(Overlay, AReloadedImageIsUsedFromTheNextFrame) {
@@ -195,18 +199,19 @@ TEST_F(Overlay, GetImageGivesEachLayerItsImage) {
     ResourceLock lock;
     EXPECT_EQ(kernel->GetImage(key, &frame, &lock), &frame) << key;
   }
-  // Another size, then the first again: the resource's own image, resized
-  // to the frame, the resource held meanwhile.
+  // Another size: an image of the frame's size, the resource held meanwhile.
+  ResourceLock lock;
+  EffectImage* image = kernel->GetImage("bg", &frame, &lock);
+  ASSERT_NE(lock.resource(), nullptr);
+  ASSERT_NE(image, &frame);
+  EXPECT_EQ(image->width(), 3);
+  EXPECT_EQ(image->height(), 2);
+  // The resource's own size: its own image.
   EffectImage same;
   Fill(&same, 6, 4, FrameRule);
-  for (EffectImage* f : {&frame, &same}) {
-    ResourceLock lock;
-    EffectImage* image = kernel->GetImage("bg", f, &lock);
-    ASSERT_NE(lock.resource(), nullptr);
-    EXPECT_EQ(image, static_cast<ImageResource*>(lock.resource())->GetImage());
-    EXPECT_EQ(image->width(), f->width());
-    EXPECT_EQ(image->height(), f->height());
-  }
+  image = kernel->GetImage("bg", &same, &lock);
+  ASSERT_NE(lock.resource(), nullptr);
+  EXPECT_EQ(image, static_cast<ImageResource*>(lock.resource())->GetImage());
 }
 
 TEST_F(Overlay, TheResourceIsFreeAfterTheFrame) {

@@ -8,7 +8,7 @@
 namespace effects {
 
 EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectImage* frame,
-                                               ResourceLock* lock) {
+                                               ResourceLock* lock, ResizedCopy* copy) {
   if (key.empty() || resource_manager_ == nullptr) return frame;
   resource_manager_->GetResource(key, lock);
   Resource* resource = lock->resource();
@@ -17,9 +17,33 @@ EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectIma
     LOG(LS_VERBOSE) << "Image for key '" << key << "' removed or is not an image.";
     return frame;
   }
-  EffectImage* image = static_cast<ImageResource*>(resource)->GetImage();
-  image->Resize(frame->width(), frame->height());
-  return image;
+  EffectImage* source = static_cast<ImageResource*>(resource)->GetImage();
+  if (source == nullptr) return frame;
+  if (source->width() == frame->width() && source->height() == frame->height()) return source;
+  if (!source->initialized()) return source;  // the composite reports it
+  const bool fresh = copy->resource == resource && copy->time_stamp == resource->time_stamp() &&
+                     copy->source == source && copy->source_width == source->width() &&
+                     copy->source_height == source->height() &&
+                     copy->image.width() == frame->width() &&
+                     copy->image.height() == frame->height() && copy->image.initialized();
+  if (!fresh) {
+    copy->image.CopyFrom(source);
+    copy->image.Resize(frame->width(), frame->height());
+    copy->resource = resource;
+    copy->time_stamp = resource->time_stamp();
+    copy->source = source;
+    copy->source_width = source->width();
+    copy->source_height = source->height();
+  }
+  return &copy->image;
+}
+
+EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectImage* frame,
+                                               ResourceLock* lock) {
+  // The foreground keeps its own copy unless it shares the background's key.
+  ResizedCopy* copy = key == foreground_key_ && key != background_key_ ? &foreground_copy_
+                                                                        : &background_copy_;
+  return GetImage(key, frame, lock, copy);
 }
 
 void BackgroundOverlayKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
