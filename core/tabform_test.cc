@@ -1273,7 +1273,7 @@ TEST_F(TabFormTest, HelpAndNewTabOpenTheirPages) {
   f.MenuItem(u"TBXItem47")->OnClick(nullptr);
   ASSERT_EQ(f.PageCount(), pages + 1);
   EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(),
-            u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=de%26x%3D%25s");
+            u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=de&x=%s");
   f.MenuItem(u"TBItem6")->OnClick(nullptr);
   ASSERT_EQ(f.PageCount(), pages + 2);
   EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(), f.SearchUrl() + u"&fr=tab");
