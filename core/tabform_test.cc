@@ -1335,6 +1335,17 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
                    nullptr);
   EXPECT_FALSE(FileExistsW(favorites + u"\\Evil.url"));
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+  // Other characters, and an empty URL, are written as they are and read back.
+  for (std::u16string url : {std::u16string(u"http://e.test/a\tb\x01" u"c"), std::u16string()}) {
+    SCOPED_TRACE(WideToUtf8(url));
+    ExpectAddToFavorites(true, u"Kept");
+    external->Invoke(204, {VARIANT(url), VARIANT(u"K")}, nullptr);
+    ASSERT_TRUE(ReadFileBytes(favorites + u"\\Kept.url", &bytes));
+    EXPECT_EQ(bytes, EncodeTextFile(u"[InternetShortcut]\r\nURL=" + url + u"\r\n"));
+    EXPECT_EQ(ReadInternetShortcutUrl(favorites + u"\\Kept.url"), url);
+    ASSERT_TRUE(DeleteFileW(favorites + u"\\Kept.url"));
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+  }
   // A cancelled dialog still counts as added: the form's menu rebuilds.
   f.FavoritesMenu()->Rebuild = false;
   ExpectAddToFavorites(false, u"");
