@@ -909,6 +909,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     const char* submitted;
     bool enter;
     const char* read_id;  // mode 0: the record's id afterwards
+    const char* location = nullptr;  // the address the page then reports, when given
   } rows[] = {
       {"submit input: Enter in the password field",
        "<form id=f action=\"/login\"><input id=u type=text onfocus=\"x()\"><input id=p type=password>"
@@ -941,6 +942,9 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
        "u=alice p=secret", "", true, ""},
       {"a third-party frame gets nothing", "<iframe src=\"http://evil.test/l.html\"></iframe>", 1, false,
        "u=typed p=pw", "", false, ""},
+      {"the page's own form at an address without a host",
+       "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true, "u=alice p=secret", "",
+       true, "", "file:///C:/pages/login.html"},
   };
   TPluginTestForm& f = Form();
   f.FormShow();
@@ -953,6 +957,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     Tfrmwb* page = f.NewPage();
     page->wb1().Navigate(u"http://www.site.test/" + Utf8ToWide(file));
     Run(50);
+    if (r.location) page->wb1().LocationURL = Utf8ToWide(r.location);
     std::vector<UINT> keys;
     SetWindowProc(page->wb1().ServerWindow(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_KEYDOWN || m == WM_KEYUP) keys.push_back(w == VK_RETURN ? m : 0);
