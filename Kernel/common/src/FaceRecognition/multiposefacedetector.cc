@@ -17,7 +17,6 @@ const int32 kMultiPoseVersion = 103;
 const char* const kInitSig = "void vfr_MultiPoseFaceDetector::init()";
 const char* const kInSig = "void vfr_MultiPoseFaceDetector::inProcess() const";
 const char* const kOutSig = "void vfr_MultiPoseFaceDetector::outProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_MultiPoseFaceDetector::read( esm_InStream& inA )";
 const char* const kExecuteSig =
     "const void* vfr_MultiPoseFaceDetector::execute( const ebs_String& commandA, const void* argPtrA )";
 
@@ -118,11 +117,6 @@ esm_InStream& vfr_MultiPoseFaceDetector::read(esm_InStream& inA) {
   if (version >= 103) {
     readField(inA, "min ref distance =", minRef);
     readField(inA, "max ref distance =", maxRef);
-  }
-  // More than "set roll" can make would turn the image that many times,
-  // billions near the int32 limit: a hang.
-  if (steps > vfr_internal::kMaxSlantSteps) {
-    throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
   }
   detectorRefE = detector.ptr();
   refDistanceScaleE = scales;

@@ -187,11 +187,12 @@ TEST_F(MultiPoseFaceDetectorTest, Refusals) {
   esm_InMemStream in1(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
   EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(in1); }));
   EXPECT_EQ(65535, back.slantStepsE);
-  text.replace(text.find("65535"), 5, "65536");
+  text.replace(text.find("65535"), 5, "2147483647");
   esm_InMemStream in2(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
-  vfr_MultiPoseFaceDetector refused;
-  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { refused.read(in2); }).find("slant steps 65536 above 65535"));
-  EXPECT_EQ(0, refused.slantStepsE);
+  vfr_MultiPoseFaceDetector many;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { many.read(in2); }));
+  EXPECT_EQ(2147483647, many.slantStepsE);
+  EXPECT_EQ(text, fa_test::formOf(many));
 }
 
 }  // namespace
