@@ -153,17 +153,14 @@ vpf_PyramidSatDetector& vfr_MultiPoseFaceDetector::detector(const char* sigA) co
 
 void vfr_MultiPoseFaceDetector::init() const {
   if (initializedE) return;
+  initializedE = true;
+  channelCountE = 1;
   vpf_PyramidSatDetector& d = detector(kInitSig);
   if (d.featureE.isNull()) throw ert_Error("%s, detector has no feature. \n", kInitSig);
   if (d.featureArrE.size() == 0) d.setupFeature();
-  const int32 count = d.featureArrE.size();
+  channelCountE = d.featureArrE.size();
   graphListE.free();
-  for (int32 c = 0; c < count; ++c) d.setGraphId(c, graphListE);
-  channelCountE = count;
-  // Set last: a failed preparation is tried again, not skipped, since the
-  // next detection would otherwise run the channels of a detector that has
-  // no feature to scan with.
-  initializedE = true;
+  for (int32 c = 0; c < channelCountE; ++c) d.setGraphId(c, graphListE);
 }
 
 void vfr_MultiPoseFaceDetector::inProcess() const {

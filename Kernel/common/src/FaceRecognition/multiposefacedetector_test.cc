@@ -171,13 +171,21 @@ TEST_F(MultiPoseFaceDetectorTest, Refusals) {
   EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); })
                                    .find(in + "incorrect detector attached (ebs_IntArr); must be vpf_PyramidSatDetector"));
   m.detectorRefE.assign(vpf_PyramidSatDetector());
-  for (int32 twice = 0; twice < 2; ++twice) {
-    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); })
-                                     .find("void vfr_MultiPoseFaceDetector::init(), detector has no feature. \n"));
+  // The preparation runs once until the next reset, also when it failed: the
+  // next detection goes on to the detector, which refuses to scan itself.
+  const std::string noFeature = "void vfr_MultiPoseFaceDetector::init(), detector has no feature. \n";
+  for (int32 reset = 0; reset < 2; ++reset) {
+    SCOPED_TRACE(reset);
+    if (reset) m.reset();
+    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); }).find(noFeature));
+    const std::string again = fa_test::errorOf([&] { m.in(carrier(40, 40, true)); });
+    EXPECT_EQ(std::string::npos, again.find(noFeature));
+    EXPECT_NE(std::string::npos, again.find("vpf_PyramidSatDetector")) << again;
   }
 
   // The stored form: the named version line; a stream without a detector
-  // reads (nothing to prepare); slant counts above 65535 are refused.
+  // reads (nothing to prepare); any slant count reads as stored (it only
+  // gives the width of the range the detector turns its own features over).
   vfr_MultiPoseFaceDetector stored;
   stored.slantStepsE = 65535;
   std::string text = fa_test::formOf(stored);
