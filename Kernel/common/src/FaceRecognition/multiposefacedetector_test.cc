@@ -52,7 +52,8 @@ TEST_F(MultiPoseFaceDetectorTest, Commands) {
     int32 steps;
     float start, stepAfter;
   } table[] = {{"set roll", 30, 0, 22.5f, 3, -22.5f, 22.5f},  {"set roll", 5, 0, 22.5f, 0, 0, 22.5f},
-               {"set roll", 200, 0, 22.5f, 17, -180, 22.5f},  {"set roll step range", 10, 45, 22.5f, 9, -40, 10},
+               {"set roll", 200, 0, 22.5f, 17, -180, 22.5f},  {"set roll", INFINITY, 0, 22.5f, 17, -180, 22.5f},
+               {"set roll step range", 10, 45, 22.5f, 9, -40, 10},
                {"set roll", 0, 0, 0.0f, 0, 0, 0.0f}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.a);
