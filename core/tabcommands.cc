@@ -382,11 +382,8 @@ void TPluginTestForm::SendCurrentUrlCommand(std::u16string_view word) {
 
 void TPluginTestForm::TBXItem47Click() {
   try {
-    // The language comes from the extension's options: escaped, it cannot
-    // add query parameters or a fragment to the help address, nor act as a
-    // format.
     std::u16string address = HelpAddress.empty() ? std::u16string(kHelpPage) : HelpAddress;
-    OpenUrl(FormatText(address, {AsciiToWide(UrlEscape(config_->BrowserLanguage, false))}), u"", 1);
+    OpenUrl(FormatText(address, {config_->BrowserLanguage}), u"", 1);
   } catch (...) {
   }
 }

@@ -909,6 +909,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     const char* submitted;
     bool enter;
     const char* read_id;  // mode 0: the record's id afterwards
+    const char* location = nullptr;  // the address the page then reports, when given
   } rows[] = {
       {"submit input: Enter in the password field",
        "<form id=f action=\"/login\"><input id=u type=text onfocus=\"x()\"><input id=p type=password>"
@@ -941,6 +942,9 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
        "u=alice p=secret", "", true, ""},
       {"a third-party frame gets nothing", "<iframe src=\"http://evil.test/l.html\"></iframe>", 1, false,
        "u=typed p=pw", "", false, ""},
+      {"the page's own form at an address without a host",
+       "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true, "u=alice p=secret", "",
+       true, "", "file:///C:/pages/login.html"},
   };
   TPluginTestForm& f = Form();
   f.FormShow();
@@ -953,6 +957,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     Tfrmwb* page = f.NewPage();
     page->wb1().Navigate(u"http://www.site.test/" + Utf8ToWide(file));
     Run(50);
+    if (r.location) page->wb1().LocationURL = Utf8ToWide(r.location);
     std::vector<UINT> keys;
     SetWindowProc(page->wb1().ServerWindow(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_KEYDOWN || m == WM_KEYUP) keys.push_back(w == VK_RETURN ? m : 0);
@@ -1273,7 +1278,7 @@ TEST_F(TabFormTest, HelpAndNewTabOpenTheirPages) {
   f.MenuItem(u"TBXItem47")->OnClick(nullptr);
   ASSERT_EQ(f.PageCount(), pages + 1);
   EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(),
-            u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=de%26x%3D%25s");
+            u"http://www.corvessa.test/kestrel/corvessa/help.php?lang=de&x=%s");
   f.MenuItem(u"TBItem6")->OnClick(nullptr);
   ASSERT_EQ(f.PageCount(), pages + 2);
   EXPECT_EQ(f.CurrentPage()->wb1().Requests().back(), f.SearchUrl() + u"&fr=tab");
@@ -1335,6 +1340,17 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
                    nullptr);
   EXPECT_FALSE(FileExistsW(favorites + u"\\Evil.url"));
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+  // Other characters, and an empty URL, are written as they are and read back.
+  for (std::u16string url : {std::u16string(u"http://e.test/a\tb\x01" u"c"), std::u16string()}) {
+    SCOPED_TRACE(WideToUtf8(url));
+    ExpectAddToFavorites(true, u"Kept");
+    external->Invoke(204, {VARIANT(url), VARIANT(u"K")}, nullptr);
+    ASSERT_TRUE(ReadFileBytes(favorites + u"\\Kept.url", &bytes));
+    EXPECT_EQ(bytes, EncodeTextFile(u"[InternetShortcut]\r\nURL=" + url + u"\r\n"));
+    EXPECT_EQ(ReadInternetShortcutUrl(favorites + u"\\Kept.url"), url);
+    ASSERT_TRUE(DeleteFileW(favorites + u"\\Kept.url"));
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+  }
   // A cancelled dialog still counts as added: the form's menu rebuilds.
   f.FavoritesMenu()->Rebuild = false;
   ExpectAddToFavorites(false, u"");

@@ -64,9 +64,9 @@ void DropHandlers(HtmlElement& e, bool portal) {
   for (const char* name : {"onkeydown", "onkeyup", "onkeypress"}) std::erase(e.handlers, std::string(name));
 }
 
-// Credentials go only to a document of the page's own site: its host is the
-// top page's registrable domain or a host below it. A third-party frame of
-// the page gets nothing.
+// Credentials go only to a document of the page's own site: the page's own
+// document, or a frame whose host is the top page's registrable domain or a
+// host below it. A third-party frame of the page gets nothing.
 bool SameSite(std::u16string_view top_url, std::u16string_view login_host) {
   std::u16string site = CookieDomain(top_url);
   if (site.empty()) return false;
@@ -83,7 +83,7 @@ bool Tfrmwb::FillLoginForm(int mode, Tloginrec* login) {
     if (!FindPasswordForm(wb1_.get(), &found)) FindPasswordFormInFrames(wb1_.get(), &found, 0);
     if (!found.doc || (mode == 0 && found.form < 0)) return false;
     std::u16string host = HostOfUrlOrText(found.browser->LocationURL);
-    if (mode == 1 && !SameSite(wb1_->LocationURL, host)) return false;
+    if (mode == 1 && found.browser != wb1_.get() && !SameSite(wb1_->LocationURL, host)) return false;
     bool portal = host.find(kPortalHostFragment) != std::u16string::npos;
     HtmlDocument& doc = *found.doc;
     const std::string action = found.form >= 0 ? doc.elements[found.form].action : std::string();

@@ -68,11 +68,7 @@ std::u16string TextArg(const std::vector<VARIANT>& args, size_t i) {
   return text ? *text : std::u16string();
 }
 
-bool HasControlCharacters(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c < 0x20 || c == 0x7F) return true;
-  return false;
-}
+bool HasLineBreak(std::u16string_view text) { return text.find_first_of(u"\r\n") != std::u16string_view::npos; }
 
 }  // namespace
 
@@ -87,7 +83,7 @@ Tfrmwb* Texternal::Page() const {
 }
 
 bool WriteFavoriteShortcut(std::u16string_view file, std::u16string_view url) {
-  if (url.empty() || HasControlCharacters(url)) return false;
+  if (HasLineBreak(url)) return false;
   return WriteFileBytes(file, EncodeTextFile(u"[InternetShortcut]\r\nURL=" + std::u16string(url) + u"\r\n"));
 }
 

@@ -35,8 +35,8 @@ class Texternal : public win::IDispatch {
 };
 
 // Writes the two-line Internet shortcut of a favourite (UTF-16 LE with a
-// byte-order mark, CR LF). A URL with control characters is refused: a line
-// break would add lines of the page's choosing to the file.
+// byte-order mark, CR LF). A URL holding CR or LF is refused: the line break
+// would add lines of the page's choosing to the file.
 bool WriteFavoriteShortcut(std::u16string_view file, std::u16string_view url);
 
 }  // namespace cv

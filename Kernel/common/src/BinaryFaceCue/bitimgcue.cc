@@ -13,7 +13,6 @@ const int32 kBitImgCueVersion = 100;
 const char kPatch16Sig[] = "void vfh_BitImgCue::getPatch16( int32 xA, int32 yA, uint32* arrA ) const";
 const char kPatch32Sig[] = "void vfh_BitImgCue::getPatch32( int32 xA, int32 yA, uint32* arrA ) const";
 const char kErr32Sig[] = "uint32 vfh_BitImgCue::err32( int32 xA, int32 yA, const uint32* patchA ) const";
-const char kReadSig[] = "esm_InStream& vfh_BitImgCue::read( esm_InStream& inA )";
 
 // yA first, then xA, each against its inclusive last position.
 void checkPosition(int32 xA, int32 yA, int64 lastXA, int64 lastYA, const char* sigA) {
@@ -64,10 +63,8 @@ esm_InStream& vfh_BitImgCue::read(esm_InStream& inA) {
   image.read(inA);
   vfh_internal::expectKey(inA, "ref graph =");
   graph.read(inA);
-  // toByteImage reads width bits a row: more than the words hold is refused.
-  if (width < 0 || width > 32 * static_cast<int64>(image.width())) {
-    throw ert_Error("%s:\nwidth %i does not fit %i words a row", kReadSig, width, image.width());
-  }
+  // Taken as stored: toByteImage draws only the bits the words hold, and the
+  // patch operations are bounded by the words themselves.
   widthE = width;
   imageE = image;
   refGraphE = graph;

@@ -7,9 +7,9 @@
 // match by Hamming distance; the patch, error and search operations are
 // bounded by whole words and rows, and refuse positions outside with the
 // library's "xA (..) is out of range" errors. The cue has no similarity of
-// its own. Reading refuses a width below 0 or beyond the words (a refused read
-// leaves the cue as it was); the box sums are 64-bit, so any radius >= 0
-// works. Equality compares the class only. One thread at a time.
+// its own. Reading takes the width as stored (the view draws only the bits
+// the words hold); the box sums are 64-bit, so any radius >= 0 works.
+// Equality compares the class only. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGCUE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGCUE_H_
 

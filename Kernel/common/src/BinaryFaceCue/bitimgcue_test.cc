@@ -140,21 +140,29 @@ TEST_F(BitImgCue, StoredFormAndReadRefusals) {
   EXPECT_EQ("vfh_BitImgCue 1.00\nwidth = 2\nimage = eim_IntImage 1.00 width = 1\nheight = 1\n1 \n\nref graph = "
             "ebs_ObjectRef to NULL \n",
             vfh_test::formOf(cue));
-  const std::string sig = "esm_InStream& vfh_BitImgCue::read( esm_InStream& inA ):\n";
+  // A hand-set width is written and read back as it is; the view draws only
+  // the bits the words hold, and a negative width is refused by the image.
   const struct {
     int32 width;
-    std::string error;
-  } cases[] = {{32, "(no error)"}, {33, sig + "width 33 does not fit 1 words a row"}, {-1, sig + "width -1 does not fit 1 words a row"}};
+    const char* view;  // what toByteImage of the read cue says
+  } cases[] = {{32, "(no error)"}, {33, "(no error)"}, {-1, "ert_RangeError void eim_ByteImage::size"}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
     vfh_BitImgCue stored(cue);
     stored.widthE = c.width;
     ert_TmplArr<uint8> bytes;
-    // Written by hand-set width, read back through the checks.
     stored.writeToByteArr(bytes, esm_IO_BINARY);
     vfh_BitImgCue read;
     esm_InMemStream in(bytes.data, bytes.size(), esm_IO_BINARY);
-    EXPECT_EQ(c.error, errorOf([&] { read.read(in); })) << c.width;
-    EXPECT_EQ(c.error == "(no error)" ? 32 : 0, read.widthE);
+    EXPECT_EQ("(no error)", errorOf([&] { read.read(in); }));
+    EXPECT_EQ(c.width, read.widthE);
+    eim_ByteImage view;
+    EXPECT_EQ(0u, errorOf([&] { read.toByteImage(view); }).rfind(c.view, 0));
+    if (c.width > 0) {
+      ASSERT_EQ(c.width, view.width());
+      EXPECT_EQ(255, view.data[0]);
+      EXPECT_EQ(0, view.data[c.width - 1]);
+    }
   }
 }
 

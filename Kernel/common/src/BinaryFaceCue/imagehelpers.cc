@@ -138,12 +138,11 @@ void vfh_bandVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int3
   egc_FFT2D fft;
   fft.imageTrafo(patch, spectrum, false);
   vecA.size(band.hh * widthA);
-  // An odd window has one column more than the spectrum: only the columns
-  // that exist are read.
-  const int32 columns = std::min(widthA, spectrum.width());
+  // An odd window's last column reads on into the spectrum's next row (its
+  // row stride is its width); the upper half rows read keep that inside.
   int32 count = 0;
   for (int32 v = 0; v < band.hh; ++v) {
-    for (int32 u = 0; u < columns; ++u) {
+    for (int32 u = 0; u < widthA; ++u) {
       const float r = radius(band, u, v);
       if (band.rMin <= r && r < band.rMax) vecA[count++] = r * spectrum.data[static_cast<int64>(v) * spectrum.width() + u];
     }

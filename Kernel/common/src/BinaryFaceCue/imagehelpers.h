@@ -9,7 +9,8 @@
 // down-scaler gives an empty image for a factor above 31 or a block larger
 // than the image (sums are 64-bit). The extractors need a square window whose
 // even part is a power of two of at least 8 (the transform's errors pass
-// through); only spectrum positions that exist are read or written.
+// through); the band vector reads the spectrum by its row stride, the band
+// image writes only the spectrum positions that exist.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_IMAGEHELPERS_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_IMAGEHELPERS_H_
 

@@ -116,6 +116,10 @@ TEST_F(ImageHelpers, NormalizeAndBandEdges) {
   float norm = 0.0f;
   for (int32 i = 0; i < vec.size(); ++i) norm += vec[i] * vec[i];
   EXPECT_NEAR(1.0f, norm, 1e-5f);
+  // An odd width takes one value more per row, read on into the next row of
+  // the 16 x 16 spectrum.
+  vfh_bandVec(image, 20, 20, 17, 16, vec, 0.0f, 5.0f);
+  EXPECT_EQ(8 * 17, vec.size());
   // An odd window keeps to the 16 x 16 spectrum.
   eim_FloatImage band;
   vfh_bandImage(image, 20, 20, 17, 17, band, 0.5f, 2.0f);

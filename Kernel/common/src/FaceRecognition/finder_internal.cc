@@ -33,7 +33,11 @@ const float* floatArgs(const void* argPtrA, const char* commandA, const char* si
 }
 
 void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA) {
-  if (!std::isfinite(rollA) || !std::isfinite(stepDegA)) {
+  // A NaN angle has no nearest slant count (its conversion is undefined);
+  // an infinite one is cut to 180 like any other beyond it. A step that is
+  // not finite would be kept and written, and the stream reads neither an
+  // infinity nor a NaN back.
+  if (std::isnan(rollA) || !std::isfinite(stepDegA)) {
     throw ert_Error("%s:\nroll angle %g and step %g must be finite numbers", sigA, static_cast<double>(rollA),
                     static_cast<double>(stepDegA));
   }

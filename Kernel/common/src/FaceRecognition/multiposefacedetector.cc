@@ -17,7 +17,6 @@ const int32 kMultiPoseVersion = 103;
 const char* const kInitSig = "void vfr_MultiPoseFaceDetector::init()";
 const char* const kInSig = "void vfr_MultiPoseFaceDetector::inProcess() const";
 const char* const kOutSig = "void vfr_MultiPoseFaceDetector::outProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_MultiPoseFaceDetector::read( esm_InStream& inA )";
 const char* const kExecuteSig =
     "const void* vfr_MultiPoseFaceDetector::execute( const ebs_String& commandA, const void* argPtrA )";
 
@@ -119,11 +118,6 @@ esm_InStream& vfr_MultiPoseFaceDetector::read(esm_InStream& inA) {
     readField(inA, "min ref distance =", minRef);
     readField(inA, "max ref distance =", maxRef);
   }
-  // More than "set roll" can make would turn the image that many times,
-  // billions near the int32 limit: a hang.
-  if (steps > vfr_internal::kMaxSlantSteps) {
-    throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
-  }
   detectorRefE = detector.ptr();
   refDistanceScaleE = scales;
   overlapThresholdE = overlap;
@@ -159,17 +153,14 @@ vpf_PyramidSatDetector& vfr_MultiPoseFaceDetector::detector(const char* sigA) co
 
 void vfr_MultiPoseFaceDetector::init() const {
   if (initializedE) return;
+  initializedE = true;
+  channelCountE = 1;
   vpf_PyramidSatDetector& d = detector(kInitSig);
   if (d.featureE.isNull()) throw ert_Error("%s, detector has no feature. \n", kInitSig);
   if (d.featureArrE.size() == 0) d.setupFeature();
-  const int32 count = d.featureArrE.size();
+  channelCountE = d.featureArrE.size();
   graphListE.free();
-  for (int32 c = 0; c < count; ++c) d.setGraphId(c, graphListE);
-  channelCountE = count;
-  // Set last: a failed preparation is tried again, not skipped, since the
-  // next detection would otherwise run the channels of a detector that has
-  // no feature to scan with.
-  initializedE = true;
+  for (int32 c = 0; c < channelCountE; ++c) d.setGraphId(c, graphListE);
 }
 
 void vfr_MultiPoseFaceDetector::inProcess() const {

@@ -48,8 +48,8 @@ class vfr_MultiPoseFaceDetector : public epi_Module {
 
   virtual vfr_MultiPoseFaceDetector& operator=(const vfr_MultiPoseFaceDetector& detectorA);
 
-  // Channels and reference graphs, once until the next reset; raises
-  // "<sig>, detector has no feature. \n" (and tries again next time).
+  // Channels and reference graphs, once until the next reset (also when it
+  // failed); raises "<sig>, detector has no feature. \n".
   void init() const;
 
   ebs_ObjectRef detectorRefE;

@@ -52,7 +52,8 @@ TEST_F(MultiPoseFaceDetectorTest, Commands) {
     int32 steps;
     float start, stepAfter;
   } table[] = {{"set roll", 30, 0, 22.5f, 3, -22.5f, 22.5f},  {"set roll", 5, 0, 22.5f, 0, 0, 22.5f},
-               {"set roll", 200, 0, 22.5f, 17, -180, 22.5f},  {"set roll step range", 10, 45, 22.5f, 9, -40, 10},
+               {"set roll", 200, 0, 22.5f, 17, -180, 22.5f},  {"set roll", INFINITY, 0, 22.5f, 17, -180, 22.5f},
+               {"set roll step range", 10, 45, 22.5f, 9, -40, 10},
                {"set roll", 0, 0, 0.0f, 0, 0, 0.0f}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.a);
@@ -171,13 +172,21 @@ TEST_F(MultiPoseFaceDetectorTest, Refusals) {
   EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); })
                                    .find(in + "incorrect detector attached (ebs_IntArr); must be vpf_PyramidSatDetector"));
   m.detectorRefE.assign(vpf_PyramidSatDetector());
-  for (int32 twice = 0; twice < 2; ++twice) {
-    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); })
-                                     .find("void vfr_MultiPoseFaceDetector::init(), detector has no feature. \n"));
+  // The preparation runs once until the next reset, also when it failed: the
+  // next detection goes on to the detector, which refuses to scan itself.
+  const std::string noFeature = "void vfr_MultiPoseFaceDetector::init(), detector has no feature. \n";
+  for (int32 reset = 0; reset < 2; ++reset) {
+    SCOPED_TRACE(reset);
+    if (reset) m.reset();
+    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { m.in(carrier(40, 40, true)); }).find(noFeature));
+    const std::string again = fa_test::errorOf([&] { m.in(carrier(40, 40, true)); });
+    EXPECT_EQ(std::string::npos, again.find(noFeature));
+    EXPECT_NE(std::string::npos, again.find("vpf_PyramidSatDetector")) << again;
   }
 
   // The stored form: the named version line; a stream without a detector
-  // reads (nothing to prepare); slant counts above 65535 are refused.
+  // reads (nothing to prepare); any slant count reads as stored (it only
+  // gives the width of the range the detector turns its own features over).
   vfr_MultiPoseFaceDetector stored;
   stored.slantStepsE = 65535;
   std::string text = fa_test::formOf(stored);
@@ -187,11 +196,12 @@ TEST_F(MultiPoseFaceDetectorTest, Refusals) {
   esm_InMemStream in1(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
   EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(in1); }));
   EXPECT_EQ(65535, back.slantStepsE);
-  text.replace(text.find("65535"), 5, "65536");
+  text.replace(text.find("65535"), 5, "2147483647");
   esm_InMemStream in2(text.data(), static_cast<int32>(text.size()), esm_IO_ASCII);
-  vfr_MultiPoseFaceDetector refused;
-  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { refused.read(in2); }).find("slant steps 65536 above 65535"));
-  EXPECT_EQ(0, refused.slantStepsE);
+  vfr_MultiPoseFaceDetector many;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { many.read(in2); }));
+  EXPECT_EQ(2147483647, many.slantStepsE);
+  EXPECT_EQ(text, fa_test::formOf(many));
 }
 
 }  // namespace

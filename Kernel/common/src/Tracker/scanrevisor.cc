@@ -79,11 +79,13 @@ float vtr_ScanRevisor::process(const eim_Image& imageA, const egp_SpatialGraph& 
   }
   ets_FloatRect box = regionE.box(inGraphA);
   float d = refDistanceE.distance(inGraphA);
-  // A graph without its reference nodes (d = -1) or a window that is not
-  // finite has nothing to search: a negative size range or a window of
-  // undefined corners would reach the detector.
-  if (!(d > 0.0f) || !std::isfinite(box.vecMin.x) || !std::isfinite(box.vecMin.y) || !std::isfinite(box.vecMax.x) ||
-      !std::isfinite(box.vecMax.y)) {
+  // A graph without its reference nodes (d = -1) hands the detector the
+  // negative size range, whose reaction is its own. A distance or a window
+  // corner that is no finite number (nodes at NaN, or so far out that their
+  // distance overflows) has nothing to search: truncating such a corner is
+  // undefined, and no scale could be walked to it.
+  if (!std::isfinite(d) || !std::isfinite(box.vecMin.x) || !std::isfinite(box.vecMin.y) ||
+      !std::isfinite(box.vecMax.x) || !std::isfinite(box.vecMax.y)) {
     return 0.0f;
   }
   ets_IntRect window(vtr_internal::saturatingInt(box.vecMin.x), vtr_internal::saturatingInt(box.vecMin.y),

@@ -6,8 +6,9 @@
 // borrowed (set by the owner, never owned, stored or copied); the stored
 // fields are region, ref distance (1.01 only), size ratio, roll range, pan
 // range and sensitivity (stored and settable, not handed to the detector).
-// A graph without the reference nodes, or one whose window is not finite,
-// is not searched (result 0). Any two revisors compare equal (class only).
+// A graph without the reference nodes hands the detector the negative size
+// range; one whose reference distance or window is not finite is not
+// searched (result 0). Any two revisors compare equal (class only).
 #ifndef KERNEL_COMMON_SRC_TRACKER_SCANREVISOR_H_
 #define KERNEL_COMMON_SRC_TRACKER_SCANREVISOR_H_
 

@@ -70,7 +70,7 @@ TEST_F(ScanRevisor, RangesWindowAndChoice) {
   EXPECT_EQ(-1.0f, revisor.process(image, in, out));
 }
 
-TEST_F(ScanRevisor, UnsearchableGraphsDoNotReachTheDetector) {
+TEST_F(ScanRevisor, MissingReferenceNodesReachTheDetectorUnsearchableGraphsDoNot) {
   vtr_ScanRevisor revisor = model();
   StubDetector detector;
   revisor.setDetector(&detector);
@@ -81,7 +81,15 @@ TEST_F(ScanRevisor, UnsearchableGraphsDoNotReachTheDetector) {
   egp_SpatialGraph far = graphOf({{1e15f, 50, 0}, {-1e15f, 50, 0}});
   egp_SpatialGraph huge = graphOf({{4e30f, 50, 0}, {-4e30f, 50, 0}});  // its window overflows
   egp_SpatialGraph nan = graphOf({{NAN, 50, 0}, {60, 50, 0}});
-  for (const egp_SpatialGraph* g : {&missing, &nan, &huge}) EXPECT_EQ(0.0f, revisor.process(image, *g, out));
+  // Without its reference nodes the graph measures -1: the detector gets
+  // the negative size range and answers for itself.
+  detector.queueScan({StubDetector::info(0.9f)});
+  EXPECT_EQ(0.9f, revisor.process(image, missing, out));
+  ASSERT_EQ(1u, detector.scaleRanges.size());
+  EXPECT_NEAR(-1 / 1.0954451, detector.scaleRanges[0].a, 1e-4);
+  EXPECT_NEAR(-1 * 1.0954451, detector.scaleRanges[0].b, 1e-4);
+  detector.windows.clear();
+  for (const egp_SpatialGraph* g : {&nan, &huge}) EXPECT_EQ(0.0f, revisor.process(image, *g, out));
   EXPECT_TRUE(detector.windows.empty());
   // A huge window is clamped, not converted out of range.
   revisor.process(image, far, out);
