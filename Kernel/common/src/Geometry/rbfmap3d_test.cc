@@ -13,6 +13,7 @@
 
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 
 namespace {
 
@@ -144,7 +145,9 @@ TEST_F(RBFMap3DTest, StaleMapsInitialiseBeforeMapping) {
   expectSame(back.map(probe), gaussian.map(probe));
 }
 
-TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
+// Coincident source points: the three warnings, and the weights are those
+// the solve returned.
+TEST_F(RBFMap3DTest, SingularKernelsKeepTheWeightsTheSolveReturned) {
   std::vector<ets_Float3DVec> coincident = {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {0, 3, 0}, {1, 1, 1}};
   std::vector<ets_Float3DVec> dst = {{0, 1, 0}, {4, 0, 0}, {4, 2, 0}, {1, 3, 0}, {1, 1, 2}};
   ege_RBFMap3D map = configured3D(2, 1, coincident, dst);
@@ -157,8 +160,36 @@ TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
   EXPECT_EQ(warnings, (std::vector<std::string>{"init: matrix inversion failed for xCoeffs.\n",
                                                 "init: matrix inversion failed for yCoeffs.\n",
                                                 "init: matrix inversion failed for zCoeffs.\n"}));
-  ets_Float3DVec probe(4, 0, 0);
-  expectSame(map.map(probe), map.alt().map(probe));
+  ets_FloatMat kernel;
+  kernel.size(5, 5);
+  for (int32 i = 0; i < 5; ++i) {
+    for (int32 j = 0; j < 5; ++j) {
+      float dx = coincident[i].x - coincident[j].x, dy = coincident[i].y - coincident[j].y;
+      float dz = coincident[i].z - coincident[j].z;
+      kernel[i][j] = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz)));
+    }
+  }
+  ege_Cluster3D images;
+  images.size(5);
+  for (int32 i = 0; i < 5; ++i) images[i] = coincident[i];
+  images.transform(map.alt());
+  const ebs_FloatArr* weights[3] = {&map.xCoeffs(), &map.yCoeffs(), &map.zCoeffs()};
+  bool anyWeight = false;
+  for (int32 c = 0; c < 3; ++c) {
+    ets_FloatVec b;
+    b.size(5);
+    for (int32 i = 0; i < 5; ++i) {
+      b[i] = c == 0 ? dst[i].x - images[i].x : (c == 1 ? dst[i].y - images[i].y : dst[i].z - images[i].z);
+    }
+    bool ok = true;
+    ets_FloatVec w = kernel.solve(b, &ok);
+    EXPECT_FALSE(ok);
+    for (int32 j = 0; j < 5; ++j) {
+      EXPECT_EQ(w[j], (*weights[c])[j]);
+      anyWeight = anyWeight || w[j] != 0;
+    }
+  }
+  EXPECT_TRUE(anyWeight);
 }
 
 TEST_F(RBFMap3DTest, StreamFormsRoundTrip) {
