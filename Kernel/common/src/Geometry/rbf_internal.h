@@ -213,12 +213,26 @@ inline void addTerm(ets_Float3DVec& vA, float phiA, const ebs_FloatArr* const* w
   vA.z += phiA * (*weightsA[2])[jA];
 }
 
+// The most point pairs whose kernel a map solves, in 2-D and 3-D alike. The
+// point count of a map comes from its clusters, so from stored data too: it
+// decides an n x n kernel matrix and an n^3 elimination, and a stored map of
+// a few hundred kilobytes asked for gigabytes and hours. The face graphs
+// the maps are built from have well under a hundred nodes. Checked once,
+// here, before the matrix is made: a map of more points is built, written
+// and read like any other, and its init raises.
+const int32 kRBFMaxKernelPoints = 1024;
+
 // The kernel part of init for n source points (types 2..11): the matrix,
 // the residuals dst - alt(src) per coordinate (mappedA holds alt(src)) and
 // the weights, one array a coordinate. Returns whether the kernel is used.
+// More than kRBFMaxKernelPoints points raise an error naming initSigA.
 template <class Point>
 bool rbfFitKernel(int32 typeA, const Point* srcA, const Point* mappedA, const Point* dstA, int32 nA, float& sigmaA,
-                  ebs_FloatArr& localScaleArrA, ebs_FloatArr* const* weightsA, const char* const* warningsA) {
+                  ebs_FloatArr& localScaleArrA, ebs_FloatArr* const* weightsA, const char* const* warningsA,
+                  const char* initSigA) {
+  if (nA > kRBFMaxKernelPoints) {
+    throw ert_Error("%s: %d point pairs exceed the %d whose kernel is solved", initSigA, nA, kRBFMaxKernelPoints);
+  }
   ets_FloatMat kernel;
   rbfKernelMatrix(typeA, srcA, nA, sigmaA, localScaleArrA, kernel);
   int32 dims = dimensions(Point());

@@ -8,8 +8,9 @@
 // affine part. A singular kernel matrix gives a warning per coordinate
 // whose solve failed and keeps the weights the solve returned; one that is
 // not finite gives both warnings and zero weights (the affine part). Errors:
-// unequal cluster sizes, a type outside 1..11 with 3 points or more, and the
-// affine fit's own. One thread at a time, also for reading (the cache).
+// unequal cluster sizes, a type outside 1..11 with 3 points or more, a
+// kernel of more than 1024 points (kRBFMaxKernelPoints: the n x n solve), and
+// the affine fit's own. One thread at a time, also for reading (the cache).
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_RBFMAP2D_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_RBFMAP2D_H_
 

@@ -79,6 +79,26 @@ TEST_F(RBFMap2DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap2D uneven = configured(2, 1, kSource, {{0, 0}, {1, 1}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float2DVec(1, 1)); }),
             "ert_Error void ege_RBFMap2D::init() const: source and destination clusters have incompatible size '6' '2'");
+
+  // A kernel of more than 1024 points is not solved; such a map is stored
+  // and read back like any other, and the identity kind needs no kernel.
+  ege_test::Points2D many, shifted;
+  for (int32 i = 0; i < 1025; ++i) {
+    many.push_back({static_cast<float>(i % 32), static_cast<float>(i / 32)});
+    shifted.push_back({static_cast<float>(i % 32) + 0.5f, static_cast<float>(i / 32) + 0.25f});
+  }
+  const std::string tooMany = "ert_Error void ege_RBFMap2D::init() const: 1025 point pairs exceed the 1024 whose kernel "
+                              "is solved";
+  ege_RBFMap2D large = configured(2, 1, many, shifted);
+  EXPECT_EQ(tooMany, errorOf([&] { large.init(); }));
+  EXPECT_FALSE(large.initialized());
+  ege_RBFMap2D back;
+  readFrom(back, formOf(large, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == static_cast<const ebs_Object&>(large));
+  EXPECT_EQ(tooMany, errorOf([&] { back.map(ets_Float2DVec(1, 1)); }));
+  ege_RBFMap2D identity = configured(1, 1, many, shifted);
+  identity.init();
+  EXPECT_TRUE(identity.initialized());
 }
 
 TEST_F(RBFMap2DTest, EqualClustersMapEveryPointToItself) {

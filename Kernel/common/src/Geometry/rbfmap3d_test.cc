@@ -72,6 +72,21 @@ TEST_F(RBFMap3DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap3D uneven = configured3D(2, 1, kSource3D, {{0, 0, 0}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float3DVec(1, 1, 1)); }),
             "ert_Error void ege_RBFMap3D::init() const: source and destination clusters have incompatible size '7' '1'");
+
+  std::vector<ets_Float3DVec> many, shifted;
+  for (int32 i = 0; i < 1025; ++i) {
+    float x = static_cast<float>(i % 16), y = static_cast<float>(i / 16 % 16), z = static_cast<float>(i / 256);
+    many.push_back({x, y, z});
+    shifted.push_back({x + 0.5f, y, z + 0.25f});
+  }
+  const std::string tooMany = "ert_Error void ege_RBFMap3D::init() const: 1025 point pairs exceed the 1024 whose kernel "
+                              "is solved";
+  ege_RBFMap3D large = configured3D(2, 1, many, shifted);
+  EXPECT_EQ(tooMany, errorOf([&] { large.init(); }));
+  ege_RBFMap3D back;
+  readFrom(back, formOf(large, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == static_cast<const ebs_Object&>(large));
+  EXPECT_EQ(tooMany, errorOf([&] { back.map(ets_Float3DVec(1, 1, 1)); }));
 }
 
 TEST_F(RBFMap3DTest, SourcePointsMapOntoTheirDestinations) {
