@@ -80,10 +80,9 @@ ege_BallCluster2D& ege_BallCluster2D::operator=(const ege_BallCluster2D& cluster
 
 ege_Cluster2D& ege_BallCluster2D::operator=(const ege_Cluster2D& clusterA) {
   if (isBall(clusterA)) return operator=(static_cast<const ege_BallCluster2D&>(clusterA));
+  // The virtual size sizes the radii: zero when the array grows, kept
+  // within its block.
   ege_Cluster2D::operator=(clusterA);
-  // A plain cluster has no radii: none of the old ones may stay attached
-  // to its points.
-  radiusArrE.fill(0.0f);
   return *this;
 }
 

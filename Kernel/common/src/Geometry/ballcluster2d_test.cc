@@ -67,11 +67,16 @@ TEST_F(BallCluster2D, AssignmentsAndGridsSetTheRadii) {
   ege_BallCluster2D fromPlain(cluster({{1, 2}, {3, 4}, {5, 6}}));
   EXPECT_EQ(radii(fromPlain), (std::vector<float>{0, 0, 0}));
 
-  // A plain cluster assigned over held balls leaves no old radius behind.
+  // A plain cluster assigned over held balls sizes the radii as size does:
+  // within the radius block the held radii stay, a larger one zeroes them.
   ege_BallCluster2D held = balls({{ets_Float2DVec(0, 0), 9}, {ets_Float2DVec(1, 1), 8}, {ets_Float2DVec(2, 2), 7}});
+  ASSERT_GE(held.radiusArrE.allocatedSize, 3);
   static_cast<ebs_Object&>(held) = cluster({{5, 5}, {6, 6}});
-  EXPECT_EQ(radii(held), (std::vector<float>{0, 0}));
+  EXPECT_EQ(radii(held), (std::vector<float>{9, 8}));
   EXPECT_EQ(points(held), (ege_test::Points2D{{5, 5}, {6, 6}}));
+  ege_BallCluster2D grown = balls({{ets_Float2DVec(0, 0), 9}});
+  static_cast<ebs_Object&>(grown) = cluster({{5, 5}, {6, 6}, {7, 7}});
+  EXPECT_EQ(radii(grown), (std::vector<float>{0, 0, 0}));
 
   ege_BallCluster2D source = balls({{ets_Float2DVec(1, 1), 1.5f}, {ets_Float2DVec(2, 2), 2.5f}});
   ege_BallCluster2D copy(source);

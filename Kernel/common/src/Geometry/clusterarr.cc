@@ -99,7 +99,11 @@ esm_InStream& ege_ClusterArrOf<Traits>::read(esm_InStream& inA) {
   inA.read(count);
   inA.checkCount(count, Traits::kMinElementBytes, sig.c_str());
   esm_InStream::Nesting nesting(inA);
-  if (!text || count <= this->allocatedSize) {
+  // Where the stream knows its length, checkCount has bounded the count by
+  // the bytes left and the array is sized to the stored count. A stream of
+  // unknown length bounds nothing: there a count above the block grows it
+  // with the clusters actually read, so a bare int cannot allocate billions.
+  if (inA.remaining() >= 0 || count <= this->allocatedSize) {
     Arr::size(count);
     if (text) inA.expect("(");
     for (int32 i = 0; i < count; ++i) {
@@ -109,17 +113,15 @@ esm_InStream& ege_ClusterArrOf<Traits>::read(esm_InStream& inA) {
     if (text) inA.expect(")");
     return inA;
   }
-  // A text count says nothing about the bytes behind it: the block grows
-  // with the clusters actually read.
   Arr::size(0);
-  inA.expect("(");
+  if (text) inA.expect("(");
   for (int32 i = 0; i < count; ++i) {
-    if (i > 0) inA.expect(",");
+    if (text && i > 0) inA.expect(",");
     Element cluster;
     cluster.read(inA);
     append(cluster);
   }
-  inA.expect(")");
+  if (text) inA.expect(")");
   return inA;
 }
 

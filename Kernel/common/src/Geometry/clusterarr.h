@@ -3,9 +3,9 @@
 // by class id. One design for both (ege_ClusterArrOf). Sized by the array
 // rule (a reallocation keeps no clusters; free keeps everything). Copies
 // (typed and object assignment, copy constructor, clone) copy the clusters.
-// Readers check the stored count before anything is allocated (binary:
-// against the bytes left; text: the array grows with the clusters read)
-// and refuse versions above 1.00. Text form: "<class> version = 1.00",
+// Readers check the stored count against the bytes left before anything is
+// allocated (on a stream of unknown length the array grows with the clusters
+// read) and refuse versions above 1.00. Text form: "<class> version = 1.00",
 // "size = n ( c0, c1 )". One thread at a time.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_CLUSTERARR_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_CLUSTERARR_H_
@@ -57,7 +57,7 @@ class ege_ClusterArrOf : public ert_TmplArr<typename Traits::Element>, public eb
   using Arr::size;
 
  private:
-  // Appends a copy while the text is read, doubling the block.
+  // Appends a copy while a stream of unknown length is read, doubling the block.
   void append(const Element& clusterA);
 };
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Geometry/clusterarr.h"
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
@@ -82,26 +84,48 @@ TEST_F(ClusterArr, HostileStreams) {
   std::string textHuge = text, textShort = text;
   textHuge.replace(textHuge.find("size = 2"), 8, "size = 900000000");
   textShort.replace(textShort.find("size = 2"), 8, "size = 3");
+  // A refused count leaves the array empty; a count that passed is the
+  // array's size (and block) when the clusters behind it run out.
   struct Case {
     const char* name;
     std::string bytes;
     esm_IOType type;
+    int32 keptSize;
   };
   const Case cases[] = {
-      {"negative count", negative, esm_IO_BINARY},
-      {"count beyond the bytes", huge, esm_IO_BINARY},
-      {"newer version", newer, esm_IO_BINARY},
-      {"cut short", binary.substr(0, binary.size() - 3), esm_IO_BINARY},
-      {"text count beyond the bytes", textHuge, esm_IO_ASCII},
-      {"text count beyond the clusters", textShort, esm_IO_ASCII},
-      {"text newer version", "ege_Cluster2DArr ege_Cluster2DArr version = 1.01 size = 0 ( )", esm_IO_ASCII},
+      {"negative count", negative, esm_IO_BINARY, 0},
+      {"count beyond the bytes", huge, esm_IO_BINARY, 0},
+      {"newer version", newer, esm_IO_BINARY, 0},
+      {"cut short", binary.substr(0, binary.size() - 3), esm_IO_BINARY, 2},
+      {"text count beyond the bytes", textHuge, esm_IO_ASCII, 0},
+      {"text count beyond the clusters", textShort, esm_IO_ASCII, 3},
+      {"text newer version", "ege_Cluster2DArr ege_Cluster2DArr version = 1.01 size = 0 ( )", esm_IO_ASCII, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ege_Cluster2DArr back;
     EXPECT_NE("(no error)", errorOf([&] { readFrom(back, c.bytes, c.type); }));
-    EXPECT_LE(back.allocatedSize, 2);
+    EXPECT_EQ(c.keptSize, back.size());
+    EXPECT_EQ(c.keptSize, back.allocatedSize);
   }
+  // A text read into a new array sizes it to the stored count at once.
+  ege_Cluster2DArr three;
+  readFrom(three, formOf(ege_Cluster2DArr(3)));
+  EXPECT_EQ(3, three.size());
+  EXPECT_EQ(3, three.allocatedSize);
+
+  // A stream of unknown length bounds no count: the block grows with the
+  // clusters read, whatever the count says.
+  std::string million = binary;
+  million[12] = '\x10';
+  esm_InStreamRef unknownLength;
+  unknownLength.attachNew(new esm_InMemStream(million.data(), static_cast<int64>(million.size()), esm_IO_BINARY));
+  unknownLength.ioType(esm_IO_BINARY);
+  ASSERT_GT(0, unknownLength.remaining());
+  ege_Cluster2DArr grown;
+  EXPECT_NE("(no error)", errorOf([&] { grown.read(unknownLength); }));
+  EXPECT_EQ(2, grown.size());
+  EXPECT_GE(2, grown.allocatedSize);
 }
 
 TEST_F(ClusterArr, Pointers) {

@@ -2,10 +2,9 @@
 // matrix of the source points with its closest-pair and local scales, the
 // basis functions the maps evaluate, and the weight solve. Distances and
 // matrix entries are floats; exponentials, logarithms and square roots run
-// in double and are rounded. A kernel matrix that is not finite, a kernel
-// width sigma of 0 or NaN for the kinds that divide by it, and a matrix the
-// elimination finds singular all count as singular: the caller then keeps
-// the affine part alone.
+// in double and are rounded. A matrix the elimination finds singular keeps
+// the weights it returned; a kernel matrix that is not finite leaves the
+// affine part alone.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_RBF_INTERNAL_H_
 
@@ -171,59 +170,31 @@ void rbfKernelMatrix(int32 typeA, const Point* pointsA, int32 nA, float& sigmaA,
   }
 }
 
-// Whether the width of the kinds that divide by sigma can be used. A zero
-// or NaN width (for the Gaussian, one whose square is zero) makes the basis
-// 0/0 at its own centre, so every point meeting a centre would map to NaN.
-// A negative width is a kernel like any other: the Gaussian squares it, and
-// the transition and the spline are then zero everywhere.
-inline bool rbfWidthUsable(int32 typeA, float sigmaA) {
-  switch (typeA) {
-    case ege_RBF_GAUSSIAN:
-      return sigmaA * sigmaA > 0;
-    case ege_RBF_TRANS_FUNC:
-    case ege_RBF_ONE_SIDE_CUBIC_SPLINE:
-      return sigmaA != 0 && !std::isnan(sigmaA);
-    default:
-      return true;
-  }
-}
-
-// Whether the weights of kA can be used: a finite matrix, a usable width
-// and a regular elimination.
-inline bool rbfKernelUsable(int32 typeA, float sigmaA, const ets_FloatMat& kA) {
-  if (!rbfWidthUsable(typeA, sigmaA)) return false;
-  for (int32 i = 0; i < kA.height(); ++i) {
-    for (int32 j = 0; j < kA.width(); ++j) {
-      if (!std::isfinite(kA[i][j])) return false;
-    }
-  }
-  return true;
-}
-
-// Solves kA w = rhs per coordinate into the weight arrays. When the kernel
-// is not usable, or the elimination fails, every coordinate's warning is
-// issued and the weights are zero: the map is then its affine part. Returns
-// whether the kernel part is in use.
-inline bool rbfSolveWeights(int32 typeA, float sigmaA, const ets_FloatMat& kA, const ets_FloatVec* rhsA,
-                            ebs_FloatArr* const* weightsA, const char* const* warningsA, int32 countA) {
-  bool usable = rbfKernelUsable(typeA, sigmaA, kA);
-  ets_FloatVec solutions[3];
-  for (int32 c = 0; c < countA && usable; ++c) {
-    bool ok = false;
-    solutions[c] = kA.solve(rhsA[c], &ok);
-    usable = ok;
+// Solves kA w = rhs per coordinate into the weight arrays, issuing a
+// coordinate's warning when its elimination fails and keeping the weights
+// it returned all the same. A kernel matrix that is not finite (a width
+// whose kernel overflows, e.g. the hairy kind with sigma 1e30, or 0/0 of
+// coincident centres at width 0) fails every coordinate and its weights would
+// make every projection NaN: there all warnings are issued and the weights
+// are zero, so the map is its affine part. Returns whether the kernel part
+// is in use.
+inline bool rbfSolveWeights(const ets_FloatMat& kA, const ets_FloatVec* rhsA, ebs_FloatArr* const* weightsA,
+                            const char* const* warningsA, int32 countA) {
+  bool finite = true;
+  for (int32 i = 0; i < kA.height() && finite; ++i) {
+    for (int32 j = 0; j < kA.width() && finite; ++j) finite = std::isfinite(kA[i][j]);
   }
   int32 n = kA.height();
   for (int32 c = 0; c < countA; ++c) {
-    if (usable) {
-      *weightsA[c] = solutions[c];
-    } else {
-      ert_warning("%s", warningsA[c]);
+    bool ok = false;
+    if (finite) *weightsA[c] = kA.solve(rhsA[c], &ok);
+    if (!ok) ert_warning("%s", warningsA[c]);
+    if (!finite) {
       weightsA[c]->size(n);
       weightsA[c]->fill(0.0f);
     }
   }
-  return usable;
+  return finite;
 }
 
 inline float coordinate(const ets_Float2DVec& pA, int32 cA) { return cA == 0 ? pA.x : pA.y; }
@@ -242,12 +213,26 @@ inline void addTerm(ets_Float3DVec& vA, float phiA, const ebs_FloatArr* const* w
   vA.z += phiA * (*weightsA[2])[jA];
 }
 
+// The most point pairs whose kernel a map solves, in 2-D and 3-D alike. The
+// point count of a map comes from its clusters, so from stored data too: it
+// decides an n x n kernel matrix and an n^3 elimination, and a stored map of
+// a few hundred kilobytes asked for gigabytes and hours. The face graphs
+// the maps are built from have well under a hundred nodes. Checked once,
+// here, before the matrix is made: a map of more points is built, written
+// and read like any other, and its init raises.
+const int32 kRBFMaxKernelPoints = 1024;
+
 // The kernel part of init for n source points (types 2..11): the matrix,
 // the residuals dst - alt(src) per coordinate (mappedA holds alt(src)) and
 // the weights, one array a coordinate. Returns whether the kernel is used.
+// More than kRBFMaxKernelPoints points raise an error naming initSigA.
 template <class Point>
 bool rbfFitKernel(int32 typeA, const Point* srcA, const Point* mappedA, const Point* dstA, int32 nA, float& sigmaA,
-                  ebs_FloatArr& localScaleArrA, ebs_FloatArr* const* weightsA, const char* const* warningsA) {
+                  ebs_FloatArr& localScaleArrA, ebs_FloatArr* const* weightsA, const char* const* warningsA,
+                  const char* initSigA) {
+  if (nA > kRBFMaxKernelPoints) {
+    throw ert_Error("%s: %d point pairs exceed the %d whose kernel is solved", initSigA, nA, kRBFMaxKernelPoints);
+  }
   ets_FloatMat kernel;
   rbfKernelMatrix(typeA, srcA, nA, sigmaA, localScaleArrA, kernel);
   int32 dims = dimensions(Point());
@@ -256,16 +241,36 @@ bool rbfFitKernel(int32 typeA, const Point* srcA, const Point* mappedA, const Po
     residuals[c].size(nA);
     for (int32 i = 0; i < nA; ++i) residuals[c][i] = coordinate(dstA[i], c) - coordinate(mappedA[i], c);
   }
-  return rbfSolveWeights(typeA, sigmaA, kernel, residuals, weightsA, warningsA, dims);
+  return rbfSolveWeights(kernel, residuals, weightsA, warningsA, dims);
 }
 
-// v plus the weighted basis functions of the centres at pointA.
+// Whether the width of the Gaussian, transition or cubic kind is zero (for
+// the Gaussian, one whose square is zero): their basis is then 0/0 at its
+// own centre.
+inline bool rbfWidthZero(int32 typeA, float sigmaA) {
+  switch (typeA) {
+    case ege_RBF_GAUSSIAN:
+      return sigmaA * sigmaA == 0;
+    case ege_RBF_TRANS_FUNC:
+    case ege_RBF_ONE_SIDE_CUBIC_SPLINE:
+      return sigmaA == 0;
+    default:
+      return false;
+  }
+}
+
+// v plus the weighted basis functions of the centres at pointA. At width
+// zero a point on a centre takes that centre's basis as 1, the value the
+// kernel matrix holds on its diagonal (0/0 made every source point and any
+// point meeting a centre map to NaN); every other distance keeps its value.
 template <class Point>
 void rbfAddKernels(int32 typeA, const Point& pointA, const Point* centresA, int32 nA, float sigmaA,
                    const ebs_FloatArr& localScaleArrA, const ebs_FloatArr* const* weightsA, Point& vA) {
   bool local = typeA == ege_RBF_GAUSSIAN_AUTO_LOCAL || typeA == ege_RBF_HAIRY_AUTO_LOCAL;
+  bool widthZero = rbfWidthZero(typeA, sigmaA);
   for (int32 j = 0; j < nA; ++j) {
-    float phi = rbfBasis(typeA, distance2(pointA, centresA[j]), sigmaA, local ? localScaleArrA[j] : 0.0f);
+    float d2 = distance2(pointA, centresA[j]);
+    float phi = widthZero && d2 == 0 ? 1.0f : rbfBasis(typeA, d2, sigmaA, local ? localScaleArrA[j] : 0.0f);
     addTerm(vA, phi, weightsA, j);
   }
 }

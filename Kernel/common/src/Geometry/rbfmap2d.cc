@@ -138,7 +138,7 @@ void ege_RBFMap2D::init() const {
   const char* const warnings[2] = {"init: matrix inversion failed for xCoeffs.\n",
                                    "init: matrix inversion failed for yCoeffs.\n"};
   kernelInUseE = ege_internal::rbfFitKernel(typeE, srcClusterE.data, mapped.data, dstClusterE.data, n, sigmaE,
-                                            localScaleArrE, weights, warnings);
+                                            localScaleArrE, weights, warnings, "void ege_RBFMap2D::init() const");
   initializedE = true;
 }
 

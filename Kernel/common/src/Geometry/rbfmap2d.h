@@ -5,11 +5,12 @@
 // and sigma; only these are streamed, compared and copied. The affine part
 // and the weights are a cache that init computes (project and alt run it
 // when the configuration changed). With fewer than 3 points the map is its
-// affine part. A kernel matrix that cannot be solved (singular, not finite,
-// or sigma <= 0 for the Gaussian, transition and cubic kinds) gives the two
-// warnings and zero weights, so the map is then its affine part. Errors:
-// unequal cluster sizes, a type outside 1..11 with 3 points or more, and the
-// affine fit's own. One thread at a time, also for reading (the cache).
+// affine part. A singular kernel matrix gives a warning per coordinate
+// whose solve failed and keeps the weights the solve returned; one that is
+// not finite gives both warnings and zero weights (the affine part). Errors:
+// unequal cluster sizes, a type outside 1..11 with 3 points or more, a
+// kernel of more than 1024 points (kRBFMaxKernelPoints: the n x n solve), and
+// the affine fit's own. One thread at a time, also for reading (the cache).
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_RBFMAP2D_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_RBFMAP2D_H_
 

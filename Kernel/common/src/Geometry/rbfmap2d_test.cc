@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Geometry/testing/cluster_test_util.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
 
 namespace {
@@ -78,6 +79,26 @@ TEST_F(RBFMap2DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap2D uneven = configured(2, 1, kSource, {{0, 0}, {1, 1}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float2DVec(1, 1)); }),
             "ert_Error void ege_RBFMap2D::init() const: source and destination clusters have incompatible size '6' '2'");
+
+  // A kernel of more than 1024 points is not solved; such a map is stored
+  // and read back like any other, and the identity kind needs no kernel.
+  ege_test::Points2D many, shifted;
+  for (int32 i = 0; i < 1025; ++i) {
+    many.push_back({static_cast<float>(i % 32), static_cast<float>(i / 32)});
+    shifted.push_back({static_cast<float>(i % 32) + 0.5f, static_cast<float>(i / 32) + 0.25f});
+  }
+  const std::string tooMany = "ert_Error void ege_RBFMap2D::init() const: 1025 point pairs exceed the 1024 whose kernel "
+                              "is solved";
+  ege_RBFMap2D large = configured(2, 1, many, shifted);
+  EXPECT_EQ(tooMany, errorOf([&] { large.init(); }));
+  EXPECT_FALSE(large.initialized());
+  ege_RBFMap2D back;
+  readFrom(back, formOf(large, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == static_cast<const ebs_Object&>(large));
+  EXPECT_EQ(tooMany, errorOf([&] { back.map(ets_Float2DVec(1, 1)); }));
+  ege_RBFMap2D identity = configured(1, 1, many, shifted);
+  identity.init();
+  EXPECT_TRUE(identity.initialized());
 }
 
 TEST_F(RBFMap2DTest, EqualClustersMapEveryPointToItself) {
@@ -171,37 +192,88 @@ TEST_F(RBFMap2DTest, SettersInvalidateOnlyWhatTheyChange) {
   EXPECT_FALSE(gaussian.initialized());
 }
 
-// Coincident source points and a zero width cannot be solved: both
-// warnings, zero weights, and the map is its affine part.
-TEST_F(RBFMap2DTest, UnsolvableKernelsFallBackToTheAffinePart) {
-  struct Case {
-    const char* name;
-    int32 type;
-    float sigma;
-    ege_test::Points2D src;
-  } cases[] = {
-      {"coincident", 2, 1, {{0, 0}, {4, 0}, {4, 0}, {0, 3}}},
-      {"zero width", 4, 0, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
-      {"zero transition width", 7, 0, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
-      {"not finite", 9, 1e30f, {{0, 0}, {4, 0}, {1, 1}, {0, 3}}},
-  };
+// A singular kernel matrix (coincident source points) gives a warning per
+// coordinate and keeps the weights the solve returned. A zero width solves
+// (the matrix is the identity), and a point on a centre takes that centre's
+// basis as 1, so each source point maps onto its destination. A matrix that
+// is not finite gives both warnings, zero weights and the affine part.
+TEST_F(RBFMap2DTest, SingularZeroWidthAndNonFiniteKernels) {
+  const std::vector<std::string> bothWarnings = {"init: matrix inversion failed for xCoeffs.\n",
+                                                 "init: matrix inversion failed for yCoeffs.\n"};
   ege_test::Points2D dst = {{0, 1}, {4, 0}, {4, 2}, {1, 3}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ege_RBFMap2D map = configured(c.type, c.sigma, c.src, dst);
+  ege_test::Points2D src = {{0, 0}, {4, 0}, {1, 1}, {0, 3}};
+
+  ege_test::Points2D coincident = {{0, 0}, {4, 0}, {4, 0}, {0, 3}};
+  ege_RBFMap2D singular = configured(2, 1, coincident, dst);
+  {
     WarningRecorder recorder;
-    map.init();
-    ASSERT_EQ(recorder.warnings.size(), 2u);
-    EXPECT_EQ(recorder.warnings[0], "init: matrix inversion failed for xCoeffs.\n");
-    EXPECT_EQ(recorder.warnings[1], "init: matrix inversion failed for yCoeffs.\n");
-    EXPECT_TRUE(map.initialized());
-    for (int32 j = 0; j < 4; ++j) EXPECT_EQ(map.xCoeffs()[j], 0.0f);
-    ets_Float2DVec probe(4, 0);
-    ets_Float2DVec got = map.map(probe);
-    ets_Float2DVec want = map.alt().map(probe);
-    EXPECT_EQ(got.x, want.x);
-    EXPECT_EQ(got.y, want.y);
+    singular.init();
+    EXPECT_EQ(bothWarnings, recorder.warnings);
   }
+  EXPECT_TRUE(singular.initialized());
+  const float distances[4][4] = {{0, 4, 4, 3}, {4, 0, 0, 5}, {4, 0, 0, 5}, {3, 5, 5, 0}};
+  ets_FloatMat kernel;
+  kernel.size(4, 4);
+  for (int32 i = 0; i < 4; ++i) {
+    for (int32 j = 0; j < 4; ++j) kernel[i][j] = distances[i][j];
+  }
+  ege_Cluster2D mapped = cluster(coincident);
+  mapped.transform(singular.alt());
+  ets_FloatVec bx, by;
+  bx.size(4);
+  by.size(4);
+  for (int32 i = 0; i < 4; ++i) {
+    bx[i] = dst[i].first - mapped[i].x;
+    by[i] = dst[i].second - mapped[i].y;
+  }
+  bool ok = true;
+  ets_FloatVec wx = kernel.solve(bx, &ok);
+  EXPECT_FALSE(ok);
+  ets_FloatVec wy = kernel.solve(by, &ok);
+  bool anyWeight = false;
+  for (int32 j = 0; j < 4; ++j) {
+    EXPECT_EQ(wx[j], singular.xCoeffs()[j]);
+    EXPECT_EQ(wy[j], singular.yCoeffs()[j]);
+    anyWeight = anyWeight || wx[j] != 0 || wy[j] != 0;
+  }
+  EXPECT_TRUE(anyWeight);
+
+  for (int32 type : {4, 7, 8}) {
+    SCOPED_TRACE(type);
+    ege_RBFMap2D zero = configured(type, 0, src, dst);
+    WarningRecorder recorder;
+    zero.init();
+    EXPECT_TRUE(recorder.warnings.empty());
+    ege_Cluster2D images = cluster(src);
+    images.transform(zero.alt());
+    for (int32 j = 0; j < 4; ++j) {
+      EXPECT_EQ(dst[j].first - images[j].x, zero.xCoeffs()[j]);
+      EXPECT_EQ(dst[j].second - images[j].y, zero.yCoeffs()[j]);
+      ets_Float2DVec got = zero.map(ets_Float2DVec(src[j].first, src[j].second));
+      EXPECT_NEAR(dst[j].first, got.x, 1e-5);
+      EXPECT_NEAR(dst[j].second, got.y, 1e-5);
+    }
+    // Off the centres the compact kernels vanish: the affine image.
+    ets_Float2DVec between(2, 2);
+    ets_Float2DVec got = zero.map(between);
+    ets_Float2DVec want = zero.alt().map(between);
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.y, got.y);
+  }
+
+  ege_RBFMap2D notFinite = configured(9, 1e30f, src, dst);
+  {
+    WarningRecorder recorder;
+    notFinite.init();
+    EXPECT_EQ(bothWarnings, recorder.warnings);
+  }
+  EXPECT_TRUE(notFinite.initialized());
+  for (int32 j = 0; j < 4; ++j) EXPECT_EQ(notFinite.xCoeffs()[j], 0.0f);
+  ets_Float2DVec probe(4, 0);
+  ets_Float2DVec got = notFinite.map(probe);
+  ets_Float2DVec want = notFinite.alt().map(probe);
+  EXPECT_EQ(got.x, want.x);
+  EXPECT_EQ(got.y, want.y);
 }
 
 // A negative width is no failure: the Gaussian squares it, and the compact

@@ -130,7 +130,7 @@ void ege_RBFMap3D::init() const {
                                    "init: matrix inversion failed for yCoeffs.\n",
                                    "init: matrix inversion failed for zCoeffs.\n"};
   kernelInUseE = ege_internal::rbfFitKernel(typeE, srcClusterE.data, mapped.data, dstClusterE.data, n, sigmaE,
-                                            localScaleArrE, weights, warnings);
+                                            localScaleArrE, weights, warnings, "void ege_RBFMap3D::init() const");
   staleE = false;
 }
 

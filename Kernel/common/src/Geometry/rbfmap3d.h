@@ -6,11 +6,13 @@
 // and copied. The affine part and weights are computed by init, which the
 // assignments and the copy constructor run at once; after a setter or read
 // the next map runs it first, so a map never reads weights of another
-// configuration. With 3 points or fewer the map is its affine part. A kernel
-// matrix that cannot be solved gives the three warnings and zero weights
-// (the affine part alone). Errors: unequal cluster sizes, a type outside
-// 1..11 with 4 points or more, and the affine fit's own. One thread at a
-// time, also for reading.
+// configuration. With 3 points or fewer the map is its affine part. A
+// singular kernel matrix gives a warning per coordinate whose solve failed
+// and keeps the weights returned; one that is not finite gives the three
+// warnings and zero weights (the affine part alone). Errors: unequal cluster
+// sizes, a type outside 1..11 with 4 points or more, a kernel of more than
+// 1024 points (kRBFMaxKernelPoints: the n x n solve), and the affine fit's
+// own. One thread at a time, also for reading.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_RBFMAP3D_H_
 #define KERNEL_COMMON_SRC_GEOMETRY_RBFMAP3D_H_
 

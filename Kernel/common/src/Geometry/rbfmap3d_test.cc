@@ -13,6 +13,7 @@
 
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Geometry/testing/geometry_test_util.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 
 namespace {
 
@@ -71,6 +72,21 @@ TEST_F(RBFMap3DTest, UndefinedTypesAndUnequalSizesRaise) {
   ege_RBFMap3D uneven = configured3D(2, 1, kSource3D, {{0, 0, 0}});
   EXPECT_EQ(errorOf([&] { uneven.map(ets_Float3DVec(1, 1, 1)); }),
             "ert_Error void ege_RBFMap3D::init() const: source and destination clusters have incompatible size '7' '1'");
+
+  std::vector<ets_Float3DVec> many, shifted;
+  for (int32 i = 0; i < 1025; ++i) {
+    float x = static_cast<float>(i % 16), y = static_cast<float>(i / 16 % 16), z = static_cast<float>(i / 256);
+    many.push_back({x, y, z});
+    shifted.push_back({x + 0.5f, y, z + 0.25f});
+  }
+  const std::string tooMany = "ert_Error void ege_RBFMap3D::init() const: 1025 point pairs exceed the 1024 whose kernel "
+                              "is solved";
+  ege_RBFMap3D large = configured3D(2, 1, many, shifted);
+  EXPECT_EQ(tooMany, errorOf([&] { large.init(); }));
+  ege_RBFMap3D back;
+  readFrom(back, formOf(large, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back == static_cast<const ebs_Object&>(large));
+  EXPECT_EQ(tooMany, errorOf([&] { back.map(ets_Float3DVec(1, 1, 1)); }));
 }
 
 TEST_F(RBFMap3DTest, SourcePointsMapOntoTheirDestinations) {
@@ -144,7 +160,9 @@ TEST_F(RBFMap3DTest, StaleMapsInitialiseBeforeMapping) {
   expectSame(back.map(probe), gaussian.map(probe));
 }
 
-TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
+// Coincident source points: the three warnings, and the weights are those
+// the solve returned.
+TEST_F(RBFMap3DTest, SingularKernelsKeepTheWeightsTheSolveReturned) {
   std::vector<ets_Float3DVec> coincident = {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}, {0, 3, 0}, {1, 1, 1}};
   std::vector<ets_Float3DVec> dst = {{0, 1, 0}, {4, 0, 0}, {4, 2, 0}, {1, 3, 0}, {1, 1, 2}};
   ege_RBFMap3D map = configured3D(2, 1, coincident, dst);
@@ -157,8 +175,36 @@ TEST_F(RBFMap3DTest, UnsolvableKernelsFallBackToTheAffinePart) {
   EXPECT_EQ(warnings, (std::vector<std::string>{"init: matrix inversion failed for xCoeffs.\n",
                                                 "init: matrix inversion failed for yCoeffs.\n",
                                                 "init: matrix inversion failed for zCoeffs.\n"}));
-  ets_Float3DVec probe(4, 0, 0);
-  expectSame(map.map(probe), map.alt().map(probe));
+  ets_FloatMat kernel;
+  kernel.size(5, 5);
+  for (int32 i = 0; i < 5; ++i) {
+    for (int32 j = 0; j < 5; ++j) {
+      float dx = coincident[i].x - coincident[j].x, dy = coincident[i].y - coincident[j].y;
+      float dz = coincident[i].z - coincident[j].z;
+      kernel[i][j] = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz)));
+    }
+  }
+  ege_Cluster3D images;
+  images.size(5);
+  for (int32 i = 0; i < 5; ++i) images[i] = coincident[i];
+  images.transform(map.alt());
+  const ebs_FloatArr* weights[3] = {&map.xCoeffs(), &map.yCoeffs(), &map.zCoeffs()};
+  bool anyWeight = false;
+  for (int32 c = 0; c < 3; ++c) {
+    ets_FloatVec b;
+    b.size(5);
+    for (int32 i = 0; i < 5; ++i) {
+      b[i] = c == 0 ? dst[i].x - images[i].x : (c == 1 ? dst[i].y - images[i].y : dst[i].z - images[i].z);
+    }
+    bool ok = true;
+    ets_FloatVec w = kernel.solve(b, &ok);
+    EXPECT_FALSE(ok);
+    for (int32 j = 0; j < 5; ++j) {
+      EXPECT_EQ(w[j], (*weights[c])[j]);
+      anyWeight = anyWeight || w[j] != 0;
+    }
+  }
+  EXPECT_TRUE(anyWeight);
 }
 
 TEST_F(RBFMap3DTest, StreamFormsRoundTrip) {

@@ -7,11 +7,11 @@
 
 namespace {
 
-// Empties an index array and lets go of the nodes or edges it held, so a
-// removed node does not live on in a stale entry.
+// Empties an index array; the block and its entries stay until the next
+// rebuild replaces them (or the graph goes), so a removed node or edge
+// lives on in its stale entry until then.
 template <class Ptr>
 void emptyIndex(ert_TmplArr<Ptr>& arrA) {
-  for (int32 i = 0; i < arrA.size(); ++i) arrA[i].release();
   arrA.size(0);
 }
 

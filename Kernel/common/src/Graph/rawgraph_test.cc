@@ -60,6 +60,17 @@ TEST_F(RawGraph, NodeCountInsertAndRemove) {
   graph.removeNode(5, egp_NODE_INDEX);
   EXPECT_EQ(2, graph.numberOfNodes());
 
+  // Emptying the index keeps its entries: a removed node is held by its
+  // stale entry until the next rebuild replaces it.
+  build(graph, {10, 11, 12}, {});
+  egp_NodePtr held;
+  held.take(&graph.node(1));
+  EXPECT_EQ(3, held->refCount);  // list, index, held
+  graph.removeNode(1, egp_NODE_INDEX);
+  EXPECT_EQ(2, held->refCount);
+  EXPECT_EQ(12, graph.node(1).id);
+  EXPECT_EQ(1, held->refCount);
+
   build(graph, {5, 7, 5}, {{0, 1}, {1, 2}});
   EXPECT_EQ(0, graph.nodeIndex(5));
   EXPECT_EQ("0 2", arrText(graph.nodeIndexArr(5)));
