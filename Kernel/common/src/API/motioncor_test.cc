@@ -120,9 +120,10 @@ TEST_F(MotionCor, PredictionFromMomentaAndTimeStamps) {
   EXPECT_EQ(tracker->seen[2], 20.0f);
   EXPECT_NEAR(cor.state().momentumArrE[0].x, 1.8f, 1e-6f);
   // The image info takes the tracked graph's box (flags 0: no node is
-  // boxed) and hull.
+  // boxed) and hull: of two nodes, the walk never turns straight back and
+  // closes on the second node reached alone.
   const eim_ImageInfo& info = cor.out().imageInfo(epi_MAIN_IMAGE_INFO);
-  EXPECT_EQ(info.boundingPolygonE.size(), 2);
+  EXPECT_EQ(info.boundingPolygonE.size(), 1);
 }
 
 TEST_F(MotionCor, CollectiveMotionAgainstAnAffineField) {

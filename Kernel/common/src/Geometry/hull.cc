@@ -1,7 +1,6 @@
 #include "Kernel/common/src/Geometry/hull.h"
 
-void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA,
-                           bool backAlongLineA) {
+void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA) {
   indexArrA.size(0);
   if (countA <= 0) return;
   ebs_IntArr walk;
@@ -22,12 +21,11 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
     ets_Float2DVec previous = direction;
     float best = -1;
     int32 next = current;
-    int32 farthest = current;
-    double farthestDistance = -1;
     for (int32 j = countA - 1; j >= 0; --j) {
       if (j == current) continue;
-      // A duplicate of the current point has no direction: taking it would
-      // leave the walk without one.
+      // A duplicate of the current point has no direction; taken at a corner
+      // that turns by more than a right angle, it would leave the walk without
+      // one, and the walk would put an inner point on the hull.
       if (pointsA[j].x == here.x && pointsA[j].y == here.y) continue;
       ets_Float2DVec offset = pointsA[j] - here;
       ets_Float2DVec unit = offset.normalized();
@@ -37,19 +35,10 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
         next = j;
         direction = unit;
       }
-      if (backAlongLineA && offset.norm2() > farthestDistance) {
-        farthestDistance = offset.norm2();
-        farthest = j;
-      }
     }
     // A point straight behind (turn -1) is never taken: when nothing else is
     // left the walk closes on the point just reached, so a set on one line
-    // gives the far end of the walk alone. The graph's walk goes back along
-    // the line to its far end instead.
-    if (backAlongLineA && next == current && farthest != current) {
-      next = farthest;
-      direction = (pointsA[farthest] - here).normalized();
-    }
+    // gives the far end of the walk alone.
     for (int32 f = used - 1; f >= 0; --f) {
       if (walk[f] == next) {
         closedAt = f;
@@ -63,9 +52,9 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
   for (int32 i = closedAt; i < used; ++i) indexArrA[i - closedAt] = walk[i];
 }
 
-ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA, bool backAlongLineA) {
+ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA) {
   ebs_IntArr corners;
-  ege_convexHullIndices(pointsA, countA, corners, backAlongLineA);
+  ege_convexHullIndices(pointsA, countA, corners);
   ets_FloatPolygon polygon;
   polygon.size(corners.size());
   for (int32 i = 0; i < corners.size(); ++i) polygon[i] = pointsA[corners[i]];

@@ -5,8 +5,9 @@
 // image coordinates the corners come out clockwise. Among candidates in the
 // same direction the highest index wins, so a collinear point on an edge is
 // kept or skipped by its index. Candidates equal to the current point are
-// skipped (they have no direction, and a walk without one would pick any
-// point next). A point straight behind is never taken, so a set on one line
+// skipped: a duplicate has no direction, and at a corner turning by more
+// than a right angle it beats the next corner, after which the walk without
+// a direction takes whatever point it scans first (an inner point, say). A point straight behind is never taken, so a set on one line
 // gives only the far end of the walk (two points: the second one reached).
 // Empty input gives an empty polygon. At most countA steps.
 #ifndef KERNEL_COMMON_SRC_GEOMETRY_HULL_H_
@@ -16,13 +17,8 @@
 #include "Kernel/common/src/Tensor/floatpolygon.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 
-// The indices of the hull's corners in walking order. With backAlongLineA
-// (the spatial graph's hull, whose walk takes the largest turn among all the
-// other points, straight behind included) a walk with nothing but points
-// straight behind goes back to the farthest of them, so two distinct points
-// give both.
-void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA,
-                           bool backAlongLineA = false);
-ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA, bool backAlongLineA = false);
+// The indices of the hull's corners in walking order.
+void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA);
+ets_FloatPolygon ege_convexHull(const ets_Float2DVec* pointsA, int32 countA);
 
 #endif  // KERNEL_COMMON_SRC_GEOMETRY_HULL_H_

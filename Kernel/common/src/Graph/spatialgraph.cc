@@ -164,7 +164,7 @@ ets_Float2DVecArr egp_SpatialGraph::positionsXY() const {
 
 ets_FloatPolygon egp_SpatialGraph::convexHullXY() const {
   ets_Float2DVecArr points = positionsXY();
-  return ege_convexHull(points.data, points.size(), true);
+  return ege_convexHull(points.data, points.size());
 }
 
 double egp_SpatialGraph::edgeLength(int32 edgeIndexA) const {

@@ -77,6 +77,14 @@ TEST_F(SpatialGraph, Queries) {
     EXPECT_EQ(expected[i][1], polygon[i].y);
   }
   EXPECT_EQ(5, hull.positionsXY().size());
+  // Nodes on one line: a node straight behind is never taken, and the walk
+  // closes on the far end alone.
+  egp_SpatialGraph line;
+  place(line, {{0, 0, 0}, {1, 0, 0}});
+  polygon = line.convexHullXY();
+  ASSERT_EQ(1, polygon.size());
+  EXPECT_EQ(1.0f, polygon[0].x);
+  EXPECT_EQ(0.0f, polygon[0].y);
 }
 
 TEST_F(SpatialGraph, PrincipalMatrixRule) {

@@ -87,9 +87,10 @@ ets_Float3DMat egp_transformMat(const ets_Float3DVecArr& posArr1A, const ets_Flo
     float t = (m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy) * 0.25f - (m.xz * m.xz + m.yz * m.yz) * 0.5f;
     float zz = std::sqrt(t + std::sqrt((p * p + q * q) * 0.5f + t * t));
     if (m.xx * m.yy - m.yx * m.xy < 0) zz = -zz;
-    // A zero or non-number zz (first two rows zero too) cannot complete the
-    // row: it stays 0 rather than filling the matrix with NaN.
-    if (zz != 0 && std::isfinite(zz)) {
+    // A degenerate first array makes the first two rows zero too, so zz is
+    // 0 and the quotients would be 0 / 0: the row then stays 0 instead of
+    // becoming NaN. Any other zz, infinite ones included, completes the row.
+    if (zz != 0) {
       m.zz = zz;
       m.zx = -p / zz;
       m.zy = -q / zz;

@@ -60,6 +60,11 @@ TEST_F(Warp, TransformMat) {
   ets_Float3DMat zero = egp_transformMat(same, same, true);
   EXPECT_EQ(0, zero.zz);
   EXPECT_FALSE(std::isnan(zero.zx));
+  // A completion whose zz overflows (x and y scaled by 1e20 in a plane) is
+  // taken: only the zero zz of a degenerate set leaves the row as it was.
+  ets_Float3DVecArr huge(p);
+  for (int32 i = 0; i < huge.size(); ++i) huge[i] = ets_Float3DVec(1e20f * p[i].x, 1e20f * p[i].y, 5);
+  EXPECT_TRUE(std::isinf(egp_transformMat(p, huge, true).zz));
   EXPECT_TRUE(egp_transformMat(ets_Float3DVecArr(), ets_Float3DVecArr(), true) == ets_Float3DMat());
   EXPECT_EQ("ert_Error egp_transformMat(): position arrays have different size",
             errorOf([&] { egp_transformMat(p, same, false); }));

@@ -286,8 +286,10 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   float m = -mn > mx ? -mn : mx;
   const int32 top = (1 << (bitsA - 1)) - 1;
   float forward = m > 0 ? static_cast<float>(top) / m : 1.0f;
-  // Below about 1e-34 the forward factor overflows; such vectors scale in
-  // double instead, so the largest value still becomes +-top.
+  // Below about 1e-34 the float forward factor overflows to infinity: every
+  // nonzero value would scale to infinity, an invalid conversion stored as 0,
+  // and the vector would decode to zeros. Only such vectors scale in double,
+  // so the largest value still becomes +-top.
   bool wide = std::isinf(forward);
   float bwdFactor = m / static_cast<float>(top * (1 << (16 - bitsA)));
 

@@ -13,7 +13,6 @@ int32 wrapped(int32 indexA, int32 countA) {
   return r < 0 ? r + countA : r;
 }
 
-float clampedAcosf(float cA) { return std::acos(cA > 1 ? 1.0f : (cA < -1 ? -1.0f : cA)); }
 
 }  // namespace
 
@@ -94,10 +93,10 @@ float ets_IntPolygon::vertexCost(const ert_TmplList<ets_Int2DVec>& listA, int32 
   float a = distance(v, p), b = distance(n, v), c = distance(p, n);
   if (std::fabs(a) < 1e-20f || std::fabs(b) < 1e-20f) return 0;
   if (std::fabs(c) < 1e-20f) return 6.2831855f;
-  // Rounding can put a cosine of a flat triangle just outside [-1, 1]; the
-  // clamp keeps its angle (and the cost) a number.
-  float thetaN = clampedAcosf(((c * c + b * b) - a * a) / ((b + b) * c));
-  float thetaP = clampedAcosf(((a * a + c * c) - b * b) / ((a + a) * c));
+  // The cosines are not clamped: one that rounding puts just outside
+  // [-1, 1] (a flat vertex) gives a NaN cost, which the reduction never takes.
+  float thetaN = acosf(((c * c + b * b) - a * a) / ((b + b) * c));
+  float thetaP = acosf(((a * a + c * c) - b * b) / ((a + a) * c));
   return thetaP * a + thetaN * b;
 }
 
