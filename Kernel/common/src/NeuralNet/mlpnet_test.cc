@@ -246,6 +246,14 @@ TEST_F(MlpNet, RecallAndLearnRefusals) {
   EXPECT_TRUE(weights == net.layer(0).nodeArrE[0].weightArrE);
   EXPECT_EQ(0.0f, net.batchLearn(ebs_FloatArrArr(), values({}), values({}), enn_MlpLearnParam()));
   EXPECT_NE("(no error)", errorOf([&] { net.batchLearn(in, ebs_FloatArrArr(), values({1}), enn_MlpLearnParam()); }));
+  // The net takes the count before its first layer refuses it; the next
+  // recall adopts the input size again.
+  EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '0' need to be larger than zero"),
+            errorOf([&] { net.inNodes(0); }));
+  EXPECT_EQ(0, net.inNodes());
+  EXPECT_EQ(2, net.layer(0).inNodes());
+  EXPECT_EQ(2, net.recall(in).size());
+  EXPECT_EQ(2, net.inNodes());
 }
 
 TEST_F(MlpNet, XorFromAFixedSeed) {
