@@ -33,10 +33,12 @@ int16 quantisedAmplitude(float aA) {
 // Values beyond the last jet are taken as stored, and so is a block size
 // other than levels x directions (every user checks the shape it reads).
 // Jets without kernels take no values, so their count would be bounded by
-// nothing (and every comparison walks it): an array without kernels holds
-// no jets, read or built.
+// nothing (and every comparison walks it): an array without kernels, in its
+// block or in its family (whose reduction would hold such jets), holds no
+// jets, read or built.
 bool consistent(int32 blockA, int32 cuesA, int32 levelsA, int32 directionsA, int64 valuesA) {
-  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (blockA > 0 || cuesA == 0) &&
+  bool kernels = blockA > 0 && static_cast<int64>(levelsA) * directionsA > 0;
+  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (kernels || cuesA == 0) &&
          2 * static_cast<int64>(blockA) * cuesA <= valuesA;
 }
 

@@ -146,6 +146,7 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
        err(std::string(kImportSig) + "Object id mismatch (detected id is of object egc_GaborParam)\n")},
       {"values beyond the words", 11, 40, 16, err(std::string(kImportSig) + "Data corrupt\n")},
       {"block beyond the values", 3, 3, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+      {"jets of a family without kernels", 5, 0, 16, err(std::string(kImportSig) + "Data corrupt\n")},
       {"huge cues", 4, 0x7fffffff, 16, err(std::string(kImportSig) + "Data corrupt\n")},
   };
   for (const Damage& d : damages) {
