@@ -27,16 +27,19 @@ int16 quantisedAmplitude(float aA) {
   return static_cast<int16>(q);
 }
 
-// The shape a stored or packed array claims must hold together before it is
-// taken: the family's block (it bounds the kernel family a comparison
-// builds), and two values per kernel of every jet, which storing a jet writes
-// and a comparison reads (fewer would be written and read past). Values
-// beyond the last jet are taken as stored. Jets without kernels take no
-// values, so their count would be bounded by nothing (and every comparison
-// walks it): an array without kernels holds no jets.
+// The shape a stored, packed or built array claims must hold together
+// before it is taken: two values per kernel of every jet, which storing a
+// jet writes and a comparison reads (fewer would be written and read past).
+// Values beyond the last jet are taken as stored, and so is a block size
+// other than levels x directions (every user checks the shape it reads).
+// Jets without kernels take no values, so their count would be bounded by
+// nothing (and every comparison walks it): an array without kernels, in its
+// block or in its family (whose reduction would hold such jets), holds no
+// jets, read or built.
 bool consistent(int32 blockA, int32 cuesA, int32 levelsA, int32 directionsA, int64 valuesA) {
-  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (blockA > 0 || cuesA == 0) &&
-         static_cast<int64>(levelsA) * directionsA == blockA && 2 * static_cast<int64>(blockA) * cuesA <= valuesA;
+  bool kernels = blockA > 0 && static_cast<int64>(levelsA) * directionsA > 0;
+  return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (kernels || cuesA == 0) &&
+         2 * static_cast<int64>(blockA) * cuesA <= valuesA;
 }
 
 }  // namespace
@@ -116,13 +119,18 @@ void egc_APhCompactCueArr::takeParameters(const egc_GaborParam& gaborParamA) {
 }
 
 void egc_APhCompactCueArr::gaborParam(int32 sizeA, const egc_GaborParam& gaborParamA) {
-  takeParameters(gaborParamA);
-  int64 values = 2 * static_cast<int64>(blockSizeE) * sizeA;
-  if (sizeA < 0 || values > INT32_MAX) {
+  egc_APhCompactCueArr taken;
+  taken.takeParameters(gaborParamA);
+  int64 values = 2 * static_cast<int64>(taken.blockSizeE) * sizeA;
+  // What the readers refuse is not built either (jets of a family without
+  // kernels): written, it could not be read back. Nothing changes first.
+  if (sizeA < 0 || values > INT32_MAX ||
+      !consistent(taken.blockSizeE, sizeA, taken.levelsE, taken.directionsE, values)) {
     throw ert_RangeError("void egc_APhCompactCueArr::gaborParam( int32 sizeA, const egc_GaborParam& gaborParamA ): "
                          "%i jets of %i kernels cannot be held",
-                         sizeA, blockSizeE);
+                         sizeA, taken.blockSizeE);
   }
+  takeParameters(gaborParamA);
   cuesE = sizeA;
   valueArrE.size(static_cast<int32>(values));
 }

@@ -4,11 +4,11 @@
 // the family's six numbers, is filled jet by jet or converted from a float
 // jet array, and packs into 32-bit words (word 0 the word count, no
 // checksum); it also reads the reduced array's packed form. Jets cannot be
-// read back one by one. Stored and packed forms
-// are outside input: block size must be levels * directions, the value
-// count 2 * block size * cues (in 64 bits), counts not negative, jets only
-// with kernels, else ert_Error and the array unchanged. One writer at a time (cue( i, jet )
-// is const but writes).
+// read back one by one. Stored and packed forms are outside input: the
+// value count must hold 2 * block size * cues (in 64 bits), counts not
+// negative, jets only with kernels (also when built), else ert_Error and the
+// array unchanged; the block size is taken as stored. One writer at a time
+// (cue( i, jet ) is const but writes).
 #ifndef KERNEL_COMMON_SRC_GABORCUE_APHCOMPACTCUEARR_H_
 #define KERNEL_COMMON_SRC_GABORCUE_APHCOMPACTCUEARR_H_
 

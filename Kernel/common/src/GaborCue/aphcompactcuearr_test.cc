@@ -116,6 +116,22 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
   egc_APhCompactCueArr empty;
   empty.gaborParam(0, p);
   EXPECT_EQ(12, empty.exportArrSize());
+  // Jets of a family without kernels are not built, as they are not read:
+  // what is built reads back. A failed call changes nothing.
+  egc_APhCompactCueArr kept = arr;
+  EXPECT_EQ("ert_RangeError void egc_APhCompactCueArr::gaborParam( int32 sizeA, const egc_GaborParam& gaborParamA ): "
+            "5 jets of 0 kernels cannot be held",
+            errorOf([&] { kept.gaborParam(5, egc_GaborParam()); }));
+  EXPECT_EQ(formOf(arr), formOf(kept));
+  egc_APhCompactCueArr noJets;
+  noJets.gaborParam(0, egc_GaborParam());
+  std::vector<uint32> noJetWords(12);
+  ASSERT_EQ(12, noJets.exportArr(noJetWords.data(), 12));
+  EXPECT_EQ(12, egc_APhCompactCueArr().importArr(noJetWords.data(), 12));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    egc_APhCompactCueArr noJetsBack;
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(noJetsBack, formOf(noJets, type), type); }));
+  }
 
   struct Damage {
     const char* name;
@@ -129,7 +145,8 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
       {"other class", 1, 0x16001, 16,
        err(std::string(kImportSig) + "Object id mismatch (detected id is of object egc_GaborParam)\n")},
       {"values beyond the words", 11, 40, 16, err(std::string(kImportSig) + "Data corrupt\n")},
-      {"block not levels * directions", 3, 3, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+      {"block beyond the values", 3, 3, 16, err(std::string(kImportSig) + "Data corrupt\n")},
+      {"jets of a family without kernels", 5, 0, 16, err(std::string(kImportSig) + "Data corrupt\n")},
       {"huge cues", 4, 0x7fffffff, 16, err(std::string(kImportSig) + "Data corrupt\n")},
   };
   for (const Damage& d : damages) {
@@ -138,6 +155,33 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
     bad[d.word] = d.value;
     egc_APhCompactCueArr target;
     EXPECT_EQ(d.message, errorOf([&] { target.importArr(bad.data(), d.size); }));
+  }
+  // A block size other than levels x directions is taken as it stands, in
+  // both forms, while the values hold every block.
+  const struct {
+    const char* name;
+    int32 word;
+    uint32 value;
+    const char* from;
+    const char* to;
+  } shapes[] = {
+      {"block below levels * directions", 3, 1, "block size = 2", "block size = 1"},
+      {"block above levels * directions", 5, 1, "levels =     2", "levels =     1"},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    std::vector<uint32> taken = words;
+    taken[shape.word] = shape.value;
+    egc_APhCompactCueArr target;
+    ASSERT_EQ(16, target.importArr(taken.data(), 16));
+    std::vector<uint32> again(16);
+    EXPECT_EQ(16, target.exportArr(again.data(), 16));
+    EXPECT_TRUE(taken == again);
+    std::string stored = formOf(arr);
+    stored.replace(stored.find(shape.from), 14, shape.to);
+    egc_APhCompactCueArr read;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(read, stored); }));
+    EXPECT_EQ(stored, formOf(read));
   }
   // Word 0 is only handed back: a count below the data still imports it all.
   std::vector<uint32> understated = words;

@@ -88,7 +88,14 @@ float egc_APhCue::dispFocus(const egc_APhCue& cueA, int32 beginA, int32 countA, 
       throw ert_RangeError("%s: kernels %i .. %lli outside the jets (%i, %i)", kSig, beginA,
                            static_cast<long long>(end - 1), sizeE, cueA.sizeE);
     }
-    checkKernels(*this, kSig);
+    // Only the kernels of the range are read: a jet longer than its
+    // parameters is compared where the range stays within their kernels,
+    // beyond them the wave vectors would be read past their end.
+    const egc_GaborParam& p = gaborParamE;
+    if (end > p.kArrE.size() || end > p.kNormArrE.size()) {
+      throw ert_Error("%s:\nkernels %i .. %lli but its parameters only %i kernels", kSig, beginA,
+                      static_cast<long long>(end - 1), p.kArrE.size());
+    }
   }
   return egc_estimateDispFocus(entriesE, cueA.entriesE, gaborParamE.kArrE.data, gaborParamE.kNormArrE.data, beginA,
                                countA, dispA);

@@ -117,7 +117,16 @@ TEST_F(APhCueTest, JetsLongerThanTheirFamilyAreRefused) {
                 "but its parameters only 4 kernels"),
             errorOf([&] { a.disp(a, d); }));
   EXPECT_NE("(no error)", errorOf([&] { a.shift(d); }));
-  EXPECT_NE("(no error)", errorOf([&] { a.dispFocus(a, 0, 40, d); }));
+  const std::string focusSig =
+      "float egc_APhCue::dispFocus( const egc_APhCue& cueA, int32 beginA, int32 countA, ets_Float2DVec& dispA ) "
+      "const:\n";
+  EXPECT_EQ(err(focusSig + "kernels 0 .. 39 but its parameters only 4 kernels"),
+            errorOf([&] { a.dispFocus(a, 0, 40, d); }));
+  EXPECT_EQ(err(focusSig + "kernels 3 .. 4 but its parameters only 4 kernels"),
+            errorOf([&] { a.dispFocus(a, 3, 2, d); }));
+  // A range within the kernels reads nothing beyond them: compared.
+  EXPECT_NEAR(1.0f, a.dispFocus(a, 0, 4, d), 1e-6);
+  EXPECT_EQ(0.0f, d.x);
 }
 
 TEST_F(APhCueTest, StoredForms) {

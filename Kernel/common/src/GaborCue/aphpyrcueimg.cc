@@ -69,7 +69,8 @@ void egc_APhPyrCueImg::initLevels() {
   readyE = false;
   int32 n = kernelImageArrE.size();
   if (n == 0) return;
-  egc_internal::buildLevels(kSig, widthE, heightE, kernelImageArrE, levelSizeArrE);
+  // The height takes part in no read (see read).
+  egc_internal::buildLevels(kSig, widthE, widthE, kernelImageArrE, levelSizeArrE);
   // Reads take the k offset of every kernel (fewer would be read past; more
   // are kept) and write one jet entry per kernel.
   if (kOffsetArrE.size() < n || scratchCueE.size() != n) {
@@ -184,7 +185,10 @@ esm_InStream& egc_APhPyrCueImg::read(esm_InStream& inA) {
   egc_internal::expectKey(inA, "k offset arr:");
   offsets.read(inA);
   int32 k = param.size();
-  bool shaped = offsets.size() >= k && egc_internal::storedPyramidSidesFit(k, width, height);
+  // Reads mask both coordinates with width - 1 and index each kernel image
+  // by its own side, so only the width decides what can be read: the height
+  // is taken as stored.
+  bool shaped = offsets.size() >= k && egc_internal::storedPyramidSidesFit(k, width, width);
   if (!shaped) {
     throw ert_Error("%s:\n%i k offsets for %i kernels of a %i x %i image", kSig, offsets.size(), k, width, height);
   }

@@ -4,8 +4,8 @@
 // response phases at the sampled pixels, and assembles a jet only when one
 // is read: reduced kernels are interpolated bilinearly in amplitude and
 // along the carrier in phase, the jet normalised to unit energy. Reads
-// round to the nearest pixel and wrap around the (square, power-of-two)
-// image. Parameters must be sorted (a set without kernels counts as
+// round to the nearest pixel and wrap both coordinates by the power-of-two
+// width; the height is kept as stored and takes part in no read. Parameters must be sorted (a set without kernels counts as
 // sorted). Reads before the images and their levels are in, non-finite
 // positions and stored kernel images that are not square powers of two
 // no wider than the image and non-increasing raise ert_Error. The jet

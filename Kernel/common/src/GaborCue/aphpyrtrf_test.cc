@@ -256,7 +256,9 @@ std::string withSides(const std::string& textA, int32 widthA, int32 heightA) {
 // Both pyramids read their sides before anything uses them: the position
 // mask is side - 1, the sub-pixel period 256 x side, and the levels follow
 // from the width. Without kernels any side from 0 to 32768 is kept; with
-// kernels the image is square and its side a power of two up to 32768.
+// kernels the image is square and its side a power of two up to 32768. The
+// phase pyramid masks both coordinates with its width and reads its kernel
+// images by their own sides: its height is taken as stored.
 TEST_F(APhPyrTrfTest, StoredSidesAreBoundedAsTheyAreRead) {
   egc_AbsPyrCueImg absTwo;
   {
@@ -277,20 +279,22 @@ TEST_F(APhPyrTrfTest, StoredSidesAreBoundedAsTheyAreRead) {
     bool kernels;
     int32 width, height;
     bool reads;
+    bool aphReads;
   } cases[] = {
-      {"no kernels, none stored", false, 0, 0, true},
-      {"no kernels, any sides in range", false, 5, 3, true},
-      {"no kernels, the largest side", false, 32768, 32768, true},
-      {"no kernels, the smallest width", false, INT_MIN, 0, false},
-      {"no kernels, a negative height", false, 0, -1, false},
-      {"no kernels, a side past 32768", false, 32769, 1, false},
-      {"no kernels, the largest width", false, INT_MAX, 0, false},
-      {"kernels, as written", true, 8, 8, true},
-      {"kernels, not square", true, 16, 8, false},
-      {"kernels, no power of two", true, 12, 12, false},
-      {"kernels, a side past 32768", true, 65536, 65536, false},
+      {"no kernels, none stored", false, 0, 0, true, true},
+      {"no kernels, any sides in range", false, 5, 3, true, true},
+      {"no kernels, the largest side", false, 32768, 32768, true, true},
+      {"no kernels, the smallest width", false, INT_MIN, 0, false, false},
+      {"no kernels, a negative height", false, 0, -1, false, true},
+      {"no kernels, a side past 32768", false, 32769, 1, false, false},
+      {"no kernels, the largest width", false, INT_MAX, 0, false, false},
+      {"kernels, as written", true, 8, 8, true, true},
+      {"kernels, not square", true, 8, 16, false, true},
+      {"kernels, a height past 32768", true, 8, INT_MAX, false, true},
+      {"kernels, no power of two", true, 12, 12, false, false},
+      {"kernels, a side past 32768", true, 65536, 65536, false, false},
       // 256 x side would leave int32 at the first sub-pixel read.
-      {"kernels, far past 32768", true, 1 << 23, 1 << 23, false},
+      {"kernels, far past 32768", true, 1 << 23, 1 << 23, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,25 +304,34 @@ TEST_F(APhPyrTrfTest, StoredSidesAreBoundedAsTheyAreRead) {
     egc_APhPyrCueImg aphBack;
     const std::string absError = errorOf([&] { readFrom(absBack, absText); });
     const std::string aphError = errorOf([&] { readFrom(aphBack, aphText); });
+    const int32 k = c.kernels ? 2 : 0;
     if (c.reads) {
       EXPECT_EQ("(no error)", absError);
-      EXPECT_EQ("(no error)", aphError);
       EXPECT_EQ(c.width, absBack.width());
-      EXPECT_EQ(c.height, aphBack.height());
       if (c.kernels) {
         const egc_AbsCue jet(static_cast<const egc_AbsCue&>(absBack.cue(5.25f, 3.5f)));
         EXPECT_NEAR(1.0f, jet.sim(jet), 1e-5);
       }
     } else {
-      const int32 k = c.kernels ? 2 : 0;
       EXPECT_EQ(err("esm_InStream& egc_AbsPyrCueImg::read( esm_InStream& inA ):\n" + std::to_string(k) +
                     " kernels for a " + std::to_string(c.width) + " x " + std::to_string(c.height) + " image"),
                 absError);
+      EXPECT_EQ(0, absBack.width());
+    }
+    if (c.aphReads) {
+      EXPECT_EQ("(no error)", aphError);
+      EXPECT_EQ(c.height, aphBack.height());
+      EXPECT_EQ(aphText, formOf(aphBack));
+      if (c.kernels) {
+        const egc_APhCue jet(static_cast<const egc_APhCue&>(aphBack.cue(5.25f, 7.5f)));
+        const egc_APhCue square(static_cast<const egc_APhCue&>(twoLevels().cue(5.25f, 7.5f)));
+        EXPECT_EQ(formOf(square), formOf(jet));
+      }
+    } else {
       EXPECT_EQ(err("esm_InStream& egc_APhPyrCueImg::read( esm_InStream& inA ):\n" + std::to_string(k) +
                     " k offsets for " + std::to_string(k) + " kernels of a " + std::to_string(c.width) + " x " +
                     std::to_string(c.height) + " image"),
                 aphError);
-      EXPECT_EQ(0, absBack.width());
       EXPECT_EQ(0, aphBack.width());
     }
   }

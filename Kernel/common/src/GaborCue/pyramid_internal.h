@@ -5,7 +5,8 @@
 // wider pyramid could not be addressed, and no image the transform takes is
 // larger. With kernels the image is square and its side a power of two
 // (the kernel images are indexed by shifts of it); without kernels any side
-// in range is kept as stored.
+// in range is kept as stored. The phase pyramid reads no pixel by its
+// height and passes its width for both sides.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_PYRAMID_INTERNAL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_PYRAMID_INTERNAL_H_
 

@@ -34,6 +34,12 @@ void checkNodeCount(esm_InStream& inA, int32 countA) {
 
 }  // namespace
 
+bool enn_mlpLayerFits(int32 inNodesA, int32 outNodesA) {
+  if (outNodesA <= 0) return true;
+  int64 perNode = inNodesA > 0 ? static_cast<int64>(inNodesA) + 1 : 1;
+  return static_cast<int64>(outNodesA) * perNode <= enn_kMaxLayerWeights;
+}
+
 ebs_Object& enn_MlpLayer::operator=(const ebs_Object& objectA) {
   enn_internal::checkAssignable(objectA, enn_CID_MlpLayer);
   return operator=(static_cast<const enn_MlpLayer&>(objectA));
@@ -63,6 +69,11 @@ void enn_MlpLayer::inNodes(int32 inNodesA) {
     throw ert_Error("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '%i' need to be larger than zero",
                     inNodesA);
   }
+  if (!enn_mlpLayerFits(inNodesA, outNodesE)) {
+    throw ert_Error("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '%i' with outNodesE = '%i' exceeds the "
+                    "%i weights a layer may hold",
+                    inNodesA, outNodesE, enn_kMaxLayerWeights);
+  }
   inNodesE = inNodesA;
   removeNodes();
 }
@@ -72,6 +83,11 @@ void enn_MlpLayer::outNodes(int32 outNodesA) {
   if (outNodesA <= 0) {
     throw ert_Error("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '%i' need to be larger than zero",
                     outNodesA);
+  }
+  if (!enn_mlpLayerFits(inNodesE, outNodesA)) {
+    throw ert_Error("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '%i' with inNodesE = '%i' exceeds the "
+                    "%i weights a layer may hold",
+                    outNodesA, inNodesE, enn_kMaxLayerWeights);
   }
   outNodesE = outNodesA;
   removeNodes();
@@ -172,6 +188,12 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
   inA.read(in);
   if (text) inA.expect("outnodes =");
   inA.read(out);
+  // Counts beyond what building allows are refused before any node exists:
+  // recall would allocate their nodes and weights from a few stored bytes.
+  if (!enn_mlpLayerFits(in, out)) {
+    inA.parseError("%s: %i inputs and %i outputs exceed the %i weights a layer may hold", kReadSig, in, out,
+                   enn_kMaxLayerWeights);
+  }
   // Any counts are taken as stored: a negative one matches no input, and
   // the arrays refuse to be sized by it where nodes or outputs are made.
   inNodesE = in;

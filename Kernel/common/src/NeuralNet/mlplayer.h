@@ -5,8 +5,9 @@
 // updates its nodes and answers the error of its inputs for the previous
 // layer. Sizes are checked before anything changes; the reader refuses
 // nodes whose weight count is not the input count, and takes the counts as
-// stored (also below 0: no input matches them) and a stored node count
-// other than 0 or the output count (recall brings the nodes in line first). recall writes the outputs and, lazily, the
+// stored (also below 0: no input matches them; within enn_kMaxLayerWeights)
+// and a stored node count other than 0 or the output count (recall brings
+// the nodes in line first). recall writes the outputs and, lazily, the
 // nodes: one thread at a time.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_MLPLAYER_H_
 #define KERNEL_COMMON_SRC_NEURALNET_MLPLAYER_H_
@@ -58,6 +59,17 @@ class enn_MlpLayer : public enn_Layer {
  private:
   int32 randomizeNodes(int32 rValA) const;
 };
+
+// The most weights and thresholds one layer may hold, outputs x (inputs + 1):
+// building refuses counts beyond it and so does reading, so every net the
+// library writes reads back. Without it a stored layer without nodes could
+// name any counts (81 bytes of text asking for 2e9 nodes) and the first
+// recall or randomize would allocate hundreds of gigabytes for its nodes.
+const int32 enn_kMaxLayerWeights = 1 << 20;
+
+// Whether a layer of these counts stays within enn_kMaxLayerWeights (a count
+// of 0 or less makes no node or weight).
+bool enn_mlpLayerFits(int32 inNodesA, int32 outNodesA);
 
 typedef enn_FamilyPtr<enn_MlpLayer, enn_CID_MlpLayer, false> enn_MlpLayerPtr;
 

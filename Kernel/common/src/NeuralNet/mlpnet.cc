@@ -74,9 +74,10 @@ const enn_MlpLayer& enn_MlpNet::layer(int32 indexA) const { return const_cast<en
 
 void enn_MlpNet::inNodes(int32 inNodesA) {
   if (inNodesA == inNodesE) return;
-  // The first layer refuses a count <= 0 before the net takes it.
-  if (layerListE.size() > 0) layerListE.element(0).inNodes(inNodesA);
+  // Stored before the first layer may refuse it: a net left at 0 adopts
+  // the next input's size again.
   inNodesE = inNodesA;
+  if (layerListE.size() > 0) layerListE.element(0).inNodes(inNodesA);
 }
 
 void enn_MlpNet::setNewLayerInput(enn_MlpLayer& layerA) {

@@ -21,6 +21,15 @@ using enn_test::values;
 
 class MlpNet : public enn_test::NeuralNetTest {};
 
+// The binary head of a layer: class tag, version 1.02 and the three counts.
+void writeLayerHead(esm_OutMemStream& outA, int32 inA, int32 outNodesA, int32 nodesA) {
+  enn_MlpLayer().enn_Layer::write(outA);
+  outA.write(int32(102));
+  outA.write(inA);
+  outA.write(outNodesA);
+  outA.write(nodesA);
+}
+
 enn_MlpLayer layerOf(int32 inA, int32 outA) {
   enn_MlpLayer layer;
   layer.inNodes(inA);
@@ -42,6 +51,19 @@ TEST_F(MlpNet, LayerCountsAndFixedSeed) {
     EXPECT_EQ(2, sized.inNodes());
     EXPECT_EQ(2, sized.outNodes());
   }
+  // Outputs x (inputs + 1) is bounded by enn_kMaxLayerWeights, by both
+  // setters; the layer keeps its counts.
+  enn_MlpLayer widest = layerOf(1023, 1024);
+  EXPECT_EQ(1 << 20, enn_kMaxLayerWeights);
+  EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '1024' with outNodesE = '1024' exceeds "
+                "the 1048576 weights a layer may hold"),
+            errorOf([&] { widest.inNodes(1024); }));
+  EXPECT_EQ(err("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '1025' with inNodesE = '1023' exceeds "
+                "the 1048576 weights a layer may hold"),
+            errorOf([&] { widest.outNodes(1025); }));
+  EXPECT_EQ(1023, widest.inNodes());
+  EXPECT_EQ(1024, widest.outNodes());
+  EXPECT_NE("(no error)", errorOf([] { layerOf(0, 0).outNodes(enn_kMaxLayerWeights + 1); }));
   enn_MlpLayer a = layerOf(3, 2);
   enn_MlpLayer b = layerOf(3, 2);
   ebs_FloatArr in = values({0.5f, -1.0f, 2.0f});
@@ -107,6 +129,10 @@ TEST_F(MlpNet, LayerStoredForms) {
   const Hostile hostile[] = {
       {"more nodes than bytes", "enn_MlpLayer 1.02 innodes = 1 outnodes = 2000000000\nnode 0:"},
       {"weights short of the input count", oneWeight},
+      // Without nodes the counts would be taken and the first recall would
+      // make 2e9 nodes.
+      {"prenatal counts beyond the layer bound", "enn_MlpLayer 1.02  innodes = 3 outnodes = 2000000000 prenatal\n"},
+      {"prenatal inputs beyond the layer bound", "enn_MlpLayer 1.02  innodes = 1048576 outnodes = 1 prenatal\n"},
   };
   for (const Hostile& row : hostile) {
     SCOPED_TRACE(row.name);
@@ -132,11 +158,7 @@ TEST_F(MlpNet, LayerStoredForms) {
   for (int32 stored : {1, 3}) {
     SCOPED_TRACE(stored);
     esm_OutMemStream out(esm_IO_BINARY);
-    full.enn_Layer::write(out);
-    out.write(int32(102));
-    out.write(int32(2));
-    out.write(int32(2));
-    out.write(stored);
+    writeLayerHead(out, 2, 2, stored);
     for (int32 k = 0; k < stored; ++k) full.nodeArrE[k % 2].write(out);
     std::string bytes = fa_test::bytesOf(out);
     enn_MlpLayer target;
@@ -224,6 +246,14 @@ TEST_F(MlpNet, RecallAndLearnRefusals) {
   EXPECT_TRUE(weights == net.layer(0).nodeArrE[0].weightArrE);
   EXPECT_EQ(0.0f, net.batchLearn(ebs_FloatArrArr(), values({}), values({}), enn_MlpLearnParam()));
   EXPECT_NE("(no error)", errorOf([&] { net.batchLearn(in, ebs_FloatArrArr(), values({1}), enn_MlpLearnParam()); }));
+  // The net takes the count before its first layer refuses it; the next
+  // recall adopts the input size again.
+  EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '0' need to be larger than zero"),
+            errorOf([&] { net.inNodes(0); }));
+  EXPECT_EQ(0, net.inNodes());
+  EXPECT_EQ(2, net.layer(0).inNodes());
+  EXPECT_EQ(2, net.recall(in).size());
+  EXPECT_EQ(2, net.inNodes());
 }
 
 TEST_F(MlpNet, XorFromAFixedSeed) {
@@ -310,6 +340,37 @@ TEST_F(MlpNet, ReaderBoundsAndOlderBase) {
   EXPECT_EQ(-3, net.inNodes());
   EXPECT_EQ(err("void enn_MlpLayer::inNodes( int32 inNodesA ): inNodesA = '-3' need to be larger than zero"),
             errorOf([&] { readFrom(net, "enn_MlpNet 1.01\n1.01\ninnodes = -3\nlayer 0: prenatal 1 nodes \nend_of_list\n"); }));
+  // A layer without nodes whose counts exceed the layer bound is refused in
+  // either form before its first recall could make the nodes; one at the
+  // bound reads back and recalls.
+  EXPECT_EQ(err("void enn_MlpLayer::outNodes( int32 outNodesA ): outNodesA = '2000000000' with inNodesE = '3' "
+                "exceeds the 1048576 weights a layer may hold"),
+            errorOf([&] {
+              readFrom(net, "enn_MlpNet 1.01\n1.01\ninnodes = 3\nlayer 0: prenatal 2000000000 nodes \nend_of_list\n");
+            }));
+  for (int32 outCount : {2000000000, 1024}) {
+    SCOPED_TRACE(outCount);
+    esm_OutMemStream hostile(esm_IO_BINARY);
+    net.enn_Net::write(hostile);
+    hostile.write(int32(101));
+    hostile.write(int32(1023));
+    hostile.write(int32(1));
+    writeLayerHead(hostile, 1023, outCount, 0);
+    enn_MlpNet target;
+    std::string error = errorOf([&] { readFrom(target, fa_test::bytesOf(hostile), esm_IO_BINARY); });
+    if (outCount == 1024) {
+      ASSERT_EQ("(no error)", error);
+      ebs_FloatArr in;
+      in.size(1023);
+      for (int32 i = 0; i < in.size(); ++i) in[i] = 0.0f;
+      EXPECT_EQ(1024, target.recall(in).size());
+      enn_MlpNet back;
+      readFrom(back, formOf(target));
+      EXPECT_TRUE(back.recall(in) == target.recall(in));
+    } else {
+      EXPECT_NE(std::string::npos, error.find("1023 inputs and 2000000000 outputs exceed the 1048576 weights")) << error;
+    }
+  }
   // The net base of 1.00 still carries its former tag.
   enn_MlpNet old;
   readFrom(old, "enn_MlpNet 1.00 tag = \"gabor\"\n1.01\ninnodes = 3\nlayer 0: prenatal 1 nodes \nend_of_list\n");
