@@ -152,6 +152,22 @@ TEST_F(CarrierForms, TemporaryEntriesNeverLeave) {
 
 namespace {
 
+TEST_F(CarrierForms, FailedReadKeepsWhatWasRead) {
+  epi_CommonDCR dcr;
+  dcr.set(epi_AGE, ebs_basicClassId(ebs_CID_IntObj));
+  epi_CommonDCR sharer;
+  sharer = dcr;
+  EXPECT_NE(errorOf([&] {
+              epi_test::readFrom(dcr, "epi_CommonDCR status = 0x81000010\nebs_ObjectSet id = 45065 ebs_ObjectRef to "
+                                      "ebs_IntObj 4\nid = 45066 ebs_ObjectRef to ebs_IntObj x\nend_of_list\n");
+            }),
+            "(no error)");
+  EXPECT_EQ(dcr.storedStatus().word, 0x81000010u);
+  EXPECT_TRUE(dcr.objectSet().contains(epi_USER1));
+  EXPECT_FALSE(dcr.objectSet().contains(epi_AGE));
+  EXPECT_TRUE(sharer.objectSet().contains(epi_USER1));
+}
+
 TEST_F(CarrierForms, TextOldLayoutKeepsItsIds) {
   epi_CommonDCR dcr;
   epi_test::readFrom(dcr, "epi_CommonDCR status = 0x80000000\nebs_ObjectSet id = 257 ebs_ObjectRef to ebs_IntObj 4\n"
