@@ -2,11 +2,13 @@
 // takes whole carriers back from its caller: once as they come, and once
 // with a header whose size, identifier and checksum fit the bytes, so that
 // the payload reader is reached. A carrier that reads is written again.
-// Every failure must be the library's ert_Error, and a failed read must leave
-// the carrier as it was. Writing may refuse what reading took in one case
-// only: the old layout reads a graph's tags as lines, which can hold a zero
-// byte that the current zero-terminated form cannot carry; any other error
-// of the write is a finding.
+// Every failure must be the library's ert_Error. A block refused by its
+// header checks must leave the carrier as it was; a payload that fails part
+// way leaves what was read, which must be writable like any carrier. Writing
+// may refuse what reading took in one case only: the old layout reads a
+// graph's tags as lines, which can hold a zero byte that the current
+// zero-terminated form cannot carry; any other error of the write is a
+// finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,14 +25,26 @@
 
 namespace {
 
+// One of the three refusals of the block's header.
+bool headerRefusal(const char* messageA) {
+  static const char kPrefix[] =
+      "ert_Error int32 epi_CommonDCR::readFromMem( const void* memPtrA, int32 memSizeInBytesA ):\n";
+  if (strncmp(messageA, kPrefix, sizeof(kPrefix) - 1) != 0) return false;
+  const char* reason = messageA + sizeof(kPrefix) - 1;
+  for (const char* known : {"Memory size mismatch (size of data block = ", "Identifier mismatch. Input data is corrupt.\n",
+                            "Checksum incorrect. Input data is corrupt.\n"}) {
+    if (strncmp(reason, known, strlen(known)) == 0) return true;
+  }
+  return false;
+}
+
 void readBlock(const uint8_t* bytesA, size_t sizeA) {
   epi_CommonDCR dcr;
   dcr.setImageID(17);
   try {
     dcr.readFromMem(bytesA, static_cast<int32>(sizeA));
-  } catch (const ert_Error&) {
-    if (dcr.imageID() != 17) abort();
-    return;
+  } catch (const ert_Error& error) {
+    if (headerRefusal(error.message) && dcr.imageID() != 17) abort();
   }
   try {
     fuzz_seed::blockOf(dcr);

@@ -36,19 +36,16 @@ esm_OutStream& epi_CommonDCR::write(esm_OutStream& outA) const {
   return stored.write(outA);
 }
 
-// Read whole into a carrier of its own first: a stream that fails part way
-// leaves this carrier (and every carrier sharing its set) as it was. The
-// entries then move into the shared set, as the carrier's readers expect.
+// The status and the entries are read in place: carriers sharing the set see
+// them, and a stream that fails part way leaves the status and the entries
+// read so far, which the raised error reports.
 esm_InStream& epi_CommonDCR::read(esm_InStream& inA) {
-  epi_CommonDCR staged;
-  staged.ebs_DataCarrier::read(inA);
-  if ((staged.statusE.word & kCurrentLayout) != 0) {
-    staged.setE->read(inA);
+  ebs_DataCarrier::read(inA);
+  if ((statusE.word & kCurrentLayout) != 0) {
+    setE->read(inA);
   } else {
-    staged.readOldFormat(inA);
+    readOldFormat(inA);
   }
-  statusE = staged.statusE;
-  setE->shareFrom(*staged.setE);
   return inA;
 }
 

@@ -152,6 +152,33 @@ TEST_F(CarrierForms, TemporaryEntriesNeverLeave) {
 
 namespace {
 
+TEST_F(CarrierForms, FailedReadKeepsWhatWasRead) {
+  epi_CommonDCR dcr;
+  dcr.set(epi_AGE, ebs_basicClassId(ebs_CID_IntObj));
+  epi_CommonDCR sharer;
+  sharer = dcr;
+  EXPECT_NE(errorOf([&] {
+              epi_test::readFrom(dcr, "epi_CommonDCR status = 0x81000010\nebs_ObjectSet id = 45065 ebs_ObjectRef to "
+                                      "ebs_IntObj 4\nid = 45066 ebs_ObjectRef to ebs_IntObj x\nend_of_list\n");
+            }),
+            "(no error)");
+  EXPECT_EQ(dcr.storedStatus().word, 0x81000010u);
+  EXPECT_TRUE(dcr.objectSet().contains(epi_USER1));
+  EXPECT_FALSE(dcr.objectSet().contains(epi_AGE));
+  EXPECT_TRUE(sharer.objectSet().contains(epi_USER1));
+
+  // An old-layout conversion that fails keeps the entries converted before it.
+  epi_CommonDCR old;
+  old.storedStatus().word = 0x80000000u;
+  old.set(0x100, ebs_basicClassId(ebs_CID_IntObj));
+  old.set(0x101, ebs_basicClassId(ebs_CID_IntObj));
+  std::string block = blockOf(old);
+  EXPECT_NE(errorOf([&] { dcr.readFromMem(block.data(), static_cast<int32>(block.size())); }), "(no error)");
+  EXPECT_EQ(dcr.storedStatus().word, 0x80000000u);
+  EXPECT_EQ(dcr.objectSet().size(), 1);
+  EXPECT_TRUE(dcr.objectSet().contains(epi_MAIN_BYTE_IMAGE));
+}
+
 TEST_F(CarrierForms, TextOldLayoutKeepsItsIds) {
   epi_CommonDCR dcr;
   epi_test::readFrom(dcr, "epi_CommonDCR status = 0x80000000\nebs_ObjectSet id = 257 ebs_ObjectRef to ebs_IntObj 4\n"

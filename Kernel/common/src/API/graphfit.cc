@@ -78,7 +78,7 @@ void epi_matchByFit(ebs_ObjectList& list1A, ebs_ObjectList& list2A, float minFit
     }
     for (int32 c = 0; c < columns; ++c) cell(bestRow, c) = -1.0f;
     for (int32 r = 0; r < rows; ++r) cell(r, bestColumn) = -1.0f;
-    if (!(best >= minFit)) break;
+    if (best < minFit) break;
     paired1.append() = list1A.objectPtr(bestRow);
     paired2.append() = list2A.objectPtr(bestColumn);
   }

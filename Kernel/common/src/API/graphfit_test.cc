@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,17 @@ TEST_F(GraphFit, MatchPairsByDecreasingFit) {
   EXPECT_EQ(static_cast<const egp_SpatialGraph&>(static_cast<const ebs_ObjectSet&>(annotations.object(1)).object(2))
                 .numberOfNodes(),
             1);
+  // A fit that is NaN (a node at NaN) is not below the lowest fit: the pair is kept.
+  std::vector<std::pair<float, float>> broken = square();
+  broken[0].first = std::nanf("");
+  ebs_ObjectList nanDetections;
+  nanDetections.pushBack(entry(graph(broken)));
+  ebs_ObjectList nanAnnotations;
+  nanAnnotations.pushBack(entry(graph(square())));
+  epi_matchByFit(nanDetections, nanAnnotations, 0);
+  EXPECT_EQ(nanDetections.size(), 1);
+  EXPECT_EQ(nanAnnotations.size(), 1);
+
   ebs_ObjectList empty;
   epi_matchByFit(empty, annotations, 0);
   EXPECT_EQ(annotations.size(), 0);

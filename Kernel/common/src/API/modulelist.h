@@ -14,6 +14,8 @@
 #ifndef KERNEL_COMMON_SRC_API_MODULELIST_H_
 #define KERNEL_COMMON_SRC_API_MODULELIST_H_
 
+#include <cstddef>
+
 #include "Kernel/common/src/API/moduleptr.h"
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/Basic/collection.h"
@@ -47,6 +49,11 @@ class epi_ModuleList : public epi_Module {
   void* execute(const ebs_String& commandA, void* argPtrA) override;
   // The list's own pointer form, for a read-only argument: the same dispatch.
   const void* execute(const ebs_String& commandA, const void* argPtrA);
+  // A null argument written as nullptr takes the read-only form (it would
+  // otherwise fit both pointer forms alike).
+  const void* execute(const ebs_String& commandA, std::nullptr_t) {
+    return execute(commandA, static_cast<const void*>(nullptr));
+  }
   bool canExecute(const ebs_String& commandA) const override;
   ebs_ObjectPtr sharedObject(const ebs_String& nameA) const override;
 

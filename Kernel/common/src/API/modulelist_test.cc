@@ -56,6 +56,9 @@ TEST_F(ModuleList, EmptyListPassesTheCarrierThrough) {
   EXPECT_EQ(errorOf([&] { list.execute("set range", static_cast<void*>(nullptr)); }),
             err("virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches command "
                 "'set range'"));
+  EXPECT_EQ(errorOf([&] { list.execute("set range", nullptr); }),
+            err("virtual void* epi_Module::execute( const ebs_String& commandA, void* ): no function matches command "
+                "'set range'"));
   for (int32 index : {-1, 0}) {
     EXPECT_EQ(errorOf([&] { list.module(index); }),
               "ert_RangeError epi_Module& epi_ModuleList::module( int32 indexA ): indexA = " + std::to_string(index) +

@@ -14,6 +14,12 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/types.h"
 
+// Element pairs whose arrays assign one into the other element by element
+// (the integer vector arrays from the float ones); specialised true next to
+// the element types.
+template <class To, class From>
+struct ert_ArrConverts : std::false_type {};
+
 template <class Type>
 class ert_TmplArr {
  public:
@@ -54,6 +60,15 @@ class ert_TmplArr {
     } else {
       for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
     }
+    return *this;
+  }
+
+  // The converting assignment: the size rule with the source's size, then
+  // every element converted in index order.
+  template <class From, std::enable_if_t<ert_ArrConverts<Type, From>::value, int> = 0>
+  ert_TmplArr& operator=(const ert_TmplArr<From>& arrA) {
+    size(arrA.sizeE);
+    for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
     return *this;
   }
 

@@ -129,9 +129,7 @@ ets_FloatVec vde_rigidVec(const ets_Float3DMat& rigidMatA, vde_EulerConvention c
   for (int32 i = 0; i < 4; ++i) result[i] = 0;
   checkConvention(conventionA, kRigidVecSig);
   ets_Float3DVec a = angles(rigidMatA, conventionA);
-  const ets_Float3DMat& m = rigidMatA;
-  float det = m.xx * (m.yy * m.zz - m.yz * m.zy) - m.xy * (m.yx * m.zz - m.yz * m.zx) +
-              m.xz * (m.yx * m.zy - m.yy * m.zx);
+  float det = rigidMatA.det();
   result[0] = a.x;
   result[1] = a.y;
   result[2] = a.z;

@@ -122,6 +122,11 @@ TEST(Pose, RigidFormsAndErrors) {
   ASSERT_EQ(4, rigid.size());
   EXPECT_FLOAT_EQ(2.0f, rigid[3]);
   EXPECT_EQ(0.0f, rigid[0]);
+  // The scale is the cube root of the matrix's own determinant: a cofactor expansion rounds
+  // differently and gives 4.48856401 here.
+  ets_Float3DMat skew(-8.3f, 5.6f, -9.6f, 2.1f, -3.3f, 4.2f, -4.0f, -5.0f, 8.4f);
+  EXPECT_EQ(4.48856354f, vde_rigidVec(skew, kC1)[3]);
+  EXPECT_EQ(static_cast<float>(std::cbrt(static_cast<double>(skew.det()))), vde_rigidVec(skew, kC0)[3]);
 
   expectNear(vde_float3DVec(vec({})), ets_Float3DVec(), 0);
   expectNear(vde_float3DVec(vec({5})), ets_Float3DVec(5, 0, 0), 0);

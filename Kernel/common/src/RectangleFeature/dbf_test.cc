@@ -379,6 +379,13 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
                                                 "patch height = 3\nrct arr = ebs_IntArr size = 8 ( 0, 0"); }));
   EXPECT_EQ(6, broken.patchWidth());
   EXPECT_EQ(3, broken.patchHeight());
+  erf_DbfSet brokenSet;
+  brokenSet.patchSize(3, 3);
+  EXPECT_NE("(no error)",
+            errorOf([&] { brokenSet.readFromString("erf_DbfSet erf_DbfSet version = 1.00\npatch width = 5\n"
+                                                   "patch height = 6\nrct arr = garbage"); }));
+  EXPECT_EQ(5, brokenSet.patchWidth());
+  EXPECT_EQ(6, brokenSet.patchHeight());
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ class DoubleBoxes {
   // The shared fields of the stream forms: patch size, boxes and both
   // coefficient arrays (the centipede writes its thresholds after them).
   void writeContent(esm_OutStream& outA) const;
-  // Reads the shared fields into this object (the centipede's own, or a
-  // scratch object the caller commits with copyContent); the caller checks.
+  // Reads the shared fields into this object in place (what was read before
+  // a failure stays); the caller checks.
   void readContent(esm_InStream& inA);
   // The sizes read (the caller's own arrays in sizesA too).
   void checkRead(std::initializer_list<int32> sizesA, const char* sigA) const;

@@ -4,7 +4,6 @@
 #include "Kernel/common/src/RectangleFeature/rf_internal.h"
 
 using erf_internal::checkedSource;
-using erf_internal::DoubleBoxes;
 
 erf_DbfSet::erf_DbfSet(const erf_DbfSet& featureA) : ert_RefCounted(), DbfFeature(featureA) { operator=(featureA); }
 
@@ -34,10 +33,11 @@ esm_InStream& erf_DbfSet::read(esm_InStream& inA) {
   boxesE().markStale();
   ebs_Object::read(inA);
   ebs_version(inA, classId(), 100, false);
-  DoubleBoxes read;
-  read.readContent(inA);
-  read.checkRead({}, "esm_InStream& erf_DbfSet::read( esm_InStream& inA )");
-  boxesE().copyContent(read);
+  // Read in place: what was read before a failure stays. Every evaluation
+  // refuses a state whose arrays do not form features, so a half-read or
+  // refused set is never read past.
+  boxesE().readContent(inA);
+  boxesE().checkRead({}, "esm_InStream& erf_DbfSet::read( esm_InStream& inA )");
   return inA;
 }
 

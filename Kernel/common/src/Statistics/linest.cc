@@ -270,6 +270,8 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
   for (int32 i = 0; i < inDim; ++i) {
     for (int32 j = 0; j < i; ++j) c[j][i] = c[i][j];
   }
+  // The flag is the solves' report: with no output component no solve runs and the caller's
+  // flag is left as it was.
   bool success = true;
   for (int32 j = 0; j < outDim; ++j) {
     ets_FloatVec r;
@@ -280,6 +282,6 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
     if (!success) break;
     result.matE[j] = w;
   }
-  if (successPtrA != nullptr) *successPtrA = success;
+  if (successPtrA != nullptr && outDim > 0) *successPtrA = success;
   return result;
 }

@@ -112,6 +112,11 @@ TEST_F(LinEstTest, SingularAndZeroData) {
   est_FloatLinEstResult r = est.analyze(in, out, false, &success);
   EXPECT_FALSE(success);
   EXPECT_EQ(r.rankE, 2.0f);
+  // With no output component no solve runs: the flag keeps what the caller had.
+  ets_FloatVecArr none(4);
+  for (int32 k = 0; k < 4; ++k) none[k].size(0);
+  est.analyze(in, none, false, &success);
+  EXPECT_FALSE(success);
 
   for (int32 k = 0; k < 4; ++k) in[k] = vecOf({0, 0});
   for (bool center : {false, true}) {

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/classid.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/outstream.h"
+#include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
 class ets_Int3DVec {
@@ -52,5 +53,8 @@ class ets_Int3DVec {
   int32 y;
   int32 z;
 };
+
+template <>
+struct ert_ArrConverts<ets_Int3DVec, ets_Float3DVec> : std::true_type {};
 
 #endif  // KERNEL_COMMON_SRC_TENSOR_INT3DVEC_H_

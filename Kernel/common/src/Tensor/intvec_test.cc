@@ -192,6 +192,14 @@ TEST_F(IntVec, ArrayAssignmentAndResize) {
   floats3[0] = ets_Float3DVec(0.99f, -0.99f, 7.5f);
   ets_Int3DVecArr converted3(floats3);
   EXPECT_TRUE(converted3[0] == ets_Int3DVec(0, 0, 7));
+  // The array bases take the float array bases themselves.
+  ets_Int2DVecArr viaBase;
+  static_cast<ert_TmplArr<ets_Int2DVec>&>(viaBase) = floats;
+  EXPECT_TRUE(viaBase == converted);
+  ets_Int3DVecArr viaBase3;
+  ert_TmplArr<ets_Int3DVec>& base3 = viaBase3;
+  EXPECT_EQ(&base3, &(base3 = floats3));
+  EXPECT_TRUE(viaBase3 == converted3);
   // The float array classes convert alike (each is an array and an object).
   ets_Float2DVecArr floatArr;
   floatArr.size(2);

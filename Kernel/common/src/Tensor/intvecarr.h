@@ -61,11 +61,7 @@ class ets_IntVecArrOf : public ert_TmplArr<typename Traits::Elem>, public ebs_Ob
     return *this;
   }
   // Each float component truncated toward zero (NaN 0, saturating).
-  Arr& operator=(const ert_TmplArr<FloatElem>& arrA) {
-    Arr::size(arrA.size());
-    for (int32 i = 0; i < arrA.size(); ++i) this->data[i] = arrA.data[i];
-    return *this;
-  }
+  Arr& operator=(const ert_TmplArr<FloatElem>& arrA) { return Arr::operator=(arrA); }
   ebs_Object& operator=(const ebs_Object& objectA) override {
     if (!objectA.isA(ets_classIdOf(Traits::kClassId))) {
       throw ert_Error("ebs_Object& %s::operator=( const ebs_Object& objectA ): cannot convert class '%s&' into '%s&'",

@@ -190,4 +190,7 @@ class ets_Int2DVec {
   int32 y;
 };
 
+template <>
+struct ert_ArrConverts<ets_Int2DVec, ets_Float2DVec> : std::true_type {};
+
 #endif  // KERNEL_COMMON_SRC_TENSOR_VEC2D_H_

@@ -54,7 +54,7 @@ float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2S
           [&](const uint32* memberA, int32 wordsA) {
             best = std::max(best, sim(arr1A, arr1SizeA, memberA, wordsA, depthA + 1));
           },
-          corrupt);
+          corrupt, evc_internal::compactCueCorrupt);
       return best;
     }
     if (arr2A[1] == evc_CID_CompactCue) {
@@ -69,7 +69,7 @@ float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2S
         [&](const uint32* memberA, int32 wordsA) {
           best = std::max(best, sim(memberA, wordsA, arr2A, arr2SizeA, depthA + 1));
         },
-        corrupt);
+        corrupt, evc_internal::compactCueCorrupt);
     return best;
   }
   unsupported();

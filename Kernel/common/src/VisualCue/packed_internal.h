@@ -1,11 +1,14 @@
 // The one walker over the members of a packed cue array, shared by the
 // count, the comparison and the cue array's reader. corruptA (noreturn)
-// raises the caller's own text for any member that does not fit.
+// raises the caller's own text for any member that does not fit; the
+// comparison raises the packed compact comparison's text for a compact
+// member that does not fit, as comparing it would.
 #ifndef KERNEL_COMMON_SRC_VISUALCUE_PACKED_INTERNAL_H_
 #define KERNEL_COMMON_SRC_VISUALCUE_PACKED_INTERNAL_H_
 
 #include <algorithm>
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/VisualCue/packed.h"
 #include "Kernel/common/src/VisualCue/visualcuelib.h"
 
@@ -13,6 +16,12 @@ namespace evc_internal {
 
 inline constexpr int32 kArrHeaderWords = 4;
 inline constexpr int32 kCompactHeaderWords = 11;
+
+inline constexpr char kPackedSimSig[] =
+    "float evc_CompactCue::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA )";
+
+// The packed compact comparison's refusal of a cue that does not fit its words.
+[[noreturn]] inline void compactCueCorrupt() { throw ert_Error("%s:\nCorrupt cue data", kPackedSimSig); }
 
 // Fewest words a packed cue of this class id can have.
 inline uint32 minimumWords(uint32 classIdA) {
@@ -43,9 +52,12 @@ void arrBounds(const uint32* arrA, int32 arrSizeA, int32& countA, int32& limitA,
 
 // Calls visitA(member, memberWords) for each member in order, once every
 // member has been found to fit: a damaged array is refused whole, before any
-// member is visited.
-template <class Visit, class Corrupt>
-void forEachMember(const uint32* arrA, int32 arrSizeA, Visit visitA, Corrupt corruptA) {
+// member is visited. A compact member longer than the words left, or shorter
+// than its header, is refused by compactCorruptA; any other damage by
+// corruptA.
+template <class Visit, class Corrupt, class CompactCorrupt>
+void forEachMember(const uint32* arrA, int32 arrSizeA, Visit visitA, Corrupt corruptA,
+                   CompactCorrupt compactCorruptA) {
   int32 count = 0;
   int32 limit = 0;
   arrBounds(arrA, arrSizeA, count, limit, corruptA);
@@ -58,7 +70,10 @@ void forEachMember(const uint32* arrA, int32 arrSizeA, Visit visitA, Corrupt cor
         int32 remaining = limit - offset;
         if (remaining < 2) corruptA();
         words = evc_memberWords(member);
-        if (words < minimumWords(member[1]) || words > static_cast<uint32>(remaining)) corruptA();
+        if (words < minimumWords(member[1]) || words > static_cast<uint32>(remaining)) {
+          if (member[1] == evc_CID_CompactCue) compactCorruptA();
+          corruptA();
+        }
       } else {
         words = evc_memberWords(member);
         visitA(member, static_cast<int32>(words));
@@ -66,6 +81,11 @@ void forEachMember(const uint32* arrA, int32 arrSizeA, Visit visitA, Corrupt cor
       offset += static_cast<int32>(words);
     }
   }
+}
+
+template <class Visit, class Corrupt>
+void forEachMember(const uint32* arrA, int32 arrSizeA, Visit visitA, Corrupt corruptA) {
+  forEachMember(arrA, arrSizeA, visitA, corruptA, corruptA);
 }
 
 }  // namespace evc_internal

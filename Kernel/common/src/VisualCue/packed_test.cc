@@ -90,12 +90,17 @@ TEST_F(PackedCues, CueCountWalksNestedArrays) {
 // Damaged arrays that a walker must refuse before it reads past them.
 TEST_F(PackedCues, WalkersRefuseDamagedArrays) {
   const std::string kCorrupt = err(std::string(kSimSig) + ":\nCorrupt data");
+  // A compact member that does not fit is refused as comparing it would refuse it.
+  const std::string kCorruptCue = err(
+      "float evc_CompactCue::sim( const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA ):\n"
+      "Corrupt cue data");
   Words good = cueArr({compact(), compact()});
   Words one = compact();
   struct Case {
     const char* name;
     Words words;
     int32 size;
+    bool compactMember = false;  // the damage is a compact member's length
   };
   auto with = [&](size_t indexA, uint32 valueA) {
     Words w = good;
@@ -110,17 +115,18 @@ TEST_F(PackedCues, WalkersRefuseDamagedArrays) {
       {"size one", good, 1},
       {"array header cut", good, 3},
       {"member count beyond the words", with(2, 0x7FFFFFFF), size(good)},
-      {"member longer than the buffer", with(4, 4 * 40), size(good)},
-      {"member shorter than its header", with(4, 4 * 3), size(good)},
-      {"member of zero words", with(4, 0), size(good)},
-      {"second member cut by the given size", good, size(good) - 1},
+      {"member longer than the buffer", with(4, 4 * 40), size(good), true},
+      {"member shorter than its header", with(4, 4 * 3), size(good), true},
+      {"member of zero words", with(4, 0), size(good), true},
+      {"second member cut by the given size", good, size(good) - 1, true},
       {"nesting of 17 levels", deep, size(deep)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(errorOf([&] { evc_cueCount(c.words.data(), c.size); }), kCorrupt);
-    EXPECT_EQ(errorOf([&] { evc_sim(c.words.data(), c.size, one.data(), 11); }), kCorrupt);
-    EXPECT_EQ(errorOf([&] { evc_sim(one.data(), 11, c.words.data(), c.size); }), kCorrupt);
+    const std::string& simError = c.compactMember ? kCorruptCue : kCorrupt;
+    EXPECT_EQ(errorOf([&] { evc_sim(c.words.data(), c.size, one.data(), 11); }), simError);
+    EXPECT_EQ(errorOf([&] { evc_sim(one.data(), 11, c.words.data(), c.size); }), simError);
   }
   EXPECT_EQ(evc_cueCount(shallow.data(), size(shallow)), 1);
   Words foreign = packed(0x15099, {0}, 2);
