@@ -82,7 +82,10 @@ void vbf_AdvancedLocalScanDetector::checkStored(const char* signatureA) const {
   if (nodeNamesE.size() != n || nodeStatesE.size() != n) {
     vbf_internal::refuse(signatureA, "%i names and %i states for %i scan nodes", nodeNamesE.size(), nodeStatesE.size(), n);
   }
-  if (scaleExpE < 0 || scaleExpE > 15) vbf_internal::refuse(signatureA, "scale exp %i is outside 0 to 15", scaleExpE);
+  // The scanner's bound: the detector hands its scale exp to the scanner.
+  if (scaleExpE < 0 || scaleExpE > vbf_internal::kMaxScaleExp) {
+    vbf_internal::refuse(signatureA, "scale exp %i is outside 0 to %i", scaleExpE, vbf_internal::kMaxScaleExp);
+  }
   int32 params = 0;
   if (!bitParamE.isNull()) {
     const ebs_Object& p = *bitParamE.get();

@@ -11,7 +11,7 @@
 // init and read refuse what a search cannot run: bit parameters that are no
 // vbf_BitParam, fewer feature stages than bit parameters, stage arrays
 // without a fitting bit feature per scan node, names or states that do not
-// match the scan nodes, a scale exp outside 0..15 (read checks what is set;
+// match the scan nodes, a scale exp outside 0..30 (read checks what is set;
 // init also needs scan nodes, a reference graph and bit parameters). scan
 // starts the found positions at the predicted ones; combine refuses an empty
 // collection and elements that are not single-stage advanced detectors;

@@ -261,7 +261,7 @@ TEST_F(AdvancedDetectorTest, StagesCombineAndNodeFeatures) {
        },
        "bit parameter 0 is no vbf_BitParam"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.nodeStatesE.size(2); }, "5 names and 2 states for 5 scan nodes"},
-      {[](vbf_AdvancedLocalScanDetector& x) { x.scaleExpE = 16; }, "scale exp 16 is outside 0 to 15"},
+      {[](vbf_AdvancedLocalScanDetector& x) { x.scaleExpE = 31; }, "scale exp 31 is outside 0 to 30"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.patchWidthE = 8; }, "feature 0 does not fit the patch"},
       {[](vbf_AdvancedLocalScanDetector& x) { x.refGraphE.release(); }, "no reference graph"},
   };
@@ -325,7 +325,7 @@ TEST_F(AdvancedDetectorTest, StoredFormsAndDroppedNodes) {
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     vbf_AdvancedLocalScanDetector odd = kept;
     odd.nodeNamesE.size(1);
-    odd.scaleExpE = 16;
+    odd.scaleExpE = 31;
     vbf_AdvancedLocalScanDetector again;
     vbf_test::readFrom(again, formOf(odd, type), type);
     EXPECT_EQ(formOf(odd, type), formOf(again, type));

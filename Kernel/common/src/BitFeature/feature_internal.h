@@ -103,10 +103,16 @@ inline void refuseWide(const char* signatureA, int32 patchWidthA) {
 }
 
 // The widest (and highest) window a stored detector may ask of a scanner.
-// Every count a scanner derives from a side (the side shifted by the largest
-// scale exp, 15, the window's area, a position past the window) then stays
-// within int32; stored detectors use windows of a few dozen pixels.
+// Every count a scanner derives from a side (the window's area, a position
+// past the window) then stays within int32, and a side shifted by the scale
+// exp stays within int64; stored detectors use windows of a few dozen pixels.
 const int32 kMaxStoredPatchSide = 32767;
+
+// The largest scale exp of the local scanner and of the detectors that set
+// it: the offsets run to 1 << scale exp in int32, which overflows from 31
+// on. (Below that every exponent is taken: one that leaves no pixels raises
+// the scanner's " image is too small".)
+const int32 kMaxScaleExp = 30;
 
 // A stored detector's window: each side unsetA (the detector's "not given"
 // value) or within 1 .. kMaxStoredPatchSide, else "<signatureA>:\npatch size

@@ -63,9 +63,12 @@ void vbf_LocalScanner::setDefaults() {
   bitWidthE = bitHeightE = 0;
 }
 
-// Beyond 15 the offsets (2^e x 2^e) and the shifts lose their meaning.
+// A negative exponent has no offsets or shifts; from 31 on the offset count
+// 1 << scaleExpE overflows int32.
 void vbf_LocalScanner::checkExp(const char* signatureA) const {
-  if (scaleExpE < 0 || scaleExpE > 15) vbf_internal::refuse(signatureA, "scaleExpE %i is outside 0 to 15", scaleExpE);
+  if (scaleExpE < 0 || scaleExpE > vbf_internal::kMaxScaleExp) {
+    vbf_internal::refuse(signatureA, "scaleExpE %i is outside 0 to %i", scaleExpE, vbf_internal::kMaxScaleExp);
+  }
 }
 
 void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitParamA) const {

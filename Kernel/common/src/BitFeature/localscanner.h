@@ -8,7 +8,7 @@
 // The bit test and the column words are those of vbf_Scanner, without
 // borders and resampling (bitimage_internal.h).
 //
-// Hardened: scaleExpE outside 0..15 is refused; an offset beyond the image
+// Hardened: scaleExpE outside 0..30 is refused; an offset beyond the image
 // reduces to width 0 ("image is too small"); region starts are clipped into
 // the bit image and empty or inverted regions load nothing; the column
 // words keep patchWidthE zero words of slack; index mappings of a region

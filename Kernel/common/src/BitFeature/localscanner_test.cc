@@ -208,9 +208,14 @@ TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
   same.innerRadiusE = 1;
   EXPECT_EQ(err(create + " outer radius <= inner radius"), errorOf([&] { s.assign(imageOf(30, 30, 1), same); }));
   EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(3, 30, 1), vbf_BitParam()); }));
-  for (int32 e : {-1, 16}) {
+  for (int32 e : {-1, 31}) {
     s.scaleExpE = e;
-    EXPECT_NE(std::string::npos, errorOf([&] { s.assign(imageOf(30, 30, 1), vbf_BitParam()); }).find("outside 0 to 15"));
+    EXPECT_NE(std::string::npos, errorOf([&] { s.assign(imageOf(30, 30, 1), vbf_BitParam()); }).find("outside 0 to 30"));
+  }
+  // Exponents that halve the image to nothing are taken: too small.
+  for (int32 e : {16, 30}) {
+    s.scaleExpE = e;
+    EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(100, 100, 1), vbf_BitParam()); }));
   }
   // An offset beyond the image reduces to nothing: too small, not negative.
   s.scaleExpE = 3;

@@ -121,8 +121,3 @@ void* vcl_BinClassifierModule::execute(const ebs_String& commandA, void* argPtrA
   }
   return const_cast<char*>(static_cast<const vcl_BinClassifier&>(*classifierE.get()).classTag());
 }
-
-const void* vcl_BinClassifierModule::execute(const ebs_String& commandA, const void* argPtrA) {
-  // The command only reads the index; the slot's form never writes through it.
-  return execute(commandA, const_cast<void*>(argPtrA));
-}

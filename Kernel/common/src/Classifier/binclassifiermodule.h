@@ -28,8 +28,14 @@ class vcl_BinClassifierModule : public epi_Module {
   epi_Module& operator=(const epi_Module& moduleA) override;
   void* execute(const ebs_String& commandA, void* argPtrA) override;
   // The module's own pointer form, for a read-only argument (a const class
-  // index): the same dispatch as the slot's.
-  const void* execute(const ebs_String& commandA, const void* argPtrA);
+  // index): the same dispatch as the slot's. A template, so that a null
+  // argument (nullptr or NULL), which converts to both pointer types alike,
+  // is not an ambiguous call: it deduces no ArgT and takes the slot's form.
+  template <typename ArgT>
+  const void* execute(const ebs_String& commandA, const ArgT* argPtrA) {
+    // The command only reads the index; the slot's form never writes through it.
+    return execute(commandA, const_cast<void*>(static_cast<const void*>(argPtrA)));
+  }
   bool canExecute(const ebs_String& commandA) const override;
 
   virtual vcl_BinClassifierModule& operator=(const vcl_BinClassifierModule& moduleA);

@@ -79,9 +79,9 @@ TEST_F(BinClassifierModuleTest, RefusalsLeaveTheCarrier) {
 TEST_F(BinClassifierModuleTest, ClassTagCommand) {
   vcl_BinClassifierModule module;
   int32 zero = 0, one = 1;
-  EXPECT_STREQ("", static_cast<const char*>(module.execute("get class tag", static_cast<void*>(nullptr))));
+  EXPECT_STREQ("", static_cast<const char*>(module.execute("get class tag", nullptr)));
   module.classifierE.assign(vct_FixedBinClassifier(0, "male"));
-  EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", static_cast<void*>(nullptr))));
+  EXPECT_STREQ("male", static_cast<const char*>(module.execute(ebs_String("get class tag"), NULL)));
   EXPECT_STREQ("male", static_cast<const char*>(module.execute("get class tag", &zero)));
   // A read-only index goes through the same command, and so does a null one.
   const int32 fixedZero = 0, fixedOne = 1;

@@ -19,7 +19,11 @@ class egp_SpatialGraph;
 // The most kernel-window pixels one creator call may sum, for the whole
 // call: a creator that runs other creators (the arrays) runs them inside its
 // own call, so they share one budget instead of each having one of its own
-// (an array of n Gabor creators did n calls' work, and arrays nest).
+// (an array of n Gabor creators did n calls' work, and arrays nest). A stored
+// array's member count is bounded only by the stream's length, and a member
+// given as a file name brings in that file's whole array, as often as it is
+// named: with a budget per member a small model multiplies into a call that
+// does not end.
 const int64 vcv_kMaxCallPixels = int64{1} << 26;
 
 // A creator call's share of that budget on this thread. Every creator whose

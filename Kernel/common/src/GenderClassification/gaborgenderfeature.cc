@@ -19,11 +19,6 @@ const int32 kVersion = 101;
 const char* const kPrepareSig = "void vgc_GaborGenderFeature::prepare()";
 const char* const kProcessSig =
     "float vgc_GaborGenderFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA )";
-// Bounds of the stored sizes: far above any trained model, low enough that
-// the patch and kernels stay small.
-const int32 kMaxPatchSide = 4096;
-const int32 kMaxLevels = 64;
-const int32 kMaxOrientations = 64;
 
 }  // namespace
 
@@ -102,13 +97,13 @@ esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
 void vgc_GaborGenderFeature::prepare() {
   if (preparedE) return;
   // The mosaic's own conditions: every size positive (levels, orientations
-  // and n are divisors) and bounded (the patch, work image and kernels are
-  // allocated from them), at least one grid point per block side and the
-  // blocks inside the patch (else the mosaic reads past the grid or writes
-  // past the patch).
-  const bool sizesOk = patchWidthE > 0 && patchWidthE <= kMaxPatchSide && patchHeightE > 0 &&
-                       patchHeightE <= kMaxPatchSide && levelsE > 0 && levelsE <= kMaxLevels && orientationsE > 0 &&
-                       orientationsE <= kMaxOrientations;
+  // and n are divisors), n at most the work size (else the grid step is 0),
+  // at least one grid point per block side and the blocks inside the patch
+  // (else the mosaic reads past the grid or writes past the patch), and a
+  // patch whose byte count fits the array's int32 size (a larger product
+  // would wrap). The kernel count has the Gabor kernels' own bound.
+  const bool sizesOk = patchWidthE > 0 && patchHeightE > 0 && levelsE > 0 && orientationsE > 0 &&
+                       static_cast<int64>(patchWidthE) * patchHeightE <= INT32_MAX;
   const int32 n = sizesOk ? patchWidthE / levelsE : 0;
   const int32 b = sizesOk ? patchWidthE / orientationsE : 0;
   if (!sizesOk || n < 1 || n > workSizeE || b < 1 || b > n || static_cast<int64>(levelsE) * b > patchWidthE ||

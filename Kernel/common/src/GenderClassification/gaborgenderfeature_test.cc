@@ -126,19 +126,36 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
   EXPECT_EQ(processSig + "patch feature of 33 x 33 does not fit the 32 x 32 Gabor patch",
             errorOf([&] { big.process(gaborNoise(), face(0)); }));
 
+  // Consistent sizes are taken whatever their size; only the kernels have a
+  // bound of their own (null: prepared).
+  const char* const kMosaic = "do not make a Gabor patch";
   struct Case {
     int32 width, height, levels, orientations;
-  } cases[] = {{0, 32, 8, 8}, {32, 32, 0, 8}, {32, 32, 8, -1}, {32, 32, 40, 8}, {32, 8, 8, 8}, {32, 32, 8, 2},
-               {5000, 32, 8, 8}};
+    const char* error;
+  } cases[] = {{0, 32, 8, 8, kMosaic},
+               {32, 32, 0, 8, kMosaic},
+               {32, 32, 8, -1, kMosaic},
+               {32, 32, 40, 8, kMosaic},
+               {32, 8, 8, 8, kMosaic},
+               {32, 32, 8, 2, kMosaic},
+               {5000, 32, 8, 8, kMosaic},
+               {65536, 65536, 512, 512, kMosaic},  // 2^32 patch bytes
+               {100, 100, 1, 100, nullptr},
+               {5000, 5000, 40, 40, nullptr},
+               {4160, 4160, 64, 65, "more than 4096 kernels"}};
   for (const Case& c : cases) {
     vgc_GaborGenderFeature m;
     m.patchWidthE = c.width;
     m.patchHeightE = c.height;
     m.levelsE = c.levels;
     m.orientationsE = c.orientations;
-    EXPECT_NE(std::string::npos, errorOf([&] { m.prepare(); }).find("do not make a Gabor patch"))
-        << c.width << " " << c.height << " " << c.levels << " " << c.orientations;
-    EXPECT_FALSE(m.prepared());
+    const std::string error = errorOf([&] { m.prepare(); });
+    if (c.error == nullptr) {
+      EXPECT_EQ("(no error)", error);
+    } else {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
+    EXPECT_EQ(c.error == nullptr, m.prepared()) << c.width << " " << c.height << " " << c.levels << " " << c.orientations;
   }
 }
 
