@@ -522,6 +522,9 @@ TEST_F(FamiliesTest, SixBitLevelsAndLayers) {
 // height 32, so the activity counts the masked positions, each at the top
 // level. The exact 2x2 cells (pattern stored inverted) match only where the
 // mask leaves them: all-ones cells on an all-ones patch, each adding w shift.
+// A 3x3 cell at the top position, 29, counts all its pixels: with tolerance 8
+// its nine mismatches fail, and with pattern pixel 0 set and tolerance 7 so do
+// its eight.
 TEST_F(FamiliesTest, DenseRowsFollowTheStoredHeight) {
   const uint32 ones[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
   vbf_L06Dns3x3Ftr d33;
@@ -536,6 +539,14 @@ TEST_F(FamiliesTest, DenseRowsFollowTheStoredHeight) {
   l04d33.create(3, 32, shortArr(30, 0), byteArr(30, 0), floatArr(30, 1));
   vbf_L04Dns2x2Ftr l04d22;
   l04d22.create(2, 32, byteArr(31, 15), floatArr(31, 1));
+  vbf_L06Dns3x3Ftr d33nine;
+  d33nine.create(3, 32, shortArr(30, 0), shortArr(30, 8), floatArr(30, 1), nullptr);
+  vbf_L06Dns3x3Ftr d33eight;
+  d33eight.create(3, 32, shortArr(30, 1), shortArr(30, 7), floatArr(30, 1), nullptr);
+  vbf_L04Dns3x3Ftr l04d33nine;
+  l04d33nine.create(3, 32, shortArr(30, 0), byteArr(30, 8), floatArr(30, 1));
+  vbf_L04Dns3x3Ftr l04d33eight;
+  l04d33eight.create(3, 32, shortArr(30, 1), byteArr(30, 7), floatArr(30, 1));
   struct Case {
     vbf_WordFeature* feature;
     int32 height;
@@ -548,7 +559,8 @@ TEST_F(FamiliesTest, DenseRowsFollowTheStoredHeight) {
       {&d44, 3, 29, 63},         {&d44, 2147483647, 0, 63}, {&layered, 16, 16, 63}, {&layered, 0, 29, 63},
       {&l04d24, 16, 16, 15},     {&l04d24, 0, 29, 15},  {&l04d24, 40, 0, 15},  {&l04d33, 16, 16, 15},
       {&l04d33, -2147483647, 30, 15}, {&l04d22, 32, 31, 0}, {&l04d22, 16, 15, 0}, {&l04d22, 1, 0, 0},
-      {&l04d22, 40, 31, 0},
+      {&l04d22, 40, 31, 0},      {&d33nine, 32, 0, 63}, {&d33eight, 32, 0, 63}, {&l04d33nine, 32, 0, 15},
+      {&l04d33eight, 32, 0, 15},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.feature->classId().name) + " height " + std::to_string(c.height));
@@ -601,6 +613,16 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
   EXPECT_EQ(-3, w16.sumOffsE);
   const uint32 zeros[3] = {};
   EXPECT_EQ(3.0f * w16.activityFactorE, w16.activity(zeros));
+  // The window at the top position, 29, counts all its bits: on an all-ones
+  // patch its nine (threshold 8) and eight (pattern bit 0 set, threshold 7)
+  // differing bits fire, adding its stored -32767 to the offset's 16384.
+  const uint32 ones[3] = {~0u, ~0u, ~0u};
+  ebs_FloatArr top = floatArr(30, 0);
+  top[29] = 1;
+  w16.create(3, 32, shortArr(30, 0), byteArr(30, 8), top);
+  EXPECT_EQ(-16383.0f * w16.activityFactorE, w16.activity(ones));
+  w16.create(3, 32, shortArr(30, 1), byteArr(30, 7), top);
+  EXPECT_EQ(-16383.0f * w16.activityFactorE, w16.activity(ones));
   ebs_ByteArr high = byteArr(30, 3);
   high[7] = 16;
   EXPECT_EQ(err("void vbf_W16Dns3x3Ftr::create( .... ):\n threshold > 15 found"),

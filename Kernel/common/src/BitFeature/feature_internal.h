@@ -188,13 +188,15 @@ inline uint32 failsOf8(const uint32* dA, const uint32* biasA) {
 // (countA at most 15) plus one bit per row from extraA: the sums are taken in
 // 8-bit lanes, even and odd nibbles apart, so that count + field (at most 31)
 // carries into bit 4 of its lane exactly when the count exceeds the tolerance.
+// Each word is moved down to its lane before it is added: summed in place, the
+// counts of a 3x3 cell at row 29 (bit 29, the top nibble) carried out of the
+// word, so eight or nine mismatches there counted as none or one and the cell
+// matched against a smaller tolerance.
 inline uint32 failsOf16(const uint32* dA, int32 countA, uint32 extraA, const uint32* fieldsA) {
   uint32 fails = 0;
   for (int32 r = 0; r < 4; ++r) {
-    const uint32 lane = 0x11111111u << r;
     uint32 count = 0;
-    for (int32 k = 0; k < countA; ++k) count += dA[k] & lane;
-    count >>= r;
+    for (int32 k = 0; k < countA; ++k) count += (dA[k] >> r) & 0x11111111u;
     uint32 even = (count & 0x0F0F0F0Fu) + (fieldsA[r] & 0x0F0F0F0Fu) + ((extraA >> r) & 0x01010101u);
     uint32 odd = ((count >> 4) & 0x0F0F0F0Fu) + ((fieldsA[r] >> 4) & 0x0F0F0F0Fu) + ((extraA >> (4 + r)) & 0x01010101u);
     fails |= ((even & 0x10101010u) >> (4 - r)) | ((odd & 0x10101010u) << r);

@@ -623,43 +623,41 @@ void vpf_LocalDetector::readFields(esm_InStream& inA, int32 versionA, ebs_Object
 
 esm_InStream& vpf_LocalDetector::read(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
-  // Read over a copy: fields an older form lacks keep their values, and a
-  // refused or broken stream leaves the detector as it was.
-  vpf_LocalDetector d(*this);
+  // Read in place: fields an older form lacks keep their values, and after an
+  // error the detector holds what was read before it (its reader discards it).
   if (inA.ioType() == esm_IO_ASCII && inA.isNext("ebs_ObjectList")) {
     ebs_ObjectList list;
     list.read(inA);
-    d.create(list);
+    create(list);
     vbf_internal::FieldReader fields(inA);
-    fields.value("weighted position =", d.weightedPositionE);
-    fields.value("reset undetected positions =", d.resetUndetectedPositionsE);
-    fields.value("keep input nodes =", d.keepInputNodesE);
-    fields.value("compact features =", d.compactFeaturesE);
-    fields.value("min contrast =", d.minContrastE);
-    vbf_internal::readRef(inA, "shape map =", d.shapeMapE);
+    fields.value("weighted position =", weightedPositionE);
+    fields.value("reset undetected positions =", resetUndetectedPositionsE);
+    fields.value("keep input nodes =", keepInputNodesE);
+    fields.value("compact features =", compactFeaturesE);
+    fields.value("min contrast =", minContrastE);
+    vbf_internal::readRef(inA, "shape map =", shapeMapE);
     inA.expect("ref pose =");
-    d.refPoseE.read(inA);
-    operator=(d);
+    refPoseE.read(inA);
     return inA;
   }
   ebs_ObjectRef pcaMap;
   int32 pcaDim = -1;
-  d.readFields(inA, version, pcaMap, pcaDim);
+  readFields(inA, version, pcaMap, pcaDim);
   // The scanner walks a region up to its right and bottom bound less the
   // patch size: a negative patch size would let one region's walk run for
   // up to 2^31 windows a row. Scan sizes are taken as stored.
-  if (d.patchWidthE < 0 || d.patchHeightE < 0) {
-    vbf_internal::refuse(kReadSig, "negative patch size (%i x %i)", d.patchWidthE, d.patchHeightE);
+  if (patchWidthE < 0 || patchHeightE < 0) {
+    vbf_internal::refuse(kReadSig, "negative patch size (%i x %i)", patchWidthE, patchHeightE);
   }
   // The scanner places windows and search regions at 16-bit positions and
   // takes no wider window (0, an untrained detector's, stays readable).
-  if (d.patchWidthE > vpf_kMaxPatchSide || d.patchHeightE > vpf_kMaxPatchSide) {
-    vbf_internal::refuse(kReadSig, "patch size %i x %i is wider or higher than %i", d.patchWidthE, d.patchHeightE,
+  if (patchWidthE > vpf_kMaxPatchSide || patchHeightE > vpf_kMaxPatchSide) {
+    vbf_internal::refuse(kReadSig, "patch size %i x %i is wider or higher than %i", patchWidthE, patchHeightE,
                          vpf_kMaxPatchSide);
   }
-  d.checkLists(kReadSig);
-  if (!pcaMap.isNull()) d.takePcaMap(pcaMap, pcaDim);
-  d.removeSkippedNodes();
-  operator=(d);
+  checkLists(kReadSig);
+  if (!pcaMap.isNull()) takePcaMap(pcaMap, pcaDim);
+  initializedE = false;
+  removeSkippedNodes();
   return inA;
 }

@@ -525,6 +525,18 @@ TEST_F(LocalDetectorTest, StoredForms) {
   EXPECT_TRUE(d.weightedPositionE);
   EXPECT_EQ(2.0f, d.minContrastE);
   EXPECT_EQ(ets_Float3DVec(4.0f, 5.0f, 6.0f), d.refPoseE);
+  // A stream that breaks leaves what was read before it: the sizes and the
+  // outlier distance are new, the nodes and switches those of the list.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] {
+              readFrom(d, "vpf_LocalDetector 1.03 patch width = 7 patch height = 3 scan width = 2 scan height = 2 "
+                          "interpolated warping = true warp scale threshold = 2 ref graph = NULL feature arr = NULL "
+                          "outlier distance = 4 shape map = NULL weighted position = false");
+            }).find("scan nodes:"));
+  EXPECT_EQ(7, d.patchWidthE);
+  EXPECT_EQ(4.0f, d.outlierDistanceE);
+  EXPECT_EQ(5, d.nodeCount());
+  EXPECT_TRUE(d.weightedPositionE);
 
   // Counts and sizes the data cannot hold are refused before use.
   const std::string v103 = "vpf_LocalDetector 1.03 patch width = 1 patch height = -2 scan width = 0 scan height = 0 "
@@ -572,10 +584,13 @@ TEST_F(LocalDetectorTest, StoredForms) {
       EXPECT_EQ("ert_Error esm_InStream& vpf_LocalDetector::read( esm_InStream& inA ):\npatch size " +
                     std::to_string(c.width) + " x " + std::to_string(c.height) + " is wider or higher than 32767",
                 error);
-      EXPECT_EQ(3, back.nodeCount());
+      EXPECT_EQ(0, back.nodeCount());  // read before the refusal
     }
   }
-  EXPECT_EQ(5, d.nodeCount());
+  // The refused reads leave what they read: the last whole one's nodes
+  // (none) and height.
+  EXPECT_EQ(0, d.nodeCount());
+  EXPECT_EQ(-2, d.patchHeightE);
 }
 
 }  // namespace

@@ -52,9 +52,9 @@ const ebs_ClassId& vpf_PyramidSatDetector::classId() const {
 
 void vpf_PyramidSatDetector::init() const {
   if (initializedE) return;
+  initializedE = true;
   prepareScanner();
   setupFeature();
-  initializedE = true;
 }
 
 void vpf_PyramidSatDetector::setupFeature() const {
@@ -115,7 +115,9 @@ int32 vpf_PyramidSatDetector::pyramidProcess(int32 channelA, const eim_ByteImage
   init();
   const char* sig = "int32 vpf_PyramidSatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& "
                     "infoArrA ) const";
-  checkChannel(channelA, sig);
+  // The index is checked where the scan would take the channel; without a
+  // feature the scan reports that first.
+  if (!featureE.isNull()) checkChannel(channelA, sig);
   return scan(imageA, regionA, infoArrA, channelA, true, sig);
 }
 

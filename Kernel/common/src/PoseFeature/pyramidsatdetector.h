@@ -8,7 +8,8 @@
 // overlaps only among detections of equal tilt and pan. It can be assigned
 // from a vpf_SatDetector. The compact-features check runs after the
 // channels are built: a refused set-up is refused once, and the channels
-// then stay uncompacted.
+// then stay uncompacted. Like vpf_SatDetector's, init marks the preparation
+// done before its checks.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_PYRAMIDSATDETECTOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_PYRAMIDSATDETECTOR_H_
 
@@ -39,11 +40,14 @@ class vpf_PyramidSatDetector : public ebs_Object, public vpf_SatDetectorData {
   // without reference graph leaves the graph empty.
   virtual vpf_PyramidSatDetector& operator=(const vpf_SatDetector& detectorA);
 
-  const egp_SpatialGraph& refGraph() const { return heldRefGraph(); }
-  const egp_SpatialGraph& refGraph(int32 indexA) const { return channelGraph(indexA); }
-  bool setRollRange(float rollStartA, float rollRangeA) { return takeRollRange(rollStartA, rollRangeA); }
-  int32 process(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA) const;
-  void setRange(float minDistA, float maxDistA) { setDistanceRange(minDistA, maxDistA); }
+  // The detection operations, virtual in this order after the assignments.
+  virtual int32 patchWidth() const { return vpf_SatDetectorData::patchWidth(); }
+  virtual int32 patchHeight() const { return vpf_SatDetectorData::patchHeight(); }
+  virtual const egp_SpatialGraph& refGraph() const { return heldRefGraph(); }
+  virtual const egp_SpatialGraph& refGraph(int32 indexA) const { return channelGraph(indexA); }
+  virtual bool setRollRange(float rollStartA, float rollRangeA) { return takeRollRange(rollStartA, rollRangeA); }
+  virtual int32 process(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA) const;
+  virtual void setRange(float minDistA, float maxDistA) { setDistanceRange(minDistA, maxDistA); }
 
   void init() const;
   void setupFeature() const;

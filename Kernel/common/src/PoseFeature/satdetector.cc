@@ -549,6 +549,9 @@ const ebs_ClassId& vpf_SatDetector::classId() const { return classOf(vpf_CID_Sat
 
 void vpf_SatDetector::init() const {
   if (initializedE) return;
+  // Marked before the checks: a refused preparation is not tried again
+  // until something clears the flag.
+  initializedE = true;
   prepareScanner();
   listChannels();
   if (compactFeaturesE) {
@@ -559,8 +562,6 @@ void vpf_SatDetector::init() const {
     }
     compactChannels();
   }
-  // Only now: a refused preparation raises again at the next call.
-  initializedE = true;
 }
 
 void vpf_SatDetector::uninit() { releaseWork(); }
@@ -581,7 +582,9 @@ int32 vpf_SatDetector::pyramidProcess(int32 indexA, const eim_ByteImage& imageA,
   init();
   const char* sig = "int32 vpf_SatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
                     "const";
-  checkChannel(indexA, sig);
+  // The index is checked where the scan would take the channel; without a
+  // feature the scan reports that first.
+  if (!featureE.isNull()) checkChannel(indexA, sig);
   return scan(imageA, regionA, infoArrA, indexA, false, sig);
 }
 

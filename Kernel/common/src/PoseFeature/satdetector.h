@@ -8,10 +8,10 @@
 // both build on vpf_SatDetectorData, which holds the stored and working
 // members and the operations common to both.
 //
-// Preparation is lazy and marked done only when it succeeded, so a refused
-// set-up raises again on the next scan instead of scanning half-built
-// channels. Reference distances must be positive and finite, channel
-// indices inside the channel list. The scanning calls are const but rewrite
+// Preparation is lazy and marked done at its start: a refused set-up is
+// reported once, and later scans take the channels as they stand until
+// something clears the flag. Reference distances must be positive and
+// finite, channel indices inside the channel list. The scanning calls are const but rewrite
 // the scanner and the working arrays: one detector serves one thread.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_SATDETECTOR_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_SATDETECTOR_H_
@@ -95,7 +95,7 @@ class vpf_SatDetectorData {
   // Channel indexA as a feature; raises for another class or an empty one.
   const vpf_Feature& channelAt(int32 indexA, const std::string& sigA) const;
   // Scale range, scanner parameters and patch size (the first steps of
-  // init); raises without changing the flag.
+  // init).
   void prepareScanner() const;
   // The channels from featureE, each checked to be a pose feature.
   void listChannels() const;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
+#include "testing/vtable_slot.h"
 
 namespace {
 
@@ -315,6 +317,32 @@ TEST_F(SatDetectorTest, NothingFoundGivesTheBestWindow) {
   EXPECT_EQ(err("int32 vpf_SatDetector::process( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
                 "const:\nfeature missing"),
             errorOf([&] { d.process(planted(60, 60, {}), got); }));
+  // Without a feature (and so without channels) every scan says so once it
+  // has emptied the result, before any channel index is looked at.
+  vpf_SatDetector bare;
+  bare.patchWidthE = bare.patchHeightE = 12;
+  vpf_PyramidSatDetector pyramid;
+  pyramid.patchWidthE = pyramid.patchHeightE = 12;
+  const eim_ByteImage image = planted(60, 60, {});
+  const struct {
+    const char* name;
+    std::function<void()> scan;
+    const char* sig;
+  } scans[] = {
+      {"process", [&] { bare.process(image, got); },
+       "int32 vpf_SatDetector::process( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) const"},
+      {"pyramidProcess", [&] { bare.pyramidProcess(0, image, ets_IntRect(), got); },
+       "int32 vpf_SatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) const"},
+      {"pyramid's pyramidProcess", [&] { pyramid.pyramidProcess(0, image, ets_IntRect(), got); },
+       "int32 vpf_PyramidSatDetector::pyramidProcess( const eim_ByteImage& imageA, vde_DetInfoArr& infoArrA ) "
+       "const"},
+  };
+  for (const auto& c : scans) {
+    SCOPED_TRACE(c.name);
+    got.size(2);
+    EXPECT_EQ(err(std::string(c.sig) + ":\nfeature missing"), errorOf(c.scan));
+    EXPECT_EQ(0, got.size());
+  }
 }
 
 TEST_F(SatDetectorTest, ScaleRangeFromReferenceDistances) {
@@ -420,15 +448,24 @@ TEST_F(SatDetectorTest, ChannelRangesAndLookups) {
 }
 
 TEST_F(SatDetectorTest, PreparationRefusals) {
-  // No size anywhere: -1, reported by init; every call reports it again.
+  // No size anywhere: -1, reported by init. The preparation is marked done
+  // before its checks: it is not tried again until something clears it.
   vpf_SatDetector d;
   EXPECT_EQ(-1, d.patchWidth());
   d.featureE.assign(ebs_ObjectArr());
   EXPECT_EQ(-1, d.patchHeight());
   const std::string noWidth = err("void vpf_SatDetector::init() const:\npatch width not specified");
   EXPECT_EQ(noWidth, errorOf([&] { d.init(); }));
+  EXPECT_EQ("(no error)", errorOf([&] { d.init(); }));
+  d.uninit();
   EXPECT_EQ(noWidth, errorOf([&] { d.init(); }));
-  // Compact features need a contrast limit of 1: refused again and again.
+  vpf_PyramidSatDetector noSize;
+  noSize.featureE.assign(ebs_ObjectArr());
+  EXPECT_EQ(err("void vpf_PyramidSatDetector::init() const:\npatch width not specified"),
+            errorOf([&] { noSize.init(); }));
+  EXPECT_EQ("(no error)", errorOf([&] { noSize.init(); }));
+  // Compact features need a contrast limit of 1: refused once, then the
+  // channels are scanned as they stand, uncompacted.
   vpf_RectFeature staged = constantFeature(12, 12, 1.0f);
   staged.rejArrE = vpf_test::floats(1);
   staged.rejArrE[0] = -5.0f;
@@ -440,8 +477,9 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
                               "contrast limit at or above 1.0 to avoid overflow";
   EXPECT_EQ(err("void vpf_SatDetector::init() const:\n" + compact), errorOf([&] { c.init(); }));
   vde_DetInfoArr got;
-  EXPECT_EQ(err("void vpf_SatDetector::init() const:\n" + compact),
-            errorOf([&] { c.process(planted(40, 40, {}), got); }));
+  EXPECT_EQ("(no error)", errorOf([&] { c.process(planted(40, 40, {}), got); }));
+  EXPECT_EQ(std::string("vpf_RectFeature"),
+            static_cast<const vpf_SatFeature&>(*c.featureE.get()).mainFeatureRefE.get()->classId().name);
   // The pyramid detector refuses once, after building its channels: later
   // preparations neither check again nor compact.
   vpf_PyramidSatDetector p;
@@ -453,6 +491,7 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
             static_cast<const vpf_SatFeature&>(p.featureArrE.object(0)).mainFeatureRefE.get()->classId().name);
   // Compacted with a contrast limit of 1: summed-area-table features only.
   c.minContrastE = 1.0f;
+  c.uninit();
   c.init();
   EXPECT_EQ(std::string("vpf_CompactRectFeature"),
             static_cast<const vpf_SatFeature&>(*c.featureE.get()).mainFeatureRefE.get()->classId().name);
@@ -685,6 +724,25 @@ TEST_F(SatDetectorTest, PyramidAssignmentsAndEquality) {
   EXPECT_EQ(2.0f, copy.minScaleE);
   EXPECT_NE(e.refGraphE.get(), copy.refGraphE.get());
   EXPECT_EQ(20.0f, egp_distanceXY(copy.refGraph(), 0, 1));
+}
+
+// The multi-pose face finder, built elsewhere, calls the pyramid detector
+// through its slots: the object root's twelve, the two typed assignments,
+// then the seven detection operations.
+TEST(PyramidSatDetectorSlots, DetectionOperationsFollowTheAssignments) {
+  using P = vpf_PyramidSatDetector;
+  using Region = int32 (P::*)(const eim_ByteImage&, const ets_IntRect&, vde_DetInfoArr&) const;
+  EXPECT_EQ(5, VtableSlotOf(&P::write));
+  EXPECT_EQ(10, VtableSlotOf(&P::uninit));
+  EXPECT_EQ(12, VtableSlotOf(static_cast<P& (P::*)(const P&)>(&P::operator=)));
+  EXPECT_EQ(13, VtableSlotOf(static_cast<P& (P::*)(const vpf_SatDetector&)>(&P::operator=)));
+  EXPECT_EQ(14, VtableSlotOf(&P::patchWidth));
+  EXPECT_EQ(15, VtableSlotOf(&P::patchHeight));
+  EXPECT_EQ(16, VtableSlotOf(static_cast<const egp_SpatialGraph& (P::*)() const>(&P::refGraph)));
+  EXPECT_EQ(17, VtableSlotOf(static_cast<const egp_SpatialGraph& (P::*)(int32) const>(&P::refGraph)));
+  EXPECT_EQ(18, VtableSlotOf(&P::setRollRange));
+  EXPECT_EQ(19, VtableSlotOf(static_cast<Region>(&P::process)));
+  EXPECT_EQ(20, VtableSlotOf(&P::setRange));
 }
 
 // Field 12 onwards as each version stores it.
