@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
-#include "base/logging.h"
 #include "effects/handengine/hogdetector.h"
 
 namespace effects {
@@ -93,10 +93,12 @@ bool HogDetectorImpl::ScoreDetectionsScaledMedian(int32_t format, const uint8_t*
                                                   int32_t width, int32_t height,
                                                   std::vector<HogDetection>* detections) {
   const size_t nc = classifiers_.size(), nh = window_heights_.size();
-  // An engine this rescoring cannot serve is reported and left unscored;
-  // ending the process from inside the plug-in would take every stream.
+  // An engine this rescoring cannot serve is reported on standard output and
+  // left unscored; ending the process there, from inside the plug-in, would
+  // take every stream with it.
   if (detections == nullptr || nc < 1 || nc > 2 || nh < 1 || nh > 2 || format != 3) {
-    LOG(LS_ERROR) << "ScoreDetectionsScaledMedian::ERROR";
+    std::fputs("ScoreDetectionsScaledMedian::ERROR\n", stdout);
+    std::fflush(stdout);
     return false;
   }
   std::vector<size_t> right;

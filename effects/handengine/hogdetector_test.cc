@@ -288,14 +288,15 @@ TEST(HandRescoring, MedianAndTheScaledMedianRefusal) {
   // Far-apart corners: the squares need 64 bits.
   EXPECT_EQ(FindMedianDetection({{-100000, 0}, {100000, 0}, {100000, 10}}), 1u);
 
-  TestLog log;
   auto engine = MakeMedianScoringHogDetector();
   std::vector<uint8_t> gray(320 * 240, 80);
   HogDetection d;
   d.h = 60;
   std::vector<HogDetection> list = {d};
+  // The refusal is written to standard output, the process goes on.
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(engine->ScoreDetections(3, gray.data(), 320, 240, &list));
-  EXPECT_EQ(log.Count("ScoreDetectionsScaledMedian::ERROR"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "ScoreDetectionsScaledMedian::ERROR\n");
   EXPECT_EQ(list[0].score, 0.0f);
 }
 

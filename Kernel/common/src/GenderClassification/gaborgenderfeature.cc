@@ -19,6 +19,10 @@ const int32 kVersion = 101;
 const char* const kPrepareSig = "void vgc_GaborGenderFeature::prepare()";
 const char* const kProcessSig =
     "float vgc_GaborGenderFeature::process( const eim_ByteImage& imageA, const egp_SpatialGraph& graphA )";
+// Bound of each stored patch side: prepare runs on every read and allocates
+// the patch from the two sides, so a model of a few bytes could otherwise ask
+// for two gigabytes. Far above any trained model (32 x 32).
+const int32 kMaxPatchSide = 4096;
 
 }  // namespace
 
@@ -99,11 +103,11 @@ void vgc_GaborGenderFeature::prepare() {
   // The mosaic's own conditions: every size positive (levels, orientations
   // and n are divisors), n at most the work size (else the grid step is 0),
   // at least one grid point per block side and the blocks inside the patch
-  // (else the mosaic reads past the grid or writes past the patch), and a
-  // patch whose byte count fits the array's int32 size (a larger product
-  // would wrap). The kernel count has the Gabor kernels' own bound.
-  const bool sizesOk = patchWidthE > 0 && patchHeightE > 0 && levelsE > 0 && orientationsE > 0 &&
-                       static_cast<int64>(patchWidthE) * patchHeightE <= INT32_MAX;
+  // (else the mosaic reads past the grid or writes past the patch), and
+  // sides within the patch bound (the patch is allocated from them). The
+  // kernel count has the Gabor kernels' own bound.
+  const bool sizesOk = patchWidthE > 0 && patchWidthE <= kMaxPatchSide && patchHeightE > 0 &&
+                       patchHeightE <= kMaxPatchSide && levelsE > 0 && orientationsE > 0;
   const int32 n = sizesOk ? patchWidthE / levelsE : 0;
   const int32 b = sizesOk ? patchWidthE / orientationsE : 0;
   if (!sizesOk || n < 1 || n > workSizeE || b < 1 || b > n || static_cast<int64>(levelsE) * b > patchWidthE ||

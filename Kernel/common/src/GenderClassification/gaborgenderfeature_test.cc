@@ -126,8 +126,8 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
   EXPECT_EQ(processSig + "patch feature of 33 x 33 does not fit the 32 x 32 Gabor patch",
             errorOf([&] { big.process(gaborNoise(), face(0)); }));
 
-  // Consistent sizes are taken whatever their size; only the kernels have a
-  // bound of their own (null: prepared).
+  // Consistent sizes are taken up to the patch side bound; levels and
+  // orientations have only the kernels' bound (null: prepared).
   const char* const kMosaic = "do not make a Gabor patch";
   struct Case {
     int32 width, height, levels, orientations;
@@ -140,9 +140,11 @@ TEST_F(GaborGenderFeatureTest, Refusals) {
                {32, 32, 8, 2, kMosaic},
                {5000, 32, 8, 8, kMosaic},
                {65536, 65536, 512, 512, kMosaic},  // 2^32 patch bytes
+               {4097, 4096, 40, 40, kMosaic},
+               {4096, 4097, 40, 40, kMosaic},
                {100, 100, 1, 100, nullptr},
-               {5000, 5000, 40, 40, nullptr},
-               {4160, 4160, 64, 65, "more than 4096 kernels"}};
+               {4096, 4096, 40, 40, nullptr},
+               {4096, 4096, 64, 65, "more than 4096 kernels"}};
   for (const Case& c : cases) {
     vgc_GaborGenderFeature m;
     m.patchWidthE = c.width;

@@ -19,6 +19,12 @@ const char kRigidSig[] =
     "float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA, "
     "ets_Float3DMat& rigidA )";
 
+// Bound of the rigid alignment's iterations (10 by default). The count is
+// stored with the fit, and each iteration makes two 4x4 solves: a stored
+// count of 2^31 held every fit for hours. Checked where the loop runs, so a
+// fit with a larger count is still written and read back as it stands.
+const int32 kMaxRigidIterations = 1000;
+
 void checkIds(const char* signatureA, const vtp_Topology& topologyA, const vtp_Detection& detectionA) {
   if (!(detectionA.idArrE == topologyA.idArrE)) throw ert_Error("%s:\nid arrays do not match", signatureA);
   if (topologyA.nodes() == 0) throw ert_Error("%s:\nid array is empty", signatureA);
@@ -115,6 +121,9 @@ float vtp_TopologyFit::isotropicFit(const vtp_Topology& topologyA, const vtp_Det
 float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA,
                            ets_Float3DMat& rigidA) {
   checkIds(kRigidSig, topologyA, detectionA);
+  if (iterationsA > kMaxRigidIterations) {
+    throw ert_Error("%s:\n%i iterations exceed the %i the alignment runs", kRigidSig, iterationsA, kMaxRigidIterations);
+  }
   const ets_FloatMat& m = isotropicInverse(topologyA, detectionA);
   ets_FloatVec a, b, c, d, e;
   detectionA.isotropicVec(a, b);

@@ -87,6 +87,14 @@ TEST_F(TopologyFitTest, SolverChecks) {
   EXPECT_EQ(err(fitSig + ":\nid array is empty"), errorOf([&] { vtp_TopologyFit::fit(empty, none, p); }));
   EXPECT_EQ(err(rigidSig + ":\nid array is empty"), errorOf([&] { vtp_TopologyFit::fit(empty, none, 1, r); }));
   EXPECT_EQ(0, p.size());
+  // The iteration count (stored with a fit) decides the alignment's loop:
+  // above its bound the fit is refused before any solve, at it the fit runs.
+  const vtp_Detection seen = projection(t, rotation(0.3f, 0.2f, -0.1f), 5, -5);
+  for (int32 n : {1001, 5000}) {
+    EXPECT_EQ(err(rigidSig + ":\n" + std::to_string(n) + " iterations exceed the 1000 the alignment runs"),
+              errorOf([&] { vtp_TopologyFit::fit(t, seen, n, r); }));
+  }
+  EXPECT_NO_THROW(vtp_TopologyFit::fit(t, seen, 1000, r));
 }
 
 TEST_F(TopologyFitTest, WithoutDetections) {
