@@ -162,6 +162,20 @@ void useClassifier(const ebs_Object* objectA, const eim_ByteImage& imageA) {
   c->process(image, graph);
 }
 
+// A compact feature read in place keeps what a failed read took in unless
+// its tables could be overrun: whatever it keeps must evaluate safely.
+template <class Feature>
+void readInPlace(const uint8_t* dataA, size_t sizeA, const eim_ByteImage& imageA) {
+  static const uint8_t kNothing = 0;
+  Feature feature;
+  try {
+    esm_InMemStream in(sizeA > 0 ? dataA : &kNothing, static_cast<int64>(sizeA), esm_IO_DETECT);
+    feature.read(in);
+  } catch (const ert_Error&) {
+  }
+  useFeature(feature, imageA);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -192,6 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     useClassifier<vlf_BinClassifier>(object.get(), image);
     useClassifier<vlf_BinSymClassifier>(object.get(), image);
+  } catch (const ert_Error&) {
+  }
+  try {
+    readInPlace<vlf_CompactQuadFeature>(data, size, image);
+    readInPlace<vlf_CompactRectFeature>(data, size, image);
+    readInPlace<vlf_CompactWaveFeature>(data, size, image);
   } catch (const ert_Error&) {
   }
   return 0;

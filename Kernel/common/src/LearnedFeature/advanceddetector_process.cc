@@ -195,7 +195,7 @@ void vlf_AdvancedDetector::scanTurned(const eim_ByteImage& imageA, const ets_Int
   candidateArrE.size(n);
   if (bestCandidateE.act > best) {
     back(bestCandidateE);
-    bestCandidateE.roll = vlf_internal::wrap180(bestCandidateE.roll + offsetA);
+    bestCandidateE.roll = vlf_internal::wrap180Exact(bestCandidateE.roll + offsetA);
   }
   keepTurned(from, offsetA);
 }
@@ -217,7 +217,7 @@ void vlf_AdvancedDetector::keepTurned(int32 fromA, float offsetA) const {
                 (rollWidthE == 0.0f && std::fabs(centre - lo) <= specs.rollDevE);
     }
     if (!reaches) continue;
-    if (offsetA != 0.0f) c.roll = vlf_internal::wrap180(c.roll + offsetA);
+    if (offsetA != 0.0f) c.roll = vlf_internal::wrap180Exact(c.roll + offsetA);
     candidateArrE[n++] = c;
   }
   candidateArrE.size(n);
@@ -331,7 +331,7 @@ int32 vlf_AdvancedDetector::process(const eim_ByteImage& imageA, const ets_IntRe
       // A face of a turned pass: the window turned by the pass's offset
       // (its roll less its channel's) shows the channel its pose.
       const float base =
-          turnOffsetsE.empty() ? 0.0f : vlf_internal::wrap180(faceA.roll - channel.specs().rollE);
+          turnOffsetsE.empty() ? 0.0f : vlf_internal::wrap180Exact(faceA.roll - channel.specs().rollE);
       return refinerE.refineRoll(imageA, channel, faceA, base);
     };
   }

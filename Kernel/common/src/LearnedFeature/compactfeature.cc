@@ -114,9 +114,22 @@ esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
     completeRead();
     checkIntegrity();
   } catch (...) {
-    clearShared();
-    clearOwn();
-    sizeAtoms(0);
+    // Keeping tables that evaluation would read past (an atom outside the
+    // window, fewer thresholds than stages, a parse failure before the
+    // atoms were sized) would crash the next evaluation: only then is the
+    // feature emptied. Everything else, "active stages" above the stage
+    // count included (evaluation caps it), keeps what was read.
+    bool evaluable = true;
+    try {
+      checkTables(false);
+    } catch (...) {
+      evaluable = false;
+    }
+    if (!evaluable) {
+      clearShared();
+      clearOwn();
+      sizeAtoms(0);
+    }
     throw;
   }
   return inA;
@@ -139,7 +152,7 @@ int32 vlf_CompactFeature::atomCount(esm_InStream& inA) const {
   return static_cast<int32>(sum);
 }
 
-void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA) const {
+void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA, bool activeA) const {
   int64 sum = 0;
   for (int32 s = 0; s < stageSizeArrE.size(); ++s) {
     if (stageSizeArrE[s] < 0) throw ert_Error("%s:\nstage %i has negative size %i", sigA, s, stageSizeArrE[s]);
@@ -148,7 +161,7 @@ void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA) const {
   if (sum != atomsA) {
     throw ert_Error("%s:\nthe stages hold %lli atoms, the feature %i", sigA, static_cast<long long>(sum), atomsA);
   }
-  if (activeStagesE > stages()) throw ert_Error("%s:\nactiveStagesE > stageSizeArrE.size()", sigA);
+  if (activeA && activeStagesE > stages()) throw ert_Error("%s:\nactiveStagesE > stageSizeArrE.size()", sigA);
   if (rejThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i rejection thresholds for %i stages", sigA, rejThrArrE.size(), stages());
   }

@@ -4,8 +4,9 @@
 // false-positive rates, pose specification and active stages, the settings
 // on them, the quarter-turn and mirror dispatch, and the checks that keep
 // evaluation inside its tables. Reading is the derived class's; a read that
-// fails leaves the feature empty, never holding tables that evaluation
-// could overrun. Evaluation is const and writes only the caller's opinion.
+// fails keeps what was read, unless that would leave tables that
+// evaluation could overrun: then the feature is left empty. Evaluation is
+// const and writes only the caller's opinion.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTFEATURE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_COMPACTFEATURE_H_
 
@@ -42,8 +43,10 @@ class vlf_CompactFeature : public vlf_Feature {
   // every atom's record inline (no count: the stage sizes give it). Text
   // keys are padded to the class's widths and read bare.
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // Anything that fails (stream, allocation, checkIntegrity) leaves the
-  // feature empty.
+  // Anything that fails (stream, allocation, checkIntegrity) raises and
+  // keeps what was read; only where evaluation could then read past its
+  // tables (an atom outside the window, too few thresholds, stage sizes
+  // that do not give the atoms) is the feature left empty instead.
   esm_InStream& read(esm_InStream& inA) override;
 
   int32 patchWidthE = 0;
@@ -64,10 +67,14 @@ class vlf_CompactFeature : public vlf_Feature {
   int32 evaluatedStages() const { return activeStagesE < stages() ? activeStagesE : stages(); }
   // Copies the shared members (the atoms are the derived class's).
   void assignShared(const vlf_CompactFeature& featureA);
-  // Stage sizes against the atoms, the active stages against the stages,
-  // then one rejection threshold per stage: what every check ends with.
-  // sigA names the class's own check.
-  void checkStages(int32 atomsA, const char* sigA) const;
+  // Stage sizes against the atoms, the active stages against the stages
+  // (only with activeA: evaluation caps them itself), then one rejection
+  // threshold per stage: what every check ends with. sigA names the
+  // class's own check.
+  void checkStages(int32 atomsA, const char* sigA, bool activeA) const;
+  // The class's checkIntegrity; without activeA only what keeps
+  // evaluation inside its tables.
+  virtual void checkTables(bool activeA) const = 0;
   // The shared members back to their defaults (after a failed read).
   void clearShared();
 

@@ -332,13 +332,17 @@ TEST_F(CompactFeatureTest, AnglesAndTheirErrors) {
   checkAngles(vlf_test::waveFeature(20, 24, 4, {3}, {-1.0f}, 3), "vlf_CompactWaveFeature");
 }
 
+// keepsA: a failure that evaluation survives keeps what was read; else
+// what evaluation could overrun is not kept.
 template <class Feature>
-std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY) {
+std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY, bool keepsA = false) {
   Feature back;
   const std::string e = errorOf([&] { vlf_test::readFrom(back, formOf(fA, typeA), typeA); });
-  if (e != "(no error)") {  // what could not be read is not kept
-    EXPECT_EQ(0, back.atoms());
-    EXPECT_EQ(0, back.stages());
+  if (e != "(no error)") {
+    EXPECT_EQ(keepsA ? fA.atoms() : 0, back.atoms());
+    EXPECT_EQ(keepsA ? fA.stages() : 0, back.stages());
+    EXPECT_EQ(keepsA ? fA.patchWidthE : 0, back.patchWidthE);
+    EXPECT_EQ(keepsA ? fA.activeStagesE : 0, back.activeStagesE);
   }
   return e;
 }
@@ -347,12 +351,13 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   const std::string quad = "void vlf_CompactQuadFeature::checkIntegrity() const:\n";
   vlf_CompactQuadFeature q = vlf_test::quadFeature(16, 16, {2, 3}, {0, 0}, 4);
   q.activeStagesE = 3;
-  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q, esm_IO_ASCII));
+  // Evaluation caps the active stages itself: the feature keeps what was read.
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q, esm_IO_ASCII, true));
   q.activeStagesE = 2;
   q.rejThrArrE.size(1);
   EXPECT_EQ(err(quad + "1 rejection thresholds for 2 stages"), readError(q));
-  q.activeStagesE = 3;  // the active stages are checked before the tables
-  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));
+  q.activeStagesE = 3;  // the active stages are checked before the tables,
+  EXPECT_EQ(err(quad + "activeStagesE > stageSizeArrE.size()"), readError(q));  // which empty it
   q.activeStagesE = 2;
   q.rejThrArrE.size(2);
   q.atomArrE[4].xE = 1;
@@ -368,8 +373,12 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   EXPECT_NE(std::string::npos, readError(q).find("exceeds the"));
 
   vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {2}, {0}, 5);
-  r.atomArrE[1].typeE = 19;
+  r.atomArrE[1].typeE = 19;  // evaluated as 0: kept
   EXPECT_EQ(err("bool vlf_CompactRectData::inside( int32 patchWidthA, int32 patchHeightA ) const:\ninvalid type"),
+            readError(r, esm_IO_BINARY, true));
+  r.atomArrE[0].xE = 15;  // and outside the window as well: emptied
+  EXPECT_EQ(err("void vlf_CompactRectData::checkIntegrity( int32 patchWidthA, int32 patchHeightA ) const:\n"
+                "Integrity test failed"),
             readError(r));
 
   const std::string wave = "void vlf_CompactWaveFeature::checkIntegrity() const:\n";
@@ -377,7 +386,7 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   w.accThrArrE.size(1);
   EXPECT_EQ(err(wave + "1 acceptance thresholds for 2 stages"), readError(w));
   w.activeStagesE = 3;
-  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w));
+  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w));  // one threshold short
   w.activeStagesE = 2;
   w.accThrArrE.size(0);  // filled on reading: never accepts early
   vlf_CompactWaveFeature back;
@@ -385,13 +394,16 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   ASSERT_EQ(2, back.accThrArrE.size());
   EXPECT_EQ(FLT_MAX, back.accThrArrE[1]);
   w.accThrArrE = back.accThrArrE;
+  w.activeStagesE = 3;  // with every table complete: kept
+  EXPECT_EQ(err(wave + "activeStagesE > stageSizeArrE.size()"), readError(w, esm_IO_BINARY, true));
+  w.activeStagesE = 2;
   w.atomArrE[2].gaussStartE = 250;
-  w.atomArrE[2].gaussStepE = 3;  // 250 + 3 x 3 = 259
-  EXPECT_EQ(err(wave + "atom 2: gauss start 250 + 3 x gauss step 3 is beyond 256"), readError(w));
-  for (int32 cols : {-2, 46341}) {
-    w.colsE = cols;
-    EXPECT_EQ(err(wave + "cols " + std::to_string(cols) + " out of range"), readError(w)) << cols;
-  }
+  w.atomArrE[2].gaussStepE = 3;  // 250 + 3 x 3 = 259: the energy answers 0 for it
+  EXPECT_EQ("(no error)", readError(w));
+  w.colsE = -2;  // no cells: the same
+  EXPECT_EQ("(no error)", readError(w));
+  w.colsE = 46341;  // the grid's cell count would overflow
+  EXPECT_EQ(err(wave + "cols 46341 out of range"), readError(w));
   // A grid without cells reads: each atom answers the bin of its offset
   // alone (arg offset 0.5 x arg weight 100 is 50, five thresholds not above).
   w.colsE = 0;

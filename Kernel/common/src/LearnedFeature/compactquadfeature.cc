@@ -27,9 +27,11 @@ vlf_CompactQuadFeature& vlf_CompactQuadFeature::operator=(const vlf_CompactQuadF
   return *this;
 }
 
-void vlf_CompactQuadFeature::checkIntegrity() const {
+void vlf_CompactQuadFeature::checkIntegrity() const { checkTables(true); }
+
+void vlf_CompactQuadFeature::checkTables(bool activeA) const {
   for (int32 i = 0; i < atomArrE.size(); ++i) atomArrE[i].checkIntegrity(patchWidthE, patchHeightE);
-  checkStages(atomArrE.size(), kIntegritySig);
+  checkStages(atomArrE.size(), kIntegritySig, activeA);
 }
 
 float vlf_CompactQuadFeature::atomActivity(const vlf_CompactQuadData& atomA, const vlf_Patch& patchA) const {

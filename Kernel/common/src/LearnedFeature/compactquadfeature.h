@@ -36,6 +36,7 @@ class vlf_CompactQuadFeature
  protected:
   void writeLeading(esm_OutStream& outA) const override;
   void readLeading(esm_InStream& inA) override;
+  void checkTables(bool activeA) const override;
   bool longTableKeys() const override { return true; }
   void transformAtoms(Turn turnA) override { transformEach(turnA); }
 };

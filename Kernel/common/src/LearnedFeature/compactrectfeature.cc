@@ -124,9 +124,16 @@ vlf_CompactRectFeature& vlf_CompactRectFeature::operator=(const vlf_CompactRectF
   return *this;
 }
 
-void vlf_CompactRectFeature::checkIntegrity() const {
-  for (int32 i = 0; i < atomArrE.size(); ++i) atomArrE[i].checkIntegrity(patchWidthE, patchHeightE);
-  checkStages(atomArrE.size(), kIntegritySig);
+void vlf_CompactRectFeature::checkIntegrity() const { checkTables(true); }
+
+void vlf_CompactRectFeature::checkTables(bool activeA) const {
+  for (int32 i = 0; i < atomArrE.size(); ++i) {
+    // A pattern kind above 18 reads no table (its atom answers 0): refused
+    // by the check, yet nothing that evaluation could overrun.
+    if (!activeA && atomArrE[i].typeE >= vlf_CompactRectData::kTypes) continue;
+    atomArrE[i].checkIntegrity(patchWidthE, patchHeightE);
+  }
+  checkStages(atomArrE.size(), kIntegritySig, activeA);
 }
 
 float vlf_CompactRectFeature::windowVariance(const vlf_Patch& patchA) const {

@@ -29,23 +29,17 @@ vlf_CompactWaveFeature& vlf_CompactWaveFeature::operator=(const vlf_CompactWaveF
   return *this;
 }
 
-void vlf_CompactWaveFeature::checkIntegrity() const {
-  // A negative cols would put the grid's far corner before the atom, reading
-  // the tables outside the window; cols^2 beyond int32 overflows the cell
-  // count of the grid. A cols of 0 is a grid without cells, whose response
-  // is 0 (the atom gives the bin of its offset alone).
-  if (atomArrE.size() > 0 && (colsE < 0 || static_cast<int64>(colsE) * colsE > 0x7fffffff)) {
+void vlf_CompactWaveFeature::checkIntegrity() const { checkTables(true); }
+
+void vlf_CompactWaveFeature::checkTables(bool activeA) const {
+  // cols^2 beyond int32 overflows the cell count of the grid. A cols below 1
+  // and a gauss window reaching past the table are taken as stored: the
+  // energy answers 0 for them without reading.
+  if (atomArrE.size() > 0 && static_cast<int64>(colsE) * colsE > 0x7fffffff) {
     throw ert_Error("%s:\ncols %i out of range", kIntegritySig, colsE);
   }
-  for (int32 i = 0; i < atomArrE.size(); ++i) {
-    const vlf_CompactWaveData& atom = atomArrE[i];
-    atom.checkIntegrity(patchWidthE, patchHeightE, colsE);
-    if (!atom.windowInTable(colsE)) {
-      throw ert_Error("%s:\natom %i: gauss start %u + %i x gauss step %u is beyond 256", kIntegritySig, i,
-                      atom.gaussStartE, colsE - 1, atom.gaussStepE);
-    }
-  }
-  checkStages(atomArrE.size(), kIntegritySig);
+  for (int32 i = 0; i < atomArrE.size(); ++i) atomArrE[i].checkIntegrity(patchWidthE, patchHeightE, colsE);
+  checkStages(atomArrE.size(), kIntegritySig, activeA);
   if (accThrArrE.size() < stages()) {
     throw ert_Error("%s:\n%i acceptance thresholds for %i stages", kIntegritySig, accThrArrE.size(), stages());
   }

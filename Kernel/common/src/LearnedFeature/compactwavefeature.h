@@ -45,6 +45,7 @@ class vlf_CompactWaveFeature
  protected:
   void writeLeading(esm_OutStream& outA) const override;
   void readLeading(esm_InStream& inA) override;
+  void checkTables(bool activeA) const override;
   const ebs_FloatArr* leadingThresholds() const override { return &accThrArrE; }
   // No stored acceptance: no stage accepts early.
   void completeRead() override;

@@ -129,17 +129,26 @@ inline void readBlock(esm_InStream& inA, std::initializer_list<BlockKey> keysA) 
 }
 
 // An angle brought into -180..180 the way the stored models' code loops:
-// subtract 360 while above 180, add 360 while below -180 (180 and -180 stay).
-// Non-finite values stay as they are (the loops would never end); large
-// magnitudes are first reduced with fmod, which is exact, so every value
-// gives what exact looping gives (for ordinary values the loop's float steps
-// are exact as well: the same floats).
+// subtract 360 while above 180, add 360 while below -180 (180 and -180 stay),
+// in float, so that large magnitudes give the float steps' own result.
+// Where a step of 360 no longer changes the float (about 2^33 and beyond,
+// and the infinities) that loop would never end: such values alone are
+// first reduced with fmod, which is exact. NaN fails both tests and stays.
 inline float wrap180(float angleA) {
-  if (!std::isfinite(angleA)) return angleA;
-  if (std::fabs(angleA) > 720.0f) angleA = std::fmod(angleA, 360.0f);
+  if (std::isinf(angleA)) return angleA;
+  if (angleA - 360.0f == angleA || angleA + 360.0f == angleA) angleA = std::fmod(angleA, 360.0f);
   while (angleA > 180.0f) angleA -= 360.0f;
   while (angleA < -180.0f) angleA += 360.0f;
   return angleA;
+}
+
+// The same range reached exactly: large magnitudes are reduced with fmod
+// first, so every finite value gives what exact looping gives. For the
+// turned passes' own offsets, which no stored loop defines.
+inline float wrap180Exact(float angleA) {
+  if (!std::isfinite(angleA)) return angleA;
+  if (std::fabs(angleA) > 720.0f) angleA = std::fmod(angleA, 360.0f);
+  return wrap180(angleA);
 }
 
 // floor( vA ) as int32, saturating at the ends of the range; NaN gives 0.

@@ -96,8 +96,11 @@ TEST_F(SpecsTest, RollWrapsIntoTheHalfTurnKeepingBothEnds) {
   const Row rows[] = {
       {170, 90, -100}, {0, -270, 90}, {180, 0, 180},     {10, 720, 10},   {0, 190, -170},
       {0, 180, 180},   {0, -540, -180}, {0, 540, 180},   {-180, 0, -180}, {0.25f, 1080.5f, 0.75f},
-      // Far beyond the exact float steps of a loop: reduced exactly first.
-      {0, 3e7f, 120}, {0, -3e7f, -120}, {0, 1e30f, halfTurn(std::fmod(1e30f, 360.0f))},
+      {0, 3e7f, 120}, {0, -3e7f, -120},
+      // Beyond 2^26 the float steps round: their result, not the exact one.
+      {0.1f, 3.3e8f, -128}, {0, 1.6e9f, 168}, {0, 5e9f, -64}, {0, -5e9f, 64},
+      // Where a step of 360 no longer moves the float: reduced exactly first.
+      {0, 1e10f, halfTurn(std::fmod(1e10f, 360.0f))}, {0, 1e30f, halfTurn(std::fmod(1e30f, 360.0f))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.roll << " by " << row.angle);

@@ -125,12 +125,12 @@ void planTurns(const std::vector<RollSpan>& spansA, float startA, float widthA, 
   for (const RollSpan& g : upright) uprightPart -= g.hi - g.lo;
   if (hi - lo - 2.0f * slack <= w) {
     // One pass holds the whole range.
-    offsetsA.push_back(wrap180(middle - centre));
+    offsetsA.push_back(wrap180Exact(middle - centre));
     return;
   }
   if (uprightPart > kRollSlack) offsetsA.push_back(0.0f);
   auto addPass = [&](float midA) {
-    const float offset = wrap180(midA - centre);
+    const float offset = wrap180Exact(midA - centre);
     offsetsA.push_back(offset);
     covered.push_back({widest.lo + offset, widest.hi + offset});
     for (const RollSpan& s : spansA) covered.push_back({s.lo + offset, s.hi + offset});
