@@ -141,10 +141,8 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
     SCOPED_TRACE(row.name);
     back = machineOf(kOneVector, kTwoCff, 1.5f, "NULL");
     const std::string error = errorOf([&] {
-      back.readFromString(
-          ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\n%s\nkernel ref "
-                     "= ebs_ObjectRef to %s\n",
-                     row.vecs, row.cffs, row.thrLine, row.kernel));
+      back.readFromString(ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\n%s\nkernel ref = ebs_ObjectRef to %s\n",
+                                     row.vecs, row.cffs, row.thrLine, row.kernel));
     });
     EXPECT_NE(error, "(no error)");
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
@@ -303,8 +301,8 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
     const char* message;
   };
   const Bad bad[] = {
-      {"no kernel", "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1", "ebs_ObjectRef to NULL",
-       "holds no kernel"},
+      {"kernel that is no relation", "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1",
+       "ebs_ObjectRef to ebs_FloatArr size = 0 ( )", "holds no kernel"},
       {"matrix without the switch", "cache matrix = true", "cache matrix = false", "kernel matrix held"},
       {"index outside", "max err ind =   ", "max err ind =   7", "outside [0, 3)"},
       {"fewer labels", "ebs_IntArr size = 3 ( 1, -1, 1 )", "ebs_IntArr size = 2 ( 1, -1 )", "do not match"},
@@ -319,6 +317,23 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
     EXPECT_EQ(formOf(back), text);  // unchanged
   }
+
+  // A state without a kernel reads; training it without a cached matrix,
+  // and extracting a machine from it, are refused.
+  est_SVMTrainData plain;
+  plain.setVectors(arrOf({vecOf({1}), vecOf({-1}), vecOf({2})}), est_GaussianKernel(), paramOf(-1, false));
+  plain.setClass(labelsOf({1, -1, 1}));
+  std::string noKernel = formOf(plain);
+  const std::string kernelText = "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1\n";
+  ASSERT_NE(noKernel.find(kernelText), std::string::npos) << noKernel;
+  noKernel.replace(noKernel.find(kernelText), kernelText.size(), "ebs_ObjectRef to NULL ");
+  ASSERT_EQ(errorOf([&] { back.readFromString(ebs_String(noKernel.c_str())); }), "(no error)");
+  EXPECT_EQ(formOf(back), noKernel);
+  EXPECT_EQ(errorOf([&] { back.train(); }),
+            "ert_Error bool est_SVMTrainData::optimizePair( int32 ind1A, int32 ind2A ):\n"
+            "training state holds no kernel");
+  est_SVM svm;
+  EXPECT_NE(errorOf([&] { svm.extract(back); }).find("holds no kernel"), std::string::npos);
 }
 
 TEST_F(SvmTest, TrainParamForms) {
