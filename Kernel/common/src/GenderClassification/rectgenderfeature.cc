@@ -161,9 +161,11 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
     const int64 width = static_cast<int64>(truncated(static_cast<float>(patchWidthE) * s)) + 2 * static_cast<int64>(bw);
     const int64 height =
         static_cast<int64>(truncated(static_cast<float>(patchHeightE) * s)) + 2 * static_cast<int64>(bh);
-    // No pixel, or more than an int32 count of them: the section could not be
-    // allocated.
-    if (width < 1 || height < 1 || width * height > INT32_MAX) {
+    // Borders of a stored size near the int32 limit make W or H itself leave
+    // int32 (the int32 sum would overflow and the narrowed side wrap to some
+    // other section size). Every other size goes to the image, the
+    // equalisation and the scanner, which raise their own errors.
+    if (width != static_cast<int32>(width) || height != static_cast<int32>(height)) {
       throw ert_Error("%s:\nsub-image of %lld x %lld pixels cannot be made", kProcessSig, static_cast<long long>(width),
                       static_cast<long long>(height));
     }

@@ -137,7 +137,10 @@ const std::map<uint32, std::function<void(ebs_Object&)>>& fillers() {
 
 TEST_F(StatisticsRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(est_CID_NoClass, est_CID_FermiKernel, est_classIdOf, fillers(),
-                               /*withDefaultsA=*/false);  // a default training state holds no kernel: refused on read
+                               /*withDefaultsA=*/false);  // a default Kalman SRIF does not read back
+  // A default training state (no kernel) is written, and reads back.
+  fa_test::roundTripEveryClass(est_CID_SVMTrainData, est_CID_SVMTrainData, est_classIdOf,
+                               {{est_CID_SVMTrainData, fillers().at(est_CID_SVMTrainData)}});
 }
 
 // The typed assignments are the classes' own virtual operations, right

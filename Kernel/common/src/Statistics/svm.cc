@@ -67,30 +67,31 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   static const char* const kSignature = "esm_InStream& est_SVM::read( esm_InStream& inA )";
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Read whole and checked before anything changes: map relies on a
-  // coefficient for every support vector and on a kernel (coefficients
-  // beyond the vectors are kept and not used).
+  // A failed read keeps the fields read before it, except that the
+  // vectors and coefficients change together, once both are read and their
+  // counts checked: new vectors with the old coefficients would let map
+  // read past the coefficients (coefficients beyond the vectors are kept and
+  // not used).
   ets_FloatVecArr vecs;
   ebs_FloatArr cffs;
-  float thr = 0.0f;
-  ebs_ObjectRef kernel;
   expectLabel(inA, "vec arr =");
   vecs.read(inA);
   expectLabel(inA, "cff arr =");
   cffs.read(inA);
-  expectLabel(inA, "thr =");
-  inA.read(thr);
-  expectLabel(inA, "kernel ref =");
-  kernel.read(inA);
   if (cffs.size() < vecs.size()) {
     throw ert_Error("%s:\n%i coefficients for %i support vectors", kSignature, cffs.size(), vecs.size());
   }
+  vecArrE = vecs;
+  cffArrE = cffs;
+  expectLabel(inA, "thr =");
+  inA.read(thrE);
+  expectLabel(inA, "kernel ref =");
+  // map relies on a kernel that is a scalar relation, or none.
+  ebs_ObjectRef kernel;
+  kernel.read(inA);
   if (!kernel.isNull() && dynamic_cast<const ets_ScalarRelation*>(kernel.get()) == nullptr) {
     throw ert_Error("%s:\nkernel of class '%s' is no scalar relation", kSignature, kernel.get()->classId().name);
   }
-  vecArrE = vecs;
-  cffArrE = cffs;
-  thrE = thr;
   kernelRefE = kernel.ptr();
   return inA;
 }

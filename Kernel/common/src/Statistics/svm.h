@@ -3,10 +3,11 @@
 // plain dot product when it holds no kernel); the sign tells the class.
 // Machines come from training (svmtrain.h), streams or assignment. A stored
 // machine is checked on reading: a coefficient for every support vector, a
-// kernel that is a scalar relation or none; a failed read leaves the
-// machine as it was. Each term of map runs over the input's elements: an
-// input longer than a support vector is refused. Copies clone the kernel. Not locked: read from
-// several threads, write from one.
+// kernel that is a scalar relation or none; a failed read keeps the
+// fields read before it, the vectors and coefficients only together. Each term
+// of map runs over the input's elements: an input longer than a support vector
+// is refused. Copies clone the kernel. Not locked: read from several threads,
+// write from one.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_SVM_H_
 #define KERNEL_COMMON_SRC_STATISTICS_SVM_H_
 

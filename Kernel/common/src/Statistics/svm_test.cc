@@ -110,27 +110,48 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
   EXPECT_EQ(formOf(back), text);
   EXPECT_EQ(formOf(back, esm_IO_BINARY), formOf(svm, esm_IO_BINARY));
 
+  // A failed read keeps the fields read before the failure; the vectors and
+  // coefficients change only together, once their counts are checked.
+  const char *const kShortVector =
+      "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec "
+      "size = 1 ( 0 ) )";
+  const char *const kOneCff = "ebs_FloatArr size = 1 ( 1 )";
   struct Bad {
     const char* name;
     const char* vecs;
     const char* cffs;
+    const char *thrLine;
     const char* kernel;
     const char* message;
+    int32 keptVecSize; // of the first support vector after the failure
+    float keptCff, keptThr;
   };
   const Bad bad[] = {
-      {"fewer coefficients", kOneVector, "ebs_FloatArr size = 0 ( )", "NULL", "0 coefficients for 1 support vectors"},
-      {"kernel that is no relation", kOneVector, kTwoCff, "ebs_FloatArr size = 0 ( )",
-       "kernel of class 'ebs_FloatArr' is no scalar relation"},
+      {"fewer coefficients", kShortVector, "ebs_FloatArr size = 0 ( )",
+       "thr = 7", "NULL", "0 coefficients for 1 support vectors", 2, 2, 1.5f},
+      {"coefficients that do not parse", kShortVector,
+       "ebs_FloatArr size = 1 ( x )", "thr = 7", "NULL", "", 2, 2, 1.5f},
+      {"threshold label", kShortVector, kOneCff, "thX = 7", "NULL", "thr =", 1,
+       1, 1.5f},
+      {"kernel that is no relation", kShortVector, kOneCff, "thr = 7",
+       "ebs_FloatArr size = 0 ( )",
+       "kernel of class 'ebs_FloatArr' is no scalar relation", 1, 1, 7},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
-    std::string error = errorOf([&] { machineOf(row.vecs, row.cffs, 7, row.kernel); });
+    back = machineOf(kOneVector, kTwoCff, 1.5f, "NULL");
+    const std::string error = errorOf([&] {
+      back.readFromString(ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\n%s\nkernel ref = ebs_ObjectRef to %s\n",
+                                     row.vecs, row.cffs, row.thrLine, row.kernel));
+    });
+    EXPECT_NE(error, "(no error)");
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
-    EXPECT_NO_THROW(back = machineOf(kOneVector, kTwoCff, 1.5f, "NULL"));
-    EXPECT_ANY_THROW(back.readFromString(ebs_String("est_SVM 1.00\nvec arr = %s\ncff arr = %s\nthr = 7\n"
-                                                    "kernel ref = ebs_ObjectRef to %s\n",
-                                                    row.vecs, row.cffs, row.kernel)));
-    EXPECT_EQ(back.thr(), 1.5f);  // a refused machine leaves the old one
+    ASSERT_EQ(back.vecArr().size(), 1);
+    EXPECT_EQ(back.vecArr()[0].size(), row.keptVecSize);
+    ASSERT_GE(back.cffArr().size(), 1);
+    EXPECT_EQ(back.cffArr()[0], row.keptCff);
+    EXPECT_EQ(back.thr(), row.keptThr);
+    EXPECT_EQ(back.kernel(), nullptr);
   }
 
   // Support vectors of two sizes and coefficients beyond the vectors are
@@ -280,8 +301,8 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
     const char* message;
   };
   const Bad bad[] = {
-      {"no kernel", "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1", "ebs_ObjectRef to NULL",
-       "holds no kernel"},
+      {"kernel that is no relation", "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1",
+       "ebs_ObjectRef to ebs_FloatArr size = 0 ( )", "holds no kernel"},
       {"matrix without the switch", "cache matrix = true", "cache matrix = false", "kernel matrix held"},
       {"index outside", "max err ind =   ", "max err ind =   7", "outside [0, 3)"},
       {"fewer labels", "ebs_IntArr size = 3 ( 1, -1, 1 )", "ebs_IntArr size = 2 ( 1, -1 )", "do not match"},
@@ -296,6 +317,23 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
     EXPECT_NE(error.find(row.message), std::string::npos) << error;
     EXPECT_EQ(formOf(back), text);  // unchanged
   }
+
+  // A state without a kernel reads; training it without a cached matrix,
+  // and extracting a machine from it, are refused.
+  est_SVMTrainData plain;
+  plain.setVectors(arrOf({vecOf({1}), vecOf({-1}), vecOf({2})}), est_GaussianKernel(), paramOf(-1, false));
+  plain.setClass(labelsOf({1, -1, 1}));
+  std::string noKernel = formOf(plain);
+  const std::string kernelText = "ebs_ObjectRef to est_GaussianKernel 1.00\nsigma = 1\n";
+  ASSERT_NE(noKernel.find(kernelText), std::string::npos) << noKernel;
+  noKernel.replace(noKernel.find(kernelText), kernelText.size(), "ebs_ObjectRef to NULL ");
+  ASSERT_EQ(errorOf([&] { back.readFromString(ebs_String(noKernel.c_str())); }), "(no error)");
+  EXPECT_EQ(formOf(back), noKernel);
+  EXPECT_EQ(errorOf([&] { back.train(); }),
+            "ert_Error bool est_SVMTrainData::optimizePair( int32 ind1A, int32 ind2A ):\n"
+            "training state holds no kernel");
+  est_SVM svm;
+  EXPECT_NE(errorOf([&] { svm.extract(back); }).find("holds no kernel"), std::string::npos);
 }
 
 TEST_F(SvmTest, TrainParamForms) {

@@ -168,7 +168,9 @@ esm_InStream& est_SVMTrainData::read(esm_InStream& inA) {
 }
 
 void est_SVMTrainData::checkConsistent(const char* signatureA) const {
-  if (kernelRefE.isNull() || dynamic_cast<const ets_ScalarRelation*>(kernelRefE.get()) == nullptr) {
+  // An empty kernel reference is taken (the defaults and a freed state are
+  // written with one); it is refused when training needs the kernel.
+  if (!kernelRefE.isNull() && dynamic_cast<const ets_ScalarRelation*>(kernelRefE.get()) == nullptr) {
     throw ert_Error("%s:\ntraining state holds no kernel", signatureA);
   }
   int32 n = vecArrE.size();
@@ -317,6 +319,11 @@ bool est_SVMTrainData::optimizePair(int32 ind1A, int32 ind2A) {
                          ind1A, ind2A, n);
   }
   if (ind1A == ind2A) return false;
+  // Without a cached matrix the kernel values come from the kernel: a state
+  // read without one would dereference an empty reference.
+  if (!trainParamE.cacheMatrix() && kernelRefE.isNull()) {
+    throw ert_Error("bool est_SVMTrainData::optimizePair( int32 ind1A, int32 ind2A ):\ntraining state holds no kernel");
+  }
   float c = trainParamE.smb();
   float tol = trainParamE.tol();
   float eps = trainParamE.eps();

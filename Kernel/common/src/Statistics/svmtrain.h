@@ -4,9 +4,11 @@
 // error cache and its extreme indices steering the choice of pairs. The
 // state is a stored object and continues where its writer stopped; a stored
 // state whose arrays disagree in size, whose indices lie outside them, whose
-// kernel matrix does not match "cache matrix", or which holds no kernel is
-// refused on reading (the state is then unchanged). Labels are meant to be
-// +1 or -1 and enter as floats. Not locked: one thread per object.
+// kernel matrix does not match "cache matrix", or whose kernel is no scalar
+// relation is refused on reading (the state is then unchanged); one without
+// a kernel reads, and is refused by training when no matrix is cached. Labels
+// are meant to be +1 or -1 and enter as floats. Not locked: one thread per
+// object.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_SVMTRAIN_H_
 #define KERNEL_COMMON_SRC_STATISTICS_SVMTRAIN_H_
 

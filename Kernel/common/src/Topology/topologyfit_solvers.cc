@@ -31,11 +31,10 @@ void checkIds(const char* signatureA, const vtp_Topology& topologyA, const vtp_D
 }
 
 // The isotropic system's inverse: the topology's Laplacian plus the
-// detection weights, node 0 pinned when there is no detection. In the
-// thread's kept matrix (the solvers never nest), so that per-frame fits of
-// one topology allocate no matrix rows.
-const ets_FloatMat& isotropicInverse(const vtp_Topology& topologyA, const vtp_Detection& detectionA) {
-  thread_local ets_FloatMat m;
+// detection weights, node 0 pinned when there is no detection. Each call
+// builds its own matrix: the solvers keep no state between calls.
+ets_FloatMat isotropicInverse(const vtp_Topology& topologyA, const vtp_Detection& detectionA) {
+  ets_FloatMat m;
   topologyA.isotropicMat(m);
   detectionA.isotropicMat(m);
   if (detectionA.detectionsE == 0) m[0][0] += 1.0f;
@@ -97,7 +96,7 @@ float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& d
 
 float vtp_TopologyFit::isotropicFit(const vtp_Topology& topologyA, const vtp_Detection& detectionA, ets_FloatVec& pA) {
   checkIds(kIsotropicSig, topologyA, detectionA);
-  const ets_FloatMat& m = isotropicInverse(topologyA, detectionA);
+  const ets_FloatMat m = isotropicInverse(topologyA, detectionA);
   ets_FloatVec bx, by, bz, dx, dy;
   topologyA.isotropicVec(bx, by, bz);
   detectionA.isotropicVec(dx, dy);
@@ -124,7 +123,7 @@ float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& d
   if (iterationsA > kMaxRigidIterations) {
     throw ert_Error("%s:\n%i iterations exceed the %i the alignment runs", kRigidSig, iterationsA, kMaxRigidIterations);
   }
-  const ets_FloatMat& m = isotropicInverse(topologyA, detectionA);
+  const ets_FloatMat m = isotropicInverse(topologyA, detectionA);
   ets_FloatVec a, b, c, d, e;
   detectionA.isotropicVec(a, b);
   topologyA.isotropicVec(c, d, e);
