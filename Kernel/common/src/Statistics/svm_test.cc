@@ -112,29 +112,25 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
 
   // A failed read keeps the fields read before the failure; the vectors and
   // coefficients change only together, once their counts are checked.
-  const char *const kShortVector =
-      "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec "
-      "size = 1 ( 0 ) )";
-  const char *const kOneCff = "ebs_FloatArr size = 1 ( 1 )";
+  const char* const kShortVector =
+      "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 1 ( 0 ) )";
+  const char* const kOneCff = "ebs_FloatArr size = 1 ( 1 )";
   struct Bad {
     const char* name;
     const char* vecs;
     const char* cffs;
-    const char *thrLine;
+    const char* thrLine;
     const char* kernel;
     const char* message;
-    int32 keptVecSize; // of the first support vector after the failure
+    int32 keptVecSize;  // of the first support vector after the failure
     float keptCff, keptThr;
   };
   const Bad bad[] = {
-      {"fewer coefficients", kShortVector, "ebs_FloatArr size = 0 ( )",
-       "thr = 7", "NULL", "0 coefficients for 1 support vectors", 2, 2, 1.5f},
-      {"coefficients that do not parse", kShortVector,
-       "ebs_FloatArr size = 1 ( x )", "thr = 7", "NULL", "", 2, 2, 1.5f},
-      {"threshold label", kShortVector, kOneCff, "thX = 7", "NULL", "thr =", 1,
-       1, 1.5f},
-      {"kernel that is no relation", kShortVector, kOneCff, "thr = 7",
-       "ebs_FloatArr size = 0 ( )",
+      {"fewer coefficients", kShortVector, "ebs_FloatArr size = 0 ( )", "thr = 7", "NULL",
+       "0 coefficients for 1 support vectors", 2, 2, 1.5f},
+      {"coefficients that do not parse", kShortVector, "ebs_FloatArr size = 1 ( x )", "thr = 7", "NULL", "", 2, 2, 1.5f},
+      {"threshold label", kShortVector, kOneCff, "thX = 7", "NULL", "thr =", 1, 1, 1.5f},
+      {"kernel that is no relation", kShortVector, kOneCff, "thr = 7", "ebs_FloatArr size = 0 ( )",
        "kernel of class 'ebs_FloatArr' is no scalar relation", 1, 1, 7},
   };
   for (const Bad& row : bad) {
