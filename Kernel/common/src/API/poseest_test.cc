@@ -129,14 +129,35 @@ TEST_F(PoseEst, TurnedReferenceIsRecoveredAndTiesGoToTheFirstCandidate) {
   EXPECT_TRUE(est.poseFound());
   EXPECT_NEAR(m.xx, truth.xx, 1e-3f);
   EXPECT_NEAR(m.yx, truth.yx, 1e-3f);
+
+  // Flat corners lifted out of the plane: T0 and T1 differ only in the
+  // signs of the lift, and with only the three corners (z = 0) evaluated
+  // their deviations are the same to the bit, so the tie must go to T0
+  // (positive zx and zy). The second row's lift z1 is the float nearest to
+  // 1e-20, which lies below 1e-20: z2 follows the degenerate rule.
+  struct Lift {
+    float bx, cx, cy, zx, zy;
+  };
+  for (const Lift& row : {Lift{1, 0, 0.5f, 0, std::sqrt(0.75f)}, Lift{1e-16f, 1e-20f, 0, 1e-20f, 1.00000002e-16f}}) {
+    epi_PoseEst flat = cornerModule();
+    epi_CommonDCR lifted = carrier(graph({{10, 0, 0, 0}, {11, row.bx, 0, 0}, {12, row.cx, row.cy, 0}}));
+    flat.in(lifted);
+    const ets_Float3DMat& t0 = lifted.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat;
+    EXPECT_EQ(t0.zx, row.zx) << row.bx;
+    EXPECT_FLOAT_EQ(t0.zy, row.zy) << row.bx;
+  }
 }
 
 TEST_F(PoseEst, AnglesOfAGimbalLockedRotation) {
-  float g = 1, b = 1, a = 1;
-  epi_PoseEst::zyxAngles(ets_Float3DMat(0, 0.6f, 0, 0, 0.8f, 0, 1, 0, 0), g, b, a);
-  EXPECT_EQ(g, 0.0f);
-  EXPECT_EQ(b, 1.5707964f);
-  EXPECT_FLOAT_EQ(a, static_cast<float>(std::atan2(0.6, 0.8)));
+  // The second zy is the float nearest to 1e-20, which lies below 1e-20.
+  for (const ets_Float3DMat& lock :
+       {ets_Float3DMat(0, 0.6f, 0, 0, 0.8f, 0, 1, 0, 0), ets_Float3DMat(0, 0.6f, 0, 0, 0.8f, 0, 0.5f, 1e-20f, 0)}) {
+    float g = 1, b = 1, a = 1;
+    epi_PoseEst::zyxAngles(lock, g, b, a);
+    EXPECT_EQ(g, 0.0f);
+    EXPECT_EQ(b, 1.5707964f);
+    EXPECT_FLOAT_EQ(a, static_cast<float>(std::atan2(0.6, 0.8)));
+  }
   ets_Float3DMat m;
   EXPECT_EQ(errorOf([&] { epi_PoseEst::computeFrontalMatrix(m, ets_Float3DVec(1, 0, 0), ets_Float3DVec(2, 0, 0)); }),
             err("epi_PosEstCnv::computeFrontalMatrix( ets_Float3DMat&, const ets_Float3DVec&, const ets_Float3DVec& "

@@ -113,7 +113,9 @@ float epi_PoseEst::nodeDeviation(const egp_SpatialGraph& graphA, const ets_Float
 }
 
 void epi_PoseEst::zyxAngles(const ets_Float3DMat& matA, float& gammaA, float& betaA, float& alphaA) {
-  if (std::fabs(matA.zy) >= 1e-20f || std::fabs(matA.zz) >= 1e-20f) {
+  // The bound is the real 1e-20, compared in double: the float 1e-20f lies
+  // below it.
+  if (std::fabs(static_cast<double>(matA.zy)) >= 1e-20 || std::fabs(static_cast<double>(matA.zz)) >= 1e-20) {
     gammaA = static_cast<float>(std::atan2(static_cast<double>(matA.yx), static_cast<double>(matA.xx)));
     float planar = matA.xx * matA.xx + matA.yx * matA.yx;
     betaA = static_cast<float>(std::atan2(-static_cast<double>(matA.zx), std::sqrt(static_cast<double>(planar))));
@@ -180,7 +182,7 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
     bool degenerate = true;
     if (!(static_cast<float>(lambda2) < 0.0f)) {
       z1 = static_cast<float>(std::sqrt(lambda2));
-      if (!(std::fabs(z1) < 1e-20f)) {
+      if (!(std::fabs(static_cast<double>(z1)) < 1e-20)) {
         z2 = -(a11 * a12 + a21 * a22) / z1;
         degenerate = false;
       }

@@ -45,10 +45,7 @@ vtr_StdTrack& vtr_StdTrack::operator=(const vtr_StdTrack& trackA) {
   revisionIntervalE = trackA.revisionIntervalE;
   qualityE = trackA.qualityE;
   smoothnessE = trackA.smoothnessE;
-  // The fresh revisor must search with the detector this track borrows.
-  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor))) {
-    revisor->detector(detectorE);
-  }
+  // The fresh revisor has no detector until the next init hands one over.
   return *this;
 }
 
@@ -75,9 +72,6 @@ esm_InStream& vtr_StdTrack::read(esm_InStream& inA) {
   if (version == 100 && !isText(inA)) ebs_version(inA, classId(), kStdTrackVersion, true);
   if (isText(inA)) inA.expect("revisor =");
   readComponent<vtr_Revisor>(inA, revisorE, vtr_classIdOf(vtr_CID_Revisor));
-  if (vtr_Revisor* revisor = component<vtr_Revisor>(revisorE, vtr_classIdOf(vtr_CID_Revisor))) {
-    revisor->detector(detectorE);
-  }
   if (isText(inA)) inA.expect("flow =");
   readComponent<vtr_Flow>(inA, flowE, vtr_classIdOf(vtr_CID_Flow));
   if (isText(inA)) inA.expect("filter =");

@@ -9,8 +9,9 @@
 // confidences, id, last revision time, borrowed detector) is neither
 // stored nor copied. Operations that need the flow (init, inject, process)
 // or, for a due revision, the revisor raise "no flow" / "no revisor"
-// without one; components of another family are refused on read. After an
-// assignment the new revisor is handed the detector the track borrows.
+// without one; components of another family are refused on read. A revisor
+// that came with an assignment or a read has no detector until the next
+// init hands the borrowed one over.
 #ifndef KERNEL_COMMON_SRC_TRACKER_STDTRACK_H_
 #define KERNEL_COMMON_SRC_TRACKER_STDTRACK_H_
 

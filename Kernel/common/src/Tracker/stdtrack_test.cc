@@ -173,7 +173,11 @@ TEST_F(StdTrack, StoredFormAndAssignment) {
             errorOf([&] { readFrom(back, "vtr_StdTrack 1.01\nrevisor = NULL\nflow = vtr_Range 1.00 min = 0 max = 0"); }));
 
   // Assignment replaces configuration only; the followed state and the
-  // borrowed detector stay, and the new revisor gets that detector.
+  // borrowed detector stay. The new revisor has no detector until the next
+  // init: a revision before it is refused by the revisor itself.
+  const std::string noDetector =
+      "float vtr_ScanRevisor::process( const eim_Image& imageA, const egp_SpatialGraph& inGraphA, "
+      "egp_SpatialGraph& outGraphA ) const:\nno detector specified";
   vtr_StdTrack followed;
   attach<CountingFlow>(followed.flowE);
   attach<CountingRevisor>(followed.revisorE);
@@ -182,8 +186,17 @@ TEST_F(StdTrack, StoredFormAndAssignment) {
   EXPECT_EQ(0.7f, followed.confidence());
   EXPECT_EQ(4, followed.trackId());
   EXPECT_EQ(&detector_, followed.detectorPtr());
-  EXPECT_EQ(&detector_, static_cast<vtr_Revisor*>(followed.revisorE.get())->detector());
+  EXPECT_EQ(nullptr, static_cast<vtr_Revisor*>(followed.revisorE.get())->detector());
   EXPECT_EQ(0.25f, followed.qualityE);
+  attach<CountingFlow>(followed.flowE);
+  EXPECT_EQ(err(noDetector), errorOf([&] { followed.process(image_, 1.0); }));
+  // Reading leaves the state as well, and the read revisor has no detector.
+  followed.init(&detector_, image_, face_, 0.7f, 0.0, 4);
+  readFrom(followed, binary, esm_IO_BINARY);
+  EXPECT_EQ(&detector_, followed.detectorPtr());
+  EXPECT_EQ(nullptr, static_cast<vtr_Revisor*>(followed.revisorE.get())->detector());
+  attach<CountingFlow>(followed.flowE);
+  EXPECT_EQ(err(noDetector), errorOf([&] { followed.process(image_, 1.0); }));
   auto same = [](const ebs_Object& aA, const ebs_Object& bA) { return aA == bA; };
   EXPECT_TRUE(same(track, vtr_StdTrack()));
 }
