@@ -171,7 +171,7 @@ TEST_F(CommandForms, TextAndBinary) {
   EXPECT_NE("(no error)", errorOf([] { fromForm(std::string("ab\0\x01\0", 5), esm_IO_BINARY); }));
   EXPECT_NE("(no error)", errorOf([] { fromForm("strng = x\nindex = 0\n", esm_IO_ASCII); }));
 
-  // A binary sink that stops taking bytes: the text's failure is the plain
+  // A binary sink that stops taking bytes: the command string's failure is the plain
   // string writer's, the terminator's the byte writer's.
   class FullSink : public esm_OutStream {
    public:
