@@ -17,7 +17,6 @@ namespace {
 const int32 kFaceFinderVersion = 100;
 const char* const kInitSig = "void vfr_FaceFinder::init() const";
 const char* const kInSig = "void vfr_FaceFinder::inProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_FaceFinder::read( esm_InStream& inA )";
 const char* const kExecuteSig = "const void* vfr_FaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
 const char* const kListSig =
     "ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )";
@@ -103,13 +102,8 @@ esm_InStream& vfr_FaceFinder::read(esm_InStream& inA) {
   readField(inA, "slant start angle deg =", start);
   readField(inA, "slant step angle deg =", step);
   readField(inA, "slant steps =", steps);
-  // The border fraction is taken as stored: processing refuses a border it
-  // cannot make. A slant count beyond what "set roll" can make would turn
-  // the image that many times, billions for a count near the int32 limit:
-  // a hang, refused here.
-  if (steps > vfr_internal::kMaxSlantSteps) {
-    throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
-  }
+  // The border fraction and the slant count are taken as stored: processing
+  // refuses a border it cannot make and a count it cannot scan.
   minEyeDistanceE = minEye;
   maxEyeDistanceE = maxEye;
   scanImageBorderFractionE = fraction;
@@ -181,6 +175,7 @@ void vfr_FaceFinder::inProcess() const {
       scanAt(workA, borderX, borderY, posA, actA);
     });
   } else {
+    vfr_internal::checkSlantSteps(kInSig, slantStepsE);
     const int64 wi = image.width();
     const int64 hi = image.height();
     runE.scanSlanted(image, slantStartAngleDegE, slantStepAngleDegE, slantStepsE, f.patchWidth(), f.patchHeight(),

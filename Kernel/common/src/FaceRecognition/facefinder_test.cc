@@ -297,14 +297,20 @@ TEST_F(FaceFinderTest, FeatureChecksAndStoredForm) {
   EXPECT_NE(std::string::npos, text.find("\nslant step angle deg =  0"));
   EXPECT_NE(std::string::npos, text.find("\nslant steps =           65535"));
   {
-    std::string changed = text;
-    changed.replace(changed.find("slant steps =           65535"), 29, "slant steps =           65536");
+    // A count past what a detection scans is stored and read back as it
+    // is; the detection refuses it.
+    m.slantStepsE = 65536;
+    const std::string many = fa_test::formOf(m);
+    EXPECT_NE(std::string::npos, many.find("\nslant steps =           65536"));
     vfr_FaceFinder read;
-    esm_InMemStream in(changed.data(), static_cast<int32>(changed.size()), esm_IO_ASCII);
-    const std::string error = fa_test::errorOf([&] { read.read(in); });
-    EXPECT_NE(std::string::npos, error.find("slant steps 65536 above 65535")) << error;
-    EXPECT_EQ(0, read.slantStepsE);
-    EXPECT_EQ(0.0f, read.scanImageBorderFractionE);
+    esm_InMemStream in(many.data(), static_cast<int32>(many.size()), esm_IO_ASCII);
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.read(in); }));
+    EXPECT_EQ(65536, read.slantStepsE);
+    EXPECT_EQ(0.5f, read.scanImageBorderFractionE);
+    read.scanFeatureE = finder().scanFeatureE;
+    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { read.in(carrier(image(16, 16, {}))); })
+                                     .find("void vfr_FaceFinder::inProcess() const:\nslant steps 65536 above 65535"));
+    m.slantStepsE = 65535;
   }
   // Border fractions it cannot scan with are read as stored; processing
   // refuses the border they give.

@@ -222,6 +222,10 @@ void FinderRun::scanUpright(const eim_ByteImage& imageA, const Scan& scanA) {
   angleE.fill(0.0f);
 }
 
+void checkSlantSteps(const char* sigA, int32 stepsA) {
+  if (stepsA > kMaxSlantSteps) throw ert_Error("%s:\nslant steps %i above %i", sigA, stepsA, kMaxSlantSteps);
+}
+
 void FinderRun::scanSlanted(const eim_ByteImage& imageA, float startDegA, float stepDegA, int32 stepsA, int32 wA,
                             int32 hA, const Scan& scanA) {
   const float a0 = static_cast<float>(startDegA * (M_PI / 180.0));

@@ -112,10 +112,14 @@ void mapEveryNodeXY(egp_SpatialGraph& graphA, const ets_VectorMap2D& mapA);
 // The first countA components, all for -1; a count below -1 keeps nothing.
 void keepFirst(ets_FloatVec& vecA, int32 countA);
 
-// The largest slant count a stored finder may carry ("set roll" makes at
-// most 2 x 32767 + 1); more is refused on read, since the detection would
-// turn the image that many times (a hang near the int32 limit).
+// The largest slant count a finder scans with ("set roll" makes at most
+// 2 x 32767 + 1). Any count is stored and read back as it is; a detection
+// with more would turn the image and keep a set of windows that many times
+// (billions near the int32 limit: a hang and an allocation without bound),
+// so checkSlantSteps refuses it there, before the per-angle sets are made.
 const int32 kMaxSlantSteps = 65535;
+// Raises "sigA:\nslant steps N above 65535" for a count past kMaxSlantSteps.
+void checkSlantSteps(const char* sigA, int32 stepsA);
 
 // The candidates of one image and the working state of the scan.
 class FinderRun {

@@ -16,7 +16,6 @@ namespace {
 const int32 kVbfFaceFinderVersion = 101;
 const char* const kInSig = "void vfr_VbfFaceFinder::inProcess() const";
 const char* const kOutSig = "void vfr_VbfFaceFinder::outProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_VbfFaceFinder::read( esm_InStream& inA )";
 const char* const kExecuteSig =
     "const void* vfr_VbfFaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
 
@@ -77,11 +76,6 @@ esm_InStream& vfr_VbfFaceFinder::read(esm_InStream& inA) {
     readField(inA, "slant start angle deg =", start);
     readField(inA, "slant step angle deg =", step);
     readField(inA, "slant steps =", steps);
-    // More than "set roll" can make would turn the image that many times,
-    // billions near the int32 limit: a hang.
-    if (steps > vfr_internal::kMaxSlantSteps) {
-      throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
-    }
     slantStartAngleDegE = start;
     slantStepAngleDegE = step;
     slantStepsE = steps;
@@ -112,6 +106,7 @@ void vfr_VbfFaceFinder::inProcess() const {
   if (slantStepsE <= 0) {
     runE.scanUpright(image, scan);
   } else {
+    vfr_internal::checkSlantSteps(kInSig, slantStepsE);
     runE.scanSlanted(image, slantStartAngleDegE, slantStepAngleDegE, slantStepsE, d.patchWidth(), d.patchHeight(),
                      scan);
     vde_removeOverlapsExt(d.patchWidth(), d.patchHeight(), runE.posE, runE.actE, runE.angleE, 0.25f);

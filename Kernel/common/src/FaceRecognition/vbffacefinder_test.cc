@@ -156,11 +156,16 @@ TEST_F(VbfFaceFinderTest, OlderStoredFormAndSlantLimit) {
   EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.read(in); }));
   EXPECT_EQ(3, read.slantStepsE);
 
-  std::string many = text;
-  many.replace(many.find("65535"), 5, "70000");
+  // A count past what a detection scans reads back as written; the
+  // detection refuses it before turning the image.
+  m.slantStepsE = 70000;
+  const std::string many = fa_test::formOf(m);
   esm_InMemStream in2(many.data(), static_cast<int32>(many.size()), esm_IO_ASCII);
-  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { read.read(in2); }).find("slant steps 70000 above 65535"));
-  EXPECT_EQ(3, read.slantStepsE);
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.read(in2); }));
+  EXPECT_EQ(70000, read.slantStepsE);
+  read.detectorE = finder().detectorE;
+  EXPECT_NE(std::string::npos, fa_test::errorOf([&] { read.in(carrier(30, 30, 0)); })
+                                   .find("void vfr_VbfFaceFinder::inProcess() const:\nslant steps 70000 above 65535"));
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ namespace {
 const int32 kVdeFaceFinderVersion = 104;
 const char* const kInSig = "void vfr_VdeFaceFinder::inProcess() const";
 const char* const kOutSig = "void vfr_VdeFaceFinder::outProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_VdeFaceFinder::read( esm_InStream& inA )";
 const char* const kExecuteSig =
     "const void* vfr_VdeFaceFinder::execute( const ebs_String& commandA, const void* argPtrA )";
 
@@ -96,11 +95,6 @@ esm_InStream& vfr_VdeFaceFinder::read(esm_InStream& inA) {
   if (version >= 104) readField(inA, "allow color =", color);
   if (version >= 102) readField(inA, "place graph list into dcr =", graphList);
   if (version >= 103) readField(inA, "scan region =", region);
-  // More than "set roll" can make would turn the image that many times,
-  // billions near the int32 limit: a hang.
-  if (steps > vfr_internal::kMaxSlantSteps) {
-    throw ert_Error("%s:\nslant steps %i above %i", kReadSig, steps, vfr_internal::kMaxSlantSteps);
-  }
   detectorE = detector.ptr();
   slantStartAngleDegE = start;
   slantStepAngleDegE = step;
@@ -147,6 +141,7 @@ void vfr_VdeFaceFinder::rollExternally(vde_Detector& detectorA, const eim_Image&
   }
   const eim_ByteImage* gray = dynamic_cast<const eim_ByteImage*>(&imageA);
   if (gray == nullptr) throw ert_Error("%s:\nepi_MAIN_BYTE_IMAGE holds no byte image", kInSig);
+  vfr_internal::checkSlantSteps(kInSig, slantStepsE);
   if (angleDetectionsE.size() != static_cast<size_t>(slantStepsE)) {
     angleDetectionsE.assign(static_cast<size_t>(slantStepsE), vde_DetInfoArr());
   }

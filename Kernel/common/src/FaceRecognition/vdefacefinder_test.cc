@@ -176,7 +176,20 @@ TEST_F(VdeFaceFinderTest, RollByTheDetectorOrByTurningTheImage) {
   EXPECT_NE(std::string::npos, fa_test::errorOf([&] { region.in(carrier({})); })
                                    .find(head + "Detectors with external roll handling do not support "
                                                 "scan-sub-regions. Set region to (0,0,0,0)"));
-  EXPECT_EQ(0, held(colour).scans + held(region).scans);
+  // A slant count past what the module turns the image for is written and
+  // read back as it is; the turning refuses it before scanning.
+  vfr_VdeFaceFinder stored;
+  stored.slantStepsE = 70000;
+  stored.slantStepAngleDegE = 0.001f;
+  const std::string many = fa_test::formOf(stored);
+  vfr_VdeFaceFinder back = finder(false);
+  esm_InMemStream in(many.data(), static_cast<int32>(many.size()), esm_IO_ASCII);
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(in); }));
+  EXPECT_EQ(70000, back.slantStepsE);
+  back.detectorE = finder(false).detectorE;
+  EXPECT_NE(std::string::npos,
+            fa_test::errorOf([&] { back.in(carrier({})); }).find(head + "slant steps 70000 above 65535"));
+  EXPECT_EQ(0, held(colour).scans + held(region).scans + held(back).scans);
 }
 
 TEST_F(VdeFaceFinderTest, AnAngleBelowATenThousandthRadianTurnsNothing) {

@@ -24,7 +24,8 @@ const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
 // The smallest scan scale, as setRange bounds it: below it the level image
-// doubles towards the engine's size limit (gigabytes of work images).
+// doubles towards the engine's size limit (gigabytes of work images). A
+// stored default below it reads back; the set-up refuses it.
 const float kLowestScale = 0.2f;
 
 // Refuses a smallest scale below kLowestScale (NaN too).
@@ -197,14 +198,12 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   using vlf_internal::readField;
   readField(inA, "patch size =", patchSizeE);
   readField(inA, "min default scale =", minDefaultScaleE);
-  checkMinScale(minDefaultScaleE, kReadSig, "min default scale");
   readField(inA, "max default scale =", maxDefaultScaleE);
   readField(inA, "default hit limit =", defaultHitLimitE);
   if (text) readField(inA, "default clipped stages =", defaultClippedStagesE);
   readField(inA, "min variance =", minVarianceE);
   readField(inA, "scale step =", scaleStepE);
   readField(inA, "border width =", borderWidthE);
-  vlf_internal::checkBorderWidth(borderWidthE, kReadSig);
   readField(inA, "border height =", borderHeightE);
   if (version >= 101) {
     readField(inA, "border softening =", borderSofteningE);
@@ -212,7 +211,6 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   }
   if (version >= 103) readField(inA, "section height =", sectionHeightE);
   readField(inA, "overlap thr =", overlapThrE);
-  vlf_internal::checkOverlapThr(overlapThrE, kReadSig);
   readField(inA, "outlier roll dev =", outlierRollDevE);
   readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
   readField(inA, "outlier center dev =", outlierCenterDevE);
@@ -290,7 +288,10 @@ void vlf_ChannelDetector::init() const {
   if (initializedE) return;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
+  // The stored scan sizes, smallest scale and overlap threshold are read as
+  // they were written; those the scan cannot run with are refused here.
   vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
+  vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
   checkMinScale(minScaleE, kInitSig, "min scale");
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;

@@ -326,6 +326,7 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
        "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
       {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.19f; }, "min scale 0.19 is below 0.2"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
+      {[](vlf_ChannelDetector& dA) { dA.overlapThrE = std::nanf(""); }, "overlap thr is not a number"},
       // A quarter turn makes a 24 x 20 feature 20 x 24: it would read below
       // the window.
       {[](vlf_ChannelDetector& dA) {
@@ -420,47 +421,43 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\ninvalid feature (vlf_Specs)"),
             errorOf([&] { vlf_ChannelDetector x; readFrom(x, notFeature); }));
 
-  // A stored smallest scale below setRange's bound of 0.2 (a tiny one would
-  // double the level image towards gigabytes) is refused in both forms;
-  // 0.2 itself reads.
-  for (const float scale : {0.1999f, 0.0f, -1.0f, 1e-30f, std::nanf("")}) {
-    vlf_ChannelDetector tiny = d;
-    tiny.minDefaultScaleE = scale;
+  // A stored smallest scale below setRange's bound of 0.2, a border width
+  // outside 0 .. 1024 and any overlap threshold read back as written, in
+  // both forms (NaN in binary: the text stream cannot parse "nan"); the
+  // set-up refuses those the scan cannot run with.
+  struct Stored {
+    void (*change)(vlf_ChannelDetector&);
+    bool textToo;
+    const char* initError;
+  };
+  const Stored stored[] = {
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.1999f; }, true, "min scale 0.1999 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.0f; }, true, "min scale 0 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1.0f; }, true, "min scale -1 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 1e-30f; }, true, "min scale 1e-30 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = std::nanf(""); }, false, "min scale nan is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, true, "border width 1025 outside 0 .. 1024"},
+      {[](vlf_ChannelDetector& dA) { dA.borderWidthE = -1; }, true,
+       "negative border ( -1, 2 ) or section height ( 40 )"},
+      {[](vlf_ChannelDetector& dA) { dA.overlapThrE = -0.1f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.overlapThrE = 1.5f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.overlapThrE = std::nanf(""); }, false, "overlap thr is not a number"},
+  };
+  for (const Stored& row : stored) {
+    vlf_ChannelDetector written = d;
+    row.change(written);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      vlf_ChannelDetector x;
-      EXPECT_NE(std::string::npos,
-                errorOf([&] { readFrom(x, formOf(tiny, type), type); })
-                    .find("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\nmin default scale "))
-          << scale << " " << type;
-    }
-  }
-  // So is a border width that would size every work image beyond 1024
-  // columns on each side.
-  vlf_ChannelDetector wide = d;
-  wide.borderWidthE = 1025;
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    vlf_ChannelDetector y;
-    EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\nborder width 1025 outside 0 .. 1024"),
-              errorOf([&] { readFrom(y, formOf(wide, type), type); }))
-        << type;
-  }
-  // An overlap threshold is taken as any number but NaN (with which the
-  // clustering would compare every pair).
-  for (const float thr : {-0.1f, 1.5f}) {
-    vlf_ChannelDetector loose = d;
-    loose.overlapThrE = thr;
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (type == esm_IO_ASCII && !row.textToo) continue;
       vlf_ChannelDetector y;
-      readFrom(y, formOf(loose, type), type);
-      EXPECT_EQ(thr, y.overlapThrE) << type;
+      EXPECT_EQ("(no error)", errorOf([&] { readFrom(y, formOf(written, type), type); })) << type;
+      EXPECT_EQ(formOf(written, esm_IO_BINARY), formOf(y, esm_IO_BINARY)) << type;
+      const std::string error = errorOf([&] { y.init(); });
+      if (row.initError == nullptr) {
+        EXPECT_EQ("(no error)", error);
+      } else {
+        EXPECT_EQ(err(std::string("void vlf_ChannelDetector::init() const:\n") + row.initError), error) << type;
+      }
     }
-  }
-  {
-    vlf_ChannelDetector loose = d;
-    loose.overlapThrE = std::nanf("");
-    vlf_ChannelDetector y;
-    EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\noverlap thr is not a number"),
-              errorOf([&] { readFrom(y, formOf(loose, esm_IO_BINARY), esm_IO_BINARY); }));
   }
   vlf_ChannelDetector lowest = d;
   lowest.minDefaultScaleE = 0.2f;
@@ -474,7 +471,8 @@ TEST_F(ChannelDetectorTest, StoredForms) {
 // from 1.01, roll refinement from 1.02, the section height from 1.03; the
 // centre deviation is halved below 1.02.
 // A stored channel detector (found by fuzzing) whose border width of
-// 436207617 columns sized its work image at 37 GB: refused as it is read.
+// 436207617 columns sized its work image at 37 GB: it reads, and the set-up
+// of its scan refuses the border.
 TEST_F(ChannelDetectorTest, StoredBorderThatWouldSizeAHugeWorkImageIsRefused) {
   static const char kStored[] =
       "\x00\x00\x0d\x50\x42\x00\x67\x00\x00\x00\x00\x00\x05\x50\x42\x00\x64\x00\x00\x00\x18\x00\x00\x00\x14\x00\x00\x00"
@@ -531,9 +529,10 @@ TEST_F(ChannelDetectorTest, StoredBorderThatWouldSizeAHugeWorkImageIsRefused) {
       "\x03\x00\x00\x00\x66\x72\x6f\x6e\x74\x61\x6c\x00\x72\x65\x66\x65\x72\x65\x6e\x63\x65\x3b\x00\x6d\x69\x72\x72\x6f"
       "\x72\x20\x68\x6f\x72\x3b\x00\x00\x00\x00\x00\x00\x00\x17\x00\x00\x00\x00\x00\x00\x17\x00\x00\x00\x00";
   vlf_ChannelDetector d;
-  EXPECT_EQ(errorOf([&] { readFrom(d, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY); }),
-            err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\n"
-                "border width 436207617 outside 0 .. 1024"));
+  EXPECT_EQ("(no error)", errorOf([&] { readFrom(d, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY); }));
+  EXPECT_EQ(436207617, d.borderWidthE);
+  EXPECT_EQ(err("void vlf_ChannelDetector::init() const:\nborder width 436207617 outside 0 .. 1024"),
+            errorOf([&] { d.init(); }));
 }
 
 TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
