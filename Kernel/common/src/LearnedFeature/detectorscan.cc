@@ -46,6 +46,10 @@ float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA,
   return largest;
 }
 
+// The scale step is stored with the detector, and every scale is a scan of
+// its level: a step just above 1 (1.0000001) between scales 1 and 100 would
+// make some 39 million scans of one frame, hours. A thousand scales lie far
+// beyond the steps in use (1.05 spans scales 1 to 100 in 95).
 void checkScaleCount(float minA, float maxA, float stepA, const char* sigA) {
   const double kMaxScales = 1000.0;
   if (maxA > minA && std::log(static_cast<double>(maxA) / minA) / std::log(static_cast<double>(stepA)) > kMaxScales) {
