@@ -132,7 +132,8 @@ void vfr_ToolkitGraphCreator::inProcess() const {
     const int32 at = static_cast<int32>(std::find(order.data + k, order.data + n, j) - order.data);
     std::swap(order[k], order[at]);
   }
-  const int32 count = std::max(0, std::min(maxNodesE, n));
+  // A negative maximum appends nothing and is reported as it stands.
+  const int32 count = std::min(maxNodesE, n);
   for (int32 i = 0; i < count; ++i) {
     static_cast<egp_SpatialNode&>(out.appendNode()) = face.node(order[i]);
   }

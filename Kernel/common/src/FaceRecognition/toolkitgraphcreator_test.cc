@@ -124,7 +124,8 @@ TEST(ToolkitGraphCreatorTest, ExtractionOrderCapAndMask) {
       {{102, 103}, 0x4, 3, 6, {102, 103, 100}, nullptr},
       {{104}, 0x4, 3, 6, {}, "id '104' not found in graph"},
       {{101, 101}, 0, 3, 6, {}, "id '101' requested twice"},
-      {{101}, 0, -2, 6, {}, "extracted 0 of 1 requested nodes"},
+      {{101}, 0, -2, 6, {}, "extracted -2 of 1 requested nodes"},
+      {{}, 0, -2, 6, {}, "extracted -2 of 0 requested nodes"},
   };
   for (const Case& c : cases) {
     vfr_ToolkitGraphCreator m;
