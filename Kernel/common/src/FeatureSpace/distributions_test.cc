@@ -30,7 +30,12 @@ TEST_F(Distributions, HistogramsAndTables) {
   // An empty range puts every value into bin 0; no bins, no histogram.
   EXPECT_EQ(std::vector<float>({6, 0, 0}), valuesOf(vfs_hist(values, 3, 2.0f, 2.0f)));
   EXPECT_TRUE(valuesOf(vfs_hist(values, 0, 0.0f, 1.0f)).empty());
-  EXPECT_NE("(no error)", errorOf([&] { vfs_hist(values, -1, 0.0f, 1.0f); }));
+  // A negative bin count or table size meets the array's own refusal.
+  const std::string negative = "ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -1";
+  EXPECT_EQ(negative, errorOf([&] { vfs_hist(values, -1, 0.0f, 1.0f); }));
+  EXPECT_EQ(negative, errorOf([&] { vfs_hist(values, arrOf({1}), -1, 0.0f, 1.0f); }));
+  EXPECT_EQ(negative, errorOf([&] { vfs_equalizationTable(values, 4, -1, 0.0f, 1.0f); }));
+  EXPECT_EQ(negative, errorOf([&] { vfs_equalizationTable(values, -1, 4, 0.0f, 1.0f); }));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_hist(values, arrOf({1}), 4, 0.0f, 1.0f); }).find("1 weights for 6"));
   // Weights beyond the last value are taken and not read.
   EXPECT_EQ(std::vector<float>({1.5f, 3, 0, 0.5f}),

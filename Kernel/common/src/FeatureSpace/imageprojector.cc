@@ -16,11 +16,11 @@ namespace {
 const int32 kVersion = 102;
 const int64 kMaxPixels = 1 << 24;
 
-// A patch side below 1 leaves no pixel to warp into; more than 2^24 pixels
-// would allocate beyond the bound of one patch.
+// A negative patch side cannot be allocated; more than 2^24 pixels would
+// allocate beyond the bound of one patch. A side of 0 gives an empty patch.
 void checkSize(int32 widthA, int32 heightA, const char* signatureA) {
-  if (widthA < 1 || heightA < 1 || static_cast<int64>(widthA) * heightA > kMaxPixels) {
-    throw ert_Error("%s:\npatch of %i x %i pixels is empty or too large", signatureA, widthA, heightA);
+  if (widthA < 0 || heightA < 0 || static_cast<int64>(widthA) * heightA > kMaxPixels) {
+    throw ert_Error("%s:\npatch of %i x %i pixels is negative or too large", signatureA, widthA, heightA);
   }
 }
 

@@ -66,6 +66,19 @@ TEST_F(ImageProjectors, ProjectsTheWarpedPatch) {
   ets_FloatVec out = vecOf({9});
   projector.project(imageOf(4, 4, 0), graph, out);
   EXPECT_EQ(std::vector<float>({0, 0}), valuesOf(out));
+  // A patch side of 0 gives the map of an empty vector, in both kinds of
+  // warp: here an empty matrix's empty result.
+  ets_FloatMat noColumns;
+  for (bool normalize : {false, true}) {
+    for (const auto& side : {std::pair<int32, int32>{0, 4}, {4, 0}}) {
+      vfs_ImageProjector empty;
+      empty.set(side.first, side.second, graph, normalize);
+      empty.matrix(noColumns);
+      out = vecOf({9});
+      empty.project(image, graph, out);
+      EXPECT_TRUE(valuesOf(out).empty());
+    }
+  }
   // Errors leave the output: no map, a map of the wrong input size.
   out = vecOf({9});
   vfs_ImageProjector none;
@@ -98,7 +111,7 @@ TEST_F(ImageProjectors, StoredForms) {
   EXPECT_NE(std::string::npos, read.find("ets_FloatAlt", read.find("vector map = ")));
   EXPECT_NE(std::string::npos, formOf(old).find("normalize landmarks = false"));
   EXPECT_NE(std::string::npos, formOf(old).find("width =  2\nheight = 1\n"));
-  // Sizes below 1 or past the patch bound are taken as stored; projecting
+  // Negative sizes or sizes past the patch bound are taken as stored; projecting
   // refuses them before it would allocate the patch. A reference that holds
   // no vector map is taken too; projecting names its class.
   const std::string projectSig =
@@ -106,8 +119,7 @@ TEST_F(ImageProjectors, StoredForms) {
       "vecA ) const:\n";
   vfs_ImageProjector sized;
   sized.matrix(m);
-  for (const auto& size : {std::pair<std::string, std::string>{"width =  0", "0 x 64"},
-                           {"width =  -3", "-3 x 64"},
+  for (const auto& size : {std::pair<std::string, std::string>{"width =  -3", "-3 x 64"},
                            {"width =  262145", "262145 x 64"}}) {
     std::string stored = formOf(sized);
     stored.replace(stored.find("width =  64"), 11, size.first);
@@ -115,7 +127,7 @@ TEST_F(ImageProjectors, StoredForms) {
     read.readFromString(stored.c_str());
     EXPECT_EQ(stored, formOf(read));
     ets_FloatVec vec;
-    EXPECT_EQ(projectSig + "patch of " + size.second + " pixels is empty or too large",
+    EXPECT_EQ(projectSig + "patch of " + size.second + " pixels is negative or too large",
               errorOf([&] { read.project(eim_ByteImage(8, 8), egp_SpatialGraph(), vec); }));
   }
   std::string foreign = form;

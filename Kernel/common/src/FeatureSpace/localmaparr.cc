@@ -40,8 +40,8 @@ vfs_LocalMapArr& vfs_LocalMapArr::operator=(const vfs_LocalMapArr& mapA) {
 }
 
 void vfs_LocalMapArr::free() {
-  sizeArrE.size(0);
-  mapArrE.size(0);
+  sizeArrE.free();
+  mapArrE.free();
 }
 
 void vfs_LocalMapArr::set(const ebs_IntArr& sizeArrA, const ebs_ObjectArr& mapArrA) {

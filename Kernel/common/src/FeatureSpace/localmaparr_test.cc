@@ -43,6 +43,24 @@ class WhereMap : public ets_VectorMap {
   std::vector<const float*>* seen;
 };
 
+// Counts its living instances, to see when a holder destroys its maps.
+class CountedMap : public ets_VectorMap {
+ public:
+  explicit CountedMap(int* liveA) : live(liveA) { ++*live; }
+  ~CountedMap() override { --*live; }
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new CountedMap(live));
+    return copy;
+  }
+  using ets_VectorMap::map;
+  const ets_VectorMap& map(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const override {
+    outVecA = inVecA;
+    return *this;
+  }
+  int* live;
+};
+
 
 TEST_F(PieceMaps, LocalMapArrJoinsPieces) {
   vfs_LocalMapArr none;
@@ -76,6 +94,18 @@ TEST_F(PieceMaps, LocalMapArrJoinsPieces) {
       "vector size (4) differs from local size sum (5)",
       errorOf([&] { map.map(vecOf({1, 2, 3, 4}), out); }));
   EXPECT_EQ(want, valuesOf(out));
+  // Freeing drops the pieces and destroys the maps it held.
+  int live = 0;
+  {
+    ebs_ObjectArr held;
+    held.size(1);
+    held.set(0, CountedMap(&live));
+    map.set(sizesOf({2}), held);
+  }
+  EXPECT_EQ(1, live);
+  map.free();
+  EXPECT_EQ(0, live);
+  EXPECT_EQ(0, map.map(ets_FloatVec()).size());
 }
 
 TEST_F(PieceMaps, InnerMapsReadThePiecesInPlace) {

@@ -191,8 +191,9 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
         s += dotOver(arr[k], arr[l], kSignature) * inverse[static_cast<size_t>(k)] * inverse[static_cast<size_t>(l)];
       }
     }
+    // An empty class contributes 0 / 0, so the within term is not finite.
+    within += s / (static_cast<float>(m) * static_cast<float>(m));
     if (m > 0) {
-      within += s / (static_cast<float>(m) * static_cast<float>(m));
       means[c] = sum;
       means[c] *= static_cast<float>(1.0 / m);
       means[c].normalize();

@@ -175,7 +175,11 @@ TEST_F(PairSims, Separability) {
   ebs_ObjectArr classes;
   classes.pushBack(vecArrOf({vecOf({2, 0})}));
   classes.pushBack(ets_FloatVecArr());
-  EXPECT_EQ(0.5f / 0.25f, vfs_separability(classes, &within, &between));  // the empty class adds 0
+  // The empty class contributes 0 / 0 to the within term; its empty mean
+  // adds nothing between.
+  EXPECT_TRUE(std::isnan(vfs_separability(classes, &within, &between)));
+  EXPECT_TRUE(std::isnan(within));
+  EXPECT_EQ(0.25f, between);
   classes.pushBack(vecArrOf({vecOf({1, 1, 1})}));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_separability(classes, nullptr, nullptr); }).find("class means"));
   // Vectors of one class that differ in size: the sum's size error.

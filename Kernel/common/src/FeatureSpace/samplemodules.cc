@@ -57,11 +57,7 @@ const ebs_Object& cueOf(const Run& runA, int32 iA) {
 void takeGraph(const Run& runA, ebs_ObjectSet& sampleA, int32 iA) {
   const ebs_Object* graph = runA.dcr.heldObject(epi_MAIN_SPATIAL_GRAPH);
   if (graph == nullptr) throw ert_Error("sample set:\nthe module left no graph for sample %i", iA);
-  if (sampleA.contains(vfs_GRAPH)) {
-    sampleA.object(vfs_GRAPH) = *graph;
-  } else {
-    sampleA.add(vfs_GRAPH, *graph);
-  }
+  sampleA.object(vfs_GRAPH) = *graph;
   sampleA.add(vfs_CONFIDENCE, ebs_FloatObj(runA.dcr.confidence()));
 }
 

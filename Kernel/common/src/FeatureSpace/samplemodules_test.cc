@@ -200,12 +200,19 @@ TEST_F(SampleModules, GraphsAndDetection) {
   EXPECT_EQ(4, graphOf(set, 1));
   EXPECT_FLOAT_EQ(0.4f, static_cast<const ebs_FloatObj&>(vfs_sample(set, 1).object(vfs_CONFIDENCE)).value);
 
-  // Detection sees the image alone; the first sample has no graph yet.
+  // Detection sees the image alone and assigns the graph the sample holds;
+  // a sample without one is refused and gets no confidence.
   ebs_ObjectArr found;
-  found.pushBack(sampleOf("a.pgm", -1));
+  found.pushBack(sampleOf("a.pgm", 5));
   vfs_detectSamples(found, "probe.bin", 20.0f);
   EXPECT_EQ(22, graphOf(found, 0));
   EXPECT_FLOAT_EQ(0.2f, static_cast<const ebs_FloatObj&>(vfs_sample(found, 0).object(vfs_CONFIDENCE)).value);
+  ebs_ObjectArr unplaced;
+  unplaced.pushBack(sampleOf("a.pgm", -1));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vfs_detectSamples(unplaced, "probe.bin", 20.0f); }).find("id '2' is not contained"));
+  EXPECT_FALSE(vfs_sample(unplaced, 0).contains(vfs_GRAPH));
+  EXPECT_FALSE(vfs_sample(unplaced, 0).contains(vfs_CONFIDENCE));
 
   ebs_ObjectArr empty;
   vfs_detectSamples(empty, "probe.bin", 20.0f);

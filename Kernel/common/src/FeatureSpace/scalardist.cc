@@ -42,11 +42,6 @@ struct Binning {
   bool empty = false;
 };
 
-// A negative bin count would size the histogram below zero.
-void checkBins(int32 binsA, const char* signatureA) {
-  if (binsA < 0) throw ert_Error("%s:\nbin count %i is negative", signatureA, binsA);
-}
-
 // Linear interpolation in the table at position posA (cell i, fraction f),
 // the last cell towards maxA; a position outside the cells returns the value.
 float lookUp(const ebs_FloatArr& tableA, float posA, float valueA, float maxA) {
@@ -86,7 +81,6 @@ void searchStep(float& valueA, float sA, float plusErrorA, float minusErrorA, do
 }  // namespace
 
 ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, int32 binsA, float minA, float maxA) {
-  checkBins(binsA, "ebs_FloatArr vfs_hist( const ebs_FloatArr& valueArrA, int32 binsA, float minA, float maxA )");
   ebs_FloatArr hist;
   hist.size(binsA);
   hist.fill(0.0f);
@@ -101,15 +95,14 @@ ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightA
   static const char kSignature[] =
       "ebs_FloatArr vfs_hist( const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA, int32 binsA, float "
       "minA, float maxA )";
-  checkBins(binsA, kSignature);
+  ebs_FloatArr hist;
+  hist.size(binsA);
+  hist.fill(0.0f);
   // Weight i goes with value i: more weights are taken (the rest unread),
   // fewer would be read past.
   if (weightArrA.size() < valueArrA.size()) {
     throw ert_Error("%s:\n%i weights for %i values", kSignature, weightArrA.size(), valueArrA.size());
   }
-  ebs_FloatArr hist;
-  hist.size(binsA);
-  hist.fill(0.0f);
   if (binsA == 0) return hist;
   const Binning binning(binsA, minA, maxA);
   for (int32 i = 0; i < valueArrA.size(); ++i) hist[binning.bin(valueArrA[i])] += weightArrA[i];
@@ -118,12 +111,6 @@ ebs_FloatArr vfs_hist(const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightA
 
 ebs_FloatArr vfs_equalizationTable(const ebs_FloatArr& valueArrA, int32 tableSizeA, int32 binsA, float minA,
                                    float maxA) {
-  static const char kSignature[] =
-      "ebs_FloatArr vfs_equalizationTable( const ebs_FloatArr& valueArrA, int32 tableSizeA, int32 binsA, float "
-      "minA, float maxA )";
-  checkBins(binsA, kSignature);
-  // A negative table size would size the table below zero.
-  if (tableSizeA < 0) throw ert_Error("%s:\ntable size %i is negative", kSignature, tableSizeA);
   const ebs_IntArr counts(vfs_hist(valueArrA, binsA, minA, maxA));
   ebs_IntArr cum;
   cum.size(binsA);
