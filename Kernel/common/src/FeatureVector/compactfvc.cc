@@ -112,6 +112,9 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
   vfr_checkVectorMap(vectorMapE, kCompactSig);
   const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
   if (ref == nullptr) {
+    // An object of another class is refused by the spatial graph's own checked assignment.
+    if (!refGraphE.isNull()) workGraphE = static_cast<const ebs_Object&>(*refGraphE.get());
+    // An empty reference would be read through a null pointer.
     throw ert_Error("%s:\nref graph of class '%s' is not a egp_SpatialGraph", kCompactSig,
                     refGraphE.isNull() ? "NULL" : refGraphE.get()->classId().name);
   }

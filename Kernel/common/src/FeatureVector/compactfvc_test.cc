@@ -106,7 +106,9 @@ TEST(CompactFvcTest, Refusals) {
       {[](vfv_CompactFvc& c) { c.cueModelE.release(); }, sig + "cue model missing"},
       {[](vfv_CompactFvc& c) { c.cueModelE.assign(vfv_Gabor()); }, sig + "invalid cue model"},
       {[](vfv_CompactFvc& c) { c.refGraphE.assign(vfv_Gabor()); },
-       sig + "ref graph of class 'vfv_Gabor' is not a egp_SpatialGraph"},
+       "ert_Error ebs_Object& egp_RawGraph::operator=( const ebs_Object& objectA ) : cannot convert class "
+       "'vfv_Gabor&' into 'egp_RawGraph&'"},
+      {[](vfv_CompactFvc& c) { c.refGraphE.release(); }, sig + "ref graph of class 'NULL' is not a egp_SpatialGraph"},
       {[&](vfv_CompactFvc& c) { c.refGraphE.assign(noEyes); }, sig + "reference graph has no eye nodes"},
       {[](vfv_CompactFvc& c) { c.eyeDistanceE = 0; }, sig + "eye distance 0 must be a positive number"},
       {[](vfv_CompactFvc& c) { c.vectorMapE.assign(vfv_Gabor()); },

@@ -136,11 +136,26 @@ ets_Float3DMat vfv_surfaceFrame(const ets_Float3DVec& surfaceA, const ets_Float3
 
 void vfv_pairWeights(const ets_Float3DMat& poseMatA, const ets_Float3DVec& surfaceAA, const ets_Float3DVec& surfaceBA,
                      float weightExpA, float& shareAA, float& shareBA) {
-  const float wa = expf(-unitOf(poseMatA * surfaceAA).z * weightExpA);
-  const float wb = expf(-unitOf(poseMatA * surfaceBA).z * weightExpA);
+  const float za = unitOf(poseMatA * surfaceAA).z;
+  const float zb = unitOf(poseMatA * surfaceBA).z;
+  const float ea = -za * weightExpA;
+  const float eb = -zb * weightExpA;
+  const float wa = expf(ea);
+  const float wb = expf(eb);
   const float sum = wa + wb;
   if (!(sum > 0.0f) || !std::isfinite(sum)) {
-    shareAA = shareBA = 0.5f;
+    // Large exponents make both weights overflow to infinity or underflow to 0, and wa / (wa + wb) is then not
+    // a number although the pair's ratio exp(eb - ea) is well defined: take the shares from that difference.
+    // An infinite factor leaves the sign of the normals' difference; equal normals or a factor that is not a
+    // number have no ratio and are weighted half and half.
+    const double d = std::isfinite(ea) && std::isfinite(eb) ? static_cast<double>(eb) - ea
+                                                            : (static_cast<double>(za) - zb) * weightExpA;
+    if (std::isnan(d)) {
+      shareAA = shareBA = 0.5f;
+      return;
+    }
+    shareAA = static_cast<float>(1.0 / (1.0 + std::exp(d)));
+    shareBA = static_cast<float>(1.0 / (1.0 + std::exp(-d)));
     return;
   }
   shareAA = wa / sum;

@@ -147,11 +147,26 @@ TEST(FaceNormTest, PairWeights) {
   EXPECT_LT(a, b);
   EXPECT_NEAR(1.0, double(a) + b, 1e-6);
   EXPECT_NEAR(std::exp(1.2) / (std::exp(1.2) + std::exp(2.0)), a, 1e-6);
-  // Sums of 0 or not finite: half and half.
-  for (float e : {1e6f, -1e6f, NAN}) {
-    vfv_pairWeights(id, aside, facing, e, a, b);
-    EXPECT_EQ(0.5f, a) << e;
-    EXPECT_EQ(0.5f, b) << e;
+  // Weights that overflow or underflow keep the pair's ratio exp(-0.6 e) / exp(-e); equal normals or a factor
+  // that is not a number: half and half.
+  struct Row {
+    ets_Float3DVec sa, sb;
+    float e, a, b;
+  };
+  const Row rows[] = {
+      {aside, facing, 120.0f, static_cast<float>(1 / (1 + std::exp(48.0))), 1.0f},
+      {aside, facing, 1e6f, 0.0f, 1.0f},
+      {aside, facing, -1e6f, 1.0f, 0.0f},
+      {aside, facing, INFINITY, 0.0f, 1.0f},
+      {facing, aside, 300.0f, 1.0f, 0.0f},
+      {facing, facing, 1e6f, 0.5f, 0.5f},
+      {facing, facing, INFINITY, 0.5f, 0.5f},
+      {aside, facing, NAN, 0.5f, 0.5f},
+  };
+  for (const Row& r : rows) {
+    vfv_pairWeights(id, r.sa, r.sb, r.e, a, b);
+    EXPECT_NEAR(r.a, a, 1e-3 * r.a) << r.e;
+    EXPECT_NEAR(r.b, b, 1e-3 * r.b) << r.e;
   }
 }
 

@@ -112,10 +112,13 @@ for words, size, reason in (
         (fixed(good[:2] + [1] + good[3:]), len(good), "Format Error (Unsupported export format number)"),
         (fixed([4 * len(good) + 4] + good[1:]), len(good), "Corrupt data"),
         (fixed([45] + good[1:11]), 11, "Corrupt data"),
-        (fixed(good[:9] + [2] + good[10:]), len(good), "Corrupt data"),
-        (fixed(good[:4] + [31] + good[5:]), len(good), "Corrupt data")):
+        (fixed(good[:9] + [2] + good[10:]), len(good), "Corrupt data")):
     requests.append(f"import {size} {text(words[:size])}")
     wants.append(sig + reason)
+# A size that needs more words than the template holds is taken as written,
+# as the stored forms take it, so that such a cue's export reads back.
+requests.append(f"import {len(good)} {text(fixed(good[:4] + [31] + good[5:]))}")
+wants.append(f"-2 31 3 10 {bits_of(0.2)} 99 3 {text(good[11:])}")
 for req, got, want in zip(requests, ask(requests), wants):
     if got != want:
         failures.append(f"{req[:40]}: {got[:80]} vs {want[:80]}")

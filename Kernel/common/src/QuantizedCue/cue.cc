@@ -14,18 +14,11 @@ uint32 wordSum(const uint32* arrA, int32 countA) {
 }
 
 // Whether the header of the n words at arrA describes exactly them: fewer
-// than the header or data words past n would be read past the template, a
-// negative size or bits outside 1 to 31 with a pack size other than 32 / bits
-// would make a cue that sizing divides by zero or gives a negative count.
+// than the header or data words past n would be read past the template.
+// Size, bits and pack size are taken as they stand, as the stored forms
+// take them, so that every cue the export writes reads back.
 bool describesItsWords(const uint32* arrA, uint32 nA) {
-  if (nA < static_cast<uint32>(vqc_kHeaderWords) || arrA[9] != nA - vqc_kHeaderWords) return false;
-  const int32 size = static_cast<int32>(arrA[4]);
-  if (size < 0) return false;
-  if (size == 0) return true;
-  const int32 bits = static_cast<int32>(arrA[5]);
-  if (bits < 1 || bits > 31 || static_cast<int32>(arrA[6]) != 32 / bits) return false;
-  const int64 pack = 32 / bits;
-  return static_cast<int64>(arrA[9]) == (size + pack - 1) / pack;
+  return nA >= static_cast<uint32>(vqc_kHeaderWords) && arrA[9] == nA - vqc_kHeaderWords;
 }
 
 }  // namespace

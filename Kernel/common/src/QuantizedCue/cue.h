@@ -6,9 +6,9 @@
 // id, size, bits, pack size, inv norm's float bits, image stamp, data word
 // count, checksum) and the data words, all words summing to 0xFFFFFFFF.
 // importArr is outside input: the header must describe exactly the words
-// given (word 9 = n - 11, bits 1..31 with pack size 32 / bits and
-// ceil(size / pack size) data words when size > 0), else "Corrupt data",
-// and every refusal comes before a field changes.
+// given (at least 11, word 9 = n - 11), else "Corrupt data"; size, bits and
+// pack size are taken as written, as by the stored forms, so every export
+// reads back. Every refusal comes before a field changes.
 #ifndef KERNEL_COMMON_SRC_QUANTIZEDCUE_CUE_H_
 #define KERNEL_COMMON_SRC_QUANTIZEDCUE_CUE_H_
 

@@ -3,6 +3,7 @@
 // it was, and the text and binary stored forms.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,6 +56,22 @@ TEST_F(QuantizedCue, ExportImportRestoresEveryBit) {
   EXPECT_EQ(13, back.importArr(words.data(), static_cast<int32>(words.size())));
   EXPECT_EQ(exported(cue), exported(back));
   EXPECT_EQ(0, std::memcmp(&cue.invNormE, &back.invNormE, sizeof(float)));
+  // Cues whose size, bits and pack size disagree with their words, as the
+  // stored forms take them, read back too.
+  const struct {
+    int32 size, bits, pack;
+  } fields[] = {{20, 4, 8}, {9, 4, 8}, {3, 0, 8}, {3, 4, 7}, {INT32_MIN, 4, 8}};
+  for (const auto& f : fields) {
+    vqc_Cue odd = cueOf(4, {1, 2, 15});
+    odd.sizeE = f.size;
+    odd.bitsE = f.bits;
+    odd.packSizeE = f.pack;
+    const std::vector<uint32> oddWords = exported(odd);
+    vqc_Cue oddBack;
+    EXPECT_EQ("(no error)", errorOf([&] { oddBack.importArr(oddWords.data(), static_cast<int32>(oddWords.size())); }))
+        << f.size << " " << f.bits << " " << f.pack;
+    EXPECT_EQ(oddWords, exported(oddBack)) << f.size << " " << f.bits << " " << f.pack;
+  }
   // An empty cue is the 11-word header alone.
   vqc_Cue empty;
   const std::vector<uint32> header = exported(empty);
@@ -89,10 +106,6 @@ TEST_F(QuantizedCue, CorruptTemplatesAreRefusedBeforeAnyFieldChanges) {
       {"word 0 beyond the array", variant(0, 52, true), 12, "Corrupt data"},
       {"word 0 of 45 bytes: 11 words", variant(0, 45, true, 11), 11, "Corrupt data"},
       {"word 9 inconsistent", variant(9, 2, true), 12, "Corrupt data"},
-      {"bits 0 with values", variant(5, 0, true), 12, "Corrupt data"},
-      {"pack size not 32 / bits", variant(6, 7, true), 12, "Corrupt data"},
-      {"size needing two words", variant(4, 9, true), 12, "Corrupt data"},
-      {"negative size", variant(4, 0x80000000u, true), 12, "Corrupt data"},
       {"no words", {0}, 1, "Checksum error"},
       {"array size 0", good, 0, "Corrupt data"},
   };
