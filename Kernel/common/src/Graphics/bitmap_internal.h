@@ -41,14 +41,18 @@ inline void egr_checkStreamBytes(esm_InStream& inA, int64 bytesA, const char* si
   inA.checkCount(bytesA, 1, sigA);
 }
 
-// A picture read from a stream must hold pixels in both directions or in
-// neither: without columns its rows take no bytes (and without rows its
-// columns none), so nothing the stream holds would bound the other extent,
-// while every copy of the picture walks it. The readers refuse such a size
-// before anything is created; an empty picture (0 x 0) stays valid.
+// A picture without pixels in one direction takes no bytes for its rows (or
+// columns), so nothing a file holds bounds the other extent, while every copy
+// of the picture walks it: a 54-byte BMP of 0 x 1459879936 pixels took minutes.
+// Such an extent is held to egr_kMaxPixellessExtent, by the readers before
+// anything is created and by the writers before anything is written, so what
+// a writer writes reads back.
+const int32 egr_kMaxPixellessExtent = 1 << 16;
+
 inline void egr_checkStoredExtents(int32 widthA, int32 heightA, const char* sigA) {
-  if ((widthA == 0) != (heightA == 0)) {
-    throw ert_Error("%s: a picture of %i x %i pixels has an extent without pixels", sigA, widthA, heightA);
+  if ((widthA == 0) != (heightA == 0) && (widthA > egr_kMaxPixellessExtent || heightA > egr_kMaxPixellessExtent)) {
+    throw ert_Error("%s: a picture of %i x %i pixels has an extent without pixels beyond %i", sigA, widthA,
+                    heightA, egr_kMaxPixellessExtent);
   }
 }
 

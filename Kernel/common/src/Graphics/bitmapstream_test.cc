@@ -147,13 +147,52 @@ TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
   egr_Bitmap back;
   readFrom(back, formOf(b, esm_IO_OLD_BINARY1), esm_IO_OLD_BINARY1);
   EXPECT_TRUE(back == b);
-  // A picture file of it is written, but refused on reading: its rows would
-  // be bounded by nothing the file holds.
+  // A picture file holds nothing that bounds such rows: its writers refuse
+  // it before writing anything.
   for (esm_IOType io : {esm_IO_BMP, esm_IO_TIFF, esm_IO_PPM}) {
     SCOPED_TRACE(io);
-    std::string file = formOf(b, io);
-    EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, file, io); }).find("an extent without pixels"));
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { formOf(b, io); }).find("a picture of 0 x 2000000000 pixels has an extent without pixels"));
   }
+}
+
+TEST_F(BitmapStreamTest, PictureFilesKeepPixellessExtentsUpToTheirBound) {
+  // Up to the bound a picture without pixels in one direction is written and
+  // reads back with both extents; one more is refused by writer and reader.
+  struct Row {
+    egr_PixelType type;
+    esm_IOType io;
+  };
+  const Row rows[] = {{egr_BYTE_GRAY, esm_IO_BMP}, {egr_LONG_RGB, esm_IO_BMP}, {egr_BYTE_GRAY, esm_IO_TIFF},
+                      {egr_LONG_RGB, esm_IO_TIFF}, {egr_BYTE_GRAY, esm_IO_PGM}, {egr_LONG_RGB, esm_IO_PPM}};
+  const int32 kBound = 65536;
+  for (const Row& row : rows) {
+    for (bool wide : {false, true}) {
+      for (int32 extent : {7, kBound}) {
+        SCOPED_TRACE(testing::Message() << row.io << " " << row.type << " wide " << wide << " extent " << extent);
+        egr_Bitmap b;
+        b.create(row.type, wide ? extent : 0, wide ? 0 : extent, 2);
+        egr_Bitmap back;
+        EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(b, row.io), row.io); }));
+        EXPECT_EQ(b.width, back.width);
+        EXPECT_EQ(b.height, back.height);
+      }
+      egr_Bitmap over;
+      over.create(row.type, wide ? kBound + 1 : 0, wide ? 0 : kBound + 1, 2);
+      EXPECT_NE(std::string::npos, errorOf([&] { formOf(over, row.io); }).find("an extent without pixels beyond 65536"));
+    }
+  }
+  // Readers: the same bound on a file that claims one more row.
+  egr_Bitmap b;
+  b.create(egr_LONG_RGB, 0, kBound, 2);
+  std::string file = formOf(b, esm_IO_BMP);
+  int32 rows32 = kBound + 1;
+  file.replace(22, 4, reinterpret_cast<const char*>(&rows32), 4);
+  egr_Bitmap back;
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { readFrom(back, file, esm_IO_BMP); }).find("0 x 65537 pixels has an extent without pixels"));
+  EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, "P6\n0 65537\n255\n", esm_IO_PPM); })
+                                   .find("0 x 65537 pixels has an extent without pixels"));
 }
 
 TEST_F(BitmapStreamTest, IoTypesWithoutACodecAreRefused) {

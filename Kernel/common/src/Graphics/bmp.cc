@@ -274,6 +274,7 @@ esm_OutStream& egr_Bmp::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
 }
 
 esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
+  egr_checkStoredExtents(bitmapA.width, bitmapA.height, kWrite8Sig);
   int32 padding = (4 - bitmapA.width % 4) % 4;
   pixelOffset = 1078;
   fileSize = static_cast<uint32>((static_cast<int64>(bitmapA.width) + padding) * bitmapA.height + 1078);
@@ -301,6 +302,7 @@ esm_OutStream& egr_Bmp::write8Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA
 }
 
 esm_OutStream& egr_Bmp::write24Bit(esm_OutStream& outA, const egr_Bitmap& bitmapA) {
+  egr_checkStoredExtents(bitmapA.width, bitmapA.height, kWrite24Sig);
   int64 rowBytes = fileRowBytes(24, bitmapA.width);
   pixelOffset = 54;
   fileSize = static_cast<uint32>(rowBytes * bitmapA.height + 54);

@@ -292,10 +292,11 @@ TEST_F(CodecTest, TiffRefusals) {
   }
 }
 
-TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {
+TEST_F(CodecTest, PixellessExtentsBeyondTheirBoundAreRefused) {
   // Rows of no columns take no bytes, so no file size bounds their count,
   // yet every copy of the picture walks them: a gray 8-bit file of 0 columns
-  // and 0x57040000 rows took minutes to turn into an image.
+  // and 0x57040000 rows took minutes to turn into an image. Up to 65536 such
+  // rows or columns are read.
   auto bmp = [](int32 wA, int32 hA, uint16 bitsA) {
     std::string palette;
     for (int32 i = 0; bitsA == 8 && i < 256; ++i) palette += std::string(3, static_cast<char>(i)) + '\0';
@@ -311,10 +312,10 @@ TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {
   } rows[] = {
       {"bmpRowsOnly", bmp(0, 0x57040000, 8), esm_IO_BMP,
        "void egr_Bmp::read( esm_InStream& inA, egr_Bitmap& bitmapA ): a picture of 0 x 1459879936 pixels"},
-      {"bmpTopDownRowsOnly", bmp(0, -7, 24), esm_IO_BMP, "a picture of 0 x 7 pixels"},
-      {"bmpColumnsOnly", bmp(5, 0, 24), esm_IO_BMP, "a picture of 5 x 0 pixels"},
+      {"bmpTopDownRowsOnly", bmp(0, -65537, 24), esm_IO_BMP, "a picture of 0 x 65537 pixels"},
+      {"bmpColumnsOnly", bmp(65537, 0, 24), esm_IO_BMP, "a picture of 65537 x 0 pixels"},
       {"pgmRowsOnly", "P5 0 1000000000 255\n", esm_IO_PGM, "a picture of 0 x 1000000000 pixels"},
-      {"ppmColumnsOnly", "P6 7 0 255\n", esm_IO_PPM, "a picture of 7 x 0 pixels"},
+      {"ppmColumnsOnly", "P6 65537 0 255\n", esm_IO_PPM, "a picture of 65537 x 0 pixels"},
       {"tiffRowsOnly", tiffGray(false, 0, 1000000, "", 1000000), esm_IO_TIFF, "a picture of 0 x 1000000 pixels"},
   };
   for (const Row& row : rows) {
@@ -322,8 +323,11 @@ TEST_F(CodecTest, PicturesWithAnExtentWithoutPixelsAreRefused) {
     std::string error = errorOf([&] { readBitmap(row.bytes, row.type); });
     EXPECT_NE(std::string::npos, error.find(row.error)) << error;
   }
-  // An empty picture stays valid.
+  // An empty picture stays valid, and so do extents up to the bound.
   EXPECT_EQ(0, readBitmap(bmp(0, 0, 24), esm_IO_BMP).height);
+  EXPECT_EQ(65536, readBitmap(bmp(0, -65536, 24), esm_IO_BMP).height);
+  EXPECT_EQ(5, readBitmap(bmp(5, 0, 24), esm_IO_BMP).width);
+  EXPECT_EQ(7, readBitmap("P6 7 0 255\n", esm_IO_PPM).width);
 }
 
 TEST_F(CodecTest, TiffWriterLayout) {

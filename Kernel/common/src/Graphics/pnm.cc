@@ -153,6 +153,7 @@ esm_OutStream& egr_Pgm::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) co
     refuseType("esm_OutStream& egr_Pgm::write( esm_OutStream& outA, const egr_Bitmap& bitmapA ) const:",
                "Kernel/common/src/Graphics/Pgm", 250, "ERROR.Attempting to write non-greyscale bitmap");
   }
+  egr_checkStoredExtents(bitmapA.width, bitmapA.height, sig);
   writeHeader(outA, '5', bitmapA);
   for (int32 y = 0; y < bitmapA.height && bitmapA.width > 0; ++y) {
     writeBytes(outA, bitmapA.data + static_cast<int64>(y) * bitmapA.bytesPerRow, bitmapA.width, sig);
@@ -181,6 +182,7 @@ esm_OutStream& egr_Ppm::write(esm_OutStream& outA, const egr_Bitmap& bitmapA) co
   if (bitmapA.alignmentExponent != 2) {
     throw ert_NotImplementedError("%s: Handling of alignment exponents != 2 not implemented", sig);
   }
+  egr_checkStoredExtents(bitmapA.width, bitmapA.height, sig);
   writeHeader(outA, '6', bitmapA);
   std::vector<uint8> row(bitmapA.height > 0 ? static_cast<size_t>(bitmapA.width) * 3 : 0);
   for (int32 y = 0; y < bitmapA.height && bitmapA.width > 0; ++y) {

@@ -308,9 +308,11 @@ void egr_Tiff::readStrips(egr_Bitmap& bitmapA, const ert_TmplArr<uint32>* palett
     throw ert_Error("egr_Tiff::parseEntry: samples precede the photometric interpretation that sizes the bitmap");
   }
   if (!stripOffsetsSeen) throw ert_Error("egr_Tiff::parseEntry: samples precede the strip offsets");
-  if (rowsPerStrip == 0) throw ert_Error("egr_Tiff::parseEntry: rows per strip is 0");
   bool gray = bitmapA.pixelType == egr_BYTE_GRAY;
   if (bitmapA.width == 0 || bitmapA.height == 0) return;  // no samples to read, whatever the other side
+  // Checked only where rows are to be read: the writer stores the height as
+  // the rows per strip, so a picture of no rows has 0 and reads back.
+  if (rowsPerStrip == 0) throw ert_Error("egr_Tiff::parseEntry: rows per strip is 0");
   if (!gray && bitmapA.pixelType != egr_LONG_RGB) {
     throw ert_Error("egr_Tiff::parseEntry: used pixel type '%s' is not supported",
                     egr_string(bitmapA.pixelType).cStr());
@@ -431,6 +433,8 @@ esm_OutStream& egr_Tiff::write(esm_OutStream& outA, const egr_Bitmap& bitmapA, b
     throw ert_NotImplementedError(
         "egr_Tiff::write( esm_OutStream&, const egr_Bitmap&, bool ): lzw compression is not implemented");
   }
+  egr_checkStoredExtents(bitmapA.width, bitmapA.height,
+                         "esm_OutStream& egr_Tiff::write( esm_OutStream& outA, const egr_Bitmap& bitmapA, bool lzwA )");
   outA.write("II");
   outA.write(magic);
   outA.write(static_cast<int32>(directoryOffset));

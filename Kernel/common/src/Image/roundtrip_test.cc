@@ -285,7 +285,7 @@ TEST_F(ImageRoundTripTest, PictureOfRowsWithoutColumnsIsRefused) {
   eim_ByteImage image;
   EXPECT_EQ(errorOf([&] { image.read(in); }),
             "ert_Error void egr_Bmp::read( esm_InStream& inA, egr_Bitmap& bitmapA ): a picture of 0 x 1459879936 "
-            "pixels has an extent without pixels");
+            "pixels has an extent without pixels beyond 65536");
   EXPECT_EQ(0, image.size());
 }
 
