@@ -184,9 +184,9 @@ TEST_F(FloatPolygon, StreamsAndTheClassTable) {
   ets_FloatPolygon bad;
   EXPECT_NE("", errorOf([&] { readFrom(bad, "ets_FloatPolygon size = -1 ( )"); }));
   EXPECT_EQ(0, bad.size());
-  ebs_ObjectPtr copy = p.clone();
-  ASSERT_EQ(ets_CID_FloatPolygon, copy->classId().number);
-  EXPECT_TRUE(static_cast<const ets_FloatPolygon&>(*copy) == p);
+  EXPECT_EQ("ert_Error ebs_Object* ets_create( uint32 classIdA ): creation of class 'ets_FloatPolygon' is disabled or "
+            "not implemented",
+            errorOf([&] { p.clone(); }));
   EXPECT_TRUE(p.isA(ets_classIdOf(ets_CID_Float2DVecArr)));
 }
 

@@ -149,9 +149,9 @@ TEST_F(IntPolygon, StreamsAndTheClassTable) {
     readFrom(back, streamOf(p, type), type);
     EXPECT_TRUE(back == p);
   }
-  ebs_ObjectPtr copy = p.clone();
-  ASSERT_EQ(ets_CID_IntPolygon, copy->classId().number);
-  EXPECT_TRUE(static_cast<const ets_IntPolygon&>(*copy) == p);
+  EXPECT_EQ("ert_Error ebs_Object* ets_create( uint32 classIdA ): creation of class 'ets_IntPolygon' is disabled or "
+            "not implemented",
+            errorOf([&] { p.clone(); }));
   EXPECT_TRUE(p.isA(ets_classIdOf(ets_CID_Int2DVecArr)));
 }
 

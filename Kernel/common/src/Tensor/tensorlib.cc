@@ -14,8 +14,6 @@
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
-#include "Kernel/common/src/Tensor/floatpolygon.h"
-#include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/mat3darr.h"
 #include "Kernel/common/src/Tensor/rectobj.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
@@ -96,10 +94,10 @@ ebs_Object* make() {
 }
 
 // One creator per position; null is the library's refusal. Value classes,
-// abstract bases and reserved names stay null for good; a class
-// whose code has not arrived yet joins by filling its line. The polygons have
-// creators: they are whole serialisable objects, and only a creator lets
-// them clone and read back through their class tag.
+// abstract bases, the polygons and reserved names stay null for good; a class
+// whose code has not arrived yet joins by filling its line. A polygon is
+// copied by assignment; nothing in the system holds one by class tag, so its
+// clone and tagged read are refused like the value classes'.
 constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x1000 ets_NoClass
     make<ets_AbsPhaseVec>,   // 0x1001
@@ -119,14 +117,14 @@ constinit const Creator g_creators[kTensorClassCount] = {
     nullptr,                 // 0x100f ets_Float3DVec (value class)
     make<ets_Float3DVecArr>, // 0x1010
     make<ets_FloatMat>,      // 0x1011
-    make<ets_FloatPolygon>,  // 0x1012
+    nullptr,                 // 0x1012 ets_FloatPolygon (refused)
     make<ets_FloatRect>,     // 0x1013
     make<ets_FloatVec>,      // 0x1014
     nullptr,                 // 0x1015 ets_Int2DVec (value class)
     make<ets_Int2DVecArr>,   // 0x1016
     nullptr,                 // 0x1017 ets_Int3DVec (value class)
     make<ets_Int3DVecArr>,   // 0x1018
-    make<ets_IntPolygon>,    // 0x1019
+    nullptr,                 // 0x1019 ets_IntPolygon (refused)
     make<ets_IntRect>,       // 0x101a
     make<ets_FloatAlt>,      // 0x101b
     nullptr,                 // 0x101c ets_Line (value class)

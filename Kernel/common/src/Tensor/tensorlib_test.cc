@@ -20,8 +20,6 @@
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/floatalt.h"
 #include "Kernel/common/src/Tensor/floatpointarr.h"
-#include "Kernel/common/src/Tensor/floatpolygon.h"
-#include "Kernel/common/src/Tensor/intpolygon.h"
 #include "Kernel/common/src/Tensor/mat3darr.h"
 #include "Kernel/common/src/Tensor/rectobj.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
@@ -43,7 +41,7 @@ using ets_test::errorOf;
 struct Row {
   const char* name;
   const char* base;  // nullptr: no registered base
-  bool refused;      // refused for good (values, abstract bases, reserved names)
+  bool refused;      // refused for good (values, abstract bases, polygons, reserved names)
 };
 
 // The table as the object model sees it, position by position.
@@ -66,14 +64,14 @@ const Row kRows[52] = {
     {"ets_Float3DVec", nullptr, true},
     {"ets_Float3DVecArr", "ebs_Object", false},
     {"ets_FloatMat", "ets_FloatVecArr", false},
-    {"ets_FloatPolygon", "ets_Float2DVecArr", false},
+    {"ets_FloatPolygon", "ets_Float2DVecArr", true},
     {"ets_FloatRect", "ebs_Object", false},
     {"ets_FloatVec", "ebs_FloatArr", false},
     {"ets_Int2DVec", nullptr, true},
     {"ets_Int2DVecArr", "ebs_Object", false},
     {"ets_Int3DVec", nullptr, true},
     {"ets_Int3DVecArr", "ebs_Object", false},
-    {"ets_IntPolygon", "ets_Int2DVecArr", false},
+    {"ets_IntPolygon", "ets_Int2DVecArr", true},
     {"ets_IntRect", "ebs_Object", false},
     {"ets_FloatAlt", "ets_VectorMap", false},
     {"ets_Line", nullptr, true},
@@ -185,8 +183,7 @@ void fill(ebs_Object& objectA) {
     case ets_CID_IntRect:
       static_cast<ets_IntRect&>(objectA) = ets_IntRect(-7, INT32_MAX, 0, INT32_MIN);
       break;
-    case ets_CID_Int2DVecArr:
-    case ets_CID_IntPolygon: {
+    case ets_CID_Int2DVecArr: {
       ets_Int2DVecArr& arr = static_cast<ets_Int2DVecArr&>(objectA);
       arr.pushBack(ets_Int2DVec(INT32_MIN, 7));
       arr.pushBack(ets_Int2DVec(0, -3));
@@ -213,8 +210,7 @@ void fill(ebs_Object& objectA) {
       }
       break;
     }
-    case ets_CID_Float2DVecArr:
-    case ets_CID_FloatPolygon: {
+    case ets_CID_Float2DVecArr: {
       ets_Float2DVecArr& a = static_cast<ets_Float2DVecArr&>(objectA);
       a.pushBack(ets_Float2DVec(-2.5f, 1e-30f));
       a.pushBack(ets_Float2DVec(7e9f, 0));
