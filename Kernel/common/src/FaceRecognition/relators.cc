@@ -149,21 +149,17 @@ esm_OutStream& vfr_SdkRelator::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vfr_SdkRelator::read(esm_InStream& inA) {
-  const char* sig = "esm_InStream& vfr_SdkRelator::read( esm_InStream& inA )";
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kSdkVersion, true);
-  // Each reference is set as soon as it is read and its class checked: the
-  // references before a break in the stream stay set.
+  // Each reference is set as soon as it is read whole: the references
+  // before a break in the stream stay set. Their classes are taken as read;
+  // every use checks the class before it casts.
   ebs_ObjectRef relator, clusterer, clusterRelator;
   vfr_internal::readRef(inA, "relator ref =", relator);
-  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator ref");
   relatorE = relator.ptr();
   vfr_internal::readRef(inA, "clusterer ref =", clusterer);
-  heldAs<const evc_Clusterer>(clusterer, evc_classIdOf(evc_CID_Clusterer), sig, "clusterer ref");
   clustererE = clusterer.ptr();
   vfr_internal::readRef(inA, "cluster relator ref =", clusterRelator);
-  heldAs<const evc_ClusterRelator>(clusterRelator, evc_classIdOf(evc_CID_ClusterRelator), sig,
-                                   "cluster relator ref");
   clusterRelatorE = clusterRelator.ptr();
   return inA;
 }

@@ -178,14 +178,41 @@ TEST_F(RelatorPairTest, SdkRelator) {
   back.read(in);
   EXPECT_EQ(text, fa_test::formOf(back));
 
-  // A clusterer reference holding a cluster relator is refused on read.
-  vfr_SdkRelator wrong;
-  wrong.clustererE.assign(vfr_StdClusterRelator());
-  const std::string form = fa_test::formOf(wrong, esm_IO_BINARY);
-  esm_InMemStream bin(form.data(), static_cast<int32>(form.size()), esm_IO_BINARY);
-  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(bin); }),
-                                "clusterer ref of class 'vfr_StdClusterRelator' is not a evc_Clusterer"));
-  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.clusterer(); }), "is not a evc_Clusterer"));
+  // A held object of another class than named is read as it stands (and
+  // writes back the same); it is refused where it is used.
+  struct ForeignRow {
+    const char* name;
+    void (*put)(vfr_SdkRelator&);
+    void (*use)(const vfr_SdkRelator&);
+    const char* refusal;
+  };
+  const ForeignRow rows[] = {
+      {"relator", [](vfr_SdkRelator& r) { r.relatorE.assign(vfr_StdClusterRelator()); },
+       [](const vfr_SdkRelator& r) { r.sim(TableCue(0), TableCue(1)); },
+       "relator ref of class 'vfr_StdClusterRelator' is not a evc_Relator"},
+      {"image stamp query", [](vfr_SdkRelator& r) { r.relatorE.assign(vfr_StdClusterRelator()); },
+       [](const vfr_SdkRelator& r) { r.hasImageStamp(); },
+       "relator ref of class 'vfr_StdClusterRelator' is not a evc_Relator"},
+      {"clusterer", [](vfr_SdkRelator& r) { r.clustererE.assign(vfr_StdClusterRelator()); },
+       [](const vfr_SdkRelator& r) { r.clusterer(); },
+       "clusterer ref of class 'vfr_StdClusterRelator' is not a evc_Clusterer"},
+      {"cluster relator", [](vfr_SdkRelator& r) { r.clusterRelatorE.assign(vfr_SowGrowStampClusterer()); },
+       [](const vfr_SdkRelator& r) { r.clusterRelator(); },
+       "cluster relator ref of class 'vfr_SowGrowStampClusterer' is not a evc_ClusterRelator"},
+  };
+  for (const ForeignRow& row : rows) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(row.name) + (type == esm_IO_ASCII ? " text" : " binary"));
+      vfr_SdkRelator wrong;
+      row.put(wrong);
+      const std::string form = fa_test::formOf(wrong, type);
+      esm_InMemStream stream(form.data(), static_cast<int32>(form.size()), type);
+      vfr_SdkRelator read;
+      ASSERT_EQ("(no error)", fa_test::errorOf([&] { read.read(stream); }));
+      EXPECT_EQ(form, fa_test::formOf(read, type));
+      EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { row.use(read); }), row.refusal));
+    }
+  }
 
   // A stream that breaks off after the relator: the relator read stays set.
   vfr_SdkRelator full;

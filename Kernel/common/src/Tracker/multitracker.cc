@@ -23,8 +23,6 @@ const char* const kProcessSig =
     "int32 vtr_MultiTracker::process( const eim_Image& imageA, double timeStampA, vde_TrackInfoArr& infoArrA ) "
     "const";
 
-vtr_Track& trackOf(const ebs_ObjectPtr& ptrA) { return *static_cast<vtr_Track*>(ptrA.get()); }
-
 }  // namespace
 
 vtr_MultiTracker::vtr_MultiTracker(const vtr_MultiTracker& trackerA) : ert_RefCounted(), vde_Tracker(trackerA) {
@@ -44,10 +42,6 @@ vde_Tracker& vtr_MultiTracker::operator=(const vde_Tracker& trackerA) {
 
 vtr_MultiTracker& vtr_MultiTracker::operator=(const vtr_MultiTracker& trackerA) {
   if (this == &trackerA) return *this;
-  // The tracks borrow the detector object about to be replaced: they go
-  // (kept, they would use it after it is deleted). The clock, the schedule
-  // and the id count are run state and stay.
-  dropTracks();
   detectorE = trackerA.detectorE;
   trackE = trackerA.trackE;
   matchGraphSimThrE = trackerA.matchGraphSimThrE;
@@ -95,9 +89,6 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kMultiTrackerVersion, true);
   if (isText(inA)) inA.expect("detector =");
-  // The tracks borrow the detector object this read replaces: they go; the
-  // rest of the run state stays.
-  dropTracks();
   detectorE.read(inA);
   if (isText(inA)) inA.expect("track =");
   vtr_internal::readComponent<vtr_Track>(inA, trackE, vtr_classIdOf(vtr_CID_Track));
@@ -127,7 +118,7 @@ esm_InStream& vtr_MultiTracker::read(esm_InStream& inA) {
 }
 
 void vtr_MultiTracker::reset() {
-  dropTracks();
+  tracksE.clear();
   clockE = 0.0;
   lastDetectionE = kFarPast;
   nextIdE = 0;
@@ -192,8 +183,8 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
     float interval = detectionIntervalE.pick(qualityE);
     bool due = clockE - lastDetectionE > static_cast<double>(interval);
     int32 lost = 0;
-    for (const ebs_ObjectPtr& t : tracksE) {
-      if (!(trackOf(t).process(imageA, timeStampA) > 0.0f)) ++lost;
+    for (const FollowedFace& t : tracksE) {
+      if (!(t.track().process(imageA, timeStampA) > 0.0f)) ++lost;
     }
     detect = lost > 0 || due;
   }
@@ -205,9 +196,9 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
     const vde_BoxParam* blind = component<vde_BoxParam>(blindRegionE, vde_classIdOf(vde_CID_BoxParam));
     bool blinded = blind != nullptr && detector->clearObjects();
     if (blinded) {
-      for (const ebs_ObjectPtr& t : tracksE) {
-        if (!(trackOf(t).confidence() > 0.0f)) continue;
-        ets_FloatRect box = blind->box(trackOf(t).graph());
+      for (const FollowedFace& t : tracksE) {
+        if (!(t.track().confidence() > 0.0f)) continue;
+        ets_FloatRect box = blind->box(t.track().graph());
         // Corners far outside the int range, or NaN, are held at its ends
         // (NaN at 0) instead of converting out of range.
         detector->addObject(ets_IntRect(saturatingInt(box.vecMin.x), saturatingInt(box.vecMin.y),
@@ -225,7 +216,7 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
     int32 m = static_cast<int32>(tracksE.size());
     std::vector<float> sim(static_cast<size_t>(n) * static_cast<size_t>(m), 0.0f);
     for (int32 i = 0; i < n; ++i) {
-      for (int32 j = 0; j < m; ++j) sim[i * m + j] = egp_fit2D(graphs[i], trackOf(tracksE[j]).graph());
+      for (int32 j = 0; j < m; ++j) sim[i * m + j] = egp_fit2D(graphs[i], tracksE[j].track().graph());
     }
     std::vector<bool> recordPaired(static_cast<size_t>(n), false), trackPaired(static_cast<size_t>(m), false);
     for (;;) {
@@ -238,33 +229,33 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
         }
       }
       if (bi < 0 || sim[bi * m + bj] < matchGraphSimThrE) break;
-      trackOf(tracksE[bj]).inject(imageA, graphs[bi], confs[bi], timeStampA);
+      tracksE[bj].track().inject(imageA, graphs[bi], confs[bi], timeStampA);
       recordPaired[bi] = true;
       trackPaired[bj] = true;
     }
-    std::vector<ebs_ObjectPtr> kept;
+    std::vector<FollowedFace> kept;
     kept.reserve(tracksE.size() + static_cast<size_t>(n));
     for (int32 j = 0; j < m; ++j) {
-      if (trackPaired[j] || (blinded && !(trackOf(tracksE[j]).confidence() < 0.0f))) kept.push_back(tracksE[j]);
+      if (trackPaired[j] || (blinded && !(tracksE[j].track().confidence() < 0.0f))) kept.push_back(tracksE[j]);
     }
     tracksE.swap(kept);
     if (const vtr_Track* prototype = component<vtr_Track>(trackE, vtr_classIdOf(vtr_CID_Track))) {
       for (int32 i = 0; i < n; ++i) {
         if (recordPaired[i]) continue;
-        ebs_ObjectPtr clone = prototype->clone();
+        FollowedFace clone{detectorE.ptr(), prototype->clone()};
         tracksE.push_back(clone);
         int32 id = nextIdE;
         // The id wraps to 0 after the largest int32 without overflowing.
         nextIdE = nextIdE == 2147483647 ? 0 : nextIdE + 1;
-        trackOf(clone).init(detector, imageA, graphs[i], confs[i], timeStampA, id);
+        clone.track().init(detector, imageA, graphs[i], confs[i], timeStampA, id);
       }
     }
   }
 
   for (size_t i = 0; i < tracksE.size(); ++i) {
-    const egp_SpatialGraph& older = trackOf(tracksE[i]).graph();
+    const egp_SpatialGraph& older = tracksE[i].track().graph();
     for (size_t j = i + 1; j < tracksE.size();) {
-      if (vtr_plainSim(older, trackOf(tracksE[j]).graph()) > identityGraphSimThrE) {
+      if (vtr_plainSim(older, tracksE[j].track().graph()) > identityGraphSimThrE) {
         tracksE.erase(tracksE.begin() + static_cast<std::ptrdiff_t>(j));
       } else {
         ++j;
@@ -275,7 +266,7 @@ int32 vtr_MultiTracker::process(const eim_Image& imageA, double timeStampA, vde_
   if (!tracksE.empty()) {
     int32 count = static_cast<int32>(tracksE.size());
     infoArrA.size(count);
-    for (int32 k = 0; k < count; ++k) infoArrA[k] = trackOf(tracksE[k]).trackInfo();
+    for (int32 k = 0; k < count; ++k) infoArrA[k] = tracksE[k].track().trackInfo();
     return count;
   }
   int32 records = detectionsE.size();

@@ -6,11 +6,13 @@
 // unpaired detection, drops unconfirmed tracks (unless their area was left
 // out of the search) and, of two tracks on one face, the younger. The
 // configuration is stored (1.00) and cloned on assignment; the run state
-// (clock, tracks, detections, next id) is neither stored nor copied. The
-// tracks borrow the detector, so replacing the detector object (read,
-// assignment) drops them. With no track left the untracked detections are
-// reported with id -1 and their number is returned. Images without a time
-// stamp advance the clock by 1 / frame rate, whatever the frame rate.
+// (clock, tracks, detections, next id) is neither stored nor copied, and a
+// read or an assignment leaves it as it was. Each track holds on to the
+// detector it was started with, so one that a read or an assignment
+// replaced lives on as long as a track borrows it. With no track left the
+// untracked detections are reported with id -1 and their number is
+// returned. Images without a time stamp advance the clock by 1 / frame
+// rate, whatever the frame rate.
 #ifndef KERNEL_COMMON_SRC_TRACKER_MULTITRACKER_H_
 #define KERNEL_COMMON_SRC_TRACKER_MULTITRACKER_H_
 
@@ -52,7 +54,7 @@ class vtr_MultiTracker : public vde_Tracker {
 
   double clock() const { return clockE; }
   int32 trackCount() const { return static_cast<int32>(tracksE.size()); }
-  const vtr_Track& track(int32 indexA) const { return *static_cast<const vtr_Track*>(tracksE[indexA].get()); }
+  const vtr_Track& track(int32 indexA) const { return tracksE[indexA].track(); }
 
   ebs_ObjectRef detectorE;
   ebs_ObjectRef trackE;
@@ -72,12 +74,21 @@ class vtr_MultiTracker : public vde_Tracker {
   float frameRateE = 30.0f;
 
  private:
-  void dropTracks() const { tracksE.clear(); }
+  // A track and the detector it borrows (handed to its init). Holding the
+  // detector here keeps it alive after a read or an assignment replaced
+  // detectorE: the kept track's revisions would otherwise search with a
+  // deleted detector. The track goes first, then the detector.
+  struct FollowedFace {
+    // A clone of the prototype, which the run checked to be a vtr_Track.
+    vtr_Track& track() const { return *static_cast<vtr_Track*>(trackE.get()); }
+    ebs_ObjectPtr lenderE;
+    ebs_ObjectPtr trackE;
+  };
 
   mutable double clockE = 0.0;
   mutable double lastDetectionE = -3.4028234663852886e+38;
   mutable vde_DetInfoArr detectionsE;
-  mutable std::vector<ebs_ObjectPtr> tracksE;
+  mutable std::vector<FollowedFace> tracksE;
   mutable int32 nextIdE = 0;
 };
 

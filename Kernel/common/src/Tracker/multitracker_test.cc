@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/DetectionFramework/boxparam.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -205,9 +206,11 @@ TEST_F(MultiTracker, SettersAndStoredForm) {
             }));
 }
 
-TEST_F(MultiTracker, ReplacingTheDetectorDropsTracks) {
-  // The tracks borrow the detector that an assignment or a read replaces:
-  // they go, while the clock and the id count of the run stay.
+TEST_F(MultiTracker, ReplacingTheDetectorKeepsTheRun) {
+  // An assignment or a read replaces the detector and keeps the run: the
+  // kept track steps with the detector it was started with (still alive),
+  // the next detection runs the new one, whose records refresh the kept
+  // track and start new tracks that borrow the new detector.
   for (bool byRead : {false, true}) {
     SCOPED_TRACE(byRead ? "read" : "assigned");
     vtr_MultiTracker tracker;
@@ -220,12 +223,19 @@ TEST_F(MultiTracker, ReplacingTheDetectorDropsTracks) {
     } else {
       tracker = static_cast<const ebs_Object&>(vtr_MultiTracker());
     }
-    EXPECT_EQ(0, tracker.trackCount());
+    ASSERT_EQ(1, tracker.trackCount());
     EXPECT_EQ(2.5, tracker.clock());
     StubDetector& again = setUp(tracker);
-    again.queueScan({StubDetector::info(0.9f, 0)});
-    EXPECT_EQ(1, tracker.process(image_, 3.0, out_));
-    EXPECT_EQ(1, out_[0].id);
+    again.queueScan({StubDetector::info(0.8f, 0), StubDetector::info(0.7f, 100)});
+    EXPECT_EQ(2, tracker.process(image_, 3.0, out_));
+    EXPECT_EQ(1u, again.windows.size());
+    const ScriptedTrack& kept = static_cast<const ScriptedTrack&>(tracker.track(0));
+    EXPECT_EQ(std::vector<int32>{24}, kept.borrowedPatchWidths);
+    EXPECT_EQ(1, kept.injections);
+    EXPECT_EQ(0, out_[0].id);
+    EXPECT_EQ(0.8f, out_[0].conf);
+    EXPECT_EQ(1, out_[1].id);
+    EXPECT_EQ(&again, static_cast<const ScriptedTrack&>(tracker.track(1)).detectorE);
   }
 }
 

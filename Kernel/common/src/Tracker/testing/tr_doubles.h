@@ -74,8 +74,9 @@ class CountingRevisor : public vtr_Revisor {
   mutable int steps = 0;
 };
 
-// A track that takes every injection, answers process from a queue (or a
-// fixed value) and clones itself as its own class.
+// A track that takes every injection, answers process from a fixed value,
+// asks its detector for the patch width on each step and clones itself as
+// its own class.
 class ScriptedTrack : public vtr_Track {
  public:
   const ebs_ClassId& classId() const override { return vtr_classIdOf(vtr_CID_StdTrack); }
@@ -106,6 +107,9 @@ class ScriptedTrack : public vtr_Track {
   }
   float process(const eim_Image&, double timeA) override {
     times.push_back(timeA);
+    // A step asks the borrowed detector something, as a revision would: a
+    // detector deleted under the track shows here.
+    if (detectorE != nullptr) borrowedPatchWidths.push_back(detectorE->patchWidth());
     confE = fixed;
     return confE;
   }
@@ -120,6 +124,7 @@ class ScriptedTrack : public vtr_Track {
   int32 idE = 0;
   int injections = 0;
   std::vector<double> times;
+  std::vector<int32> borrowedPatchWidths;
 };
 
 // Adopts a new double into refA and returns it.
