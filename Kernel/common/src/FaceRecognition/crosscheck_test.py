@@ -17,9 +17,10 @@ The multi-pose detector's overlap suppression (with and without frontal
 take over) on random boxes of distinct activities against a brute-force
 Python version of the rule.
 The quality filter's band mask exactly against numpy's radii, and its
-frequency ratio against the centred numpy spectrum, fftshift(fft2) / n^2, of
-the returned normalised face made mean-free inside the enlarged reference
-outline (its own even-odd test), band sums over the mask as laid.
+frequency ratio against numpy's spectrum in its natural order, fft2 / n^2
+(the zero frequency at cell (0, 0), no shift), of the returned normalised
+face made mean-free inside the enlarged reference outline (its own even-odd
+test), band sums over the mask laid on it cell for cell.
 All requests go to one served tool process (testing/toolproc.py).
 """
 import math
@@ -495,7 +496,7 @@ for (w, low, mid, high, scale, ref, face, frame), got in zip(qual_cases, ask(req
     inside = inside_outline(big.astype(np.float64), w)
     mean_in = f32(norm[inside].sum()) / f32(inside.sum())
     f = np.where(inside, norm - mean_in, 0.0)
-    mag = np.abs(np.fft.fftshift(np.fft.fft2(f)) / (w * w))
+    mag = np.abs(np.fft.fft2(f) / (w * w))
     sums = [mag[want_mask == b].sum() for b in range(3)]
     want = sums[1] / (sums[0] + sums[2])
     if not abs(ratio - want) <= 2e-5 * abs(want):

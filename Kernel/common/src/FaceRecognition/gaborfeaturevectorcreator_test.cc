@@ -11,6 +11,10 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
+#include "Kernel/common/src/Image/histequalization.h"
+#include "Kernel/common/src/Image/tonedownbckspp.h"
+#include "Kernel/common/src/Tensor/intpolygon.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 namespace {
 
@@ -84,6 +88,73 @@ TEST(GaborFvcTest, LayoutsAndSelection) {
       EXPECT_EQ(jet[i].abs, m.jets().jet(j)[i].abs) << j << " " << i;
       EXPECT_EQ(jet[i].phase.code, m.jets().jet(j)[i].phase.code) << j << " " << i;
     }
+  }
+}
+
+// Background suppression and equalisation of the working image: with each
+// flag the prepared image is the plain one toned down outside the polygon of
+// the bent reference's truncated nodes, equalised by the histogram inside
+// their truncated box, or both in that order; the creator passes its flags
+// (its jets change with each).
+TEST(GaborFvcTest, BackgroundSuppressionAndEqualisation) {
+  vfr_init();
+  const eim_ByteImage image = vfr_testing::NoiseImage(64, 7u);
+  egp_SpatialGraph face = vfr_testing::GridGraph(20.0f, 18.0f);
+  face.translate(ets_Float3DVec(3.0f, -2.0f, 0.0f));
+  const vfr_GaborFeatureVectorCreator plainCreator = vfr_testing::SmallGaborCreator();
+  auto prepare = [&](bool suppressA, bool equalizeA, egp_SpatialGraph& workA) {
+    egp_SpatialGraph in = face;
+    vfr_normalizeRefGraph(plainCreator.refGraphE, plainCreator.eyeDistanceE, 64, workA, "test");
+    ege_RBFMap2D map;
+    eim_ByteImage out;
+    eim_ToneDownBckSpp suppressor;
+    eim_HistEqualization equalizer;
+    vfr_prepareJetFace(image, 64, suppressA, equalizeA, in, workA, map, out, suppressor, equalizer);
+    return out;
+  };
+  egp_SpatialGraph bent;
+  const eim_ByteImage plain = prepare(false, false, bent);
+  ets_IntPolygon polygon;
+  polygon.size(bent.numberOfNodes());
+  for (int32 i = 0; i < polygon.size(); ++i) {
+    polygon[i] = ets_Int2DVec(static_cast<int32>(bent.node(i).position.x), static_cast<int32>(bent.node(i).position.y));
+  }
+  const ets_FloatRect box = bent.boundingBoxXY(ebs_BitField(0xffffffffu));
+  const ets_IntRect rect(static_cast<int32>(box.vecMin.x), static_cast<int32>(box.vecMin.y),
+                         static_cast<int32>(box.vecMax.x), static_cast<int32>(box.vecMax.y));
+  eim_ByteImage suppressed = plain, equalized, both;
+  eim_ToneDownBckSpp().suppress(suppressed, polygon);
+  eim_HistEqualization().equalize(plain, rect, equalized);
+  eim_HistEqualization().equalize(suppressed, rect, both);
+
+  ets_FloatVec plainVec;
+  plainCreator.process(image, face, plainVec);
+  const struct {
+    bool suppress, equalize;
+    const eim_ByteImage* want;
+  } cases[] = {{true, false, &suppressed}, {false, true, &equalized}, {true, true, &both}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.suppress << k.equalize);
+    egp_SpatialGraph work;
+    const eim_ByteImage got = prepare(k.suppress, k.equalize, work);
+    ASSERT_EQ(64, got.width());
+    int32 differing = 0, fromPlain = 0;
+    for (int32 i = 0; i < 64 * 64; ++i) {
+      differing += got.data[i] != k.want->data[i] ? 1 : 0;
+      fromPlain += plain.data[i] != k.want->data[i] ? 1 : 0;
+    }
+    EXPECT_EQ(0, differing);
+    EXPECT_GT(fromPlain, 100);  // the step changes the image
+
+    vfr_GaborFeatureVectorCreator c = plainCreator;
+    c.backgroundSuppressionE = k.suppress;
+    c.histEqualizationE = k.equalize;
+    ets_FloatVec v;
+    c.process(image, face, v);
+    ASSERT_EQ(plainVec.size(), v.size());
+    int32 changed = 0;
+    for (int32 i = 0; i < v.size(); ++i) changed += v[i] != plainVec[i] ? 1 : 0;
+    EXPECT_GT(changed, v.size() / 2);
   }
 }
 

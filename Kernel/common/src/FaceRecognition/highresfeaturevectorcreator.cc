@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/boxed.h"
@@ -9,8 +10,12 @@
 #include "Kernel/common/src/FaceRecognition/facefunctions.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
+#include "Kernel/common/src/GaborCue/fft2d.h"
 #include "Kernel/common/src/Graph/fits.h"
+#include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "Kernel/common/src/PoseFeature/facenormalize.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 using vde_internal::readField;
 using vde_internal::writeField;
@@ -32,13 +37,50 @@ const char* const kSig =
 const int64 kMaxWarpWork = int64{1} << 24;
 
 // A working side from a box extent plus a margin: finite and within
-// 1 .. vfr_kMaxWorkWidth, else refused.
-int32 sideOf(float extentA, int32 marginA) {
+// 1 .. vfr_kMaxWorkWidth, else refused. The margin is a patch width and a
+// half, which int32 arithmetic would overflow for a stored width near its
+// limit.
+int32 sideOf(float extentA, int64 marginA) {
   const double side = std::trunc(static_cast<double>(extentA)) + marginA;
   if (!(side >= 1.0 && side <= vfr_kMaxWorkWidth)) {
     throw ert_Error("%s:\nworking image side %g is outside 1 .. %i", kSig, side, vfr_kMaxWorkWidth);
   }
   return static_cast<int32>(side);
+}
+
+// The ring of one patch's amplitude spectrum (side p = 2 hA), and every
+// amplitude of its half spectrum added to the radial profile. Cell (x, y)
+// stands for the frequencies (x, y) counted from 0, so that the centre
+// (hA, hA) of the radii is the highest frequency in both directions; the
+// transform puts the zero frequency in the middle, which holds frequency
+// (x, y) at ((x + hA) mod p, (y + hA) mod p).
+void patchRing(const eim_FloatImage& spectrumA, int32 hA, float rMinA, float rMaxA, ets_FloatVec& outA,
+               ebs_FloatArr& sumsA, ebs_IntArr& countsA) {
+  const int32 p = 2 * hA;
+  const int32 bins = sumsA.size();
+  const float perRadius = static_cast<float>(bins) * (1.0f / static_cast<float>(hA));
+  outA.size(p * hA);
+  int32 count = 0;
+  for (int32 y = 0; y < hA; ++y) {
+    const float* row = spectrumA.data + static_cast<int64>((y + hA) % p) * p;
+    for (int32 x = 0; x < p; ++x) {
+      const float dx = static_cast<float>(hA - x);
+      const float dy = static_cast<float>(hA - y);
+      const float rho = std::sqrt(dx * dx + dy * dy);
+      const float a = row[(x + hA) % p] * rho;
+      if (rMinA <= rho && rho < rMaxA) outA.data[count++] = a;
+      if (bins == 0) continue;
+      // Round to nearest, halves to even: a radius on the boundary of two
+      // bins goes to the even one.
+      const int32 bin =
+          std::min(static_cast<int32>(std::nearbyint(std::clamp(perRadius * rho, 0.0f, static_cast<float>(bins)))),
+                   bins - 1);
+      sumsA[bin] += a;
+      countsA[bin] += 1;
+    }
+  }
+  outA.size(count);
+  outA.normalize();
 }
 
 }  // namespace
@@ -126,14 +168,6 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   vfr_checkFlagBit(patchBitE, "patch bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
   const int32 p = patchWidthE;
-  // The transform of the first patch refuses a side below 8 or no power of
-  // two itself. Refused here: an odd side, whose ring would walk one column
-  // past the spectrum's rows (the patch is 2 (p / 2) wide), one below 2 (no
-  // patch), and one above vfr_kMaxPatchWidth (the patches are allocated by
-  // it).
-  if (p < 2 || p > vfr_kMaxPatchWidth || (p & 1) != 0) {
-    throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
-  }
   const int32 bins = frqProfileVecE.size();
   double profileSquare = 0.0;
   for (int32 i = 0; i < bins; ++i) profileSquare += static_cast<double>(frqProfileVecE[i]) * frqProfileVecE[i];
@@ -149,8 +183,8 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   const ebs_BitField field(patchBitE == -1 ? 0xffffffffu : (1u << patchBitE));
   const ets_FloatRect box = workGraphE.boundingBoxXY(field);
   if (!warpImageE) {
-    const int32 w = sideOf(box.vecMax.x - box.vecMin.x, p + h);
-    const float c = static_cast<float>(p + h) * 0.5f;
+    const int32 w = sideOf(box.vecMax.x - box.vecMin.x, static_cast<int64>(p) + h);
+    const float c = static_cast<float>(static_cast<int64>(p) + h) * 0.5f;
     workGraphE.translate(ets_Float3DVec(c - box.vecMin.x, c - box.vecMin.y, 0.0f), all);
     const ets_Float2DAlt toWork = egp_alt2D(graphA, workGraphE, ets_RIGID_MIRROR);
     workImageE.warp(imageA, toWork, w, w);
@@ -174,7 +208,7 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   }
 
   auto selected = [&](int32 iA) { return patchBitE == -1 || (workGraphE.node(iA).groupBF.word & field.word) != 0; };
-  // R, the ring's pixel count, from the same radii the ring vector uses.
+  // R, the ring's pixel count, from the radii the ring of every patch uses.
   const float rMin = static_cast<float>(fMinE * (1.0 / M_PI) * h);
   const float rMax = static_cast<float>(fMaxE * (1.0 / M_PI) * h);
   int64 ring = 0;
@@ -198,13 +232,36 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
     sums[i] = 0.0f;
     counts[i] = 0;
   }
+  egc_FFT2D fft;
+  eim_FloatImage patch, spectrum;
   int32 o = 0;
   for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) {
     if (!selected(i)) continue;
+    // The patch, its spectrum and the transform's tables are allocated by
+    // the patch width; with no node selected it allocates nothing and is
+    // taken as it stands.
+    if (p > vfr_kMaxPatchWidth) {
+      throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
+    }
     const ets_Float3DVec& pos = workGraphE.node(i).position;
-    const int32 x0 = ebs_truncToInt32(std::nearbyint(pos.x));
-    const int32 y0 = ebs_truncToInt32(std::nearbyint(pos.y));
-    vfr_spectrumRingVec(workImageE, x0, y0, p, patchVecE, fMinE, fMaxE, sums, counts);
+    const int64 x0 = ebs_truncToInt32(std::nearbyint(pos.x));
+    const int64 y0 = ebs_truncToInt32(std::nearbyint(pos.y));
+    if (x0 - h < INT32_MIN || x0 + h > INT32_MAX || y0 - h < INT32_MIN || y0 + h > INT32_MAX) {
+      throw ert_Error("%s:\npatch at ( %lld, %lld ) is out of range", kSig, static_cast<long long>(x0),
+                      static_cast<long long>(y0));
+    }
+    patch.copy(workImageE, ets_IntRect(static_cast<int32>(x0 - h), static_cast<int32>(y0 - h),
+                                       static_cast<int32>(x0 + h), static_cast<int32>(y0 + h)));
+    vfr_suppressBackground(patch);
+    vfr_normalizeVec(patch);
+    fft.imageTrafo(patch, spectrum);
+    // An odd width gives a patch and spectrum of p - 1 columns, which the
+    // ring's columns 0 .. p - 1 would leave (for p - 1 a power of two the
+    // transform takes it; other widths are its own refusal above).
+    if (spectrum.width() != p) {
+      throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
+    }
+    patchRing(spectrum, h, rMin, rMax, patchVecE, sums, counts);
     if (static_cast<int64>(o) + patchVecE.size() > vecA.size()) throw ert_Error("%s:\nvector size error", kSig);
     for (int32 k = 0; k < patchVecE.size(); ++k) vecA[o + k] = patchVecE[k];
     o += patchVecE.size();

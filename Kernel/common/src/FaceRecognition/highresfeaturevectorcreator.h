@@ -2,14 +2,17 @@
 // around the scaled reference graph (the image bent onto the graph, or moved
 // rigidly and the graph bent onto the face), a square patch at each
 // selected node, and per patch the radius-weighted Fourier amplitudes of a
-// ring of its half spectrum, scaled to length 1. The confidence compares
-// the patches' radial amplitude profile with a stored one through a
-// logistic function (1 without a stored profile). Refused before any work
-// member changes: the direct creator's reference faults, a patch width that
-// is odd or outside 2 .. vfr_kMaxPatchWidth (the transform refuses even
-// widths below 8 or no power of two when a patch is taken), a patch bit outside
-// -1..31, an all-zero stored profile, working sizes outside
-// 1 .. vfr_kMaxWorkWidth. One thread per creator.
+// ring of its half spectrum, scaled to length 1. The ring's frequencies
+// count from 0 (its centre is the highest frequency in both directions),
+// read at their place in the transform's centred spectrum. The confidence
+// compares the patches' radial amplitude profile with a stored one through
+// a logistic function (1 without a stored profile). Refused before any work
+// member changes: the direct creator's reference faults, a patch bit
+// outside -1..31, an all-zero stored profile, working sizes outside
+// 1 .. vfr_kMaxWorkWidth. Refused when a patch is taken: a patch width above
+// vfr_kMaxPatchWidth, and an odd one (its patch is one column narrower than
+// the ring); the transform refuses widths below 8 or no power of two. With
+// no node selected no patch is taken. One thread per creator.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_
 
@@ -35,8 +38,10 @@ class vfr_HighResFeatureVectorCreator : public vfr_FeatureVectorCreator {
 
   float process(const eim_Image& imageA, const egp_SpatialGraph& graphA, ets_FloatVec& vecA) const override;
 
-  // The working image of the last call.
+  // The working image of the last call, and the reference graph placed on
+  // it (the patches' centres).
   const eim_ByteImage& workImage() const { return workImageE; }
+  const egp_SpatialGraph& workGraph() const { return workGraphE; }
 
   ebs_ObjectRef refGraphE;
   float eyeDistanceE = 100.0f;

@@ -3,8 +3,10 @@
 // stored forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -12,6 +14,9 @@
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/highresfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/testing/fvc_fixtures.h"
+#include "Kernel/common/src/Image/floatimage.h"
+#include "Kernel/common/src/PoseFeature/facenormalize.h"
+#include "Kernel/common/src/Tensor/rect.h"
 
 namespace {
 
@@ -65,6 +70,84 @@ TEST(HighResFvcTest, SizesAndConfidence) {
   EXPECT_EQ(77 * 7, v.size());
 }
 
+// The ring and the confidence against a direct model: at each selected
+// node of the working graph, the patch of the working image, faded and
+// normalised, its amplitudes by a plain transform with the frequencies
+// counted from 0 in both directions, the ring about (h, h), the profile
+// bins of the whole half spectrum, their means and the logistic.
+TEST(HighResFvcTest, RingAndConfidenceAgainstADirectTransform) {
+  vfr_init();
+  const eim_ByteImage image = vfr_testing::NoiseImage(128, 5u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(40.0f, 40.0f);
+  vfr_HighResFeatureVectorCreator c = highResCreator();
+  c.patchBitE = 1;
+  const float profile[5] = {1.0f, 2.0f, 3.0f, 0.5f, -1.0f};
+  c.frqProfileVecE.size(5);
+  for (int32 i = 0; i < 5; ++i) c.frqProfileVecE[i] = profile[i];
+  c.confFermiFactorE = 0.7f;
+  ets_FloatVec v;
+  const float confidence = c.process(image, face, v);
+  ASSERT_EQ(77 * 7, v.size());
+
+  const int32 p = 32, h = 16;
+  const float rMin = static_cast<float>(0.5 * (1.0 / M_PI) * h), rMax = static_cast<float>(1.5 * (1.0 / M_PI) * h);
+  std::vector<double> cosines(p), sines(p);
+  for (int32 k = 0; k < p; ++k) {
+    cosines[k] = std::cos(2.0 * M_PI * k / p);
+    sines[k] = std::sin(2.0 * M_PI * k / p);
+  }
+  double sums[5] = {0, 0, 0, 0, 0};
+  int32 counts[5] = {0, 0, 0, 0, 0};
+  int32 o = 0;
+  const egp_SpatialGraph& work = c.workGraph();
+  for (int32 i = 0; i < work.numberOfNodes(); ++i) {
+    if ((work.node(i).groupBF.word & 2u) == 0) continue;
+    SCOPED_TRACE(i);
+    const int32 x0 = static_cast<int32>(std::nearbyint(work.node(i).position.x));
+    const int32 y0 = static_cast<int32>(std::nearbyint(work.node(i).position.y));
+    eim_FloatImage patch;
+    patch.copy(c.workImage(), ets_IntRect(x0 - h, y0 - h, x0 + h, y0 + h));
+    vfr_suppressBackground(patch);
+    vfr_normalizeVec(patch);
+    std::vector<double> ring;
+    for (int32 fy = 0; fy < h; ++fy) {
+      for (int32 fx = 0; fx < p; ++fx) {
+        double re = 0, im = 0;
+        for (int32 y = 0; y < p; ++y) {
+          for (int32 x = 0; x < p; ++x) {
+            const int32 k = (fx * x + fy * y) % p;
+            re += patch.data[y * p + x] * cosines[k];
+            im -= patch.data[y * p + x] * sines[k];
+          }
+        }
+        const float rho = std::sqrt(static_cast<float>((h - fx) * (h - fx) + (h - fy) * (h - fy)));
+        const double a = std::sqrt(re * re + im * im) / (p * p) * rho;
+        if (rMin <= rho && rho < rMax) ring.push_back(a);
+        const int32 bin = std::min(static_cast<int32>(std::nearbyint(5.0f * (1.0f / h) * rho)), 4);
+        sums[bin] += a;
+        ++counts[bin];
+      }
+    }
+    ASSERT_EQ(77u, ring.size());
+    double length = 0;
+    for (double a : ring) length += a * a;
+    length = std::sqrt(length);
+    for (int32 k = 0; k < 77; ++k) EXPECT_NEAR(ring[k] / length, v[o + k], 1e-4) << k;
+    o += 77;
+  }
+  ASSERT_EQ(77 * 7, o);
+  double q[5], qq = 0, qp = 0, pp = 0;
+  for (int32 b = 0; b < 5; ++b) {
+    q[b] = counts[b] > 0 ? sums[b] / counts[b] : 0.0;
+    qq += q[b] * q[b];
+  }
+  for (int32 b = 0; b < 5; ++b) {
+    qp += q[b] / std::sqrt(qq) * profile[b];
+    pp += profile[b] * profile[b];
+  }
+  EXPECT_NEAR(1.0 / (1.0 + std::exp(-qp / std::sqrt(pp) * 0.7)), confidence, 1e-5);
+}
+
 // A stored creator (found by fuzzing) whose reference graph, brought to its
 // eye distance, spans a working image of 2271 x 1253 pixels, each carried
 // through the radial map of all 9 nodes: seconds a face, refused before the
@@ -107,10 +190,6 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     std::string error;
   };
   const Case cases[] = {
-      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 9; }, "patch width 9 is no even number in 2 .. 1024"},
-      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 0; }, "patch width 0 is no even number in 2 .. 1024"},
-      {[](vfr_HighResFeatureVectorCreator& c) { c.patchWidthE = 2048; },
-       "patch width 2048 is no even number in 2 .. 1024"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.patchBitE = 32; }, "patch bit 32 is outside -1 .. 31"},
       {[](vfr_HighResFeatureVectorCreator& c) { c.frqProfileVecE.size(2), c.frqProfileVecE[0] = 0, c.frqProfileVecE[1] = 0; },
        "the stored frequency profile is all zero"},
@@ -125,19 +204,50 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     ets_FloatVec v;
     EXPECT_EQ(kHighResErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
-  // Even widths the transform cannot take are its own refusal, at the first
-  // patch; with no node selected no patch is taken and the vector is empty.
-  for (int32 width : {12, 4}) {
+  // Patch widths are refused at the first patch: an odd one (its patch is a
+  // column narrower than the ring) and one beyond the patch bound by the
+  // creator, widths the transform cannot take by the transform. With no node
+  // selected no patch is taken: the vector is empty, whatever the width,
+  // unless the working image it spans has no pixel.
+  const struct {
+    int32 width;
+    bool warp;
+    const char* error;
+    const char* noNodeError;
+  } widths[] = {{9, true, "patch width 9 is no even number in 2 .. 1024", nullptr},
+                {17, false, "patch width 17 is no even number in 2 .. 1024", nullptr},
+                {2048, false, "patch width 2048 is no even number in 2 .. 1024", nullptr},
+                {12, true, "width : width is not a power of 2 : 12", nullptr},
+                {4, true, "transformXXX : image width < 8: not implemented", nullptr},
+                {1, false, "transformXXX : image width < 8: not implemented", nullptr},
+                {0, true, "transformXXX : image width < 8: not implemented", "working image side 0 is outside"}};
+  for (const auto& k : widths) {
     vfr_HighResFeatureVectorCreator c = highResCreator();
-    c.patchWidthE = width;
+    c.patchWidthE = k.width;
+    c.warpImageE = k.warp;
     ets_FloatVec v;
     const std::string error = fa_test::errorOf([&] { c.process(image, face, v); });
-    EXPECT_TRUE(fa_test::contains(error, width == 12 ? "width : width is not a power of 2 : 12"
-                                                     : "transformXXX : image width < 8: not implemented"))
-        << error;
+    EXPECT_TRUE(fa_test::contains(error, k.error)) << k.width << ": " << error;
     c.patchBitE = 9;
-    EXPECT_EQ(1.0f, c.process(image, face, v));
-    EXPECT_EQ(0, v.size());
+    v.size(3);
+    const std::string noNode = fa_test::errorOf([&] { EXPECT_EQ(1.0f, c.process(image, face, v)); });
+    if (k.noNodeError != nullptr) {
+      EXPECT_TRUE(fa_test::contains(noNode, k.noNodeError)) << k.width << ": " << noNode;
+      continue;
+    }
+    EXPECT_EQ("(no error)", noNode) << k.width;
+    EXPECT_EQ(0, v.size()) << k.width;
+  }
+  // A stored width near the int32 limit: the working side of a width and a
+  // half is refused as the number it is.
+  {
+    vfr_HighResFeatureVectorCreator c = highResCreator();
+    c.patchWidthE = INT32_MAX - 1;
+    c.warpImageE = false;
+    c.patchBitE = 9;
+    ets_FloatVec v;
+    EXPECT_EQ(kHighResErr + "working image side 3.22123e+09 is outside 1 .. 4096",
+              fa_test::errorOf([&] { c.process(image, face, v); }));
   }
 
   vfr_HighResFeatureVectorCreator c;

@@ -277,10 +277,19 @@ void vfr_QualityFilter::inProcess() const {
   eim_ComplexImage spectrum;
   egc_FFT2D fft;
   fft.imageTrafo(f, spectrum);
+  // The mask's cell (x, y) stands for the frequencies (x, y) counted from 0,
+  // so that its centre is the highest frequency and its corners the lowest;
+  // the transform puts the zero frequency in the middle, which holds them at
+  // ((x + w / 2) mod w, (y + w / 2) mod w).
   float bandSum[3] = {0.0f, 0.0f, 0.0f};
-  for (int64 i = 0; i < static_cast<int64>(w) * w; ++i) {
-    const double re = spectrum.data[i].re, im = spectrum.data[i].im;
-    bandSum[bandMaskE.data[i]] += static_cast<float>(std::sqrt(re * re + im * im));
+  const int32 half = w / 2;
+  for (int32 y = 0; y < w; ++y) {
+    const ebs_Complex* row = spectrum.data + static_cast<int64>((y + half) % w) * w;
+    for (int32 x = 0; x < w; ++x) {
+      const ebs_Complex& cell = row[(x + half) % w];
+      const double re = cell.re, im = cell.im;
+      bandSum[bandMaskE.data[static_cast<int64>(y) * w + x]] += static_cast<float>(std::sqrt(re * re + im * im));
+    }
   }
   out.frequencyRatioE = bandSum[1] / (bandSum[0] + bandSum[2]);
 

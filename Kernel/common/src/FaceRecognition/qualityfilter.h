@@ -2,7 +2,8 @@
 // landmark graph in the carrier: the face warped onto the (enlarged)
 // reference graph in a work-width square, the share of spectral magnitude
 // in the ring between the middle and high radii against the rest (the band
-// mask laid over the transform's cells as they come out), grey mean and
+// mask's cells are frequencies counted from 0, its centre the highest,
+// read at their place in the transform's centred spectrum), grey mean and
 // variance at the chosen feature nodes, their quotient as a quality value,
 // whether the face is over-exposed and which nodes sit in saturated spots,
 // and on request the reference bent onto the face and a frame-sized

@@ -196,10 +196,32 @@ TEST_F(QualityFilterTest, MeasuresOfATexturedFace) {
   EXPECT_GT(total, 1000);
   EXPECT_LT(total, 96 * 96);
   EXPECT_GE(r.histogramBitsE, 6);
-  EXPECT_GT(r.featureMeanE, 60.0f);
-  EXPECT_LT(r.featureMeanE, 187.0f);
-  EXPECT_GT(r.featureVarianceE, 0.0f);
-  EXPECT_GT(r.frequencyRatioE, 0.0f);
+  // The grey sample: the 3 x 3 pixels of the normalised face at every node
+  // of the reference enlarged about its mean, the variance divided by the
+  // square of the contrast bits.
+  {
+    const float gx = (20 + 44 + 50 + 40 + 24 + 14) / 6.0f, gy = (18 + 18 + 34 + 50 + 50 + 34) / 6.0f;
+    double sum = 0, sumSq = 0;
+    for (int32 i = 0; i < 6; ++i) {
+      const int32 x = static_cast<int32>(gx + 1.3f * (kQfRef[i][0] - gx));
+      const int32 y = static_cast<int32>(gy + 1.3f * (kQfRef[i][1] - gy));
+      for (int32 dy = -1; dy <= 1; ++dy) {
+        for (int32 dx = -1; dx <= 1; ++dx) {
+          const double v = r.normImageE.data[(y + dy) * 64 + x + dx];
+          sum += v;
+          sumSq += v * v;
+        }
+      }
+    }
+    const double mean = sum / 54;
+    EXPECT_NEAR(mean, r.featureMeanE, 1e-4);
+    EXPECT_NEAR((sumSq / 54 - mean * mean) / 49, r.featureVarianceE, 1e-3);
+  }
+  // numpy's fft2 of this normalised face made mean-free inside the enlarged
+  // outline, in its natural order (zero frequency at cell (0, 0)) under the
+  // band mask: 0.4039498 (the mask laid over the centred spectrum would give
+  // 0.9715301).
+  EXPECT_NEAR(0.4039498, r.frequencyRatioE, 2e-6);
   EXPECT_FLOAT_EQ(static_cast<float>(r.frequencyRatioE * 100.0 / r.featureVarianceE), r.qualityE);
   EXPECT_FALSE(r.saturatedE);
   EXPECT_EQ((std::vector<int32>{1, 1, 1, 1, 1, 1}), fa_test::ints(r.usableNodeArrE));

@@ -84,6 +84,59 @@ TEST_F(ClustererTest, SowGrowExamples) {
   EXPECT_EQ(1, made);
 }
 
+// Tables where the seed weights and the end of a lonely seed decide the
+// result, run through the clusterer and the cluster relator (thresholds
+// 0.7, near-duplicates above 0.98):
+// - a near-duplicate pair 0-1 (0.99, weight 0.29 x 0.01) with a weak link
+//   0-2 against a star 3-4, 3-5 (0.85): damped, the star is sown first;
+// - a pair 0-1 at 0.995, whose factor is the floor 0.01 (not 1 - s), sown
+//   before the pair 2-3 at 0.702 (weight 0.002 against 0.00295);
+// - a seed 0 sown first through five links at 0.8 to 1 .. 5, which all join
+//   the cluster of 6 (their near-duplicate, 0.99, itself tied to 7): the
+//   clusterer dissolves the lonely seed into its best partner's cluster and
+//   closes the ids up, the relator drops it and leaves its cue free;
+// - thrA 0.5 sows and grows with 0.5 in both: 0-1 at 0.6 and 1-2 at 0.55.
+TEST_F(ClustererTest, SeedWeightsAndLonelySeeds) {
+  TableRelator damped(6, 0.1f);
+  damped.set(0, 1, 0.99f);
+  damped.set(0, 2, 0.75f);
+  damped.set(3, 4, 0.85f);
+  damped.set(3, 5, 0.85f);
+  TableRelator floor(4, 0.1f);
+  floor.set(0, 1, 0.995f);
+  floor.set(2, 3, 0.702f);
+  TableRelator lonely(8, 0.1f);
+  for (int32 i = 1; i <= 5; ++i) {
+    lonely.set(0, i, 0.8f);
+    lonely.set(i, 6, 0.99f);
+  }
+  lonely.set(6, 7, 0.9f);
+  TableRelator half(3, 0.1f);
+  half.set(0, 1, 0.6f);
+  half.set(1, 2, 0.55f);
+  const struct {
+    const TableRelator* table;
+    float thr;
+    std::vector<int32> clusterer, relator;
+    int32 clustererMade, relatorMade;
+  } cases[] = {
+      {&damped, -1, {1, 1, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0}, 2, 2},
+      {&floor, -1, {0, 0, 1, 1}, {0, 0, 1, 1}, 2, 2},
+      {&lonely, -1, std::vector<int32>(8, 0), {-1, 0, 0, 0, 0, 0, 0, 0}, 1, 1},
+      {&half, 0.5f, {0, 0, 0}, {0, 0, 0}, 1, 1},
+      {&half, -1, {-1, -1, -1}, {-1, -1, -1}, 0, 0},
+  };
+  for (const auto& k : cases) {
+    const int32 line = static_cast<int32>(&k - cases);
+    const std::vector<int32> free(static_cast<size_t>(k.table->n), -1);
+    int32 made = -1;
+    EXPECT_EQ(k.clusterer, created(vfr_SowGrowClusterer(), *k.table, free, k.thr, 0, &made)) << line;
+    EXPECT_EQ(k.clustererMade, made) << line;
+    EXPECT_EQ(k.relator, created(vfr_SowGrowClusterRelator(), *k.table, free, k.thr, 0, &made)) << line;
+    EXPECT_EQ(k.relatorMade, made) << line;
+  }
+}
+
 TEST_F(ClustererTest, AssignAndRepresentatives) {
   vfr_SowGrowClusterer c;
   ebs_ObjectArr cues = tableCues(4);

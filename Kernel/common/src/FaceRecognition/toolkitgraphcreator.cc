@@ -23,14 +23,12 @@ namespace {
 const int32 kToolkitGraphCreatorVersion = 102;
 const char* const kInSig = "void vfr_ToolkitGraphCreator::inProcess() const";
 
-// An entry of its own: objects shared with earlier results stay as they were.
+// The entry under the id as an object of the class: the one it holds when
+// it is of exactly that class (whoever holds it sees the new result), else
+// a new one.
 template <class Type>
-Type& freshEntry(epi_CommonDCR& dcrA, uint32 idA) {
-  Type* object = new Type();
-  ebs_ObjectPtr held;
-  held.adopt(object);
-  dcrA.set(idA) = held;
-  return *object;
+Type& entryOf(epi_CommonDCR& dcrA, uint32 idA, const Type& prototypeA) {
+  return static_cast<Type&>(dcrA.set(idA, prototypeA.classId()));
 }
 
 }  // namespace
@@ -102,7 +100,8 @@ void vfr_ToolkitGraphCreator::inProcess() const {
   }
 
   const ebs_BitField all(0xffffffffu);
-  freshEntry<ets_FloatRect>(dcrE, epi_TOOLKIT_BOUNDING_BOX) = face.boundingBoxXY(all);
+  const ets_FloatRect box = face.boundingBoxXY(all);
+  entryOf(dcrE, epi_TOOLKIT_BOUNDING_BOX, box) = box;
 
   if (fromTemplate) {
     egp_SpatialGraph shape;
@@ -112,12 +111,19 @@ void vfr_ToolkitGraphCreator::inProcess() const {
     // Every template node is carried onto the face, also one without group
     // bits; its z stays.
     vfr_internal::mapEveryNodeXY(shape, toFace);
-    freshEntry<egp_SpatialGraph>(dcrE, epi_TOOLKIT_GRAPH) = shape;
+    entryOf(dcrE, epi_TOOLKIT_GRAPH, shape) = shape;
     return;
   }
 
-  const int32 n = face.numberOfNodes();
-  egp_SpatialGraph& out = freshEntry<egp_SpatialGraph>(dcrE, epi_TOOLKIT_GRAPH);
+  egp_SpatialGraph& out = entryOf(dcrE, epi_TOOLKIT_GRAPH, egp_SpatialGraph());
+  // A carrier whose toolkit entry holds the face graph itself: emptying the
+  // entry would empty the face, and the search below would read its nodes
+  // past the emptied array. The nodes are taken from a copy of the face.
+  egp_SpatialGraph faceCopy;
+  if (&out == &face) faceCopy = face;
+  const egp_SpatialGraph& source = &out == &face ? faceCopy : face;
+  out.free();
+  const int32 n = source.numberOfNodes();
   ebs_IntArr order;
   order.size(n);
   for (int32 i = 0; i < n; ++i) order[i] = i;
@@ -125,7 +131,7 @@ void vfr_ToolkitGraphCreator::inProcess() const {
   for (int32 k = 0; k < idArrE.size(); ++k) {
     const int32 id = idArrE[k];
     int32 j = 0;
-    while (j < n && (face.node(j).id != id || (mask & ~face.node(j).groupBF.word) != 0)) ++j;
+    while (j < n && (source.node(j).id != id || (mask & ~source.node(j).groupBF.word) != 0)) ++j;
     if (j == n) throw ert_Error("%s: id '%i' not found in graph", kInSig, id);
     // With distinct ids the node found is never one of the k placed before,
     // so it sits at a position from k on.
@@ -135,7 +141,7 @@ void vfr_ToolkitGraphCreator::inProcess() const {
   // A negative maximum appends nothing and is reported as it stands.
   const int32 count = std::min(maxNodesE, n);
   for (int32 i = 0; i < count; ++i) {
-    static_cast<egp_SpatialNode&>(out.appendNode()) = face.node(order[i]);
+    static_cast<egp_SpatialNode&>(out.appendNode()) = source.node(order[i]);
   }
   if (count < idArrE.size()) {
     throw ert_Error("%s: extracted %i of %i requested nodes", kInSig, count, idArrE.size());

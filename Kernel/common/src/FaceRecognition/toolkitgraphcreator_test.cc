@@ -171,6 +171,64 @@ TEST(ToolkitGraphCreatorTest, ExtractionOrderCapAndMask) {
                                 "void vfr_ToolkitGraphCreator::inProcess() const: epi_MAIN_SPATIAL_GRAPH missing"));
 }
 
+// Entries of the classes written are reused, so that a caller holding the
+// earlier box or toolkit graph sees the new one; entries of another class
+// are replaced. A toolkit entry holding the face graph itself is emptied and
+// filled from the face as it was.
+TEST(ToolkitGraphCreatorTest, CarrierEntriesReused) {
+  vfr_init();
+  egp_SpatialGraph shape = tgcFace(3);
+  struct Case {
+    bool fromTemplate;
+    bool graphHeld;  // else an object of another class under the toolkit id
+    std::vector<int32> expected;
+  };
+  const Case cases[] = {{false, true, {102, 101, 100}},
+                        {false, false, {102, 101, 100}},
+                        {true, true, {100, 101, 102}},
+                        {true, false, {100, 101, 102}}};
+  for (const Case& c : cases) {
+    const int32 line = static_cast<int32>(&c - cases);
+    vfr_ToolkitGraphCreator m;
+    m.idArrE.append(102);
+    if (c.fromTemplate) m.outGraphRefE.assign(shape);
+    epi_CommonDCR dcr = tgcCarrier(tgcFace(5));
+    ebs_ObjectPtr box, graph;
+    box.adopt(new ets_FloatRect(1.0f, 2.0f, 3.0f, 4.0f));
+    egp_SpatialGraph earlier = tgcFace(9);
+    if (c.graphHeld) {
+      graph.adopt(new egp_SpatialGraph(earlier));
+    } else {
+      graph.adopt(new ebs_IntArr());
+    }
+    dcr.set(epi_TOOLKIT_BOUNDING_BOX) = box;
+    dcr.set(epi_TOOLKIT_GRAPH) = graph;
+    ASSERT_EQ("(no error)", fa_test::errorOf([&] { m.in(dcr); })) << line;
+    EXPECT_EQ(box.get(), dcr.heldObject(epi_TOOLKIT_BOUNDING_BOX)) << line;
+    EXPECT_FLOAT_EQ(28.0f, static_cast<const ets_FloatRect&>(*box.get()).vecMax.y) << line;
+    EXPECT_EQ(c.graphHeld, graph.get() == dcr.heldObject(epi_TOOLKIT_GRAPH)) << line;
+    const egp_SpatialGraph& out = dcr.spatialGraph(epi_TOOLKIT_GRAPH);
+    std::vector<int32> ids;
+    for (int32 i = 0; i < out.numberOfNodes(); ++i) ids.push_back(out.node(i).id);
+    EXPECT_EQ(c.expected, ids) << line;
+  }
+
+  // The face graph shared as the toolkit graph.
+  vfr_ToolkitGraphCreator m;
+  m.idArrE.append(103);
+  m.idArrE.append(101);
+  epi_CommonDCR dcr = tgcCarrier(tgcFace(6));
+  dcr.set(epi_TOOLKIT_GRAPH) = dcr.set(epi_MAIN_SPATIAL_GRAPH).ptr();
+  ASSERT_EQ("(no error)", fa_test::errorOf([&] { m.in(dcr); }));
+  const egp_SpatialGraph& out = dcr.spatialGraph(epi_TOOLKIT_GRAPH);
+  EXPECT_EQ(&out, dcr.heldObject(epi_MAIN_SPATIAL_GRAPH));
+  ASSERT_EQ(3, out.numberOfNodes());
+  EXPECT_EQ(103, out.node(0).id);
+  EXPECT_EQ(101, out.node(1).id);
+  EXPECT_EQ(102, out.node(2).id);
+  EXPECT_EQ(tgcFace(6).node(3), out.node(0));
+}
+
 TEST(ToolkitGraphCreatorTest, TemplateBentOntoTheFace) {
   vfr_init();
   // The face is the template turned by 30 degrees, scaled by 1.5 and moved;
