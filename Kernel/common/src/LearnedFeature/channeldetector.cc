@@ -353,14 +353,11 @@ void vlf_ChannelDetector::init() const {
     throw ert_Error("%s:\nnumbers of prescan features and main features differ", kInitSig);
   }
   if (clippedStagesE > 0) {
-    // A stored feature shared by several channels is clipped once: clipped
-    // per channel, its stages would depend on how many channels name it.
+    // Every main entry is clipped, so a stored feature that several
+    // "reference;" instructions share loses the stages once per entry.
     // At least one stage stays: a feature with none accepts every window,
     // and every window of every scale would become a candidate to cluster.
-    std::vector<const ebs_Object*> clipped;
     for (const ebs_ObjectPtr& m : mains) {
-      if (std::find(clipped.begin(), clipped.end(), m.get()) != clipped.end()) continue;
-      clipped.push_back(m.get());
       vlf_Feature& f = static_cast<vlf_Feature&>(*m);
       const int64 left = static_cast<int64>(f.activeStages()) - clippedStagesE;
       f.activeStages(static_cast<int32>(std::max<int64>(left, 1)));

@@ -260,8 +260,28 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
     d.init();
     EXPECT_EQ(s.clipped, d.clippedStages());
     EXPECT_EQ(s.hits, d.hitLimit());
-    // The shared stored feature is clipped once however many channels hold it.
     EXPECT_EQ(s.active, stored.activeStages()) << s.sensitivity;
+  }
+  // Every main entry is clipped: a stored feature that n "reference;"
+  // entries share loses the clipped stages n times, down to one stage.
+  const vlf_CompactQuadFeature five = vlf_test::quadFeature(16, 16, {1, 1, 1, 1, 1}, {-1, -1, -1, -1, -1}, 5);
+  const struct {
+    int32 references;
+    float sensitivity;
+    int32 active;
+  } shares[] = {{1, 1, 4}, {2, 1, 3}, {3, 1, 2}, {2, 2, 1}, {3, 2, 1}, {4, 0, 5}};
+  for (const auto& s : shares) {
+    vlf_ChannelDetector shared = spotDetector(false);
+    shared.featureListE.free();
+    shared.featureListE.pushBack(group("five", {&five}));
+    shared.channelInstructionsE.free();
+    shared.channelInstructionsE.pushBack(channel({"five", "reference;"}));
+    for (int32 r = 1; r < s.references; ++r) shared.channelInstructionsE.pushBack(channel({"five", "reference ;"}));
+    shared.setSensitivity(s.sensitivity);
+    shared.init();
+    ASSERT_EQ(s.references, shared.channels());
+    EXPECT_EQ(s.active, shared.mainChannel(s.references - 1).activeStages())
+        << s.references << " entries, sensitivity " << s.sensitivity;
   }
 
   // Range from a reference distance of 10: distances 1 and 50 give 0.2 .. 5.
