@@ -19,7 +19,6 @@ namespace {
 
 const int32 kVersion = 102;
 const int32 kKeyWidth = 30;
-const char kReadSig[] = "esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA )";
 const char kInitSig[] = "void vlf_AdvancedDetector::init() const";
 const char kAddObjectSig[] = "bool vlf_AdvancedDetector::addObject( const ebs_Object& objectA )";
 
@@ -146,13 +145,11 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   readField(inA, "min variance =", minVarianceE);
   readField(inA, "scale step =", scaleStepE);
   readField(inA, "border width =", borderWidthE);
-  vlf_internal::checkBorderWidth(borderWidthE, kReadSig);
   readField(inA, "border height =", borderHeightE);
   readField(inA, "border softening =", borderSofteningE);
   readField(inA, "use border in eff max scale =", useBorderInEffMaxScaleE);
   readField(inA, "section height =", sectionHeightE);
   readField(inA, "overlap thr =", overlapThrE);
-  vlf_internal::checkOverlapThr(overlapThrE, kReadSig);
   readField(inA, "outlier roll dev =", outlierRollDevE);
   readField(inA, "outlier log scale dev =", outlierLogScaleDevE);
   readField(inA, "outlier center dev =", outlierCenterDevE);
@@ -218,8 +215,11 @@ bool vlf_AdvancedDetector::clearObjects() {
 void vlf_AdvancedDetector::init() const {
   if (initializedE) return;
   const float r = vlf_internal::refDistance(refGraphE, refId1E, refId2E, kInitSig);
+  // The stored scan sizes and overlap threshold are read as they were
+  // written; those the scan cannot run with are refused here.
   vlf_internal::checkScanSizes(patchWidth(), patchHeight(), scaleStepE, borderWidthE, borderHeightE, sectionHeightE,
                                kInitSig);
+  vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   // The sensitivities are stored values: their sum may pass the int32 range.
   const int64 s = static_cast<int64>(internalSensitivityE) + externalSensitivityE;
   minHitsE = static_cast<int32>(std::clamp<int64>(1 - s, 1, INT32_MAX));

@@ -1051,38 +1051,45 @@ TEST_F(AdvancedDetector, StoredForms) {
     vlf_test::readFrom(again, fa_test::formOf(d, type), type);
     EXPECT_EQ(fa_test::formOf(again, type), fa_test::formOf(d, type));
   }
-  // A stored border width sizes every work image: above 1024 it is refused
-  // as it is read.
-  for (const int32 width : {1025, -1, INT32_MAX}) {
-    vlf_AdvancedDetector wide = d;
-    wide.borderWidthE = width;
+  // A border width outside 0 .. 1024 and any overlap threshold read back as
+  // written, in both forms (NaN in binary: the text stream cannot parse
+  // "nan"); the set-up refuses those the scan cannot run with: a border
+  // width sizes every work image, and with NaN nothing joins a cluster while
+  // the clustering compares every pair (one stored finder clustered its
+  // candidates for half a minute). Below 0 every window joins the first
+  // head, from 1 on none joins.
+  struct Stored {
+    void (*change)(vlf_AdvancedDetector&);
+    bool textToo;
+    const char* initError;
+  };
+  const Stored stored[] = {
+      {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = 1025; }, true, "border width 1025 outside 0 .. 1024"},
+      {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = INT32_MAX; }, true,
+       "border width 2147483647 outside 0 .. 1024"},
+      {[](vlf_AdvancedDetector& dA) { dA.borderWidthE = -1; }, true, "negative border ( -1, 2 ) or section height ( 0 )"},
+      {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = -0.1f; }, true, nullptr},
+      {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = 1.5f; }, true, nullptr},
+      {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = -1e30f; }, true, nullptr},
+      {[](vlf_AdvancedDetector& dA) { dA.overlapThrE = std::nanf(""); }, false, "overlap thr is not a number"},
+  };
+  for (const Stored& row : stored) {
+    vlf_AdvancedDetector written = d;
+    row.change(written);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      vlf_AdvancedDetector x;
-      EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(x, fa_test::formOf(wide, type), type); }),
-                "ert_Error esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\nborder width " +
-                    std::to_string(width) + " outside 0 .. 1024")
-          << type;
-    }
-  }
-  // An overlap threshold is taken as any number (below 0 every window joins
-  // the first head, from 1 on none joins); NaN is refused (nothing joins and
-  // the clustering would compare every pair: one stored finder clustered its
-  // candidates for half a minute).
-  for (const float thr : {-0.1f, 1.5f, -1e30f}) {
-    vlf_AdvancedDetector loose = d;
-    loose.overlapThrE = thr;
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      if (type == esm_IO_ASCII && !row.textToo) continue;
       vlf_AdvancedDetector y;
-      vlf_test::readFrom(y, fa_test::formOf(loose, type), type);
-      EXPECT_EQ(y.overlapThrE, thr) << type;
+      EXPECT_EQ("(no error)", vlf_test::errorOf([&] { vlf_test::readFrom(y, fa_test::formOf(written, type), type); }))
+          << type;
+      EXPECT_EQ(fa_test::formOf(written, esm_IO_BINARY), fa_test::formOf(y, esm_IO_BINARY)) << type;
+      const std::string error = vlf_test::errorOf([&] { y.init(); });
+      if (row.initError == nullptr) {
+        EXPECT_EQ("(no error)", error);
+      } else {
+        EXPECT_EQ(vlf_test::err(std::string(kInitSig) + ":\n" + row.initError), error) << type;
+        EXPECT_FALSE(y.initialized());
+      }
     }
-  }
-  {
-    vlf_AdvancedDetector loose = d;
-    loose.overlapThrE = std::nanf("");
-    vlf_AdvancedDetector y;
-    EXPECT_EQ(vlf_test::errorOf([&] { vlf_test::readFrom(y, fa_test::formOf(loose, esm_IO_BINARY), esm_IO_BINARY); }),
-              "ert_Error esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA ):\noverlap thr is not a number");
   }
   vlf_AdvancedDetector widest = d;
   widest.overlapThrE = 1;

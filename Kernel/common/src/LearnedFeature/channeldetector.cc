@@ -23,16 +23,19 @@ const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& 
 const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
-// The smallest scan scale, as setRange bounds it: below it the level image
-// doubles towards the engine's size limit (gigabytes of work images). A
-// stored default below it reads back; the set-up refuses it.
+// The smallest scan scale setRange gives.
 const float kLowestScale = 0.2f;
 
-// Refuses a smallest scale below kLowestScale (NaN too).
-void checkMinScale(float scaleA, const char* sigA, const char* whatA) {
-  if (!(scaleA >= kLowestScale)) {
-    throw ert_Error("%s:\n%s %g is below %g", sigA, whatA, static_cast<double>(scaleA),
-                    static_cast<double>(kLowestScale));
+// Refuses a smallest scale that is negative or no number. The scan doubles
+// the level image while the scale lies below the level's: a negative scale
+// always does, and on an empty image the doubling never ends. A scale that
+// is no number never moves: its resampling step is one sample, a work image
+// 65536 times the frame's side, and the scan over scales never ends. Every
+// other stored scale is taken: one too small for the frame doubles the level
+// image until the engine's side limit refuses it.
+void checkMinScale(float scaleA, const char* sigA) {
+  if (!(scaleA >= 0.0f)) {
+    throw ert_Error("%s:\nmin scale %g is negative or not a number", sigA, static_cast<double>(scaleA));
   }
 }
 
@@ -293,7 +296,7 @@ void vlf_ChannelDetector::init() const {
   vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
-  checkMinScale(minScaleE, kInitSig, "min scale");
+  checkMinScale(minScaleE, kInitSig);
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
   if (hitLimitE < 0) hitLimitE = defaultHitLimitE;
   if (clippedStagesE < 0) clippedStagesE = defaultClippedStagesE;
@@ -353,14 +356,11 @@ void vlf_ChannelDetector::init() const {
     throw ert_Error("%s:\nnumbers of prescan features and main features differ", kInitSig);
   }
   if (clippedStagesE > 0) {
-    // A stored feature shared by several channels is clipped once: clipped
-    // per channel, its stages would depend on how many channels name it.
+    // Every main entry is clipped, so a stored feature that several
+    // "reference;" instructions share loses the stages once per entry.
     // At least one stage stays: a feature with none accepts every window,
     // and every window of every scale would become a candidate to cluster.
-    std::vector<const ebs_Object*> clipped;
     for (const ebs_ObjectPtr& m : mains) {
-      if (std::find(clipped.begin(), clipped.end(), m.get()) != clipped.end()) continue;
-      clipped.push_back(m.get());
       vlf_Feature& f = static_cast<vlf_Feature&>(*m);
       const int64 left = static_cast<int64>(f.activeStages()) - clippedStagesE;
       f.activeStages(static_cast<int32>(std::max<int64>(left, 1)));

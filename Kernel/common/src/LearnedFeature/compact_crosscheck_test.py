@@ -161,8 +161,12 @@ def rect_term(a, img, scale):
 
 # ---------------------------------------------------------------- wave
 
-SINE = np.sin(2.0 * np.pi * np.arange(256) / 256.0).astype(np.float32)
-GAUSS = np.exp(-((3.0 * (np.arange(257) - 128) / 128.0) ** 2)).astype(np.float32)
+# Arguments in float32, each entry the float32 nearest the function there
+# (taken in float64, rounded once).
+_ARG = F(2.0 * np.pi) * np.arange(256, dtype=F) / F(256)
+SINE = np.sin(_ARG.astype(np.float64)).astype(F)
+_T = F(3) * (np.arange(257) - 128).astype(F) / F(128)
+GAUSS = np.exp((-(_T * _T)).astype(np.float64)).astype(F)
 
 
 def wave_atom(W, H, cols):

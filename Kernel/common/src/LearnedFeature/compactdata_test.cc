@@ -471,6 +471,15 @@ TEST(CompactDataTest, WaveEnergyEdgesAndTables) {
   EXPECT_EQ(static_cast<float>(std::exp(-9.0)), g[0]);
   EXPECT_EQ(g[0], g[256]);
   EXPECT_EQ(1.0f, vlf_CompactWaveData::phaseTable()[64]);
+  // The wave table's arguments are floats (2 pi as a float, times i, over
+  // 256), each entry the float nearest the sine there: 128 is the sine of
+  // the float nearest pi, not 0. At 12 and 23 sinf is one unit off.
+  const struct {
+    int32 i;
+    float sine;
+  } phases[] = {{7, 0.170961902f},  {12, 0.290284663f},  {23, 0.534997642f},   {128, -8.74227766e-08f},
+                {160, -0.707106888f}, {192, -1.0f}, {224, -0.707106531f}};
+  for (const auto& p : phases) EXPECT_EQ(p.sine, vlf_CompactWaveData::phaseTable()[p.i]) << p.i;
 
   const int32 W = 16, H = 16;
   std::vector<int32> flat(W * H, 100);

@@ -15,13 +15,21 @@ namespace {
 
 const char* const kCreateSig = "bool vlf_CompactWaveData::create( .... )";
 
+// The wave and window tables: arguments in single precision (2 pi as a
+// float, times i, over 256; the window's square in float), each entry the
+// float nearest the function at that float argument. The function is taken
+// in double and rounded once, so the tables do not depend on the C library's
+// float functions (sinf is a unit in the last place off at two arguments).
 struct Tables {
   Tables() {
-    const double pi = 3.14159265358979323846;
-    for (int32 i = 0; i < 256; ++i) phase[i] = static_cast<float>(std::sin(2.0 * pi * i / 256.0));
+    const float twoPi = static_cast<float>(2.0 * 3.14159265358979323846);
+    for (int32 i = 0; i < 256; ++i) {
+      const float x = twoPi * static_cast<float>(i) / 256.0f;
+      phase[i] = static_cast<float>(std::sin(static_cast<double>(x)));
+    }
     for (int32 i = 0; i <= 256; ++i) {
-      const double t = 3.0 * (i - 128) / 128.0;
-      gauss[i] = static_cast<float>(std::exp(-(t * t)));
+      const float t = 3.0f * static_cast<float>(i - 128) / 128.0f;
+      gauss[i] = static_cast<float>(std::exp(static_cast<double>(-(t * t))));
     }
   }
   float phase[256];

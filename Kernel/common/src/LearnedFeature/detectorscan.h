@@ -73,8 +73,8 @@ float refDistanceOrZero(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const
 constexpr int32 kMaxBorderWidth = 1024;
 
 // A border width from 0 to kMaxBorderWidth, else "<sigA>:\nborder width %i
-// outside 0 .. 1024": checked where a scan is set up (the advanced
-// detector's reader also checks the stored value as it is read).
+// outside 0 .. 1024": checked where a scan is set up, so that a stored value
+// still reads back.
 void checkBorderWidth(int32 borderWidthA, const char* sigA);
 
 // Any overlap threshold but NaN, else "<sigA>:\noverlap thr is not a
