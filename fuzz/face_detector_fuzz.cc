@@ -79,13 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (const vlf_ChannelDetector* d = dynamic_cast<const vlf_ChannelDetector*>(object.get())) {
-      // Its set-up takes a stored smallest scale down to 0: below 0.2 the
-      // level image doubles towards the engine's side limit (gigabytes for
-      // this picture), a size the caller chooses like the others above.
-      if (smallWork(*d)) {
-        d->init();
-        if (d->minScale() >= 0.2f) fuzz_seed::scanFaces(*d, image);
-      }
+      // The scan's set-up refuses smallest scales below 0.2, which would
+      // double the image until a side passes 65536.
+      if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
     }
   } catch (const ert_Error&) {
   }

@@ -197,14 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const vde_LocalDetector* detector = dynamic_cast<const vde_LocalDetector*>(object.get())) {
       useDetector(*detector, image);
     }
-    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) {
-      // A channel detector takes its stored smallest scale down to 0: below
-      // 0.2 the level image doubles towards the engine's side limit
-      // (gigabytes for this picture), a size the caller chooses.
-      const vlf_ChannelDetector* channels = dynamic_cast<const vlf_ChannelDetector*>(detector);
-      if (channels != nullptr) channels->init();
-      if (channels == nullptr || channels->minScale() >= 0.2f) fuzz_seed::scanFaces(*detector, image);
-    }
+    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) fuzz_seed::scanFaces(*detector, image);
     // The advanced detector once more as our face finder runs it: with the
     // turned scans its owner may ask for.
     if (auto* advanced = dynamic_cast<vlf_AdvancedDetector*>(object.get())) {

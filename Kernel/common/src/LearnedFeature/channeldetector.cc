@@ -23,19 +23,18 @@ const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& 
 const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
-// The smallest scan scale setRange gives.
+// The smallest scan scale, as setRange bounds it: below it the level image
+// doubles towards the engine's size limit (a stored 0.01 scans a 640 x 480
+// frame at 64000 x 48000 pixels, gigabytes of work images; a negative or NaN
+// scale never stops). A stored default below it reads back; the set-up
+// refuses it, with setRange's own number.
 const float kLowestScale = 0.2f;
 
-// Refuses a smallest scale that is negative or no number. The scan doubles
-// the level image while the scale lies below the level's: a negative scale
-// always does, and on an empty image the doubling never ends. A scale that
-// is no number never moves: its resampling step is one sample, a work image
-// 65536 times the frame's side, and the scan over scales never ends. Every
-// other stored scale is taken: one too small for the frame doubles the level
-// image until the engine's side limit refuses it.
-void checkMinScale(float scaleA, const char* sigA) {
-  if (!(scaleA >= 0.0f)) {
-    throw ert_Error("%s:\nmin scale %g is negative or not a number", sigA, static_cast<double>(scaleA));
+// Refuses a smallest scale below kLowestScale (NaN too).
+void checkMinScale(float scaleA, const char* sigA, const char* whatA) {
+  if (!(scaleA >= kLowestScale)) {
+    throw ert_Error("%s:\n%s %g is below %g", sigA, whatA, static_cast<double>(scaleA),
+                    static_cast<double>(kLowestScale));
   }
 }
 
@@ -296,7 +295,7 @@ void vlf_ChannelDetector::init() const {
   vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
-  checkMinScale(minScaleE, kInitSig);
+  checkMinScale(minScaleE, kInitSig, "min scale");
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
   if (hitLimitE < 0) hitLimitE = defaultHitLimitE;
   if (clippedStagesE < 0) clippedStagesE = defaultClippedStagesE;

@@ -7,11 +7,10 @@
 // sensitivity; it refuses, before any scan: an unknown group, prescan and
 // main counts that differ, a window or scale step that cannot scan (patch
 // size <= 0, step <= 1 or NaN, a first channel's step below 1), negative
-// borders or section height, a border width above 1024, an overlap
-// threshold that is no number, and a smallest scale that is negative or no
-// number (stored values read back as written). The scan shares the
-// advanced detector's image engine (levels, 16.16 resampling, border,
-// section tables, merging, roll refinement). Stored form 1.03 (written always), reads 1.00 to 1.03 and
+// borders or section height, and a smallest scale below 0.2 (the bound
+// setRange keeps; a stored min default scale below it is refused on read). The scan shares the advanced detector's image
+// engine (levels, 16.16 resampling, border, section tables, merging, roll
+// refinement). Stored form 1.03 (written always), reads 1.00 to 1.03 and
 // the text feature and channel tables. Working state is written by the
 // const operations: one scan at a time per object. Equality is
 // vde_Detector's.

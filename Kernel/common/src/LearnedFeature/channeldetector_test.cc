@@ -310,32 +310,7 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
   EXPECT_EQ(-1.0f, found[0].act);
   coincident.setRange(0, 50);
   EXPECT_TRUE(std::isnan(coincident.minScale()));
-  const std::string nanError = errorOf([&] { coincident.init(); });
-  EXPECT_NE(std::string::npos, nanError.find("is negative or not a number")) << nanError;
-  // A stored smallest scale is scanned from down to 0: 0.1 doubles the
-  // frame four times. 0 on an empty image gives the default record; on any
-  // other the level image doubles until the engine's side limit refuses it.
-  const struct {
-    float scale;
-    int32 width, height;
-    const char* error;
-  } smallest[] = {{0.1f, 48, 40, nullptr},
-                  {0.0f, 0, 0, nullptr},
-                  {0.0f, 2, 100, "level image of 2048 x 102400 pixels exceeds 65535 pixels per side"}};
-  for (const auto& row : smallest) {
-    vlf_ChannelDetector small = spotDetector(false);
-    small.minDefaultScaleE = row.scale;
-    const eim_ByteImage frame =
-        row.width > 0 ? vlf_test::squares(row.width, row.height, {{24, 20, 1.0f}}) : eim_ByteImage();
-    vde_DetInfoArr faces;
-    const std::string error = errorOf([&] { small.process(frame, faces); });
-    if (row.error == nullptr) {
-      EXPECT_EQ("(no error)", error) << row.scale << " on " << row.width << " x " << row.height;
-      EXPECT_GE(faces.size(), 1);
-    } else {
-      EXPECT_NE(std::string::npos, error.find(row.error)) << error;
-    }
-  }
+  EXPECT_NE(std::string::npos, errorOf([&] { coincident.init(); }).find("is below 0.2"));
   d.refGraphE.assign(vlf_test::refPair(-1));
   d.refId2E = 9;  // a node that is missing
   EXPECT_EQ(err("void vlf_ChannelDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference "
@@ -369,7 +344,7 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
       {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(12, 12); },
        "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -0.5f; }, "min scale -0.5 is negative or not a number"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.19f; }, "min scale 0.19 is below 0.2"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
       {[](vlf_ChannelDetector& dA) { dA.overlapThrE = std::nanf(""); }, "overlap thr is not a number"},
       // A quarter turn makes a 24 x 20 feature 20 x 24: it would read below
@@ -466,25 +441,21 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\ninvalid feature (vlf_Specs)"),
             errorOf([&] { vlf_ChannelDetector x; readFrom(x, notFeature); }));
 
-  // Any stored smallest scale, a border width outside 0 .. 1024 and any
-  // overlap threshold read back as written, in both forms (NaN in binary:
-  // the text stream cannot parse "nan"); the set-up refuses those the scan
-  // cannot run with (a negative scale doubles an empty image without end).
+  // A stored smallest scale below setRange's bound of 0.2, a border width
+  // outside 0 .. 1024 and any overlap threshold read back as written, in
+  // both forms (NaN in binary: the text stream cannot parse "nan"); the
+  // set-up refuses those the scan cannot run with.
   struct Stored {
     void (*change)(vlf_ChannelDetector&);
     bool textToo;
     const char* initError;
   };
   const Stored stored[] = {
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.1999f; }, true, nullptr},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.0f; }, true, nullptr},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -0.0f; }, true, nullptr},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 1e-30f; }, true, nullptr},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1.0f; }, true, "min scale -1 is negative or not a number"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1e-30f; }, true,
-       "min scale -1e-30 is negative or not a number"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = std::nanf(""); }, false,
-       "min scale nan is negative or not a number"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.1999f; }, true, "min scale 0.1999 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.0f; }, true, "min scale 0 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1.0f; }, true, "min scale -1 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 1e-30f; }, true, "min scale 1e-30 is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = std::nanf(""); }, false, "min scale nan is below 0.2"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, true, "border width 1025 outside 0 .. 1024"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = -1; }, true,
        "negative border ( -1, 2 ) or section height ( 40 )"},
