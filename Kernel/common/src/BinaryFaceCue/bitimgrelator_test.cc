@@ -182,6 +182,55 @@ TEST_F(BitImgRelators, RigidGridFitAndMatches) {
   EXPECT_EQ(-32, dy);
 }
 
+TEST_F(BitImgRelators, RigidGridScoresEachBlocksOwnShift) {
+  // Two random bit images of 8 words x 160 rows; the second holds each
+  // block of the first's 4 x 2 grid (from word column 1, row 1) moved by
+  // (0, 0), except the last three of the lower row, moved by (8, 3). With
+  // max dev 2 the grid splits into regions of 5 and 3 blocks: (3 + 1) / 8.
+  // Taking the rows for the columns reads 5 and 2 (3 / 8), comparing the
+  // first image with itself one region of 8 (6 / 8).
+  const int32 w = 8, h = 160;
+  std::mt19937 rng(3);
+  auto randomBits = [&] {
+    vfh_BitImgCue cue;
+    cue.imageE.size(w, h);
+    for (int32 i = 0; i < w * h; ++i) cue.imageE.data[i] = static_cast<int32>(rng());
+    return cue;
+  };
+  const vfh_BitImgCue first = randomBits();
+  vfh_BitImgCue second = randomBits();
+  auto bit = [&](const vfh_BitImgCue& cueA, int32 xA, int32 yA) {
+    return (static_cast<uint32>(cueA.imageE.data[yA * w + (xA >> 5)]) >> (xA & 31)) & 1u;
+  };
+  for (int32 r = 0; r < 2; ++r) {
+    for (int32 c = 0; c < 4; ++c) {
+      const bool moved = r == 1 && c > 0;
+      const int32 sx = moved ? 8 : 0, sy = moved ? 3 : 0;
+      for (int32 y = 32 * (1 + r); y < 32 * (2 + r); ++y) {
+        for (int32 x = 32 * (1 + c); x < 32 * (2 + c); ++x) {
+          int32& word = second.imageE.data[(y + sy) * w + ((x + sx) >> 5)];
+          const uint32 mask = 1u << ((x + sx) & 31);
+          word = static_cast<int32>((static_cast<uint32>(word) & ~mask) | (bit(first, x, y) ? mask : 0u));
+        }
+      }
+    }
+  }
+  const uint32* words1 = reinterpret_cast<const uint32*>(first.imageE.data);
+  const uint32* words2 = reinterpret_cast<const uint32*>(second.imageE.data);
+  int32 dx = 0, dy = 0;
+  EXPECT_EQ(0u, vfh_BitImgRigid32Relator::matchBlock(2, 2, words1, words2, w, dx, dy));
+  EXPECT_EQ(8, dx);
+  EXPECT_EQ(3, dy);
+  vfh_BitImgRigid32Relator relator;
+  relator.xbE = 1;
+  relator.ybE = 1;
+  relator.colsE = 4;
+  relator.rowsE = 2;
+  relator.maxDevE = 2;
+  EXPECT_EQ(0.5f, relator.sim(first, second));
+  EXPECT_EQ(0.75f, relator.sim(first, first));
+}
+
 TEST_F(BitImgRelators, RigidSymmetricAndOlderVersion) {
   std::mt19937 rng(7);
   vfh_BitImgCue a;

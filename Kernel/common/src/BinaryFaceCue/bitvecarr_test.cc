@@ -16,6 +16,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/bitvecarr_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
+#include "Kernel/common/src/FaceRecognition/sivcue.h"
 
 namespace {
 
@@ -137,6 +138,69 @@ TEST_F(BitVecArr, RelatorChecksInOrder) {
                 relator.sim(c.first.data(), c.firstSize, c.second.data(), static_cast<int32>(c.second.size()));
               }))
         << c.error;
+  }
+}
+
+TEST_F(BitVecArr, ConvertedFromARecognitionCue) {
+  // Bit cues of the given bit and word counts, their words numbered on
+  // from cue to cue; another class where the count is negative.
+  struct Sub {
+    int32 bits, words;
+  };
+  auto siv = [](std::vector<Sub> subsA, int32 weightsA) {
+    vfr_SivCue cue;
+    int32 next = 1;
+    for (const Sub& sub : subsA) {
+      if (sub.bits < 0) {
+        cue.vecArrE.pushBack(vfr_SivCue());
+        continue;
+      }
+      vfh_BitCue bits;
+      bits.sizeE = sub.bits;
+      bits.bitArrE.size(sub.words);
+      for (int32 k = 0; k < sub.words; ++k) bits.bitArrE[k] = next++;
+      cue.vecArrE.pushBack(bits);
+    }
+    cue.wgtArrE.size(weightsA);
+    for (int32 i = 0; i < weightsA; ++i) cue.wgtArrE[i] = 0.5f + static_cast<float>(i);
+    cue.fermiCenterE = 0.3f;
+    cue.fermiFactorE = 7.0f;
+    return cue;
+  };
+  vfh_BitVecArrCue converted;
+  converted = static_cast<const ebs_Object&>(siv({{100, 4}, {100, 4}, {100, 4}}, 3));
+  EXPECT_EQ(3, converted.sizeE);
+  EXPECT_EQ(100, converted.subSizeE);
+  EXPECT_EQ(4, converted.blockSizeE);
+  ASSERT_EQ(12, converted.dataE.size());
+  for (int32 i = 0; i < 12; ++i) EXPECT_EQ(i + 1, converted.dataE[i]) << i;
+  ASSERT_EQ(3, converted.wgtArrE.size());
+  EXPECT_EQ(2.5f, converted.wgtArrE[2]);
+  EXPECT_EQ(0.3f, converted.fermiCenterE);
+  EXPECT_EQ(7.0f, converted.fermiFactorE);
+
+  const std::string sig = "ebs_Object& vfh_BitVecArrCue::operator=( const ebs_Object& objectA ):\nobjectA (vfr_SivCue) ";
+  const struct {
+    const char* name;
+    vfr_SivCue source;
+    std::string error;
+  } cases[] = {
+      {"no cues", siv({}, 0), "contains no cues"},
+      {"a weight short", siv({{100, 4}, {100, 4}}, 1), "inconsistent weight array"},
+      {"a weight too many", siv({{100, 4}}, 2), "inconsistent weight array"},
+      {"another class", siv({{100, 4}, {-1, 0}}, 2), "contains unhandled cues (vfh_BitCue expected)"},
+      // Every class is tested before the first size.
+      {"another class after another size", siv({{100, 4}, {101, 4}, {-1, 0}}, 3),
+       "contains unhandled cues (vfh_BitCue expected)"},
+      {"100 and 101 bits", siv({{100, 4}, {100, 4}, {101, 4}}, 3), "sub-cues have no uniform size"},
+      {"4 and 5 words", siv({{100, 4}, {100, 5}}, 2), "sub-cues have no uniform block size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vfh_BitVecArrCue target = bitVecArr(2, 64, 2, 1);
+    const std::string before = vfh_test::formOf(target);
+    EXPECT_EQ(sig + c.error, errorOf([&] { target = static_cast<const ebs_Object&>(c.source); }));
+    EXPECT_EQ(before, vfh_test::formOf(target));
   }
 }
 

@@ -5,6 +5,7 @@
 // numpy checks the staged formulas in float32 (crosscheck_test.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/BinaryFaceCue/twinarrrelator.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
+#include "Kernel/common/src/FeatureSpace/relatorsimnormerarrrelator.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
 #include "Kernel/common/src/BinaryFaceCue/twincue.h"
 #include "Kernel/common/src/BinaryFaceCue/twincuerelators.h"
@@ -283,7 +285,8 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
   for (int32 i = 0; i < others.size(); ++i) {
     EXPECT_EQ(pair.sim(probe, static_cast<const evc_Cue&>(others.object(i))), sims[i]) << i;
   }
-  // The second normaliser rewrites the final array; the first the s1 array.
+  // The second normaliser rewrites the final array (the first, the s1
+  // array: ArrayRelatorStagesANormalisedFirstArray).
   vfh_TwinArrRelator normed = arr;
   normed.simNormer2RefE.assign(vfs_L1SimNormer(1.0f));
   ebs_FloatArr normedSims;
@@ -330,6 +333,63 @@ TEST_F(Twin, ArrayRelatorMatchesThePairRelator) {
     EXPECT_EQ(c.error, errorOf([&] { c.relator->sim(probe, *c.cues, out); }));
     EXPECT_EQ(c.cues->size(), out.size());
   }
+}
+
+
+TEST_F(Twin, ArrayRelatorStagesANormalisedFirstArray) {
+  // Relator 1 an array relator (the first halves' similarities for the
+  // whole collection), normaliser 1 scaling them by 27 x 0.6 / 13.5: the
+  // zones are decided on the scaled values (0.6 and 0.48 in the middle,
+  // where unscaled 0.4 ... 0.7 would be). Second halves give s2 0.6, 0, or
+  // none (-1); 0 takes the weighted rule, only a negative one the other.
+  vfh_TwinArrRelator arr;
+  const vfh_TwinRelator zones = staged();
+  const vfh_StagedDecision& d = zones;
+  static_cast<vfh_StagedDecision&>(arr) = d;
+  vfs_RelatorSimNormerArrRelator firstHalves;
+  firstHalves.relator(vfh_TwinCue1Relator());
+  arr.rel1RefE.assign(firstHalves);
+  arr.simNormer1RefE.assign(vfs_L1SimNormer(0.6f));
+  arr.rel2RefE.assign(vfh_TwinCue2Relator());
+  const vfh_BitCue zero = bits(0);
+  const vfh_BitCue seconds[] = {bits(4), bits(10)};
+  const vfh_TwinCue probe = twin(&zero, &zero);
+  ebs_ObjectArr others;
+  for (int32 k = 1; k <= 9; ++k) {
+    const vfh_BitCue first = bits(k);
+    for (const vfh_BitCue& second : seconds) others.pushBack(twin(&first, &second));
+    others.pushBack(twin(&first, nullptr));
+  }
+  ebs_FloatArr s1;
+  s1.size(others.size());
+  for (int32 i = 0; i < others.size(); ++i) {
+    s1[i] = vfh_TwinCue1Relator().sim(probe, static_cast<const evc_Cue&>(others.object(i)));
+  }
+  vfs_L1SimNormer(0.6f).normalize(s1);
+  ebs_FloatArr sims;
+  arr.sim(probe, others, sims);
+  ASSERT_EQ(others.size(), sims.size());
+  int32 weighted = 0;
+  for (int32 i = 0; i < others.size(); ++i) {
+    const float x = s1[i];
+    const float s2 = vfh_TwinCue2Relator().sim(probe, static_cast<const evc_Cue&>(others.object(i)));
+    float want;
+    if (x < d.ls1ThrE) {
+      want = d.minSimE + (std::max(x, d.ls1BoundE) - d.ls1BoundE) / (d.ls1ThrE - d.ls1BoundE) * (d.lthSimE - d.minSimE);
+    } else if (x > d.us1ThrE) {
+      want = d.uthSimE + (std::min(x, d.us1BoundE) - d.us1ThrE) / (d.us1BoundE - d.us1ThrE) * (d.maxSimE - d.uthSimE);
+    } else if (s2 < 0.0f) {
+      want = d.lthSimE + (x - d.ls1ThrE) / (d.us1ThrE - d.ls1ThrE) * (d.uthSimE - d.lthSimE);
+    } else {
+      const float lo = d.wgt1E * d.ls1ThrE + d.wgt2E * d.ls2BoundE;
+      const float hi = d.wgt1E * d.us1ThrE + d.wgt2E * d.us2BoundE;
+      const float c = std::max(std::min(d.wgt1E * x + d.wgt2E * s2, hi), lo);
+      want = d.lthSimE + (c - lo) / (hi - lo) * (d.uthSimE - d.lthSimE);
+      ++weighted;
+    }
+    EXPECT_EQ(want, sims[i]) << i;
+  }
+  EXPECT_EQ(4, weighted);  // two middle first halves by the seconds 0.6 and 0
 }
 
 }  // namespace

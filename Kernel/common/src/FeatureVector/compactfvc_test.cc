@@ -38,16 +38,18 @@ TEST(CompactFvcTest, FactorsWeightsAndLayout) {
   vfv_init();
   const eim_ByteImage image = vfv_test::texture(400, 400, 6);
   vfv_CompactFvc c = compactCreator();
-  // The face scale less the margin, rounded (at least 1).
+  // The face scale less the margin, rounded (at least 1), halves to even;
+  // the unturned faces have scales 2.5, 3.5 and 4.5 exactly.
   struct Case {
-    double scale;
+    double scale, angle;
     float margin;
     int32 factor;
-  } cases[] = {{2.3, 0, 2}, {3.7, 0, 4}, {2.7, 1, 2}, {2.4, 1, 1}, {0.5, 0, 1}};
+  } cases[] = {{2.3, 0.1, 0, 2}, {3.7, 0.1, 0, 4}, {2.7, 0.1, 1, 2}, {2.4, 0.1, 1, 1}, {0.5, 0.1, 0, 1},
+               {2.5, 0, 0, 2},   {3.5, 0, 0, 4},   {3.5, 0, 1, 2},   {4.5, 0, 1, 4}};
   for (const Case& k : cases) {
     c.scaleMarginE = k.margin;
     ets_FloatVec v;
-    EXPECT_EQ(1.0f, c.process(image, vfv_test::movedFace(vfv_test::faceReference(), k.scale, 0.1, 200, 180), v));
+    EXPECT_EQ(1.0f, c.process(image, vfv_test::movedFace(vfv_test::faceReference(), k.scale, k.angle, 200, 180), v));
     EXPECT_EQ(k.factor, c.factor()) << k.scale;
     ASSERT_EQ(11, v.size());
     for (int32 i = 0; i < v.size(); ++i) EXPECT_EQ(0.0f, v[i]);  // default depth angle 0: weight 0

@@ -216,6 +216,32 @@ TEST(CueInfoTest, JetLayout) {
       }
     }
   }
+  // A tilted normal under a skewed projection: the kernels turn from the
+  // untilted plane to the normal before the projection's inverse transpose
+  // carries them into the image; the wave vectors below come from a
+  // double-precision model of these steps (Rodrigues' formula, M = A x R, the
+  // first one's y clipped to 3.141). The position lands on (26, 19).
+  {
+    vfv_CueInfo t = c;
+    t.positionE = ets_Float3DVec(16, 20, 4);
+    t.surfaceE = ets_Float3DVec(0.6f, 0.3f, -0.7f);
+    t.kAbsE = 3.0f;
+    const ets_Float3DAlt skew(ets_Float3DVec(-1, 6, 0),
+                              ets_Float3DMat(1.25f, 0.25f, 0.5f, -0.25f, 0.75f, 0.5f, 0.5f, 0.25f, 1.0f));
+    const float waves[8][2] = {
+        {0.33426711f, 3.141f},       {1.22286129f, 2.49462605f}, {1.9252857f, 1.38740945f},
+        {2.33460307f, 0.0689722002f}, {0.167133555f, 1.61102915f}, {0.611430645f, 1.24731302f},
+        {0.962642848f, 0.693704724f}, {1.16730154f, 0.0344861001f},
+    };
+    ets_FloatVec jet;
+    t.getAbsGaborJet(image, skew, plane, bank, jet);
+    ASSERT_EQ(8, jet.size());
+    for (int32 i = 0; i < 8; ++i) {
+      const ebs_Complex r = bank.response(image, ets_Float2DVec(26, 19), ets_Float2DVec(waves[i][0], waves[i][1]),
+                                          6.283185f, 4.6051702f);
+      EXPECT_NEAR(std::hypot(r.re, r.im), jet[i], 1e-4 * std::hypot(r.re, r.im)) << i;
+    }
+  }
   // No orientations: nothing to sample, however many levels.
   c.spinE = 0;
   c.levelsE = INT32_MAX;

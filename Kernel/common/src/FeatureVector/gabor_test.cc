@@ -171,6 +171,34 @@ TEST(VfvGaborTest, ResponsesFollowTheFloatFormula) {
   for (size_t i = 0; i < wants.size(); ++i) EXPECT_LT(std::abs(wants[i] - gots[i]), 0.03 * largest) << i;
 }
 
+// Responses on the same image to the bit, from a separate model of the
+// fixed-point steps (float32 arithmetic, rounding halves to even): the
+// rows reach the phase constant 10430.378 (the first two), the strict disc
+// test (the third), halves in the roundings (the next two) and the
+// rounding offsets of the envelope index and the products (all).
+TEST(VfvGaborTest, ResponsesToTheBit) {
+  vfv_init();
+  vfv_Gabor bank;
+  bank.initTables();
+  const eim_ByteImage image = noise(48, 40, 9);
+  struct Case {
+    float px, py, kx, ky, sigma, logPrec, re, im;
+  } cases[] = {
+      {17.2128487f, 3.42540026f, -1.02306163f, -1.86611128f, 9.0f, 4.6051702f, 0x1.390e12p+2f, -0x1.3ad052p+4f},
+      {25.4468079f, 9.92438984f, -0.301230133f, -2.32368636f, 9.0f, 4.6051702f, -0x1.05cec6p+5f, -0x1.1aa08ep+3f},
+      {48.1963921f, 33.7202492f, 1.23096097f, 0.828430116f, 6.283185f, 0.7f, -0x1.f73768p-2f, 0x1.9f4efap+2f},
+      {13.5f, 34.6518326f, -0.919553339f, 0.111794956f, 9.0f, 2.0f, 0x1.825978p+3f, 0x1.21b6a0p+1f},
+      {26.4492226f, 30.646656f, 0.872701705f, 0.972486377f, 6.283185f, 4.6051702f, 0x1.5dc3dcp+4f, -0x1.653bf8p+4f},
+      {30.5f, 31.1222019f, 0.663313985f, -2.27282047f, 6.283185f, 2.0f, 0x1.48d1fcp+5f, 0x1.157deep+5f},
+  };
+  for (const Case& c : cases) {
+    const ebs_Complex r =
+        bank.response(image, ets_Float2DVec(c.px, c.py), ets_Float2DVec(c.kx, c.ky), c.sigma, c.logPrec);
+    EXPECT_EQ(c.re, r.re) << c.px << ", " << c.py;
+    EXPECT_EQ(c.im, r.im) << c.px << ", " << c.py;
+  }
+}
+
 TEST(VfvGaborTest, StoredForm) {
   vfv_init();
   vfv_Gabor bank;

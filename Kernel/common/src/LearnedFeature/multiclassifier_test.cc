@@ -66,39 +66,51 @@ vlf_MultiClassifier classifier(int32 borderA, const std::vector<vlf_test::Window
 
 TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
   const float ln3 = std::log(3.0f);
+  // The outputs are the float results of the squashing in double of
+  // t = score x factor + offset in float, the score being the float sum of
+  // the windows times the float 1 / (n x n); each computed by a separate
+  // float32 model of these steps, to the bit.
   struct Case {
     const char* name;
     int32 border;
     bool flat;  // every pixel 1, else 1, 2, 3, ...
-    float stageBase, confFactor;
+    float stageBase, confFactor, confOffset;
     vlf_test::WindowFeature feature;
-    double expectedScore;  // before the squashing
+    float output;
   };
   const Case cases[] = {
       // Border 0: one evaluation at the top-left pixel.
-      {"one window: 2 ln 3 gives 0.8", 0, true, 0.0f, 1.0f, pixelFeature(2 * ln3, 0, 3, 3), 2 * ln3},
+      {"one window: 2 ln 3 gives 0.8", 0, true, 0.0f, 1.0f, 0.0f, pixelFeature(2 * ln3, 0, 3, 3), 0x1.99999ap-1f},
       // Border 1: nine windows of confidence 4, rejected two stages short:
-      // each 4 x 0.5^2 = 1, the score 9 x 1 / 9.
-      {"damped two stages", 1, true, 0.5f, 1.0f, pixelFeature(4.0f, -1, 1, 3), 1.0},
+      // each 4 x 0.5^2 = 1, the score 9 x 1 / 9, tanh(1 / 2).
+      {"damped two stages", 1, true, 0.5f, 1.0f, 0.0f, pixelFeature(4.0f, -1, 1, 3), 0x1.d9353ep-2f},
       // The nine top-left pixels 1, 2, 3, 5, 6, 7, 9, 10, 11 (mean 6).
-      {"mean over the shifts", 1, false, 0.5f, 0.25f, pixelFeature(1.0f, 0, 3, 3), 6.0},
-      {"base 0 drops what a stage short", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 2, 3), 0.0},
-      {"rejected past the last stage: undamped", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 3, 3), 6.0},
-      {"no active stage count: undamped", 1, false, 0.0f, 1.0f, pixelFeature(1.0f, -1, 0, -1), 6.0},
-      {"factor 0: outputs 0", 0, false, 0.0f, 0.0f, pixelFeature(5.0f, 0, 1, 1), 0.0},
+      {"mean over the shifts", 1, false, 0.5f, 0.25f, 0.0f, pixelFeature(1.0f, 0, 3, 3), 0x1.45323ep-1f},
+      {"base 0 drops what a stage short", 1, false, 0.0f, 1.0f, 0.0f, pixelFeature(1.0f, -1, 2, 3), 0.0f},
+      {"rejected past the last stage: undamped", 1, false, 0.0f, 1.0f, 0.0f, pixelFeature(1.0f, -1, 3, 3),
+       0x1.fd77d2p-1f},
+      {"no active stage count: undamped", 1, false, 0.0f, 1.0f, 0.0f, pixelFeature(1.0f, -1, 0, -1), 0x1.fd77d2p-1f},
+      {"factor 0: outputs 0", 0, false, 0.0f, 0.0f, 0.0f, pixelFeature(5.0f, 0, 1, 1), 0.0f},
+      // Fractional confidences: the float 1 / 9 (score 0x1.8f5c2ap-1 where
+      // the exact mean in double gives 0.78 in float) and t in float (the
+      // offset added in double gives another last bit).
+      {"float reciprocal, float t", 1, false, 0.0f, 0.3f, -0.2f, pixelFeature(0.13f, 0, 3, 3), 0x1.168052p-6f},
+      // 25 windows, score 0x1.633332p+2: the quotient rounded to float
+      // (tanh in float gives another last bit).
+      {"25 shifts, squashed in double", 2, false, 0.0f, 0.25f, -0.2f, pixelFeature(0.37f, 0, 3, 3), 0x1.10af46p-1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vlf_MultiClassifier m = classifier(c.border, {c.feature}, {"only"});
     m.stageBaseE = c.stageBase;
     m.confFactorE = c.confFactor;
+    m.confOffsetE = c.confOffset;
     ebs_FloatArr scores;
     int32 index = -1;
     float value = -1.0f;
     const float result = m.process(countingImage(2 + 2 * c.border, c.flat), egp_SpatialGraph(), scores, &index, &value);
     ASSERT_EQ(1, scores.size());
-    const float expected = static_cast<float>(vlf_halfTanh(c.expectedScore * c.confFactor));
-    EXPECT_NEAR(expected, scores[0], 1e-6f);
+    EXPECT_EQ(c.output, scores[0]);
     EXPECT_EQ(scores[0], result);
     EXPECT_EQ(0, index);
     EXPECT_EQ(-1.0f, value);  // no class value map
@@ -106,7 +118,7 @@ TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
   ebs_FloatArr scores;
   classifier(0, {pixelFeature(2 * ln3, 0, 3, 3)}, {"only"}).process(countingImage(2), egp_SpatialGraph(), scores,
                                                                      nullptr, nullptr);
-  EXPECT_NEAR(0.8f, scores[0], 1e-6f);
+  EXPECT_EQ(0.8f, scores[0]);
 }
 
 TEST_F(MultiClassifierTest, BestClassAndMaps) {
@@ -139,8 +151,8 @@ TEST_F(MultiClassifierTest, BestClassAndMaps) {
   ASSERT_EQ(2, scores.size());
   EXPECT_EQ(0, index);
   EXPECT_EQ(scores[0], best);
-  EXPECT_NEAR(static_cast<float>(vlf_halfTanh(2.0)), scores[0], 1e-6f);
-  EXPECT_NEAR(static_cast<float>(vlf_halfTanh(0.5)), scores[1], 1e-6f);
+  EXPECT_EQ(0x1.85efacp-1f, scores[0]);  // tanh(2 / 2) in double, to float
+  EXPECT_EQ(0x1.f597eap-3f, scores[1]);  // tanh(0.5 / 2)
 
   // The confidence map answers only when a class value is asked for; the
   // value stays as preset without a class value map.

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/PreCue/cuejpv.h"
+#include "Kernel/common/src/PreCue/jpvprecue.h"
 #include "Kernel/common/src/PreCue/precuelib.h"
 
 namespace {
@@ -75,6 +76,19 @@ TEST(SclPreCue, BinaryFrameSizeAndHash) {
     EXPECT_EQ(word(static_cast<uint32>(cue.binarySize())), payload.substr(payload.size() - 8, 4));
     EXPECT_EQ(word(cue.hash()), payload.substr(payload.size() - 4));
     EXPECT_EQ(static_cast<int32>(bytes.size()), cue.binarySize());
+    // The hash: byte i weighted by 2^(i mod 4), summed over the complete
+    // binary form of io type 3 (the type in the tags' second bytes) as it
+    // reads with binary size and hash both 0 (their words and the frame's
+    // sum rewritten here).
+    std::string measured = formOf(cue, esm_IO_OLD_BINARY1);
+    ASSERT_EQ(bytes.size(), measured.size());
+    measured.replace(14 + static_cast<size_t>(n) - 8, 8, std::string(8, '\0'));
+    uint32 zeroSum = 0;
+    for (size_t i = 14; i < 14 + static_cast<size_t>(n); ++i) zeroSum += static_cast<unsigned char>(measured[i]);
+    measured.replace(measured.size() - 4, 4, word(zeroSum));
+    uint32 hash = 0;
+    for (size_t i = 0; i < measured.size(); ++i) hash += static_cast<uint32>(static_cast<unsigned char>(measured[i])) << (i % 4);
+    EXPECT_EQ(hash, cue.hash());
     // Measured on the form with both values at 0, whatever they were.
     vpt_SclPreCue again(cue);
     again.updateBinarySizeAndHash();
@@ -145,6 +159,7 @@ TEST(SclPreCue, PreCueContract) {
   vpt_SclPreCue cue, other;
   fill(cue);
   EXPECT_TRUE(cue == other);
+  EXPECT_TRUE(cue == static_cast<const ebs_Object&>(vpt_JpvPreCue()));  // any pre-cue
   EXPECT_FALSE(cue == static_cast<const ebs_Object&>(eim_ByteImage()));
   EXPECT_TRUE(cue.hasByteImage() && cue.hasGraph() && !cue.hasUVByteImage());
   eim_UVByteImage uv;

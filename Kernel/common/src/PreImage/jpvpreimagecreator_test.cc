@@ -118,6 +118,30 @@ TEST(JpvPreImageCreator, ContrastAdaptsTheLuminanceSteps) {
     made.createPreImage(colour, record);
     EXPECT_EQ(c.measures, record.yParam.factor > 0.0f) << c.radius;
   }
+  // Gray planes of pixels (7x + 13y + xy) mod 256: factor 7 and base 40
+  // times the deviation inside the 32-bit ellipse over the reference, to
+  // the bit, as a separate model of the integer ellipse, the float mean and
+  // variance and the double root gives them (2397, 875, all 3072, 656 and
+  // 132 pixels measured).
+  const struct {
+    int32 width, height, radius;
+    float ref, factor, base;
+  } planes[] = {
+      {64, 48, 100, 9.0f, 0x1.cffe1cp+5f, 0x1.4b6c5ep+8f},  {64, 48, 60, 20.0f, 0x1.99eb30p+4f, 0x1.24cc90p+7f},
+      {64, 48, 10000, 9.0f, 0x1.ca22b8p+5f, 0x1.473d5ep+8f}, {37, 23, 100, 9.0f, 0x1.c8e7d4p+5f, 0x1.465c72p+8f},
+      {37, 23, 45, 7.5f, 0x1.f3e034p+5f, 0x1.650ddcp+8f},
+  };
+  for (const auto& c : planes) {
+    eim_ByteImage gray(c.width, c.height);
+    for (int32 y = 0; y < c.height; ++y) {
+      for (int32 x = 0; x < c.width; ++x) gray.data[y * c.width + x] = static_cast<uint8>((x * 7 + y * 13 + x * y) & 255);
+    }
+    made.yParam.radius = c.radius;
+    made.yRefContrast = c.ref;
+    made.createPreImage(gray, record);
+    EXPECT_EQ(c.factor, record.yParam.factor) << c.width << " x " << c.height << ", " << c.radius;
+    EXPECT_EQ(c.base, record.yParam.base) << c.width << " x " << c.height << ", " << c.radius;
+  }
 }
 
 class OtherPreImage : public eim_PreImage {
