@@ -16,11 +16,17 @@ const char kTrainSig[] =
     "ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA )";
 
 // Divides the weights by their sum (accumulated in double, inverted in
-// float); answers false, changing nothing, when the sum is not positive.
+// float); answers false, changing nothing, when the sum has no finite
+// inverse.
 bool normalise(ebs_FloatArr& weightsA) {
   double sum = 0.0;
   for (int32 i = 0; i < weightsA.size(); ++i) sum += weightsA[i];
-  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  // A sum of 0 (weights that cancel, or all 0) or one that is not finite
+  // has no finite inverse: every weight would turn NaN or infinite, and so
+  // would every later error and vote. They are left as they are. Any other
+  // sum, a negative one too (negative alphas kept by a negative min weight),
+  // divides as it is.
+  if (sum == 0.0 || !std::isfinite(sum)) return false;
   float inverse = 1.0f / static_cast<float>(sum);
   for (int32 i = 0; i < weightsA.size(); ++i) weightsA[i] = weightsA[i] * inverse;
   return true;
