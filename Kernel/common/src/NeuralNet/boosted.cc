@@ -149,10 +149,8 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
   enn_AdaBoostParam settings;
   static_cast<ebs_Object&>(settings) = learnParamA;
   // Everything the iterations rely on is checked before the classifier
-  // changes.
-  if (settings.maxClassifiersE < 0) {
-    throw ert_Error("%s:\nmax classifiers %i is negative", kTrainSig, settings.maxClassifiersE);
-  }
+  // changes (a negative max classifiers is refused by the arrays' sizing,
+  // which comes first).
   // The error sums walk the references and the re-weighting walks the
   // sample weights, each reading the other and the samples at the same
   // index: weights of another count would be read past the references or

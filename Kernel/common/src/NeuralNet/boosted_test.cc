@@ -188,8 +188,9 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
   const std::string sig =
       "float enn_BoostedClassifier::batchLearn( const ebs_Object& inObjA, const ebs_FloatArr& refActivityArrA, const "
       "ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA ):\n";
-  EXPECT_EQ(err(sig + "max classifiers -1 is negative"),
+  EXPECT_EQ("ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -1",
             errorOf([&] { classifier.batchLearn(in, ref, w, settings(-1, 0.0f)); }));
+  EXPECT_EQ(1, classifier.classifierArrE.size());
   EXPECT_EQ(err(sig + "4 samples, 4 references and 3 weights differ"),
             errorOf([&] { classifier.batchLearn(in, ref, values({1, 1, 1}), settings(2, 0.0f)); }));
   EXPECT_EQ(err(sig + "3 samples, 4 references and 4 weights differ"),
