@@ -91,28 +91,23 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
   // counts the kernels take are prepared (no kernels give dimension 0 and
   // an answer of 0); negative ones and more than the kernels' bound are
   // refused by the kernels.
+  const std::string prepared = "(no error)";
+  const std::string tooMany = "negative or more than 4096 kernels";
   const struct {
     int32 levels, orientations, dimension;
-    const char* error;
-  } sizes[] = {{100, 1, 200, nullptr},
-               {1, 100, 200, nullptr},
-               {0, 8, 0, nullptr},
-               {-1, 8, -16, "negative or more than 4096 kernels"},
-               {65, 64, 8320, "negative or more than 4096 kernels"}};
+    const std::string& outcome;
+  } sizes[] = {{100, 1, 200, prepared},
+               {1, 100, 200, prepared},
+               {0, 8, 0, prepared},
+               {-1, 8, -16, tooMany},
+               {65, 64, 8320, tooMany}};
   for (const auto& c : sizes) {
-    SCOPED_TRACE(c.levels);
     vgc_LogLossGaborFeature m = model();
     m.levelsE = c.levels;
     m.orientationsE = c.orientations;
     m.featureDimensionE = c.dimension;
-    const std::string error = errorOf([&] { m.prepare(); });
-    if (c.error == nullptr) {
-      EXPECT_EQ("(no error)", error);
-      EXPECT_TRUE(m.prepared());
-    } else {
-      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
-      EXPECT_FALSE(m.prepared());
-    }
+    EXPECT_NE(std::string::npos, errorOf([&] { m.prepare(); }).find(c.outcome)) << c.levels << " x " << c.orientations;
+    EXPECT_EQ(&c.outcome == &prepared, m.prepared()) << c.levels << " x " << c.orientations;
   }
   vgc_LogLossGaborFeature none = model();
   none.levelsE = 0;
