@@ -134,7 +134,7 @@ void vgc_LogLossGaborFeature::prepare() {
   // Gabor kernels, which refuse negative counts and more kernels than their
   // bound themselves.
   if (workSizeE < 1 || workSizeE > kMaxWorkSize) {
-    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: levels, orientations or work size out of range\n", kPrepareSig);
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: work size out of range\n", kPrepareSig);
   }
   workImageE.size(workSizeE, workSizeE);
   gaborParamE.init(levelsE, orientationsE, maximumE, factorE, sigmaE, precisionE);

@@ -76,8 +76,8 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 0, -2, 1); }, "featureIndicesE contains invalid index\n"},
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 128, -1, 1); }, "featureIndicesE contains invalid index\n"},
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 3, 128, 1); }, "featureIndicesE contains invalid index\n"},
-      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = -4; }, "levels, orientations or work size out of range\n"},
-      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 4097; }, "levels, orientations or work size out of range\n"},
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = -4; }, "work size out of range\n"},
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 4097; }, "work size out of range\n"},
   };
   for (const Case& c : cases) {
     vgc_LogLossGaborFeature m = model();
