@@ -1,7 +1,6 @@
 #include "Kernel/common/src/Classifier/multiclassifiermodule.h"
 
 #include <cstring>
-#include <vector>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -158,11 +157,10 @@ void vcl_MultiClassifierModule::inProcess() const {
   float bestScore = kLowest;
   const float confidence = multi.process(static_cast<const eim_Image&>(*image),
                                          static_cast<const egp_SpatialGraph&>(*graph), scores, &bestClass, &bestScore);
-  // Every class type first: a failure leaves the carrier unchanged.
-  const int32 bestType = bestClass != -1 ? classType(bestClass) : 0;
-  std::vector<int32> types(static_cast<size_t>(scores.size()));
-  for (int32 i = 0; i < scores.size(); ++i) types[static_cast<size_t>(i)] = classType(i);
-
+  // Class types are worked out where they are stored: an index the assoc
+  // cannot be asked for (a score array longer than the classes) raises
+  // after the class value and type are written, with the info set written
+  // up to that index and the confidence not yet.
   ebs_ObjectSet& set = dcrE.objectSet();
   if (set.contains(epi_CLASS_VALUE)) set.remove(epi_CLASS_VALUE);
   if (set.contains(epi_CLASS_TYPE)) set.remove(epi_CLASS_TYPE);
@@ -173,9 +171,9 @@ void vcl_MultiClassifierModule::inProcess() const {
       dcrE.set(static_cast<uint32>(classValueDcrIdE), ebs_basicClassId(ebs_CID_FloatObj)) = ebs_FloatObj(bestScore);
     }
   }
-  if (bestClass != -1) dcrE.set(epi_CLASS_TYPE, ebs_basicClassId(ebs_CID_IntObj)) = ebs_IntObj(bestType);
+  if (bestClass != -1) dcrE.set(epi_CLASS_TYPE, ebs_basicClassId(ebs_CID_IntObj)) = ebs_IntObj(classType(bestClass));
   ebs_ObjectSet& info = static_cast<ebs_ObjectSet&>(dcrE.set(epi_CLASS_INFO, ebs_basicClassId(ebs_CID_ObjectSet)));
-  for (int32 i = 0; i < scores.size(); ++i) info.add(types[static_cast<size_t>(i)], ebs_FloatObj(scores[i]));
+  for (int32 i = 0; i < scores.size(); ++i) info.add(classType(i), ebs_FloatObj(scores[i]));
   dcrE.setConfidence(confidence);
 }
 

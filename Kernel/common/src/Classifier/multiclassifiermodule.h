@@ -2,9 +2,9 @@
 // classifier on the face of its carrier and writes the confidence, the best
 // score (also under an optional further carrier id), the best class's class
 // type and every class's score keyed by class type. Class types come from
-// an optional int-to-tag association, else index + 32768. All class types
-// are worked out before the carrier is touched, so a failing run leaves it
-// as it was. Copies own their classifier and assoc.
+// an optional int-to-tag association, else index + 32768. A class index
+// the assoc cannot be asked for raises where its type is stored, leaving
+// what the run wrote before it. Copies own their classifier and assoc.
 #ifndef KERNEL_COMMON_SRC_CLASSIFIER_MULTICLASSIFIERMODULE_H_
 #define KERNEL_COMMON_SRC_CLASSIFIER_MULTICLASSIFIERMODULE_H_
 

@@ -1,6 +1,6 @@
 // The multi-class classifier module: class types with and without an
-// assoc, what it writes into the carrier (and that a failing run writes
-// nothing), its commands and its stored form with the optional id label.
+// assoc, what it writes into the carrier (and how far a failing run has
+// written), its commands and its stored form with the optional id label.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,7 +102,8 @@ TEST_F(MultiClassifierModuleTest, FailuresLeaveTheCarrier) {
   EXPECT_EQ(sig + "incorrect classifier attached (vcl_BinSwitch); must be vcl_MultiClassifier",
             errorOf([&] { module.inProcess(); }));
   // A score array longer than the classes, with an assoc: the range error
-  // comes before anything is written.
+  // comes after the class value and type are written, with the info set
+  // written up to the index and the old confidence.
   vct_FixedMultiClassifier longer = threeClasses();
   longer.scores.push_back(1.0f);
   module.classifierE.assign(longer);
@@ -111,8 +112,10 @@ TEST_F(MultiClassifierModuleTest, FailuresLeaveTheCarrier) {
   module.classTypeAssocE.assign(assoc);
   module.dcr().set(epi_CLASS_VALUE).assign(ebs_FloatObj(-4));
   EXPECT_NE(std::string::npos, errorOf([&] { module.inProcess(); }).find("index (3) out of range [0,2]"));
-  EXPECT_EQ(-4.0f, static_cast<const ebs_FloatObj*>(module.dcr().objectPtr(epi_CLASS_VALUE))->value);
-  EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CLASS_INFO));
+  EXPECT_EQ(0.5f, static_cast<const ebs_FloatObj*>(module.dcr().objectPtr(epi_CLASS_VALUE))->value);
+  EXPECT_EQ(32769, static_cast<const ebs_IntObj*>(module.dcr().objectPtr(epi_CLASS_TYPE))->value);
+  EXPECT_EQ(3, static_cast<const ebs_ObjectSet*>(module.dcr().objectPtr(epi_CLASS_INFO))->size());
+  EXPECT_EQ(0.25f, infoScore(module.dcr(), 1));
   EXPECT_EQ(nullptr, module.dcr().heldObject(epi_CONFIDENCE));
 }
 

@@ -13,10 +13,9 @@ namespace {
 
 const int32 kVersion = 100;
 const char* const kPrepareSig = "void vgc_LogLossGaborFeature::prepare()";
-// Bounds of the stored sizes: far above any trained model, low enough that
-// the kernels and the work image stay allocatable.
-const int32 kMaxLevels = 64;
-const int32 kMaxOrientations = 64;
+// Bound of the stored work size: far above any trained model, low enough
+// that the work image stays allocatable. The kernel count has the Gabor
+// kernels' own bound.
 const int32 kMaxWorkSize = 4096;
 
 }  // namespace
@@ -129,12 +128,13 @@ esm_InStream& vgc_LogLossGaborFeature::read(esm_InStream& inA) {
 
 void vgc_LogLossGaborFeature::prepare() {
   if (preparedE) return;
-  // Sizes from a model are checked before anything is allocated from them:
-  // past their bounds the work image and the kernels would be allocated
-  // beyond them, below 1 with no or a negative count.
-  if (levelsE < 1 || levelsE > kMaxLevels || orientationsE < 1 || orientationsE > kMaxOrientations ||
-      workSizeE < 1 || workSizeE > kMaxWorkSize) {
-    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: levels, orientations or work size out of range\n", kPrepareSig);
+  // The work size from a model is checked before the work image is
+  // allocated from it: past the bound it would be allocated beyond it,
+  // below 1 with no or a negative count. Levels and orientations go to the
+  // Gabor kernels, which refuse negative counts and more kernels than their
+  // bound themselves.
+  if (workSizeE < 1 || workSizeE > kMaxWorkSize) {
+    throw ert_Error("%s:\nvgc_LogLossGaborFeature:: work size out of range\n", kPrepareSig);
   }
   workImageE.size(workSizeE, workSizeE);
   gaborParamE.init(levelsE, orientationsE, maximumE, factorE, sigmaE, precisionE);

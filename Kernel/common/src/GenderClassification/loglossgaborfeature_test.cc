@@ -76,10 +76,8 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 0, -2, 1); }, "featureIndicesE contains invalid index\n"},
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 128, -1, 1); }, "featureIndicesE contains invalid index\n"},
       {[](vgc_LogLossGaborFeature& m) { addTerm(m, 3, 128, 1); }, "featureIndicesE contains invalid index\n"},
-      {[](vgc_LogLossGaborFeature& m) { m.levelsE = 0; }, "levels, orientations or work size out of range\n"},
-      {[](vgc_LogLossGaborFeature& m) { m.orientationsE = 100000; },
-       "levels, orientations or work size out of range\n"},
-      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = -4; }, "levels, orientations or work size out of range\n"},
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = -4; }, "work size out of range\n"},
+      {[](vgc_LogLossGaborFeature& m) { m.workSizeE = 4097; }, "work size out of range\n"},
   };
   for (const Case& c : cases) {
     vgc_LogLossGaborFeature m = model();
@@ -89,6 +87,33 @@ TEST_F(LogLossGaborFeatureTest, DefaultsAndChecks) {
     // Not prepared: the next evaluation checks again.
     EXPECT_EQ(sig + c.error, errorOf([&] { m.process(eim_ByteImage(8, 8), twoNodes(0)); }));
   }
+  // Levels and orientations go to the Gabor kernels as they stand: any
+  // counts the kernels take are prepared (no kernels give dimension 0 and
+  // an answer of 0); negative ones and more than the kernels' bound are
+  // refused by the kernels.
+  const std::string prepared = "(no error)";
+  const std::string tooMany = "negative or more than 4096 kernels";
+  const struct {
+    int32 levels, orientations, dimension;
+    const std::string& outcome;
+  } sizes[] = {{100, 1, 200, prepared},
+               {1, 100, 200, prepared},
+               {0, 8, 0, prepared},
+               {-1, 8, -16, tooMany},
+               {65, 64, 8320, tooMany}};
+  for (const auto& c : sizes) {
+    vgc_LogLossGaborFeature m = model();
+    m.levelsE = c.levels;
+    m.orientationsE = c.orientations;
+    m.featureDimensionE = c.dimension;
+    EXPECT_NE(std::string::npos, errorOf([&] { m.prepare(); }).find(c.outcome)) << c.levels << " x " << c.orientations;
+    EXPECT_EQ(&c.outcome == &prepared, m.prepared()) << c.levels << " x " << c.orientations;
+  }
+  vgc_LogLossGaborFeature none = model();
+  none.levelsE = 0;
+  none.featureDimensionE = 0;
+  EXPECT_EQ(0.0f, none.process(eim_ByteImage(160, 120), twoNodes(0)));
+
   vgc_LogLossGaborFeature ok = model();
   addTerm(ok, 0, -1, 1);
   ok.prepare();

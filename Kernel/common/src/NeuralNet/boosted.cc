@@ -16,11 +16,17 @@ const char kTrainSig[] =
     "ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA )";
 
 // Divides the weights by their sum (accumulated in double, inverted in
-// float); answers false, changing nothing, when the sum is not positive.
+// float); answers false, changing nothing, when the sum has no finite
+// inverse.
 bool normalise(ebs_FloatArr& weightsA) {
   double sum = 0.0;
   for (int32 i = 0; i < weightsA.size(); ++i) sum += weightsA[i];
-  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  // A sum of 0 (weights that cancel, or all 0) or one that is not finite
+  // has no finite inverse: every weight would turn NaN or infinite, and so
+  // would every later error and vote. They are left as they are. Any other
+  // sum, a negative one too (negative alphas kept by a negative min weight),
+  // divides as it is.
+  if (sum == 0.0 || !std::isfinite(sum)) return false;
   float inverse = 1.0f / static_cast<float>(sum);
   for (int32 i = 0; i < weightsA.size(); ++i) weightsA[i] = weightsA[i] * inverse;
   return true;
@@ -143,10 +149,8 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
   enn_AdaBoostParam settings;
   static_cast<ebs_Object&>(settings) = learnParamA;
   // Everything the iterations rely on is checked before the classifier
-  // changes.
-  if (settings.maxClassifiersE < 0) {
-    throw ert_Error("%s:\nmax classifiers %i is negative", kTrainSig, settings.maxClassifiersE);
-  }
+  // changes (a negative max classifiers is refused by the arrays' sizing,
+  // which comes first).
   // The error sums walk the references and the re-weighting walks the
   // sample weights, each reading the other and the samples at the same
   // index: weights of another count would be read past the references or

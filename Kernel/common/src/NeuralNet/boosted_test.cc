@@ -132,6 +132,14 @@ TEST_F(Boosting, TrainingReplayWithAFixedWeakNet) {
   EXPECT_EQ(0, above.classifierArrE.size());
   EXPECT_GT(dropped.activity(in[0]), 0.5f);
 
+  // Error 0.6: alpha 0.5 ln(2/3) = -0.202733, kept by min weight -1; the
+  // weights are divided by their (negative) sum all the same.
+  enn_BoostedClassifier negative;
+  negative.batchLearn(in, values({0.1f, 0.1f, 0.1f, 0.1f}), values({0.3f, 0.3f, 0.2f, 0.2f}), settings(1, -1.0f));
+  ASSERT_EQ(1, negative.classifierArrE.size());
+  EXPECT_NEAR(1.0f, negative.weightArrE[0], 1e-6f);
+  EXPECT_NEAR(1.0f, negative.activity(in[0]), 1e-6f);
+
   // Max classifiers 0: nothing kept; the answer is the positives' weight.
   enn_BoostedClassifier none;
   EXPECT_EQ(0.25f, none.batchLearn(in, ref, quarter, settings(0, 0.0f)));
@@ -180,8 +188,9 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
   const std::string sig =
       "float enn_BoostedClassifier::batchLearn( const ebs_Object& inObjA, const ebs_FloatArr& refActivityArrA, const "
       "ebs_FloatArr& weightArrA, const enn_LearnParam& learnParamA ):\n";
-  EXPECT_EQ(err(sig + "max classifiers -1 is negative"),
+  EXPECT_EQ("ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -1",
             errorOf([&] { classifier.batchLearn(in, ref, w, settings(-1, 0.0f)); }));
+  EXPECT_EQ(1, classifier.classifierArrE.size());
   EXPECT_EQ(err(sig + "4 samples, 4 references and 3 weights differ"),
             errorOf([&] { classifier.batchLearn(in, ref, values({1, 1, 1}), settings(2, 0.0f)); }));
   EXPECT_EQ(err(sig + "3 samples, 4 references and 4 weights differ"),

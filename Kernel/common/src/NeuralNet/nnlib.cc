@@ -135,9 +135,10 @@ int32 enn_elementCount(const ebs_Object& arrA) {
 }
 
 const ebs_Object& enn_getElement(const ebs_Object& arrA, int32 indexA) {
-  // The index is checked although callers should pass a valid one: the
-  // collections are read from stored data and an empty reference would
-  // otherwise be followed.
+  // The index is checked although callers should pass a valid one: an index
+  // outside 0 .. count - 1 (a collection read from stored data that holds
+  // fewer samples than the caller's references) would read past the
+  // collection's elements, or walk the list's cursor off its ends.
   int32 count = enn_elementCount(arrA);
   if (indexA < 0 || indexA >= count) {
     throw ert_Error("%s:\nindexA %i out of range [0, %i)", kGetElementSig, indexA, count);

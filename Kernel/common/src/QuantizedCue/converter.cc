@@ -35,14 +35,14 @@ const char kSetPretemplateMode[] = "set pretemplate mode";
 
 enum Mode { kOff = 0, kOut = 1, kIn = 2, kRestore = 3 };
 
-// The landmarker as a module, null when empty; another class is refused.
+// The landmarker as a module, null when the reference holds none: the
+// carrier passes through it only when it holds a module (an object of
+// another class is passed over, never cast).
 epi_Module* landmarkerOf(const ebs_ObjectRef& refA) {
   if (refA.isNull()) return nullptr;
   ebs_Object& held = *refA.get();
   epi_Module* module = dynamic_cast<epi_Module*>(&held);
-  if (module == nullptr || !held.isA(epi_classIdOf(epi_CID_Module))) {
-    throw ert_Error("%s:\nlm ref (%s) must be NULL or epi_Module", kInProcessSig, held.classId().name);
-  }
+  if (module == nullptr || !held.isA(epi_classIdOf(epi_CID_Module))) return nullptr;
   return module;
 }
 
@@ -53,8 +53,10 @@ void runLandmarker(epi_Module& landmarkerA, epi_CommonDCR& dcrA) {
 }
 
 // Image, optional uv image and graph of a carrier, held so that replacing a
-// carrier entry cannot free them while in use; entries of other classes
-// are refused rather than cast.
+// carrier entry cannot free them while in use; an image or graph of another
+// class is refused rather than cast, and so is a uv image of another class
+// where it is read as one (usesUvA: the pre-cue's image in mode out; the
+// template never reads it and restore copies it as it is).
 struct Face {
   ebs_ObjectPtr image;
   ebs_ObjectPtr uv;
@@ -63,7 +65,7 @@ struct Face {
   const egp_SpatialGraph& spatialGraph() const { return static_cast<const egp_SpatialGraph&>(*graph); }
 };
 
-Face faceOf(const epi_CommonDCR& dcrA) {
+Face faceOf(const epi_CommonDCR& dcrA, bool usesUvA) {
   const ebs_ObjectSet& set = dcrA.objectSet();
   Face face;
   face.image = set.objectRef(epi_MAIN_BYTE_IMAGE).ptr();
@@ -71,7 +73,7 @@ Face faceOf(const epi_CommonDCR& dcrA) {
   if (set.contains(epi_MAIN_UV_IMAGE)) face.uv = set.objectRef(epi_MAIN_UV_IMAGE).ptr();
   if (dynamic_cast<const eim_ByteImage*>(face.image.get()) == nullptr ||
       dynamic_cast<const egp_SpatialGraph*>(face.graph.get()) == nullptr ||
-      (!face.uv.isNull() && dynamic_cast<const eim_UVByteImage*>(face.uv.get()) == nullptr)) {
+      (usesUvA && !face.uv.isNull() && dynamic_cast<const eim_UVByteImage*>(face.uv.get()) == nullptr)) {
     throw ert_Error("%s:\nimage or graph in dcr of wrong class (%s, %s)", kInProcessSig,
                     face.image.isNull() ? "NULL" : face.image->classId().name,
                     face.graph.isNull() ? "NULL" : face.graph->classId().name);
@@ -202,7 +204,7 @@ void vqc_Converter::inProcess() const {
   Face face;
   if (!fromPreCue) {
     if (landmarker != nullptr) runLandmarker(*landmarker, dcrE);
-    face = faceOf(dcrE);
+    face = faceOf(dcrE, mode == kOut);
   } else {
     const evc_PreCue& preCue = dcrE.preCue(epi_PRE_CUE);
     preCue.getByteImage(
@@ -214,7 +216,7 @@ void vqc_Converter::inProcess() const {
     preCue.getGraph(
         static_cast<egp_SpatialGraph&>(temporary.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph))));
     if (preCue.id() != cueFormatIdE && landmarker != nullptr) runLandmarker(*landmarker, temporary);
-    face = faceOf(temporary);
+    face = faceOf(temporary, mode == kOut);
   }
   const eim_ByteImage& image = face.byteImage();
   const egp_SpatialGraph& graph = face.spatialGraph();

@@ -179,8 +179,26 @@ TEST_F(QuantizedCueConverter, Refusals) {
   EXPECT_EQ(kSig + "wrong or missing feature vector creator", errorOf([&] { module.inProcess(); }));
   module.preCueModeE = 1;
   EXPECT_EQ(kSig + "pre cue creator missing", errorOf([&] { module.inProcess(); }));
+  // A landmarker reference that holds no module is passed over.
   module.lmRefE.assign(vqc_Cue());
-  EXPECT_EQ(kSig + "lm ref (vqc_Cue) must be NULL or epi_Module", errorOf([&] { module.inProcess(); }));
+  EXPECT_EQ(kSig + "pre cue creator missing", errorOf([&] { module.inProcess(); }));
+  // A uv entry of another class is refused where the pre-cue reads it as
+  // the colour plane.
+  module.dcr().set(epi_MAIN_UV_IMAGE).assign(vqc_Cue());
+  EXPECT_EQ(kSig + "image or graph in dcr of wrong class (eim_ByteImage, egp_SpatialGraph)",
+            errorOf([&] { module.inProcess(); }));
+}
+
+TEST_F(QuantizedCueConverter, TemplateTakesNoPartOfOtherEntries) {
+  face(imageOf(9));
+  module.inProcess();
+  const std::vector<uint32> direct = exported(cue());
+  // The template reads neither the colour plane nor a reference that holds
+  // no module.
+  module.lmRefE.assign(vqc_Cue());
+  module.dcr().set(epi_MAIN_UV_IMAGE).assign(vqc_Cue());
+  EXPECT_EQ("(no error)", errorOf([&] { module.inProcess(); }));
+  EXPECT_EQ(direct, exported(cue()));
 }
 
 TEST_F(QuantizedCueConverter, StoredFormAndOlderVersions) {

@@ -419,8 +419,10 @@ bool vqc_Relator::checkTemplate(const uint32* arrA, int32 wordsA, bool allowBefo
             quantumExponentE);
     ++findings;
   }
-  // The comparison reads N data words; a shorter template is a finding of
-  // its own (the self comparison would refuse it and report again).
+  // The comparison reads N data words; a template whose word 0 leaves fewer
+  // is a finding of its own: the self comparison refuses it through the
+  // report step, which runs this check again, so a header without findings
+  // would recurse without end (a stack overflow).
   const int64 dataWords = static_cast<int64>(header[0] / 4) - vqc_kHeaderWords;
   if (findings == 0 && dataWords < wordCountE) {
     appendf(text, "Template holds %i data words. Expected were %i\n", static_cast<int32>(dataWords), wordCountE);

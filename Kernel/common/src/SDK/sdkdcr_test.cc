@@ -307,8 +307,15 @@ TEST_F(SdkDcrTest, OwnRefusalsPassUnwrapped) {
             messageOf([&] { aged.age(); }));
   put(aged, epi_AGE, new ebs_FloatObj(40.5f));
   EXPECT_EQ(40.5f, aged.age());
-  // Not a byte image: the width, height and gray queries refuse it.
-  put(aged, epi_MAIN_BYTE_IMAGE, new eim_UVByteImage(2, 2));
+  // Not a byte image: its width and height are answered, its pixels are
+  // not copied as bytes; an object that is no image has neither.
+  put(aged, epi_MAIN_BYTE_IMAGE, new eim_UVByteImage(2, 3));
+  EXPECT_EQ(2, aged.imageWidth());
+  EXPECT_EQ(3, aged.imageHeight());
+  uint8 bytes[6] = {};
+  EXPECT_EQ("vtk_Error int32 vtk_DCR::imageWidth() const: data carrier does not contain proper image",
+            messageOf([&] { aged.getGrayByteImage(bytes, sizeof bytes); }));
+  put(aged, epi_MAIN_BYTE_IMAGE, new ebs_IntObj(4));
   EXPECT_EQ("vtk_Error int32 vtk_DCR::imageWidth() const: data carrier does not contain proper image",
             messageOf([&] { aged.imageHeight(); }));
 }

@@ -64,14 +64,21 @@ float nodeCoordinate(const epi_CommonDCR& dcrA, int32 indexA, int axisA, const c
   return axisA == 0 ? node->position.x : (axisA == 1 ? node->position.y : node->position.z);
 }
 
-// The byte image of the width, height and gray queries: the main byte image,
-// else the toolkit image; anything else is refused.
-const eim_ByteImage& grayImage(const epi_CommonDCR& dcrA) {
+// The image of the width, height and gray queries: the main byte image,
+// else the toolkit image. Any image has a width and a height; only the gray
+// copy needs a byte image (another class's pixels are not bytes), and an
+// object that is no image has neither: both are refused.
+const eim_Image& queriedImage(const epi_CommonDCR& dcrA) {
   const ebs_Object* object = dcrA.heldObject(epi_MAIN_BYTE_IMAGE);
   if (object == nullptr) object = dcrA.heldObject(epi_TOOLKIT_IMAGE);
-  const eim_ByteImage* image =
-      asClass<eim_ByteImage>(object, eim_classIdOf(eim_CID_ByteImage));
+  const eim_Image* image = asClass<eim_Image>(object, eim_classIdOf(eim_CID_Image));
   if (image == nullptr) throw vtk_Error("%s", kNoProperImage);
+  return *image;
+}
+
+const eim_ByteImage& grayImage(const epi_CommonDCR& dcrA) {
+  const eim_ByteImage* image = dynamic_cast<const eim_ByteImage*>(&queriedImage(dcrA));
+  if (image == nullptr || !image->isA(eim_classIdOf(eim_CID_ByteImage))) throw vtk_Error("%s", kNoProperImage);
   return *image;
 }
 
@@ -275,11 +282,11 @@ void vtk_DCR::setFaceCoordinates(float xEyeLftA, float yEyeLftA, float xEyeRgtA,
 }
 
 int32 vtk_DCR::imageWidth() const {
-  return vtk_wrapped("int32 vtk_DCR::imageWidth() const:\n%s", [&] { return grayImage(*dcrE).width(); });
+  return vtk_wrapped("int32 vtk_DCR::imageWidth() const:\n%s", [&] { return queriedImage(*dcrE).width(); });
 }
 
 int32 vtk_DCR::imageHeight() const {
-  return vtk_wrapped("int32 vtk_DCR::imageHeight() const:\n%s", [&] { return grayImage(*dcrE).height(); });
+  return vtk_wrapped("int32 vtk_DCR::imageHeight() const:\n%s", [&] { return queriedImage(*dcrE).height(); });
 }
 
 uint32 vtk_DCR::getGrayByteImage(void* bufferPtrA, uint32 bufferSizeA) {

@@ -28,11 +28,6 @@ const eim_ByteImage& byteImageOf(const eim_Image& imageA, const char* sigA) {
   throw ert_Error("%s:\neim_ByteImage or eim_SegmLCByteImage required", sigA);
 }
 
-bool finite(const ets_Float2DAlt& altA) {
-  return std::isfinite(altA.mat.xx) && std::isfinite(altA.mat.xy) && std::isfinite(altA.mat.yx) &&
-         std::isfinite(altA.mat.yy) && std::isfinite(altA.vec.x) && std::isfinite(altA.vec.y);
-}
-
 // aA applied after bA.
 ets_Float2DAlt after(const ets_Float2DAlt& aA, const ets_Float2DAlt& bA) {
   return ets_Float2DAlt(aA * bA.vec, aA.mat * bA.mat);
@@ -169,12 +164,13 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
   ets_Float3DMat r = vde_poseMat(ets_Float3DVec(angles.x, angles.y, 0.0f), vde_EULER_CONVENTION_0);
   g.transform(r, g.centerOfGravity(kAllGroups), g, kAllGroups);
   // Any stored distance value scales the graph as it stands (0 draws it to
-  // one point, a work image the warp leaves blank); a missing or coincident
-  // node pair would divide by a distance of 0 or less.
+  // one point, a work image the warp leaves blank), and so does a pair of
+  // coincident nodes (a factor of inf or NaN, like an inf value). A missing
+  // node gives the distance -1, which would mirror the graph through a
+  // negative factor: refused.
   float distance = refDistanceE.distance(g);
-  if (!(distance > 0.0f)) {
-    throw ert_Error("%s:\nreference nodes %i and %i missing or coincident", kInitSig, refDistanceE.id1,
-                    refDistanceE.id2);
+  if (distance < 0.0f) {
+    throw ert_Error("%s:\nreference nodes %i and %i missing", kInitSig, refDistanceE.id1, refDistanceE.id2);
   }
   g.scale(refDistanceE.value / distance, g.centerOfGravity(kAllGroups), g, kAllGroups);
   ets_Float3DVec c = g.centerOfGravity(kAllGroups);
@@ -236,14 +232,8 @@ float vtr_GaborFlow::process(const eim_Image& imageA, egp_SpatialGraph& outGraph
   float confidence = sum / static_cast<float>(n);
 
   ets_Float2DAlt a = pointsE.alt(initClusterE, trackTypeE);
-  ets_Float2DAlt next = after(a, currentAltE);
-  float det = next.mat.det();
-  // A refit that leaves no invertible transform would blank every later
-  // work image: it is skipped (transform and points stay).
-  if (det != 0.0f && std::isfinite(det) && finite(next)) {
-    currentAltE = next;
-    for (int32 i = 0; i < n; ++i) pointsE[i] = a * pointsE[i];
-  }
+  currentAltE = after(a, currentAltE);
+  for (int32 i = 0; i < n; ++i) pointsE[i] = a * pointsE[i];
 
   ets_Float2DAlt inverse = currentAltE;
   inverse.invert();

@@ -10,11 +10,11 @@
 // version word) and assigned (reference graph cloned); the working state
 // (images, transforms, jets, points) is neither stored nor copied, so a copy
 // needs its own init. init refuses parameters it cannot work with (empty
-// reference, reference nodes missing or coincident, work width outside
-// 1 .. 4096, empty init cluster) and takes any reference distance value;
+// reference, a reference node missing, work width outside 1 .. 4096,
+// empty init cluster) and takes any reference distance value or node pair;
 // process before init raises, and so does its refit for a stored track type
-// the fit does not handle; a refit that would leave the current transform
-// singular or non-finite is skipped. Frames are byte images or the
+// the fit does not handle; a refit is taken as it comes (a singular one
+// warps the later frames to blank work images). Frames are byte images or the
 // luminance plane of segmented luminance-chrominance images.
 #ifndef KERNEL_COMMON_SRC_TRACKER_GABORFLOW_H_
 #define KERNEL_COMMON_SRC_TRACKER_GABORFLOW_H_

@@ -91,7 +91,7 @@ TEST_F(GaborFlow, Refusals) {
   const Case cases[] = {
       {[](vtr_GaborFlow& f) { f.refGraphE.release(); }, "reference graph missing"},
       {[](vtr_GaborFlow& f) { f.refGraphE.assign(egp_SpatialGraph()); }, "reference graph missing"},
-      {[](vtr_GaborFlow& f) { f.refDistanceE.id2 = 7; }, "reference nodes 0 and 7 missing or coincident"},
+      {[](vtr_GaborFlow& f) { f.refDistanceE.id2 = 7; }, "reference nodes 0 and 7 missing"},
       {[](vtr_GaborFlow& f) { f.workWidthE = 0; }, "work width 0 outside 1 .. 4096"},
       {[](vtr_GaborFlow& f) { f.workWidthE = 5000; }, "work width 5000 outside 1 .. 4096"},
       {[](vtr_GaborFlow& f) { f.initClusterE.size(0); }, "init cluster is empty"},
@@ -105,12 +105,36 @@ TEST_F(GaborFlow, Refusals) {
   // Any distance value is taken: 0 draws the reference to one point and
   // leaves the work image blank, inf scales it past every pixel; the flow
   // still starts and runs.
-  for (float value : {0.0f, INFINITY}) {
+  // Two coincident reference nodes (node 1 moved onto node 0) scale by inf
+  // or, with the value 0, by NaN: taken alike.
+  const struct {
+    float value;
+    bool coincident;
+  } taken[] = {{0.0f, false}, {INFINITY, false}, {20.0f, true}, {0.0f, true}};
+  for (auto [value, coincident] : taken) {
     vtr_GaborFlow flow = vtr_test::modelFlow();
     flow.refDistanceE.value = value;
-    EXPECT_EQ("(no error)", errorOf([&] { flow.init(frame, start); })) << value;
-    EXPECT_TRUE(flow.initialized()) << value;
-    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); })) << value;
+    if (coincident) {
+      egp_SpatialGraph g;
+      g = *flow.refGraphE.get();
+      g.node(1).position = g.node(0).position;
+      flow.refGraphE.assign(g);
+    }
+    EXPECT_EQ("(no error)", errorOf([&] { flow.init(frame, start); })) << value << " " << coincident;
+    EXPECT_TRUE(flow.initialized()) << value << " " << coincident;
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); })) << value << " " << coincident;
+  }
+  // A refit that collapses the transform is taken like any other: feature
+  // points that all sit at one spot fit every frame's points onto that spot
+  // with scale 0, and the frames after it warp to blank work images.
+  {
+    vtr_GaborFlow flow = vtr_test::modelFlow();
+    for (int32 i = 0; i < flow.initClusterE.size(); ++i) flow.initClusterE[i] = ets_Float2DVec(32.0f, 32.0f);
+    flow.init(frame, start);
+    EXPECT_NE(0.0f, flow.currentTransform().mat.det());
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+    EXPECT_EQ(0.0f, flow.currentTransform().mat.det());
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
   }
   vtr_GaborFlow flow = vtr_test::modelFlow();
   EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "

@@ -9,10 +9,12 @@
 // The revisor borrows the tracker's detector: whenever the detector object
 // is replaced (read, assignment) the revisor is handed the new one (or
 // null) at once. Revisor, flow and filter references of another family are
-// refused on read. A revised or detected graph replaces the track graph
-// only when something was found. Images without a time stamp advance the
-// clock by 1 / frame rate, whatever the frame rate (0 gives inf, a negative
-// one moves it back).
+// refused on read. A revised graph, and a detected one while the object is
+// followed, replaces the track graph when its similarity to it lies below
+// the threshold (an empty one, when nothing was found, has similarity 0);
+// while lost, a detection's graph always does. Images without a time stamp
+// advance the clock by 1 / frame rate, whatever the frame rate (0 gives
+// inf, a negative one moves it back).
 #ifndef KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
 #define KERNEL_COMMON_SRC_TRACKER_STDTRACKER_H_
 
