@@ -176,7 +176,9 @@ void vbf_ScanDetector::init() const {
   const int32 h = patchHeight();
   if (w == -1) vbf_internal::refuse(kInitSig, "patch width not specified");
   if (h == -1) vbf_internal::refuse(kInitSig, "patch height not specified");
-  if (w < 1 || h < 1 || h > 32) vbf_internal::refuse(kInitSig, "patch %i x %i is not 1 to 32 rows of at least one column", w, h);
+  // A window higher than a column word is taken: features read its top 32
+  // rows, and the scanner's words read 0 past the bit image.
+  if (w < 1 || h < 1) vbf_internal::refuse(kInitSig, "patch %i x %i has no pixel", w, h);
   formLists(kInitSig);
   if (rangeMinScaleE == -1.0f) rangeMinScaleE = minDefScaleE;
   if (rangeMaxScaleE == -1.0f) rangeMaxScaleE = maxDefScaleE;

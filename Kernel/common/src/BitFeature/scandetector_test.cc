@@ -311,7 +311,7 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
   };
   const Case kCases[] = {
       {[](vbf_ScanDetector& x) { x.patchWidthE = 20; }, "feature 0 (24 x 20) does not fit the patch 20 x 20"},
-      {[](vbf_ScanDetector& x) { x.patchHeightE = 33; }, "patch 24 x 33 is not 1 to 32 rows of at least one column"},
+      {[](vbf_ScanDetector& x) { x.patchWidthE = 0; }, "patch 0 x 20 has no pixel"},
       {[](vbf_ScanDetector& x) { x.bitParamE.assign(ebs_ObjectList()); }, "0 bit parameters for 1 features"},
       {[](vbf_ScanDetector& x) { x.featureE.assign(ebs_ObjectList()); }, "no feature"},
       {[](vbf_ScanDetector& x) { x.bitParamE.assign(vbf_Sequence()); }, "bit parameter 0 is no vbf_BitParam"},
@@ -322,12 +322,18 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
     EXPECT_EQ(err(std::string("void vbf_ScanDetector::init() const:\n") + c.reason), errorOf([&] { x.init(); }));
     EXPECT_FALSE(x.initialised());
   }
-  // A feature higher than the patch reads the same 32-row words: taken.
-  {
+  // Taken: a feature higher than the patch, and a patch higher than a
+  // column word (features read its top 32 rows; rows past the image are 0).
+  for (int32 height : {16, 40}) {
+    SCOPED_TRACE(height);
     vbf_ScanDetector x = e;
-    x.patchHeightE = 16;
+    x.patchHeightE = height;
     x.init();
     EXPECT_TRUE(x.initialised());
+    std::mt19937 local(7);
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    EXPECT_LE(1, x.process(randomImage(local, 60, 70), uls, act));
   }
   EXPECT_EQ(err("void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )\n:invalid "
                 "bit parameters"),
