@@ -227,13 +227,17 @@ TEST_F(FamiliesTest, StoredArraysLongerThanReadAreTaken) {
       if (std::string(f.name) == name) family = &f;
     }
     ASSERT_NE(nullptr, family);
-    // A trial whose arrays all hold something to shorten.
+    // A trial whose arrays all hold something to shorten, each exactly what
+    // activity reads (a 4 x 4 compact feature of a partial group holds words
+    // that activity never reads: ReadTakesWidthsThatRateNoColumn).
     vbf_test::Trial trial = family->make(rng);
     auto holdsAll = [](vbf_Feature& featureA) {
       for (int32 a = 0; a < storedArrays(featureA); ++a) {
         if (storedSize(featureA, a) == 0) return false;
       }
-      return true;
+      const uint32 number = featureA.classId().number;
+      const bool cells4x4 = number == vbf_CID_L01Cpt4x4Ftr || number == vbf_CID_L04Cpt4x4Ftr;
+      return !cells4x4 || featureA.patchWidth() % 16 == 0;
     };
     for (int32 tries = 0; tries < 100 && !holdsAll(*trial.feature); ++tries) trial = family->make(rng);
     ASSERT_TRUE(holdsAll(*trial.feature));
@@ -640,6 +644,11 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
 // A stored width that is not positive (and a layer count that is not) is
 // taken as stored: activity rates no column and gives 0. So are the grid
 // offsets of a compact feature too narrow for a cell column.
+// Widths that rate no column are read as stored (activity 0), and so is a
+// compact form that holds the words activity reads: the 4 x 4 families
+// compare complete groups of 16 columns only, so a partial group's words (2
+// and 5 a group) may be missing; a 6 x 6 form is read up to six cell columns
+// (width 41), whose sixth counts at bits 6k of the cell word.
 TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
   struct Case {
     uint32 classId;
@@ -647,7 +656,11 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
     const char* between;  // the fields between the height and the data arr
     const char* after;    // those between the data arr and the factor
     const char* words = "0 ( )";  // the data arr's size and elements
+    float activity = 0.0f;        // of an all-set patch
   };
+  // L01 compact: word 0 the pattern, word 1 the weights (32 weighted cells
+  // differ); L04 compact: word 0 the pattern, word 1 level 8 of every cell.
+  const char* const kGrid = "x off = 0\ny off = 0\n";
   const Case kCases[] = {
       {vbf_CID_L01Raa2x2Ftr, -4, "", ""},        {vbf_CID_L01Dns2x4Ftr, -1, "", ""},
       {vbf_CID_L01Tld1x1Ftr, -8, "", ""},        {vbf_CID_L01Tld2x4Ftr, -16, "", ""},
@@ -659,11 +672,19 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
       {vbf_CID_L01Cpt4x4Ftr, 8, "x off = 40\ny off = 33\n", "", "2 ( 1, 2 )"},
       {vbf_CID_L04Cpt4x4Ftr, 15, "x off = -1\ny off = 0\n", "", "5 ( 1, 2, 3, 4, 5 )"},
       {vbf_CID_L04Cpt6x6Ftr, 5, "x off = 0\ny off = 40\n", ""},
+      {vbf_CID_L01Cpt4x4Ftr, 24, kGrid, "", "2 ( 0, -1 )", 32.0f},
+      {vbf_CID_L01Cpt4x4Ftr, 15, kGrid, ""},
+      {vbf_CID_L04Cpt4x4Ftr, 20, kGrid, "", "5 ( 0, -1, 0, 0, 0 )", 256.0f},
+      {vbf_CID_L04Cpt4x4Ftr, 1, kGrid, ""},
+      {vbf_CID_L04Cpt6x6Ftr, 30, kGrid, "", "5 ( 0, -1, 0, 0, 0 )", 200.0f},
+      {vbf_CID_L04Cpt6x6Ftr, 36, kGrid, "", "5 ( 0, -1, 0, 0, 0 )", 240.0f},
+      {vbf_CID_L04Cpt6x6Ftr, 41, kGrid, "", "5 ( 0, -1, 0, 0, 0 )", 240.0f},
   };
-  const uint32 patch[8] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+  std::vector<uint32> patchWords(64, ~0u);
+  const uint32* patch = patchWords.data();
   for (const Case& c : kCases) {
     const char* name = vbf_classIdOf(c.classId).name;
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(std::string(name) + " " + std::to_string(c.width));
     const std::string text = std::string(name) + " 1.00\npatch width = " + std::to_string(c.width) +
                              "\npatch height = 32\n" + c.between + "data arr = ebs_IntArr size = " + c.words + "\n" + c.after +
                              "activity factor = 1\n";
@@ -674,7 +695,7 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
     if (error != "(no error)") continue;
     const vbf_Feature& f = static_cast<const vbf_Feature&>(*read);
     EXPECT_EQ(c.width, f.patchWidth());
-    EXPECT_EQ(0.0f, f.activity(patch));
+    EXPECT_EQ(c.activity, f.activity(patch));
   }
   // create takes them too, but a width that would size the words negatively.
   vbf_L01Cpt4x4Ftr compact;
@@ -703,8 +724,8 @@ TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {
       {"compact y shift of 32", vbf_CID_L04Cpt4x4Ftr,
        "vbf_L04Cpt4x4Ftr 1.00\npatch width = 16\npatch height = 32\nx off = 0\ny off = 32\n"
        "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
-      {"6x6 wider than 32", vbf_CID_L04Cpt6x6Ftr,
-       "vbf_L04Cpt6x6Ftr 1.00\npatch width = 33\npatch height = 32\nx off = 0\ny off = 0\n"
+      {"6x6 of seven cell columns", vbf_CID_L04Cpt6x6Ftr,
+       "vbf_L04Cpt6x6Ftr 1.00\npatch width = 42\npatch height = 32\nx off = 0\ny off = 0\n"
        "data arr = ebs_IntArr size = 5 ( 1, 2, 3, 4, 5 )\nactivity factor = 1\n"},
       {"dense 2x4 wider than 32", vbf_CID_L01Dns2x4Ftr,
        "vbf_L01Dns2x4Ftr 1.00\npatch width = 33\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"

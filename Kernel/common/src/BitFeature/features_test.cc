@@ -277,6 +277,10 @@ TEST_F(FeaturesTest, WidthsThatAreNotPositiveCompareNoColumn) {
        "vbf_I04Tld2x4Ftr 1.01\npatch width = -16\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
        "table = ebs_ShortArr size = 0 ( )\nactivity factor = 1\n",
        0.0f},
+      {"distance", vbf_CID_L00Tld1x1Ftr,
+       "vbf_L00Tld1x1Ftr 1.00\npatch width = -4\npatch height = 32\ndata arr = ebs_IntArr size = 0 ( )\n"
+       "activity factor = 1\n",
+       0.0f},
   };
   const uint32 patch = ~0u;
   for (const Case& c : kCases) {

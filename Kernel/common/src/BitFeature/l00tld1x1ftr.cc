@@ -79,8 +79,9 @@ esm_InStream& vbf_L00Tld1x1Ftr::read(esm_InStream& inA) {
   fields.object("data arr =", in.dataArrE);
   fields.value("activity factor =", in.activityFactorE);
   // activity reads the words of the full groups of four columns: more are
-  // kept as stored, fewer would be read past.
-  if (in.patchWidthE < 0 || in.dataArrE.size() < (in.patchWidthE & ~3)) {
+  // kept as stored, fewer would be read past. A negative width is taken as
+  // stored: it has no group, and activity reads no word.
+  if (in.dataArrE.size() < (in.patchWidthE & ~3)) {
     vbf_internal::refuseRead(classId(), "data arr holds %i words for patch width %i", in.dataArrE.size(),
                              in.patchWidthE);
   }

@@ -141,7 +141,8 @@ float vbf_L01Sum2x2Ftr::activity(const uint32* patchA) const { return cells2x2Ac
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L01Cpt4x4Ftr, vbf_CID_L01Cpt4x4Ftr)
 VBF_CPT_FORM_DEFINITIONS(vbf_L01Cpt4x4Ftr)
 
-const vbf_CptFeature::Shape vbf_L01Cpt4x4Ftr::kShape = {&vbf_L01Cpt4x4Ftr::dataWords, 32767, 16, false};
+const vbf_CptFeature::Shape vbf_L01Cpt4x4Ftr::kShape = {&vbf_L01Cpt4x4Ftr::dataWords, &vbf_L01Cpt4x4Ftr::readWords,
+                                                        32767, 16, false};
 
 float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
   // Only complete groups of four cell columns are compared.

@@ -64,6 +64,7 @@ class vbf_L01Cpt4x4Ftr : public vbf_CptFeature {
 
  protected:
   static int32 dataWords(int32 widthA) { return 2 * ((widthA + 15) / 16); }
+  static int32 readWords(int32 widthA) { return 2 * ((widthA >> 2) >> 2); }
   static const Shape kShape;
 };
 

@@ -62,8 +62,10 @@ VBF_CPT_FORM_DEFINITIONS(vbf_L04Cpt4x4Ftr)
 VBF_FAMILY_CLASS_DEFINITIONS(vbf_L04Cpt6x6Ftr, vbf_CID_L04Cpt6x6Ftr)
 VBF_CPT_FORM_DEFINITIONS(vbf_L04Cpt6x6Ftr)
 
-const vbf_CptFeature::Shape vbf_L04Cpt4x4Ftr::kShape = {&vbf_L04Cpt4x4Ftr::dataWords, 32767, 16, false};
-const vbf_CptFeature::Shape vbf_L04Cpt6x6Ftr::kShape = {&vbf_L04Cpt6x6Ftr::dataWords, 32, 6, true};
+const vbf_CptFeature::Shape vbf_L04Cpt4x4Ftr::kShape = {&vbf_L04Cpt4x4Ftr::dataWords, &vbf_L04Cpt4x4Ftr::readWords,
+                                                        32767, 16, false};
+const vbf_CptFeature::Shape vbf_L04Cpt6x6Ftr::kShape = {&vbf_L04Cpt6x6Ftr::dataWords, &vbf_L04Cpt6x6Ftr::dataWords,
+                                                        41, 6, true};
 
 float vbf_L04Cpt4x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = (patchWidthE >> 2) >> 2;

@@ -37,6 +37,7 @@ class vbf_L04Cpt4x4Ftr : public vbf_CptFeature {
 
  protected:
   static int32 dataWords(int32 widthA) { return 5 * ((widthA + 15) / 16); }
+  static int32 readWords(int32 widthA) { return 5 * ((widthA >> 2) >> 2); }
   static const Shape kShape;
 };
 
@@ -54,8 +55,12 @@ class vbf_L04Cpt6x6Ftr : public vbf_CptFeature {
 
  protected:
   static int32 dataWords(int32) { return 5; }
-  // At most 32 columns; a feature never created or read holds no words and
-  // rates 0. Words past the five are kept and never read.
+  // create takes at most 32 columns. A stored form is read up to 41: six cell
+  // columns fit the cell word (the sixth at bits 6k, which the first five
+  // leave free), while a seventh, shifted by 6, would fall on the first
+  // column's bits of the cell row below and merge two cells into one bit. A
+  // feature never created or read holds no words and rates 0. Words past the
+  // five are kept and never read.
   static const Shape kShape;
 };
 

@@ -257,7 +257,10 @@ void vbf_I04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& 
                                  const ebs_ShortArr& tableA) const {
   const int32 pairs = widthA > 0 ? widthA - 1 : 0;
   // create makes only height 32, and activity rates 29 rows in 8 groups
-  // whatever is stored; another stored height is not one of its features.
+  // whatever is stored. A group count taken from another stored height, as
+  // floor(H / 4), would from H = 36 on shift the match word's nibble 8 out of
+  // the word and read past the pair's 128 table values; how the form treats
+  // other heights is open, and it takes only the one activity rates.
   if (pairs > 0 && heightA != 32) vbf_internal::refuseRead(classId(), "patch height %i is not 32", heightA);
   if (!vbf_internal::sizeCovers(dataA.size(), 12 * static_cast<int64>(pairs)) ||
       !vbf_internal::sizeCovers(tableA.size(), 128 * static_cast<int64>(pairs))) {

@@ -153,8 +153,11 @@ void vbf_ScanDetector::formLists(const char* signatureA) const {
     if (!feature->isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "feature %i is no bit feature", i);
     if (!param->isA(vbf_classIdOf(vbf_CID_BitParam))) vbf_internal::refuse(signatureA, "bit parameter %i is no vbf_BitParam", i);
     const vbf_Feature* f = static_cast<const vbf_Feature*>(feature);
-    // Features read patchWidth() column words of 32 rows from the window.
-    if (f->patchWidth() > pw || f->patchHeight() > ph) {
+    // Features read patchWidth() column words from the window: a wider one
+    // would read past the scanner's words at the last column of the region.
+    // A higher one reads the same 32-row words (rows past the bit image read
+    // 0) and is taken.
+    if (f->patchWidth() > pw) {
       vbf_internal::refuse(signatureA, "feature %i (%i x %i) does not fit the patch %i x %i", i, f->patchWidth(),
                            f->patchHeight(), pw, ph);
     }
@@ -165,15 +168,17 @@ void vbf_ScanDetector::formLists(const char* signatureA) const {
 
 void vbf_ScanDetector::init() const {
   if (initialisedE) return;
-  if (!(scaleStepE > 1.0f) || !std::isfinite(scaleStepE)) {
-    vbf_internal::refuse(kInitSig, "scale step %g does not grow the scale", static_cast<double>(scaleStepE));
-  }
+  // The scale step is taken as it is: a step that does not grow the scale
+  // ends the scan after one scale in the scanner's nextScale (one below 1
+  // raises its decreasing-scale error there).
   if (countOf(featureE) == 0) vbf_internal::refuse(kInitSig, "no feature");
   const int32 w = patchWidth();
   const int32 h = patchHeight();
   if (w == -1) vbf_internal::refuse(kInitSig, "patch width not specified");
   if (h == -1) vbf_internal::refuse(kInitSig, "patch height not specified");
-  if (w < 1 || h < 1 || h > 32) vbf_internal::refuse(kInitSig, "patch %i x %i is not 1 to 32 rows of at least one column", w, h);
+  // A window higher than a column word is taken: features read its top 32
+  // rows, and the scanner's words read 0 past the bit image.
+  if (w < 1 || h < 1) vbf_internal::refuse(kInitSig, "patch %i x %i has no pixel", w, h);
   formLists(kInitSig);
   if (rangeMinScaleE == -1.0f) rangeMinScaleE = minDefScaleE;
   if (rangeMaxScaleE == -1.0f) rangeMaxScaleE = maxDefScaleE;

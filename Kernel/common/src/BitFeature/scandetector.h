@@ -12,8 +12,8 @@
 //
 // init refuses a detector it cannot run: no feature, elements that are no
 // vbf_Feature, fewer bit parameters than features (or ones that are no
-// vbf_BitParam), a scale step <= 1 or not finite, and features that do not
-// fit the patch (patch height at most 32, width at least 1); the detector is
+// vbf_BitParam), a patch without pixels and features wider than the
+// patch; the detector is
 // initialised only after success. The pre-scan evaluates the first feature
 // through a stage limit, never by cutting the shared feature. process is
 // const but uses the work members: one caller at a time.

@@ -168,6 +168,26 @@ TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
     ASSERT_LE(thin.size(), uls.size());
     for (int32 i = 1; i < thinAct.size(); ++i) EXPECT_GE(thinAct[i - 1], thinAct[i]);
   }
+  // A scale step that does not grow the scale is taken: the scan ends after
+  // its first scale, as the naive one does; a smaller step asks the scanner
+  // for a decreasing scale, which it refuses.
+  {
+    CountFeature one(6, 5, 3, 1.0f);
+    vbf_ScanDetector d = detectorOf({&one}, {p10});
+    d.scaleStepE = 1.0f;
+    const eim_ByteImage image = randomImage(rng, 30, 30);
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    d.process(image, uls, act);
+    expectSame(naiveScan(d, image, {&one}, {p10}), uls, act);
+    ASSERT_LT(1, uls.size());
+    for (int32 i = 0; i < uls.size(); ++i) EXPECT_EQ(1.0f, uls[i].z);
+    d = detectorOf({&one}, {p10});
+    d.scaleStepE = 0.5f;
+    EXPECT_EQ(err("void goToScale( float scaleA ) const:\nscaleA < scaleE: This function can only handle increasing "
+                  "scales"),
+              errorOf([&] { d.process(image, uls, act); }));
+  }
   // No window fits: exactly one result (0, 0, 0) with -1.
   CountFeature big(30, 30, 1, 0.0f);
   vbf_ScanDetector d = detectorOf({&big}, {p10});
@@ -290,9 +310,8 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
     const char* reason;
   };
   const Case kCases[] = {
-      {[](vbf_ScanDetector& x) { x.scaleStepE = 1.0f; }, "scale step 1 does not grow the scale"},
       {[](vbf_ScanDetector& x) { x.patchWidthE = 20; }, "feature 0 (24 x 20) does not fit the patch 20 x 20"},
-      {[](vbf_ScanDetector& x) { x.patchHeightE = 33; }, "patch 24 x 33 is not 1 to 32 rows of at least one column"},
+      {[](vbf_ScanDetector& x) { x.patchWidthE = 0; }, "patch 0 x 20 has no pixel"},
       {[](vbf_ScanDetector& x) { x.bitParamE.assign(ebs_ObjectList()); }, "0 bit parameters for 1 features"},
       {[](vbf_ScanDetector& x) { x.featureE.assign(ebs_ObjectList()); }, "no feature"},
       {[](vbf_ScanDetector& x) { x.bitParamE.assign(vbf_Sequence()); }, "bit parameter 0 is no vbf_BitParam"},
@@ -302,6 +321,19 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
     c.change(x);
     EXPECT_EQ(err(std::string("void vbf_ScanDetector::init() const:\n") + c.reason), errorOf([&] { x.init(); }));
     EXPECT_FALSE(x.initialised());
+  }
+  // Taken: a feature higher than the patch, and a patch higher than a
+  // column word (features read its top 32 rows; rows past the image are 0).
+  for (int32 height : {16, 40}) {
+    SCOPED_TRACE(height);
+    vbf_ScanDetector x = e;
+    x.patchHeightE = height;
+    x.init();
+    EXPECT_TRUE(x.initialised());
+    std::mt19937 local(7);
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    EXPECT_LE(1, x.process(randomImage(local, 60, 70), uls, act));
   }
   EXPECT_EQ(err("void vbf_ScanDetector::add( const vbf_BitParam& bitParamA, const vbf_Feature& featureA )\n:invalid "
                 "bit parameters"),

@@ -73,7 +73,7 @@ const char* vbf_CptFeature::createProblem(const Shape& shapeA, int32 widthA, int
 }
 
 bool vbf_CptFeature::wordsFit(const Shape& shapeA, int32 widthA, int32 sizeA) {
-  return sizeA >= shapeA.dataWords(widthA) || (shapeA.emptyFits && sizeA == 0);
+  return sizeA >= shapeA.readWords(widthA) || (shapeA.emptyFits && sizeA == 0);
 }
 
 esm_OutStream& vbf_CptFeature::writeCells(esm_OutStream& outA) const {

@@ -123,7 +123,12 @@ class vbf_CptFeature : public vbf_Feature {
   struct Shape {
     // The words a width needs; also what create sizes.
     int32 (*dataWords)(int32 widthA);
-    // The widest patch the family rates correctly.
+    // The words activity reads for a width, all that read requires: a 4 x 4
+    // family compares only complete groups, so the words create sizes for a
+    // partial one may be missing from a stored form.
+    int32 (*readWords)(int32 widthA);
+    // The widest patch whose cell columns keep apart in the cell word (read;
+    // create may hold a narrower bound of its own).
     int32 widestPatch;
     // The narrowest width of which activity reads a cell column.
     int32 narrowestGrid;
@@ -138,8 +143,8 @@ class vbf_CptFeature : public vbf_Feature {
   static const char* gridProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA);
   // The same for create, which also sizes the words.
   static const char* createProblem(const Shape& shapeA, int32 widthA, int32 xOffA, int32 yOffA);
-  // Whether a stored data array holds the words the width needs (more are
-  // kept and never read).
+  // Whether a stored data array holds the words activity reads for the
+  // width (more are kept and never read).
   static bool wordsFit(const Shape& shapeA, int32 widthA, int32 sizeA);
   esm_OutStream& writeCells(esm_OutStream& outA) const;
   esm_InStream& readCells(esm_InStream& inA, const Shape& shapeA);

@@ -1038,11 +1038,6 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
       size(0, 0);
       return;
     }
-    // Checked before anything is written: the cell indices below rest on it.
-    if (!source->isConsistent()) {
-      throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
-                      source->uvImagePtrE->width(), source->uvImagePtrE->height(), source->width(), source->height());
-    }
     const int32 r = source->log2SizeRatioE;
     const int64 startX = section.x1 + source->uvOffsetXE, startY = section.y1 + source->uvOffsetYE;
     log2SizeRatioE = r;
@@ -1052,6 +1047,13 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
     for (int32 j = 0; j < section.height(); ++j) {
       const uint8* from = source->yImagePtrE->row(static_cast<int32>(section.y1) + j) + section.x1;
       std::copy(from, from + section.width(), yImagePtrE->row(j));
+    }
+    // The chroma cells below rest on the source's chroma size; the luminance
+    // (read from the source's own luminance bounds) is already copied, and
+    // stays so on this refusal.
+    if (!source->isConsistent()) {
+      throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
+                      source->uvImagePtrE->width(), source->uvImagePtrE->height(), source->width(), source->height());
     }
     const int32 cellX = static_cast<int32>(startX >> r), cellY = static_cast<int32>(startY >> r);
     eim_UVByteImage& uv = *uvImagePtrE;

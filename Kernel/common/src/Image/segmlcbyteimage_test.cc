@@ -562,11 +562,16 @@ TEST_F(SegmLCByteImageTest, SectionCopiesKeepSubsampledCells) {
 
   const std::string head = "ert_Error eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& ): ";
   EXPECT_EQ(errorOf([&] { copy.copy(copy, ets_IntRect(0, 0, 1, 1)); }), head + "destination and source is the same image");
+  // An inconsistent subsampled source is refused once the luminance is
+  // copied: the section's size, ratio and luminance stay.
   src.uvImage().size(5, 5);
-  eim_SegmLCByteImage kept(copy);
-  EXPECT_EQ(errorOf([&] { copy.copy(src, ets_IntRect(0, 0, 4, 4)); }),
+  EXPECT_EQ(errorOf([&] { copy.copy(src, ets_IntRect(1, 2, 5, 6)); }),
             head + "size of uvImage is not consistent with size of yImage: 5x5 versus 12x10");
-  EXPECT_TRUE(copy == kept);
+  EXPECT_EQ(copy.width(), 4);
+  EXPECT_EQ(copy.height(), 4);
+  EXPECT_EQ(copy.log2SizeRatio(), src.log2SizeRatio());
+  for (int32 y = 0; y < 4; ++y)
+    for (int32 x = 0; x < 4; ++x) EXPECT_EQ(copy.yImage().at(x, y), src.yImage().at(x + 1, y + 2)) << x << "," << y;
 }
 
 // A section that misses the source: the paste's refusal for gray, colour
