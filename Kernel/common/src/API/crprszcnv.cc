@@ -257,9 +257,11 @@ void epi_CrpRszCnv::inProcess() const {
     crop = ets_FloatRect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x0 + widthE),
                          static_cast<float>(y0 + heightE));
   } else {
-    // An infinite or undefined factor would leave the crop undefined.
-    if (!wholeImage && !(objectSizeRatioE != 0 && std::isfinite(objectSizeRatioE))) {
-      throw ert_Error("%sobject size ratio %g is zero or not finite", kProcess, static_cast<double>(objectSizeRatioE));
+    // A ratio of 0 makes the factor infinite and one that is no number makes
+    // it undefined: either leaves the crop undefined. An infinite ratio gives
+    // the factor 0 and takes the zero-size path below like any other point.
+    if (!wholeImage && (objectSizeRatioE == 0 || std::isnan(objectSizeRatioE))) {
+      throw ert_Error("%sobject size ratio %g is zero or not a number", kProcess, static_cast<double>(objectSizeRatioE));
     }
     ets_Float2DVec c = centreOf(region);
     crop = ets_FloatRect(c.x + f * (region.vecMin.x - c.x), c.y + f * (region.vecMin.y - c.y),
