@@ -271,8 +271,9 @@ void epi_CrpRszCnv::inProcess() const {
   if (heightE <= 0) throw ert_Error("%sheightE = %i is smaller or equal zero", kProcess, heightE);
   if (widthE <= 0) throw ert_Error("%swidthE = %i is smaller or equal zero", kProcess, widthE);
   // Stored sizes decide the allocations below: the output is bounded at
-  // 4096 x 4096 pixels and the crop at 2^26 pixels (a converter's face crops
-  // are a few hundred pixels a side, the crop of an 8K frame 2^25 pixels).
+  // 4096 x 4096 pixels and a crop reaching outside the image at 2^26 pixels
+  // (a converter's face crops are a few hundred pixels a side, the crop of
+  // an 8K frame 2^25 pixels).
   if (static_cast<int64>(widthE) * heightE > INT32_MAX) {
     throw ert_Error("%soutput size %i x %i has more pixels than int32 counts", kProcess, widthE, heightE);
   }
@@ -326,7 +327,10 @@ void epi_CrpRszCnv::inProcess() const {
     throw ert_Error("%scrop of %lld x %lld pixels has more pixels than int32 counts", kProcess,
                     static_cast<long long>(siW), static_cast<long long>(siH));
   }
-  if (siW * siH > kMaxCropPixels) {
+  // Only a crop reaching outside the image allocates by its own size (the
+  // padded copy below); one inside takes no more than the image holds.
+  const bool inside = si.vecMin.x >= 0 && si.vecMin.y >= 0 && si.vecMax.x <= imageW && si.vecMax.y <= imageH;
+  if (!inside && siW * siH > kMaxCropPixels) {
     throw ert_Error("%scrop of %lld x %lld pixels has more than %lld pixels", kProcess, static_cast<long long>(siW),
                     static_cast<long long>(siH), static_cast<long long>(kMaxCropPixels));
   }
@@ -341,7 +345,7 @@ void epi_CrpRszCnv::inProcess() const {
     source = &*inputCopy;
   }
   ets_IntRect rescaled;
-  if (si.vecMin.x >= 0 && si.vecMin.y >= 0 && si.vecMax.x <= imageW && si.vecMax.y <= imageH) {
+  if (inside) {
     rescaled = out.rescale(*source, si, widthE, heightE);
   } else {
     // The part outside the image is black before resampling; the section

@@ -185,6 +185,15 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
          static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 200);
        },
        std::string(kProcess) + "crop of 10000 x 10000 pixels has more than 67108864 pixels"},
+      {"crop beyond 2^26 pixels inside the image",
+       [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
+         c.imageSectionTypeE = epi_WHOLE_IMAGE;
+         c.lockAspectRatioE = false;
+         eim_ByteImage& image = static_cast<eim_ByteImage&>(d.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+         image.size((1 << 26) + 64, 1);
+         image.fill(7);
+       },
+       ""},
       {"crop sides spanning the int32 range",
        [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
          c.objectSizeRatioE = 1e-9f;
