@@ -216,10 +216,6 @@ void epi_AltCnv::inProcess() const {
     }
     const ebs_Object& o = *source;
     if (o.isA(eim_classIdOf(eim_CID_Image))) {
-      if (widthE <= 0 || heightE <= 0 || static_cast<int64>(widthE) * heightE > INT32_MAX) {
-        throw ert_Error("inProcess(): image size %i x %i is not positive or has more pixels than int32 counts",
-                        widthE, heightE);
-      }
       static_cast<eim_Image&>(t).warp(static_cast<const eim_Image&>(o), xy, widthE, heightE);
     } else if (o.isA(egp_classIdOf(egp_CID_SpatialGraph))) {
       static_cast<egp_SpatialGraph&>(t).map(alt, static_cast<const egp_SpatialGraph&>(o), kAllGroups);
@@ -351,6 +347,7 @@ esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
   if (text) inA.expect("height =");
   inA.read(heightE);
   // Taken as stored: the size is used only by the warp of a listed image,
-  // which refuses one that is not positive or too large before allocating.
+  // whose sizing refuses a negative side or more bytes than int32 counts
+  // before allocating (a side of 0 gives an empty image).
   return inA;
 }

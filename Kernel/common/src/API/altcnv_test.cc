@@ -234,18 +234,6 @@ TEST_F(AltCnv, Errors) {
       {"lists of unequal length",
        [](epi_AltCnv& c, epi_CommonDCR&) { c.srcIdArrE.append(static_cast<int32>(epi_USER1)); },
        "inProcess(): 1 source ids but 0 destination ids"},
-      {"image size 0",
-       [](epi_AltCnv& c, epi_CommonDCR&) {
-         c.widthE = 0;
-         c.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
-       },
-       "inProcess(): image size 0 x 128 is not positive or has more pixels than int32 counts"},
-      {"image of more pixels than int32 counts",
-       [](epi_AltCnv& c, epi_CommonDCR&) {
-         c.heightE = 2147483647;
-         c.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
-       },
-       "inProcess(): image size 128 x 2147483647 is not positive or has more pixels than int32 counts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,6 +241,29 @@ TEST_F(AltCnv, Errors) {
     epi_AltCnv cnv;
     c.configure(cnv, dcr);
     EXPECT_EQ(errorOf([&] { cnv.in(dcr); }), err(kAltCnvWrap + c.error));
+  }
+  // The warp size is taken as stored: a side of 0 gives an empty image, and
+  // only the image's own sizing refuses a negative side or too many bytes.
+  struct Size {
+    int32 width, height;
+    const char* error;  // empty: the image is made
+  };
+  for (const Size& z : {Size{0, 128, ""}, Size{128, 0, ""}, Size{-1, 128, "-1 x 128 pixels of 1 bytes do not fit"},
+                        Size{128, 2147483647, "128 x 2147483647 pixels of 1 bytes do not fit"}}) {
+    SCOPED_TRACE(std::to_string(z.width) + " x " + std::to_string(z.height));
+    epi_CommonDCR sized = carrier();
+    epi_AltCnv warp;
+    warp.widthE = z.width;
+    warp.heightE = z.height;
+    warp.addObject(epi_MAIN_BYTE_IMAGE, epi_TEMP_IMAGE);
+    std::string error = errorOf([&] { warp.in(sized); });
+    if (*z.error == 0) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(sized.image(epi_TEMP_IMAGE).width(), z.width);
+      EXPECT_EQ(sized.image(epi_TEMP_IMAGE).height(), z.height);
+    } else {
+      EXPECT_NE(error.find(z.error), std::string::npos) << error;
+    }
   }
   // The failing pair's destination exists, made of the source's class.
   epi_CommonDCR dcr = carrier();

@@ -15,7 +15,8 @@ namespace {
 
 const int32 kBckSupVersion = 200;
 
-// a + trunc( f ), saturated to int32: f comes from stored data.
+// a + trunc( f ), saturated to int32: f comes from a stored relative
+// rectangle, and one far outside (1e9, say) would overflow the int32 sum.
 template <typename Real>
 int32 shifted(int32 aA, Real fA) {
   int64 sum = static_cast<int64>(aA) + ets_truncToInt32(fA);

@@ -257,9 +257,11 @@ void epi_CrpRszCnv::inProcess() const {
     crop = ets_FloatRect(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x0 + widthE),
                          static_cast<float>(y0 + heightE));
   } else {
-    // An infinite or undefined factor would leave the crop undefined.
-    if (!wholeImage && !(objectSizeRatioE != 0 && std::isfinite(objectSizeRatioE))) {
-      throw ert_Error("%sobject size ratio %g is zero or not finite", kProcess, static_cast<double>(objectSizeRatioE));
+    // A ratio of 0 makes the factor infinite and one that is no number makes
+    // it undefined: either leaves the crop undefined. An infinite ratio gives
+    // the factor 0 and takes the zero-size path below like any other point.
+    if (!wholeImage && (objectSizeRatioE == 0 || std::isnan(objectSizeRatioE))) {
+      throw ert_Error("%sobject size ratio %g is zero or not a number", kProcess, static_cast<double>(objectSizeRatioE));
     }
     ets_Float2DVec c = centreOf(region);
     crop = ets_FloatRect(c.x + f * (region.vecMin.x - c.x), c.y + f * (region.vecMin.y - c.y),
@@ -269,8 +271,9 @@ void epi_CrpRszCnv::inProcess() const {
   if (heightE <= 0) throw ert_Error("%sheightE = %i is smaller or equal zero", kProcess, heightE);
   if (widthE <= 0) throw ert_Error("%swidthE = %i is smaller or equal zero", kProcess, widthE);
   // Stored sizes decide the allocations below: the output is bounded at
-  // 4096 x 4096 pixels and the crop at 2^26 pixels (a converter's face crops
-  // are a few hundred pixels a side, the crop of an 8K frame 2^25 pixels).
+  // 4096 x 4096 pixels and a crop reaching outside the image at 2^26 pixels
+  // (a converter's face crops are a few hundred pixels a side, the crop of
+  // an 8K frame 2^25 pixels).
   if (static_cast<int64>(widthE) * heightE > INT32_MAX) {
     throw ert_Error("%soutput size %i x %i has more pixels than int32 counts", kProcess, widthE, heightE);
   }
@@ -324,7 +327,10 @@ void epi_CrpRszCnv::inProcess() const {
     throw ert_Error("%scrop of %lld x %lld pixels has more pixels than int32 counts", kProcess,
                     static_cast<long long>(siW), static_cast<long long>(siH));
   }
-  if (siW * siH > kMaxCropPixels) {
+  // Only a crop reaching outside the image allocates by its own size (the
+  // padded copy below); one inside takes no more than the image holds.
+  const bool inside = si.vecMin.x >= 0 && si.vecMin.y >= 0 && si.vecMax.x <= imageW && si.vecMax.y <= imageH;
+  if (!inside && siW * siH > kMaxCropPixels) {
     throw ert_Error("%scrop of %lld x %lld pixels has more than %lld pixels", kProcess, static_cast<long long>(siW),
                     static_cast<long long>(siH), static_cast<long long>(kMaxCropPixels));
   }
@@ -339,7 +345,7 @@ void epi_CrpRszCnv::inProcess() const {
     source = &*inputCopy;
   }
   ets_IntRect rescaled;
-  if (si.vecMin.x >= 0 && si.vecMin.y >= 0 && si.vecMax.x <= imageW && si.vecMax.y <= imageH) {
+  if (inside) {
     rescaled = out.rescale(*source, si, widthE, heightE);
   } else {
     // The part outside the image is black before resampling; the section

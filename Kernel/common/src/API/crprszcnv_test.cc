@@ -185,6 +185,15 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
          static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 200);
        },
        std::string(kProcess) + "crop of 10000 x 10000 pixels has more than 67108864 pixels"},
+      {"crop beyond 2^26 pixels inside the image",
+       [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
+         c.imageSectionTypeE = epi_WHOLE_IMAGE;
+         c.lockAspectRatioE = false;
+         eim_ByteImage& image = static_cast<eim_ByteImage&>(d.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
+         image.size((1 << 26) + 64, 1);
+         image.fill(7);
+       },
+       ""},
       {"crop sides spanning the int32 range",
        [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
          c.objectSizeRatioE = 1e-9f;
@@ -202,13 +211,13 @@ TEST_F(CrpRszCnv, FallbacksAndErrors) {
          c.objectSizeRatioE = 0;
          static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 150);
        },
-       std::string(kProcess) + "object size ratio 0 is zero or not finite"},
+       std::string(kProcess) + "object size ratio 0 is zero or not a number"},
       {"ratio not a number",
        [](epi_CrpRszCnv& c, epi_CommonDCR& d) {
          c.objectSizeRatioE = NAN;
          static_cast<eim_ImageInfo&>(d.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo))).boundingBoxE = ets_FloatRect(100, 100, 200, 150);
        },
-       std::string(kProcess) + "object size ratio nan is zero or not finite"},
+       std::string(kProcess) + "object size ratio nan is zero or not a number"},
       {"ratio 0 on the whole image is not used", [](epi_CrpRszCnv& c, epi_CommonDCR&) { c.objectSizeRatioE = 0; },
        ""},
       {"empty graph carried over, unused cluster entry of another class",
@@ -241,17 +250,22 @@ TEST_F(CrpRszCnv, DegenerateCropsTakeATenPixelSquare) {
   struct Case {
     const char* what;
     ets_FloatRect sub;
+    float ratio;
     std::vector<std::string> warnings;
   };
   const std::string height = "epi_CrpRszCnv::inProcess(): height of region of interest is zero";
   const std::string width = "epi_CrpRszCnv::inProcess(): width of region of interest is zero";
-  for (const Case& c : {Case{"min y above max y", ets_FloatRect(0, 0.6f, 1, 0.4f), {height}},
-                        Case{"rounds to nothing", ets_FloatRect(0.5f, 0.5f, 0.50001f, 0.50001f), {height}},
-                        Case{"not a number", ets_FloatRect(0, NAN, 1, 1), {height, height}}}) {
+  const ets_FloatRect all(0, 0, 1, 1);
+  for (const Case& c : {Case{"min y above max y", ets_FloatRect(0, 0.6f, 1, 0.4f), 1, {height}},
+                        Case{"rounds to nothing", ets_FloatRect(0.5f, 0.5f, 0.50001f, 0.50001f), 1, {height}},
+                        Case{"not a number", ets_FloatRect(0, NAN, 1, 1), 1, {height, height}},
+                        // Factor 0: the crop shrinks to the box's centre.
+                        Case{"infinite ratio", all, INFINITY, {height}},
+                        Case{"negative infinite ratio", all, -INFINITY, {height}}}) {
     SCOPED_TRACE(c.what);
     epi_CommonDCR dcr = carrier(ets_FloatRect(100, 100, 200, 150));
     epi_CrpRszCnv cnv;
-    cnv.objectSizeRatioE = 1;
+    cnv.objectSizeRatioE = c.ratio;
     cnv.lockAspectRatioE = false;
     cnv.subBoundingBoxE = c.sub;
     fa_test::WarningLog log;

@@ -10,8 +10,9 @@
 // graph is held inline or named by file; a named one loads only when the
 // platform's access test accepts the file found along ORN_PATH. Triangle
 // models and the node correspondence are work data, rebuilt when the inputs
-// they came from change; corners outside the reference graph are refused.
-// Processes approved carriers only by default. One thread at a time.
+// they came from change; a triangle with a corner outside the reference
+// graph takes no part. Processes approved carriers only by default. One
+// thread at a time.
 #ifndef KERNEL_COMMON_SRC_API_POSEEST_H_
 #define KERNEL_COMMON_SRC_API_POSEEST_H_
 

@@ -185,15 +185,18 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
   // The main graph was already made a copy of the input.
   EXPECT_EQ(toolkit.spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes(), 1);
 
-  // A corner beyond the reference graph is refused, and again on the next
-  // call: a failed build leaves no tables to pose from.
-  est = cornerModule();
-  est.triangleArr(triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 4, 2)}));
-  const std::string corner = std::string(kPoseEstWrap) +
-                             "ert_RangeError void epi_PoseEst::linearRansacInit() const: triangle 1 names node "
-                             "position 4 outside the reference graph of 4 nodes";
-  EXPECT_EQ(errorOf([&] { est.in(dcr); }), corner);
-  EXPECT_EQ(errorOf([&] { est.in(dcr); }), corner);
+  // A triangle with a corner beyond the reference graph (or below 0) takes
+  // no part; the others pose as usual (node 13 lies off, so the fallback
+  // fit over all pairs would not give twice the identity).
+  for (const ets_Int3DVec& bad : {ets_Int3DVec(0, 4, 2), ets_Int3DVec(-1, 1, 2)}) {
+    est = cornerModule();
+    est.triangleArr(triangles({bad, ets_Int3DVec(0, 1, 2), bad}));
+    epi_CommonDCR posedDcr = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 9, 9, 0}}));
+    EXPECT_EQ(errorOf([&] { est.in(posedDcr); }), "(no error)");
+    EXPECT_TRUE(est.poseFound());
+    const ets_Float3DMat& posed = posedDcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat;
+    expectMat(posed, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
+  }
   est.triangleArr(ets_Int3DVecArr());
   EXPECT_EQ(errorOf([&] { est.in(dcr); }),
             std::string(kPoseEstWrap) + "ert_RangeError void epi_PoseEst::linearRansacInit() const: cannot apply RANSAC "

@@ -47,25 +47,18 @@ void epi_PoseEst::linearRansacInit() const {
   const egp_SpatialGraph& ref = static_cast<const egp_SpatialGraph&>(*object);
   int32 n = ref.numberOfNodes();
   int32 count = triangleArrE.size();
-  // Every corner is checked before a model is built: the search reads the
-  // reference graph and the correspondence table by these positions.
-  for (int32 t = 0; t < count; ++t) {
-    const ets_Int3DVec& tri = triangleArrE[t];
-    for (int32 corner : {tri.x, tri.y, tri.z}) {
-      if (corner < 0 || corner >= n) {
-        // No model is built, and every call refuses the array again.
-        initializedE = false;
-        throw ert_RangeError("void epi_PoseEst::linearRansacInit() const: triangle %i names node position %i outside "
-                             "the reference graph of %i nodes",
-                             t, corner, n);
-      }
-    }
-  }
   frontalMatArrE.size(count);
   firstEdgeArrE.size(count);
   secondEdgeArrE.size(count);
   for (int32 t = 0; t < count; ++t) {
     const ets_Int3DVec& tri = triangleArrE[t];
+    // A stored corner outside the reference graph would read past its
+    // nodes: that triangle gets no model, and the search skips it by the same
+    // bound (triangleUsable, the table having one entry per reference node);
+    // the other triangles are built and searched as usual.
+    bool inside = true;
+    for (int32 corner : {tri.x, tri.y, tri.z}) inside = inside && corner >= 0 && corner < n;
+    if (!inside) continue;
     const ets_Float3DVec& pa = ref.node(tri.x).position;
     ets_Float3DVec h1 = ref.node(tri.y).position - pa;
     ets_Float3DVec h2 = ref.node(tri.z).position - pa;

@@ -203,7 +203,6 @@ esm_OutStream& epi_RFLandmarker::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
-  const char kSig[] = "esm_InStream& epi_RFLandmarker::read( esm_InStream& inA )";
   epi_Module::read(inA);
   bool text = inA.ioType() == esm_IO_ASCII;
   int32 version = ebs_version(inA, classId(), kLandmarkerVersion, false);
@@ -214,9 +213,9 @@ esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
   if (text) inA.expect("dim pca sub space =");
   int32 dim = 0;
   inA.read(dim);
-  // A negative count and a work width that is neither -1 nor an image side
-  // lie outside the stored form's range: refused on reading, before use.
-  if (dim < 0) throw ert_Error("%s: dim pca sub space %i is negative", kSig, dim);
+  // Taken as stored, like the work width below: a negative count or a work
+  // width that is neither -1 nor a usable side is refused where it is used,
+  // so a module holding one still reads back what it wrote.
   dimPcaSubSpaceE = dim;
   if (version >= 101) {
     if (text) inA.expect("out graph ref =");
@@ -226,12 +225,7 @@ esm_InStream& epi_RFLandmarker::read(esm_InStream& inA) {
   }
   if (version >= 102) {
     if (text) inA.expect("work width =");
-    int32 width = 0;
-    inA.read(width);
-    if (!usableWorkWidth(width)) {
-      throw ert_Error("%s: work width %i is neither -1 nor a usable image side", kSig, width);
-    }
-    workWidthE = width;
+    inA.read(workWidthE);
     if (text) inA.expect("work eye distance =");
     inA.read(workEyeDistanceE);
   }

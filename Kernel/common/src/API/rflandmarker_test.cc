@@ -209,6 +209,13 @@ TEST_F(RFLandmarker, ShapeConstraint) {
   EXPECT_NEAR(side01, side23, 1e-3f);
   EXPECT_EQ(same.node(3).position.z, 0.0f);
 
+  // A negative count (outside the model's range, taken when read) is
+  // refused where it would be used.
+  marker.dimPcaSubSpaceE = -1;
+  EXPECT_NE(errorOf([&] { marker.constrainShape(in, out); }).find("dim pca sub space -1 is negative"),
+            std::string::npos);
+  marker.dimPcaSubSpaceE = 0;
+
   // Sizes that do not match 2N are refused.
   ets_FloatVec shortMean;
   shortMean.size(6);
@@ -234,6 +241,12 @@ TEST_F(RFLandmarker, Refusals) {
   marker.outGraphRefE.assign(ebs_IntObj(2));
   EXPECT_EQ(errorOf([&] { marker.in(dcr); }), sig + "out graph ref holds 'ebs_IntObj', no spatial graph");
   marker.outGraphRefE.release();
+  // Work widths the reader takes but no work image can have.
+  for (int32 width : {0, -2, 50000}) {
+    marker.workWidthE = width;
+    EXPECT_EQ(errorOf([&] { marker.in(dcr); }),
+              sig + "work width " + std::to_string(width) + " is neither -1 nor a usable image side");
+  }
   // Without eye nodes a work image cannot be laid out.
   erf_LocalFeatureSet noEyes = featureSet();
   egp_SpatialGraph shifted = square(0, 0);
@@ -266,25 +279,22 @@ TEST_F(RFLandmarker, StoredFormsAndOlderLayouts) {
                                   "dim pca sub space = 4\n");
   EXPECT_EQ(back.dimPcaSubSpaceE, 4);
   EXPECT_EQ(back.workEyeDistanceE, 3.0f);  // not held by 1.00: kept
-  struct Bad {
-    const char* tail;
-    const char* text;
+  // Values the run refuses are still stored as they are and read back, in
+  // both forms.
+  struct Kept {
+    int32 dim, width;
   };
-  const Bad bads[] = {
-      {"dim pca sub space = -1\n", "dim pca sub space -1 is negative"},
-      {"dim pca sub space = 1\nout graph ref = ebs_ObjectRef to NULL \nsdk graph ref = ebs_ObjectRef to NULL \nwork width = 0\n",
-       "work width 0 is neither -1 nor a usable image side"},
-      {"dim pca sub space = 1\nout graph ref = ebs_ObjectRef to NULL \nsdk graph ref = ebs_ObjectRef to NULL \nwork width = 50000\n",
-       "work width 50000 is neither -1 nor a usable image side"},
-  };
-  for (const Bad& b : bads) {
-    SCOPED_TRACE(b.text);
-    EXPECT_EQ(errorOf([&] {
-                epi_test::readFrom(back, head + "epi_RFLandmarker version = 1.02\nfeature ref = ebs_ObjectRef to NULL \n"
-                                                "pca map ref = ebs_ObjectRef to NULL \n" +
-                                             b.tail);
-              }),
-              err(std::string("esm_InStream& epi_RFLandmarker::read( esm_InStream& inA ): ") + b.text));
+  for (const Kept& k : {Kept{-1, -1}, Kept{1, 0}, Kept{1, 50000}, Kept{1, -2}}) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::to_string(k.dim) + " " + std::to_string(k.width) + " " + std::to_string(type));
+      epi_RFLandmarker stored;
+      stored.dimPcaSubSpaceE = k.dim;
+      stored.workWidthE = k.width;
+      epi_RFLandmarker read;
+      EXPECT_EQ(errorOf([&] { epi_test::readFrom(read, formOf(stored, type), type); }), "(no error)");
+      EXPECT_EQ(read.dimPcaSubSpaceE, k.dim);
+      EXPECT_EQ(read.workWidthE, k.width);
+    }
   }
   EXPECT_EQ(errorOf([&] { back = ebs_IntObj(1); }),
             err("ebs_Object& epi_RFLandmarker::operator=( const ebs_Object& objectA ) : cannot convert class "

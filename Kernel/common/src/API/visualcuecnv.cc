@@ -118,15 +118,16 @@ esm_InStream& epi_VisualCueCnv::read(esm_InStream& inA) {
     if (text) inA.expect("out cue name =");
     ebs_String name;
     inA >> name;
+    // Any class is taken, as a reference of 1.02 takes any object: the run
+    // refuses one that is no cue before it would be assigned as a cue, and
+    // a converter holding one reads back what it wrote.
     ebs_ObjectRef made;
     made.ptr().create(ebs_ClassId(name.cStr()));
-    checkOutCue(made, "esm_InStream& epi_VisualCueCnv::read( esm_InStream& inA )");
     outCueRefE = made;
   } else if (version > 101) {
     if (text) inA.expect("out cue ref =");
     ebs_ObjectRef read;
     read.read(inA);
-    checkOutCue(read, "esm_InStream& epi_VisualCueCnv::read( esm_InStream& inA )");
     outCueRefE = read;
   }
   return inA;

@@ -105,6 +105,12 @@ TEST_F(VisualCueCnv, RefusesMissingOrForeignEntries) {
             err(std::string(kVisualCueCnvWrap) +
                 "void epi_VisualCueCnv::init() const:main byte image of class 'eim_FloatImage' is no byte image"));
   EXPECT_FALSE(floats.objectSet().contains(epi_MAIN_VISUAL_CUE));
+  // An out cue that is no cue (taken as read) is refused before it is used.
+  epi_VisualCueCnv foreign = configured();
+  foreign.outCueRefE.assign(ebs_IntObj(1));
+  epi_CommonDCR plain = carrier({1});
+  EXPECT_EQ(errorOf([&] { foreign.in(plain); }),
+            err(std::string(kVisualCueCnvWrap) + "void epi_VisualCueCnv::init() const: out cue of class 'ebs_IntObj' is not a cue"));
 }
 
 TEST_F(VisualCueCnv, StoredFormsOlderLayoutsAndCopies) {
@@ -130,11 +136,16 @@ TEST_F(VisualCueCnv, StoredFormsOlderLayoutsAndCopies) {
   epi_test::readFrom(back, section + "epi_VisualCueCnv version = 1.01\ntrafo ref = " + trafo +
                                "\nout cue name = \"evc_IdCue\"\n");
   EXPECT_STREQ(back.outCueRefE.get()->classId().name, "evc_IdCue");
-  EXPECT_NE(errorOf([&] {
-              epi_test::readFrom(back, section + "epi_VisualCueCnv version = 1.01\ntrafo ref = " + trafo +
-                                           "\nout cue name = \"ebs_IntObj\"\n");
-            }).find("is not a cue"),
-            std::string::npos);
+  // An out cue that is no cue is read as stored, in every form (the run
+  // refuses it).
+  epi_test::readFrom(back, section + "epi_VisualCueCnv version = 1.01\ntrafo ref = " + trafo +
+                               "\nout cue name = \"ebs_IntObj\"\n");
+  EXPECT_STREQ(back.outCueRefE.get()->classId().name, "ebs_IntObj");
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    epi_VisualCueCnv again;
+    EXPECT_EQ(errorOf([&] { epi_test::readFrom(again, formOf(back, type), type); }), "(no error)");
+    EXPECT_EQ(formOf(again, type), formOf(back, type));
+  }
   EXPECT_NE(errorOf([&] { epi_test::readFrom(back, section + "epi_VisualCueCnv version = 1.03\n"); }).find("newer"),
             std::string::npos);
 

@@ -6,10 +6,11 @@
 // box, confidence (act + 1) / 2 and approval when act > 0; then carriers
 // that are not approved. An image without a face gives one unapproved
 // result. "set range" and "set roll" change the search; the roll's count of
-// angles a side is held in 16 bits (a larger one wraps), and a roll, step
-// or quotient that is not finite is refused with nothing changed. Stored
-// slant counts above 65535 are refused on read; a border fraction that
-// gives no usable border is refused by the detection. One module serves one
+// angles a side is held in 16 bits (a larger one wraps), and a roll that is
+// no number, or a step or quotient that is not finite, is refused with
+// nothing changed. Slant counts are read as stored; one above 65535 (a
+// practically unending scan) and a border fraction that gives no usable
+// border are refused by the detection. One module serves one
 // thread at a time.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_FACEFINDER_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_FACEFINDER_H_

@@ -81,9 +81,11 @@ esm_OutStream& vfr_FeatureVectorCreatorArr::write(esm_OutStream& outA) const {
 esm_InStream& vfr_FeatureVectorCreatorArr::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   const int32 v = ebs_version(inA, classId(), kArrVersion, true);
+  // Members of any class are taken, as the stored form allows: process
+  // refuses one that is no creator before any member runs, and an array
+  // holding one reads back what it wrote.
   ebs_ObjectArr members;
   readField(inA, "arr =", members);
-  checkMembers(members, "esm_InStream& vfr_FeatureVectorCreatorArr::read( esm_InStream& inA )");
   arrE = members;
   weightByConfidenceE = false;
   if (v >= 101) readField(inA, "weight by confidence =", weightByConfidenceE);

@@ -209,14 +209,16 @@ TEST(FvcArrTest, RefusalsAndStoredForms) {
   back.readFromString(old.c_str());
   EXPECT_FALSE(back.weightByConfidenceE);
 
-  // A stored array holding something else is refused on reading.
+  // A stored array holding something else reads back as written; process
+  // refuses it before any member runs.
   vfr_FeatureVectorCreatorArr holder;
   holder.arrE.pushBack(egp_SpatialGraph());
   holder.writeToString(text);
-  EXPECT_EQ(
-      "ert_Error esm_InStream& vfr_FeatureVectorCreatorArr::read( esm_InStream& inA ):\nelement 0 of class "
-      "'egp_SpatialGraph' is not a vcv_FeatureVectorCreator",
-      fa_test::errorOf([&] { back.readFromString(text); }));
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.readFromString(text); }));
+  ASSERT_EQ(1, back.arrE.size());
+  EXPECT_STREQ("egp_SpatialGraph", back.arrE.data[0].get()->classId().name);
+  EXPECT_EQ(sig + "element 0 of class 'egp_SpatialGraph' is not a vcv_FeatureVectorCreator",
+            fa_test::errorOf([&] { run(back, v); }));
   EXPECT_TRUE(a == back);
   EXPECT_EQ(
       "ert_Error ebs_Object& vfr_FeatureVectorCreatorArr::operator=( const ebs_Object& objectA ) : cannot convert "

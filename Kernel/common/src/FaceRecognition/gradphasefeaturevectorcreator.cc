@@ -126,9 +126,20 @@ float vfr_GradPhaseFeatureVectorCreator::process(const eim_Image& imageA, const 
   vfr_checkFlagBit(filterBitE, "filter bit", kSig);
   vfr_checkFlagBit(mirrorBitE, "mirror bit", kSig);
   vfr_checkVectorMap(vectorMapE, kSig);
-  // A negative count would size the vector below zero. Any radius is taken:
-  // the jet sampling refuses ring points that are not finite itself.
-  if (displacementsE < 0) throw ert_Error("%s:\ndisplacements %i is negative", kSig, displacementsE);
+  // A negative count would size the vector below zero, unless no kernel or
+  // no node takes part: the vector is then empty, as for a count of 0. The
+  // nodes are the reference graph's (the working graph is its copy); one of
+  // another class is refused below. Any radius is taken: the jet sampling
+  // refuses ring points that are not finite itself.
+  if (displacementsE < 0 && gaborParamE.size() != 0) {
+    const egp_SpatialGraph* ref = dynamic_cast<const egp_SpatialGraph*>(refGraphE.get());
+    const uint32 bit = filterBitE == -1 ? 0 : (1u << filterBitE);
+    bool any = false;
+    for (int32 i = 0; ref != nullptr && !any && i < ref->numberOfNodes(); ++i) {
+      any = filterBitE == -1 || (ref->node(i).groupBF.word & bit) != 0;
+    }
+    if (any) throw ert_Error("%s:\ndisplacements %i is negative", kSig, displacementsE);
+  }
   const int32 w = workWidthE;
   vfr_normalizeRefGraph(refGraphE, eyeDistanceE, w, workGraphE, kSig);
   inGraphE = graphA;

@@ -5,10 +5,12 @@
 // "triangles", from the previous ring point) beyond what its plane wave
 // predicts, in radians of 16-bit phase codes. Mirrored nodes use the
 // mirrored ring and kernel order. Refused before any work member changes:
-// the direct creator's faults, bits outside -1..31, negative displacements,
-// a radius that is not finite, vectors above vfr_kMaxGradPhaseLength
-// elements and more than vfr_kMaxGradPhaseWork level pixels (every level
-// transforms the whole working image); an empty vector transforms nothing.
+// the direct creator's faults, bits outside -1..31, negative displacements
+// (unless no kernel or node takes part: the vector is then empty), vectors
+// above vfr_kMaxGradPhaseLength elements and more than
+// vfr_kMaxGradPhaseWork level pixels (every level transforms the whole
+// working image); an empty vector transforms nothing. Any radius is taken:
+// the jet sampling refuses ring points that are not finite.
 // process keeps intermediate results in the object: one thread
 // per creator.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_GRADPHASEFEATUREVECTORCREATOR_H_

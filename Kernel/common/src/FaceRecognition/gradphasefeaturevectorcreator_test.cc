@@ -59,6 +59,12 @@ TEST(GradPhaseFvcTest, SizesAndZeroCases) {
   c.displacementsE = 0;
   c.process(image, face, v);
   EXPECT_EQ(0, v.size());
+  // A negative count with no node taking part: the same empty vector.
+  c.displacementsE = -1;
+  c.filterBitE = 31;
+  v.size(3);
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(image, face, v); }));
+  EXPECT_EQ(0, v.size());
 
   EXPECT_NEAR(-2.448, vfr_phaseStep(40000, 0, 0), 1e-3);
   EXPECT_FLOAT_EQ(static_cast<float>(-M_PI), vfr_phaseStep(0, 32768, 0));

@@ -26,7 +26,6 @@ namespace {
 
 const int32 kLiveCheckVersion = 101;
 const char* const kInSig = "void vfr_LiveCheckModule::inProcess() const";
-const char* const kReadSig = "esm_InStream& vfr_LiveCheckModule::read( esm_InStream& inA )";
 
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
@@ -123,9 +122,11 @@ esm_InStream& vfr_LiveCheckModule::read(esm_InStream& inA) {
     gaborParamE.read(inA);
   }
   readRef(inA, "analyzer ref =", analyzerRefE);
+  // Taken as stored too, as the text allows: processing refuses a size it
+  // cannot run with, and a module holding one still reads back what it
+  // wrote.
   int32 size = 0;
   readField(inA, "buf size =", size);
-  checkBufSize(size, kReadSig);
   bufSizeE = size;
   if (v >= 101) readField(inA, "fermi factor =", fermiFactorE);
   frameCountE = 0;

@@ -11,7 +11,7 @@
 // Refused before anything changes: a missing byte image or spatial graph,
 // an empty or foreign reference graph, an analyzer that is not an
 // ebs_ObjectSet or whose members are no vector maps, a buffer size outside
-// 2 .. kMaxBufSize (also on read), a work width outside 1 .. 4096. One frame
+// 2 .. kMaxBufSize, a work width outside 1 .. 4096 (both read as stored). One frame
 // at a time (the rings and the working state are members).
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_LIVECHECKMODULE_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_LIVECHECKMODULE_H_

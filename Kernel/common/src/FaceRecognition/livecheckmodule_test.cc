@@ -125,10 +125,7 @@ TEST_F(LiveCheckModuleTest, StoredFormsAndRefusalsOnRead) {
     const char* from;
     const char* to;
     const char* error;
-  } bad[] = {{"\n1.01\n", "\n1.02\n", "is newer than version number '101'"},
-             {"buf size = 4", "buf size = 1", "buf size 1 is outside 2 .. 65536"},
-             {"buf size = 4", "buf size = -7", "buf size -7 is outside 2 .. 65536"},
-             {"buf size = 4", "buf size = 70000", "buf size 70000 is outside 2 .. 65536"}};
+  } bad[] = {{"\n1.01\n", "\n1.02\n", "is newer than version number '101'"}};
   for (const auto& b : bad) {
     std::string form = text;
     form.replace(form.find(b.from), std::strlen(b.from), b.to);
@@ -136,14 +133,25 @@ TEST_F(LiveCheckModuleTest, StoredFormsAndRefusalsOnRead) {
     EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { back.read(bin); }), b.error)) << b.to;
     EXPECT_EQ(4, back.bufSizeE);
   }
-  // A work width it cannot process with is read as stored (processing
-  // refuses it, below).
+  // A work width or buffer size it cannot process with is read as stored
+  // (processing refuses it, below).
   {
     std::string form = text;
     form.replace(form.find("work width =        64"), 22, "work width =        0");
     esm_InMemStream bin(form.data(), static_cast<int64>(form.size()), esm_IO_ASCII);
     EXPECT_EQ("(no error)", fa_test::errorOf([&] { back.read(bin); }));
     EXPECT_EQ(0, back.workWidthE);
+  }
+  for (int32 size : {1, -7, 70000}) {
+    vfr_LiveCheckModule stored;
+    stored.bufSizeE = size;
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      const std::string form = fa_test::formOf(stored, type);
+      esm_InMemStream bin(form.data(), static_cast<int64>(form.size()), type);
+      vfr_LiveCheckModule read;
+      EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.read(bin); })) << size;
+      EXPECT_EQ(size, read.bufSizeE);
+    }
   }
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { m = static_cast<const ebs_Object&>(ebs_IntArr()); }),
                                 "ebs_Object& vfr_LiveCheckModule::operator=( const ebs_Object& objectA ) : cannot "
@@ -259,6 +267,9 @@ TEST_F(LiveCheckModuleTest, RefusalsLeaveTheCountAlone) {
             mA.analyzerRefE.assign(set);
           });
   failing("buf size 1 is outside 2 .. 65536", [](vfr_LiveCheckModule& mA, epi_CommonDCR&) { mA.bufSizeE = 1; });
+  failing("buf size -7 is outside 2 .. 65536", [](vfr_LiveCheckModule& mA, epi_CommonDCR&) { mA.bufSizeE = -7; });
+  failing("buf size 70000 is outside 2 .. 65536",
+          [](vfr_LiveCheckModule& mA, epi_CommonDCR&) { mA.bufSizeE = 70000; });
   failing("work width 5000 is outside 1 .. 4096", [](vfr_LiveCheckModule& mA, epi_CommonDCR&) { mA.workWidthE = 5000; });
   failing("work width 0 is outside 1 .. 4096", [](vfr_LiveCheckModule& mA, epi_CommonDCR&) { mA.workWidthE = 0; });
 }

@@ -72,18 +72,18 @@ esm_OutStream& vfr_ScalarMapRelator::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vfr_ScalarMapRelator::read(esm_InStream& inA) {
-  const char* sig = "esm_InStream& vfr_ScalarMapRelator::read( esm_InStream& inA )";
   ebs_Object::read(inA);
   const int32 version = ebs_version(inA, classId(), kScalarMapVersion, true);
   const bool text = inA.ioType() == esm_IO_ASCII;
-  // Each field is set as soon as it is read (and its class checked): a
-  // stream that breaks off leaves the fields before the break in place.
+  // Each field is set as soon as it is read: a stream that breaks off
+  // leaves the fields before the break in place. Objects of any class are
+  // taken, as the stored form allows: sim refuses one of another class than
+  // named before it would use it, and a relator holding one reads back what
+  // it wrote.
   ebs_ObjectRef relator, map;
   vfr_internal::readRef(inA, "relator =", relator);
-  heldAs<const evc_Relator>(relator, relatorClass(), sig, "relator");
   relatorE = relator.ptr();
   vfr_internal::readRef(inA, "scl map =", map);
-  heldAs<const ets_ScalarMap>(map, ets_classIdOf(ets_CID_ScalarMap), sig, "scl map");
   sclMapE = map.ptr();
   if (version > 100) {
     if (text) inA.expect("sim offset =");

@@ -9,10 +9,9 @@
 // relator model: every relator operation goes to the held relator, the
 // accessors hand out the held clusterer and cluster relator.
 //
-// The scalar-map relator refuses held objects of other classes than named
-// on read (the fields read before them stay set); the SDK relator takes
-// them as read. Either raises where such an object is used, as does an SDK
-// relator without relator (its image-stamp query then answers false).
+// Held objects of other classes than named are taken as read; either
+// relator raises where such an object is used, as does an SDK relator
+// without relator (its image-stamp query then answers false).
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_RELATORS_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_RELATORS_H_
 

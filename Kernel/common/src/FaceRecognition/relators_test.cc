@@ -115,18 +115,21 @@ TEST_F(RelatorPairTest, ScalarMapRelator) {
   EXPECT_EQ(v101, fa_test::formOf(old));
   EXPECT_TRUE(fa_test::contains(v101, "\nsim offset = 0\nsim factor = 1\n")) << v101;
 
-  // Held objects of other classes: refused on read, raising in use.
-  vfr_ScalarMapRelator wrong;
-  wrong.relatorE.assign(vfr_SowGrowClusterer());
-  const std::string form = fa_test::formOf(wrong);
-  esm_InMemStream back(form.data(), static_cast<int32>(form.size()), esm_IO_ASCII);
-  vfr_ScalarMapRelator target;
-  target.simFactorE = 3.0f;
-  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { target.read(back); }),
-                                "relator of class 'vfr_SowGrowClusterer' is not a evc_Relator"));
-  EXPECT_EQ(3.0f, target.simFactorE);
-  EXPECT_TRUE(target.relatorE.isNull());
-  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { wrong.sim(a, b); }), "is not a evc_Relator"));
+  // Held objects of other classes: read as they stand, raising in use.
+  for (int32 which = 0; which < 2; ++which) {
+    vfr_ScalarMapRelator wrong;
+    (which == 0 ? wrong.relatorE : wrong.sclMapE).assign(vfr_SowGrowClusterer());
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      const std::string form = fa_test::formOf(wrong, type);
+      esm_InMemStream back(form.data(), static_cast<int32>(form.size()), type);
+      vfr_ScalarMapRelator target;
+      ASSERT_EQ("(no error)", fa_test::errorOf([&] { target.read(back); })) << which;
+      EXPECT_EQ(form, fa_test::formOf(target, type));
+      EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { target.sim(a, b); }),
+                                    which == 0 ? "relator of class 'vfr_SowGrowClusterer' is not a evc_Relator"
+                                               : "scl map of class 'vfr_SowGrowClusterer' is not a ets_ScalarMap"));
+    }
+  }
 
   // A stream that breaks off before the factor: what was read stays set.
   vfr_ScalarMapRelator full;

@@ -6,9 +6,10 @@
 // when act > 0, then carriers that are not approved. "set range" passes the
 // range to the detector (which must be attached), "set roll" and "set roll
 // step range" set the slant scan (the count of angles a side held in 16
-// bits); a roll or step that is not finite is refused with nothing
-// changed, and stored slant counts above 65535 are refused on read. One module serves
-// one thread at a time.
+// bits); a roll that is no number or a step that is not finite is refused
+// with nothing changed. Slant counts are read as stored; one above 65535
+// (a practically unending scan) is refused when the detection runs. One
+// module serves one thread at a time.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_VBFFACEFINDER_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_VBFFACEFINDER_H_
 

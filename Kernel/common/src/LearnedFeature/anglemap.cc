@@ -11,7 +11,6 @@
 namespace {
 
 const int32 kVersion = 100;
-const char kReadSig[] = "esm_InStream& vlf_AngleMap::read( esm_InStream& inA )";
 
 }  // namespace
 
@@ -63,11 +62,9 @@ esm_InStream& vlf_AngleMap::read(esm_InStream& inA) {
     vlf_internal::readField(inA, "dst arr =", dstArrE);
   }
   // The anchors are taken as stored: map walks them in order and never
-  // divides by a segment without length, whatever their order. Arrays of
-  // different sizes would pair anchors that were not stored together.
-  if (srcArrE.size() != dstArrE.size()) {
-    throw ert_Error("%s:\n%i source and %i destination anchors", kReadSig, srcArrE.size(), dstArrE.size());
-  }
+  // divides by a segment without length, whatever their order, and pairs
+  // arrays of different sizes over the shorter one, as it does for a map
+  // filled by hand (which writes them so).
   return inA;
 }
 

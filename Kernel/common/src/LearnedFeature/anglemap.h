@@ -3,9 +3,9 @@
 // about zero (the magnitude is mapped, the sign kept), pinned at (0, 0) and
 // at (90, 90) (the last segment runs on beyond 90). Without anchors an
 // angle maps to itself. Reading takes the anchors in any order (the map
-// walks them as stored and never divides by a segment without length) and
-// refuses arrays of unequal size; a map filled by hand maps over the
-// shorter array. Any two maps compare equal (classes only).
+// walks them as stored and never divides by a segment without length);
+// arrays of unequal size, read or filled by hand, map over the shorter
+// one. Any two maps compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_ANGLEMAP_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_ANGLEMAP_H_
 

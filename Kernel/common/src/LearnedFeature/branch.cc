@@ -33,20 +33,6 @@ const vlf_Branch& next(const vlf_Branch& branchA, int32 stepA, const char* sigA)
   return *child;
 }
 
-// Refuses a feature slot holding something else than a staged feature, or
-// a child slot holding something else than a branch.
-void checkSlots(const vlf_Branch& branchA, const char* sigA) {
-  if (!branchA.evalE.isNull() && featureIn(branchA.evalE) == nullptr) {
-    throw ert_Error("%s:\nthe evaluating object of class '%s' is not a vlf_Feature", sigA,
-                    branchA.evalE.get()->classId().name);
-  }
-  for (const ebs_ObjectRef* child : {&branchA.posE, &branchA.negE}) {
-    if (!child->isNull() && branchIn(*child) == nullptr) {
-      throw ert_Error("%s:\nthe child of class '%s' is not a vlf_Branch", sigA, child->get()->classId().name);
-    }
-  }
-}
-
 // Refuses a child whose feature's window is larger than this branch's
 // feature's: a walk hands every feature on its path the window the branch
 // it starts from reports, which is its own feature's, and each child
@@ -57,8 +43,11 @@ void checkWindows(const vlf_Branch& branchA, const char* sigA) {
   const vlf_Feature* own = featureIn(branchA.evalE);
   if (own == nullptr) return;
   for (int32 step = 0; step < 2; ++step) {
-    const vlf_Branch* child = branchIn(slot(branchA, step));
-    if (child == nullptr || child->evalE.isNull()) continue;
+    // A child feature that is no branch is evaluated on the same patch: its
+    // window is asked too (one that cannot say refuses the read).
+    const vlf_Feature* child = featureIn(slot(branchA, step));
+    const vlf_Branch* childBranch = branchIn(slot(branchA, step));
+    if (child == nullptr || (childBranch != nullptr && childBranch->evalE.isNull())) continue;
     const int32 w = child->patchWidth(), h = child->patchHeight();
     if (w > own->patchWidth() || h > own->patchHeight()) {
       throw ert_Error("%s:\nthe %s child's feature (%i x %i) is larger than the branch's feature (%i x %i)", sigA,
@@ -117,7 +106,10 @@ esm_InStream& vlf_Branch::read(esm_InStream& inA) {
     vlf_internal::readField(inA, "thr =", thrE);
     vlf_internal::readField(inA, "pos =", posE);
     vlf_internal::readField(inA, "neg =", negE);
-    checkSlots(*this, kReadSig);
+    // Slots of any class are taken, as the stored form allows: the walk
+    // evaluates a child feature that is no branch through its own evaluate
+    // and raises on anything that is no feature, as for objects placed by
+    // hand, which write what they hold.
     checkWindows(*this, kReadSig);
   } catch (...) {
     // Never left holding what a walk could not follow.

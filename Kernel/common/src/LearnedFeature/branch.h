@@ -5,9 +5,10 @@
 // otherwise, NaN included), with the confidence set to the sum; the walk
 // goes on until a branch without a feature or an empty child. The opinion is
 // never reset and its stage, stages and hit stay. Leaves are branches
-// without children. Children are branches and the feature a vlf_Feature:
-// reading refuses anything else, the walk raises on what a caller placed
-// there by hand. Copies are deep. The pose specification and the window
+// without children. Children are branches and the feature a vlf_Feature;
+// slots of another class are read as stored: the walk evaluates a child
+// feature that is no branch through its own evaluate and raises on anything
+// that is no feature. Copies are deep. The pose specification and the window
 // size are the feature's; a branch without one raises for them. Every
 // feature a walk reaches fits that window: reading refuses a child whose
 // feature's window is wider or higher than the branch's feature's.

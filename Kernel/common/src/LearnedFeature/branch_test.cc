@@ -364,30 +364,32 @@ TEST_F(BranchTest, StoredForms) {
   }
 }
 
-TEST_F(BranchTest, ReadingRefusesWhatAWalkCannotFollow) {
+TEST_F(BranchTest, ReadingTakesForeignSlotsAndRefusesLargerWindows) {
   // A child or a feature slot of a foreign class, a tree root that is no
-  // branch: refused, and nothing of it is kept.
+  // branch: read as written; the walk and the tree refuse them in use.
   vlf_Branch badChild = branch(FixedFeature(0), 0);
   badChild.negE.assign(vlf_CompactQuadFeature());
+  badChild.evalE.release();
   vlf_Branch badFeature;
   badFeature.evalE.assign(vlf_Patch());
   vlf_Tree badRoot;
   badRoot.rootE.assign(vlf_CompactQuadFeature());
   const std::string sig = "esm_InStream& vlf_Branch::read( esm_InStream& inA ):\n";
+  const vlf_Patch patch;
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     vlf_Branch b = walkTree();
-    badChild.evalE.release();
-    EXPECT_EQ(err(sig + "the child of class 'vlf_CompactQuadFeature' is not a vlf_Branch"),
-              errorOf([&] { readFrom(b, formOf(badChild, type), type); }));
-    EXPECT_TRUE(b.evalE.isNull() && b.posE.isNull() && b.negE.isNull());
-    EXPECT_EQ(err(sig + "the evaluating object of class 'vlf_Patch' is not a vlf_Feature"),
-              errorOf([&] { readFrom(b, formOf(badFeature, type), type); }));
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(b, formOf(badChild, type), type); }));
+    EXPECT_EQ(formOf(b, type), formOf(badChild, type));
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(b, formOf(badFeature, type), type); }));
+    vlf_Opinion opinion;
+    EXPECT_EQ(err("int32 vlf_Branch::evaluate( const vlf_Patch& patchA, vlf_Opinion& opinionA ) const:\nthe "
+                  "evaluating object of class 'vlf_Patch' is not a vlf_Feature"),
+              errorOf([&] { b.evaluate(patch, opinion); }));
     vlf_Tree t;
-    t.rootE.assign(vlf_Branch());
-    EXPECT_EQ(err("esm_InStream& vlf_Tree::read( esm_InStream& inA ):\nthe root of class "
-                  "'vlf_CompactQuadFeature' is not a vlf_Branch"),
-              errorOf([&] { readFrom(t, formOf(badRoot, type), type); }));
-    EXPECT_TRUE(t.rootE.isNull());
+    EXPECT_EQ("(no error)", errorOf([&] { readFrom(t, formOf(badRoot, type), type); }));
+    EXPECT_EQ(formOf(t, type), formOf(badRoot, type));
+    EXPECT_EQ(err("int32 vlf_Tree::evaluate( const vlf_Patch& patchA ) const:\nthe tree has no root branch"),
+              errorOf([&] { t.evaluate(patch); }));
   }
 
   // Every feature a walk reaches must fit the window the branch reports
@@ -399,6 +401,10 @@ TEST_F(BranchTest, ReadingRefusesWhatAWalkCannotFollow) {
     return f;
   };
   auto withChild = [](vlf_Branch parentA, int32 stepA, const vlf_Branch& childA) {
+    (stepA == 0 ? parentA.posE : parentA.negE).assign(childA);
+    return parentA;
+  };
+  auto featureChild = [](vlf_Branch parentA, int32 stepA, const vlf_Feature& childA) {
     (stepA == 0 ? parentA.posE : parentA.negE).assign(childA);
     return parentA;
   };
@@ -426,6 +432,9 @@ TEST_F(BranchTest, ReadingRefusesWhatAWalkCannotFollow) {
       {"cascade led by a higher member", withChild(root, 0, branch(cascade(windowed(24, 64)), 0)),
        refusal("positive", "24 x 64", "24 x 20")},
       {"equal and smaller children", withChild(withChild(root, 0, root), 1, branch(windowed(12, 8), 0)), ""},
+      // A child feature that is no branch is evaluated on the same patch.
+      {"wider feature child", featureChild(root, 1, windowed(25, 20)), refusal("negative", "25 x 20", "24 x 20")},
+      {"fitting feature child", featureChild(root, 0, windowed(24, 20)), ""},
       {"below a root without a feature", withChild(bare, 0, branch(windowed(40, 40), 0)), ""},
       {"below a child without a feature", withChild(root, 0, withChild(bare, 1, branch(windowed(40, 40), 0))), ""},
   };

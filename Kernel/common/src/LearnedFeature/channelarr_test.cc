@@ -267,12 +267,19 @@ TEST_F(AngleMap, TextFormsAndRefusals) {
   EXPECT_EQ(90.0f, pinned.map(90.0f));
   vlf_test::readFrom(pinned, unchecked[2]);
   EXPECT_EQ(80.0f, pinned.map(95.0f));
+  // Arrays of unequal size map over the shorter one and read back as
+  // written, in both forms.
   vlf_AngleMap uneven;
-  uneven.srcArrE.pushBack(20);
-  EXPECT_NE(vlf_test::errorOf([&] { vlf_test::readFrom(back, fa_test::formOf(uneven)); })
-                .find("1 source and 0 destination anchors"),
-            std::string::npos);
-  EXPECT_EQ(uneven.map(30), 30.0f);
+  uneven.srcArrE.pushBack(20), uneven.srcArrE.pushBack(45);
+  uneven.dstArrE.pushBack(30);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vlf_AngleMap read;
+    EXPECT_EQ("(no error)", vlf_test::errorOf([&] { vlf_test::readFrom(read, fa_test::formOf(uneven, type), type); }));
+    EXPECT_EQ(read.srcArrE.size(), 2);
+    EXPECT_EQ(read.dstArrE.size(), 1);
+    for (float angle : {10.0f, 30.0f, 60.0f}) EXPECT_EQ(read.map(angle), uneven.map(angle)) << angle;
+  }
+  EXPECT_EQ(uneven.map(10), 15.0f);
 }
 
 }  // namespace

@@ -86,11 +86,9 @@ void vlf_configure(vlf_Feature& featureA, const ebs_String& commandA) {
     } else if (contains(command, "specsroll=")) {
       setSpecsAngle(featureA, &vlf_Specs::rollE, leadingInt(command, 10));
     } else if (contains(command, "roll")) {
-      const float angle = static_cast<float>(leadingNumber(command, 4));
-      // The features wrap rolls by loops; a value that is no finite number
-      // would never leave them.
-      if (!std::isfinite(angle)) throw ert_Error("%s:\nroll angle '%s' is not a finite number", kConfigureSig, command.c_str());
-      featureA.roll(angle);
+      // Passed on whatever it is: each feature decides which angles it
+      // takes (the compact ones refuse all but multiples of 90).
+      featureA.roll(static_cast<float>(leadingNumber(command, 4)));
     } else if (contains(command, "activestages=all")) {
       featureA.resetActiveStages();
     } else if (contains(command, "activestages=")) {

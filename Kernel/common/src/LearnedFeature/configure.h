@@ -16,8 +16,8 @@ class vlf_Feature;
 // (blanks and tabs are dropped first, keywords are lower case): "mirrorhor",
 // "mirrorver", "specsroll=n", "roll a", "activestages=all",
 // "activestages=n", "clipstages=n", "specspan=n", "specstilt=n". Integers
-// saturate to int32; a roll that is not a finite number is refused. An
-// empty text does nothing; a text not ending in ';' raises before anything
+// saturate to int32; the roll goes to the feature, which decides which
+// angles it takes. An empty text does nothing; a text not ending in ';' raises before anything
 // is applied; an unknown command raises after the earlier ones were applied.
 void vlf_configure(vlf_Feature& featureA, const ebs_String& commandA);
 

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/LearnedFeature/configure.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
@@ -81,6 +82,10 @@ TEST_F(FeatureConfigure, CommandsInOrder) {
       // A keyword inside the command still selects it; the value is read
       // from the fixed position all the same.
       {"xroll 90;", "roll 0;"},
+      // Angles no feature here takes are passed on all the same.
+      {"roll nan;", "roll nan;"},
+      {"roll 1e39;", "roll inf;"},
+      {"roll -inf;", "roll -inf;"},
   };
   for (const Case& c : cases) {
     Recorder f;
@@ -115,8 +120,6 @@ TEST_F(FeatureConfigure, Errors) {
       {";", usage(";"), ""},
       {"roll 90;;", usage("roll90;;"), "roll 90;"},
       {"roll 90; jump; roll 90;", usage("roll90;jump;roll90;"), "roll 90;"},
-      {"roll nan;", vlf_test::err(std::string(kSig) + ":\nroll angle 'rollnan' is not a finite number"), ""},
-      {"roll 1e39;", vlf_test::err(std::string(kSig) + ":\nroll angle 'roll1e39' is not a finite number"), ""},
   };
   for (const Case& c : cases) {
     Recorder f;
@@ -127,11 +130,17 @@ TEST_F(FeatureConfigure, Errors) {
 
 // The compact features refuse angles themselves; earlier commands stay.
 TEST_F(FeatureConfigure, FeatureErrorsPassThrough) {
-  vlf_CompactQuadFeature f = vlf_test::quadFeature(24, 24, {1, 1, 1}, {-1.0f, -1.0f, -1.0f}, 3);
-  EXPECT_NE(vlf_test::errorOf([&] { vlf_configure(f, ebs_String("clip stages = 1; roll 45;")); }).find(
-                "angleA must be multiple of 90 within range -270, ..., 270"),
-            std::string::npos);
-  EXPECT_EQ(f.activeStages(), 2);
+  for (const char* roll : {"roll 45;", "roll 1e39;", "roll nan;"}) {
+    vlf_CompactQuadFeature f = vlf_test::quadFeature(24, 24, {1, 1, 1}, {-1.0f, -1.0f, -1.0f}, 3);
+    EXPECT_NE(vlf_test::errorOf([&] { vlf_configure(f, ebs_String((std::string("clip stages = 1; ") + roll).c_str())); })
+                  .find("angleA must be multiple of 90 within range -270, ..., 270"),
+              std::string::npos)
+        << roll;
+    EXPECT_EQ(f.activeStages(), 2);
+  }
+  // A sequence hands the angle to its members: without any, nothing turns.
+  vlf_Sequence empty;
+  EXPECT_EQ(vlf_test::errorOf([&] { vlf_configure(empty, ebs_String("roll inf;")); }), "(no error)");
 }
 
 TEST_F(FeatureConfigure, SpecsOverlapAndCoverage) {

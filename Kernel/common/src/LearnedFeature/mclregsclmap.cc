@@ -131,7 +131,9 @@ void vlf_MclRegSclMap::powerVec(const ets_FloatVec& inVecA, ets_FloatVec& outVec
   const ets_FloatVec& u = preMapped(inVecA, spare, kPowerVecSig);
   const int32 n = u.size();
   const int64 count = static_cast<int64>(n) * orderE;
-  if (orderE < 0 || count > 0x7fffffff) throw ert_Error("%s:\norder %i out of range", kPowerVecSig, orderE);
+  // A count beyond int32 would wrap into a wrong size; a negative one that
+  // fits is the array's own refusal, and an empty input gives no powers.
+  if (count > INT32_MAX || count < INT32_MIN) throw ert_Error("%s:\norder %i out of range", kPowerVecSig, orderE);
   outVecA.size(static_cast<int32>(count));
   for (int32 i = 0; i < n; ++i) {
     const float ui = u[i];

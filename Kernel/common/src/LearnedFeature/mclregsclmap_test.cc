@@ -82,6 +82,29 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
   many.size(65536);
   many.fill(1.0f);
   EXPECT_EQ(err(sizeError), vlf_test::errorOf([&] { wide.map(many); }));
+  // The power expansion: only a count beyond int32 is the map's refusal; a
+  // negative one is the array's, and an empty input expands to nothing.
+  struct Powers {
+    int32 order, elements;
+    const char* error;  // empty: no error, no powers
+  };
+  for (const Powers& c : {Powers{-1, 0, ""}, Powers{-1, 2, "negative size -2"},
+                          Powers{65536, 65536, "order 65536 out of range"},
+                          Powers{-1073741824, 3, "order -1073741824 out of range"}}) {
+    SCOPED_TRACE(std::to_string(c.order) + " x " + std::to_string(c.elements));
+    vlf_MclRegSclMap m;
+    m.orderE = c.order;
+    ets_FloatVec in, out;
+    in.size(c.elements);
+    in.fill(1.0f);
+    std::string error = vlf_test::errorOf([&] { m.powerVec(in, out); });
+    if (*c.error == 0) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(out.size(), 0);
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
 
   vlf_MclRegSclMap pre = squares();
   pre.preMapE.assign(floats({1}));  // an object, but no vector map

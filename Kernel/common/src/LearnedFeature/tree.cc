@@ -48,13 +48,10 @@ esm_OutStream& vlf_Tree::write(esm_OutStream& outA) const {
 esm_InStream& vlf_Tree::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kTreeVersion, true);
+  // A root of any class is taken, as the stored form allows: every use
+  // refuses one that is no branch, as for a root placed by hand, which
+  // writes what it holds.
   vlf_internal::readField(inA, "root =", rootE);
-  if (!rootE.isNull() && branchIn(rootE) == nullptr) {
-    const char* name = rootE.get()->classId().name;
-    rootE.release();
-    throw ert_Error("%s:\nthe root of class '%s' is not a vlf_Branch", "esm_InStream& vlf_Tree::read( esm_InStream& inA )",
-                    name);
-  }
   vlf_internal::readField(inA, "specs =", specsE);
   return inA;
 }

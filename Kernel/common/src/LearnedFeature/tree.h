@@ -2,9 +2,9 @@
 // its vlf_Branch nodes from the root (see branch.h). It has a pose
 // specification of its own; the window size is the root branch's. The
 // evaluate forms without an opinion, and activity, reset and write a work
-// opinion: one call at a time per tree. The root is a branch or nothing
-// (reading refuses anything else). Copies are deep; the work opinion is
-// neither stored nor copied.
+// opinion: one call at a time per tree. The root is a branch or nothing:
+// another class is read as stored and refused by every use. Copies are
+// deep; the work opinion is neither stored nor copied.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_TREE_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_TREE_H_
 
