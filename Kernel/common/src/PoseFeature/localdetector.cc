@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/BitFeature/localdetector_internal.h"
@@ -336,10 +335,11 @@ void vpf_LocalDetector::scanNodes() const {
   for (int32 i = 0; i < n; ++i) {
     const vpf_Feature& feature = static_cast<const vpf_Feature&>(workFeatureArrE.object(i));
     const ets_Float2DVec e = expectedPosArrE[i];
-    // Positions from a degenerate fit (NaN, far off) saturate instead of
-    // wrapping.
-    scannerE.setRegion(ets_IntRect(ebs_nearestInt16(e.x - hx), ebs_nearestInt16(e.y - hy),
-                                   ebs_nearestInt16(e.x + hx), ebs_nearestInt16(e.y + hy)));
+    // Rounded to int32: a degenerate fit's NaN or far-off position would be
+    // an undefined conversion, so it saturates (NaN gives 0); the scanner
+    // clamps the region to the work image, which may be wider than 16 bits.
+    scannerE.setRegion(ets_IntRect(roundedInt32(e.x - hx), roundedInt32(e.y - hy), roundedInt32(e.x + hx),
+                                   roundedInt32(e.y + hy)));
     float sumAct = 0.0f;
     float sumX = 0.0f;
     float sumY = 0.0f;
