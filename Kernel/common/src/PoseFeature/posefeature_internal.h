@@ -66,6 +66,11 @@ enum class FeatureHolders { satDetector, satAndPyramidDetectors };
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA,
                     FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
 
+// valueA rounded to the nearest integer, halves to even, held in int32:
+// beyond int32 it saturates and NaN gives 0, where the plain conversion
+// would be undefined.
+int32 nearestInt32(float valueA);
+
 // tanh(xA / 2) from one exponential in double, without overflow for any
 // xA: (1 - e^-x) / (1 + e^-x) above 0, (e^x - 1) / (e^x + 1) otherwise.
 float halfTanh(float xA);
