@@ -142,10 +142,7 @@ float halfTanh(float xA) {
   return static_cast<float>((e - 1.0) / (e + 1.0));
 }
 
-void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA) {
-  // The bit library's bound for stored windows is the one the scanners here take.
-  static_assert(vpf_kMaxPatchSide == vbf_internal::kMaxStoredPatchSide, "one bound for stored windows");
-  vbf_internal::checkStoredPatch(widthA, heightA, -1, signatureA);
-}
+// The bit library's bound for stored windows is the one the scanners here take.
+static_assert(vpf_kMaxPatchSide == vbf_internal::kMaxStoredPatchSide, "one bound for stored windows");
 
 }  // namespace vpf_internal

@@ -75,12 +75,6 @@ int32 nearestInt32(float valueA);
 // xA: (1 - e^-x) / (1 + e^-x) above 0, (e^x - 1) / (e^x + 1) otherwise.
 float halfTanh(float xA);
 
-// A stored scan window: each side -1 (the feature's) or within 1 ..
-// vpf_kMaxPatchSide, the sides the scanners take; else "<signatureA>:\npatch
-// size %i x %i is neither -1 nor within 1 .. 32767". The scanners derive
-// their scale limits from a side plus one.
-void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA);
-
 }  // namespace vpf_internal
 
 #endif  // KERNEL_COMMON_SRC_POSEFEATURE_POSEFEATURE_INTERNAL_H_
