@@ -129,6 +129,9 @@ void vpf_SatFeature::buildRollFeatures(ebs_ObjectArr& rollArrA, const ebs_Object
 
 void vpf_SatFeature::init() const {
   if (initializedE) return;
+  // Set before the checks: a refusal before the caches change leaves them
+  // as they were, counted as current.
+  initializedE = true;
   const int32 k = rollFeatures();
   checkPreFeature(k, kInitSignature);
   if (k == 0) {
@@ -143,15 +146,20 @@ void vpf_SatFeature::init() const {
     rollPreFeatureArrE.data[0] = preFeatureRefE.ptr();
     rollMainFeatureArrE.data[0] = mainFeatureRefE.ptr();
     rollAngleArrE[0] = 0.0f;
-  } else {
+    return;
+  }
+  try {
     // Without a pre feature the pre cache is left as it was: the pre scan
     // that reads it needs a stride above 1, refused above without one.
     if (!preFeatureRefE.isNull()) buildRollFeatures(rollPreFeatureArrE, *preFeatureRefE.get());
     buildRollFeatures(rollMainFeatureArrE, *mainFeatureRefE.get());
+  } catch (...) {
+    // A build refused midway (an element that is no feature, or a turn it
+    // cannot take) leaves empty entries that a scan would dereference: not
+    // current then, so the next call builds and raises again.
+    initializedE = false;
+    throw;
   }
-  // Only now: a failed preparation raises again on the next call instead
-  // of letting scans run on half-built caches.
-  initializedE = true;
 }
 
 void vpf_SatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
