@@ -167,14 +167,14 @@ ebs_StringList& ebs_StringList::sort(int32 orderA) {
 esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   const char* sig = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
   clear();
-  // A negative count reads no strings. A count beyond the bytes left is
-  // refused: in binary every string past the end reads as an empty one, so it
-  // would append empty strings without bound.
+  // A negative count reads no strings. In binary a count beyond the bytes
+  // left is refused: every string past the end reads as an empty one, so it
+  // would append empty strings without bound. In text every string needs its
+  // quotes: a count too large ends in the parse error at the stream's end.
   if (inA.ioType() == esm_IO_ASCII) {
     if (inA.match("size =")) {
       int32 n = 0;
       inA.read(n);
-      if (n > 0) inA.checkCount(n, 1, sig);
       for (int32 i = 0; i < n; ++i) readAndAppend(inA, *this);
       return inA;
     }

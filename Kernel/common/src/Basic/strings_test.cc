@@ -162,6 +162,9 @@ TEST_F(Strings, ListBlockForms) {
        {}},
       {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error", {"a"}},
       {"counted, not a string", "ebs_StringListObj size = 3 \"x\" \"y\" z", esm_IO_ASCII, "parse error", {"x", "y"}},
+      // A text count needs no bound: every string is read from the text, so
+      // one too many ends at the stream's end, after the strings it holds.
+      {"counted beyond the text", "ebs_StringListObj size = 30 \"x\" \"y\"", esm_IO_ASCII, "parse error", {"x", "y"}},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
