@@ -529,7 +529,8 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
   EXPECT_EQ("(no error)", errorOf([&] { foreign.init(); }));
   EXPECT_EQ(2, foreign.featureArrE.size());
   EXPECT_NE(std::string::npos,
-            errorOf([&] { foreign.process(planted(40, 40, {}), got); }).find("a channel is not a pose feature (ebs_ShortArr)"));
+            errorOf([&] { foreign.process(planted(40, 40, {}), got); })
+                .find("a channel is not a pose feature (ebs_ShortArr)"));
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     vpf_SatDetector back;
     EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(foreign, type), type); })) << type;
@@ -579,7 +580,8 @@ TEST_F(SatDetectorTest, ObjectsPutInThePublicMembersAreCheckedAtUse) {
   EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(d, esm_IO_BINARY), esm_IO_BINARY); }));
   EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatDetector::refGraph() const:\n" + graph),
             errorOf([&] { back.refGraph(); }));
-  EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(back, formOf(d)); }).find("reading feature object (ebs_ShortArr)"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vpf_test::readFrom(back, formOf(d)); }).find("reading feature object (ebs_ShortArr)"));
 }
 
 TEST_F(SatDetectorTest, TrainingSamples) {

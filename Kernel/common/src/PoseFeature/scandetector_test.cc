@@ -559,7 +559,8 @@ TEST_F(ScanDetectorTest, StoredForm) {
     scanned.patchWidthE = back.patchWidthE, scanned.patchHeightE = back.patchHeightE;
     ets_Float3DVecArr uls;
     ebs_FloatArr act;
-    EXPECT_NE(std::string::npos, errorOf([&] { scanned.process(vbf_test::imageOf(40, 40, 100), uls, act); }).find(c.scan));
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { scanned.process(vbf_test::imageOf(40, 40, 100), uls, act); }).find(c.scan));
   }
   // A reference graph of another class reads back; refGraph() refuses it.
   vpf_ScanDetector foreign;
