@@ -323,12 +323,14 @@ esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
 esm_InStream& vpf_SatFeature::read(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
   const bool text = inA.ioType() == esm_IO_ASCII;
-  int32 stride = 0;
-  float activity = 0.0f;
-  ebs_ObjectRef graph, pre, main, estimator = rollEstimatorRefE;
+  // Read in place: after an error the fields read before it keep their new
+  // values. The caches are stale from the start, so that a scan after a
+  // failed read (a stride above 1 without a pre feature, say) prepares, and
+  // refuses, what it would otherwise run on caches of the old features.
+  initializedE = false;
   vbf_internal::FieldReader fields(inA);
-  fields.value("pre scan stride =", stride);
-  fields.value("pre scan activity =", activity);
+  fields.value("pre scan stride =", preScanStrideE);
+  fields.value("pre scan activity =", preScanActivityE);
   auto refField = [&](const char* keyA, ebs_ObjectRef& refA, void (*textReaderA)(esm_InStream&, ebs_ObjectRef&)) {
     if (!text) {
       refA.read(inA);
@@ -341,20 +343,13 @@ esm_InStream& vpf_SatFeature::read(esm_InStream& inA) {
       refA.read(inA);
     }
   };
-  refField("graph ref =", graph, vpf_SatFeature_readGraph);
-  refField("pre feature ref =", pre, vpf_SatFeature_readFeature);
-  refField("main feature ref =", main, vpf_SatFeature_readFeature);
-  if (version >= 101) refField("roll estimator ref =", estimator, nullptr);
-  if (stride > 1 && pre.isNull()) {
+  refField("graph ref =", graphRefE, vpf_SatFeature_readGraph);
+  refField("pre feature ref =", preFeatureRefE, vpf_SatFeature_readFeature);
+  refField("main feature ref =", mainFeatureRefE, vpf_SatFeature_readFeature);
+  if (version >= 101) refField("roll estimator ref =", rollEstimatorRefE, nullptr);
+  if (preScanStrideE > 1 && preFeatureRefE.isNull()) {
     vbf_internal::refuse("esm_InStream& vpf_SatFeature::read( esm_InStream& inA )",
                          "preScanStrideE > 1 but no pre feature attached");
   }
-  preScanStrideE = stride;
-  preScanActivityE = activity;
-  graphRefE = graph;
-  preFeatureRefE = pre;
-  mainFeatureRefE = main;
-  rollEstimatorRefE = estimator;
-  initializedE = false;
   return inA;
 }

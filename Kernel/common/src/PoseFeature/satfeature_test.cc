@@ -332,9 +332,18 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
   vpf_SatFeature strided = f;
   strided.preScanStrideE = 2;
+  // Read in place: the refused stride stays, with the caches stale, so the
+  // next scan prepares and refuses it rather than scanning the old caches.
+  vpf_SatScanner s = scannerFor(2);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
   EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
                 "attached"),
             errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+  EXPECT_EQ(2, back.preScanStrideE);
+  EXPECT_EQ(err("void vpf_SatFeature::init() const:\npreScanStrideE > 1 but no pre feature attached"),
+            errorOf([&] { back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); }));
   vpf_SatFeature foreign;
   foreign.mainFeatureRefE.assign(ebs_ShortArr(2));
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
