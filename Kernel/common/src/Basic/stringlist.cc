@@ -6,7 +6,7 @@
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/intarr.h"
-#include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/loadnew_internal.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
 #include "Kernel/common/src/Basic/stringform_internal.h"
 
@@ -277,7 +277,7 @@ esm_InStream& ebs_StringListObj::read(esm_InStream& inA) {
 }
 
 esm_InStream& ebs_StringListObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
-  return ebs_loadWhole<ebs_StringListObj>(ptrA, inA);
+  return ebs_loadNew<ebs_StringListObj>(ptrA, inA);
 }
 
-void ebs_StringListObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadWhole<ebs_StringListObj>(ptrA, fileA); }
+void ebs_StringListObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadNew<ebs_StringListObj>(ptrA, fileA); }
