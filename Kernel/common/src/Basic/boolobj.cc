@@ -2,7 +2,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
-#include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/loadnew_internal.h"
 
 ebs_Object& ebs_BoolObj::operator=(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_BoolObj, "ebs_Object& ebs_BoolObj::operator=( const ebs_Object& objectA )");
@@ -28,6 +28,6 @@ esm_InStream& ebs_BoolObj::read(esm_InStream& inA) {
   return inA;
 }
 
-esm_InStream& ebs_BoolObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) { return ebs_loadWhole<ebs_BoolObj>(ptrA, inA); }
+esm_InStream& ebs_BoolObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) { return ebs_loadNew<ebs_BoolObj>(ptrA, inA); }
 
-void ebs_BoolObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadWhole<ebs_BoolObj>(ptrA, fileA); }
+void ebs_BoolObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadNew<ebs_BoolObj>(ptrA, fileA); }

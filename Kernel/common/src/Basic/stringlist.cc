@@ -6,7 +6,7 @@
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/intarr.h"
-#include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/loadnew_internal.h"
 #include "Kernel/common/src/Basic/ptrsort.h"
 #include "Kernel/common/src/Basic/stringform_internal.h"
 
@@ -167,14 +167,14 @@ ebs_StringList& ebs_StringList::sort(int32 orderA) {
 esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
   const char* sig = "esm_InStream& ebs_StringList::readBlock( esm_InStream& inA )";
   clear();
-  // A negative count reads no strings. A count beyond the bytes left is
-  // refused: in binary every string past the end reads as an empty one, so it
-  // would append empty strings without bound.
+  // A negative count reads no strings. In binary a count beyond the bytes
+  // left is refused: every string past the end reads as an empty one, so it
+  // would append empty strings without bound. In text every string needs its
+  // quotes: a count too large ends in the parse error at the stream's end.
   if (inA.ioType() == esm_IO_ASCII) {
     if (inA.match("size =")) {
       int32 n = 0;
       inA.read(n);
-      if (n > 0) inA.checkCount(n, 1, sig);
       for (int32 i = 0; i < n; ++i) readAndAppend(inA, *this);
       return inA;
     }
@@ -277,7 +277,7 @@ esm_InStream& ebs_StringListObj::read(esm_InStream& inA) {
 }
 
 esm_InStream& ebs_StringListObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
-  return ebs_loadWhole<ebs_StringListObj>(ptrA, inA);
+  return ebs_loadNew<ebs_StringListObj>(ptrA, inA);
 }
 
-void ebs_StringListObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadWhole<ebs_StringListObj>(ptrA, fileA); }
+void ebs_StringListObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadNew<ebs_StringListObj>(ptrA, fileA); }

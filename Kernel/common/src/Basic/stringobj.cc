@@ -4,7 +4,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
-#include "Kernel/common/src/Basic/loadwhole_internal.h"
+#include "Kernel/common/src/Basic/loadnew_internal.h"
 #include "Kernel/common/src/Basic/stringform_internal.h"
 
 ebs_Object& ebs_StringObj::operator=(const ebs_Object& objectA) {
@@ -32,6 +32,6 @@ esm_InStream& ebs_StringObj::read(esm_InStream& inA) {
   return inA >> value;
 }
 
-esm_InStream& ebs_StringObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) { return ebs_loadWhole<ebs_StringObj>(ptrA, inA); }
+esm_InStream& ebs_StringObj::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) { return ebs_loadNew<ebs_StringObj>(ptrA, inA); }
 
-void ebs_StringObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadWhole<ebs_StringObj>(ptrA, fileA); }
+void ebs_StringObj::load(ebs_ObjectPtr& ptrA, const char* fileA) { ebs_loadNew<ebs_StringObj>(ptrA, fileA); }

@@ -162,6 +162,9 @@ TEST_F(Strings, ListBlockForms) {
        {}},
       {"not a string", "ebs_StringListObj \"a\" b end_of_list", esm_IO_ASCII, "parse error", {"a"}},
       {"counted, not a string", "ebs_StringListObj size = 3 \"x\" \"y\" z", esm_IO_ASCII, "parse error", {"x", "y"}},
+      // A text count needs no bound: every string is read from the text, so
+      // one too many ends at the stream's end, after the strings it holds.
+      {"counted beyond the text", "ebs_StringListObj size = 30 \"x\" \"y\"", esm_IO_ASCII, "parse error", {"x", "y"}},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -169,8 +172,9 @@ TEST_F(Strings, ListBlockForms) {
     ptr.adopt(new ebs_StringListObj());
     static_cast<ebs_StringListObj&>(*ptr).list = listOf({"kept"});
     esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    // The pointer holds the new list as far as it was read.
     EXPECT_NE(std::string::npos, errorOf([&] { ebs_StringListObj::load(ptr, in); }).find(row.error));
-    EXPECT_EQ((std::vector<std::string>{"kept"}), textsOf(static_cast<ebs_StringListObj&>(*ptr).list));
+    EXPECT_EQ(row.readBefore, textsOf(static_cast<ebs_StringListObj&>(*ptr).list));
 
     ebs_StringListObj inPlace;
     inPlace.list = listOf({"old"});
@@ -244,8 +248,9 @@ TEST_F(Strings, BoxedString) {
   EXPECT_EQ("unfinished", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
   std::string bad = "ebs_StringObj unquoted";
   esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
+  // A failed load leaves the pointer holding the new, empty string.
   EXPECT_NE("(no error)", errorOf([&] { ebs_StringObj::load(ptr, badIn); }));
-  EXPECT_EQ("unfinished", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
+  EXPECT_EQ("", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
 }
 
 std::vector<int> indicesOf(const ebs_IntArr& arrA) { return std::vector<int>(arrA.data, arrA.data + arrA.size()); }

@@ -348,7 +348,9 @@ TEST_F(ValueArrays, BoxedBool) {
   EXPECT_EQ("ert_Error ebs_Object& ebs_BoolObj::operator=( const ebs_Object& objectA ): cannot convert class 'ebs_IntObj&' into 'ebs_BoolObj&'",
             errorOf([&] { boxed = static_cast<const ebs_Object&>(ebs_IntObj(1)); }));
 
-  // load installs the object only when it was read whole.
+  // load puts the new object in the pointer before reading it: a failed read
+  // leaves it holding the new object (false, as made); a file that does not
+  // open leaves the pointer as it was.
   ebs_ObjectPtr ptr;
   ptr.adopt(new ebs_IntObj(5));
   std::string good = binaryTag(29) + "\x07";
@@ -358,9 +360,14 @@ TEST_F(ValueArrays, BoxedBool) {
   EXPECT_EQ(1, ptr->refCount);
   std::string bad = "ebs_BoolObj maybe";
   esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
+  const ebs_Object* loaded = ptr.get();
   EXPECT_NE("(no error)", errorOf([&] { ebs_BoolObj::load(ptr, badIn); }));
-  EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
+  EXPECT_NE(loaded, ptr.get());
+  EXPECT_FALSE(static_cast<ebs_BoolObj&>(*ptr).value);
+  static_cast<ebs_BoolObj&>(*ptr).value = true;
+  const ebs_Object* kept = ptr.get();
   EXPECT_NE("(no error)", errorOf([&] { ebs_BoolObj::load(ptr, "/nonexistent/flag"); }));
+  EXPECT_EQ(kept, ptr.get());
   EXPECT_TRUE(static_cast<ebs_BoolObj&>(*ptr).value);
 }
 

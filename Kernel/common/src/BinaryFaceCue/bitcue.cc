@@ -10,7 +10,6 @@
 namespace {
 
 const int32 kBitCueVersion = 100;
-const char kReadSig[] = "esm_InStream& vfh_BitCue::read( esm_InStream& inA )";
 
 }  // namespace
 
@@ -71,11 +70,8 @@ esm_InStream& vfh_BitCue::read(esm_InStream& inA) {
   inA.read(size);
   vfh_internal::expectKey(inA, "bit arr =");
   bits.read(inA);
-  // Size and words are taken as stored, but sim reads every word a size
-  // needs: a cue that lacks them is refused (a negative size needs none).
-  if (bits.size() < vfh_internal::wordCount(size)) {
-    throw ert_Error("%s:\n%i words hold fewer than %i bits", kReadSig, bits.size(), size);
-  }
+  // Size and words are taken as stored: sim compares only the words both
+  // cues hold, so fewer words than the size needs are never read past.
   sizeE = size;
   bitArrE = bits;
   return inA;

@@ -3,9 +3,9 @@
 // (a value not <= 0, so also NaN, sets its bit) and compared with another bit
 // cue by the share of equal bits over the shorter size (whole words, so set
 // bits of the longer cue past that size in the last word count as
-// differences; two empty cues give 0/0, NaN). Reading refuses a negative size
-// or fewer words than the size needs, so sim never reads past the words; a
-// refused read leaves the cue as it was. Equality compares the class only.
+// differences; two empty cues give 0/0, NaN). Reading takes size and words as
+// stored (sim compares only the words both cues hold); a failed read leaves
+// the cue as it was. Equality compares the class only.
 // One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITCUE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITCUE_H_

@@ -75,17 +75,17 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
   cue.free();
   EXPECT_EQ("vfh_BitCue 1.00\nsize =    0\nbit arr = ebs_IntArr size = 0 (  )\n", vfh_test::formOf(cue));
 
-  const std::string sig = "esm_InStream& vfh_BitCue::read( esm_InStream& inA ):\n";
-  // The size is taken as stored, a negative one too (it needs no word);
-  // only fewer words than a positive size needs are refused (sim would
-  // read past them).
+  // Size and words are taken as stored, a negative size too (it needs no
+  // word), and fewer words than the size needs (sim compares the words
+  // both cues hold).
   const struct {
     const char* text;
     std::string error;
     int32 size;  // after the read: the stored size, or the old 3
   } cases[] = {
       {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 2 ( 1, 2 )", "(no error)", 33},
-      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )", sig + "1 words hold fewer than 33 bits", 3},
+      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )", "(no error)", 33},
+      {"vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 2 ( 1", "parse error", 3},
       {"vfh_BitCue 1.00 size = -1 bit arr = ebs_IntArr size = 0 ( )", "(no error)", -1},
       {"vfh_BitCue 1.00 size = -40 bit arr = ebs_IntArr size = 1 ( 7 )", "(no error)", -40},
   };
@@ -94,7 +94,7 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
     vfh_BitCue read(floats(3, [](int32) { return 1.0f; }));
     const std::string text = c.text;
     esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-    EXPECT_EQ(c.error, errorOf([&] { read.read(in); }));
+    EXPECT_NE(std::string::npos, errorOf([&] { read.read(in); }).find(c.error));
     // A refused read leaves the cue as it was.
     EXPECT_EQ(c.size, read.sizeE);
     // A negative size compares no word: (n - 0) / n is 1 against any cue.
@@ -102,6 +102,13 @@ TEST_F(BitCue, StoredFormAndReadRefusals) {
       EXPECT_EQ(1.0f, read.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))));
     }
   }
+  // One word for 33 bits: word 0 alone is compared (31 of its bits differ
+  // from 40 ones), the missing one is not read.
+  vfh_BitCue shortCue;
+  const std::string shortForm = "vfh_BitCue 1.00 size = 33 bit arr = ebs_IntArr size = 1 ( 1 )";
+  esm_InMemStream in(shortForm.data(), static_cast<int64>(shortForm.size()), esm_IO_ASCII);
+  shortCue.read(in);
+  EXPECT_EQ((33.0f - 31.0f) / 33.0f, shortCue.sim(vfh_BitCue(floats(40, [](int32) { return 1.0f; }))));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace {
 
 const int32 kVersion = 102;
 const char kInProcessSig[] = "void vfh_BitImgConverter::inProcess() const";
-const char kReadSig[] = "esm_InStream& vfh_BitImgConverter::read( esm_InStream& inA )";
 
 }  // namespace
 
@@ -86,9 +85,8 @@ esm_InStream& vfh_BitImgConverter::read(esm_InStream& inA) {
     expectKey(inA, "min confidence =");
     inA.read(read.minConfidenceE);
   }
-  vfh_internal::landmarkerOf(read.lmRefE, kReadSig);
-  if (!read.refGraphE.isNull()) vfh_internal::refGraphOf(read.refGraphE, kReadSig);
-  if (read.filterRadiusE < 0) throw ert_Error("%s:\nfilter radius %i is negative", kReadSig, read.filterRadiusE);
+  // Taken as stored: inProcess refuses references of other classes, and the
+  // binarisation a negative radius, before they are used.
   operator=(read);
   return inA;
 }

@@ -162,13 +162,24 @@ TEST_F(BitImgConverter, ReadsOlderVersions) {
   EXPECT_EQ(-1.0f, read.minEyeDistanceE);
   EXPECT_EQ(0.75f, read.minConfidenceE);
   EXPECT_EQ(2, read.filterRadiusE);
-  // A negative radius is refused, and the module keeps what it had.
+  // A negative radius and a foreign landmarker are read as stored; the
+  // conversion refuses them.
   std::string negative = text;
   negative.replace(negative.find("filter radius = 2"), 17, "filter radius = -1");
   esm_InMemStream bad(negative.data(), static_cast<int64>(negative.size()), esm_IO_ASCII);
-  EXPECT_EQ("esm_InStream& vfh_BitImgConverter::read( esm_InStream& inA ):\nfilter radius -1 is negative",
-            errorOf([&] { read.read(bad); }));
-  EXPECT_EQ(2, read.filterRadiusE);
+  EXPECT_EQ("(no error)", errorOf([&] { read.read(bad); }));
+  EXPECT_EQ(-1, read.filterRadiusE);
+  const vfh_test::Face face = vfh_test::syntheticFace();
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { read.in(vfh_test::carrierOf(face, 31, 0.5f)); }).find("radius -1 is negative"));
+  vfh_BitImgConverter foreign = configuredBitImg(face);
+  foreign.lmRefE.assign(vfh_TwinCue());
+  vfh_BitImgConverter back;
+  const std::string foreignForm = vfh_test::formOf(foreign);
+  esm_InMemStream foreignIn(foreignForm.data(), static_cast<int64>(foreignForm.size()), esm_IO_ASCII);
+  EXPECT_EQ("(no error)", errorOf([&] { back.read(foreignIn); }));
+  EXPECT_EQ(std::string(kWrap) + "lm ref holds 'vfh_TwinCue', no epi_Module",
+            errorOf([&] { back.in(vfh_test::carrierOf(face, 31, 0.5f)); }));
 }
 
 }  // namespace

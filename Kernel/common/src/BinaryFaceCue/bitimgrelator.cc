@@ -14,7 +14,6 @@ namespace {
 
 const int32 kVersion = 100;
 const char kSimSig[] = "float vfh_BitImgRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const";
-const char kReadSig[] = "esm_InStream& vfh_BitImgRelator::read( esm_InStream& inA )";
 
 // The root of a cell's region, halving the path on the way.
 int32 rootOf(ebs_IntArr& parentA, int32 iA) {
@@ -126,9 +125,9 @@ esm_InStream& vfh_BitImgRelator::read(esm_InStream& inA) {
   inA.read(read.patchBitE);
   expectKey(inA, "cols =");
   inA.read(read.colsE);
-  // The reference is taken whatever it holds: sim assigns it to the work
-  // graph, whose class-checked assignment refuses another class.
-  vfh_internal::patchSelection(read.patchBitE, kReadSig);
+  // Taken as stored: sim assigns the reference to the work graph, whose
+  // class-checked assignment refuses another class, and refuses a patch bit
+  // outside -1 .. 31 (a shift by it would be undefined).
   operator=(read);
   return inA;
 }

@@ -7,8 +7,8 @@
 // regions, and vfh_dispGridScore turns their sizes into a score in [0, 1].
 // cols <= 0, no selected node or an empty grid give 0; a point count that is
 // not rows x cols, cues of other classes, a patch width other than 16 or 32
-// and missing or foreign graphs raise; reading refuses a reference that holds
-// no spatial graph. The work members are rewritten by the const sim: one
+// a patch bit outside -1 .. 31 and missing or foreign graphs raise; reading
+// takes every parameter as stored. The work members are rewritten by the const sim: one
 // comparison at a time per relator. Equality compares the class only.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGRELATOR_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGRELATOR_H_

@@ -107,6 +107,13 @@ TEST_F(BitImgRelators, LandmarkGridAgainstItself) {
   vfh_BitImgRelator back;
   back.readFromString(formOf(foreign).c_str());
   EXPECT_EQ(formOf(foreign), formOf(back));
+  // A patch bit no shift can take is read as it stands too; sim refuses it.
+  vfh_BitImgRelator wideBit = gridRelator(32);
+  wideBit.patchBitE = 32;
+  vfh_BitImgRelator wideBack;
+  wideBack.readFromString(formOf(wideBit).c_str());
+  EXPECT_EQ(32, wideBack.patchBitE);
+  EXPECT_EQ(sig + ":\npatch bit 32 is not in -1 .. 31", errorOf([&] { wideBack.sim(cue, cue); }));
   EXPECT_EQ("ebs_Object& egp_RawGraph::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'vfh_TwinCue&' into 'egp_RawGraph&'",
             errorOf([&] { back.sim(cue, cue); }));

@@ -119,15 +119,20 @@ TEST_F(BitVecArr, RelatorChecksInOrder) {
       {base, 24, four, "cues have different size"},
       {changed(1, 0x415014), 24, base, "cues have incorrect class id"},
       {base, 24, changed(1, 0x415014), "cues have different class ids"},
-      {base, 23, base, "inconsistent cue data"},
+      {base, 7, base, "inconsistent cue data"},
       {base, 24, changed(2, 1), "cues have different format ids"},
       {changed(3, 4), 24, changed(3, 4), "inconsistent cue data"},
       {base, 24, changed(7, 0), "cues have different fermi factor values"},
       {changed(5, 3), 24, changed(5, 3), "size32 > blockSize"},
       {changed(4, 0), 24, changed(4, 0), "inconsistent cue data"},
-      {changed(3, 0xFFFFFFFFu), 24, changed(3, 0xFFFFFFFFu), "inconsistent cue data"},
       {changed(5, 0x7FFFFFFF), 24, changed(5, 0x7FFFFFFF), "inconsistent cue data"},
       {base, 24, base, "(no error)"},
+      // Word 0 bounds nothing read: 23 words hold everything but the
+      // checksum, which is not read; a wrong byte length matching in both
+      // and a negative count (no vector) compare as well.
+      {base, 23, base, "(no error)"},
+      {changed(0, 0), 24, changed(0, 0), "(no error)"},
+      {changed(3, 0xFFFFFFFFu), 24, changed(3, 0xFFFFFFFFu), "(no error)"},
   };
   const std::string sig =
       "float vfh_BitVecArrCueRelator::sim( const uint32* arr1A, int32 size1A, const uint32* arr2A, int32 size2A ) "

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcuerelator.h"
 
+#include <algorithm>
+
 #include "Kernel/common/src/BinaryFaceCue/bitvecarrcue.h"
 
 namespace {
@@ -29,9 +31,10 @@ float vfh_BitVecArrCueRelator::sim(const uint32* arr1A, int32 size1A, const uint
   if (arr1A[0] != arr2A[0]) throw ert_Error("%s:\ncues have different size", kPackedSig);
   if (arr1A[1] != vfh_CID_BitVecArrCue) throw ert_Error("%s:\ncues have incorrect class id", kPackedSig);
   if (arr1A[1] != arr2A[1]) throw ert_Error("%s:\ncues have different class ids", kPackedSig);
-  // Every word read below lies inside both arrays.
-  const int64 words = arr1A[0] / 4;
-  if (words > size1A || words > size2A || words < 9) throw ert_Error("%s:\ninconsistent cue data", kPackedSig);
+  // Every word read below lies inside both arrays: the header words here,
+  // the weights and vectors once their counts are known. Word 0 is the
+  // caller's to match with the sizes; it bounds nothing read.
+  if (size1A < 8 || size2A < 8) throw ert_Error("%s:\ninconsistent cue data", kPackedSig);
   const char* const differ[] = {"format ids", "size values", "sub size values", "block size values",
                                 "fermi center values", "fermi factor values"};
   for (int32 k = 2; k <= 7; ++k) {
@@ -41,7 +44,10 @@ float vfh_BitVecArrCueRelator::sim(const uint32* arr1A, int32 size1A, const uint
   const int32 subSize = static_cast<int32>(arr1A[4]);
   const int32 blockSize = static_cast<int32>(arr1A[5]);
   if (blockSize < vfh_internal::wordCount(subSize)) throw ert_Error("%s:\nsize32 > blockSize", kPackedSig);
-  if (n < 0 || subSize <= 0 || 9 + static_cast<int64>(n) + static_cast<int64>(n) * blockSize > words) {
+  // No vector (a count of 0 or below) reads nothing past the header; with
+  // vectors, a sub size of no bit has no similarity.
+  const int64 needed = 8 + static_cast<int64>(n) + static_cast<int64>(n) * blockSize;
+  if (n > 0 && (subSize <= 0 || needed > std::min(size1A, size2A))) {
     throw ert_Error("%s:\ninconsistent cue data", kPackedSig);
   }
   const uint32* data1 = arr1A + 8 + n;

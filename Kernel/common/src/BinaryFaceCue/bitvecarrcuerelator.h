@@ -1,10 +1,10 @@
 // vfh_BitVecArrCueRelator: compares two packed bit-vector-array templates
 // without unpacking them (the first template's weights, the shared center
 // and factor), or two cues through the first cue's own sim. The header words
-// must agree; word 0 / 4 must lie within each given size and hold the nine
-// header and checksum words, the weights and the data the counts announce,
-// with a vector count >= 0 and a sub size > 0 (64-bit), else "inconsistent
-// cue data". No fields; any thread.
+// must agree; each given size must hold the eight header words and, for a
+// positive vector count, the weights and the data the counts announce, with
+// a sub size > 0 (64-bit), else "inconsistent cue data". Word 0 is compared
+// between the arrays only. No fields; any thread.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUERELATOR_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITVECARRCUERELATOR_H_
 

@@ -151,7 +151,7 @@ TEST_F(Cascade, StagesExitsAndMeans) {
             errorOf([&] { tooWide.add(ebs_IntArr(), 0, 1); }));
 }
 
-TEST_F(Cascade, ReadRefusesShortThresholds) {
+TEST_F(Cascade, ShortThresholdsAreReadAndRefusedByMap) {
   vfh_ClassifierCascade cascade;
   ets_FloatVec w;
   w.size(2);
@@ -166,10 +166,10 @@ TEST_F(Cascade, ReadRefusesShortThresholds) {
   text.replace(text.find(full), full.size(), "lt arr = ebs_FloatArr size = 1 ( -1 )");
   vfh_ClassifierCascade read;
   esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-  EXPECT_EQ("esm_InStream& vfh_ClassifierCascade::read( esm_InStream& inA ):\n2 upper and 1 lower thresholds for 2 "
-            "stages",
-            errorOf([&] { read.read(in); }));
-  EXPECT_EQ(0, read.stageCount());
+  EXPECT_EQ("(no error)", errorOf([&] { read.read(in); }));
+  EXPECT_EQ(2, read.stageCount());
+  EXPECT_EQ(text, vfh_test::formOf(read));
+  EXPECT_NE(std::string::npos, errorOf([&] { read.map(w); }).find(":\n2 upper and 1 lower thresholds for 2 stages"));
 }
 
 // Each test runs in a folder of its own: every step writes "workImage.bmp"

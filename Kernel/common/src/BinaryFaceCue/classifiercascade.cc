@@ -8,7 +8,6 @@ namespace {
 
 const int32 kVersion = 100;
 const char kMapSig[] = "float vfh_ClassifierCascade::map( const ets_FloatVec& vecA ) const";
-const char kReadSig[] = "esm_InStream& vfh_ClassifierCascade::read( esm_InStream& inA )";
 const char kAddSig[] = "void vfh_ClassifierCascade::add( const ebs_Object& stageA, float lowerA, float upperA )";
 
 bool isLinear(const ebs_Object& stageA) {
@@ -63,11 +62,8 @@ esm_InStream& vfh_ClassifierCascade::read(esm_InStream& inA) {
   upper.read(inA);
   vfh_internal::expectKey(inA, "lt arr =");
   lower.read(inA);
-  for (int32 i = 0; i < stages.size(); ++i) checkStage(stages.objectPtr(i).get(), i, kReadSig);
-  if (upper.size() < stages.size() || lower.size() < stages.size()) {
-    throw ert_Error("%s:\n%i upper and %i lower thresholds for %i stages", kReadSig, upper.size(), lower.size(),
-                    stages.size());
-  }
+  // Taken as stored: map refuses empty or foreign stages and short
+  // threshold arrays before it scores anything.
   clArrE = stages;
   utArrE = upper;
   ltArrE = lower;

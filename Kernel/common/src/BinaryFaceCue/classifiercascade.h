@@ -4,8 +4,9 @@
 // ((s - lt) / 4 - 0.5), above its upper one accepts at once ((s - ut) / 4 +
 // 0.5); otherwise the stage adds (s - lt) / (ut - lt) (0.5 when the two
 // thresholds coincide with s), and the mean minus 0.5 is the result. No stage
-// gives 0. A linear stage longer than the vector raises; reading refuses
-// empty or foreign stages and threshold arrays shorter than the stages. Equal
+// gives 0. A linear stage longer than the vector, an empty or foreign
+// stage and threshold arrays shorter than the stages raise in map; reading
+// takes them as stored. Equal
 // to any scalar map; map is const, and thread-safe when its stages are.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_CLASSIFIERCASCADE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_CLASSIFIERCASCADE_H_

@@ -172,17 +172,16 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
   // A sub-image that cannot be addressed is refused, not converted.
   EXPECT_EQ(kSig + "window size or coordinate 2.8e+09 out of range",
             errorOf([&] { feature.process(image, face(1e8f, 0, 0, 0)); }));
-  // Sections of no pixel, of a negative side, or of more pixels than an image
-  // holds raise the errors of the image and the scanner; a side beyond int32
-  // is refused before it is narrowed.
-  const std::string kAssign =
-      "ert_Error void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const:\n";
+  // Sections of a negative side or of more pixels than an image holds raise
+  // the errors of the image; a side beyond int32 is refused before it is
+  // narrowed. A window of no column is taken by the scanner and rated 0,
+  // since there is no window to rate.
   const std::string kImageSize = "ert_RangeError void eim_ByteImage::size( int32 widthA, int32 heightA ): ";
   const struct {
     int32 patchWidth, borderWidth, borderHeight;
     std::string error;
   } sizes[] = {
-      {0, 0, 2, kAssign + "patch 0 x 28 or border 0 x 2 not allowed"},
+      {0, 0, 2, "(no error)"},
       {-7, 2, 2, kImageSize + "-3 x 32 pixels of 1 bytes do not fit"},
       {28, 50000, 50000, kImageSize + "100028 x 100028 pixels of 1 bytes do not fit"},
       {28, 1200000000, 2, kSig + "sub-image of 2400000028 x 32 pixels cannot be made"},
@@ -194,6 +193,8 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
     EXPECT_EQ(c.error, errorOf([&] { feature.process(image, face(1, 0, 30, 17)); }))
         << c.patchWidth << " " << c.borderWidth;
   }
+  feature.patchWidthE = 0, feature.borderWidthE = 0, feature.borderHeightE = 2;
+  EXPECT_EQ(0.0f, feature.process(image, face(1, 0, 30, 17)));
 }
 
 TEST_F(RectGenderFeatureTest, Refusals) {

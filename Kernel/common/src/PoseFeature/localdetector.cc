@@ -4,7 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/BitFeature/localdetector_internal.h"
@@ -40,13 +39,6 @@ bool holds(const ebs_Object& objectA, const ebs_ClassId& classA) { return object
 const ebs_ClassId& localDetectorClass() { return vpf_classIdOf(vpf_CID_LocalDetector); }
 
 bool skipped(const ebs_String& statusA) { return statusA.length == 1 && statusA.cStr()[0] == '-'; }
-
-// A value rounded to the nearest integer, halves to even, held in int32.
-int32 roundedInt32(float valueA) {
-  const double r = std::nearbyint(static_cast<double>(valueA));
-  if (!(r > -2147483648.0)) return std::isnan(r) ? 0 : INT32_MIN;
-  return r >= 2147483647.0 ? INT32_MAX : static_cast<int32>(r);
-}
 
 }  // namespace
 
@@ -259,8 +251,8 @@ void vpf_LocalDetector::scale(float factorA) {
     refGraphE.assign(graph);
   }
   nodePosArrE.scale(factorA, ets_Float2DVec(0.0f, 0.0f));
-  scanHeightE = roundedInt32(static_cast<float>(scanHeightE) * factorA);
-  scanWidthE = roundedInt32(static_cast<float>(scanWidthE) * factorA);
+  scanHeightE = vpf_internal::nearestInt32(static_cast<float>(scanHeightE) * factorA);
+  scanWidthE = vpf_internal::nearestInt32(static_cast<float>(scanWidthE) * factorA);
   initializedE = false;
   outlierDistanceE *= factorA;
 }
@@ -336,10 +328,11 @@ void vpf_LocalDetector::scanNodes() const {
   for (int32 i = 0; i < n; ++i) {
     const vpf_Feature& feature = static_cast<const vpf_Feature&>(workFeatureArrE.object(i));
     const ets_Float2DVec e = expectedPosArrE[i];
-    // Positions from a degenerate fit (NaN, far off) saturate instead of
-    // wrapping.
-    scannerE.setRegion(ets_IntRect(ebs_nearestInt16(e.x - hx), ebs_nearestInt16(e.y - hy),
-                                   ebs_nearestInt16(e.x + hx), ebs_nearestInt16(e.y + hy)));
+    // Rounded to int32: a degenerate fit's NaN or far-off position would be
+    // an undefined conversion, so it saturates (NaN gives 0); the scanner
+    // clamps the region to the work image, which may be wider than 16 bits.
+    scannerE.setRegion(ets_IntRect(vpf_internal::nearestInt32(e.x - hx), vpf_internal::nearestInt32(e.y - hy),
+                                   vpf_internal::nearestInt32(e.x + hx), vpf_internal::nearestInt32(e.y + hy)));
     float sumAct = 0.0f;
     float sumX = 0.0f;
     float sumY = 0.0f;

@@ -176,6 +176,41 @@ TEST_F(LocalDetectorTest, SearchBringsADisplacedGraphBack) {
   }
 }
 
+// A section wider than 32767 columns: a node far to the right is searched
+// around its own place, not at column 32767.
+TEST_F(LocalDetectorTest, SearchRegionsOfAWideSection) {
+  const float kWide[3][2] = {{25.5f, 25.5f}, {40025.5f, 25.5f}, {25.5f, 74.5f}};
+  eim_ByteImage image(40060, 100);
+  image.fill(20);
+  vpf_LocalDetector d;
+  d.patchWidthE = d.patchHeightE = 9;
+  d.scanWidthE = d.scanHeightE = 16;
+  egp_SpatialGraph graph = vpf_test::graphOf({0, 1, 2}, 0.0f, 0.0f);
+  ebs_ObjectArr features;
+  for (int32 k = 0; k < 3; ++k) {
+    graph.node(k).position = ets_Float3DVec(kWide[k][0], kWide[k][1], 0.0f);
+    d.nodePosArrE.add(ets_Float2DVec(kWide[k][0], kWide[k][1]));
+    features.pushBack(BoxFeature(9, 9));
+    const int32 x0 = static_cast<int32>(kWide[k][0]) - 3;
+    const int32 y0 = static_cast<int32>(kWide[k][1]) - 3;
+    for (int32 y = y0; y < y0 + 7; ++y)
+      for (int32 x = x0; x < x0 + 7; ++x) image.row(y)[x] = 220;
+  }
+  d.refGraphE.assign(graph);
+  d.featureArrE.assign(features);
+  d.labelListE.size(3);
+  d.statusListE.size(3);
+  d.remarkListE.size(3);
+  egp_SpatialGraph out;
+  d.process(image, graph, out);
+  ASSERT_EQ(3, out.numberOfNodes());
+  for (int32 k = 0; k < 3; ++k) {
+    EXPECT_LT(0.0f, d.activityArr()[k]) << k;
+    EXPECT_NEAR(kWide[k][0], out.node(k).position.x, 1.0f) << k;
+    EXPECT_NEAR(kWide[k][1], out.node(k).position.y, 1.0f) << k;
+  }
+}
+
 TEST_F(LocalDetectorTest, SearchRefusalsLeaveTheOutput) {
   const std::string sig = "float vpf_LocalDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& "
                           "inGraphA, egp_SpatialGraph& outGraphA ) const:\n";

@@ -123,6 +123,12 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
   refA = read.ptr();
 }
 
+int32 nearestInt32(float valueA) {
+  const double r = std::nearbyint(static_cast<double>(valueA));
+  if (!(r > -2147483648.0)) return std::isnan(r) ? 0 : INT32_MIN;
+  return r >= 2147483647.0 ? INT32_MAX : static_cast<int32>(r);
+}
+
 float halfTanh(float xA) {
   // From |x| = 20 on every float gives exactly +-1 (checked over all of
   // them); answered without exp, whose underflow path is slow.
@@ -136,10 +142,7 @@ float halfTanh(float xA) {
   return static_cast<float>((e - 1.0) / (e + 1.0));
 }
 
-void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA) {
-  // The bit library's bound for stored windows is the one the scanners here take.
-  static_assert(vpf_kMaxPatchSide == vbf_internal::kMaxStoredPatchSide, "one bound for stored windows");
-  vbf_internal::checkStoredPatch(widthA, heightA, -1, signatureA);
-}
+// The bit library's bound for stored windows is the one the scanners here take.
+static_assert(vpf_kMaxPatchSide == vbf_internal::kMaxStoredPatchSide, "one bound for stored windows");
 
 }  // namespace vpf_internal

@@ -66,15 +66,14 @@ enum class FeatureHolders { satDetector, satAndPyramidDetectors };
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA,
                     FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
 
+// valueA rounded to the nearest integer, halves to even, held in int32:
+// beyond int32 it saturates and NaN gives 0, where the plain conversion
+// would be undefined.
+int32 nearestInt32(float valueA);
+
 // tanh(xA / 2) from one exponential in double, without overflow for any
 // xA: (1 - e^-x) / (1 + e^-x) above 0, (e^x - 1) / (e^x + 1) otherwise.
 float halfTanh(float xA);
-
-// A stored scan window: each side -1 (the feature's) or within 1 ..
-// vpf_kMaxPatchSide, the sides the scanners take; else "<signatureA>:\npatch
-// size %i x %i is neither -1 nor within 1 .. 32767". The scanners derive
-// their scale limits from a side plus one.
-void checkStoredPatch(int32 widthA, int32 heightA, const char* signatureA);
 
 }  // namespace vpf_internal
 

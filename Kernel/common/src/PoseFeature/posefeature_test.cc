@@ -77,13 +77,22 @@ TEST_F(PoseFeatureClassTest, EmptyListAndForeignElements) {
   const std::string unmirrored = formOf(mixed.pyramidFeatureList.object(0));
   EXPECT_EQ(foreign, errorOf([&] { mixed.mirrorX(); }));
   EXPECT_NE(unmirrored, formOf(mixed.pyramidFeatureList.object(0)));
-  // An element that fails to prepare leaves its entry unfilled: that
-  // preparation is tried again, and raises again, rather than scanned.
+  // An element that fails to prepare counts as prepared with no main
+  // feature (its own flag is set before its checks): the next preparation
+  // takes it, and a scan raises its missing main feature instead of
+  // evaluating anything.
   vpf_PoseFeature unprepared;
   unprepared.pyramidFeatureList.pushBack(vpf_PyramidSatFeature());
-  const std::string noMain = errorOf([&] { unprepared.init(); });
-  EXPECT_NE(std::string::npos, noMain.find("no main feature attached"));
-  EXPECT_EQ(noMain, errorOf([&] { unprepared.init(); }));
+  EXPECT_NE(std::string::npos, errorOf([&] { unprepared.init(); }).find("no main feature attached"));
+  EXPECT_EQ("(no error)", errorOf([&] { unprepared.init(); }));
+  vpf_SatScanner scanner;
+  scanner.patchWidthE = scanner.patchHeightE = 2;
+  scanner.assign(vpf_test::noiseImage(20, 20, 3), ets_IntRect());
+  vde_DetInfoArr found;
+  vde_DetInfo best;
+  EXPECT_NE(std::string::npos, errorOf([&] {
+                                 unprepared.scan(scanner, found, best, 0.0f, 0.0f, 1.0f, 0.0f);
+                               }).find("main feature missing"));
   const uint8 patch[4] = {0, 0, 0, 0};
   EXPECT_NE(std::string::npos, errorOf([&] { f.activity(patch, 2, 0.0f, 1.0f); }).find("function is not implemented"));
 }

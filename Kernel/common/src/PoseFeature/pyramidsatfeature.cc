@@ -76,6 +76,10 @@ float vpf_PyramidSatFeature::activity(const uint8*, int32, float, float) const {
 
 void vpf_PyramidSatFeature::init() const {
   if (initializedE) return;
+  // Set before the checks: after an error the feature counts as prepared
+  // with what the arrays hold (the main array is filled only after every
+  // check, so a scan then finds no main feature).
+  initializedE = true;
   preFeatureArrE.size(0);
   mainFeatureArrE.size(0);
   if (!preFeatureRefE.isNull()) {
@@ -83,6 +87,8 @@ void vpf_PyramidSatFeature::init() const {
       throw ert_Error("%s:\n there can only be one pre feature in \n", kInitSignature);
     }
     vpf_internal::asFeature(*preFeatureRefE.get(), kInitSignature, "the pre feature");
+    preFeatureArrE.size(1);
+    preFeatureArrE.data[0] = preFeatureRefE.ptr();
   }
   if (mainFeatureRefE.isNull()) throw ert_Error("%s:\n no main feature attached\n", kInitSignature);
   const ebs_ObjectCollection* collection = vpf_internal::asCollection(*mainFeatureRefE.get());
@@ -102,17 +108,10 @@ void vpf_PyramidSatFeature::init() const {
     mainWeightArrE.size(n);
     mainWeightArrE.fill(1.0f);
   }
-  if (!preFeatureRefE.isNull()) {
-    preFeatureArrE.size(1);
-    preFeatureArrE.data[0] = preFeatureRefE.ptr();
-  }
   mainFeatureArrE.size(n);
   for (int32 i = 0; i < n; ++i) {
     mainFeatureArrE.data[i] = collection != nullptr ? collection->objectPtr(i) : mainFeatureRefE.ptr();
   }
-  // Only now: a failed preparation raises again on the next call instead
-  // of letting scans run on half-built arrays.
-  initializedE = true;
 }
 
 void vpf_PyramidSatFeature::setGraphId(ebs_ObjectList& graphListA) const {

@@ -6,8 +6,9 @@
 // graph's index in the detector's list (-1 before setGraphId). A pose
 // feature holds several of them, one per roll angle of a quarter turn, and
 // prepares turned copies through rotate. init shares the referenced features
-// into the prepared arrays and marks them current only on success; it
-// refuses counts that do not match and objects that are not features.
+// into the prepared arrays, marked current before its checks; it refuses
+// counts that do not match and objects that are not features (a scan would
+// cast them), filling the main array only once all checks passed.
 // Evaluated only through scan. The const preparation calls change mutable
 // state and the held features: one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_PYRAMIDSATFEATURE_H_

@@ -298,18 +298,20 @@ TEST_F(PoseFeatureRoundTrip, EveryCreatableClass) {
 
 // A stored object whose reference holds a class other than the one its
 // owner casts it to is refused with an error naming that class, in text and
-// in binary form, through the generic reader (and, for the scan detector,
-// which prepares itself only when it scans, at the first scan).
+// in binary form, through the generic reader or, where the owner takes the
+// reference as stored (the scan detector, which prepares itself only when it
+// scans; the sat detector's binary form), at its first use.
 TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
   const ebs_ShortArr foreign(2);
   const struct {
     const char* name;
     uint32 id;
     std::function<void(ebs_Object&)> spoil;
-    bool scan;
+    std::function<void(const ebs_Object&)> use;
   } cases[] = {
       {"sat detector: reference graph", vpf_CID_SatDetector,
-       [&](ebs_Object& oA) { static_cast<vpf_SatDetector&>(oA).refGraphE.assign(foreign); }, false},
+       [&](ebs_Object& oA) { static_cast<vpf_SatDetector&>(oA).refGraphE.assign(foreign); },
+       [](const ebs_Object& oA) { static_cast<const vpf_SatDetector&>(oA).refGraph(); }},
       {"sat detector: single channel", vpf_CID_SatDetector,
        [&](ebs_Object& oA) {
          // The window's height is stored: no feature is asked for it.
@@ -317,7 +319,10 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
          d.patchHeightE = 5;
          d.featureE.assign(foreign);
        },
-       false},
+       [](const ebs_Object& oA) {
+         vde_DetInfoArr got;
+         static_cast<const vpf_SatDetector&>(oA).process(vbf_test::imageOf(40, 40, 100), got);
+       }},
       {"pyramid feature: main feature", vpf_CID_PyramidSatFeature,
        [&](ebs_Object& oA) {
          vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(oA);
@@ -325,7 +330,7 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
          main.set(1, foreign);
          p.mainFeatureRefE.assign(main);
        },
-       false},
+       nullptr},
       {"scan detector: bit feature", vpf_CID_ScanDetector,
        [&](ebs_Object& oA) {
          vpf_ScanDetector& d = static_cast<vpf_ScanDetector&>(oA);
@@ -336,7 +341,11 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
          params.pushBack(vbf_BitParam());
          d.bitParamE.assign(params);
        },
-       true},
+       [](const ebs_Object& oA) {
+         ets_Float3DVecArr uls;
+         ebs_FloatArr acts;
+         static_cast<const vpf_ScanDetector&>(oA).process(vbf_test::imageOf(40, 40, 100), uls, acts);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -352,10 +361,7 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
         esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
         ebs_ObjectPtr back;
         ebs_readObject(in, back);
-        if (!c.scan) return;
-        ets_Float3DVecArr uls;
-        ebs_FloatArr acts;
-        static_cast<const vpf_ScanDetector&>(*back).process(vbf_test::imageOf(40, 40, 100), uls, acts);
+        if (c.use) c.use(*back);
       });
       EXPECT_EQ(0u, error.find("ert_Error ")) << error;
       EXPECT_NE(std::string::npos, error.find("ebs_ShortArr")) << error;

@@ -99,18 +99,14 @@ void vpf_SatDetectorData::prepareScanner() const {
 void vpf_SatDetectorData::listChannels() const {
   featureArrE.size(0);
   if (featureE.isNull()) return;
-  const std::string sig = signature("void ", "init() const");
+  // Listed as they are: a channel of another class is refused where it is
+  // used as a feature (channelAt), so a detector that holds one still reads
+  // back what it wrote.
   const ebs_ObjectCollection* collection = vpf_internal::asCollection(*featureE.get());
   if (collection == nullptr) {
-    vpf_internal::asFeature(*featureE.get(), sig.c_str(), "the feature");
     featureArrE.size(1);
     featureArrE.data[0] = featureE.ptr();
     return;
-  }
-  // Every channel is evaluated as a feature: another class is refused here,
-  // not at the first window.
-  for (int32 i = 0; i < collection->size(); ++i) {
-    vpf_internal::asFeature(collection->object(i), sig.c_str(), "a channel");
   }
   featureArrE.size(collection->size());
   for (int32 i = 0; i < collection->size(); ++i) featureArrE.data[i] = collection->objectPtr(i);
@@ -130,9 +126,10 @@ void vpf_SatDetectorData::compactChannels() const {
 float vpf_SatDetectorData::referenceDistance(const egp_SpatialGraph* graphA, int32 id1A, int32 id2A,
                                              const std::string& sigA) const {
   // A distance of 0 would make the scale range infinite, a missing node
-  // gives -1, and a NaN would pass every comparison.
+  // gives -1, and a NaN would pass every comparison and reach the scanner
+  // as a NaN scale. An infinite one gives the scales 0, taken.
   const float d = graphA != nullptr ? egp_distanceXY(*graphA, id1A, id2A) : -1.0f;
-  if (!(d > 0.0f) || !std::isfinite(d)) {
+  if (!(d > 0.0f)) {
     throw ert_Error("%s:\nCould not determine reference distance in reference graph", sigA.c_str());
   }
   return d;
@@ -454,10 +451,10 @@ void vpf_SatDetectorData::readFields(esm_InStream& inA, int32 versionA) {
   vpf_SatDetectorData d(classNameE);
   d.copyStored(*this);
   vbf_internal::FieldReader fields(inA);
+  // Sizes and the reference graph are taken as stored: the scanner refuses
+  // a window it cannot scan, each use of the graph one of another class.
   fields.value("patch width =", d.patchWidthE);
   fields.value("patch height =", d.patchHeightE);
-  // The scanner takes the window as it is stored (-1: the feature's).
-  vpf_internal::checkStoredPatch(d.patchWidthE, d.patchHeightE, sig.c_str());
   fields.value("min def scale =", d.minDefScaleE);
   fields.value("max def scale =", d.maxDefScaleE);
   fields.value("scale step =", d.scaleStepE);
@@ -469,9 +466,6 @@ void vpf_SatDetectorData::readFields(esm_InStream& inA, int32 versionA) {
     vpf_SatFeature_readGraph(inA, d.refGraphE);
   } else {
     d.refGraphE.read(inA);
-    if (!d.refGraphE.isNull() && !d.refGraphE.get()->isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-      vbf_internal::refuse(sig.c_str(), "the reference graph is a %s", d.refGraphE.get()->classId().name);
-    }
   }
   fields.value("ref id 1 =", d.refId1E);
   fields.value("ref id 2 =", d.refId2E);

@@ -34,9 +34,8 @@
 class vpf_SatDetectorData {
  public:
   // Those of the attached feature (a collection's first element) when the
-  // stored size is -1; -1 without a feature (init then reports it). Reading
-  // refuses a stored side that is neither -1 nor within 1 ..
-  // vpf_kMaxPatchSide.
+  // stored size is -1; -1 without a feature (init then reports it). Read
+  // as stored: the scanner refuses a side it cannot scan.
   int32 patchWidth() const;
   int32 patchHeight() const;
 
@@ -97,10 +96,10 @@ class vpf_SatDetectorData {
   // Scale range, scanner parameters and patch size (the first steps of
   // init).
   void prepareScanner() const;
-  // The channels from featureE, each checked to be a pose feature.
+  // The channels from featureE, as they are (checked where they are used).
   void listChannels() const;
   void compactChannels() const;
-  // The distance of two nodes of a graph; raises unless positive and finite.
+  // The distance of two nodes of a graph; raises unless positive (or NaN).
   float referenceDistance(const egp_SpatialGraph* graphA, int32 id1A, int32 id2A, const std::string& sigA) const;
   void setDistanceRange(float minDistA, float maxDistA);
   // The scale range and hit limit of a pose-feature channel; factorA scales

@@ -369,7 +369,7 @@ TEST_F(SatDetectorTest, ScaleRangeFromReferenceDistances) {
     int32 id2;
     bool graph;
   } bad[] = {{"missing node", 20, 7, true}, {"zero distance", 0, 1, true}, {"no graph", 20, 1, false},
-             {"not finite", INFINITY, 1, true}};
+             {"NaN distance", NAN, 1, true}};
   for (const auto& b : bad) {
     SCOPED_TRACE(b.name);
     vpf_SatDetector e = detectorOf(constantFeature(12, 12, 1.0f));
@@ -380,6 +380,12 @@ TEST_F(SatDetectorTest, ScaleRangeFromReferenceDistances) {
     EXPECT_EQ(refused, errorOf([&] { e.setRange(10.0f, 20.0f); }));
     EXPECT_EQ(2.0f, e.minScaleE);
   }
+  // An infinite distance is taken: scales 1 (the least) to 0.
+  vpf_SatDetector far = detectorOf(constantFeature(12, 12, 1.0f));
+  far.refGraphE.assign(refGraph(INFINITY));
+  far.setRange(10.0f, 20.0f);
+  EXPECT_EQ(1.0f, far.minScaleE);
+  EXPECT_EQ(0.0f, far.maxScaleE);
 }
 
 vpf_PoseFeature poseFeature(float refDistanceA, float factorA, int32 hitLimitA) {
@@ -495,22 +501,41 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
   c.init();
   EXPECT_EQ(std::string("vpf_CompactRectFeature"),
             static_cast<const vpf_SatFeature&>(*c.featureE.get()).mainFeatureRefE.get()->classId().name);
-  // Scanner parameters are checked before the scan.
-  vpf_SatDetector s = detectorOf(constantFeature(12, 12, 1.0f));
-  s.scaleStepE = 1.0f;
-  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
-  s.scaleStepE = 1.25f, s.minDefScaleE = NAN;
-  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
-  s.minDefScaleE = 1.0f, s.borderWidthE = -1;
-  EXPECT_NE("", errorOf([&] { s.process(planted(40, 40, {}), got); }));
-  // A channel that is no feature is refused when the channels are listed.
+  // Scanner parameters are checked before the scan (each detector prepares
+  // once); a step that does not grow the scale scans the first one only.
+  const struct {
+    float step, minScale;
+    int32 border;
+    const char* error;
+  } params[] = {{1.0f, 1.0f, 6, "(no error)"}, {1.25f, NAN, 6, "must be finite"}, {1.25f, 1.0f, -1, "not allowed"}};
+  for (const auto& p : params) {
+    SCOPED_TRACE(p.error);
+    vpf_SatDetector s = detectorOf(constantFeature(12, 12, 1.0f));
+    s.scaleStepE = p.step, s.minDefScaleE = p.minScale, s.borderWidthE = p.border;
+    EXPECT_NE(std::string::npos, errorOf([&] { s.process(planted(40, 40, {}), got); }).find(p.error));
+    if (p.step == 1.0f) {
+      ASSERT_LT(0, got.size());
+      for (int32 i = 0; i < got.size(); ++i) EXPECT_EQ(1.0f, got[i].uls.z);
+    }
+  }
+  // A channel that is no feature is listed, and refused where the scan
+  // uses it; the detector reads back what it wrote.
   vpf_SatDetector foreign = detectorOf(constantFeature(12, 12, 1.0f));
   ebs_ObjectArr mixed;
   mixed.size(2);
   mixed.set(0, constantFeature(12, 12, 1.0f));
   mixed.set(1, ebs_ShortArr(2));
   foreign.featureE.assign(mixed);
-  EXPECT_NE(std::string::npos, errorOf([&] { foreign.init(); }).find("is not a pose feature (ebs_ShortArr)"));
+  EXPECT_EQ("(no error)", errorOf([&] { foreign.init(); }));
+  EXPECT_EQ(2, foreign.featureArrE.size());
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { foreign.process(planted(40, 40, {}), got); })
+                .find("a channel is not a pose feature (ebs_ShortArr)"));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vpf_SatDetector back;
+    EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(foreign, type), type); })) << type;
+    EXPECT_EQ(2, back.featureArrE.size());
+  }
 }
 
 // The reference graph and the channel list are public: what a caller puts
@@ -549,6 +574,14 @@ TEST_F(SatDetectorTest, ObjectsPutInThePublicMembersAreCheckedAtUse) {
             errorOf([&] { d.refGraph(0); }));
   EXPECT_EQ(err("void vpf_SatDetector::setRange( float minDistA, float maxDistA ):\n" + graph),
             errorOf([&] { d.setRange(20.0f, 40.0f); }));
+  // The binary form takes it as stored (each use refuses it); the text form's
+  // graph reader refuses it by name.
+  vpf_SatDetector back;
+  EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(d, esm_IO_BINARY), esm_IO_BINARY); }));
+  EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatDetector::refGraph() const:\n" + graph),
+            errorOf([&] { back.refGraph(); }));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { vpf_test::readFrom(back, formOf(d)); }).find("reading feature object (ebs_ShortArr)"));
 }
 
 TEST_F(SatDetectorTest, TrainingSamples) {
@@ -818,14 +851,14 @@ TEST_F(SatDetectorTest, StoredForms) {
 }
 
 
-// Stored window sides are -1 (the feature's) or 1 .. 32767, the scanner's
-// limit; others are refused as they are read and the detector keeps its
-// own.
+// Stored window sides are read as stored; the scanner scans -1 (the
+// feature's) and 0 .. 32767, and refuses the others before its scale limit
+// divides by a side plus one.
 TEST_F(SatDetectorTest, StoredPatchSizesAreBounded) {
   const struct {
     int32 width, height;
-    bool read;
-  } cases[] = {{-1, -1, true}, {12, 32767, true}, {1, -1, true},       {0, 12, false},
+    bool scanned;
+  } cases[] = {{-1, -1, true},  {12, 32767, true},  {1, -1, true},          {0, 12, true},
                {-2, 12, false}, {32768, 12, false}, {12, INT32_MAX, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -833,23 +866,24 @@ TEST_F(SatDetectorTest, StoredPatchSizesAreBounded) {
     stored.patchWidthE = c.width, stored.patchHeightE = c.height;
     vpf_SatDetector back;
     back.patchWidthE = back.patchHeightE = 7;
-    const std::string error = errorOf([&] { vpf_test::readFrom(back, formOf(stored)); });
-    if (c.read) {
+    EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(stored)); }));
+    EXPECT_EQ(c.width, back.patchWidthE);
+    EXPECT_EQ(c.height, back.patchHeightE);
+    vde_DetInfoArr got;
+    const std::string error = errorOf([&] { back.process(planted(40, 40, {}), got); });
+    if (c.scanned) {
       EXPECT_EQ("(no error)", error);
-      EXPECT_EQ(c.width, back.patchWidthE);
-      EXPECT_EQ(c.height, back.patchHeightE);
     } else {
-      EXPECT_EQ(err("esm_InStream& vpf_SatDetector::read( esm_InStream& inA ):\npatch size " + std::to_string(c.width) +
-                    " x " + std::to_string(c.height) + " is neither -1 nor within 1 .. 32767"),
-                error);
-      EXPECT_EQ(7, back.patchWidthE);
+      EXPECT_NE(std::string::npos, error.find("void vpf_SatScanner::assign( const eim_ByteImage& imageA, const "
+                                              "ets_IntRect& regionA ) const:\npatch "))
+          << error;
     }
   }
 }
 
 // A stored detector (found by fuzzing) whose window is 2147483647 columns
-// wide: the scanner's scale limit overflowed adding one to it. Refused as
-// it is read.
+// wide: the scanner's scale limit overflowed adding one to it. Read as
+// stored, refused by the scanner before the limit is formed.
 TEST_F(SatDetectorTest, StoredWindowWiderThanTheScannerTakesIsRefused) {
   static const char kStored[] =
       "\x00\x00\x0d\xc0\x41\x00\x6a\x00\x00\x00\xff\xff\xff\x7f\xff\xff\xff\xff\x00\x00\x80\x3f\x00\x00\x80\xbf\xc2\x2f"
@@ -871,9 +905,10 @@ TEST_F(SatDetectorTest, StoredWindowWiderThanTheScannerTakesIsRefused) {
       "\x00\x00\x00\x40\x00\x00\x07\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00"
       "\x00\x00\x00\x00\x00\x00\x00";
   vpf_SatDetector d;
-  EXPECT_EQ(err("esm_InStream& vpf_SatDetector::read( esm_InStream& inA ):\npatch size 2147483647 x -1 is neither -1 "
-                "nor within 1 .. 32767"),
-            errorOf([&] { vpf_test::readFrom(d, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY); }));
+  vpf_test::readFrom(d, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY);
+  EXPECT_EQ(INT32_MAX, d.patchWidthE);
+  vde_DetInfoArr got;
+  EXPECT_NE(std::string::npos, errorOf([&] { d.process(planted(40, 40, {}), got); }).find("patch 2147483647 x "));
 }
 
 }  // namespace

@@ -129,6 +129,9 @@ void vpf_SatFeature::buildRollFeatures(ebs_ObjectArr& rollArrA, const ebs_Object
 
 void vpf_SatFeature::init() const {
   if (initializedE) return;
+  // Set before the checks: a refusal before the caches change leaves them
+  // as they were, counted as current.
+  initializedE = true;
   const int32 k = rollFeatures();
   checkPreFeature(k, kInitSignature);
   if (k == 0) {
@@ -143,15 +146,20 @@ void vpf_SatFeature::init() const {
     rollPreFeatureArrE.data[0] = preFeatureRefE.ptr();
     rollMainFeatureArrE.data[0] = mainFeatureRefE.ptr();
     rollAngleArrE[0] = 0.0f;
-  } else {
+    return;
+  }
+  try {
     // Without a pre feature the pre cache is left as it was: the pre scan
     // that reads it needs a stride above 1, refused above without one.
     if (!preFeatureRefE.isNull()) buildRollFeatures(rollPreFeatureArrE, *preFeatureRefE.get());
     buildRollFeatures(rollMainFeatureArrE, *mainFeatureRefE.get());
+  } catch (...) {
+    // A build refused midway (an element that is no feature, or a turn it
+    // cannot take) leaves empty entries that a scan would dereference: not
+    // current then, so the next call builds and raises again.
+    initializedE = false;
+    throw;
   }
-  // Only now: a failed preparation raises again on the next call instead
-  // of letting scans run on half-built caches.
-  initializedE = true;
 }
 
 void vpf_SatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoArrA, vde_DetInfo& bestInfoA,
@@ -315,12 +323,14 @@ esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
 esm_InStream& vpf_SatFeature::read(esm_InStream& inA) {
   const int32 version = vbf_internal::readHead(*this, inA, kVersion);
   const bool text = inA.ioType() == esm_IO_ASCII;
-  int32 stride = 0;
-  float activity = 0.0f;
-  ebs_ObjectRef graph, pre, main, estimator = rollEstimatorRefE;
+  // Read in place: after an error the fields read before it keep their new
+  // values. The caches are stale from the start, so that a scan after a
+  // failed read (a stride above 1 without a pre feature, say) prepares, and
+  // refuses, what it would otherwise run on caches of the old features.
+  initializedE = false;
   vbf_internal::FieldReader fields(inA);
-  fields.value("pre scan stride =", stride);
-  fields.value("pre scan activity =", activity);
+  fields.value("pre scan stride =", preScanStrideE);
+  fields.value("pre scan activity =", preScanActivityE);
   auto refField = [&](const char* keyA, ebs_ObjectRef& refA, void (*textReaderA)(esm_InStream&, ebs_ObjectRef&)) {
     if (!text) {
       refA.read(inA);
@@ -333,20 +343,13 @@ esm_InStream& vpf_SatFeature::read(esm_InStream& inA) {
       refA.read(inA);
     }
   };
-  refField("graph ref =", graph, vpf_SatFeature_readGraph);
-  refField("pre feature ref =", pre, vpf_SatFeature_readFeature);
-  refField("main feature ref =", main, vpf_SatFeature_readFeature);
-  if (version >= 101) refField("roll estimator ref =", estimator, nullptr);
-  if (stride > 1 && pre.isNull()) {
+  refField("graph ref =", graphRefE, vpf_SatFeature_readGraph);
+  refField("pre feature ref =", preFeatureRefE, vpf_SatFeature_readFeature);
+  refField("main feature ref =", mainFeatureRefE, vpf_SatFeature_readFeature);
+  if (version >= 101) refField("roll estimator ref =", rollEstimatorRefE, nullptr);
+  if (preScanStrideE > 1 && preFeatureRefE.isNull()) {
     vbf_internal::refuse("esm_InStream& vpf_SatFeature::read( esm_InStream& inA )",
                          "preScanStrideE > 1 but no pre feature attached");
   }
-  preScanStrideE = stride;
-  preScanActivityE = activity;
-  graphRefE = graph;
-  preFeatureRefE = pre;
-  mainFeatureRefE = main;
-  rollEstimatorRefE = estimator;
-  initializedE = false;
   return inA;
 }

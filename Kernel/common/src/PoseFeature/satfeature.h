@@ -6,10 +6,11 @@
 // a reference graph. For a roll range it scans turned copies for every grid
 // angle inside it; the copies are cached until the range or the feature
 // changes. It is evaluated only through scan: the single-window activities
-// raise. init builds the caches and marks them current only on success, and
-// refuses what would evaluate outside the caller's window or a missing
-// feature (a pre collection shorter than the main one, a pre-scan stride
-// without a pre feature, an odd quarter turn of a non-square feature).
+// raise. init marks the caches current before its checks (again stale when
+// a build fails midway, leaving empty entries), and refuses what would
+// evaluate outside the caller's window or a missing feature (a pre
+// collection shorter than the main one, a pre-scan stride without a pre
+// feature, an odd quarter turn of a non-square feature).
 // scan, init and mirrorX change the caches and the shared elements' counts:
 // one thread per object.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_SATFEATURE_H_

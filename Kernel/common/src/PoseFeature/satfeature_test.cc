@@ -258,8 +258,11 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   single.mainFeatureRefE.assign(constantFeature(2, 2, 1.0f));
   const std::string noRoll = err("void vpf_SatFeature::init() const:\nSatFeature is not configured for roll handling");
   EXPECT_EQ(noRoll, errorOf([&] { single.scan(s, arr, best, 0.0f, 30.0f, 1.0f, 0.0f); }));
-  // The failure is not remembered as success.
-  EXPECT_EQ(noRoll, errorOf([&] { single.init(); }));
+  // Refused before the caches changed: they count as current (empty here),
+  // the next init does nothing and a scan of the same range finds nothing.
+  EXPECT_EQ("(no error)", errorOf([&] { single.init(); }));
+  single.scan(s, arr, best, 0.0f, 30.0f, 1.0f, 0.0f);
+  EXPECT_EQ(0, arr.size());
   single.preScanStrideE = 2;
   EXPECT_NE(std::string::npos, errorOf([&] { single.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); })
                                    .find("preScanStrideE > 1 but no pre feature attached"));
@@ -270,7 +273,8 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   const std::string shortPre = "the pre feature must be a collection of at least 2 features";
   EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
   rolled.preFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f)}));
-  EXPECT_NE(std::string::npos, errorOf([&] { rolled.init(); }).find(shortPre));
+  // A copy starts stale (the failed init above counts this one as current).
+  EXPECT_NE(std::string::npos, errorOf([&] { vpf_SatFeature(rolled).init(); }).find(shortPre));
   rolled.preFeatureRefE.release();
   rolled.init();
   // Without a pre feature a rebuild leaves the pre cache as it was.
@@ -286,6 +290,10 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   ebs_ObjectArr rolls = collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 1.0f)});
   rolls.set(1, ebs_FloatArr());
   foreignRoll.mainFeatureRefE.assign(rolls);
+  EXPECT_NE(std::string::npos, errorOf([&] { foreignRoll.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f); })
+                                   .find("a roll element is not a pose feature (ebs_FloatArr)"));
+  // Refused midway through the caches: stale again, so the next call raises
+  // again instead of scanning empty entries.
   EXPECT_NE(std::string::npos, errorOf([&] { foreignRoll.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f); })
                                    .find("a roll element is not a pose feature (ebs_FloatArr)"));
   // A quarter turn of a non-square feature would read past the window.
@@ -324,9 +332,18 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(std::string("ebs_ObjectArr"), back.mainFeatureRefE.get()->classId().name);
   vpf_SatFeature strided = f;
   strided.preScanStrideE = 2;
+  // Read in place: the refused stride stays, with the caches stale, so the
+  // next scan prepares and refuses it rather than scanning the old caches.
+  vpf_SatScanner s = scannerFor(2);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
   EXPECT_EQ(err("esm_InStream& vpf_SatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre feature "
                 "attached"),
             errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+  EXPECT_EQ(2, back.preScanStrideE);
+  EXPECT_EQ(err("void vpf_SatFeature::init() const:\npreScanStrideE > 1 but no pre feature attached"),
+            errorOf([&] { back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); }));
   vpf_SatFeature foreign;
   foreign.mainFeatureRefE.assign(ebs_ShortArr(2));
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "

@@ -122,16 +122,16 @@ void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regi
   if (minScaleE < 1.0f) {
     throw ert_Error("%s:\nminScaleE == %f < 1.0 is not allowed", kAssignSignature, static_cast<double>(minScaleE));
   }
-  // Parameters under which nextScale would never reach the limit, or the
-  // window would be empty, are refused before anything changes.
-  if (!std::isfinite(minScaleE) || std::isnan(maxScaleE)) {
-    vbf_internal::refuse(kAssignSignature, "minScaleE (%f) must be finite and maxScaleE (%f) a number",
-                         static_cast<double>(minScaleE), static_cast<double>(maxScaleE));
+  // Refused before anything changes: a NaN or infinite first scale makes
+  // the 16.16 step an undefined conversion; a negative patch reads its sums
+  // before the table's cells; a negative border sizes the work image below
+  // the scaled image. A step that does not grow the scale is nextScale's to
+  // end; a NaN maximum means no limit but the image's, as the comparison
+  // below reads it.
+  if (!std::isfinite(minScaleE)) {
+    vbf_internal::refuse(kAssignSignature, "minScaleE (%f) must be finite", static_cast<double>(minScaleE));
   }
-  if (!(scaleStepE > 1.0f)) {
-    vbf_internal::refuse(kAssignSignature, "scaleStepE == %f must be above 1.0", static_cast<double>(scaleStepE));
-  }
-  if (patchWidthE < 1 || patchHeightE < 1 || patchWidthE > vpf_kMaxPatchSide || patchHeightE > vpf_kMaxPatchSide ||
+  if (patchWidthE < 0 || patchHeightE < 0 || patchWidthE > vpf_kMaxPatchSide || patchHeightE > vpf_kMaxPatchSide ||
       borderWidthE < 0 || borderHeightE < 0 || borderWidthE > vpf_kMaxBorderWidth) {
     vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
                          borderWidthE, borderHeightE);
@@ -327,8 +327,8 @@ bool vpf_SatScanner::goTo(int32 xA, int32 yA) const {
 
 bool vpf_SatScanner::goTo(const ets_Float3DVec& posA) const {
   if (posA.z != scaleE) (void)goToScale(posA.z);
-  const int16 xs = ebs_nearestInt16(posA.x / posA.z);
-  const int16 ys = ebs_nearestInt16(posA.y / posA.z);
+  const int16 xs = ebs_wrappedInt16(posA.x / posA.z);
+  const int16 ys = ebs_wrappedInt16(posA.y / posA.z);
   if (!(scanRegionE == ets_IntRect(0, 0, workWidthE, workHeightE))) {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified", kGoToSignature);
   }
@@ -344,8 +344,8 @@ bool vpf_SatScanner::goTo(const ets_Float3DVec& posA) const {
 }
 
 void vpf_SatScanner::tablePosition(const ets_Float2DVec& posA, int32& xA, int32& yA) const {
-  xA = clampToInt32(static_cast<int64>(ebs_nearestInt16(posA.x / scaleE)) + borderWidthE);
-  yA = clampToInt32(static_cast<int64>(ebs_nearestInt16(posA.y / scaleE)) + borderHeightE);
+  xA = clampToInt32(static_cast<int64>(ebs_wrappedInt16(posA.x / scaleE)) + borderWidthE);
+  yA = clampToInt32(static_cast<int64>(ebs_wrappedInt16(posA.y / scaleE)) + borderHeightE);
 }
 
 int32 vpf_SatScanner::regionIndex(const ets_Float2DVec& posA) const {
@@ -533,14 +533,18 @@ int32 vpf_SatScanner::suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArr
   const char* signature =
       "int32 vpf_SatScanner::suppressOverlaps( ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA ) const";
   int32 n = posArrA.size();
-  if (actArrA.size() != n) {
+  if (overlapA >= 1.0f) return n;
+  // Fewer activities than positions would be read past their end; more
+  // are cut to the count kept, like the positions.
+  if (actArrA.size() < n) {
     vbf_internal::refuse(signature, "%i positions but %i activities", n, actArrA.size());
   }
-  if (overlapA >= 1.0f) return n;
-  if (workWidthE <= 0) vbf_internal::refuse(signature, "no work image (assign an image first)");
   const float limit = static_cast<float>(static_cast<int64>(patchWidthE) * patchHeightE) * overlapA;
   // Truncated; a NaN limit removes nothing.
   const bool none = std::isnan(limit);
+  // Positions are split by the work width: without a work image that would
+  // divide by zero.
+  if (n > 1 && !none && workWidthE <= 0) vbf_internal::refuse(signature, "no work image (assign an image first)");
   const int64 minArea = none ? 0 : static_cast<int64>(std::clamp(limit, -9.0e18f, 9.0e18f));
   for (int32 i = 0; n - i > 1; ++i) {
     float best = -FLT_MAX;

@@ -4,8 +4,7 @@
 // moves a patchWidthE x patchHeightE window over them. Only the seven scan
 // parameters are stored, copied and compared; the scan state is mutable and
 // rewritten by the const scanning calls, so one scanner serves one thread.
-// assign refuses parameters under which a scan would never end or the
-// window would be empty; a window that does not fit the tables (an image
+// assign refuses parameters under which a scale cannot be built; a window that does not fit the tables (an image
 // smaller than the patch, after uninit) scores -1 and copies out nothing.
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_SATSCANNER_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_SATSCANNER_H_
@@ -54,21 +53,21 @@ class vpf_SatScanner : public ebs_Object {
   virtual vpf_SatScanner& operator=(const vpf_SatScanner& scannerA);
 
   // An empty region (zero area) takes the whole image. Refused before
-  // anything changes: minScaleE below 1 or not finite, a scale step not
-  // above 1, a NaN maximum, patch sizes outside 1 .. vpf_kMaxPatchSide,
-  // negative borders, a border wider than vpf_kMaxBorderWidth (also refused
-  // as any later scale is built).
+  // anything changes: minScaleE below 1 or not finite, patch sizes outside
+  // 0 .. vpf_kMaxPatchSide, negative borders, a border wider than
+  // vpf_kMaxBorderWidth (also refused as any later scale is built).
   void assign(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   // Raises on a smaller scale; false (nothing rebuilt) above the limit.
   bool goToScale(float scaleA) const;
-  // False, nothing rebuilt, once the next scale reaches the limit.
+  // False, nothing rebuilt, once the next scale reaches the limit or does
+  // not grow (a step of at most 1 or NaN would repeat one scale forever).
   bool nextScale() const;
   void resetPosition() const;
   bool nextPosition(int32 stepA) const;
   bool goTo(int32 xA, int32 yA) const;
   // An image position (x, y) at scale z; the scale is moved to first.
   bool goTo(const ets_Float3DVec& posA) const;
-  // Rounded halves to even and saturated to 16 bits before the border.
+  // Rounded halves to even and wrapped to 16 bits before the border.
   void tablePosition(const ets_Float2DVec& posA, int32& xA, int32& yA) const;
   int32 regionIndex(const ets_Float2DVec& posA) const;
   void setScanRegion(const ets_IntRect& regionA) const;

@@ -75,17 +75,17 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
   EXPECT_EQ(err("void vpf_SatScanner::createWorkImage() const:\nborder 1025 x 31 is negative or wider than 1024"),
             errorOf([&] { wide.nextScale(); }));
 
-  // Scans that would never end, have no window or a window wider than the
-  // scanner takes: refused before the old tables change.
+  // Scales that cannot be built (a NaN or infinite step of the 16.16
+  // resampling), windows read before the tables or wider than the scanner
+  // takes, borders that shrink or blow up the work image: refused before
+  // the old tables change.
   struct Case {
     const char* name;
     float min, max, step;
     int32 pw, ph, bw, bh;
   } kBad[] = {
-      {"step 1", 1.0f, 6.0f, 1.0f, 24, 24, 0, 0},          {"step below 1", 1.0f, 6.0f, 0.9f, 24, 24, 0, 0},
-      {"NaN step", 1.0f, 6.0f, NAN, 24, 24, 0, 0},         {"NaN min", NAN, 6.0f, 1.1f, 24, 24, 0, 0},
-      {"infinite min", INFINITY, 6.0f, 1.1f, 24, 24, 0, 0}, {"NaN max", 1.0f, NAN, 1.1f, 24, 24, 0, 0},
-      {"patch 0", 1.0f, 6.0f, 1.1f, 0, 24, 0, 0},          {"negative border", 1.0f, 6.0f, 1.1f, 24, 24, -1, 0},
+      {"NaN min", NAN, 6.0f, 1.1f, 24, 24, 0, 0},          {"infinite min", INFINITY, 6.0f, 1.1f, 24, 24, 0, 0},
+      {"patch -1", 1.0f, 6.0f, 1.1f, -1, 24, 0, 0},        {"negative border", 1.0f, 6.0f, 1.1f, 24, 24, -1, 0},
       {"patch 32768", 1.0f, 6.0f, 1.1f, 32768, 24, 0, 0},  {"patch 2^31 - 1", 1.0f, -1.0f, 1.1f, 24, INT32_MAX, 0, 0},
       {"border 1025", 1.0f, 6.0f, 1.1f, 24, 24, 1025, 0},  {"border 2^31 - 1", 1.0f, 6.0f, 1.1f, 24, 24, INT32_MAX, 0},
   };
@@ -97,6 +97,31 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
     bad.patchWidthE = c.pw, bad.patchHeightE = c.ph, bad.borderWidthE = c.bw, bad.borderHeightE = c.bh;
     EXPECT_NE(std::string::npos, errorOf([&] { bad.assign(vpf_test::noiseImage(10, 10, 2), ets_IntRect()); }).find(kAssign));
     EXPECT_EQ(100, bad.sat().widthE);
+  }
+  // Taken as the text has them: a step that does not grow the scale scans
+  // the first scale only (instead of repeating it forever), a NaN maximum
+  // leaves the image's limit, an empty window scores -1 everywhere.
+  struct Taken {
+    const char* name;
+    float max, step;
+    int32 pw;
+    float limit;
+  } kTaken[] = {
+      {"step 1", 6.0f, 1.0f, 24, 3.2f}, {"step below 1", 6.0f, 0.9f, 24, 3.2f}, {"NaN step", 6.0f, NAN, 24, 3.2f},
+      {"NaN max", NAN, 1.1f, 24, 3.2f}, {"patch 0", 6.0f, 1.1f, 0, 6.0f},
+  };
+  for (const Taken& c : kTaken) {
+    SCOPED_TRACE(c.name);
+    vpf_SatScanner taken = scannerOf(c.pw, 1.0f, c.max, c.step);
+    taken.assign(image, ets_IntRect());
+    EXPECT_EQ(c.limit, taken.scaleLimit());
+    EXPECT_EQ(1.0f, taken.scale());
+    if (c.pw == 0) {
+      EXPECT_EQ(-1.0f, taken.activity(ProbeFeature(1, 1), 0.0f));
+    }
+    if (!(c.step > 1.0f)) {
+      EXPECT_FALSE(taken.nextScale());
+    }
   }
   // A step changed after assign ends the walk instead of repeating a scale.
   s.scaleStepE = 1.0f;
@@ -301,9 +326,13 @@ TEST_F(SatScannerTest, WalkGoToAndRegions) {
   EXPECT_EQ(3 + 4, s.x());
   EXPECT_EQ(2 + 6, s.y());
   int32 x = 0, y = 0;
-  s.tablePosition(ets_Float2DVec(1e9f, -1e9f), x, y);
-  EXPECT_EQ(32767 + 3, x);  // saturated, not wrapped
-  EXPECT_EQ(-32768 + 2, y);
+  // Kept as signed 16-bit values: 1e9 wraps to -13824, 40000 to -25536.
+  s.tablePosition(ets_Float2DVec(1e9f, 40000.0f), x, y);
+  EXPECT_EQ(-13824 + 3, x);
+  EXPECT_EQ(-25536 + 2, y);
+  EXPECT_TRUE(s.goTo(ets_Float3DVec(65540.0f, 5.5f, 1.0f)));
+  EXPECT_EQ(3 + 4, s.x());
+  EXPECT_EQ(2 + 6, s.y());
   EXPECT_EQ(8 * 26 + 7, s.regionIndex(ets_Float2DVec(4.5f, 5.5f)));
 
   const std::string subRegion =
@@ -331,6 +360,8 @@ TEST_F(SatScannerTest, WalkGoToAndRegions) {
   pos.size(2);
   EXPECT_NE(std::string::npos,
             errorOf([&] { unassigned.suppressOverlaps(pos, act, 0.5f); }).find("assign an image first"));
+  pos.size(1);  // one position: nothing to split by the work width
+  EXPECT_EQ(1, unassigned.suppressOverlaps(pos, act, 0.5f));
 }
 
 TEST_F(SatScannerTest, PatchCopiesTheWindow) {
@@ -380,6 +411,16 @@ TEST_F(SatScannerTest, SuppressOverlaps) {
   pos.size(2);
   ebs_FloatArr act = vpf_test::floats(1);
   EXPECT_NE(std::string::npos, errorOf([&] { s.suppressOverlaps(pos, act, 0.5f); }).find("2 positions but 1"));
+  // Nothing is read at an overlap of 1.0; more activities than positions
+  // are cut with them.
+  EXPECT_EQ(2, s.suppressOverlaps(pos, act, 1.0f));
+  pos[0] = 10 * w + 50, pos[1] = 10 * w + 38;
+  act = vpf_test::floats(3);
+  act[0] = 0.2f, act[1] = 0.9f, act[2] = 5.0f;
+  EXPECT_EQ(2, s.suppressOverlaps(pos, act, 0.5f));
+  EXPECT_EQ(10 * w + 38, pos[0]);
+  EXPECT_EQ(2, act.size());
+  EXPECT_EQ(0.9f, act[0]);
 }
 
 TEST_F(SatScannerTest, AngDegEstimatesAtTheWindow) {

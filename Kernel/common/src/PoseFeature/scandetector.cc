@@ -150,9 +150,10 @@ const egp_SpatialGraph& vpf_ScanDetector::refGraph() const {
 
 void vpf_ScanDetector::setRange(float minDistA, float maxDistA) {
   const egp_SpatialGraph* graph = graphOf(refGraphE);
-  // A distance of 0 would make the range infinite, a NaN pass every test.
+  // A distance of 0 would make the range infinite, a NaN pass every test;
+  // an infinite one gives the scales 1 .. 0, taken.
   const float d = graph != nullptr ? egp_distanceXY(*graph, refId1E, refId2E) : -1.0f;
-  if (!(d > 0.0f) || !std::isfinite(d)) {
+  if (!(d > 0.0f)) {
     throw ert_Error("%s:\nCould not determine reference distance in reference graph",
                     "void vpf_ScanDetector::setRange( float minDistA, float maxDistA )");
   }
@@ -466,11 +467,11 @@ esm_InStream& vpf_ScanDetector::read(esm_InStream& inA) {
   // Read over a copy: a broken stream leaves the detector as it was.
   vpf_ScanDetector d;
   vbf_internal::FieldReader fields(inA);
+  // Sizes and references are taken as stored: init refuses a window the
+  // features do not fit, the bit scanner one it cannot scan, every use of
+  // the graph one of another class.
   fields.value("patch width =", d.patchWidthE);
   fields.value("patch height =", d.patchHeightE);
-  // The bit scanner takes the window as it is stored (-1: the first bit
-  // feature's).
-  vpf_internal::checkStoredPatch(d.patchWidthE, d.patchHeightE, "esm_InStream& vpf_ScanDetector::read( esm_InStream& inA )");
   fields.value("min def scale =", d.minDefScaleE);
   fields.value("max def scale =", d.maxDefScaleE);
   fields.value("scale step =", d.scaleStepE);
@@ -480,10 +481,6 @@ esm_InStream& vpf_ScanDetector::read(esm_InStream& inA) {
   vbf_internal::readRef(inA, "bit param =", d.bitParamE);
   vbf_internal::readRef(inA, "bit feature =", d.featureE);
   vbf_internal::readRef(inA, "ref graph =", d.refGraphE);
-  if (!d.refGraphE.isNull() && graphOf(d.refGraphE) == nullptr) {
-    vbf_internal::refuse("esm_InStream& vpf_ScanDetector::read( esm_InStream& inA )", "the reference graph is a %s",
-                         d.refGraphE.get()->classId().name);
-  }
   fields.value("ref id 1 =", d.refId1E);
   fields.value("ref id 2 =", d.refId2E);
   fields.value("pre scan stride =", d.preScanStrideE);

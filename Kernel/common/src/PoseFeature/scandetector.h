@@ -17,7 +17,7 @@
 // window, a pose feature larger than the window, and a first feature that is
 // no vbf_Sequence when the pre-scan stride is above 1. The pre-scan rates
 // the shared first feature through a stage limit, so the cascade is never
-// cut. Reference distances must be positive and finite; the position check
+// cut. Reference distances must be positive; the position check
 // gives the scanner its first scale back on every exit. The region forms of
 // vde_Detector are not provided (the base answers "function is not
 // implemented"). process is const but rewrites the scanner and the working

@@ -17,6 +17,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
@@ -371,6 +372,12 @@ TEST_F(ScanDetectorTest, RangesListsAndRefusals) {
   EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));
   d.refGraphE.release();
   EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));
+  d.refGraphE.assign(scanRefGraph(NAN));
+  EXPECT_EQ(err(range), errorOf([&] { d.setRange(20, 60); }));
+  d.refGraphE.assign(scanRefGraph(INFINITY));  // taken: scales 1 .. 0
+  d.setRange(20, 60);
+  EXPECT_EQ(1.0f, d.rangeMinScale());
+  EXPECT_EQ(0.0f, d.rangeMaxScale());
 
   // Refusals of init, raised again at every call.
   const eim_ByteImage image(30, 30);
@@ -526,14 +533,18 @@ TEST_F(ScanDetectorTest, StoredForm) {
                                  vpf_test::readFrom(d, "vpf_ScanDetector 1.01 patch width = 1");
                                }).find("newer"));
 
-  // Stored window sides: -1 (the first bit feature's) or what the bit
-  // scanner takes, 1 .. 32767; anything else is refused as it is read and
-  // leaves the detector as it was.
+  // Stored window sides are read as stored; a scan refuses a window the
+  // first bit feature does not fit (init) or the bit scanner cannot take
+  // (0 .. 32767).
+  CountFeature six(6, 6, 1, 0.5f);
+  vbf_BitParam radii;
   struct Side {
     int32 width, height;
-    bool reads;
-  } sides[] = {{-1, -1, true}, {1, 32767, true}, {0, 10, false}, {-2, 10, false},
-               {12, 32768, false}, {INT32_MAX, 10, false}, {12, INT32_MIN, false}};
+    const char* scan;
+  } sides[] = {{-1, -1, "(no error)"},         {6, 6, "(no error)"},
+               {0, 10, "columns wide"},        {-2, 10, "columns wide"},
+               {12, 32768, "0 .. 32767"},      {INT32_MAX, 10, "0 .. 32767"},
+               {12, INT32_MIN, "0 .. 32767"}};
   for (const Side& c : sides) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     std::string form = text;
@@ -541,16 +552,23 @@ TEST_F(ScanDetectorTest, StoredForm) {
                  std::to_string(c.width) + "\npatch height =  " + std::to_string(c.height));
     vpf_ScanDetector back;
     back.patchWidthE = 7;
-    const std::string error = errorOf([&] { vpf_test::readFrom(back, form); });
-    if (c.reads) {
-      EXPECT_EQ("(no error)", error);
-      EXPECT_EQ(c.height, back.patchHeightE);
-    } else {
-      EXPECT_EQ("ert_Error esm_InStream& vpf_ScanDetector::read( esm_InStream& inA ):\npatch size " +
-                    std::to_string(c.width) + " x " + std::to_string(c.height) + " is neither -1 nor within 1 .. 32767",
-                error);
-      EXPECT_EQ(7, back.patchWidthE);
-    }
+    EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, form); }));
+    EXPECT_EQ(c.width, back.patchWidthE);
+    EXPECT_EQ(c.height, back.patchHeightE);
+    vpf_ScanDetector scanned = detectorOf({&six}, {radii});
+    scanned.patchWidthE = back.patchWidthE, scanned.patchHeightE = back.patchHeightE;
+    ets_Float3DVecArr uls;
+    ebs_FloatArr act;
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { scanned.process(vbf_test::imageOf(40, 40, 100), uls, act); }).find(c.scan));
+  }
+  // A reference graph of another class reads back; refGraph() refuses it.
+  vpf_ScanDetector foreign;
+  foreign.refGraphE.assign(ebs_ShortArr(2));
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    vpf_ScanDetector back;
+    EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, vpf_test::formOf(foreign, type), type); }));
+    EXPECT_NE(std::string::npos, errorOf([&] { back.refGraph(); }).find("reference graph missing"));
   }
 }
 

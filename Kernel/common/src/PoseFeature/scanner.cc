@@ -1,11 +1,13 @@
 #include "Kernel/common/src/PoseFeature/scanner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
+#include "Kernel/common/src/PoseFeature/posefeature_internal.h"
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
 
 namespace {
@@ -161,12 +163,14 @@ void vpf_Scanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& bitPar
     vbf_internal::refuse(kAssignSig, "minScaleE %g is not a finite scale of at least 1", double(minScaleE));
   }
   if (!(scaleStepE > 1.0f)) vbf_internal::refuse(kAssignSig, "scaleStepE %g is not above 1", double(scaleStepE));
-  if (std::isnan(maxScaleE)) vbf_internal::refuse(kAssignSig, "maxScaleE is not a number");
+  // A NaN maximum is no cap (the limit's test of maxScaleE >= 0 fails).
   if (borderWidthE < 0 || borderHeightE < 0) vbf_internal::refuse(kAssignSig, "negative border");
-  // Positions travel as 16-bit values; a wider window fits no image, and
-  // the column words keep a zero tail as wide as the window.
-  if (patchWidthE < 1 || patchHeightE < 1 || patchWidthE > 32767 || patchHeightE > 32767) {
-    vbf_internal::refuse(kAssignSig, "patch sizes must lie in 1 .. 32767");
+  // A negative window walks past the region's end (x + step < maxX + |w|);
+  // the first window of a region narrower than the window is still handed
+  // out, so the column words keep a zero tail as wide as the window, which
+  // the one bound of stored windows keeps small. A window of 0 reads none.
+  if (patchWidthE < 0 || patchHeightE < 0 || patchWidthE > 32767 || patchHeightE > 32767) {
+    vbf_internal::refuse(kAssignSig, "patch sizes must lie in 0 .. 32767");
   }
   checkRadii(bitParamA, kAssignSig);
   checkWorkBorder();
@@ -210,7 +214,12 @@ bool vpf_Scanner::goTo(int32 xA, int32 yA) const {
 bool vpf_Scanner::goTo(const ets_Float3DVec& posA) const {
   sync();
   if (posA.z != engineE.scaleE) goToScale(posA.z);
-  return goTo(ebs_nearestInt16(posA.x / posA.z) + borderWidthE, ebs_nearestInt16(posA.y / posA.z) + borderHeightE);
+  // Rounded to int32 (saturated, NaN 0: the plain conversion is undefined
+  // there); a corner beyond int32 is no position.
+  const int64 x = static_cast<int64>(vpf_internal::nearestInt32(posA.x / posA.z)) + borderWidthE;
+  const int64 y = static_cast<int64>(vpf_internal::nearestInt32(posA.y / posA.z)) + borderHeightE;
+  if (x != static_cast<int32>(x) || y != static_cast<int32>(y)) return false;
+  return goTo(static_cast<int32>(x), static_cast<int32>(y));
 }
 
 void vpf_Scanner::setScanRegion(const ets_IntRect& regionA) const {
@@ -239,7 +248,12 @@ void vpf_Scanner::setBitParam(const vbf_BitParam& bitParamA) const {
 
 int32 vpf_Scanner::regionIndex(const ets_Float2DVec& posA) const {
   checkAssigned("int32 vpf_Scanner::regionIndex( const ets_Float2DVec& posA ) const");
-  return engineE.positionIndex(posA);
+  // Rounded to int32 like goTo, the index formed in 64 bits and saturated.
+  const ets_IntRect& r = engineE.regionE;
+  const int64 x = static_cast<int64>(vpf_internal::nearestInt32(posA.x / engineE.scaleE)) + borderWidthE - r.vecMin.x;
+  const int64 y = static_cast<int64>(vpf_internal::nearestInt32(posA.y / engineE.scaleE)) + borderHeightE - r.vecMin.y;
+  return static_cast<int32>(
+      std::clamp<int64>(x + y * (static_cast<int64>(r.vecMax.x) - r.vecMin.x), INT32_MIN, INT32_MAX));
 }
 
 void vpf_Scanner::patch(eim_ByteImage& patchA) const {

@@ -9,8 +9,8 @@
 // all ten parameters) and error texts are its own.
 //
 // Refused before a scan starts: a minimum scale below 1 or not finite, a
-// scale step not above 1, a NaN maximum, negative borders, patch sizes
-// outside 1 .. 32767, an outer radius outside 0 .. 32 (exactness of the
+// scale step not above 1, negative borders, patch sizes outside
+// 0 .. 32767, an outer radius outside 0 .. 32 (exactness of the
 // uint32 box comparison holds to 32; equal or inverted radii are the bit
 // image's own "outer radius <= inner radius"). Index operations before assign raise. The words
 // keep a zero tail of patch-width words, so a window that does not fit

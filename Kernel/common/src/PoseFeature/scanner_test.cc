@@ -185,6 +185,14 @@ TEST_F(ScannerTest, WalksAndRegions) {
   EXPECT_TRUE(s.goTo(ets_Float3DVec(45.0f, 0.0f, 9.0f)));
   EXPECT_EQ(1.5f, s.scale());
   EXPECT_EQ(5, s.x());
+  // Positions are plain integers: column 32790 of a work image 32799 wide.
+  vpf_Scanner wide;
+  wide.patchWidthE = wide.patchHeightE = 2;
+  wide.assign(vpf_test::noiseImage(32800, 8, 5), radii(1, 0));
+  ASSERT_EQ(32799, wide.workWidth());
+  EXPECT_TRUE(wide.goTo(ets_Float3DVec(32790.0f, 1.0f, 1.0f)));
+  EXPECT_EQ(32790, wide.x());
+  EXPECT_EQ(32790 + 2 * 32799, wide.regionIndex(ets_Float2DVec(32790.0f, 2.0f)));
 }
 
 TEST_F(ScannerTest, Refusals) {
@@ -221,14 +229,27 @@ TEST_F(ScannerTest, Refusals) {
     const char* name;
     float minScale, step, maxScale;
     int32 border;
-  } badScan[] = {{"step 1", 1.0f, 1.0f, 6.0f, 0}, {"scale under 1", 0.5f, 1.1f, 6.0f, 0},
-                 {"NaN scale", NAN, 1.1f, 6.0f, 0}, {"NaN maximum", 1.0f, 1.1f, NAN, 0},
-                 {"NaN step", 1.0f, NAN, 6.0f, 0},  {"negative border", 1.0f, 1.1f, 6.0f, -2}};
+    int32 patchWidth;
+  } badScan[] = {{"step 1", 1.0f, 1.0f, 6.0f, 0, 24},          {"scale under 1", 0.5f, 1.1f, 6.0f, 0, 24},
+                 {"NaN scale", NAN, 1.1f, 6.0f, 0, 24},         {"NaN step", 1.0f, NAN, 6.0f, 0, 24},
+                 {"negative border", 1.0f, 1.1f, 6.0f, -2, 24}, {"negative patch", 1.0f, 1.1f, 6.0f, 0, -1},
+                 {"patch 32768", 1.0f, 1.1f, 6.0f, 0, 32768}};
   for (const auto& b : badScan) {
     vpf_Scanner s;
     s.minScaleE = b.minScale, s.scaleStepE = b.step, s.maxScaleE = b.maxScale, s.borderWidthE = b.border;
+    s.patchWidthE = b.patchWidth;
     EXPECT_EQ(0u, errorOf([&] { s.assign(image, radii(1, 0)); }).find(vpf_test::err(assignSig))) << b.name;
   }
+  // Taken: a NaN maximum is no cap (40 / 25 from the image), a window of
+  // no column reads no word.
+  vpf_Scanner uncapped;
+  uncapped.maxScaleE = NAN;
+  uncapped.assign(image, radii(1, 0));
+  EXPECT_EQ(1.6f, uncapped.scaleLimit());
+  vpf_Scanner empty;
+  empty.patchWidthE = 0;
+  empty.assign(image, radii(1, 0));
+  EXPECT_EQ(40.0f / 25.0f, empty.scaleLimit());
   // The work image is made first, so its stage refuses the border.
   vpf_Scanner s;
   s.borderHeightE = 32;
