@@ -359,14 +359,23 @@ TEST_F(QuadTest, TurnsAndMirrorsFollowTheImage) {
       errorOf([&] { g.roll(45.0f); }));
   EXPECT_EQ("ert_Error void vcf_QuadFeature::mirror( float angleA ):\nonly angle values 0, 90 are allowed",
             errorOf([&] { g.mirror(180.0f); }));
-  // 8-bit positions would wrap on a patch beyond 255 pixels.
-  g.patchWidthE = 256;
-  EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
-  EXPECT_EQ(
-      "ert_Error void vcf_QuadFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
-      "..., 270",
-      errorOf([&] { g.roll(45.0f); }));
-  EXPECT_NE("(no error)", errorOf([&] { g.mirror(0.0f); }));
+  // Positions are 8-bit on every patch: beyond 255 pixels, and at the int32
+  // limits, they wrap modulo 256, and a transform and its inverse restore.
+  for (int32 width : {256 + 24, INT32_MIN + 24, INT32_MAX - 231}) {
+    SCOPED_TRACE(width);
+    g.patchWidthE = width;
+    vcf_QuadFeature h(g);
+    h.mirror(0.0f);
+    for (int32 i = 0; i < g.quadDataArrE.size(); ++i) {
+      const vcf_QuadData& q = g.quadDataArrE[i];
+      EXPECT_EQ(static_cast<uint8>(24 - q.xE - 4 * q.wE), h.quadDataArrE[i].xE);
+    }
+    h.mirror(0.0f);
+    h.roll(90.0f);
+    EXPECT_EQ(width, h.patchHeightE);
+    h.roll(-90.0f);
+    EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
+  }
   g.patchWidthE = 24;
   EXPECT_EQ(before, formOf(g, esm_IO_BINARY));
 }

@@ -48,7 +48,7 @@ class vcf_QuadData {
   float activity(float responseA) const;
 
   // W and H are the patch sizes before the transform; positions are 8-bit
-  // (the feature refuses patches wider or higher than 255 first).
+  // and wrap modulo 256 (the feature passes its sizes modulo 256).
   void mirrorX(int32 patchWidthA);
   void mirrorY(int32 patchHeightA);
   void rotateRight(int32 patchHeightA);

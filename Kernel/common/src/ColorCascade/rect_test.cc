@@ -223,8 +223,16 @@ TEST_F(RectTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_EQ(formOf(f, esm_IO_BINARY), formOf(g, esm_IO_BINARY));
   EXPECT_NE("(no error)", errorOf([&] { g.roll(45.0f); }));
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(180.0f); }));
+  // A patch beyond 255 pixels turns with 8-bit positions modulo 256.
   g.patchHeightE = 300;
-  EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
+  vcf_RectFeature h(g);
+  h.roll(90.0f);
+  EXPECT_EQ(300, h.patchWidthE);
+  for (int32 i = 0; i < g.rectDataArrE.size(); ++i) {
+    EXPECT_EQ(g.rectDataArrE[i].xE, h.rectDataArrE[i].yE);
+  }
+  h.roll(-90.0f);
+  EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
   EXPECT_EQ(
       "ert_Error void vcf_RectFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
       "..., 270",

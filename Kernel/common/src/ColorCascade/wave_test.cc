@@ -196,6 +196,13 @@ TEST_F(WaveTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_EQ(formOf(f, esm_IO_BINARY), formOf(g, esm_IO_BINARY));
   EXPECT_NE("(no error)", errorOf([&] { g.roll(45.0f); }));
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(180.0f); }));
+  // A patch beyond 255 pixels turns with 8-bit positions modulo 256.
+  g.patchWidthE += 512;
+  vcf_WaveFeature h(g);
+  h.roll(-90.0f);
+  EXPECT_EQ(g.patchWidthE, h.patchHeightE);
+  h.roll(90.0f);
+  EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
 }
 
 // Constant atoms (scale 0: bin 15) of the given activities, one a stage.
