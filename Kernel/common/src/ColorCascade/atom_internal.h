@@ -12,7 +12,6 @@
 #include "Kernel/common/src/Basic/fieldform.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/instream.h"
-#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
 namespace vcf_internal {
@@ -42,8 +41,11 @@ inline bool validShift(uint8 shiftA) { return shiftA <= 16 || shiftA == kFineShi
 
 // The 16 activities of actArrA: the smallest s in 0..16 with (largest
 // magnitude) * 2^s > 63 (17 when none), shift = 16 - s as a byte, entries
-// round( a * 2^s ) saturated to a signed byte. Nothing changes when the
-// array does not hold 16 values.
+// the low 8 bits of round( a * 2^s ) (only with shift 16, an activity
+// beyond 63, can a value leave -128..127; it is cut, not clamped). The
+// rounding saturates to int32 first: a plain conversion of a value beyond
+// it, or of NaN, would be undefined. Nothing changes when the array does
+// not hold 16 values.
 inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& shiftA, const char* signatureA) {
   if (actArrA.size() != 16) {
     throw ert_Error("%s:\nactArrA.size() = %i must be 16", signatureA, actArrA.size());
@@ -60,10 +62,7 @@ inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& sh
   shiftA = static_cast<uint8>(16 - s);
   float scale = std::ldexp(1.0f, s);
   for (int32 i = 0; i < 16; ++i) {
-    int32 e = ebs_nearestInt16(actArrA[i] * scale);
-    // Clamped, not cut to its low 8 bits: only with shift 0 (an activity
-    // beyond 63) can a value leave -128..127, and cutting would flip its sign.
-    entriesA[i] = static_cast<int8>(e < -128 ? -128 : (e > 127 ? 127 : e));
+    entriesA[i] = static_cast<int8>(static_cast<uint8>(nearestInt32(actArrA[i] * scale)));
   }
 }
 

@@ -107,7 +107,7 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
   };
   // m * 2^s > 63 picks the exponent; below 63 / 2^16 the fine exponent.
   const Case cases[] = {{1.0f, 10, -64},    {63.0f, 15, -126},   {64.0f, 16, -64},
-                        {130.0f, 16, -128}, {0.0005f, 255, -66}, {0.0f, 255, 0}};
+                        {130.0f, 16, 126}, {40000.0f, 16, -64}, {0.0005f, 255, -66}, {0.0f, 255, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.magnitude);
     ebs_FloatArr acts = ramp(16, 0.0f, 0.0f);
@@ -116,11 +116,12 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
     EXPECT_EQ(c.shift, q.actShiftE);
     EXPECT_EQ(c.entry, q.actArrE[3]);
   }
-  // 130 saturates to -128 below and 127 above; 100 stays 100.
+  // Beyond a signed byte only the low 8 bits stay: -130 gives 126, 130
+  // gives -126; 100 stays 100.
   q.actArr(floats({-130.0f, 100.0f, 130.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(-128, q.actArrE[0]);
+  EXPECT_EQ(126, q.actArrE[0]);
   EXPECT_EQ(100, q.actArrE[1]);
-  EXPECT_EQ(127, q.actArrE[2]);
+  EXPECT_EQ(-126, q.actArrE[2]);
   // The fine exponent counts entries in steps of 2^-17.
   q.actArr(floats({0.0005f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   q.thrArr(0.0f, 1.0f, ramp(15, 1.0f, 0.0f));  // resets the entries

@@ -142,9 +142,10 @@ TEST_F(RectTest, BinsAndInversion) {
   acts[2] = 63.5f;
   r.actArr(acts);
   EXPECT_EQ(16, r.actShiftE);
+  // Beyond a signed byte the low 8 bits are stored: 200 gives -56.
   acts[2] = 200.0f;
   r.actArr(acts);
-  EXPECT_EQ(127, r.actArrE[2]);
+  EXPECT_EQ(-56, r.actArrE[2]);
 }
 
 vcf_RectFeature randomRectFeature(int32 wA, int32 hA, uint32 stateA) {
