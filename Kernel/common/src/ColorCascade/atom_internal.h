@@ -69,18 +69,19 @@ inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& sh
 // The response scale of a binned atom (minA .. maxA onto 0 .. 256: weight
 // 256 / (maxA - minA), 0 when that is not positive; offset -minA), the 15
 // thresholds on it rounded and clamped to 0..255 (NaN below 0), and the
-// activities reset to each bin's own index. thrArrA holds 15 values. A
-// threshold beyond the int32 range is held to 255 rather than counted as
-// below 0 (which a plain conversion gives): an unreachable threshold stays
-// the top one instead of turning into one every response passes.
+// activities reset to each bin's own index. thrArrA holds 15 values. With
+// int32BelowA (the quad's rule) a rounded threshold that does not convert
+// to an int32 (2^31 or more) counts as below 0, as a conversion to int32
+// before the clamp gives; otherwise it clamps to 255.
 inline void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, float& weightA, float& offsetA,
-                          uint8* thrA, int8* actA) {
+                          uint8* thrA, int8* actA, bool int32BelowA) {
   float d = maxA - minA;
   weightA = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) * 256.0f : 0.0f;
   offsetA = -minA;
   for (int32 i = 0; i < 15; ++i) {
     float r = std::nearbyint((thrArrA[i] + offsetA) * weightA);
-    thrA[i] = static_cast<uint8>(!(r >= 0.0f) ? 0 : (r > 255.0f ? 255 : static_cast<int32>(r)));
+    const bool below = !(r >= 0.0f) || (int32BelowA && r >= 2147483648.0f);
+    thrA[i] = static_cast<uint8>(below ? 0 : (r > 255.0f ? 255 : static_cast<int32>(r)));
   }
   for (int32 i = 0; i < 16; ++i) actA[i] = static_cast<int8>(i);
 }

@@ -87,6 +87,16 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
   EXPECT_EQ(0, q.thrArrE[0]);
   EXPECT_EQ(32, q.thrArrE[5]);
   EXPECT_EQ(255, q.thrArrE[14]);
+  // A rounded threshold that does not convert to an int32 counts as below
+  // 0: 2^31 and 3e38 give 0, 2^31 - 128 (the float below) gives 255.
+  ebs_FloatArr far = ramp(15, 0.0f, 0.0f);
+  far[0] = 2147483648.0f / 256.0f;
+  far[1] = 3e38f / 256.0f;
+  far[2] = 2147483520.0f / 256.0f;
+  q.thrArr(0.0f, 1.0f, far);
+  EXPECT_EQ(0, q.thrArrE[0]);
+  EXPECT_EQ(0, q.thrArrE[1]);
+  EXPECT_EQ(255, q.thrArrE[2]);
   q.thrArr(2.0f, 2.0f, ramp(15, 0.0f, 1.0f));
   EXPECT_EQ(0.0f, q.argWeightE);
   for (uint8 t : q.thrArrE) EXPECT_EQ(0, t);

@@ -49,7 +49,7 @@ void vcf_QuadData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
     throw ert_Error("%s:\nthreshold array has incorrect size",
                     "void vcf_QuadData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA )");
   }
-  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE);
+  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE, true);
 }
 
 void vcf_QuadData::thrArr(const ebs_FloatArr& thrArrA) {

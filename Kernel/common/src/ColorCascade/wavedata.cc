@@ -85,7 +85,7 @@ void vcf_WaveData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
     throw ert_Error("%s:\nthreshold array has incorrect size",
                     "void vcf_WaveData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA )");
   }
-  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE);
+  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE, false);
 }
 
 void vcf_WaveData::thrArr(const ebs_FloatArr& thrArrA) {
