@@ -30,14 +30,29 @@ inline int32 nearestInt32(float valueA) {
 }
 
 // Entry e of a table with exponent byte shiftA as a float: e << shift as a
-// 32-bit integer times 2^-16; the fine exponent as e * 2^-17. Exponents
-// above 16 other than the fine one are refused when a table is read.
+// 32-bit integer times 2^-16; the fine exponent as e * 2^-17. A quad or
+// wave table is refused on reading only where some e << shift leaves the
+// 32-bit integer (fitsShift); the rect reader keeps its valid 0..16.
 inline float binActivity(int8 entryA, uint8 shiftA) {
   if (shiftA == kFineShift) return static_cast<float>(entryA) * 7.62939453125e-06f;
-  return static_cast<float>(static_cast<int32>(entryA) * (int32(1) << shiftA)) * 1.52587890625e-05f;
+  return static_cast<float>(static_cast<int32>(static_cast<int64>(entryA) * (int64(1) << shiftA))) *
+         1.52587890625e-05f;
 }
 
 inline bool validShift(uint8 shiftA) { return shiftA <= 16 || shiftA == kFineShift; }
+
+// Every entry of the 16 shifted left by shiftA stays a 32-bit integer (the
+// fine exponent shifts nothing). A larger product would overflow, and a
+// shift of 31 or more is beyond the integer itself.
+inline bool fitsShift(uint8 shiftA, const int8* entriesA) {
+  if (shiftA == kFineShift) return true;
+  if (shiftA > 30) return false;
+  for (int32 i = 0; i < 16; ++i) {
+    const int64 v = static_cast<int64>(entriesA[i]) * (int64(1) << shiftA);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+  }
+  return true;
+}
 
 // The 16 activities of actArrA: the smallest s in 0..16 with (largest
 // magnitude) * 2^s > 63 (17 when none), shift = 16 - s as a byte, entries

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/ColorCascade/atom_internal.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
@@ -451,7 +452,7 @@ TEST_F(QuadTest, ReadRefusesWhatTheStageLoopCannotRun) {
   oneThr.pushBack(0.0f);
   vcf_test::expectRefused<vcf_QuadFeature>({
       {"channel 4", replaced("color = 2", "color = 4")},
-      {"exponent 17", replaced("act shift = 7", "act shift = 17")},
+      {"exponent 31", replaced("act shift = 7", "act shift = 31")},
       {"negative stage", replaced(stageSizes, formOf(negative))},
       {"active above stages", replaced("active stages = 2", "active stages = 3")},
       {"short thresholds", replaced(formOf(f.rejThrArrE), formOf(oneThr))},
@@ -461,6 +462,26 @@ TEST_F(QuadTest, ReadRefusesWhatTheStageLoopCannotRun) {
   // before the atoms are allocated.
   vcf_QuadFeature g;
   EXPECT_EQ("(no error)", errorOf([&] { g.readFromString(replaced("act shift = 7", "act shift = 255").c_str()); }));
+  // Exponents above 16 read while every entry shifted by them stays a 32-bit
+  // integer: with entries 127 and -128, 24 reads and 25 is refused.
+  vcf_QuadFeature wide = f;
+  for (int8& e : wide.quadDataArrE[4].actArrE) e = 0;
+  wide.quadDataArrE[4].actArrE[0] = 127;
+  wide.quadDataArrE[4].actArrE[1] = -128;
+  const std::string wideText = formOf(wide);
+  for (int shift : {17, 24, 25}) {
+    SCOPED_TRACE(shift);
+    const std::string stored = vcf_test::replaced(wideText, "act shift = 7", "act shift = " + std::to_string(shift));
+    const std::string error = errorOf([&] { g.readFromString(stored.c_str()); });
+    if (shift <= 24) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(static_cast<float>(int64(127) << shift) * 1.52587890625e-05f,
+                vcf_internal::binActivity(127, g.quadDataArrE[4].actShiftE));
+      EXPECT_EQ(stored, formOf(g));
+    } else {
+      EXPECT_NE(std::string::npos, error.find("act shift 25 leaves the 32-bit activity"));
+    }
+  }
   f.stageSizeArrE[1] = 30000;
   ert_TmplArr<uint8> bytes;
   f.writeToByteArr(bytes, esm_IO_BINARY);
