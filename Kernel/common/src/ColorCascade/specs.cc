@@ -14,12 +14,14 @@ const int32 kKeyWidth = 12;
 
 // Into [-180, 180] by whole turns, either lowering first (roll) or raising
 // first (the starts of an overlap); the two orders agree on every finite
-// value. A non-finite value is returned as it is: a turn would not change
-// it. Beyond two turns the remainder comes first; below 2^26 it equals what
-// the repeated turns give, since every turn there is exact.
+// value. From 2^33 on a turn of 360 no longer changes a float (half its
+// step exceeds 360), so the turns would never end there, nor on an infinite
+// value: an infinite value is returned as it is, and from 2^33 on the
+// remainder comes first. Below, the turns run as they are (beyond 2^27 they
+// round, and their result is what the turns give, not the remainder).
 float wrapped(float valueA, bool raiseFirstA) {
   if (!std::isfinite(valueA)) return valueA;
-  if (std::fabs(valueA) > 720.0f) valueA = std::fmod(valueA, 360.0f);
+  if (std::fabs(valueA) >= 8589934592.0f) valueA = std::fmod(valueA, 360.0f);
   if (raiseFirstA) {
     while (valueA < -180.0f) valueA += 360.0f;
     while (valueA > 180.0f) valueA -= 360.0f;
