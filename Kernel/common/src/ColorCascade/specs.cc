@@ -12,27 +12,7 @@ namespace {
 const int32 kVersion = 100;
 const int32 kKeyWidth = 12;
 
-// Into [-180, 180] by whole turns, either lowering first (roll) or raising
-// first (the starts of an overlap); the two orders agree on every finite
-// value. From 2^33 on a turn of 360 no longer changes a float (half its
-// step exceeds 360), so the turns would never end there, nor on an infinite
-// value: an infinite value is returned as it is, and from 2^33 on the
-// remainder comes first. Below, the turns run as they are (beyond 2^27 they
-// round, and their result is what the turns give, not the remainder).
-float wrapped(float valueA, bool raiseFirstA) {
-  if (!std::isfinite(valueA)) return valueA;
-  if (std::fabs(valueA) >= 8589934592.0f) valueA = std::fmod(valueA, 360.0f);
-  if (raiseFirstA) {
-    while (valueA < -180.0f) valueA += 360.0f;
-    while (valueA > 180.0f) valueA -= 360.0f;
-  } else {
-    while (valueA > 180.0f) valueA -= 360.0f;
-    while (valueA < -180.0f) valueA += 360.0f;
-  }
-  return valueA;
-}
-
-// Angles are read as they stand, non-finite ones too: wrapped() leaves
+// Angles are read as they stand, non-finite ones too: wrappedDegrees() leaves
 // those alone, and they fail every pose test and roll overlap.
 void readAngle(esm_InStream& inA, const char* keyA, float& valueA) {
   expectKey(inA, keyA);
@@ -58,7 +38,7 @@ vcf_Specs& vcf_Specs::operator=(const vcf_Specs& specsA) {
 
 void vcf_Specs::init() { *this = vcf_Specs(); }
 
-void vcf_Specs::roll(float angleA) { rollE = wrapped(rollE + angleA, false); }
+void vcf_Specs::roll(float angleA) { rollE = vcf_internal::wrappedDegrees(rollE + angleA, false); }
 
 void vcf_Specs::mirrorLeftRight() {
   rollE = -rollE;
@@ -71,8 +51,8 @@ void vcf_Specs::mirrorUpDown() {
 }
 
 float vcf_Specs::rollOverlap(float rollStartA, float rollRangeA) const {
-  float s = wrapped(rollStartA, true);
-  float lo = wrapped(rollE - rollDevE, true);
+  float s = vcf_internal::wrappedDegrees(rollStartA, true);
+  float lo = vcf_internal::wrappedDegrees(rollE - rollDevE, true);
   float hi = lo + 2.0f * rollDevE;
   float end = s + rollRangeA;
   // Written so that a NaN start or range gives NaN, which no threshold
