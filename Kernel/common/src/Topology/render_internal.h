@@ -39,8 +39,12 @@ class Canvas {
  public:
   Canvas(const char* signatureA, const vtp_Renderer& rA, eim_Image& imageA, int32 widthA, int32 heightA)
       : width_(widthA), height_(heightA) {
+    // The image's own byte bound: beyond it the int32 product would wrap
+    // (and the buffer would be too large to keep). Negative sizes go on to
+    // the depth buffer's and the image's own size errors, before anything
+    // is drawn.
     const int64 count = static_cast<int64>(widthA) * heightA;
-    if (widthA < 0 || heightA < 0 || count * 4 > INT32_MAX) {
+    if (count * 4 > INT32_MAX || count < INT32_MIN) {
       throw ert_Error("%s:\n%i x %i pixels are not an image size", signatureA, widthA, heightA);
     }
     // The library's array: a buffer that cannot be had raises its

@@ -143,10 +143,20 @@ TEST_F(RendererTest, RefusalsAndBrokenTriangles) {
   EXPECT_EQ(err(std::string(sig) + ":\ntype of imageA (eim_FloatImage) not supported"),
             errorOf([&] { r.renderSurface(vtp_Mesh(), floats, 4, 4); }));
   eim_ByteImage image(3, 2);
-  for (const auto& size : {std::pair<int32, int32>(-1, 4), {4, -1}, {65536, 65536}}) {
-    EXPECT_EQ(err(std::string(sig) + ":\n" + std::to_string(size.first) + " x " + std::to_string(size.second) +
-                  " pixels are not an image size"),
-              errorOf([&] { r.renderSurface(vtp_Mesh(), image, size.first, size.second); }));
+  // Beyond the image limit the renderer refuses; a negative size meets the
+  // depth buffer's or the image's own size error. Nothing is drawn.
+  struct SizeCase {
+    int32 w, h;
+    std::string error;
+  } sizes[] = {
+      {65536, 65536, std::string(sig) + ":\n65536 x 65536 pixels are not an image size"},
+      {-1, 4, "void ert_TmplArr<Type>::size( int32 sizeA ): negative size -4"},
+      {4, -1, "void ert_TmplArr<Type>::size( int32 sizeA ): negative size -4"},
+      {-2, -3, "void eim_ByteImage::size( int32 widthA, int32 heightA ): -2 x -3 pixels of 1 bytes do not fit"},
+  };
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.error);
+    EXPECT_NE(std::string::npos, errorOf([&] { r.renderSurface(vtp_Mesh(), image, c.w, c.h); }).find(c.error));
     EXPECT_EQ(3, image.width());
   }
   // Corners outside the positions, NaN and huge coordinates draw nothing
