@@ -143,20 +143,12 @@ TEST_F(RendererTest, RefusalsAndBrokenTriangles) {
   EXPECT_EQ(err(std::string(sig) + ":\ntype of imageA (eim_FloatImage) not supported"),
             errorOf([&] { r.renderSurface(vtp_Mesh(), floats, 4, 4); }));
   eim_ByteImage image(3, 2);
-  // Beyond the image limit the renderer refuses; a negative size meets the
-  // depth buffer's or the image's own size error. Nothing is drawn.
-  struct SizeCase {
-    int32 w, h;
-    std::string error;
-  } sizes[] = {
-      {65536, 65536, std::string(sig) + ":\n65536 x 65536 pixels are not an image size"},
-      {-1, 4, "void ert_TmplArr<Type>::size( int32 sizeA ): negative size -4"},
-      {4, -1, "void ert_TmplArr<Type>::size( int32 sizeA ): negative size -4"},
-      {-2, -3, "void eim_ByteImage::size( int32 widthA, int32 heightA ): -2 x -3 pixels of 1 bytes do not fit"},
-  };
-  for (const SizeCase& c : sizes) {
-    SCOPED_TRACE(c.error);
-    EXPECT_NE(std::string::npos, errorOf([&] { r.renderSurface(vtp_Mesh(), image, c.w, c.h); }).find(c.error));
+  // A negative size or one beyond the image limit meets the depth buffer's
+  // size error (a float image of the output's size) before anything changes.
+  for (const auto& size : {std::pair<int32, int32>(-1, 4), {4, -1}, {-2, -3}, {65536, 65536}}) {
+    EXPECT_EQ("ert_RangeError void eim_FloatImage::size( int32 widthA, int32 heightA ): " +
+                  std::to_string(size.first) + " x " + std::to_string(size.second) + " pixels of 4 bytes do not fit",
+              errorOf([&] { r.renderSurface(vtp_Mesh(), image, size.first, size.second); }));
     EXPECT_EQ(3, image.width());
   }
   // Corners outside the positions, NaN and huge coordinates draw nothing
