@@ -8,7 +8,8 @@
 // before a refusal (sigma or k near 0, a width not above 0), a second create
 // with the same arguments would find them stored and return as done, with
 // the previous build's images and tables. A level at which the image is
-// less than a pixel wide is refused. Assignment
+// less than a pixel wide gives a sample image of side -1, refused with that
+// image's size error. Assignment
 // carries images and tables. No stored form. One writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_
