@@ -12,7 +12,6 @@
 #include "Kernel/common/src/Basic/fieldform.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/instream.h"
-#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
 namespace vcf_internal {
@@ -31,19 +30,37 @@ inline int32 nearestInt32(float valueA) {
 }
 
 // Entry e of a table with exponent byte shiftA as a float: e << shift as a
-// 32-bit integer times 2^-16; the fine exponent as e * 2^-17. Exponents
-// above 16 other than the fine one are refused when a table is read.
+// 32-bit integer times 2^-16; the fine exponent as e * 2^-17. A quad or
+// wave table is refused on reading only where some e << shift leaves the
+// 32-bit integer (fitsShift); the rect reader keeps its valid 0..16.
 inline float binActivity(int8 entryA, uint8 shiftA) {
   if (shiftA == kFineShift) return static_cast<float>(entryA) * 7.62939453125e-06f;
-  return static_cast<float>(static_cast<int32>(entryA) * (int32(1) << shiftA)) * 1.52587890625e-05f;
+  return static_cast<float>(static_cast<int32>(static_cast<int64>(entryA) * (int64(1) << shiftA))) *
+         1.52587890625e-05f;
 }
 
 inline bool validShift(uint8 shiftA) { return shiftA <= 16 || shiftA == kFineShift; }
 
+// Every entry of the 16 shifted left by shiftA stays a 32-bit integer (the
+// fine exponent shifts nothing). A larger product would overflow, and a
+// shift of 31 or more is beyond the integer itself.
+inline bool fitsShift(uint8 shiftA, const int8* entriesA) {
+  if (shiftA == kFineShift) return true;
+  if (shiftA > 30) return false;
+  for (int32 i = 0; i < 16; ++i) {
+    const int64 v = static_cast<int64>(entriesA[i]) * (int64(1) << shiftA);
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+  }
+  return true;
+}
+
 // The 16 activities of actArrA: the smallest s in 0..16 with (largest
 // magnitude) * 2^s > 63 (17 when none), shift = 16 - s as a byte, entries
-// round( a * 2^s ) saturated to a signed byte. Nothing changes when the
-// array does not hold 16 values.
+// the low 8 bits of round( a * 2^s ) (only with shift 16, an activity
+// beyond 63, can a value leave -128..127; it is cut, not clamped). The
+// rounding saturates to int32 first: a plain conversion of a value beyond
+// it, or of NaN, would be undefined. Nothing changes when the array does
+// not hold 16 values.
 inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& shiftA, const char* signatureA) {
   if (actArrA.size() != 16) {
     throw ert_Error("%s:\nactArrA.size() = %i must be 16", signatureA, actArrA.size());
@@ -60,28 +77,26 @@ inline void fitActivities(const ebs_FloatArr& actArrA, int8* entriesA, uint8& sh
   shiftA = static_cast<uint8>(16 - s);
   float scale = std::ldexp(1.0f, s);
   for (int32 i = 0; i < 16; ++i) {
-    int32 e = ebs_nearestInt16(actArrA[i] * scale);
-    // Clamped, not cut to its low 8 bits: only with shift 0 (an activity
-    // beyond 63) can a value leave -128..127, and cutting would flip its sign.
-    entriesA[i] = static_cast<int8>(e < -128 ? -128 : (e > 127 ? 127 : e));
+    entriesA[i] = static_cast<int8>(static_cast<uint8>(nearestInt32(actArrA[i] * scale)));
   }
 }
 
 // The response scale of a binned atom (minA .. maxA onto 0 .. 256: weight
 // 256 / (maxA - minA), 0 when that is not positive; offset -minA), the 15
 // thresholds on it rounded and clamped to 0..255 (NaN below 0), and the
-// activities reset to each bin's own index. thrArrA holds 15 values. A
-// threshold beyond the int32 range is held to 255 rather than counted as
-// below 0 (which a plain conversion gives): an unreachable threshold stays
-// the top one instead of turning into one every response passes.
+// activities reset to each bin's own index. thrArrA holds 15 values. With
+// int32BelowA (the quad's rule) a rounded threshold that does not convert
+// to an int32 (2^31 or more) counts as below 0, as a conversion to int32
+// before the clamp gives; otherwise it clamps to 255.
 inline void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, float& weightA, float& offsetA,
-                          uint8* thrA, int8* actA) {
+                          uint8* thrA, int8* actA, bool int32BelowA) {
   float d = maxA - minA;
   weightA = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) * 256.0f : 0.0f;
   offsetA = -minA;
   for (int32 i = 0; i < 15; ++i) {
     float r = std::nearbyint((thrArrA[i] + offsetA) * weightA);
-    thrA[i] = static_cast<uint8>(!(r >= 0.0f) ? 0 : (r > 255.0f ? 255 : static_cast<int32>(r)));
+    const bool below = !(r >= 0.0f) || (int32BelowA && r >= 2147483648.0f);
+    thrA[i] = static_cast<uint8>(below ? 0 : (r > 255.0f ? 255 : static_cast<int32>(r)));
   }
   for (int32 i = 0; i < 16; ++i) actA[i] = static_cast<int8>(i);
 }

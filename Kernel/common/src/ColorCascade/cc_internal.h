@@ -6,6 +6,7 @@
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_CC_INTERNAL_H_
 
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -49,6 +50,26 @@ void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
   }
   fA();
   if (text) outA.newLine();
+}
+
+// Into [-180, 180] by whole turns, either lowering first (roll, the
+// detector's merge) or raising first (the starts of an overlap); the two
+// orders agree on every finite value. From 2^33 on a turn of 360 no longer changes a float (half its
+// step exceeds 360), so the turns would never end there, nor on an infinite
+// value: an infinite value is returned as it is, and from 2^33 on the
+// remainder comes first. Below, the turns run as they are (beyond 2^27 they
+// round, and their result is what the turns give, not the remainder).
+inline float wrappedDegrees(float valueA, bool raiseFirstA) {
+  if (!std::isfinite(valueA)) return valueA;
+  if (std::fabs(valueA) >= 8589934592.0f) valueA = std::fmod(valueA, 360.0f);
+  if (raiseFirstA) {
+    while (valueA < -180.0f) valueA += 360.0f;
+    while (valueA > 180.0f) valueA -= 360.0f;
+  } else {
+    while (valueA > 180.0f) valueA -= 360.0f;
+    while (valueA < -180.0f) valueA += 360.0f;
+  }
+  return valueA;
 }
 
 // countA elements of unitA bytes as an int32 array size, refused beyond

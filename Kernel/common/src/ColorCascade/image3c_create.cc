@@ -93,7 +93,11 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
   if (image.log2SizeRatio() != 0 || image.uvImage().size() < static_cast<int64>(image.width()) * image.height()) {
     throw ert_Error("%s:\neim_SegmLCByteImage::log2SizeRatio != 0", kCreateSignature);
   }
-  if (levelA < 0 || levelA > 30 || !(scaleA > 0.0f) || !std::isfinite(scaleA)) {
+  // A level outside 0..30 shifts past the coordinates; a scale not above 0
+  // (NaN too) makes 1 / s infinite or NaN, so the pads and sizes have no
+  // integer value (negative sizes after saturation). An infinite scale is
+  // taken: 1 / s is 0 and the image comes out empty.
+  if (levelA < 0 || levelA > 30 || !(scaleA > 0.0f)) {
     throw ert_Error("%s:\nlevel %i or scale %g out of range", kCreateSignature, levelA, static_cast<double>(scaleA));
   }
   colorFormatE = vcf_YUV;

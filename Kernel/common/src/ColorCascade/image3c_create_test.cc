@@ -64,6 +64,14 @@ TEST_F(Image3CCreateTest, Refusals) {
   for (float scale : {0.0f, -1.0f, std::nanf("")}) {
     EXPECT_NE("(no error)", errorOf([&] { image.create(lc, 0, scale, 0, 0, 0, rect, vcf_YUV0, buf); }));
   }
+  // An infinite scale: 1 / s is 0, every pad and side 0, an empty image.
+  for (const ets_IntRect& r : {rect, ets_IntRect(-20, -9, 30, 7)}) {
+    ets_Float3DVec at;
+    EXPECT_EQ("(no error)", errorOf([&] { at = image.create(lc, 0, INFINITY, 0, 0, 0, r, vcf_YUV0, buf); }));
+    EXPECT_EQ(0, image.widthE);
+    EXPECT_EQ(0, image.heightE);
+    EXPECT_TRUE(std::isinf(at.z));
+  }
 }
 
 TEST_F(Image3CCreateTest, ScaleOneCopiesTheRectangle) {

@@ -26,15 +26,8 @@ ets_IntRect rect64(int64 x1A, int64 y1A, int64 x2A, int64 y2A) {
   return ets_IntRect(clamped(x1A), clamped(y1A), clamped(x2A), clamped(y2A));
 }
 
-// Into [-180, 180] by whole turns; a huge value through fmod first and a
-// value that is not finite left as it is, so the loops end.
-float wrapped(float angleA) {
-  if (!std::isfinite(angleA)) return angleA;
-  if (std::fabs(angleA) > 720.0f) angleA = std::fmod(angleA, 360.0f);
-  while (angleA > 180.0f) angleA -= 360.0f;
-  while (angleA < -180.0f) angleA += 360.0f;
-  return angleA;
-}
+// Into [-180, 180] by whole turns, lowering first (the pose specs' wrap).
+float wrapped(float angleA) { return vcf_internal::wrappedDegrees(angleA, false); }
 
 // The largest int32 of float rounding (nearest, halves to even), saturated.
 int64 nearest64(float valueA) { return vcf_internal::nearestInt32(valueA); }

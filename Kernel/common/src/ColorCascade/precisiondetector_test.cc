@@ -286,6 +286,11 @@ TEST_F(PrecisionDetectorTest, Merging) {
   both.pushBack(0);
   both.pushBack(1);
   EXPECT_FLOAT_EQ(-175.0f, d.weightedAverage(across, both, 0, 2).roll);
+  // A roll of 3e9 comes back by turns of 360, which round there: -64 (the
+  // exact remainder would be 120).
+  vde_DetInfoArr far;
+  far.pushBack(vde_DetInfo(ets_Float3DVec(0, 0, 1), 1.0f, 0, 0, 3e9f, 0, 1));
+  EXPECT_EQ(-64.0f, d.weightedAverage(far, both, 0, 1).roll);
 
   // Sensitivity -2: clusters of fewer than 3 hits go, the fallback remains.
   d.setSensitivity(-2.0f);

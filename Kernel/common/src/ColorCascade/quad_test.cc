@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/ColorCascade/atom_internal.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
 #include "Kernel/common/src/ColorCascade/opinion.h"
 #include "Kernel/common/src/ColorCascade/quadfeature.h"
@@ -87,6 +88,16 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
   EXPECT_EQ(0, q.thrArrE[0]);
   EXPECT_EQ(32, q.thrArrE[5]);
   EXPECT_EQ(255, q.thrArrE[14]);
+  // A rounded threshold that does not convert to an int32 counts as below
+  // 0: 2^31 and 3e38 give 0, 2^31 - 128 (the float below) gives 255.
+  ebs_FloatArr far = ramp(15, 0.0f, 0.0f);
+  far[0] = 2147483648.0f / 256.0f;
+  far[1] = 3e38f / 256.0f;
+  far[2] = 2147483520.0f / 256.0f;
+  q.thrArr(0.0f, 1.0f, far);
+  EXPECT_EQ(0, q.thrArrE[0]);
+  EXPECT_EQ(0, q.thrArrE[1]);
+  EXPECT_EQ(255, q.thrArrE[2]);
   q.thrArr(2.0f, 2.0f, ramp(15, 0.0f, 1.0f));
   EXPECT_EQ(0.0f, q.argWeightE);
   for (uint8 t : q.thrArrE) EXPECT_EQ(0, t);
@@ -107,7 +118,7 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
   };
   // m * 2^s > 63 picks the exponent; below 63 / 2^16 the fine exponent.
   const Case cases[] = {{1.0f, 10, -64},    {63.0f, 15, -126},   {64.0f, 16, -64},
-                        {130.0f, 16, -128}, {0.0005f, 255, -66}, {0.0f, 255, 0}};
+                        {130.0f, 16, 126}, {40000.0f, 16, -64}, {0.0005f, 255, -66}, {0.0f, 255, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.magnitude);
     ebs_FloatArr acts = ramp(16, 0.0f, 0.0f);
@@ -116,11 +127,12 @@ TEST_F(QuadTest, ThresholdAndActivityTables) {
     EXPECT_EQ(c.shift, q.actShiftE);
     EXPECT_EQ(c.entry, q.actArrE[3]);
   }
-  // 130 saturates to -128 below and 127 above; 100 stays 100.
+  // Beyond a signed byte only the low 8 bits stay: -130 gives 126, 130
+  // gives -126; 100 stays 100.
   q.actArr(floats({-130.0f, 100.0f, 130.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(-128, q.actArrE[0]);
+  EXPECT_EQ(126, q.actArrE[0]);
   EXPECT_EQ(100, q.actArrE[1]);
-  EXPECT_EQ(127, q.actArrE[2]);
+  EXPECT_EQ(-126, q.actArrE[2]);
   // The fine exponent counts entries in steps of 2^-17.
   q.actArr(floats({0.0005f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   q.thrArr(0.0f, 1.0f, ramp(15, 1.0f, 0.0f));  // resets the entries
@@ -359,14 +371,23 @@ TEST_F(QuadTest, TurnsAndMirrorsFollowTheImage) {
       errorOf([&] { g.roll(45.0f); }));
   EXPECT_EQ("ert_Error void vcf_QuadFeature::mirror( float angleA ):\nonly angle values 0, 90 are allowed",
             errorOf([&] { g.mirror(180.0f); }));
-  // 8-bit positions would wrap on a patch beyond 255 pixels.
-  g.patchWidthE = 256;
-  EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
-  EXPECT_EQ(
-      "ert_Error void vcf_QuadFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
-      "..., 270",
-      errorOf([&] { g.roll(45.0f); }));
-  EXPECT_NE("(no error)", errorOf([&] { g.mirror(0.0f); }));
+  // Positions are 8-bit on every patch: beyond 255 pixels, and at the int32
+  // limits, they wrap modulo 256, and a transform and its inverse restore.
+  for (int32 width : {256 + 24, INT32_MIN + 24, INT32_MAX - 231}) {
+    SCOPED_TRACE(width);
+    g.patchWidthE = width;
+    vcf_QuadFeature h(g);
+    h.mirror(0.0f);
+    for (int32 i = 0; i < g.quadDataArrE.size(); ++i) {
+      const vcf_QuadData& q = g.quadDataArrE[i];
+      EXPECT_EQ(static_cast<uint8>(24 - q.xE - 4 * q.wE), h.quadDataArrE[i].xE);
+    }
+    h.mirror(0.0f);
+    h.roll(90.0f);
+    EXPECT_EQ(width, h.patchHeightE);
+    h.roll(-90.0f);
+    EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
+  }
   g.patchWidthE = 24;
   EXPECT_EQ(before, formOf(g, esm_IO_BINARY));
 }
@@ -431,7 +452,7 @@ TEST_F(QuadTest, ReadRefusesWhatTheStageLoopCannotRun) {
   oneThr.pushBack(0.0f);
   vcf_test::expectRefused<vcf_QuadFeature>({
       {"channel 4", replaced("color = 2", "color = 4")},
-      {"exponent 17", replaced("act shift = 7", "act shift = 17")},
+      {"exponent 31", replaced("act shift = 7", "act shift = 31")},
       {"negative stage", replaced(stageSizes, formOf(negative))},
       {"active above stages", replaced("active stages = 2", "active stages = 3")},
       {"short thresholds", replaced(formOf(f.rejThrArrE), formOf(oneThr))},
@@ -441,6 +462,26 @@ TEST_F(QuadTest, ReadRefusesWhatTheStageLoopCannotRun) {
   // before the atoms are allocated.
   vcf_QuadFeature g;
   EXPECT_EQ("(no error)", errorOf([&] { g.readFromString(replaced("act shift = 7", "act shift = 255").c_str()); }));
+  // Exponents above 16 read while every entry shifted by them stays a 32-bit
+  // integer: with entries 127 and -128, 24 reads and 25 is refused.
+  vcf_QuadFeature wide = f;
+  for (int8& e : wide.quadDataArrE[4].actArrE) e = 0;
+  wide.quadDataArrE[4].actArrE[0] = 127;
+  wide.quadDataArrE[4].actArrE[1] = -128;
+  const std::string wideText = formOf(wide);
+  for (int shift : {17, 24, 25}) {
+    SCOPED_TRACE(shift);
+    const std::string stored = vcf_test::replaced(wideText, "act shift = 7", "act shift = " + std::to_string(shift));
+    const std::string error = errorOf([&] { g.readFromString(stored.c_str()); });
+    if (shift <= 24) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(static_cast<float>(int64(127) << shift) * 1.52587890625e-05f,
+                vcf_internal::binActivity(127, g.quadDataArrE[4].actShiftE));
+      EXPECT_EQ(stored, formOf(g));
+    } else {
+      EXPECT_NE(std::string::npos, error.find("act shift 25 leaves the 32-bit activity"));
+    }
+  }
   f.stageSizeArrE[1] = 30000;
   ert_TmplArr<uint8> bytes;
   f.writeToByteArr(bytes, esm_IO_BINARY);

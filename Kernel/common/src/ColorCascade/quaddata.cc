@@ -49,7 +49,7 @@ void vcf_QuadData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
     throw ert_Error("%s:\nthreshold array has incorrect size",
                     "void vcf_QuadData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA )");
   }
-  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE);
+  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE, true);
 }
 
 void vcf_QuadData::thrArr(const ebs_FloatArr& thrArrA) {
@@ -217,8 +217,8 @@ esm_InStream& vcf_QuadData::read(esm_InStream& inA) {
   // The response reads channel color of four interleaved ones, and the
   // activity shifts by actShift: neither may leave its range.
   if (colorE > 3) throw ert_Error("%s:\nchannel %u out of range 0..3", kReadSignature, colorE);
-  if (!vcf_internal::validShift(actShiftE)) {
-    throw ert_Error("%s:\nact shift %u out of range 0..16", kReadSignature, actShiftE);
+  if (!vcf_internal::fitsShift(actShiftE, actArrE)) {
+    throw ert_Error("%s:\nact shift %u leaves the 32-bit activity", kReadSignature, actShiftE);
   }
   return inA;
 }

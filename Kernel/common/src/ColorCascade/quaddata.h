@@ -48,14 +48,15 @@ class vcf_QuadData {
   float activity(float responseA) const;
 
   // W and H are the patch sizes before the transform; positions are 8-bit
-  // (the feature refuses patches wider or higher than 255 first).
+  // and wrap modulo 256 (the feature passes its sizes modulo 256).
   void mirrorX(int32 patchWidthA);
   void mirrorY(int32 patchHeightA);
   void rotateRight(int32 patchHeightA);
   void rotateLeft(int32 patchWidthA);
 
   esm_OutStream& write(esm_OutStream& outA) const;
-  // Refuses a channel above 3 and an exponent above 16 other than 255.
+  // Refuses a channel above 3 and an exponent whose shifted entries leave
+  // the 32-bit integer (255, the fine exponent, reads).
   esm_InStream& read(esm_InStream& inA);
 
   uint8 xE;

@@ -90,12 +90,7 @@ void vcf_QuadFeature::quarterTurn(int32 directionA) {
 
 void vcf_QuadFeature::roll(float angleA) {
   const char* signature = "void vcf_QuadFeature::roll( float angleA )";
-  // The patch size is checked at each turn, so a bad angle is refused with
-  // its own message whatever the patch.
-  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) {
-    vcf_internal::checkTransformSize(patchWidthE, patchHeightE, signature);
-    quarterTurn(dA);
-  });
+  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) { quarterTurn(dA); });
 }
 
 void vcf_QuadFeature::mirror(float angleA) {

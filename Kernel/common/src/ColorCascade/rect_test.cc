@@ -142,9 +142,10 @@ TEST_F(RectTest, BinsAndInversion) {
   acts[2] = 63.5f;
   r.actArr(acts);
   EXPECT_EQ(16, r.actShiftE);
+  // Beyond a signed byte the low 8 bits are stored: 200 gives -56.
   acts[2] = 200.0f;
   r.actArr(acts);
-  EXPECT_EQ(127, r.actArrE[2]);
+  EXPECT_EQ(-56, r.actArrE[2]);
 }
 
 vcf_RectFeature randomRectFeature(int32 wA, int32 hA, uint32 stateA) {
@@ -223,8 +224,16 @@ TEST_F(RectTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_EQ(formOf(f, esm_IO_BINARY), formOf(g, esm_IO_BINARY));
   EXPECT_NE("(no error)", errorOf([&] { g.roll(45.0f); }));
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(180.0f); }));
+  // A patch beyond 255 pixels turns with 8-bit positions modulo 256.
   g.patchHeightE = 300;
-  EXPECT_NE("(no error)", errorOf([&] { g.roll(90.0f); }));
+  vcf_RectFeature h(g);
+  h.roll(90.0f);
+  EXPECT_EQ(300, h.patchWidthE);
+  for (int32 i = 0; i < g.rectDataArrE.size(); ++i) {
+    EXPECT_EQ(g.rectDataArrE[i].xE, h.rectDataArrE[i].yE);
+  }
+  h.roll(-90.0f);
+  EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
   EXPECT_EQ(
       "ert_Error void vcf_RectFeature::roll( float angleA ):\nangleA must be multiple of 90 within range -270, "
       "..., 270",

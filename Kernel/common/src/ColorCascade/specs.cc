@@ -12,25 +12,7 @@ namespace {
 const int32 kVersion = 100;
 const int32 kKeyWidth = 12;
 
-// Into [-180, 180] by whole turns, either lowering first (roll) or raising
-// first (the starts of an overlap); the two orders agree on every finite
-// value. A non-finite value is returned as it is: a turn would not change
-// it. Beyond two turns the remainder comes first; below 2^26 it equals what
-// the repeated turns give, since every turn there is exact.
-float wrapped(float valueA, bool raiseFirstA) {
-  if (!std::isfinite(valueA)) return valueA;
-  if (std::fabs(valueA) > 720.0f) valueA = std::fmod(valueA, 360.0f);
-  if (raiseFirstA) {
-    while (valueA < -180.0f) valueA += 360.0f;
-    while (valueA > 180.0f) valueA -= 360.0f;
-  } else {
-    while (valueA > 180.0f) valueA -= 360.0f;
-    while (valueA < -180.0f) valueA += 360.0f;
-  }
-  return valueA;
-}
-
-// Angles are read as they stand, non-finite ones too: wrapped() leaves
+// Angles are read as they stand, non-finite ones too: wrappedDegrees() leaves
 // those alone, and they fail every pose test and roll overlap.
 void readAngle(esm_InStream& inA, const char* keyA, float& valueA) {
   expectKey(inA, keyA);
@@ -56,7 +38,7 @@ vcf_Specs& vcf_Specs::operator=(const vcf_Specs& specsA) {
 
 void vcf_Specs::init() { *this = vcf_Specs(); }
 
-void vcf_Specs::roll(float angleA) { rollE = wrapped(rollE + angleA, false); }
+void vcf_Specs::roll(float angleA) { rollE = vcf_internal::wrappedDegrees(rollE + angleA, false); }
 
 void vcf_Specs::mirrorLeftRight() {
   rollE = -rollE;
@@ -69,8 +51,8 @@ void vcf_Specs::mirrorUpDown() {
 }
 
 float vcf_Specs::rollOverlap(float rollStartA, float rollRangeA) const {
-  float s = wrapped(rollStartA, true);
-  float lo = wrapped(rollE - rollDevE, true);
+  float s = vcf_internal::wrappedDegrees(rollStartA, true);
+  float lo = vcf_internal::wrappedDegrees(rollE - rollDevE, true);
   float hi = lo + 2.0f * rollDevE;
   float end = s + rollRangeA;
   // Written so that a NaN start or range gives NaN, which no threshold

@@ -5,7 +5,9 @@
 // array picks features by the roll interval and matches poses against it.
 // No value is checked: a stored angle that is not finite is read as it
 // stands, and the wraps into [-180, 180] return it unchanged rather than
-// spin on it (it then fails every pose test and roll overlap).
+// spin on it (it then fails every pose test and roll overlap); from 2^33
+// on, where a turn of 360 no longer changes a float, they take the
+// remainder first.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_SPECS_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_SPECS_H_
 

@@ -2,7 +2,7 @@
 // loops: the checks that make a read or assigned layout safe to run without
 // checks inside the loops (atom count = sum of the stage sizes, no negative
 // stage, active stages within the stage count, a threshold per stage), the
-// turn dispatch of roll, and the 8-bit limit of the atoms' positions.
+// turn dispatch of roll, and the 8-bit arithmetic of the atoms' positions.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_STAGED_INTERNAL_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_STAGED_INTERNAL_H_
 
@@ -45,13 +45,11 @@ inline void checkStageArrays(int32 activeStagesA, int32 stagesA, const ebs_Float
   }
 }
 
-// Atom positions are bytes: a transform on a patch beyond 255 pixels would
-// wrap them. Refused before anything changes.
-inline void checkTransformSize(int32 patchWidthA, int32 patchHeightA, const char* signatureA) {
-  if (patchWidthA > 255 || patchHeightA > 255 || patchWidthA < 0 || patchHeightA < 0) {
-    throw ert_Error("%s:\npatch size %i x %i outside 0..255", signatureA, patchWidthA, patchHeightA);
-  }
-}
+// The patch size as the atoms' 8-bit position arithmetic takes it (modulo
+// 256). Every transform result is the same byte as with the full size; the
+// records' int32 differences just cannot overflow on a size near the int32
+// limits.
+inline int32 size8(int32 sizeA) { return sizeA & 0xff; }
 
 // roll by angleA through quarter turns: +1 or -1 turns, or the error of the
 // feature; 0 does nothing. turnA(+1 / -1) does one quarter turn.
@@ -98,9 +96,9 @@ void quarterTurn(ert_TmplArr<Atom>& atomsA, int32& widthA, int32& heightA, vcf_S
                  Right rightA, Left leftA) {
   for (int32 i = 0; i < atomsA.size(); ++i) {
     if (directionA > 0) {
-      rightA(atomsA[i], heightA);
+      rightA(atomsA[i], size8(heightA));
     } else {
-      leftA(atomsA[i], widthA);
+      leftA(atomsA[i], size8(widthA));
     }
   }
   int32 w = widthA;
@@ -110,18 +108,17 @@ void quarterTurn(ert_TmplArr<Atom>& atomsA, int32& widthA, int32& heightA, vcf_S
 }
 
 // A feature's mirror: 0 left-right (every atom by xA with the width), 90
-// up-down (yA with the height), with the pose settings; other angles and
-// patches beyond 8-bit positions refused before anything changes.
+// up-down (yA with the height), with the pose settings; other angles
+// refused before anything changes.
 template <class Atom, class MirrorX, class MirrorY>
 void mirrorAtoms(ert_TmplArr<Atom>& atomsA, int32 widthA, int32 heightA, vcf_Specs& specsA, float angleA,
                  const char* signatureA, MirrorX xA, MirrorY yA) {
   if (angleA != 0.0f && angleA != 90.0f) throw ert_Error("%s:\nonly angle values 0, 90 are allowed", signatureA);
-  checkTransformSize(widthA, heightA, signatureA);
   for (int32 i = 0; i < atomsA.size(); ++i) {
     if (angleA == 0.0f) {
-      xA(atomsA[i], widthA);
+      xA(atomsA[i], size8(widthA));
     } else {
-      yA(atomsA[i], heightA);
+      yA(atomsA[i], size8(heightA));
     }
   }
   if (angleA == 0.0f) {

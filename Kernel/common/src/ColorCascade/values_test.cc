@@ -221,12 +221,17 @@ TEST_F(ColorValuesTest, SpecsRollAndMirror) {
     float start, by, result;
   } rolls[] = {{170, 200, 10},  {-170, -200, -10}, {170, 10, 180}, {180, 0, 180}, {-180, 0, -180},
                {0, 720, 0},     {0, -540, -180},   {30.5f, 1e6f, -49.5f},
+               // Whole turns end on +0; beyond 2^27 the turns round as they
+               // go; from 2^33 on, where a turn changes nothing, the
+               // remainder.
+               {0, -1080, 0},   {0, 268435456.0f, 136}, {0, 3e9f, -64}, {0, -3e9f, 64},
                {0, 3e38f, 152.0f}};
   for (const Case& c : rolls) {
     SCOPED_TRACE(c.by);
     vcf_Specs s = rolled(c.start);
     s.roll(c.by);
     EXPECT_EQ(c.result, s.rollE);
+    EXPECT_EQ(std::signbit(c.result), std::signbit(s.rollE));
   }
   // Non-finite results stay as they are instead of looping.
   vcf_Specs odd = rolled(0.0f);

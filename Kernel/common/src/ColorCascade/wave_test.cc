@@ -196,6 +196,13 @@ TEST_F(WaveTest, TurnsAndMirrorsFollowTheImage) {
   EXPECT_EQ(formOf(f, esm_IO_BINARY), formOf(g, esm_IO_BINARY));
   EXPECT_NE("(no error)", errorOf([&] { g.roll(45.0f); }));
   EXPECT_NE("(no error)", errorOf([&] { g.mirror(180.0f); }));
+  // A patch beyond 255 pixels turns with 8-bit positions modulo 256.
+  g.patchWidthE += 512;
+  vcf_WaveFeature h(g);
+  h.roll(-90.0f);
+  EXPECT_EQ(g.patchWidthE, h.patchHeightE);
+  h.roll(90.0f);
+  EXPECT_EQ(formOf(g, esm_IO_BINARY), formOf(h, esm_IO_BINARY));
 }
 
 // Constant atoms (scale 0: bin 15) of the given activities, one a stage.
@@ -283,7 +290,14 @@ TEST_F(WaveTest, StoredFormsAndRefusals) {
       {"channel 4", vcf_test::replaced(text, "color = " + std::to_string(w0.colorE), "color = 4")},
       {"negative cols", vcf_test::replaced(text, "cols =           3", "cols =           -1")},
       {"short acceptance", formOf(shortAcc)},
+      {"exponent 31", vcf_test::replaced(text, "act shift = " + std::to_string(w0.actShiftE), "act shift = 31")},
   });
+  // An exponent above 16 whose shifted entries stay 32-bit integers reads.
+  vcf_WaveFeature small = f;
+  for (int8& e : small.waveDataArrE[0].actArrE) e = 1;
+  small.waveDataArrE[0].actShiftE = 30;
+  back.readFromString(formOf(small).c_str());
+  EXPECT_EQ(30, back.waveDataArrE[0].actShiftE);
   EXPECT_EQ("ert_Error float vcf_Feature::fpr( int32 stagesA ) const:\nfunction is not available in vcf_WaveFeature",
             errorOf([&] { f.fpr(0); }));
 }

@@ -85,7 +85,7 @@ void vcf_WaveData::thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA) {
     throw ert_Error("%s:\nthreshold array has incorrect size",
                     "void vcf_WaveData::thrArr( float minA, float maxA, const ebs_FloatArr& thrArrA )");
   }
-  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE);
+  vcf_internal::fitThresholds(minA, maxA, thrArrA, argWeightE, argOffsetE, thrArrE, actArrE, false);
 }
 
 void vcf_WaveData::thrArr(const ebs_FloatArr& thrArrA) {
@@ -217,8 +217,8 @@ esm_InStream& vcf_WaveData::read(esm_InStream& inA) {
   vcf_internal::readTable(inA, "act arr = (", actArrE, 16);
   in("act shift =", actShiftE)("color =", colorE);
   if (colorE > 3) throw ert_Error("%s:\nchannel %u out of range 0..3", kReadSignature, colorE);
-  if (!vcf_internal::validShift(actShiftE)) {
-    throw ert_Error("%s:\nact shift %u out of range 0..16", kReadSignature, actShiftE);
+  if (!vcf_internal::fitsShift(actShiftE, actArrE)) {
+    throw ert_Error("%s:\nact shift %u leaves the 32-bit activity", kReadSignature, actShiftE);
   }
   return inA;
 }

@@ -47,7 +47,8 @@ class vcf_WaveData {
   void rotateLeft(int32 patchWidthA, int32 colsA);
 
   esm_OutStream& write(esm_OutStream& outA) const;
-  // Refuses a channel above 3 and an exponent above 16 other than 255.
+  // Refuses a channel above 3 and an exponent whose shifted entries leave
+  // the 32-bit integer (255, the fine exponent, reads).
   esm_InStream& read(esm_InStream& inA);
 
   static const float* sineTable();

@@ -109,12 +109,7 @@ void vcf_WaveFeature::quarterTurn(int32 directionA) {
 
 void vcf_WaveFeature::roll(float angleA) {
   const char* signature = "void vcf_WaveFeature::roll( float angleA )";
-  // The patch size is checked at each turn, so a bad angle is refused with
-  // its own message whatever the patch.
-  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) {
-    vcf_internal::checkTransformSize(patchWidthE, patchHeightE, signature);
-    quarterTurn(dA);
-  });
+  vcf_internal::rollByQuarters(angleA, signature, [&](int32 dA) { quarterTurn(dA); });
 }
 
 void vcf_WaveFeature::mirror(float angleA) {

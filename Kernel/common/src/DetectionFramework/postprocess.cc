@@ -31,12 +31,14 @@ const char* const kMergeSig =
     "float vde_mergeGraphs( ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreArrA, egp_SpatialGraph& graphA, "
     "float toleranceA )";
 
-// Every further array must describe as many detections as the positions:
-// the callers' arrays are indexed up to the positions' count.
+// The walks index every array up to the positions' count: an array shorter
+// than the positions would be read and written past its end, so it is
+// refused before anything changes. Longer arrays are taken (entries past
+// the count are not read, and the arrays end at the kept count).
 template <class... Sizes>
 void checkSizes(const char* sigA, int32 positionsA, Sizes... sizesA) {
   for (int32 size : {sizesA...}) {
-    if (size != positionsA) {
+    if (size < positionsA) {
       throw ert_Error("%s:\n%i positions but an array of %i values", sigA, positionsA, size);
     }
   }
@@ -110,9 +112,10 @@ class BoxPlaces {
 template <class... Extra>
 int32 suppress(const char* sigA, int32 patchWidthA, int32 patchHeightA, ets_Float3DVecArr& ulsArrA,
                ebs_FloatArr& actArrA, float overlapThrA, Extra&... extraA) {
-  checkSizes(sigA, ulsArrA.size(), actArrA.size(), extraA.size()...);
   if (overlapThrA >= 1.0f) return ulsArrA.size();
   int32 n = ulsArrA.size();
+  // With one detection or none nothing is read: the arrays are only sized.
+  if (n > 1) checkSizes(sigA, n, actArrA.size(), extraA.size()...);
   BoxPlaces<Extra...> places(patchWidthA, patchHeightA, overlapThrA, ulsArrA, actArrA, extraA...);
   if (n > 1 && places.indexable()) {
     n = vde_internal::suppressGreedy(n, places, false);
@@ -154,15 +157,18 @@ int32 vde_removeOverlapsExt(int32 patchWidthA, int32 patchHeightA, ets_Float3DVe
 int32 vde_clusterOverlaps(int32 patchWidthA, int32 patchHeightA, const ets_Float3DVecArr& ulsArrA,
                           const ebs_FloatArr& actArrA, ebs_IntArr& indexArrA, ebs_IntArr& countArrA,
                           float overlapThrA) {
-  checkSizes(kClusterSig, ulsArrA.size(), actArrA.size());
-  int32 n = actArrA.size();
-  indexArrA.size(n);
-  countArrA.size(n);
-  for (int32 i = 0; i < n; ++i) {
+  const int32 detections = actArrA.size();
+  indexArrA.size(detections);
+  countArrA.size(detections);
+  for (int32 i = 0; i < detections; ++i) {
     indexArrA[i] = i;
     countArrA[i] = 1;
   }
-  if (overlapThrA >= 1.0f) return n;
+  if (overlapThrA >= 1.0f) return detections;
+  // The walk runs over the positions, reading an index and an activity per
+  // position.
+  const int32 n = ulsArrA.size();
+  checkSizes(kClusterSig, n, detections);
   int32* index = indexArrA.data;
   int32 p = 0;
   int32 c = 0;

@@ -5,8 +5,9 @@
 // graphs. The box of (x, y, s) for a w x h patch runs from (x, y) to
 // (x + w s, y + h s); the overlap rule is vde_boxesOverlap's, so a threshold
 // of 1 or more switches suppression off. The arrays of one call describe the
-// same detections: arrays of different sizes are refused before anything
-// changes. Nothing is kept between calls.
+// same detections, counted by the positions: an array shorter than the
+// positions is refused before anything changes (where the walk would read
+// it), a longer one is taken. Nothing is kept between calls.
 #ifndef KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_POSTPROCESS_H_
 #define KERNEL_COMMON_SRC_DETECTIONFRAMEWORK_POSTPROCESS_H_
 

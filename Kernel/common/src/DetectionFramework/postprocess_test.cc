@@ -101,7 +101,10 @@ TEST_F(PostProcess, SuppressionExamples) {
   EXPECT_EQ(allocated, f.act.allocatedSize);
 }
 
-TEST_F(PostProcess, ArraysOfDifferentSizesAreRefusedUnchanged) {
+// The positions count the detections: an array shorter than them is refused
+// unchanged where a walk would read it; longer arrays are taken, and a
+// threshold of 1 or more reads nothing.
+TEST_F(PostProcess, ArraysShorterThanThePositionsAreRefusedUnchanged) {
   Finds f;
   f.add(0, 0, 1, 0.5f, 1, 1);
   f.add(2, 0, 1, 0.8f, 2, 2);
@@ -112,11 +115,32 @@ TEST_F(PostProcess, ArraysOfDifferentSizesAreRefusedUnchanged) {
   EXPECT_NE(std::string::npos, error.find("2 positions but an array of 1 values")) << error;
   EXPECT_NE("(no error)", errorOf([&] { vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, 0.5f); }));
   EXPECT_EQ((std::vector<float>{0.5f, 0.8f}), floats(f.act));
-  f.act.size(3);
-  EXPECT_NE("(no error)", errorOf([&] { vde_removeOverlaps(10, 10, f.uls, f.act, 0.5f); }));
+  EXPECT_EQ(1, f.extra.size());
+  // Threshold 1: nothing is read, nothing refused.
+  EXPECT_EQ(2, vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, 1.0f));
+  ebs_FloatArr shortAct;
+  shortAct.pushBack(0.5f);
   ebs_IntArr index, count;
-  EXPECT_NE("(no error)", errorOf([&] { vde_clusterOverlaps(10, 10, f.uls, f.act, index, count, 0.5f); }));
-  EXPECT_EQ(2, f.uls.size());
+  EXPECT_NE(std::string::npos, errorOf([&] { vde_clusterOverlaps(10, 10, f.uls, shortAct, index, count, 0.5f); })
+                                   .find("2 positions but an array of 1 values"));
+  EXPECT_EQ(1, vde_clusterOverlaps(10, 10, f.uls, shortAct, index, count, 1.0f));
+  // Longer arrays: the walks read the positions' count and the arrays end at
+  // the kept count. The two boxes overlap: the stronger stays.
+  f.extra.size(2);
+  f.extra[1] = 20.0f;
+  f.act.pushBack(9.0f);
+  f.tag.pushBack(4);
+  EXPECT_EQ(1, vde_removeOverlapsExt(10, 10, f.uls, f.act, f.extra, f.tag, 0.5f));
+  EXPECT_EQ((std::vector<float>{0.8f}), floats(f.act));
+  EXPECT_EQ(20.0f, f.extra[0]);
+  EXPECT_EQ(1, f.tag.size());
+  Finds g;
+  g.add(0, 0, 1, 0.5f, 1, 1);
+  g.add(2, 0, 1, 0.8f, 2, 2);
+  g.act.pushBack(9.0f);
+  EXPECT_EQ(1, vde_clusterOverlaps(10, 10, g.uls, g.act, index, count, 0.5f));
+  EXPECT_EQ(2, count[0]);
+  EXPECT_EQ(1, index[0]);
 }
 
 TEST_F(PostProcess, ClusteringExamples) {

@@ -5,8 +5,8 @@
 // of different non-zero sizes raise the addition's size error. Input and
 // output may be one vector. Stored form: the class line with 1.00, then
 // "scalar map = ", "map Q =      ", "map R =      ", "weight pre map = " and
-// "main pre map =   " with their references; a reference holding an object
-// of another family is refused on read, keeping what the map had. free
+// "main pre map =   " with their references, read whatever they hold (map
+// refuses a foreign S, Q or R, and any pre map that is no vector map). free
 // empties S, Q and R. Equal to any vector map. map writes working storage:
 // one call at a time per object.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_BIMAP_H_

@@ -3,9 +3,9 @@
 // adds d to the sum; the first stage that does not pass (NaN included) ends
 // the cascade with (sum - n) / n, later stages unevaluated; passing all
 // gives sum / n, and no stage gives 1. Stored form: the class line with
-// 1.00, "map arr = " and "thr arr = ". The reader refuses empty stages,
-// stages that are no scalar maps and fewer thresholds than stages, keeping
-// what the map had. Equal to any scalar map. Const in use.
+// 1.00, "map arr = " and "thr arr = ", read as stored; map refuses empty
+// stages, stages that are no scalar maps and fewer thresholds than stages
+// before it evaluates any. Equal to any scalar map. Const in use.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_CASCADEMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_CASCADEMAP_H_
 

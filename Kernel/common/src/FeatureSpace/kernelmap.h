@@ -10,9 +10,9 @@
 // are concatenated in that order, a part longer than y growing the output.
 // The result is normalised again when spheric. Input and output may be one
 // vector. Stored form 1.00 with ten labelled fields ("vec arr =    " to
-// "bypass weight = "). The reader refuses fewer reference vectors than
-// local maps, no kernel while there are local maps, empty entries and
-// objects of another family, keeping what the map had. Equal to any vector
+// "bypass weight = "), read as stored; map refuses fewer reference vectors
+// than local maps, no kernel while there are local maps, empty entries and
+// objects of another family before it uses any part. Equal to any vector
 // map. map writes working storage: one call at a time per object.
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_KERNELMAP_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_KERNELMAP_H_

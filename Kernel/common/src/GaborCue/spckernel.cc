@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 
 namespace {
@@ -114,7 +115,9 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
                          imageWidthA);
   }
   static const char kSig[] = "void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 )";
-  if (widthAtLevel < 1) throw ert_RangeError("%s: the image is less than a pixel wide at level %d", kSig, level);
+  // Below a pixel at the level the capped size is widthAtLevel - 1 = -1,
+  // and the temporary sample image of that side raises its own size error.
+  if (widthAtLevel < 1) eim_ComplexImage().size(widthAtLevel - 1, widthAtLevel - 1);
   if (!std::isfinite(k2) || !std::isfinite(s2) || !std::isfinite(precisionA)) {
     throw ert_RangeError("%s: k, sigma and precision must be finite", kSig);
   }

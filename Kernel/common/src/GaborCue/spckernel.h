@@ -4,8 +4,12 @@
 // both parts to int16 (the factor turns integer dot products back into
 // responses; it comes from the largest magnitude, so no coefficient leaves
 // +-32767) and keeps the phase factors that move a level response to the
-// full-resolution pixel. Arguments are taken only after the checks; a
-// level at which the image is less than a pixel wide is refused. Assignment
+// full-resolution pixel. Arguments are taken only after the checks: taken
+// before a refusal (sigma or k near 0, a width not above 0), a second create
+// with the same arguments would find them stored and return as done, with
+// the previous build's images and tables. A level at which the image is
+// less than a pixel wide gives a sample image of side -1, refused with that
+// image's size error. Assignment
 // carries images and tables. No stored form. One writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_

@@ -89,7 +89,11 @@ TEST_F(SpcTrafoTest, KernelEdges) {
   // "nothing to do".
   EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(1, 0), 1.0f, 1.0f, 0, 0); }));
   EXPECT_EQ(3, k.size());
-  EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(0.01f, 0), 1.0f, 1.0f, 2, 5); }));
+  // Less than a pixel wide at the level: the capped side is -1, and the
+  // sample image of that side refuses it.
+  EXPECT_EQ("ert_RangeError void eim_ComplexImage::size( int32 widthA, int32 heightA ): -1 x -1 pixels of 8 bytes "
+            "do not fit",
+            errorOf([&] { k.create(ets_Float2DVec(0.01f, 0), 1.0f, 1.0f, 2, 5); }));
   egc_SpcKernel fresh;
   fresh.create(ets_Float2DVec(0, 0), 0, 0, 0, 0);  // equals the default: nothing to do
   egc_SpcKernel copy(k);

@@ -8,14 +8,23 @@
 
 namespace {
 
-// Sizes the destination for the source plus its borders; the sum is formed
-// wide so that huge borders are refused by the image's own size check.
+// Sizes the destination for the source plus its borders. The sum is formed
+// wide: in int32 a huge border would wrap to a small (even positive) size
+// that the rows then overrun. A negative size in range goes to the image's
+// own size check. A negative left/right border on a non-empty source that
+// still leaves a size would write each row's pixels before the row's start
+// (the rows are placed borderXA columns in), so exactly that is refused; a
+// negative top/bottom border only drops rows and is taken.
 void sizeBordered(eim_IntImage& intImageA, int32 widthA, int32 heightA, int32 borderXA, int32 borderYA) {
+  const char* sig = "void erf_borderIntegralImage( const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 "
+                    "borderXA, int32 borderYA )";
   int64 width = static_cast<int64>(widthA) + 2 * static_cast<int64>(borderXA);
   int64 height = static_cast<int64>(heightA) + 2 * static_cast<int64>(borderYA);
-  if (width > INT32_MAX || height > INT32_MAX) {
-    throw ert_RangeError("void erf_borderIntegralImage( const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 "
-                         "borderXA, int32 borderYA ): bordered size does not fit");
+  if (width > INT32_MAX || height > INT32_MAX || width < INT32_MIN || height < INT32_MIN) {
+    throw ert_RangeError("%s: bordered size does not fit", sig);
+  }
+  if (borderXA < 0 && widthA > 0 && heightA > 0 && width >= 0 && height >= 0) {
+    throw ert_RangeError("%s: negative border %i, %i", sig, borderXA, borderYA);
   }
   intImageA.size(static_cast<int32>(width), static_cast<int32>(height));
 }
@@ -101,11 +110,6 @@ void erf_integralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA) {
 }
 
 void erf_borderIntegralImage(const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 borderXA, int32 borderYA) {
-  if (borderXA < 0 || borderYA < 0) {
-    throw ert_RangeError("void erf_borderIntegralImage( const eim_ByteImage& imageA, eim_IntImage& intImageA, int32 "
-                         "borderXA, int32 borderYA ): negative border %i, %i",
-                         borderXA, borderYA);
-  }
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   sizeBordered(intImageA, w, h, borderXA, borderYA);

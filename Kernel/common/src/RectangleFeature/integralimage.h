@@ -8,8 +8,9 @@
 // four-corner difference taken in uint32 is exact whenever the rectangle's
 // true sum fits in 32 bits, whatever the image size. Plain free functions
 // on images the caller owns; outputs are resized first (their content is
-// lost). Negative borders and non-empty rectangles with corners outside
-// the images are refused.
+// lost). A negative left/right border on a non-empty source is refused
+// (its rows would start before the destination's), and so are non-empty
+// rectangles with corners outside the images.
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_INTEGRALIMAGE_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_INTEGRALIMAGE_H_
 

@@ -59,10 +59,41 @@ TEST_F(IntegralImageTest, WorkedExamples) {
   EXPECT_EQ(4064, squares.data[0]);
 }
 
-TEST_F(IntegralImageTest, NegativeBordersAreRefused) {
-  eim_IntImage sums;
-  EXPECT_NE(std::string::npos, errorOf([&] { erf_borderIntegralImage(bytes(1, 1, {7}), sums, -1, 0); })
-                                   .find("negative border -1, 0"));
+// Only a negative left/right border that would place a row's pixels before
+// the row is refused; a negative top/bottom border drops rows, and a size
+// that comes out negative meets the image's own size check.
+TEST_F(IntegralImageTest, NegativeBorders) {
+  const eim_ByteImage source = bytes(2, 4, {1, 2, 3, 4, 5, 6, 7, 8});
+  struct Case {
+    const char* name;
+    int32 w, h, borderX, borderY;
+    const char* error;  // nullptr: built
+    int32 width, height;
+    std::vector<int32> sums;
+  } cases[] = {
+      {"rows 1 and 2 of four", 2, 4, 0, -1, nullptr, 2, 2, {3, 7, 8, 18}},
+      {"every row dropped", 2, 4, 0, -2, nullptr, 2, 0, {}},
+      {"empty source", 2, 0, -1, 0, nullptr, 0, 0, {}},
+      {"columns before the row", 2, 4, -1, 0, "negative border -1, 0", 0, 0, {}},
+      {"both sides, negative height", 4, 1, -1, -1, "eim_IntImage::size", 0, 0, {}},
+      {"negative width", 1, 1, -1, 0, "eim_IntImage::size", 0, 0, {}},
+      {"wraps in int32", 2, 4, INT32_MIN, 0, "bordered size does not fit", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eim_ByteImage image(c.w, c.h);
+    for (int32 i = 0; i < c.w * c.h; ++i) image.data[i] = source.data[i];
+    eim_IntImage sums;
+    if (c.error != nullptr) {
+      EXPECT_NE(std::string::npos,
+                errorOf([&] { erf_borderIntegralImage(image, sums, c.borderX, c.borderY); }).find(c.error));
+      continue;
+    }
+    erf_borderIntegralImage(image, sums, c.borderX, c.borderY);
+    EXPECT_EQ(c.width, sums.width());
+    EXPECT_EQ(c.height, sums.height());
+    EXPECT_EQ(c.sums, pixels(sums));
+  }
 }
 
 // Past 8,421,504 pixels of 255 the entries wrap, but four-corner differences

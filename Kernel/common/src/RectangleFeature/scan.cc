@@ -28,13 +28,16 @@ void clearKeepingStorage(ert_TmplArr<ets_Float3DVec>& posArrA, ert_TmplArr<float
   actArrA.size(0);
 }
 
-// A ladder that cannot advance would loop for ever: refused up front.
+// A ladder that cannot advance would loop for ever: a step factor of 1 or
+// less (or NaN) never grows the scale, a start of 0 or below (or NaN) never
+// reaches a positive bound. Refused up front. An infinite factor or start
+// is taken: the ladder ends at the first infinite scale.
 void checkLadder(float startA, float factorA, const char* sigA) {
-  if (!(factorA > 1.0f) || !std::isfinite(factorA)) {
-    throw ert_Error("%s:\nscale step factor %g must be a finite number above 1", sigA, static_cast<double>(factorA));
+  if (!(factorA > 1.0f)) {
+    throw ert_Error("%s:\nscale step factor %g must be above 1", sigA, static_cast<double>(factorA));
   }
-  if (!(startA > 0.0f) || !std::isfinite(startA)) {
-    throw ert_Error("%s:\nstart scale %g must be a finite number above 0", sigA, static_cast<double>(startA));
+  if (!(startA > 0.0f)) {
+    throw ert_Error("%s:\nstart scale %g must be above 0", sigA, static_cast<double>(startA));
   }
 }
 
@@ -314,12 +317,15 @@ int32 erf_scanRegion(const eim_IntImage& imageA, const erf_Feature& featureA, co
   clearKeepingStorage(posArrA, actArrA);
   const float s0 = centerA.z;
   checkLadder(s0, stepA.z, kScanRegionSig);
-  // A ratio of 0 or less would send the lower scale chasing a bound it can
-  // never reach.
-  if (!(rangeA.z > 0.0f)) {
-    throw ert_Error("%s:\nscale range %g must be above 0", kScanRegionSig, static_cast<double>(rangeA.z));
-  }
   const float lo = s0 / rangeA.z;
+  // A lower bound of 0 or below (a ratio below 0 or -0, or one so large
+  // that s0 / ratio is 0) is never reached by the shrinking lower scale, or
+  // only at scale 0, which the ladder can never leave: refused. A ratio of
+  // +0 or NaN gives no lower bound to chase and is taken (one scale).
+  if (lo <= 0.0f) {
+    throw ert_Error("%s:\nscale range %g leaves no lower scale above 0", kScanRegionSig,
+                    static_cast<double>(rangeA.z));
+  }
   float sLow = s0;
   if (s0 > lo) {
     const float down = 1.0f / stepA.z;

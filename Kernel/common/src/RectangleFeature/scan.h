@@ -7,9 +7,8 @@
 // lists are parallel arrays whose count is the positions array's. Scaled
 // sizes and strides are nearest-even int16 values (ebs_nearestInt16); window
 // bounds from float positions truncate toward zero and saturate. A scale
-// ladder that could not advance (a step factor of 1 or less or not finite,
-// a start scale that is not a positive finite number) is refused with
-// ert_Error before anything is evaluated; merges refuse arrays of unequal
+// ladder that could not advance (a step factor not above 1, a start scale
+// not above 0) is refused with ert_Error before anything is evaluated; merges refuse arrays of unequal
 // length before they change anything. No shared state: scans may run in
 // parallel on different outputs as far as the feature allows.
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_SCAN_H_
@@ -47,8 +46,9 @@ ets_Float3DVec erf_scanBest(const eim_IntImage& imageA, const erf_ScanFeature& f
                             float* actPtrA);
 
 // Detections around centreA (patch centre and start scale): half-widths and
-// a scale ratio in rangeA, steps and a scale factor in stepA. A range ratio
-// that is not above 0 is refused with the ladder's errors.
+// a scale ratio in rangeA, steps and a scale factor in stepA. Refused with
+// the ladder's errors, and a range ratio whose lower scale bound s0 / ratio
+// is not above 0.
 int32 erf_scanRegion(const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA,
                      const ets_Float3DVec& rangeA, const ets_Float3DVec& stepA, ets_Float3DVecArr& posArrA,
                      ebs_FloatArr& actArrA);

@@ -90,38 +90,62 @@ TEST_F(ScanTest, NothingToScan) {
   EXPECT_EQ(5.0f, best);
 }
 
+// Ladders that could not advance are refused before anything is evaluated;
+// an infinite factor or start ends the ladder at the first infinite scale,
+// as the plain rule does.
 TEST_F(ScanTest, LaddersThatCannotAdvanceAreRefused) {
   eim_IntImage image(40, 40);
   struct Case {
     const char* name;
     erf_ScanParam preferred;
-    const char* message;
+    const char* message;        // nullptr: scanned
+    std::vector<float> scales;  // the scales evaluated
   } cases[] = {
-      {"factor 1", scanParam(0, 10, 0, 1), "scale step factor 1 must be a finite number above 1"},
-      {"factor NaN", scanParam(0, 10, 0, NAN), "scale step factor nan must be"},
-      {"start 0", scanParam(0, 0, 0, 2), "start scale 0 must be a finite number above 0"},
-      {"start inf", scanParam(0, INFINITY, 0, 2), "start scale inf must be"},
+      {"factor 1", scanParam(0, 10, 0, 1), "scale step factor 1 must be above 1", {}},
+      {"factor NaN", scanParam(0, 10, 0, NAN), "scale step factor nan must be", {}},
+      {"start 0", scanParam(0, 0, 0, 2), "start scale 0 must be above 0", {}},
+      {"start NaN", scanParam(0, NAN, 0, 2), "start scale nan must be", {}},
+      {"start inf", scanParam(0, INFINITY, 0, 2), nullptr, {}},
+      {"factor inf", scanParam(0, 20, 0, INFINITY), nullptr, {2.0f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FnFeature feature(4, 4, 10.0f, zero);
     feature.preferredE = c.preferred;
-    EXPECT_NE(std::string::npos,
-              errorOf([&] { erf_scanImage(image, feature, scanParam(1, 10, 100, 0), pos, act, false, 0.25f); })
-                  .find(c.message));
-    EXPECT_TRUE(feature.calls.empty());
+    const auto scan = [&] { erf_scanImage(image, feature, scanParam(100, 10, 100, 0), pos, act, false, 0.25f); };
+    if (c.message != nullptr) {
+      EXPECT_NE(std::string::npos, errorOf(scan).find(c.message));
+    } else {
+      scan();
+      ASSERT_EQ(1, pos.size());
+    }
+    std::vector<float> scales;
+    for (const erf_test::Call& call : feature.calls) scales.push_back(call.scale);
+    EXPECT_EQ(c.scales, scales);
   }
   FnFeature feature(4, 4, 10.0f, zero);
   const ets_Float3DVec center(20, 20, 1);
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { erf_scanRegion(image, feature, center, {2, 2, 0}, {1, 1, 2}, pos, act); })
-                .find("scale range 0 must be above 0"));
+  for (float ratio : {-1.0f, -0.0f, INFINITY, 1e38f}) {
+    SCOPED_TRACE(ratio);
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { erf_scanRegion(image, feature, {20, 20, 1e-8f}, {2, 2, ratio}, {1, 1, 2}, pos, act); })
+                  .find("leaves no lower scale above 0"));
+  }
   EXPECT_NE(std::string::npos,
             errorOf([&] { erf_scanRegion(image, feature, center, {2, 2, 2}, {1, 1, 0.5f}, pos, act); })
                 .find("scale step factor 0.5"));
   EXPECT_NE(std::string::npos,
             errorOf([&] { erf_scanRegion(image, feature, {20, 20, -1}, {2, 2, 2}, {1, 1, 2}, pos, act); })
                 .find("start scale -1"));
+  EXPECT_TRUE(feature.calls.empty());
+  // A ratio of 0 or NaN bounds nothing: the centre's scale alone.
+  for (float ratio : {0.0f, NAN}) {
+    SCOPED_TRACE(ratio);
+    FnFeature one(4, 4, 10.0f, zero);
+    erf_scanRegion(image, one, center, {2, 2, ratio}, {1, 1, 2}, pos, act);
+    ASSERT_FALSE(one.calls.empty());
+    for (const erf_test::Call& call : one.calls) EXPECT_EQ(1.0f, call.scale);
+  }
 }
 
 TEST_F(ScanTest, DetectionsMergeAndMirrorCodesTravelWithThem) {

@@ -3,8 +3,8 @@
 // reference distances in image pixels, the ratio between scales), and
 // erf_ScanFeature, the features that carry the scan parameters they were
 // made for. The parameters are a plain value: reading and assigning accept
-// any values, and the scans refuse unusable ones (a step factor of 1 or
-// less, a start that is not a positive finite number) before they start.
+// any values, and the scans refuse unusable ones (a step factor not above
+// 1, a start not above 0) before they start.
 // Any two erf_ScanParam objects compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_SCANFEATURE_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_SCANFEATURE_H_

@@ -96,10 +96,9 @@ esm_InStream& erf_SlantDetector::read(esm_InStream& inA) {
   expectLabel(inA, "tag arr =");
   read.tagArrE.readBlock(inA);
   read.readFrame(inA);
-  // The counts are taken as stored (slantActivity refuses a detector
-  // without features or with fewer angles than features); the elements are
-  // checked to be features before anything evaluates them.
-  erf_internal::Stages::checkFeatures(read.featureArrE, "esm_InStream& erf_SlantDetector::read( esm_InStream& inA )");
+  // Taken as stored, counts and elements alike: slantActivity refuses a
+  // detector without features, with fewer angles than features, or with an
+  // element that holds no feature, where it would evaluate them.
   operator=(read);
   return inA;
 }

@@ -4,8 +4,9 @@
 // mean of all responses as its activity, corrected for the mirror code. It
 // has the scan feature's interface but is registered under erf_Feature, and
 // is evaluated only through slantActivity (the generic activities refuse).
-// Reading refuses a detector without features, with fewer angles than
-// features or with stored features that are not features. No state of its
+// Reading takes what was stored; slantActivity refuses a detector without
+// features, with fewer angles than features or with an element that is no
+// feature. No state of its
 // own while evaluating; its features decide about threads. Any two
 // detectors compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_SLANTDETECTOR_H_

@@ -47,6 +47,15 @@ erf_SlantDetector detector(float a0A, float a1A, float a2A) {
   return d;
 }
 
+// What detectorA writes in form typeA, read back.
+erf_SlantDetector readBack(const erf_SlantDetector& detectorA, esm_IOType typeA) {
+  ert_TmplArr<uint8> bytes;
+  detectorA.writeToByteArr(bytes, typeA);
+  erf_SlantDetector back;
+  back.readFromByteArr(bytes, typeA);
+  return back;
+}
+
 TEST_F(SlantDetectorTest, StrongestAngleAndItsMargin) {
   erf_SlantDetector d = detector(-0.2f, 0.0f, 0.2f);
   float activity = 0;
@@ -81,6 +90,14 @@ TEST_F(SlantDetectorTest, ElementsAreCheckedWhereTheyAreEvaluated) {
   foreign.featureArrE.set(1, ebs_FloatArr());
   EXPECT_EQ(sig + "feature 1 holds ebs_FloatArr, not an erf_Feature",
             errorOf([&] { foreign.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }));
+  // What was written reads back; the evaluation refuses it the same way.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    const erf_SlantDetector back = readBack(foreign, type);
+    ASSERT_EQ(3, back.featureArrE.size());
+    EXPECT_STREQ("ebs_FloatArr", back.featureArrE[1].get()->classId().name);
+    EXPECT_EQ(sig + "feature 1 holds ebs_FloatArr, not an erf_Feature",
+              errorOf([&] { back.slantActivity(image, 0, 0, 1.0f, 0, nullptr); }));
+  }
   erf_SlantDetector empty = detector(-0.2f, 0.0f, 0.2f);
   empty.featureArrE.size(4);
   empty.angleArrE.pushBack(0.4f);
@@ -132,10 +149,7 @@ TEST_F(SlantDetectorTest, StoredForm) {
   EXPECT_NE(std::string::npos, text.find("\ntag arr = \n"));
   EXPECT_NE(std::string::npos, text.find("\npatch width =          4\n"));
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    ert_TmplArr<uint8> bytes;
-    d.writeToByteArr(bytes, type);
-    erf_SlantDetector back;
-    back.readFromByteArr(bytes, type);
+    const erf_SlantDetector back = readBack(d, type);
     EXPECT_EQ(2, back.tagArrE.size());
     EXPECT_EQ(1.125f, back.preferredScanParamE.scaleStepFactorE);
     EXPECT_EQ(0.0f, back.slantActivity(image, 0, 0, 1.0f, 0, nullptr));

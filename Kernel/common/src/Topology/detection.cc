@@ -267,40 +267,40 @@ esm_OutStream& vtp_Detection::write(esm_OutStream& outA) const {
 esm_InStream& vtp_Detection::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
-  // Read aside and taken only when it holds together: every walk over the
-  // nodes relies on one whole-record vector per id.
-  ebs_IntArr ids = idArrE;
-  ets_FloatVecArr dets = detArrE;
-  int32 detections = detectionsE;
-  int32 positions = positionsE;
+  // Read in place: a failed read leaves the fields read so far changed.
+  // What was read is then checked as a whole (one whole-record vector per id,
+  // counters that match), and a record that breaks it is refused; it stays
+  // as read, and every walk over the nodes keeps inside both arrays anyway.
   if (!vtp_internal::isText(inA)) {
-    ids.read(inA);
-    dets.read(inA);
-    inA.read(detections);
-    inA.read(positions);
+    idArrE.read(inA);
+    detArrE.read(inA);
+    inA.read(detectionsE);
+    inA.read(positionsE);
   } else {
     inA.expect("{");
     while (!inA.match("}")) {
       const int64 before = inA.tell();
       if (inA.match("id arr")) {
         inA.expect("=");
-        ids.read(inA);
+        idArrE.read(inA);
       }
       if (inA.match("det arr")) {
         inA.expect("=");
-        dets.read(inA);
+        detArrE.read(inA);
       }
       if (inA.match("detections")) {
         inA.expect("=");
-        inA.read(detections);
+        inA.read(detectionsE);
       }
       if (inA.match("positions")) {
         inA.expect("=");
-        inA.read(positions);
+        inA.read(positionsE);
       }
       if (inA.tell() == before) inA.parseError("'}' expected");
     }
   }
+  const ebs_IntArr& ids = idArrE;
+  const ets_FloatVecArr& dets = detArrE;
   if (ids.size() != dets.size()) {
     vtp_internal::refuseRead(classId(), "%i ids but %i node vectors", ids.size(), dets.size());
   }
@@ -313,13 +313,9 @@ esm_InStream& vtp_Detection::read(esm_InStream& inA) {
     records += dets[i].size() / 5;
     if (dets[i].size() > 0) ++filled;
   }
-  if (records != detections || filled != positions) {
+  if (records != detectionsE || filled != positionsE) {
     vtp_internal::refuseRead(classId(), "counters (%i detections, %i positions) disagree with the records (%lli, %i)",
-                             detections, positions, static_cast<long long>(records), filled);
+                             detectionsE, positionsE, static_cast<long long>(records), filled);
   }
-  idArrE = ids;
-  detArrE = dets;
-  detectionsE = detections;
-  positionsE = positions;
   return inA;
 }

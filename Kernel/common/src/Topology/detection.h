@@ -4,9 +4,11 @@
 // precision. The counters keep the number of records and of nodes with any.
 // The adders take a node index, checked against the id array (ert_RangeError);
 // the accumulators check that the caller's matrix or vector reaches every
-// element they write. read refuses a record whose arrays differ in length,
-// whose vectors are not whole records or whose counters disagree with the
-// contents, so every walk over the nodes stays inside both arrays. Any two
+// element they write. read works in place (a failed read leaves the fields
+// read so far changed) and then refuses a record whose arrays differ in
+// length, whose vectors are not whole records or whose counters disagree
+// with the contents; every walk over the nodes stays inside both arrays and
+// the whole records whatever they hold. Any two
 // records compare equal (classes only). The setDefaults ... isotropicVec
 // names are the ones the topology layers use; they forward to the others.
 #ifndef KERNEL_COMMON_SRC_TOPOLOGY_DETECTION_H_

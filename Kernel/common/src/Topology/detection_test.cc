@@ -208,16 +208,24 @@ TEST_F(DetectionTest, TextKeysInAnyOrderAndRefusals) {
   EXPECT_EQ(9, d.idArrE[1]);
   EXPECT_EQ(1, d.positionsE);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(d, head + "size = 3 }"); }).find("'}' expected"));
+  // A failed read leaves the fields read so far changed.
+  vtp_Detection part;
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { readFrom(part, head + ids2 + "detections = 7 size = 3 }"); }).find("'}' expected"));
+  EXPECT_EQ(2, part.idArrE.size());
+  EXPECT_EQ(7, part.detectionsE);
+  EXPECT_EQ(0, part.detArrE.size());
   struct Case {
     std::string body, reason;
+    int32 ids;  // as read, kept after the refusal
   };
   const Case kBad[] = {
-      {"id arr = ebs_IntArr size = 1 ( 5 ) " + dets + "detections = 1 positions = 1 }", "1 ids but 2 node vectors"},
+      {"id arr = ebs_IntArr size = 1 ( 5 ) " + dets + "detections = 1 positions = 1 }", "1 ids but 2 node vectors", 1},
       {ids2 + "det arr = ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 2 ( ets_FloatVec size = 0 ( ), ets_FloatVec size = 4 ( 1, 2, 3, 4 ) ) "
               "detections = 0 positions = 1 }",
-       "node 1 holds 4 values"},
-      {ids2 + dets + "detections = 2 positions = 1 }", "disagree"},
-      {ids2 + dets + "detections = 1 positions = 2 }", "disagree"},
+       "node 1 holds 4 values", 2},
+      {ids2 + dets + "detections = 2 positions = 1 }", "disagree", 2},
+      {ids2 + dets + "detections = 1 positions = 2 }", "disagree", 2},
   };
   for (const Case& c : kBad) {
     SCOPED_TRACE(c.body);
@@ -225,7 +233,12 @@ TEST_F(DetectionTest, TextKeysInAnyOrderAndRefusals) {
     const std::string e = errorOf([&] { readFrom(fresh, head + c.body); });
     EXPECT_NE(std::string::npos, e.find("vtp_Detection::read")) << e;
     EXPECT_NE(std::string::npos, e.find(c.reason)) << e;
-    EXPECT_EQ(0, fresh.idArrE.size());
+    EXPECT_EQ(c.ids, fresh.idArrE.size());
+    EXPECT_EQ(2, fresh.detArrE.size());
+    // The walks keep inside both arrays and the whole records.
+    ets_FloatMat mat(6, 6);
+    mat.fill(0.0f);
+    fresh.accumulatePrecision(mat);
   }
 }
 

@@ -14,15 +14,6 @@ namespace {
 
 const int32 kVersion = 100;
 
-// The texture is drawn and sampled as an image: a stored reference to an
-// object of another class is refused as it is read.
-void checkTexture(const vtp_Model& modelA) {
-  const ebs_Object* held = modelA.texture.get();
-  if (held != nullptr && dynamic_cast<const eim_Image*>(held) == nullptr) {
-    vtp_internal::refuseRead(modelA.classId(), "texture of class '%s' is no image", held->classId().name);
-  }
-}
-
 }  // namespace
 
 ebs_Object& vtp_Model::operator=(const ebs_Object& objectA) {
@@ -144,6 +135,8 @@ esm_OutStream& vtp_Model::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vtp_Model::read(esm_InStream& inA) {
+  // The texture reference is taken whatever it holds: the light estimate
+  // and the renderer test its class where they sample it.
   vtp_Mesh::read(inA);
   ebs_version(inA, classId(), kVersion, true);
   if (!vtp_internal::isText(inA)) {
@@ -151,7 +144,6 @@ esm_InStream& vtp_Model::read(esm_InStream& inA) {
       esm_InStream::Nesting nesting(inA);
       texture.read(inA);
     }
-    checkTexture(*this);
     refArr.read(inA);
     texturePrincipalAlt.read(inA);
     return inA;
@@ -167,7 +159,6 @@ esm_InStream& vtp_Model::read(esm_InStream& inA) {
       inA.expect("=");
       esm_InStream::Nesting nesting(inA);
       texture.read(inA);
-      checkTexture(*this);
     }
     if (inA.match("ref arr")) {
       inA.expect("=");

@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/model.h"
+#include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/testing/tp_test_util.h"
 
 namespace {
@@ -167,9 +168,9 @@ TEST_F(ModelTest, FormsAndPlainTextKeys) {
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, meshPart + "1.00 { size = 2 }"); }).find("'}' expected"));
 }
 
-// The texture may be any image; a stored object of another class is refused
-// as it is read (the renderer would sample it as an image).
-TEST_F(ModelTest, ReadingRefusesATextureThatIsNoImage) {
+// The texture reference is read whatever it holds; the light estimate and
+// the renderer refuse an object that is no image where they would sample it.
+TEST_F(ModelTest, ReadingTakesATextureOfAnyClass) {
   vtp_Model m;
   m.create(spanMesh(1, 1, 3, 4), ramp(5, 6), false, 1);
   eim_FloatImage floats(3, 3);
@@ -183,15 +184,19 @@ TEST_F(ModelTest, ReadingRefusesATextureThatIsNoImage) {
   m.texture.assign(vtp_Mesh());
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
     vtp_Model back;
-    EXPECT_EQ(err("esm_InStream& vtp_Model::read( esm_InStream& inA ):\ntexture of class 'vtp_Mesh' is no image"),
-              errorOf([&] { readFrom(back, formOf(m, type), type); }))
-        << type;
+    readFrom(back, formOf(m, type), type);
+    EXPECT_EQ(formOf(m, esm_IO_BINARY), formOf(back, esm_IO_BINARY)) << type;
+    EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\ninvalid texture"), errorOf([&] { back.light(false); }));
+    eim_ByteImage grey;
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { vtp_Renderer().renderTexture(back, grey, 4, 4); }).find("invalid texture"));
   }
 }
 
 // A stored model (found by fuzzing) whose texture is no image: the renderer
-// sampled it as one and read past a global. Refused as it is read.
-TEST_F(ModelTest, StoredModelWithATextureThatIsNoImageIsRefused) {
+// once sampled it as one and read past a global. It reads; the renderer and
+// the light estimate refuse it.
+TEST_F(ModelTest, StoredModelWithATextureThatIsNoImageIsRefusedWhereSampled) {
   static const char kStored[] =
       "\x00\x00\x05\xf0\x42\x00\x64\x00\x00\x00\x00\x00\x10\x10\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
       "\x00\x00\x00\x00\x00\x00\x34\x42\x00\x00\x40\x40\x00\x00\x80\x3f\x00\x00\xc8\x41\x00\x00\x48\x42\x00\x00\x00\x40"
@@ -226,8 +231,13 @@ TEST_F(ModelTest, StoredModelWithATextureThatIsNoImageIsRefused) {
       "\x00\x00\x04\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\xa0\xc0\x00\x00\xa0\xc0\x00\x00\x00\x00\x00\x00\x00\x00\x00"
       "\x00\x80\x3f\x00\x00\x00";
   vtp_Model m;
-  EXPECT_EQ(errorOf([&] { readFrom(m, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY); }),
-            err("esm_InStream& vtp_Model::read( esm_InStream& inA ):\ntexture of class 'ebs_FloatObj' is no image"));
+  EXPECT_EQ("(no error)",
+            errorOf([&] { readFrom(m, std::string(kStored, sizeof(kStored) - 1), esm_IO_BINARY); }));
+  ASSERT_FALSE(m.texture.isNull());
+  EXPECT_STREQ("ebs_FloatObj", m.texture.get()->classId().name);
+  eim_RGBByteImage colour;
+  EXPECT_NE(std::string::npos, errorOf([&] { vtp_Renderer().renderTexture(m, colour, 8, 8); }).find("invalid texture"));
+  EXPECT_EQ(err("ets_FloatVec vtp_Model::light() const:\ninvalid texture"), errorOf([&] { m.light(false); }));
 }
 
 // A texture in which every front-facing triangle of a bumpy mesh is painted

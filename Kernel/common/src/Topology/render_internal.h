@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Topology/renderer.h"
@@ -39,13 +40,13 @@ class Canvas {
  public:
   Canvas(const char* signatureA, const vtp_Renderer& rA, eim_Image& imageA, int32 widthA, int32 heightA)
       : width_(widthA), height_(heightA) {
+    // The depth buffer is a float image of the output's size: a negative
+    // size, or one beyond the image limit (where the pixel count would wrap
+    // int32), meets that image's own size error before anything changes;
+    // a buffer that cannot be had raises the library's "Failed to allocate"
+    // error, never std::bad_alloc.
+    depth_.size(widthA, heightA);
     const int64 count = static_cast<int64>(widthA) * heightA;
-    if (widthA < 0 || heightA < 0 || count * 4 > INT32_MAX) {
-      throw ert_Error("%s:\n%i x %i pixels are not an image size", signatureA, widthA, heightA);
-    }
-    // The library's array: a buffer that cannot be had raises its
-    // "Failed to allocate" error, never std::bad_alloc.
-    depth_.size(static_cast<int32>(count));
     std::fill(depth_.data, depth_.data + count, kMaxFloat);
     imageA.size(widthA, heightA);
     if (imageA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
@@ -78,7 +79,7 @@ class Canvas {
 
  private:
   int32 width_, height_;
-  ert_TmplArr<float> depth_;
+  eim_FloatImage depth_;
   ebs_RGB* rgb_ = nullptr;
   uint8* grey_ = nullptr;
 };

@@ -6,7 +6,8 @@
 // flat (lit front faces, the fallback colour behind). Triangles with a
 // corner outside the positions, or not finite, draw nothing; rows, columns
 // and colours are clamped in float before conversion; negative sizes and
-// sizes beyond the image limit are refused before anything changes. Any two
+// sizes beyond the image limit meet the depth buffer's (a float image's)
+// size error before anything changes. Any two
 // renderers compare equal.
 #ifndef KERNEL_COMMON_SRC_TOPOLOGY_RENDERER_H_
 #define KERNEL_COMMON_SRC_TOPOLOGY_RENDERER_H_

@@ -143,9 +143,11 @@ TEST_F(RendererTest, RefusalsAndBrokenTriangles) {
   EXPECT_EQ(err(std::string(sig) + ":\ntype of imageA (eim_FloatImage) not supported"),
             errorOf([&] { r.renderSurface(vtp_Mesh(), floats, 4, 4); }));
   eim_ByteImage image(3, 2);
-  for (const auto& size : {std::pair<int32, int32>(-1, 4), {4, -1}, {65536, 65536}}) {
-    EXPECT_EQ(err(std::string(sig) + ":\n" + std::to_string(size.first) + " x " + std::to_string(size.second) +
-                  " pixels are not an image size"),
+  // A negative size or one beyond the image limit meets the depth buffer's
+  // size error (a float image of the output's size) before anything changes.
+  for (const auto& size : {std::pair<int32, int32>(-1, 4), {4, -1}, {-2, -3}, {65536, 65536}}) {
+    EXPECT_EQ("ert_RangeError void eim_FloatImage::size( int32 widthA, int32 heightA ): " +
+                  std::to_string(size.first) + " x " + std::to_string(size.second) + " pixels of 4 bytes do not fit",
               errorOf([&] { r.renderSurface(vtp_Mesh(), image, size.first, size.second); }));
     EXPECT_EQ(3, image.width());
   }

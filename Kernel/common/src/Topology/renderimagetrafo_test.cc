@@ -92,7 +92,7 @@ TEST_F(RenderImageTrafoTest, DefaultsCollapseAndSizes) {
   // A negative size is the renderer's to refuse, after the renderer check.
   t.widthE = -1;
   EXPECT_NE(std::string::npos, errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); })
-                                   .find("-1 x 48 pixels are not an image size"));
+                                   .find("eim_FloatImage::size( int32 widthA, int32 heightA ): -1 x 48 pixels"));
   t.rendererE.release();
   EXPECT_EQ(err("missing or invalid rendererE"),
             errorOf([&] { t.process(picture(), faceMesh().graph(false), out, graph); }));

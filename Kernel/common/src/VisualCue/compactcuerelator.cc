@@ -58,8 +58,8 @@ esm_InStream& evc_CompactCueRelator::read(esm_InStream& inA) {
   } else {
     int32 value = 0;
     inA.read(value);
-    // Out-of-range stored maps are kept: the map answers 0 for them, as the
-    // original does, and writing the text form refuses them.
+    // Out-of-range stored maps are kept: the map answers 0 for them, and
+    // writing the text form refuses them with evc_name's error.
     simMapE = static_cast<evc_SimMapType>(value);
   }
   return inA;
