@@ -24,6 +24,19 @@ const char kWriteSig[] = "egr_Bitmap::write( esm_OutStream& outA ) const";
 // io types 0 or 5; those are refused as the other types without a form are.
 bool binaryForm(esm_IOType ioTypeA) { return ioTypeA == esm_IO_OLD_BINARY1 || ioTypeA == esm_IO_OLD_BINARY2; }
 
+// The text form carries the pixel values only, not the rows' padding, which
+// the alignment exponent sizes: 5 x 3 pixels at exponent 29 (a stream of a
+// hundred bytes) asked for 1.5 GB of padding that no stream byte backs. The
+// padding is held to the bound of a block no stream length vouches for, by
+// the writer too, so that what it writes reads back.
+void checkTextPadding(int64 layoutBytesA, egr_PixelType typeA, int32 widthA, int32 heightA, const char* sigA) {
+  int64 values = (static_cast<int64>(egr_bitsPerPixel(typeA)) * widthA * heightA + 7) / 8;
+  if (layoutBytesA - values > egr_kMaxUnsizedStreamBytes) {
+    throw ert_Error("%s: %lli bytes of row padding exceed the %lli bytes the text form may leave unwritten", sigA,
+                    layoutBytesA - values, egr_kMaxUnsizedStreamBytes);
+  }
+}
+
 [[noreturn]] void refuseReadIOType() {
   throw ert_NotImplementedError("esm_InStream& egr_Bitmap::read(  esm_InStream& inA ): not implemented for given io type");
 }
@@ -163,6 +176,7 @@ void egr_Bitmap::writeText(esm_OutStream& outA) const {
   outA.put('\n');
   outA.write("pixel type =         ");
   outA << pixelType;
+  checkTextPadding(static_cast<int64>(bytesPerRow) * height, pixelType, width, height, kWriteSig);
   outA.put('\n');
   outA.write("alignment exponent = ");
   outA.write(alignmentExponent);
@@ -196,7 +210,7 @@ esm_InStream& egr_Bitmap::readText(esm_InStream& inA) {
   inA >> type;
   inA.expect("alignment exponent =");
   inA.read(e);
-  layoutBytes(type, w, h, e, kReadSig);
+  checkTextPadding(layoutBytes(type, w, h, e, kReadSig), type, w, h, kReadSig);
   // Each value takes a digit and a blank at least.
   egr_checkStreamBytes(inA, static_cast<int64>(w) * h * 2, kReadSig);
   create(type, w, h, e);

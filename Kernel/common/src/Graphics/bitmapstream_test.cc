@@ -113,6 +113,10 @@ TEST_F(BitmapStreamTest, HostileSizesFailBeforeAllocation) {
     const char* fragment;
   } rows[] = {
       {"binaryHuge", le32(100) + le32(40000) + le32(40000) + le32(4) + le32(2), esm_IO_OLD_BINARY1, "need more than"},
+      // The text form carries no padding: only the stream's values back it.
+      {"textPaddingBeyondBound",
+       "egr_Bitmap version = 1.00 width = 5 height = 3 pixel type = egr_LONG_RGB alignment exponent = 29 array = 1 2",
+       esm_IO_ASCII, "1610612676 bytes of row padding exceed the 268435456 bytes the text form may leave unwritten"},
       {"binaryBeyondData", le32(100) + le32(1000) + le32(1000) + le32(1) + le32(0) + "abc", esm_IO_OLD_BINARY1,
        "exceeds the 3 bytes left"},
       {"binaryShortByOne", le32(100) + le32(2) + le32(2) + le32(1) + le32(0) + "abc", esm_IO_OLD_BINARY1,
@@ -154,6 +158,34 @@ TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
     EXPECT_NE(std::string::npos,
               errorOf([&] { formOf(b, io); }).find("a picture of 0 x 2000000000 pixels has an extent without pixels"));
   }
+}
+
+TEST_F(BitmapStreamTest, TextFormHoldsRowPaddingToItsBound) {
+  // Under the bound the padding reads back: 2 rows of 2^26 bytes at
+  // exponent 26; 5 such rows (2^28 + 2^26 bytes less the values') are refused
+  // before anything is allocated.
+  egr_Bitmap b;
+  b.create(egr_LONG_RGB, 1, 2, 26);
+  memset(b.data, 0, static_cast<size_t>(b.bytesPerRow) * 2);  // the padding, as reading leaves it
+  b.setPixel(0, 0, 0x123456);
+  b.setPixel(0, 1, 0x654321);
+  egr_Bitmap back;
+  readFrom(back, formOf(b), esm_IO_ASCII);
+  EXPECT_TRUE(back == b);
+  EXPECT_EQ(0x654321u, back.pixel(0, 1));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] {
+              readFrom(back,
+                       "egr_Bitmap version = 1.00 width = 1 height = 5 pixel type = egr_LONG_RGB alignment exponent = "
+                       "26 array = 1 2 3 4 5",
+                       esm_IO_ASCII);
+            }).find("335544300 bytes of row padding exceed the 268435456"));
+  // Beyond it the writer refuses what the reader would: one row of 2^30
+  // bytes, over a buffer of ours that the refusal never reads.
+  uint32 pixel = 0;
+  egr_Bitmap wide;
+  wide.create(&pixel, egr_LONG_RGB, 1, 1, 30);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(wide); }).find("bytes of row padding exceed the 268435456"));
 }
 
 TEST_F(BitmapStreamTest, PictureFilesKeepPixellessExtentsUpToTheirBound) {
