@@ -111,7 +111,7 @@ void vbf_AdvancedLocalScanDetector::checkStored(const char* signatureA) const {
   }
   if (!isStaged(featureArrE)) {
     if (params > 1) vbf_internal::refuse(signatureA, "1 feature stage for %i bit parameters", params);
-    vbf_internal::checkNodeFeatures(*featureArrE.get(), n, patchWidthE, patchHeightE, signatureA);
+    vbf_internal::checkNodeFeatures(*featureArrE.get(), n, patchWidthE, signatureA);
     return;
   }
   const ebs_ObjectCollection& stages = collectionOf(*featureArrE.get());
@@ -120,7 +120,7 @@ void vbf_AdvancedLocalScanDetector::checkStored(const char* signatureA) const {
   }
   for (int32 s = 0; s < stages.size(); ++s) {
     if (stages.objectPtr(s).isNull()) vbf_internal::refuse(signatureA, "feature stage %i is empty", s);
-    vbf_internal::checkNodeFeatures(stages.object(s), n, patchWidthE, patchHeightE, signatureA);
+    vbf_internal::checkNodeFeatures(stages.object(s), n, patchWidthE, signatureA);
   }
 }
 

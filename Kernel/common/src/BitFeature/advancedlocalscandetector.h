@@ -10,8 +10,9 @@
 //
 // init and read refuse what a search cannot run: bit parameters that are no
 // vbf_BitParam, fewer feature stages than bit parameters, stage arrays
-// without a fitting bit feature per scan node, names or states that do not
-// match the scan nodes, a scale exp outside 0..30 (read checks what is set;
+// without a bit feature per scan node no wider than the patch (a higher
+// one reads the rows below it), names or states that do not match the scan
+// nodes, a scale exp outside 0..30 (read checks what is set;
 // init also needs scan nodes, a reference graph and bit parameters). scan
 // starts the found positions at the predicted ones; combine refuses an empty
 // collection and elements that are not single-stage advanced detectors;

@@ -64,8 +64,16 @@ TEST_F(AdvancedDetectorTest, PlantedLandmarksComeBack) {
     int32 scaleExp;
     bool sequential;
     float tolerance;
+    int32 height;  // of the patch; the features read 9 rows (5 reduced)
+    float dy;      // of the found centres from the dots
   };
-  const Case kCases[] = {{"scan", 0, false, 1.0f}, {"reduced", 1, false, 1.5f}, {"sequential", 0, true, 1.0f}};
+  // A patch lower than its features is taken: they read the rows below it
+  // in the same column words, and the found centre is the lower window's.
+  const Case kCases[] = {{"scan", 0, false, 1.0f, 9, 0.0f},
+                         {"reduced", 1, false, 1.5f, 5, 0.0f},
+                         {"sequential", 0, true, 1.0f, 9, 0.0f},
+                         {"scan, lower patch", 0, false, 1.0f, 7, -1.0f},
+                         {"sequential, lower patch", 0, true, 1.0f, 7, -1.0f}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     vbf_AdvancedLocalScanDetector d = detector();
@@ -86,12 +94,13 @@ TEST_F(AdvancedDetectorTest, PlantedLandmarksComeBack) {
       params.pushBack(vbf_BitParam());
       d.bitParamE.assign(params);
     }
+    d.patchHeightE = c.height;
     egp_SpatialGraph out;
     const float conf = d.process(image, graphOf(moved(10.0f, 3.0f)), out);
     ASSERT_EQ(5, out.numberOfNodes());
     for (int32 i = 0; i < 5; ++i) {
       EXPECT_NEAR(truth[static_cast<size_t>(i)].x, out.node(i).position.x, c.tolerance) << i;
-      EXPECT_NEAR(truth[static_cast<size_t>(i)].y, out.node(i).position.y, c.tolerance) << i;
+      EXPECT_NEAR(truth[static_cast<size_t>(i)].y + c.dy, out.node(i).position.y, c.tolerance) << i;
     }
     EXPECT_GT(conf, 0.8f);
     egp_SpatialGraph both = graphOf(moved(10.0f, 3.0f));

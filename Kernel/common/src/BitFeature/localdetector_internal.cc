@@ -27,8 +27,7 @@ const egp_SpatialGraph& graphOf(const ebs_ObjectRef& refA) { return static_cast<
 
 }  // namespace
 
-void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, int32 patchHeightA,
-                       const char* signatureA) {
+void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, const char* signatureA) {
   if (!stageA.isA(ebs_basicClassId(ebs_CID_ObjectCollection))) refuse(signatureA, "feature arr is no collection");
   const ebs_ObjectCollection& features = static_cast<const ebs_ObjectCollection&>(stageA);
   if (features.size() < nodesA) refuse(signatureA, "%i features for %i scan nodes", features.size(), nodesA);
@@ -37,7 +36,11 @@ void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA
       refuse(signatureA, "feature %i is no bit feature", i);
     }
     const vbf_Feature& feature = static_cast<const vbf_Feature&>(features.object(i));
-    if (feature.patchWidth() > patchWidthA || feature.patchHeight() > patchHeightA) {
+    // A feature reads patchWidth() column words from the window's column: a
+    // wider one would read past the scanner's words at the region's last
+    // columns. A higher one reads rows of the same 32-row words (the rows
+    // below the window, 0 past the bit image) and is taken.
+    if (feature.patchWidth() > patchWidthA) {
       refuse(signatureA, "feature %i does not fit the patch", i);
     }
   }

@@ -18,9 +18,8 @@
 namespace vbf_internal {
 
 // stageA must be a collection holding a vbf_Feature for each of the nodesA
-// scan nodes, each fitting the patch.
-void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, int32 patchHeightA,
-                       const char* signatureA);
+// scan nodes, each no wider than the patch.
+void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, const char* signatureA);
 // Empty, or a set with basis 515 (rows of 2m), mean 516 (2m) and shape graph
 // 2 (m nodes).
 void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA);

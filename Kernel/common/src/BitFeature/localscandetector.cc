@@ -75,7 +75,7 @@ void vbf_LocalScanDetector::check(const char* signatureA) const {
   }
   if (scanWidthE < 0 || scanHeightE < 0) vbf_internal::refuse(signatureA, "negative scan size");
   if (featureArrE.isNull()) vbf_internal::refuse(signatureA, "feature arr is no collection");
-  vbf_internal::checkNodeFeatures(*featureArrE.get(), n, patchWidthE, patchHeightE, signatureA);
+  vbf_internal::checkNodeFeatures(*featureArrE.get(), n, patchWidthE, signatureA);
   if (bitParamE.isNull() || !bitParamE.get()->isA(vbf_classIdOf(vbf_CID_BitParam))) {
     vbf_internal::refuse(signatureA, "bit param is no vbf_BitParam");
   }

@@ -13,12 +13,12 @@
 // candidate and the final position.
 //
 // read takes what is stored; process (and the shape step) refuse a
-// configuration they cannot run: no scan nodes,
-// a feature arr without one vbf_Feature per scan node (fitting the patch of
-// at most 32 rows), a bit param that is no vbf_BitParam, an empty ref
-// graph, a pca map whose basis, mean or shape graph do not match; a
-// negative dim pca sub space counts as 0; non-finite positions and work
-// images beyond int32 raise.
+// configuration they cannot run: no scan nodes, a patch not of 1 to 32
+// rows, a feature arr without one vbf_Feature per scan node no wider than
+// the patch (a higher one reads the rows below it), a bit param that is no
+// vbf_BitParam, an empty ref graph, a pca map whose basis, mean or shape
+// graph do not match; a negative dim pca sub space counts as 0; non-finite
+// positions and work images beyond int32 raise.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_LOCALSCANDETECTOR_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_LOCALSCANDETECTOR_H_
 

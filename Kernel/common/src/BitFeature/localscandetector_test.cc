@@ -62,6 +62,22 @@ TEST_F(LocalScanDetectorTest, PlantedLandmarksComeBack) {
     guess.push_back(ets_Float2DVec(p.x + 10.0f, p.y + 3.0f));
   }
   const eim_ByteImage image = dots(truth);
+  // A patch lower than its 9-row features is taken: they read the rows
+  // below it in the same column words (zeros past the bit image).
+  for (int32 height : {8, 5}) {
+    SCOPED_TRACE(height);
+    vbf_LocalScanDetector lower = dotDetector();
+    lower.patchHeightE = height;
+    egp_SpatialGraph out;
+    lower.process(image, graphOf(guess), out);
+    ASSERT_EQ(5, out.numberOfNodes());
+    for (int32 i = 0; i < 5; ++i) {
+      // The found centre is the window's: half its height below its top.
+      EXPECT_NEAR(truth[static_cast<size_t>(i)].y - 4.0f + static_cast<float>(height) * 0.5f, out.node(i).position.y,
+                  1.0f)
+          << i;
+    }
+  }
   vbf_LocalScanDetector d = dotDetector();
   EXPECT_EQ(0, d.actArr().size());
   egp_SpatialGraph out;

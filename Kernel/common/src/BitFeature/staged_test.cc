@@ -200,6 +200,90 @@ TEST_F(StagedFeatureTest, PatchSizeCopiesAndAssignment) {
             errorOf([&] { cascade.activity(patch); }));
 }
 
+// A stored cover feature of widthA columns reporting heightA rows (its
+// activity compares the whole column words at any height).
+vbf_CoverFeature coverOf(int32 widthA, int32 heightA) {
+  vbf_CoverFeature created;
+  created.create(widthA, 32, arrOf<ebs_IntArr>(std::vector<int32>(static_cast<size_t>(widthA), 0x5a5a5a5a)),
+                 arrOf<ebs_ShortArr, int16>({20}), arrOf<ebs_FloatArr, float>({1.0f}));
+  std::string text = formOf(created);
+  const std::string key = "patch height =    32\n";
+  const size_t at = text.find(key);
+  EXPECT_NE(std::string::npos, at) << text;
+  text.replace(at, key.size(), "patch height =    " + std::to_string(heightA) + "\n");
+  vbf_CoverFeature stored;
+  vbf_test::readFrom(stored, text);
+  EXPECT_EQ(heightA, stored.patchHeight());
+  return stored;
+}
+
+// Every stage reads the column words of the patch the staged feature
+// reports (stage 0's): a wider stage would read words past it and is
+// refused by add, read and assignment; a higher or narrower one reads rows
+// or words of that patch and is taken.
+template <class Staged>
+void expectStageSizes(const std::string& classA) {
+  const std::string add = "void " + classA + "::add( const vbf_Feature& featureA, float thrA ):\n";
+  const std::string read = "esm_InStream& " + classA + "::read( esm_InStream& inA ):\n";
+  const std::string assign = classA + "& " + classA + "::operator=( const " + classA + "& " +
+                             (classA == "vbf_Sequence" ? "sequenceA" : "cascadeA") + " ):\n";
+  const struct {
+    const char* name;
+    int32 width, height;
+    const char* reason;  // nullptr: taken
+  } cases[] = {
+      {"higher", 2, 32, nullptr},
+      {"higher and narrower", 1, 20, nullptr},
+      {"lower", 2, 4, nullptr},
+      {"wider", 3, 8, "(3 x 8) exceeds the patch of stage 0 (2 x 8)"},
+      {"wider and lower", 3, 4, "(3 x 4) exceeds the patch of stage 0 (2 x 8)"},
+  };
+  std::mt19937 rng(11);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(classA + ", " + c.name);
+    const vbf_CoverFeature stage = coverOf(c.width, c.height);
+    Staged f;
+    f.add(coverOf(2, 8), -1.0f);
+    // Built through the public arrays, as a stored form would hold it.
+    Staged built = f;
+    built.featureArrE.pushBack(stage);
+    built.thrArrE.pushBack(-1.0f);
+    const std::string form = formOf(built);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(err(add + "the stage " + c.reason), errorOf([&] { f.add(stage, -1.0f); }));
+      EXPECT_EQ(1, f.stageCount());
+      Staged target = f;
+      EXPECT_EQ(err(read + "stage 1 " + c.reason), errorOf([&] { vbf_test::readFrom(target, form); }));
+      EXPECT_EQ(1, target.stageCount());
+      EXPECT_EQ(err(assign + "stage 1 " + c.reason), errorOf([&] { target = built; }));
+      EXPECT_EQ(1, target.stageCount());
+      continue;
+    }
+    f.add(stage, -1.0f);
+    EXPECT_EQ(form, formOf(f));
+    Staged back;
+    vbf_test::readFrom(back, form);
+    EXPECT_EQ(form, formOf(back));
+    Staged copy;
+    copy = back;
+    EXPECT_EQ(2, copy.patchWidth());
+    EXPECT_EQ(8, copy.patchHeight());
+    // Both stages score the whole words: as with a first stage of 32 rows.
+    Staged whole;
+    whole.add(coverOf(2, 32), -1.0f);
+    whole.add(stage, -1.0f);
+    for (int32 trial = 0; trial < 20; ++trial) {
+      const std::vector<uint32> patch = vbf_test::randomPatch(rng, 2);
+      ASSERT_EQ(std::bit_cast<uint32>(whole.activity(patch.data())), std::bit_cast<uint32>(copy.activity(patch.data())));
+    }
+  }
+}
+
+TEST_F(StagedFeatureTest, StagesWiderThanTheFirstAreRefusedHigherOnesTaken) {
+  expectStageSizes<vbf_Sequence>("vbf_Sequence");
+  expectStageSizes<vbf_Cascade>("vbf_Cascade");
+}
+
 // The stage arrays are public: what a caller puts there after a valid
 // set-up is refused where the stages are taken, not cast and run.
 template <class Staged>

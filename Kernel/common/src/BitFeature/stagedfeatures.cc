@@ -55,15 +55,17 @@ int32 limited(int32 countA, int32 limitA) {
   return limitA < countA ? limitA : countA;
 }
 
-// Every stage a vbf_Feature that reads no more of the patch than stage 0.
+// Every stage a vbf_Feature that reads no more column words than stage 0.
 void checkStageFeatures(const ebs_ObjectArr& featuresA, const char* signatureA) {
   for (int32 i = 0; i < featuresA.size(); ++i) stageAt(featuresA, i, signatureA);
-  // Every stage reads the patch of the first one (the size the sequence
-  // reports), so none may be wider or higher.
+  // Every stage reads the patch of the first one (the size the staged
+  // feature reports, the column words a detector hands it): a wider stage
+  // would read words past that patch. A higher one reads rows of the same
+  // 32-row words and is taken.
   for (int32 i = 1; i < featuresA.size(); ++i) {
     const vbf_Feature& first = stageAt(featuresA, 0, signatureA);
     const vbf_Feature& stage = stageAt(featuresA, i, signatureA);
-    if (stage.patchWidth() > first.patchWidth() || stage.patchHeight() > first.patchHeight()) {
+    if (stage.patchWidth() > first.patchWidth()) {
       vbf_internal::refuse(signatureA, "stage %i (%i x %i) exceeds the patch of stage 0 (%i x %i)", i,
                            stage.patchWidth(), stage.patchHeight(), first.patchWidth(), first.patchHeight());
     }
@@ -87,7 +89,9 @@ void checkAdded(const ebs_ObjectArr& featuresA, const vbf_Feature& featureA, con
   if (!featureA.isA(vbf_classIdOf(vbf_CID_Feature))) vbf_internal::refuse(signatureA, "the stage is no bit feature");
   if (featuresA.size() == 0) return;
   const vbf_Feature& first = stageAt(featuresA, 0, signatureA);
-  if (featureA.patchWidth() > first.patchWidth() || featureA.patchHeight() > first.patchHeight()) {
+  // As for the stored stages: a wider stage would read words past the
+  // patch; a higher one is taken.
+  if (featureA.patchWidth() > first.patchWidth()) {
     vbf_internal::refuse(signatureA, "the stage (%i x %i) exceeds the patch of stage 0 (%i x %i)", featureA.patchWidth(),
                          featureA.patchHeight(), first.patchWidth(), first.patchHeight());
   }

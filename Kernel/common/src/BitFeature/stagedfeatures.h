@@ -4,9 +4,10 @@
 // activity. vbf_Sequence weighs each margin (no weights: all 1) and keeps a
 // list of text lines; vbf_Cascade adds the margins themselves and keeps one
 // text. Both report the patch size of their first stage (0 without stages).
-// Every stage holds a vbf_Feature no wider or higher than the first stage,
-// and thresholds (and weights, when there are any) cover every stage: read,
-// add and assignment keep this so, and a
+// Every stage holds a vbf_Feature no wider than the first stage (a wider
+// one would read column words past the patch; a higher one reads rows of
+// the same words), and thresholds (and weights, when there are any) cover
+// every stage: read, add and assignment keep this so, and a
 // stream that breaks it is refused before the feature changes. The staged
 // activity with a stage limit equals the activity of the feature cut to its
 // first stages, without changing the feature.
