@@ -204,9 +204,8 @@ void eim_ByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
     throw ert_Error("void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA ): destination and "
                     "source is the same image");
   }
-  size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  if (imageA.size() == 0) fill(0);
-  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
+  sizeZeroingNew(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
+  copy(0, 0, imageA, sectionA);
 }
 
 void eim_ByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -237,8 +236,7 @@ void eim_ByteImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
     ert_warning("void eim_ByteImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): source image is empty");
     return;
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   if (!isComplexValued(imageA)) {
     throw ert_Error("void eim_ByteImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): this copy function is "
                     "only allowed for comlex and absPhase image arguments");
@@ -273,16 +271,14 @@ eim_ByteImage& eim_ByteImage::import(const eim_Image& imageA, ebs_CmplConvType t
     throw ert_Error("eim_ByteImage& eim_ByteImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): only complex valued images allowed");
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   if (!isConvType(typeA)) {
     throw ert_Error("eim_ByteImage& eim_ByteImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): wrong conversion type");
   }
-  bool known = eim_withPixels<ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
+  eim_withPixels<ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
     importScaled(*this, storeA, minA, maxA, [typeA](const auto& vA) { return eim_component(vA, typeA); });
   });
-  if (!known) fill(0);
   return *this;
 }
 

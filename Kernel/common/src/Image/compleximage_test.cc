@@ -259,10 +259,11 @@ TEST_F(ComplexImageTest, SectionCopyRepeatsEdgesAndConverts) {
   dest.copy(0, 0, empty);
   empty.copy(0, 0, empty);
   expectPixels(dest, {{4, -4}, {3, 0}, {-5, 5}, {9, 9}});
-  // A section copy of an empty source gives the section's size in zeros.
-  eim_ComplexImage zeros = complexImage(2, 1, {{8, 8}, {8, 8}});
-  zeros.copy(empty, ets_IntRect(0, 0, 2, 1));
-  expectPixels(zeros, {{0, 0}, {0, 0}});
+  // A section copy of an empty source gives the section's size and writes
+  // nothing: a kept block keeps its pixels.
+  eim_ComplexImage kept = complexImage(2, 1, {{8, 8}, {8, 8}});
+  kept.copy(empty, ets_IntRect(0, 0, 2, 1));
+  expectPixels(kept, {{8, 8}, {8, 8}});
 }
 
 TEST_F(ComplexImageTest, SectionCopyRefusals) {
@@ -301,9 +302,10 @@ TEST_F(ComplexImageTest, SectionCopyRefusals) {
     EXPECT_EQ(errorOf(c.call), c.message);
     expectPixels(dest, before);
   }
-  // The section form is sized before the type test: zeros, never stale pixels.
+  // The section form is sized before the type test; the kept block keeps
+  // its first pixels.
   EXPECT_EQ(errorOf([&] { dest.copy(rgb, ets_IntRect(0, 0, 1, 2)); }), unknown);
-  expectPixels(dest, {{0, 0}, {0, 0}});
+  expectPixels(dest, {{1, 1}, {2, 2}});
   EXPECT_EQ(errorOf([&] { dest.copy(source, ets_IntRect(0, 0, -3, 1)); }).rfind("ert_RangeError", 0), 0u);
   EXPECT_EQ(errorOf([&] { dest.copy(source, ets_IntRect(-2147483647 - 1, 0, 2147483647, 1)); })
                 .rfind("ert_RangeError", 0),

@@ -139,8 +139,7 @@ eim_FloatImage& eim_FloatImage::import(const eim_Image& imageA, ebs_CmplConvType
     throw ert_Error("eim_FloatImage::import( ebs_CmplConvType typeA, const eim_Image imageA ): only complex valued "
                     "images allowed");
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   if (!isConvType(typeA)) {
     throw ert_Error("eim_FloatImage::import( ebs_CmplConvType, const eim_Image ): wrong conversion type");
   }
@@ -154,8 +153,7 @@ void eim_FloatImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
   if (imageA.size() == 0) {
     throw ert_Error("eim_FloatImage::copy( ebs_CmplConvType, const eim_Image& ): source image is empty");
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   if (imageA.imageType() != eim_COMPLEX_IMAGE && imageA.imageType() != eim_ABS_PHASE_IMAGE) {
     throw ert_Error("eim_FloatImage::copy( ebs_CmplConvType, const eim_Image& ): this copy function is only allowed for "
                     "comlex and absPhase image arguments");
@@ -173,9 +171,8 @@ void eim_FloatImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
     throw ert_Error("eim_FloatImage::copy( const eim_Image&, const ets_IntRect& ): destination and source is the same "
                     "image");
   }
-  size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  if (imageA.size() == 0) fill(0);
-  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
+  sizeZeroingNew(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
+  copy(0, 0, imageA, sectionA);
 }
 
 void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

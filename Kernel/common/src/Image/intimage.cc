@@ -136,9 +136,8 @@ void eim_IntImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
     throw ert_Error("eim_IntImage::copy( const eim_Image&, const ets_IntRect& ): destination and source is the same "
                     "image");
   }
-  size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  if (imageA.size() == 0) fill(0);
-  zeroUnlessWritten([&] { copy(0, 0, imageA, sectionA); });
+  sizeZeroingNew(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
+  copy(0, 0, imageA, sectionA);
 }
 
 void eim_IntImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {
@@ -164,8 +163,7 @@ void eim_IntImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
     ert_warning("void eim_IntImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): source image is empty");
     return;
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   bool complexValued = eim_withPixels<ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
     if (typeA < ebs_CMPL_REAL || typeA > ebs_CMPL_ABS) {
       throw ert_Error("void eim_IntImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): conversion type not "

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -13,6 +15,9 @@
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/Image/absphaseimage.h"
+#include "Kernel/common/src/Image/compleximage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Image/segmlcbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
@@ -313,18 +318,146 @@ TEST_F(NumericImageTest, ShortImportsAndStoringRule) {
   EXPECT_EQ(recording.calls[0], "drawBitmap 1 2 2 1 2x1 0 0 2 1");
 }
 
-TEST_F(NumericImageTest, SizedButRefusedLeavesZeros) {
-  eim_IntImage ints = filled<eim_IntImage>(2, 1, {7, 7});
-  EXPECT_NE(errorOf([&] { ints.copy(ebs_CMPL_REAL, eim_ByteImage(3, 1)); }), "(no error)");
-  EXPECT_EQ(pixelsOf(ints), (Ints{0, 0, 0}));
-  eim_FloatImage floats = filled<eim_FloatImage>(2, 2, {7, 7, 7, 7});
-  EXPECT_NE(errorOf([&] { floats.copy(eim_IntImage(2, 2), ets_IntRect(0, 0, 2, 2)); }), "(no error)");
-  EXPECT_EQ(pixelsOf(floats), Floats(4, 0.0f));
-  // A rescale of an empty image with a non-empty section: zeros, not the
-  // work image's earlier pixels.
+// Bit for bit; the amplitude-phase pixel field by field (it has padding).
+template <class P>
+bool samePixel(const P& aA, const P& bA) {
+  if constexpr (std::is_same_v<P, ebs_AbsPhase>) {
+    return std::memcmp(&aA.abs, &bA.abs, sizeof aA.abs) == 0 && aA.phase == bA.phase;
+  } else {
+    return std::memcmp(&aA, &bA, sizeof aA) == 0;
+  }
+}
+
+// What an operation that sizes a 2 x 2 image holding oldA to w x h and then
+// refuses or writes nothing leaves in it: "old" when every pixel still holds
+// oldA, "zeros" when every pixel is zero.
+template <class Image, class Op>
+std::string leftAfter(typename Image::Pixel oldA, bool fitMemoryA, int32 wA, int32 hA, const Op& opA) {
+  Image image(2, 2);
+  image.fill(oldA);
+  image.fitMemory(fitMemoryA);
+  std::string error = errorOf([&] { opA(image, wA, hA); });
+  if (image.width() != wA || image.height() != hA) return "not sized: " + error;
+  auto all = [&](const typename Image::Pixel& vA) {
+    for (int32 i = 0; i < image.size(); ++i) {
+      if (!samePixel(image.data[i], vA)) return false;
+    }
+    return true;
+  };
+  return all(oldA) ? "old" : all(typename Image::Pixel()) ? "zeros" : "mixed";
+}
+
+template <class Image, class Op>
+std::function<std::string(bool, int32, int32)> sizedThen(typename Image::Pixel oldA, Op opA) {
+  return [=](bool fitA, int32 wA, int32 hA) { return leftAfter<Image>(oldA, fitA, wA, hA, opA); };
+}
+
+// Sized, then refused or given nothing: a kept block keeps its pixels; a new
+// block (growing, or any other count with fitMemory set) reads zeros, never
+// uninitialised memory.
+TEST_F(NumericImageTest, SizedThenRefusedKeepsAKeptBlockAndZerosANewOne) {
+  typedef ets_IntRect R;
+  eim_ByteImage noBytes;
+  eim_RGBByteImage rgb(1, 1);
+  rgb.fill(ebs_RGB(1, 2, 3));
+  eim_ByteImage gray = filled<eim_ByteImage>(1, 1, {5});
+  eim_IntImage ints = filled<eim_IntImage>(1, 1, {5});
+  const ebs_CmplConvType badType = static_cast<ebs_CmplConvType>(7);
+  const ebs_Complex c7(7, -7);
+  const ebs_AbsPhase p7(7, ebs_Phase(7));
+  struct Row {
+    const char* name;
+    std::function<std::string(bool, int32, int32)> left;
+  } rows[] = {
+      {"byte section copy, empty source",
+       sizedThen<eim_ByteImage>(7, [&](eim_ByteImage& iA, int32 wA, int32 hA) { iA.copy(noBytes, R(0, 0, wA, hA)); })},
+      {"byte section copy, refused type",
+       sizedThen<eim_ByteImage>(7, [&](eim_ByteImage& iA, int32 wA, int32 hA) { iA.copy(ints, R(0, 0, wA, hA)); })},
+      {"byte copy with a conversion type, real source",
+       sizedThen<eim_ByteImage>(
+           7, [&](eim_ByteImage& iA, int32 wA, int32 hA) { iA.copy(ebs_CMPL_REAL, eim_FloatImage(wA, hA)); })},
+      {"byte copy with a conversion type, bad type",
+       sizedThen<eim_ByteImage>(
+           7, [&](eim_ByteImage& iA, int32 wA, int32 hA) { iA.copy(badType, eim_ComplexImage(wA, hA)); })},
+      {"byte import, bad type",
+       sizedThen<eim_ByteImage>(
+           7, [&](eim_ByteImage& iA, int32 wA, int32 hA) { iA.import(eim_ComplexImage(wA, hA), badType, 0, 1); })},
+      {"float section copy, empty source",
+       sizedThen<eim_FloatImage>(7, [&](eim_FloatImage& iA, int32 wA, int32 hA) { iA.copy(noBytes, R(0, 0, wA, hA)); })},
+      {"float section copy, refused type",
+       sizedThen<eim_FloatImage>(7, [&](eim_FloatImage& iA, int32 wA, int32 hA) { iA.copy(ints, R(0, 0, wA, hA)); })},
+      {"float import, bad type",
+       sizedThen<eim_FloatImage>(
+           7, [&](eim_FloatImage& iA, int32 wA, int32 hA) { iA.import(eim_ComplexImage(wA, hA), badType); })},
+      {"float copy with a conversion type, real source",
+       sizedThen<eim_FloatImage>(
+           7, [&](eim_FloatImage& iA, int32 wA, int32 hA) { iA.copy(ebs_CMPL_REAL, eim_ByteImage(wA, hA)); })},
+      {"float copy with a conversion type, bad type",
+       sizedThen<eim_FloatImage>(
+           7, [&](eim_FloatImage& iA, int32 wA, int32 hA) { iA.copy(badType, eim_ComplexImage(wA, hA)); })},
+      {"int section copy, empty source",
+       sizedThen<eim_IntImage>(7, [&](eim_IntImage& iA, int32 wA, int32 hA) { iA.copy(noBytes, R(0, 0, wA, hA)); })},
+      {"int section copy, refused type",
+       sizedThen<eim_IntImage>(7, [&](eim_IntImage& iA, int32 wA, int32 hA) { iA.copy(rgb, R(0, 0, wA, hA)); })},
+      {"int copy with a conversion type, bad type",
+       sizedThen<eim_IntImage>(
+           7, [&](eim_IntImage& iA, int32 wA, int32 hA) { iA.copy(badType, eim_ComplexImage(wA, hA)); })},
+      {"short section copy, empty source",
+       sizedThen<eim_ShortImage>(7, [&](eim_ShortImage& iA, int32 wA, int32 hA) { iA.copy(noBytes, R(0, 0, wA, hA)); })},
+      {"short section copy, refused type",
+       sizedThen<eim_ShortImage>(7, [&](eim_ShortImage& iA, int32 wA, int32 hA) { iA.copy(rgb, R(0, 0, wA, hA)); })},
+      {"short import, bad type",
+       sizedThen<eim_ShortImage>(
+           7, [&](eim_ShortImage& iA, int32 wA, int32 hA) { iA.import(eim_ComplexImage(wA, hA), badType, 0, 1); })},
+      {"short copy with a conversion type, bad type",
+       sizedThen<eim_ShortImage>(
+           7, [&](eim_ShortImage& iA, int32 wA, int32 hA) { iA.copy(badType, eim_ComplexImage(wA, hA)); })},
+      {"uv section copy, empty source",
+       sizedThen<eim_UVByteImage>(ebs_UV(7, 8), [&](eim_UVByteImage& iA, int32 wA, int32 hA) {
+         iA.copy(eim_UVByteImage(), R(0, 0, wA, hA));
+       })},
+      {"uv section copy, refused type",
+       sizedThen<eim_UVByteImage>(
+           ebs_UV(7, 8), [&](eim_UVByteImage& iA, int32 wA, int32 hA) { iA.copy(gray, R(0, 0, wA, hA)); })},
+      {"complex section copy, empty source",
+       sizedThen<eim_ComplexImage>(c7, [&](eim_ComplexImage& iA, int32 wA, int32 hA) {
+         iA.copy(eim_ComplexImage(), R(0, 0, wA, hA));
+       })},
+      {"complex section copy, refused type",
+       sizedThen<eim_ComplexImage>(c7, [&](eim_ComplexImage& iA, int32 wA, int32 hA) { iA.copy(rgb, R(0, 0, wA, hA)); })},
+      {"amplitude-phase section copy, empty source",
+       sizedThen<eim_AbsPhaseImage>(p7, [&](eim_AbsPhaseImage& iA, int32 wA, int32 hA) {
+         iA.copy(eim_AbsPhaseImage(), R(0, 0, wA, hA));
+       })},
+      {"amplitude-phase section copy, refused type",
+       sizedThen<eim_AbsPhaseImage>(p7,
+                                    [&](eim_AbsPhaseImage& iA, int32 wA, int32 hA) { iA.copy(rgb, R(0, 0, wA, hA)); })},
+      {"colour section copy, empty source",
+       sizedThen<eim_RGBByteImage>(ebs_RGB(7, 8, 9), [&](eim_RGBByteImage& iA, int32 wA, int32 hA) {
+         iA.copy(eim_RGBByteImage(), R(0, 0, wA, hA));
+       })},
+      {"colour section copy, refused type",
+       sizedThen<eim_RGBByteImage>(
+           ebs_RGB(7, 8, 9), [&](eim_RGBByteImage& iA, int32 wA, int32 hA) { iA.copy(gray, R(0, 0, wA, hA)); })},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.left(false, 2, 1), "old");    // fewer pixels: the block is kept
+    EXPECT_EQ(row.left(false, 1, 4), "old");    // as many pixels: kept
+    EXPECT_EQ(row.left(false, 3, 2), "zeros");  // more pixels: a new block
+    EXPECT_EQ(row.left(true, 2, 1), "zeros");   // fitMemory: a new block
+  }
+
+  // A rescale of an empty image with a non-empty section works through the
+  // work image's section copy, which writes nothing: a kept work block gives
+  // the earlier halved section's pixels, a new one zeros.
   eim_ByteImage bytes;
-  bytes.rescale(filled<eim_ByteImage>(2, 2, {9, 9, 9, 9}), 1, 1);
-  bytes.rescale(eim_ByteImage(), ets_IntRect(0, 0, 2, 2), 1, 1);
+  eim_ByteImage nines(4, 4);
+  nines.fill(9);
+  bytes.rescale(nines, 3, 3);  // no halving: the work image is 4 x 4
+  bytes.rescale(noBytes, R(0, 0, 2, 2), 1, 1);
+  EXPECT_EQ(pixelsOf(bytes), std::vector<uint8>{9});
+  bytes.rescale(noBytes, R(0, 0, 5, 5), 1, 1);  // 25 pixels: a new work block
   EXPECT_EQ(pixelsOf(bytes), std::vector<uint8>{0});
 }
 

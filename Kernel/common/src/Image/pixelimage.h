@@ -93,16 +93,21 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
 
   void fill(T valueA) { std::fill_n(this->data, this->sizeE, valueA); }
 
-  // For operations that size this image and may then refuse or write
-  // nothing: the image is left sized with zero pixels, never stale ones.
-  template <class F>
-  void zeroUnlessWritten(F&& fA) {
-    try {
-      fA();
-    } catch (...) {
-      fill(T(0));
-      throw;
-    }
+  // Whether size( widthA, heightA ) would take a new block (the sizing
+  // policy's reallocation) rather than keep the present one.
+  bool takesNewBlock(int32 widthA, int32 heightA) const {
+    int64 count = static_cast<int64>(widthA) * heightA;
+    return count > Store::allocatedSize || (count != Store::allocatedSize && Store::fitMemory);
+  }
+
+  // size( widthA, heightA ) for operations that may then refuse or write
+  // nothing: a new block holds uninitialised heap memory, which would
+  // otherwise be read as pixels, so it is set to zeros; a kept block keeps
+  // its pixels, as with plain sizing.
+  void sizeZeroingNew(int32 widthA, int32 heightA) {
+    bool fresh = takesNewBlock(widthA, heightA);
+    size(widthA, heightA);
+    if (fresh) fill(T());
   }
 
   void mirrorX() override {

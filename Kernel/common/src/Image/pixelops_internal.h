@@ -595,8 +595,9 @@ esm_InStream& readPlain(eim_PixelImage<T>& imageA, esm_InStream& inA, ReadValue 
 
 // The section copy of the colour and complex images: this image is sized
 // to the section, then pasteA( ) pastes it through the class's own paste.
-// When the paste writes nothing (empty source) or refuses, the pixels are
-// zero, never stale. sigA names the operation in messages.
+// When the paste writes nothing (empty source) or refuses, a new block reads
+// zeros and a kept one its earlier pixels. sigA names the operation in
+// messages.
 template <class T, class Paste>
 void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_IntRect& sectionA, const char* sigA,
                  Paste pasteA) {
@@ -606,14 +607,8 @@ void copySection(eim_PixelImage<T>& selfA, const eim_Image& imageA, const ets_In
   if (w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", sigA, w, h);
   }
-  selfA.size(static_cast<int32>(w), static_cast<int32>(h));
-  if (imageA.size() == 0) selfA.fill(T());
-  try {
-    pasteA();
-  } catch (...) {
-    selfA.fill(T());
-    throw;
-  }
+  selfA.sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
+  pasteA();
 }
 
 // The general-object assignment of the gray and colour images: images

@@ -626,14 +626,15 @@ TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
                                 "destination and source rectangle"),
               std::string::npos);
   }
-  // An empty source: a paste does nothing, a section copy gives black.
+  // An empty source: a paste does nothing, a section copy sizes and writes
+  // nothing (the kept block keeps its first pixels).
   {
     WarningLog log;
     eim_RGBByteImage before(target);
     target.copy(0, 0, eim_RGBByteImage());
     EXPECT_TRUE(target == before);
     section.copy(eim_RGBByteImage(), ets_IntRect(0, 0, 2, 1));
-    EXPECT_EQ(channelsOf(section), (Channels{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(channelsOf(section), (Channels{0, 1, 255, 1, 3, 254}));
     EXPECT_TRUE(log.texts.empty());
   }
 }
@@ -651,10 +652,11 @@ TEST_F(RGBByteImageTest, CopyRefusals) {
   eim_ByteImage gray(2, 2);
   EXPECT_EQ(errorOf([&] { image.copy(0, 0, gray); }),
             "ert_Error eim_RGBByteImage::copy( const eim_Image&, const ets_IntRect& ): source image type unknown");
-  // Sized to the section before the refusal: black, not stale pixels.
+  // Sized to the section before the refusal: the kept block keeps its first
+  // pixels.
   EXPECT_EQ(errorOf([&] { image.copy(gray, ets_IntRect(0, 0, 1, 2)); }),
             "ert_Error eim_RGBByteImage::copy( const eim_Image&, const ets_IntRect& ): source image type unknown");
-  EXPECT_EQ(channelsOf(image), (Channels{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(channelsOf(image), (Channels{0, 1, 255, 1, 3, 254}));
   EXPECT_EQ(errorOf([&] { image.copy(gray, ets_IntRect(2, 0, 1, 2)); }).rfind("ert_RangeError", 0), 0u);
 }
 

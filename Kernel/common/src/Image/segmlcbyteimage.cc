@@ -1065,18 +1065,15 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
   }
   resetLayout();
   // An empty section sizes the image 0 x 0 before the paste refuses it.
-  if (section.empty()) {
-    size(0, 0);
-  } else {
-    size(section.width(), section.height());
-  }
-  try {
-    copy(0, 0, imageA, section.rect(), eim_UV_SAMPLE_FAST);
-  } catch (...) {
-    // Sized and then refused: black, never stale pixels.
-    fill(0, ebs_UV(128, 128));
-    throw;
-  }
+  int32 w = section.empty() ? 0 : section.width(), h = section.empty() ? 0 : section.height();
+  // The paste may refuse before it writes: a plane that takes a new block
+  // (uninitialised memory) is set to black first, a kept plane keeps its
+  // pixels. With the layout reset both planes are w x h.
+  bool freshY = yImagePtrE->takesNewBlock(w, h), freshUV = uvImagePtrE->takesNewBlock(w, h);
+  size(w, h);
+  if (freshY) yImagePtrE->fill(0);
+  if (freshUV) uvImagePtrE->fill(ebs_UV(128, 128));
+  copy(0, 0, imageA, section.rect(), eim_UV_SAMPLE_FAST);
 }
 
 void eim_SegmLCByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA,

@@ -613,6 +613,36 @@ TEST_F(SegmLCByteImageTest, SectionsMissingTheSource) {
   EXPECT_EQ(out.width() * 10 + out.height(), 22);
 }
 
+// A section copy sized and then refused by the paste (a float source): a
+// kept plane keeps its pixels, a plane that took a new block reads black.
+TEST_F(SegmLCByteImageTest, RefusedSectionCopyKeepsKeptPlanes) {
+  const struct {
+    const char* name;
+    int32 w, h;
+    bool fitMemory;
+    uint8 y;
+    ebs_UV uv;
+  } rows[] = {
+      {"fewer pixels: kept", 2, 1, false, 7, ebs_UV(7, 8)},
+      {"as many pixels: kept", 1, 4, false, 7, ebs_UV(7, 8)},
+      {"more pixels: new blocks", 3, 2, false, 0, ebs_UV(128, 128)},
+      {"fitMemory: new blocks", 2, 1, true, 0, ebs_UV(128, 128)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_SegmLCByteImage image(2, 2, 0, false);
+    image.fill(7, ebs_UV(7, 8));
+    image.yImage().fitMemory(row.fitMemory);
+    image.uvImage().fitMemory(row.fitMemory);
+    EXPECT_EQ(errorOf([&] { image.copy(eim_FloatImage(row.w, row.h), ets_IntRect(0, 0, row.w, row.h)); }),
+              "ert_Error eim_SegmLCByteImage::copy( int32, int32, const eim_Image&, const ets_IntRect&, const "
+              "eim_YuvSampleType& ):  instance of imageA 'eim_FloatImage' is not handled");
+    const int32 n = row.w * row.h;
+    EXPECT_EQ(pixelsOf(image.yImage()), Bytes(static_cast<size_t>(n), row.y));
+    EXPECT_EQ(pixelsOf(image.uvImage()), Pairs(static_cast<size_t>(n), row.uv));
+  }
+}
+
 TEST_F(SegmLCByteImageTest, PastesClippedSectionsAtFullChroma) {
   eim_SegmLCByteImage dst(4, 4, 0, false);
   dst.fill(1, ebs_UV(2, 3));

@@ -187,8 +187,7 @@ eim_ShortImage& eim_ShortImage::import(const eim_Image& imageA, ebs_CmplConvType
     throw ert_Error("eim_ShortImage& eim_ShortImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): only complex valued images allowed");
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   if (typeA < ebs_CMPL_REAL || typeA > ebs_CMPL_ABS) {
     throw ert_Error("eim_ShortImage& eim_ShortImage::import( const eim_Image& imageA, ebs_CmplConvType typeA, float "
                     "minA, float maxA ): wrong conversion type");
@@ -202,7 +201,6 @@ eim_ShortImage& eim_ShortImage::import(const eim_Image& imageA, ebs_CmplConvType
       importScaled(*this, storeA, minA, maxA, true, [typeA](const ebs_AbsPhase& vA) { return eim_component(vA, typeA); });
     });
   }
-  if (!known) fill(0);
   return *this;
 }
 
@@ -227,8 +225,7 @@ void eim_ShortImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
     ert_warning("void eim_ShortImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): source image is empty");
     return;
   }
-  size(imageA.width(), imageA.height());
-  fill(0);  // a refusal below leaves zeros, not stale pixels
+  sizeZeroingNew(imageA.width(), imageA.height());
   bool complexValued = eim_withPixels<ebs_Complex, ebs_AbsPhase>(imageA, [&](const auto& storeA) {
     if (typeA < ebs_CMPL_REAL || typeA > ebs_CMPL_ABS) {
       throw ert_Error("void eim_ShortImage::copy( ebs_CmplConvType typeA, const eim_Image& imageA ): conversion type "
@@ -248,8 +245,8 @@ void eim_ShortImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) 
                     "image");
   }
   // Sized first; an empty source, a paste warning or a paste refusal then
-  // leaves the pixels unwritten.
-  size(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
+  // leaves the pixels unwritten (a new block zeros, a kept one its pixels).
+  sizeZeroingNew(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
   copy(0, 0, imageA, sectionA);
 }
 

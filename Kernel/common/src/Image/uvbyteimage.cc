@@ -68,16 +68,8 @@ void eim_UVByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA)
   if (w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX) {
     throw ert_RangeError("%s: section of %lli x %lli pixels does not fit an image", kSectionCopySig, w, h);
   }
-  size(static_cast<int32>(w), static_cast<int32>(h));
-  // Sized and then possibly refused or given nothing: zeros, never stale
-  // pixels.
-  if (imageA.size() == 0) fill(ebs_UV());
-  try {
-    copy(0, 0, imageA, sectionA);
-  } catch (...) {
-    fill(ebs_UV());
-    throw;
-  }
+  sizeZeroingNew(static_cast<int32>(w), static_cast<int32>(h));
+  copy(0, 0, imageA, sectionA);
 }
 
 void eim_UVByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

@@ -267,16 +267,18 @@ TEST_F(UVByteImageTest, SectionCopyTakesTheSectionSize) {
   EXPECT_EQ(section.height(), 2);
   EXPECT_EQ(pixelsOf(section), numberedPixels({4, 5, 5, 4, 5, 5}));
 
-  // Sized first; a source that gives nothing or is refused leaves zeros.
+  // Sized first; a source that gives nothing or is refused writes nothing,
+  // and the kept block keeps its first pixels.
   eim_UVByteImage target = numbered(2, 2);
+  const UvPixels firstTwo = {pixelsOf(target)[0], pixelsOf(target)[1]};
   target.copy(eim_UVByteImage(), ets_IntRect(0, 0, 2, 1));
-  EXPECT_EQ(pixelsOf(target), UvPixels(2, ebs_UV()));
+  EXPECT_EQ(pixelsOf(target), firstTwo);
   target = numbered(2, 2);
   eim_ByteImage gray = filled<eim_ByteImage>(1, 1, {7});
   EXPECT_EQ(errorOf([&] { target.copy(gray, ets_IntRect(0, 0, 2, 1)); }),
             "ert_Error void eim_UVByteImage::copy( int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& "
             "sectionA ):\n: source image (eim_ByteImage) not handled");
-  EXPECT_EQ(pixelsOf(target), UvPixels(2, ebs_UV()));
+  EXPECT_EQ(pixelsOf(target), firstTwo);
 
   target = numbered(2, 2);
   EXPECT_EQ(errorOf([&] { target.copy(target, ets_IntRect(0, 0, 1, 1)); }),
