@@ -2,6 +2,7 @@
 // grid with its fine neighbourhoods, the hits, and their merging into
 // detections. Region, tile and exclusion arithmetic runs in 64 bits and is
 // clamped into int32 rectangles.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -225,10 +226,10 @@ int32 vcf_PrecisionDetector::process(const eim_Image& imageA, const ets_IntRect&
   bestE = vde_DetInfo();
   bestE.act = -FLT_MAX;
 
-  int32 ex = pw - 2 * borderWidthE + 1;
-  if (ex < pw / 2) ex = pw / 2;
-  int32 ey = ph - 2 * borderHeightE + 1;
-  if (ey < ph / 2) ey = ph / 2;
+  // In 64 bits: a stored border beyond INT32_MAX / 2 overflowed 2 x border;
+  // the larger of the two terms is at most pw + 1.
+  int32 ex = static_cast<int32>(std::max(int64{pw} - 2 * int64{borderWidthE} + 1, int64{pw / 2}));
+  int32 ey = static_cast<int32>(std::max(int64{ph} - 2 * int64{borderHeightE} + 1, int64{ph / 2}));
   float sMax = std::fmin(static_cast<float>(region.vecMax.x - region.vecMin.x) / static_cast<float>(ex),
                          static_cast<float>(region.vecMax.y - region.vecMin.y) / static_cast<float>(ey));
   if (!(maxScaleE < 0.0f)) sMax = std::fmin(sMax, maxScaleE);

@@ -353,6 +353,12 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
   none.refDistanceE = 0.0f;
   EXPECT_EQ(1, none.process(small, ets_IntRect(), out));
   EXPECT_EQ(-1.0f, out[0].act);
+  // A stored border beyond INT32_MAX / 2 (2 x border overflowed in the
+  // largest scale): the scan gets to its tiles, whose bordered copy of more
+  // than INT32_MAX bytes the allocation error refuses.
+  vcf_PrecisionDetector wide = constantDetector(1.0f);
+  wide.borderWidthE = wide.borderHeightE = 1631876195;
+  EXPECT_NE(std::string::npos, errorOf([&] { wide.process(small, ets_IntRect(), out); }).find("Failed to allocate"));
   // No main channel for the roll range.
   vcf_PrecisionDetector off = constantDetector(1.0f);
   off.setRollRange(100.0f, 10.0f);
