@@ -236,6 +236,7 @@ TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
   EXPECT_EQ(1, kept.countClass(ebs_basicClassId(ebs_CID_Object)) - 1);
   EXPECT_EQ(1, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), 1));
   EXPECT_EQ(3, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), -1));
+  EXPECT_EQ(3, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), INT32_MIN));
   EXPECT_FALSE(kept == intArr({1, 2}));  // sizes differ
   EXPECT_FALSE(intArr({1, 2}) == kept);
 
