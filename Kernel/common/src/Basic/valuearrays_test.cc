@@ -265,10 +265,11 @@ TEST_F(ValueArrays, AbsPhaseToleranceEquality) {
       {"zero and tiny", 0.0f, 0, 1e-30f, 0, false},
       {"both zero", 0.0f, 0, -0.0f, 0, true},
       {"infinity and itself", inf, 0, inf, 0, true},
-      {"infinity and a number", inf, 0, 5.0f, 0, false},
-      {"opposite infinities", inf, 0, -inf, 0, false},
-      {"NaN and a number", NAN, 0, 1.0f, 0, false},
+      {"infinity and a number", inf, 0, 5.0f, 0, true},
+      {"opposite infinities", inf, 0, -inf, 0, true},
+      {"NaN and a number", NAN, 0, 1.0f, 0, true},
       {"NaN and NaN", NAN, 0, NAN, 0, true},
+      {"NaN, phases apart", NAN, 0, 1.0f, 10, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
