@@ -9,11 +9,12 @@
 
 namespace {
 
-// The relative abs tolerance; non-finite values match only their own kind.
+// The relative abs tolerance: only an ordered "above" differs, so an
+// infinity (inf > inf * f is false) and a NaN match whatever they are paired
+// with, as in the float arrays' comparison.
 bool absClose(float aA, float bA) {
-  if (!std::isfinite(aA) || !std::isfinite(bA)) return aA == bA || (std::isnan(aA) && std::isnan(bA));
   double limit = static_cast<double>(0.0001f) * std::fmax(std::fabs(aA), std::fabs(bA));
-  return std::fabs(static_cast<double>(aA - bA)) <= limit;
+  return !(std::fabs(static_cast<double>(aA - bA)) > limit);
 }
 
 bool phaseClose(ebs_Phase aA, ebs_Phase bA) {

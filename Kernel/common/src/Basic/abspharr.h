@@ -1,9 +1,9 @@
 // ebs_AbsPhaseArr: growable array of polar values (float abs, 16-bit phase),
 // a library object of class 1. The virtual equality compares class ids only;
 // operator==( const ebs_AbsPhaseArr& ) compares contents within a relative
-// abs tolerance of 1e-4 and 9 phase steps (an infinity matches only itself, a
-// NaN only a NaN). Stream forms carry no version; counts from a stream are
-// checked before anything is allocated.
+// abs tolerance of 1e-4 and 9 phase steps (an infinity or a NaN abs matches
+// any abs, as in the float arrays). Stream forms carry no version; counts
+// from a stream are checked before anything is allocated.
 #ifndef KERNEL_COMMON_SRC_BASIC_ABSPHARR_H_
 #define KERNEL_COMMON_SRC_BASIC_ABSPHARR_H_
 

@@ -25,8 +25,9 @@ class ebs_BoolObj : public ebs_Object {
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
 
-  // ptrA holds a new boxed bool read from the stream or file; it changes only
-  // when the whole object was read.
+  // ptrA holds a new boxed bool, which then reads itself from the stream or
+  // file; a failed read leaves it as far as it was read (a file that does
+  // not open leaves ptrA as it was).
   static esm_InStream& load(ebs_ObjectPtr& ptrA, esm_InStream& inA);
   static void load(ebs_ObjectPtr& ptrA, const char* fileA);
 

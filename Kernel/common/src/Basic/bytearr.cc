@@ -146,10 +146,8 @@ float ebs_ByteArr::mean() const {
     ert_warning("float ebs_ByteArr::mean() const: array is empty");
     return 0.0f;
   }
-  // Summed wide: a sum beyond int32 must not wrap into the mean.
-  int64 total = 0;
-  for (int32 i = 0; i < sizeE; ++i) total += data[i];
-  return static_cast<float>(total) / static_cast<float>(sizeE);
+  // The wrapping int32 sum: beyond 2^31 - 1 the mean is the wrapped one.
+  return static_cast<float>(sum()) / static_cast<float>(sizeE);
 }
 
 float ebs_ByteArr::variance() const {

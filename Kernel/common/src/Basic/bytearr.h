@@ -1,7 +1,7 @@
 // ebs_ByteArr: growable array of uint8, a library object of class 3, with
 // integer statistics, conversions from the other arrays and the body stream
 // form that byte buffers elsewhere reuse. Sums wrap modulo 2^32 (mean and
-// variance accumulate wide); floating-point sources convert by truncation,
+// variance take the wrapped sum); floating-point sources convert by truncation,
 // NaN as 0 and out-of-range values saturated to int32, then the low 8 bits.
 // Statistics of an empty array warn and return 0; the virtual equality
 // compares class ids, operator==( const ebs_ByteArr& ) the bytes.

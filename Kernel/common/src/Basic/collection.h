@@ -40,14 +40,15 @@ class ebs_ObjectCollection : public ebs_Object {
 
 // The class queries of every container over its elements 0 to countA - 1,
 // objectAtA(i) giving element i's object or null: empty elements match no
-// class; a negative numberA never reaches 0.
+// class; a negative numberA never reaches 0 and is not counted down (from
+// INT32_MIN that would overflow at the first match).
 template <class ObjectAt>
 int32 ebs_indexOfClass(int32 countA, ObjectAt objectAtA, const ebs_ClassId& classIdA, int32 numberA) {
   for (int32 i = 0; i < countA; ++i) {
     const ebs_Object* object = objectAtA(i);
     if (object == nullptr || !object->isA(classIdA)) continue;
     if (numberA == 0) return i;
-    --numberA;
+    if (numberA > 0) --numberA;
   }
   return countA;
 }

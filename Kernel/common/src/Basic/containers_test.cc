@@ -95,13 +95,15 @@ TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
   esm_InMemStream listIn(list.data(), static_cast<int64>(list.size()), esm_IO_ASCII);
   collection.load(listIn);
   EXPECT_EQ(1, collection->size());
-  // A load that fails part way keeps the collection held before it.
+  // A load that fails part way leaves the new collection as far as it was
+  // read (the one held before is released).
   ebs_ObjectCollection* held = collection.get();
   std::string cut = "ebs_ObjectList ebs_IntObj 1 ebs_IntObj 2 no_such_class 3";
   esm_InMemStream cutIn(cut.data(), static_cast<int64>(cut.size()), esm_IO_ASCII);
   EXPECT_NE("(no error)", errorOf([&] { collection.load(cutIn); }));
-  EXPECT_EQ(held, collection.get());
-  EXPECT_EQ(1, collection->size());
+  EXPECT_NE(held, collection.get());
+  EXPECT_EQ(3, collection->size());  // 1, 2 and the element whose read failed
+  EXPECT_TRUE(collection->objectPtr(2).isNull());
   ebs_ObjectSetPtr set;
   set.create(ebs_basicClassId(ebs_CID_ObjectSet));
   ebs_ObjectSet* heldSet = set.get();
@@ -236,6 +238,7 @@ TEST_F(Containers, ArrayBulkOperationsShareCloneAndCheck) {
   EXPECT_EQ(1, kept.countClass(ebs_basicClassId(ebs_CID_Object)) - 1);
   EXPECT_EQ(1, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), 1));
   EXPECT_EQ(3, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), -1));
+  EXPECT_EQ(3, kept.indexOfClass(ebs_basicClassId(ebs_CID_IntObj), INT32_MIN));
   EXPECT_FALSE(kept == intArr({1, 2}));  // sizes differ
   EXPECT_FALSE(intArr({1, 2}) == kept);
 

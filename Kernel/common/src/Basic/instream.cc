@@ -35,6 +35,13 @@ uint64 scaleByTen(uint64 valueA, int32 scaleA) {
   return valueA;
 }
 
+// The exponent is the digit run cut to 32 bits times the sign, wrapping like
+// the cut itself: "e-2147483648" negates the smallest int32, a signed
+// overflow (undefined) in int32 arithmetic.
+int32 signedExponent(uint64 digitsA, int32 signA) {
+  return static_cast<int32>(static_cast<uint32>(digitsA) * static_cast<uint32>(signA));
+}
+
 }  // namespace
 
 esm_InStream::esm_InStream()
@@ -318,7 +325,7 @@ int32 esm_InStream::readExponent() {
   get();
   skipWhiteSpace();
   int32 sign = readSign();
-  return static_cast<int32>(readDigits(nullptr, nullptr)) * sign;
+  return signedExponent(readDigits(nullptr, nullptr), sign);
 }
 
 int64 esm_InStream::readInt64Ascii() {
@@ -371,7 +378,7 @@ double esm_InStream::readDoubleAscii() {
     get();
     skipWhiteSpace();
     int32 expSign = readSign();
-    int32 exponent = static_cast<int32>(readDigits(nullptr, nullptr)) * expSign;
+    int32 exponent = signedExponent(readDigits(nullptr, nullptr), expSign);
     if (exponent != 0) value *= pow(10.0, exponent);
   }
   return value;

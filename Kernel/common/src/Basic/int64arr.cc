@@ -62,8 +62,15 @@ int64 ebs_Int64Arr::sum() const {
   return static_cast<int64>(s);
 }
 
-// The wrapping sum would turn large means around: the mean sums wide.
-float ebs_Int64Arr::mean() const { return ebs_arr::wideMean<__int128>(*this, "float ebs_Int64Arr::mean() const"); }
+// The mean divides the wrapping sum: arrays whose sum overflows give the
+// wrapped mean (and variance around it).
+float ebs_Int64Arr::mean() const {
+  if (sizeE <= 0) {
+    ert_warning("float ebs_Int64Arr::mean() const: array is empty");
+    return 0;
+  }
+  return static_cast<float>(sum()) / static_cast<float>(sizeE);
+}
 
 float ebs_Int64Arr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_Int64Arr::variance() const");

@@ -1,7 +1,7 @@
 // ebs_Int64Arr: the library's growable int64 array (class 35), an ebs_Object
 // first and an ert_TmplArr<int64> second; its own index arrays are int64
 // arrays. Equality through ebs_Object compares contents. The sum wraps
-// modulo 2^64; mean and variance accumulate wide. The text reader takes only
+// modulo 2^64, and the mean divides that sum. The text reader takes only
 // the counted form; stream counts and index arrays are checked before use.
 #ifndef KERNEL_COMMON_SRC_BASIC_INT64ARR_H_
 #define KERNEL_COMMON_SRC_BASIC_INT64ARR_H_

@@ -1,7 +1,7 @@
 // ebs_IntArr: the library's growable int32 array and index array (class 10),
 // an ebs_Object first and an ert_TmplArr<int32> second. Equality through
-// ebs_Object compares contents. Sums and squares wrap modulo 2^32; mean and
-// variance accumulate wide. Index arrays passed to select, reorder and
+// ebs_Object compares contents. Sums and squares wrap modulo 2^32, and the
+// mean and variance take the wrapped sum. Index arrays passed to select, reorder and
 // sortedIndex are checked (ert_RangeError before any change); stream counts
 // are checked against the bytes left before anything is allocated.
 #ifndef KERNEL_COMMON_SRC_BASIC_INTARR_H_

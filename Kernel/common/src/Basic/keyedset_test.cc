@@ -313,16 +313,17 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
   EXPECT_EQ(50, keyed.toInt32(5));
 }
 
-// A stored set may hold the largest id: the next id is then found below
-// the smallest, or in the first gap when both ends of the range are held.
+// A stored set may hold the largest id: the next id is then the wrapped
+// sum INT32_MIN, or the first gap when both ends of the range are held.
 TEST_F(KeyedSets, NextIdAtTheEndsOfTheIdRange) {
   const struct {
     const char* ids;
     int32 next;
   } rows[] = {
       {"id = 2147483646 NULL", 2147483647},
-      {"id = 2147483647 NULL", 2147483646},
-      {"id = -7 NULL id = 2147483647 NULL", -8},
+      {"id = 2147483647 NULL", INT32_MIN},
+      {"id = -7 NULL id = 2147483647 NULL", INT32_MIN},
+      {"id = -2147483647 NULL id = 2147483647 NULL", INT32_MIN},
       {"id = -2147483648 NULL id = 2147483647 NULL", -2147483647},
       {"id = -2147483648 NULL id = -2147483647 NULL id = 5 NULL id = 2147483647 NULL", -2147483646},
   };

@@ -31,7 +31,7 @@ esm_OutStream& ebs_writeListForm(esm_OutStream& outA, const ert_TmplList<Element
 template <class Element>
 void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element>& listA, bool bracesA,
                       const char* sigA) {
-  const int64 kMinElementBytes = 6;  // a reference's tag and presence byte
+  const int64 kMinElementBytes = 6;  // every stored element begins with a 6-byte class tag
   if (inA.ioType() == esm_IO_ASCII) {
     if (inA.isNext("load")) {
       inA.expect("load");

@@ -264,7 +264,7 @@ void ebs_ObjectFList::unload(int32 indexA, bool recursiveA) {
 
 // The pointer takes the new list (letting go of what it held) before the
 // list reads itself, so a read that fails leaves it holding the elements
-// read so far, as the typed pointers' load does.
+// read so far, as the collection pointer's load does.
 ebs_ObjectPtr& ebs_ObjectFList::load(ebs_ObjectPtr& ptrA, esm_InStream& inA) {
   ptrA.adopt(new ebs_ObjectFList());
   ptrA->read(inA);

@@ -114,7 +114,9 @@ esm_InStream& ebs_ObjectFRPtr::load(esm_InStream& inA) const {
     objectE.take(referenced.get());
     return inA;
   }
-  // Read whole before it replaces the previous object.
+  // Read whole before it replaces the previous object: a partly read object
+  // installed by a reader that failed (a stream cut short, a bad element)
+  // would be served, without an error, by the next object() as if loaded.
   ebs_ObjectPtr created;
   created.create(cid);
   created->read(inA);
@@ -139,6 +141,8 @@ void ebs_ObjectFRPtr::load() const {
   ebs_FileChain chain(path.cStr(), nullptr);
   ebs_ClassId cid = extensionClass(path, true);
   if (cid.number != 0) {
+    // Installed once read, as from a stream (a failed load is retried at
+    // the next need rather than served half read).
     ebs_ObjectPtr created;
     created.create(cid);
     created->load(path.cStr());

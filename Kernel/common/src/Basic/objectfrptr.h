@@ -5,7 +5,8 @@
 // extension table, and THE reader of one object of unknown class from any
 // stream (load( esm_InStream& )), which ebs_ObjectPtr::load, ebs_ObjectRef
 // and ebs_readObject go through. Loads install an object only once it has
-// been read whole; a failed load keeps the previous object.
+// been read whole; a failed load keeps the previous object (a half-read one
+// would be served as loaded at the next need, the failure unseen).
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 

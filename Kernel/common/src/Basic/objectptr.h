@@ -2,7 +2,8 @@
 // ebs_ObjectPtr that admits only objects of one class family. Offering a
 // foreign object raises and keeps the old pointee; an empty pointer empties
 // it. load reads a whole new object first and only then lets go of the old
-// one, so a failed read leaves the pointer as it was. Families of other
+// one, so a failed read leaves the pointer as it was (the collection pointer
+// holds the new collection first: after a failed read, as far as read). Families of other
 // libraries pass their own lookup of the class record by class number.
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTPTR_H_
@@ -48,18 +49,20 @@ class ebs_TypedObjectPtr : public ebs_ObjectPtr {
     return *this;
   }
 
-  // A new object of the family's own class (for the abstract collection: of
-  // the class the stream names) reads itself from inA. It is read into a
-  // pointer of its own and taken only once whole: a read that fails part way
-  // leaves the pointer holding the object it held, rather than losing that
-  // object for a partly read one.
+  // A new object of the family's own class reads itself from inA. It is
+  // read into a pointer of its own and taken only once whole: a read that
+  // fails part way leaves the pointer holding the object it held. The
+  // abstract collection's pointer instead holds the collection the stream
+  // names (the old one released) before it reads itself, so a failed read
+  // leaves that collection as far as it was read.
   ebs_TypedObjectPtr& load(esm_InStream& inA) {
-    ebs_TypedObjectPtr loaded;
     if (kClassNumber == ebs_CID_ObjectCollection) {
-      loaded.create(ebs_ClassId::peek(inA));
-    } else {
-      loaded.create(kClassOf(kClassNumber));
+      create(ebs_ClassId::peek(inA));
+      get()->read(inA);
+      return *this;
     }
+    ebs_TypedObjectPtr loaded;
+    loaded.create(kClassOf(kClassNumber));
     loaded->read(inA);
     take(loaded.get());
     return *this;

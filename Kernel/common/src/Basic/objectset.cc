@@ -73,9 +73,11 @@ int32 ebs_ObjectSet::nextId() const {
   const int32 n = idArrE.size();
   if (n == 0) return 0;
   const int32 first = idArrE[0], last = idArrE[n - 1];
-  // A stored set may hold INT32_MAX: there is no id above it.
+  // A stored set may hold INT32_MAX: there is no id above it, and the sum
+  // overflows (undefined). Its 32-bit wrap, INT32_MIN, is taken while it is
+  // free; when it is held too, the first gap.
   if (last < INT32_MAX) return last + 1;
-  if (first > INT32_MIN) return first - 1;
+  if (first > INT32_MIN) return INT32_MIN;
   // Both ends taken: fewer than 2^32 ids leave a gap between them.
   for (int32 i = 1; i < n; ++i) {
     if (static_cast<int64>(idArrE[i]) > static_cast<int64>(idArrE[i - 1]) + 1) return idArrE[i - 1] + 1;

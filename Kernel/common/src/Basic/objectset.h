@@ -53,8 +53,8 @@ class ebs_ObjectSet : public ebs_ObjectCollection {
   bool contains(int32 idA) const { return held(idA) >= 0; }
   int32 indexOfId(int32 idA) const;
   // 0 for an empty set, else the largest id plus one; when the largest is
-  // INT32_MAX, the smallest minus one, or else the first free id above the
-  // smallest (a set never holds every int32).
+  // INT32_MAX, that sum's 32-bit wrap INT32_MIN if free, or else the first
+  // free id above the smallest (a set never holds every int32).
   int32 nextId() const;
   int32 idAt(int32 indexA) const;
   // The element at position indexA (the cursor walks there).

@@ -1,7 +1,7 @@
 // ebs_ShortArr: the library's growable int16 array (class 13), an
 // ert_TmplArr<int16> first and an ebs_Object second. Equality through
 // ebs_Object compares class numbers only; operator==( const ebs_ShortArr& )
-// is exact. Sums wrap in int32; mean and variance accumulate wide. The text
+// is exact. Sums wrap in int32, as do mean and variance. The text
 // reader takes only the counted form; stream counts and index arrays are
 // checked before use.
 #ifndef KERNEL_COMMON_SRC_BASIC_SHORTARR_H_

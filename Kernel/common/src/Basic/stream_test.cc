@@ -68,7 +68,8 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     double value;
     const char* rest;
   } rows[] = {{"1.5e3", 1500, ""},  {".5", 0.5, ""},    {"5.", 5, ""},    {"2E-2", 0.02, ""},
-              {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-inf", -0.0, "inf"}};
+              {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-inf", -0.0, "inf"},
+              {"1e-2147483648", 0, ""}, {"1e-4294967297", 0.1, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);
@@ -79,6 +80,8 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     t.in.readUntil(rest, sizeof(rest), "");
     EXPECT_STREQ(row.rest, rest);
   }
+  TextIn exponent("e -2147483648");
+  EXPECT_EQ(INT32_MIN, exponent.in.readExponent());
   TextIn b("True");
   bool flag = false;
   EXPECT_EQ("esm_Error bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream",

@@ -208,19 +208,6 @@ void checkVariance(const ert_TmplArr<T>& arrA, const char* sigA) {
   }
 }
 
-// The integer arrays' mean: a sum wide enough not to wrap (Wide), then one
-// division in float.
-template <class Wide, class T>
-float wideMean(const ert_TmplArr<T>& arrA, const char* sigA) {
-  if (arrA.sizeE <= 0) {
-    ert_warning("%s: array is empty", sigA);
-    return 0;
-  }
-  Wide s = 0;
-  for (int32 i = 0; i < arrA.sizeE; ++i) s += arrA.data[i];
-  return static_cast<float>(s) / static_cast<float>(arrA.sizeE);
-}
-
 // Sample variance around meanA, every step in float.
 template <class T>
 float floatVariance(const ert_TmplArr<T>& arrA, float meanA) {
