@@ -373,6 +373,14 @@ TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {
   EXPECT_NE(std::string::npos, readError(q).find("exceeds the"));
 
   vlf_CompactRectFeature r = vlf_test::rectFeature(16, 16, {2}, {0}, 5);
+  r.activeStagesE = 3;  // kept, and evaluation caps it at the one stage
+  EXPECT_NE("(no error)", readError(r, esm_IO_ASCII, true));
+  r.minVarianceE = 0.0f;
+  Window noisy(noise(16, 16, 4));
+  const vlf_Opinion capped = opinionOf(r, noisy.patch);
+  EXPECT_EQ(1u, capped.stagesE);
+  r.activeStagesE = 1;
+  EXPECT_EQ(opinionOf(r, noisy.patch).activityE, capped.activityE);
   r.atomArrE[1].typeE = 19;  // evaluated as 0: kept
   EXPECT_EQ(err("bool vlf_CompactRectData::inside( int32 patchWidthA, int32 patchHeightA ) const:\ninvalid type"),
             readError(r, esm_IO_BINARY, true));

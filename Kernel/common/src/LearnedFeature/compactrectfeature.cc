@@ -165,8 +165,12 @@ int32 vlf_CompactRectFeature::stageSum(const vlf_Patch& patchA, int32 scaleA, in
 
 int32 vlf_CompactRectFeature::cascade(const vlf_Patch& patchA, int32 scaleA, float& aA, float& cA,
                                       int32& passedA) const {
+  // Capped at the stage count, as the quad and wave features cap it: a read
+  // keeps a stored "active stages" above it, and the thresholds and stage
+  // sizes end at the stage count.
+  const int32 n = evaluatedStages();
   int32 first = 0;
-  for (passedA = 0; passedA < activeStagesE; ++passedA) {
+  for (passedA = 0; passedA < n; ++passedA) {
     const int32 s = passedA;
     aA = vlf_internal::addStageSum(aA, stageSum(patchA, scaleA, first, stageSizeArrE[s]));
     first += stageSizeArrE[s];
@@ -181,8 +185,8 @@ int32 vlf_CompactRectFeature::evaluateWithScale(const vlf_Patch& patchA, vlf_Opi
   float c = opinionA.confidenceE;
   int32 passed = 0;
   const int32 status = cascade(patchA, scaleA, a, c, passed);
-  opinionA.stagesE += static_cast<uint32>(activeStagesE);
-  opinionA.stageE += static_cast<uint32>(status < 0 ? passed : activeStagesE);
+  opinionA.stagesE += static_cast<uint32>(evaluatedStages());
+  opinionA.stageE += static_cast<uint32>(status < 0 ? passed : std::max(evaluatedStages(), 0));
   opinionA.activityE = a;
   opinionA.confidenceE = c;
   opinionA.statusE = status;
