@@ -29,11 +29,15 @@ class ert_TmplArr {
 
   int32 size() const { return sizeE; }
 
+  // Whether size( sizeA ) takes a new block (contents undefined) rather
+  // than keeping the present one.
+  bool takesNewBlock(int64 sizeA) const { return allocatedSize < sizeA || (allocatedSize != sizeA && fitMemory); }
+
   void size(int32 sizeA) {
     if (sizeA < 0) {
       throw ert_RangeError("void ert_TmplArr<Type>::size( int32 sizeA ): negative size %i", sizeA);
     }
-    if (allocatedSize < sizeA || (allocatedSize != sizeA && fitMemory)) {
+    if (takesNewBlock(sizeA)) {
       free();
       if (sizeA > 0) {
         data = allocate(sizeA);

@@ -93,11 +93,10 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
 
   void fill(T valueA) { std::fill_n(this->data, this->sizeE, valueA); }
 
-  // Whether size( widthA, heightA ) would take a new block (the sizing
-  // policy's reallocation) rather than keep the present one.
+  // Whether size( widthA, heightA ) would take a new block rather than keep
+  // the present one: the storage's own sizing policy.
   bool takesNewBlock(int32 widthA, int32 heightA) const {
-    int64 count = static_cast<int64>(widthA) * heightA;
-    return count > Store::allocatedSize || (count != Store::allocatedSize && Store::fitMemory);
+    return Store::takesNewBlock(static_cast<int64>(widthA) * heightA);
   }
 
   // size( widthA, heightA ) for operations that may then refuse or write
