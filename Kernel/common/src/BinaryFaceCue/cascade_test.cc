@@ -272,17 +272,20 @@ TEST_F(RegionClassifier, RefusesWhatItCannotUse) {
       {"foreign feature", [](vfh_RegionClassifier& c) { c.featureE.assign(vfh_RFScalarMap()); },
        "feature holds vfh_RFScalarMap, no erf_Feature"},
       {"empty region", [](vfh_RegionClassifier& c) { c.refRegionE = ets_IntRect(5, 5, 5, 9); },
-       "region width 0 is not in 1 .. 16384"},
+       "region width 0 is not in 1 .. 2147483647"},
       {"small region", [](vfh_RegionClassifier& c) { c.refRegionE = ets_IntRect(5, 5, 8, 9); },
        "region of 3 x 4 pixels is smaller than the feature's 4 x 2 patch"},
       {"far region", [](vfh_RegionClassifier& c) { c.refRegionE = ets_IntRect(-2147483647 - 1, 0, 2147483647, 9); },
-       "region width 2147483647 is not in 1 .. 16384"},
+       "region width 4294967295 is not in 1 .. 2147483647"},
+      // A long region is only a larger work image: taken.
+      {"wide region", [](vfh_RegionClassifier& c) { c.refRegionE = ets_IntRect(10, 20, 20010, 22); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vfh_RegionClassifier classifier = regionOn(face);
     c.change(classifier);
-    EXPECT_EQ(wrap + c.reason, errorOf([&] { classifier.in(vfh_test::carrierOf(face, 3, 0.0f)); }));
+    EXPECT_EQ(c.reason.empty() ? "(no error)" : wrap + c.reason,
+              errorOf([&] { classifier.in(vfh_test::carrierOf(face, 3, 0.0f)); }));
   }
 }
 

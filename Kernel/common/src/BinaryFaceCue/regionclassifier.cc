@@ -16,6 +16,20 @@ const int32 kVersion = 100;
 const char kInProcessSig[] = "void vfh_RegionClassifier::inProcess() const";
 const char kReadSig[] = "esm_InStream& vfh_RegionClassifier::read( esm_InStream& inA )";
 
+// A side of the region, vecMax - vecMin. The corners are outside data, so
+// the difference is taken in 64 bits: a side beyond int32 would be cut when
+// it sizes the work image, and an empty or inverted region leaves no pixel
+// for the feature at (0, 0); both are refused. How large a region may be
+// otherwise is the work images' own allocation bound; the integral sums need
+// none, their four-corner differences being exact in uint32.
+int32 regionSide(int32 minA, int32 maxA, const char* whatA) {
+  const int64 side = static_cast<int64>(maxA) - minA;
+  if (side <= 0 || side > INT32_MAX) {
+    throw ert_Error("%s:\n%s %lld is not in 1 .. %i", kInProcessSig, whatA, static_cast<long long>(side), INT32_MAX);
+  }
+  return static_cast<int32>(side);
+}
+
 std::string& debugDirectory() {
   static std::string directory;
   return directory;
@@ -73,11 +87,8 @@ void vfh_RegionClassifier::inProcess() const {
   const egp_SpatialGraph& refGraph = refGraphOf(refGraphE, kInProcessSig);
   const erf_Feature& feature = featureOf(featureE, kInProcessSig);
   const Face face = faceOf(dcrE, kInProcessSig);
-  // 64-bit: the corners are outside data.
-  const int32 width = workSide(static_cast<float>(static_cast<int64>(refRegionE.vecMax.x) - refRegionE.vecMin.x),
-                               "region width", kInProcessSig);
-  const int32 height = workSide(static_cast<float>(static_cast<int64>(refRegionE.vecMax.y) - refRegionE.vecMin.y),
-                                "region height", kInProcessSig);
+  const int32 width = regionSide(refRegionE.vecMin.x, refRegionE.vecMax.x, "region width");
+  const int32 height = regionSide(refRegionE.vecMin.y, refRegionE.vecMax.y, "region height");
   // The feature is evaluated on the whole region: it must fit inside.
   if (feature.patchWidth() > width || feature.patchHeight() > height) {
     throw ert_Error("%s:\nregion of %i x %i pixels is smaller than the feature's %i x %i patch", kInProcessSig, width,

@@ -4,7 +4,7 @@
 // coordinates) out of the aligned image, evaluates a rectangle feature on it
 // and sets the carrier's confidence to (activity + 1) / 2. Missing or foreign
 // references and carrier entries, a region of 0 or fewer pixels a side (or
-// more than 16384), and a region smaller than the feature's patch raise;
+// more than int32 holds), and a region smaller than the feature's patch raise;
 // reading refuses foreign references. Every step writes the patch to
 // "workImage.bmp" (created or truncated; in the current directory unless
 // vfh_setDebugDirectory names another folder), and a failed write ends the

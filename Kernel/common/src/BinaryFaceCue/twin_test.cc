@@ -84,6 +84,80 @@ TEST_F(Twin, PackedExportLayout) {
   EXPECT_NE("(no error)", errorOf([&] { exported(twin(&plain, nullptr)); }));
 }
 
+// A packed half of wordsA words (its size in bytes, 1s, the word that makes
+// them sum to 0xFFFFFFFF) that reports returnsA of them and keeps the room
+// it was given.
+class CountedHalf : public evc_Cue {
+ public:
+  CountedHalf(int32 wordsA, int32 returnsA) : words(wordsA), returns(returnsA) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new CountedHalf(*this));
+    return copy;
+  }
+  int32 exportArrSize() const override { return words; }
+  int32 exportArr(uint32* arrA, int32 arrSizeA) const override {
+    room = arrSizeA;
+    arrA[0] = static_cast<uint32>(words) * 4u;
+    for (int32 i = 1; i + 1 < words; ++i) arrA[i] = 1u;
+    arrA[words - 1] = ~(static_cast<uint32>(words) * 4u + static_cast<uint32>(words - 2));
+    return returns;
+  }
+  int32 words, returns;
+  mutable int32 room = -1;
+};
+
+int32 roomOf(const ebs_ObjectRef& halfA) { return static_cast<const CountedHalf&>(*halfA.get()).room; }
+
+TEST_F(Twin, RoomOfTheHalves) {
+  // Exports into exactly their size (plus spare words), guarded by one word
+  // past the end: each half gets the words from its start to the end, and a
+  // count that would put the words after it outside is refused.
+  const std::string sig = "int32 vfh_TwinCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\n";
+  const CountedHalf three(3, 3), threeSaysFour(3, 4), threeSaysMinus(3, -1);
+  const struct {
+    const char* name;
+    const CountedHalf* first;
+    const CountedHalf* second;
+    int32 spare;
+    int32 room1, room2;  // the rooms the halves saw
+    const char* error;
+  } table[] = {
+      {"first alone", &three, nullptr, 0, 5, -1, nullptr},
+      {"both", &three, &three, 0, 7, 4, nullptr},
+      {"both with spare words", &three, &three, 2, 9, 6, nullptr},
+      {"second alone", nullptr, &three, 0, -1, 4, nullptr},
+      {"first a word over, second absent", &threeSaysFour, nullptr, 0, 5, -1,
+       "half 'evc_Cue' wrote 4 words into 5, leaving no room for the 2 after it"},
+      // The second half then has a word less than it takes.
+      {"first a word over, second present", &threeSaysFour, &three, 0, 7, 3,
+       "half 'evc_Cue' wrote 3 words into 3, leaving no room for the 1 after it"},
+      {"second a word over", &three, &threeSaysFour, 0, 7, 4,
+       "half 'evc_Cue' wrote 4 words into 4, leaving no room for the 1 after it"},
+      {"negative count", &threeSaysMinus, nullptr, 0, 5, -1,
+       "half 'evc_Cue' wrote -1 words into 5, leaving no room for the 2 after it"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    const vfh_TwinCue cue = twin(row.first, row.second);
+    const int32 size = cue.exportArrSize() + row.spare;
+    std::vector<uint32> words(static_cast<size_t>(size) + 1, 7u);
+    const std::string error = errorOf([&] { cue.exportArr(words.data(), size); });
+    EXPECT_EQ(row.error == nullptr ? "(no error)" : sig + row.error, error);
+    EXPECT_EQ(7u, words[static_cast<size_t>(size)]);
+    if (row.first != nullptr) {
+      EXPECT_EQ(row.room1, roomOf(cue.cue1RefE));
+    }
+    if (row.second != nullptr) {
+      EXPECT_EQ(row.room2, roomOf(cue.cue2RefE));
+    }
+    if (row.error == nullptr) {
+      words.resize(static_cast<size_t>(cue.exportArrSize()));
+      EXPECT_EQ(0xFFFFFFFFu, sumOf(words));
+    }
+  }
+}
+
 TEST_F(Twin, MeanOfHalvesAndCopies) {
   const vfh_BitCue zero = bits(0);
   const vfh_BitCue two = bits(2);

@@ -85,18 +85,24 @@ int32 vfh_TwinCue::exportArr(uint32* arrA, int32 arrSizeA) const {
   arrA[1] = vfh_CID_TwinCue;
   uint32 sum = arrA[0] + arrA[1];
   int32 next = 2;
-  for (const ebs_ObjectRef* ref : {&cue1RefE, &cue2RefE}) {
-    const evc_Cue* cue = half(*ref, kExportSig);
+  const evc_Cue* const halves[2] = {half(cue1RefE, kExportSig), half(cue2RefE, kExportSig)};
+  for (int32 h = 0; h < 2; ++h) {
+    const evc_Cue* cue = halves[h];
     if (cue == nullptr) {
       arrA[next++] = 0;
       continue;
     }
-    // The room left keeps one word for the checksum; a half that claims to
-    // have written more than it was given is refused.
-    const int32 room = arrSizeA - next - 1;
+    // Each half gets every word from its start to the end of the array. Its
+    // count is taken as it comes, so one that came back negative, or larger
+    // than it wrote (a first half that reports a word more, before an
+    // absent second one), would put the words still to come (an absent
+    // half's 0 word, the checksum) before the array or past its end: refused.
+    const int32 room = arrSizeA - next;
     const int32 written = cue->exportArr(arrA + next, room);
-    if (written < 0 || written > room) {
-      throw ert_Error("%s:\nhalf '%s' wrote %i words into %i", kExportSig, cue->classId().name, written, room);
+    const int32 toCome = 1 + (h == 0 && halves[1] == nullptr ? 1 : 0);
+    if (written < 0 || written > room - toCome) {
+      throw ert_Error("%s:\nhalf '%s' wrote %i words into %i, leaving no room for the %i after it", kExportSig,
+                      cue->classId().name, written, room, toCome);
     }
     next += written;
     sum -= 1u;

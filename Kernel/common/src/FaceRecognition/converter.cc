@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Geometry/rbftype.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Graph/graphlib.h"
+#include "Kernel/common/src/Tensor/intconv.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/compactcue.h"
@@ -265,8 +266,13 @@ void vfr_Converter::inProcess() const {
   refE.mapXY(mapE, all);
   if (histEqualizationE) {
     const ets_FloatRect box = refE.boundingBoxXY(all);
-    const ets_IntRect rect(static_cast<int32>(box.vecMin.x), static_cast<int32>(box.vecMin.y),
-                           static_cast<int32>(box.vecMax.x), static_cast<int32>(box.vecMax.y));
+    // A landmark that is not a finite number (NaN or infinite, from the
+    // carrier's graph or the landmarker) spreads through the fit and the map
+    // into this box, whose plain conversion to int32 would then be
+    // undefined; the saturating one gives the limits for infinities and 0
+    // for NaN, and finite boxes convert as before.
+    const ets_IntRect rect(ets_truncToInt32(box.vecMin.x), ets_truncToInt32(box.vecMin.y),
+                           ets_truncToInt32(box.vecMax.x), ets_truncToInt32(box.vecMax.y));
     eim_ByteImage source(workE);
     equalizerE.equalize(source, rect, workE);
   }

@@ -209,6 +209,20 @@ TEST_F(ConverterTest, Refusals) {
   static_cast<ebs_ObjectArr&>(*plain.imageProjectorRefE.get()).pushBack(ebs_IntArr());
   EXPECT_NE(std::string::npos,
             errorOfRun(plain, carrier()).find("image projector 0 of class 'ebs_IntArr' is not a vfs_ImageProjector"));
+
+  // A landmark that is not a finite number reaches the equalised box and
+  // the jets through the fit; the jets refuse the positions it gives.
+  for (float bad : {NAN, INFINITY, -INFINITY}) {
+    SCOPED_TRACE(bad);
+    vfr_Converter equalizing = converter();
+    equalizing.histEqualizationE = true;
+    epi_CommonDCR dcr = carrier();
+    egp_SpatialGraph landmarks = faceGraph();
+    landmarks.node(2).position.x = bad;
+    ebs_ObjectPtr held = landmarks.clone();
+    dcr.set(epi_MAIN_SPATIAL_GRAPH) = held;
+    EXPECT_NE(std::string::npos, errorOfRun(equalizing, dcr).find("is not finite"));
+  }
 }
 
 }  // namespace

@@ -22,12 +22,13 @@ const char* const kListSig =
     "ebs_ObjectPtr vfr_FaceFinder::execute( const ebs_String& commandA, const ebs_ObjectList& objectListA )";
 
 // A border of fractionA of sizeA pixels: the product in float, as the two
-// values are, then truncated. A negative or NaN one would border the
-// integral image by less than nothing and have no integer (its conversion
-// would overflow), one that makes the bordered image larger than an image
-// may be would allocate beyond that bound: both are refused.
+// values are, then truncated toward zero (so a fraction just below 0 gives
+// no border). A negative or NaN one would border the integral image by
+// less than nothing and have no integer (its conversion would overflow),
+// one that makes the bordered image larger than an image may be would
+// allocate beyond that bound: both are refused.
 int32 borderOf(int32 sizeA, float fractionA) {
-  const double border = std::floor(static_cast<double>(static_cast<float>(sizeA) * fractionA));
+  const double border = std::trunc(static_cast<double>(static_cast<float>(sizeA) * fractionA));
   if (!(border >= 0.0) || border > static_cast<double>(INT32_MAX / 4)) {
     throw ert_Error("%s:\nborder of %g pixels is out of range", kInSig, border);
   }

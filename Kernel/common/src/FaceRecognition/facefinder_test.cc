@@ -180,11 +180,19 @@ TEST_F(FaceFinderTest, BordersReachPastTheImage) {
   // A square cut by the left edge: the border repeats the edge pixels, so
   // the window found starts left of the image.
   const eim_ByteImage cut = image(64, 48, {{1, 20, 10, 0}});
-  vfr_FaceFinder plain = finder();
-  std::vector<epi_CommonDCR> r = results(plain, carrier(cut), 1);
-  const auto* box = dynamic_cast<const ets_FloatRect*>(r[0].objectPtr(epi_TOOLKIT_BOUNDING_BOX));
-  ASSERT_NE(nullptr, box);
-  EXPECT_GE(box->vecMin.x, 0.0f);
+  std::vector<epi_CommonDCR> r;
+  const ets_FloatRect* box = nullptr;
+  // No border: none asked for, or one that truncates toward zero to none
+  // (64 · -0.01 and 48 · -0.01).
+  for (float fraction : {0.0f, -0.01f}) {
+    SCOPED_TRACE(fraction);
+    vfr_FaceFinder plain = finder();
+    plain.scanImageBorderFractionE = fraction;
+    r = results(plain, carrier(cut), 1);
+    box = dynamic_cast<const ets_FloatRect*>(r[0].objectPtr(epi_TOOLKIT_BOUNDING_BOX));
+    ASSERT_NE(nullptr, box);
+    EXPECT_GE(box->vecMin.x, 0.0f);
+  }
 
   vfr_FaceFinder bordered = finder();
   bordered.scanImageBorderFractionE = 0.1f;  // 6 columns, 4 rows
@@ -226,7 +234,9 @@ TEST_F(FaceFinderTest, RollAndRangeCommands) {
                {5, 22.5f, 0, 0}, {0, 10, 0, 0},    {180, 0.0078125f, 46081, -180.0f},
                // The count is held in 16 bits: 180 / 0.001 = 180000 wraps to
                // -16608 (no slant scan), 175 / 0.0025 = 70000 to 4464.
-               {180, 0.001f, -33215, 16.608f},    {175, 0.0025f, 8929, -11.16f}};
+               {180, 0.001f, -33215, 16.608f},    {175, 0.0025f, 8929, -11.16f},
+               // An infinite step leaves no slant angle, whatever the roll.
+               {30, INFINITY, 0, 0},              {INFINITY, -INFINITY, 0, 0}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.roll);
     vfr_FaceFinder m;
@@ -251,7 +261,7 @@ TEST_F(FaceFinderTest, RollAndRangeCommands) {
       {0, 0, "module is not configured for roll adjustment (slantStepAngleDegE == 0)"},
       {-1, 10, "roll angle must be positive or zero"},
       {NAN, 10, "roll angle nan and step 10 must be finite numbers"},
-      {30, INFINITY, "roll angle 30 and step inf must be finite numbers"},
+      {30, NAN, "roll angle 30 and step nan must be finite numbers"},
       {180, 1e-37f, "roll angle 180 over step 1e-37 gives no finite number of slant angles"},
   };
   for (const auto& row : refused) {

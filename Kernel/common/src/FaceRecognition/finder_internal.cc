@@ -32,15 +32,17 @@ const float* floatArgs(const void* argPtrA, const char* commandA, const char* si
   return static_cast<const float*>(argPtrA);
 }
 
+// The refusal of a roll or step that gives no slant count.
+[[noreturn]] void refuseRoll(const char* sigA, float rollA, float stepDegA) {
+  throw ert_Error("%s:\nroll angle %g and step %g must be finite numbers", sigA, static_cast<double>(rollA),
+                  static_cast<double>(stepDegA));
+}
+
 void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA) {
-  // A NaN angle has no nearest slant count (its conversion is undefined);
-  // an infinite one is cut to 180 like any other beyond it. A step that is
-  // not finite would be kept and written, and the stream reads neither an
-  // infinity nor a NaN back.
-  if (std::isnan(rollA) || !std::isfinite(stepDegA)) {
-    throw ert_Error("%s:\nroll angle %g and step %g must be finite numbers", sigA, static_cast<double>(rollA),
-                    static_cast<double>(stepDegA));
-  }
+  // A NaN angle or step has no nearest slant count (its conversion is
+  // undefined); an infinite angle is cut to 180 like any other beyond it,
+  // and an infinite step gives the quotient 0: no slant scan.
+  if (std::isnan(rollA) || std::isnan(stepDegA)) refuseRoll(sigA, rollA, stepDegA);
   const float ratio = std::fmin(rollA, 180.0f) / stepDegA;
   // A quotient beyond the float range (a tiny step) has no nearest integer.
   if (!std::isfinite(ratio)) {
@@ -79,6 +81,9 @@ bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* si
     if (step == 0.0f) {
       throw ert_Error("%s:\nmodule is not configured for roll adjustment (slantStepAngleDegE == 0)", sigA);
     }
+    // A step that is not finite would be kept and written, and the stream
+    // reads neither an infinity nor a NaN back.
+    if (std::isnan(roll) || !std::isfinite(step)) refuseRoll(sigA, roll, step);
     rollSlant(sigA, roll, step, start, steps);
   }
   stepDegA = step;

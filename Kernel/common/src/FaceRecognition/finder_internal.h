@@ -49,18 +49,19 @@ const float* floatArgs(const void* argPtrA, const char* commandA, const char* si
 // "set roll": the slant start and count for a largest roll rA over the
 // step: n, the nearest integer to min( r, 180 ) / step with ties to even,
 // gives 2n + 1 angles from -n step (none for n = 0). n is held as a 16-bit
-// signed count, so a larger one wraps (a negative n gives no slant scan); a
-// roll, step or quotient that is not a finite number raises "<sigA>:\n..."
-// and changes nothing. The callers check the sign of r and a zero step
-// first, each with its own texts.
+// signed count, so a larger one wraps (a negative n gives no slant scan); an
+// infinite step gives n = 0. A NaN roll or step, or a quotient that is not
+// a finite number, raises "<sigA>:\n..." and changes nothing. The callers
+// check the sign of r and a zero step first, each with its own texts.
 void rollSlant(const char* sigA, float rollA, float stepDegA, float& startDegA, int32& stepsA);
 
 // "set roll" (r) and "set roll step range" (step, r) of the finders whose
 // roll 0 needs no step: the new slant fields into stepDegA, startDegA and
 // stepsA, or the refusals "<sigA>:\nroll step must be positive", "...roll
 // angle must be positive or zero", "...module is not configured for roll
-// adjustment (slantStepAngleDegE == 0)" and those of rollSlant, with nothing
-// changed. Returns false for any other command.
+// adjustment (slantStepAngleDegE == 0)", "...must be finite numbers" for a
+// step that is not finite, and those of rollSlant, with nothing changed.
+// Returns false for any other command.
 bool rollCommand(const ebs_String& commandA, const void* argPtrA, const char* sigA, float& stepDegA,
                  float& startDegA, int32& stepsA);
 

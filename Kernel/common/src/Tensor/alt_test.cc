@@ -57,7 +57,8 @@ TEST_F(Float2DAlt, BuildersKeepTheirCentre) {
 }
 
 TEST_F(Float2DAlt, InversionAndMapping) {
-  for (ets_Float2DMat singular : {ets_Float2DMat(), ets_Float2DMat(1, 2, 2, 4)}) {
+  for (ets_Float2DMat singular : {ets_Float2DMat(), ets_Float2DMat(1, 2, 2, 4), ets_Float2DMat(NAN, 0, 0, 1),
+                                  ets_Float2DMat(INFINITY, 1, INFINITY, 1)}) {
     ets_Float2DAlt alt(ets_Float2DVec(3, -5), singular);
     alt.invert();
     EXPECT_TRUE(alt.mat == ets_Float2DMat());

@@ -107,7 +107,14 @@ ets_Float2DAlt& ets_Float2DAlt::setScale(float scaleA, const ets_Float2DVec& cen
 }
 
 ets_Float2DAlt& ets_Float2DAlt::invert() {
-  mat.invert();
+  // The matrix's own inversion divides by a NaN determinant; a transform
+  // with one has no inverse either and becomes the zero transform, as a
+  // singular one does.
+  if (std::isnan(mat.det())) {
+    mat = ets_Float2DMat();
+  } else {
+    mat.invert();
+  }
   float x = vec.x, y = vec.y;
   vec.x = -(mat.xx * x + mat.xy * y);
   vec.y = -(mat.yx * x + mat.yy * y);

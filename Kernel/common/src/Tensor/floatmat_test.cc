@@ -397,12 +397,29 @@ TEST_F(FloatMat, JacobiEigenDecomposition) {
   ets_FloatMat().extractOrthonormalEigenspace(v, d);
   EXPECT_EQ(0, v.height());
   EXPECT_EQ(0, d.size());
-  EXPECT_EQ(
-      "ert_Error void ets_FloatMat::extractOrthonormalEigenspace( ets_FloatMat& eigenVectorMatA, ebs_FloatArr& "
-      "eigenValueArrA ): matrix is not square but 1 x 2",
-      errorOf([&] {
-        mat({{1, 2}}).extractOrthonormalEigenspace(v, d);
-      }));
+  // Not square: another height than width, or a later row shorter than
+  // the first (the numbers stay the height and the first row's width).
+  ets_FloatMat ragged = mat({{1, 2, 3}, {2, 4, 5}, {3, 5, 6}});
+  ragged[2].size(1);
+  const struct {
+    const char* name;
+    ets_FloatMat m;
+    const char* size;
+  } notSquare[] = {{"wide", mat({{1, 2}}), "1 x 2"}, {"ragged", ragged, "3 x 3"}};
+  for (const auto& row : notSquare) {
+    SCOPED_TRACE(row.name);
+    ets_FloatMat m2 = row.m;
+    EXPECT_EQ(std::string("ert_Error void ets_FloatMat::extractOrthonormalEigenspace( ets_FloatMat& eigenVectorMatA, "
+                          "ebs_FloatArr& eigenValueArrA ): matrix is not square but ") +
+                  row.size,
+              errorOf([&] { m2.extractOrthonormalEigenspace(v, d); }));
+  }
+  // The width is the first row's: a longer later row is used as far as it.
+  ets_FloatMat longer = mat({{3, 0}, {0, -1}});
+  longer[1] = vec({0, -1, 7});
+  longer.extractOrthonormalEigenspace(v, d);
+  EXPECT_EQ(3, d[0]);
+  EXPECT_EQ(-1, d[1]);
 
   ets_FloatMat upper = mat({{2, 1}, {9, 2}});
   upper.extractOrthonormalEigenspace(v, d);

@@ -309,7 +309,12 @@ template <class Scalar, class Mat, class Arr>
 void eigen(Mat& mA, Mat& vA, Arr& dA, const char* sigA) {
   int32 n = mA.sizeE;
   int32 width = n > 0 ? mA.data[0].sizeE : 0;
-  if (n != width) throw ert_Error("%s: matrix is not square but %d x %d", sigA, n, width);
+  // A later row shorter than the first (a ragged matrix) would be read and
+  // written past its end by the rotations and the mirroring; a longer one
+  // is used as far as n, as in solving.
+  bool square = n == width;
+  for (int32 i = 1; square && i < n; ++i) square = mA.data[i].sizeE >= n;
+  if (!square) throw ert_Error("%s: matrix is not square but %d x %d", sigA, n, width);
   Mat a(mA);
   vA.setIdentity(n);
   dA.size(n);
