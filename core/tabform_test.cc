@@ -910,6 +910,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     bool enter;
     const char* read_id;  // mode 0: the record's id afterwards
     const char* location = nullptr;  // the address the page then reports, when given
+    const char* frame_location = nullptr;  // the same for its first frame
   } rows[] = {
       {"submit input: Enter in the password field",
        "<form id=f action=\"/login\"><input id=u type=text onfocus=\"x()\"><input id=p type=password>"
@@ -945,6 +946,13 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
       {"the page's own form at an address without a host",
        "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true, "u=alice p=secret", "",
        true, "", "file:///C:/pages/login.html"},
+      {"a local frame of a local page", "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1, true,
+       "u=alice p=secret", "", true, "", "file:///C:/pages/login.html", "file:///C:/pages/l.html"},
+      {"a frame on another port of the page's host", "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1,
+       true, "u=alice p=secret", "", true, "", "http://site.test:8080/login.html", "http://site.test:8081/l.html"},
+      {"a frame with a host under a local page gets nothing",
+       "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1, false, "u=typed p=pw", "", false, "",
+       "file:///C:/pages/login.html"},
   };
   TPluginTestForm& f = Form();
   f.FormShow();
@@ -958,6 +966,10 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     page->wb1().Navigate(u"http://www.site.test/" + Utf8ToWide(file));
     Run(50);
     if (r.location) page->wb1().LocationURL = Utf8ToWide(r.location);
+    if (r.frame_location) {
+      ASSERT_FALSE(page->wb1().Frames().empty());
+      page->wb1().Frames()[0]->LocationURL = Utf8ToWide(r.frame_location);
+    }
     std::vector<UINT> keys;
     SetWindowProc(page->wb1().ServerWindow(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_KEYDOWN || m == WM_KEYUP) keys.push_back(w == VK_RETURN ? m : 0);
