@@ -132,6 +132,7 @@ TEST_F(SitewardenTest, PatternsWithExclusions) {
 }
 
 TEST_F(SitewardenTest, NamespaceHandlerDeletesCachedSwfOfMatchingPages) {
+  RevokeNSHandlerFactory();  // an earlier test's main form may have made it
   config_.c_flashfix_enable = true;
   config_.c_flashfix_pattern = u"http://music.kr/*";
   Tsitewarden w(&config_);
