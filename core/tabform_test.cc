@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <fstream>
 #include <memory>
@@ -398,6 +399,78 @@ TEST_F(TabFormTest, PageEventsReachTheFormAndTheSystemBrowser) {
   EXPECT_EQ(f.PageCount(), 1);
   f.CurrentPage()->wb1().RaiseWindowClose();
   EXPECT_EQ(f.PageCount(), 1);
+}
+
+// A document whose zoom range has its minimum above its maximum: whatever
+// the percent, it is raised to the minimum when below it, then lowered to
+// the maximum; the status shows the percent asked.
+TEST_F(TabFormTest, ZoomOnAnInvertedRangeEndsAtItsMaximum) {
+  std::ofstream(sandbox_ / "web" / "site.test" / "inverted.html")
+      << "<html><body data-zoomrange=\"250,10\"></body></html>";
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  Tfrmwb* page = f.CurrentPage();
+  page->wb1().Navigate(u"http://site.test/inverted.html");
+  Run(50);
+  for (int percent : {5, 100, 300}) {
+    SCOPED_TRACE(percent);
+    page->wb1().ZoomRequests.clear();
+    page->SetPageZoom(percent);
+    EXPECT_EQ(page->wb1().ZoomRequests, std::vector<int>{10});
+    EXPECT_EQ(f.StatusPanel[4], Utf8ToWide(std::to_string(percent) + " %"));
+  }
+}
+
+// A page the user closes by its tab goes to the closed tabs; a page its
+// document closes (window.close) does not, also when the blank page it goes
+// to on closing has not loaded within the close's wait (the page's own
+// address still shown).
+TEST_F(TabFormTest, OnlyPagesClosedByTheirTabBecomeClosedTabs) {
+  TPluginTestForm& f = Form();
+  f.FormShow();
+  Run(100);
+  struct Row {
+    const char* name;
+    std::function<void(TPluginTestForm&, Tfrmwb*)> close;
+    bool recorded;
+  } rows[] = {
+      {"the tab strip's close",
+       [](TPluginTestForm& form, Tfrmwb* page) {
+         for (int i = 0; i < form.Tabs().Count(); ++i)
+           if (form.Tabs().Page(i) == page) form.Tabs().ClosePageTab(i);
+       },
+       true},
+      {"window.close, the blank page slow to load",
+       [](TPluginTestForm&, Tfrmwb* page) {
+         // The control's own messages (its load among them) take longer
+         // than the close waits, and are not handled.
+         HWND control = page->wb1().Window();
+         WNDPROC former = SetWindowProc(control, [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+           if (m < WM_USER) return DefWindowProcW(h, m, w, l);
+           AdvanceClock(100);
+           return 0;
+         });
+         page->wb1().RaiseWindowClose();
+         SetWindowProc(control, former);
+       },
+       false},
+  };
+  int n = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::u16string url = u"http://site.test/?closed" + Utf8ToWide(std::to_string(++n));
+    Tfrmwb* page = f.NewPage();
+    page->wb1().Navigate(url);
+    Run(50);
+    ASSERT_EQ(page->wb1().LocationURL, url);
+    int pages = f.PageCount();
+    r.close(f, page);
+    EXPECT_EQ(f.PageCount(), pages - 1);
+    bool recorded = false;
+    for (const auto& closed : TPluginTestForm::SiteWarden()->ClosedTabs) recorded = recorded || closed.address == url;
+    EXPECT_EQ(recorded, r.recorded);
+  }
 }
 
 // A report is taken whole while the collected text is shorter than the
@@ -910,6 +983,7 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     bool enter;
     const char* read_id;  // mode 0: the record's id afterwards
     const char* location = nullptr;  // the address the page then reports, when given
+    const char* frame_location = nullptr;  // the same for its first frame
   } rows[] = {
       {"submit input: Enter in the password field",
        "<form id=f action=\"/login\"><input id=u type=text onfocus=\"x()\"><input id=p type=password>"
@@ -945,6 +1019,13 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
       {"the page's own form at an address without a host",
        "<form id=f action=\"/a\"><input id=u><input id=p type=password></form>", 1, true, "u=alice p=secret", "",
        true, "", "file:///C:/pages/login.html"},
+      {"a local frame of a local page", "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1, true,
+       "u=alice p=secret", "", true, "", "file:///C:/pages/login.html", "file:///C:/pages/l.html"},
+      {"a frame on another port of the page's host", "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1,
+       true, "u=alice p=secret", "", true, "", "http://site.test:8080/login.html", "http://site.test:8081/l.html"},
+      {"a frame with a host under a local page gets nothing",
+       "<iframe src=\"http://login.site.test/l.html\"></iframe>", 1, false, "u=typed p=pw", "", false, "",
+       "file:///C:/pages/login.html"},
   };
   TPluginTestForm& f = Form();
   f.FormShow();
@@ -958,6 +1039,10 @@ TEST_F(TabFormTest, LoginFormFillReadsOrFillsOnlyThePasswordsFormOfThePagesSite)
     page->wb1().Navigate(u"http://www.site.test/" + Utf8ToWide(file));
     Run(50);
     if (r.location) page->wb1().LocationURL = Utf8ToWide(r.location);
+    if (r.frame_location) {
+      ASSERT_FALSE(page->wb1().Frames().empty());
+      page->wb1().Frames()[0]->LocationURL = Utf8ToWide(r.frame_location);
+    }
     std::vector<UINT> keys;
     SetWindowProc(page->wb1().ServerWindow(), [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
       if (m == WM_KEYDOWN || m == WM_KEYUP) keys.push_back(w == VK_RETURN ? m : 0);

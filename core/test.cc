@@ -31,6 +31,8 @@ namespace cv {
 
 std::u16string OpenTabsSnapshot;
 std::mutex OpenTabsSnapshotLock;
+int UnsavedTabForms = 0;
+std::mutex TabsSaveLock;
 bool ProcessPerDocument = false;
 bool DocumentClosing = false;
 bool StandaloneMode = false;
@@ -121,6 +123,10 @@ TPluginTestForm::TPluginTestForm(HWND parent, bool standalone)
     cls = u"IEFrame";
   }
   ++g_forms;
+  {
+    std::lock_guard<std::mutex> lock(TabsSaveLock);
+    ++UnsavedTabForms;
+  }
   Enlist(this, true);
   RegisterClassW(cls, nullptr);
   handle_ = CreateWindowExW(standalone ? 0x40000u : 0u, cls, kProductTitle,
@@ -169,10 +175,7 @@ TPluginTestForm::~TPluginTestForm() {
   KillTimer(handle_, kTimer1);
   KillTimer(handle_, kTimer3);
   Running = false;
-  if (!tabs_saved_) {
-    tabs_saved_ = true;
-    SaveOpenTabs(u"c_lastopened");
-  }
+  SaveOwnTabsOnce();
   tabs_.ReleasePages();
   pages_.clear();
   if (standalone_ && IsWindow(handle_)) StandaloneCommand(u"savewinpos", {});
@@ -510,6 +513,14 @@ void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
   config_->WriteString(setting, lines);
 }
 
+void TPluginTestForm::SaveOwnTabsOnce() {
+  std::lock_guard<std::mutex> lock(TabsSaveLock);
+  if (tabs_saved_) return;
+  tabs_saved_ = true;
+  --UnsavedTabForms;
+  SaveOpenTabs(u"c_lastopened");
+}
+
 void TPluginTestForm::RestoreTabs(std::u16string_view setting) {
   // Every line counts, empty ones too: an empty line is a tab that opens
   // on a blank page.
@@ -541,10 +552,7 @@ void TPluginTestForm::PrepareClose() {
     KillTimer(handle_, kEditprocTimerId);
     timer3_enabled_ = false;
     Running = false;
-    if (!tabs_saved_) {
-      tabs_saved_ = true;
-      SaveOpenTabs(u"c_lastopened");
-    }
+    SaveOwnTabsOnce();
     for (Tfrmwb* p : Pages())
       if (!p->Stopped) p->StopPage();
   } catch (...) {

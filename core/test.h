@@ -81,6 +81,11 @@ void TabFormUnitEnd();
 // system dialog without a size half the work area, centred.
 win::LRESULT DialogCenterHook(int code, win::WPARAM wparam, win::LPARAM lparam);
 std::u16string ReadOpenTabsSnapshot();
+// The number of tab forms that are open and have not saved their open tabs
+// as c_lastopened yet; a form's save and the change of this number happen
+// under TabsSaveLock, so another thread that holds it sees both or neither.
+extern int UnsavedTabForms;  // guarded by TabsSaveLock
+extern std::mutex TabsSaveLock;
 // Saves the process's closed-tab and session store (nothing before the
 // first tab form made it).
 void SaveClosedTabStore();
@@ -482,7 +487,10 @@ class TPluginTestForm {
   bool timer3_enabled_ = false;
   bool timer3_busy_ = false;
   bool shown_ = false;
-  bool tabs_saved_ = false;
+  // The form's open tabs as c_lastopened, once in its life (closing, or
+  // destroyed without closing).
+  void SaveOwnTabsOnce();
+  bool tabs_saved_ = false;  // guarded by TabsSaveLock
   bool container_checked_ = false;
   std::u16string host_exe_, host_params_, root_dir_;
   std::u16string search_url_;

@@ -187,7 +187,6 @@ void Tfrmwb::Close() {
 bool Tfrmwb::wb1CloseQuery() {
   try {
     if (FormCloseQuery()) {
-      RememberClosedPage();
       if (OnClose) OnClose(this);
       else FormClose();
     }
@@ -327,7 +326,11 @@ void Tfrmwb::SetPageZoom(int percent) {
     int32_t range = 0;
     if (SUCCEEDED(wb1_->ExecWB(OLECMDID_OPTICAL_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range))) {
       int lo = range & 0xFFFF, hi = (range >> 16) & 0xFFFF;
-      int value = std::clamp(percent, lo, std::max(lo, hi));
+      // Two comparisons in this order: a range whose minimum lies above its
+      // maximum gives the maximum.
+      int value = percent;
+      if (value < lo) value = lo;
+      if (value > hi) value = hi;
       wb1_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, value, nullptr);
     }
   } catch (...) {

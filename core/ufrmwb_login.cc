@@ -64,11 +64,38 @@ void DropHandlers(HtmlElement& e, bool portal) {
   for (const char* name : {"onkeydown", "onkeyup", "onkeypress"}) std::erase(e.handlers, std::string(name));
 }
 
-// Credentials go only to a document of the page's own site: the page's own
-// document, or a frame whose host is the top page's registrable domain or a
-// host below it. A third-party frame of the page gets nothing.
+// A host without its port (":" and digits at its end): another port of a
+// host is the same host.
+std::u16string_view WithoutPort(std::u16string_view host) {
+  size_t colon = host.rfind(u':');
+  if (colon == std::u16string_view::npos) return host;
+  for (char16_t c : host.substr(colon + 1))
+    if (c < u'0' || c > u'9') return host;
+  return host.substr(0, colon);
+}
+
+// The login form is searched in every frame of the page, so a fill would
+// also hand the stored user id and password to another site's frame that
+// shows a login form (an advertisement or a widget). Credentials therefore
+// go only to a document of the page's own site: the page's own document, or
+// a frame whose host, ports left aside, is the top page's registrable domain
+// or a host below it; under a local page (no host) a local frame. A
+// third-party frame gets nothing, nor does a frame with a host under a page
+// without one.
+// The registrable domain is the cookie domain's label rule, not the public
+// suffix list: without "www.", the last two labels under a generic top-level
+// domain (com, net, org, ...), the last three under a two-letter country code
+// with a two-letter second level (co.uk), else every label but the first. It
+// keeps apart the owners of ordinary registered domains, but not the users
+// of a public hosting suffix (foo.github.io and bar.github.io, foo.appspot.com
+// and bar.appspot.com are one site to it), nor two domains registered under
+// a country's longer second level (foo.com.au, bar.com.au).
 bool SameSite(std::u16string_view top_url, std::u16string_view login_host) {
-  std::u16string site = CookieDomain(top_url);
+  std::u16string top_host_port = HostOfUrlOrText(top_url);
+  std::u16string top_host(WithoutPort(top_host_port));
+  login_host = WithoutPort(login_host);
+  if (top_host.empty()) return login_host.empty();
+  std::u16string site = CookieDomain(top_host);
   if (site.empty()) return false;
   return login_host == site || (login_host.size() > site.size() && login_host.ends_with(site) &&
                                 login_host[login_host.size() - site.size() - 1] == u'.');

@@ -25,8 +25,16 @@ namespace cv {
 
 std::atomic<bool> AllProgramDataDeleted{false};
 
+// The unload schedule and the session's end terminate the process at once,
+// without closing its tab forms: a tab form still open then (the session
+// ends, or the host browser died with its documents open) would lose its
+// open tabs, so the snapshot is saved for it. Once every tab form has saved
+// its own list, the snapshot (the last one refreshed, of any form) would
+// replace the last one's list: nothing is written then.
 void SaveOpenTabsSnapshot() {
   if (AllProgramDataDeleted) return;
+  std::lock_guard<std::mutex> lock(TabsSaveLock);
+  if (UnsavedTabForms == 0) return;
   WriteCoreValue(u"c_lastopened", ReadOpenTabsSnapshot());
 }
 

@@ -3,8 +3,9 @@
 // form TForm1 that answers the plug-in with WM_CORE_READY, the browser
 // feature values, and the unload schedule that ends a "run" process 100 ms
 // after the last plug-in library window has gone (saving the open tabs as
-// c_lastopened first, as WM_QUERYENDSESSION does). Main thread, plus the
-// unload schedule's own thread.
+// c_lastopened first while a tab form has not saved them, as
+// WM_QUERYENDSESSION does). Main thread, plus the unload schedule's own
+// thread.
 #pragma once
 
 #include <atomic>
@@ -21,8 +22,9 @@ namespace cv {
 // Set by the "Delete all program data" command: nothing is saved after it.
 extern std::atomic<bool> AllProgramDataDeleted;
 
-// Saves OpenTabsSnapshot (read under its lock) as c_lastopened, unless all
-// program data has just been deleted.
+// Saves OpenTabsSnapshot (read under its lock) as c_lastopened while a tab
+// form is open that has not saved its own tabs, unless all program data has
+// just been deleted. Any thread.
 void SaveOpenTabsSnapshot();
 
 class TUnloadSchedule {

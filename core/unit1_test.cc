@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/corvessaids.h"
+#include "core/tabformfixture.h"
 #include "core/test.h"
 #include "core/uchannel.h"
 #include "core/uregistry.h"
@@ -179,20 +180,24 @@ TEST(CoreStartTest, TheMainFormAnswersStartsAndEndsOnItsTimer) {
 }
 
 // The unload schedule ends the process (here: counts) once every library
-// window it watches has gone, having saved the open tabs.
-class UnloadScheduleTest : public ::testing::Test {
+// window it watches has gone, having saved the open tabs where a tab form
+// would lose them.
+class UnloadScheduleTest : public TabFormFixture {
  protected:
   void SetUp() override {
-    UseMemoryRegistry();
-    terminated_ = 0;
     saved_terminate_ = TerminateOwnProcess;
+    TabFormFixture::SetUp();
+    terminated_ = 0;
     TerminateOwnProcess = [this](unsigned code) {
       exit_code_ = code;
       ++terminated_;
     };
     RegisterClassW(u"UnloadTestLibrary", nullptr);
   }
-  void TearDown() override { TerminateOwnProcess = saved_terminate_; }
+  void TearDown() override {
+    TabFormFixture::TearDown();
+    TerminateOwnProcess = saved_terminate_;
+  }
   bool WaitTerminated() {
     for (int i = 0; i < 500 && terminated_ == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -212,32 +217,57 @@ TEST_F(UnloadScheduleTest, NothingEndsBeforeTheFirstWindowIsAdded) {
   EXPECT_EQ(schedule.Count(), 0u);
 }
 
+// A tab form still open that has not saved its tabs would lose them when
+// the process ends: the snapshot of the open tabs is saved for it. Once every
+// tab form has saved its own list (the last one gone, or all closing), that
+// list stays.
 TEST_F(UnloadScheduleTest, EndsOnlyWhenEveryWindowHasGoneHavingSavedTheTabs) {
-  HWND a = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
-  HWND b = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
-  {
-    std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
-    OpenTabsSnapshot = u"http://site.test/";
-  }
+  enum Forms { kLastGone, kAllSaved, kOneUnsaved };
+  struct Row {
+    const char* name;
+    Forms forms;
+    bool snapshot_saved;
+  } rows[] = {
+      {"the last tab form has gone", kLastGone, false},
+      {"every tab form has saved its tabs", kAllSaved, false},
+      {"a tab form has not saved its tabs", kOneUnsaved, true},
+  };
   // The process ends with its current exit code.
   unsigned saved_exit = ExitCode;
   ExitCode = 7;
-  TUnloadSchedule schedule;
-  schedule.Add(a);
-  schedule.Add(a);
-  schedule.Add(b);
-  EXPECT_EQ(schedule.Count(), 2u);
-  DestroyWindow(a);
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  EXPECT_EQ(terminated_, 0);
-  EXPECT_EQ(schedule.Count(), 1u);
-  DestroyWindow(b);
-  ASSERT_TRUE(WaitTerminated());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    terminated_ = 0;
+    WriteCoreValue(u"c_lastopened", u"http://earlier.test/");
+    Form().NewPage()->RequestedUrl = u"http://site.test/open";
+    if (r.forms == kLastGone) form_.reset();
+    if (r.forms == kAllSaved) Form().PrepareClose();
+    std::u16string before;
+    ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &before);
+    {
+      std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
+      OpenTabsSnapshot = u"http://snapshot.test/";
+    }
+    HWND a = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
+    HWND b = CreateWindowExW(0, u"UnloadTestLibrary", u"", 0, 0, 0, 1, 1, 0);
+    TUnloadSchedule schedule;
+    schedule.Add(a);
+    schedule.Add(a);
+    schedule.Add(b);
+    EXPECT_EQ(schedule.Count(), 2u);
+    DestroyWindow(a);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(terminated_, 0);
+    EXPECT_EQ(schedule.Count(), 1u);
+    DestroyWindow(b);
+    ASSERT_TRUE(WaitTerminated());
+    EXPECT_EQ(exit_code_, 7u);
+    std::u16string saved;
+    ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
+    EXPECT_EQ(saved, r.snapshot_saved ? u"http://snapshot.test/" : before);
+    form_.reset();
+  }
   ExitCode = saved_exit;
-  EXPECT_EQ(exit_code_, 7u);
-  std::u16string saved;
-  ASSERT_TRUE(ReadWideValue(HKEY_CURRENT_USER, kProductKeyW, u"c_lastopened", &saved));
-  EXPECT_EQ(saved, u"http://site.test/");
 }
 
 }  // namespace

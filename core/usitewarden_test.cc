@@ -6,6 +6,7 @@
 
 #include "core/uconfig.h"
 #include "core/uie_nshandler.h"
+#include "core/uregistry.h"
 #include "platform/win/com.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
@@ -56,6 +57,20 @@ TEST_F(SitewardenTest, ClosedTabsKeepTheNewestSixteen) {
   ASSERT_EQ(again.ClosedTabs.size(), 16u);
   EXPECT_EQ(again.ClosedTabs.back().address, u"http://other/");
   EXPECT_EQ(again.ClosedTabs[14].title, u"new title");
+}
+
+// A c_closewb of another type counts as no closed tabs, instead of an error
+// out of the first tab form's creation; the next save writes the list as a
+// text that reads back.
+TEST_F(SitewardenTest, AClosedTabsValueOfAnotherTypeCountsAsNone) {
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, std::string(kProductKey) + "\\c_closewb", 5));
+  Tsitewarden w(&config_);
+  EXPECT_TRUE(w.ClosedTabs.empty());
+  w.AddClosedTab(u"t", u"http://a/");
+  w.SaveClosedTabs();
+  Tsitewarden again(&config_);
+  ASSERT_EQ(again.ClosedTabs.size(), 1u);
+  EXPECT_EQ(again.ClosedTabs[0].address, u"http://a/");
 }
 
 TEST_F(SitewardenTest, ClearDeletesTheOldFiles) {
@@ -117,6 +132,7 @@ TEST_F(SitewardenTest, PatternsWithExclusions) {
 }
 
 TEST_F(SitewardenTest, NamespaceHandlerDeletesCachedSwfOfMatchingPages) {
+  RevokeNSHandlerFactory();  // an earlier test's main form may have made it
   config_.c_flashfix_enable = true;
   config_.c_flashfix_pattern = u"http://music.kr/*";
   Tsitewarden w(&config_);

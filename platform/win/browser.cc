@@ -438,6 +438,7 @@ HRESULT WebBrowser::ExecWB(int cmd, int, int32_t in, int32_t* out) {
     return S_OK;
   }
   if (cmd == OLECMDID_OPTICAL_ZOOM) {
+    ZoomRequests.push_back(in);
     if (in < document_->zoom_min || in > document_->zoom_max) return E_INVALIDARG;
     Zoom = in;
     return S_OK;

@@ -167,6 +167,8 @@ class WebBrowser {
   bool Enabled = true;
   DWORD DownloadOptions = 0;
   int Zoom = 100;
+  // Every percent asked with OLECMDID_OPTICAL_ZOOM, refused ones too.
+  std::vector<int> ZoomRequests;
   int TextSize = 2;  // 0 smallest .. 4 largest
   HtmlDocument* Document() const { return document_.get(); }
   const std::vector<std::unique_ptr<WebBrowser>>& Frames() const { return frames_; }

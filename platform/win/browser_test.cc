@@ -152,6 +152,10 @@ TEST_F(BrowserTest, NavigationRaisesTheControlsEventsInOrder) {
   ASSERT_EQ(wb.ExecWB(OLECMDID_OPTICAL_GETZOOMRANGE, OLECMDEXECOPT_DONTPROMPTUSER, 0, &range), S_OK);
   EXPECT_EQ(range & 0xFFFF, 10);
   EXPECT_EQ(range >> 16, 250);
+  EXPECT_EQ(wb.ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 300, nullptr), E_INVALIDARG);
+  EXPECT_EQ(wb.ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 200, nullptr), S_OK);
+  EXPECT_EQ(wb.Zoom, 200);
+  EXPECT_EQ(wb.ZoomRequests, (std::vector<int>{300, 200}));
   EXPECT_EQ(wb.Document()->Select("a").size(), 1u);
   wb.Document()->execScript(u"alert(1)", u"JavaScript");
   EXPECT_EQ(wb.Document()->scripts, std::vector<std::u16string>{u"alert(1)"});
