@@ -84,8 +84,16 @@ void ReaderWriterLock::LockShared() {
 }
 
 void ReaderWriterLock::ReleaseShared() {
-  CritScope shared(&shared_lock_);
-  if (--reader_count_ == 0) no_readers_.Set();
+  void (*hook)(void*) = nullptr;
+  void* arg = nullptr;
+  {
+    CritScope shared(&shared_lock_);
+    if (--reader_count_ == 0) no_readers_.Set();
+    hook = release_hook_;
+    arg = release_hook_arg_;
+    release_hook_ = nullptr;
+  }
+  if (hook != nullptr) hook(arg);
 }
 
 void ReaderWriterLock::LockExclusive() {
@@ -94,6 +102,12 @@ void ReaderWriterLock::LockExclusive() {
 }
 
 void ReaderWriterLock::ReleaseExclusive() { exclusive_lock_.Release(); }
+
+void ReaderWriterLock::CallAfterNextReleaseForTest(void (*hook)(void*), void* arg) {
+  CritScope shared(&shared_lock_);
+  release_hook_ = hook;
+  release_hook_arg_ = arg;
+}
 
 Profiler* Profiler::Instance() {
   static Profiler* profiler = new Profiler;

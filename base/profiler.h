@@ -68,11 +68,17 @@ class ReaderWriterLock {
   void LockExclusive();
   void ReleaseExclusive();
 
+  // Tests only: the next ReleaseShared, on whichever thread, calls hook(arg)
+  // once its hold has gone, so a test can act at that point deterministically.
+  void CallAfterNextReleaseForTest(void (*hook)(void*), void* arg);
+
  private:
   CriticalSection exclusive_lock_;
   CriticalSection shared_lock_;
   Event no_readers_;       // signalled exactly while reader_count_ is 0
   int32_t reader_count_;   // guarded by shared_lock_
+  void (*release_hook_)(void*) = nullptr;  // guarded by shared_lock_
+  void* release_hook_arg_ = nullptr;       // guarded by shared_lock_
 };
 
 class Profiler {
@@ -89,6 +95,8 @@ class Profiler {
   void ReportToLog(const char* file, int32_t line, int32_t severity,
                    const std::string& prefix);
   void ReportAllToLog(const char* file, int32_t line, int32_t severity);
+
+  ReaderWriterLock* lock_for_test() { return &events_lock_; }
 
  private:
   Profiler() = default;

@@ -117,5 +117,33 @@ TEST_F(ProfilerTest, ReportListsMatchingEventsInNameOrder) {
   EXPECT_EQ(nullptr, profiler->GetEvent("Copy never stopped"));
 }
 
+// A Clear that runs as soon as StartEvent's look-up lets its hold go (as one
+// on another thread may) finds the looked-up event already running and keeps
+// it; started only after the hold, the event would be freed first and the
+// start would write to it.
+TEST_F(ProfilerTest, AClearAfterTheLookUpKeepsTheStartedEvent) {
+  Profiler* profiler = Profiler::Instance();
+  profiler->StartEvent("idle");
+  profiler->StopEvent("idle");
+  bool cleared = true;
+  struct Context {
+    Profiler* profiler;
+    bool* cleared;
+  } context = {profiler, &cleared};
+  profiler->lock_for_test()->CallAfterNextReleaseForTest(
+      [](void* arg) {
+        auto* c = static_cast<Context*>(arg);
+        *c->cleared = c->profiler->Clear();
+      },
+      &context);
+  profiler->StartEvent("idle");
+  EXPECT_FALSE(cleared);
+  ProfilerEvent* event = profiler->GetEvent("idle");
+  ASSERT_NE(nullptr, event);
+  EXPECT_EQ(1, event->start_count());
+  EXPECT_EQ(1, event->event_count());
+  profiler->StopEvent("idle");
+}
+
 }  // namespace
 }  // namespace base

@@ -284,7 +284,9 @@ void EffectImage::ApplyColorMatrix(const std::vector<float>& matrix) {
   int8_t m[16] = {0};
   for (size_t i = 0; i < matrix.size(); ++i) {
     const float f = matrix[i] * 64.0f + 0.5f;
-    // NaN and values beyond the factor range end at the nearer bound.
+    // Held in the factor range before the conversion, which is undefined
+    // for NaN and past the int range (for every other value this is the
+    // truncation and clamp in either order); NaN gives 0.
     const float c = std::isnan(f) ? 0.0f : std::max(-128.0f, std::min(f, 127.0f));
     m[i] = static_cast<int8_t>(static_cast<int>(c));
   }

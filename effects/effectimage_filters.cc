@@ -417,7 +417,9 @@ void EffectImage::SeparableBilateral(int size, int similarity) {
   CreateTemp(w, h);
   if (temp_->data == nullptr || temp_->width != w || temp_->height != h) return;
   const int64_t a = 65536 / (int64_t{r} + 1);
-  // A similarity of 0 or less lets no difference through at all.
+  // A similarity of 0 or less lets no difference through at all (the limit
+  // towards 0): 0 itself would divide by zero, and a negative one would
+  // weight a neighbour the more, the more it differs.
   int64_t b = 65536;
   if (similarity > 0) {
     b = static_cast<int64_t>(std::min(65536.0f / (3.0f * static_cast<float>(similarity)), 65536.0f));

@@ -258,7 +258,9 @@ void EffectImage::TemporalBilateral(int t, EffectImage* p, EffectImage* c, Effec
   }
   if (o != c) o->Create(c->width(), c->height());
   if (!p->initialized() || !c->initialized() || !o->initialized()) return;
-  // A threshold of 0 or less would divide by zero: it counts as 1.
+  // A threshold below 1 counts as 1: 0 would divide by zero, and a negative
+  // one gives weights beyond 0..1, which the 22-bit blend wraps into wrong
+  // colours.
   t = std::max(t, 1);
   const int64_t n = int64_t{c->width()} * c->height();
   const uint8_t* pp = p->data();

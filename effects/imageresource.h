@@ -35,6 +35,11 @@ class ImageResource : public Resource {
  public:
   // Decoded pictures are capped at this many pixels before any allocation.
   static constexpr int64_t kMaxDecodedPixels = EffectImage::kMaxPixels;
+  // A decoded animation (the canvas-sized image of every frame and the display
+  // sequence's entries) is capped at this many bytes before it is allocated:
+  // a file of a few bytes per frame could otherwise ask a whole canvas per
+  // frame, and a stored duration of 2^24 ms over half a million entries.
+  static constexpr int64_t kMaxAnimationBytes = int64_t{1} << 30;
 
   explicit ImageResource(const std::string& key);
   ResourceType GetType() const override { return kResourceImage; }

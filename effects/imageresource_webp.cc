@@ -36,6 +36,12 @@ void FillRect(EffectImage* image, int x, int y, int w, int h, uint32_t colour) {
   image->DrawFilledRectangle(&a, &b, &colour);
 }
 
+// How many entries of the sequence (video frames at 30 per second) the frame
+// takes.
+int VideoFrames(const WebPIterator& it) {
+  return std::max(1, static_cast<int>(static_cast<float>(it.duration) * 0.033333335f));
+}
+
 }  // namespace
 
 bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t length) {
@@ -61,8 +67,19 @@ bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t 
   const uint32_t background = WebPDemuxGetI(state.demux, WEBP_FF_BACKGROUND_COLOR);
   // Decoded sizes are capped before anything is allocated for them.
   if (canvas_width < 1 || canvas_height < 1 ||
-      int64_t{canvas_width} * canvas_height > ImageResource::kMaxDecodedPixels ||
-      frame_count > 100000) {
+      int64_t{canvas_width} * canvas_height > ImageResource::kMaxDecodedPixels) {
+    LOG(LS_WARNING) << "[ParseWebPByteStream] Error decoding webp.";
+    return false;
+  }
+  // So is the whole animation: every frame takes a whole canvas, however
+  // small its fragments are, and its entries in the sequence add to it.
+  int64_t animation_bytes = int64_t{canvas_width} * canvas_height * 4 * frame_count;
+  for (uint32_t i = 1; i <= frame_count && animation_bytes <= ImageResource::kMaxAnimationBytes &&
+                       WebPDemuxGetFrame(state.demux, static_cast<int>(i), &state.current);
+       ++i) {
+    animation_bytes += int64_t{VideoFrames(state.current)} * int64_t{sizeof(ImageFrame*)};
+  }
+  if (animation_bytes > ImageResource::kMaxAnimationBytes) {
     LOG(LS_WARNING) << "[ParseWebPByteStream] Error decoding webp.";
     return false;
   }
@@ -80,8 +97,7 @@ bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t 
   ImageFrame* last = nullptr;
   do {
     auto frame = std::make_unique<ImageFrame>();
-    const int n = std::max(1, static_cast<int>(static_cast<float>(state.current.duration) *
-                                               0.033333335f));
+    const int n = VideoFrames(state.current);
     if (last == nullptr) {
       frame->image.CreateCleared(canvas_width, canvas_height);
       FillRect(&frame->image, 0, 0, canvas_width, canvas_height, background);

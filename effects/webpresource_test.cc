@@ -78,5 +78,42 @@ TEST(WebPResources, FramesOutsideTheCanvasAreRefused) {
   EXPECT_EQ(log.Count("Cannot parse the byte stream for image resource."), 2);
 }
 
+// The memory an animation asks is frames x canvas plus one sequence entry per
+// video frame, both set by the file; past the cap the file is refused before
+// the frames are allocated, below it a long duration is taken.
+TEST(WebPResources, AnimationMemoryIsCapped) {
+  TestLog log;
+  const uint32_t kLongest = 0xFFFFFF;  // 559240 video frames
+  auto animation = [](uint32_t canvas_w, uint32_t canvas_h, int frames, uint32_t duration) {
+    std::vector<Bytes> chunks = {webp_testing::VP8XChunk(0x12, canvas_w, canvas_h),
+                                 webp_testing::AnimChunk(0, 0)};
+    for (int i = 0; i < frames; ++i) {
+      chunks.push_back(webp_testing::AnmfChunk(
+          0, 0, 2, 2, duration, 0, 1, {webp_testing::Chunk("VP8L", Lossless(2, 2, 0xFF00FF00))}));
+    }
+    return webp_testing::Riff(chunks);
+  };
+  struct Row {
+    const char* name;
+    Bytes file;
+    size_t sequence;  // 0: refused
+  } rows[] = {
+      {"9 frames of a 2^25-pixel canvas", animation(8192, 4096, 9, 40), 0},
+      {"241 frames of the longest duration", animation(2, 2, 241, kLongest), 0},
+      {"one frame of the longest duration", animation(2, 2, 1, kLongest), 559240},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::unique_ptr<Resource> resource(DataUriDecoder::Decode("a", Uri(row.file)));
+    if (row.sequence == 0) {
+      EXPECT_EQ(resource, nullptr);
+    } else {
+      ASSERT_NE(resource, nullptr);
+      EXPECT_EQ(static_cast<ImageResource*>(resource.get())->frames()->sequence.size(),
+                row.sequence);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace effects

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "host/outputfile.h"
+#include "host/pngfile_internal.h"
 
 static_assert(sizeof(host::Rgba) == 4, "Rgba must match a PNG RGBA pixel");
 
@@ -110,8 +111,9 @@ bool HasPicture(const HostFrame& frame, std::string* error) {
   return false;
 }
 
-// Encodes the frame into `file` and closes it, whatever the encoding gave; a
-// failed close is a failed write.
+}  // namespace
+
+// A failed close is a failed write: the last bytes may go out only then.
 bool EncodeAndClose(FILE* file, const HostFrame& frame, std::string* error) {
   errno = 0;
   PngWriteReport report;
@@ -123,8 +125,6 @@ bool EncodeAndClose(FILE* file, const HostFrame& frame, std::string* error) {
   }
   return ok || FailedEncoding(error, report, code);
 }
-
-}  // namespace
 
 bool WritePngFile(OutputFile* output, const HostFrame& frame, std::string* error) {
   if (!HasPicture(frame, error)) return false;

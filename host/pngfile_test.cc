@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,8 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+
+#include "host/pngfile_internal.h"
 
 namespace host {
 namespace {
@@ -127,6 +132,31 @@ TEST(PngFile, NoPictureIsRefusedOnDiskAndInMemory) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir));
   std::filesystem::remove_all(dir);
+}
+
+// A stream that takes every byte and whose close then fails, as a network
+// file system's may with the last write's error: the PNG is all written, and
+// still the write failed, with the close's reason.
+TEST(PngFile, AFailedCloseIsAFailedWrite) {
+  std::string written;
+  cookie_io_functions_t io = {};
+  io.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+    static_cast<std::string*>(cookie)->append(data, size);
+    return static_cast<ssize_t>(size);
+  };
+  io.close = [](void*) {
+    errno = ENOSPC;
+    return -1;
+  };
+  FILE* file = ::fopencookie(&written, "wb", io);
+  ASSERT_NE(nullptr, file);
+  const HostFrame frame = Picture(33, 7, true);
+  std::string why;
+  EXPECT_FALSE(EncodeAndClose(file, frame, &why));
+  EXPECT_EQ(std::strerror(ENOSPC), why);
+  std::string bytes;
+  ASSERT_TRUE(EncodePngBytes(frame, &bytes));
+  EXPECT_TRUE(bytes == written);
 }
 
 // A PNG of any kind, written by libpng itself: noise levels of `depth` bits

@@ -208,18 +208,20 @@ int ARGBScaleClip(const uint8_t* src_argb, int src_stride_argb, int src_width, i
                   uint8_t* dst_argb, int dst_stride_argb, int dst_width, int dst_height,
                   int clip_x, int clip_y, int clip_width, int clip_height,
                   FilterMode filtering) {
-  // A negative clip size is refused as well: it would be a rectangle that
-  // reaches before its own corner.
   if (!src_argb || !dst_argb || src_width == 0 || src_height == 0 || dst_width < 1 ||
-      dst_height < 1 || clip_x < 0 || clip_y < 0 || clip_width < 0 || clip_height < 0 ||
+      dst_height < 1 || clip_x < 0 || clip_y < 0 ||
       static_cast<int64_t>(clip_x) + clip_width > dst_width ||
       static_cast<int64_t>(clip_y) + clip_height > dst_height ||
       !ScaleStepsFit(src_width, src_height, dst_width, dst_height, filtering)) {
     return -1;
   }
   // An empty rectangle inside the destination is a valid clip with nothing
-  // to write.
-  if (clip_width == 0 || clip_height == 0) return 0;
+  // to write. So is one of negative width or height, which the paths below
+  // would not take as empty: the straight copy reads a negative height as a
+  // flip and writes |clip_height| rows from clip_y on (past the destination
+  // when the clip starts near its end), and the step-4 box path sizes its
+  // rows from the negative width (an allocation of nearly 2^64 bytes).
+  if (clip_width <= 0 || clip_height <= 0) return 0;
   ScaleARGB(src_argb, src_stride_argb, src_width, src_height, dst_argb, dst_stride_argb,
             dst_width, dst_height, clip_x, clip_y, clip_width, clip_height, filtering);
   return 0;

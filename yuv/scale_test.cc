@@ -460,6 +460,42 @@ TEST(ARGBScaleTest, ClipWritesTheSamePixelsAsTheFullScale) {
   }
 }
 
+// A clip rectangle of negative width or height is taken, as an empty one is:
+// the call succeeds and writes nothing, on every path of the scaler and at
+// every tier (exact-size buffers under ASan).
+TEST(ARGBScaleTest, NegativeClipSizeSucceedsAndWritesNothing) {
+  struct Row {
+    const char* name;
+    int sw, sh, dw, dh, cx, cy, cw, ch;
+    FilterMode filter;
+  } rows[] = {
+      {"copy, negative height at the bottom", 16, 16, 16, 16, 0, 12, 16, -4, kFilterNone},
+      {"copy, negative width", 16, 16, 16, 16, 12, 0, -4, 16, kFilterNone},
+      {"step 2", 32, 32, 16, 16, 2, 14, 8, -6, kFilterBilinear},
+      {"step 4 box, negative width", 64, 64, 16, 16, 10, 0, -8, 16, kFilterBox},
+      {"even step", 96, 96, 16, 16, 14, 0, -3, 5, kFilterNone},
+      {"vertical only", 16, 32, 16, 16, 0, 15, 16, -9, kFilterBilinear},
+      {"filtered enlarging, negative width", 8, 8, 16, 16, 15, 0, -12, 16, kFilterBilinear},
+      {"filtered enlarging, negative height", 8, 8, 16, 16, 0, 15, 16, -12, kFilterBilinear},
+      {"filtered shrinking, negative width", 24, 24, 16, 16, 15, 0, -15, 16, kFilterBilinear},
+      {"filtered shrinking, negative height", 24, 24, 16, 16, 0, 15, 16, -15, kFilterBox},
+      {"point sampling", 24, 24, 16, 16, 15, 15, -7, -7, kFilterNone},
+      {"mirrored", -24, 24, 16, 16, 15, 0, -15, 16, kFilterNone},
+  };
+  for (int mask : {0, -1}) {
+    ScaleCpuTier tier(mask);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (mask ? ", SIMD" : ", plain"));
+      std::vector<uint8_t> src = RandomBytes(std::abs(row.sw) * row.sh * 4, 9);
+      std::vector<uint8_t> dst(row.dw * row.dh * 4, 0x5A);
+      EXPECT_EQ(0, ARGBScaleClip(src.data(), std::abs(row.sw) * 4, row.sw, row.sh, dst.data(),
+                                 row.dw * 4, row.dw, row.dh, row.cx, row.cy, row.cw, row.ch,
+                                 row.filter));
+      EXPECT_EQ(std::vector<uint8_t>(dst.size(), 0x5A), dst);
+    }
+  }
+}
+
 // Random sizes, filters, mirrors, flips and padded strides: no read outside
 // the source (exact-size buffers under ASan), no write outside the
 // destination rows, and the tiers agree within rounding.
@@ -508,7 +544,6 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_EQ(-1, ARGBScale(p, 4, 1, 0, p, 4, 1, 1, kFilterNone));
   EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, 10, 0, 7, 16, kFilterNone));
   EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, -1, 0, 4, 4, kFilterNone));
-  EXPECT_EQ(-1, ARGBScaleClip(p, 64, 16, 16, p, 64, 16, 16, 4, 0, -2, 4, kFilterNone));
   // An empty clip inside the destination succeeds and writes nothing.
   std::fill(buf.begin(), buf.end(), uint8_t{0x5A});
   std::vector<uint8_t> src(16 * 16 * 4, 0x11);

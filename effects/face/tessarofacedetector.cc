@@ -1,7 +1,7 @@
 #include "effects/face/tessarofacedetector.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <new>
 
 #include "Kernel/common/src/SDK/finderscans.h"
@@ -22,6 +22,10 @@ constexpr char kDcrError[] = "Exception with Tessaro DCR: ";
 constexpr int32_t kImageId = 1;
 constexpr float kRollBound = 45.0f;
 
+// A landmark or an angle that is not finite (the landmarker computes them
+// from a stored model) is left out as one not delivered: the placements
+// smooth positions and the roll into rings and a running state, where one
+// NaN or infinity would stay for good and the overlay would not come back.
 bool Finite(float v) { return std::isfinite(v); }
 
 }  // namespace
@@ -29,8 +33,8 @@ bool Finite(float v) { return std::isfinite(v); }
 TessaroFaceDetector::TessaroFaceDetector() = default;
 
 TessaroFaceDetector::~TessaroFaceDetector() {
-  // Members go in reverse order of declaration: the landmarker, the face
-  // finder and the carrier (with the gray frame); the records with the base.
+  // Members go in reverse order of declaration: the gray buffer, then the
+  // landmarker, the face finder and the carrier; the records with the base.
 }
 
 bool TessaroFaceDetector::SetModels(const uint8_t* face_finder_model, uint32_t face_finder_size,
@@ -133,6 +137,11 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
   report_init_failure_ = true;
 
   const int32_t w = image->width(), h = image->height();
+  // Sizes in 64 bits: the frame's pixel count rounded up to whole 16-pixel rows.
+  const int64_t n = (static_cast<int64_t>(w) * h + 15) / 16 * 16;
+  if (w != width_ || h != height_ || gray_buffer_ == nullptr) {
+    gray_buffer_.reset(new (std::nothrow) uint8_t[static_cast<size_t>(n) + 64]);
+  }
   width_ = w;
   height_ = h;
   if (w != range_width_ || h != range_height_) {
@@ -151,18 +160,22 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
   landmarker_updated_ = false;
   landmarker_failed_ = false;
 
+  if (gray_buffer_ == nullptr) {
+    LOG(LS_ERROR) << kDcrError << "cannot allocate a gray image of " << w << "x" << h;
+    last_frame_ = -1;  // no face on this frame, and the next one tries again
+    return;
+  }
+  // The whole frame as one row of n pixels, from a 16-byte boundary: the
+  // image's padding holds the up to 15 pixels past the picture.
+  uint8_t* gray = reinterpret_cast<uint8_t*>(
+      (reinterpret_cast<uintptr_t>(gray_buffer_.get()) + 15) & ~uintptr_t{15});
+  if (n > 0 && image->initialized()) {
+    (void)yuv::ARGBToI400(image->data(), 0, gray, 0, static_cast<int>(n), 1);
+  }
   if (IsCarrierValid()) {
     try {
-      // The frame converted straight into the carrier's gray image.
-      uint8_t* gray = carrier_->putGrayImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
-      if (gray != nullptr) {
-        const int64_t n = static_cast<int64_t>(w) * h;
-        if (image->initialized()) {
-          (void)yuv::ARGBToI400(image->data(), 0, gray, 0, static_cast<int>(n), 1);
-        } else {
-          std::memset(gray, 0, static_cast<size_t>(n));
-        }
-      }
+      carrier_->putImage(gray, static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                         vtk_GRAY_BYTE);
       carrier_->imageID(kImageId);
     } catch (const vtk_Error& error) {
       LOG(LS_ERROR) << kDcrError << error.message;
@@ -179,8 +192,6 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
   FacePoseRecord record;
   UpdateLandmarks(&record);
   UpdatePoseAngles(&record);
-  // A confidence that is not a number decides nothing: no face.
-  if (!std::isfinite(record.confidence)) return;
   MutableRecords()->push_back(record);
 }
 

@@ -8,8 +8,9 @@
 // Detect; a failure there is logged once and leaves the detector without
 // faces for good. A frame is analysed once per stream and frame number,
 // however many effects ask. Library errors are logged with the failing step and the
-// frame goes on without a face; values that are not finite are never
-// published. One thread at a time (the media processor's worker).
+// frame goes on without a face; landmarks and angles that are not finite
+// are not published (the face is, with an infinite confidence too). One
+// thread at a time (the media processor's worker).
 #ifndef EFFECTS_FACE_TESSAROFACEDETECTOR_H_
 #define EFFECTS_FACE_TESSAROFACEDETECTOR_H_
 
@@ -71,6 +72,7 @@ class TessaroFaceDetector : public FaceDetector {
   bool landmarker_failed_ = false;  // the landmarker raised on this frame
   int32_t last_frame_ = -1;
   uint64_t last_stream_ = 0;  // frame numbers count per stream
+  std::unique_ptr<uint8_t[]> gray_buffer_;
   std::string model_path_;
   bool report_init_failure_ = true;
   double confidence_threshold_ = 0.2;

@@ -112,27 +112,43 @@ TEST(TessaroFaceDetector, SearchRangeGrowsWithLargeFrames) {
   EXPECT_EQ(log.Count("NULL input image pointer."), 1);
 }
 
+// The constant landmarkers' confidence, as stored (`offset`: the text form's
+// constant replaced by another; 1e39 is read as an infinity).
 TEST(TessaroFaceDetector, LandmarkerConfidenceAgainstTheThreshold) {
   const struct {
     const char* file;
+    const char* offset;
     bool face;
-  } rows[] = {{"LMconst020.emd", true}, {"LMconst019.emd", false}};
+    double confidence;  // of the face
+  } rows[] = {
+      {"LMconst020.emd", nullptr, true, 0.2f},
+      {"LMconst019.emd", nullptr, false, 0},
+      {"LMconst020.txt", "1e39", true, HUGE_VAL},  // infinitely sure is sure
+  };
   EffectImage frame;
   RenderInto(&frame, FaceParams(640, 480, 60));
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.file);
+    SCOPED_TRACE(std::string(row.file) + " " + (row.offset ? row.offset : ""));
     std::FILE* file = std::fopen((std::string(FACEMODELS_DIR) + "/" + row.file).c_str(), "rb");
     ASSERT_NE(file, nullptr);
     std::string bytes;
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, n);
     std::fclose(file);
+    if (row.offset != nullptr) {
+      const size_t at = bytes.find("offs = 0.2\n");
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, 10, std::string("offs = ") + row.offset);
+    }
     TessaroFaceDetector detector;
     const FaceModelBytes finder = FaceFinderModel();
     detector.SetModels(finder.data, finder.size, reinterpret_cast<const uint8_t*>(bytes.data()),
                        static_cast<uint32_t>(bytes.size()));
     detector.Detect(0, &frame);
-    EXPECT_EQ(detector.GetRecords().size(), row.face ? 1u : 0u);
+    ASSERT_EQ(detector.GetRecords().size(), row.face ? 1u : 0u);
+    if (row.face) {
+      EXPECT_EQ(detector.GetRecords()[0].confidence, row.confidence);
+    }
   }
 }
 

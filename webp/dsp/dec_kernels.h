@@ -44,8 +44,6 @@ void HFilter8i(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
 
 // SSE2 forms (dec_sse2.cc, compiled with -msse2).
 void TransformSSE2(const int16_t* in, uint8_t* dst, int do_two);
-void TransformDCSSE2(const int16_t* in, uint8_t* dst);
-void TransformDCUVSSE2(const int16_t* in, uint8_t* dst);
 void SimpleVFilter16SSE2(uint8_t* p, int stride, int thresh);
 void SimpleHFilter16SSE2(uint8_t* p, int stride, int thresh);
 void SimpleVFilter16iSSE2(uint8_t* p, int stride, int thresh);

@@ -84,25 +84,6 @@ TEST_F(DecKernelsTest, SSE2TransformMatchesPlain) {
     TransformSSE2(in, sse2.at(), do_two);
     ASSERT_EQ(plain.mem, sse2.mem);
   }
-  // DC only, over the whole coefficient range, and the chroma form that skips
-  // blocks with a zero DC.
-  for (int trial = 0; trial < 500; ++trial) {
-    SCOPED_TRACE("DC trial " + std::to_string(trial));
-    int16_t in[64] = {};
-    for (int k = 0; k < 4; ++k) {
-      const int dc = trial < 8 ? (trial & 1 ? 32767 : -32768) : static_cast<int>(rng() % 4096) - 2048;
-      in[16 * k] = static_cast<int16_t>((rng() % 4) == 0 ? 0 : dc);
-      in[16 * k + 1 + rng() % 15] = static_cast<int16_t>(rng());
-    }
-    Block plain, sse2;
-    for (size_t i = 0; i < plain.mem.size(); ++i) plain.mem[i] = sse2.mem[i] = static_cast<uint8_t>(rng());
-    TransformDC(in, plain.at());
-    TransformDCSSE2(in, sse2.at());
-    ASSERT_EQ(plain.mem, sse2.mem);
-    TransformDCUV(in, plain.at());
-    TransformDCUVSSE2(in, sse2.at());
-    ASSERT_EQ(plain.mem, sse2.mem);
-  }
   // One block touches exactly 4 pixels per row.
   Block b;
   b.mem.fill(7);
@@ -287,10 +268,12 @@ TEST_F(DecKernelsTest, SlotBinding) {
   EXPECT_EQ(VP8TransformWHT, TransformWHT);
   if (VP8HasSSE2()) {
     EXPECT_EQ(VP8Transform, TransformSSE2);
-    EXPECT_EQ(VP8TransformDC, TransformDCSSE2);
     EXPECT_EQ(VP8SimpleVFilter16, SimpleVFilter16SSE2);
     EXPECT_EQ(VP8HFilter8i, HFilter8iSSE2);
-    EXPECT_EQ(VP8TransformUV, TransformUV) << "chroma keeps its plain form";
+    // These three have no SSE2 form of their own.
+    EXPECT_EQ(VP8TransformUV, TransformUV);
+    EXPECT_EQ(VP8TransformDC, TransformDC);
+    EXPECT_EQ(VP8TransformDCUV, TransformDCUV);
   }
   VP8DspInit();  // a second call with the same answer changes nothing
   EXPECT_EQ(VP8Transform, VP8HasSSE2() ? TransformSSE2 : TransformTwo);

@@ -446,39 +446,10 @@ void HFilter8iSSE2(uint8_t* u, uint8_t* v, int stride, int thresh, int ithresh,
   FilterVerticalEdge<false>(u + 4, v + 4, stride, thresh, ithresh, hev_thresh);
 }
 
-// Every pixel of the 4x4 block plus (DC + 4) >> 3, clamped by the packing.
-void TransformDCSSE2(const int16_t* in, uint8_t* dst) {
-  const __m128i dc = _mm_set1_epi16(static_cast<int16_t>((in[0] + 4) >> 3));
-  const __m128i zero = _mm_setzero_si128();
-  for (int y = 0; y < 4; y += 2) {
-    uint8_t* const top = dst + y * BPS;
-    uint8_t* const bottom = top + BPS;
-    int32_t a, b;
-    __builtin_memcpy(&a, top, 4);
-    __builtin_memcpy(&b, bottom, 4);
-    const __m128i rows = _mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b));
-    const __m128i sum = _mm_packus_epi16(_mm_add_epi16(_mm_unpacklo_epi8(rows, zero), dc), zero);
-    a = _mm_cvtsi128_si32(sum);
-    b = _mm_cvtsi128_si32(_mm_srli_si128(sum, 4));
-    __builtin_memcpy(top, &a, 4);
-    __builtin_memcpy(bottom, &b, 4);
-  }
-}
-
-void TransformDCUVSSE2(const int16_t* in, uint8_t* dst) {
-  if (in[0 * 16]) TransformDCSSE2(in + 0 * 16, dst);
-  if (in[1 * 16]) TransformDCSSE2(in + 1 * 16, dst + 4);
-  if (in[2 * 16]) TransformDCSSE2(in + 2 * 16, dst + 4 * BPS);
-  if (in[3 * 16]) TransformDCSSE2(in + 3 * 16, dst + 4 * BPS + 4);
-}
-
 void VP8DspInitSSE2() {
   VP8Transform = TransformSSE2;
-  // The DC-only transforms get SSE2 forms too: they give the plain forms' bytes
-  // (tested) and are most of a frame's transforms. VP8TransformUV stays plain;
-  // it runs the SSE2 pair transform through the VP8Transform slot.
-  VP8TransformDC = TransformDCSSE2;
-  VP8TransformDCUV = TransformDCUVSSE2;
+  // VP8TransformUV, VP8TransformDC and VP8TransformDCUV keep their plain forms;
+  // the chroma transform runs the SSE2 pair transform through VP8Transform.
   VP8SimpleVFilter16 = SimpleVFilter16SSE2;
   VP8SimpleHFilter16 = SimpleHFilter16SSE2;
   VP8SimpleVFilter16i = SimpleVFilter16iSSE2;
