@@ -57,4 +57,10 @@ bool OptionReader::Number(int64_t* number, int64_t max) {
   return true;
 }
 
+std::string EmptyValueRefusal(const std::string& name, const std::string& what) {
+  return name + " is given an empty value; name a " + what + ", or leave " + name + " out";
+}
+
+std::string RepeatedOptionRefusal(const std::string& name) { return name + " is given twice; give it once"; }
+
 }  // namespace host

@@ -461,9 +461,7 @@ std::optional<int> ReadValue(const RunOption& option, OptionReader* args, TakenV
     case Takes::kFolder:
       *ok = args->Value(&value->text);
       if (*ok && value->text.empty()) {
-        return RunUsageError(err, name + " is given an empty value; name a " +
-                                      (option.takes == Takes::kFolder ? "folder" : "file") + ", or leave " + name +
-                                      " out");
+        return RunUsageError(err, EmptyValueRefusal(name, option.takes == Takes::kFolder ? "folder" : "file"));
       }
       break;
     case Takes::kNumber:
@@ -508,7 +506,7 @@ std::optional<int> ReadRunOptions(int argc, char** argv, RunCommand* run, std::o
     }
     if (args.value_left()) return RunUsageError(err, arg + " takes no value");
     if (args.repeated() && !option->repeats && option->takes != Takes::kNothing) {
-      return RunUsageError(err, arg + " is given twice; give it once");
+      return RunUsageError(err, RepeatedOptionRefusal(arg));
     }
   }
   return std::nullopt;
