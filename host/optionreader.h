@@ -25,8 +25,10 @@ class OptionReader {
   // false when there is none.
   [[nodiscard]] bool Value(std::string* value);
   // A value that is a whole number from 0 to `max`; false otherwise, with
-  // the reason in error().
-  [[nodiscard]] bool Number(int64_t* number, int64_t max = INT64_MAX);
+  // the reason in error(), which names `least` as the smallest the option
+  // takes ("-1 is not a whole number from 1"). A value from 0 below `least`
+  // is taken, for the caller to refuse with its own reason.
+  [[nodiscard]] bool Number(int64_t* number, int64_t max = INT64_MAX, int64_t least = 0);
   // "--flag=text" of an option that took no value.
   bool value_left() const { return has_inline_ && !inline_taken_; }
   // Whether the argument came before in this command line (a second --out

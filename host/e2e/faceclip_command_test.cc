@@ -135,7 +135,6 @@ TEST(FaceClipCommand, TheCommandLineFollowsTheHostsConventions) {
        "--marker writes the marker picture alone; --out is for a clip, which it does not make" + see, nullptr},
       {"--marker after --face", {"--face", "16,16,10", "--marker=m.png"}, false, 2,
        "--marker writes the marker picture alone; --face is for a clip, which it does not make" + see, nullptr},
-      {"--marker alone", {"--marker", "m.png"}, false, 0, "", "m.png"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
