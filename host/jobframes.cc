@@ -156,7 +156,12 @@ class FrameRun {
     // The first round shows which keys the chain reads: a key none of its
     // effects reads is a typo the module would ignore on every frame.
     std::unique_ptr<PropertyRecorder> recorder;
-    if (fed_ == 1) recorder = std::make_unique<PropertyRecorder>(options_.each_frame);
+    Json::Value as_read;
+    if (fed_ == 1) {
+      // The lookups are on the properties as sent (jobmodule.h).
+      as_read = AsTheModuleReads(options_.each_frame);
+      recorder = std::make_unique<PropertyRecorder>(as_read);
+    }
     // Only to the effects on the video stream: the module finds no other
     // there and would log "Could not find an effect" for each, every frame.
     for (const size_t i : module_->video_effects()) {
@@ -171,7 +176,7 @@ class FrameRun {
       module_->Send(message);
     }
     if (recorder == nullptr) return;
-    for (const std::string& line : EachFrameWarnings(options_.each_frame, recorder->reads())) {
+    for (const std::string& line : EachFrameWarnings(options_.each_frame, as_read, recorder->reads())) {
       console_->Error() << "warning: " << line << "\n";
       if (summary_->property_warnings++ == 0) summary_->first_property_warning = line;
     }

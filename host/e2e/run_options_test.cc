@@ -220,6 +220,29 @@ TEST_F(RunOptionsTest, TheHostWarnsOfWhatTheChainWillNotDoAndCountsIt) {
        {R"(warning: sepia does not read the property "x" (it reads none))",
         R"(warning: blur's property "window_size" is 0, outside the range 1 to 101 that blur declares)"},
        2},
+      // Text that is not UTF-8 in a value (a byte, a lone surrogate escape)
+      // reaches the module otherwise, and says so; the keys read are read
+      // whatever the values hold (every key was "not read", and --strict
+      // failed on that).
+      {{"--effects", "vignetting={\"size\":0.3,\"x\":\"\xff\"}", out},
+       {R"(warning: vignetting's property "x" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, or a )"
+        "lone surrogate escape): the module reads U+FFFD in its place",
+        R"(warning: vignetting does not read the property "x" (it reads: alpha_only color focus size))"},
+       2},
+      {{"--effects", R"(vignetting={"size":0.3,"color":"\udc00"})", out},
+       {R"(warning: vignetting's property "color" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, )"
+        "or a lone surrogate escape): the module reads U+FFFD in its place"},
+       1},
+      {{"--effects", "vignetting={\"size\":0.3,\"\xfe\":1}", out},
+       {"warning: vignetting's property key \"\xfe\" is not UTF-8 text (a byte outside a UTF-8 sequence, or a "
+        "lone surrogate escape): the module reads U+FFFD in its place"},
+       1},
+      {{"--effects", "vignetting", "--each-frame", "{\"size\":0.3,\"x\":\"\xff\"}", out},
+       {R"(warning: the --each-frame property "x" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, )"
+        "or a lone surrogate escape): the module reads U+FFFD in its place",
+        R"(warning: no effect of the chain reads the --each-frame property "x" (its effects read: alpha_only color )"
+        "focus size)"},
+       2},
       // Effects no frame reaches: not the user's properties, so not counted.
       {{"--in", "none", "--effects", "sepia;pitch_shift", "--audio-in", Path("voice.wav"), out},
        {"warning: --out " + Path("clip.y4m") + " will not be written: --in none gives no video frames",
