@@ -1,13 +1,11 @@
 // media_effects_host: the browser and page around media_effects. The
 // sub-commands and their options are in commandline.h.
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/commandline.h"
