@@ -147,6 +147,10 @@ std::optional<int> ReadScriptOptions(int argc, char** argv, ScriptOptions* optio
       out << kScriptUsage;
       return 0;
     }
+    // As run refuses it: the last --root would win without a word.
+    if ((arg == "--root" || arg == "--timeout") && args.repeated()) {
+      return ScriptUsageError(err, RepeatedOptionRefusal(arg));
+    }
     if (arg == "--root") {
       if (!args.Value(&options->root)) return ScriptUsageError(err, arg + " wants a value");
       // '' (an unset shell variable) is no folder, not the default one.

@@ -350,6 +350,18 @@ std::string ReadKeys(const std::string& subject_verb, const PropertyReads& reads
   return keys + ")";
 }
 
+// The line for `key` of `properties` (`whose`: "vignetting's property")
+// when its text or its value's is not what the module reads (`as_read`);
+// empty when both read as given.
+std::string UnreadableText(const std::string& whose, const std::string& key, const Json::Value& properties,
+                           const Json::Value& as_read) {
+  const char* const why =
+      " (a byte outside a UTF-8 sequence, or a lone surrogate escape): the module reads U+FFFD in its place";
+  if (!as_read.isMember(key)) return whose + " key \"" + key + "\" is not UTF-8 text" + why;
+  if (as_read[key] != properties[key]) return whose + " \"" + key + "\" holds text that is not UTF-8" + why;
+  return std::string();
+}
+
 }  // namespace
 
 PropertyRecorder::PropertyRecorder(const Json::Value& properties) : properties_(properties) {
@@ -366,10 +378,15 @@ void PropertyRecorder::Record(void* context, const Json::Value& object, const st
 
 std::vector<std::string> PropertyWarnings(const std::string& effect,
                                           const Json::Value& properties,
+                                          const Json::Value& as_read,
                                           const PropertyReads& reads) {
   std::vector<std::string> lines;
-  if (!properties.isObject()) return lines;
+  if (!properties.isObject() || !as_read.isObject()) return lines;
   for (const std::string& key : properties.getMemberNames()) {
+    const std::string unreadable = UnreadableText(effect + "'s property", key, properties, as_read);
+    if (!unreadable.empty()) lines.push_back(unreadable);
+    // A key the module reads otherwise is one the effect never saw.
+    if (!as_read.isMember(key)) continue;
     const auto read = reads.find(key);
     if (read == reads.end()) {
       lines.push_back(effect + " does not read the property \"" + key + "\"" + ReadKeys("it reads", reads));
@@ -377,23 +394,26 @@ std::vector<std::string> PropertyWarnings(const std::string& effect,
     }
     const std::set<JsonKind>& kinds = read->second;
     const bool fits = std::any_of(kinds.begin(), kinds.end(), [&](JsonKind kind) {
-      return kind != JsonKind::kAny && Converts(properties[key], kind);
+      return kind != JsonKind::kAny && Converts(as_read[key], kind);
     });
     const bool typed = std::any_of(kinds.begin(), kinds.end(),
                                    [](JsonKind kind) { return kind != JsonKind::kAny; });
     if (typed && !fits && kinds.count(JsonKind::kAny) == 0) {
       lines.push_back(effect + " reads the property \"" + key + "\" as " + KindsName(kinds) +
-                      ", not " + effects::JsonToCompactText(properties[key]));
+                      ", not " + effects::JsonToCompactText(as_read[key]));
     }
   }
   return lines;
 }
 
-std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const PropertyReads& reads) {
+std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const Json::Value& as_read,
+                                           const PropertyReads& reads) {
   std::vector<std::string> lines;
-  if (!each_frame.isObject()) return lines;
+  if (!each_frame.isObject() || !as_read.isObject()) return lines;
   for (const std::string& key : each_frame.getMemberNames()) {
-    if (reads.count(key) > 0) continue;
+    const std::string unreadable = UnreadableText("the --each-frame property", key, each_frame, as_read);
+    if (!unreadable.empty()) lines.push_back(unreadable);
+    if (!as_read.isMember(key) || reads.count(key) > 0) continue;
     lines.push_back("no effect of the chain reads the --each-frame property \"" + key + "\"" +
                     ReadKeys("its effects read", reads));
   }

@@ -46,15 +46,21 @@ class PropertyRecorder {
 };
 
 // One line each: keys of `properties` the effect did not read, and values of
-// the keys it read that convert to none of the kinds it asked for.
+// the keys it read that convert to none of the kinds it asked for; `as_read`
+// is `properties` as the module reads them (AsTheModuleReads, jobmodule.h),
+// whose lookups `reads` holds. A key or value whose text is not UTF-8 (the
+// module reads U+FFFD in its place) gets a line that says so instead.
 std::vector<std::string> PropertyWarnings(const std::string& effect,
                                           const Json::Value& properties,
+                                          const Json::Value& as_read,
                                           const PropertyReads& reads);
 
 // One line each for keys of `each_frame` (run --each-frame, sent to every
 // effect of the chain after each frame) that no effect of the chain read
-// (`reads`: the lookups of all of them together).
-std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const PropertyReads& reads);
+// (`reads`: the lookups of all of them together, on `as_read`), and for a key
+// or value whose text is not UTF-8, as for PropertyWarnings.
+std::vector<std::string> EachFrameWarnings(const Json::Value& each_frame, const Json::Value& as_read,
+                                           const PropertyReads& reads);
 
 // "did you mean sepia? " (with its trailing space) for an effect name the
 // module does not offer: the offered names nearest to it in spelling, when

@@ -18,6 +18,7 @@
 
 #include "host/faceclip.h"
 #include "host/jobfiletable.h"
+#include "host/optionreader.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
 #include "host/y4mfile.h"
@@ -29,6 +30,7 @@ const char kUsage[] =
     "         [--frames N] [--size WxH] [--side S] [--roll R] [--seed N] [--truth FILE]\n"
     "       media_effects_faceclip --marker FILE.png\n"
     "\n"
+    "Every option takes its value as --opt VALUE or --opt=VALUE, once.\n"
     "--face    the face's box in the photograph: centre and side, pixels\n"
     "--out     the clip, YUV4MPEG2 4:2:0 (- is standard output)\n"
     "--frames  frames (default 60)\n"
@@ -41,7 +43,7 @@ const char kUsage[] =
     "          output)\n"
     "--marker  writes a 48 x 48 overlay picture instead: a magenta ring (255, 0, 255)\n"
     "          on a transparent ground, centred, so an overlay's centre can be\n"
-    "          found in a frame\n"
+    "          found in a frame; it takes no photograph and no other option\n"
     "No output may be the photograph or the other output; each is written to a new\n"
     "file beside its path and replaces the file there only once complete.\n";
 
@@ -59,8 +61,10 @@ host::HostFrame MarkerRing() {
   return ring;
 }
 
+// One line, as the host's commands refuse a command line; the usage is
+// --help's alone.
 int Usage(const std::string& what) {
-  std::cerr << "media_effects_faceclip: " << what << "\n" << kUsage;
+  std::cerr << "media_effects_faceclip: " << what << " (see media_effects_faceclip --help)\n";
   return 2;
 }
 
@@ -153,63 +157,120 @@ void HandleSignals() {
 }
 
 struct FaceClipOptions {
-  std::string photo, out, truth;
+  std::string photo, out, truth, marker;
   host::FaceBox face;
   bool have_face = false;
   long frames = 60, width = 640, height = 480, seed = 1;
   double side = 110.0, max_roll = 10.0;
 };
 
-// The command line into `*options`; the exit status when the program ends
-// here (--help, --marker, a usage error), else -1.
+// Puts an option's value where it goes; the refusal, or "" when taken.
+using TakeFaceClipValue = std::string (*)(const std::string& value, FaceClipOptions* options);
+
+// One option; a file's value may not be empty ('' would otherwise make no
+// truth file without a word, or refuse the clip for a missing --out).
+struct FaceClipOption {
+  const char* name;
+  bool file;
+  TakeFaceClipValue take;
+};
+
+template <std::string FaceClipOptions::*kWhere>
+std::string TakeFile(const std::string& value, FaceClipOptions* options) {
+  options->*kWhere = value;
+  return std::string();
+}
+
+const FaceClipOption kFaceClipOptions[] = {
+    {"--face", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       std::string why;
+       options->have_face = ParseFace(value, &options->face, &why);
+       return why;
+     }},
+    {"--out", true, TakeFile<&FaceClipOptions::out>},
+    {"--truth", true, TakeFile<&FaceClipOptions::truth>},
+    {"--marker", true, TakeFile<&FaceClipOptions::marker>},
+    {"--frames", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       return ParseInt(value, 1, 100000, &options->frames) ? std::string()
+                                                            : "bad --frames " + value + " (1 to 100000)";
+     }},
+    {"--seed", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       return ParseInt(value, 0, 0xffffffffL, &options->seed) ? std::string()
+                                                               : "bad --seed " + value + " (0 to 4294967295)";
+     }},
+    {"--side", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       return ParseDouble(value, &options->side) && options->side > 0
+                  ? std::string()
+                  : "bad --side " + value + " (a number above 0)";
+     }},
+    {"--roll", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       return ParseDouble(value, &options->max_roll) && options->max_roll >= 0 && options->max_roll <= 90
+                  ? std::string()
+                  : "bad --roll " + value + " (0 to 90 degrees)";
+     }},
+    {"--size", false,
+     [](const std::string& value, FaceClipOptions* options) {
+       const size_t x = value.find('x');
+       return x != std::string::npos && ParseInt(value.substr(0, x), 2, 4096, &options->width) &&
+                      ParseInt(value.substr(x + 1), 2, 4096, &options->height) && options->width % 2 == 0 &&
+                      options->height % 2 == 0
+                  ? std::string()
+                  : "--size wants even WxH up to 4096x4096: " + value;
+     }},
+};
+
+// The command line into `*options`, read as the host's commands read theirs
+// (optionreader.h): --opt=value as --opt value, an unknown option named, an
+// option given twice or an empty value refused. The exit status when the
+// program ends here (--help, --marker, a usage error), else -1.
 int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  // Before any file opens: a clip onto a closed standard output is refused
+  // as the host refuses it, not written into the next file opened.
+  host::HoldClosedStandardStreams();
+  host::OptionReader args(argc, argv);
+  // What --marker would silently leave aside: the first option of a clip.
+  std::string clip_option;
+  while (args.Next()) {
+    const std::string arg = args.arg();
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
     }
-    if (arg.rfind("--", 0) != 0) {
-      if (!options->photo.empty()) return Usage("one photograph only");
+    if (arg.size() <= 1 || arg[0] != '-') {
+      if (!options->photo.empty()) return Usage("one photograph only, not also " + arg);
       options->photo = arg;
+      if (clip_option.empty()) clip_option = "the photograph " + arg;
       continue;
     }
-    if (i + 1 >= argc) return Usage(arg + " needs a value");
-    const std::string value = argv[++i];
+    const FaceClipOption* option = nullptr;
+    for (const FaceClipOption& known : kFaceClipOptions) {
+      if (arg == known.name) option = &known;
+    }
+    if (option == nullptr) return Usage("unknown option " + arg);
+    if (args.repeated()) return Usage(host::RepeatedOptionRefusal(arg));
+    std::string value;
+    if (!args.Value(&value)) return Usage(arg + " needs a value");
+    if (option->file && value.empty()) return Usage(host::EmptyValueRefusal(arg, "file"));
+    const std::string refusal = option->take(value, options);
+    if (!refusal.empty()) return Usage(refusal);
+    if (arg != "--marker" && clip_option.empty()) clip_option = arg;
+  }
+  if (!options->marker.empty()) {
+    // The marker is a picture of its own: a photograph or a clip's option
+    // with it was dropped without a word (--marker m.png --out c.y4m made no
+    // clip and exited 0).
+    if (!clip_option.empty()) {
+      return Usage("--marker writes the marker picture alone; " + clip_option + " is for a clip, which it does "
+                   "not make");
+    }
     std::string why;
-    if (arg == "--marker") {
-      if (host::WritePngFile(value, MarkerRing(), &why)) return 0;
-      return Failure("cannot write " + value + ": " + why);
-    }
-    if (arg == "--face") {
-      options->have_face = ParseFace(value, &options->face, &why);
-      if (!options->have_face) return Usage(why);
-    } else if (arg == "--out") {
-      options->out = value;
-    } else if (arg == "--truth") {
-      options->truth = value;
-    } else if (arg == "--frames") {
-      if (!ParseInt(value, 1, 100000, &options->frames)) return Usage("bad --frames " + value + " (1 to 100000)");
-    } else if (arg == "--seed") {
-      if (!ParseInt(value, 0, 0xffffffffL, &options->seed)) return Usage("bad --seed " + value + " (0 to 4294967295)");
-    } else if (arg == "--side") {
-      if (!ParseDouble(value, &options->side) || options->side <= 0) {
-        return Usage("bad --side " + value + " (a number above 0)");
-      }
-    } else if (arg == "--roll") {
-      if (!ParseDouble(value, &options->max_roll) || options->max_roll < 0 || options->max_roll > 90) {
-        return Usage("bad --roll " + value + " (0 to 90 degrees)");
-      }
-    } else if (arg == "--size") {
-      const size_t x = value.find('x');
-      if (x == std::string::npos || !ParseInt(value.substr(0, x), 2, 4096, &options->width) ||
-          !ParseInt(value.substr(x + 1), 2, 4096, &options->height) || options->width % 2 != 0 ||
-          options->height % 2 != 0) {
-        return Usage("--size wants even WxH up to 4096x4096: " + value);
-      }
-    } else {
-      return Usage("unknown option " + arg);
-    }
+    if (host::WritePngFile(options->marker, MarkerRing(), &why)) return 0;
+    return Failure("cannot write " + options->marker + ": " + why);
   }
   if (options->photo.empty() || options->out.empty() || !options->have_face) {
     return Usage("needs a photograph, --face and --out");

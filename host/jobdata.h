@@ -83,6 +83,11 @@ struct RunOptions {
   // Runs once the module has started, before the job sends it anything
   // (tests add their own effects to its catalogue here).
   std::function<void(effects::EffectsPluginInstance*)> prepare_module;
+  // Without `fast`, waits until the run is `seconds` past its first frame,
+  // where the next frame (or the run's end) is due; null: the browser's
+  // loop runs until then. Tests read the pacing's schedule here instead of
+  // waiting it out.
+  std::function<void(double seconds)> pace_wait;
   // Writes the summary of a job that ended with `status`, before any of its
   // files is put in place; false when it could not be written, and the job
   // then puts none in place and fails (status 2). Null: no summary.

@@ -76,8 +76,12 @@ class FrameRun {
     bool more = ReadNext();
     while (true) {
       const bool flushing = !more;
+      // The end waits too, for the last frame's time: 5 frames at 1 fps take
+      // 5 s. (The frames written were counted, which a chain's one-frame lag
+      // held back: the first two went at once and the run took 3 s.) Ctrl-C
+      // ends it without the wait.
+      if (!options_.fast && !(flushing && (fed_ == 0 || interrupt_.interrupted()))) WaitUntilDue();
       if (flushing && !(chain_active_ && have_previous_)) return 0;
-      if (!options_.fast && !flushing) WaitUntilDue();
       if (!FeedAndTake(flushing ? previous_input_ : current_)) {
         console_->Error() << "the module stopped putting frames\n";
         return 2;
@@ -104,11 +108,17 @@ class FrameRun {
     return Timed(&summary_->source_seconds, [&] { return input_->Next(&current_); });
   }
 
-  // Frames are fed at the input's rate: the next is due when the frames
-  // written so far have had their time.
+  // Frames are fed at the input's rate: the next is due when the frames fed
+  // so far have had their time (the frame that collects the last result
+  // comes when a next frame would, at the clip's end).
   void WaitUntilDue() {
-    const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(static_cast<double>(written_) * frame_seconds_));
+    const double seconds = static_cast<double>(fed_) * frame_seconds_;
+    if (options_.pace_wait) {
+      options_.pace_wait(seconds);
+      return;
+    }
+    const auto due =
+        start_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     const int64_t wait_ms = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
     if (wait_ms > 0) browser_.loop().RunFor(wait_ms);
   }
@@ -156,7 +166,12 @@ class FrameRun {
     // The first round shows which keys the chain reads: a key none of its
     // effects reads is a typo the module would ignore on every frame.
     std::unique_ptr<PropertyRecorder> recorder;
-    if (fed_ == 1) recorder = std::make_unique<PropertyRecorder>(options_.each_frame);
+    Json::Value as_read;
+    if (fed_ == 1) {
+      // The lookups are on the properties as sent (jobmodule.h).
+      as_read = AsTheModuleReads(options_.each_frame);
+      recorder = std::make_unique<PropertyRecorder>(as_read);
+    }
     // Only to the effects on the video stream: the module finds no other
     // there and would log "Could not find an effect" for each, every frame.
     for (const size_t i : module_->video_effects()) {
@@ -171,7 +186,7 @@ class FrameRun {
       module_->Send(message);
     }
     if (recorder == nullptr) return;
-    for (const std::string& line : EachFrameWarnings(options_.each_frame, recorder->reads())) {
+    for (const std::string& line : EachFrameWarnings(options_.each_frame, as_read, recorder->reads())) {
       console_->Error() << "warning: " << line << "\n";
       if (summary_->property_warnings++ == 0) summary_->first_property_warning = line;
     }

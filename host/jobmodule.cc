@@ -215,6 +215,17 @@ std::string CompactJson(const Json::Value& value) {
   return Json::writeString(builder, value);
 }
 
+Json::Value AsTheModuleReads(const Json::Value& value) {
+  Json::Value read;
+  try {
+    // The reader of the module's message handler, with its settings.
+    if (Json::Reader().parse(CompactJson(value), read, false)) return read;
+  } catch (const std::exception&) {
+    // Past its nesting limit it throws.
+  }
+  return value;
+}
+
 JobModule::JobModule(const RunOptions& options, RunSummary* summary, JobConsole* console)
     : options_(options),
       summary_(summary),
@@ -464,9 +475,13 @@ void JobModule::SendInitWatchingProperties(size_t index, const Json::Value& init
   // Keys the effect does not read and values it cannot take are the user's
   // typos: the module ignores them (or clamps the value), so the host says
   // so.
-  PropertyRecorder recorder(spec.properties);
+  // The effect looks its keys up in the properties it was sent: text that is
+  // not UTF-8 reaches it otherwise, and an object that is not equal to the
+  // one given saw none of its lookups (every key was "not read").
+  const Json::Value as_read = AsTheModuleReads(spec.properties);
+  PropertyRecorder recorder(as_read);
   Send(init);
-  std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, recorder.reads());
+  std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, as_read, recorder.reads());
   for (std::string& line : RangeWarnings(spec.name, spec.properties, declared)) warnings.push_back(std::move(line));
   // Without a picture these take their properties and draw nothing.
   if ((spec.name == "face_overlay" || spec.name == "replace_background") && !spec.properties.isMember("resource")) {

@@ -39,6 +39,11 @@ constexpr uint32_t kJobSsrc = 1;
 
 // A JSON value as one line, as the page sends it.
 std::string CompactJson(const Json::Value& value);
+// `value` as the module reads it once sent: the writer puts U+FFFD for text
+// that is not UTF-8 (a byte outside a sequence; a lone surrogate escape,
+// which the host's parser takes in as such bytes), and the module parses
+// what it gets. `value` itself when the module's parser would refuse it.
+Json::Value AsTheModuleReads(const Json::Value& value);
 
 class JobModule {
  public:

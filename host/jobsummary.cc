@@ -53,9 +53,10 @@ void PrintRunSummary(const RunOptions& options, const RunSummary& summary, std::
   if (summary.face_frames_searched > 0 && summary.face_frames_found == 0) {
     out << "; no face found in any of the " << summary.face_frames_searched
         << " frame(s) the face detector analysed, so the face effects did nothing";
-    if (options.synthetic_face_models) {
-      out << " (the synthetic models find rendered faces only)";
-    } else {
+    // The models' hint is for the default models alone: a user who chose
+    // the synthetic ones or none (files along ORN_PATH) was told of models
+    // the job did not use.
+    if (options.embedded_face_models && !options.synthetic_face_models) {
       out << " (the default models are for real faces; the generated scenes take --face-models synthetic)";
     }
   }

@@ -1,13 +1,11 @@
 // media_effects_host: the browser and page around media_effects. The
 // sub-commands and their options are in commandline.h.
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <iostream>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/commandline.h"
@@ -20,18 +18,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   // A standard stream the caller closed (`>&-`) would be the descriptor
   // the next file opened gets: the summary would then be written into the
-  // clip. Each closed one is held by /dev/null opened the other way round,
-  // so that using it fails (EBADF) as a closed stream does.
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
-      if (held >= 0 && held != fd) {
-        (void)::dup2(held, fd);
-        ::close(held);
-      }
-      host::NoteClosedStandardStream(fd);
-    }
-  }
+  // clip. Each closed one is held (outputfile.h).
+  host::HoldClosedStandardStreams();
   // Standard output through its descriptor, keeping the reason of the first
   // write that fails: C's stdio had lost it by the time it was asked
   // (`effects | head -1` said only "the write failed").

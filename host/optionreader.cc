@@ -34,19 +34,22 @@ bool OptionReader::Value(std::string* value) {
   return true;
 }
 
-bool OptionReader::Number(int64_t* number, int64_t max) {
+bool OptionReader::Number(int64_t* number, int64_t max, int64_t least) {
   std::string text;
   if (!Value(&text)) return false;
+  // Not "from 0" for an option that takes 1 and up (--frames -1).
+  const std::string not_whole =
+      (text.empty() ? std::string("an empty value") : text) + " is not a whole number from " + std::to_string(least);
   // strtoll alone takes "-3" and " 3", and saturates what does not fit.
   if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
-    error_ = text + " is not a whole number from 0";
+    error_ = not_whole;
     return false;
   }
   char* end = nullptr;
   errno = 0;
   const long long v = std::strtoll(text.c_str(), &end, 10);
   if (*end != '\0') {
-    error_ = text + " is not a whole number from 0";
+    error_ = not_whole;
     return false;
   }
   if (errno == ERANGE || v > max) {
@@ -56,5 +59,11 @@ bool OptionReader::Number(int64_t* number, int64_t max) {
   *number = v;
   return true;
 }
+
+std::string EmptyValueRefusal(const std::string& name, const std::string& what) {
+  return name + " is given an empty value; name a " + what + ", or leave " + name + " out";
+}
+
+std::string RepeatedOptionRefusal(const std::string& name) { return name + " is given twice; give it once"; }
 
 }  // namespace host

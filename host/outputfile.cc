@@ -164,6 +164,21 @@ void NoteClosedStandardStream(int fd) {
 
 bool StandardStreamClosed(int fd) { return fd >= 0 && fd <= 2 && (g_closed_streams.load() & (1u << fd)) != 0; }
 
+void HoldClosedStandardStreams() {
+  // /dev/null opened the other way round, so that using it fails (EBADF) as
+  // a closed stream does.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+      if (held >= 0 && held != fd) {
+        (void)::dup2(held, fd);
+        ::close(held);
+      }
+      NoteClosedStandardStream(fd);
+    }
+  }
+}
+
 FILE* OpenInputStream(const std::string& path) {
   if (!NamesOpenFile(path, STDIN_FILENO)) return std::fopen(path.c_str(), "rb");
   const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);

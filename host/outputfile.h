@@ -78,6 +78,10 @@ bool NamesOpenFile(const std::string& path, int fd);
 // /dev/null opened the other way ("Invalid argument").
 void NoteClosedStandardStream(int fd);
 bool StandardStreamClosed(int fd);
+// Holds and notes each standard stream the caller closed: called first in
+// main, before any file is opened (the summary would otherwise be written
+// into the clip that took descriptor 1).
+void HoldClosedStandardStreams();
 // Opens `path` for reading; the program's own standard input (however it is
 // named) through a copy of its descriptor, since opening /dev/stdin anew
 // waits for a writer where the pipe's writer is done. Null with errno set.

@@ -304,6 +304,7 @@ struct RunOption {
   TakeValue take;
   int64_t largest = INT64_MAX;  // of a number
   bool repeats = false;
+  int64_t smallest = 0;  // of a number, as its refusal names it (CheckRunOptions refuses 0 where it is 1)
 };
 
 template <std::string RunOptions::*kWhere>
@@ -329,6 +330,16 @@ template <std::string RunOptions::*kWhere>
 bool TakeModelFile(const TakenValue& value, RunCommand* run, std::string*) {
   run->options.*kWhere = ResolveModelPath(value.text);
   return true;
+}
+
+// A pattern ending in '/' names a folder, not frame files: it was refused
+// as putting the frame number in a folder's name, which it does not.
+bool TakePng(const TakenValue& value, RunCommand* run, std::string* refusal) {
+  run->options.png = value.text;
+  if (value.text.empty() || value.text.back() != '/') return true;
+  *refusal = "--png " + value.text + " ends in /, which names a folder; the pattern names the frame files "
+             "(out/f_%03d.png)";
+  return false;
 }
 
 bool TakeEffects(const TakenValue& value, RunCommand* run, std::string*) {
@@ -410,10 +421,10 @@ constexpr RunOption kRunOptions[] = {
     {"--effects", Takes::kText, TakeEffects},
     {"--in", Takes::kFile, TakeText<&RunOptions::in>},
     {"--out", Takes::kFile, TakeText<&RunOptions::out>},
-    {"--png", Takes::kFile, TakeText<&RunOptions::png>},
-    {"--png-every", Takes::kNumber, TakeNumber<&RunOptions::png_every>},
+    {"--png", Takes::kFile, TakePng},
+    {"--png-every", Takes::kNumber, TakeNumber<&RunOptions::png_every>, INT64_MAX, false, 1},
     {"--contact", Takes::kFile, TakeText<&RunOptions::contact>},
-    {"--frames", Takes::kNumber, TakeNumber<&RunOptions::frames>},
+    {"--frames", Takes::kNumber, TakeNumber<&RunOptions::frames>, INT64_MAX, false, 1},
     {"--size", Takes::kText, TakeSize},
     {"--rate", Takes::kText, TakeRate},
     {"--www", Takes::kFolder, TakeText<&RunOptions::www>},
@@ -461,16 +472,19 @@ std::optional<int> ReadValue(const RunOption& option, OptionReader* args, TakenV
     case Takes::kFolder:
       *ok = args->Value(&value->text);
       if (*ok && value->text.empty()) {
-        return RunUsageError(err, name + " is given an empty value; name a " +
-                                      (option.takes == Takes::kFolder ? "folder" : "file") + ", or leave " + name +
-                                      " out");
+        return RunUsageError(err, EmptyValueRefusal(name, option.takes == Takes::kFolder ? "folder" : "file"));
       }
       break;
     case Takes::kNumber:
-      *ok = args->Number(&value->number, option.largest);
+      *ok = args->Number(&value->number, option.largest, option.smallest);
       break;
     case Takes::kProperties: {
       if (!args->Value(&value->text)) return RunUsageError(err, "missing value for " + name);
+      // '' (an unset shell variable) was told as JSON that does not parse.
+      if (base::TrimWhitespace(value->text).empty()) {
+        return RunUsageError(err, name + " is given an empty value; give its properties as a JSON object, or leave " +
+                                      name + " out");
+      }
       // As for --effects: the parser's position and reason, not a bare "bad value".
       std::string why;
       if (!ParseProperties(value->text, &value->properties, &why)) {
@@ -508,7 +522,7 @@ std::optional<int> ReadRunOptions(int argc, char** argv, RunCommand* run, std::o
     }
     if (args.value_left()) return RunUsageError(err, arg + " takes no value");
     if (args.repeated() && !option->repeats && option->takes != Takes::kNothing) {
-      return RunUsageError(err, arg + " is given twice; give it once");
+      return RunUsageError(err, RepeatedOptionRefusal(arg));
     }
   }
   return std::nullopt;

@@ -256,6 +256,41 @@ TEST_F(ClipFramesTest, FrameTimesFollowTheClipsRate) {
   }
 }
 
+// A paced run waits from the first frame: frame n is fed n frame times after
+// the first, and the run ends when the last has had its time, with a chain
+// (which hands each result back a frame late) or without. The schedule is
+// read from the pacing's clock hook, not waited out.
+TEST_F(ClipFramesTest, APacedRunWaitsFromTheFirstFrame) {
+  const struct {
+    const char* name;
+    const char* effects;
+    FrameRate rate;
+    std::vector<double> due;  // seconds after the first frame
+  } rows[] = {
+      {"a chain", "sepia", {1, 1}, {0, 1, 2, 3, 4, 5}},
+      {"no effect", "", {1, 1}, {0, 1, 2, 3, 4, 5}},
+      {"a chain at 4 fps", "sepia;grain", {4, 1}, {0, 0.25, 0.5, 0.75, 1, 1.25}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseEffectList(row.effects, &options.effects, &error)) << error;
+    options.in = "gen:16x8";
+    options.frames = 5;
+    options.quiet = true;
+    options.rate = row.rate;
+    std::vector<double> due;
+    options.pace_wait = [&due](double seconds) { due.push_back(seconds); };
+    RunSummary summary;
+    std::ostringstream err;
+    ASSERT_EQ(0, RunJob(options, &summary, &err)) << err.str();
+    EXPECT_EQ(5, summary.frames);
+    // Whole multiples of a frame time that is a power of two: exact.
+    EXPECT_EQ(row.due, due);
+  }
+}
+
 // What the summary says, and the options' values that are refused.
 TEST_F(ClipFramesTest, SummaryAndOptions) {
   const e2e::Outcome run = RunHostLine({"--in", "gen:16x8", "--frames", "3", "--fast", "--out", Path("s.y4m")});

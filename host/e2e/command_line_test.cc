@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "host/e2e/hostcall.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
+#include "host/jobsummary.h"
 #include "host/runjob.h"
 #include "host/scriptrunner.h"
 #include "plugin/plugin.h"
@@ -365,6 +367,28 @@ TEST_F(LogLines, AFaceEffectThatFoundNoFaceSaysSo) {
   EXPECT_EQ(std::string::npos, found.out.find("no face found")) << found.out;
 }
 
+// The models' hint of a summary that found no face is for the default
+// models alone: it spoke of them to a user who had chosen others.
+TEST_F(LogLines, TheNoFaceHintIsForTheDefaultModels) {
+  const struct {
+    const char* models;  // --face-models
+    bool hint;
+  } rows[] = {{"embedded", true}, {"synthetic", false}, {"none", false}};
+  RunSummary summary;
+  summary.frames = summary.face_frames_searched = 2;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.models);
+    RunOptions options;
+    options.embedded_face_models = std::string(row.models) != "none";
+    options.synthetic_face_models = std::string(row.models) == "synthetic";
+    std::ostringstream out;
+    PrintRunSummary(options, summary, out);
+    EXPECT_NE(std::string::npos, out.str().find("no face found in any of the 2 frame(s)")) << out.str();
+    EXPECT_EQ(row.hint, out.str().find("(the default models are for real faces") != std::string::npos) << out.str();
+    EXPECT_EQ(std::string::npos, out.str().find("rendered faces only")) << out.str();
+  }
+}
+
 // `--out -` with standard output on a terminal is refused before anything
 // runs, as compressors do. The child has a pseudo-terminal as its standard
 // output.
@@ -392,6 +416,41 @@ TEST(CommandLine, TheClipIsNotWrittenToATerminal) {
   close(master);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status)) << "the child's run was not refused with the terminal line";
+}
+
+// The README gives the sides a generated clip takes, for run and for a
+// script's source (which differ): each command takes the bounds it states
+// and refuses one past either.
+TEST(CommandLine, TheReadmesGeneratedClipSizesAreTheCommands) {
+  const std::string readme = ReadFile(ME_README);
+  const std::regex stated(R"(`--in gen:WxH`, takes W and H from (\d+) to (\d+) \(a `script`'s `gen:`\s+source from )"
+                          R"((\d+) to (\d+)\))");
+  std::smatch ranges;
+  ASSERT_TRUE(std::regex_search(readme, ranges, stated));
+  auto bound = [&ranges](int i) { return std::stoi(ranges[i].str()); };
+  const struct {
+    const char* command;
+    int width, height;
+    bool taken;
+  } rows[] = {
+      {"run", bound(1), bound(1), true},      {"run", bound(2), bound(1), true},
+      {"run", bound(1) - 1, bound(1), false}, {"run", bound(2) + 1, bound(1), false},
+      {"script", bound(3), bound(3), true},   {"script", bound(4), bound(3), true},
+      {"script", bound(3) - 1, bound(3), false}, {"script", bound(3), bound(4) + 1, false},
+  };
+  for (const auto& row : rows) {
+    const std::string size = std::to_string(row.width) + "x" + std::to_string(row.height);
+    SCOPED_TRACE(std::string(row.command) + " gen:" + size);
+    if (std::string(row.command) == "run") {
+      const Outcome o = Host({"run", "--in", "gen:" + size, "--frames", "1", "--fast", "--effects", "copy"});
+      EXPECT_EQ(row.taken ? 0 : 2, o.status) << o.err;
+    } else {
+      const Outcome o = Host({"script", "-"}, "{\"message_type\":\"register\",\"src_url\":\"gen:" + size +
+                                                  "\",\"dest_url\":\"null:\",\"ssrc\":1}\n@expect "
+                                                  "{\"message_type\":\"register_success\",\"ssrc\":1}\n");
+      EXPECT_EQ(row.taken ? 0 : 1, o.status) << o.out << o.err;
+    }
+  }
 }
 
 // The reason an effect did not start reaches standard error as it arrives

@@ -37,9 +37,10 @@ struct ClipRun {
 
 // The program with `args` in `dir`, standard output and error through
 // files; `file_limit` > 0 sets the file size limit; `signal` > 0 is sent once
-// a partial file has grown in `dir`.
+// a partial file has grown in `dir`; `output_closed` closes standard output
+// (`>&-`).
 ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
-             int signal = 0) {
+             int signal = 0, bool output_closed = false) {
   ClipRun run;
   const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
   const pid_t child = fork();
@@ -47,6 +48,7 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    if (output_closed) close(1);
     if (file_limit > 0) {
       struct rlimit limit {};
       getrlimit(RLIMIT_FSIZE, &limit);
@@ -82,13 +84,83 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
   return run;
 }
 
-TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
-  const e2e::TestFolder folder("me_faceclip_command");
-  const std::filesystem::path& dir = folder.path();
+// A flat 32 x 32 photograph: the clip's frames are not looked at.
+bool PutPhotograph(const std::filesystem::path& path) {
   HostFrame photo;
   photo.width = photo.height = 32;
   photo.pixels.assign(32 * 32, Rgba{180, 120, 90, 255});
-  ASSERT_TRUE(WritePngFile((dir / "face.png").string(), photo));
+  return WritePngFile(path.string(), photo);
+}
+
+// The command line is read as the host's commands read theirs: --opt=value,
+// an unknown option named as such (it took the next word as its value), an
+// option given twice or a file given '' refused, one line and no usage text
+// for a refusal, a closed standard output told as the host tells it; and
+// --marker writes its picture alone, refusing what it would leave aside.
+TEST(FaceClipCommand, TheCommandLineFollowsTheHostsConventions) {
+  const e2e::TestFolder folder("me_faceclip_options");
+  const std::filesystem::path& dir = folder.path();
+  ASSERT_TRUE(PutPhotograph(dir / "face.png"));
+  const std::string see = " (see media_effects_faceclip --help)\n";
+  const char* const made[] = {"eq.y4m", "u.y4m", "a.y4m", "b.y4m", "t.y4m", "f.y4m", "m.png", "c.y4m"};
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool output_closed;
+    int status;
+    std::string err;      // the whole of standard error, after the program's name
+    const char* written;  // the one file of `made` the run leaves, or nullptr
+  } rows[] = {
+      {"--opt=value", {"face.png", "--face=16,16,10", "--frames=1", "--size=64x48", "--out=eq.y4m"}, false, 0, "",
+       "eq.y4m"},
+      {"an unknown option last", {"face.png", "--bogus"}, false, 2, "unknown option --bogus" + see, nullptr},
+      {"an unknown option with =", {"face.png", "--bogus=1", "--face", "16,16,10", "--out", "u.y4m"}, false, 2,
+       "unknown option --bogus" + see, nullptr},
+      {"an unknown short option", {"-x", "face.png"}, false, 2, "unknown option -x" + see, nullptr},
+      {"given twice", {"face.png", "--face", "16,16,10", "--out", "a.y4m", "--out", "b.y4m"}, false, 2,
+       "--out is given twice; give it once" + see, nullptr},
+      {"--out ''", {"face.png", "--face", "16,16,10", "--out", ""}, false, 2,
+       "--out is given an empty value; name a file, or leave --out out" + see, nullptr},
+      {"--truth ''", {"face.png", "--face", "16,16,10", "--out", "t.y4m", "--truth="}, false, 2,
+       "--truth is given an empty value; name a file, or leave --truth out" + see, nullptr},
+      {"a value's refusal", {"face.png", "--face", "16,16,10", "--out", "f.y4m", "--frames", "0"}, false, 2,
+       "bad --frames 0 (1 to 100000)" + see, nullptr},
+      {"a closed standard output", {"face.png", "--face", "16,16,10", "--frames", "1", "--out", "-"}, true, 2,
+       "cannot write /dev/stdout: standard output is closed\n", nullptr},
+      {"--marker with a photograph", {"--marker", "m.png", "face.png"}, false, 2,
+       "--marker writes the marker picture alone; the photograph face.png is for a clip, which it does not make" +
+           see,
+       nullptr},
+      {"--marker with --out", {"--marker", "m.png", "--out", "c.y4m"}, false, 2,
+       "--marker writes the marker picture alone; --out is for a clip, which it does not make" + see, nullptr},
+      {"--marker after --face", {"--face", "16,16,10", "--marker=m.png"}, false, 2,
+       "--marker writes the marker picture alone; --face is for a clip, which it does not make" + see, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const char* name : made) std::filesystem::remove(dir / name);
+    const ClipRun run = FaceClip(dir, row.args, 0, 0, row.output_closed);
+    EXPECT_EQ(row.status, run.status) << run.err;
+    EXPECT_EQ(row.err.empty() ? "" : "media_effects_faceclip: " + row.err, run.err);
+    if (!row.output_closed) {
+      EXPECT_EQ("", run.out);
+    }
+    for (const char* name : made) {
+      EXPECT_EQ(row.written != nullptr && std::string(name) == row.written, std::filesystem::exists(dir / name))
+          << name;
+    }
+  }
+  // The usage is --help's, on standard output.
+  const ClipRun help = FaceClip(dir, {"--help"});
+  EXPECT_EQ(0, help.status);
+  EXPECT_EQ(0u, help.out.rfind("usage: media_effects_faceclip PHOTO.png", 0)) << help.out;
+  EXPECT_EQ("", help.err);
+}
+
+TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
+  const e2e::TestFolder folder("me_faceclip_command");
+  const std::filesystem::path& dir = folder.path();
+  ASSERT_TRUE(PutPhotograph(dir / "face.png"));
   const std::string picture = ReadFile(dir / "face.png");
   std::filesystem::create_symlink("face.png", dir / "link.y4m");
   const bool devices = e2e::MakeFullDevices({(dir / "full").string()});
@@ -128,7 +200,11 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
     SCOPED_TRACE(row.name);
     std::ofstream(dir / "old.y4m") << "old clip";
     std::ofstream(dir / "old.txt") << "old truth";
-    std::vector<std::string> args = {"face.png", "--face", "16,16,10", "--frames", "2", "--size", "64x48"};
+    // A row's own --frames and --size stand for these (an option is given once).
+    std::vector<std::string> args = {"face.png", "--face", "16,16,10"};
+    if (std::find(row.args.begin(), row.args.end(), "--frames") == row.args.end()) {
+      args.insert(args.end(), {"--frames", "2", "--size", "64x48"});
+    }
     args.insert(args.end(), row.args.begin(), row.args.end());
     const ClipRun run = FaceClip(dir, args, row.file_limit, row.signal);
     EXPECT_EQ(row.status, run.status) << run.err;
@@ -145,10 +221,12 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
   const ClipRun far = FaceClip(dir, {"face.png", "--face", "1e9,1,1", "--out", "x.y4m"});
   EXPECT_EQ(2, far.status);
   EXPECT_EQ(0u, far.err.find("media_effects_faceclip: --face 1e9,1,1: X 1e9 is no number between -10000000 and "
-                             "10000000\n"))
+                             "10000000 (see media_effects_faceclip --help)\n"))
       << far.err;
   const ClipRun flat = FaceClip(dir, {"face.png", "--face", "1,1,0", "--out", "x.y4m"});
-  EXPECT_EQ(0u, flat.err.find("media_effects_faceclip: --face 1,1,0: SIDE 0 is not above 0\n")) << flat.err;
+  EXPECT_EQ(0u, flat.err.find("media_effects_faceclip: --face 1,1,0: SIDE 0 is not above 0 (see "
+                              "media_effects_faceclip --help)\n"))
+      << flat.err;
 
   // A clip that is written whole replaces the file; "-" is standard output.
   const ClipRun made = FaceClip(dir, {"face.png", "--face", "16,16,10", "--frames", "2", "--size", "64x48", "--out",

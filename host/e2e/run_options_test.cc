@@ -132,8 +132,11 @@ TEST_F(RunOptionsTest, OptionsTakeTheirValueEitherWayAndNumbersMustFit) {
       {{"run", "--frames", "99999999999999999999"},
        "bad or missing value for --frames: 99999999999999999999 is too large (at most 9223372036854775807)"},
       {{"run", "--frames=18446744073709551617"}, "--frames: 18446744073709551617 is too large"},
-      {{"run", "--png-every", "1e3"}, "--png-every: 1e3 is not a whole number from 0"},
-      {{"run", "--frames", " 3"}, "--frames:  3 is not a whole number from 0"},
+      {{"run", "--png-every", "1e3"}, "--png-every: 1e3 is not a whole number from 1"},
+      {{"run", "--frames", " 3"}, "--frames:  3 is not a whole number from 1"},
+      // The smallest value a number takes, not "from 0" where 0 is refused too.
+      {{"run", "--frames", "-1"}, "bad or missing value for --frames: -1 is not a whole number from 1"},
+      {{"run", "--png-every", ""}, "bad or missing value for --png-every: an empty value is not a whole number from 1"},
       {{"run", "--seed", "2147483648"}, "--seed: 2147483648 is too large (at most 2147483647)"},
       {{"run", "--fast=yes"}, "--fast takes no value"},
       {{"run", "--frames="}, "bad or missing value for --frames"},
@@ -151,6 +154,14 @@ TEST_F(RunOptionsTest, OptionsTakeTheirValueEitherWayAndNumbersMustFit) {
       {{"run", "--effects", ""}, "--effects is given an empty value; name one (copy passes the clip unchanged)"},
       {{"run", "--effects="}, "--effects is given an empty value; name one"},
       {{"run", "--effects", " ; "}, "--effects  ;  names no effect; name one"},
+      {{"run", "--each-frame", ""},
+       "--each-frame is given an empty value; give its properties as a JSON object, or leave --each-frame out"},
+      {{"run", "--each-frame= "}, "--each-frame is given an empty value"},
+      // A trailing '/' names a folder; the frame number is in no folder's name.
+      {{"run", "--png", "p%d.png/"}, "--png p%d.png/ ends in /, which names a folder; the pattern names the frame files"},
+      // As run refuses a repeated option: the last --root won without a word.
+      {{"script", "-", "--root", ".", "--root", "./"}, "--root is given twice; give it once"},
+      {{"script", "-", "--timeout", "5", "--timeout=6"}, "--timeout is given twice; give it once"},
       {{"script", "-", "--timeout", "99999999999999999999"}, "bad --timeout 99999999999999999999 is too large"},
       {{"script", "-", "--capability=1"}, "--capability takes no value"},
   };
@@ -208,6 +219,29 @@ TEST_F(RunOptionsTest, TheHostWarnsOfWhatTheChainWillNotDoAndCountsIt) {
       {{"--effects", R"(sepia={"x":1};blur={"window_size":0})", out},
        {R"(warning: sepia does not read the property "x" (it reads none))",
         R"(warning: blur's property "window_size" is 0, outside the range 1 to 101 that blur declares)"},
+       2},
+      // Text that is not UTF-8 in a value (a byte, a lone surrogate escape)
+      // reaches the module otherwise, and says so; the keys read are read
+      // whatever the values hold (every key was "not read", and --strict
+      // failed on that).
+      {{"--effects", "vignetting={\"size\":0.3,\"x\":\"\xff\"}", out},
+       {R"(warning: vignetting's property "x" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, or a )"
+        "lone surrogate escape): the module reads U+FFFD in its place",
+        R"(warning: vignetting does not read the property "x" (it reads: alpha_only color focus size))"},
+       2},
+      {{"--effects", R"(vignetting={"size":0.3,"color":"\udc00"})", out},
+       {R"(warning: vignetting's property "color" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, )"
+        "or a lone surrogate escape): the module reads U+FFFD in its place"},
+       1},
+      {{"--effects", "vignetting={\"size\":0.3,\"\xfe\":1}", out},
+       {"warning: vignetting's property key \"\xfe\" is not UTF-8 text (a byte outside a UTF-8 sequence, or a "
+        "lone surrogate escape): the module reads U+FFFD in its place"},
+       1},
+      {{"--effects", "vignetting", "--each-frame", "{\"size\":0.3,\"x\":\"\xff\"}", out},
+       {R"(warning: the --each-frame property "x" holds text that is not UTF-8 (a byte outside a UTF-8 sequence, )"
+        "or a lone surrogate escape): the module reads U+FFFD in its place",
+        R"(warning: no effect of the chain reads the --each-frame property "x" (its effects read: alpha_only color )"
+        "focus size)"},
        2},
       // Effects no frame reaches: not the user's properties, so not counted.
       {{"--in", "none", "--effects", "sepia;pitch_shift", "--audio-in", Path("voice.wav"), out},
