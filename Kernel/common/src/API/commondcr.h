@@ -100,8 +100,10 @@ class epi_CommonDCR : public ebs_DataCarrier {
   void paint(const egr_Graphics& gA, int32 xA, int32 yA, int32 widthA, int32 heightA) const;
 
   // The memory block: total size, 0xcdc0cdc1, byte sum, then the binary form
-  // (io type 4). A block that fails a check, or whose carrier cannot be read
-  // whole, leaves this carrier as it was.
+  // (io type 4). A block that fails a check leaves this carrier as it was; a
+  // carrier that cannot be read whole keeps the status and the entries read
+  // before the failure. A null buffer is refused by the memory stream's open
+  // (in writeToMem after the size check).
   int32 writeToMem(void* memPtrA, int32 memSizeInBytesA) const;
   int32 readFromMem(const void* memPtrA, int32 memSizeInBytesA);
   int32 memSize() const;

@@ -1,6 +1,5 @@
 // The carrier's stream forms, the old-layout reader and the memory block.
 #include <climits>
-#include <cstring>
 
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Basic/memstream.h"
@@ -21,9 +20,9 @@ uint32 byteSum(const uint8* bytesA, int64 countA) {
   return sum;
 }
 
-void putWord(uint8* toA, uint32 wordA) {
-  for (int i = 0; i < 4; ++i) toA[i] = static_cast<uint8>(wordA >> (8 * i));
-}
+// A binary form this long would wrap the block's int32 total (its size field
+// and the results of memSize and writeToMem), so both refuse it.
+bool payloadTooLong(int64 payloadA) { return payloadA > INT32_MAX - kHeaderSize; }
 
 }  // namespace
 
@@ -92,37 +91,44 @@ void epi_convertOldIds(ebs_ObjectSet& setA) {
 int32 epi_CommonDCR::memSize() const {
   esm_OutMemStream out(esm_IO_OLD_BINARY2);
   write(out);
-  return static_cast<int32>(out.size() + kHeaderSize);
+  int64 n = out.size();
+  if (payloadTooLong(n)) {
+    throw ert_Error("%s:\nThe memory block would take %lli bytes, more than an int32 size holds\n",
+                    "int32 epi_CommonDCR::memSize() const", static_cast<long long>(n + kHeaderSize));
+  }
+  return static_cast<int32>(n + kHeaderSize);
 }
 
 int32 epi_CommonDCR::writeToMem(void* memPtrA, int32 memSizeInBytesA) const {
   esm_OutMemStream out(esm_IO_OLD_BINARY2);
   write(out);
   int64 n = out.size();
-  if (n > INT32_MAX - kHeaderSize) {
+  if (payloadTooLong(n)) {
     throw ert_Error("%s:\nInsufficient memory allocated (memSizeInBytesA = %i); required is at least %i bytes\n",
                     "int32 epi_CommonDCR::writeToMem( void* memPtrA, int32 memSizeInBytesA ) const", memSizeInBytesA,
                     INT32_MAX);
   }
   int32 total = static_cast<int32>(n) + kHeaderSize;
-  if (memPtrA == nullptr || memSizeInBytesA < total) {
+  if (memSizeInBytesA < total) {
     throw ert_Error("%s:\nInsufficient memory allocated (memSizeInBytesA = %i); required is at least %i bytes\n",
                     "int32 epi_CommonDCR::writeToMem( void* memPtrA, int32 memSizeInBytesA ) const", memSizeInBytesA,
                     total);
   }
+  // Written through a memory stream over the caller's buffer, whose open
+  // refuses a null one.
   const uint8* payload = static_cast<const uint8*>(out.data());
-  uint8* to = static_cast<uint8*>(memPtrA);
-  putWord(to, static_cast<uint32>(total));
-  putWord(to + 4, kBlockId);
-  putWord(to + 8, byteSum(payload, n));
-  if (n > 0) memcpy(to + kHeaderSize, payload, static_cast<size_t>(n));
+  esm_OutMemStream to(memPtrA, memSizeInBytesA, esm_IO_OLD_BINARY2);
+  to.write(static_cast<uint32>(total));
+  to.write(kBlockId);
+  to.write(byteSum(payload, n));
+  to._write(payload, n);
   return total;
 }
 
 int32 epi_CommonDCR::readFromMem(const void* memPtrA, int32 memSizeInBytesA) {
-  static const uint8 kNothing = 0;
-  int64 available = memPtrA != nullptr && memSizeInBytesA > 0 ? memSizeInBytesA : 0;
-  const uint8* bytes = available > 0 ? static_cast<const uint8*>(memPtrA) : &kNothing;
+  // A null block is refused by the stream's open, whatever its size.
+  int64 available = memSizeInBytesA > 0 ? memSizeInBytesA : 0;
+  const uint8* bytes = static_cast<const uint8*>(memPtrA);
   esm_InMemStream header(bytes, available, esm_IO_OLD_BINARY2);
   int32 total = 0;
   uint32 identifier = 0;

@@ -64,6 +64,42 @@ TEST_F(CarrierForms, WriteRefusesShortBuffersUntouched) {
   }
 }
 
+// A null buffer goes to the memory stream's open, which refuses it: for a
+// write only once the size given passes, for a read whatever the size.
+TEST_F(CarrierForms, NullBuffersRaiseTheStreamsOpenError) {
+  epi_CommonDCR dcr;
+  const int32 size = dcr.memSize();
+  const std::string outOpen =
+      err("bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA is NULL");
+  const std::string inOpen =
+      err("bool esm_InMemStream::open( const void* blockA, int64 sizeA, esm_IOType ioTypeA  ): blockA is NULL");
+  struct Row {
+    const char* name;
+    bool write;
+    int32 size;
+    const std::string& error;
+  };
+  const Row rows[] = {
+      {"write, size enough", true, size, outOpen},
+      {"read, a block's size", false, size, inOpen},
+      {"read, size 0", false, 0, inOpen},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    epi_CommonDCR target;
+    target.setImageID(4);
+    EXPECT_EQ(errorOf([&] {
+                if (row.write) {
+                  dcr.writeToMem(nullptr, row.size);
+                } else {
+                  target.readFromMem(nullptr, row.size);
+                }
+              }),
+              row.error);
+    EXPECT_EQ(target.imageID(), 4);
+  }
+}
+
 TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
   epi_CommonDCR source;
   source.setConfidence(0.75f);

@@ -59,9 +59,9 @@ class ert_TmplFRPtr {
     load();
   }
 
-  // The name along ORN_PATH; an empty file gives no object.
+  // The name along ORN_PATH; an empty file gives no object. An empty name is
+  // opened like any other, so its open error passes on.
   virtual void load() const {
-    if (fileNameE.length == 0) return;
     ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
     ebs_FileChain chain(path.cStr(), nullptr);
     esm_InStreamPtr in(path, esm_IO_DETECT);

@@ -11,6 +11,26 @@ const char kReadSig[] = "esm_InStream& ebs_RGBByteArr::read( esm_InStream& inA )
 
 }  // namespace
 
+ebs_RGBByteArr& ebs_RGBByteArr::operator=(const ebs_RGBByteArr& arrA) {
+  if (this == &arrA) return *this;
+  takeSize(arrA.sizeE);
+  for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
+  return *this;
+}
+
+void ebs_RGBByteArr::takeSize(int32 sizeA) {
+  if (sizeA >= 0) {
+    size(sizeA);
+    return;
+  }
+  if (takesNewBlock(sizeA)) {
+    free();
+    allocatedSize = sizeA;
+    ownData = true;
+  }
+  sizeE = sizeA;
+}
+
 void ebs_RGBByteArr::fill(const ebs_RGB& rgbA) {
   ebs_RGB value = rgbA;
   for (int32 i = 0; i < sizeE; ++i) data[i] = value;
@@ -39,14 +59,13 @@ esm_InStream& ebs_RGBByteArr::read(esm_InStream& inA) {
   int32 count = 0;
   if (inA.ioType() != esm_IO_ASCII) {
     inA.read(count);
-    inA.checkCount(count, 3, kReadSig);
-    size(count);
+    if (count > 0) inA.checkCount(count, 3, kReadSig);
+    takeSize(count);
     for (int32 i = 0; i < count; ++i) data[i].read(inA);
     return inA;
   }
   inA.expect("size =");
   inA.read(count);
-  if (count < 0) inA.parseError("%s: negative count %i", kReadSig, count);
   inA.expect("(");
   // A text count says nothing about the bytes behind it: the triples are
   // collected as they are read, and the array takes them at the end.
@@ -58,7 +77,7 @@ esm_InStream& ebs_RGBByteArr::read(esm_InStream& inA) {
     elements.push_back(element);
   }
   inA.expect(")");
-  size(count);
+  takeSize(count);
   for (int32 i = 0; i < count; ++i) data[i] = elements[static_cast<size_t>(i)];
   return inA;
 }

@@ -67,7 +67,52 @@ TEST(RGBByteArr, AssignmentFollowsTheSizingRule) {
   ebs_RGBByteArr empty;
   empty.fill(ebs_RGB(1, 1, 1));
   EXPECT_EQ(empty.size(), 0);
-  EXPECT_NE(errorOf([] { ebs_RGBByteArr negative(-1); }).find("ert_RangeError"), std::string::npos);
+}
+
+// A negative size is the class's own: taken from the constructor and from
+// both stream forms, it writes, reads back and copies as it is.
+TEST(RGBByteArr, NegativeSizesAreTaken) {
+  const int32 minusTwo = -2;
+  const std::string binaryForm(reinterpret_cast<const char*>(&minusTwo), 4);
+  struct Row {
+    const char* name;
+    esm_IOType read;  // the form read into a one-triple array; esm_IO_DETECT: the size constructor
+    bool fitMemory;
+    int32 allocated;
+    bool block;
+  };
+  const Row rows[] = {
+      {"size constructor", esm_IO_DETECT, false, 0, false},
+      {"text keeps the block", esm_IO_ASCII, false, 1, true},
+      {"binary, fit memory releases the block", esm_IO_BINARY, true, -2, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_RGBByteArr arr;
+    const std::string error = errorOf([&] {
+      if (row.read == esm_IO_DETECT) {
+        ebs_RGBByteArr constructed(-2);
+        arr = constructed;
+        return;
+      }
+      arr = arrOf({{5, 5, 5}});
+      arr.fitMemory = row.fitMemory;
+      readInto(arr, row.read == esm_IO_ASCII ? "size = -2 (  )" : binaryForm, row.read);
+    });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    EXPECT_EQ(arr.size(), -2);
+    EXPECT_EQ(arr.allocatedSize, row.allocated);
+    EXPECT_EQ(arr.data != nullptr, row.block);
+    EXPECT_EQ(formOf(arr), "size = -2 (  )");
+    EXPECT_EQ(formOf(arr, esm_IO_BINARY), binaryForm);
+    ebs_RGBByteArr copied(arr);
+    EXPECT_EQ(copied.size(), -2);
+    ebs_RGBByteArr assigned = arrOf({{1, 2, 3}, {4, 5, 6}});
+    assigned = copied;
+    EXPECT_EQ(assigned.size(), -2);
+    EXPECT_EQ(assigned.allocatedSize, 2);
+  }
 }
 
 TEST(RGBByteArr, StreamFormsAndTheirText) {
@@ -102,7 +147,6 @@ TEST(RGBByteArr, TextInputIsTolerantButChecked) {
   } cases[] = {
       {"size= 1 ( [r = 1, g = 2, b = 3] )", "size ="},
       {"size = 2 ( [r = 1, g = 2, b = 3] [r = 1, g = 2, b = 3] )", "','"},
-      {"size = -1 (  )", "negative count"},
       {"size = 2147483647 ( [r = 1, g = 2, b = 3]", "','"},
   };
   for (const Case& c : cases) {
@@ -115,9 +159,8 @@ TEST(RGBByteArr, TextInputIsTolerantButChecked) {
 
 TEST(RGBByteArr, BinaryCountsAreCheckedBeforeSizing) {
   ebs_RGBByteArr kept = arrOf({{5, 5, 5}});
-  int32 negative = -1;
   int32 huge = 0x7fffffff;
-  for (int32 count : {negative, huge, 2}) {
+  for (int32 count : {huge, 2}) {
     SCOPED_TRACE(count);
     std::string bytes(reinterpret_cast<const char*>(&count), 4);
     bytes += std::string("\1\2\3", 3);  // one triple only

@@ -91,10 +91,15 @@ class ert_TmplArr {
     try {
       return new Type[countA];
     } catch (const std::bad_alloc&) {
-      throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n",
-                      "void ert_TmplArr<Type>::size( int32 sizeA )", countA,
-                      static_cast<int>(sizeof(Type)));
+      allocationFailed(countA);
     }
+  }
+
+  // The size rule's allocation error for a block of countA elements.
+  [[noreturn]] static void allocationFailed(int32 countA) {
+    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n",
+                    "void ert_TmplArr<Type>::size( int32 sizeA )", countA,
+                    static_cast<int>(sizeof(Type)));
   }
 };
 

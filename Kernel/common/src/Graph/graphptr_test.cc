@@ -169,4 +169,33 @@ TEST_F(GraphPtr, FilesAlongTheSearchPath) {
   EXPECT_STREQ("my graph.txt ", line.fileName().cStr());
 }
 
+TEST_F(GraphPtr, FailedOpensPassOnAndKeepTheGraph) {
+  writeFile("g.txt", formOf(sample()));
+  struct Row {
+    const char* name;
+    const char* file;
+    bool searchPath;    // ORN_PATH left set to the scratch folder
+    const char* error;  // a piece of the error that passes on
+  };
+  const Row rows[] = {
+      // An empty name is opened like any other, not taken as nothing to load.
+      {"empty name", "", false, "(File '')"},
+      // Along the search path an empty name finds the folder itself.
+      {"empty name along the search path", "", true, "does not name a regular file"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egp_GraphFRPtr reference("g.txt");
+    reference.load();
+    egp_Graph* before = reference.get();
+    if (!row.searchPath) unsetenv("ORN_PATH");
+    reference.setFileName(row.file);
+    EXPECT_NE(std::string::npos, errorOf([&] { reference.load(); }).find(row.error));
+    EXPECT_EQ(before, reference.get());
+    egp_GraphFRPtr unloaded(row.file);
+    EXPECT_NE(std::string::npos, errorOf([&] { unloaded.graph(); }).find(row.error));
+    setenv("ORN_PATH", dir.c_str(), 1);
+  }
+}
+
 }  // namespace

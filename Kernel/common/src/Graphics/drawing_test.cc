@@ -247,6 +247,37 @@ TEST_F(DrawingTest, StretchCopySamplesTheNearestPixel) {
   EXPECT_EQ("(no error)", errorOf([&] { gray.stretchCopy(0, 0, 0, 1, rgb, 0, 0, 1, 1); }));
 }
 
+// A source rectangle of no width or height is still sampled (its first
+// column or row, every step 0), so a refused pair of types raises; only a
+// source bitmap without pixels has nothing to sample.
+TEST_F(DrawingTest, StretchCopyOfAnEmptySourceRectangle) {
+  egr_Bitmap noPixels;
+  noPixels.create(egr_LONG_RGB, 0, 0, 2);
+  struct Row {
+    const char* name;
+    egr_Bitmap src;
+    int32 srcX, srcY, srcWidth, srcHeight;
+    const char* error;
+    std::vector<uint32> row;  // the 2 x 1 gray destination afterwards
+  };
+  const Row rows[] = {
+      {"refused pair, width 0", blank(egr_LONG_RGB, 2, 1), 0, 0, 0, 1,
+       "ert_Error Cannot convert from egr_LONG_RGB to egr_BYTE_GRAY", {0, 0}},
+      {"refused pair, source without pixels", noPixels, 0, 0, 2, 1,
+       "ert_Error Cannot convert from egr_LONG_RGB to egr_BYTE_GRAY", {0, 0}},
+      {"width 0 samples its column", grayRow({10, 20}), 1, 0, 0, 1, "(no error)", {20, 20}},
+      {"height 0 samples its row", grayRow({10, 20}), 0, 0, 2, 0, "(no error)", {10, 20}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egr_Bitmap dst = blank(egr_BYTE_GRAY, 2, 1);
+    EXPECT_EQ(row.error, errorOf([&] {
+                dst.stretchCopy(0, 0, 2, 1, row.src, row.srcX, row.srcY, row.srcWidth, row.srcHeight);
+              }));
+    EXPECT_EQ(row.row, rowOf(dst));
+  }
+}
+
 TEST_F(DrawingTest, StretchCopyKeepsToBothBitmaps) {
   egr_Bitmap src = grayRow({1, 2, 3, 4});
   egr_Bitmap dst = blank(egr_BYTE_GRAY, 3, 1);

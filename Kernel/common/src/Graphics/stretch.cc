@@ -164,13 +164,16 @@ void egr_Bitmap::stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, co
   refuseNegativeOrigin(r, kStretchSig);
   if (unscaledCopy(*this, srcA, r)) return;
   trim(r, *this, srcA);
-  if (r.wD <= 0 || r.hD <= 0 || r.wS <= 0 || r.hS <= 0 || !validType(pixelType)) return;
+  if (r.wD <= 0 || r.hD <= 0 || !validType(pixelType)) return;
   uint32 probe;
   if (!validType(srcA.pixelType) || !convert(srcA.pixelType, pixelType, 0, probe)) {
     ebs_String from = validType(srcA.pixelType) ? egr_string(srcA.pixelType) : ebs_String("an invalid type");
     ebs_String to = egr_string(pixelType);
     throw ert_Error("Cannot convert from %s to %s", from.cStr(), to.cStr());
   }
+  // A source rectangle of no width or height is sampled like any other (its
+  // steps are 0); a source bitmap without pixels has none to sample.
+  if (srcA.width <= 0 || srcA.height <= 0) return;
   double stepX = static_cast<double>(r.wS) / r.wD;
   double stepY = static_cast<double>(r.hS) / r.hD;
   double ypos = 0.0;

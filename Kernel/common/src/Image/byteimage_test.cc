@@ -12,9 +12,12 @@
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/compleximage.h"
 #include "Kernel/common/src/Image/floatimage.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/src/Image/shortimage.h"
+#include "Kernel/common/src/Image/uvbyteimage.h"
 #include "Kernel/common/src/Image/testing/image_test_util.h"
 
 namespace {
@@ -69,9 +72,39 @@ TEST_F(ByteImageTest, SizingKeepsOrReplacesTheBufferByPolicy) {
     EXPECT_EQ(kept.width(), 2);
   }
   EXPECT_EQ(errorOf([] { eim_ByteImage(-2, -2); }).rfind("ert_RangeError", 0), 0u);
+}
+
+// Every pixel image holds at most INT32_MAX bytes; a larger block passes the
+// pixel count but fails as its allocation would, leaving no block and no
+// extents.
+TEST_F(ByteImageTest, BlocksBeyondTheByteBoundFailAsAllocations) {
+  eim_UVByteImage uv;
+  eim_RGBByteImage rgb;
   eim_IntImage ints;
-  // 2^29 pixels of 4 bytes pass the pixel count but not the byte count.
-  EXPECT_EQ(errorOf([&] { ints.size(1 << 15, 1 << 14); }).rfind("ert_RangeError void eim_IntImage::size", 0), 0u);
+  eim_ComplexImage complex;
+  struct Row {
+    const char* name;
+    eim_Image& image;
+    int32 width, height;
+    const char* units;  // "<count> units of <bytes> bytes"
+  };
+  const Row rows[] = {
+      {"UV row of 2^31 bytes", uv, 1 << 30, 1, "1073741824 units of 2 bytes"},
+      {"RGB", rgb, 1 << 15, 1 << 15, "1073741824 units of 3 bytes"},
+      {"int", ints, 1 << 15, 1 << 14, "536870912 units of 4 bytes"},
+      {"complex", complex, 1 << 14, 1 << 14, "268435456 units of 8 bytes"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.image.size(2, 1);
+    EXPECT_EQ(errorOf([&] { row.image.size(row.width, row.height); }),
+              std::string("ert_Error void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate ") + row.units +
+                  "\n");
+    EXPECT_EQ(row.image.width(), 0);
+    EXPECT_EQ(row.image.height(), 0);
+    EXPECT_EQ(row.image.size(), 0);
+    EXPECT_EQ(row.image.allocatedSize(), 0);
+  }
 }
 
 TEST_F(ByteImageTest, SectionsRepeatTheSourceEdges) {

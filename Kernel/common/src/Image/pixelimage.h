@@ -5,8 +5,9 @@
 // part, the accessors, the sizing policy, clearing, filling, mirroring, the
 // statistics and the forwarding forms of copy, rescale and rotate, plus the
 // scratch image of rescale (workImageE: never copied, released last).
-// Sizes are checked before anything changes: negative sizes and pixel or
-// byte counts above INT32_MAX raise ert_RangeError. Converting operations
+// Negative sizes and pixel counts above INT32_MAX raise ert_RangeError
+// before anything changes; a block above INT32_MAX bytes fails as an
+// allocation does (see size). Converting operations
 // reach another image's pixels through eim_withPixels, which knows each
 // image type's pixel type; an image of that type that does not follow this
 // layout is treated as an unknown type. One thread at a time.
@@ -65,11 +66,22 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
   // bytes stay and read with the new width.
   void size(int32 widthA, int32 heightA) override {
     int64 count = static_cast<int64>(widthA) * heightA;
-    if (widthA < 0 || heightA < 0 || count > INT32_MAX || count * static_cast<int64>(sizeof(T)) > INT32_MAX) {
+    if (widthA < 0 || heightA < 0 || count > INT32_MAX) {
       throw ert_RangeError("void %s::size( int32 widthA, int32 heightA ): %i x %i pixels of %i bytes do not fit",
                            classId().name, widthA, heightA, static_cast<int>(sizeof(T)));
     }
     try {
+      // The row code of the multi-byte images (the colour image's UV
+      // halving, the warp's RGB halving) forms byte offsets within a row in
+      // int32, which a row of more than INT32_MAX bytes (a UV image 2^30
+      // pixels wide) overflows. Bounding the block bounds every row: one
+      // bound for every pixel image, a larger block refused as the
+      // allocation it asks for (the old block released first, as when the
+      // allocation itself fails).
+      if (count * static_cast<int64>(sizeof(T)) > INT32_MAX) {
+        Store::free();
+        Store::allocationFailed(static_cast<int32>(count));
+      }
       Store::size(static_cast<int32>(count));
     } catch (...) {
       // Without a buffer the image must not keep the requested extents:

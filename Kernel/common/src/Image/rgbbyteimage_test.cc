@@ -86,8 +86,11 @@ TEST_F(RGBByteImageTest, StorageContractAndCreation) {
   EXPECT_EQ(image.allocatedSize(), 12);
   EXPECT_EQ(eim_RGBByteImage(2, 2, true).fitMemory(), true);
   EXPECT_EQ(errorOf([&] { image.size(-1, 2); }).rfind("ert_RangeError void eim_RGBByteImage::size(", 0), 0u);
-  EXPECT_EQ(errorOf([&] { image.size(30000, 30000); }).find("do not fit") != std::string::npos, true);
-  EXPECT_EQ(image.width(), 4);
+  // Beyond the byte bound the sizing fails as its allocation would.
+  EXPECT_EQ(errorOf([&] { image.size(30000, 30000); }).find("Failed to allocate 900000000 units of 3 bytes") !=
+                std::string::npos,
+            true);
+  EXPECT_EQ(image.width(), 0);
   image.free();
   EXPECT_EQ(image.size(), 0);
   EXPECT_TRUE(image.fitMemory());

@@ -36,8 +36,9 @@ class vlf_ChannelArr : public ebs_Object {
   bool operator==(const ebs_Object& objectA) const override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // Every element must be a staged feature; otherwise the read raises and
-  // leaves the array empty.
+  // Every element must be a staged feature; otherwise the read raises. A
+  // failed read keeps the list as far as it was read (the refused element
+  // too: every use checks the elements again); the channels are gone.
   esm_InStream& read(esm_InStream& inA) override;
   void free() override {}
   virtual vlf_ChannelArr& operator=(const vlf_ChannelArr& arrA);

@@ -33,6 +33,9 @@ const Type& assignable(const ebs_Object& objectA, uint32 classIdA) {
   return ebs_assignableAs<Type>(objectA, vlf_classIdOf(classIdA));
 }
 
+// Whether a 64-bit set key can be a node id (node ids are int32).
+inline bool isInt32(int64 valueA) { return valueA >= INT32_MIN && valueA <= INT32_MAX; }
+
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 

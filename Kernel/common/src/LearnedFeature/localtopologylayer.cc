@@ -20,7 +20,7 @@ const int32 kKeyWidth = 21;
 const char kInitSig[] = "void vlf_LocalTopologyLayer::initFeatures( bool mirrorPanA, const ebs_IntAssoc& idAssocA )";
 
 // The working entry of idA, created empty when absent.
-ebs_ObjectArr& workEntry(ebs_ObjectISet& setA, int32 idA) {
+ebs_ObjectArr& workEntry(ebs_ObjectISet& setA, int64 idA) {
   ebs_ObjectRef& ref = setA.set(idA);
   if (ref.isNull()) ref.assign(ebs_ObjectArr());
   return static_cast<ebs_ObjectArr&>(*ref.get());
@@ -142,7 +142,10 @@ void vlf_LocalTopologyLayer::dropWorkFeatures() {
 void vlf_LocalTopologyLayer::initFeatures(bool mirrorPanA, const ebs_IntAssoc& idAssocA) {
   dropWorkFeatures();
   for (int32 i = 0; i < featureSetE.size(); ++i) {
-    const int32 id = static_cast<int32>(featureSetE.key(i));
+    // Keyed as stored: cut to int32, key 2^32 + 5 would file its features
+    // under node 5. A key outside int32 names no node of the association,
+    // so it is its own mirror.
+    const int64 id = featureSetE.key(i);
     ebs_ObjectArr candidates;
     const ebs_ObjectRef& entry = featureSetE.data[i];
     const ebs_ObjectCollection* list = dynamic_cast<const ebs_ObjectCollection*>(entry.get());
@@ -161,7 +164,7 @@ void vlf_LocalTopologyLayer::initFeatures(bool mirrorPanA, const ebs_IntAssoc& i
       }
       own.grow() = element;
       if (mirrorPanA && feature->specs().panE != 0.0f) {
-        const int32 mirrored = vlf_mirrorId(idAssocA, id);
+        const int64 mirrored = vlf_internal::isInt32(id) ? vlf_mirrorId(idAssocA, static_cast<int32>(id)) : id;
         ebs_ObjectPtr clone = feature->clone();
         static_cast<vlf_Feature&>(*clone).mirror(0.0f);
         // The entry of the mirrored node may be this node's own: fetched

@@ -156,7 +156,10 @@ float vlf_LocalTopologyLayer::process(const eim_ByteImage& imageA, const vtp_Top
 
   // 7. The window around the featured nodes.
   ebs_IntArr featured;
-  for (int32 e = 0; e < workFeatureSetE.size(); ++e) featured.append(static_cast<int32>(workFeatureSetE.key(e)));
+  for (int32 e = 0; e < workFeatureSetE.size(); ++e) {
+    // A key outside int32 names no node (cut, 2^32 + 5 would stand for 5).
+    if (vlf_internal::isInt32(workFeatureSetE.key(e))) featured.append(static_cast<int32>(workFeatureSetE.key(e)));
+  }
   egp_SpatialGraph sub;
   sub.subGraph(work, featured, egp_NODE_ID, nullptr);
   const ets_FloatRect box = sub.boundingBoxXY(kAllNodes);

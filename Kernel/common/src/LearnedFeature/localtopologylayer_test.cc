@@ -88,13 +88,13 @@ ebs_IntAssoc sides() {
   return assoc;
 }
 
-const ProbeFeature& workFeature(const vlf_LocalTopologyLayer& layerA, int32 idA, int32 iA) {
+const ProbeFeature& workFeature(const vlf_LocalTopologyLayer& layerA, int64 idA, int32 iA) {
   const ebs_ObjectISet& set = layerA.workFeatureSet();
   const ebs_ObjectArr& arr = static_cast<const ebs_ObjectArr&>(*set.data[set.index(idA)].get());
   return dynamic_cast<const ProbeFeature&>(*arr[iA].get());
 }
 
-int32 workCount(const vlf_LocalTopologyLayer& layerA, int32 idA) {
+int32 workCount(const vlf_LocalTopologyLayer& layerA, int64 idA) {
   const ebs_ObjectISet& set = layerA.workFeatureSet();
   if (set.index(idA) < 0) return -1;
   return static_cast<const ebs_ObjectArr&>(*set.data[set.index(idA)].get()).size();
@@ -196,6 +196,33 @@ TEST_F(LayerTest, WorkingFeaturesShareAndMirror) {
                 "initFeatures() executed?)"));
 }
 
+// A feature set key outside int32 keeps its own working entry: it names no
+// node, not the node its low 32 bits would give, and is its own mirror.
+TEST_F(LayerTest, KeysOutsideInt32KeepTheirOwnEntries) {
+  const int64 kHigh = int64{1} << 32;
+  struct Row {
+    const char* name;
+    int64 key;
+    float pan;
+    int32 entries;  // under the key, with mirroring
+    int32 cutId;    // the int32 the key would be cut to
+  };
+  const Row rows[] = {
+      {"2^32 + 5", kHigh + 5, 0.0f, 1, 5},
+      {"2^32 + 10, turned: its clone stays with it", kHigh + 10, 30.0f, 2, 10},
+      {"-2^32 + 12", -kHigh + 12, 0.0f, 1, 12},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vlf_LocalTopologyLayer layer = layerWith({});
+    layer.featureSetE.set(row.key).assign(silent(8, row.pan));
+    layer.initFeatures(true, sides());
+    EXPECT_EQ(workCount(layer, row.key), row.entries);
+    EXPECT_EQ(workCount(layer, row.cutId), -1);
+    EXPECT_EQ(workCount(layer, 11), -1);  // the left eye's partner
+  }
+}
+
 TEST_F(LayerTest, ElementsThatAreNotFeaturesAreUnhandled) {
   const char* sig = "void vlf_LocalTopologyLayer::initFeatures( bool mirrorPanA, const ebs_IntAssoc& idAssocA )";
   vlf_LocalTopologyLayer specs = layerWith({{10, silent()}});
@@ -268,6 +295,7 @@ TEST_F(LayerTest, WindowsWeighByTheStagesTheyPassed) {
     int32 active;
     uint32 stage;
     float weight;
+    bool farKey = false;  // a second entry, under 2^32 + 12
   };
   const float b = 0.3f;
   float b3 = 1.0f, b8 = 1.0f;
@@ -277,13 +305,16 @@ TEST_F(LayerTest, WindowsWeighByTheStagesTheyPassed) {
       {10, 10, 1.0f}, {10, 2, b8},  {10, 1, 0.0f}, {10, 0, 0.0f},
       {10, 11, 0.0f},  // beyond the active stages: nothing
       {3, 0, b3},      // fewer active stages than counted: compared signed, every window counts
+      // A key outside int32 names no node: the window stays node 10's.
+      {10, 10, 1.0f, true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.active << " active, stage " << row.stage);
+    SCOPED_TRACE(testing::Message() << row.active << " active, stage " << row.stage << (row.farKey ? ", far key" : ""));
     ProbeFeature probe(8, row.active, [row](const vlf_Patch& pA) {
-      return pA.xE == 7 && pA.yE == 7 ? Answer{row.stage, 2.5f} : Answer{0, 0.0f};
+      return pA.xE == 7 && pA.yE == 7 && pA.imgWidthE == 22 ? Answer{row.stage, 2.5f} : Answer{0, 0.0f};
     });
     vlf_LocalTopologyLayer layer = layerWith({{10, probe}});
+    if (row.farKey) layer.featureSetE.set((int64{1} << 32) + 12).assign(silent());
     layer.inputActivityE = 0.0f;
     layer.initFeatures(false, sides());
     const LayerRun run = runLayer(layer, vlf_test::grayImage(128, 128));
