@@ -17,6 +17,7 @@
 #define HOST_JOBFILETABLE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,8 @@ class JobFileTable {
     // entered, by frame, and the folder resolved then.
     std::vector<std::pair<int64_t, PathTarget>> frames_found;
     std::string frames_folder;
+    // For an output: the pattern's folder, held since it was entered.
+    std::shared_ptr<HeldFolder> frames_held;
   };
 
  private:

@@ -1353,6 +1353,67 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "clip.y4m"));
 }
 
+// Every output is written into the folder the table held when it entered
+// it: a folder swapped for a link once the job's files were entered (here
+// while the job waits for its clip on a FIFO) sends no write where the link
+// leads, and the job refuses to put its files in place, naming the folder.
+// The clip used to replace the resource the link led to, with exit 0; the
+// PNG files to be made there, over a file of their names the table never
+// entered.
+TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
+  HostFrame picture;
+  picture.width = picture.height = 4;
+  picture.pixels.assign(16, Rgba{10, 200, 30, 255});
+  const struct {
+    const char* name;
+    std::vector<std::string> outputs;
+    std::string folder;  // renamed to FOLDER.moved, a link to `to` put in its place
+    std::string to;
+    std::string named;  // the file the job names as the one it cannot put in place
+  } rows[] = {
+      {"the clip, onto the resource",
+       {"--resource", "bg=" + Path("r/bg.png"), "--out", Path("o/bg.png")},
+       "o",
+       "r",
+       Path("o/bg.png")},
+      {"the PNG files",
+       {"--png", Path("out/f_%d.png"), "--png-every", "1"},
+       "out",
+       "r",
+       Path("out/f_0.png")},
+  };
+  const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir_);
+    for (const char* folder : {"r", "o", "out"}) std::filesystem::create_directories(dir_ / folder);
+    ASSERT_TRUE(WritePngFile(Path("r/bg.png"), picture));
+    Put("r/f_1.png", "not the job's");
+    const std::string resource = ReadFile(Path("r/bg.png"));
+    ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
+    std::thread feeder([&] {
+      const int fd = e2e::OpenFifoWriter(Path("clip.fifo"));
+      if (fd < 0) return;
+      std::filesystem::rename(dir_ / row.folder, dir_ / (row.folder + ".moved"));
+      std::filesystem::create_directory_symlink(dir_ / row.to, dir_ / row.folder);
+      const std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n" + frame + frame + frame;
+      EXPECT_EQ(static_cast<ssize_t>(clip.size()), write(fd, clip.data(), clip.size()));
+      close(fd);
+    });
+    std::vector<std::string> args = {"run", "--in", Path("clip.fifo"), "--fast", "--quiet", "--effects", "copy"};
+    args.insert(args.end(), row.outputs.begin(), row.outputs.end());
+    const Outcome o = Host(args);
+    feeder.join();
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, "cannot put " + row.named + " in place: its folder ")) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("/" + row.folder + " was moved")) << o.err;
+    EXPECT_EQ(resource, ReadFile(Path("r/bg.png")));
+    EXPECT_EQ("not the job's", ReadFile(Path("r/f_1.png")));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir_ / row.to), std::filesystem::directory_iterator()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / (row.folder + ".moved")));
+  }
+}
+
 // A signal after the summary went out, before the first file is in place:
 // the line says the summary was not carried out (it said every file was
 // kept, under a summary that named them saved).

@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -525,6 +526,42 @@ TEST(ScriptFiles, VoiceWritesTheFileItsEntryNames) {
   EXPECT_EQ("victim", FileBytes(root / "victim.wav"));
   EXPECT_FALSE(std::filesystem::is_symlink(root / "www" / "out.wav"));
   EXPECT_EQ(0u, FileBytes(root / "www" / "out.wav").rfind("RIFF", 0));
+}
+
+// A PNG sink writes into the folder the table held when the sink opened: the
+// folder swapped for a link outside the root mid-session sends no frame
+// there, and the sink puts none of its files in place, naming the folder.
+// The frames after the swap used to be made outside the root and left there.
+// The script comes through a FIFO, the rest of it once the swap is done.
+TEST(ScriptFiles, APngSinksFolderSwappedForALinkSendsNoFrameElsewhere) {
+  const e2e::TestFolder folder("me_script_swapped");
+  const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+  std::filesystem::create_directories(root / "out");
+  std::filesystem::create_directories(outside);
+  ASSERT_EQ(0, mkfifo((root / "session.fifo").c_str(), 0600));
+  std::thread feeder([&] {
+    const int fd = e2e::OpenFifoWriter((root / "session.fifo").string());
+    if (fd < 0) return;
+    const std::string head =
+        R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:out/f%d.png","ssrc":1})" "\n"
+        "@frames 2\n";
+    EXPECT_EQ(static_cast<ssize_t>(head.size()), write(fd, head.data(), head.size()));
+    for (int i = 0; i < 1000 && !e2e::HoldsPartialFile(root / "out"); ++i) usleep(10 * 1000);
+    EXPECT_TRUE(e2e::HoldsPartialFile(root / "out")) << "no frame was written";
+    std::filesystem::rename(root / "out", root / "out.moved");
+    std::filesystem::create_directory_symlink(outside, root / "out");
+    const std::string rest = "@frames 3\n";
+    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(fd, rest.data(), rest.size()));
+    close(fd);
+  });
+  const Outcome o = Host({"script", (root / "session.fifo").string(), "--root", root.string()});
+  feeder.join();
+  EXPECT_EQ(2, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("in place: its folder " + std::filesystem::canonical(root).string() +
+                                          "/out was moved"))
+      << o.err;
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "out.moved"));
 }
 
 // A signal while the sinks that @quit closes put their files in place is
