@@ -28,6 +28,8 @@
 #include "effects/effectfactory.h"
 #include "Kernel/common/models/realfacemodels.h"
 #include "host/e2e/hostcall.h"
+#include "host/jobprocess.h"
+#include "host/outputfile.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
 #include "host/runjob.h"
@@ -1483,6 +1485,47 @@ void CtrlCTwiceAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&
   }
 }
 
+// The signals that end a job, one list for run, script and the face-clip
+// tool: each signal whose default action ends a program and that another
+// process can send (signal(7)'s Term and Core), raised while a new file is
+// written, removes it and ends the program with 128 + its number; SIGIO,
+// SIGPWR, SIGXCPU, SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT and the real-time
+// signals left it behind. The faults the program itself raises keep their
+// own action (the sanitizers' report, a core file).
+TEST_F(Failures, EverySignalThatEndsAProgramRemovesTheNewFiles) {
+  std::vector<int> ending = {SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGTERM,   SIGSTKFLT, SIGIO, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
+  Put("clip.y4m", "old clip");
+  for (const int signal : ending) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      JobSignalScope signals;
+      OutputFile file(Path("clip.y4m"));
+      if (file.OpenNew() < 0) _exit(97);
+      raise(signal);
+      _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(128 + signal, WEXITSTATUS(status));
+    EXPECT_EQ(std::vector<std::string>{"clip.y4m"}, Names());
+  }
+  const int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  struct sigaction before[4] {}, during[4] {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(0, sigaction(faults[i], nullptr, &before[i]));
+  {
+    JobSignalScope signals;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(0, sigaction(faults[i], nullptr, &during[i]));
+  }
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(faults[i]);
+    EXPECT_EQ(before[i].sa_handler, during[i].sa_handler);
+  }
+}
+
 TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   Put("clip.y4m", "old clip");
   Put("sheet.png", "old sheet");
@@ -1520,8 +1563,10 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   EXPECT_EQ(kept, Names());
 
   // Every signal whose default ends the program, not only the three a
-  // terminal sends: SIGQUIT, SIGUSR1 or SIGALRM left the partial clip.
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM}) {
+  // terminal sends: SIGQUIT, SIGUSR1 or SIGALRM left the partial clip, and
+  // so did SIGXCPU and the real-time signals.
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+                           SIGRTMIN + 2}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
     if (child == 0) {
