@@ -407,7 +407,9 @@ class HostDestination : public pp::VideoDestinationBackend {
   // now) or the host puts nothing in place (BrowserHost::MayPutInPlace); a
   // clip of no frame leaves the file that was there.
   void PutInPlace() {
-    if (!clip_ && pictures_.empty()) return;
+    // A PNG sink whose every write failed holds no picture, but fails all
+    // the same: it closed with no word and the session exited 0.
+    if (!clip_ && pictures_.empty() && write_error_.empty()) return;
     // Every frame was flushed as it was written; a close that fails is a
     // failed write all the same.
     if (y4m_ && !y4m_->Close() && write_error_.empty()) write_error_ = y4m_->error();

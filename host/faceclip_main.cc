@@ -15,11 +15,13 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/faceclip.h"
 #include "host/jobfiletable.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
+#include "host/signalactionscope.h"
 #include "host/y4mfile.h"
 
 namespace {
@@ -137,23 +139,16 @@ extern "C" void OnSignal(int signal) {
   if (!host::HoldSignalForPutInPlace(signal, &placed)) EndOnSignal(signal, placed);
 }
 
+// For the program's life: the signals of the one list that run and script
+// take (signalactionscope.h), and writes that fail instead of ending it.
 void HandleSignals() {
   host::SetHeldSignalAction(EndOnSignal);
-  const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM};
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : ending) sigaddset(&action.sa_mask, signal);
-  for (const int signal : ending) (void)::sigaction(signal, &action, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  (void)::sigaction(SIGPIPE, &ignore, nullptr);
-  (void)::sigaction(SIGXFSZ, &ignore, nullptr);
+  static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
+  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
 }
 
 struct FaceClipOptions {
-  std::string photo, out, truth;
+  std::string photo, out, truth, marker;
   host::FaceBox face;
   bool have_face = false;
   long frames = 60, width = 640, height = 480, seed = 1;
@@ -161,7 +156,7 @@ struct FaceClipOptions {
 };
 
 // The command line into `*options`; the exit status when the program ends
-// here (--help, --marker, a usage error), else -1.
+// here (--help, a usage error), else -1.
 int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -178,8 +173,8 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
     const std::string value = argv[++i];
     std::string why;
     if (arg == "--marker") {
-      if (host::WritePngFile(value, MarkerRing(), &why)) return 0;
-      return Failure("cannot write " + value + ": " + why);
+      options->marker = value;
+      continue;
     }
     if (arg == "--face") {
       options->have_face = ParseFace(value, &options->face, &why);
@@ -211,6 +206,7 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
       return Usage("unknown option " + arg);
     }
   }
+  if (!options->marker.empty()) return -1;
   if (options->photo.empty() || options->out.empty() || !options->have_face) {
     return Usage("needs a photograph, --face and --out");
   }
@@ -258,6 +254,21 @@ class TruthWriter {
   int error_ = 0;
 };
 
+// --marker: the ring through the table, writer and signals of the clip
+// (it was written at once, by its path, onto the photograph too).
+int WriteMarker(const FaceClipOptions& options) {
+  host::JobFileTable table;
+  std::string why;
+  if (!options.photo.empty()) (void)table.AddInput("the photograph", options.photo);
+  const host::JobFileTable::Id id = table.AddOutput("the marker", options.marker, true, &why);
+  if (id < 0) return Failure(why);
+  host::OutputFile marker(table.Target(id));
+  if (!host::WritePngFile(&marker, MarkerRing(), &why) || !marker.Commit()) {
+    return Failure("cannot write the marker " + options.marker + ": " + (why.empty() ? marker.error() : why));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -265,6 +276,7 @@ int main(int argc, char** argv) {
   const int status = ReadOptions(argc, argv, &options);
   if (status >= 0) return status;
   HandleSignals();
+  if (!options.marker.empty()) return WriteMarker(options);
 
   // The photograph, then the outputs, in one table: the clip written over
   // its own photograph used to replace it, in place.
@@ -315,7 +327,12 @@ int main(int argc, char** argv) {
   }
   if (!writer.Close()) return Failure("cannot write " + options.out + ": " + writer.error());
   if (truth_file && !truth.Close(&why)) return Failure("cannot write the truth file " + options.truth + ": " + why);
-  // Both in place, or a signal held until both are.
+  // Both in place, or neither (a folder moved meanwhile); a signal is held
+  // until both are.
+  for (const auto& [file, name] : {std::pair<host::OutputFile*, std::string>{&clip, options.out},
+                                   {truth_file.get(), "the truth file " + options.truth}}) {
+    if (file != nullptr && !file->CanCommit(&why)) return Failure("cannot put " + name + " in place: " + why);
+  }
   {
     host::PutInPlaceScope held;
     if (!clip.Commit()) return Failure("cannot put " + options.out + " in place: " + clip.error());

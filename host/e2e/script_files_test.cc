@@ -4,6 +4,7 @@
 // was; files that are no longer open may be written and read back.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -379,6 +380,8 @@ TEST(ScriptFiles, ASignalEndsASessionAsItEndsARun) {
       {"a y4m sink, SIGQUIT", SIGQUIT, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, SIGUSR1", SIGUSR1, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, SIGALRM", SIGALRM, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, SIGIO", SIGIO, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, the last real-time signal", SIGRTMAX, {sink, "@run 60000"}, "old.y4m"},
       {"@voice", SIGTERM, {"@voice in.fifo old.wav"}, "old.wav"},
   };
   // A sound whose data chunk says a minute, of which a second comes.
@@ -460,6 +463,55 @@ int InChild(const std::string& err_path, Body body) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// A write past the file size limit fails, as in run: a sink, @save and
+// @voice say "File too large" and leave no new file behind (SIGXFSZ ended
+// the session, exit 153, with the partial file left). Each session runs in
+// a child process under a limit of 4 KiB, well below a frame of 320 x 180.
+TEST(ScriptFiles, TheFileSizeLimitIsAFailedWrite) {
+  const e2e::TestFolder folder("me_script_file_limit");
+  const std::filesystem::path& root = folder.path();
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(16000, 300);
+  ASSERT_TRUE(WriteWaveFile((root / "v.wav").string(), wave));
+  const std::string gen = R"({"message_type":"register","src_url":"gen:320x180","dest_url":")";
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int status;
+    std::string target;  // never made
+  } rows[] = {
+      {"a y4m sink", {gen + R"(y4m:big.y4m","ssrc":1})", "@frames 2"}, 2, "big.y4m"},
+      {"a PNG sink", {gen + R"(png:p%d.png","ssrc":1})", "@frames 2"}, 2, "p0.png"},
+      {"@save", {gen + R"(null:","ssrc":1})", "@frames 1", "@save 1 s.png"}, 1, "s.png"},
+      {"@voice", {"@voice v.wav out.wav"}, 1, "out.wav"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string script;
+    for (const std::string& line : row.lines) script += line + "\n";
+    WriteBytes(root / "session.script", script);
+    const std::string err_path = (root / "session.err").string();
+    const int status = InChild(err_path, [&] {
+      struct rlimit limit {};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const Outcome o = Host({"script", (root / "session.script").string(), "--root", root.string()});
+      std::cerr << o.err << std::flush;
+      return o.status;
+    });
+    const std::string err = FileBytes(err_path);
+    EXPECT_EQ(row.status, status) << err;
+    EXPECT_NE(std::string::npos, err.find("File too large")) << err;
+    EXPECT_FALSE(std::filesystem::exists(root / row.target));
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      EXPECT_NE(".part", entry.path().extension()) << entry.path();
+    }
+  }
 }
 
 // `script -` with standard input from a regular file: that file is the
