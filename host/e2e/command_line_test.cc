@@ -748,6 +748,7 @@ TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
 // clip runs, not after it (the contact sheet is written at the end).
 TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
   std::filesystem::create_directories(dir_ / "f_0.png");
+  std::filesystem::create_directories(dir_ / "g_3.png");
   std::filesystem::create_directory(dir_ / "ro");
   chmod(Path("ro").c_str(), 0555);
   WaveData voice;
@@ -775,6 +776,15 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
        "cannot write " + Path(std::string(240, 'n') + "19.png") + ": its name of 246 characters is too long", false},
       {{"--out", Path(std::string(240, 'o') + ".y4m")},
        "cannot write " + Path(std::string(240, 'o') + ".y4m") + ": its name of 244 characters is too long", false},
+      // A frame's name that is a folder, found before the frames: the clip
+      // ran up to frame 3 and failed there.
+      {{"--png", Path("g_%d.png"), "--png-every", "1"}, "cannot write " + Path("g_3.png") + ": is a folder", false},
+      // A name ending in "/" is a folder's: the clip ran, then "it is a
+      // folder now" was said of a folder that did not exist.
+      {{"--out", Path("y.y4m/")}, "cannot write " + Path("y.y4m/") + ": the name ends in \"/\"", false},
+      {{"--contact", Path("c.png/")}, "cannot write the contact sheet " + Path("c.png/") + ": the name ends in \"/\"",
+       false},
+      {{"--log", Path("l.txt/")}, "cannot write the log file " + Path("l.txt/") + ": the name ends in \"/\"", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
