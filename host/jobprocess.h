@@ -1,8 +1,9 @@
-// What a run job sets up in the process for its life: a heap that keeps frame
-// buffers, signals that end the program without leaving partial files, Ctrl-C
-// that ends the job after the frame in hand, writes that fail instead of
+// What a run job, and a script session, set up in the process for its
+// life: signals that end the program without leaving partial files, Ctrl-C
+// that ends a job after the frame in hand, writes that fail instead of
 // ending the program by a signal, and the module's clock stepping with the
-// frames. Each scope puts back what it changed when it ends. Main
+// frames; each scope puts back what it changed when it ends. A run job also
+// keeps its frame buffers in the heap, for the rest of the process. Main
 // thread only; one job at a time.
 #ifndef HOST_JOBPROCESS_H_
 #define HOST_JOBPROCESS_H_
