@@ -250,80 +250,8 @@ class HostDestination : public pp::VideoDestinationBackend {
 
   int32_t Open(const std::string& url, const pp::CompletionCallback& cc) override {
     Close();
-    int32_t result = PP_ERROR_BADARGUMENT;
-    std::string scheme, rest, probe, why;
-    int64_t code = 0;
-    if (SplitUrl(url, &scheme, &rest)) {
-      if (scheme == "mem" && !rest.empty()) {
-        sink_ = &host_->mem_sink(rest);
-        result = PP_OK;
-      } else if (scheme == "null") {
-        result = PP_OK;
-      } else if (scheme == "png" && ParseFramePattern(rest, &png_pattern_, &probe) && png_pattern_.numbered &&
-                 host_->ResolvePath(ExpandFramePattern(png_pattern_, 0), &probe)) {
-        // Every frame's name counts: the pattern writes on as long as the
-        // stream runs. A missing folder fails the open, as for a y4m sink,
-        // not each frame put. The page's text never reaches a printf format.
-        std::error_code no_folder;
-        if (!std::filesystem::is_directory(FolderOf(probe), no_folder)) {
-          why = "cannot open the sink " + url + ": its folder " + FolderOf(probe) + " does not exist";
-        } else {
-          file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, &why);
-        }
-        // Its folder, and every name of it there now, stay under the root.
-        if (file_ >= 0) {
-          std::string outside = host_->LinkOutOfRoot(IdentifyPath(FolderOf(probe)));
-          for (const PathTarget& frame : host_->files().FramesPresent(file_)) {
-            if (outside.empty()) outside = host_->LinkOutOfRoot(frame);
-          }
-          if (!outside.empty()) {
-            why = "cannot open the sink " + url + ": " + outside;
-            host_->files().Remove(file_);
-            file_ = -1;
-          }
-        }
-        if (file_ >= 0) {
-          png_ = true;
-          result = PP_OK;
-        }
-      } else if (scheme == "y4m" && host_->ResolvePath(rest, &probe)) {
-        // Checked before anything is written; the clip goes to a new file
-        // beside the path, which replaces the file there once the sink
-        // closes (a session ended by a signal leaves it as it was).
-        file_ = host_->files().AddOutput("the sink", probe, true, &why);
-        const std::string outside = file_ >= 0 ? host_->LinkOutOfRoot(host_->files().Target(file_)) : "";
-        if (!outside.empty()) {
-          why = "cannot open the sink " + url + ": " + outside;
-          host_->files().Remove(file_);
-          file_ = -1;
-        }
-        if (file_ >= 0) {
-          clip_ = std::make_unique<OutputFile>(host_->files().Target(file_));
-          const int fd = clip_->OpenNew();
-          y4m_ = std::make_unique<Y4mWriter>();
-          if (fd >= 0 && y4m_->Open(fd)) result = PP_OK;
-          if (result != PP_OK)
-            why = "cannot open the sink " + url + ": " + probe + ": " + (fd < 0 ? clip_->error() : y4m_->error());
-        }
-      } else if (scheme == "fail" && ParseInt(rest, &code)) {
-        result = static_cast<int32_t>(code);
-      }
-      // The page gets the reply of a sink that cannot open; the host's line
-      // says why its path was refused.
-      if (result != PP_OK && why.empty() && (scheme == "png" || scheme == "y4m")) {
-        FramePattern pattern;
-        std::string pattern_why;
-        const bool parsed = scheme != "png" || ParseFramePattern(rest, &pattern, &pattern_why);
-        // A pattern without a number, as run --png refuses it: every frame
-        // would be written onto one file, and the session say each was saved.
-        const std::string refusal =
-            !parsed ? "its pattern " + pattern_why
-            : scheme == "png" && !pattern.numbered
-                ? "its pattern has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last"
-                : host_->PathRefusal(scheme == "png" ? ExpandFramePattern(pattern, 0) : rest);
-        if (!refusal.empty()) why = "cannot open the sink " + url + ": " + refusal;
-      }
-    }
+    std::string why;
+    const int32_t result = OpenUrl(url, &why);
     if (!why.empty()) host_->RefuseFile(why);
     if (result != PP_OK) Close();
     if (result == PP_OK) url_ = url;
@@ -380,12 +308,108 @@ class HostDestination : public pp::VideoDestinationBackend {
   }
 
  private:
+  // The sink of `url`; `*why`, for the host's line, when a png: or y4m:
+  // sink is refused or cannot open.
+  int32_t OpenUrl(const std::string& url, std::string* why) {
+    std::string scheme, rest;
+    int64_t code = 0;
+    if (!SplitUrl(url, &scheme, &rest)) return PP_ERROR_BADARGUMENT;
+    if (scheme == "mem" && !rest.empty()) {
+      sink_ = &host_->mem_sink(rest);
+      return PP_OK;
+    }
+    if (scheme == "null") return PP_OK;
+    if (scheme == "png") return OpenPng(url, rest, why);
+    if (scheme == "y4m") return OpenY4m(url, rest, why);
+    if (scheme == "fail" && ParseInt(rest, &code)) return static_cast<int32_t>(code);
+    return PP_ERROR_BADARGUMENT;
+  }
+
+  // Every frame's name counts: the pattern writes on as long as the stream
+  // runs. A missing folder fails the open, as for a y4m sink, not each
+  // frame put. The page's text never reaches a printf format.
+  int32_t OpenPng(const std::string& url, const std::string& rest, std::string* why) {
+    std::string path;
+    if (!ParseFramePattern(rest, &png_pattern_, why) || !png_pattern_.numbered ||
+        !host_->ResolvePath(ExpandFramePattern(png_pattern_, 0), &path)) {
+      *why = PathRefused(url, "png", rest);
+      return PP_ERROR_BADARGUMENT;
+    }
+    std::error_code no_folder;
+    if (!std::filesystem::is_directory(FolderOf(path), no_folder)) {
+      *why = "cannot open the sink " + url + ": its folder " + FolderOf(path) + " does not exist";
+      return PP_ERROR_BADARGUMENT;
+    }
+    file_ = host_->files().AddFrames("the PNG sink", host_->root() + "/" + rest, 1, -1, why);
+    if (file_ < 0) return PP_ERROR_BADARGUMENT;
+    // Its folder, and every name of it there now, stay under the root.
+    std::string outside = host_->LinkOutOfRoot(IdentifyPath(FolderOf(path)));
+    for (const PathTarget& frame : host_->files().FramesPresent(file_)) {
+      if (outside.empty()) outside = host_->LinkOutOfRoot(frame);
+    }
+    if (!KeptUnderRoot(url, outside, why)) return PP_ERROR_BADARGUMENT;
+    png_ = true;
+    return PP_OK;
+  }
+
+  // Checked before anything is written; the clip goes to a new file beside
+  // the path, which replaces the file there once the sink closes (a session
+  // ended by a signal leaves it as it was).
+  int32_t OpenY4m(const std::string& url, const std::string& rest, std::string* why) {
+    std::string path;
+    if (!host_->ResolvePath(rest, &path)) {
+      *why = PathRefused(url, "y4m", rest);
+      return PP_ERROR_BADARGUMENT;
+    }
+    file_ = host_->files().AddOutput("the sink", path, true, why);
+    if (file_ < 0 || !KeptUnderRoot(url, host_->LinkOutOfRoot(host_->files().Target(file_)), why)) {
+      return PP_ERROR_BADARGUMENT;
+    }
+    clip_ = std::make_unique<OutputFile>(host_->files().Target(file_));
+    const int fd = clip_->OpenNew();
+    y4m_ = std::make_unique<Y4mWriter>();
+    if (fd >= 0 && y4m_->Open(fd)) return PP_OK;
+    *why = "cannot open the sink " + url + ": " + path + ": " + (fd < 0 ? clip_->error() : y4m_->error());
+    return PP_ERROR_BADARGUMENT;
+  }
+
+  // Whether the entry just made stays under the root (`outside` empty);
+  // else it leaves the table and the sink is refused with `outside`.
+  bool KeptUnderRoot(const std::string& url, const std::string& outside, std::string* why) {
+    if (outside.empty()) return true;
+    *why = "cannot open the sink " + url + ": " + outside;
+    host_->files().Remove(file_);
+    file_ = -1;
+    return false;
+  }
+
+  // The host's line for a png: or y4m: sink whose path it refuses: the
+  // page gets the reply of a sink that cannot open.
+  std::string PathRefused(const std::string& url, const std::string& scheme, const std::string& rest) const {
+    FramePattern pattern;
+    std::string pattern_why;
+    const bool parsed = scheme != "png" || ParseFramePattern(rest, &pattern, &pattern_why);
+    // A pattern without a number, as run --png refuses it: every frame
+    // would be written onto one file, and the session say each was saved.
+    const std::string refusal =
+        !parsed ? "its pattern " + pattern_why
+        : scheme == "png" && !pattern.numbered
+            ? "its pattern has no %d, %Nd or %0Nd for the frame number, so each frame would overwrite the last"
+            : host_->PathRefusal(scheme == "png" ? ExpandFramePattern(pattern, 0) : rest);
+    return "cannot open the sink " + url + ": " + refusal;
+  }
+
   // The files written replace those at their paths, unless the table now
   // finds one of them is a file the session reads (served since the sink
-  // opened) or a write failed (a clip cut short by a full disk would
-  // replace a whole one); a clip of no frame leaves the file that was there.
+  // opened), a write failed (a clip cut short by a full disk would replace
+  // a whole one), one of them cannot be put in place as things stand (its
+  // folder moved: its frames would have gone where the folder's path leads
+  // now) or the host puts nothing in place (BrowserHost::MayPutInPlace); a
+  // clip of no frame leaves the file that was there.
   void PutInPlace() {
-    if (!clip_ && pictures_.empty()) return;
+    // A PNG sink whose every write failed holds no picture, but fails all
+    // the same: it closed with no word and the session exited 0.
+    if (!clip_ && pictures_.empty() && write_error_.empty()) return;
     // Every frame was flushed as it was written; a close that fails is a
     // failed write all the same.
     if (y4m_ && !y4m_->Close() && write_error_.empty()) write_error_ = y4m_->error();
@@ -396,6 +420,7 @@ class HostDestination : public pp::VideoDestinationBackend {
       keep = false;
       why = clip_ ? "cannot write " + host_->files().Target(file_).path + ": " + write_error_ : write_error_;
     }
+    keep = keep && CanPutInPlace(&why) && host_->MayPutInPlace(&why);
     if (!keep) host_->NoteLostFile(why + "; the sink's files were left as they were");
     {
       PutInPlaceScope held;
@@ -406,6 +431,23 @@ class HostDestination : public pp::VideoDestinationBackend {
     clip_frames_ = 0;
     pictures_.clear();
     write_error_.clear();
+  }
+
+  // Whether every file written can be put in place as things stand; false
+  // with the first that cannot, and why.
+  bool CanPutInPlace(std::string* why) const {
+    std::string reason;
+    if (clip_ && clip_frames_ > 0 && !clip_->CanCommit(&reason)) {
+      *why = "cannot put " + host_->files().Target(file_).path + " in place: " + reason;
+      return false;
+    }
+    for (const auto& [path, picture] : pictures_) {
+      if (!picture->CanCommit(&reason)) {
+        *why = "cannot put " + path + " in place: " + reason;
+        return false;
+      }
+    }
+    return true;
   }
 
   void Put(OutputFile* file, const std::string& path, bool keep) {
@@ -737,6 +779,8 @@ void BrowserHost::NoteServedFile(const std::string& path) {
   }
 }
 
+bool BrowserHost::MayPutInPlace(std::string* why) const { return !put_in_place_check_ || put_in_place_check_(why); }
+
 void BrowserHost::NoteLostFile(const std::string& why) {
   ++lost_files_;
   RefuseFile(why);
@@ -807,8 +851,12 @@ std::string BrowserHost::PathRefusal(const std::string& relative) const {
 
 std::string BrowserHost::LinkOutOfRoot(const PathTarget& target) const {
   char* real_root = ::realpath(root_.c_str(), nullptr);
-  const bool inside =
-      real_root == nullptr || target.target == real_root || IsInside(target.target, real_root);
+  // A root that cannot be resolved (gone, or its folder above it renamed)
+  // answered "inside", and the file was written wherever its path led.
+  if (real_root == nullptr) {
+    return std::string("the --root folder ") + root_ + " cannot be resolved (" + std::strerror(errno) + ")";
+  }
+  const bool inside = target.target == real_root || IsInside(target.target, real_root);
   std::free(real_root);
   if (inside) return "";
   return "it leads through a link to " + target.target + ", outside the --root folder " + root_;

@@ -170,10 +170,17 @@ class BrowserHost : public pp::Browser {
   std::string PathRefusal(const std::string& relative) const;
   // Why a file written as `target` says (the table's entry of a resolved
   // path) would land outside the root through a link (a linked file, a
-  // linked folder at any level, a link to nothing that leads out), or empty
-  // when it stays under the root (or the root is gone, and the write fails
-  // by itself).
+  // linked folder at any level, a link to nothing that leads out), or why
+  // the root itself cannot be resolved; empty when it stays under the root.
   std::string LinkOutOfRoot(const PathTarget& target) const;
+  // Asked before a sink puts its files in place: false with `*why` when
+  // the session puts nothing in place any more (its standard output
+  // failed, as a run job whose summary cannot be written). Without a check
+  // every sink may.
+  void set_put_in_place_check(std::function<bool(std::string* why)> check) {
+    put_in_place_check_ = std::move(check);
+  }
+  [[nodiscard]] bool MayPutInPlace(std::string* why) const;
 
   // pp::Browser
   void PostMessageToPage(PP_Instance instance, const pp::Var& message) override;
@@ -232,6 +239,7 @@ class BrowserHost : public pp::Browser {
   int damaged_sources_ = 0;
   JobFileTable files_;
   std::function<void(const std::string&)> file_refusal_handler_;
+  std::function<bool(std::string*)> put_in_place_check_;
 };
 
 }  // namespace host

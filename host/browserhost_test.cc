@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -306,6 +307,39 @@ struct Reader {
   int32_t open_result = 1;
   std::vector<int32_t> read_results;
 };
+
+// A file a sink or directive writes stays under the root, however a link
+// would lead it out; a root that cannot be resolved (removed while the
+// session ran) refuses every file, where it answered "inside".
+TEST(BrowserHostRoot, LinkOutOfRootRefusesALinkOutAndARootThatCannotBeResolved) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("me_link_out_of_root_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "root");
+  std::filesystem::create_directories(dir / "outside");
+  std::filesystem::create_directory_symlink(dir / "outside", dir / "root" / "out");
+  const struct {
+    const char* name;
+    std::string root, file;
+    std::string refusal;  // the start of the reason; empty: taken
+  } rows[] = {
+      {"a file under the root", (dir / "root").string(), (dir / "root" / "x.y4m").string(), ""},
+      {"a folder linked outside", (dir / "root").string(), (dir / "root" / "out" / "x.y4m").string(),
+       "it leads through a link to "},
+      {"a root that is gone", (dir / "gone").string(), (dir / "gone" / "x.y4m").string(),
+       "the --root folder " + (dir / "gone").string() + " cannot be resolved"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const BrowserHost host(row.root);
+    const std::string refusal = host.LinkOutOfRoot(IdentifyPath(row.file));
+    if (row.refusal.empty()) {
+      EXPECT_EQ("", refusal);
+    } else {
+      EXPECT_EQ(0u, refusal.rfind(row.refusal, 0)) << refusal;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(BrowserHostTest, UrlLoadsReadFilesUnderTheRootOnly) {
   char folder[] = "/tmp/browserhost_url.XXXXXX";

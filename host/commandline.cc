@@ -81,8 +81,14 @@ const char kScriptUsage[] =
     "to open, a directive ends the script.\n"
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
-    "meanwhile is not put in place, and the session exits 2. SIGINT, SIGTERM and\n"
-    "SIGHUP remove the unfinished files and exit 130, 143, 129; one that comes while\n"
+    "meanwhile, one whose folder was moved, or once standard output could not be\n"
+    "written, is not put in place, and the session exits 2. A write past the file\n"
+    "size limit fails (\"File too large\") and leaves no new file. SIGINT, SIGTERM,\n"
+    "SIGHUP and every other signal whose default action ends a program (SIGQUIT,\n"
+    "SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGSTKFLT, SIGIO, SIGXCPU,\n"
+    "SIGVTALRM, SIGPROF, SIGPWR, SIGSYS, the real-time signals; not SIGSEGV, SIGBUS,\n"
+    "SIGFPE and SIGILL, which the program's own faults raise) remove the unfinished\n"
+    "files and exit 128 + the signal's number (130, 143, 129); one that comes while\n"
     "files are put in place (those of every sink @quit or the script's end closes\n"
     "at once) waits for the last of them, and its line says they were.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
@@ -222,14 +228,35 @@ void ConnectEffects(BrowserHost* browser, bool capability, ScriptRunner* runner,
   });
 }
 
+// Whether every line the session printed reached its standard output;
+// false with why. Asked before a sink puts its files in place: a session
+// whose replies were lost (a full disk, a reader that has gone, a closed
+// standard output) put its files in place all the same, and only its exit
+// status said that the replies had failed.
+bool RepliesWritten(std::ostream& out, std::string* why) {
+  out.flush();
+  if (out.good()) return true;
+  const auto* buffer = dynamic_cast<const DescriptorBuffer*>(out.rdbuf());
+  const int error = buffer != nullptr ? buffer->error() : 0;
+  *why = std::string("cannot write to standard output: ") +
+         (&out == &std::cout && StandardStreamClosed(STDOUT_FILENO) ? "standard output is closed"
+          : error != 0                                               ? std::strerror(error)
+                                                                     : "the write failed") +
+         "; the session puts no file in place";
+  return false;
+}
+
 // Runs the script to its end and stops the module; returns the session's
 // status.
 int RunSession(ScriptRunner* runner, BrowserHost* browser, std::istream& script) {
   int status = 0;
   {
-    // SIGINT, SIGTERM and SIGHUP end a session as they end a run job: the
+    // The signals that end a run job end a session as they end it: the
     // sinks' unfinished files are removed, the files they would replace
     // stay, one line says so, and the status is 128 + the signal's number.
+    // A write past the file size limit fails as a run's does, instead of
+    // ending the session.
+    WriteSignalScope write_signals;
     JobSignalScope signals(true);
     status = runner->Run(script);
     // The sinks still open close here and put their files in place.
@@ -262,6 +289,7 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   EnterScript(options.file, in, &browser);
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
+  browser.set_put_in_place_check([&out](std::string* why) { return RepliesWritten(out, why); });
   runner.set_timeout_ms(options.timeout_ms);
   NotificationForwarder forwarder(&runner);
   ConnectEffects(&browser, options.capability, &runner, &forwarder, err);

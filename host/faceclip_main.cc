@@ -15,12 +15,14 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "host/faceclip.h"
 #include "host/jobfiletable.h"
 #include "host/optionreader.h"
 #include "host/outputfile.h"
 #include "host/pngfile.h"
+#include "host/signalactionscope.h"
 #include "host/y4mfile.h"
 
 namespace {
@@ -141,19 +143,12 @@ extern "C" void OnSignal(int signal) {
   if (!host::HoldSignalForPutInPlace(signal, &placed)) EndOnSignal(signal, placed);
 }
 
+// For the program's life: the signals of the one list that run and script
+// take (signalactionscope.h), and writes that fail instead of ending it.
 void HandleSignals() {
   host::SetHeldSignalAction(EndOnSignal);
-  const int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM};
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : ending) sigaddset(&action.sa_mask, signal);
-  for (const int signal : ending) (void)::sigaction(signal, &action, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  (void)::sigaction(SIGPIPE, &ignore, nullptr);
-  (void)::sigaction(SIGXFSZ, &ignore, nullptr);
+  static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
+  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
 }
 
 struct FaceClipOptions {
@@ -268,9 +263,7 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
       return Usage("--marker writes the marker picture alone; " + clip_option + " is for a clip, which it does "
                    "not make");
     }
-    std::string why;
-    if (host::WritePngFile(options->marker, MarkerRing(), &why)) return 0;
-    return Failure("cannot write " + options->marker + ": " + why);
+    return -1;  // written by WriteMarker, through the file table
   }
   if (options->photo.empty() || options->out.empty() || !options->have_face) {
     return Usage("needs a photograph, --face and --out");
@@ -319,6 +312,21 @@ class TruthWriter {
   int error_ = 0;
 };
 
+// --marker: the ring through the table, writer and signals of the clip (it
+// was written at once, by its path). ReadOptions has refused a photograph
+// beside it, so the table holds the marker alone.
+int WriteMarker(const FaceClipOptions& options) {
+  host::JobFileTable table;
+  std::string why;
+  const host::JobFileTable::Id id = table.AddOutput("the marker", options.marker, true, &why);
+  if (id < 0) return Failure(why);
+  host::OutputFile marker(table.Target(id));
+  if (!host::WritePngFile(&marker, MarkerRing(), &why) || !marker.Commit()) {
+    return Failure("cannot write the marker " + options.marker + ": " + (why.empty() ? marker.error() : why));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,6 +334,7 @@ int main(int argc, char** argv) {
   const int status = ReadOptions(argc, argv, &options);
   if (status >= 0) return status;
   HandleSignals();
+  if (!options.marker.empty()) return WriteMarker(options);
 
   // The photograph, then the outputs, in one table: the clip written over
   // its own photograph used to replace it, in place.
@@ -376,7 +385,12 @@ int main(int argc, char** argv) {
   }
   if (!writer.Close()) return Failure("cannot write " + options.out + ": " + writer.error());
   if (truth_file && !truth.Close(&why)) return Failure("cannot write the truth file " + options.truth + ": " + why);
-  // Both in place, or a signal held until both are.
+  // Both in place, or neither (a folder moved meanwhile); a signal is held
+  // until both are.
+  for (const auto& [file, name] : {std::pair<host::OutputFile*, std::string>{&clip, options.out},
+                                   {truth_file.get(), "the truth file " + options.truth}}) {
+    if (file != nullptr && !file->CanCommit(&why)) return Failure("cannot put " + name + " in place: " + why);
+  }
   {
     host::PutInPlaceScope held;
     if (!clip.Commit()) return Failure("cannot put " + options.out + " in place: " + clip.error());

@@ -219,6 +219,16 @@ bool AddOutput(const RunOptions& options, const NamedOutput& output, int64_t fra
   const std::string longest = !png ? target.path
                               : frame_limit > 0 ? ExpandFramePattern(options.png, frame_limit - 1)
                                                 : ExpandFramePattern(options.png, INT64_MAX);
+  // A name of the pattern that is a folder now: found here, not once the
+  // frames reach it (the clip ran up to that frame, then the job failed).
+  if (png) {
+    for (const PathTarget& frame : table.FramesPresent(id)) {
+      if (frame.kind == PathTarget::kFolder) {
+        console->Error() << "cannot write " << frame.path << ": is a folder\n";
+        return false;
+      }
+    }
+  }
   if (!CheckWritable(target, output.makes_folder, &why) ||
       (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
     console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")

@@ -8,6 +8,8 @@
 #include <cassert>
 #include <cctype>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +193,25 @@ void FindFrames(JobFileTable::Entry* frames) {
 
 std::string PlainPath(const JobFileTable::Entry& entry) {
   return entry.frames ? FrameFile(entry.path, 0) : entry.path;
+}
+
+// The folders an output entered now is written in, held from here on: its
+// file's, or its pattern's and those of the names found in it (a link to a
+// file elsewhere), one hold a folder.
+void HoldFolders(JobFileTable::Entry* entry) {
+  std::map<std::string, std::shared_ptr<HeldFolder>> held;
+  auto hold = [&held](const std::string& folder) {
+    std::shared_ptr<HeldFolder>& shared = held[folder];
+    if (!shared) shared = HeldFolder::Hold(folder);
+    return shared;
+  };
+  auto hold_for = [&hold](PathTarget* target) {
+    if (WrittenAsNewFile(*target)) target->folder = hold(FolderOf(target->target));
+  };
+  hold_for(&entry->target);
+  if (!entry->frames) return;
+  for (auto& [frame, named] : entry->frames_found) hold_for(&named);
+  entry->frames_held = hold(entry->frames_folder);
 }
 
 // The characters a name may hold at one place.
@@ -384,6 +405,14 @@ std::string JobFileTable::Refusal(const Entry& entry, const Clash& clash) {
 }
 
 JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
+  // A name ending in "/" is a folder's, which no output can be: it ran the
+  // whole clip, then said "it is a folder now" of a folder that did not
+  // exist.
+  if (entry.output && !entry.frames && !entry.path.empty() && entry.path.back() == '/') {
+    *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path +
+           ": the name ends in \"/\", which makes it a folder's; name a file";
+    return -1;
+  }
   entry.target = IdentifyPath(PlainPath(entry));
   if (entry.frames) FindFrames(&entry);
   if (entry.output) {
@@ -392,6 +421,7 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
       *why = Refusal(entry, clash);
       return -1;
     }
+    HoldFolders(&entry);
   }
   entry.id = next_id_++;
   entries_.push_back(std::move(entry));
@@ -425,9 +455,12 @@ PathTarget JobFileTable::FrameTarget(Id id, int64_t n) const {
     const auto found = std::lower_bound(entry.frames_found.begin(), entry.frames_found.end(), n,
                                         [](const auto& frame, int64_t at) { return frame.first < at; });
     if (found != entry.frames_found.end() && found->first == n) return found->second;
+    // A name free when the pattern was entered: made in the pattern's
+    // folder as it was held then.
     PathTarget free;
     free.path = FrameFile(entry.path, n);
     free.target = entry.frames_folder + (entry.frames_folder == "/" ? "" : "/") + FileNameOf(free.path);
+    free.folder = entry.frames_held;
     return free;
   }
   assert(false && "an output is written from its own entry");

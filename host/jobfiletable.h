@@ -1,22 +1,26 @@
-// One job's files: every file it reads and every file it writes, so that no
-// output is the same file as an input or as another output. What a path
-// names is decided once, when it is entered (IdentifyPath), and an output is
-// then written as its entry says (Target, FrameTarget). Two entries are one
-// file when both resolve to one path, whether or not it existed when each
-// was entered (a link to nothing by the path it leads to), or when both
-// exist and share device and inode (however they are spelt: another path, a
+// One job's files (a script session's while they are open): every file it
+// reads and every file it writes, so that no output is the same file as an
+// input or as another output. What a path names is decided once, when it
+// is entered (IdentifyPath), and an output is then written as its entry
+// says (Target, FrameTarget): in the folder held open since it was entered
+// (HeldFolder, outputfile.h), by its name there. Two entries are one file
+// when both resolve to one path, whether or not it existed when each was
+// entered (a link to nothing by the path it leads to), or when both exist
+// and share device and inode (however they are spelt: another path, a
 // link, a hard link). Devices (a terminal, /dev/null) are written in place
 // and never clash. A PNG frame pattern stands for every name it will make
 // for the frames the job writes (only the file name is a pattern, not its
 // folder); one whose names hold a link to another of them clashes with
 // itself. Its folder is scanned again at each check (a name planted there
 // since may clash), but its frames are written as their names stood when it
-// was entered. A refused output is not entered, and the reason names both
-// files. Main thread only.
+// was entered. A refused output is not entered; the reason names both
+// files, or, for a name ending in "/" (a folder's, which no output can
+// be), the one. Main thread only.
 #ifndef HOST_JOBFILETABLE_H_
 #define HOST_JOBFILETABLE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +100,8 @@ class JobFileTable {
     // entered, by frame, and the folder resolved then.
     std::vector<std::pair<int64_t, PathTarget>> frames_found;
     std::string frames_folder;
+    // For an output: the pattern's folder, held since it was entered.
+    std::shared_ptr<HeldFolder> frames_held;
   };
 
  private:

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,24 +25,18 @@ JobOutputs::JobOutputs(const RunOptions& options, JobFiles* files, JobConsole* c
     : options_(options), files_(files), console_(console) {}
 
 bool JobOutputs::MakeFolderFor(const PathTarget& target) {
+  // Written in place, or in no folder the table could hold (the new file
+  // then cannot be made, and says so).
+  if (!target.folder) return true;
   // A link to nothing is written where it leads.
   const std::string& path = target.kind == PathTarget::kLinkToNothing ? target.target : target.path;
-  const std::string folder = FolderOf(path);
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  const std::string grandparent = FolderOf(folder);
-  if (!std::filesystem::is_directory(grandparent, error)) {
-    console_->Error() << "cannot write " << path << ": the folder " << grandparent << " does not exist\n";
+  bool made = false;
+  std::string why;
+  if (!target.folder->Make(&made, &why)) {
+    console_->Error() << "cannot make the folder " << FolderOf(path) << " for " << path << ": " << why << "\n";
     return false;
   }
-  if (std::filesystem::create_directory(folder, error)) {
-    made_folders_.push_back(folder);
-    (void)NoteMadeFolder(folder);
-  } else if (!std::filesystem::is_directory(folder)) {
-    console_->Error() << "cannot make the folder " << folder << " for " << path << ": "
-                      << (error ? error.message() : std::string("not a folder")) << "\n";
-    return false;
-  }
+  if (made) made_folders_.push_back(target.folder);
   return true;
 }
 
@@ -290,9 +283,7 @@ bool JobOutputs::PutInPlace(bool keep) {
   if (!keep) {
     // Newest first: a folder made inside another goes before it. Only an
     // empty one goes (rmdir refuses the rest).
-    for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) {
-      (void)::rmdir(folder->c_str());
-    }
+    for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) (*folder)->RemoveIfEmpty();
   }
   made_folders_.clear();
   ForgetMadeFolders();

@@ -108,10 +108,11 @@ class JobOutputs {
   // Opens `text` for `path` (entry `id`); false after the line "cannot
   // write `what` …".
   [[nodiscard]] bool OpenText(const std::string& path, JobFileTable::Id id, const char* what, TextFile* text);
-  // The folder of output `target`: one missing level is made, as a user
-  // naming out/x.y4m expects, and noted for removal should the job fail; a
-  // path deeper into nothing is refused (a typo should not make a tree of
-  // folders). False with one line on the console.
+  // The folder of output `target`, as the table holds it: one missing level
+  // is made, as a user naming out/x.y4m expects, and noted for removal
+  // should the job fail (a path deeper into nothing was refused before the
+  // job: a typo should not make a tree of folders). False with one line on
+  // the console.
   [[nodiscard]] bool MakeFolderFor(const PathTarget& target);
   // Every new file PutInPlace would put in place, in its order, with the
   // path it goes to (a clip of no frame is none).
@@ -120,7 +121,7 @@ class JobOutputs {
   const RunOptions& options_;
   JobFiles* files_;
   JobConsole* console_;
-  std::vector<std::string> made_folders_;
+  std::vector<std::shared_ptr<HeldFolder>> made_folders_;
   TextFile notification_file_;
   TextFile truth_file_;
   TextFile log_file_;

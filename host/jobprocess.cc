@@ -115,32 +115,8 @@ void KeepFrameBuffersInProcess() {
 #endif
 }
 
-SignalActionScope::SignalActionScope(std::initializer_list<int> signals, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  for (int signal : signals) sigaddset(&action.sa_mask, signal);
-  for (int signal : signals) {
-    if (count_ == kMaxSignals) break;
-    signals_[count_] = signal;
-    installed_[count_] = ::sigaction(signal, &action, &previous_[count_]) == 0;
-    ++count_;
-  }
-}
-
-SignalActionScope::~SignalActionScope() {
-  for (size_t i = 0; i < count_; ++i) {
-    if (installed_[i]) ::sigaction(signals_[i], &previous_[i], nullptr);
-  }
-}
-
-// Calls the signal cuts short go on. Every signal whose default action ends
-// the program is one: SIGQUIT, SIGUSR1 or SIGALRM (`timeout -s ALRM`) left
-// the unfinished files beside the outputs.
-JobSignalScope::JobSignalScope(bool script)
-    : SignalActionScope({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM},
-                        OnJobSignal, SA_RESTART) {
+// Calls the signal cuts short go on.
+JobSignalScope::JobSignalScope(bool script) : SignalActionScope(EndingSignals(), OnJobSignal, SA_RESTART) {
   g_script.store(script ? 1 : 0);
   g_summary.store(0);
   // A new job has put nothing in place yet.
@@ -158,7 +134,7 @@ InterruptScope::~InterruptScope() { g_soft_interrupt.store(0); }
 
 bool InterruptScope::interrupted() const { return g_interrupted.load() != 0; }
 
-WriteSignalScope::WriteSignalScope() : SignalActionScope({SIGPIPE, SIGXFSZ}, SIG_IGN, 0) {}
+WriteSignalScope::WriteSignalScope() : SignalActionScope(WriteSignals(), SIG_IGN, 0) {}
 
 FrameClockScope::FrameClockScope(bool on) : on_(on) {
   if (!on_) return;

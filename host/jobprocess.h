@@ -1,17 +1,17 @@
-// What a run job sets up in the process for its life: a heap that keeps frame
-// buffers, signals that end the program without leaving partial files, Ctrl-C
-// that ends the job after the frame in hand, writes that fail instead of
+// What a run job, and a script session, set up in the process for its
+// life: signals that end the program without leaving partial files, Ctrl-C
+// that ends a job after the frame in hand, writes that fail instead of
 // ending the program by a signal, and the module's clock stepping with the
-// frames. Each scope puts back what it changed when it ends. Main
+// frames; each scope puts back what it changed when it ends. A run job also
+// keeps its frame buffers in the heap, for the rest of the process. Main
 // thread only; one job at a time.
 #ifndef HOST_JOBPROCESS_H_
 #define HOST_JOBPROCESS_H_
 
-#include <signal.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+
+#include "host/signalactionscope.h"
 
 namespace host {
 
@@ -23,27 +23,9 @@ constexpr int kInterruptedStatus = 130;
 // handing them back to the system (once per process; a no-op off glibc).
 void KeepFrameBuffersInProcess();
 
-// One action for a few signals while it lives (each blocked while the action
-// runs); the previous actions come back at its end.
-class SignalActionScope {
- public:
-  SignalActionScope(std::initializer_list<int> signals, void (*handler)(int), int flags);
-  ~SignalActionScope();
-  SignalActionScope(const SignalActionScope&) = delete;
-  SignalActionScope& operator=(const SignalActionScope&) = delete;
-
- private:
-  static constexpr size_t kMaxSignals = 9;
-  int signals_[kMaxSignals] = {};
-  size_t count_ = 0;
-  struct sigaction previous_[kMaxSignals] {};
-  bool installed_[kMaxSignals] = {};
-};
-
 // The signals that end a job, for its whole life: SIGTERM and SIGHUP at any
-// time (and the others whose default ends the program without a core file
-// worth keeping: SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM),
-// and Ctrl-C (SIGINT) outside an InterruptScope or a second time, remove
+// time (and every other of EndingSignals, signalactionscope.h), and Ctrl-C
+// (SIGINT) outside an InterruptScope or a second time, remove
 // the job's partial files (RemovePartialFiles: the new files beside
 // its outputs, so the files at the output paths stay as they were) and end
 // the program at once with 128 + the signal's number (130 for SIGINT, 143
@@ -75,8 +57,8 @@ class InterruptScope {
 // A pipe or FIFO whose reader has gone would end the program with SIGPIPE at
 // the next write, and a file past the size limit (ulimit -f) with SIGXFSZ,
 // saying nothing of which output failed and leaving its new file behind;
-// while a job runs such a write fails instead (EPIPE, EFBIG) and is reported
-// as any other.
+// while a job or a script session runs such a write fails instead (EPIPE,
+// EFBIG) and is reported as any other (WriteSignals).
 class WriteSignalScope : public SignalActionScope {
  public:
   WriteSignalScope();

@@ -22,32 +22,32 @@ namespace {
 // once (the clip, the contact sheet, the sound, the text files) and one per
 // PNG frame, all kept until the job ends well. The table grows by chunks that
 // are never freed, so a signal handler never meets freed memory; each entry
-// points at the path its OutputFile holds, which does not change while the
-// file is listed. A path that finds no free entry (past about a million) is
+// points at the name its OutputFile holds, which does not change while the
+// file is listed. A name that finds no free entry (past about a million) is
 // written all the same, only not removed on a signal.
 constexpr size_t kChunkSlots = 1024;
 constexpr size_t kMaxChunks = 1024;
 
 struct PartialChunk {
-  std::atomic<const char*> path[kChunkSlots] = {};
+  std::atomic<const PartialName*> name[kChunkSlots] = {};
 };
-static_assert(std::atomic<const char*>::is_always_lock_free, "the table is read in a signal handler");
+static_assert(std::atomic<const PartialName*>::is_always_lock_free, "the table is read in a signal handler");
 
 std::atomic<PartialChunk*> g_chunks[kMaxChunks] = {};
 // Listing and unlisting happen on the main thread only (jobs and scripts
 // write their files there); the signal handler only reads.
 size_t g_free_hint = 0;
 
-int ListPartial(const std::string& path) {
+int ListPartial(const PartialName* name) {
   for (size_t i = g_free_hint; i < kChunkSlots * kMaxChunks; ++i) {
     PartialChunk* chunk = g_chunks[i / kChunkSlots].load(std::memory_order_acquire);
     if (chunk == nullptr) {
       chunk = new PartialChunk;
       g_chunks[i / kChunkSlots].store(chunk, std::memory_order_release);
     }
-    std::atomic<const char*>& slot = chunk->path[i % kChunkSlots];
+    std::atomic<const PartialName*>& slot = chunk->name[i % kChunkSlots];
     if (slot.load(std::memory_order_relaxed) != nullptr) continue;
-    slot.store(path.c_str(), std::memory_order_release);
+    slot.store(name, std::memory_order_release);
     g_free_hint = i + 1;
     return static_cast<int>(i);
   }
@@ -57,7 +57,7 @@ int ListPartial(const std::string& path) {
 void Unlist(int* slot) {
   if (*slot >= 0) {
     const size_t i = static_cast<size_t>(*slot);
-    g_chunks[i / kChunkSlots].load(std::memory_order_acquire)->path[i % kChunkSlots].store(nullptr,
+    g_chunks[i / kChunkSlots].load(std::memory_order_acquire)->name[i % kChunkSlots].store(nullptr,
                                                                                          std::memory_order_release);
     g_free_hint = std::min(g_free_hint, i);
   }
@@ -115,37 +115,120 @@ void SetPutInPlaceHookForTesting(void (*hook)(const std::string& target)) { g_pu
 namespace {
 
 // The folders a job made (one for each of the clip, the PNG files, the
-// contact sheet and the log at most), copied into storage that a signal
-// handler reads as it stands; a slot counts once its path is written.
+// contact sheet and the log at most), each by a descriptor of its parent of
+// its own and its name, in storage that a signal handler reads as it
+// stands; a slot counts once it is written.
 constexpr size_t kMaxMadeFolders = 8;
-char g_made_folders[kMaxMadeFolders][PATH_MAX];
+struct MadeFolder {
+  int parent = -1;
+  char name[NAME_MAX + 1];
+};
+MadeFolder g_made_folders[kMaxMadeFolders];
 std::atomic<size_t> g_made_count{0};
 static_assert(std::atomic<size_t>::is_always_lock_free, "read in a signal handler");
 
-}  // namespace
-
-bool NoteMadeFolder(const std::string& path) {
+// Past the few a job makes, a folder is not noted (a signal leaves it,
+// empty; a failed job still removes it).
+void NoteMadeFolder(int parent, const std::string& name) {
   const size_t n = g_made_count.load();
-  if (n == kMaxMadeFolders || path.size() >= PATH_MAX) return false;
-  std::memcpy(g_made_folders[n], path.c_str(), path.size() + 1);
+  if (n == kMaxMadeFolders || name.size() > NAME_MAX) return;
+  const int own = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;
+  g_made_folders[n].parent = own;
+  std::memcpy(g_made_folders[n].name, name.c_str(), name.size() + 1);
   g_made_count.store(n + 1);
-  return true;
 }
 
-void ForgetMadeFolders() { g_made_count.store(0); }
+}  // namespace
+
+void ForgetMadeFolders() {
+  const size_t n = g_made_count.exchange(0);
+  for (size_t i = 0; i < n; ++i) ::close(g_made_folders[i].parent);
+}
 
 void RemovePartialFiles() {
   for (const std::atomic<PartialChunk*>& entry : g_chunks) {
     const PartialChunk* chunk = entry.load(std::memory_order_acquire);
     if (chunk == nullptr) break;
-    for (const std::atomic<const char*>& slot : chunk->path) {
-      const char* path = slot.load(std::memory_order_acquire);
-      if (path != nullptr) (void)::unlink(path);
+    for (const std::atomic<const PartialName*>& slot : chunk->name) {
+      const PartialName* name = slot.load(std::memory_order_acquire);
+      if (name != nullptr) (void)::unlinkat(name->folder, name->name, 0);
     }
   }
   // A signal left the folders a job made standing, empty, where a failure
   // removes them. Newest first: one made inside another goes before it.
-  for (size_t i = g_made_count.load(); i > 0; --i) (void)::rmdir(g_made_folders[i - 1]);
+  for (size_t i = g_made_count.load(); i > 0; --i) {
+    (void)::unlinkat(g_made_folders[i - 1].parent, g_made_folders[i - 1].name, AT_REMOVEDIR);
+  }
+}
+
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+std::shared_ptr<HeldFolder> HeldFolder::Hold(const std::string& path) {
+  std::shared_ptr<HeldFolder> folder(new HeldFolder);
+  folder->path_ = path;
+  folder->fd_ = ::open(path.c_str(), kFolderFlags);
+  if (folder->fd_ >= 0) return folder;
+  folder->error_ = errno;
+  if (folder->error_ != ENOENT) return folder;
+  // The one level a job makes: held through its parent.
+  folder->name_ = FileNameOf(path);
+  if (!folder->name_.empty()) folder->parent_fd_ = ::open(FolderOf(path).c_str(), kFolderFlags);
+  return folder;
+}
+
+HeldFolder::~HeldFolder() {
+  if (fd_ >= 0) ::close(fd_);
+  if (parent_fd_ >= 0) ::close(parent_fd_);
+}
+
+bool HeldFolder::Make(bool* made, std::string* why) {
+  *made = false;
+  if (fd_ >= 0) return true;
+  if (parent_fd_ < 0) {
+    *why = std::strerror(error_);
+    return false;
+  }
+  if (::mkdirat(parent_fd_, name_.c_str(), 0777) == 0) {
+    *made = true;
+  } else if (errno != EEXIST) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  // Opened by its name in the parent held, a link there not followed.
+  fd_ = ::openat(parent_fd_, name_.c_str(), kFolderFlags | O_NOFOLLOW);
+  if (fd_ < 0) {
+    *why = errno == ENOTDIR || errno == ELOOP ? "not a folder" : std::strerror(errno);
+    if (*made) (void)::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR);
+    *made = false;
+    return false;
+  }
+  if (*made) NoteMadeFolder(parent_fd_, name_);
+  return true;
+}
+
+void HeldFolder::RemoveIfEmpty() const {
+  if (parent_fd_ >= 0 && fd_ >= 0) (void)::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR);
+}
+
+bool HeldFolder::InPlace(std::string* why) const {
+  if (fd_ < 0) return true;
+  struct stat held {}, now {};
+  if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+      held.st_ino == now.st_ino) {
+    return true;
+  }
+  *why = "its folder " + path_ + " was moved while it was written (renamed, or its path led elsewhere through a link)";
+  return false;
+}
+
+bool WrittenAsNewFile(const PathTarget& target) {
+  return !target.standard_output && (target.kind == PathTarget::kMissing || target.kind == PathTarget::kFile ||
+                                     target.kind == PathTarget::kLinkToNothing);
+}
+
+void HoldFolder(PathTarget* target) {
+  if (!target->folder && WrittenAsNewFile(*target)) target->folder = HeldFolder::Hold(FolderOf(target->target));
 }
 
 bool NamesOpenFile(const std::string& path, int fd) {
@@ -308,7 +391,6 @@ OutputFile::OutputFile(const PathTarget& target) {
       return;
     case PathTarget::kFile:
       // A link is followed: the file it names is replaced, the link stays.
-      target_ = target.target;
       keep_mode_ = true;
       mode_ = target.mode;
       break;
@@ -316,16 +398,25 @@ OutputFile::OutputFile(const PathTarget& target) {
       // Written where the link leads, so the link then names the new file;
       // opening the link itself would write there in place, and another
       // output to that path would not see it coming.
-      target_ = target.target;
-      break;
     case PathTarget::kMissing:
       break;
   }
+  // Made in the folder held since the output was entered, not by the path
+  // as spelt: a folder swapped for a link after the check sent the write
+  // elsewhere (over the job's own input, outside a session's root).
+  folder_ = target.folder;
+  if (!folder_) {
+    PathTarget held = target;
+    HoldFolder(&held);
+    folder_ = held.folder;
+  }
   static std::atomic<unsigned> serial{0};
-  // Beside the target: its folder as the target spells it.
-  const std::string name = FileNameOf(target_);
-  write_path_ = target_.substr(0, target_.size() - name.size()) + "." + name + "." + std::to_string(::getpid()) +
-                "." + std::to_string(serial.fetch_add(1)) + ".part";
+  name_ = FileNameOf(target.target);
+  part_name_ = "." + name_ + "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".part";
+  // Named, in lines, beside the target as the target is spelt (a file a
+  // link names: by the path the link leads to).
+  if (target.kind != PathTarget::kMissing) target_ = target.target;
+  write_path_ = target_.substr(0, target_.size() - FileNameOf(target_).size()) + part_name_;
   replaces_ = true;
 }
 
@@ -344,19 +435,27 @@ int OutputFile::OpenNew() {
     if (fd < 0) error_ = std::strerror(errno);
     return fd;
   }
-  const int flags = O_WRONLY | O_CLOEXEC | (replaces_ ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC);
-  // Listed before it exists, so that no signal finds it made and unlisted;
-  // a signal in between may remove a file of this name that stood there,
-  // which can only be a partial file left by an earlier process of this id.
-  if (replaces_) slot_ = ListPartial(write_path_);
-  const int fd = ::open(write_path_.c_str(), flags, mode_);
+  int fd = -1;
+  if (!replaces_) {
+    fd = ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, mode_);
+  } else if (folder_ && folder_->fd() >= 0) {
+    // Listed before it exists, so that no signal finds it made and
+    // unlisted; a signal in between may remove a file of this name that
+    // stood there, which can only be a partial file left by an earlier
+    // process of this id.
+    partial_ = {folder_->fd(), part_name_.c_str()};
+    slot_ = ListPartial(&partial_);
+    fd = ::openat(folder_->fd(), part_name_.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_EXCL | O_NOFOLLOW, mode_);
+  } else {
+    errno = folder_ ? folder_->error() : ENOENT;
+  }
   if (fd < 0) {
     const int code = errno;
     // The target is replaced by a new file made beside it: where its folder
     // takes no new file (/proc, a read-only mount), that is what is wrong,
     // whatever the target itself allows ("No such file or directory" alone
     // would say the target is missing).
-    if (replaces_ && (code == ENOENT || code == EROFS || code == EACCES || code == EPERM)) {
+    if (replaces_ && (code == ENOENT || code == ENOTDIR || code == EROFS || code == EACCES || code == EPERM)) {
       const std::string folder = FolderOf(write_path_);
       error_ = "no new file can be made in " + folder + " to replace it (" + std::strerror(code) + ")";
     } else {
@@ -374,11 +473,12 @@ int OutputFile::OpenNew() {
 bool OutputFile::CanCommit(std::string* why) const {
   if (!replaces_ || done_) return true;
   struct stat st {};
-  if (::lstat(write_path_.c_str(), &st) != 0) {
-    *why = "its new file " + write_path_ + " is gone (" + std::strerror(errno) + ")";
+  if (!created_ || ::fstatat(folder_->fd(), part_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    *why = "its new file " + write_path_ + " is gone (" + std::strerror(created_ ? errno : ENOENT) + ")";
     return false;
   }
-  if (::lstat(target_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (!folder_->InPlace(why)) return false;
+  if (::fstatat(folder_->fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
     *why = "it is a folder now";
     return false;
   }
@@ -386,13 +486,18 @@ bool OutputFile::CanCommit(std::string* why) const {
 }
 
 bool OutputFile::Commit() {
-  done_ = true;
-  if (!replaces_) return true;
-  const bool renamed = ::rename(write_path_.c_str(), target_.c_str()) == 0;
-  if (!renamed) {
-    error_ = std::strerror(errno);
-    if (created_) ::unlink(write_path_.c_str());
+  if (!replaces_) {
+    done_ = true;
+    return true;
   }
+  std::string why;
+  const bool renamed = CanCommit(&why) &&
+                       ::renameat(folder_->fd(), part_name_.c_str(), folder_->fd(), name_.c_str()) == 0;
+  if (!renamed) {
+    error_ = why.empty() ? std::strerror(errno) : why;
+    if (created_) (void)::unlinkat(folder_->fd(), part_name_.c_str(), 0);
+  }
+  done_ = true;
   Unlist(&slot_);
   if (renamed && g_put_in_place_hook != nullptr) g_put_in_place_hook(target_);
   return renamed;
@@ -402,7 +507,8 @@ void OutputFile::Discard() {
   done_ = true;
   // Only the new file this object made, never the target, nor a file of the
   // same name that was there before (OpenNew then failed on it).
-  if (created_) ::unlink(write_path_.c_str());
+  if (created_) (void)::unlinkat(folder_->fd(), part_name_.c_str(), 0);
+  created_ = false;
   Unlist(&slot_);
 }
 

@@ -4,7 +4,11 @@
 // device or a FIFO is written in place, since renaming over it would replace
 // the node itself; a link keeps pointing where it did, and the file it
 // names (for a link to nothing, the path it resolves to) is the one made or
-// replaced. The program's own standard output (/dev/stdout, or the file it
+// replaced. The new file is made and put in place in the folder held open
+// since the output was entered (HeldFolder), by its name there, the last
+// name never followed: a folder renamed or replaced by a link meanwhile
+// sends no write elsewhere, and the check before a file is put in place
+// refuses it. The program's own standard output (/dev/stdout, or the file it
 // was sent to) is written in place through the descriptor it has. What kind
 // of thing a path names is decided in one place, IdentifyPath, which the
 // job's file table, its start check and the writer all go by.
@@ -15,10 +19,53 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <streambuf>
 #include <string>
 
 namespace host {
+
+// The folder a new file is made in, held open from the moment the output
+// was entered, so that the file is made and put in place there whatever
+// becomes of the folder's path meanwhile. A folder that does not exist yet
+// (the one level a job makes for its outputs) is held through its parent
+// and its name until Make. Shared by the copies of one output's
+// PathTarget. Main thread only.
+class HeldFolder {
+ public:
+  // The folder at `path` (resolved: absolute, its links followed), or its
+  // parent when it does not exist; neither, with error(), when the parent
+  // does not exist either or cannot be opened.
+  static std::shared_ptr<HeldFolder> Hold(const std::string& path);
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The folder's descriptor, or -1 while it does not exist.
+  int fd() const { return fd_; }
+  // Why the folder could not be opened (errno), while fd() is -1.
+  int error() const { return error_; }
+  // Makes the folder that did not exist, in its parent as held (a folder of
+  // that name made since is taken; a link planted there is not followed),
+  // noted for RemovePartialFiles while the job runs; `*made` says whether
+  // this call made it. False with the reason.
+  [[nodiscard]] bool Make(bool* made, std::string* why);
+  // Removes the folder Make made, when it is empty again.
+  void RemoveIfEmpty() const;
+  // Whether the folder still stands at path(): false, with a reason that
+  // names it, once it was renamed or its path leads elsewhere (a link put
+  // in its place, or in a folder above it).
+  [[nodiscard]] bool InPlace(std::string* why) const;
+
+ private:
+  HeldFolder() = default;
+  std::string path_;
+  int fd_ = -1;
+  int parent_fd_ = -1;  // while the folder does not exist, and once Make made it
+  std::string name_;    // its name in the parent
+  int error_ = 0;
+};
 
 // What a path names, as the file table decided it.
 struct PathTarget {
@@ -43,11 +90,22 @@ struct PathTarget {
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).
   bool standard_output = false;
+  // For an output written as a new file beside it (a file, a link to one,
+  // a link to nothing, nothing yet): the folder of `target`, held since the
+  // output was entered (HoldFolder); null for the rest.
+  std::shared_ptr<HeldFolder> folder;
 };
 
 // The one helper that decides what `path` names; never fails (kUnreachable
 // carries stat's errno).
 PathTarget IdentifyPath(const std::string& path);
+// Whether an output to `target` is written as a new file beside it, put in
+// place at the end (a file, a link to one, a link to nothing, nothing
+// yet), not in place.
+bool WrittenAsNewFile(const PathTarget& target);
+// Holds the folder `target`'s new file is made in, for an output entered
+// now; nothing for what is written in place.
+void HoldFolder(PathTarget* target);
 // The folder a file at `path` is made in: "." for a bare name, "/" for a
 // name at the root, else the text before the last slash.
 std::string FolderOf(const std::string& path);
@@ -58,15 +116,12 @@ std::string FileNameOf(const std::string& path);
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
 // partial file behind; the targets stay as they were. Then the folders
-// noted by NoteMadeFolder, newest first, each only when empty (rmdir).
-// Async-signal-safe: it reads the tables of listed paths and calls unlink()
-// and rmdir(), nothing else.
+// HeldFolder::Make made, newest first, each only when empty.
+// Async-signal-safe: it reads the tables of listed names and calls
+// unlinkat(), nothing else.
 void RemovePartialFiles();
-// A folder a job made for its outputs, removed by RemovePartialFiles as a
-// failed job removes it; false (not noted) past the few a job makes or for
-// a path longer than PATH_MAX. ForgetMadeFolders once the job has put its
-// files in place or removed the folders itself. Main thread only.
-bool NoteMadeFolder(const std::string& path);
+// Once the job has put its files in place or removed the folders it made
+// itself: RemovePartialFiles leaves them. Main thread only.
 void ForgetMadeFolders();
 // Whether `path` names the file open at descriptor `fd` (device and inode,
 // not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).
@@ -147,6 +202,13 @@ void SetPutInPlaceHookForTesting(void (*hook)(const std::string& target));
 // has beyond the target's own name (".NAME.PID.SERIAL.part").
 inline constexpr size_t kPartNameExtra = 25;
 
+// A new file as RemovePartialFiles finds it: its folder's descriptor and
+// its name there.
+struct PartialName {
+  int folder = -1;
+  const char* name = nullptr;
+};
+
 class OutputFile {
  public:
   // Written as `target` says (the file table's entry); the path form
@@ -157,19 +219,23 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Where to write: the new file beside the target, or the target itself.
-  // Empty (with the reason in error()) when the target cannot be resolved.
+  // Where to write: the new file beside the target (by the held folder's
+  // path, for the reason of a failure), or the target itself. Empty (with
+  // the reason in error()) when the target cannot be resolved.
   const std::string& write_path() const { return write_path_; }
-  // Opens write_path() for writing, created new (mode of the target it
-  // replaces, else 0666 less the umask); -1 with the reason in error(). A new
-  // file beside the target is listed for RemovePartialFiles until Commit or
-  // Discard.
+  // Opens the file to write, a new file beside the target made in the held
+  // folder (never through a link; mode of the target it replaces, else 0666
+  // less the umask), or the target itself; -1 with the reason in error(). A
+  // new file is listed for RemovePartialFiles until Commit or Discard.
   int OpenNew();
   // Whether Commit can put the written file in place as things stand: its
-  // new file is still there and the target's path is no folder (a rename
-  // onto one fails); false with the reason. A file written in place passes.
+  // new file is still there, its folder still stands at its path and the
+  // target's name there is no folder (a rename onto one fails); false with
+  // the reason. A file written in place passes.
   [[nodiscard]] bool CanCommit(std::string* why) const;
-  // Puts the written file in place of the target; false with the reason.
+  // Puts the written file in place of the target, by its name in the held
+  // folder (a link there is replaced, not followed), once CanCommit holds;
+  // false with the reason (the new file is then removed).
   [[nodiscard]] bool Commit();
   // Removes the new file, if OpenNew made one; the target stays as it was.
   void Discard();
@@ -178,6 +244,9 @@ class OutputFile {
  private:
   std::string target_;
   std::string write_path_;
+  std::shared_ptr<HeldFolder> folder_;
+  std::string name_, part_name_;  // in the held folder: the target's, the new file's
+  PartialName partial_;            // the new file, as RemovePartialFiles reads it
   bool replaces_ = false;  // write_path_ is a new file beside target_
   bool created_ = false;   // OpenNew made that file (it may be removed)
   bool done_ = false;

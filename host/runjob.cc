@@ -528,12 +528,9 @@ std::optional<int> ReadRunOptions(int argc, char** argv, RunCommand* run, std::o
   return std::nullopt;
 }
 
-// The options taken together, and the chain parsed: warnings of what will
-// surprise, refusals of what would silently do nothing or lose frames, and
-// "-" made the file of standard input or output. The exit status when the
-// command line is refused (after its line on `err`), else nullopt.
-std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostream& err) {
-  RunOptions& options = run->options;
+// Warnings of outputs that will surprise: --verbose with --quiet, and PNG
+// files whose names will not end in .png.
+void WarnOfOutputNames(const RunOptions& options, std::ostream& err) {
   if (options.verbose && options.quiet) {
     err << "media_effects_host run: warning: --verbose and --quiet together: --quiet keeps the progress and the "
            "module's lines off standard error; --verbose adds only the replies to the summary\n";
@@ -542,8 +539,10 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
     err << "media_effects_host run: warning: --png " << options.png
         << " writes PNG data whatever the name; its files will not end in .png\n";
   }
-  // As compressors do: a clip's bytes on a terminal help no one.
-  const bool out_is_terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+}
+
+// As compressors do: a clip's bytes on a terminal help no one.
+std::optional<int> RefuseTerminalOutputs(const RunOptions& options, bool out_is_terminal, std::ostream& err) {
   if (options.out == "-" && out_is_terminal) {
     return RunUsageError(err, "--out - would write the clip to a terminal; redirect standard output to a file or a "
                               "pipe");
@@ -556,37 +555,50 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
     return RunUsageError(err, "--contact - would write the picture to a terminal; redirect standard output to a "
                               "file or a pipe");
   }
-  // "-" is the usual name of standard input and output (each read or
-  // written through the descriptor the program has, outputfile.h).
-  if (options.in == "-" && options.audio_in == "-") {
+  return std::nullopt;
+}
+
+// "-" is the usual name of standard input and output (each read or written
+// through the descriptor the program has, outputfile.h); two of them on one
+// stream are refused.
+std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
+  if (options->in == "-" && options->audio_in == "-") {
     return RunUsageError(err, "--in - and --audio-in - would both read standard input; give one of them a file");
   }
-  if (options.out == "-" && options.audio_out == "-") {
+  if (options->out == "-" && options->audio_out == "-") {
     return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");
   }
-  if (options.in == "-") options.in = "/dev/stdin";
-  if (options.out == "-") options.out = "/dev/stdout";
-  if (options.audio_in == "-") options.audio_in = "/dev/stdin";
-  if (options.audio_out == "-") options.audio_out = "/dev/stdout";
+  if (options->in == "-") options->in = "/dev/stdin";
+  if (options->out == "-") options->out = "/dev/stdout";
+  if (options->audio_in == "-") options->audio_in = "/dev/stdin";
+  if (options->audio_out == "-") options->audio_out = "/dev/stdout";
   // The contact sheet and the text files too: "-" made a file named "-" in
   // the working folder.
   // Two outputs on standard output meet in the file table, which refuses
   // them with both names.
-  for (std::string* text : {&options.contact, &options.log_file, &options.notifications, &options.truth}) {
+  for (std::string* text : {&options->contact, &options->log_file, &options->notifications, &options->truth}) {
     if (*text == "-") *text = "/dev/stdout";
   }
-  // Without a clip, nothing reaches the clip's outputs: an --out given with
-  // --in none (for a voice effect's run) would end with no file and no word.
-  if (options.in == "none") {
-    for (const auto& [name, path] : {std::pair<const char*, const std::string*>{"--out", &options.out},
-                                     {"--png", &options.png},
-                                     {"--contact", &options.contact}}) {
-      if (!path->empty()) {
-        err << "media_effects_host run: warning: " << name << " " << *path
-            << " will not be written: --in none gives no video frames\n";
-      }
+  return std::nullopt;
+}
+
+// Without a clip, nothing reaches the clip's outputs: an --out given with
+// --in none (for a voice effect's run) would end with no file and no word.
+void WarnOfOutputsWithoutClip(const RunOptions& options, std::ostream& err) {
+  if (options.in != "none") return;
+  for (const auto& [name, path] : {std::pair<const char*, const std::string*>{"--out", &options.out},
+                                   {"--png", &options.png},
+                                   {"--contact", &options.contact}}) {
+    if (!path->empty()) {
+      err << "media_effects_host run: warning: " << name << " " << *path
+          << " will not be written: --in none gives no video frames\n";
     }
   }
+}
+
+// Counts that make no clip or no PNG file, and a --png pattern outside the
+// grammar or without the frame number.
+std::optional<int> CheckFrameCounts(const RunOptions& options, std::ostream& err) {
   if (options.frames == 0) return RunUsageError(err, "--frames 0 makes no clip; give at least 1");
   if (options.png_every == 0) return RunUsageError(err, "--png-every must be at least 1");
   if (!options.png.empty()) {
@@ -599,12 +611,24 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
                                     "the last");
     }
   }
+  return std::nullopt;
+}
+
+// Options that need another: --audio-out its --audio-in, --size its --out,
+// --www a folder.
+std::optional<int> CheckOptionsNeeded(const RunOptions& options, std::ostream& err) {
   if (!options.audio_out.empty() && options.audio_in.empty()) return RunUsageError(err, "--audio-out needs --audio-in");
   if (options.size_width > 0 && options.out.empty()) return RunUsageError(err, "--size needs --out");
   std::error_code no_folder;
   if (!options.www.empty() && !std::filesystem::is_directory(options.www, no_folder)) {
     return RunUsageError(err, "--www " + options.www + " is not a folder");
   }
+  return std::nullopt;
+}
+
+// The chain of --effects, parsed into `options.effects`.
+std::optional<int> ReadChain(RunCommand* run, std::ostream& err) {
+  RunOptions& options = run->options;
   std::string error;
   if (!ParseEffectList(run->effects_text, &options.effects, &error)) {
     err << "media_effects_host run: " << error << "\n";
@@ -622,6 +646,22 @@ std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostr
                                   "; name one (copy passes the clip unchanged), or leave --effects out (sepia)");
   }
   return std::nullopt;
+}
+
+// The options taken together, and the chain parsed: warnings of what will
+// surprise, refusals of what would silently do nothing or lose frames, and
+// "-" made the file of standard input or output. The exit status when the
+// command line is refused (after its line on `err`), else nullopt.
+std::optional<int> CheckRunOptions(RunCommand* run, std::ostream& out, std::ostream& err) {
+  RunOptions& options = run->options;
+  WarnOfOutputNames(options, err);
+  const bool out_is_terminal = &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+  if (const std::optional<int> status = RefuseTerminalOutputs(options, out_is_terminal, err)) return status;
+  if (const std::optional<int> status = TakeStandardStreams(&options, err)) return status;
+  WarnOfOutputsWithoutClip(options, err);
+  if (const std::optional<int> status = CheckFrameCounts(options, err)) return status;
+  if (const std::optional<int> status = CheckOptionsNeeded(options, err)) return status;
+  return ReadChain(run, err);
 }
 
 // Writes the summary of the job of `options` to `out`, or to `err` when an

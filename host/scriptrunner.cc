@@ -308,7 +308,7 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
     return UsageError("@save cannot write " + file + ": " + outside);
   }
   OutputFile picture(target);
-  bool written = WritePngFile(&picture, frame, &why);
+  bool written = WritePngFile(&picture, frame, &why) && host_->MayPutInPlace(&why);
   if (written && !picture.Commit()) {
     written = false;
     why = picture.error();
@@ -425,7 +425,7 @@ bool ScriptRunner::Voice(const std::string& arg) {
     return UsageError(output < 0 ? why : "@voice cannot write " + out_name + ": " + outside);
   }
   std::string error;
-  const bool ok = voice_handler_(voice_ssrc_, in, files.Target(output), &error);
+  const bool ok = host_->MayPutInPlace(&error) && voice_handler_(voice_ssrc_, in, files.Target(output), &error);
   files.Remove(output);
   files.Remove(input);
   Collect();

@@ -29,6 +29,8 @@
 #include "effects/effectfactory.h"
 #include "Kernel/common/models/realfacemodels.h"
 #include "host/e2e/hostcall.h"
+#include "host/jobprocess.h"
+#include "host/outputfile.h"
 #include "host/pngfile.h"
 #include "host/wavefile.h"
 #include "host/jobsummary.h"
@@ -805,6 +807,7 @@ TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
 // clip runs, not after it (the contact sheet is written at the end).
 TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
   std::filesystem::create_directories(dir_ / "f_0.png");
+  std::filesystem::create_directories(dir_ / "g_3.png");
   std::filesystem::create_directory(dir_ / "ro");
   chmod(Path("ro").c_str(), 0555);
   WaveData voice;
@@ -832,6 +835,15 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
        "cannot write " + Path(std::string(240, 'n') + "19.png") + ": its name of 246 characters is too long", false},
       {{"--out", Path(std::string(240, 'o') + ".y4m")},
        "cannot write " + Path(std::string(240, 'o') + ".y4m") + ": its name of 244 characters is too long", false},
+      // A frame's name that is a folder, found before the frames: the clip
+      // ran up to frame 3 and failed there.
+      {{"--png", Path("g_%d.png"), "--png-every", "1"}, "cannot write " + Path("g_3.png") + ": is a folder", false},
+      // A name ending in "/" is a folder's: the clip ran, then "it is a
+      // folder now" was said of a folder that did not exist.
+      {{"--out", Path("y.y4m/")}, "cannot write " + Path("y.y4m/") + ": the name ends in \"/\"", false},
+      {{"--contact", Path("c.png/")}, "cannot write the contact sheet " + Path("c.png/") + ": the name ends in \"/\"",
+       false},
+      {{"--log", Path("l.txt/")}, "cannot write the log file " + Path("l.txt/") + ": the name ends in \"/\"", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
@@ -1412,6 +1424,67 @@ TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "clip.y4m"));
 }
 
+// Every output is written into the folder the table held when it entered
+// it: a folder swapped for a link once the job's files were entered (here
+// while the job waits for its clip on a FIFO) sends no write where the link
+// leads, and the job refuses to put its files in place, naming the folder.
+// The clip used to replace the resource the link led to, with exit 0; the
+// PNG files to be made there, over a file of their names the table never
+// entered.
+TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
+  HostFrame picture;
+  picture.width = picture.height = 4;
+  picture.pixels.assign(16, Rgba{10, 200, 30, 255});
+  const struct {
+    const char* name;
+    std::vector<std::string> outputs;
+    std::string folder;  // renamed to FOLDER.moved, a link to `to` put in its place
+    std::string to;
+    std::string named;  // the file the job names as the one it cannot put in place
+  } rows[] = {
+      {"the clip, onto the resource",
+       {"--resource", "bg=" + Path("r/bg.png"), "--out", Path("o/bg.png")},
+       "o",
+       "r",
+       Path("o/bg.png")},
+      {"the PNG files",
+       {"--png", Path("out/f_%d.png"), "--png-every", "1"},
+       "out",
+       "r",
+       Path("out/f_0.png")},
+  };
+  const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir_);
+    for (const char* folder : {"r", "o", "out"}) std::filesystem::create_directories(dir_ / folder);
+    ASSERT_TRUE(WritePngFile(Path("r/bg.png"), picture));
+    Put("r/f_1.png", "not the job's");
+    const std::string resource = ReadFile(Path("r/bg.png"));
+    ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
+    std::thread feeder([&] {
+      const int fd = e2e::OpenFifoWriter(Path("clip.fifo"));
+      if (fd < 0) return;
+      std::filesystem::rename(dir_ / row.folder, dir_ / (row.folder + ".moved"));
+      std::filesystem::create_directory_symlink(dir_ / row.to, dir_ / row.folder);
+      const std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n" + frame + frame + frame;
+      EXPECT_EQ(static_cast<ssize_t>(clip.size()), write(fd, clip.data(), clip.size()));
+      close(fd);
+    });
+    std::vector<std::string> args = {"run", "--in", Path("clip.fifo"), "--fast", "--quiet", "--effects", "copy"};
+    args.insert(args.end(), row.outputs.begin(), row.outputs.end());
+    const Outcome o = Host(args);
+    feeder.join();
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(HasErrorLine(o.err, "cannot put " + row.named + " in place: its folder ")) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("/" + row.folder + " was moved")) << o.err;
+    EXPECT_EQ(resource, ReadFile(Path("r/bg.png")));
+    EXPECT_EQ("not the job's", ReadFile(Path("r/f_1.png")));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir_ / row.to), std::filesystem::directory_iterator()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / (row.folder + ".moved")));
+  }
+}
+
 // A signal after the summary went out, before the first file is in place:
 // the line says the summary was not carried out (it said every file was
 // kept, under a summary that named them saved).
@@ -1481,6 +1554,47 @@ void CtrlCTwiceAtFrame1(void*, int64_t index, const HostFrame&, const HostFrame&
   }
 }
 
+// The signals that end a job, one list for run, script and the face-clip
+// tool: each signal whose default action ends a program and that another
+// process can send (signal(7)'s Term and Core), raised while a new file is
+// written, removes it and ends the program with 128 + its number; SIGIO,
+// SIGPWR, SIGXCPU, SIGSTKFLT, SIGSYS, SIGTRAP, SIGABRT and the real-time
+// signals left it behind. The faults the program itself raises keep their
+// own action (the sanitizers' report, a core file).
+TEST_F(Failures, EverySignalThatEndsAProgramRemovesTheNewFiles) {
+  std::vector<int> ending = {SIGHUP,    SIGINT,  SIGQUIT, SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGTERM,   SIGSTKFLT, SIGIO, SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS};
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
+  Put("clip.y4m", "old clip");
+  for (const int signal : ending) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      JobSignalScope signals;
+      OutputFile file(Path("clip.y4m"));
+      if (file.OpenNew() < 0) _exit(97);
+      raise(signal);
+      _exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(128 + signal, WEXITSTATUS(status));
+    EXPECT_EQ(std::vector<std::string>{"clip.y4m"}, Names());
+  }
+  const int faults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  struct sigaction before[4] {}, during[4] {};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(0, sigaction(faults[i], nullptr, &before[i]));
+  {
+    JobSignalScope signals;
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(0, sigaction(faults[i], nullptr, &during[i]));
+  }
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(faults[i]);
+    EXPECT_EQ(before[i].sa_handler, during[i].sa_handler);
+  }
+}
+
 TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   Put("clip.y4m", "old clip");
   Put("sheet.png", "old sheet");
@@ -1518,8 +1632,10 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   EXPECT_EQ(kept, Names());
 
   // Every signal whose default ends the program, not only the three a
-  // terminal sends: SIGQUIT, SIGUSR1 or SIGALRM left the partial clip.
-  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM}) {
+  // terminal sends: SIGQUIT, SIGUSR1 or SIGALRM left the partial clip, and
+  // so did SIGXCPU and the real-time signals.
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+                           SIGRTMIN + 2}) {
     SCOPED_TRACE(signal);
     const pid_t child = fork();
     if (child == 0) {

@@ -195,6 +195,18 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
        SIGUSR1,
        128 + SIGUSR1,
        "stopped by a signal"},
+      {"a real-time signal",
+       {"--out", "old.y4m", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGRTMIN + 1,
+       128 + SIGRTMIN + 1,
+       "stopped by a signal"},
+      {"SIGPWR",
+       {"--out", "old.y4m", "--frames", "100000", "--size", "640x480"},
+       0,
+       SIGPWR,
+       128 + SIGPWR,
+       "stopped by a signal"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -216,6 +228,48 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
       EXPECT_NE(".part", entry.path().extension()) << entry.path();
     }
   }
+
+  // The marker goes through the clip's table, writer and signals: it was
+  // written at once by its path, over the photograph too, and the file size
+  // limit ended the program by SIGXFSZ with its new file left behind.
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    rlim_t file_limit;
+    int status;
+    std::string err;
+  } markers[] = {
+      // The marker takes no photograph, so one onto it is refused before
+      // anything is written, however it is spelt.
+      {"onto the photograph", {"face.png", "--marker", "face.png"}, 0, 2,
+       "--marker writes the marker picture alone; the photograph face.png is for a clip"},
+      {"onto the photograph through a link", {"--marker", "link.y4m", "face.png"}, 0, 2,
+       "--marker writes the marker picture alone; the photograph face.png is for a clip"},
+      {"the file size limit", {"--marker", "old.txt"}, 100, 2, "cannot write the marker old.txt: "},
+      {"a name ending in /", {"--marker", "ring.png/"}, 0, 2,
+       "cannot write the marker ring.png/: the name ends in \"/\""},
+  };
+  for (const auto& row : markers) {
+    SCOPED_TRACE(row.name);
+    std::ofstream(dir / "old.txt") << "old truth";
+    const ClipRun run = FaceClip(dir, row.args, row.file_limit);
+    EXPECT_EQ(row.status, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("media_effects_faceclip: " + row.err)) << run.err;
+    if (row.file_limit > 0) {
+      EXPECT_NE(std::string::npos, run.err.find("File too large")) << run.err;
+    }
+    EXPECT_EQ(picture, ReadFile(dir / "face.png"));
+    EXPECT_EQ("old truth", ReadFile(dir / "old.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "ring.png"));
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      EXPECT_NE(".part", entry.path().extension()) << entry.path();
+    }
+  }
+  const ClipRun ring = FaceClip(dir, {"--marker", "ring.png"});
+  EXPECT_EQ(0, ring.status) << ring.err;
+  HostFrame marker;
+  EXPECT_TRUE(ReadPngFile((dir / "ring.png").string(), &marker));
+  EXPECT_EQ(48, marker.width);
 
   // The refusals of a value say what is wrong with it (1e9 was "SIDE > 0").
   const ClipRun far = FaceClip(dir, {"face.png", "--face", "1e9,1,1", "--out", "x.y4m"});

@@ -5,6 +5,7 @@
 #ifndef HOST_E2E_HOSTCALL_H_
 #define HOST_E2E_HOSTCALL_H_
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -68,6 +69,30 @@ inline bool MakeFullDevices(const std::vector<std::string>& paths) {
     if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 7)) != 0) return false;
   }
   return true;
+}
+
+// The writing end of the FIFO at `path`, once a reader has opened it (the
+// program under test got that far), in blocking mode; -1 when none has
+// within `seconds`.
+inline int OpenFifoWriter(const std::string& path, int seconds = 60) {
+  for (int i = 0; i < seconds * 100; ++i) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)::fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    ::usleep(10 * 1000);
+  }
+  return -1;
+}
+
+// Whether `folder` holds a partial file, the new file of an output.
+inline bool HoldsPartialFile(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".part") return true;
+  }
+  return false;
 }
 
 }  // namespace e2e

@@ -492,6 +492,41 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
   EXPECT_EQ((std::vector<std::string>{"kept.y4m", "program.err"}), left);
 }
 
+// A script session whose standard output fails puts nothing in place, as a
+// run job whose summary cannot be written: its sinks' files are left as
+// they were and the session exits 2 (it used to put them in place, and only
+// the exit status said that the replies were lost).
+TEST_F(RunOptionsTest, AScriptWhoseStandardOutputFailsPutsNothingInPlace) {
+  std::ofstream(Path("session.script"))
+      << R"({"message_type":"register","src_url":"gen:16x8","dest_url":"y4m:kept.y4m","ssrc":1})" "\n"
+      << "@frames 2\n"
+      << R"({"message_type":"unregister","ssrc":1})" "\n"
+      << R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:f%d.png","ssrc":2})" "\n"
+      << "@frames 2\n";
+  const struct {
+    Output output;
+    std::string text;
+  } rows[] = {
+      {kReaderLeaves, "cannot write to standard output: Broken pipe; the session puts no file in place"},
+      {kFull, "cannot write to standard output: No space left on device; the session puts no file in place"},
+      {kClosed, "cannot write to standard output: standard output is closed; the session puts no file in place"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.output);
+    std::ofstream(Path("kept.y4m")) << "old clip";
+    const Outcome o = Program({"script", Path("session.script"), "--root", dir_.string()}, "", row.output);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    EXPECT_EQ("old clip", ReadFile(Path("kept.y4m")));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ((std::vector<std::string>{"kept.y4m", "program.err", "session.script"}), left);
+  }
+}
+
 // A picture that cannot be written is one line of the job's own naming the
 // file and the cause; libpng's own text ("libpng error: Write Error", which
 // its default handler prints on the program's standard error) never shows.

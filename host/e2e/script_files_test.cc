@@ -4,6 +4,7 @@
 // was; files that are no longer open may be written and read back.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -378,6 +380,8 @@ TEST(ScriptFiles, ASignalEndsASessionAsItEndsARun) {
       {"a y4m sink, SIGQUIT", SIGQUIT, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, SIGUSR1", SIGUSR1, {sink, "@run 60000"}, "old.y4m"},
       {"a y4m sink, SIGALRM", SIGALRM, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, SIGIO", SIGIO, {sink, "@run 60000"}, "old.y4m"},
+      {"a y4m sink, the last real-time signal", SIGRTMAX, {sink, "@run 60000"}, "old.y4m"},
       {"@voice", SIGTERM, {"@voice in.fifo old.wav"}, "old.wav"},
   };
   // A sound whose data chunk says a minute, of which a second comes.
@@ -461,6 +465,55 @@ int InChild(const std::string& err_path, Body body) {
   return WEXITSTATUS(status);
 }
 
+// A write past the file size limit fails, as in run: a sink, @save and
+// @voice say "File too large" and leave no new file behind (SIGXFSZ ended
+// the session, exit 153, with the partial file left). Each session runs in
+// a child process under a limit of 4 KiB, well below a frame of 320 x 180.
+TEST(ScriptFiles, TheFileSizeLimitIsAFailedWrite) {
+  const e2e::TestFolder folder("me_script_file_limit");
+  const std::filesystem::path& root = folder.path();
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(16000, 300);
+  ASSERT_TRUE(WriteWaveFile((root / "v.wav").string(), wave));
+  const std::string gen = R"({"message_type":"register","src_url":"gen:320x180","dest_url":")";
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int status;
+    std::string target;  // never made
+  } rows[] = {
+      {"a y4m sink", {gen + R"(y4m:big.y4m","ssrc":1})", "@frames 2"}, 2, "big.y4m"},
+      {"a PNG sink", {gen + R"(png:p%d.png","ssrc":1})", "@frames 2"}, 2, "p0.png"},
+      {"@save", {gen + R"(null:","ssrc":1})", "@frames 1", "@save 1 s.png"}, 1, "s.png"},
+      {"@voice", {"@voice v.wav out.wav"}, 1, "out.wav"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string script;
+    for (const std::string& line : row.lines) script += line + "\n";
+    WriteBytes(root / "session.script", script);
+    const std::string err_path = (root / "session.err").string();
+    const int status = InChild(err_path, [&] {
+      struct rlimit limit {};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const Outcome o = Host({"script", (root / "session.script").string(), "--root", root.string()});
+      std::cerr << o.err << std::flush;
+      return o.status;
+    });
+    const std::string err = FileBytes(err_path);
+    EXPECT_EQ(row.status, status) << err;
+    EXPECT_NE(std::string::npos, err.find("File too large")) << err;
+    EXPECT_FALSE(std::filesystem::exists(root / row.target));
+    for (const auto& entry : std::filesystem::directory_iterator(root)) {
+      EXPECT_NE(".part", entry.path().extension()) << entry.path();
+    }
+  }
+}
+
 // `script -` with standard input from a regular file: that file is the
 // script's in the table, as a named script's is (a sink onto it used to
 // replace the script while it was read).
@@ -525,6 +578,42 @@ TEST(ScriptFiles, VoiceWritesTheFileItsEntryNames) {
   EXPECT_EQ("victim", FileBytes(root / "victim.wav"));
   EXPECT_FALSE(std::filesystem::is_symlink(root / "www" / "out.wav"));
   EXPECT_EQ(0u, FileBytes(root / "www" / "out.wav").rfind("RIFF", 0));
+}
+
+// A PNG sink writes into the folder the table held when the sink opened: the
+// folder swapped for a link outside the root mid-session sends no frame
+// there, and the sink puts none of its files in place, naming the folder.
+// The frames after the swap used to be made outside the root and left there.
+// The script comes through a FIFO, the rest of it once the swap is done.
+TEST(ScriptFiles, APngSinksFolderSwappedForALinkSendsNoFrameElsewhere) {
+  const e2e::TestFolder folder("me_script_swapped");
+  const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+  std::filesystem::create_directories(root / "out");
+  std::filesystem::create_directories(outside);
+  ASSERT_EQ(0, mkfifo((root / "session.fifo").c_str(), 0600));
+  std::thread feeder([&] {
+    const int fd = e2e::OpenFifoWriter((root / "session.fifo").string());
+    if (fd < 0) return;
+    const std::string head =
+        R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:out/f%d.png","ssrc":1})" "\n"
+        "@frames 2\n";
+    EXPECT_EQ(static_cast<ssize_t>(head.size()), write(fd, head.data(), head.size()));
+    for (int i = 0; i < 1000 && !e2e::HoldsPartialFile(root / "out"); ++i) usleep(10 * 1000);
+    EXPECT_TRUE(e2e::HoldsPartialFile(root / "out")) << "no frame was written";
+    std::filesystem::rename(root / "out", root / "out.moved");
+    std::filesystem::create_directory_symlink(outside, root / "out");
+    const std::string rest = "@frames 3\n";
+    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(fd, rest.data(), rest.size()));
+    close(fd);
+  });
+  const Outcome o = Host({"script", (root / "session.fifo").string(), "--root", root.string()});
+  feeder.join();
+  EXPECT_EQ(2, o.status) << o.err;
+  EXPECT_NE(std::string::npos, o.err.find("in place: its folder " + std::filesystem::canonical(root).string() +
+                                          "/out was moved"))
+      << o.err;
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
+  EXPECT_TRUE(std::filesystem::is_empty(root / "out.moved"));
 }
 
 // A signal while the sinks that @quit closes put their files in place is
