@@ -79,9 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
     if (const vlf_ChannelDetector* d = dynamic_cast<const vlf_ChannelDetector*>(object.get())) {
-      // The scan's set-up refuses smallest scales below 0.2, which would
-      // double the image until a side passes 65536.
-      if (smallWork(*d)) fuzz_seed::scanFaces(*d, image);
+      if (smallWork(*d) && !fuzz_seed::scansBelowTheRange(*d)) fuzz_seed::scanFaces(*d, image);
     }
   } catch (const ert_Error&) {
   }

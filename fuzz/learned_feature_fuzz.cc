@@ -197,7 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const vde_LocalDetector* detector = dynamic_cast<const vde_LocalDetector*>(object.get())) {
       useDetector(*detector, image);
     }
-    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) fuzz_seed::scanFaces(*detector, image);
+    if (const vde_Detector* detector = dynamic_cast<const vde_Detector*>(object.get())) {
+      if (!fuzz_seed::scansBelowTheRange(*detector)) fuzz_seed::scanFaces(*detector, image);
+    }
     // The advanced detector once more as our face finder runs it: with the
     // turned scans its owner may ask for.
     if (auto* advanced = dynamic_cast<vlf_AdvancedDetector*>(object.get())) {

@@ -33,6 +33,21 @@ inline eim_ByteImage picture(int32 widthA, int32 heightA) {
   return image;
 }
 
+// A channel detector whose smallest scale is positive but below the range
+// setter's 0.2: its scan leaves out only the scales whose work image passes
+// the library's bound (2^25 pixels), so on the 48 x 40 picture it may scan
+// work images of tens of millions of pixels. The images stay within half a
+// gigabyte, but a cascade that accepts most windows keeps a candidate of 40
+// bytes for each (the seed detector over 1e-30 .. 2 passed 7 GB in minutes
+// under the sanitizers). The scale range is the caller's to choose; a
+// smallest scale that is not a positive number scans nothing and is kept.
+inline bool scansBelowTheRange(const vde_Detector& detectorA) {
+  const vlf_ChannelDetector* channels = dynamic_cast<const vlf_ChannelDetector*>(&detectorA);
+  if (channels == nullptr) return false;
+  channels->init();
+  return channels->minScale() > 0.0f && channels->minScale() < 0.2f;
+}
+
 // Whole image, the region (5, 4) .. (41, 36), then the graph of the first find.
 inline void scanFaces(const vde_Detector& detectorA, const eim_ByteImage& imageA) {
   vde_DetInfoArr info;

@@ -54,14 +54,16 @@ void writeField(esm_OutStream& outA, const char* keyA, int32 widthA, Write fA) {
 
 // Into [-180, 180] by whole turns, either lowering first (roll, the
 // detector's merge) or raising first (the starts of an overlap); the two
-// orders agree on every finite value. From 2^33 on a turn of 360 no longer changes a float (half its
-// step exceeds 360), so the turns would never end there, nor on an infinite
-// value: an infinite value is returned as it is, and from 2^33 on the
-// remainder comes first. Below, the turns run as they are (beyond 2^27 they
-// round, and their result is what the turns give, not the remainder).
+// orders agree on every finite value. Above 2^33 a turn of 360 no longer
+// changes a float (half its step exceeds 360), so the turns would never end
+// there, nor on an infinite value: an infinite value is returned as it is,
+// and above 2^33 the remainder comes first. Up to 2^33 itself (whose first
+// turn lands on the finer steps below it) the turns run as they are (beyond
+// 2^27 they round, and their result is what the turns give, not the
+// remainder).
 inline float wrappedDegrees(float valueA, bool raiseFirstA) {
   if (!std::isfinite(valueA)) return valueA;
-  if (std::fabs(valueA) >= 8589934592.0f) valueA = std::fmod(valueA, 360.0f);
+  if (std::fabs(valueA) > 8589934592.0f) valueA = std::fmod(valueA, 360.0f);
   if (raiseFirstA) {
     while (valueA < -180.0f) valueA += 360.0f;
     while (valueA > 180.0f) valueA -= 360.0f;

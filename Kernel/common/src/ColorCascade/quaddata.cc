@@ -32,6 +32,15 @@ void vcf_QuadData::clear() {
 
 bool vcf_QuadData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, uint16 sigA,
                           uint8 colorA) {
+  // The response reads channel colorA of four interleaved ones, past the
+  // integral image for a larger one, and read refuses such a record: a quad
+  // the reader would not take back is not made.
+  if (colorA > 3) {
+    throw ert_Error("%s:\nchannel %u out of range 0..3",
+                    "bool vcf_QuadData::create( int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, "
+                    "uint8 hA, uint16 sigA, uint8 colorA )",
+                    colorA);
+  }
   xE = xA;
   yE = yA;
   wE = wA;

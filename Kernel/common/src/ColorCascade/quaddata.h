@@ -7,7 +7,7 @@
 // entry e stands for e * 2^(actShift - 16); 255 stands for exponent -17).
 // A plain record: the feature keeps its atoms in one flat array and the
 // stage loop calls no virtual function. What read and create leave in a
-// record is checked by read; evaluation trusts it.
+// record is checked by them; evaluation trusts it.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_QUADDATA_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_QUADDATA_H_
 
@@ -24,7 +24,8 @@ class vcf_QuadData {
 
   void clear();
   // Geometry, sign pattern and channel; thresholds and activities zeroed.
-  // True when the quad lies inside the patch; a quad outside is kept.
+  // True when the quad lies inside the patch; a quad outside is kept. A
+  // channel above 3 raises before anything changes.
   bool create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, uint16 sigA, uint8 colorA);
   // The scale (minA .. maxA onto 0 .. 256) and the 15 thresholds on it; the
   // activities become 0 .. 15. The one-argument form takes the first and

@@ -6,6 +6,9 @@
 // getting a filler here.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/channelarr.h"
@@ -202,6 +205,57 @@ const fa_test::Fillers& fillers() {
 
 TEST_F(ColorCascadeRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(vcf_CID_NoClass, vcf_CID_Image3C, vcf_classIdOf, fillers());
+}
+
+// An atom that create makes reads back from what the feature writes; one
+// whose channel the response cannot read is not made.
+TEST_F(ColorCascadeRoundTrip, AtomsCreateMakesReadBack) {
+  struct Row {
+    const char* name;
+    bool wave;
+    uint32 channel;
+    const char* error;  // null: made
+  } rows[] = {
+      {"quad, channel 3", false, 3, nullptr},
+      {"quad, channel 4", false, 4,
+       "bool vcf_QuadData::create( int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, "
+       "uint16 sigA, uint8 colorA ):\nchannel 4 out of range 0..3"},
+      {"wave, channel 3", true, 3, nullptr},
+      {"wave, channel 4", true, 4, "bool vcf_WaveData::create( .... ):\nchannel 4 out of range 0..3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vcf_QuadFeature quads = quadFeature();
+    vcf_WaveFeature waves = waveFeature();
+    const std::string before = row.wave ? fa_test::formOf(waves) : fa_test::formOf(quads);
+    const std::string error = fa_test::errorOf([&] {
+      if (row.wave) {
+        waves.waveDataArrE[1].create(20, 12, 1, 0, 2, 3, 3, row.channel, 1.0f, 0.5f, 2.0f);
+      } else {
+        quads.quadDataArrE[1].create(20, 12, 1, 1, 4, 2, 0x2468, static_cast<uint8>(row.channel));
+      }
+    });
+    if (row.error != nullptr) {
+      EXPECT_EQ(std::string("ert_Error ") + row.error, error);
+      EXPECT_EQ(before, row.wave ? fa_test::formOf(waves) : fa_test::formOf(quads));
+      continue;
+    }
+    EXPECT_EQ("(no error)", error);
+    // Written, read into a fresh feature, written again.
+    auto again = [](const auto& featureA, esm_IOType typeA) {
+      ert_TmplArr<uint8> bytes;
+      featureA.writeToByteArr(bytes, typeA);
+      std::remove_cvref_t<decltype(featureA)> back;
+      back.readFromByteArr(bytes, typeA);
+      return fa_test::formOf(back, typeA);
+    };
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      std::string back;
+      EXPECT_EQ("(no error)", fa_test::errorOf([&] { back = row.wave ? again(waves, type) : again(quads, type); }))
+          << type;
+      EXPECT_EQ(row.wave ? fa_test::formOf(waves, type) : fa_test::formOf(quads, type), back) << type;
+    }
+  }
 }
 
 }  // namespace

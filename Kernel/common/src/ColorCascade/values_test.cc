@@ -222,10 +222,10 @@ TEST_F(ColorValuesTest, SpecsRollAndMirror) {
   } rolls[] = {{170, 200, 10},  {-170, -200, -10}, {170, 10, 180}, {180, 0, 180}, {-180, 0, -180},
                {0, 720, 0},     {0, -540, -180},   {30.5f, 1e6f, -49.5f},
                // Whole turns end on +0; beyond 2^27 the turns round as they
-               // go; from 2^33 on, where a turn changes nothing, the
-               // remainder.
+               // go, 2^33 itself included; above it, where a turn changes
+               // nothing, the remainder.
                {0, -1080, 0},   {0, 268435456.0f, 136}, {0, 3e9f, -64}, {0, -3e9f, 64},
-               {0, 3e38f, 152.0f}};
+               {0, 8589934592.0f, -64}, {0, -8589934592.0f, 64}, {0, 3e38f, 152.0f}};
   for (const Case& c : rolls) {
     SCOPED_TRACE(c.by);
     vcf_Specs s = rolled(c.start);

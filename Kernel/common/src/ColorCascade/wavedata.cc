@@ -40,6 +40,10 @@ void vcf_WaveData::clear() { memset(this, 0, sizeof(*this)); }
 
 bool vcf_WaveData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, int32 colsA,
                           uint32 colorA, float kA, float angleA, float sigmaA) {
+  // The response reads channel colorA of four interleaved ones, past the
+  // integral image for a larger one, and read refuses such a record: a
+  // block the reader would not take back is not made (nothing changes).
+  if (colorA > 3) throw ert_Error("%s:\nchannel %u out of range 0..3", kCreateSignature, colorA);
   xE = xA;
   yE = yA;
   wE = wA;

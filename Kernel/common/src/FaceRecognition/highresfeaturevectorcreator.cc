@@ -30,11 +30,13 @@ const char* const kSig =
     "ets_FloatVec& vecA ) const";
 
 // The most node-pixels (working-image pixels x nodes of the radial map) one
-// inverse warp of a face may take: every pixel is carried through every
-// node's kernel, and a stored reference graph and eye distance within their
-// own bounds could otherwise ask for seconds a face (faces of a few hundred
-// pixels a side through a hundred nodes stay well below).
-const int64 kMaxWarpWork = int64{1} << 24;
+// inverse warp of a face may take. Every pixel is carried through every
+// node's kernel; the working sides are bounded, but a stored reference graph
+// of unbounded node count would hang the warp (a million nodes over the
+// largest working image are 2^44 kernel evaluations). Real faces stay far
+// below: a 120-node graph over a working image of 500 x 500 pixels is
+// 2^24.8 node-pixels, a tenth of the bound.
+const int64 kMaxWarpWork = int64{1} << 28;
 
 // A working side from a box extent plus a margin: finite and within
 // 1 .. vfr_kMaxWorkWidth, else refused. The margin is a patch width and a
@@ -237,12 +239,6 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
   int32 o = 0;
   for (int32 i = 0; i < workGraphE.numberOfNodes(); ++i) {
     if (!selected(i)) continue;
-    // The patch, its spectrum and the transform's tables are allocated by
-    // the patch width; with no node selected it allocates nothing and is
-    // taken as it stands.
-    if (p > vfr_kMaxPatchWidth) {
-      throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
-    }
     const ets_Float3DVec& pos = workGraphE.node(i).position;
     const int64 x0 = ebs_truncToInt32(std::nearbyint(pos.x));
     const int64 y0 = ebs_truncToInt32(std::nearbyint(pos.y));
@@ -257,10 +253,9 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
     fft.imageTrafo(patch, spectrum);
     // An odd width gives a patch and spectrum of p - 1 columns, which the
     // ring's columns 0 .. p - 1 would leave (for p - 1 a power of two the
-    // transform takes it; other widths are its own refusal above).
-    if (spectrum.width() != p) {
-      throw ert_Error("%s:\npatch width %i is no even number in 2 .. %i", kSig, p, vfr_kMaxPatchWidth);
-    }
+    // transform takes it, and the ring read past each row of the spectrum;
+    // other widths are the transform's own refusal).
+    if (spectrum.width() != p) throw ert_Error("%s:\npatch width %i is no even number", kSig, p);
     patchRing(spectrum, h, rMin, rMax, patchVecE, sums, counts);
     if (static_cast<int64>(o) + patchVecE.size() > vecA.size()) throw ert_Error("%s:\nvector size error", kSig);
     for (int32 k = 0; k < patchVecE.size(); ++k) vecA[o + k] = patchVecE[k];

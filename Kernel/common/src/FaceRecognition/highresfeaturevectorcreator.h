@@ -9,18 +9,17 @@
 // a logistic function (1 without a stored profile). Refused before any work
 // member changes: the direct creator's reference faults, a patch bit
 // outside -1..31, an all-zero stored profile, working sizes outside
-// 1 .. vfr_kMaxWorkWidth. Refused when a patch is taken: a patch width above
-// vfr_kMaxPatchWidth, and an odd one (its patch is one column narrower than
-// the ring); the transform refuses widths below 8 or no power of two. With
-// no node selected no patch is taken. One thread per creator.
+// 1 .. vfr_kMaxWorkWidth (which also bounds the patch width), a warp whose
+// working pixels times reference nodes pass a bound far above real faces.
+// Refused when a patch is taken: an odd patch width (its patch is one column
+// narrower than the ring); the transform refuses widths below 8 or no power
+// of two. With no node selected no patch is taken. One thread per creator.
 #ifndef KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_
 #define KERNEL_COMMON_SRC_FACERECOGNITION_HIGHRESFEATUREVECTORCREATOR_H_
 
 #include "Kernel/common/src/FaceRecognition/featurevectorcreator.h"
 #include "Kernel/common/src/Geometry/rbfmap2d.h"
 #include "Kernel/common/src/Image/byteimage.h"
-
-const int32 vfr_kMaxPatchWidth = 1024;
 
 class vfr_HighResFeatureVectorCreator : public vfr_FeatureVectorCreator {
  public:

@@ -148,11 +148,25 @@ TEST(HighResFvcTest, RingAndConfidenceAgainstADirectTransform) {
   EXPECT_NEAR(1.0 / (1.0 + std::exp(-qp / std::sqrt(pp) * 0.7)), confidence, 1e-5);
 }
 
-// A stored creator (found by fuzzing) whose reference graph, brought to its
-// eye distance, spans a working image of 2271 x 1253 pixels, each carried
-// through the radial map of all 9 nodes: seconds a face, refused before the
-// warp. The bound leaves the working images real faces take.
-TEST(HighResFvcTest, StoredWarpBeyondItsWorkBoundIsRefused) {
+// A reference graph of 102 nodes spread over a working image of about
+// 3990 x 3990 pixels: every pixel through every node's kernel.
+egp_SpatialGraph wideGraph() {
+  egp_SpatialGraph g;
+  g.numberOfNodes(102);
+  for (int32 i = 0; i < 102; ++i) {
+    g.node(i).id = i;
+    const float at = i < 2 ? 10.0f * static_cast<float>(i) : 40.0f * static_cast<float>(i - 2);
+    g.node(i).position = ets_Float3DVec(at, i < 2 ? 0.0f : at, 0);
+  }
+  return g;
+}
+
+// The warp carries every working pixel through the radial map of every
+// node. A stored creator (found by fuzzing) whose reference graph, brought
+// to its eye distance, spans a working image of 2271 x 1253 pixels through
+// 9 nodes is a large face, taken; a graph of a hundred nodes over the
+// largest working image is refused before the warp.
+TEST(HighResFvcTest, WarpWorkBound) {
   vfr_init();
   static const char kStored[] =
       "\x00\x00\x25\x10\x40\x00\x66\x00\x00\x00\x00\x00\x17\x00\x00\x00\x01\x00\x00\x0e\x70\x00\x00\x65\x00\x00\x00\x00"
@@ -173,12 +187,31 @@ TEST(HighResFvcTest, StoredWarpBeyondItsWorkBoundIsRefused) {
   ebs_ObjectPtr object;
   ebs_readObject(in, object);
   ASSERT_TRUE(!object.isNull() && object->isA(vfr_classIdOf(vfr_CID_HighResFeatureVectorCreator)));
-  const vfr_HighResFeatureVectorCreator& c = static_cast<const vfr_HighResFeatureVectorCreator&>(*object);
-  ets_FloatVec v;
-  EXPECT_EQ(kHighResErr + "2271 x 1253 working pixels through the map of 9 nodes are too much work",
-            fa_test::errorOf([&] {
-              c.process(vfr_testing::NoiseImage(128, 5u), vfr_testing::GridGraph(40.0f, 40.0f), v);
-            }));
+  vfr_HighResFeatureVectorCreator wide = highResCreator();
+  wide.refGraphE.assign(wideGraph());
+  wide.eyeDistanceE = 10.0f;
+  const struct {
+    const char* name;
+    const vfr_HighResFeatureVectorCreator* creator;
+    const char* error;  // null: taken
+  } rows[] = {
+      {"9 nodes over 2271 x 1253", static_cast<const vfr_HighResFeatureVectorCreator*>(object.get()), nullptr},
+      {"102 nodes over the largest working image", &wide,
+       "working pixels through the map of 102 nodes are too much work"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ets_FloatVec v;
+    const std::string error = fa_test::errorOf(
+        [&] { row.creator->process(vfr_testing::NoiseImage(128, 5u), vfr_testing::GridGraph(40.0f, 40.0f), v); });
+    if (row.error == nullptr) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(2271, row.creator->workImage().width());
+      EXPECT_EQ(1253, row.creator->workImage().height());
+    } else {
+      EXPECT_TRUE(fa_test::contains(error, row.error)) << error;
+    }
+  }
 }
 
 TEST(HighResFvcTest, RefusalsAndStoredForms) {
@@ -205,8 +238,8 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     EXPECT_EQ(kHighResErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
   // Patch widths are refused at the first patch: an odd one (its patch is a
-  // column narrower than the ring) and one beyond the patch bound by the
-  // creator, widths the transform cannot take by the transform. With no node
+  // column narrower than the ring) by the creator, widths the transform
+  // cannot take by the transform. With no node
   // selected no patch is taken: the vector is empty, whatever the width,
   // unless the working image it spans has no pixel.
   const struct {
@@ -214,9 +247,8 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     bool warp;
     const char* error;
     const char* noNodeError;
-  } widths[] = {{9, true, "patch width 9 is no even number in 2 .. 1024", nullptr},
-                {17, false, "patch width 17 is no even number in 2 .. 1024", nullptr},
-                {2048, false, "patch width 2048 is no even number in 2 .. 1024", nullptr},
+  } widths[] = {{9, true, "patch width 9 is no even number", nullptr},
+                {17, false, "patch width 17 is no even number", nullptr},
                 {12, true, "width : width is not a power of 2 : 12", nullptr},
                 {4, true, "transformXXX : image width < 8: not implemented", nullptr},
                 {1, false, "transformXXX : image width < 8: not implemented", nullptr},
@@ -237,6 +269,23 @@ TEST(HighResFvcTest, RefusalsAndStoredForms) {
     }
     EXPECT_EQ("(no error)", noNode) << k.width;
     EXPECT_EQ(0, v.size()) << k.width;
+  }
+  // A power of two the working image still holds is taken, however wide:
+  // one patch of 2048 x 2048 around the one node that carries bit 5.
+  {
+    vfr_HighResFeatureVectorCreator c = highResCreator();
+    egp_SpatialGraph marked = vfr_testing::GridGraph(40.0f, 40.0f);
+    for (int32 i = 0; i < marked.numberOfNodes(); ++i) marked.node(i).groupBF.word = i == 0 ? 1u << 5 : 0u;
+    c.refGraphE.assign(marked);
+    c.patchBitE = 5;
+    c.patchWidthE = 2048;
+    c.warpImageE = false;
+    ets_FloatVec v;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { c.process(image, face, v); }));
+    ASSERT_GT(v.size(), 0);
+    double sum = 0;
+    for (int32 i = 0; i < v.size(); ++i) sum += double(v[i]) * v[i];
+    EXPECT_NEAR(1.0, sum, 1e-4);
   }
   // A stored width near the int32 limit: the working side of a width and a
   // half is refused as the number it is.

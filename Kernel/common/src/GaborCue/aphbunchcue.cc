@@ -137,10 +137,11 @@ float egc_APhBunchCue::disp(const egc_APhCue& cueA, int32 beginA, int32 countA, 
 float egc_APhBunchCue::twoStage(const egc_APhCue& cueA, int32 beginA, int32 countA, bool rangeA, float fractionA,
                                 ets_Float2DVec& vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA,
                                 const char* sigA) const {
-  // n * NaN rounds to NaN, which no clamp orders and no integer conversion
-  // defines: such a fraction is refused.
-  if (std::isnan(fractionA)) throw ert_Error("%s: fractionA is not a number", sigA);
   int32 n = size();
+  // n * NaN rounds to NaN, which no clamp orders and no integer conversion
+  // defines: such a fraction is refused when there are members to count (an
+  // empty bunch never uses the fraction and answers 0).
+  if (n != 0 && std::isnan(fractionA)) throw ert_Error("%s: fractionA is not a number", sigA);
   simArrA.size(n);
   indexArrA.size(n);
   vecA = ets_Float2DVec(0.0f, 0.0f);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
 #include "Kernel/common/src/GaborCue/aphbunchgraph.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -91,6 +94,52 @@ TEST_F(APhBunchTest, TwoStageSearch) {
   empty.size(0, family5x8());
   EXPECT_EQ(0.0f, empty.simArr(j, 1.0f, d, sims, order));
   EXPECT_EQ(0, sims.size());
+}
+
+// A fraction that is not a number is refused only where members are to be
+// counted with it; an empty bunch answers 0 whatever the fraction.
+TEST_F(APhBunchTest, TwoStageSearchWithAFractionThatIsNotANumber) {
+  const char* kSimArr = "float egc_APhBunchCue::simArr( const egc_APhCue& cueA, float fractionA, ets_Float2DVec& "
+                        "vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA ) const: fractionA is not a number";
+  const char* kDispSimArr = "float egc_APhBunchCue::dispSimArr( const egc_APhCue& cueA, int32 beginA, int32 countA, "
+                            "float fractionA, ets_Float2DVec& vecA, ebs_FloatArr& simArrA, ebs_IntArr& indexArrA ) "
+                            "const: fractionA is not a number";
+  struct Row {
+    const char* name;
+    int32 members;
+    bool range;
+    const char* error;  // null: answers 0 with empty arrays
+  } rows[] = {
+      {"empty bunch, all kernels", 0, false, nullptr},
+      {"empty bunch, kernel range", 0, true, nullptr},
+      {"one member, all kernels", 1, false, kSimArr},
+      {"five members, kernel range", 5, true, kDispSimArr},
+  };
+  egc_APhCue j = probe();
+  egc_APhBunchCue full = ranked();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egc_APhBunchCue bunch;
+    bunch.size(row.members, family5x8());
+    for (int32 m = 0; m < row.members; ++m) bunch.cue(m, static_cast<const egc_APhCue&>(full.cue(m)));
+    ebs_FloatArr sims;
+    sims.size(3);
+    ebs_IntArr order;
+    ets_Float2DVec d(7, 7);
+    float result = -1.0f;
+    std::string error = errorOf([&] {
+      result = row.range ? bunch.dispSimArr(j, 8, 24, NAN, d, sims, order) : bunch.simArr(j, NAN, d, sims, order);
+    });
+    if (row.error) {
+      EXPECT_EQ(err(row.error), error);
+      continue;
+    }
+    EXPECT_EQ("(no error)", error);
+    EXPECT_EQ(0.0f, result);
+    EXPECT_EQ(0.0f, d.x);
+    EXPECT_EQ(0, sims.size());
+    EXPECT_EQ(0, order.size());
+  }
 }
 
 TEST_F(APhBunchTest, Reduce) {

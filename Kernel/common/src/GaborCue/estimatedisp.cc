@@ -85,7 +85,9 @@ float egc_estimateDispFocus(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, 
     eb += jetB[j].abs * jetB[j].abs;
   }
   float energy = ea * eb;
-  // Without energy in either jet there is nothing to compare: 0, not 0/0.
-  if (!(energy > 0.0f)) return 0.0f;
+  // Without energy in either jet (or with a product too small for a float)
+  // there is nothing to compare: 0, not a division by 0. A jet that is not a
+  // number stays not a number.
+  if (energy == 0.0f) return 0.0f;
   return static_cast<float>(static_cast<double>(s) / std::sqrt(static_cast<double>(energy)));
 }

@@ -97,6 +97,39 @@ TEST(EstimateDisp, DegenerateInputs) {
   EXPECT_EQ(0.0f, d.y);
 }
 
+// The focus form divides by the jets' energies; only an energy of exactly 0
+// answers 0 in its place.
+TEST(EstimateDisp, FocusWithoutFiniteEnergy) {
+  egc_GaborParam p = family5x8();
+  Pair pair = shiftedPair(p, ets_Float2DVec(1, 1));
+  struct Row {
+    const char* name;
+    float amplitudeA;  // every amplitude of jet A; B keeps its own
+    float amplitudeB;  // 0: B's own amplitudes
+    bool nan;          // else 0
+  } rows[] = {
+      {"jet A without energy", 0.0f, 0.0f, false},
+      {"product of the energies underflows", 1e-20f, 1e-20f, false},
+      {"jet A not a number", NAN, 0.0f, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<ebs_AbsPhase> a = pair.a;
+    std::vector<ebs_AbsPhase> b = pair.b;
+    for (ebs_AbsPhase& e : a) e.abs = row.amplitudeA;
+    if (row.amplitudeB != 0.0f) {
+      for (ebs_AbsPhase& e : b) e.abs = row.amplitudeB;
+    }
+    ets_Float2DVec d(5, 5);
+    float s = egc_estimateDispFocus(a.data(), b.data(), p.kArrE.data, p.kNormArrE.data, 0, 40, d);
+    if (row.nan) {
+      EXPECT_TRUE(std::isnan(s)) << s;
+    } else {
+      EXPECT_EQ(0.0f, s);
+    }
+  }
+}
+
 // A residual of exactly half a turn counts as -pi in the similarity.
 TEST(EstimateDisp, HalfTurnResidual) {
   egc_GaborParam along;

@@ -117,11 +117,11 @@ float vlf_BinClassifier::process(eim_Image& imageA, const egp_SpatialGraph& grap
     if (feature == nullptr) throw ert_Error("%s:\ninvalid feature", kProcessSig);
   }
   vlf_ClassifierPatch::checkSize(patchSizeE, borderE, kProcessSig);
-  vlf_ClassifierPatch::checkFits(*feature, "feature", patchSizeE, kProcessSig);
   const ets_ScalarOperator* op = vlf_ClassifierPatch::optionalOperator(confOperatorE, kProcessSig);
 
   // 2. The bordered patch, then the feature at every shift.
   workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
+  workE.checkFits(*feature, "feature", kProcessSig);
   vlf_Opinion opinion;
   const int32 active = feature->activeStages();
   const int32 n = workE.shifts();

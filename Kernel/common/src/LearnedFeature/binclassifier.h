@@ -6,9 +6,10 @@
 // is the score, mapped by the optional confidence operator. With a switch,
 // the feature is the element of a feature collection the switch picks for
 // the image and graph. Refused before the transform runs: a gray image
-// missing, a transform missing or foreign, a feature missing or foreign or
-// larger than the patch, a switch or operator of the wrong family, a switch
-// index outside the collection, a negative border. Older stored forms (1.00)
+// missing, a transform missing or foreign, a feature missing or foreign, a
+// switch or operator of the wrong family, a switch index outside the
+// collection, a negative border; after it (its own errors first), a feature
+// whose window would read past the transformed patch. Older stored forms (1.00)
 // become a patch image transform and a logistic operator. The work images
 // make process const but not shareable: one call at a time. Any two binary
 // classifiers compare equal (classes only).

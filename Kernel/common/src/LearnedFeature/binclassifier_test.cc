@@ -212,6 +212,50 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
   }
 }
 
+// The feature's window is held against the patch the transform made, once it
+// is made: a transform's own error comes first, and a transform that hands
+// back more than the bordered patch gives a larger window room (the
+// symmetric classifier's negative feature alike).
+TEST_F(BinClassifierTest, FeatureWindowAgainstTheTransformedPatch) {
+  struct Case {
+    const char* name;
+    int32 imageSide;  // the factor-1 transform hands back the whole image
+    int32 transformFactor;
+    int32 featureSide;
+    std::string error;  // a part of the error; empty: the score is expected
+    float expected;
+  };
+  const Case cases[] = {
+      {"failing transform, feature too large", 4, 0, 3, "factorE (0) must be larger 0", 0.0f},
+      // The nine top-left pixels of 3 x 3 windows over the 5 x 5 image.
+      {"5 x 5 patch for 3 x 3 windows", 5, 1, 3, "", 7.0f},
+      {"5 x 5 patch, 4 x 4 windows", 5, 1, 4, "feature (4 x 4) larger than the patch (3 x 3)", 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eim_ByteImage image = countingImage(c.imageSide);
+    vlf_BinClassifier bin = classifier(1, pixelFeature(1.0f, 0, 1, 1, c.featureSide));
+    bin.patchTrafoE.assign(vde_DownscaleImageTrafo(c.transformFactor));
+    vlf_BinSymClassifier sym =
+        symClassifier(1, pixelFeature(0.0f, 0, 1, 1), pixelFeature(-1.0f, 0, 1, 1, c.featureSide));
+    sym.patchTrafoE.assign(vde_DownscaleImageTrafo(c.transformFactor));
+    float score = -1.0f;
+    float symScore = -1.0f;
+    const std::string error = errorOf([&] { score = bin.process(image, egp_SpatialGraph()); });
+    const std::string symError = errorOf([&] { symScore = sym.process(image, egp_SpatialGraph()); });
+    if (c.error.empty()) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(c.expected, score);
+      EXPECT_EQ("(no error)", symError);
+      EXPECT_EQ(c.expected, symScore);
+    } else {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+      const std::string symPart = c.error.rfind("feature ", 0) == 0 ? "negative " + c.error : c.error;
+      EXPECT_NE(std::string::npos, symError.find(symPart)) << symError;
+    }
+  }
+}
+
 // A stored classifier (found by fuzzing) over a tree whose root judges a
 // 24 x 20 window, the classifier's patch, while its positive child's
 // cascade is led by a rectangle feature 16384020 rows high: the walk read

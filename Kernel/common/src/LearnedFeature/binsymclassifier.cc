@@ -97,14 +97,14 @@ float vlf_BinSymClassifier::process(eim_Image& imageA, const egp_SpatialGraph& g
   const vlf_Feature* neg = featureIn(negFeatureE);
   if (neg == nullptr) throw ert_Error("%s:\ninvalid negative feature", kProcessSig);
   vlf_ClassifierPatch::checkSize(patchSizeE, borderE, kProcessSig);
-  vlf_ClassifierPatch::checkFits(*pos, "positive feature", patchSizeE, kProcessSig);
-  vlf_ClassifierPatch::checkFits(*neg, "negative feature", patchSizeE, kProcessSig);
   const ets_ScalarOperator* op = vlf_ClassifierPatch::optionalOperator(confOperatorE, kProcessSig);
 
   // 2.-3. The bordered patch; the stage counts are compared once it is made.
   workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
   const int32 active = pos->activeStages();
   if (active != neg->activeStages()) throw ert_Error("%s:\nactive stages mismatch", kProcessSig);
+  workE.checkFits(*pos, "positive feature", kProcessSig);
+  workE.checkFits(*neg, "negative feature", kProcessSig);
 
   // 4.-7. Both features at every shift, the same damping for both.
   vlf_Opinion opinion;

@@ -3,8 +3,9 @@
 // window counts the positive feature's damped confidence minus the negative
 // one's; both features must have as many active stages. No switch. Refused
 // before the transform runs: a gray image missing, a transform missing or
-// foreign, a feature missing or foreign or larger than the patch, an
-// operator of the wrong family, a negative border. Older stored forms (1.00)
+// foreign, a feature missing or foreign, an operator of the wrong family, a
+// negative border; after it, features of unlike stage counts, then one whose
+// window would read past the transformed patch. Older stored forms (1.00)
 // become a patch image transform and a logistic operator. One call at a
 // time. Any two binary classifiers compare equal (classes only).
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_BINSYMCLASSIFIER_H_

@@ -23,20 +23,8 @@ const char kReadSig[] = "esm_InStream& vlf_ChannelDetector::read( esm_InStream& 
 const char kInitSig[] = "void vlf_ChannelDetector::init() const";
 const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, float maxDistA )";
 
-// The smallest scan scale, as setRange bounds it: below it the level image
-// doubles towards the engine's size limit (a stored 0.01 scans a 640 x 480
-// frame at 64000 x 48000 pixels, gigabytes of work images; a negative or NaN
-// scale never stops). A stored default below it reads back; the set-up
-// refuses it, with setRange's own number.
+// The smallest scale setRange gives.
 const float kLowestScale = 0.2f;
-
-// Refuses a smallest scale below kLowestScale (NaN too).
-void checkMinScale(float scaleA, const char* sigA, const char* whatA) {
-  if (!(scaleA >= kLowestScale)) {
-    throw ert_Error("%s:\n%s %g is below %g", sigA, whatA, static_cast<double>(scaleA),
-                    static_cast<double>(kLowestScale));
-  }
-}
 
 template <class Type>
 void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widthA = 25) {
@@ -290,12 +278,12 @@ void vlf_ChannelDetector::init() const {
   if (initializedE) return;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
-  // The stored scan sizes, smallest scale and overlap threshold are read as
-  // they were written; those the scan cannot run with are refused here.
+  // The stored scan sizes and overlap threshold are read as they were
+  // written; those the scan cannot run with are refused here (the smallest
+  // scale is the scan's to bound).
   vlf_internal::checkScanSizes(pw, ph, scaleStepE, borderWidthE, borderHeightE, sectionHeightE, kInitSig);
   vlf_internal::checkOverlapThr(overlapThrE, kInitSig);
   if (minScaleE < 0.0f) minScaleE = minDefaultScaleE;
-  checkMinScale(minScaleE, kInitSig, "min scale");
   if (maxScaleE < 0.0f) maxScaleE = maxDefaultScaleE;
   if (hitLimitE < 0) hitLimitE = defaultHitLimitE;
   if (clippedStagesE < 0) clippedStagesE = defaultClippedStagesE;

@@ -7,10 +7,11 @@
 // sensitivity; it refuses, before any scan: an unknown group, prescan and
 // main counts that differ, a window or scale step that cannot scan (patch
 // size <= 0, step <= 1 or NaN, a first channel's step below 1), negative
-// borders or section height, and a smallest scale below 0.2 (the bound
-// setRange keeps; a stored min default scale below it is refused on read). The scan shares the advanced detector's image
-// engine (levels, 16.16 resampling, border, section tables, merging, roll
-// refinement). Stored form 1.03 (written always), reads 1.00 to 1.03 and
+// borders or section height. The scan leaves out the smallest scales whose
+// work image would pass a bound (a stored smallest scale is taken as it
+// stands; one that is not a positive number scans nothing). The scan
+// shares the advanced detector's image engine (levels, 16.16 resampling,
+// border, section tables, merging, roll refinement). Stored form 1.03 (written always), reads 1.00 to 1.03 and
 // the text feature and channel tables. Working state is written by the
 // const operations: one scan at a time per object. Equality is
 // vde_Detector's.
@@ -108,7 +109,8 @@ class vlf_ChannelDetector : public vde_Detector {
   vlf_internal::ScanEngine::Settings engineSettings() const;
   vlf_internal::MergeSettings mergeSettings() const;
   void createTables() const;
-  void startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
+  // False when no scale of the sequence has a work image within the bound.
+  bool startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const;
   bool nextScale() const;
   void scanScale(int32 stepA) const;
   int32 prescan(const vlf_Patch& patchA) const;

@@ -23,6 +23,15 @@ const char kSectionSig[] = "void vlf_ChannelDetector::createSectionIntImages() c
 const char kAverageSig[] = "vdt_DetInfo vlf_ChannelDetector::weightedAverage( .... ) const";
 const float kLowestFloat = -3.4028235e38f;
 
+// The most pixels a work image may have. A stored smallest scale far below
+// the scales in use asks for work images of the region over that scale
+// (0.01 on a 640 x 480 frame: 64000 x 48000 pixels, and with the level image
+// and the two integral tables tens of gigabytes); the scales whose work
+// image is larger are left out, from the smallest on. 2^25 holds a 1280 x
+// 720 frame scanned at the range setter's 0.2 (6400 x 3600), and keeps a
+// scan's images, tables and candidates within a gigabyte or so.
+const int64 kMaxWorkPixels = int64{1} << 25;
+
 const vlf_Feature& featureOf(const ebs_ObjectPtr& ptrA) { return static_cast<const vlf_Feature&>(*ptrA); }
 
 }  // namespace
@@ -43,16 +52,30 @@ void vlf_ChannelDetector::createTables() const {
   engineE.createTables(engineSettings(), patchHeight(), kSectionSig);
 }
 
-void vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
+bool vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRect& regionA) const {
   const ets_IntRect S = regionA.isEmpty() ? ets_IntRect(0, 0, imageA.width(), imageA.height()) : regionA;
   engineE.setSection(imageA, S, kProcessSig);
   curScaleE = minScaleE;
   const int32 pw = patchWidth();
   const int32 ph = patchHeight();
   maxScaleEffE = vlf_internal::largestScale(S, pw, ph, borderWidthE, borderHeightE, useBorderInEffMaxScaleE, maxScaleE);
+  // The scales of the sequence whose work image would pass kMaxWorkPixels
+  // (a scale that is not positive has none) are skipped, as nextScale steps:
+  // a sequence that ends, or stops growing (not a number, not positive, too
+  // small to change), before a scale fits scans nothing.
+  const int32 w = S.vecMax.x - S.vecMin.x;
+  const int32 h = S.vecMax.y - S.vecMin.y;
+  for (;;) {
+    const int64 pixels = vlf_internal::ScanEngine::workPixels(w, h, curScaleE, borderWidthE, borderHeightE);
+    if (pixels >= 0 && pixels <= kMaxWorkPixels) break;
+    const float s = scaleStepE * curScaleE;
+    if (!(s > curScaleE) || s >= maxScaleEffE) return false;
+    curScaleE = s;
+  }
   engineE.prepareLevel(curScaleE, kProcessSig);
   engineE.createWorkImage(curScaleE, engineSettings());
   createTables();
+  return true;
 }
 
 bool vlf_ChannelDetector::nextScale() const {
@@ -172,11 +195,12 @@ int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRec
   if (mainArrE.empty()) throw ert_Error("%s:\nno active channels", kProcessSig);
   const bool prescanMode = prescanArrE.size() == mainArrE.size();
   const int32 step = featureOf(prescanMode ? prescanArrE[0] : mainArrE[0]).stepSize();
-  startScan(imageA, region);
-  vlf_internal::checkScaleCount(curScaleE, maxScaleEffE, scaleStepE, kProcessSig);
-  do {
-    scanScale(step);
-  } while (nextScale());
+  if (startScan(imageA, region)) {
+    vlf_internal::checkScaleCount(curScaleE, maxScaleEffE, scaleStepE, kProcessSig);
+    do {
+      scanScale(step);
+    } while (nextScale());
+  }
 
   infoArrA.size(0);
   std::function<vde_DetInfo(const vde_DetInfo&)> refine;

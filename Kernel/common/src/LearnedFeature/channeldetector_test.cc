@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -101,6 +102,65 @@ TEST_F(ChannelDetectorTest, FindsRenderedFaces) {
     EXPECT_EQ(1, d.channels());  // the turned channel lies outside -20 .. 20
     EXPECT_EQ(1, d.process(vlf_test::squares(120, 90, {}), info));
     EXPECT_EQ(-1.0f, info[0].act);
+  }
+}
+
+// The scan takes a stored smallest scale as it stands and leaves out the
+// scales of its sequence whose work image would pass the bound (2^25
+// pixels), from the smallest on: one that is not a positive number, or a
+// sequence that ends before a scale fits, scans nothing (the -1 entry).
+TEST_F(ChannelDetectorTest, SmallestScalesBeyondTheWorkBoundAreLeftOut) {
+  const eim_ByteImage image = vlf_test::squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}, {70, 110, 1.5f}});
+  // 1e-6 x 1000: 2e8 pixels a side; x 1000 again: a level image past its
+  // side limit; x 1000 again: about 1, the only scale below 4 that fits.
+  float fitting = 1e-6f;
+  for (int32 i = 0; i < 2; ++i) fitting = 1000.0f * fitting;
+  struct Row {
+    const char* name;
+    float minScale, step, maxScale;
+    // The smallest scale of a detector that finds the same; 0: nothing
+    // scanned; -1: finds faces below scale 1 as well.
+    float sameAs;
+  } rows[] = {
+      {"0.19, below the range setter's 0.2", 0.19f, 1.05f, 4.0f, -1.0f},
+      {"1e-6 in steps of 1000", 1e-6f, 1000.0f, 4.0f, fitting},
+      {"1e-30 up to 0.001: none fits", 1e-30f, 2.0f, 0.001f, 0.0f},
+      {"0", 0.0f, 1.05f, 4.0f, 0.0f},
+      {"-1", -1.0f, 1.05f, 4.0f, 0.0f},
+      {"not a number", std::nanf(""), 1.05f, 4.0f, 0.0f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vlf_ChannelDetector d = spotDetector(false);
+    d.minDefaultScaleE = row.minScale, d.scaleStepE = row.step, d.maxDefaultScaleE = row.maxScale;
+    vde_DetInfoArr info;
+    const std::string error = errorOf([&] { d.process(image, info); });
+    EXPECT_EQ("(no error)", error);
+    if (error != "(no error)") continue;
+    if (row.sameAs == 0.0f) {
+      EXPECT_EQ(1, info.size());
+      EXPECT_EQ(-1.0f, info[0].act);
+      continue;
+    }
+    if (row.sameAs < 0.0f) {
+      float smallest = INFINITY;
+      for (int32 i = 0; i < info.size(); ++i) smallest = std::min(smallest, info[i].uls.z);
+      EXPECT_GE(smallest, row.minScale);
+      EXPECT_LT(smallest, 1.0f);  // below the detector's own range of 1 .. 4
+      continue;
+    }
+    vlf_ChannelDetector same = d;
+    same.minDefaultScaleE = row.sameAs;
+    vde_DetInfoArr expected;
+    same.process(image, expected);
+    EXPECT_EQ(expected.size(), info.size());
+    EXPECT_GT(info.size(), 0);
+    for (int32 i = 0; i < std::min(info.size(), expected.size()); ++i) {
+      EXPECT_EQ(expected[i].uls.x, info[i].uls.x) << i;
+      EXPECT_EQ(expected[i].uls.y, info[i].uls.y) << i;
+      EXPECT_EQ(expected[i].uls.z, info[i].uls.z) << i;
+      EXPECT_EQ(expected[i].act, info[i].act) << i;
+    }
   }
 }
 
@@ -310,7 +370,11 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
   EXPECT_EQ(-1.0f, found[0].act);
   coincident.setRange(0, 50);
   EXPECT_TRUE(std::isnan(coincident.minScale()));
-  EXPECT_NE(std::string::npos, errorOf([&] { coincident.init(); }).find("is below 0.2"));
+  ASSERT_EQ("(no error)", errorOf([&] {
+              coincident.process(vlf_test::squares(120, 90, {{40, 40, 1.0f}}), found);
+            }));
+  EXPECT_EQ(1, found.size());  // no scale to scan: the -1 entry
+  EXPECT_EQ(-1.0f, found[0].act);
   d.refGraphE.assign(vlf_test::refPair(-1));
   d.refId2E = 9;  // a node that is missing
   EXPECT_EQ(err("void vlf_ChannelDetector::setRange( float minDistA, float maxDistA ):\nCould not determine reference "
@@ -344,7 +408,6 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
       {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(12, 12); },
        "feature of group 'spot' (16 x 16) larger than the patch (12 x 12)"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.19f; }, "min scale 0.19 is below 0.2"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, "border width 1025 outside 0 .. 1024"},
       {[](vlf_ChannelDetector& dA) { dA.overlapThrE = std::nanf(""); }, "overlap thr is not a number"},
       // A quarter turn makes a 24 x 20 feature 20 x 24: it would read below
@@ -441,7 +504,8 @@ TEST_F(ChannelDetectorTest, StoredForms) {
   EXPECT_EQ(err("esm_InStream& vlf_ChannelDetector::read( esm_InStream& inA ):\ninvalid feature (vlf_Specs)"),
             errorOf([&] { vlf_ChannelDetector x; readFrom(x, notFeature); }));
 
-  // A stored smallest scale below setRange's bound of 0.2, a border width
+  // A stored smallest scale below setRange's bound of 0.2 (not positive or
+  // not a number too: the scan bounds its work images), a border width
   // outside 0 .. 1024 and any overlap threshold read back as written, in
   // both forms (NaN in binary: the text stream cannot parse "nan"); the
   // set-up refuses those the scan cannot run with.
@@ -451,11 +515,11 @@ TEST_F(ChannelDetectorTest, StoredForms) {
     const char* initError;
   };
   const Stored stored[] = {
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.1999f; }, true, "min scale 0.1999 is below 0.2"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.0f; }, true, "min scale 0 is below 0.2"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1.0f; }, true, "min scale -1 is below 0.2"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 1e-30f; }, true, "min scale 1e-30 is below 0.2"},
-      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = std::nanf(""); }, false, "min scale nan is below 0.2"},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.1999f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 0.0f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = -1.0f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = 1e-30f; }, true, nullptr},
+      {[](vlf_ChannelDetector& dA) { dA.minDefaultScaleE = std::nanf(""); }, false, nullptr},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = 1025; }, true, "border width 1025 outside 0 .. 1024"},
       {[](vlf_ChannelDetector& dA) { dA.borderWidthE = -1; }, true,
        "negative border ( -1, 2 ) or section height ( 40 )"},

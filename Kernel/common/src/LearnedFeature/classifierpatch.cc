@@ -40,14 +40,6 @@ void vlf_ClassifierPatch::checkSize(const vlf_PatchSize& sizeA, int32 borderA, c
   }
 }
 
-void vlf_ClassifierPatch::checkFits(const vlf_Feature& featureA, const char* nameA, const vlf_PatchSize& sizeA,
-                                    const char* sigA) {
-  if (featureA.patchWidth() > sizeA.widthE || featureA.patchHeight() > sizeA.heightE) {
-    throw ert_Error("%s:\n%s (%i x %i) larger than the patch (%i x %i)", sigA, nameA, featureA.patchWidth(),
-                    featureA.patchHeight(), sizeA.widthE, sizeA.heightE);
-  }
-}
-
 float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const vlf_Patch& patchA,
                                             vlf_Opinion& opinionA, int32 activeA, float stageBaseA) {
   opinionA.reset();
@@ -75,6 +67,17 @@ void vlf_ClassifierPatch::make(const vde_ImageTrafo& trafoA, const eim_Image& im
   vlf_createIntImages(imageE, intImageE, sqrIntImageE);
   patchE = vlf_Patch(sizeA.widthE, sizeA.heightE, imageE.width(), imageE.height(), intImageE.width());
   shiftsE = 2 * borderA + 1;
+}
+
+void vlf_ClassifierPatch::checkFits(const vlf_Feature& featureA, const char* nameA, const char* sigA) const {
+  // The transform may hand back more than the bordered patch: what counts is
+  // the image the windows move over (make keeps it at least that large).
+  const int32 roomW = imageE.width() - (shiftsE - 1);
+  const int32 roomH = imageE.height() - (shiftsE - 1);
+  if (featureA.patchWidth() > roomW || featureA.patchHeight() > roomH) {
+    throw ert_Error("%s:\n%s (%i x %i) larger than the patch (%i x %i)", sigA, nameA, featureA.patchWidth(),
+                    featureA.patchHeight(), roomW, roomH);
+  }
 }
 
 const vlf_Patch& vlf_ClassifierPatch::at(int32 xA, int32 yA) {

@@ -32,10 +32,6 @@ class vlf_ClassifierPatch {
   // Raises (with sigA) for a negative border, a negative patch side or a
   // bordered side beyond int32: the shifts would leave the patch.
   static void checkSize(const vlf_PatchSize& sizeA, int32 borderA, const char* sigA);
-  // Raises (with sigA, naming the feature nameA) when featureA's window is
-  // larger than the patch: it would read past the bordered patch.
-  static void checkFits(const vlf_Feature& featureA, const char* nameA, const vlf_PatchSize& sizeA,
-                        const char* sigA);
   // featureA's confidence on the window from a reset opinionA, damped by
   // stageBaseA ^ max( 0, activeA - stage ) (double, rounded to float) when
   // the window is rejected.
@@ -47,6 +43,10 @@ class vlf_ClassifierPatch {
   // the bordered patch raises (with sigA).
   void make(const vde_ImageTrafo& trafoA, const eim_Image& imageA, const egp_SpatialGraph& graphA,
             const vlf_PatchSize& sizeA, int32 borderA, const char* sigA);
+  // After make: raises (with sigA, naming the feature nameA) when featureA's
+  // window, moved to the last shift, would read past the transformed patch
+  // (the message gives the room a window has at every shift).
+  void checkFits(const vlf_Feature& featureA, const char* nameA, const char* sigA) const;
   // 2 border + 1 after make.
   int32 shifts() const { return shiftsE; }
   // The window at shift (xA, yA), 0 <= xA, yA < shifts().

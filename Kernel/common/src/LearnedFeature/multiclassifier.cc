@@ -137,9 +137,6 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
                                ? nullptr
                                : dynamic_cast<const vlf_Feature*>(element.get());
     if (f == nullptr) throw ert_Error("%s:\ninvalid feature", kProcessSig);
-    char name[32];
-    std::snprintf(name, sizeof(name), "feature %d", static_cast<int>(i));
-    vlf_ClassifierPatch::checkFits(*f, name, patchSizeE, kProcessSig);
   }
   const ets_VectorMap* vectorMap =
       optionalMap<ets_VectorMap>(vectorMapE, ets_classIdOf(ets_CID_VectorMap), "vector map");
@@ -149,6 +146,11 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
 
   // 2.-4. The bordered patch and its tables.
   workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
+  for (int32 i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "feature %d", static_cast<int>(i));
+    workE.checkFits(static_cast<const vlf_Feature&>(features->object(i)), name, kProcessSig);
+  }
 
   // 5.-7. Every feature at every shift.
   vlf_Opinion opinion;

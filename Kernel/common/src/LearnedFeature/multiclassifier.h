@@ -8,9 +8,10 @@
 // confOffsetE ) / 2 ) and answered with the best index, the optional class
 // value and the confidence (the best output, or the confidence map's value
 // when a class value is asked for). Refused before any output: a gray image
-// missing, a missing or foreign transform, features missing, empty, foreign
-// or larger than the patch, a negative border, maps of the wrong family, a
-// transform output smaller than the bordered patch, an empty score vector
+// missing, a missing or foreign transform, features missing, empty or
+// foreign, a negative border, maps of the wrong family; after the transform
+// (its own errors first), an output smaller than the bordered patch, a
+// feature whose window would read past it, an empty score vector
 // or one that does not match the tags. The work images make process const
 // but not shareable: one call at a time. Any two multi-class classifiers
 // compare equal (classes only).

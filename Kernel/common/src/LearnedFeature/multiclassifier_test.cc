@@ -239,6 +239,40 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
             }));
 }
 
+// The features' windows are held against the patch the transform made, once
+// it is made: a transform's own error comes first, and a transform that
+// hands back more than the bordered patch gives larger windows room.
+TEST_F(MultiClassifierTest, FeatureWindowsAgainstTheTransformedPatch) {
+  struct Case {
+    const char* name;
+    int32 imageSide;  // the factor-1 transform hands back the whole image
+    int32 transformFactor;
+    int32 featureSide;  // of the second feature; the first is 2 x 2
+    std::string error;  // a part of the error; empty: two scores expected
+  };
+  const Case cases[] = {
+      {"failing transform, feature too large", 4, 0, 3, "factorE (0) must be larger 0"},
+      {"5 x 5 patch for 3 x 3 windows", 5, 1, 3, ""},
+      {"5 x 5 patch, 4 x 4 windows", 5, 1, 4, "feature 1 (4 x 4) larger than the patch (3 x 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_MultiClassifier m =
+        classifier(1, {pixelFeature(1, 0, 1, 1), pixelFeature(1, 0, 1, 1, c.featureSide)}, {"x", "y"});
+    m.patchTrafoE.assign(vde_DownscaleImageTrafo(c.transformFactor));
+    ebs_FloatArr scores;
+    const std::string error =
+        errorOf([&] { m.process(countingImage(c.imageSide), egp_SpatialGraph(), scores, nullptr, nullptr); });
+    if (c.error.empty()) {
+      EXPECT_EQ("(no error)", error);
+      ASSERT_EQ(2, scores.size());
+      EXPECT_EQ(scores[0], scores[1]);  // both probe the same top-left pixels
+    } else {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
+  }
+}
+
 TEST_F(MultiClassifierTest, TagsAndTextForm) {
   const vlf_MultiClassifier m = classifier(0, {pixelFeature(1, 0, 1, 1)}, {"first", "second", "third"});
   EXPECT_EQ(3, m.numberOfClasses());

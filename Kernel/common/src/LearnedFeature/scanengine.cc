@@ -236,12 +236,45 @@ void ScanEngine::followScale(float scaleA) {
   }
 }
 
-uint32 ScanEngine::resampleStep(float scaleA) const {
-  const float factor = static_cast<float>(std::ldexp(1.0, -levelE) * static_cast<double>(scaleA));
+namespace {
+
+uint32 stepAtLevel(float scaleA, int32 levelA) {
+  const float factor = static_cast<float>(std::ldexp(1.0, -levelA) * static_cast<double>(scaleA));
   const float step = factor * 65536.0f;
   if (!(step >= 1.0f)) return 1;
   if (step >= 4294967295.0f) return 0xffffffffu;
   return static_cast<uint32>(step);
+}
+
+}  // namespace
+
+uint32 ScanEngine::resampleStep(float scaleA) const { return stepAtLevel(scaleA, levelE); }
+
+int64 ScanEngine::workPixels(int32 widthA, int32 heightA, float scaleA, int32 borderWidthA, int32 borderHeightA) {
+  if (!(scaleA > 0.0f)) return -1;
+  // The doublings stop at a level side of at least side x 2^-0.001 / scale:
+  // a scale under which that passes the limit is answered at once, so that a
+  // long run of tiny scales costs a product each.
+  if (std::max(widthA, heightA) * 0.999 > kMaxLevelSide * static_cast<double>(scaleA)) return -1;
+  // The level prepareLevel and followScale reach from level 0.
+  int64 w = widthA;
+  int64 h = heightA;
+  int32 level = 0;
+  while (static_cast<double>(scaleA) < std::pow(2.0, level - 0.001)) {
+    w *= 2;
+    h *= 2;
+    --level;
+    if (w > kMaxLevelSide || h > kMaxLevelSide) return -1;
+  }
+  while (static_cast<double>(scaleA) > std::ldexp(1.0, level + 1) && (w > 0 || h > 0)) {
+    w /= 2;
+    h /= 2;
+    ++level;
+  }
+  const uint32 d = stepAtLevel(scaleA, level);
+  const int64 cw = w > 0 ? resampledSize(static_cast<int32>(w), d) : 0;
+  const int64 ch = h > 0 ? resampledSize(static_cast<int32>(h), d) : 0;
+  return (cw + 2 * static_cast<int64>(borderWidthA)) * (ch + 2 * static_cast<int64>(borderHeightA));
 }
 
 void ScanEngine::createWorkImage(float scaleA, const Settings& sA) {

@@ -128,6 +128,12 @@ class ScanEngine {
 
   // The 16.16 source step of scaleA at the current level.
   uint32 resampleStep(float scaleA) const;
+  // The pixels (content and border) of the work image of scaleA that
+  // prepareLevel from a fresh widthA x heightA section and createWorkImage
+  // would make, formed without making them; -1 for a scale that is not
+  // positive or whose level image would pass the side limit. Cheap for
+  // scales far below the side limit's.
+  static int64 workPixels(int32 widthA, int32 heightA, float scaleA, int32 borderWidthA, int32 borderHeightA);
 
  private:
   void appendTableRow(int32 tableRowA, int32 workRowA);
