@@ -194,7 +194,7 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
 }
 
 // Enable and disable without an index move the effect to a new last index
-// each time; the index it leaves stays, emptied, and the chain keeps its
+// each time; the indexes they empty do not pile up, and the chain keeps its
 // order: the toggled effect runs last, behind one placed at index 0.
 TEST_F(MediaProcessorTest, TogglingAnEffectMovesItToTheEnd) {
   Run(Init("a"));
@@ -203,8 +203,9 @@ TEST_F(MediaProcessorTest, TogglingAnEffectMovesItToTheEnd) {
     Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
     Run(R"({"action":"disable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   }
-  // a went from 0 up to 401, one index at a time; b stayed at 1.
-  EXPECT_EQ(402u, processor.index_count(StreamKey(7, 0)));
+  // a went from 0 up to 401, one index at a time; b stayed at 1: two entries
+  // and two runs of emptied indexes (0, and 2 to 400).
+  EXPECT_EQ(4u, processor.index_count(StreamKey(7, 0)));
   Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":7,"video_index":0})");
   // b held inside its pass: a has not run yet.
