@@ -473,6 +473,20 @@ bool MediaProcessor::RemoveEffect(const Json::Value& command) {
       SendEffectStatus(handle, "removal_failed");
     }
   }
+  if (removed) {
+    // An effect that joined a stream through an ssrc its "init" left out (a
+    // voice-and-video effect such as the meta effect, initialised with a
+    // video ssrc only) sits in a record of ssrc 0 that no "remove" can name.
+    // Once it left a stream the command did name, it leaves those records as
+    // well; otherwise it and its handle would stay until the instance goes,
+    // and a page that cycles such effects would grow without bound. A handle
+    // belongs to one effect across all streams, so nothing else moves.
+    if (voice_ssrc == 0) {
+      (void)RemoveEffectFromStream(StreamKey(0, 1), handle);
+      (void)RemoveEffectFromStream(StreamKey(0, 2), handle);
+    }
+    if (video_ssrc == 0) (void)RemoveEffectFromStream(StreamKey(0, 0), handle);
+  }
   return removed;
 }
 

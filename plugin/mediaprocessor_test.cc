@@ -149,29 +149,24 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   EXPECT_EQ(1, log.Count("Remove effect failed due to invalid direction."));
 
   // A voice-and-video effect initialised without a voice ssrc also joined the
-  // voice stream (0, tx), which no remove names: removing it from its video
-  // stream, in either direction, leaves it there, disabled but found by
-  // commands without ssrcs, and its handle stays taken.
-  const int kept = destroyed.load();
+  // voice stream (0, tx), which no remove names: removing it from the video
+  // stream it was given destroys it (in either direction), once, and frees
+  // its handle. Without a named stream a remove still only disables.
+  for (const char* dir : {"tx", "rx"}) {
+    SCOPED_TRACE(dir);
+    const int before = destroyed.load();
+    Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
+    EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
+    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
+    EXPECT_EQ(R"({"effect_handle":"w","status":"removed"})", recorder.seen.back());
+    EXPECT_EQ(before + 1, destroyed.load());
+  }
   Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
   EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
   Effect* w = made.back();
-  for (const char* dir : {"rx", "tx"}) {
-    SCOPED_TRACE(dir);
-    Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
-    EXPECT_TRUE(w->enabled());
-    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
-    EXPECT_EQ(std::string(dir) == "rx" ? R"({"effect_handle":"w","status":"removed"})"
-                                       : R"({"effect_handle":"w","status":"removal_failed"})",
-              recorder.seen.back());
-    EXPECT_EQ(kept, destroyed.load());
-    EXPECT_FALSE(w->enabled());
-  }
-  Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
-  EXPECT_EQ(R"({"effect_handle":"w","status":"initialization_failed"})", recorder.seen.back());
-  EXPECT_EQ(1, log.Count("Effect with handle: w already added"));
-  // Without a named stream a remove only disables.
+  const int kept = destroyed.load();
   Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
+  EXPECT_TRUE(w->enabled());
   Run(R"({"action":"remove","effect_handle":"w","dir":"tx"})");
   EXPECT_EQ(kept, destroyed.load());
   EXPECT_FALSE(w->enabled());
@@ -179,9 +174,9 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"effect_handle":"u"})");
   Run(R"({"action":"remove","effect_handle":"u","voice_ssrc":5,"dir":"rx"})");
   EXPECT_EQ(R"({"effect_handle":"u","status":"removed"})", recorder.seen.back());
-  EXPECT_EQ(kept, destroyed.load());
-  Run(R"({"action":"enable","dir":"rx","effect_handle":"u"})");
-  EXPECT_TRUE(made.back()->enabled());
+  EXPECT_EQ(kept + 1, destroyed.load());
+  Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"effect_handle":"u"})");
+  EXPECT_EQ(R"({"effect_handle":"u","status":"initialized"})", recorder.seen.back());
 
   // Batches: an array runs in order; a number is skipped; unknown actions logged.
   Run(R"([{"action":"query_effects_support"}, 5, {"action":"dance"}, {"action":"manage_resource"}])");
