@@ -276,6 +276,17 @@ size_t MediaProcessor::index_count(const StreamKey& key) {
   return record == nullptr ? 0 : record->effects_by_index.size() + record->emptied_indexes.size();
 }
 
+MediaProcessor::TableSize MediaProcessor::table_size() const {
+  TableSize size;
+  size.records = streams_.size();
+  for (const auto& entry : streams_) {
+    size.index_entries +=
+        entry.second->effects_by_index.size() + entry.second->emptied_indexes.size();
+    size.handles += entry.second->effects_by_handle.size();
+  }
+  return size;
+}
+
 StreamEffects* MediaProcessor::FindStream(const StreamKey& key) {
   auto it = streams_.find(key);
   return it == streams_.end() ? nullptr : it->second;

@@ -103,6 +103,14 @@ class MediaProcessor : public base::has_slots, public base::MessageHandler {
   // For tests: the entries of a stream's index table and its runs of emptied
   // indexes (0 for a stream that does not exist).
   size_t index_count(const StreamKey& key);
+  // For tests, on the main thread (the worker never changes the tables):
+  // what the stream table holds over all its records.
+  struct TableSize {
+    size_t records = 0;
+    size_t index_entries = 0;  // emptied runs included, as index_count
+    size_t handles = 0;
+  };
+  TableSize table_size() const;
 
  private:
   void ExecuteCommand(const Json::Value& command, std::vector<StreamKey>* created);

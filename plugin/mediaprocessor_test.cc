@@ -1,5 +1,6 @@
 #include "plugin/mediaprocessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -338,6 +339,68 @@ TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
   kernel->Release();
   stopper.join();
   EXPECT_EQ(1, destroyed.load());
+}
+
+// A page's life cycle of an effect, over and over, leaves the table as one
+// cycle does, for every kind of effect and every way its streams are named:
+// the toggles empty indexes, and an effect named by one ssrc also sits in a
+// stream of ssrc 0. No log is kept: composing every line would take most of
+// the time.
+TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
+  std::atomic<int> destroyed{0};
+  std::vector<InvertEffect*> made;
+  CommonEffectFactory factory;
+  factory.RegisterEffect("invert", new InvertCreator(kEffectConfigAlways, true, false, &destroyed, &made));
+  factory.RegisterEffect("both", new InvertCreator(kEffectConfigAlways, true, true, &destroyed, &made));
+  MediaProcessor processor{nullptr, &factory};
+  Recorder recorder;
+  processor.SignalNotification.connect(&recorder, &Recorder::OnNotify);
+  struct Kind {
+    const char* name;
+    const char* id;
+    const char* streams;
+    const char* properties;
+  };
+  static const Kind kKinds[] = {
+      {"video", "invert", R"("video_ssrc":7)", "{}"},
+      {"voice", "pitch_shift", R"("voice_ssrc":3)", R"({"shift_amounts":[1]})"},
+      {"voice and video", "both", R"("voice_ssrc":3,"video_ssrc":7)", "{}"},
+      {"voice and video, video ssrc only", "both", R"("video_ssrc":7)", "{}"},
+      {"voice and video, voice ssrc only", "both", R"("voice_ssrc":3)", "{}"},
+      {"meta effect, video ssrc only", "meta_effect", R"("video_ssrc":7)", "{}"},
+  };
+  constexpr int kCycles = 10000;
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string prefix = std::to_string(&kind - kKinds) + "-";
+    // Parsed once; each cycle only gives them a new handle.
+    std::vector<Json::Value> cycle;
+    for (const char* action : {"init", "enable", "disable", "enable", "disable", "remove"}) {
+      cycle.push_back(Parse(std::string(R"({"action":")") + action + R"(","id":")" + kind.id +
+                            R"(","dir":"tx",)" + kind.streams + R"(,"properties":)" +
+                            kind.properties + "}"));
+    }
+    MediaProcessor::TableSize once;
+    for (int i = 0; i < kCycles; ++i) {
+      const std::string handle = prefix + std::to_string(i);
+      for (Json::Value& command : cycle) {
+        command["effect_handle"] = handle;
+        processor.BatchCommands(command);
+      }
+      const std::string removed = R"({"effect_handle":")" + handle + R"(","status":"removed"})";
+      if (std::find(recorder.seen.begin(), recorder.seen.end(), removed) == recorder.seen.end()) {
+        ADD_FAILURE() << "cycle " << i << " did not remove " << handle;
+        break;
+      }
+      recorder.seen.clear();
+      if (i == 0) once = processor.table_size();
+    }
+    const MediaProcessor::TableSize after = processor.table_size();
+    EXPECT_EQ(once.records, after.records);
+    EXPECT_EQ(once.index_entries, after.index_entries);
+    EXPECT_EQ(once.handles, after.handles);
+  }
+  EXPECT_EQ(made.size(), static_cast<size_t>(destroyed.load()));
 }
 
 // The processor owns a real manager here: "manage_resource" goes through to
