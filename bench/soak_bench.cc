@@ -2,15 +2,20 @@
 // messages (streams registered and unregistered, effects initialised,
 // enabled, modified, disabled and removed, frames flowing all the while) and
 // through 100,000 frames of a five-effect chain at 320x240. Each reports the
-// process's resident memory at the start, the middle and the end, and the end
-// over the middle: what a page message or a frame leaves behind shows as a
-// ratio above 1 (the target is at most 1.05).
+// process's resident memory at the start, the middle and the end, the end
+// over the middle, and the CPU time of the second half over the first
+// (cpu_second_over_first): what a page message or a frame leaves behind shows
+// as growth of memory or of the time each later one takes. A soak is flat
+// when end_over_middle is at most 1.02, the memory at the end at most 1 MB
+// above the start, and cpu_second_over_first at most 1.15 (release build, one
+// core).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,11 +38,29 @@ double ResidentMb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
-void Report(benchmark::State& state, double start, double middle, double end) {
-  state.counters["rss_start_mb"] = start;
-  state.counters["rss_middle_mb"] = middle;
+// The process's CPU time so far, the worker's included, in seconds.
+double CpuSeconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A soak's readings: resident memory and CPU time at its start, its middle
+// and its end.
+struct Readings {
+  double rss_start = 0, rss_middle = 0;
+  double cpu_start = 0, cpu_middle = 0;
+};
+
+void Report(benchmark::State& state, const Readings& at) {
+  const double end = ResidentMb();
+  const double cpu_end = CpuSeconds();
+  const double first = at.cpu_middle - at.cpu_start;
+  state.counters["rss_start_mb"] = at.rss_start;
+  state.counters["rss_middle_mb"] = at.rss_middle;
   state.counters["rss_end_mb"] = end;
-  state.counters["end_over_middle"] = middle > 0 ? end / middle : 0;
+  state.counters["end_over_middle"] = at.rss_middle > 0 ? end / at.rss_middle : 0;
+  state.counters["cpu_second_over_first"] = first > 0 ? (cpu_end - at.cpu_middle) / first : 0;
 }
 
 std::string Effect(const char* action, const std::string& handle, const char* id, uint32_t ssrc,
@@ -74,13 +97,17 @@ void BM_SoakPageMessages(benchmark::State& state) {
       return;
     }
     int64_t sent = 0;
-    double start = 0, middle = 0;
+    Readings at;
+    at.cpu_start = CpuSeconds();
     auto send = [&](const std::string& message) {
       browser.SendPageMessage(pp::Var(message));
       browser.loop().RunReady();  // the frames of registered streams move on
       browser.page().TakeAll();
-      if (++sent == 1000) start = ResidentMb();
-      if (sent == kMessages / 2) middle = ResidentMb();
+      if (++sent == 1000) at.rss_start = ResidentMb();
+      if (sent == kMessages / 2) {
+        at.rss_middle = ResidentMb();
+        at.cpu_middle = CpuSeconds();
+      }
     };
     for (int64_t cycle = 0; sent < kMessages; ++cycle) {
       const uint32_t ssrc = static_cast<uint32_t>(cycle % 8) + 1;
@@ -95,7 +122,7 @@ void BM_SoakPageMessages(benchmark::State& state) {
       send(Effect("remove", handle, nullptr, ssrc, nullptr));
       send(R"({"message_type":"unregister","ssrc":)" + std::to_string(ssrc) + "}");
     }
-    Report(state, start, middle, ResidentMb());
+    Report(state, at);
     state.counters["frames"] = static_cast<double>(browser.frames_put());
     browser.StopModule();
   }
@@ -132,7 +159,8 @@ void BM_SoakFrames(benchmark::State& state) {
     browser.SendPageMessage(
         pp::Var(R"({"message_type":"register","src_url":"mem:in","dest_url":"null:","ssrc":1})"));
     host::MemSource& source = browser.mem_source("in");
-    double start = 0, middle = 0;
+    Readings at;
+    at.cpu_start = CpuSeconds();
     for (uint64_t n = 0; n < kFrames; ++n) {
       const uint64_t put = browser.frames_put();
       source.Push(host::MakePlatformFrame(clip[n % clip.size()], 0, 0));
@@ -142,10 +170,13 @@ void BM_SoakFrames(benchmark::State& state) {
       }
       instance->media_processor()->SyncWorker();
       browser.page().TakeAll();
-      if (n == 1000) start = ResidentMb();
-      if (n == kFrames / 2) middle = ResidentMb();
+      if (n == 1000) at.rss_start = ResidentMb();
+      if (n == kFrames / 2) {
+        at.rss_middle = ResidentMb();
+        at.cpu_middle = CpuSeconds();
+      }
     }
-    Report(state, start, middle, ResidentMb());
+    Report(state, at);
     state.counters["frames"] = static_cast<double>(browser.frames_put());
     browser.StopModule();
   }

@@ -273,7 +273,18 @@ StreamEffects* MediaProcessor::GetOrCreateStream(const StreamKey& key,
 size_t MediaProcessor::index_count(const StreamKey& key) {
   std::lock_guard<std::recursive_mutex> video(video_lock_);
   StreamEffects* record = FindStream(key);
-  return record == nullptr ? 0 : record->effects_by_index.size();
+  return record == nullptr ? 0 : record->effects_by_index.size() + record->emptied_indexes.size();
+}
+
+MediaProcessor::TableSize MediaProcessor::table_size() const {
+  TableSize size;
+  size.records = streams_.size();
+  for (const auto& entry : streams_) {
+    size.index_entries +=
+        entry.second->effects_by_index.size() + entry.second->emptied_indexes.size();
+    size.handles += entry.second->effects_by_handle.size();
+  }
+  return size;
 }
 
 StreamEffects* MediaProcessor::FindStream(const StreamKey& key) {
@@ -281,32 +292,80 @@ StreamEffects* MediaProcessor::FindStream(const StreamKey& key) {
   return it == streams_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+using IndexRuns = std::map<int32_t, int32_t>;
+
+// Runs stay apart and never touch: an index joins the runs beside it.
+void HoldIndex(IndexRuns* runs, int32_t index) {
+  int32_t first = index, last = index;
+  auto next = runs->upper_bound(index);
+  if (next != runs->begin()) {
+    auto prev = std::prev(next);
+    if (prev->second >= index) return;
+    if (int64_t{prev->second} + 1 == index) {
+      first = prev->first;
+      runs->erase(prev);
+    }
+  }
+  if (next != runs->end() && int64_t{next->first} - 1 == index) {
+    last = next->second;
+    runs->erase(next);
+  }
+  (*runs)[first] = last;
+}
+
+void DropIndex(IndexRuns* runs, int32_t index) {
+  auto it = runs->upper_bound(index);
+  if (it == runs->begin()) return;
+  --it;
+  const int32_t first = it->first, last = it->second;
+  if (last < index) return;
+  runs->erase(it);
+  if (first < index) (*runs)[first] = index - 1;
+  if (index < last) (*runs)[index + 1] = last;
+}
+
+}  // namespace
+
 void MediaProcessor::InsertEffect(StreamEffects* record, const std::string& handle,
                                   int32_t index, Effect* effect) {
   if (index < 0) {
     // The page may place an effect at the largest index there is; one more
     // would overflow, so the end of the chain is then that index's vector.
-    const int32_t last =
+    int32_t last =
         record->effects_by_index.empty() ? -1 : record->effects_by_index.rbegin()->first;
+    if (!record->emptied_indexes.empty()) {
+      last = std::max(last, record->emptied_indexes.rbegin()->second);
+    }
     index = last == INT32_MAX ? last : last + 1;
   }
+  DropIndex(&record->emptied_indexes, index);  // an entry again, no longer an emptied one
   record->effects_by_index[index].push_back(handle);
   record->effects_by_handle.emplace(handle, effect);  // a move keeps the entry
 }
 
 bool MediaProcessor::MoveEffect(StreamEffects* record, const std::string& handle, int32_t index) {
-  for (auto& entry : record->effects_by_index) {
-    auto pos = std::find(entry.second.begin(), entry.second.end(), handle);
-    if (pos == entry.second.end()) continue;
-    if (entry.first == index) return true;
+  for (auto entry = record->effects_by_index.begin(); entry != record->effects_by_index.end();
+       ++entry) {
+    auto pos = std::find(entry->second.begin(), entry->second.end(), handle);
+    if (pos == entry->second.end()) continue;
+    if (entry->first == index) return true;
     auto effect = record->effects_by_handle.find(handle);
     if (effect == record->effects_by_handle.end()) {
       LOG(LS_ERROR) << "Inconsistency between effects map and stream effects" << " vector";
       return false;
     }
-    // The emptied vector stays: it still counts for the largest index, so
-    // where a later effect without an index lands is kept.
-    entry.second.erase(pos);
+    entry->second.erase(pos);
+    if (entry->second.empty()) {
+      // An emptied index still counts for the largest one, so a later effect
+      // without an index lands behind it. Kept as an entry, it would make the
+      // table grow without bound for a page that toggles an effect (each
+      // enable or disable without an index empties one), and every command
+      // and every frame walk them all; it joins the emptied runs instead.
+      HoldIndex(&record->emptied_indexes, entry->first);
+      record->effects_by_index.erase(entry);
+    }
     InsertEffect(record, handle, index, effect->second);
     return true;
   }
@@ -424,6 +483,20 @@ bool MediaProcessor::RemoveEffect(const Json::Value& command) {
       LOG(LS_WARNING) << "Could not remove effect from video stream.";
       SendEffectStatus(handle, "removal_failed");
     }
+  }
+  if (removed) {
+    // An effect that joined a stream through an ssrc its "init" left out (a
+    // voice-and-video effect such as the meta effect, initialised with a
+    // video ssrc only) sits in a record of ssrc 0 that no "remove" can name.
+    // Once it left a stream the command did name, it leaves those records as
+    // well; otherwise it and its handle would stay until the instance goes,
+    // and a page that cycles such effects would grow without bound. A handle
+    // belongs to one effect across all streams, so nothing else moves.
+    if (voice_ssrc == 0) {
+      (void)RemoveEffectFromStream(StreamKey(0, 1), handle);
+      (void)RemoveEffectFromStream(StreamKey(0, 2), handle);
+    }
+    if (video_ssrc == 0) (void)RemoveEffectFromStream(StreamKey(0, 0), handle);
   }
   return removed;
 }
@@ -620,6 +693,7 @@ void MediaProcessor::ClearStream(StreamEffects* record) {
     }
   }
   record->effects_by_index.clear();
+  record->emptied_indexes.clear();
 }
 
 void MediaProcessor::RemoveAllStreams() {

@@ -53,6 +53,10 @@ struct StreamEffects {
   std::map<int32_t, std::vector<std::string>> effects_by_index;  // chain order
   std::map<std::string, Effect*> effects_by_handle;
   uint32_t frame_count = 0;
+  // Indexes a move emptied, as runs first -> last. They still count for the
+  // largest index, as the emptied entries would, but hold no entry each: a
+  // page toggling an effect empties a new index with every command.
+  std::map<int32_t, int32_t> emptied_indexes;
 };
 
 struct QueuedImage {
@@ -96,9 +100,17 @@ class MediaProcessor : public base::has_slots, public base::MessageHandler {
 
   bool effects_supported() const { return effects_supported_; }
   size_t worker_queue_size() { return worker_.size(); }
-  // For tests: the entries of a stream's index table, emptied ones included
-  // (0 for a stream that does not exist).
+  // For tests: the entries of a stream's index table and its runs of emptied
+  // indexes (0 for a stream that does not exist).
   size_t index_count(const StreamKey& key);
+  // For tests, on the main thread (the worker never changes the tables):
+  // what the stream table holds over all its records.
+  struct TableSize {
+    size_t records = 0;
+    size_t index_entries = 0;  // emptied runs included, as index_count
+    size_t handles = 0;
+  };
+  TableSize table_size() const;
 
  private:
   void ExecuteCommand(const Json::Value& command, std::vector<StreamKey>* created);

@@ -1,5 +1,6 @@
 #include "plugin/mediaprocessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -149,29 +150,24 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   EXPECT_EQ(1, log.Count("Remove effect failed due to invalid direction."));
 
   // A voice-and-video effect initialised without a voice ssrc also joined the
-  // voice stream (0, tx), which no remove names: removing it from its video
-  // stream, in either direction, leaves it there, disabled but found by
-  // commands without ssrcs, and its handle stays taken.
-  const int kept = destroyed.load();
+  // voice stream (0, tx), which no remove names: removing it from the video
+  // stream it was given destroys it (in either direction), once, and frees
+  // its handle. Without a named stream a remove still only disables.
+  for (const char* dir : {"tx", "rx"}) {
+    SCOPED_TRACE(dir);
+    const int before = destroyed.load();
+    Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
+    EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
+    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
+    EXPECT_EQ(R"({"effect_handle":"w","status":"removed"})", recorder.seen.back());
+    EXPECT_EQ(before + 1, destroyed.load());
+  }
   Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
   EXPECT_EQ(R"({"effect_handle":"w","status":"initialized"})", recorder.seen.back());
   Effect* w = made.back();
-  for (const char* dir : {"rx", "tx"}) {
-    SCOPED_TRACE(dir);
-    Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
-    EXPECT_TRUE(w->enabled());
-    Run(std::string(R"({"action":"remove","effect_handle":"w","video_ssrc":7,"dir":")") + dir + R"("})");
-    EXPECT_EQ(std::string(dir) == "rx" ? R"({"effect_handle":"w","status":"removed"})"
-                                       : R"({"effect_handle":"w","status":"removal_failed"})",
-              recorder.seen.back());
-    EXPECT_EQ(kept, destroyed.load());
-    EXPECT_FALSE(w->enabled());
-  }
-  Run(R"({"action":"init","id":"both","dir":"tx","video_ssrc":7,"effect_handle":"w"})");
-  EXPECT_EQ(R"({"effect_handle":"w","status":"initialization_failed"})", recorder.seen.back());
-  EXPECT_EQ(1, log.Count("Effect with handle: w already added"));
-  // Without a named stream a remove only disables.
+  const int kept = destroyed.load();
   Run(R"({"action":"enable","dir":"tx","effect_handle":"w"})");
+  EXPECT_TRUE(w->enabled());
   Run(R"({"action":"remove","effect_handle":"w","dir":"tx"})");
   EXPECT_EQ(kept, destroyed.load());
   EXPECT_FALSE(w->enabled());
@@ -179,9 +175,9 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
   Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"effect_handle":"u"})");
   Run(R"({"action":"remove","effect_handle":"u","voice_ssrc":5,"dir":"rx"})");
   EXPECT_EQ(R"({"effect_handle":"u","status":"removed"})", recorder.seen.back());
-  EXPECT_EQ(kept, destroyed.load());
-  Run(R"({"action":"enable","dir":"rx","effect_handle":"u"})");
-  EXPECT_TRUE(made.back()->enabled());
+  EXPECT_EQ(kept + 1, destroyed.load());
+  Run(R"({"action":"init","id":"both","dir":"rx","voice_ssrc":5,"effect_handle":"u"})");
+  EXPECT_EQ(R"({"effect_handle":"u","status":"initialized"})", recorder.seen.back());
 
   // Batches: an array runs in order; a number is skipped; unknown actions logged.
   Run(R"([{"action":"query_effects_support"}, 5, {"action":"dance"}, {"action":"manage_resource"}])");
@@ -194,7 +190,7 @@ TEST_F(MediaProcessorTest, ModifyEnableDisableRemove) {
 }
 
 // Enable and disable without an index move the effect to a new last index
-// each time; the index it leaves stays, emptied, and the chain keeps its
+// each time; the indexes they empty do not pile up, and the chain keeps its
 // order: the toggled effect runs last, behind one placed at index 0.
 TEST_F(MediaProcessorTest, TogglingAnEffectMovesItToTheEnd) {
   Run(Init("a"));
@@ -203,8 +199,9 @@ TEST_F(MediaProcessorTest, TogglingAnEffectMovesItToTheEnd) {
     Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
     Run(R"({"action":"disable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   }
-  // a went from 0 up to 401, one index at a time; b stayed at 1.
-  EXPECT_EQ(402u, processor.index_count(StreamKey(7, 0)));
+  // a went from 0 up to 401, one index at a time; b stayed at 1: two entries
+  // and two runs of emptied indexes (0, and 2 to 400).
+  EXPECT_EQ(4u, processor.index_count(StreamKey(7, 0)));
   Run(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7})");
   Run(R"({"action":"enable","dir":"tx","effect_handle":"b","video_ssrc":7,"video_index":0})");
   // b held inside its pass: a has not run yet.
@@ -342,6 +339,68 @@ TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
   kernel->Release();
   stopper.join();
   EXPECT_EQ(1, destroyed.load());
+}
+
+// A page's life cycle of an effect, over and over, leaves the table as one
+// cycle does, for every kind of effect and every way its streams are named:
+// the toggles empty indexes, and an effect named by one ssrc also sits in a
+// stream of ssrc 0. No log is kept: composing every line would take most of
+// the time.
+TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
+  std::atomic<int> destroyed{0};
+  std::vector<InvertEffect*> made;
+  CommonEffectFactory factory;
+  factory.RegisterEffect("invert", new InvertCreator(kEffectConfigAlways, true, false, &destroyed, &made));
+  factory.RegisterEffect("both", new InvertCreator(kEffectConfigAlways, true, true, &destroyed, &made));
+  MediaProcessor processor{nullptr, &factory};
+  Recorder recorder;
+  processor.SignalNotification.connect(&recorder, &Recorder::OnNotify);
+  struct Kind {
+    const char* name;
+    const char* id;
+    const char* streams;
+    const char* properties;
+  };
+  static const Kind kKinds[] = {
+      {"video", "invert", R"("video_ssrc":7)", "{}"},
+      {"voice", "pitch_shift", R"("voice_ssrc":3)", R"({"shift_amounts":[1]})"},
+      {"voice and video", "both", R"("voice_ssrc":3,"video_ssrc":7)", "{}"},
+      {"voice and video, video ssrc only", "both", R"("video_ssrc":7)", "{}"},
+      {"voice and video, voice ssrc only", "both", R"("voice_ssrc":3)", "{}"},
+      {"meta effect, video ssrc only", "meta_effect", R"("video_ssrc":7)", "{}"},
+  };
+  constexpr int kCycles = 10000;
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string prefix = std::to_string(&kind - kKinds) + "-";
+    // Parsed once; each cycle only gives them a new handle.
+    std::vector<Json::Value> cycle;
+    for (const char* action : {"init", "enable", "disable", "enable", "disable", "remove"}) {
+      cycle.push_back(Parse(std::string(R"({"action":")") + action + R"(","id":")" + kind.id +
+                            R"(","dir":"tx",)" + kind.streams + R"(,"properties":)" +
+                            kind.properties + "}"));
+    }
+    MediaProcessor::TableSize once;
+    for (int i = 0; i < kCycles; ++i) {
+      const std::string handle = prefix + std::to_string(i);
+      for (Json::Value& command : cycle) {
+        command["effect_handle"] = handle;
+        processor.BatchCommands(command);
+      }
+      const std::string removed = R"({"effect_handle":")" + handle + R"(","status":"removed"})";
+      if (std::find(recorder.seen.begin(), recorder.seen.end(), removed) == recorder.seen.end()) {
+        ADD_FAILURE() << "cycle " << i << " did not remove " << handle;
+        break;
+      }
+      recorder.seen.clear();
+      if (i == 0) once = processor.table_size();
+    }
+    const MediaProcessor::TableSize after = processor.table_size();
+    EXPECT_EQ(once.records, after.records);
+    EXPECT_EQ(once.index_entries, after.index_entries);
+    EXPECT_EQ(once.handles, after.handles);
+  }
+  EXPECT_EQ(made.size(), static_cast<size_t>(destroyed.load()));
 }
 
 // The processor owns a real manager here: "manage_resource" goes through to
