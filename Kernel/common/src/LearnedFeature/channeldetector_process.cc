@@ -63,6 +63,11 @@ bool vlf_ChannelDetector::startScan(const eim_ByteImage& imageA, const ets_IntRe
   // (a scale that is not positive has none) are skipped, as nextScale steps:
   // a sequence that ends, or stops growing (not a number, not positive, too
   // small to change), before a scale fits scans nothing.
+  // The scales are counted from the stored smallest one, skipped ones too:
+  // 1e-30 in steps of 1.0000001 would otherwise step about 10^9 times
+  // through scales that do not fit, on every frame. (A scale that is not
+  // positive scans nothing and has no count.)
+  if (curScaleE > 0.0f) vlf_internal::checkScaleCount(curScaleE, maxScaleEffE, scaleStepE, kProcessSig);
   const int32 w = S.vecMax.x - S.vecMin.x;
   const int32 h = S.vecMax.y - S.vecMin.y;
   for (;;) {
@@ -196,7 +201,6 @@ int32 vlf_ChannelDetector::process(const eim_ByteImage& imageA, const ets_IntRec
   const bool prescanMode = prescanArrE.size() == mainArrE.size();
   const int32 step = featureOf(prescanMode ? prescanArrE[0] : mainArrE[0]).stepSize();
   if (startScan(imageA, region)) {
-    vlf_internal::checkScaleCount(curScaleE, maxScaleEffE, scaleStepE, kProcessSig);
     do {
       scanScale(step);
     } while (nextScale());

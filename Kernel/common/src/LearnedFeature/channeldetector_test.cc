@@ -162,6 +162,13 @@ TEST_F(ChannelDetectorTest, SmallestScalesBeyondTheWorkBoundAreLeftOut) {
       EXPECT_EQ(expected[i].act, info[i].act) << i;
     }
   }
+  // The scales left out count towards the scan's bound on scales: stepping
+  // through them (13 000 of them here, and 10^9 in steps of 1.0000001) is
+  // refused, not walked.
+  vlf_ChannelDetector d = spotDetector(false);
+  d.minDefaultScaleE = 1e-30f, d.scaleStepE = 1.005f, d.maxDefaultScaleE = 4.0f;
+  vde_DetInfoArr info;
+  EXPECT_NE(std::string::npos, errorOf([&] { d.process(image, info); }).find("gives more than 1000 scales"));
 }
 
 // Quarter turns and mirrors as channel commands: the channel that answers
