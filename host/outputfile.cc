@@ -227,10 +227,6 @@ bool WrittenAsNewFile(const PathTarget& target) {
                                      target.kind == PathTarget::kLinkToNothing);
 }
 
-void HoldFolder(PathTarget* target) {
-  if (!target->folder && WrittenAsNewFile(*target)) target->folder = HeldFolder::Hold(FolderOf(target->target));
-}
-
 bool NamesOpenFile(const std::string& path, int fd) {
   struct stat named {}, open {};
   return !path.empty() && ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
@@ -404,12 +400,7 @@ OutputFile::OutputFile(const PathTarget& target) {
   // Made in the folder held since the output was entered, not by the path
   // as spelt: a folder swapped for a link after the check sent the write
   // elsewhere (over the job's own input, outside a session's root).
-  folder_ = target.folder;
-  if (!folder_) {
-    PathTarget held = target;
-    HoldFolder(&held);
-    folder_ = held.folder;
-  }
+  folder_ = target.folder ? target.folder : HeldFolder::Hold(FolderOf(target.target));
   static std::atomic<unsigned> serial{0};
   name_ = FileNameOf(target.target);
   part_name_ = "." + name_ + "." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1)) + ".part";

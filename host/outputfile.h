@@ -92,7 +92,7 @@ struct PathTarget {
   bool standard_output = false;
   // For an output written as a new file beside it (a file, a link to one,
   // a link to nothing, nothing yet): the folder of `target`, held since the
-  // output was entered (HoldFolder); null for the rest.
+  // output was entered (the job's file table); null for the rest.
   std::shared_ptr<HeldFolder> folder;
 };
 
@@ -103,9 +103,6 @@ PathTarget IdentifyPath(const std::string& path);
 // place at the end (a file, a link to one, a link to nothing, nothing
 // yet), not in place.
 bool WrittenAsNewFile(const PathTarget& target);
-// Holds the folder `target`'s new file is made in, for an output entered
-// now; nothing for what is written in place.
-void HoldFolder(PathTarget* target);
 // The folder a file at `path` is made in: "." for a bare name, "/" for a
 // name at the root, else the text before the last slash.
 std::string FolderOf(const std::string& path);
