@@ -1,4 +1,5 @@
-# One module instance through 100,000 page messages and through 100,000 frames
+# One module instance through 100,000 page messages, 100,000 more on new ssrcs,
+# and through 100,000 frames
 # of a five-effect chain, reporting resident memory at the start, the middle
 # and the end.
 me_bench_if(soak_bench

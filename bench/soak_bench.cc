@@ -1,7 +1,8 @@
 // Soak: one module instance in the browser stand-in through 100,000 page
 // messages (streams registered and unregistered, effects initialised,
-// enabled, modified, disabled and removed, frames flowing all the while) and
-// through 100,000 frames of a five-effect chain at 320x240. Each reports the
+// enabled, modified, disabled and removed, frames flowing all the while),
+// through 100,000 more that name a new ssrc every cycle, and through 100,000
+// frames of a five-effect chain at 320x240. Each reports the
 // process's resident memory at the start, the middle and the end, the end
 // over the middle, and the CPU time of the second half over the first
 // (cpu_second_over_first): what a page message or a frame leaves behind shows
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ namespace {
 
 constexpr int64_t kMessages = 100000;
 constexpr uint64_t kFrames = 100000;
+constexpr const char* kMetaInit =
+    R"({"init":[{"effect_handle":"g","id":"grayscale"}],"pipeline":[{"effect_handle":"g"}]})";
 
 double ResidentMb() {
   long pages = 0, resident = 0;
@@ -73,6 +77,48 @@ std::string Effect(const char* action, const std::string& handle, const char* id
   return message + "}";
 }
 
+using Send = std::function<void(const std::string&)>;
+
+// A page-message soak: `cycle` sends cycle n's messages through the Send it
+// is given, for n = 0, 1, ... until kMessages went. After each message the
+// frames of registered streams move on.
+template <typename Cycle>
+void SoakMessages(benchmark::State& state, Cycle cycle) {
+  for (auto _ : state) {
+    host::BrowserHost browser;
+    if (!browser.StartModule(pp::CreateModule())) {
+      state.SkipWithError("the module did not start");
+      return;
+    }
+    int64_t sent = 0;
+    Readings at;
+    at.cpu_start = CpuSeconds();
+    const Send send = [&](const std::string& message) {
+      browser.SendPageMessage(pp::Var(message));
+      browser.loop().RunReady();
+      browser.page().TakeAll();
+      if (++sent == 1000) at.rss_start = ResidentMb();
+      if (sent == kMessages / 2) {
+        at.rss_middle = ResidentMb();
+        at.cpu_middle = CpuSeconds();
+      }
+    };
+    for (int64_t n = 0; sent < kMessages; ++n) cycle(n, send);
+    Report(state, at);
+    state.counters["frames"] = static_cast<double>(browser.frames_put());
+    browser.StopModule();
+  }
+}
+
+std::string Register(uint32_t ssrc) {
+  return R"({"message_type":"register","src_url":"gen:64x48;fps=0","dest_url":"null:","ssrc":)" +
+         std::to_string(ssrc) + "}";
+}
+
+std::string Unregister(uint32_t ssrc) {
+  return R"({"message_type":"unregister","ssrc":)" + std::to_string(ssrc) + "}";
+}
+
 // A page's whole life cycle of a stream and an effect, over and over: the
 // ssrc and the effect change every cycle, the handle is new every cycle.
 // Generated frames flow through each stream while it is registered.
@@ -87,47 +133,49 @@ void BM_SoakPageMessages(benchmark::State& state) {
       {"vignetting", R"({"size":0.35})", R"({"size":0.6})"},
       {"grain", R"({"scale":0.5})", R"({"scale":0.8})"},
       {"tint", "{}", R"({"color":[0.2,0.4,0.9]})"},
-      {"meta_effect", R"({"init":[{"effect_handle":"g","id":"grayscale"}],"pipeline":[{"effect_handle":"g"}]})",
-       R"({"remove":["g"]})"},
+      {"meta_effect", kMetaInit, R"({"remove":["g"]})"},
   };
-  for (auto _ : state) {
-    host::BrowserHost browser;
-    if (!browser.StartModule(pp::CreateModule())) {
-      state.SkipWithError("the module did not start");
-      return;
-    }
-    int64_t sent = 0;
-    Readings at;
-    at.cpu_start = CpuSeconds();
-    auto send = [&](const std::string& message) {
-      browser.SendPageMessage(pp::Var(message));
-      browser.loop().RunReady();  // the frames of registered streams move on
-      browser.page().TakeAll();
-      if (++sent == 1000) at.rss_start = ResidentMb();
-      if (sent == kMessages / 2) {
-        at.rss_middle = ResidentMb();
-        at.cpu_middle = CpuSeconds();
-      }
-    };
-    for (int64_t cycle = 0; sent < kMessages; ++cycle) {
-      const uint32_t ssrc = static_cast<uint32_t>(cycle % 8) + 1;
-      const Kind& kind = kKinds[cycle % std::size(kKinds)];
-      const std::string handle = "h" + std::to_string(cycle);
-      send(R"({"message_type":"register","src_url":"gen:64x48;fps=0","dest_url":"null:","ssrc":)" +
-           std::to_string(ssrc) + "}");
-      send(Effect("init", handle, kind.id, ssrc, kind.init));
-      send(Effect("enable", handle, nullptr, ssrc, nullptr));
-      send(Effect("modify", handle, nullptr, ssrc, kind.modify));
-      send(Effect("disable", handle, nullptr, ssrc, nullptr));
-      send(Effect("remove", handle, nullptr, ssrc, nullptr));
-      send(R"({"message_type":"unregister","ssrc":)" + std::to_string(ssrc) + "}");
-    }
-    Report(state, at);
-    state.counters["frames"] = static_cast<double>(browser.frames_put());
-    browser.StopModule();
-  }
+  SoakMessages(state, [](int64_t cycle, const Send& send) {
+    const uint32_t ssrc = static_cast<uint32_t>(cycle % 8) + 1;
+    const Kind& kind = kKinds[cycle % std::size(kKinds)];
+    const std::string handle = "h" + std::to_string(cycle);
+    send(Register(ssrc));
+    send(Effect("init", handle, kind.id, ssrc, kind.init));
+    send(Effect("enable", handle, nullptr, ssrc, nullptr));
+    send(Effect("modify", handle, nullptr, ssrc, kind.modify));
+    send(Effect("disable", handle, nullptr, ssrc, nullptr));
+    send(Effect("remove", handle, nullptr, ssrc, nullptr));
+    send(Unregister(ssrc));
+  });
 }
 BENCHMARK(BM_SoakPageMessages)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A call whose participants come and go: every cycle names a new ssrc,
+// registers a stream for it, puts an effect on it through init, enable and
+// disable, removes it and unregisters the stream. The effects alternate
+// between sepia and the meta effect (voice and video, initialised with the
+// video ssrc only), removed by the video ssrc alone or by a voice ssrc as
+// well; what a cycle leaves of its ssrc shows as growth.
+void BM_SoakNewSsrcs(benchmark::State& state) {
+  static const char* const kRemoveStreams[] = {"", R"(,"voice_ssrc":3)"};
+  SoakMessages(state, [](int64_t cycle, const Send& send) {
+    const uint32_t ssrc = static_cast<uint32_t>(cycle) + 10;
+    const std::string handle = "h" + std::to_string(cycle);
+    send(Register(ssrc));
+    if (cycle % 2 == 1) {
+      send(Effect("init", handle, "meta_effect", ssrc, kMetaInit));
+    } else {
+      send(Effect("init", handle, "sepia", ssrc, "{}"));
+    }
+    send(Effect("enable", handle, nullptr, ssrc, nullptr));
+    send(Effect("disable", handle, nullptr, ssrc, nullptr));
+    std::string remove = Effect("remove", handle, nullptr, ssrc, nullptr);
+    remove.insert(remove.size() - 1, kRemoveStreams[(cycle / 2) % 2]);
+    send(remove);
+    send(Unregister(ssrc));
+  });
+}
+BENCHMARK(BM_SoakNewSsrcs)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One stream at 320x240 through sepia, vignetting, grain, tint and flip. The
 // frames come from the page's side one at a time and each waits for the

@@ -265,6 +265,8 @@ StreamEffects* MediaProcessor::GetOrCreateStream(const StreamKey& key,
   auto it = streams_.find(key);
   if (it != streams_.end()) return it->second;
   StreamEffects* record = new StreamEffects();
+  // The ssrc itself until a record is dropped (see RemoveEffectFromStream).
+  record->stream_id = uint64_t{key.ssrc} | (dropped_records_ << 32);
   streams_.emplace(key, record);
   if (created) created->push_back(key);
   return record;
@@ -463,12 +465,12 @@ bool MediaProcessor::RemoveEffect(const Json::Value& command) {
     }
     effect->SetEnabled(false);
   }
-  bool removed = false;
+  bool voice_removed = false, video_removed = false;
   const uint32_t voice_ssrc = GetVoiceSsrc(command);
   if (voice_ssrc != 0) {
     if (RemoveEffectFromStream(StreamKey(voice_ssrc, direction), handle)) {
       SendEffectStatus(handle, "removed");
-      removed = true;
+      voice_removed = true;
     } else {
       LOG(LS_WARNING) << "Could not remove effect from voice stream.";
       SendEffectStatus(handle, "removal_failed");
@@ -478,25 +480,29 @@ bool MediaProcessor::RemoveEffect(const Json::Value& command) {
   if (video_ssrc != 0) {
     if (RemoveEffectFromStream(StreamKey(video_ssrc, 0), handle)) {
       SendEffectStatus(handle, "removed");
-      removed = true;
+      video_removed = true;
     } else {
       LOG(LS_WARNING) << "Could not remove effect from video stream.";
       SendEffectStatus(handle, "removal_failed");
     }
   }
+  const bool removed = voice_removed || video_removed;
   if (removed) {
     // An effect that joined a stream through an ssrc its "init" left out (a
     // voice-and-video effect such as the meta effect, initialised with a
     // video ssrc only) sits in a record of ssrc 0 that no "remove" can name.
     // Once it left a stream the command did name, it leaves those records as
     // well; otherwise it and its handle would stay until the instance goes,
-    // and a page that cycles such effects would grow without bound. A handle
-    // belongs to one effect across all streams, so nothing else moves.
-    if (voice_ssrc == 0) {
+    // and a page that cycles such effects would grow without bound. That
+    // holds whenever the named stream of a kind did not hold it, an ssrc the
+    // init never named included ("voice_ssrc":3 on an effect initialised
+    // with "video_ssrc":7 only). A handle belongs to one effect across all
+    // streams, so nothing else moves.
+    if (!voice_removed) {
       (void)RemoveEffectFromStream(StreamKey(0, 1), handle);
       (void)RemoveEffectFromStream(StreamKey(0, 2), handle);
     }
-    if (video_ssrc == 0) (void)RemoveEffectFromStream(StreamKey(0, 0), handle);
+    if (!video_removed) (void)RemoveEffectFromStream(StreamKey(0, 0), handle);
   }
   return removed;
 }
@@ -519,6 +525,18 @@ bool MediaProcessor::RemoveEffectFromStream(const StreamKey& key, const std::str
   auto entry = record->effects_by_handle.find(handle);
   Effect* effect = entry == record->effects_by_handle.end() ? nullptr : entry->second;
   if (entry != record->effects_by_handle.end()) record->effects_by_handle.erase(entry);
+  if (record->effects_by_handle.empty() && record->effects_by_index.empty()) {
+    // A record that holds no effect any more goes. Kept, every ssrc a page
+    // ever named would leave one behind (a call whose participants come and
+    // go names new ones all along), and every command and every frame walk
+    // them all. A later effect on the ssrc starts a record of its own: a
+    // chain and a frame count from 0, under a stream identity of its own so
+    // that a shared detector's result for an earlier frame 0 of the ssrc is
+    // not taken for its first frame.
+    delete record;
+    streams_.erase(key);
+    ++dropped_records_;
+  }
   if (effect != nullptr && !HandleInUse(handle)) factory_->DestroyEffect(effect);
   return true;
 }
@@ -650,7 +668,7 @@ void MediaProcessor::ProcessQueuedVideo() {
       const uint32_t n = record->frame_count++;
       // Streams count their frames apart: the shared detectors key their
       // per-frame results on the stream too.
-      if (factory_ != nullptr) factory_->SetStream(image->ssrc);
+      if (factory_ != nullptr) factory_->SetStream(record->stream_id);
       for (const auto& entry : record->effects_by_index) {
         for (const std::string& handle : entry.second) {
           auto it = record->effects_by_handle.find(handle);

@@ -53,6 +53,9 @@ struct StreamEffects {
   std::map<int32_t, std::vector<std::string>> effects_by_index;  // chain order
   std::map<std::string, Effect*> effects_by_handle;
   uint32_t frame_count = 0;
+  // What the shared detectors key this stream's frames on: the ssrc, with the
+  // processor's count of dropped records above it once one was dropped.
+  uint64_t stream_id = 0;
   // Indexes a move emptied, as runs first -> last. They still count for the
   // largest index, as the emptied entries would, but hold no entry each: a
   // page toggling an effect empties a new index with every command.
@@ -154,6 +157,7 @@ class MediaProcessor : public base::has_slots, public base::MessageHandler {
   bool stream_flag_ = false;
   bool effects_supported_ = false;
   bool shut_down_ = false;
+  uint64_t dropped_records_ = 0;  // guarded by video_lock_ and voice_lock_
 };
 
 }  // namespace effects

@@ -343,9 +343,10 @@ TEST_F(MediaProcessorTest, WorkerQueueStaysBoundedAndShutdownWaitsForTheChain) {
 
 // A page's life cycle of an effect, over and over, leaves the table as one
 // cycle does, for every kind of effect and every way its streams are named:
-// the toggles empty indexes, and an effect named by one ssrc also sits in a
-// stream of ssrc 0. No log is kept: composing every line would take most of
-// the time.
+// the toggles empty indexes, an effect named by one ssrc also sits in a
+// stream of ssrc 0, a remove may name a stream the init did not, and a call
+// whose participants come and go names a new ssrc every cycle. No log is
+// kept: composing every line would take most of the time.
 TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
   std::atomic<int> destroyed{0};
   std::vector<InvertEffect*> made;
@@ -358,26 +359,40 @@ TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
   struct Kind {
     const char* name;
     const char* id;
-    const char* streams;
+    const char* streams;         // the init's, enable's and disable's
+    const char* remove_streams;  // null: the same
+    bool new_ssrc;               // 100 + the cycle's number instead of 7
     const char* properties;
   };
   static const Kind kKinds[] = {
-      {"video", "invert", R"("video_ssrc":7)", "{}"},
-      {"voice", "pitch_shift", R"("voice_ssrc":3)", R"({"shift_amounts":[1]})"},
-      {"voice and video", "both", R"("voice_ssrc":3,"video_ssrc":7)", "{}"},
-      {"voice and video, video ssrc only", "both", R"("video_ssrc":7)", "{}"},
-      {"voice and video, voice ssrc only", "both", R"("voice_ssrc":3)", "{}"},
-      {"meta effect, video ssrc only", "meta_effect", R"("video_ssrc":7)", "{}"},
+      {"video", "invert", R"("video_ssrc":7)", nullptr, false, "{}"},
+      {"voice", "pitch_shift", R"("voice_ssrc":3)", nullptr, false, R"({"shift_amounts":[1]})"},
+      {"voice and video", "both", R"("voice_ssrc":3,"video_ssrc":7)", nullptr, false, "{}"},
+      {"voice and video, video ssrc only", "both", R"("video_ssrc":7)", nullptr, false, "{}"},
+      {"voice and video, voice ssrc only", "both", R"("voice_ssrc":3)", nullptr, false, "{}"},
+      {"meta effect, video ssrc only", "meta_effect", R"("video_ssrc":7)", nullptr, false, "{}"},
+      {"voice and video, video ssrc only, removed by both", "both", R"("video_ssrc":7)",
+       R"("voice_ssrc":3,"video_ssrc":7)", false, "{}"},
+      {"meta effect, video ssrc only, removed by both", "meta_effect", R"("video_ssrc":7)",
+       R"("voice_ssrc":3,"video_ssrc":7)", false, "{}"},
+      {"video, a new ssrc each cycle", "invert", R"("video_ssrc":7)", nullptr, true, "{}"},
+      {"voice, a new ssrc each cycle", "pitch_shift", R"("voice_ssrc":7)", nullptr, true,
+       R"({"shift_amounts":[1]})"},
+      {"voice and video, a new ssrc each cycle", "both", R"("voice_ssrc":7,"video_ssrc":7)",
+       nullptr, true, "{}"},
   };
   constexpr int kCycles = 10000;
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const std::string prefix = std::to_string(&kind - kKinds) + "-";
-    // Parsed once; each cycle only gives them a new handle.
+    // Parsed once; each cycle only gives them a new handle (and ssrc).
     std::vector<Json::Value> cycle;
     for (const char* action : {"init", "enable", "disable", "enable", "disable", "remove"}) {
+      const bool remove = std::string(action) == "remove";
+      const char* streams = remove && kind.remove_streams != nullptr ? kind.remove_streams
+                                                                    : kind.streams;
       cycle.push_back(Parse(std::string(R"({"action":")") + action + R"(","id":")" + kind.id +
-                            R"(","dir":"tx",)" + kind.streams + R"(,"properties":)" +
+                            R"(","dir":"tx",)" + streams + R"(,"properties":)" +
                             kind.properties + "}"));
     }
     MediaProcessor::TableSize once;
@@ -385,6 +400,11 @@ TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
       const std::string handle = prefix + std::to_string(i);
       for (Json::Value& command : cycle) {
         command["effect_handle"] = handle;
+        if (kind.new_ssrc) {
+          for (const char* key : {"voice_ssrc", "video_ssrc"}) {
+            if (command.isMember(key)) command[key] = 100 + i;
+          }
+        }
         processor.BatchCommands(command);
       }
       const std::string removed = R"({"effect_handle":")" + handle + R"(","status":"removed"})";
@@ -401,6 +421,36 @@ TEST(MediaProcessorCycles, EffectCyclesLeaveTheTableAsOneCycleDoes) {
     EXPECT_EQ(once.handles, after.handles);
   }
   EXPECT_EQ(made.size(), static_cast<size_t>(destroyed.load()));
+}
+
+// A stream whose last effect left is dropped; an effect that joins the ssrc
+// later starts a record of its own, whose frames count from 0 again, under a
+// stream identity of its own: a shared detector that keyed a result on the
+// first record's frame 0 must not take it for the new record's.
+TEST_F(MediaProcessorTest, ARecordWithoutEffectsGoesAndItsSuccessorIsAnotherStream) {
+  struct StreamsSeen : CommonEffectFactory {
+    void SetStream(uint64_t stream) override { streams.push_back(stream); }
+    std::vector<uint64_t> streams;
+  } seen;
+  std::vector<InvertEffect*> mine;
+  seen.RegisterEffect("invert", new InvertCreator(kEffectConfigAlways, true, false, &destroyed, &mine));
+  MediaProcessor own{nullptr, &seen};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    own.BatchCommands(Parse(Init("a")));
+    own.BatchCommands(Parse(R"({"action":"enable","dir":"tx","effect_handle":"a","video_ssrc":7,"video_index":0})"));
+    EXPECT_EQ(1u, own.table_size().records);
+    MemFrame frame(10);
+    own.OnVideoFrame(7, &frame);
+    own.SyncWorker();
+    EXPECT_EQ(std::vector<uint32_t>{0}, mine.back()->kernel()->frames());
+    own.BatchCommands(Parse(R"({"action":"remove","dir":"tx","effect_handle":"a","video_ssrc":7})"));
+    EXPECT_EQ(0u, own.table_size().records);
+  }
+  ASSERT_EQ(2u, seen.streams.size());
+  EXPECT_EQ(7u, seen.streams[0]);  // a record made before any went: the ssrc itself
+  EXPECT_NE(seen.streams[0], seen.streams[1]);
+  EXPECT_EQ(7u, seen.streams[1] & 0xffffffffu);
 }
 
 // The processor owns a real manager here: "manage_resource" goes through to

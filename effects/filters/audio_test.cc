@@ -179,23 +179,79 @@ TEST(PitchShiftKernel, OutputIsSilentForOneFrameThenOneFrameLate) {
   }
 }
 
-TEST(PitchShiftKernel, AStereoFramesFirstHalfIsShiftedAsOneMonoStream) {
-  // The stereo flag is not consulted: the first samples_per_channel values go
-  // through the shifter as they lie, the rest of the frame stays as it was.
-  PitchShiftKernel stereo_kernel, mono_kernel;
-  stereo_kernel.SetShiftAmounts({1.0f});
-  mono_kernel.SetShiftAmounts({1.0f});
-  const int n = 480;
-  for (int k = 0; k < 3; ++k) {
-    std::vector<int16_t> frame = SineSamples(2 * n, 1000, 48000, 10000, 2 * k * n);
-    const std::vector<int16_t> before = frame;
-    std::vector<int16_t> mono(frame.begin(), frame.begin() + n);
-    VoiceFrame s = Frame(&frame, n, 48000, true);
-    stereo_kernel.ProcessVoice(k, &s);
-    VoiceFrame m = Frame(&mono, n, 48000, false);
-    mono_kernel.ProcessVoice(k, &m);
-    EXPECT_TRUE(std::equal(mono.begin(), mono.end(), frame.begin())) << k;
-    EXPECT_TRUE(std::equal(before.begin() + n, before.end(), frame.begin() + n)) << k;
+// The level of `frequency` in `x` (Hann-windowed, one-sided amplitude), by
+// Goertzel's recurrence.
+double ToneLevel(const std::vector<double>& x, double frequency, double rate) {
+  const size_t n = x.size();
+  const double coefficient = 2.0 * std::cos(kTwoPi * frequency / rate);
+  double s1 = 0.0, s2 = 0.0, window_sum = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n));
+    const double s0 = w * x[i] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    window_sum += w;
+  }
+  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+  return 2.0 * std::sqrt(std::max(power, 0.0)) / window_sum;
+}
+
+TEST(PitchShiftKernel, EachChannelOfAStereoFrameIsShiftedAsItsOwnStream) {
+  // 300 Hz on the left, 500 Hz on the right, 10 ms frames at 48 kHz: each
+  // channel comes out as a mono run of it would, bit for bit, so each tone
+  // moves by its own factor and neither carries the other's tone.
+  const int n = 480, frames = 100, rate = 48000;
+  struct Case {
+    float amount;
+    double left_peak, right_peak;
+  };
+  for (Case c : {Case{1.0f, 600, 1000}, Case{0.0f, 300, 500}}) {
+    PitchShiftKernel stereo_kernel, left_kernel, right_kernel;
+    for (PitchShiftKernel* k : {&stereo_kernel, &left_kernel, &right_kernel}) {
+      k->SetShiftAmounts({c.amount});
+    }
+    std::vector<double> left_out, right_out;
+    for (int k = 0; k < frames; ++k) {
+      std::vector<int16_t> left = SineSamples(n, 300, rate, 9000, k * n);
+      std::vector<int16_t> right = SineSamples(n, 500, rate, 9000, k * n);
+      std::vector<int16_t> frame(2 * n);
+      for (int i = 0; i < n; ++i) {
+        frame[2 * i] = left[i];
+        frame[2 * i + 1] = right[i];
+      }
+      VoiceFrame s = Frame(&frame, n, rate, true);
+      stereo_kernel.ProcessVoice(k, &s);
+      VoiceFrame l = Frame(&left, n, rate, false), r = Frame(&right, n, rate, false);
+      left_kernel.ProcessVoice(k, &l);
+      right_kernel.ProcessVoice(k, &r);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(frame[2 * i], left[i]) << c.amount << " frame " << k << " sample " << i;
+        ASSERT_EQ(frame[2 * i + 1], right[i]) << c.amount << " frame " << k << " sample " << i;
+        if (k >= frames / 2) {
+          left_out.push_back(frame[2 * i]);
+          right_out.push_back(frame[2 * i + 1]);
+        }
+      }
+    }
+    struct Channel {
+      const std::vector<double>& out;
+      double peak, other_input, other_peak;
+    } channels[] = {{left_out, c.left_peak, 500, c.right_peak},
+                    {right_out, c.right_peak, 300, c.left_peak}};
+    for (const Channel& ch : channels) {
+      const double peak = ToneLevel(ch.out, ch.peak, rate);
+      EXPECT_GT(peak, 3000.0) << c.amount << " " << ch.peak;
+      for (double f = 100; f <= 2000; f += 50) {
+        if (std::abs(f - ch.peak) > 50) {
+          EXPECT_LT(ToneLevel(ch.out, f, rate), peak) << c.amount << " " << ch.peak << " at " << f;
+        }
+      }
+      // The other channel's tone, shifted or not, 40 dB below.
+      for (double f : {ch.other_input, ch.other_peak}) {
+        EXPECT_LT(ToneLevel(ch.out, f, rate), peak / 100.0) << c.amount << " " << ch.peak << " at "
+                                                            << f;
+      }
+    }
   }
 }
 

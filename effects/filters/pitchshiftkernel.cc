@@ -225,6 +225,25 @@ PitchShiftKernel::PitchShiftKernel() : shifter_(32000, kDefaultFrameSize, kDefau
 void PitchShiftKernel::SetShiftAmounts(const std::vector<float>& amounts) {
   shift_amounts_ = amounts;
   shifter_.SetShiftAmounts(amounts);
+  if (right_shifter_ != nullptr) right_shifter_->SetShiftAmounts(amounts);
+}
+
+bool PitchShiftKernel::ShiftChannel(PitchShifter* shifter, int16_t* samples, int32_t n,
+                                    int32_t stride) {
+  buffer_.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) buffer_[i] = samples[static_cast<size_t>(i) * stride] * 3.0518509e-05f;
+  shifter->AddInput(buffer_.data(), n);
+  if (!shifter->GetOutput(buffer_.data(), n)) {
+    for (int32_t i = 0; i < n; ++i) samples[static_cast<size_t>(i) * stride] = 0;
+    return false;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    // Clamped before the conversion, so loud voices saturate instead of wrapping.
+    const float v = buffer_[i] * 32767.0f;
+    samples[static_cast<size_t>(i) * stride] =
+        std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32767.0f, 32767.0f));
+  }
+  return true;
 }
 
 void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame) {
@@ -240,23 +259,28 @@ void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame
     LOG(LS_INFO) << "Sample rate differs. Have to change rate";
     shifter_.SetSampleRate(frame->sample_rate);
   }
-  // The first samples_per_channel values, as one mono stream; the stereo
-  // flag is not consulted.
   const int32_t n = frame->samples_per_channel;
-  int16_t* samples = frame->samples;
-  buffer_.resize(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) buffer_[i] = samples[i] * 3.0518509e-05f;
-  shifter_.AddInput(buffer_.data(), n);
-  if (!shifter_.GetOutput(buffer_.data(), n)) {
-    for (int32_t i = 0; i < n; ++i) samples[i] = 0;
-    LOG(LS_INFO) << "--------ZEROING DATA!!!!-----------";
+  if (!frame->stereo) {
+    if (!ShiftChannel(&shifter_, frame->samples, n, 1)) {
+      LOG(LS_INFO) << "--------ZEROING DATA!!!!-----------";
+    }
     return;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    // Clamped before the conversion, so loud voices saturate instead of wrapping.
-    const float v = buffer_[i] * 32767.0f;
-    samples[i] = std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(v, -32767.0f, 32767.0f));
+  // Mends stereo voice: the frame's first samples_per_channel values, taken
+  // as one mono stream, mixed the two interleaved channels and left the
+  // second half of the frame unshifted. Each channel is its own stream now,
+  // with a shifter of its own; the left one is the mono stream's, so a
+  // stream that turns stereo keeps its left voice without a gap.
+  if (right_shifter_ == nullptr) {
+    right_shifter_ = std::make_unique<PitchShifter>(frame->sample_rate, kDefaultFrameSize,
+                                                    kDefaultOversampling);
+    right_shifter_->SetShiftAmounts(shift_amounts_);
+  } else if (frame->sample_rate != right_shifter_->sample_rate()) {
+    right_shifter_->SetSampleRate(frame->sample_rate);
   }
+  const bool left = ShiftChannel(&shifter_, frame->samples, n, 2);
+  const bool right = ShiftChannel(right_shifter_.get(), frame->samples + 1, n, 2);
+  if (!left || !right) LOG(LS_INFO) << "--------ZEROING DATA!!!!-----------";
 }
 
 PitchShiftEffect::PitchShiftEffect() : kernel_(new PitchShiftKernel()) { AddKernel(kernel_); }

@@ -8,9 +8,9 @@
 // the input at 1.5 times its level (the overlapping squared Hann windows at
 // oversampling 4), its DC at twice that. Not thread-safe.
 //
-// PitchShiftKernel runs one shifter over the first samples-per-channel values
-// of each voice frame, as one mono stream whatever the stereo flag says
-// (under its effect's voice lock); PitchShiftEffect ("pitch_shift")
+// PitchShiftKernel runs one shifter over a mono voice frame's samples, and
+// one per channel over a stereo frame's interleaved pairs, each channel as a
+// stream of its own (under its effect's voice lock); PitchShiftEffect ("pitch_shift")
 // takes "shift_amounts", a list of up to ten octave amounts in -5 ... 5.
 #ifndef EFFECTS_FILTERS_PITCHSHIFTKERNEL_H_
 #define EFFECTS_FILTERS_PITCHSHIFTKERNEL_H_
@@ -92,10 +92,17 @@ class PitchShiftKernel : public EffectKernel {
 
   void SetShiftAmounts(const std::vector<float>& amounts);
   const std::vector<float>& shift_amounts() const { return shift_amounts_; }
+  // The mono stream's shifter, which is also the left channel's.
   PitchShifter& shifter() { return shifter_; }
 
  private:
+  // Shifts `n` samples `stride` apart in place; false, with them zeroed,
+  // while the shifter has no output for them yet.
+  bool ShiftChannel(PitchShifter* shifter, int16_t* samples, int32_t n, int32_t stride);
+
   PitchShifter shifter_;
+  // Made for the first stereo frame.
+  std::unique_ptr<PitchShifter> right_shifter_;
   std::vector<float> shift_amounts_;
   std::vector<float> buffer_;
 };

@@ -113,19 +113,37 @@ for rate in (32000, 48000):
         if abs(mean) > 0.01:
             failures.append("dc %d: a shifted 440 Hz tone has a mean of %.3f" % (rate, mean))
 
-# Stereo: the shifter takes the first half of each frame's interleaved values
-# as one mono stream; the second half passes unchanged.
+# Stereo: each channel is shifted as a stream of its own. 300 Hz on the left
+# and 500 Hz on the right come out at 300 and 500 x 2^amount, and neither
+# channel carries the other's tone, shifted or not, within 40 dB of its peak.
 rate = 48000
-n = rate // 100
-stereo = np.stack([sine(rate, 1000, 1.0, 10000), sine(rate, 3000, 1.0, 10000)], 1)
-out, _ = run('pitch_shift={"shift_amounts": [1]}', stereo, rate, name="stereo")
-if out is not None:
-    got = out.reshape(-1, 2 * n)
-    want = stereo.reshape(-1, 2 * n)
-    if not np.array_equal(got[:, n:], want[:, n:]):
-        failures.append("stereo: the second half of a frame changed")
-    if np.array_equal(got[2:, :n], want[2:, :n]):
-        failures.append("stereo: the first half of a frame was not shifted")
+stereo = np.stack([sine(rate, 300, 2.0, 9800), sine(rate, 500, 2.0, 9800)], 1)
+
+
+def level(signal, freq):
+    """The Hann-windowed spectrum's largest magnitude within 10 Hz of freq."""
+    x = signal.astype(np.float64) * np.hanning(len(signal))
+    mag = np.abs(np.fft.rfft(x))
+    freqs = np.fft.rfftfreq(len(signal), 1.0 / rate)
+    return mag[np.abs(freqs - freq) <= 10].max()
+
+
+for amount in (1, 0):
+    name = "stereo_%d" % amount
+    out, _ = run('pitch_shift={"shift_amounts": [%d]}' % amount, stereo, rate, name=name)
+    if out is None:
+        continue
+    for ch, (own, other) in enumerate(((300, 500), (500, 300))):
+        signal = out[2 * rate // 100:, ch]
+        got = peaks(signal, rate)[0]
+        if not near(got, own * 2 ** amount):
+            failures.append("%s channel %d: peak at %g Hz, want %g" % (name, ch, got,
+                                                                      own * 2 ** amount))
+        peak = level(signal, own * 2 ** amount)
+        for f in {other, other * 2 ** amount}:
+            if level(signal, f) > peak / 100:
+                failures.append("%s channel %d: the other channel's %g Hz is %.1f dB below the "
+                                "peak" % (name, ch, f, 20 * np.log10(peak / level(signal, f))))
 
 # Peers: sox and rubberband shift the same tone an octave up; the peaks agree.
 rate = 48000
