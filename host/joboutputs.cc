@@ -255,6 +255,20 @@ bool JobOutputs::PutInPlace(bool keep) {
   for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
     if (text->is_open()) (void)text->buffer->Close();
   }
+  // Every rename is looked at again before the first, not only before the
+  // summary: a rename that failed part-way put the other files in place
+  // after a job that failed. What fails here puts none in place.
+  if (keep) {
+    for (const auto& [file, name] : FilesToPlace()) {
+      std::string why;
+      if (*file && !(*file)->CanCommit(&why)) {
+        console_->Error() << "cannot put " << name << " in place: " << why << "; no file was put in place\n";
+        keep = false;
+        ok = false;
+        break;
+      }
+    }
+  }
   size_t placed = 0;
   {
     // One step a signal cannot split: a signal that comes now acts once
