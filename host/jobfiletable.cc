@@ -432,16 +432,17 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
            ": the name ends in \"/\", which makes it a folder's; name a file";
     return -1;
   }
-  // So is a name whose last part is "." or ".." (nod/., exd/sub/..): it
-  // passed as nothing yet, the clip ran, and its rename failed on every run
-  // while the other outputs were put in place.
+  entry.target = IdentifyPath(PlainPath(entry));
+  // So is a name whose last part is "." or ".." on a folder that is not
+  // there (nod/., exd/sub/..): it passed as nothing yet, the clip ran, and
+  // its rename failed on every run while the other outputs were put in
+  // place. One that names a folder is refused as a folder.
   const std::string last = FileNameOf(entry.path);
-  if (entry.output && !entry.frames && (last == "." || last == "..")) {
+  if (entry.output && !entry.frames && (last == "." || last == "..") && entry.target.kind == PathTarget::kMissing) {
     *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": its last part is \"" +
            last + "\", which names a folder; name a file";
     return -1;
   }
-  entry.target = IdentifyPath(PlainPath(entry));
   if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);

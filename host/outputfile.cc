@@ -508,8 +508,9 @@ int OutputFile::OpenNode() {
   // Never made or emptied: what stands at the name now is opened as it is
   // (a link planted there is not followed) and kept only when it is the
   // FIFO or device entered.
-  const int fd = folder_ && folder_->fd() >= 0 ? ::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)
-                                               : ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = folder_ && folder_->fd() >= 0
+                     ? ::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)
+                     : ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     error_ = errno == ELOOP ? std::string("a link was put at its name while the job ran") : std::strerror(errno);
     return -1;

@@ -875,7 +875,9 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
   chmod(Path("ro").c_str(), 0755);
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "ro"));
   EXPECT_EQ("ORIG", ReadFile(dir_ / "keep.y4m"));
-  for (const char* made : {"nod", "nol", "exd/sub", "y.y4m"}) EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
+  for (const char* made : {"nod", "nol", "exd/sub", "y.y4m"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
+  }
 }
 
 // One missing folder level is made for an output, not a tree of them.
