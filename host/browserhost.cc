@@ -140,10 +140,14 @@ class HostSource : public pp::VideoSourceBackend {
       why = host_->PathRefusal(rest);
       if (why.empty() && host_->ResolvePath(rest, &path)) {
         if (y4m_.Open(path)) {
-          kind_ = kY4m;
-          url_ = url;
-          file_ = host_->files().AddInput("the source", path);
-          result = PP_OK;
+          // Refused when an open sink writes the file (registered before
+          // it): the sink would replace the file the session reads.
+          file_ = host_->files().AddReadInput("the source", path, &why);
+          if (file_ >= 0) {
+            kind_ = kY4m;
+            url_ = url;
+            result = PP_OK;
+          }
         } else {
           why = path + ": " + y4m_.error();
         }

@@ -82,15 +82,19 @@ const char kScriptUsage[] =
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
     "meanwhile, one whose folder was moved, or once standard output could not be\n"
-    "written, is not put in place, and the session exits 2. A write past the file\n"
-    "size limit fails (\"File too large\") and leaves no new file. SIGINT, SIGTERM,\n"
+    "written or the script stopped at a line, is not put in place, and the session\n"
+    "exits 2. A y4m: source registered after a sink that writes its file is refused\n"
+    "as the sink would be in the other order. A write past the file size limit\n"
+    "fails (\"File too large\") and leaves no new file. SIGINT, SIGTERM,\n"
     "SIGHUP and every other signal whose default action ends a program (SIGQUIT,\n"
     "SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGSTKFLT, SIGIO, SIGXCPU,\n"
     "SIGVTALRM, SIGPROF, SIGPWR, SIGSYS, the real-time signals; not SIGSEGV, SIGBUS,\n"
     "SIGFPE and SIGILL, which the program's own faults raise) remove the unfinished\n"
     "files and exit 128 + the signal's number (130, 143, 129); one that comes while\n"
     "files are put in place (those of every sink @quit or the script's end closes\n"
-    "at once) waits for the last of them, and its line says they were.\n"
+    "at once) waits for the last of them, and its line says they were. Signal 32,\n"
+    "which the C library keeps for itself, is the one the program cannot catch (as\n"
+    "SIGKILL): it ends the session at once and leaves its unfinished files.\n"
     "Exit status: 0 when every expectation held, 1 when one failed, 2 on a usage\n"
     "or start-up error (an unknown or malformed directive, such as @frames abc or\n"
     "a path outside --root, a message with text after its JSON, a NUL byte\n"
@@ -289,7 +293,8 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   EnterScript(options.file, in, &browser);
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
-  browser.set_put_in_place_check([&out](std::string* why) { return RepliesWritten(out, why); });
+  browser.set_put_in_place_check(
+      [&out, &runner](std::string* why) { return runner.MayPutInPlace(why) && RepliesWritten(out, why); });
   runner.set_timeout_ms(options.timeout_ms);
   NotificationForwarder forwarder(&runner);
   ConnectEffects(&browser, options.capability, &runner, &forwarder, err);

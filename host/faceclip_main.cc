@@ -45,7 +45,8 @@ const char kUsage[] =
     "          output)\n"
     "--marker  writes a 48 x 48 overlay picture instead: a magenta ring (255, 0, 255)\n"
     "          on a transparent ground, centred, so an overlay's centre can be\n"
-    "          found in a frame; it takes no photograph and no other option\n"
+    "          found in a frame; it takes no photograph and no other option (- is\n"
+    "          standard output)\n"
     "No output may be the photograph or the other output; each is written to a new\n"
     "file beside its path and replaces the file there only once complete.\n";
 
@@ -144,11 +145,10 @@ extern "C" void OnSignal(int signal) {
 }
 
 // For the program's life: the signals of the one list that run and script
-// take (signalactionscope.h), and writes that fail instead of ending it.
+// take (signalactionscope.h).
 void HandleSignals() {
   host::SetHeldSignalAction(EndOnSignal);
   static const host::SignalActionScope ending(host::EndingSignals(), OnSignal, SA_RESTART);
-  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
 }
 
 struct FaceClipOptions {
@@ -263,6 +263,9 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
       return Usage("--marker writes the marker picture alone; " + clip_option + " is for a clip, which it does "
                    "not make");
     }
+    // "-" is standard output here too: it made a file named "-" and exited
+    // 0 with standard output closed or full.
+    if (options->marker == "-") options->marker = "/dev/stdout";
     return -1;  // written by WriteMarker, through the file table
   }
   if (options->photo.empty() || options->out.empty() || !options->have_face) {
@@ -330,6 +333,9 @@ int WriteMarker(const FaceClipOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Writes that fail instead of ending the program, from the first: a usage
+  // error's line past the file size limit ended it with SIGXFSZ.
+  static const host::SignalActionScope writes(host::WriteSignals(), SIG_IGN, 0);
   FaceClipOptions options;
   const int status = ReadOptions(argc, argv, &options);
   if (status >= 0) return status;

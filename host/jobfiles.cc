@@ -49,12 +49,21 @@ bool CanMakeFileIn(const std::string& folder, std::string* why) {
   return true;
 }
 
+// `path` without its "." parts ("nod4/./f0.png" is "nod4/f0.png"), as the
+// system reads it: the folder of nod4/./f%d.png was taken as "nod4/.", one
+// level below the missing nod4, and refused where nod4/f%d.png had its
+// folder made.
+std::string WithoutDotParts(std::string path) {
+  for (size_t at = path.find("/./"); at != std::string::npos; at = path.find("/./", at)) path.erase(at, 2);
+  return path;
+}
+
 // Whether the job will be able to write `target`: a device or FIFO is
 // written where it is; a file is made new in its folder (the folder of the
 // file a link names, or of the path a link to nothing leads to), which with
 // `makes_folder` may be one level short. False with the reason.
 bool CheckWritable(const PathTarget& target, bool makes_folder, std::string* why) {
-  std::string folder = FolderOf(target.path);
+  std::string folder = FolderOf(WithoutDotParts(target.path));
   switch (target.kind) {
     case PathTarget::kFolder:
       *why = "is a folder";

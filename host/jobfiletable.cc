@@ -1,6 +1,8 @@
 #include "host/jobfiletable.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -206,7 +208,24 @@ void HoldFolders(JobFileTable::Entry* entry) {
     return shared;
   };
   auto hold_for = [&hold](PathTarget* target) {
-    if (WrittenAsNewFile(*target)) target->folder = hold(FolderOf(target->target));
+    if (WrittenAsNewFile(*target)) {
+      target->folder = hold(FolderOf(target->target));
+      return;
+    }
+    // A FIFO or device is opened by its name in the folder held, as a file
+    // is made there: by its path it followed a folder swapped for a link.
+    // Held only when that name is the node entered (a pipe reached through
+    // /proc/self/fd has no name in any folder: opened by its path).
+    if (target->standard_output || (target->kind != PathTarget::kFifo && target->kind != PathTarget::kDevice)) {
+      return;
+    }
+    const std::shared_ptr<HeldFolder> folder = hold(FolderOf(target->target));
+    struct stat st {};
+    if (folder->fd() >= 0 &&
+        ::fstatat(folder->fd(), FileNameOf(target->target).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        st.st_dev == target->dev && st.st_ino == target->ino) {
+      target->folder = folder;
+    }
   };
   hold_for(&entry->target);
   if (!entry->frames) return;
@@ -338,7 +357,7 @@ bool SharedFrameName(const FramePattern& a, const FramePattern& b, std::string* 
   return false;
 }
 
-JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
+JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_only) const {
   // The entry's side is the same against every other: worked out once.
   Clash clash;
   const bool entry_plain = !entry.frames;
@@ -353,7 +372,7 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry) const {
     return clash;
   }
   for (const Entry& other : entries_) {
-    if (other.id == entry.id && entry.id >= 0) continue;
+    if ((other.id == entry.id && entry.id >= 0) || (outputs_only && !other.output)) continue;
     clash.own_name = PlainPath(entry);
     clash.name = PlainPath(other);
     const bool other_plain = !other.frames;
@@ -414,6 +433,16 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
     return -1;
   }
   entry.target = IdentifyPath(PlainPath(entry));
+  // So is a name whose last part is "." or ".." on a folder that is not
+  // there (nod/., exd/sub/..): it passed as nothing yet, the clip ran, and
+  // its rename failed on every run while the other outputs were put in
+  // place. One that names a folder is refused as a folder.
+  const std::string last = FileNameOf(entry.path);
+  if (entry.output && !entry.frames && (last == "." || last == "..") && entry.target.kind == PathTarget::kMissing) {
+    *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": its last part is \"" +
+           last + "\", which names a folder; name a file";
+    return -1;
+  }
   if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);
@@ -482,6 +511,27 @@ JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::stri
   entry.path = path;
   std::string unused;
   return Add(std::move(entry), &unused);
+}
+
+JobFileTable::Id JobFileTable::AddReadInput(const std::string& what, const std::string& path, std::string* why) {
+  // A source registered after a sink that writes its file was taken, and
+  // the sink replaced the file the session had read: the input is refused
+  // as the sink would have been in the other order, in the same words.
+  Entry entry;
+  entry.what = what;
+  entry.path = path;
+  entry.target = IdentifyPath(path);
+  const Clash clash = FindClash(entry, true);
+  if (clash.other != nullptr) {
+    Clash reversed;
+    reversed.other = &entry;
+    reversed.name = clash.own_name;
+    reversed.own_name = clash.name;
+    reversed.identity = clash.identity;
+    *why = Refusal(*clash.other, reversed);
+    return -1;
+  }
+  return Add(std::move(entry), why);
 }
 
 JobFileTable::Id JobFileTable::AddOutput(const std::string& what, const std::string& path, bool prefixed,

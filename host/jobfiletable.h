@@ -14,8 +14,10 @@
 // itself. Its folder is scanned again at each check (a name planted there
 // since may clash), but its frames are written as their names stood when it
 // was entered. A refused output is not entered; the reason names both
-// files, or, for a name ending in "/" (a folder's, which no output can
-// be), the one. Main thread only.
+// files, or, for a name ending in "/" or whose last part is "." or ".."
+// (a folder's, which no output can be), the one. A FIFO or device output
+// is held by its folder too, as the node entered (outputfile.h). Main
+// thread only.
 #ifndef HOST_JOBFILETABLE_H_
 #define HOST_JOBFILETABLE_H_
 
@@ -55,6 +57,11 @@ class JobFileTable {
 
   // A file the job reads; `what` names it in a refusal ("the clip").
   Id AddInput(const std::string& what, const std::string& path);
+  // The same, for a file first read after outputs were entered (a script's
+  // source registered after its sinks): -1 with `*why` when an output of the
+  // table writes it, the refusal that output would have had entered after
+  // it ("cannot write …: it is the source …, which the job reads").
+  [[nodiscard]] Id AddReadInput(const std::string& what, const std::string& path, std::string* why);
   // A file the job writes; -1 with `*why` ("cannot write …: it is …") when
   // it is the file of an entry already in the table. `prefixed`: the
   // refusal says "cannot write the contact sheet x.png", not "cannot write
@@ -113,8 +120,9 @@ class JobFileTable {
     const Entry* other = nullptr;
     std::string name, own_name, identity;
   };
-  // The first entry but `entry` itself that `entry` would share a file with.
-  Clash FindClash(const Entry& entry) const;
+  // The first entry but `entry` itself that `entry` would share a file with
+  // (with `outputs_only`, the first output).
+  Clash FindClash(const Entry& entry, bool outputs_only = false) const;
   // The refusal of `entry` for `clash`.
   static std::string Refusal(const Entry& entry, const Clash& clash);
   [[nodiscard]] Id Add(Entry entry, std::string* why);

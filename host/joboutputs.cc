@@ -209,11 +209,18 @@ bool JobOutputs::RecheckFiles() {
   // A rename that fails part-way put some files in place and not others,
   // after a summary that named them all: what can fail is looked at first,
   // and then none is put in place.
+  if (!EveryFileCanBePut()) {
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool JobOutputs::EveryFileCanBePut() {
   for (const auto& [file, name] : FilesToPlace()) {
     std::string why;
     if (*file && !(*file)->CanCommit(&why)) {
       console_->Error() << "cannot put " << name << " in place: " << why << "; no file was put in place\n";
-      failed_ = true;
       return false;
     }
   }
@@ -254,6 +261,13 @@ bool JobOutputs::PutInPlace(bool keep) {
   // Still open when the job ended before its text files were checked.
   for (TextFile* text : {&log_file_, &notification_file_, &truth_file_}) {
     if (text->is_open()) (void)text->buffer->Close();
+  }
+  // Every rename is looked at again before the first, not only before the
+  // summary: a rename that failed part-way put the other files in place
+  // after a job that failed. What fails here puts none in place.
+  if (keep && !EveryFileCanBePut()) {
+    keep = false;
+    ok = false;
   }
   size_t placed = 0;
   {

@@ -92,9 +92,11 @@ class JobOutputs {
   void DescribeSaved(std::vector<std::string>* saved) const;
   // With `keep`, every file written replaces the file at its path (a clip
   // of no frame leaves it), with the signals that end a job (jobprocess.h)
-  // held from the first rename to the last; else each new file is removed, and so is each
-  // folder the job made that is empty again. False when a file could not be
-  // put in place (the others still are).
+  // held from the first rename to the last, once every one of them is seen
+  // to be possible (else none is); else each new file is removed, and so is
+  // each folder the job made that is empty again. False when a file could
+  // not be put in place (a rename that fails all the same: the others still
+  // are).
   [[nodiscard]] bool PutInPlace(bool keep);
 
  private:
@@ -114,6 +116,10 @@ class JobOutputs {
   // job: a typo should not make a tree of folders). False with one line on
   // the console.
   [[nodiscard]] bool MakeFolderFor(const PathTarget& target);
+  // Whether every new file can be put in place as things stand; false
+  // after the line naming the first that cannot ("no file was put in
+  // place").
+  [[nodiscard]] bool EveryFileCanBePut();
   // Every new file PutInPlace would put in place, in its order, with the
   // path it goes to (a clip of no frame is none).
   std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> FilesToPlace();

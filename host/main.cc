@@ -10,12 +10,16 @@
 
 #include "host/commandline.h"
 #include "host/outputfile.h"
+#include "host/signalactionscope.h"
 
 int main(int argc, char** argv) {
   // A reader that has gone (`| head`, a closed pipe) makes a write fail with
   // EPIPE, which every output reports with its name, instead of SIGPIPE
-  // ending the program with nothing said.
-  std::signal(SIGPIPE, SIG_IGN);
+  // ending the program with nothing said; a write past the file size limit
+  // fails with EFBIG instead of SIGXFSZ ending it: a usage error's line
+  // under `ulimit -f 0`, standard error to a file, ended the program with
+  // 153 where the line said 2 (WriteSignals).
+  for (const int signal : host::WriteSignals()) std::signal(signal, SIG_IGN);
   // A standard stream the caller closed (`>&-`) would be the descriptor
   // the next file opened gets: the summary would then be written into the
   // clip. Each closed one is held (outputfile.h).

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace host {
@@ -122,6 +123,8 @@ constexpr size_t kMaxMadeFolders = 8;
 struct MadeFolder {
   int parent = -1;
   char name[NAME_MAX + 1];
+  dev_t dev = 0;  // the folder made, as it was made
+  ino_t ino = 0;
 };
 MadeFolder g_made_folders[kMaxMadeFolders];
 std::atomic<size_t> g_made_count{0};
@@ -129,14 +132,27 @@ static_assert(std::atomic<size_t>::is_always_lock_free, "read in a signal handle
 
 // Past the few a job makes, a folder is not noted (a signal leaves it,
 // empty; a failed job still removes it).
-void NoteMadeFolder(int parent, const std::string& name) {
+void NoteMadeFolder(int parent, const std::string& name, int folder) {
   const size_t n = g_made_count.load();
-  if (n == kMaxMadeFolders || name.size() > NAME_MAX) return;
+  struct stat made {};
+  if (n == kMaxMadeFolders || name.size() > NAME_MAX || ::fstat(folder, &made) != 0) return;
   const int own = ::fcntl(parent, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return;
   g_made_folders[n].parent = own;
   std::memcpy(g_made_folders[n].name, name.c_str(), name.size() + 1);
+  g_made_folders[n].dev = made.st_dev;
+  g_made_folders[n].ino = made.st_ino;
   g_made_count.store(n + 1);
+}
+
+// Whether `name` in the folder `parent` is still the folder `dev` and
+// `ino` name: a folder the job made, renamed away while it ran and another
+// made at its name, had the user's folder removed and the job's left.
+// Async-signal-safe (fstatat).
+bool StillNamesFolder(int parent, const char* name, dev_t dev, ino_t ino) {
+  struct stat now {};
+  return ::fstatat(parent, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) && now.st_dev == dev &&
+         now.st_ino == ino;
 }
 
 }  // namespace
@@ -158,7 +174,10 @@ void RemovePartialFiles() {
   // A signal left the folders a job made standing, empty, where a failure
   // removes them. Newest first: one made inside another goes before it.
   for (size_t i = g_made_count.load(); i > 0; --i) {
-    (void)::unlinkat(g_made_folders[i - 1].parent, g_made_folders[i - 1].name, AT_REMOVEDIR);
+    const MadeFolder& made = g_made_folders[i - 1];
+    if (StillNamesFolder(made.parent, made.name, made.dev, made.ino)) {
+      (void)::unlinkat(made.parent, made.name, AT_REMOVEDIR);
+    }
   }
 }
 
@@ -203,12 +222,18 @@ bool HeldFolder::Make(bool* made, std::string* why) {
     *made = false;
     return false;
   }
-  if (*made) NoteMadeFolder(parent_fd_, name_);
+  if (*made) NoteMadeFolder(parent_fd_, name_, fd_);
   return true;
 }
 
 void HeldFolder::RemoveIfEmpty() const {
-  if (parent_fd_ >= 0 && fd_ >= 0) (void)::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR);
+  if (parent_fd_ < 0 || fd_ < 0) return;
+  // Only while its name still names the folder held (device and inode): a
+  // folder made at that name since is someone else's.
+  struct stat held {};
+  if (::fstat(fd_, &held) == 0 && StillNamesFolder(parent_fd_, name_.c_str(), held.st_dev, held.st_ino)) {
+    (void)::unlinkat(parent_fd_, name_.c_str(), AT_REMOVEDIR);
+  }
 }
 
 bool HeldFolder::InPlace(std::string* why) const {
@@ -290,7 +315,12 @@ std::string FollowLinks(const std::string& path) {
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
-  return (error ? at.lexically_normal() : resolved).string();
+  std::string out = (error ? at.lexically_normal() : resolved).string();
+  // A folder not there yet spelt with a last "." part (the folder of
+  // nod4/./f%d.png) resolves to "…/nod4/", one that exists to "…/nod4": the
+  // frames were held in a folder of no name, never made.
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
 }
 
 }  // namespace
@@ -379,9 +409,21 @@ OutputFile::OutputFile(const PathTarget& target) {
       error_ = std::strerror(target.error);
       write_path_.clear();
       return;
-    case PathTarget::kFolder:
     case PathTarget::kDevice:
     case PathTarget::kFifo:
+      // Written in place, opened by its name in the folder held since it was
+      // entered when the table holds one, and only while it is the node the
+      // table entered: a FIFO opened by its path as spelt, with O_CREAT and
+      // O_TRUNC, followed a folder swapped for a link and replaced a file
+      // the table never entered.
+      node_ = true;
+      node_kind_ = target.kind;
+      node_dev_ = target.dev;
+      node_ino_ = target.ino;
+      folder_ = target.folder;
+      if (folder_) name_ = FileNameOf(target.target);
+      return;
+    case PathTarget::kFolder:
     case PathTarget::kOther:
       // Written in place (a folder then fails to open, with the system's reason).
       return;
@@ -427,6 +469,7 @@ int OutputFile::OpenNew() {
     return fd;
   }
   int fd = -1;
+  if (node_) return OpenNode();
   if (!replaces_) {
     fd = ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, mode_);
   } else if (folder_ && folder_->fd() >= 0) {
@@ -459,6 +502,26 @@ int OutputFile::OpenNew() {
   // A replaced file keeps its permissions whatever the umask.
   if (replaces_ && keep_mode_) (void)::fchmod(fd, mode_);
   return fd;
+}
+
+int OutputFile::OpenNode() {
+  // Never made or emptied: what stands at the name now is opened as it is
+  // (a link planted there is not followed) and kept only when it is the
+  // FIFO or device entered.
+  const int fd = folder_ && folder_->fd() >= 0
+                     ? ::openat(folder_->fd(), name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW)
+                     : ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno == ELOOP ? std::string("a link was put at its name while the job ran") : std::strerror(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_dev == node_dev_ && st.st_ino == node_ino_) return fd;
+  ::close(fd);
+  error_ = std::string("it is no longer the ") + (node_kind_ == PathTarget::kFifo ? "FIFO" : "device") +
+           " the job entered (device " + std::to_string(major(node_dev_)) + ":" + std::to_string(minor(node_dev_)) +
+           ", inode " + std::to_string(node_ino_) + "): it was replaced while the job ran";
+  return -1;
 }
 
 bool OutputFile::CanCommit(std::string* why) const {

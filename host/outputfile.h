@@ -51,7 +51,9 @@ class HeldFolder {
   // noted for RemovePartialFiles while the job runs; `*made` says whether
   // this call made it. False with the reason.
   [[nodiscard]] bool Make(bool* made, std::string* why);
-  // Removes the folder Make made, when it is empty again.
+  // Removes the folder Make made, when it is empty again and its name in
+  // the parent still names it (device and inode against the one held): a
+  // folder put at that name meanwhile is left.
   void RemoveIfEmpty() const;
   // Whether the folder still stands at path(): false, with a reason that
   // names it, once it was renamed or its path leads elsewhere (a link put
@@ -91,8 +93,9 @@ struct PathTarget {
   // The file open at descriptor 1 (written through that descriptor).
   bool standard_output = false;
   // For an output written as a new file beside it (a file, a link to one,
-  // a link to nothing, nothing yet): the folder of `target`, held since the
-  // output was entered (the job's file table); null for the rest.
+  // a link to nothing, nothing yet), and for a FIFO or device whose name
+  // stands in that folder: the folder of `target`, held since the output
+  // was entered (the job's file table); null for the rest.
   std::shared_ptr<HeldFolder> folder;
 };
 
@@ -113,9 +116,9 @@ std::string FileNameOf(const std::string& path);
 // Removes the new file of every OutputFile of the process that is neither
 // committed nor discarded, so that a program ending on a signal leaves no
 // partial file behind; the targets stay as they were. Then the folders
-// HeldFolder::Make made, newest first, each only when empty.
-// Async-signal-safe: it reads the tables of listed names and calls
-// unlinkat(), nothing else.
+// HeldFolder::Make made, newest first, each only when empty and still at
+// its name (device and inode as made). Async-signal-safe: it reads the
+// tables of listed names and calls fstatat() and unlinkat(), nothing else.
 void RemovePartialFiles();
 // Once the job has put its files in place or removed the folders it made
 // itself: RemovePartialFiles leaves them. Main thread only.
@@ -249,6 +252,13 @@ class OutputFile {
   bool done_ = false;
   bool keep_mode_ = false;
   bool standard_output_ = false;  // written through a copy of descriptor 1
+  // A FIFO or device written in place: opened by name_ in folder_ when the
+  // table held its folder (else by its path), and only as the node entered.
+  [[nodiscard]] int OpenNode();
+  bool node_ = false;
+  PathTarget::Kind node_kind_ = PathTarget::kMissing;
+  dev_t node_dev_ = 0;
+  ino_t node_ino_ = 0;
   unsigned mode_ = 0666;
   int slot_ = -1;  // the new file's entry in RemovePartialFiles' table
   std::string error_;

@@ -366,8 +366,18 @@ bool ScriptRunner::Fail(const std::string& what) {
 }
 
 bool ScriptRunner::UsageError(const std::string& what) {
+  if (!usage_error_) stopped_at_ = line_number_;
   usage_error_ = quit_ = true;
   return Fail(what);
+}
+
+bool ScriptRunner::MayPutInPlace(std::string* why) const {
+  // The sinks still open closed after the stop and put their files in
+  // place (@save 1 sub/.. exited 2 with the y4m sink's clip in place), where
+  // a run job that fails puts nothing in place.
+  if (!usage_error_) return true;
+  *why = "the script stopped at line " + std::to_string(stopped_at_) + "; the session puts no file in place";
+  return false;
 }
 
 void ScriptRunner::NoteRefusedFile(const std::string& why) { Fail(why); }

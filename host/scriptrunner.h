@@ -29,7 +29,9 @@
 // names: nothing is written, the script ends there and Run returns 2. A
 // directive writes the file its table entry names, not the path looked up
 // again. The module is stopped with StopModule (below) at @quit, after the
-// replies to a message just before it were printed.
+// replies to a message just before it were printed. A script stopped at a
+// line puts nothing in place from then on: the sinks it leaves open close
+// with their files left as they were (MayPutInPlace).
 #ifndef HOST_SCRIPTRUNNER_H_
 #define HOST_SCRIPTRUNNER_H_
 
@@ -70,6 +72,10 @@ class ScriptRunner {
   // One line; false when it failed. Sets quit() on "@quit".
   bool RunLine(const std::string& line);
   bool quit() const { return quit_; }
+  // Whether the session may still put files in place: not once the script
+  // stopped at a line (a usage error, a refused directive), which ends it in
+  // an error; false with why.
+  [[nodiscard]] bool MayPutInPlace(std::string* why) const;
   // A sink the host refused as a file of its table: the reason on `err`,
   // with the line of the message that opened it (the reply is the module's).
   void NoteRefusedFile(const std::string& why);
@@ -129,6 +135,7 @@ class ScriptRunner {
   int line_number_ = 0;
   bool quit_ = false;
   bool usage_error_ = false;
+  int stopped_at_ = 0;  // the line a usage error stopped the script at
   bool last_was_message_ = false;  // the last line run was a page message
 };
 

@@ -15,10 +15,14 @@ namespace host {
 // SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGIO,
 // SIGXCPU, SIGVTALRM, SIGPROF, SIGPWR, SIGSYS and the real-time signals
 // SIGRTMIN to SIGRTMAX. Each ends a job after its partial files are
-// removed. Not among them: SIGKILL, which no program can catch; SIGPIPE and
-// SIGXFSZ, which a write raises (WriteSignals); and the faults the program
-// itself raises, SIGSEGV, SIGBUS, SIGFPE and SIGILL, which keep their
-// default (the sanitizers' report, a core file).
+// removed. Not among them: SIGKILL, which no program can catch; signal 32,
+// which the C library keeps for itself (its sigaction refuses it, so no
+// handler can be set): sent by another process it ends the program at once,
+// as SIGKILL does, its partial files and made folders left (33, kept too,
+// meets the library's own handler and ends nothing; SIGRTMIN is 34);
+// SIGPIPE and SIGXFSZ, which a write raises (WriteSignals); and the faults
+// the program itself raises, SIGSEGV, SIGBUS, SIGFPE and SIGILL, which keep
+// their default (the sanitizers' report, a core file).
 std::vector<int> EndingSignals();
 // The signals a failed write raises, ignored while files are written so
 // that the write fails instead (EPIPE for a reader that has gone, EFBIG,

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -80,6 +81,10 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"--help"}, 0, "media_effects_host script FILE|-"},
       {{"script", "--help"}, 0, "@expect_log TEXT"},
       {{"script", "-", "-h"}, 0, "@expect_log TEXT"},
+      // The one signal that ends a session uncaught is named (the help said
+      // every signal that ends the program was on the list).
+      {{"script", "--help"}, 0,
+       "Signal 32,\nwhich the C library keeps for itself, is the one the program cannot catch"},
       {{"run", "--help"}, 0, "--effects"},
       {{"script", "-", "--bogus"}, 2, "unknown option --bogus"},
       {{"script", "-", "--timeout"}, 2, "--timeout wants a value"},
@@ -808,6 +813,8 @@ TEST_F(Failures, AReadOnlyFolderFailsThePngAndKeepsItsFile) {
 TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
   std::filesystem::create_directories(dir_ / "f_0.png");
   std::filesystem::create_directories(dir_ / "g_3.png");
+  std::filesystem::create_directories(dir_ / "exd");
+  Put("keep.y4m", "ORIG");
   std::filesystem::create_directory(dir_ / "ro");
   chmod(Path("ro").c_str(), 0555);
   WaveData voice;
@@ -844,6 +851,15 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
       {{"--contact", Path("c.png/")}, "cannot write the contact sheet " + Path("c.png/") + ": the name ends in \"/\"",
        false},
       {{"--log", Path("l.txt/")}, "cannot write the log file " + Path("l.txt/") + ": the name ends in \"/\"", false},
+      // So does a name whose last part is "." or "..": it passed as nothing
+      // yet, the clip ran, the rename failed, the other outputs were put in
+      // place (keep.y4m replaced) and an empty "nod" was left.
+      {{"--out", Path("keep.y4m"), "--contact", Path("nod/.")},
+       "cannot write the contact sheet " + Path("nod/.") + ": its last part is \".\", which names a folder", false},
+      {{"--log", Path("exd/sub/..")},
+       "cannot write the log file " + Path("exd/sub/..") + ": its last part is \"..\", which names a folder", false},
+      {{"--out", Path("y.y4m/.")}, "cannot write " + Path("y.y4m/.") + ": its last part is \".\"", false},
+      {{"--log", Path("nol/.")}, "cannot write the log file " + Path("nol/.") + ": its last part is \".\"", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
@@ -858,6 +874,10 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
   }
   chmod(Path("ro").c_str(), 0755);
   EXPECT_TRUE(std::filesystem::is_empty(dir_ / "ro"));
+  EXPECT_EQ("ORIG", ReadFile(dir_ / "keep.y4m"));
+  for (const char* made : {"nod", "nol", "exd/sub", "y.y4m"}) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
+  }
 }
 
 // One missing folder level is made for an output, not a tree of them.
@@ -865,6 +885,14 @@ TEST_F(Failures, OutputsMakeOneMissingFolderLevelOnly) {
   const Outcome made = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("new/x.y4m")});
   EXPECT_EQ(0, made.status) << made.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "new" / "x.y4m"));
+  // "." parts are read as the system reads them: nod4/./f%d.png was refused
+  // ("the folder nod4 does not exist") where nod5/f%d.png had nod5 made.
+  for (const char* pattern : {"nod4/./f%d.png", "nod5/f%d.png", "nod6/././f%d.png"}) {
+    SCOPED_TRACE(pattern);
+    const Outcome o = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--png", Path(pattern)});
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / std::string(pattern, 4) / "f0.png"));
+  }
   const Outcome deep = Host({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", Path("a/b/x.y4m")});
   EXPECT_EQ(2, deep.status);
   EXPECT_TRUE(HasErrorLine(deep.err, "cannot write " + Path("a/b/x.y4m") + ": the folder " + Path("a") +
@@ -1403,25 +1431,51 @@ void MakeAFolderAtFrame0(void* context, int64_t index, const HostFrame&, const H
   if (index == 0) std::filesystem::create_directory(*static_cast<const std::filesystem::path*>(context) / "clip.y4m");
 }
 
+// An output path turned into a folder while the job ran, or once the
+// summary went out (before the first rename: every rename is looked at
+// again there), puts no file in place. The log, the last file put in place,
+// turned into a folder after the summary failed its rename alone, after the
+// clip and the PNG files had replaced theirs.
 TEST_F(Failures, AnOutputPathTurnedIntoAFolderPutsNothingInPlace) {
-  RunOptions options = SepiaJob(3, Path("clip.y4m"));
-  options.png = Path("f_%d.png");
-  options.png_every = 1;
-  std::vector<std::string> saved;
-  options.write_summary = [&saved](const RunSummary& summary, int) {
-    saved = summary.saved;
-    return true;
+  const struct {
+    const char* name;
+    const char* folder;  // the output path turned into a folder
+    bool after_summary;
+  } rows[] = {
+      {"the clip, while the frames run", "clip.y4m", false},
+      {"the log, after the summary", "log.txt", true},
   };
-  RunSummary summary;
-  std::ostringstream err;
-  EXPECT_EQ(2, RunJob(options, &summary, &err, MakeAFolderAtFrame0, &dir_));
-  EXPECT_TRUE(HasErrorLine(err.str(), "cannot put " + Path("clip.y4m") + " in place: it is a folder now; no file "
-                                      "was put in place\n"))
-      << err.str();
-  EXPECT_TRUE(saved.empty());
-  const std::vector<std::string> left = {"clip.y4m"};
-  EXPECT_EQ(left, Names());
-  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "clip.y4m"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    if (row.after_summary) Put("clip.y4m", "old clip");
+    RunOptions options = SepiaJob(3, Path("clip.y4m"));
+    options.png = Path("f_%d.png");
+    options.png_every = 1;
+    options.log_file = Path("log.txt");
+    std::vector<std::string> saved;
+    const std::filesystem::path folder = dir_ / row.folder;
+    options.write_summary = [&saved, &row, &folder](const RunSummary& summary, int) {
+      saved = summary.saved;
+      if (row.after_summary) std::filesystem::create_directory(folder);
+      return true;
+    };
+    RunSummary summary;
+    std::ostringstream err;
+    EXPECT_EQ(2, RunJob(options, &summary, &err, row.after_summary ? nullptr : MakeAFolderAtFrame0, &dir_));
+    EXPECT_TRUE(HasErrorLine(err.str(), "cannot put " + folder.string() + " in place: it is a folder now; no file "
+                                        "was put in place\n"))
+        << err.str();
+    EXPECT_EQ(row.after_summary, !saved.empty());
+    const std::vector<std::string> left =
+        row.after_summary ? std::vector<std::string>{"clip.y4m", "log.txt"} : std::vector<std::string>{"clip.y4m"};
+    EXPECT_EQ(left, Names());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    if (row.after_summary) {
+      EXPECT_EQ("old clip", ReadFile(Path("clip.y4m")));
+    }
+  }
 }
 
 // Every output is written into the folder the table held when it entered
@@ -1441,6 +1495,12 @@ TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
     std::string folder;  // renamed to FOLDER.moved, a link to `to` put in its place
     std::string to;
     std::string named;  // the file the job names as the one it cannot put in place
+    // The folder the job makes (FOLDER does not exist before it), another
+    // folder made at its name once it is renamed, instead of a link.
+    bool made = false;
+    // FOLDER/f_1.png is a FIFO when the job starts, read through the
+    // folder's new name.
+    bool fifo = false;
   } rows[] = {
       {"the clip, onto the resource",
        {"--resource", "bg=" + Path("r/bg.png"), "--out", Path("o/bg.png")},
@@ -1452,6 +1512,26 @@ TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
        "out",
        "r",
        Path("out/f_0.png")},
+      // A failed job removes the folder it made only while the name still
+      // names it: the user's new, empty folder at that name was removed, and
+      // the job's own, renamed, left.
+      {"the folder the job made, another made at its name",
+       {"--out", Path("new/clip.y4m")},
+       "new",
+       "",
+       Path("new/clip.y4m"),
+       true},
+      // A FIFO among the outputs is opened in the folder held, as the node
+      // the table entered, neither made nor emptied: it was opened by its
+      // path, through the link, with O_CREAT | O_TRUNC, and r/f_1.png, which
+      // the table never entered, became a PNG file.
+      {"a FIFO among the PNG files",
+       {"--png", Path("out/f_%d.png"), "--png-every", "1"},
+       "out",
+       "r",
+       Path("out/f_0.png"),
+       false,
+       true},
   };
   const std::string frame = "FRAME\n" + std::string(16 * 8 * 3 / 2, '\x80');
   for (const auto& row : rows) {
@@ -1462,12 +1542,30 @@ TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
     Put("r/f_1.png", "not the job's");
     const std::string resource = ReadFile(Path("r/bg.png"));
     ASSERT_EQ(0, mkfifo(Path("clip.fifo").c_str(), 0600));
+    if (row.fifo) {
+      ASSERT_EQ(0, mkfifo((dir_ / row.folder / "f_1.png").c_str(), 0600));
+    }
+    int fifo_reader = -1;
     std::thread feeder([&] {
       const int fd = e2e::OpenFifoWriter(Path("clip.fifo"));
       if (fd < 0) return;
+      std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n";
+      if (row.made) {
+        // The job makes its folder once it has read the clip's header.
+        EXPECT_EQ(static_cast<ssize_t>(clip.size()), write(fd, clip.data(), clip.size()));
+        clip.clear();
+        for (int i = 0; i < 6000 && !std::filesystem::is_directory(dir_ / row.folder); ++i) usleep(10 * 1000);
+      }
       std::filesystem::rename(dir_ / row.folder, dir_ / (row.folder + ".moved"));
-      std::filesystem::create_directory_symlink(dir_ / row.to, dir_ / row.folder);
-      const std::string clip = "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg\n" + frame + frame + frame;
+      // Open before the frames come, so that the job's open finds a reader
+      // (and a job that writes elsewhere does not wait on it).
+      if (row.fifo) fifo_reader = open((dir_ / (row.folder + ".moved") / "f_1.png").c_str(), O_RDONLY | O_NONBLOCK);
+      if (row.made) {
+        std::filesystem::create_directory(dir_ / row.folder);
+      } else {
+        std::filesystem::create_directory_symlink(dir_ / row.to, dir_ / row.folder);
+      }
+      clip += frame + frame + frame;
       EXPECT_EQ(static_cast<ssize_t>(clip.size()), write(fd, clip.data(), clip.size()));
       close(fd);
     });
@@ -1480,8 +1578,20 @@ TEST_F(Failures, AFolderSwappedForALinkMidJobSendsNoWriteElsewhere) {
     EXPECT_NE(std::string::npos, o.err.find("/" + row.folder + " was moved")) << o.err;
     EXPECT_EQ(resource, ReadFile(Path("r/bg.png")));
     EXPECT_EQ("not the job's", ReadFile(Path("r/f_1.png")));
-    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir_ / row.to), std::filesystem::directory_iterator()));
-    EXPECT_TRUE(std::filesystem::is_empty(dir_ / (row.folder + ".moved")));
+    EXPECT_EQ(2, std::distance(std::filesystem::directory_iterator(dir_ / "r"), std::filesystem::directory_iterator()));
+    if (row.fifo) {
+      char bytes[8] = {};
+      EXPECT_EQ(8, read(fifo_reader, bytes, sizeof(bytes))) << "the FIFO got no picture";
+      EXPECT_EQ(0, std::memcmp(bytes, "\x89PNG", 4));
+      close(fifo_reader);
+      EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir_ / (row.folder + ".moved")),
+                                 std::filesystem::directory_iterator()));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_ / (row.folder + ".moved")));
+    }
+    if (row.made) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir_ / row.folder));
+    }
   }
 }
 
@@ -1657,27 +1767,43 @@ TEST_F(Failures, ASecondCtrlCOrATermSignalRemovesThePartialFilesAndEnds) {
   }
 
   // The folders the job made for its outputs go too, as after a failure
-  // (they used to stay behind, empty).
-  const pid_t making = fork();
-  if (making == 0) {
-    _exit(Host({"run", "--in", "gen:64x32", "--frames", "900", "--quiet", "--out", Path("made/clip.y4m"), "--png",
-                Path("made_png/f_%d.png")})
-              .status);
-  }
-  auto writing_into = [this](const std::string& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / folder, error)) {
-      if (entry.path().extension() == ".part") return true;
+  // (they used to stay behind, empty), and only while their names still name
+  // them: a folder the job made, renamed while it ran and another made at
+  // its name, had the user's new folder removed.
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "made, then renamed and another made at its name" : "made");
+    const pid_t making = fork();
+    if (making == 0) {
+      _exit(Host({"run", "--in", "gen:64x32", "--frames", "900", "--quiet", "--out", Path("made/clip.y4m"), "--png",
+                  Path("made_png/f_%d.png")})
+                .status);
     }
-    return false;
-  };
-  for (int i = 0; i < 1200 && !(writing_into("made") && writing_into("made_png")); ++i) usleep(50 * 1000);
-  EXPECT_TRUE(writing_into("made") && writing_into("made_png")) << "no partial file appeared";
-  ASSERT_EQ(0, kill(making, SIGTERM));
-  ASSERT_EQ(making, waitpid(making, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(143, WEXITSTATUS(status));
-  EXPECT_EQ(kept, Names());
+    auto writing_into = [this](const std::string& folder) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_ / folder, error)) {
+        if (entry.path().extension() == ".part") return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < 1200 && !(writing_into("made") && writing_into("made_png")); ++i) usleep(50 * 1000);
+    EXPECT_TRUE(writing_into("made") && writing_into("made_png")) << "no partial file appeared";
+    if (swapped) {
+      std::filesystem::rename(dir_ / "made", dir_ / "made.moved");
+      std::filesystem::create_directory(dir_ / "made");
+    }
+    ASSERT_EQ(0, kill(making, SIGTERM));
+    ASSERT_EQ(making, waitpid(making, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(143, WEXITSTATUS(status));
+    std::vector<std::string> left = kept;
+    if (swapped) left = {"clip.y4m", "made", "made.moved", "sheet.png"};
+    EXPECT_EQ(left, Names());
+    if (swapped) {
+      EXPECT_TRUE(std::filesystem::is_empty(dir_ / "made.moved"));
+    }
+    std::filesystem::remove(dir_ / "made");
+    std::filesystem::remove(dir_ / "made.moved");
+  }
 
   // A signal once the first file is in place: putting the files in place is
   // one step, so the job puts the rest in place too, then ends on it, and

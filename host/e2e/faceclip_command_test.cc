@@ -38,9 +38,9 @@ struct ClipRun {
 // The program with `args` in `dir`, standard output and error through
 // files; `file_limit` > 0 sets the file size limit; `signal` > 0 is sent once
 // a partial file has grown in `dir`; `output_closed` closes standard output
-// (`>&-`).
+// (`>&-`), `output_full` sends it to /dev/full.
 ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
-             int signal = 0, bool output_closed = false) {
+             int signal = 0, bool output_closed = false, bool output_full = false) {
   ClipRun run;
   const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
   const pid_t child = fork();
@@ -49,6 +49,8 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
     if (output_closed) close(1);
+    const int full = output_full ? open("/dev/full", O_WRONLY) : -1;
+    if (output_full && (full < 0 || dup2(full, 1) < 0)) _exit(120);
     if (file_limit > 0) {
       struct rlimit limit {};
       getrlimit(RLIMIT_FSIZE, &limit);
@@ -155,6 +157,10 @@ TEST(FaceClipCommand, TheCommandLineFollowsTheHostsConventions) {
   EXPECT_EQ(0, help.status);
   EXPECT_EQ(0u, help.out.rfind("usage: media_effects_faceclip PHOTO.png", 0)) << help.out;
   EXPECT_EQ("", help.err);
+  // A usage error's line past the file size limit fails as a write, and the
+  // status is still 2: SIGXFSZ ended the program while it wrote the line.
+  const ClipRun limited = FaceClip(dir, {"face.png", "--bogus"}, 1);
+  EXPECT_EQ(2, limited.status) << limited.err;
 }
 
 TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
@@ -238,6 +244,8 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
     rlim_t file_limit;
     int status;
     std::string err;
+    bool output_closed = false;
+    bool output_full = false;
   } markers[] = {
       // The marker takes no photograph, so one onto it is refused before
       // anything is written, however it is spelt.
@@ -248,13 +256,21 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
       {"the file size limit", {"--marker", "old.txt"}, 100, 2, "cannot write the marker old.txt: "},
       {"a name ending in /", {"--marker", "ring.png/"}, 0, 2,
        "cannot write the marker ring.png/: the name ends in \"/\""},
+      // "-" is standard output: it made a file named "-" and exited 0, with
+      // standard output closed or full too.
+      {"- with standard output closed", {"--marker", "-"}, 0, 2,
+       "cannot write the marker /dev/stdout: standard output is closed", true},
+      {"- onto a full standard output", {"--marker", "-"}, 0, 2, "cannot write the marker /dev/stdout: ", false,
+       true},
   };
   for (const auto& row : markers) {
     SCOPED_TRACE(row.name);
     std::ofstream(dir / "old.txt") << "old truth";
-    const ClipRun run = FaceClip(dir, row.args, row.file_limit);
+    const ClipRun run = FaceClip(dir, row.args, row.file_limit, 0, row.output_closed, row.output_full);
     EXPECT_EQ(row.status, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("media_effects_faceclip: " + row.err)) << run.err;
+    EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
     if (row.file_limit > 0) {
       EXPECT_NE(std::string::npos, run.err.find("File too large")) << run.err;
     }
@@ -270,6 +286,10 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
   HostFrame marker;
   EXPECT_TRUE(ReadPngFile((dir / "ring.png").string(), &marker));
   EXPECT_EQ(48, marker.width);
+  const ClipRun ring_out = FaceClip(dir, {"--marker", "-"});
+  EXPECT_EQ(0, ring_out.status) << ring_out.err;
+  EXPECT_EQ(ReadFile(dir / "ring.png"), ring_out.out);
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 
   // The refusals of a value say what is wrong with it (1e9 was "SIDE > 0").
   const ClipRun far = FaceClip(dir, {"face.png", "--face", "1e9,1,1", "--out", "x.y4m"});

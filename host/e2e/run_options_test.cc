@@ -6,6 +6,7 @@
 // (signals, standard input and output); the rest runs in this process.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,8 +63,10 @@ class RunOptionsTest : public ::testing::Test {
   // The program itself: `input` is written to its standard input (a pipe),
   // its standard output goes as `output` says (for kRead it comes back), its
   // standard error through a file.
+  // `no_file_size`: under a file size limit of 0 (`ulimit -f 0`), so that
+  // every write to standard error's file fails.
   Outcome Program(const std::vector<std::string>& args, const std::string& input = "",
-                  Output output = kRead) const {
+                  Output output = kRead, bool no_file_size = false) const {
     Outcome outcome;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return outcome;
@@ -76,6 +79,12 @@ class RunOptionsTest : public ::testing::Test {
       const int to = output == kFull ? open("/dev/full", O_WRONLY) : out[1];
       if (err < 0 || to < 0 || dup2(in[0], 0) < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
       if (output == kClosed) close(1);
+      if (no_file_size) {
+        struct rlimit limit {};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
       close(in[0]);
       close(in[1]);
       close(out[0]);
@@ -490,6 +499,24 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ((std::vector<std::string>{"kept.y4m", "program.err"}), left);
+}
+
+// A usage error under a file size limit of 0, standard error to a file:
+// its line cannot be written, and the program exits 2 as the line would have
+// said. SIGXFSZ ended it (153) while it wrote the line: writes that fail are
+// set up from main's first line, not only once a job or a session runs.
+TEST_F(RunOptionsTest, AUsageErrorUnderTheFileSizeLimitExits2) {
+  const std::vector<std::string> rows[] = {
+      {"run", "--in", "gen:16x8", "--frames", "1", "--each-frame", "bad"},
+      {"script"},
+      {"frobnicate"},
+  };
+  for (const auto& args : rows) {
+    SCOPED_TRACE(args.back());
+    const Outcome o = Program(args, "", kRead, true);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ("", o.err);
+  }
 }
 
 // A script session whose standard output fails puts nothing in place, as a

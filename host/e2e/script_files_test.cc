@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -166,6 +167,33 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "line 1: cannot write the @voice output ",
        {"v.wav"},
        {}},
+      // A script stopped at a line ends in an error and puts nothing in
+      // place, as a run job that fails: the sinks still open used to close
+      // and replace their files.
+      {"a sink open when the script stops at a refused line",
+       {reg("gen:32x16", "y4m:clip.y4m", "1"), success("1"), "@frames 2", "@save 1 self.script",
+        "@save 1 after.png"},
+       2,
+       "the script stopped at line 4; the session puts no file in place; the sink's files were left as they were",
+       {"self.script", "clip.y4m"},
+       {}},
+      // A source registered after a sink that writes its file is refused, in
+      // the words the sink gets in the other order: it was taken, and the
+      // sink replaced the file the session read.
+      {"a source after a PNG sink whose pattern makes its name",
+       {reg("gen:16x8;fps=0", "png:f%d.png", "2"), success("2"), "@frames 3", reg("y4m:f0.png", "null:", "1"),
+        "@frames 3"},
+       0,
+       "line 4: cannot open the source y4m:f0.png: cannot write ",
+       {"self.script"},
+       {"f0.png"}},
+      {"a source after a y4m sink of its file",
+       {reg("gen:32x16", "y4m:clip.y4m", "2"), success("2"), "@frames 2", reg("y4m:clip.y4m", "null:", "1"),
+        "@run 100"},
+       0,
+       "/clip.y4m: it is the source ",
+       {"self.script"},
+       {"clip.y4m"}},
       // A file the URL server serves while a sink writes it: the sink's
       // clip is not put in place at the close, and the session fails.
       {"a sink onto a file served meanwhile",
@@ -583,37 +611,62 @@ TEST(ScriptFiles, VoiceWritesTheFileItsEntryNames) {
 // A PNG sink writes into the folder the table held when the sink opened: the
 // folder swapped for a link outside the root mid-session sends no frame
 // there, and the sink puts none of its files in place, naming the folder.
-// The frames after the swap used to be made outside the root and left there.
-// The script comes through a FIFO, the rest of it once the swap is done.
+// The frames after the swap used to be made outside the root and left there;
+// a FIFO at a frame's name when the sink opened was opened by its path, with
+// O_CREAT, and a file of its name made outside the root: it is opened in the
+// folder held, as the FIFO the table entered. The script comes through a
+// FIFO, the rest of it once the swap is done.
 TEST(ScriptFiles, APngSinksFolderSwappedForALinkSendsNoFrameElsewhere) {
-  const e2e::TestFolder folder("me_script_swapped");
-  const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
-  std::filesystem::create_directories(root / "out");
-  std::filesystem::create_directories(outside);
-  ASSERT_EQ(0, mkfifo((root / "session.fifo").c_str(), 0600));
-  std::thread feeder([&] {
-    const int fd = e2e::OpenFifoWriter((root / "session.fifo").string());
-    if (fd < 0) return;
-    const std::string head =
-        R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:out/f%d.png","ssrc":1})" "\n"
-        "@frames 2\n";
-    EXPECT_EQ(static_cast<ssize_t>(head.size()), write(fd, head.data(), head.size()));
-    for (int i = 0; i < 1000 && !e2e::HoldsPartialFile(root / "out"); ++i) usleep(10 * 1000);
-    EXPECT_TRUE(e2e::HoldsPartialFile(root / "out")) << "no frame was written";
-    std::filesystem::rename(root / "out", root / "out.moved");
-    std::filesystem::create_directory_symlink(outside, root / "out");
-    const std::string rest = "@frames 3\n";
-    EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(fd, rest.data(), rest.size()));
-    close(fd);
-  });
-  const Outcome o = Host({"script", (root / "session.fifo").string(), "--root", root.string()});
-  feeder.join();
-  EXPECT_EQ(2, o.status) << o.err;
-  EXPECT_NE(std::string::npos, o.err.find("in place: its folder " + std::filesystem::canonical(root).string() +
-                                          "/out was moved"))
-      << o.err;
-  EXPECT_TRUE(std::filesystem::is_empty(outside));
-  EXPECT_TRUE(std::filesystem::is_empty(root / "out.moved"));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO at frame 3's name" : "files");
+    const e2e::TestFolder folder(fifo ? "me_script_swapped_fifo" : "me_script_swapped");
+    const std::filesystem::path root = folder.path() / "root", outside = folder.path() / "outside";
+    std::filesystem::create_directories(root / "out");
+    std::filesystem::create_directories(outside);
+    ASSERT_EQ(0, mkfifo((root / "session.fifo").c_str(), 0600));
+    if (fifo) {
+      ASSERT_EQ(0, mkfifo((root / "out" / "f3.png").c_str(), 0600));
+    }
+    int fifo_reader = -1;
+    std::thread feeder([&] {
+      const int fd = e2e::OpenFifoWriter((root / "session.fifo").string());
+      if (fd < 0) return;
+      const std::string head =
+          R"({"message_type":"register","src_url":"gen:16x8","dest_url":"png:out/f%d.png","ssrc":1})" "\n"
+          "@frames 2\n";
+      EXPECT_EQ(static_cast<ssize_t>(head.size()), write(fd, head.data(), head.size()));
+      for (int i = 0; i < 1000 && !e2e::HoldsPartialFile(root / "out"); ++i) usleep(10 * 1000);
+      EXPECT_TRUE(e2e::HoldsPartialFile(root / "out")) << "no frame was written";
+      std::filesystem::rename(root / "out", root / "out.moved");
+      std::filesystem::create_directory_symlink(outside, root / "out");
+      if (fifo) fifo_reader = open((root / "out.moved" / "f3.png").c_str(), O_RDONLY | O_NONBLOCK);
+      const std::string rest = "@frames 3\n";
+      EXPECT_EQ(static_cast<ssize_t>(rest.size()), write(fd, rest.data(), rest.size()));
+      close(fd);
+    });
+    const Outcome o = Host({"script", (root / "session.fifo").string(), "--root", root.string()});
+    feeder.join();
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("in place: its folder " + std::filesystem::canonical(root).string() +
+                                            "/out was moved"))
+        << o.err;
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    if (fifo) {
+      char bytes[8] = {};
+      EXPECT_EQ(8, read(fifo_reader, bytes, sizeof(bytes))) << "the FIFO got no picture";
+      EXPECT_EQ(0, std::memcmp(bytes, "\x89PNG", 4));
+      close(fifo_reader);
+      EXPECT_EQ(std::vector<std::string>{"f3.png"}, [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root / "out.moved")) {
+          names.push_back(entry.path().filename().string());
+        }
+        return names;
+      }());
+    } else {
+      EXPECT_TRUE(std::filesystem::is_empty(root / "out.moved"));
+    }
+  }
 }
 
 // A signal while the sinks that @quit closes put their files in place is
