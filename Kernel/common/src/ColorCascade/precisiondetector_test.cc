@@ -373,13 +373,14 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
 // fade unchecked: 1e20, the infinities and NaN were undefined conversions on
 // the first scan of a 10 x 10 image. They saturate: the scan runs as with
 // 0.5, and the border bytes are those of the saturated factors (NaN fades to
-// 0, a huge negative fade to 255, a huge positive one to 0 or 255).
+// 0, a huge negative fade to 255, a huge positive one to 0 or 255). A fade
+// of 2^31 has products within int64 and was defined before.
 TEST_F(PrecisionDetectorTest, StoredBorderSofteningBeyondTheIntRange) {
   const float inf = std::numeric_limits<float>::infinity();
   // The fade, and the values its border bytes may take.
   struct Row { const char* name; float fade; std::vector<int32> bytes; } rows[] = {
       {"1e20", 1e20f, {0, 255}}, {"-1e20", -1e20f, {255}}, {"NaN", std::nanf(""), {0}},
-      {"inf", inf, {0, 255}},    {"-inf", -inf, {255}},    {"2^31", 2147483648.0f, {0}},
+      {"inf", inf, {0, 255}},    {"-inf", -inf, {255}},
   };
   eim_SegmLCByteImage small = noise(10, 10, 5);
   vde_DetInfoArr expected;
