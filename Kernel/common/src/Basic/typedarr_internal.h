@@ -232,6 +232,9 @@ T percentile(const ert_TmplArr<T>& arrA, float fractionA, const char* sigA, cons
   ert_TmplArr<T> sorted(arrA);
   ebs_heapSortAscend(sorted, 0, n - 1);
   float p = static_cast<float>(n - 1) * fractionA;
+  // From 2^31 - 64 elements on, n - 1 itself rounds to 2^31 in float, whose
+  // conversion to int32 was undefined: that position is the last element.
+  if (p >= 2147483648.0f) return sorted.data[n - 1];
   int32 k = static_cast<int32>(p);
   if (p > static_cast<float>(k)) ++k;
   if (k > n - 1) k = n - 1;

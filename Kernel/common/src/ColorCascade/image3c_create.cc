@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -276,9 +277,13 @@ void vcf_Image3C::fillBorder(int32 leftA, int32 rightA, int32 topA, int32 bottom
     }
     return;
   }
-  uint32 fm = static_cast<uint32>(static_cast<int64>(std::floor(fadeA * 65536.0f)));
+  // A stored detector's "border softening" reaches here unchecked: 1e20,
+  // the infinities or NaN made these conversions undefined on the first
+  // scan. They saturate (NaN as 0); a fade whose products fit 64 bits
+  // converts as before.
+  uint32 fm = static_cast<uint32>(ebs_truncToInt64(std::floor(fadeA * 65536.0f)));
   uint32 bias = static_cast<uint32>(
-      static_cast<int64>(static_cast<float>(std::floor((1.0 - static_cast<double>(fadeA)) * 8388608.0))));
+      ebs_truncToInt64(static_cast<float>(std::floor((1.0 - static_cast<double>(fadeA)) * 8388608.0))));
   auto copy = [&](const uint8* fromA, uint8* toA) {
     for (int32 c = 0; c < 3; ++c) toA[c] = static_cast<uint8>((fromA[c] * fm + bias) >> 16);
   };

@@ -4,13 +4,16 @@
 // without pre channels and with an object to avoid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/colorcascadelib.h"
+#include "Kernel/common/src/ColorCascade/image3c.h"
 #include "Kernel/common/src/ColorCascade/precisiondetector.h"
 #include "Kernel/common/src/ColorCascade/testing/cc_test_util.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
@@ -364,6 +367,58 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
   off.setRollRange(100.0f, 10.0f);
   static_cast<vcf_QuadFeature&>(off.mainChannelsE.featureListE.object(0)).specsE.rollDevE = 5.0f;
   EXPECT_NE(std::string::npos, errorOf([&] { off.process(small, ets_IntRect(), out); }).find("no active channels"));
+}
+
+// A stored "border softening" far outside [0, 1] reaches the tile's border
+// fade unchecked: 1e20, the infinities and NaN were undefined conversions on
+// the first scan of a 10 x 10 image. They saturate: the scan runs as with
+// 0.5, and the border bytes are those of the saturated factors (NaN fades to
+// 0, a huge negative fade to 255, a huge positive one to 0 or 255). A fade
+// of 2^31 has products within int64 and was defined before.
+TEST_F(PrecisionDetectorTest, StoredBorderSofteningBeyondTheIntRange) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // The fade, and the values its border bytes may take.
+  struct Row { const char* name; float fade; std::vector<int32> bytes; } rows[] = {
+      {"1e20", 1e20f, {0, 255}}, {"-1e20", -1e20f, {255}}, {"NaN", std::nanf(""), {0}},
+      {"inf", inf, {0, 255}},    {"-inf", -inf, {255}},
+  };
+  eim_SegmLCByteImage small = noise(10, 10, 5);
+  vde_DetInfoArr expected;
+  vcf_PrecisionDetector half = constantDetector(1.0f);
+  half.borderWidthE = half.borderHeightE = 2;
+  half.borderSofteningE = 0.5f;
+  ASSERT_EQ(1, half.process(small, ets_IntRect(), expected));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vcf_PrecisionDetector stored = constantDetector(1.0f);
+    stored.borderWidthE = stored.borderHeightE = 2;
+    stored.borderSofteningE = row.fade;
+    ert_TmplArr<uint8> bytes;
+    stored.writeToByteArr(bytes, esm_IO_BINARY);
+    vcf_PrecisionDetector d;
+    d.readFromByteArr(bytes, esm_IO_BINARY);
+    vde_DetInfoArr out;
+    ASSERT_EQ(1, d.process(small, ets_IntRect(), out));
+    EXPECT_EQ(expected[0].act, out[0].act);
+    EXPECT_EQ(expected[0].uls.x, out[0].uls.x);
+    EXPECT_EQ(expected[0].uls.z, out[0].uls.z);
+
+    // The tile builder itself: a 10 x 10 level with a 2-pixel border.
+    vcf_Image3C tile;
+    ebs_IntArr buf;
+    tile.create(small, 0, 1.0f, 0, 0, row.fade, ets_IntRect(-2, -2, 12, 12), vcf_YUV0, buf);
+    ASSERT_EQ(14, tile.widthE);
+    ASSERT_EQ(14, tile.heightE);
+    for (int32 y = 0; y < 14; ++y) {
+      for (int32 x = 0; x < 14; ++x) {
+        if (x >= 2 && x < 12 && y >= 2 && y < 12) continue;
+        for (int32 c = 0; c < 3; ++c) {
+          const int32 v = tile.dataE[3 * (y * 14 + x) + c];
+          EXPECT_NE(row.bytes.end(), std::find(row.bytes.begin(), row.bytes.end(), v)) << x << ", " << y << ": " << v;
+        }
+      }
+    }
+  }
 }
 
 // A 16 x 16 detector of a bright 8 x 8 square in its centre: one quad over

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -65,8 +66,10 @@ float vfs_blockSim(const ets_FloatVec& vec1A, const ets_FloatVec& vec2A, int32 b
     values[b] = d > 0.0f ? d : 0.0f;
   }
   blockSimArrA.sort(values, 1);
-  int32 count = static_cast<int32>(static_cast<float>(blocks) * fractionA);
   // A fraction outside [0, 1] (or NaN) takes no more blocks than there are.
+  // The product saturates first: a fraction of 1e20 or NaN made the plain
+  // conversion undefined before the bounds below could hold it.
+  int32 count = ebs_truncToInt32(static_cast<float>(blocks) * fractionA);
   if (!(count >= 0)) count = 0;
   if (count > blocks) count = blocks;
   ebs_FloatArr best;

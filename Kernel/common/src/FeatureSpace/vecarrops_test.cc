@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,27 @@ TEST_F(VecArrOps, Blocks) {
   EXPECT_EQ(0.5f, vfs_blockSim(a, b, 2, 1.0f, blocks));
   EXPECT_EQ(0.0f, vfs_blockSim(a, b, 2, 0.4f, blocks));
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_blockSim(a, vecOf({1}), 2, 1, blocks); }).find("is shorter than"));
+}
+
+// A caller's fraction far outside [0, 1] takes every block or none; the
+// product used to be converted to int32 before those bounds held it.
+TEST_F(VecArrOps, BlockSimFractionsBeyondTheIntRange) {
+  const ets_FloatVec a = vecOf({1, 0, 1, 0});
+  const ets_FloatVec b = vecOf({1, 0, -1, 0});
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    float fraction;
+    float sim;
+  } rows[] = {
+      {"1e20", 1e20f, 0.5f},  {"-1e20", -1e20f, 0.0f}, {"NaN", std::nanf(""), 0.0f},
+      {"inf", inf, 0.5f},     {"-inf", -inf, 0.0f},    {"2^31", 2147483648.0f, 0.5f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_FloatArr blocks;
+    EXPECT_EQ(row.sim, vfs_blockSim(a, b, 2, row.fraction, blocks));
+  }
 }
 
 TEST_F(VecArrOps, ArrayOperations) {

@@ -115,8 +115,11 @@ float est_GaussianKernel::tableValue(float scaledSqrDistA) {
   float position = std::nearbyint(x - 0.49999f);
   if (std::isnan(position)) return std::numeric_limits<float>::quiet_NaN();
   if (position >= 79.0f) return 0.0f;  // also an infinite distance
-  int32 k = static_cast<int32>(position);
-  if (k < 0) k = 0;  // only a negative distance, which a sum of squares never is
+  // Only a negative distance, which a sum of squares never is but a caller
+  // of this table may pass, lies before the first cell: it is read from
+  // that cell. Tested before the conversion, which was undefined for a
+  // distance of -1e20 or minus infinity.
+  int32 k = position < 0.0f ? 0 : static_cast<int32>(position);
   float t = x - static_cast<float>(k);
   float far = t * kGaussTable[k + 1];
   return static_cast<float>(static_cast<double>(1.0f - t) * kGaussTable[k] + static_cast<double>(far));

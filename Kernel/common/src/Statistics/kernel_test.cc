@@ -58,6 +58,23 @@ TEST_F(KernelTest, GaussianValuesFollowTheTable) {
   EXPECT_TRUE(std::isnan(est_GaussianKernel::tableValue(std::numeric_limits<float>::quiet_NaN())));
 }
 
+// A caller's negative distance far beyond the int range is read from the
+// first cell, as a slightly negative one is: the line through the first two
+// table values (minus infinity gives NaN, infinity minus infinity).
+TEST_F(KernelTest, GaussTableBeforeItsFirstCell) {
+  const float v0 = est_GaussianKernel::tableValue(0.0f);
+  const float v1 = est_GaussianKernel::tableValue(1.0f / 8);
+  struct Row { const char* name; float distance; } rows[] = {{"-1e20", -1e20f}, {"-2^31", -2147483648.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const float t = row.distance * 8.0f;
+    const float far = t * v1;
+    EXPECT_EQ(static_cast<float>(static_cast<double>(1.0f - t) * v0 + static_cast<double>(far)),
+              est_GaussianKernel::tableValue(row.distance));
+  }
+  EXPECT_TRUE(std::isnan(est_GaussianKernel::tableValue(-std::numeric_limits<float>::infinity())));
+}
+
 TEST_F(KernelTest, FermiAndIdentityValues) {
   est_FermiKernel fermi;
   EXPECT_FLOAT_EQ(fermi.relation(vecOf({1, 0}), vecOf({0, 1})), 0.5f);

@@ -295,8 +295,17 @@ void evc_CompactCue::create(const evc_FloatCue& cueA, int32 bitsA) {
   uint32 acc = 0;
   int32 pending = 0;
   int32 stored = 0;
+  // Below m = q / FLT_MAX (about 1e-34 for 16 bits) q / m overflows to
+  // infinity, and value x infinity (NaN for a zero value) was an undefined
+  // conversion for a caller's or a stored cue of such tiny values. Their
+  // codes are then formed in double, where the quotient is finite, and lie
+  // between -q and q as every other cue's do.
+  const bool tiny = !std::isfinite(scale);
+  const double wideScale = tiny ? static_cast<double>(q) / static_cast<double>(m) : 0.0;
   for (int32 k = 0; k < size; ++k) {
-    int32 code = static_cast<int32>(std::nearbyint(values[k] * scale));
+    int32 code = tiny ? static_cast<int32>(std::clamp(std::nearbyint(static_cast<double>(values[k]) * wideScale),
+                                                      static_cast<double>(-q), static_cast<double>(q)))
+                      : static_cast<int32>(std::nearbyint(values[k] * scale));
     acc |= (static_cast<uint32>(code) & mask) << pending;
     pending += bitsA;
     while (pending >= 16) {

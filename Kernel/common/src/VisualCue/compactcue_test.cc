@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/random.h"
@@ -58,6 +59,26 @@ TEST_F(CompactCueTest, QuantisesFourBitExample) {
   evc_CompactCue empty = compact({}, 16);
   EXPECT_EQ(empty.invNormE, 0.0f);
   EXPECT_EQ(empty.dataArrE.size(), 1);
+}
+
+// A cue whose largest magnitude lies below q / FLT_MAX has no float scale
+// q / m (it overflows to infinity): its codes are those of any other cue of
+// the same shape, -q to q, instead of an undefined conversion.
+TEST_F(CompactCueTest, TinyCuesQuantiseLikeAnyOther) {
+  auto units = [](const evc_CompactCue& cueA) {
+    return std::vector<int16>(cueA.dataArrE.data, cueA.dataArrE.data + cueA.dataArrE.size());
+  };
+  struct Row { const char* name; float m; } rows[] = {
+      {"1e-39", 1e-39f}, {"1e-42", 1e-42f}, {"smallest", std::numeric_limits<float>::denorm_min()}};
+  for (const Row& row : rows) {
+    for (int32 bits : {2, 4, 9, 16}) {
+      SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(bits) + " bits");
+      const evc_CompactCue tiny = compact({row.m, -row.m, 0.0f, row.m}, bits);
+      const evc_CompactCue unit = compact({1.0f, -1.0f, 0.0f, 1.0f}, bits);
+      EXPECT_EQ(units(unit), units(tiny));
+      EXPECT_EQ(row.m / static_cast<float>(((1 << (bits - 1)) - 1) << (16 - bits)), tiny.invNormE);
+    }
+  }
 }
 
 TEST_F(CompactCueTest, CreateRefusalsLeaveTheCue) {
