@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -256,6 +257,53 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
   EXPECT_NE(errorOf([&] { wrong.process(vlf_test::grayImage(200, 180), face, out); }).find("but 0 features"),
             std::string::npos);
   EXPECT_TRUE(out == face);
+}
+
+// A stored detector whose scan range or patch size is near 2^31 reads as it
+// is stored; its first run forms the window's margins wide and refuses the
+// window (in int32 the sum of patch side and scan range overflowed).
+TEST_F(LocalDetectorTest, StoredSizesNearTwoToThe31AreRefusedByTheWindow) {
+  vlf_LocalDetector stored;
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
+  stored.refGraphE.assign(reference);
+  stored.patchSizeE = vlf_PatchSize(16, 16);
+  stored.scanWidthE = stored.scanHeightE = 10;
+  ebs_ObjectArr features;
+  for (int32 k = 0; k < 5; ++k) {
+    stored.scanPosClusterE.add(ets_Float2DVec(reference.node(k).position.x, reference.node(k).position.y));
+    stored.scanTagListE.append(ebs_String(kTags[k]));
+    features.pushBack(vlf_test::darkSpotQuad());
+  }
+  stored.featureArrE.assign(features);
+  struct Row {
+    const char* name;
+    std::function<void(vlf_LocalDetector&)> set;
+    const char* window;
+  };
+  const Row rows[] = {
+      {"scan width 2^31 - 1", [](vlf_LocalDetector& d) { d.scanWidthE = INT32_MAX; }, "2.14748e+09 x 68"},
+      {"scan height 2^31 - 1", [](vlf_LocalDetector& d) { d.scanHeightE = INT32_MAX; }, "68 x 2.14748e+09"},
+      {"scan width 2^31 - 16", [](vlf_LocalDetector& d) { d.scanWidthE = INT32_MAX - 15; }, "2.14748e+09 x 68"},
+      {"patch 2^31 - 1 square", [](vlf_LocalDetector& d) { d.patchSizeE = vlf_PatchSize(INT32_MAX, INT32_MAX); },
+       "2.14748e+09 x 2.14748e+09"},
+      {"patch width 2^31 - 8", [](vlf_LocalDetector& d) { d.patchSizeE = vlf_PatchSize(INT32_MAX - 7, 16); },
+       "2.14748e+09 x 68"},
+  };
+  const egp_SpatialGraph start = vlf_test::placed(reference, 1.0f, 6.0f, 97, 92);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vlf_LocalDetector spoilt = stored;
+    row.set(spoilt);
+    vlf_LocalDetector d;
+    readFrom(d, formOf(spoilt));
+    ASSERT_EQ(formOf(d), formOf(spoilt));
+    egp_SpatialGraph out = start;
+    EXPECT_EQ(errorOf([&] { d.process(vlf_test::grayImage(200, 180), start, out); }),
+              err(std::string("float vlf_LocalDetector::process( const eim_ByteImage& imageA, const "
+                              "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\na window of ") +
+                  row.window + " pixels cannot be scanned"));
+    EXPECT_TRUE(out == start);
+  }
 }
 
 TEST_F(LocalDetectorTest, FeaturesAndSpecsByTag) {
