@@ -143,6 +143,30 @@ TEST_F(APhHomTrfTest, UpsampleAndNormalize) {
   EXPECT_NEAR(1.0f, jet.absEnergy(), 1e-6);
 }
 
+// A cue image of no rows and a width near 2^31, as init and the readers
+// take it: normalising it does nothing (the row's int32 size overflowed).
+TEST_F(APhHomTrfTest, NormalizingAnImageOfNoRowsDoesNothing) {
+  const egc_GaborParam p = smallFamily();
+  for (int32 width : {INT32_MAX, INT32_MAX - 1, 1 << 30}) {
+    SCOPED_TRACE(width);
+    egc_APhHomCueImg made;
+    made.init(width, 0, p);
+    egc_APhHomCueImg phases;
+    readFrom(phases, formOf(made));
+    ASSERT_EQ(width, phases.width());
+    egc_APhHomTrf().normalizeCues(phases);
+    EXPECT_EQ(formOf(made), formOf(phases));
+
+    egc_AbsHomCueImg madeAbs;
+    madeAbs.init(width, 0, p);
+    egc_AbsHomCueImg amplitudes;
+    readFrom(amplitudes, formOf(madeAbs));
+    ASSERT_EQ(width, amplitudes.width());
+    egc_AbsHomTrf().normalizeCues(amplitudes);
+    EXPECT_EQ(formOf(madeAbs), formOf(amplitudes));
+  }
+}
+
 TEST_F(APhHomTrfTest, TransformSetUpAndClasses) {
   egc_GaborParam p = family5x8();
   ebs_ObjectPtr made = egc_createTrafo(egc_classIdOf(egc_CID_APhCue), p, 1);
