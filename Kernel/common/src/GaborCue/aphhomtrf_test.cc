@@ -147,23 +147,17 @@ TEST_F(APhHomTrfTest, UpsampleAndNormalize) {
 // take it: normalising it does nothing (the row's int32 size overflowed).
 TEST_F(APhHomTrfTest, NormalizingAnImageOfNoRowsDoesNothing) {
   const egc_GaborParam p = smallFamily();
+  auto check = [&p](auto madeA, auto readA, const auto& trafoA, int32 widthA) {
+    madeA.init(widthA, 0, p);
+    readFrom(readA, formOf(madeA));
+    ASSERT_EQ(widthA, readA.width());
+    trafoA.normalizeCues(readA);
+    EXPECT_EQ(formOf(madeA), formOf(readA));
+  };
   for (int32 width : {INT32_MAX, INT32_MAX - 1, 1 << 30}) {
     SCOPED_TRACE(width);
-    egc_APhHomCueImg made;
-    made.init(width, 0, p);
-    egc_APhHomCueImg phases;
-    readFrom(phases, formOf(made));
-    ASSERT_EQ(width, phases.width());
-    egc_APhHomTrf().normalizeCues(phases);
-    EXPECT_EQ(formOf(made), formOf(phases));
-
-    egc_AbsHomCueImg madeAbs;
-    madeAbs.init(width, 0, p);
-    egc_AbsHomCueImg amplitudes;
-    readFrom(amplitudes, formOf(madeAbs));
-    ASSERT_EQ(width, amplitudes.width());
-    egc_AbsHomTrf().normalizeCues(amplitudes);
-    EXPECT_EQ(formOf(madeAbs), formOf(amplitudes));
+    check(egc_APhHomCueImg(), egc_APhHomCueImg(), egc_APhHomTrf(), width);
+    check(egc_AbsHomCueImg(), egc_AbsHomCueImg(), egc_AbsHomTrf(), width);
   }
 }
 

@@ -78,7 +78,9 @@ TEST_F(LocalDetectorTest, PlacesTheReferenceGraphOnASyntheticFace) {
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(blank.node(k).position.x, start.node(k).position.x, 0.01) << k;
 }
 
-TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
+// The five face nodes with a compact quad feature each (a class that is
+// stored and read), 16 x 16 patches, scan range 10.
+vlf_LocalDetector quadDetector() {
   vlf_LocalDetector d;
   const egp_SpatialGraph reference = vlf_test::faceGraph();
   d.refGraphE.assign(reference);
@@ -91,6 +93,12 @@ TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
     features.pushBack(vlf_test::darkSpotQuad());
   }
   d.featureArrE.assign(features);
+  return d;
+}
+
+TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
+  const vlf_LocalDetector d = quadDetector();
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
   const egp_SpatialGraph truth = vlf_test::placed(reference, 1.0f, 6.0f, 100, 90);
   const eim_ByteImage face = vlf_test::blobFace(200, 180, truth);
   const egp_SpatialGraph start = vlf_test::placed(reference, 1.0f, 6.0f, 97, 92);
@@ -263,18 +271,8 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
 // is stored; its first run forms the window's margins wide and refuses the
 // window (in int32 the sum of patch side and scan range overflowed).
 TEST_F(LocalDetectorTest, StoredSizesNearTwoToThe31AreRefusedByTheWindow) {
-  vlf_LocalDetector stored;
+  const vlf_LocalDetector stored = quadDetector();
   const egp_SpatialGraph reference = vlf_test::faceGraph();
-  stored.refGraphE.assign(reference);
-  stored.patchSizeE = vlf_PatchSize(16, 16);
-  stored.scanWidthE = stored.scanHeightE = 10;
-  ebs_ObjectArr features;
-  for (int32 k = 0; k < 5; ++k) {
-    stored.scanPosClusterE.add(ets_Float2DVec(reference.node(k).position.x, reference.node(k).position.y));
-    stored.scanTagListE.append(ebs_String(kTags[k]));
-    features.pushBack(vlf_test::darkSpotQuad());
-  }
-  stored.featureArrE.assign(features);
   struct Row {
     const char* name;
     std::function<void(vlf_LocalDetector&)> set;
