@@ -18,7 +18,7 @@ inline void WalkUpward(T*& ptr, int& stride, int height) {
   stride = -stride;
 }
 
-// Whether a row of rowBytes bytes can be handed on as an int count. Formed
+// Whether a row of row_bytes bytes can be handed on as an int count. Formed
 // in int, 4 x width wrapped from a row of 2^29 ARGB pixels on; formed wide,
 // a row the callee cannot count is refused.
 inline bool RowFits(int64_t row_bytes) {
