@@ -329,6 +329,9 @@ int ARGBInterpolate(const uint8_t* src0, int stride0, const uint8_t* src1,
   if (!PrepareTwoImages(src0, stride0, src1, stride1, dst, dst_stride, width,
                         height))
     return -1;
+  // The kernel counts the row's bytes in int: 4 x width past that (after
+  // coalescing, which keeps within it) is refused.
+  if (!RowFits(int64_t{width} * 4)) return -1;
   const int bytes = 4 * width;
   auto row = InterpolateRow;
   const bool aligned =

@@ -36,7 +36,8 @@ void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  // The copy counts the row's bytes in int: 4 x width past that is refused.
+  if (!src || !dst || width <= 0 || height == 0 || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);

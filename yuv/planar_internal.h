@@ -18,6 +18,13 @@ inline void WalkUpward(T*& ptr, int& stride, int height) {
   stride = -stride;
 }
 
+// Whether a row of row_bytes bytes can be handed on as an int count. Formed
+// in int, 4 x width wrapped from a row of 2^29 ARGB pixels on; formed wide,
+// a row the callee cannot count is refused.
+inline bool RowFits(int64_t row_bytes) {
+  return row_bytes <= std::numeric_limits<int>::max();
+}
+
 // Whether width * height rows may become one row: the product must fit the
 // int count that every kernel takes.
 inline bool CoalesceFits(int width, int height) {

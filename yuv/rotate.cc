@@ -9,6 +9,7 @@
 #include "yuv/convert_to_i420.h"
 #include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
+#include "yuv/planar_internal.h"
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
@@ -102,6 +103,9 @@ bool RotatePlane180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int ds
 
 bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
                        int width, int height) {
+  // The scratch and copy rows count 4 x width bytes in int, which wrapped
+  // from 2^29 pixels on: such a row is refused.
+  if (!RowFits(int64_t{width} * 4)) return false;
   const bool aligned = Aligned16(src, src_stride, dst, dst_stride);
   auto mirror = ARGBMirrorRow;
   ChooseRow(&mirror, Pattern::kD, kCpuHasSSSE3, 4, width, aligned, kARGBMirrorRow_SSSE3);

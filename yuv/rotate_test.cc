@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "yuv/argb_functions.h"
+#include "yuv/planar_functions.h"
+#include "yuv/scale.h"
 #include "yuv/test_util.h"
 
 namespace yuv {
@@ -120,6 +125,38 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
       }
     }
   }
+}
+
+// ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
+// the blend of two images, the half turn and the scaler hand the row's bytes
+// on as an int count, which wrapped. Each refuses the width and touches
+// nothing (the planes here hold a few pixels).
+TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
+  std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
+  struct Row {
+    const char* name;
+    std::function<int(int)> call;  // of the width
+  };
+  const Row rows[] = {
+      {"ARGBCopy", [&](int w) { return ARGBCopy(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBInterpolate",
+       [&](int w) { return ARGBInterpolate(a.data(), 16, b.data(), 16, dst.data(), 16, w, 1, 128); }},
+      {"ARGBRotate 180", [&](int w) { return ARGBRotate(a.data(), 16, dst.data(), 16, w, 1, kRotate180); }},
+      {"ARGBScale up", [&](int w) {
+         return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
+       }},
+      {"ARGBScale copy", [&](int w) { return ARGBScale(a.data(), 16, w, 1, dst.data(), 16, w, 1, kFilterNone); }},
+      {"ARGBScale vertical", [&](int w) {
+         return ARGBScale(a.data(), 16, w, 2, dst.data(), 16, w, 1, kFilterBilinear);
+       }},
+  };
+  for (const Row& row : rows) {
+    for (int width : {1 << 29, std::numeric_limits<int>::max() / 4 + 1, std::numeric_limits<int>::max()}) {
+      SCOPED_TRACE(std::string(row.name) + " " + std::to_string(width));
+      EXPECT_EQ(row.call(width), -1);
+    }
+  }
+  for (uint8_t v : dst) ASSERT_EQ(v, 0xA5);
 }
 
 }  // namespace

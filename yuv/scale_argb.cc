@@ -7,6 +7,7 @@
 
 #include "yuv/cpu_id.h"
 #include "yuv/planar_functions.h"
+#include "yuv/planar_internal.h"
 #include "yuv/scale.h"
 #include "yuv/scale_internal.h"
 #include "yuv/scale_row.h"
@@ -131,7 +132,7 @@ void ScaleARGBSimple(int src_width, int dst_width, int dst_height, int src_strid
 
 }  // namespace
 
-void ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
+bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                int dst_stride, int dst_width, int dst_height, int clip_x, int clip_y,
                int clip_width, int clip_height, FilterMode filtering) {
   filtering = ScaleFilterReduce(src_width, src_height, dst_width, dst_height, filtering);
@@ -162,46 +163,53 @@ void ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height
       if (dx == 0x20000) {
         ScaleARGBDown2(clip_width, clip_height, src_stride, dst_stride, src, dst, x, y, dy,
                        filtering);
-        return;
+        return true;
       }
       // The quartering box reads four rows per output row; a vertical step of
       // 2.0 would run two rows past the source, so it steps instead.
       if (dx == 0x40000 && filtering == kFilterBox && dy >= 0x40000) {
         if (ScaleARGBDown4Box(clip_width, clip_height, src_stride, dst_stride, src, dst, x, y,
                               dy)) {
-          return;
+          return true;
         }
       }
       ScaleARGBDownStep(clip_width, clip_height, src_stride, dst_stride, src, dst, x, dx, y, dy,
                         filtering);
-      return;
+      return true;
     } else if ((dx & 0x10000) && (dy & 0x10000)) {
       filtering = kFilterNone;
       if (dx == 0x10000 && dy == 0x10000) {
-        (void)ARGBCopy(src + static_cast<ptrdiff_t>(y >> 16) * src_stride +
-                           static_cast<ptrdiff_t>(x >> 16) * 4,
-                       src_stride, dst, dst_stride, clip_width, clip_height);
-        return;
+        // The copy refuses a row past int bytes, as the paths below do.
+        return ARGBCopy(src + static_cast<ptrdiff_t>(y >> 16) * src_stride +
+                            static_cast<ptrdiff_t>(x >> 16) * 4,
+                        src_stride, dst, dst_stride, clip_width, clip_height) == 0;
       }
     }
   }
+  // The vertical and the upward filtering paths count a destination row's
+  // 4 x clip_width bytes in int, which wrapped from 2^29 pixels on: such a
+  // row is refused there.
+  const bool row_fits = RowFits(int64_t{clip_width} * 4);
   if (dx == 0x10000 && (x & 0xffff) == 0) {
+    if (!row_fits) return false;
     ScalePlaneVertical(src_height, clip_width, clip_height, src_stride, dst_stride, src, dst, x, y,
                        dy, 4, filtering);
-    return;
+    return true;
   }
   if (filtering != kFilterNone && dy < 0x10000) {
+    if (!row_fits) return false;
     (void)ScaleRowsFilterUp(src, src_stride, src_height, dst, dst_stride, clip_width, clip_height,
                             4, x, dx, y, dy, filtering, ChooseARGBFilterCols(src_width));
-    return;
+    return true;
   }
   if (filtering != kFilterNone) {
     (void)ScaleARGBBilinearDown(src_width, src_height, clip_width, clip_height, src_stride,
                                 dst_stride, src, dst, x, dx, y, dy, filtering);
-    return;
+    return true;
   }
   ScaleARGBSimple(src_width, clip_width, clip_height, src_stride, dst_stride, src, dst, x, dx, y,
                   dy);
+  return true;
 }
 
 int ARGBScaleClip(const uint8_t* src_argb, int src_stride_argb, int src_width, int src_height,
@@ -222,9 +230,10 @@ int ARGBScaleClip(const uint8_t* src_argb, int src_stride_argb, int src_width, i
   // when the clip starts near its end), and the step-4 box path sizes its
   // rows from the negative width (an allocation of nearly 2^64 bytes).
   if (clip_width <= 0 || clip_height <= 0) return 0;
-  ScaleARGB(src_argb, src_stride_argb, src_width, src_height, dst_argb, dst_stride_argb,
-            dst_width, dst_height, clip_x, clip_y, clip_width, clip_height, filtering);
-  return 0;
+  return ScaleARGB(src_argb, src_stride_argb, src_width, src_height, dst_argb, dst_stride_argb,
+                   dst_width, dst_height, clip_x, clip_y, clip_width, clip_height, filtering)
+             ? 0
+             : -1;
 }
 
 int ARGBScale(const uint8_t* src_argb, int src_stride_argb, int src_width, int src_height,

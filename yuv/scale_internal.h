@@ -99,7 +99,9 @@ bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8
                        int y, int dy, FilterMode filtering, ScaleColsFn cols);
 
 // The ARGB worker behind ARGBScale and ARGBScaleClip: no argument tests.
-void ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
+// False when the row path it takes cannot count a destination row's bytes
+// in int (nothing is written then).
+bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                int dst_stride, int dst_width, int dst_height, int clip_x, int clip_y,
                int clip_width, int clip_height, FilterMode filtering);
 

@@ -126,6 +126,10 @@ void egc_AbsHomTrf::upsampleAlign(int32 kernelA, const eim_FloatImage& rawImageA
 }
 
 void egc_AbsHomTrf::normalizeCues(egc_AbsHomCueImg& cueImgA) const {
+  // An image of no rows holds no jets, whatever its width: a width near 2^31
+  // (which init and the reader take with height 0) overflowed the row's
+  // int32 size. With rows, width x height x cue size is within the array.
+  if (cueImgA.height() < 1) return;
   int32 n = cueImgA.width();
   int32 cs = cueImgA.cueSize();
   workArrE.size(n * cs);

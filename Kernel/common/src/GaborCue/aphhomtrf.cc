@@ -146,6 +146,9 @@ void egc_APhHomTrf::upsampleAlign(int32 kernelA, const eim_AbsPhaseImage& rawIma
 }
 
 void egc_APhHomTrf::normalizeCues(egc_APhHomCueImg& cueImgA) const {
+  // No rows, no jets: the row's size of a width near 2^31 (taken by init
+  // and the reader with height 0) overflowed int32.
+  if (cueImgA.height() < 1) return;
   int32 k = cueImgA.cueSize();
   int32 w = cueImgA.width();
   int32 rowSize = w * k;

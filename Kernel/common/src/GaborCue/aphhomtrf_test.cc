@@ -143,6 +143,24 @@ TEST_F(APhHomTrfTest, UpsampleAndNormalize) {
   EXPECT_NEAR(1.0f, jet.absEnergy(), 1e-6);
 }
 
+// A cue image of no rows and a width near 2^31, as init and the readers
+// take it: normalising it does nothing (the row's int32 size overflowed).
+TEST_F(APhHomTrfTest, NormalizingAnImageOfNoRowsDoesNothing) {
+  const egc_GaborParam p = smallFamily();
+  auto check = [&p](auto madeA, auto readA, const auto& trafoA, int32 widthA) {
+    madeA.init(widthA, 0, p);
+    readFrom(readA, formOf(madeA));
+    ASSERT_EQ(widthA, readA.width());
+    trafoA.normalizeCues(readA);
+    EXPECT_EQ(formOf(madeA), formOf(readA));
+  };
+  for (int32 width : {INT32_MAX, INT32_MAX - 1, 1 << 30}) {
+    SCOPED_TRACE(width);
+    check(egc_APhHomCueImg(), egc_APhHomCueImg(), egc_APhHomTrf(), width);
+    check(egc_AbsHomCueImg(), egc_AbsHomCueImg(), egc_AbsHomTrf(), width);
+  }
+}
+
 TEST_F(APhHomTrfTest, TransformSetUpAndClasses) {
   egc_GaborParam p = family5x8();
   ebs_ObjectPtr made = egc_createTrafo(egc_classIdOf(egc_CID_APhCue), p, 1);

@@ -125,10 +125,21 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   double radius = precisionA * 0.77 * std::sqrt(2.0 * s2 / k2);
   if (!(radius >= 0.0)) radius = 0.0;
   if (radius > widthAtLevel) radius = widthAtLevel;
-  int32 size = static_cast<int32>(radius) + 1;
-  if (widthAtLevel <= size) size = widthAtLevel - 1;
+  // The side in 64 bits: a radius capped at a width of INT32_MAX overflowed
+  // the int32 side + 1.
+  int64 side = static_cast<int64>(radius) + 1;
+  if (widthAtLevel <= side) side = widthAtLevel - 1;
+  int32 size = static_cast<int32>(side);
   if (size % 2 == 0) size += 1;
   int32 half = size / 2;
+  // The sample images first: they refuse a side whose square is beyond
+  // their bound, as a large stored precision on a wide image asks for
+  // (size x size was formed in int32 before them and overflowed from a side
+  // of 46341 on). Within their bound the square fits.
+  eim_ShortImage realImage;
+  eim_ShortImage imagImage;
+  realImage.size(size, size);
+  imagImage.size(size, size);
   int32 count = size * size;
   std::vector<float> re(static_cast<size_t>(count));
   std::vector<float> im(static_cast<size_t>(count));
@@ -169,10 +180,6 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
     float minimum = -maximum;
     scale = 65534.0f / (maximum - minimum);
   }
-  eim_ShortImage realImage;
-  eim_ShortImage imagImage;
-  realImage.size(size, size);
-  imagImage.size(size, size);
   for (int32 i = 0; i < count; ++i) {
     realImage.data[i] = quantise(re[i], scale);
     imagImage.data[i] = quantise(im[i], scale);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/GaborCue/spcdot_internal.h"
@@ -107,6 +108,34 @@ TEST_F(SpcTrafoTest, KernelEdges) {
               egc_SpcTrafo t;
               readFrom(t, "egc_SpcTrafo ");
             }));
+}
+
+// A large precision (as a stored family may hold) on a wide image: the
+// kernel's side follows the width at its level, and its square passes int32
+// from a side of 46341 on. The sample images refuse such a side before the
+// square is formed, and the kernel keeps what it had.
+TEST_F(SpcTrafoTest, KernelsWiderThanTheSampleImagesAreRefused) {
+  struct Row {
+    int32 width;
+    float precision;
+    const char* side;
+  };
+  const Row rows[] = {
+      {46342, 1e6f, "46341"},
+      {1 << 16, 1e6f, "65535"},
+      {INT32_MAX, 1e30f, "2147483647"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.width);
+    egc_SpcKernel k;
+    k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPiF, 4.0f, 6, 0);
+    const egc_SpcKernel before(k);
+    EXPECT_EQ(std::string("ert_RangeError void eim_ShortImage::size( int32 widthA, int32 heightA ): ") + row.side +
+                  " x " + row.side + " pixels of 2 bytes do not fit",
+              errorOf([&] { k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPiF, row.precision, row.width, 0); }));
+    EXPECT_TRUE(k == before);
+    EXPECT_EQ(5, k.size());
+  }
 }
 
 eim_PyramidalImage pyramidOf(const eim_ByteImage& imageA, int32 depthA) {

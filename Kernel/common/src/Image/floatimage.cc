@@ -167,12 +167,10 @@ void eim_FloatImage::copy(ebs_CmplConvType typeA, const eim_Image& imageA) {
 }
 
 void eim_FloatImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
-  if (&imageA == this) {
-    throw ert_Error("eim_FloatImage::copy( const eim_Image&, const ets_IntRect& ): destination and source is the same "
-                    "image");
-  }
-  sizeZeroingNew(sectionA.vecMax.x - sectionA.vecMin.x, sectionA.vecMax.y - sectionA.vecMin.y);
-  copy(0, 0, imageA, sectionA);
+  // The section's sides in 64 bits, as the colour images take them: a
+  // caller's section wider than int32 overflowed the difference.
+  eim_internal::copySection(*this, imageA, sectionA, "eim_FloatImage::copy( const eim_Image&, const ets_IntRect& )",
+                            [&] { copy(0, 0, imageA, sectionA); });
 }
 
 void eim_FloatImage::copy(int32 xA, int32 yA, const eim_Image& imageA, const ets_IntRect& sectionA) {

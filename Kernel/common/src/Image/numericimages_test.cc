@@ -540,4 +540,44 @@ TEST_F(NumericImageTest, PlainStreamForms) {
   EXPECT_NE(errorOf([&] { readBack<eim_IntImage>(shortData, esm_IO_BINARY); }).find("exceeds"), std::string::npos);
 }
 
+// A section copy sizes the image to the section: one whose side passes
+// int32 (a caller's rectangle from INT32_MIN to INT32_MAX) is refused by the
+// gray, int, short and float images as the colour and complex images refuse
+// it, its sides formed in 64 bits (in int32 they overflowed).
+TEST_F(NumericImageTest, SectionsWiderThanInt32AreRefusedByEveryImage) {
+  const eim_ByteImage source = filled<eim_ByteImage>(2, 2, {1, 2, 3, 4});
+  struct Row {
+    const char* sig;
+    std::function<void(const ets_IntRect&)> copy;
+  };
+  eim_ByteImage bytes;
+  eim_IntImage ints;
+  eim_ShortImage shorts;
+  eim_FloatImage floats;
+  const Row rows[] = {
+      {"void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA )",
+       [&](const ets_IntRect& rA) { bytes.copy(source, rA); }},
+      {"eim_IntImage::copy( const eim_Image&, const ets_IntRect& )", [&](const ets_IntRect& rA) { ints.copy(source, rA); }},
+      {"eim_ShortImage::copy( const eim_Image&, const ets_IntRect& )",
+       [&](const ets_IntRect& rA) { shorts.copy(source, rA); }},
+      {"eim_FloatImage::copy( const eim_Image&, const ets_IntRect& )",
+       [&](const ets_IntRect& rA) { floats.copy(source, rA); }},
+  };
+  const struct {
+    ets_IntRect section;
+    const char* size;
+  } sections[] = {
+      {ets_IntRect(INT32_MIN, 0, INT32_MAX, 1), "4294967295 x 1"},
+      {ets_IntRect(0, INT32_MIN, 1, INT32_MAX), "1 x 4294967295"},
+      {ets_IntRect(-1, 0, INT32_MAX, 2), "2147483648 x 2"},
+  };
+  for (const Row& row : rows) {
+    for (const auto& s : sections) {
+      SCOPED_TRACE(std::string(row.sig) + " " + s.size);
+      EXPECT_EQ(errorOf([&] { row.copy(s.section); }),
+                std::string("ert_RangeError ") + row.sig + ": section of " + s.size + " pixels does not fit an image");
+    }
+  }
+}
+
 }  // namespace

@@ -82,8 +82,11 @@ float vlf_LocalDetector::process(const eim_ByteImage& imageA, const egp_SpatialG
 
   // 8 - 10. The window around the projected scan nodes.
   const ets_FloatRect box = projClusterE.boundingBox();
-  const float mx = static_cast<float>(pw + scanWidthE) * 0.5f + 1.0f;
-  const float my = static_cast<float>(ph + scanHeightE) * 0.5f + 1.0f;
+  // The sums in 64 bits: a stored patch size or scan range near 2^31 (which
+  // the reader takes) overflowed int32 here; formed wide it makes a window
+  // the check below refuses.
+  const float mx = static_cast<float>(static_cast<int64>(pw) + scanWidthE) * 0.5f + 1.0f;
+  const float my = static_cast<float>(static_cast<int64>(ph) + scanHeightE) * 0.5f + 1.0f;
   const float x0 = box.vecMin.x - mx, y0 = box.vecMin.y - my;
   const float x1 = box.vecMax.x + mx, y1 = box.vecMax.y + my;
   const float widthF = x1 - x0, heightF = y1 - y0;

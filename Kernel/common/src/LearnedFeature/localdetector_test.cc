@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -77,7 +78,9 @@ TEST_F(LocalDetectorTest, PlacesTheReferenceGraphOnASyntheticFace) {
   for (int32 k = 0; k < 5; ++k) EXPECT_NEAR(blank.node(k).position.x, start.node(k).position.x, 0.01) << k;
 }
 
-TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
+// The five face nodes with a compact quad feature each (a class that is
+// stored and read), 16 x 16 patches, scan range 10.
+vlf_LocalDetector quadDetector() {
   vlf_LocalDetector d;
   const egp_SpatialGraph reference = vlf_test::faceGraph();
   d.refGraphE.assign(reference);
@@ -90,6 +93,12 @@ TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
     features.pushBack(vlf_test::darkSpotQuad());
   }
   d.featureArrE.assign(features);
+  return d;
+}
+
+TEST_F(LocalDetectorTest, RefinesADisplacedGraphWithCompactFeatures) {
+  const vlf_LocalDetector d = quadDetector();
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
   const egp_SpatialGraph truth = vlf_test::placed(reference, 1.0f, 6.0f, 100, 90);
   const eim_ByteImage face = vlf_test::blobFace(200, 180, truth);
   const egp_SpatialGraph start = vlf_test::placed(reference, 1.0f, 6.0f, 97, 92);
@@ -256,6 +265,43 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
   EXPECT_NE(errorOf([&] { wrong.process(vlf_test::grayImage(200, 180), face, out); }).find("but 0 features"),
             std::string::npos);
   EXPECT_TRUE(out == face);
+}
+
+// A stored detector whose scan range or patch size is near 2^31 reads as it
+// is stored; its first run forms the window's margins wide and refuses the
+// window (in int32 the sum of patch side and scan range overflowed).
+TEST_F(LocalDetectorTest, StoredSizesNearTwoToThe31AreRefusedByTheWindow) {
+  const vlf_LocalDetector stored = quadDetector();
+  const egp_SpatialGraph reference = vlf_test::faceGraph();
+  struct Row {
+    const char* name;
+    std::function<void(vlf_LocalDetector&)> set;
+    const char* window;
+  };
+  const Row rows[] = {
+      {"scan width 2^31 - 1", [](vlf_LocalDetector& d) { d.scanWidthE = INT32_MAX; }, "2.14748e+09 x 68"},
+      {"scan height 2^31 - 1", [](vlf_LocalDetector& d) { d.scanHeightE = INT32_MAX; }, "68 x 2.14748e+09"},
+      {"scan width 2^31 - 16", [](vlf_LocalDetector& d) { d.scanWidthE = INT32_MAX - 15; }, "2.14748e+09 x 68"},
+      {"patch 2^31 - 1 square", [](vlf_LocalDetector& d) { d.patchSizeE = vlf_PatchSize(INT32_MAX, INT32_MAX); },
+       "2.14748e+09 x 2.14748e+09"},
+      {"patch width 2^31 - 8", [](vlf_LocalDetector& d) { d.patchSizeE = vlf_PatchSize(INT32_MAX - 7, 16); },
+       "2.14748e+09 x 68"},
+  };
+  const egp_SpatialGraph start = vlf_test::placed(reference, 1.0f, 6.0f, 97, 92);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vlf_LocalDetector spoilt = stored;
+    row.set(spoilt);
+    vlf_LocalDetector d;
+    readFrom(d, formOf(spoilt));
+    ASSERT_EQ(formOf(d), formOf(spoilt));
+    egp_SpatialGraph out = start;
+    EXPECT_EQ(errorOf([&] { d.process(vlf_test::grayImage(200, 180), start, out); }),
+              err(std::string("float vlf_LocalDetector::process( const eim_ByteImage& imageA, const "
+                              "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\na window of ") +
+                  row.window + " pixels cannot be scanned"));
+    EXPECT_TRUE(out == start);
+  }
 }
 
 TEST_F(LocalDetectorTest, FeaturesAndSpecsByTag) {
