@@ -1,5 +1,6 @@
 #include "webp/demux/demux.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -267,8 +268,27 @@ WebPParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) 
     return PARSE_ERROR;
   }
 
+  // The frame's chunks are read within its ANMF chunk. Read on to the end of
+  // the file, an ANMF too short for its image took the chunk after it as its
+  // image, an image chunk could run past its frame, and the unknown chunks
+  // that end a frame were taken for the file's own.
+  const size_t frame_end = mem->start + (frame_chunk_size - kAnmfHeaderSize);
+  const size_t file_end = mem->end;
+  const size_t riff_end = mem->riff_end;
+  mem->riff_end = frame_end;
+  mem->end = std::min(file_end, frame_end);
   WebPParseStatus status = StoreFrame(dmux->num_frames + 1, frame_chunk_size - kAnmfHeaderSize,
-                                  mem, frame);
+                                      mem, frame);
+  mem->end = file_end;
+  mem->riff_end = riff_end;
+  if (status == PARSE_OK) {
+    // Past the frame's other chunks, once the input holds them.
+    if (file_end < frame_end) {
+      status = PARSE_NEED_MORE_DATA;
+    } else {
+      mem->start = frame_end;
+    }
+  }
   if (status != PARSE_ERROR && is_animation && frame->frame_num > 0) {
     if (AddFrame(dmux, frame)) {
       ++dmux->num_frames;
