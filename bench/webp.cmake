@@ -9,3 +9,5 @@ if(VPX_FOUND)
     DEPS me_webp me_webp_testing
     LIBS PkgConfig::VPX)
 endif()
+# Animated resources of many 1 x 1 frames: demuxer walk and whole decode.
+me_bench_if(webp_animation_bench SOURCES webp_animation_bench.cc DEPS me_effects me_webp_testing)

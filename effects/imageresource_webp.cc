@@ -42,6 +42,18 @@ int VideoFrames(const WebPIterator& it) {
   return std::max(1, static_cast<int>(static_cast<float>(it.duration) * 0.033333335f));
 }
 
+// What one decoded frame of a canvas_width x canvas_height animation holds
+// apart from its sequence entries: the canvas's pixel storage as an effect
+// image sizes it (rounded up to 16 pixels, plus its alignment slack), the
+// frame's record with the pixel stores of its two images, and its entry in
+// the frame list. Pixels alone were 4 bytes for a 1 x 1 frame that holds
+// some 400.
+int64_t FrameBytes(int canvas_width, int canvas_height) {
+  const int64_t padded_pixels = (int64_t{canvas_width} * canvas_height + 15) & ~int64_t{15};
+  return padded_pixels * 4 + 64 + int64_t{sizeof(ImageFrame)} + 4 * int64_t{sizeof(ImageBuffer)} +
+         int64_t{sizeof(std::unique_ptr<ImageFrame>)};
+}
+
 }  // namespace
 
 bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t length) {
@@ -71,9 +83,10 @@ bool ParseWebPByteStream(ImageResource* resource, const uint8_t* data, uint32_t 
     LOG(LS_WARNING) << "[ParseWebPByteStream] Error decoding webp.";
     return false;
   }
-  // So is the whole animation: every frame takes a whole canvas, however
-  // small its fragments are, and its entries in the sequence add to it.
-  int64_t animation_bytes = int64_t{canvas_width} * canvas_height * 4 * frame_count;
+  // So is the whole animation: every frame takes a whole canvas and its
+  // records, however small its fragments are, and its entries in the
+  // sequence add to it.
+  int64_t animation_bytes = FrameBytes(canvas_width, canvas_height) * frame_count;
   for (uint32_t i = 1; i <= frame_count && animation_bytes <= ImageResource::kMaxAnimationBytes &&
                        WebPDemuxGetFrame(state.demux, static_cast<int>(i), &state.current);
        ++i) {

@@ -78,9 +78,10 @@ TEST(WebPResources, FramesOutsideTheCanvasAreRefused) {
   EXPECT_EQ(log.Count("Cannot parse the byte stream for image resource."), 2);
 }
 
-// The memory an animation asks is frames x canvas plus one sequence entry per
-// video frame, both set by the file; past the cap the file is refused before
-// the frames are allocated, below it a long duration is taken.
+// The memory an animation asks is frames x (canvas and the frame's records)
+// plus one sequence entry per video frame, all set by the file; past the cap
+// the file is refused before the frames are allocated, below it a long
+// duration is taken.
 TEST(WebPResources, AnimationMemoryIsCapped) {
   TestLog log;
   const uint32_t kLongest = 0xFFFFFF;  // 559240 video frames
@@ -99,6 +100,9 @@ TEST(WebPResources, AnimationMemoryIsCapped) {
     size_t sequence;  // 0: refused
   } rows[] = {
       {"9 frames of a 2^25-pixel canvas", animation(8192, 4096, 9, 40), 0},
+      // 64 x (4 x 2128 x 1971 + 8) is 3584 bytes under the cap: the canvases
+      // and sequence entries fit, the frames' own records do not.
+      {"64 frames whose canvases alone fit", animation(2128, 1971, 64, 40), 0},
       {"241 frames of the longest duration", animation(2, 2, 241, kLongest), 0},
       {"one frame of the longest duration", animation(2, 2, 1, kLongest), 559240},
   };

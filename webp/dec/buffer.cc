@@ -1,6 +1,7 @@
 // Output buffers, configuration and row-interface initialisation.
 #include "webp/dec/records.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "webp/utils/utils.h"
@@ -15,6 +16,12 @@ bool VersionOk(int version, int major) { return (version >> 8) == major; }
 // into a small one.
 VP8StatusCode CheckDecBuffer(const WebPDecBuffer* buffer) {
   bool ok = true;
+  // The row writer forms row offsets as row x stride in int: a plane of up to
+  // 4 GiB (its 32-bit size) overflowed them past 2^31 - 1 bytes, on a caller's
+  // buffer of a few huge rows.
+  const auto fits_int = [](int64_t stride, int64_t rows) {
+    return stride * rows <= int64_t{INT32_MAX};
+  };
   const WebPCspMode mode = buffer->colorspace;
   const int64_t width = buffer->width;
   const int64_t height = buffer->height;
@@ -27,6 +34,8 @@ VP8StatusCode CheckDecBuffer(const WebPDecBuffer* buffer) {
     ok &= buf->y != nullptr && buf->u != nullptr && buf->v != nullptr;
     ok &= y_stride >= width;
     ok &= y_stride * height <= static_cast<int64_t>(static_cast<uint32_t>(buf->y_size));
+    ok &= fits_int(y_stride, height) && fits_int(u_stride, uv_height) &&
+          fits_int(v_stride, uv_height);
     ok &= u_stride >= uv_width && v_stride >= uv_width;
     ok &= u_stride * uv_height <= static_cast<int64_t>(static_cast<uint32_t>(buf->u_size));
     ok &= v_stride * uv_height <= static_cast<int64_t>(static_cast<uint32_t>(buf->v_size));
@@ -34,11 +43,13 @@ VP8StatusCode CheckDecBuffer(const WebPDecBuffer* buffer) {
       ok &= a_stride >= width;
       ok &= buf->a != nullptr;
       ok &= a_stride * height <= static_cast<int64_t>(static_cast<uint32_t>(buf->a_size));
+      ok &= fits_int(a_stride, height);
     }
   } else {
     const WebPRGBABuffer* buf = &buffer->u.RGBA;
     const int64_t stride = buf->stride;
     ok &= stride * height <= static_cast<int64_t>(static_cast<uint32_t>(buf->size));
+    ok &= fits_int(stride, height);
     ok &= stride >= width * kModeBpp[mode];
     ok &= buf->rgba != nullptr;
   }

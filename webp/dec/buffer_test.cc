@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
@@ -24,11 +25,16 @@ TEST(WebPRecordsTest, ExternalBufferMustHoldWholeRows) {
     int stride;
     size_t size;
     VP8StatusCode expected;
+    int height = 10;
   } cases[] = {{40, 399, VP8_STATUS_INVALID_PARAM},
                {40, 400, VP8_STATUS_OK},
-               {39, 400, VP8_STATUS_INVALID_PARAM}};
+               {39, 400, VP8_STATUS_INVALID_PARAM},
+               // The rows' offsets are formed in int: within 2^31 - 1 bytes.
+               {1 << 30, 0xFFFFFFFFu, VP8_STATUS_INVALID_PARAM, 3},
+               {(1 << 30) - 1, 0xFFFFFFFFu, VP8_STATUS_OK, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stride * 1000 + c.size);
+    SCOPED_TRACE(std::to_string(c.stride) + " x " + std::to_string(c.height) + " in " +
+                 std::to_string(c.size));
     WebPDecBuffer buffer;
     ASSERT_TRUE(WebPInitDecBuffer(&buffer));
     buffer.colorspace = MODE_BGRA;
@@ -36,7 +42,7 @@ TEST(WebPRecordsTest, ExternalBufferMustHoldWholeRows) {
     buffer.u.RGBA.rgba = pixels.data();
     buffer.u.RGBA.stride = c.stride;
     buffer.u.RGBA.size = c.size;
-    EXPECT_EQ(WebPAllocateDecBuffer(10, 10, nullptr, &buffer), c.expected);
+    EXPECT_EQ(WebPAllocateDecBuffer(10, c.height, nullptr, &buffer), c.expected);
   }
 }
 

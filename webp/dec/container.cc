@@ -1,5 +1,6 @@
 #include "webp/dec/container.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "webp/dec/vp8l.h"
@@ -171,16 +172,21 @@ VP8StatusCode WebPParseHeadersInternal(const uint8_t* data, size_t data_size, in
   if (status != VP8_STATUS_OK) return status;
   if (hdrs.compressed_size > MAX_CHUNK_PAYLOAD) return VP8_STATUS_BITSTREAM_ERROR;
 
+  // The image header is read from the image chunk's own bytes: read to the
+  // end of the data, a chunk shorter than its header took its size from the
+  // chunk after it. A chunk that ends before the header does is malformed; a
+  // header cut by the end of the data may still be completed.
+  const size_t image_size = std::min(data_size, hdrs.compressed_size);
+  const size_t header_size = hdrs.is_lossless ? VP8L_FRAME_HEADER_SIZE : VP8_FRAME_HEADER_SIZE;
+  if (image_size < header_size) {
+    return image_size < data_size ? VP8_STATUS_BITSTREAM_ERROR : VP8_STATUS_NOT_ENOUGH_DATA;
+  }
   if (!hdrs.is_lossless) {
-    if (data_size < VP8_FRAME_HEADER_SIZE) return VP8_STATUS_NOT_ENOUGH_DATA;
-    if (!VP8GetInfo(data, data_size, hdrs.compressed_size, &image_width, &image_height)) {
+    if (!VP8GetInfo(data, image_size, hdrs.compressed_size, &image_width, &image_height)) {
       return VP8_STATUS_BITSTREAM_ERROR;
     }
-  } else {
-    if (data_size < VP8L_FRAME_HEADER_SIZE) return VP8_STATUS_NOT_ENOUGH_DATA;
-    if (!VP8LGetInfo(data, data_size, &image_width, &image_height, has_alpha)) {
-      return VP8_STATUS_BITSTREAM_ERROR;
-    }
+  } else if (!VP8LGetInfo(data, image_size, &image_width, &image_height, has_alpha)) {
+    return VP8_STATUS_BITSTREAM_ERROR;
   }
   if (found_vp8x && (canvas_width != image_width || canvas_height != image_height)) {
     return VP8_STATUS_BITSTREAM_ERROR;

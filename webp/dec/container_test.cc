@@ -209,6 +209,13 @@ TEST(WebPContainerTest, Refusals) {
        VP8_STATUS_NOT_ENOUGH_DATA},
       {"lossless header cut", Prefix(webp_testing::SimpleFile("VP8L", ll), 24),
        VP8_STATUS_NOT_ENOUGH_DATA},
+      // The header is read from the chunk's own bytes, not from the next one.
+      {"lossy chunk shorter than its header, a chunk after it",
+       Riff({Chunk("VP8 ", Prefix(LossyHeader(8, 8), 7)), Chunk("EXIF", Bytes(16, 0))}),
+       VP8_STATUS_BITSTREAM_ERROR},
+      {"lossless chunk shorter than its header, a chunk after it",
+       Riff({Chunk("VP8L", Prefix(ll, 4)), Chunk("\x10UNK", Bytes(16, 0))}),
+       VP8_STATUS_BITSTREAM_ERROR},
       {"lossless signature in a VP8L chunk broken",
        [&] {
          Bytes b = webp_testing::SimpleFile("VP8L", ll);

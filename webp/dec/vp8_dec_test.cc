@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -289,6 +290,11 @@ TEST(VP8HeadersTest, ErrorMessages) {
        "cannot parse filter header"},
       {"no token partition", Bytes(good.begin(), good.begin() + header + first_part),
        VP8_STATUS_SUSPENDED, "cannot parse partitions"},
+      {"no token partition in its chunk, a chunk after it",
+       webp_testing::Riff(
+           {webp_testing::Chunk("VP8 ", Bytes(good.begin(), good.begin() + header + first_part)),
+            webp_testing::Chunk("EXIF", Bytes(64, 0x5a))}),
+       VP8_STATUS_SUSPENDED, "cannot parse partitions"},
       {"partition table cut",
        Bytes(eight_parts.begin(),
              eight_parts.begin() + header +
@@ -532,6 +538,57 @@ TEST(VP8DecoderTest, SecondDecodeParsesAgainAndTruncationFails) {
   EXPECT_EQ(r.message, "Premature end-of-file encountered.");
   EXPECT_GE(r.planes.puts, 1);
   EXPECT_EQ(r.planes.teardowns, 1);
+}
+
+// The alpha chunk belongs to one image: a decoder used again for an image
+// without one gets no alpha rows, and never reads the first image's chunk
+// after its buffer is gone, whether the first decode ended in success or in
+// an abort.
+TEST(VP8DecoderTest, AlphaBelongsToOneImage) {
+  const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(16, 16));
+  const Bytes plain_file = webp_testing::SimpleFile("VP8 ", frame);
+  struct Rows {
+    int with_alpha = 0, without = 0;
+    bool abort = false;
+  };
+  for (const bool abort_first : {false, true}) {
+    SCOPED_TRACE(abort_first ? "first decode aborted" : "first decode done");
+    webp_testing::ExtendedStill still;
+    still.width = still.height = 16;
+    still.alph = Bytes(1 + 16 * 16, 0x80);
+    still.alph[0] = 0;  // raw alpha
+    still.image_fourcc = "VP8 ";
+    still.image = frame;
+    still.alpha_flag = true;
+    auto alpha_file = std::make_unique<Bytes>(webp_testing::ExtendedFile(still));
+
+    Rows rows;
+    rows.abort = abort_first;
+    VP8Decoder* const dec = VP8New();
+    VP8Io io;
+    std::memset(&io, 0, sizeof(io));
+    io.opaque = &rows;
+    io.put = [](const VP8Io* io) {
+      Rows* const r = static_cast<Rows*>(io->opaque);
+      (io->a != nullptr ? r->with_alpha : r->without) += io->mb_h;
+      return r->abort ? 0 : 1;
+    };
+    io.data = alpha_file->data();
+    io.data_size = alpha_file->size();
+    ASSERT_EQ(VP8GetHeaders(dec, &io), 1) << dec->error_msg;
+    ASSERT_NE(dec->alpha_data, nullptr);
+    EXPECT_EQ(VP8Decode(dec, &io), abort_first ? 0 : 1);
+    EXPECT_GT(rows.with_alpha, 0);
+    alpha_file.reset();  // the first image's buffer is freed
+
+    rows = Rows();
+    io.data = plain_file.data();
+    io.data_size = plain_file.size();
+    ASSERT_EQ(VP8Decode(dec, &io), 1) << dec->error_msg;
+    EXPECT_EQ(rows.with_alpha, 0) << "the second image has no alpha";
+    EXPECT_EQ(rows.without, 16);
+    VP8Delete(dec);
+  }
 }
 
 }  // namespace

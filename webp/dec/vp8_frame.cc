@@ -29,6 +29,19 @@ VP8Decoder* VP8New() {
   return dec;
 }
 
+namespace {
+
+// The alpha chunk is borrowed for one image. Kept, a decoder used for a second
+// image without alpha took the first one's (VP8GetHeaders keeps alpha it
+// already has), or read it after its buffer was freed.
+void DropAlpha(VP8Decoder* dec) {
+  dec->alpha_data = nullptr;
+  dec->alpha_data_size = 0;
+  dec->alpha_plane = nullptr;
+}
+
+}  // namespace
+
 void VP8Clear(VP8Decoder* dec) {
   if (dec == nullptr) return;
   WebPSafeFree(dec->mem);
@@ -36,6 +49,7 @@ void VP8Clear(VP8Decoder* dec) {
   dec->mem_size = 0;
   std::memset(&dec->br, 0, sizeof(dec->br));
   dec->ready = 0;
+  DropAlpha(dec);
 }
 
 void VP8Delete(VP8Decoder* dec) {
@@ -359,7 +373,10 @@ int VP8Decode(VP8Decoder* dec, VP8Io* io) {
     return VP8SetError(dec, VP8_STATUS_INVALID_PARAM, "NULL VP8Io parameter in VP8Decode().");
   }
   if (!dec->ready) {
-    if (!VP8GetHeaders(dec, io)) return 0;
+    if (!VP8GetHeaders(dec, io)) {
+      DropAlpha(dec);
+      return 0;
+    }
   }
   if (VP8EnterCritical(dec, io) != VP8_STATUS_OK) {
     VP8Clear(dec);
@@ -373,5 +390,6 @@ int VP8Decode(VP8Decoder* dec, VP8Io* io) {
     return 0;
   }
   dec->ready = 0;
+  DropAlpha(dec);
   return 1;
 }

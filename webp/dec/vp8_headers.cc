@@ -1,4 +1,5 @@
 // Frame headers of a lossy key frame (RFC 6386 sections 9.1 to 9.11, 19.2).
+#include <algorithm>
 #include <cstring>
 
 #include "webp/dec/container.h"
@@ -162,7 +163,11 @@ int VP8GetHeaders(VP8Decoder* dec, VP8Io* io) {
   }
 
   const uint8_t* buf = io->data + headers.offset;
-  size_t buf_size = io->data_size - headers.offset;
+  // Within the image chunk's payload: the token partitions ran on into the
+  // chunks after it (a cut image decoded the EXIF chunk's bytes as tokens, a
+  // first partition ending with its chunk was not SUSPENDED). A bare
+  // bitstream's payload size is the bytes left.
+  size_t buf_size = std::min(io->data_size - headers.offset, headers.compressed_size);
   if (buf_size < 4) {
     return VP8SetError(dec, VP8_STATUS_NOT_ENOUGH_DATA, "Truncated header.");
   }

@@ -1,5 +1,6 @@
 #include "webp/dec/webp_dec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "webp/dec/container.h"
@@ -80,7 +81,10 @@ VP8StatusCode WebPDecodeWithParams(const uint8_t* data, size_t data_size,
   VP8Io io;
   if (!VP8InitIoInternal(&io, WEBP_DECODER_ABI_VERSION)) return VP8_STATUS_INVALID_PARAM;
   io.data = data + headers.offset;
-  io.data_size = data_size - headers.offset;
+  // The bitstream is the image chunk's payload, not the rest of the data: run
+  // on to the end, a cut chunk followed by others (EXIF, XMP) decoded their
+  // bytes as tokens and succeeded. A bare bitstream's size is the bytes left.
+  io.data_size = std::min(data_size - headers.offset, headers.compressed_size);
   WebPInitCustomIo(params, &io);
 
   status = headers.is_lossless ? DecodeLossless(&io, params) : DecodeLossy(headers, &io, params);

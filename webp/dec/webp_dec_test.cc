@@ -56,7 +56,8 @@ Bytes EncodedPicture(int width, int height, int q, int filter_level, Yuv* source
 
 Bytes LossyFile(const Bytes& vp8) { return webp_testing::SimpleFile("VP8 ", vp8); }
 
-Bytes AlphaFile(const Bytes& vp8, int width, int height, const Bytes& alph) {
+Bytes AlphaFile(const Bytes& vp8, int width, int height, const Bytes& alph,
+                const Bytes& exif = {}) {
   webp_testing::ExtendedStill still;
   still.width = width;
   still.height = height;
@@ -64,6 +65,7 @@ Bytes AlphaFile(const Bytes& vp8, int width, int height, const Bytes& alph) {
   still.image_fourcc = "VP8 ";
   still.image = vp8;
   still.alpha_flag = true;
+  still.exif = exif;
   return webp_testing::ExtendedFile(still);
 }
 
@@ -430,6 +432,72 @@ TEST(WebPDecodeTest, EntryErrors) {
   EXPECT_EQ(features.width, 8);
   EXPECT_EQ(WebPDecode(anim.data(), anim.size(), &config), VP8_STATUS_UNSUPPORTED_FEATURE);
   EXPECT_EQ(config.output.private_memory, nullptr);
+}
+
+// The bitstream of an image chunk ends with the chunk, whatever follows it:
+// one table of (frame, trailing chunk, cut) through WebPDecode. A cut image
+// fails and a first partition ending with its chunk is SUSPENDED, with or
+// without an 8 KB EXIF chunk after it; a bare bitstream has no chunk and
+// takes every byte it is given.
+TEST(WebPDecodeTest, TheBitstreamEndsWithItsChunk) {
+  const int w = 128, h = 96;
+  const Bytes vp8 = EncodedPicture(w, h, 4, 0);
+  const size_t first_partition = 10 + ((vp8[0] | vp8[1] << 8 | vp8[2] << 16) >> 5);
+  ASSERT_GT(vp8.size(), 8000u);
+  const Bytes alph = AlphPayload(AlphaPlane(w, h), w, h, 0, 0);
+  Bytes exif(8192);
+  for (size_t i = 0; i < exif.size(); ++i) exif[i] = static_cast<uint8_t>(i * 37 + 11);
+  const Bytes exif_chunk = webp_testing::Chunk("EXIF", exif);
+
+  enum Frame { kSimple, kExtended, kFrameChunks, kBare };
+  enum Cut { kWhole, kTokensCut, kFirstPartitionOnly };
+  auto make = [&](Frame frame, bool trailing, Cut cut) {
+    const size_t size = cut == kWhole ? vp8.size()
+                        : cut == kTokensCut ? vp8.size() * 3 / 5
+                                            : first_partition;
+    const Bytes image(vp8.begin(), vp8.begin() + size);
+    std::vector<Bytes> after;
+    if (trailing) after.push_back(exif_chunk);
+    Bytes out;
+    switch (frame) {
+      case kSimple: {
+        std::vector<Bytes> chunks = {webp_testing::Chunk("VP8 ", image)};
+        chunks.insert(chunks.end(), after.begin(), after.end());
+        return webp_testing::Riff(chunks);
+      }
+      case kExtended:
+        return AlphaFile(image, w, h, alph, trailing ? exif : Bytes());
+      case kFrameChunks:  // what the demuxer hands out for a frame, and more
+        out = webp_testing::Chunk("ALPH", alph);
+        webp_testing::Append(&out, webp_testing::Chunk("VP8 ", image));
+        break;
+      case kBare:
+        out = image;
+        break;
+    }
+    for (const Bytes& chunk : after) webp_testing::Append(&out, chunk);
+    return out;
+  };
+  const char* const frame_names[] = {"simple file", "extended file with alpha",
+                                     "ALPH and VP8 chunks", "bare bitstream"};
+  const char* const cut_names[] = {"whole", "tokens cut", "first partition only"};
+  for (const Frame frame : {kSimple, kExtended, kFrameChunks, kBare}) {
+    for (const bool trailing : {false, true}) {
+      for (const Cut cut : {kWhole, kTokensCut, kFirstPartitionOnly}) {
+        SCOPED_TRACE(std::string(frame_names[frame]) + (trailing ? ", EXIF after, " : ", ") +
+                     cut_names[cut]);
+        VP8StatusCode expected = cut == kWhole       ? VP8_STATUS_OK
+                                 : cut == kTokensCut ? VP8_STATUS_NOT_ENOUGH_DATA
+                                                     : VP8_STATUS_SUSPENDED;
+        // A bare bitstream takes the bytes after it as its tokens.
+        if (frame == kBare && trailing && cut != kWhole) expected = VP8_STATUS_OK;
+        WebPDecoderConfig config;
+        const VP8StatusCode status = Decode(make(frame, trailing, cut), MODE_RGBA, &config);
+        EXPECT_EQ(status, expected);
+        if (status == VP8_STATUS_OK) WebPFreeDecBuffer(&config.output);
+      }
+    }
+  }
 }
 
 TEST(WebPDecodeTest, TruncatedTokensKeepTheRowsAlreadyWritten) {

@@ -1,5 +1,6 @@
 #include "webp/demux/demux.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +59,11 @@ struct WebPDemuxer {
   int num_frames;
   WebPDemuxFrame* frames;
   WebPDemuxFrame** frames_tail;
+  WebPDemuxFrame* last_frame;
+  // Entry n - 1: the first record numbered n, for frames 1 to num_frames.
+  // Found by walking the list from its head, frame n cost n steps and a pass
+  // over an animation of many small frames cost their number squared.
+  const WebPDemuxFrame** frame_index;
   WebPDemuxChunk* chunks;
   WebPDemuxChunk** chunks_tail;
 };
@@ -90,14 +96,31 @@ void AppendFrame(WebPDemuxer* dmux, WebPDemuxFrame* frame) {
   *dmux->frames_tail = frame;
   frame->next = nullptr;
   dmux->frames_tail = &frame->next;
+  dmux->last_frame = frame;
 }
 
 // The last frame of the list must be complete before another is appended.
+// The last one is kept at hand: found by a walk from the head, parsing an
+// animation cost its frame count squared.
 bool AddFrame(WebPDemuxer* dmux, WebPDemuxFrame* frame) {
-  const WebPDemuxFrame* last = nullptr;
-  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) last = f;
+  const WebPDemuxFrame* const last = dmux->last_frame;
   if (last != nullptr && !last->complete) return false;
   AppendFrame(dmux, frame);
+  return true;
+}
+
+// Fills the frame index of a parsed demuxer; false when it cannot be had.
+bool IndexFrames(WebPDemuxer* dmux) {
+  if (dmux->num_frames <= 0) return true;
+  dmux->frame_index = static_cast<const WebPDemuxFrame**>(
+      std::calloc(static_cast<size_t>(dmux->num_frames), sizeof(*dmux->frame_index)));
+  if (dmux->frame_index == nullptr) return false;
+  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) {
+    if (f->frame_num >= 1 && f->frame_num <= dmux->num_frames &&
+        dmux->frame_index[f->frame_num - 1] == nullptr) {
+      dmux->frame_index[f->frame_num - 1] = f;
+    }
+  }
   return true;
 }
 
@@ -245,8 +268,27 @@ WebPParseStatus ParseAnimationFrame(WebPDemuxer* dmux, size_t frame_chunk_size) 
     return PARSE_ERROR;
   }
 
+  // The frame's chunks are read within its ANMF chunk. Read on to the end of
+  // the file, an ANMF too short for its image took the chunk after it as its
+  // image, an image chunk could run past its frame, and the unknown chunks
+  // that end a frame were taken for the file's own.
+  const size_t frame_end = mem->start + (frame_chunk_size - kAnmfHeaderSize);
+  const size_t file_end = mem->end;
+  const size_t riff_end = mem->riff_end;
+  mem->riff_end = frame_end;
+  mem->end = std::min(file_end, frame_end);
   WebPParseStatus status = StoreFrame(dmux->num_frames + 1, frame_chunk_size - kAnmfHeaderSize,
-                                  mem, frame);
+                                      mem, frame);
+  mem->end = file_end;
+  mem->riff_end = riff_end;
+  if (status == PARSE_OK) {
+    // Past the frame's other chunks, once the input holds them.
+    if (file_end < frame_end) {
+      status = PARSE_NEED_MORE_DATA;
+    } else {
+      mem->start = frame_end;
+    }
+  }
   if (status != PARSE_ERROR && is_animation && frame->frame_num > 0) {
     if (AddFrame(dmux, frame)) {
       ++dmux->num_frames;
@@ -403,10 +445,8 @@ bool IsValidExtendedFormat(const WebPDemuxer* dmux) {
 }
 
 const WebPDemuxFrame* GetFrame(const WebPDemuxer* dmux, int frame_num) {
-  for (const WebPDemuxFrame* f = dmux->frames; f != nullptr; f = f->next) {
-    if (f->frame_num == frame_num) return f;
-  }
-  return nullptr;
+  if (frame_num < 1 || frame_num > dmux->num_frames) return nullptr;
+  return dmux->frame_index[frame_num - 1];
 }
 
 // The k-th record of the run numbered like `first`, and the run's length.
@@ -537,6 +577,7 @@ WebPDemuxer* WebPDemuxInternal(const WebPData* data, int allow_partial, WebPDemu
       !(extended ? IsValidExtendedFormat(dmux) : IsValidSimpleFormat(dmux))) {
     status = PARSE_ERROR;
   }
+  if (status != PARSE_ERROR && !IndexFrames(dmux)) status = PARSE_ERROR;
   if (state != nullptr) *state = dmux->state;
   if (status == PARSE_ERROR) {
     WebPDemuxDelete(dmux);
@@ -557,6 +598,7 @@ void WebPDemuxDelete(WebPDemuxer* dmux) {
     std::free(c);
     c = next;
   }
+  std::free(dmux->frame_index);
   std::free(dmux);
 }
 

@@ -205,6 +205,23 @@ TEST(DemuxTest, RefusalTable) {
       {"ANIM payload 4", Riff({VP8XChunk(kAnimationFlag, 8, 8), Chunk("ANIM", {0, 0, 0, 0})}), false},
       {"canvas 65536 x 65536", Riff({VP8XChunk(kAnimationFlag, 65536, 65536), AnimChunk(0, 0)}), false},
       {"second image chunk in a simple file", Riff({Chunk("VP8 ", vp8), Chunk("VP8 ", vp8)}), true},
+      // A frame's chunks lie within its ANMF chunk.
+      {"ANMF of its header only, the image after it",
+       [&] {
+         Bytes anmf = AnmfChunk(0, 0, 8, 8, 1, 0, 0, {});
+         Append(&anmf, Chunk("VP8 ", vp8));
+         return Riff({VP8XChunk(kAnimationFlag, 8, 8), AnimChunk(0, 0), anmf});
+       }(),
+       false},
+      {"image chunk running past its ANMF",
+       [&] {
+         Bytes anmf = AnmfChunk(0, 0, 8, 8, 1, 0, 0, {Chunk("VP8 ", vp8)});
+         const uint32_t short_size = 16 + 8 + 10;  // the image's first 10 bytes
+         anmf[4] = short_size & 0xff;
+         anmf[5] = anmf[6] = anmf[7] = 0;
+         return Riff({VP8XChunk(kAnimationFlag, 8, 8), AnimChunk(0, 0), anmf});
+       }(),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +337,19 @@ TEST(DemuxTest, ChunkLookup) {
   EXPECT_EQ(WebPDemuxGetI(anim, WEBP_FF_LOOP_COUNT), 3u);
   EXPECT_FALSE(WebPDemuxGetChunk(anim, "ANIM", 1, &it));
   WebPDemuxDelete(anim);
+
+  // An unknown chunk inside a frame stays with it; the file's own come after.
+  const Bytes framed_file =
+      Riff({VP8XChunk(kAnimationFlag, 8, 8), AnimChunk(0, 0),
+            AnmfChunk(0, 0, 8, 8, 1, 0, 0, {Chunk("VP8 ", vp8), Chunk("UNKN", {1})}),
+            Chunk("UNKN", {2, 3})});
+  WebPDemuxer* const framed = Demux(framed_file);
+  ASSERT_NE(framed, nullptr);
+  EXPECT_EQ(WebPDemuxGetI(framed, WEBP_FF_FRAME_COUNT), 1u);
+  ASSERT_TRUE(WebPDemuxGetChunk(framed, "UNKN", 0, &it));
+  EXPECT_EQ(it.num_chunks, 1);
+  EXPECT_EQ(it.chunk.bytes[0], 2);
+  WebPDemuxDelete(framed);
 }
 
 }  // namespace

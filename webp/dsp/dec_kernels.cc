@@ -67,11 +67,18 @@ void TransformUV(const int16_t* in, uint8_t* dst) {
   VP8Transform(in + 2 * 16, dst + 4 * BPS, 1);
 }
 
+// Every pixel takes the same step. The four rows are gathered into one run
+// of 16 bytes so that the compiler turns the add-and-clamp into a few vector
+// operations; pixel by pixel through Store it stayed 16 scalar clamps.
 void TransformDC(const int16_t* in, uint8_t* dst) {
-  const int dc = in[0] + 4;
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 4; ++x) Store(dst, x, y, dc);
+  const int step = (in[0] + 4) >> 3;
+  uint8_t block[16];
+  for (int y = 0; y < 4; ++y) std::memcpy(block + 4 * y, dst + y * BPS, 4);
+  for (int i = 0; i < 16; ++i) {
+    const int v = block[i] + step;
+    block[i] = static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
   }
+  for (int y = 0; y < 4; ++y) std::memcpy(dst + y * BPS, block + 4 * y, 4);
 }
 
 void TransformDCUV(const int16_t* in, uint8_t* dst) {
