@@ -142,7 +142,7 @@ int ScriptRunner::Run(std::istream& script) {
   }
   if (!quit_) Settle();
   Collect();
-  return usage_error_ ? 2 : ok ? 0 : 1;
+  return usage_error_ || failed_ ? 2 : ok ? 0 : 1;
 }
 
 void ScriptRunner::Settle() {
@@ -314,7 +314,7 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
     why = picture.error();
   }
   files.Remove(entry);
-  return written || Fail("cannot write " + path + ": " + why);
+  return written || Error("cannot write " + path + ": " + why);
 }
 
 bool ScriptRunner::Quit(const std::string&) {
@@ -365,6 +365,14 @@ bool ScriptRunner::Fail(const std::string& what) {
   return false;
 }
 
+bool ScriptRunner::Error(const std::string& what) {
+  // A @save or @voice that could not write its file (a full disk, the file
+  // size limit, a folder at its path) or read its input exited 1, the status
+  // of a failed expectation: only the expectations' failures are 1.
+  failed_ = true;
+  return Fail(what);
+}
+
 bool ScriptRunner::UsageError(const std::string& what) {
   usage_error_ = quit_ = true;
   return Fail(what);
@@ -410,7 +418,7 @@ bool ScriptRunner::Voice(const std::string& arg) {
   if (!host_->ResolvePath(out_name, &out)) {
     return UsageError("@voice cannot write " + out_name + ": " + host_->PathRefusal(out_name));
   }
-  if (!voice_handler_) return Fail("@voice: this host has no voice path");
+  if (!voice_handler_) return Error("@voice: this host has no voice path");
   // The input is streamed while the output is written, and the directive
   // ends with them: both are in the table for this directive alone, and
   // the output is written as its entry says.
@@ -429,7 +437,7 @@ bool ScriptRunner::Voice(const std::string& arg) {
   files.Remove(output);
   files.Remove(input);
   Collect();
-  return ok || Fail("@voice: " + error);
+  return ok || Error("@voice: " + error);
 }
 
 void ScriptRunner::NoteRegister(const std::string& text) {
