@@ -121,24 +121,29 @@ TEST_F(RunInputsTest, TheSummaryNamesAFewFailedLoadsAndCountsTheRest) {
 }
 
 // script --root serves no link out of its folder either: the load gets a
-// 404 and the host says so. --root / serves the file system's files.
+// 404 and the host says so. --root / serves the file system's files. Each
+// session waits for the load's outcome itself, its refusal or the picture
+// made (200 ms of the loop could pass before it on a loaded machine).
 TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
   PutPicture("outside/secret.png");
   std::filesystem::create_symlink(dir_ / "outside" / "secret.png", dir_ / "www" / "link.png");
   const std::string script =
       R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
       R"({"key":"s","host":"localhost","path":"/link.png","type":"image"}}})"
-      "\n@run 200\n@quit\n";
-  const Outcome run = Host({"script", "-", "--root", Path("www")}, script);
+      "\n@expect_log Unable to create resource 's'.\n@quit\n";
+  const std::string deadline = "300000";
+  const Outcome run = Host({"script", "-", "--root", Path("www"), "--timeout", deadline}, script);
+  EXPECT_EQ(0, run.status) << run.err;
   EXPECT_TRUE(Has(run.err, "media_effects_host script: URL load of /link.png (404: a link to a file outside the folder)"))
       << run.err;
   EXPECT_TRUE(Has(run.out, "Unable to create resource 's'.")) << run.out;
 
   const std::string secret = std::filesystem::absolute(Path("outside/secret.png")).lexically_normal().string();
-  const Outcome root = Host({"script", "-", "--root", "/"},
+  const Outcome root = Host({"script", "-", "--root", "/", "--timeout", deadline},
                             R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
                             R"({"key":"s","host":"localhost","path":")" +
-                                secret + R"(","type":"image"}}})" + "\n@run 200\n@quit\n");
+                                secret + R"(","type":"image"}}})" + "\n@expect_log CreateImpl allocating image\n@quit\n");
+  EXPECT_EQ(0, root.status) << root.err;
   EXPECT_FALSE(Has(root.err, "URL load of")) << root.err;
   EXPECT_FALSE(Has(root.out, "Unable to create resource")) << root.out;
 }
