@@ -142,7 +142,8 @@ TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
   const Outcome root = Host({"script", "-", "--root", "/", "--timeout", deadline},
                             R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
                             R"({"key":"s","host":"localhost","path":")" +
-                                secret + R"(","type":"image"}}})" + "\n@expect_log CreateImpl allocating image\n@quit\n");
+                                secret + R"(","type":"image"}}})" +
+                                "\n@expect_log CreateImpl allocating image\n@quit\n");
   EXPECT_EQ(0, root.status) << root.err;
   EXPECT_FALSE(Has(root.err, "URL load of")) << root.err;
   EXPECT_FALSE(Has(root.out, "Unable to create resource")) << root.out;
