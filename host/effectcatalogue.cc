@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "effects/effect.h"
 #include "effects/effectfactory.h"
@@ -364,7 +365,10 @@ std::string UnreadableText(const std::string& whose, const std::string& key, con
 
 }  // namespace
 
-PropertyRecorder::PropertyRecorder(const Json::Value& properties) : properties_(properties) {
+PropertyRecorder::PropertyRecorder(const Json::Value& properties, std::vector<Json::Value> more)
+    : objects_(std::move(more)) {
+  objects_.insert(objects_.begin(), properties);
+  reads_.resize(objects_.size());
   effects::SetJsonLookupObserver(&PropertyRecorder::Record, this);
 }
 
@@ -373,7 +377,9 @@ PropertyRecorder::~PropertyRecorder() { effects::SetJsonLookupObserver(nullptr, 
 void PropertyRecorder::Record(void* context, const Json::Value& object, const std::string& key,
                               JsonKind kind) {
   auto* self = static_cast<PropertyRecorder*>(context);
-  if (object == self->properties_) self->reads_[key].insert(kind);
+  for (size_t i = 0; i < self->objects_.size(); ++i) {
+    if (object == self->objects_[i]) self->reads_[i][key].insert(kind);
+  }
 }
 
 std::vector<std::string> PropertyWarnings(const std::string& effect,
@@ -514,7 +520,7 @@ std::vector<std::string> RangeWarnings(const std::string& effect, const Json::Va
 
 Json::Value DeclaredProperties(effects::CommonEffectFactory* factory, const std::string& name) {
   effects::Effect* effect = factory->CreateEffect(name);
-  if (effect == nullptr) return Json::Value(Json::objectValue);
+  if (effect == nullptr) return Json::Value();
   effect->set_id(name);  // the factory finds the creator that destroys it by its id
   const Json::Value declared = effect->Params();
   factory->DestroyEffect(effect);

@@ -27,22 +27,26 @@ namespace host {
 using PropertyReads = std::map<std::string, std::set<effects::JsonKind>>;
 
 // Records, while it lives, the lookups made on this thread on objects equal
-// to `properties`.
+// to `properties`, and apart, on objects equal to each of `more` (a meta
+// effect's sub-effects' properties; objects equal to two of them share
+// their lookups).
 class PropertyRecorder {
  public:
-  explicit PropertyRecorder(const Json::Value& properties);
+  explicit PropertyRecorder(const Json::Value& properties, std::vector<Json::Value> more = {});
   ~PropertyRecorder();
   PropertyRecorder(const PropertyRecorder&) = delete;
   PropertyRecorder& operator=(const PropertyRecorder&) = delete;
 
-  const PropertyReads& reads() const { return reads_; }
+  const PropertyReads& reads() const { return reads_[0]; }
+  // The lookups on `more[i]`.
+  const PropertyReads& reads_of(size_t i) const { return reads_[i + 1]; }
 
  private:
   static void Record(void* context, const Json::Value& object, const std::string& key,
                      effects::JsonKind kind);
 
-  Json::Value properties_;
-  PropertyReads reads_;
+  std::vector<Json::Value> objects_;  // `properties`, then `more`
+  std::vector<PropertyReads> reads_;
 };
 
 // One line each: keys of `properties` the effect did not read, and values of
@@ -75,8 +79,8 @@ std::vector<std::string> RangeWarnings(const std::string& effect, const Json::Va
                                        const Json::Value& declared);
 
 // What the effect `name` declares of its properties (its Params()), from a
-// new effect of `factory` that is destroyed at once; an empty object when the
-// factory makes none.
+// new effect of `factory` that is destroyed at once; null when the factory
+// makes none.
 Json::Value DeclaredProperties(effects::CommonEffectFactory* factory, const std::string& name);
 
 // `media_effects_host effects …`: argv[0] is "effects".

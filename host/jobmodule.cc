@@ -7,8 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "Kernel/common/models/realfacemodels.h"
 #include "base/logging.h"
@@ -160,6 +162,54 @@ Json::Value InitMessage(const EffectSpec& spec, size_t index, bool video, bool v
   }
   message["dir"] = "tx";
   return message;
+}
+
+// A sub-effect of a meta effect, whose properties the host checks as it
+// checks a chain's effect: their keys went unread, and values of the wrong
+// kind or out of range went unclamped, without a word.
+struct SubEffectProperties {
+  std::string name;        // "meta_effect's blur"
+  Json::Value properties;  // as given
+  Json::Value as_read;     // as the module reads them
+  Json::Value declared;    // what the effect declares (DeclaredProperties)
+};
+
+// The sub-effects of the meta effect `whose` (its `properties`, and
+// `as_read` as the module reads them): each "init" entry of an effect the
+// factory makes, each "pipeline" entry that gives properties to one of
+// them by its handle, and a nested meta effect's own, in that order.
+void CollectSubEffects(effects::CommonEffectFactory* factory, const std::string& whose,
+                       const Json::Value& properties, const Json::Value& as_read,
+                       std::vector<SubEffectProperties>* subs) {
+  if (!properties.isObject() || !as_read.isObject()) return;
+  std::map<std::string, std::string> id_by_handle;
+  auto add = [&](const std::string& id, const Json::Value& entry, const Json::Value& entry_read) {
+    if (!entry.isObject() || !entry_read.isObject() || !entry["properties"].isObject()) return;
+    Json::Value declared = DeclaredProperties(factory, id);
+    if (declared.isNull()) return;  // not made: the module's warning is the report
+    const std::string name = whose + "'s " + id;
+    subs->push_back({name, entry["properties"], entry_read["properties"], std::move(declared)});
+    if (id == "meta_effect") CollectSubEffects(factory, name, entry["properties"], entry_read["properties"], subs);
+  };
+  const Json::Value& init = properties["init"];
+  const Json::Value& init_read = as_read["init"];
+  if (init.isArray() && init_read.isArray()) {
+    for (Json::ArrayIndex i = 0; i < init.size() && i < init_read.size(); ++i) {
+      const Json::Value& entry = init_read[i];
+      if (!entry.isObject() || !entry["id"].isString()) continue;
+      if (entry["effect_handle"].isString()) id_by_handle[entry["effect_handle"].asString()] = entry["id"].asString();
+      add(entry["id"].asString(), init[i], entry);
+    }
+  }
+  const Json::Value& pipeline = properties["pipeline"];
+  const Json::Value& pipeline_read = as_read["pipeline"];
+  if (!pipeline.isArray() || !pipeline_read.isArray()) return;
+  for (Json::ArrayIndex i = 0; i < pipeline.size() && i < pipeline_read.size(); ++i) {
+    const Json::Value& entry = pipeline_read[i];
+    if (!entry.isObject() || !entry["effect_handle"].isString()) continue;
+    const auto id = id_by_handle.find(entry["effect_handle"].asString());
+    if (id != id_by_handle.end()) add(id->second, pipeline[i], entry);
+  }
 }
 
 }  // namespace
@@ -479,10 +529,24 @@ void JobModule::SendInitWatchingProperties(size_t index, const Json::Value& init
   // not UTF-8 reaches it otherwise, and an object that is not equal to the
   // one given saw none of its lookups (every key was "not read").
   const Json::Value as_read = AsTheModuleReads(spec.properties);
-  PropertyRecorder recorder(as_read);
+  // A meta effect's sub-effects are checked as the chain's effects are.
+  std::vector<SubEffectProperties> subs;
+  if (spec.name == "meta_effect") {
+    CollectSubEffects(instance_->effect_factory(), spec.name, spec.properties, as_read, &subs);
+  }
+  std::vector<Json::Value> watched;
+  for (const SubEffectProperties& sub : subs) watched.push_back(sub.as_read);
+  PropertyRecorder recorder(as_read, std::move(watched));
   Send(init);
   std::vector<std::string> warnings = PropertyWarnings(spec.name, spec.properties, as_read, recorder.reads());
   for (std::string& line : RangeWarnings(spec.name, spec.properties, declared)) warnings.push_back(std::move(line));
+  for (size_t i = 0; i < subs.size(); ++i) {
+    const SubEffectProperties& sub = subs[i];
+    for (std::string& line : PropertyWarnings(sub.name, sub.properties, sub.as_read, recorder.reads_of(i))) {
+      warnings.push_back(std::move(line));
+    }
+    for (std::string& line : RangeWarnings(sub.name, sub.properties, sub.declared)) warnings.push_back(std::move(line));
+  }
   // Without a picture these take their properties and draw nothing.
   if ((spec.name == "face_overlay" || spec.name == "replace_background") && !spec.properties.isMember("resource")) {
     warnings.push_back(spec.name + " has no \"resource\", so it has no picture to draw (give " + spec.name +

@@ -142,7 +142,7 @@ int ScriptRunner::Run(std::istream& script) {
   }
   if (!quit_) Settle();
   Collect();
-  return usage_error_ ? 2 : ok ? 0 : 1;
+  return usage_error_ || failed_ ? 2 : ok ? 0 : 1;
 }
 
 void ScriptRunner::Settle() {
@@ -314,7 +314,7 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
     why = picture.error();
   }
   files.Remove(entry);
-  return written || Fail("cannot write " + path + ": " + why);
+  return written || Error("cannot write " + path + ": " + why);
 }
 
 bool ScriptRunner::Quit(const std::string&) {
@@ -365,6 +365,15 @@ bool ScriptRunner::Fail(const std::string& what) {
   return false;
 }
 
+bool ScriptRunner::Error(const std::string& what) {
+  // A @save or @voice that could not write its file (a full disk, the file
+  // size limit, a folder at its path) or read its input exited 1, the status
+  // of a failed expectation: only the expectations' failures are 1.
+  if (!failed_ && !usage_error_) failed_at_ = line_number_;
+  failed_ = true;
+  return Fail(what);
+}
+
 bool ScriptRunner::UsageError(const std::string& what) {
   if (!usage_error_) stopped_at_ = line_number_;
   usage_error_ = quit_ = true;
@@ -375,9 +384,18 @@ bool ScriptRunner::MayPutInPlace(std::string* why) const {
   // The sinks still open closed after the stop and put their files in
   // place (@save 1 sub/.. exited 2 with the y4m sink's clip in place), where
   // a run job that fails puts nothing in place.
-  if (!usage_error_) return true;
-  *why = "the script stopped at line " + std::to_string(stopped_at_) + "; the session puts no file in place";
-  return false;
+  // The same holds for a session that goes on past a directive that failed
+  // (a @save onto a full disk): it ends in an error too, so from that line
+  // on nothing more is put in place.
+  if (usage_error_) {
+    *why = "the script stopped at line " + std::to_string(stopped_at_) + "; the session puts no file in place";
+    return false;
+  }
+  if (failed_) {
+    *why = "line " + std::to_string(failed_at_) + " failed; the session puts no file in place";
+    return false;
+  }
+  return true;
 }
 
 void ScriptRunner::NoteRefusedFile(const std::string& why) { Fail(why); }
@@ -420,7 +438,7 @@ bool ScriptRunner::Voice(const std::string& arg) {
   if (!host_->ResolvePath(out_name, &out)) {
     return UsageError("@voice cannot write " + out_name + ": " + host_->PathRefusal(out_name));
   }
-  if (!voice_handler_) return Fail("@voice: this host has no voice path");
+  if (!voice_handler_) return Error("@voice: this host has no voice path");
   // The input is streamed while the output is written, and the directive
   // ends with them: both are in the table for this directive alone, and
   // the output is written as its entry says.
@@ -439,7 +457,7 @@ bool ScriptRunner::Voice(const std::string& arg) {
   files.Remove(output);
   files.Remove(input);
   Collect();
-  return ok || Fail("@voice: " + error);
+  return ok || Error("@voice: " + error);
 }
 
 void ScriptRunner::NoteRegister(const std::string& text) {

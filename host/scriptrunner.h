@@ -19,7 +19,9 @@
 //   @expect_notification JSON  the next effect notification equals JSON
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
-// returns 1. An unknown or malformed directive (@frames abc, a path that
+// returns 1. A directive that fails otherwise (a @save or @voice whose file
+// cannot be written, a @voice input that cannot be read) is reported and the
+// script goes on too, but Run returns 2. An unknown or malformed directive (@frames abc, a path that
 // leaves the root by its spelling or that a link leads out of it), a message with text after its JSON (which the module
 // would drop without a word; a NUL byte too), or a line longer than
 // kMaxScriptLineBytes stops the script before it is sent: Run returns 2, as
@@ -67,7 +69,7 @@ class ScriptRunner {
       : host_(host), out_(out), err_(err) {}
 
   // Runs every line; returns 0 when all expectations held, 2 after a usage
-  // error, else 1.
+  // error or a directive that failed otherwise, else 1.
   int Run(std::istream& script);
   // One line; false when it failed. Sets quit() on "@quit".
   bool RunLine(const std::string& line);
@@ -104,6 +106,8 @@ class ScriptRunner {
   // Waits for a non-log message; false on timeout.
   bool NextReply(std::string* text);
   bool Fail(const std::string& what);
+  // Reports `what`, a failure that is no expectation's; Run returns 2.
+  bool Error(const std::string& what);
   // Reports `what` and stops the script; Run returns 2.
   bool UsageError(const std::string& what);
   void NoteRegister(const std::string& text);
@@ -136,6 +140,8 @@ class ScriptRunner {
   bool quit_ = false;
   bool usage_error_ = false;
   int stopped_at_ = 0;  // the line a usage error stopped the script at
+  bool failed_ = false;  // a directive failed, not an expectation
+  int failed_at_ = 0;    // the first line that failed so
   bool last_was_message_ = false;  // the last line run was a page message
 };
 

@@ -125,7 +125,7 @@ struct WaveLayout {
   int32_t sample_rate = 0;
   int32_t channels = 0;
   int64_t data_bytes = -1;  // -1: to the end of a stream
-  std::string warning;      // a size taken as "to the end" of a file; empty: none
+  std::string warning;      // a size taken as "to the end" of a file, a second format; empty: none
 };
 
 // Walks the chunks up to the samples, which the source is then at.
@@ -152,9 +152,10 @@ bool ReadWaveHeader(ChunkSource* source, WaveLayout* layout, std::string* error)
     uint64_t length = size;
     if (unknown && source->left() >= 0 && static_cast<uint64_t>(source->left()) != size) {
       length = static_cast<uint64_t>(source->left());
-      layout->warning = "the data chunk gives its size as " + std::string(size == 0 ? "0" : "0xFFFFFFFF") +
-                        " (a writer that could not seek back); the samples are read to the end of the file (" +
-                        std::to_string(length) + " bytes)";
+      layout->warning += std::string(layout->warning.empty() ? "" : "; ") + "the data chunk gives its size as " +
+                         (size == 0 ? "0" : "0xFFFFFFFF") +
+                         " (a writer that could not seek back); the samples are read to the end of the file (" +
+                         std::to_string(length) + " bytes)";
     }
     if (source->left() >= 0 && length > static_cast<uint64_t>(source->left())) {
       *error = "a chunk runs past the end of the file";
@@ -170,6 +171,13 @@ bool ReadWaveHeader(ChunkSource* source, WaveLayout* layout, std::string* error)
       if (source->Read(body, take) != take || !source->Skip(length - take)) {
         *error = "a chunk runs past the end of the file";
         return false;
+      }
+      // A second format chunk was taken over the first without a word: the
+      // file says two things of its samples, and the last before the data
+      // is the one read.
+      if (have_format) {
+        layout->warning += std::string(layout->warning.empty() ? "" : "; ") +
+                           "the file holds more than one format chunk (\"fmt \"); the last before the data is read";
       }
       format = Le16(body);
       channels = Le16(body + 2);

@@ -119,5 +119,32 @@ TEST(WaveFile, ASizeOfZeroOrAllOnesRunsToTheEndOfTheFile) {
   std::remove(path.c_str());
 }
 
+// A second format chunk was read over the first without a word: it is read
+// still (the last before the data), with a warning, from memory and from a
+// file alike.
+TEST(WaveFile, ASecondFormatChunkWarns) {
+  std::string bytes = Wave(1, 1, 8000, 16, 8);
+  // fmt : PCM, stereo, 16 kHz, 64000 bytes a second, 4 a frame, 16 bits.
+  const std::string second("fmt \x10\0\0\0\x01\0\x02\0\x80\x3e\0\0\0\xfa\0\0\x04\0\x10\0", 24);
+  bytes.insert(36, second);
+  const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
+  for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>(riff >> (8 * i));
+  WaveData wave;
+  std::string error, warning;
+  ASSERT_TRUE(ParseWave(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &wave, &error, &warning))
+      << error;
+  EXPECT_EQ(2, wave.channels);
+  EXPECT_EQ(16000, wave.sample_rate);
+  const std::string said = "the file holds more than one format chunk (\"fmt \"); the last before the data is read";
+  EXPECT_EQ(said, warning);
+
+  const std::string path = ::testing::TempDir() + "/wave_two_formats_" + std::to_string(::getpid()) + ".wav";
+  std::ofstream(path, std::ios::binary) << bytes;
+  WaveReader reader;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  EXPECT_EQ(path + ": " + said, reader.warning());
+  std::remove(path.c_str());
+}
+
 }  // namespace
 }  // namespace host

@@ -136,6 +136,17 @@ bool Y4mReader::Open(const std::string& path) {
   std::string header;
   const std::string bad_header = ReadHeaderLine(file_, &header);
   if (!bad_header.empty()) return Fail(bad_header);
+  // A header written with a Windows line end reads its last tag with the
+  // carriage return, and the tag's refusal named the tag alone ("the
+  // header's frame rate F30:1 is damaged"): the refusal names the carriage
+  // return instead.
+  const bool carriage_return = !header.empty() && header.back() == '\r';
+  auto refuse_last = [&](const std::string& token, const std::string& why) {
+    if (!carriage_return || token.empty() || !header.ends_with(token)) return Fail(why);
+    return Fail("the header line ends in a carriage return before its newline (a Windows line end), which its "
+                "last tag " + token.substr(0, token.size() - 1) + " cannot take");
+  };
+  std::string last_size_tag;  // the W or H tag that set the size last
   size_t pos = kMagicSize;
   while (pos < header.size()) {
     size_t next = header.find(' ', pos + 1);
@@ -144,23 +155,34 @@ bool Y4mReader::Open(const std::string& path) {
     if (!token.empty()) {
       char* end = nullptr;
       long v = std::strtol(token.c_str() + 1, &end, 10);
-      if (token[0] == 'W') width_ = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
-      if (token[0] == 'H') height_ = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
+      if (token[0] == 'W' || token[0] == 'H') {
+        int32_t& side = token[0] == 'W' ? width_ : height_;
+        const int32_t value = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
+        // W8 W16 read the last and failed on frame 0 as "cut short": a
+        // header that gives a side twice, two ways, is refused as such.
+        if (side > 0 && value > 0 && side != value) {
+          return Fail(std::string("the header gives the frame ") + (token[0] == 'W' ? "width" : "height") +
+                      " twice: " + token[0] + std::to_string(side) + ", then " + token);
+        }
+        side = value;
+        last_size_tag = token;
+      }
       int32_t num = 0, den = 0;
       std::string tag;
       if (token[0] == 'C') {
         // The planes are read as 8-bit 4:2:0 whatever the tag says: a deeper
         // or other sampling would be read as garbage, so it is refused here.
         if (!IsEightBit420(token)) {
-          return Fail("colour space " + token +
-                      " is not supported (only 8-bit 4:2:0: C420jpeg, C420mpeg2, C420paldv or C420)");
+          return refuse_last(token, "colour space " + token +
+                                        " is not supported (only 8-bit 4:2:0: C420jpeg, C420mpeg2, C420paldv or C420)");
         }
         // The writer states jpeg siting itself; another siting is kept.
         if (token == "C420mpeg2" || token == "C420paldv") tag = token;
       }
       if (token[0] == 'F') {
         if (!ParseRatio(token.substr(1), &num, &den) || (num == 0) != (den == 0)) {
-          return Fail("the header's frame rate " + token + " is damaged (not N:D of whole numbers above 0)");
+          return refuse_last(token,
+                             "the header's frame rate " + token + " is damaged (not N:D of whole numbers above 0)");
         }
         if (num == 0) {
           rate_known_ = false;  // F0:0, the format's "unknown"
@@ -182,8 +204,8 @@ bool Y4mReader::Open(const std::string& path) {
     pos = next;
   }
   if (width_ <= 0 || height_ <= 0) {
-    return Fail("the frame size is missing, zero or larger than " + std::to_string(kMaxSide) +
-                " x " + std::to_string(kMaxSide));
+    return refuse_last(last_size_tag, "the frame size is missing, zero or larger than " + std::to_string(kMaxSide) +
+                                          " x " + std::to_string(kMaxSide));
   }
   return true;
 }

@@ -6,11 +6,17 @@ on each picture it lacks (one that is optional says so).
 
 fetch-face-data runs with stand-ins for apt-get first on PATH: one package
 cannot be downloaded, the other is a small package made here, so nothing
-reaches the network.
+reaches the network; then both are small packages made here. It writes each
+file beside its name and renames it over the name: a link planted there is
+replaced, not written through; a copy or an unpacking that fails (a stand-in
+cp that fills the disk, the file size limit) fails the script with one line
+and leaves nothing at the name; a file cut short since it was fetched is
+fetched again, and a folder holding every file whole downloads nothing.
 
 Usage: scripts_test.py SCRIPTS_FOLDER WORK_FOLDER
 """
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -57,26 +63,56 @@ for args, line in [
           f"unity-check {' '.join(args)}: exit {status}, {err!r}")
 check(not os.path.exists(build), "unity-check configured nothing on a refused command line")
 
-# The stand-ins: apt-get download of python3-skimage hands over a package
-# without rocket.png; of anything else it fails, as without a network.
+# The stand-ins: apt-get download of a package hands over the one made here
+# in $DEBS, if any (of python3-skimage, a package without rocket.png), and
+# logs its name in $DOWNLOADS; of anything else it fails, as without a
+# network. cp fails on a file named $FAIL_COPY as on a full disk, after half
+# of it.
 tools = os.path.join(WORK, "tools")
-package = os.path.join(WORK, "skimage")
-data = os.path.join(package, "usr/lib/python3/dist-packages/skimage/data")
-os.makedirs(data)
-os.makedirs(os.path.join(package, "DEBIAN"))
-for name in ("astronaut.png", "coffee.png", "brick.png", "grass.png", "lfw_subset.npy"):
-    with open(os.path.join(data, name), "w") as f:
-        f.write(name)
-with open(os.path.join(package, "DEBIAN", "control"), "w") as f:
-    f.write("Package: python3-skimage\nVersion: 1\nArchitecture: all\nMaintainer: test <t@t>\n"
-            "Description: stand-in\n")
-deb = os.path.join(WORK, "python3-skimage_1_all.deb")
-subprocess.run(["dpkg-deb", "--root-owner-group", "--build", package, deb], check=True, capture_output=True)
 os.makedirs(tools)
+
+
+def make_package(name, data_dir, files):
+    package = os.path.join(WORK, name)
+    os.makedirs(os.path.join(package, data_dir))
+    os.makedirs(os.path.join(package, "DEBIAN"))
+    for file_name, content in files.items():
+        with open(os.path.join(package, data_dir, file_name), "w") as f:
+            f.write(content)
+    with open(os.path.join(package, "DEBIAN", "control"), "w") as f:
+        f.write("Package: %s\nVersion: 1\nArchitecture: all\nMaintainer: test <t@t>\nDescription: stand-in\n" % name)
+    deb = os.path.join(WORK, "debs-" + name, name + ".deb")
+    os.makedirs(os.path.dirname(deb))
+    subprocess.run(["dpkg-deb", "--root-owner-group", "--build", package, deb], check=True, capture_output=True)
+    return deb
+
+
+# astronaut.png is 100 000 bytes (that pack into a small package) so that a
+# file size limit can cut its unpacking short.
+images = {name: name for name in ("coffee.png", "brick.png", "grass.png", "lfw_subset.npy")}
+images["astronaut.png"] = "astronaut " * 10000
+cascades = ["haarcascade_frontalface_default.xml", "haarcascade_eye.xml", "haarcascade_lefteye_2splits.xml",
+            "haarcascade_righteye_2splits.xml", "haarcascade_profileface.xml", "haarcascade_smile.xml"]
+skimage = make_package("python3-skimage", "usr/lib/python3/dist-packages/skimage/data", images)
+opencv = make_package("opencv-data", "usr/share/opencv4/haarcascades", {name: name * 3 for name in cascades})
+both = os.path.join(WORK, "debs-both")
+os.makedirs(both)
+for deb in (skimage, opencv):
+    shutil.copy(deb, both)
+downloads = os.path.join(WORK, "downloads.log")
 with open(os.path.join(tools, "apt-get"), "w") as f:
-    f.write('#!/bin/sh\n[ "$1" = download ] && [ "$2" = python3-skimage ] && exec cp "%s" .\nexit 100\n' % deb)
-os.chmod(os.path.join(tools, "apt-get"), 0o755)
-env = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"])
+    f.write('#!/bin/sh\n[ "$1" = download ] && [ -f "$DEBS/$2.deb" ] || exit 100\n'
+            'echo "$2" >> "$DOWNLOADS"\nexec /bin/cp "$DEBS/$2.deb" "./$2_1_all.deb"\n')
+with open(os.path.join(tools, "cp"), "w") as f:
+    f.write('#!/bin/sh\nfor a; do src=$dest; dest=$a; done\n'
+            'if [ -n "$FAIL_COPY" ] && [ "${src##*/}" = "$FAIL_COPY" ]; then\n'
+            '  head -c 5 "$src" > "$dest"; echo "cp: error writing \'$dest\': No space left on device" >&2; exit 1\n'
+            'fi\nexec /bin/cp "$@"\n')
+for tool in ("apt-get", "cp"):
+    os.chmod(os.path.join(tools, tool), 0o755)
+env = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"], DEBS=os.path.dirname(skimage),
+           DOWNLOADS=downloads, FAIL_COPY="")
+env_both = dict(env, DEBS=both)
 
 fetch = os.path.join(SCRIPTS, "fetch-face-data")
 status, out, err = run([fetch, a_file], env)
@@ -90,6 +126,83 @@ check("fetch-face-data: cannot download opencv-data" in err, f"the package not d
 check(os.path.isfile(os.path.join(folder, "images", "astronaut.png")), "the package downloaded is unpacked")
 check("fetch-face-data: python3-skimage holds no rocket.png, an optional picture (the tests do without it)\n"
       in err, f"the optional picture missing is said to be optional: {err!r}")
+
+
+def read(name):
+    with open(name) as f:
+        return f.read()
+
+
+def stray_files(target):
+    """Files of the script's own left in target's folders (new copies)."""
+    return [name for sub in ("haarcascades", "images") if os.path.isdir(os.path.join(target, sub))
+            for name in os.listdir(os.path.join(target, sub)) if name.startswith(".")]
+
+
+def whole(target):
+    return all(os.path.isfile(os.path.join(target, "images", name)) and
+               not os.path.islink(os.path.join(target, "images", name)) and
+               read(os.path.join(target, "images", name)) == content for name, content in images.items())
+
+
+def fetch_into(name, plant=None, environment=env_both, limit=None):
+    target = os.path.join(WORK, name)
+    os.makedirs(os.path.join(target, "images"))
+    if plant:
+        plant(target)
+    if os.path.exists(downloads):
+        os.remove(downloads)
+    preexec = None
+    if limit is not None:
+        preexec = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    done = subprocess.run([fetch, target], capture_output=True, text=True, env=environment, timeout=60,
+                          cwd=WORK, preexec_fn=preexec)
+    return target, done.returncode, done.stderr
+
+
+# A link planted at a name is replaced by the file, not written through
+# (victim.txt was overwritten, exit 0).
+victim = os.path.join(WORK, "victim.txt")
+with open(victim, "w") as f:
+    f.write("precious\n")
+target, status, err = fetch_into("linked", lambda t: os.symlink("../../victim.txt",
+                                                                os.path.join(t, "images", "coffee.png")))
+check(status == 0 and read(victim) == "precious\n" and whole(target),
+      f"a link planted at a name is replaced, not followed: exit {status}, victim {read(victim)!r}, {err!r}")
+
+# A copy that fails (the disk fills) fails the script with one line and
+# leaves no file at the name and no new copy (it left half a file, exit 0).
+target, status, err = fetch_into("full", environment=dict(env_both, FAIL_COPY="coffee.png"))
+coffee = os.path.join(target, "images", "coffee.png")
+check(status == 2 and err == "fetch-face-data: cannot write " + coffee + ": No space left on device; its name is "
+      "left as it was\n" and not os.path.lexists(coffee) and not stray_files(target),
+      f"a copy that fails: exit {status}, {err!r}, left {os.listdir(os.path.dirname(coffee))}")
+# The next run, with room, fetches what is missing.
+status, out, err = run([fetch, target], env_both)
+check(status == 0 and whole(target) and err == "fetch-face-data: python3-skimage holds no rocket.png, an optional "
+      "picture (the tests do without it)\n", f"after a failed copy, the next run: exit {status}, {err!r}")
+
+# An unpacking cut short by the file size limit fails alike: the truncated
+# file was copied as whole (exit 0).
+target, status, err = fetch_into("limited", limit=50000)
+check(status == 2 and err.startswith("fetch-face-data: cannot unpack python3-skimage (dpkg-deb -x): ") and
+      err.count("\n") == 1 and not os.path.lexists(os.path.join(target, "images", "astronaut.png")) and
+      not stray_files(target), f"an unpacking cut short: exit {status}, {err!r}")
+
+# A file cut short since it was fetched is fetched again (it was taken as
+# present); a folder holding every file whole downloads nothing.
+target, status, err = fetch_into("cut")
+check(status == 0 and whole(target), f"fetched whole: exit {status}, {err!r}")
+astronaut = os.path.join(target, "images", "astronaut.png")
+with open(astronaut, "r+") as f:
+    f.truncate(42000)
+status, out, err = run([fetch, target], env_both)
+check(status == 0 and whole(target) and os.path.exists(downloads),
+      f"a file cut short is fetched again: exit {status}, {os.path.getsize(astronaut)} bytes, {err!r}")
+os.remove(downloads)
+status, out, err = run([fetch, target], env_both)
+check(status == 0 and err == "" and not os.path.exists(downloads),
+      f"every file whole: exit {status}, downloaded {os.path.exists(downloads)}, {err!r}")
 
 if failures:
     print(f"{len(failures)} failed")

@@ -9,6 +9,7 @@ import json
 import re
 import subprocess
 import sys
+import time
 import wave
 
 import numpy as np
@@ -33,11 +34,71 @@ def run_script(name, lines, extra=()):
     """The finished process, or None (a failure noted) when the script failed."""
     with open(path(name + ".script"), "w") as f:
         f.write("\n".join(lines) + "\n")
-    result = subprocess.run([HOST, "script", path(name + ".script"), "--root", WORK] + list(extra),
+    result = subprocess.run([HOST, "script", path(name + ".script"), "--root", WORK,
+                             "--timeout", str(Session.DEADLINE * 1000)] + list(extra),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(result.returncode == 0, "%s script: exit %d: %s" % (
         name, result.returncode, result.stderr.decode()[-400:]))
     return result if result.returncode == 0 else None
+
+
+class Session:
+    """A script session whose lines are sent as the test goes, on a pipe, so
+    that it waits for a result itself instead of for a count of frames: on
+    a loaded machine (sanitizer builds' tests side by side) a worker's
+    result came after the frames a script gave it. until() runs a step of
+    lines again and again until a line it printed shows what is awaited, or
+    a deadline far above the normal time passes."""
+    DEADLINE = 300
+
+    def __init__(self, name, extra=()):
+        self.name = name
+        self.stderr = open(path(name + ".err"), "w")
+        self.process = subprocess.Popen(
+            [HOST, "script", "-", "--root", WORK, "--timeout", str(self.DEADLINE * 1000)] + list(extra),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr, text=True)
+        self.printed = []
+
+    def send(self, script_lines):
+        self.process.stdin.write("\n".join(script_lines) + "\n")
+        self.process.stdin.flush()
+
+    def step(self, script_lines):
+        """Runs script_lines and returns what they printed, once they ran (a
+        get_info after them, its reply the one awaited, marks the end); None
+        when the session ended."""
+        self.send(script_lines + ["@drain", '{"message_type":"get_info"}',
+                                  '@expect_text {"message_type":"info","version":11}'])
+        printed = []
+        for line in self.process.stdout:
+            if '"message_type":"info"' in line:
+                self.printed += printed
+                return printed
+            printed.append(line)
+        return None
+
+    def until(self, script_lines, done):
+        """Steps until done(what the step printed) holds; its last result, or
+        None at the deadline or the session's end."""
+        started = time.monotonic()
+        while time.monotonic() - started < self.DEADLINE:
+            printed = self.step(script_lines)
+            if printed is None:
+                return None
+            result = done(printed)
+            if result:
+                return result
+        return None
+
+    def finish(self):
+        """The session's exit status after @quit, checked to be 0."""
+        self.send(["@quit"])
+        self.process.stdin.close()
+        self.printed += self.process.stdout.readlines()
+        status = self.process.wait()
+        self.stderr.close()
+        check(status == 0, "%s script: exit %d: %s" % (self.name, status, open(path(self.name + ".err")).read()[-400:]))
+        return status
 
 
 def write_wav(target, rate, samples):
@@ -161,18 +222,25 @@ stream(2, "100x60")
 lines.append("@frames 40")
 stream(3, "80x45")
 lines.append("@frames 12")
-# The worker's first result for the new size may come late on a loaded
-# machine (sanitizer builds' tests side by side on two cores): frames saved
-# over about two and a half seconds of the host's loop, so that some carry it.
-SAVES = 24
-for n in range(SAVES):
-    lines += ["@run 100", "@frames 1", "@save 3 own_%d.png" % n]
-lines.append("@quit")
-if run_script("streams", lines):
-    diffs = [np.abs(load("own_%d.png" % n) - small).max() for n in range(SAVES)]
-    print("stream of the image's size, largest differences:", diffs)
-    check(0 in diffs, "no frame of the image's own size shows the image")
-    check(not [d for d in diffs if 0 < d <= 16], "the stored image changed: %s" % diffs)
+# The worker's first result for the new size comes when it comes: a frame
+# at a time is saved until one shows the image (24 frames over about 2.4 s
+# were saved, and on a loaded machine none did).
+session = Session("streams")
+session.send(lines)
+diffs = []
+
+
+def shows_image(printed):
+    diffs.append(int(np.abs(load("own.png") - small).max()))
+    return diffs[-1] == 0
+
+
+session.until(["@frames 1", "@save 3 own.png"], shows_image)
+session.finish()
+print("stream of the image's size: %d frames saved, the largest differences of the last: %s" %
+      (len(diffs), diffs[-5:]))
+check(0 in diffs, "no frame of the image's own size shows the image (%d frames)" % len(diffs))
+check(not [d for d in diffs if 0 < d <= 16], "the stored image changed: %s" % diffs)
 
 # --- snapshot ----------------------------------------------------------------
 notes = path("snapshot.jsonl")
@@ -209,15 +277,23 @@ lines = [
     snapshot_effect("withdrawn", "enable"),
     json.dumps({"message_type": "register", "src_url": "gen:32x24", "dest_url": "mem:s",
                 "ssrc": 4}),
-    "@frames 8",
-    "@quit",
 ]
-result = run_script("snapshots", lines, ["--capability"])
-if result:
-    shots = [json.loads(line[len("notification: "):])
-             for line in result.stdout.decode().splitlines() if line.startswith("notification: ")]
-    handles = [shot["effect_handle"] for shot in shots if "snapshot" in shot]
-    check(handles == ["twice"], "snapshots from a script: %s" % handles)
+
+
+def snapshots(printed):
+    shots = [json.loads(line[len("notification: "):]) for line in printed if line.startswith("notification: ")]
+    return [shot["effect_handle"] for shot in shots if "snapshot" in shot]
+
+
+# Frames until the first snapshot comes (8 frames, then @quit, and the
+# worker's first result could come after them), then 8 more, where a
+# second would come.
+session = Session("snapshots", ["--capability"])
+session.send(lines)
+session.until(["@frames 1"], snapshots)
+session.step(["@frames 8"])
+if session.finish() == 0:
+    check(snapshots(session.printed) == ["twice"], "snapshots from a script: %s" % snapshots(session.printed))
 
 # --- script: @voice and @expect_notification ---------------------------------
 rate = 16000

@@ -300,7 +300,10 @@ TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
       {R"(vignetting={"size":"big"})", {"vignetting reads the property \"size\" as number, not \"big\""}},
       {R"(sepia={"size":1})", {"sepia does not read the property \"size\" (it reads none)"}},
       {R"(vignetting={"size":"0.3"};grain)", {}},
-      {R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia","properties":{"x":1}}]})", {}},
+      // A meta effect's sub-effect is checked as the chain's effects are (it
+      // was not).
+      {R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia","properties":{"x":1}}]})",
+       {"meta_effect's sepia does not read the property \"x\" (it reads none)"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.effects);

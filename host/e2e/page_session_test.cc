@@ -28,6 +28,11 @@
 namespace host {
 namespace {
 
+// How long a wait for the module's result may take before it fails: far
+// above the normal time (milliseconds), for a loaded machine where 10 s
+// could pass (sanitizer builds' tests side by side).
+constexpr int64_t kSessionDeadlineMs = 120000;
+
 using effects::EffectsPluginInstance;
 using effects::InvertCreator;
 
@@ -42,6 +47,7 @@ HostFrame InvertedFrame(const HostFrame& f) {
 class PageSession : public ::testing::Test {
  protected:
   PageSession() : runner_(&host_, &out_, &err_) {
+    runner_.set_timeout_ms(kSessionDeadlineMs);
     EXPECT_TRUE(host_.StartModule(pp::CreateModule()));
     instance()->effect_factory()->RegisterEffect(
         "test_invert", new InvertCreator(effects::kEffectConfigAlways, true, false, &destroyed_, &made_));
@@ -64,7 +70,7 @@ class PageSession : public ::testing::Test {
            R"(","video_ssrc":)" + std::to_string(ssrc) + extra + "}";
   }
   bool WaitForFrames(const std::string& sink, size_t n) {
-    return host_.loop().RunUntil([&] { return host_.mem_sink(sink).frames.size() >= n; }, 10000);
+    return host_.loop().RunUntil([&] { return host_.mem_sink(sink).frames.size() >= n; }, kSessionDeadlineMs);
   }
 
   BrowserHost host_;
@@ -171,7 +177,7 @@ TEST_F(PageSession, FramesPassUnchangedThenThroughTheEffectWithOneFrameLag) {
     }
     return false;
   };
-  ASSERT_TRUE(host_.loop().RunUntil(inverted_seen, 10000));
+  ASSERT_TRUE(host_.loop().RunUntil(inverted_seen, kSessionDeadlineMs));
   Script(R"({"message_type":"unregister","ssrc":1})");
   const auto& frames = host_.mem_sink("out").frames;
   // After enabling: each frame is its own picture unchanged, or the inverted
@@ -241,7 +247,7 @@ TEST_F(PageSession, TwoStreamsKeepTheirFramesApart) {
         return host_.mem_sink("a").frames.size() >= 60 && host_.mem_sink("b").frames.size() >= 60 &&
                processed_in("a", 8, 2) && processed_in("b", 3, 5);
       },
-      20000));
+      kSessionDeadlineMs));
   Script("{\"message_type\":\"unregister\",\"ssrc\":10}\n{\"message_type\":\"unregister\",\"ssrc\":20}");
   int processed = 0;
   for (const auto& [sink, w, h] : {std::tuple{"a", 8, 2}, std::tuple{"b", 3, 5}}) {
@@ -396,6 +402,7 @@ class ResourceSession : public ::testing::Test {
               ("me_resources_" + std::to_string(getpid()))),
         host_((std::filesystem::create_directories(root_ / "pics"), root_.string())),
         runner_(&host_, &out_, &err_) {
+    runner_.set_timeout_ms(kSessionDeadlineMs);
     picture_.width = 8;
     picture_.height = 4;
     for (int i = 0; i < 32; ++i) {
@@ -416,10 +423,10 @@ class ResourceSession : public ::testing::Test {
     host_.SendPageMessage(pp::Var(R"({"message_type":"effect","action":"manage_resource","properties":)" +
                                   properties + "}"));
   }
-  // The next load outcome, as "key:ok|fail[:already]"; "none" after 10 s.
+  // The next load outcome, as "key:ok|fail[:already]"; "none" after the deadline.
   std::string NextNotice() {
     const size_t n = taken_ + 1;
-    if (!host_.loop().RunUntil([&] { return notices_.seen.size() >= n; }, 10000)) return "none";
+    if (!host_.loop().RunUntil([&] { return notices_.seen.size() >= n; }, kSessionDeadlineMs)) return "none";
     const Json::Value& v = notices_.seen[taken_++];
     return v["key"].asString() + (v["load_success"].asBool() ? ":ok" : ":fail") +
            (v["already_loaded"].asBool() ? ":already" : "");
@@ -518,7 +525,7 @@ TEST_F(ResourceSession, SwapPutsTheUrlLoadedPictureIntoTheStream) {
         for (; looked_at < frames.size() && !found; ++looked_at) found = frames[looked_at] == picture_;
         return found;
       },
-      10000));
+      kSessionDeadlineMs));
 }
 
 // Two streams of different faces fed turn about, so their frame counters are

@@ -121,24 +121,30 @@ TEST_F(RunInputsTest, TheSummaryNamesAFewFailedLoadsAndCountsTheRest) {
 }
 
 // script --root serves no link out of its folder either: the load gets a
-// 404 and the host says so. --root / serves the file system's files.
+// 404 and the host says so. --root / serves the file system's files. Each
+// session waits for the load's outcome itself, its refusal or the picture
+// made (200 ms of the loop could pass before it on a loaded machine).
 TEST_F(RunInputsTest, ScriptRootServesNoLinkOutOfItsFolder) {
   PutPicture("outside/secret.png");
   std::filesystem::create_symlink(dir_ / "outside" / "secret.png", dir_ / "www" / "link.png");
   const std::string script =
       R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
       R"({"key":"s","host":"localhost","path":"/link.png","type":"image"}}})"
-      "\n@run 200\n@quit\n";
-  const Outcome run = Host({"script", "-", "--root", Path("www")}, script);
+      "\n@expect_log Unable to create resource 's'.\n@quit\n";
+  const std::string deadline = "300000";
+  const Outcome run = Host({"script", "-", "--root", Path("www"), "--timeout", deadline}, script);
+  EXPECT_EQ(0, run.status) << run.err;
   EXPECT_TRUE(Has(run.err, "media_effects_host script: URL load of /link.png (404: a link to a file outside the folder)"))
       << run.err;
   EXPECT_TRUE(Has(run.out, "Unable to create resource 's'.")) << run.out;
 
   const std::string secret = std::filesystem::absolute(Path("outside/secret.png")).lexically_normal().string();
-  const Outcome root = Host({"script", "-", "--root", "/"},
+  const Outcome root = Host({"script", "-", "--root", "/", "--timeout", deadline},
                             R"({"message_type":"effect","action":"manage_resource","properties":{"load_resource":)"
                             R"({"key":"s","host":"localhost","path":")" +
-                                secret + R"(","type":"image"}}})" + "\n@run 200\n@quit\n");
+                                secret + R"(","type":"image"}}})" +
+                                "\n@expect_log CreateImpl allocating image\n@quit\n");
+  EXPECT_EQ(0, root.status) << root.err;
   EXPECT_FALSE(Has(root.err, "URL load of")) << root.err;
   EXPECT_FALSE(Has(root.out, "Unable to create resource")) << root.out;
 }
@@ -170,7 +176,9 @@ std::string FirstLine(const std::string& path) {
 
 // Only 8-bit 4:2:0 runs, refused before anything is written otherwise; a
 // frame rate that is no rate is a damaged header; F0:0 ("unknown") runs at
-// 30 fps and says so; the chroma siting and its X tag are kept.
+// 30 fps and says so; the chroma siting and its X tag are kept. A header
+// line that ends in a carriage return, or gives a side twice two ways, is
+// refused by that name.
 TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
   const struct {
     const char* tags;    // after W16 H8
@@ -188,6 +196,16 @@ TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
       {"F25:1 C420mpeg2 XYSCSS=420MPEG2", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420mpeg2 XYSCSS=420MPEG2"},
       {"F25:1 C420paldv", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420paldv"},
       {"F25:1 C420", 0, "", "YUV4MPEG2 W16 H8 F25:1 C420jpeg"},
+      // A Windows line end: the carriage return is named, not the last tag
+      // that holds it ("the header's frame rate F30:1 is damaged").
+      {"F30:1\r", 2, "the header line ends in a carriage return before its newline (a Windows line end), which its "
+                     "last tag F30:1 cannot take", ""},
+      {"F30:1 C420jpeg\r", 2, "which its last tag C420jpeg cannot take", ""},
+      // A side given twice, two ways, is named: the last was read, and frame
+      // 0 was "cut short". Given twice alike, it runs.
+      {"F30:1 W8", 2, "the header gives the frame width twice: W16, then W8", ""},
+      {"H16 F30:1", 2, "the header gives the frame height twice: H8, then H16", ""},
+      {"W16 H8 F30:1", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tags);

@@ -264,6 +264,28 @@ TEST_F(RunOptionsTest, TheHostWarnsOfWhatTheChainWillNotDoAndCountsIt) {
        {"warning: --out " + Path("clip.y4m") + " will not be written: --in none gives no video frames"}, 0},
       // A meta effect joins both kinds of stream and gets the video.
       {{"--effects", R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia"}]})", out}, {}, 0},
+      // Its sub-effects' properties are checked as the chain's are, those of
+      // a pipeline entry and of a nested meta effect too (none was).
+      {{"--effects",
+        R"(meta_effect={"init":[{"effect_handle":"b","id":"blur","properties":{"windowsize":3}},)"
+        R"({"effect_handle":"c","id":"blur","properties":{"window_size":301}},)"
+        R"({"effect_handle":"v","id":"vignetting","properties":{"size":"big"}}],)"
+        R"("pipeline":[{"effect_handle":"b","properties":{"window_size":0}},{"effect_handle":"c"},)"
+        R"({"effect_handle":"v"}]})",
+        out},
+       {R"(warning: meta_effect's blur does not read the property "windowsize" (it reads: height left top )"
+        "top_left width window_size)",
+        R"(warning: meta_effect's blur's property "window_size" is 301, outside the range 1 to 101 that )"
+        "meta_effect's blur declares",
+        R"(warning: meta_effect's vignetting reads the property "size" as number, not "big")",
+        R"(warning: meta_effect's blur's property "window_size" is 0, outside the range 1 to 101 that )"
+        "meta_effect's blur declares"},
+       4},
+      {{"--effects",
+        R"(meta_effect={"init":[{"effect_handle":"m","id":"meta_effect","properties":{"init":)"
+        R"([{"effect_handle":"s","id":"sepia","properties":{"x":1}}]}}]})",
+        out},
+       {R"(warning: meta_effect's meta_effect's sepia does not read the property "x" (it reads none))"}, 1},
       {{"--effects", R"(blur={"window_size":101};crop_face={"timeout":-1})"},
        {"note: nothing will be saved: no output option is given (such as --out FILE.y4m or --png PATTERN)"}, 0},
   };

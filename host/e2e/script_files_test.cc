@@ -514,8 +514,9 @@ TEST(ScriptFiles, TheFileSizeLimitIsAFailedWrite) {
   } rows[] = {
       {"a y4m sink", {gen + R"(y4m:big.y4m","ssrc":1})", "@frames 2"}, 2, "big.y4m"},
       {"a PNG sink", {gen + R"(png:p%d.png","ssrc":1})", "@frames 2"}, 2, "p0.png"},
-      {"@save", {gen + R"(null:","ssrc":1})", "@frames 1", "@save 1 s.png"}, 1, "s.png"},
-      {"@voice", {"@voice v.wav out.wav"}, 1, "out.wav"},
+      // A failed write is no failed expectation: exit 2, not 1.
+      {"@save", {gen + R"(null:","ssrc":1})", "@frames 1", "@save 1 s.png"}, 2, "s.png"},
+      {"@voice", {"@voice v.wav out.wav"}, 2, "out.wav"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -539,6 +540,57 @@ TEST(ScriptFiles, TheFileSizeLimitIsAFailedWrite) {
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
       EXPECT_NE(".part", entry.path().extension()) << entry.path();
     }
+  }
+}
+
+// A @save or @voice that cannot write its file (a folder at its path, a
+// full disk) or read its input is no failed expectation: the session exits
+// 2, not 1, and the script goes on, but as a session that ends in an error
+// it puts nothing more in place (the last line's picture is not written, and
+// a line says why); a failed expectation alone is still 1, its files put in
+// place.
+TEST(ScriptFiles, ADirectiveThatCannotWriteOrReadExits2) {
+  const e2e::TestFolder folder("me_script_directive_fails");
+  const std::filesystem::path& root = folder.path();
+  std::filesystem::create_directories(root / "d");
+  WaveData wave;
+  wave.sample_rate = 16000;
+  wave.channels = 1;
+  wave.samples.assign(1600, 300);
+  ASSERT_TRUE(WriteWaveFile((root / "v.wav").string(), wave));
+  const bool devices = e2e::MakeFullDevices({(root / "full").string(), (root / "full.wav").string()});
+  const std::string reg = R"({"message_type":"register","src_url":"gen:16x8","dest_url":"null:","ssrc":1})";
+  const std::string r = root.string() + "/";
+  const struct {
+    const char* name;
+    std::string line;  // after a frame put, before "@save 1 after.png"
+    int status;
+    std::string said;
+    bool needs_devices;
+  } rows[] = {
+      {"@save onto a folder", "@save 1 d", 2, "line 3: cannot write " + r + "d: Is a directory", false},
+      {"@voice onto a folder", "@voice v.wav d", 2, "line 3: @voice: cannot write " + r + "d: ", false},
+      {"@voice without its input", "@voice none.wav o.wav", 2,
+       "line 3: @voice: cannot read " + r + "none.wav: No such file or directory", false},
+      {"@save onto a full disk", "@save 1 full", 2, "line 3: cannot write " + r + "full: No space left on device",
+       true},
+      {"@voice onto a full disk", "@voice v.wav full.wav", 2, "No space left on device", true},
+      {"a failed expectation", R"(@expect {"message_type":"none"})", 1, "line 3: reply ", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.needs_devices && !devices) continue;
+    std::filesystem::remove(root / "after.png");
+    WriteBytes(root / "session.script", reg + "\n@frames 1\n" + row.line + "\n@save 1 after.png\n");
+    const Outcome o = Host({"script", (root / "session.script").string(), "--root", root.string(), "--timeout", "100"});
+    EXPECT_EQ(row.status, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(row.said)) << o.err;
+    const bool failed = row.status == 2;
+    EXPECT_EQ(!failed, std::filesystem::is_regular_file(root / "after.png"));
+    EXPECT_EQ(failed, o.err.find("line 4: cannot write " + r +
+                                 "after.png: line 3 failed; the session puts no file in place") !=
+                          std::string::npos)
+        << o.err;
   }
 }
 

@@ -26,6 +26,10 @@
 namespace effects {
 namespace {
 
+// How long a wait for a result may take before it fails: far above the
+// normal time, for a loaded machine.
+constexpr int kManagerDeadlineMs = 120000;
+
 struct Receiver : base::has_slots {
   void Done(UrlResponse* response) {
     ++calls;
@@ -69,7 +73,7 @@ TEST_F(StreamManagerTest, BodiesArriveWholeAndFailuresAreSignalled) {
   UrlResponse ok, missing;
   ASSERT_TRUE(manager.StartRequest(Get("/body.bin"), &ok));
   ASSERT_TRUE(manager.StartRequest(Get("/none.bin"), &missing));
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 2; }, 10000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 2; }, kManagerDeadlineMs));
   EXPECT_EQ(ok.state, 0);
   EXPECT_EQ(ok.body.UnreadLength(), 3000u);
   // A missing file is a 404 that arrives whole, with the version in its
@@ -78,7 +82,7 @@ TEST_F(StreamManagerTest, BodiesArriveWholeAndFailuresAreSignalled) {
   EXPECT_EQ(receiver.headers_of[&missing].rfind("HTTP/1.1 404 Not Found\n", 0), 0u) << receiver.headers_of[&missing];
   EXPECT_EQ(host_.url_requests().front(), "http://h:80/body.bin");
   // Finished streams go on a later turn of the main loop.
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, 10000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, kManagerDeadlineMs));
   EXPECT_EQ(manager.active_count(), 0u);
 
   UrlRequest put = Get("/body.bin");
@@ -120,7 +124,7 @@ TEST_F(StreamManagerTest, BodiesStopAtTheirBound) {
   UrlRequest bounded = Get("/body.bin");
   bounded.max_body_bytes = 2999;
   ASSERT_TRUE(manager.StartRequest(bounded, &small));
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 3; }, 20000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return receiver.calls == 3; }, kManagerDeadlineMs));
   EXPECT_EQ(at.state, 0);
   EXPECT_FALSE(at.body_too_large);
   EXPECT_EQ(at.body.UnreadLength(), kDefaultMaxBodyBytes);
@@ -130,7 +134,7 @@ TEST_F(StreamManagerTest, BodiesStopAtTheirBound) {
   EXPECT_EQ(small.state, 2);
   EXPECT_TRUE(small.body_too_large);
   EXPECT_EQ(small.body.UnreadLength(), 2048u);  // whole blocks within the bound
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, 10000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return manager.finished_count() == 0; }, kManagerDeadlineMs));
   EXPECT_EQ(manager.active_count(), 0u);
   host_.loop().RunFor(20);  // the ended transfers call back no more
   EXPECT_EQ(receiver.calls, 3);
@@ -165,7 +169,7 @@ TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
   ASSERT_TRUE(load("pic", "/pic.png"));
   ASSERT_TRUE(load("gone", "/missing.png"));
   ASSERT_TRUE(load("bytes", "/body.bin"));  // not an image under any decoder
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 3; }, 10000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 3; }, kManagerDeadlineMs));
   std::sort(signals.seen.begin(), signals.seen.end());
   EXPECT_EQ(signals.seen, (std::vector<std::string>{"bytes:fail", "gone:fail", "pic:ok"}));
   EXPECT_EQ(host_.url_requests().front(), "http://h:8080/pic.png");
@@ -181,7 +185,7 @@ TEST_F(StreamManagerTest, ResourcesLoadThroughTheUrlRoot) {
   WriteSparse(root_ + "/huge.png", kDefaultMaxBodyBytes + 1);
   signals.seen.clear();
   ASSERT_TRUE(load("huge", "/huge.png"));
-  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 1; }, 20000));
+  ASSERT_TRUE(host_.loop().RunUntil([&] { return signals.seen.size() == 1; }, kManagerDeadlineMs));
   base::LogMessage::RemoveLogToStream(&log);
   EXPECT_EQ(signals.seen, (std::vector<std::string>{"huge:fail"}));
   EXPECT_NE(log.Text().find("Error loading resource 'huge': 2"), std::string::npos)
