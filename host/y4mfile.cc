@@ -133,9 +133,18 @@ bool Y4mReader::Open(const std::string& path) {
   error_.clear();
   file_ = OpenInputStream(path);
   if (!file_) return Fail(std::strerror(errno));
+  // A header that is refused closes the clip: the reader was left on the
+  // file with what the header gave so far (a W and H before a refused C444
+  // tag, say), and Next went on to read the frames the refusal was for.
+  auto refuse = [this](const std::string& why) {
+    std::fclose(file_);
+    file_ = nullptr;
+    width_ = height_ = 0;
+    return Fail(why);
+  };
   std::string header;
   const std::string bad_header = ReadHeaderLine(file_, &header);
-  if (!bad_header.empty()) return Fail(bad_header);
+  if (!bad_header.empty()) return refuse(bad_header);
   size_t pos = kMagicSize;
   while (pos < header.size()) {
     size_t next = header.find(' ', pos + 1);
@@ -152,20 +161,20 @@ bool Y4mReader::Open(const std::string& path) {
         // The planes are read as 8-bit 4:2:0 whatever the tag says: a deeper
         // or other sampling would be read as garbage, so it is refused here.
         if (!IsEightBit420(token)) {
-          return Fail("colour space " + token +
-                      " is not supported (only 8-bit 4:2:0: C420jpeg, C420mpeg2, C420paldv or C420)");
+          return refuse("colour space " + token +
+                        " is not supported (only 8-bit 4:2:0: C420jpeg, C420mpeg2, C420paldv or C420)");
         }
         // The writer states jpeg siting itself; another siting is kept.
         if (token == "C420mpeg2" || token == "C420paldv") tag = token;
       }
       if (token[0] == 'F') {
         if (!ParseRatio(token.substr(1), &num, &den) || (num == 0) != (den == 0)) {
-          return Fail("the header's frame rate " + token + " is damaged (not N:D of whole numbers above 0)");
+          return refuse("the header's frame rate " + token + " is damaged (not N:D of whole numbers above 0)");
         }
         if (num == 0) {
           rate_known_ = false;  // F0:0, the format's "unknown"
         } else if (!UsableRate(num, den)) {
-          return Fail("the header's frame rate " + token + " is slower than a frame an hour");
+          return refuse("the header's frame rate " + token + " is slower than a frame an hour");
         } else {
           rate_ = {num, den};
           rate_known_ = true;
@@ -182,8 +191,8 @@ bool Y4mReader::Open(const std::string& path) {
     pos = next;
   }
   if (width_ <= 0 || height_ <= 0) {
-    return Fail("the frame size is missing, zero or larger than " + std::to_string(kMaxSide) +
-                " x " + std::to_string(kMaxSide));
+    return refuse("the frame size is missing, zero or larger than " + std::to_string(kMaxSide) + " x " +
+                  std::to_string(kMaxSide));
   }
   return true;
 }
