@@ -78,6 +78,9 @@ int DecodeAll(const uint8_t* data, size_t size, int width, int height, uint8_t c
       __builtin_trap();
     }
     (void)decoder.UnloadFrame();
+    // An unloaded decoder holds no frame: it decodes nothing, and never
+    // reads the bytes it was given again.
+    if (decoder.DecodeToCallback(CountRows, &count, width, dst_height)) __builtin_trap();
   }
   return argb_status;
 }

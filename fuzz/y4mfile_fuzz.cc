@@ -1,8 +1,9 @@
 // The host's YUV4MPEG2 reader (run --in and script y4m: sources) over
 // arbitrary bytes, read as a file: Open either takes a header it can run
 // (a size within 8192 x 8192, 8-bit 4:2:0, a usable rate) or refuses it with
-// a reason; each frame read whole has the clip's size, and reading ends at
-// the file's end or at damage, with a reason for the damage.
+// a reason (and then gives no frames); each frame read whole has the clip's
+// size, and reading ends at the file's end or at damage, with a reason for
+// the damage.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Y4mReader reader;
   if (!reader.Open(path)) {
     if (reader.error().empty()) std::abort();
+    // A refused header leaves no clip to read frames from.
+    host::HostFrame none;
+    if (reader.Next(&none)) std::abort();
     return 0;
   }
   if (reader.width() < 1 || reader.width() > 8192 || reader.height() < 1 || reader.height() > 8192) std::abort();

@@ -259,6 +259,38 @@ TEST(Y4mReaderTest, FramesAreTheArgbConversionInRgbaOrder) {
   }
 }
 
+// A header that is refused leaves the reader with no frames, also after an
+// earlier clip: it stayed on the refused clip with the size its header gave
+// before the refused tag and read 4:4:4 frames as 4:2:0 ones.
+TEST(Y4mReaderTest, ARefusedHeaderLeavesNoFrames) {
+  auto clip = [](const char* header, size_t bytes) {
+    char path[] = "/tmp/y4mreader_test.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd != -1) close(fd);
+    FILE* file = std::fopen(path, "wb");
+    std::fprintf(file, "%s\nFRAME\n", header);
+    const std::vector<uint8_t> planes(bytes, 0x80);
+    std::fwrite(planes.data(), 1, planes.size(), file);
+    std::fclose(file);
+    return std::string(path);
+  };
+  const std::string good = clip("YUV4MPEG2 W2 H2 F30:1 C420jpeg", 6);
+  const std::string bad = clip("YUV4MPEG2 W2 H2 F30:1 C444", 12);
+  for (bool reused : {true, false}) {
+    SCOPED_TRACE(reused ? "after a good clip" : "fresh");
+    Y4mReader reader;
+    HostFrame frame;
+    if (reused) {
+      ASSERT_TRUE(reader.Open(good));
+    }
+    EXPECT_FALSE(reader.Open(bad));
+    EXPECT_FALSE(reader.Next(&frame));
+    EXPECT_EQ(0, reader.width());
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
 TEST_F(BrowserHostTest, Y4mSinkAndSourceRoundTrip) {
   char folder[] = "/tmp/browserhost_test.XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(folder));

@@ -264,6 +264,9 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
   read_ = 0;
   error_.clear();
   warning_.clear();
+  sample_rate_ = 0;
+  channels_ = 0;
+  frames_ = -1;
   file_ = OpenInputStream(path);
   if (file_ == nullptr) {
     *error = "cannot read " + path + ": " + std::strerror(errno);
@@ -272,6 +275,11 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
   StreamSource source(file_);
   WaveLayout layout;
   if (!ReadWaveHeader(&source, &layout, error)) {
+    // A refused file is closed: the reader stayed on it with the earlier
+    // file's layout, and Read took the refused file's bytes as its samples
+    // (or, with no earlier file, divided by a frame of 0 bytes).
+    std::fclose(file_);
+    file_ = nullptr;
     *error = path + ": " + *error;
     return false;
   }

@@ -146,5 +146,30 @@ TEST(WaveFile, ASecondFormatChunkWarns) {
   std::remove(path.c_str());
 }
 
+// A file whose header is refused leaves the reader with nothing to read,
+// also after an earlier file: it read the refused file's bytes as samples of
+// the earlier file's layout (and, fresh, divided by a frame of 0 bytes).
+TEST(WaveFile, ARefusedFileLeavesNoSamplesToRead) {
+  const std::string good = ::testing::TempDir() + "/wave_good_" + std::to_string(::getpid()) + ".wav";
+  const std::string bad = ::testing::TempDir() + "/wave_bad_" + std::to_string(::getpid()) + ".wav";
+  std::ofstream(good, std::ios::binary) << Wave(1, 1, 8000, 16, 8);
+  std::ofstream(bad, std::ios::binary) << Wave(3, 1, 8000, 32, 64);  // float samples: refused
+  for (bool reused : {true, false}) {
+    SCOPED_TRACE(reused ? "after a good file" : "fresh");
+    WaveReader reader;
+    std::string error;
+    if (reused) {
+      ASSERT_TRUE(reader.Open(good, &error)) << error;
+    }
+    EXPECT_FALSE(reader.Open(bad, &error));
+    std::vector<int16_t> samples(16);
+    EXPECT_EQ(0u, reader.Read(samples.data(), samples.size()));
+    EXPECT_EQ(0, reader.channels());
+    EXPECT_EQ(-1, reader.frames());
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+}
+
 }  // namespace
 }  // namespace host

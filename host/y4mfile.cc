@@ -133,17 +133,26 @@ bool Y4mReader::Open(const std::string& path) {
   error_.clear();
   file_ = OpenInputStream(path);
   if (!file_) return Fail(std::strerror(errno));
+  // A header that is refused closes the clip: the reader was left on the
+  // file with what the header gave so far (a W and H before a refused C444
+  // tag, say), and Next went on to read the frames the refusal was for.
+  auto refuse = [this](const std::string& why) {
+    std::fclose(file_);
+    file_ = nullptr;
+    width_ = height_ = 0;
+    return Fail(why);
+  };
   std::string header;
   const std::string bad_header = ReadHeaderLine(file_, &header);
-  if (!bad_header.empty()) return Fail(bad_header);
+  if (!bad_header.empty()) return refuse(bad_header);
   // A header written with a Windows line end reads its last tag with the
   // carriage return, and the tag's refusal named the tag alone ("the
   // header's frame rate F30:1 is damaged"): the refusal names the carriage
   // return instead.
   const bool carriage_return = !header.empty() && header.back() == '\r';
   auto refuse_last = [&](const std::string& token, const std::string& why) {
-    if (!carriage_return || token.empty() || !header.ends_with(token)) return Fail(why);
-    return Fail("the header line ends in a carriage return before its newline (a Windows line end), which its "
+    if (!carriage_return || token.empty() || !header.ends_with(token)) return refuse(why);
+    return refuse("the header line ends in a carriage return before its newline (a Windows line end), which its "
                 "last tag " + token.substr(0, token.size() - 1) + " cannot take");
   };
   std::string last_size_tag;  // the W or H tag that set the size last
@@ -161,7 +170,7 @@ bool Y4mReader::Open(const std::string& path) {
         // W8 W16 read the last and failed on frame 0 as "cut short": a
         // header that gives a side twice, two ways, is refused as such.
         if (side > 0 && value > 0 && side != value) {
-          return Fail(std::string("the header gives the frame ") + (token[0] == 'W' ? "width" : "height") +
+          return refuse(std::string("the header gives the frame ") + (token[0] == 'W' ? "width" : "height") +
                       " twice: " + token[0] + std::to_string(side) + ", then " + token);
         }
         side = value;
@@ -187,7 +196,7 @@ bool Y4mReader::Open(const std::string& path) {
         if (num == 0) {
           rate_known_ = false;  // F0:0, the format's "unknown"
         } else if (!UsableRate(num, den)) {
-          return Fail("the header's frame rate " + token + " is slower than a frame an hour");
+          return refuse("the header's frame rate " + token + " is slower than a frame an hour");
         } else {
           rate_ = {num, den};
           rate_known_ = true;

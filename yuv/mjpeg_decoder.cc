@@ -114,8 +114,19 @@ bool ValidateJpeg(const uint8_t* sample, size_t sample_size) {
   return false;
 }
 
-bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
+// What belongs to one frame goes when it is unloaded or a load fails: a
+// decoder kept the last frame's byte pointer, so a decode after a failed load
+// or after UnloadFrame read the earlier frame again from bytes its caller may
+// have freed (or decoded the new frame with the earlier one's padding flag).
+void MJpegDecoder::ForgetFrame() {
   header_read_ = false;
+  has_scanline_padding_ = false;
+  state_->buf = Buffer{nullptr, 0};
+  state_->buf_vec.pos = 0;
+}
+
+bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
+  ForgetFrame();
   if (!ValidateJpeg(src, src_len)) return false;
   jpeg_decompress_struct* cinfo = &state_->decompress;
   state_->buf = Buffer{src, src_len};
@@ -123,10 +134,12 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
   cinfo->client_data = &state_->buf_vec;
   if (setjmp(state_->error.setjmp_buffer)) {
     jpeg_abort_decompress(cinfo);
+    ForgetFrame();
     return false;
   }
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
     jpeg_abort_decompress(cinfo);
+    ForgetFrame();
     return false;
   }
   // Outside input decides these sizes: refuse oversized claims before any
@@ -134,10 +147,12 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
   if (static_cast<uint64_t>(cinfo->image_width) * cinfo->image_height > kMaxJpegPixels ||
       cinfo->image_width == 0 || cinfo->image_height == 0) {
     jpeg_abort_decompress(cinfo);
+    ForgetFrame();
     return false;
   }
   if (!AllocOutputBuffers(GetNumComponents())) {
     jpeg_abort_decompress(cinfo);
+    ForgetFrame();
     return false;
   }
   for (int i = 0; i < num_outbufs_; ++i) {
@@ -157,6 +172,7 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
     }
     if (!scanlines_[i] || !databuf_[i]) {
       jpeg_abort_decompress(cinfo);
+      ForgetFrame();
       return false;
     }
     if (stride != GetComponentWidth(i)) has_scanline_padding_ = true;
@@ -166,7 +182,7 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
 }
 
 bool MJpegDecoder::UnloadFrame() {
-  header_read_ = false;
+  ForgetFrame();
   if (setjmp(state_->error.setjmp_buffer)) return false;
   jpeg_abort_decompress(&state_->decompress);
   return true;
@@ -265,8 +281,8 @@ bool MJpegDecoder::DecodeImcuRow() {
 
 bool MJpegDecoder::DecodeToCallback(CallbackFunction fn, void* opaque, int dst_width,
                                     int dst_height) {
-  if (num_outbufs_ == 0 || dst_width != GetWidth() || dst_height > GetHeight() ||
-      dst_height <= 0) {
+  if (state_->buf.data == nullptr || num_outbufs_ == 0 || dst_width != GetWidth() ||
+      dst_height > GetHeight() || dst_height <= 0) {
     return false;
   }
   jpeg_decompress_struct* cinfo = &state_->decompress;

@@ -2,9 +2,10 @@
 // conversion or upsampling in the library; each band of rows (one iMCU row)
 // goes to a callback that converts it. A decoder handles one frame at a time
 // on one thread and keeps a pointer to the caller's bytes while the frame is
-// loaded. Every library error returns control as a false result; frames whose
-// header claims more than kMaxJpegPixels pixels are refused before anything
-// is allocated for them.
+// loaded; UnloadFrame and a failed LoadFrame drop it, and a decode with no
+// frame loaded fails. Every library error returns control as a false result;
+// frames whose header claims more than kMaxJpegPixels pixels are refused
+// before anything is allocated for them.
 #ifndef YUV_MJPEG_DECODER_H_
 #define YUV_MJPEG_DECODER_H_
 
@@ -63,6 +64,7 @@ class MJpegDecoder {
   [[nodiscard]] bool DecodeToBuffers(uint8_t** planes, int dst_width, int dst_height);
 
  private:
+  void ForgetFrame();
   bool AllocOutputBuffers(int num_outbufs);
   void DestroyOutputBuffers();
   bool StartDecode();

@@ -342,5 +342,40 @@ TEST(MJpegTest, DecoderReportsSizesAndBatches) {
   EXPECT_TRUE(d.UnloadFrame());
 }
 
+// A decoder keeps the caller's bytes only while a frame is loaded: after
+// UnloadFrame, or after a load that failed, nothing is decoded (the earlier
+// frame's bytes, which the caller may have freed, were decoded again).
+TEST(MJpegTest, AReusedDecoderForgetsItsFrame) {
+  const std::vector<uint8_t> jpeg = Compress(37, 29, TJSAMP_420);
+  const std::vector<uint8_t> not_jpeg(100, 0x55);
+  struct Row {
+    const char* name;
+    bool (*step)(MJpegDecoder* d, const std::vector<uint8_t>& other);
+  } rows[] = {
+      {"unloaded", [](MJpegDecoder* d, const std::vector<uint8_t>&) { return d->UnloadFrame(); }},
+      {"failed load", [](MJpegDecoder* d, const std::vector<uint8_t>& other) {
+         return !d->LoadFrame(other.data(), other.size());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MJpegDecoder d;
+    std::vector<uint8_t> y(37 * 29), u(19 * 15), v(19 * 15);
+    // The decode moves the plane pointers on: each decode gets them afresh.
+    auto decode = [&] {
+      uint8_t* planes[3] = {y.data(), u.data(), v.data()};
+      return d.DecodeToBuffers(planes, 37, 29);
+    };
+    ASSERT_TRUE(d.LoadFrame(jpeg.data(), jpeg.size()));
+    ASSERT_TRUE(decode());
+    ASSERT_TRUE(row.step(&d, not_jpeg));
+    EXPECT_FALSE(decode());
+    // The decoder takes the next frame as a fresh one.
+    ASSERT_TRUE(d.LoadFrame(jpeg.data(), jpeg.size()));
+    EXPECT_TRUE(decode());
+    EXPECT_EQ(TurboYuv(jpeg, 37, 29, TJSAMP_420).y, y);
+  }
+}
+
 }  // namespace
 }  // namespace yuv

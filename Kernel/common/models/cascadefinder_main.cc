@@ -11,11 +11,11 @@
 // .txt) and realfacemodels_data.cc: the tracking finder's and the
 // landmarker's binary forms as the byte arrays of fa_realfacemodels
 // (realfacemodels.h), the models the plug-in and the host embed.
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "Kernel/common/models/cascadetranslate.h"
+#include "Kernel/common/models/modelfile.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -23,11 +23,7 @@
 namespace {
 
 bool WriteFile(const std::string& pathA, const std::string& bytesA) {
-  std::ofstream out(pathA, std::ios::binary | std::ios::trunc);
-  out.write(bytesA.data(), static_cast<std::streamsize>(bytesA.size()));
-  out.close();
-  if (!out) std::cerr << "fa_cascadefinder: cannot write " << pathA << "\n";
-  return static_cast<bool>(out);
+  return facemodels::WriteModelFile("fa_cascadefinder", pathA, bytesA);
 }
 
 std::string BaseName(const std::string& pathA) { return pathA.substr(pathA.find_last_of('/') + 1); }

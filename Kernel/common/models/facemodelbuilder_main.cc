@@ -9,12 +9,12 @@
 // its text form), kept with the sources as test data (`make fine-finder`).
 // The output depends on nothing but the code: fixed seeds, no clock.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "Kernel/common/models/finderbuilder.h"
 #include "Kernel/common/models/landmarkermodel.h"
+#include "Kernel/common/models/modelfile.h"
 #include "Kernel/common/models/modeltext.h"
 #include "Kernel/common/src/SDK/sdkerror.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
@@ -22,11 +22,7 @@
 namespace {
 
 bool WriteFile(const std::string& pathA, const std::string& bytesA) {
-  std::ofstream out(pathA, std::ios::binary | std::ios::trunc);
-  out.write(bytesA.data(), static_cast<std::streamsize>(bytesA.size()));
-  out.close();
-  if (!out) std::cerr << "fa_facemodelbuilder: cannot write " << pathA << "\n";
-  return static_cast<bool>(out);
+  return facemodels::WriteModelFile("fa_facemodelbuilder", pathA, bytesA);
 }
 
 std::string DataSource(const std::string& finderA, const std::string& landmarkerA) {

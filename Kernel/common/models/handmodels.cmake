@@ -9,7 +9,7 @@ if(TARGET me_hogextractor)
     COPTS -ffp-contract=off ${FACEMODELS_FAST})
   add_executable(fa_handweights handweights_main.cc)
   target_compile_options(fa_handweights PRIVATE ${ME_WARNINGS} -ffp-contract=off)
-  target_link_libraries(fa_handweights PRIVATE fa_handrender me_hogextractor)
+  target_link_libraries(fa_handweights PRIVATE fa_handrender me_hogextractor fa_basic)
   # Run by hand, never by a test: the sanitizer builds make it only on request.
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     set_target_properties(fa_handweights PROPERTIES EXCLUDE_FROM_ALL ON)

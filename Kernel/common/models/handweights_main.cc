@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "Kernel/common/models/handrender.h"
+#include "Kernel/common/models/modelfile.h"
 #include "effects/handengine/hogextractor.h"
 #include "effects/handengine/pixelhelpers.h"
 
@@ -665,11 +667,18 @@ int main(int argc, char** argv) {
   }
   Report(classifiers);
   if (std::strcmp(argv[1], "--stats") == 0) return 0;
-  FILE* f = std::fopen(argv[1], "w");
+  // The table is composed in memory and saved as the other model builders
+  // save, so that a failed write leaves the checked-in file as it was.
+  char* table = nullptr;
+  size_t tableSize = 0;
+  FILE* f = open_memstream(&table, &tableSize);
   if (f == nullptr) {
-    std::perror(argv[1]);
+    std::perror("fa_handweights");
     return 1;
   }
   WriteTable(f, classifiers);
-  return std::fclose(f) == 0 ? 0 : 1;
+  const bool composed = std::fclose(f) == 0;
+  const std::string text = composed ? std::string(table, tableSize) : std::string();
+  std::free(table);
+  return composed && facemodels::WriteModelFile("fa_handweights", argv[1], text) ? 0 : 1;
 }

@@ -146,7 +146,13 @@ int32 epi_CommonDCR::readFromMem(const void* memPtrA, int32 memSizeInBytesA) {
   if (byteSum(bytes + kHeaderSize, total > kHeaderSize ? total - kHeaderSize : 0) != checksum) {
     throw ert_Error("%s:\nChecksum incorrect. Input data is corrupt.\n", kReadFromMemSig);
   }
-  esm_InMemStream payload(bytes + kHeaderSize, available - kHeaderSize, esm_IO_OLD_BINARY2);
+  // The carrier is read within the block's own size. Bounded by the buffer
+  // instead, a block whose total was cut (to 12 or less, where the checksum
+  // covers nothing, or short of its form) read its carrier from the bytes
+  // after it, unchecked: another block, or whatever the buffer held. Such a
+  // block now fails with the stream's parse error at its end; bytes after a
+  // whole block are still not looked at.
+  esm_InMemStream payload(bytes + kHeaderSize, total > kHeaderSize ? total - kHeaderSize : 0, esm_IO_OLD_BINARY2);
   read(payload);
   return total;
 }

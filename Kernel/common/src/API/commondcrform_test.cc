@@ -139,17 +139,28 @@ TEST_F(CarrierForms, ReadChecksSizeIdentifierAndSumBeforeChanging) {
   EXPECT_EQ(back.readFromMem(longer.data(), total + 4), total);
   EXPECT_EQ(back.confidence(), 0.75f);
   EXPECT_NE(errorOf([&] { back.readFromMem(block.data(), 11); }), "(no error)");
-  // The sum covers the bytes up to the stated total, and the carrier is read
-  // from the buffer given: a total of 12 (or less) with the sum 0 reads the
-  // carrier that follows and hands the stated total back.
-  for (int32 stated : {12, 5, -1}) {
-    SCOPED_TRACE(stated);
+  // The carrier is read within the block's stated total, as its sum is: a
+  // total of 12 (or less) with the sum 0, or a total cut 4 bytes short of the
+  // carrier's form with the sum of what it still covers, no longer reads the
+  // carrier from the bytes after the block: the stream's parse error at the
+  // block's end refuses it (a block with no payload before anything of the
+  // target changed).
+  struct Understated {
+    int32 stated;
+  } understatedRows[] = {{12}, {5}, {-1}, {total - 4}};
+  for (const Understated& row : understatedRows) {
+    SCOPED_TRACE(row.stated);
     std::string understated = block;
-    for (int i = 0; i < 4; ++i) understated[i] = static_cast<char>(static_cast<uint32>(stated) >> (8 * i));
-    for (int i = 8; i < 12; ++i) understated[i] = 0;
+    for (int i = 0; i < 4; ++i) understated[i] = static_cast<char>(static_cast<uint32>(row.stated) >> (8 * i));
+    uint32 sum = 0;
+    for (int32 i = 12; i < row.stated; ++i) sum += static_cast<uint8>(understated[i]);
+    for (int i = 0; i < 4; ++i) understated[8 + i] = static_cast<char>(sum >> (8 * i));
     epi_CommonDCR target;
-    EXPECT_EQ(target.readFromMem(understated.data(), total), stated);
-    EXPECT_EQ(target.confidence(), 0.75f);
+    target.setImageID(4);
+    EXPECT_NE(errorOf([&] { target.readFromMem(understated.data(), total); }), "(no error)");
+    if (row.stated <= 12) {
+      EXPECT_EQ(target.imageID(), 4);
+    }
   }
 }
 

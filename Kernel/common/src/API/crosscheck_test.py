@@ -72,10 +72,13 @@ CASES = [
      f"error ert_Error {SIG}Memory size mismatch (size of data block = 39) data might be corrupt\n\n"),
     ("changed payload byte", bytes(changed), None, 1,
      f"error ert_Error {SIG}Checksum incorrect. Input data is corrupt.\n\n"),
-    # A stated total below the header sums no bytes; the carrier is read from
-    # the buffer given, and the stated total is handed back.
-    ("total below the header", block(carrier(0x01000000, []), total=11, checksum=0), None, 0,
-     "total 11 status 01000000\n"),
+    # A stated total below the header sums no bytes, and the carrier is read
+    # within the stated total, not from the bytes that follow: the class tag
+    # cannot be read.
+    ("total below the header", block(carrier(0x01000000, []), total=11, checksum=0), None, 1,
+     "error ert_Error esm_InStream parse error:\nesm_InStream& ebs_Object(epi_CommonDCR)::read( esm_InStream& inA ): "
+     "Error reading class id from file. Original error message:\nert_Error esm_InStream parse error:\n"
+     "void esm_InStream::read( uint32& uint32A ): could not read binary value\n\n\n"),
     ("old layout", block(carrier(0x80000000, [(0x101, byte_image), (0x400, graph), (0xb00, image_info)])), None, 0,
      None),
     ("old layout, two main images", block(carrier(0x0, [(0x100, byte_image), (0x101, byte_image)])), None, 1,

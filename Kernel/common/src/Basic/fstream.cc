@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
@@ -35,6 +38,73 @@ ert_String forwardSlashes(const ert_String& nameA) {
 }
 
 int64 seekTo(int32 fdA, int64 offsetA, int whenceA) { return static_cast<int64>(lseek(fdA, offsetA, whenceA)); }
+
+// Closes a descriptor; 0, or the error the platform reports only here (a
+// network or quota file system may hold back EIO, ENOSPC or EDQUOT until the
+// close). On Linux the descriptor is gone after EINTR, and nothing was lost.
+int closeDescriptor(int fdA) {
+  if (::close(fdA) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+// Saving over a file by truncating it in place lost the old file whenever
+// the save then failed part-way (a full disk, a quota, a file-size limit):
+// a save to a regular file, or to a name not there yet, writes a new file
+// beside it (a hidden name in the same folder, so that the rename cannot cross
+// file systems) and esm_OutFStream::close() renames it into place. Answers
+// the descriptor of the new file with its name in tempA and the name it will
+// replace in targetA (a symbolic link's file, so that the link stays), or -1
+// where the name is written in place: a device, a FIFO, a terminal, or a
+// folder where no new file can be made (then the in-place open raises what
+// it always raised).
+int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA) {
+  if (nameA.length == 0 || nameA.data[nameA.length - 1] == '/') return -1;
+  struct stat status;
+  bool exists = false;
+  targetA = nameA;
+  if (lstat(nameA.cStr(), &status) == 0) {
+    if (S_ISLNK(status.st_mode)) {
+      // /dev/stdout, /dev/fd/N and /proc/self/fd/N name a descriptor, which
+      // is written as it is, whatever file stands behind it.
+      if (strncmp(nameA.cStr(), "/dev/", 5) == 0 || strncmp(nameA.cStr(), "/proc/", 6) == 0) return -1;
+      char* real = realpath(nameA.cStr(), nullptr);
+      if (real == nullptr) return -1;  // a dangling link: written through, in place
+      targetA = real;
+      ::free(real);
+      if (stat(targetA.cStr(), &status) != 0) return -1;
+    }
+    if (!S_ISREG(status.st_mode)) return -1;
+    exists = true;
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+  int32 slash = targetA.length - 1;
+  while (slash >= 0 && targetA.data[slash] != '/') --slash;
+  int32 baseLength = targetA.length - slash - 1;
+  // Room for the dot and the suffix within a name's 255 bytes.
+  if (baseLength > 200) baseLength = 200;
+  tempA = targetA.subString(0, slash + 1);
+  tempA += '.';
+  tempA.append(targetA.data + slash + 1, baseLength);
+  tempA += ".XXXXXX";
+  int fd = mkostemp(tempA.data, O_CLOEXEC);
+  if (fd == -1) return -1;
+  // The new file takes the old one's permission bits and, where the platform
+  // lets us, its owner; a file whose owner we cannot keep is written in place
+  // rather than handed to us by the save.
+  if (exists) {
+    struct stat created;
+    bool kept = fstat(fd, &created) == 0 && fchmod(fd, status.st_mode & 07777) == 0 &&
+                ((created.st_uid == status.st_uid && created.st_gid == status.st_gid) ||
+                 fchown(fd, status.st_uid, status.st_gid) == 0);
+    if (!kept) {
+      ::close(fd);
+      ::unlink(tempA.cStr());
+      return -1;
+    }
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -293,7 +363,7 @@ int64 esm_InFStream::remaining() {
 // ---------------------------------------------------------------- output
 
 esm_OutFStream::esm_OutFStream()
-    : knownLength(0), position(0), fill(0), descriptor(-1), ownsDescriptor(true) {}
+    : knownLength(0), position(0), fill(0), descriptor(-1), ownsDescriptor(true), uncaughtAtOpen(0), writeError(0) {}
 
 esm_OutFStream::esm_OutFStream(const ert_String& fileA, esm_IOType ioTypeA) : esm_OutFStream() {
   open(fileA, ioTypeA, true);
@@ -308,6 +378,12 @@ esm_OutFStream::esm_OutFStream(int32 handleA, esm_IOType ioTypeA) : esm_OutFStre
 esm_OutFStream::esm_OutFStream(const esm_OutFStream& outA) : esm_OutFStream() { operator=(outA); }
 
 esm_OutFStream::~esm_OutFStream() {
+  // A stream destroyed while an error raised since its open unwinds belongs
+  // to a save that failed: its new file is dropped and the old one stays.
+  if (tempName.length > 0 && std::uncaught_exceptions() > uncaughtAtOpen) {
+    discard();
+    return;
+  }
   // A destructor cannot raise: callers that must know whether the last bytes
   // reached the file call close() themselves (ebs_Object::save does).
   try {
@@ -343,8 +419,9 @@ void esm_OutFStream::flushBuffer() {
   fill = 0;
   if (position > knownLength) knownLength = position;
   if (lost > 0) {
-    throw esm_Error("void esm_OutFStream::sync(): could not write %lli bytes to file '%s': %s", lost,
-                    nameString.length > 0 ? nameString.cStr() : "(descriptor)", strerror(savedErrno));
+    writeError = savedErrno;
+    throw esm_Error("void esm_OutFStream::sync(): could not write %lli bytes to file '%s': %s", lost, shownName(),
+                    strerror(savedErrno));
   }
 }
 
@@ -450,13 +527,22 @@ void esm_OutFStream::open(const ert_String& fileA, esm_IOType ioTypeA, bool trun
   ownsDescriptor = true;
   ert_String caller(fileA);  // fileA may be our own name
   nameString = forwardSlashes(caller);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncateA ? O_TRUNC : 0);
-  int fd = ::open(nameString.cStr(), flags, 0600);
+  tempName = "";
+  replaceName = "";
+  int fd = truncateA ? createBeside(nameString, tempName, replaceName) : -1;
+  if (fd == -1) {
+    tempName = "";
+    replaceName = "";
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncateA ? O_TRUNC : 0);
+    fd = ::open(nameString.cStr(), flags, 0600);
+  }
   if (fd == -1) {
     raiseOpenError(errno, "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )", caller.cStr(),
                    "Write permission denied or given path is directory", "Path not found");
   }
   descriptor = fd;
+  uncaughtAtOpen = std::uncaught_exceptions();
+  writeError = 0;
   ioType(ioTypeA);
   buffer.size(static_cast<int32>(kBufferSize));
   knownLength = seekTo(fd, 0, SEEK_END);
@@ -476,6 +562,9 @@ void esm_OutFStream::open(int32 handleA, esm_IOType ioTypeA) {
   if (open()) close();
   ownsDescriptor = false;
   descriptor = handleA;
+  tempName = "";
+  replaceName = "";
+  writeError = 0;
   ioType(ioTypeA);
   buffer.size(handleA == -1 ? 0 : static_cast<int32>(kBufferSize));
   knownLength = 0;
@@ -485,21 +574,46 @@ void esm_OutFStream::open(int32 handleA, esm_IOType ioTypeA) {
 
 void esm_OutFStream::close() {
   if (descriptor == -1) return;
-  int fd = descriptor;
-  bool owns = ownsDescriptor;
-  auto reset = [&]() {
-    if (owns) ::close(fd);
-    descriptor = -1;
-    buffer.size(0);
-    knownLength = 0;
-    position = 0;
-    fill = 0;
-  };
   try {
     flushBuffer();
   } catch (...) {
-    reset();
+    discard();
     throw;
   }
+  int closeError = ownsDescriptor ? closeDescriptor(descriptor) : 0;
+  ert_String temp(tempName);
+  ert_String target(replaceName);
+  // A write that failed earlier, its error already raised and caught, leaves
+  // a new file with a hole: it never replaces the old one.
+  int failure = closeError != 0 ? closeError : temp.length > 0 ? writeError : 0;
   reset();
+  if (failure != 0) {
+    if (temp.length > 0) ::unlink(temp.cStr());
+    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s", shownName(), strerror(failure));
+  }
+  if (temp.length > 0 && ::rename(temp.cStr(), target.cStr()) != 0) {
+    int renameError = errno;
+    ::unlink(temp.cStr());
+    throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': %s", shownName(), strerror(renameError));
+  }
+}
+
+const char* esm_OutFStream::shownName() const { return nameString.length > 0 ? nameString.cStr() : "(descriptor)"; }
+
+void esm_OutFStream::discard() {
+  if (descriptor == -1) return;
+  if (ownsDescriptor) ::close(descriptor);
+  if (tempName.length > 0) ::unlink(tempName.cStr());
+  reset();
+}
+
+void esm_OutFStream::reset() {
+  descriptor = -1;
+  buffer.size(0);
+  knownLength = 0;
+  position = 0;
+  fill = 0;
+  writeError = 0;
+  tempName = "";
+  replaceName = "";
 }

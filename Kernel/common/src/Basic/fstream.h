@@ -5,6 +5,12 @@
 // errno, naming the file as the caller passed it. A stream opened on a
 // descriptor never closes it. A write the platform does not take completely
 // is retried, and a failing one raises esm_Error: data is never lost silently.
+// An output stream opened by name with truncation on a regular file (or a
+// name not there yet) writes a new file beside it, which close() puts in
+// place only when every write and the platform's close succeeded; a failed
+// close, or the stream's destruction while an error unwinds, removes the new
+// file and leaves the old one as it was. Other names (devices, FIFOs) are
+// written in place. close() raises esm_Error when the platform's close fails.
 #ifndef KERNEL_COMMON_SRC_BASIC_FSTREAM_H_
 #define KERNEL_COMMON_SRC_BASIC_FSTREAM_H_
 
@@ -90,8 +96,18 @@ class esm_OutFStream : public esm_OutStream {
  private:
   void flushBuffer();
   void setBuffer(int64 indexA);
+  // Closes without putting a new file in place, which is removed.
+  void discard();
+  // The closed state's fields.
+  void reset();
+  // The file's name in error messages.
+  const char* shownName() const;
 
   ert_String nameString;
+  // The new file written beside the target, and the name it replaces at
+  // close(); both empty when the stream writes in place.
+  ert_String tempName;
+  ert_String replaceName;
   mutable ert_String dirString;
   ert_TmplArr<uint8> buffer;
   int64 knownLength;
@@ -99,6 +115,11 @@ class esm_OutFStream : public esm_OutStream {
   int64 fill;
   int32 descriptor;
   bool ownsDescriptor;
+  // Errors unwinding when the stream was opened: more at destruction means a
+  // failing save.
+  int uncaughtAtOpen;
+  // The errno of the last write the platform refused, 0 when none.
+  int writeError;
 };
 
 // The directory part of a '/'-separated name: up to its last '/' (a drive

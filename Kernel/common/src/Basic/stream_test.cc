@@ -427,10 +427,17 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
   esm_OutFStream out(ert_String(name.c_str()), esm_IO_BINARY);
   std::vector<uint8> big(40000, 0xAB);
   out._write(big.data(), 40000);
-  EXPECT_EQ(32768u, readBytes("out.bin").size());  // 7,232 bytes still buffered
+  // The bytes go to a new file beside out.bin until the close: its size is
+  // asked of the stream's descriptor.
+  auto written = [&out] {
+    struct stat info;
+    return fstat(out.handle(), &info) == 0 ? static_cast<int64>(info.st_size) : -1;
+  };
+  EXPECT_EQ(32768, written());  // 7,232 bytes still buffered
   out.sync();
-  EXPECT_EQ(40000u, readBytes("out.bin").size());
+  EXPECT_EQ(40000, written());
   out.close();
+  EXPECT_EQ(40000u, readBytes("out.bin").size());
 
   esm_OutFStream small(ert_String(name.c_str()), esm_IO_BINARY);
   small._write("0123456789", 10);
@@ -466,6 +473,7 @@ TEST_F(FileStreamTest, OutputBufferSeekAndTruncation) {
             errorOf([&] { text.length(); }));
   EXPECT_EQ("ert_NotImplementedError int64 esm_OutFStream::seek( int64 indexA, int32 seekTypeA ): function is not available in ascii mode",
             errorOf([&] { text.seek(0, 0); }));
+  text.close();
   struct stat info;
   ASSERT_EQ(0, stat((dir + "t.txt").c_str(), &info));
   EXPECT_EQ(0600u, info.st_mode & 0777);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/instream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/outstream.h"
@@ -106,6 +107,9 @@ template <>
 void ert_TmplString<char>::save(const char* fileNameA, esm_IOType ioTypeA) const {
   esm_OutStreamPtr out(ert_String(fileNameA), ioTypeA, true);
   *out << *this;
+  // Closed here, as the other saves close: a failed last write or close was
+  // only a warning from the pointer's release, and the save looked done.
+  static_cast<esm_OutFStream*>(out.get())->close();
 }
 
 template <>

@@ -1,0 +1,323 @@
+// Saves that fail part-way: every save of the library writes through the file
+// output stream, which puts a new file in place only after every write and
+// the platform's close succeeded. The binary is linked with the platform's
+// write and close wrapped (-Wl,--wrap), so that a test can make them fail as
+// a full disk or a network file system does; unarmed, they pass through.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <dirent.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/bitfield.h"
+#include "Kernel/common/src/Basic/classid.h"
+#include "Kernel/common/src/Basic/complex.h"
+#include "Kernel/common/src/Basic/filesystem.h"
+#include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/phase.h"
+#include "Kernel/common/src/Basic/stringlist.h"
+#include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/timevalue.h"
+#include "Kernel/common/src/Basic/version.h"
+
+namespace {
+
+// Armed faults of the wrapped platform calls; they touch only descriptors of
+// regular files open for writing, so the test's own reads are left alone.
+std::atomic<bool> closeFails{false};
+std::atomic<bool> writeFails{false};
+// Bytes a failing write still takes before it refuses (a disk filling up).
+std::atomic<long> writeBudget{0};
+
+bool writableRegular(int fdA) {
+  struct stat status;
+  int flags = fcntl(fdA, F_GETFL);
+  return flags != -1 && (flags & O_ACCMODE) != O_RDONLY && fstat(fdA, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+extern "C" {
+int __real_close(int fdA);
+ssize_t __real_write(int fdA, const void* bufA, size_t sizeA);
+
+int __wrap_close(int fdA) {
+  bool fail = closeFails.load() && writableRegular(fdA);
+  int result = __real_close(fdA);
+  if (result == 0 && fail) {
+    closeFails = false;
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+ssize_t __wrap_write(int fdA, const void* bufA, size_t sizeA) {
+  if (writeFails.load() && writableRegular(fdA)) {
+    long budget = writeBudget.load();
+    if (budget <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    if (static_cast<long>(sizeA) > budget) sizeA = static_cast<size_t>(budget);
+    writeBudget = budget - static_cast<long>(sizeA);
+  }
+  return __real_write(fdA, bufA, sizeA);
+}
+}
+
+namespace {
+
+using fa_test::errorOf;
+
+const char kOld[] = "the old contents, which a failed save must keep\n";
+
+// One way of saving to a name, as the library's callers save.
+struct Save {
+  const char* name;
+  std::function<void(const std::string&)> save;
+};
+
+// A large object: its binary form spans several buffers, so a failure can
+// strike after the first ones reached the file.
+ebs_StringObj bigObject() { return ebs_StringObj(ebs_String(std::string(40000, 'n').c_str())); }
+
+std::vector<Save> saves(const std::string& dirA) {
+  // The copy's source is written here, before any fault is armed.
+  std::string source = dirA + "source";
+  FILE* s = fopen(source.c_str(), "wb");
+  fputs(std::string(40000, 's').c_str(), s);
+  fclose(s);
+  return {
+      {"ebs_Object::save", [](const std::string& f) { bigObject().save(f.c_str(), esm_IO_BINARY); }},
+      {"ebs_Object::save text", [](const std::string& f) { ebs_StringObj(ebs_String("new")).save(f.c_str(), esm_IO_ASCII); }},
+      {"ebs_ObjectRef::save",
+       [](const std::string& f) {
+         ebs_ObjectRef ref(bigObject());
+         ref.save(f.c_str(), esm_IO_BINARY);
+       }},
+      {"ebs_Version::save", [](const std::string& f) { ebs_Version(7).save(f.c_str(), esm_IO_BINARY); }},
+      {"ebs_Time::save", [](const std::string& f) { ebs_Time().save(f.c_str(), esm_IO_ASCII); }},
+      {"ebs_AbsPhase::save", [](const std::string& f) { ebs_AbsPhase(2.0f, ebs_Phase()).save(f.c_str(), esm_IO_BINARY); }},
+      {"ebs_BitField::save", [](const std::string& f) { ebs_BitField(0x1234).save(f.c_str(), esm_IO_BINARY); }},
+      {"ebs_ClassId::save",
+       [](const std::string& f) { ebs_basicClassId(ebs_CID_Object).save(f.c_str(), esm_IO_ASCII); }},
+      {"ebs_Complex::save", [](const std::string& f) { ebs_Complex(1.0f, 2.0f).save(f.c_str(), esm_IO_BINARY); }},
+      {"ert_String::save", [](const std::string& f) { ert_String("new text").save(f.c_str(), esm_IO_ASCII); }},
+      {"ebs_StringList::saveLines",
+       [](const std::string& f) {
+         ebs_StringList lines;
+         lines.append(ebs_String("one"));
+         lines.append(ebs_String("two"));
+         lines.saveLines(f.c_str(), esm_IO_ASCII);
+       }},
+      {"esm_copyFile",
+       [source](const std::string& f) {
+         if (esm_copyFile(source.c_str(), f.c_str()) == nullptr) throw ert_Error("copy refused");
+       }},
+  };
+}
+
+class SaveTest : public fa_test::ScratchDir {
+ protected:
+  static void SetUpTestSuite() { ebs_init(); }
+  void TearDown() override {
+    closeFails = false;
+    writeFails = false;
+    fa_test::ScratchDir::TearDown();
+  }
+  // The names in the scratch folder, but for those a row made itself.
+  std::set<std::string> names() {
+    std::set<std::string> result;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return result;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != ".." && n != "source") result.insert(n);
+    }
+    closedir(d);
+    return result;
+  }
+  mode_t modeOf(const std::string& nameA) {
+    struct stat status;
+    return stat((dir + nameA).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+  }
+};
+
+// Runs fA with the process's file-size limit at limitA bytes and SIGXFSZ
+// ignored (so a write past the limit fails with EFBIG instead of ending the
+// process); both are restored afterwards.
+void withFileSizeLimit(rlim_t limitA, const std::function<void()>& fA) {
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(0, sigaction(SIGXFSZ, &ignore, &previous));
+  struct rlimit limited = saved;
+  limited.rlim_cur = limitA;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+  try {
+    fA();
+  } catch (...) {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+    throw;
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &previous, nullptr);
+}
+
+// Every save over an existing file, with each way a save fails: the save
+// raises, the old file keeps its contents and mode, and no new file is left
+// beside it. Without a fault the save replaces the contents and keeps the
+// old file's mode.
+TEST_F(SaveTest, FailedSavesKeepTheOldFile) {
+  enum Fault { kNone, kFileSizeLimit, kWriteFails, kWriteFailsLater, kCloseFails };
+  struct Row {
+    const char* name;
+    Fault fault;
+    const char* error;  // what the save raises, as the message begins
+  } rows[] = {
+      {"no fault", kNone, nullptr},
+      {"file-size limit", kFileSizeLimit, "esm_Error void esm_OutFStream::sync(): could not write"},
+      {"write refused at once", kWriteFails, "esm_Error void esm_OutFStream::sync(): could not write"},
+      {"write refused after 3 bytes", kWriteFailsLater, "esm_Error void esm_OutFStream::sync(): could not write"},
+      {"close reports EIO", kCloseFails,
+       "esm_Error void esm_OutFStream::close(): could not write file '"},
+  };
+  for (const Row& row : rows) {
+    for (const Save& save : saves(dir)) {
+      SCOPED_TRACE(std::string(row.name) + " / " + save.name);
+      writeFile("target", kOld);
+      ASSERT_EQ(0, chmod((dir + "target").c_str(), 0640));
+      std::string message;
+      auto run = [&] { message = errorOf([&] { save.save(dir + "target"); }); };
+      switch (row.fault) {
+        case kNone:
+          run();
+          break;
+        case kFileSizeLimit:
+          withFileSizeLimit(1, run);
+          break;
+        case kWriteFails:
+        case kWriteFailsLater:
+          writeBudget = row.fault == kWriteFails ? 0 : 3;
+          writeFails = true;
+          run();
+          writeFails = false;
+          break;
+        case kCloseFails:
+          closeFails = true;
+          run();
+          closeFails = false;
+          break;
+      }
+      if (row.error == nullptr) {
+        EXPECT_EQ("(no error)", message);
+        EXPECT_NE(kOld, readFile("target"));
+      } else {
+        EXPECT_EQ(row.error, message.substr(0, strlen(row.error)));
+        EXPECT_EQ(kOld, readFile("target"));
+      }
+      EXPECT_EQ(0640u, modeOf("target"));
+      EXPECT_EQ(std::set<std::string>{"target"}, names());
+    }
+  }
+}
+
+// A writer that raises part-way (its own error, after whole buffers reached
+// the new file), and a failed write whose error the caller caught before it
+// closed: neither puts the new file in place.
+TEST_F(SaveTest, RaisedAndCaughtErrorsKeepTheOldFile) {
+  std::vector<uint8> block(40000, 'x');
+  struct Row {
+    const char* name;
+    std::function<std::string(const std::string&)> save;
+  } rows[] = {
+      {"stream on the stack unwinds",
+       [&](const std::string& f) {
+         return errorOf([&] {
+           esm_OutFStream out(ert_String(f.c_str()), esm_IO_BINARY);
+           out._write(block.data(), 40000);
+           throw ert_Error("the writer's own error");
+         });
+       }},
+      {"counted stream pointer unwinds",
+       [&](const std::string& f) {
+         return errorOf([&] {
+           esm_OutStreamPtr out(ert_String(f.c_str()), esm_IO_BINARY, true);
+           out->_write(block.data(), 40000);
+           throw ert_Error("the writer's own error");
+         });
+       }},
+      {"caught write error, then close",
+       [&](const std::string& f) {
+         esm_OutFStream out(ert_String(f.c_str()), esm_IO_BINARY);
+         writeBudget = 16384;
+         writeFails = true;
+         std::string first = errorOf([&] { out._write(block.data(), 40000); });
+         writeFails = false;
+         EXPECT_NE("(no error)", first);
+         return errorOf([&] { out.close(); });
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    writeFile("target", kOld);
+    EXPECT_NE("(no error)", row.save(dir + "target"));
+    EXPECT_EQ(kOld, readFile("target"));
+    EXPECT_EQ(std::set<std::string>{"target"}, names());
+  }
+}
+
+// Names that are no regular file are written in place, as before: a FIFO
+// stays a FIFO and its reader gets the bytes; a symbolic link stays a link
+// and its file is replaced; a new name gets the mode of a created file.
+TEST_F(SaveTest, FifosLinksAndNewNames) {
+  std::string fifo = dir + "fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // A reader that is there already lets the write side open without waiting.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_NE(-1, reader);
+  EXPECT_EQ("(no error)", errorOf([&] { ebs_Version(9).save(fifo.c_str(), esm_IO_ASCII); }));
+  char got[64] = {};
+  ssize_t n = ::read(reader, got, sizeof got - 1);
+  ::close(reader);
+  ebs_Version(9).save((dir + "ref").c_str(), esm_IO_ASCII);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(readFile("ref"), std::string(got, static_cast<size_t>(n)));
+  struct stat status;
+  ASSERT_EQ(0, lstat(fifo.c_str(), &status));
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ((std::set<std::string>{"fifo", "ref"}), names());
+
+  writeFile("real", kOld);
+  ASSERT_EQ(0, symlink("real", (dir + "link").c_str()));
+  EXPECT_EQ("(no error)", errorOf([&] { ebs_Version(9).save((dir + "link").c_str(), esm_IO_ASCII); }));
+  ASSERT_EQ(0, lstat((dir + "link").c_str(), &status));
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_NE(kOld, readFile("real"));
+  EXPECT_EQ(readFile("real"), readFile("link"));
+
+  mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ("(no error)", errorOf([&] { ebs_Version(9).save((dir + "fresh").c_str(), esm_IO_ASCII); }));
+  EXPECT_EQ(0600u & ~mask, modeOf("fresh"));
+  EXPECT_EQ((std::set<std::string>{"fifo", "fresh", "link", "real", "ref"}), names());
+}
+
+}  // namespace
