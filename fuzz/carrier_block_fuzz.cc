@@ -19,8 +19,6 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/commondcr.h"
-#include "Kernel/common/src/Image/byteimage.h"
-#include "Kernel/common/src/Image/imagelib.h"
 #include "fuzz/carrier_seed.h"
 
 namespace {
@@ -66,11 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   if (seeds != nullptr && *seeds != '\0') {
     epi_CommonDCR dcr;
     fuzz_seed::writeCarrierSeed(seeds, "empty", dcr);
-    dcr.setImageID(3);
-    dcr.setImageTag("seed");
-    dcr.setConfidence(0.5f);
-    static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(4, 2);
-    dcr.set(epi_TEMP_ALT);
+    fuzz_seed::fillSeedCarrier(dcr);
     fuzz_seed::writeCarrierSeed(seeds, "filled", dcr);
   }
   return 0;

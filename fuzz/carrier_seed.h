@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/imagelib.h"
 
 namespace fuzz_seed {
 
@@ -18,6 +20,16 @@ inline std::vector<uint8_t> blockOf(const epi_CommonDCR& dcrA) {
   std::vector<uint8_t> block(static_cast<size_t>(dcrA.memSize()));
   dcrA.writeToMem(block.data(), static_cast<int32>(block.size()));
   return block;
+}
+
+// The filled seed carrier: an image, an image description and a temporary
+// entry.
+inline void fillSeedCarrier(epi_CommonDCR& dcrA) {
+  dcrA.setImageID(3);
+  dcrA.setImageTag("seed");
+  dcrA.setConfidence(0.5f);
+  static_cast<eim_ByteImage&>(dcrA.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage))).size(4, 2);
+  dcrA.set(epi_TEMP_ALT);
 }
 
 inline void writeCarrierSeed(const char* dirA, const std::string& nameA, const epi_CommonDCR& dcrA) {

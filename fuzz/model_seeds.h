@@ -25,8 +25,10 @@ namespace fuzz_seed {
 
 // Every object of a class in classIdsA that a stored model (binary) holds,
 // read where its tag (a zero byte, the model's stream type, the class id)
-// appears; what does not read there is passed over.
-inline void writeModelSeeds(const char* dirA, std::initializer_list<uint32_t> classIdsA) {
+// appears; what does not read there is passed over. Each is handed to takeA
+// with the model's name (the file name without .emd) and its number there.
+template <class Take>
+void forEachModelObject(std::initializer_list<uint32_t> classIdsA, Take takeA) {
 #ifdef ME_FACE_MODELS_DIR
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(ME_FACE_MODELS_DIR, error)) {
@@ -47,18 +49,24 @@ inline void writeModelSeeds(const char* dirA, std::initializer_list<uint32_t> cl
         ebs_ObjectPtr object;
         ebs_readObject(in, object);
         if (object.isNull()) continue;
-        // Binary only: their text runs to megabytes, which would make every
-        // input of the run that long.
-        writeObjectSeed(dirA, "model-" + entry.path().stem().string() + "-" + std::to_string(found++), *object,
-                        false);
+        takeA(entry.path().stem().string(), found++, *object);
       } catch (const ert_Error&) {
       }
     }
   }
 #else
-  (void)dirA;
   (void)classIdsA;
+  (void)takeA;
 #endif
+}
+
+// Those objects as seed-model-<model>-<number>.bin.
+inline void writeModelSeeds(const char* dirA, std::initializer_list<uint32_t> classIdsA) {
+  forEachModelObject(classIdsA, [dirA](const std::string& modelA, int32 numberA, const ebs_Object& objectA) {
+    // Binary only: their text runs to megabytes, which would make every
+    // input of the run that long.
+    writeObjectSeed(dirA, "model-" + modelA + "-" + std::to_string(numberA), objectA, false);
+  });
 }
 
 // Every stored model the project builds, whole, as seed-model-<name>.emd:

@@ -15,39 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "Kernel/common/src/API/apilib.h"
-#include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
-#include "Kernel/common/src/BinaryFaceCue/binaryfacecuelib.h"
-#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
-#include "Kernel/common/src/Classifier/classifierlib.h"
-#include "Kernel/common/src/ColorCascade/colorcascadelib.h"
-#include "Kernel/common/src/Converter/converterlib.h"
-#include "Kernel/common/src/DetectionFramework/detectionlib.h"
-#include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
-#include "Kernel/common/src/FeatureVector/featurevectorlib.h"
-#include "Kernel/common/src/FeatureSpace/featurespacelib.h"
-#include "Kernel/common/src/GaborCue/gaborcuelib.h"
-#include "Kernel/common/src/GenderClassification/genderlib.h"
-#include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
-#include "Kernel/common/src/Geometry/geometrylib.h"
-#include "Kernel/common/src/Graph/graphlib.h"
-#include "Kernel/common/src/Image/imagelib.h"
-#include "Kernel/common/src/NeuralNet/nnlib.h"
-#include "Kernel/common/src/Operator/operatorlib.h"
-#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
-#include "Kernel/common/src/PreCue/precuelib.h"
-#include "Kernel/common/src/PreImage/preimagelib.h"
-#include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
-#include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
-#include "Kernel/common/src/Searcher/searcherlib.h"
-#include "Kernel/common/src/Statistics/statisticslib.h"
-#include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
-#include "Kernel/common/src/Topology/topologylib.h"
-#include "Kernel/common/src/Tracker/trackerlib.h"
-#include "Kernel/common/src/VisualCue/visualcuelib.h"
+#include "fuzz/registered_classes.h"
 
 #ifdef ME_FACE_MODELS
 #include "Kernel/common/models/facemodels.h"
@@ -66,73 +37,15 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 
 }  // namespace
 
-// Given FUZZ_SEED_DIR, writes every class the Basic, Image, Geometry,
-// NeuralNet, Statistics, VisualCue, RectangleFeature, Operator, BitFeature, GaborCue, processing,
-// DetectionFramework, PoseFeature, ColorCascade, FeatureSpace, LearnedFeature and
-// BinaryFaceCue, FaceRecognition and FeatureVector libraries create, alone and inside a reference, in text and binary form.
+// Given FUZZ_SEED_DIR, writes every class the library registers
+// (fuzz/registered_classes.h) and can create, alone and inside a reference,
+// in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  vbs_init();
-  eim_init();
-  ege_init();
-  enn_init();
-  est_init();
-  evc_init();
-  erf_init();
-  egp_init();
-  vop_init();
-  vbf_init();
-  egc_init();
-  epi_init();
-  vde_init();
-  vpf_init();
-  vcf_init();
-  vpt_init();
-  vtr_init();
-  vtt_init();
-  vtp_init();
-  vcl_init();
-  vcv_init();
-  vcs_init();
-  vgc_init();
-  vfs_init();
-  vlf_init();
-  vfh_init();
-  vfr_init();
-  vfv_init();
-  vqc_init();
+  fuzz_seed::initObjectLibraries();
   ert_setWarningHook([](const char*) {});
   const char* seeds = getenv("FUZZ_SEED_DIR");
   if (seeds != nullptr && *seeds != '\0') {
-    std::vector<const ebs_ClassId*> classes;
-    for (int32 i = 0; i < ebs_basicClassCount(); ++i) classes.push_back(&ebs_basicClassId(i));
-    for (int32 i = 0; i < eim_classCount(); ++i) classes.push_back(&eim_classIdOf(0x4000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < ege_classCount(); ++i) classes.push_back(&ege_classIdOf(0x3000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < enn_classCount(); ++i) classes.push_back(&enn_classIdOf(0xd000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < est_classCount(); ++i) classes.push_back(&est_classIdOf(0xc000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < evc_classCount(); ++i) classes.push_back(&evc_classIdOf(0x15000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < erf_classCount(); ++i) classes.push_back(&erf_classIdOf(0x1f000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vop_classCount(); ++i) classes.push_back(&vop_classIdOf(0x42c000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vbf_classCount(); ++i) classes.push_back(&vbf_classIdOf(0x416000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < egc_classCount(); ++i) classes.push_back(&egc_classIdOf(0x16000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < epi_classCount(); ++i) classes.push_back(&epi_classIdOf(0xb000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vde_classCount(); ++i) classes.push_back(&vde_classIdOf(0x41f000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vpf_classCount(); ++i) classes.push_back(&vpf_classIdOf(0x41C000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vcf_classCount(); ++i) classes.push_back(&vcf_classIdOf(0x427000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vpt_classCount(); ++i) classes.push_back(&vpt_classIdOf(0x42b000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vpi_classCount(); ++i) classes.push_back(&vpi_classIdOf(0x42d000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vtr_classCount(); ++i) classes.push_back(&vtr_classIdOf(0x429000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vtp_classCount(); ++i) classes.push_back(&vtp_classIdOf(0x42f000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vcl_classCount(); ++i) classes.push_back(&vcl_classIdOf(0x42a000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vcv_classCount(); ++i) classes.push_back(&vcv_classIdOf(0x42e000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vcs_classCount(); ++i) classes.push_back(&vcs_classIdOf(0x426000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vgc_classCount(); ++i) classes.push_back(&vgc_classIdOf(0x424000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vfs_classCount(); ++i) classes.push_back(&vfs_classIdOf(0x413000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vlf_classCount(); ++i) classes.push_back(&vlf_classIdOf(0x425000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vfh_classCount(); ++i) classes.push_back(&vfh_classIdOf(0x415000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vfr_classCount(); ++i) classes.push_back(&vfr_classIdOf(0x401000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vfv_classCount(); ++i) classes.push_back(&vfv_classIdOf(0x428000u + static_cast<uint32>(i)));
-    for (int32 i = 0; i < vqc_classCount(); ++i) classes.push_back(&vqc_classIdOf(0x423000u + static_cast<uint32>(i)));
-    for (const ebs_ClassId* classId : classes) {
+    for (const ebs_ClassId* classId : fuzz_seed::registeredClasses()) {
       ebs_ObjectPtr object;
       try {
         object.create(*classId);

@@ -146,7 +146,13 @@ int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) { return _read(b
 
 int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) { return _peek(bufA, sizeA * countA); }
 
-void esm_InStream::read(char& charA) { charA = static_cast<char>(get()); }
+void esm_InStream::read(char& charA) {
+  if (ioTypeE == esm_IO_ASCII) {
+    charA = static_cast<char>(get());
+    return;
+  }
+  readBinary(&charA, sizeof(charA), "void esm_InStream::read( char& charA ): could not read binary value");
+}
 
 void esm_InStream::skip(const char* skipSetA, const char* commentSetA) {
   for (;;) {
@@ -428,24 +434,35 @@ void esm_InStream::readBinary(void* bufA, int64 sizeA, const char* messageA) {
   if (_read(bufA, sizeA) != sizeA) parseError("%s", messageA);
 }
 
+// The one-byte binary values are copied through _read like the wider ones,
+// and fail like them at the end of the data. Taken by get, they read 0 there:
+// a stored form cut before its last byte (a parallel map whose pair-averaging
+// map ends on "phs avg" true, 59 bytes cut to 58) read without an error as
+// another object (that flag false).
 void esm_InStream::read(int8& int8A) {
   if (ioTypeE == esm_IO_ASCII) {
     int8A = static_cast<int8>(readInt64Ascii());
-  } else {
-    int8A = static_cast<int8>(get());
+    return;
   }
+  readBinary(&int8A, sizeof(int8A), "void esm_InStream::read( int8& int8A ): could not read binary value");
 }
 
 void esm_InStream::read(uint8& uint8A) {
-  uint8A = ioTypeE == esm_IO_ASCII ? static_cast<uint8>(readUInt64Ascii()) : get();
+  if (ioTypeE == esm_IO_ASCII) {
+    uint8A = static_cast<uint8>(readUInt64Ascii());
+    return;
+  }
+  readBinary(&uint8A, sizeof(uint8A), "void esm_InStream::read( uint8& uint8A ): could not read binary value");
 }
 
 void esm_InStream::read(bool& boolA) {
   if (ioTypeE == esm_IO_ASCII) {
     readBoolAscii(boolA);
-  } else {
-    boolA = get() != 0;
+    return;
   }
+  uint8 stored;
+  readBinary(&stored, sizeof(stored), "void esm_InStream::read( bool& boolA ): could not read binary value");
+  boolA = stored != 0;
 }
 
 #define ESM_TYPED_READ(Type, Param, Ascii, Stored)                                                  \

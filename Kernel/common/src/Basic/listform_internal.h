@@ -27,6 +27,19 @@ esm_OutStream& ebs_writeListForm(esm_OutStream& outA, const ert_TmplList<Element
   return outA;
 }
 
+// Whether a list reader takes the rest of the stream as lines of file names
+// rather than a stored form: the peeked tag names no class. In a binary
+// stream the end of the data, or a zero byte (a binary tag begins with one,
+// no file name holds one), goes to the tag's reader instead, which raises:
+// taken as lines, a form cut just before or inside its list's tag (a shared
+// item manager cut after its version) read without an error as another
+// object, the list empty or a made-up file name.
+inline bool ebs_readsFileNames(esm_InStream& inA, const ebs_ClassId& peekedA) {
+  if (peekedA.number != 0) return false;
+  if (inA.ioType() == esm_IO_ASCII) return true;
+  return !inA.eof() && inA._peek() != 0;
+}
+
 // listA (of selfA) is empty and the tag read; a "load" file is read by selfA.
 template <class Element>
 void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element>& listA, bool bracesA,

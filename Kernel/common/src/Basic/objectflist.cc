@@ -110,13 +110,13 @@ esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
 esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   ebs_ClassId cid = ebs_ClassId::peek(inA);
-  if (cid.number == 0) {
+  if (ebs_readsFileNames(inA, cid)) {
     ebs_StringList names;
     names.readLines(inA);
     operator=(names);
     return inA;
   }
-  if (!cid.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
+  if (cid.number != 0 && !cid.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     ebs_ObjectRef other;
     other.read(inA);
     if (other.isNull()) {

@@ -114,14 +114,14 @@ esm_OutStream& ebs_ObjectList::write(esm_OutStream& outA) const {
 esm_InStream& ebs_ObjectList::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   ebs_ClassId cid = ebs_ClassId::peek(inA);
-  if (cid.number == 0) {
+  if (ebs_readsFileNames(inA, cid)) {
     // A plain text of file names, one a line, read by a file list.
     ebs_ObjectFList names;
     names.read(inA);
     operator=(names);
     return inA;
   }
-  if (!cid.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
+  if (cid.number != 0 && !cid.isA(ebs_basicClassId(ebs_CID_ObjectList))) {
     ebs_ObjectRef other;
     other.read(inA);
     if (other.isNull()) return inA;

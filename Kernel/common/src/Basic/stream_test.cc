@@ -6,12 +6,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -379,6 +381,42 @@ TEST_F(FileStreamTest, InputWindowsAndPositions) {
   EXPECT_EQ(INT64_MAX, far.seek(16, 1));
   EXPECT_EQ(INT64_MAX, far.seek(INT64_MAX, 2));
   EXPECT_EQ(0, far._read(got.data(), 16));
+}
+
+// A one-byte binary value read past the end of the data fails like the wider
+// ones, in every kind of stream: the data is the byte 0x7f, the first read
+// takes it and the second meets the end.
+TEST_F(FileStreamTest, OneByteBinaryReadsFailAtTheEndOfEveryStreamKind) {
+  writeBytes("one.bin", {0x7f});
+  const uint8 one = 0x7f;
+  struct Read {
+    const char* what;
+    std::function<int(esm_InStream&)> read;
+  };
+  const Read reads[] = {
+      {"bool& boolA", [](esm_InStream& inA) { bool v = false; inA.read(v); return static_cast<int>(v); }},
+      {"int8& int8A", [](esm_InStream& inA) { int8 v = 0; inA.read(v); return static_cast<int>(v); }},
+      {"uint8& uint8A", [](esm_InStream& inA) { uint8 v = 0; inA.read(v); return static_cast<int>(v); }},
+      {"char& charA", [](esm_InStream& inA) { char v = 0; inA.read(v); return static_cast<int>(v); }},
+  };
+  const std::string inFile = " in file '" + dir + "one.bin'";
+  for (const Read& r : reads) {
+    esm_InMemStream memory(&one, 1, esm_IO_BINARY);
+    esm_InFStream file(ert_String((dir + "one.bin").c_str()), esm_IO_BINARY);
+    esm_InStreamRef ref;
+    ref.attachNew(new esm_InMemStream(&one, 1, esm_IO_BINARY));
+    ref.ioType(esm_IO_BINARY);
+    struct Kind {
+      esm_InStream* in;
+      std::string where;
+    };
+    for (const Kind& kind : {Kind{&memory, ""}, Kind{&file, inFile}, Kind{&ref, ""}}) {
+      EXPECT_EQ(r.what == std::string("bool& boolA") ? 1 : 0x7f, r.read(*kind.in)) << r.what;
+      EXPECT_EQ("ert_Error esm_InStream parse error" + kind.where + ":\nvoid esm_InStream::read( " + r.what +
+                    " ): could not read binary value\n",
+                errorOf([&] { r.read(*kind.in); }));
+    }
+  }
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {

@@ -241,8 +241,13 @@ esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA) {
     }
     return inA;
   }
-  while (!inA.eof()) {
-    char c = static_cast<char>(inA.get());
+  // The binary text ends at its zero byte only: the end of the data before
+  // it raises the char read's parse error. Ended there without one, a stored
+  // form cut inside a text or just before its zero (a string object's last
+  // byte) read without an error as another object, the text shortened.
+  for (;;) {
+    char c;
+    inA.read(c);
     if (c == 0) break;
     stringA += c;
   }
