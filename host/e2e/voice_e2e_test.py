@@ -44,7 +44,9 @@ def run(effects, samples, rate, extra=(), name="clip"):
                              "--audio-in", src, "--audio-out", dst, "--notifications", notes]
                             + list(extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     if result.returncode != 0:
-        failures.append("%s: exit %d: %s" % (name, result.returncode, result.stderr.decode()[-300:]))
+        # Both streams: under --quiet a job's reason may be on either.
+        failures.append("%s: exit %d: %s%s" % (name, result.returncode, result.stderr.decode()[-300:],
+                                               result.stdout.decode()[-300:]))
         return None, []
     out_rate, out = read_wav(dst)
     if out_rate != rate or out.shape != np.asarray(samples).shape:
