@@ -3,6 +3,9 @@
 // those streams through the generic reader, which must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -247,6 +250,56 @@ INSTANTIATE_TEST_SUITE_P(EveryBasicClass, BasicRoundTrip, testing::Range(0, 43),
                          [](const testing::TestParamInfo<int32>& infoA) {
                            return std::string(ebs_basicClassId(infoA.param).name);
                          });
+
+// What a writer refuses because its reader would not take it back: each
+// row's object written in the row's form raises an ert_Error saying why.
+// Before, it was written, and that form then failed to read (a text reader
+// takes no "nan", a quote ends a string early).
+TEST(StoredForms, WritersRefuseWhatTheirReadersCannotTake) {
+  ebs_init();
+  struct Row {
+    const char* name;
+    esm_IOType type;
+    std::function<void(esm_OutStream&)> write;
+    const char* refusal;
+  } rows[] = {
+      {"a NaN float, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_FloatObj(std::nanf("")).write(outA); },
+       "nan has no text form"},
+      {"an infinite float, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_FloatObj(-HUGE_VALF).write(outA); },
+       "-inf has no text form"},
+      {"an infinite double, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_DoubleObj(HUGE_VAL).write(outA); },
+       "inf has no text form"},
+      {"a NaN in a float array, text", esm_IO_ASCII,
+       [](esm_OutStream& outA) {
+         ebs_FloatArr arr;
+         arr.size(2);
+         arr.data[0] = 1.0f;
+         arr.data[1] = std::nanf("");
+         arr.write(outA);
+       },
+       "nan has no text form"},
+      {"a double quote in a string array, text", esm_IO_ASCII,
+       [](esm_OutStream& outA) {
+         ebs_StringArr arr;
+         arr.size(2);
+         arr.data[0] = "plain";
+         arr.data[1] = "a\"b";
+         arr.write(outA);
+       },
+       "holds a double quote"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_OutMemStream out(row.type);
+    EXPECT_NE(std::string::npos, errorOf([&] { row.write(out); }).find(row.refusal));
+  }
+  // The binary form keeps what the text form refuses.
+  ert_TmplArr<uint8> bytes;
+  ebs_FloatObj(std::nanf("")).writeToByteArr(bytes, esm_IO_BINARY);
+  ebs_FloatObj back;
+  back.readFromByteArr(bytes, esm_IO_BINARY);
+  EXPECT_TRUE(std::isnan(back.value));
+}
 
 // A bounded mutation loop over valid streams: flips, truncations and inserted
 // bytes must end in an ert_Error or a clean read, never in a crash (ASan and
