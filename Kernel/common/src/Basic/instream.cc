@@ -379,7 +379,14 @@ double esm_InStream::readDoubleAscii() {
     skipWhiteSpace();
     int32 expSign = readSign();
     int32 exponent = signedExponent(readDigits(nullptr, nullptr), expSign);
-    if (exponent != 0) value *= pow(10.0, exponent);
+    if (exponent < -300) {
+      // A power of ten below 1e-300 is itself subnormal, with few bits left:
+      // scaled by it, "3.11261e-322" (as the writer prints such a value)
+      // read as 3.06321e-322. Two divisions by normal powers keep it.
+      value = value / 1e300 / pow(10.0, -300.0 - static_cast<double>(exponent));
+    } else if (exponent != 0) {
+      value *= pow(10.0, exponent);
+    }
   }
   return value;
 }

@@ -69,13 +69,19 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     const char* rest;
   } rows[] = {{"1.5e3", 1500, ""},  {".5", 0.5, ""},    {"5.", 5, ""},    {"2E-2", 0.02, ""},
               {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-inf", -0.0, "inf"},
-              {"1e-2147483648", 0, ""}, {"1e-4294967297", 0.1, ""}};
+              {"1e-2147483648", 0, ""}, {"1e-4294967297", 0.1, ""},
+              // Subnormal, as the writer prints one: scaled by a subnormal
+              // power of ten it read as 3.06321e-322.
+              {"3.11261e-322", 3.11261e-322, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);
     double v = 99;
     t.in.read(v);
     EXPECT_NEAR(row.value, v, 1e-12);
+    if (row.value != 0 && std::fabs(row.value) < 1e-300) {
+      EXPECT_NEAR(1.0, v / row.value, 1e-5);
+    }
     char rest[16];
     t.in.readUntil(rest, sizeof(rest), "");
     EXPECT_STREQ(row.rest, rest);
