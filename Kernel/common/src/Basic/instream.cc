@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Kernel/common/src/Basic/streamerror.h"
 
@@ -363,6 +364,12 @@ double esm_InStream::readDoubleAscii() {
     get();
     sign = -1.0;
   }
+  // The writer prints a NaN or an infinity as printf does ("nan", "-nan",
+  // "inf", "-inf"); read as 0 with the word left in the stream, an object
+  // holding one was written in text and then refused, or read as another.
+  c = _peek();
+  if (c == 'n' && match("nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  if (c == 'i' && match("inf")) return std::copysign(std::numeric_limits<double>::infinity(), sign);
   bool hex = false;
   double value = static_cast<double>(readDigits(&hex, nullptr));
   if (hex) return value * sign;

@@ -1,6 +1,5 @@
 #include "Kernel/common/src/Basic/outstream.h"
 
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -123,22 +122,8 @@ void esm_OutStream::writeAscii(unsigned long ulongA) {
 }
 void esm_OutStream::writeAscii(int64 int64A) { formatted("%lli", int64A); }
 void esm_OutStream::writeAscii(uint64 uint64A) { formatted("%llu", uint64A); }
-// The text reader takes numbers only: "nan", "-nan", "inf" would read as 0
-// and leave the word in the stream, so an object holding such a value was
-// written in text and then refused (or read as another object). Such a value
-// is refused here; the binary form keeps it.
-void esm_OutStream::writeAscii(float floatA) {
-  if (!std::isfinite(floatA)) {
-    throw ert_Error("void esm_OutStream::writeAscii( float floatA ): %g has no text form", static_cast<double>(floatA));
-  }
-  formatted("%g", static_cast<double>(floatA));
-}
-void esm_OutStream::writeAscii(double doubleA) {
-  if (!std::isfinite(doubleA)) {
-    throw ert_Error("void esm_OutStream::writeAscii( double doubleA ): %g has no text form", doubleA);
-  }
-  formatted("%g", doubleA);
-}
+void esm_OutStream::writeAscii(float floatA) { formatted("%g", static_cast<double>(floatA)); }
+void esm_OutStream::writeAscii(double doubleA) { formatted("%g", doubleA); }
 void esm_OutStream::writeHexAscii(uint32 uint32A) { formatted("0X%X", uint32A); }
 void esm_OutStream::writeHexAscii(uint64 uint64A) {
   formatted("0X%08X%08X", static_cast<uint32>(uint64A >> 32), static_cast<uint32>(uint64A));

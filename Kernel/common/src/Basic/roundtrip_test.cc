@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 #include <string>
 #include <vector>
@@ -251,54 +250,40 @@ INSTANTIATE_TEST_SUITE_P(EveryBasicClass, BasicRoundTrip, testing::Range(0, 43),
                            return std::string(ebs_basicClassId(infoA.param).name);
                          });
 
-// What a writer refuses because its reader would not take it back: each
-// row's object written in the row's form raises an ert_Error saying why.
-// Before, it was written, and that form then failed to read (a text reader
-// takes no "nan", a quote ends a string early).
-TEST(StoredForms, WritersRefuseWhatTheirReadersCannotTake) {
+// What a writer writes its reader takes back. A NaN or an infinity in text
+// is printed as printf does ("nan", "-inf"), which the reader read as 0 with
+// the word left in the stream: each row's text now reads back and writes the
+// same text again. A string array's string holding a double quote, which
+// ended the string early on reading, is refused when written.
+TEST(StoredForms, WhatTheWriterWritesReadsBack) {
   ebs_init();
-  struct Row {
-    const char* name;
-    esm_IOType type;
-    std::function<void(esm_OutStream&)> write;
-    const char* refusal;
-  } rows[] = {
-      {"a NaN float, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_FloatObj(std::nanf("")).write(outA); },
-       "nan has no text form"},
-      {"an infinite float, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_FloatObj(-HUGE_VALF).write(outA); },
-       "-inf has no text form"},
-      {"an infinite double, text", esm_IO_ASCII, [](esm_OutStream& outA) { ebs_DoubleObj(HUGE_VAL).write(outA); },
-       "inf has no text form"},
-      {"a NaN in a float array, text", esm_IO_ASCII,
-       [](esm_OutStream& outA) {
-         ebs_FloatArr arr;
-         arr.size(2);
-         arr.data[0] = 1.0f;
-         arr.data[1] = std::nanf("");
-         arr.write(outA);
-       },
-       "nan has no text form"},
-      {"a double quote in a string array, text", esm_IO_ASCII,
-       [](esm_OutStream& outA) {
-         ebs_StringArr arr;
-         arr.size(2);
-         arr.data[0] = "plain";
-         arr.data[1] = "a\"b";
-         arr.write(outA);
-       },
-       "holds a double quote"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    esm_OutMemStream out(row.type);
-    EXPECT_NE(std::string::npos, errorOf([&] { row.write(out); }).find(row.refusal));
+  ebs_FloatArr arr;
+  arr.size(3);
+  arr.data[0] = 1.0f;
+  arr.data[1] = std::nanf("");
+  arr.data[2] = -HUGE_VALF;
+  const ebs_FloatObj nan(std::nanf("")), minusInf(-HUGE_VALF);
+  const ebs_DoubleObj inf(HUGE_VAL), minusNan(-std::nan(""));
+  const ebs_Object* rows[] = {&nan, &minusInf, &inf, &minusNan, &arr};
+  for (const ebs_Object* row : rows) {
+    ebs_String text;
+    row->writeToString(text);
+    SCOPED_TRACE(text.cStr());
+    ebs_ObjectPtr back;
+    EXPECT_EQ("(no error)", errorOf([&] {
+      back.create(row->classId());
+      back->readFromString(text);
+    }));
+    ebs_String again;
+    back->writeToString(again);
+    EXPECT_STREQ(text.cStr(), again.cStr());
   }
-  // The binary form keeps what the text form refuses.
-  ert_TmplArr<uint8> bytes;
-  ebs_FloatObj(std::nanf("")).writeToByteArr(bytes, esm_IO_BINARY);
-  ebs_FloatObj back;
-  back.readFromByteArr(bytes, esm_IO_BINARY);
-  EXPECT_TRUE(std::isnan(back.value));
+  ebs_StringArr quoted;
+  quoted.size(2);
+  quoted.data[0] = "plain";
+  quoted.data[1] = "a\"b";
+  ebs_String text;
+  EXPECT_NE(std::string::npos, errorOf([&] { quoted.writeToString(text); }).find("holds a double quote"));
 }
 
 // A bounded mutation loop over valid streams: flips, truncations and inserted

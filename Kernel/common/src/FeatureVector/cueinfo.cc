@@ -233,19 +233,6 @@ esm_OutStream& vfv_CueInfo::write(esm_OutStream& outA) const {
     mapE.write(outA);
     return outA;
   }
-  // The line's reader takes numbers only: a "nan" or "inf" printed here read
-  // as 0 and kept every later field from reading, so the text written was
-  // not the object's. Such a value is refused, as the stream's own text
-  // writer refuses it; the binary form keeps it.
-  for (double v : {static_cast<double>(scoreE), static_cast<double>(positionE.x), static_cast<double>(positionE.y),
-                   static_cast<double>(positionE.z), static_cast<double>(surfaceE.x), static_cast<double>(surfaceE.y),
-                   static_cast<double>(surfaceE.z), static_cast<double>(kAbsE), static_cast<double>(factorE),
-                   static_cast<double>(sigmaE), static_cast<double>(radiusE), static_cast<double>(angE),
-                   static_cast<double>(axpE), static_cast<double>(precisionE)}) {
-    if (!std::isfinite(v)) {
-      throw ert_Error("esm_OutStream& vfv_CueInfo::write( esm_OutStream& outA ) const: %g has no text form", v);
-    }
-  }
   std::string line = "vfv_CueInfo 1.03";
   line += formatted(" score=%5.3f", scoreE);
   line += formatted(" pos=(%+6.2f,%+6.2f,%+6.2f)", positionE.x, positionE.y, positionE.z);

@@ -71,24 +71,28 @@ TEST(CueInfoTest, TextForms) {
   EXPECT_EQ(7.0f, old.radiusE);
   EXPECT_NE("(no error)", fa_test::errorOf([&] { old.readFromString("vfv_CueInfo 1.04 score=1"); }));
 
-  // A value the line cannot carry ("nan" read as 0 and kept the later
-  // fields from reading) is refused in text; binary keeps it.
+  // A NaN or an infinity printed in the line reads back ("nan" read as 0
+  // and kept every later field from reading): the text written again is the
+  // same.
   struct Row {
     const char* name;
     void (*spoil)(vfv_CueInfo&);
   } rows[] = {
       {"NaN score", [](vfv_CueInfo& cA) { cA.scoreE = std::nanf(""); }},
       {"infinite position", [](vfv_CueInfo& cA) { cA.positionE.y = HUGE_VALF; }},
-      {"NaN sigma", [](vfv_CueInfo& cA) { cA.sigmaE = std::nanf(""); }},
+      {"NaN sigma", [](vfv_CueInfo& cA) { cA.sigmaE = -std::nanf(""); }},
       {"infinite precision", [](vfv_CueInfo& cA) { cA.precisionE = -HUGE_VALF; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     vfv_CueInfo spoilt = example();
     row.spoil(spoilt);
-    EXPECT_NE(std::string::npos, fa_test::errorOf([&] { spoilt.writeToString(text); }).find("has no text form"));
-    ert_TmplArr<uint8> bytes;
-    EXPECT_EQ("(no error)", fa_test::errorOf([&] { spoilt.writeToByteArr(bytes, esm_IO_BINARY); }));
+    spoilt.writeToString(text);
+    vfv_CueInfo read;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.readFromString(text); }));
+    ebs_String again;
+    read.writeToString(again);
+    EXPECT_STREQ(text.cStr(), again.cStr());
   }
 }
 
