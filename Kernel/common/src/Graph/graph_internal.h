@@ -20,6 +20,15 @@ inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* n
   }
 }
 
+// A tag stored as the rest of its line in text: the reader skips the blanks
+// after the label, so a tag that starts with a space or a tab read back
+// without it (another tag, and another text written again).
+inline void checkTextLineTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
+  if (tagA.cStr()[0] == ' ' || tagA.cStr()[0] == '\t') {
+    throw ert_Error("%s: %s starts with a blank and could not be read back", sigA, nameA);
+  }
+}
+
 // A tag stored in quotes: a quote inside would end it early.
 inline void checkQuotedTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
   if (strchr(tagA.cStr(), '"') != nullptr) {
