@@ -253,8 +253,8 @@ INSTANTIATE_TEST_SUITE_P(EveryBasicClass, BasicRoundTrip, testing::Range(0, 43),
 // What a writer writes its reader takes back. A NaN or an infinity in text
 // is printed as printf does ("nan", "-inf"), which the reader read as 0 with
 // the word left in the stream: each row's text now reads back and writes the
-// same text again. A string array's string holding a double quote, which
-// ended the string early on reading, is refused when written.
+// same text again. A string array's string or a code version's tag holding
+// a double quote, which ended it early on reading, is refused when written.
 TEST(StoredForms, WhatTheWriterWritesReadsBack) {
   ebs_init();
   ebs_FloatArr arr;
@@ -284,6 +284,8 @@ TEST(StoredForms, WhatTheWriterWritesReadsBack) {
   quoted.data[1] = "a\"b";
   ebs_String text;
   EXPECT_NE(std::string::npos, errorOf([&] { quoted.writeToString(text); }).find("holds a double quote"));
+  ebs_CodeVersion version(1, 2, 3, 4, ert_String("say \"x\""));
+  EXPECT_NE(std::string::npos, errorOf([&] { version.writeToString(text); }).find("holds a double quote"));
 }
 
 // A bounded mutation loop over valid streams: flips, truncations and inserted

@@ -100,6 +100,12 @@ esm_OutStream& eim_ImageInfo::write(esm_OutStream& outA) const {
                     "the %s form cannot carry",
                     binary ? "zero byte" : "line end", binary ? "binary" : "text");
   }
+  // The text reader skips the blanks after the label, and a tag that starts
+  // with one read back without it.
+  if (!binary && (imageTagE.cStr()[0] == ' ' || imageTagE.cStr()[0] == '\t')) {
+    throw ert_Error("esm_OutStream& eim_ImageInfo::write( esm_OutStream& outA ) const: the image tag starts with a "
+                    "blank, which the text form cannot carry");
+  }
   ebs_Object::write(outA);
   if (binary) {
     ebs_Version(kVersion).write(outA);

@@ -67,7 +67,7 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
   };
   const Case cases[] = {
       {"left camera 2", "left camera 2"},
-      {"  indented", "indented"},  // blanks before the tag are skipped
+      {"  indented", nullptr},     // the reader skips blanks before the tag: refused when written
       {"two\nlines", nullptr},     // the text form would end the tag at the line: refused when written
       {"two\rlines", nullptr},     // a carriage return would end it the same way
   };
@@ -83,7 +83,7 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     EXPECT_STREQ(readBack(info, esm_IO_BINARY).imageTagE.cStr(), c.tag);
     EXPECT_TRUE(readBack(info, esm_IO_BINARY) == info);
     if (c.fromText == nullptr) {
-      EXPECT_NE(errorOf([&] { readBack(info, esm_IO_ASCII); }).find("holds a line end, which the text form cannot carry"),
+      EXPECT_NE(errorOf([&] { readBack(info, esm_IO_ASCII); }).find("which the text form cannot carry"),
                 std::string::npos);
       continue;
     }
