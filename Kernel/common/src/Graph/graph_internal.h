@@ -29,6 +29,14 @@ inline void checkTextLineTag(const ebs_String& tagA, const char* sigA, const cha
   }
 }
 
+// A tag stored zero-terminated in binary: a zero byte inside would end it
+// early, and the rest of it read as the fields after it.
+inline void checkZeroFreeTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
+  if (memchr(tagA.cStr(), 0, static_cast<size_t>(tagA.length)) != nullptr) {
+    throw ert_Error("%s: %s holds a zero byte and could not be read back", sigA, nameA);
+  }
+}
+
 // A tag stored in quotes: a quote inside would end it early.
 inline void checkQuotedTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
   if (strchr(tagA.cStr(), '"') != nullptr) {
