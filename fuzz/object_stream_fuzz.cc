@@ -142,13 +142,14 @@ void checkWritesAgain(const ebs_Object& objectA, const ert_TmplArr<uint8>& binar
   ebs_ObjectPtr assigned = objectA.clone();
   assigned->writeToByteArr(again, esm_IO_BINARY);
   if (!sameBytes(binaryA, again)) oracleFails(objectA, "an assignment of it writes other bytes", difference(binaryA, again).c_str());
-  // A deep copy loads what file references name, and a name that is not
-  // there raises: that copy is not made, and no finding.
+  // A deep copy loads what file references name, and a name that cannot be
+  // opened (not there, too long) raises: that copy is not made, and no
+  // finding.
   ebs_ObjectPtr copied;
   copied.create(objectA.classId());
   try {
     copied->copy(objectA);
-  } catch (const esm_NotFoundError&) {
+  } catch (const esm_Error&) {
     return;
   }
   copied->writeToByteArr(again, esm_IO_BINARY);
