@@ -18,6 +18,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/streamerror.h"
 #include "fuzz/registered_classes.h"
 
 #ifdef ME_FACE_MODELS
@@ -32,6 +33,115 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
   if (FILE* f = fopen(path.c_str(), "wb")) {
     if (bytesA.size() > 0) (void)fwrite(bytesA.data, 1, static_cast<size_t>(bytesA.size()), f);
     fclose(f);
+  }
+}
+
+// What the library writes it reads back: an object that read, written in
+// binary and in text, reads back from each form without an error and writes
+// the same bytes again; a copy and an assignment of it write the binary
+// bytes of the original. A form the writer refuses (a class without a stored
+// form, a bound its writer checks) is no finding; one it writes and the
+// reader then refuses, or that reads back as something else, is: the class
+// and the stage are printed and the run aborts.
+[[noreturn]] void oracleFails(const ebs_Object& objectA, const char* whatA, const char* detailA) {
+  fprintf(stderr, "object_stream_fuzz oracle: %s (class %s): %s\n", whatA,
+          objectA.classId().name != nullptr ? objectA.classId().name : "?", detailA);
+  abort();
+}
+
+bool sameBytes(const ert_TmplArr<uint8>& aA, const ert_TmplArr<uint8>& bA) {
+  return aA.size() == bA.size() && (aA.size() == 0 || memcmp(aA.data, bA.data, static_cast<size_t>(aA.size())) == 0);
+}
+
+// Where two written forms part: the byte offset, and in text the line of
+// each from there.
+std::string difference(const uint8* aA, int32 aSizeA, const uint8* bA, int32 bSizeA) {
+  int32 at = 0;
+  while (at < aSizeA && at < bSizeA && aA[at] == bA[at]) ++at;
+  int32 line = at;
+  while (line > 0 && aA[line - 1] != '\n') --line;
+  auto rest = [&](const uint8* bytesA, int32 sizeA) {
+    std::string text;
+    for (int32 i = line; i < sizeA && i < line + 120 && bytesA[i] != '\n'; ++i) text += static_cast<char>(bytesA[i]);
+    return text;
+  };
+  return "at byte " + std::to_string(at) + " of " + std::to_string(aSizeA) + "/" + std::to_string(bSizeA) + ": '" +
+         rest(aA, aSizeA) + "' / '" + rest(bA, bSizeA) + "'";
+}
+
+std::string difference(const ert_TmplArr<uint8>& aA, const ert_TmplArr<uint8>& bA) {
+  return difference(aA.data, aA.size(), bA.data, bA.size());
+}
+
+ebs_ObjectPtr readBack(const ebs_Object& objectA, const void* bytesA, int64 sizeA, esm_IOType typeA) {
+  static const uint8 kNothing = 0;
+  ebs_ObjectPtr back;
+  try {
+    esm_InMemStream in(sizeA > 0 ? bytesA : &kNothing, sizeA, typeA);
+    ebs_readObject(in, back);
+  } catch (const ert_Error& e) {
+    oracleFails(objectA, typeA == esm_IO_ASCII ? "its text form does not read back" : "its binary form does not read back",
+                e.message);
+  }
+  if (back.isNull()) oracleFails(objectA, "its written form reads back as nothing", "");
+  if (&back->classId() != &objectA.classId()) oracleFails(objectA, "its written form reads back as", back->classId().name);
+  return back;
+}
+
+void checkWritesAgain(const ebs_Object& objectA, const ert_TmplArr<uint8>& binaryA, const ebs_String& textA) {
+  ebs_ObjectPtr fromBinary = readBack(objectA, binaryA.data, binaryA.size(), esm_IO_BINARY);
+  ert_TmplArr<uint8> again;
+  fromBinary->writeToByteArr(again, esm_IO_BINARY);
+  if (!sameBytes(binaryA, again)) oracleFails(objectA, "its binary form read back writes other bytes", difference(binaryA, again).c_str());
+  // The text form is read as written, terminating zero included.
+  ebs_ObjectPtr fromText = readBack(objectA, textA.data, textA.length + 1, esm_IO_ASCII);
+  ebs_String textAgain;
+  fromText->writeToString(textAgain);
+  // The cue info's text is a one-line summary at three decimals (a value
+  // below 0.0005 prints as 0, and sigma and radius are left out at 0): it
+  // reads back, but not as the same text.
+  if (!(textAgain == textA) && !objectA.isA(vfv_classIdOf(vfv_CID_CueInfo))) {
+    oracleFails(objectA, "its text form read back writes another text",
+                difference(reinterpret_cast<const uint8*>(textA.data), textA.length,
+                           reinterpret_cast<const uint8*>(textAgain.data), textAgain.length)
+                    .c_str());
+  }
+  // A pipeline module's assignment takes the module's own settings, never the
+  // module part (its id, "process approved only"; a data channel's copy
+  // setting): its copies are not compared.
+  if (objectA.isA(epi_classIdOf(epi_CID_Module))) return;
+  ebs_ObjectPtr assigned = objectA.clone();
+  assigned->writeToByteArr(again, esm_IO_BINARY);
+  if (!sameBytes(binaryA, again)) oracleFails(objectA, "an assignment of it writes other bytes", difference(binaryA, again).c_str());
+  // A deep copy loads what file references name, and a name that cannot be
+  // opened (not there, too long) raises: that copy is not made, and no
+  // finding.
+  ebs_ObjectPtr copied;
+  copied.create(objectA.classId());
+  try {
+    copied->copy(objectA);
+  } catch (const esm_Error&) {
+    return;
+  }
+  copied->writeToByteArr(again, esm_IO_BINARY);
+  if (!sameBytes(binaryA, again)) oracleFails(objectA, "a copy of it writes other bytes", difference(binaryA, again).c_str());
+}
+
+void checkRoundTrip(const ebs_Object& objectA) {
+  ert_TmplArr<uint8> binary;
+  ebs_String text;
+  try {
+    objectA.writeToByteArr(binary, esm_IO_BINARY);
+    objectA.writeToString(text);
+  } catch (const ert_Error&) {
+    return;
+  }
+  // From here on an error is a finding too: what read back must write again,
+  // and a copy must be made.
+  try {
+    checkWritesAgain(objectA, binary, text);
+  } catch (const ert_Error& e) {
+    oracleFails(objectA, "what read back (or a copy) does not write", e.message);
   }
 }
 
@@ -118,12 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     esm_InMemStream in(bytes, static_cast<int64>(size), esm_IO_DETECT);
     ebs_ObjectPtr object;
     ebs_readObject(in, object);
-    if (!object.isNull()) {
-      ert_TmplArr<uint8> written;
-      object->writeToByteArr(written, esm_IO_BINARY);
-      ebs_String text;
-      object->writeToString(text);
-    }
+    if (!object.isNull()) checkRoundTrip(*object);
   } catch (const ert_Error&) {
   }
   try {

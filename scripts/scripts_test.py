@@ -17,7 +17,9 @@ Usage: scripts_test.py SCRIPTS_FOLDER WORK_FOLDER
 """
 import os
 import resource
+import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -203,6 +205,71 @@ os.remove(downloads)
 status, out, err = run([fetch, target], env_both)
 check(status == 0 and err == "" and not os.path.exists(downloads),
       f"every file whole: exit {status}, downloaded {os.path.exists(downloads)}, {err!r}")
+# Every fuzz target declared in fuzz/*.cmake has its dictionary beside it,
+# lines libFuzzer reads, holding each extreme value in one of the spellings
+# the forms use (text, JSON, or the little- or big-endian bytes of an int32,
+# uint32, int64, float or double); run-fuzzers hands it to the target (a
+# stand-in target records its command line).
+FUZZ = os.path.join(os.path.dirname(SCRIPTS), "fuzz")
+declared = ""
+for name in sorted(os.listdir(FUZZ)):
+    if name.endswith(".cmake"):
+        with open(os.path.join(FUZZ, name)) as f:
+            declared += f.read()
+targets = sorted(set(re.findall(r"me_fuzz(?:_if)?\(\s*([a-z0-9_]+_fuzz)\b", declared)))
+check(len(targets) >= 40, f"the fuzz targets are found in fuzz/*.cmake: {len(targets)}")
+
+
+def spellings(text, number):
+    forms = {text.encode()}
+    for order in "<>":
+        for code in ("i", "I", "q", "f", "d"):
+            try:
+                forms.add(struct.pack(order + code, number if code in "iIq" else float(number)))
+            except (struct.error, TypeError, ValueError):
+                pass
+    return forms
+
+
+EXTREMES = [("nan", float("nan"), {b"NaN"}), ("inf", float("inf"), {b"Infinity"}),
+            ("-inf", float("-inf"), {b"-Infinity"}), ("1e20", 1e20, set()), ("-1e20", -1e20, set()),
+            ("1e-30", 1e-30, set()), ("2147483647", 2147483647, set()), ("-2147483648", -2147483648, set()),
+            ("4294967296", 4294967296, set()), ("0", 0, set()), ("-1", -1, set())]
+ENTRY = re.compile(r'^[A-Za-z0-9_]*="((?:\\x[0-9a-fA-F]{2}|\\\\|\\"|[^"\\])*)"$')
+for target in targets:
+    path = os.path.join(FUZZ, target + ".dict")
+    if not os.path.isfile(path):
+        check(False, f"{target} has its dictionary {path}")
+        continue
+    values, bad = set(), []
+    with open(path) as f:
+        for line in f.read().splitlines():
+            if not line or line.startswith("#"):
+                continue
+            m = ENTRY.match(line)
+            if m is None:
+                bad.append(line)
+                continue
+            values.add(re.sub(rb"\\(x[0-9a-fA-F]{2}|.)",
+                              lambda e: bytes([int(e.group(1)[1:], 16)]) if e.group(1)[:1] == b"x" else e.group(1),
+                              m.group(1).encode("latin-1")))
+    check(not bad, f"{target}.dict holds only lines libFuzzer reads: {bad[:3]}")
+    missing = [text for text, number, extra in EXTREMES
+               if not values & (spellings(text, number) | extra | ({struct.pack(o + c, number) for o in "<>" for c in "fd"}
+                                                                   if isinstance(number, float) else set()))]
+    check(not missing, f"{target}.dict holds every extreme value in some spelling: lacks {missing}")
+
+fuzzbuild = os.path.join(WORK, "fuzzbuild")
+os.makedirs(os.path.join(fuzzbuild, "fuzz"))
+argsfile = os.path.join(WORK, "fuzz-args")
+stand_in = os.path.join(fuzzbuild, "fuzz", "object_stream_fuzz")
+with open(stand_in, "w") as f:
+    f.write('#!/bin/sh\nfor a in "$@"; do echo "$a"; done > "%s"\n' % argsfile)
+os.chmod(stand_in, 0o755)
+status, out, err = run([os.path.join(SCRIPTS, "run-fuzzers"), fuzzbuild, "1", "1"])
+given = open(argsfile).read().splitlines() if os.path.exists(argsfile) else []
+check(status == 0 and "-dict=" + os.path.join(FUZZ, "object_stream_fuzz.dict") in given,
+      f"run-fuzzers gives a target its dictionary: exit {status}, {given}, {err!r}")
 
 if failures:
     print(f"{len(failures)} failed")

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/codeversion.h"
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 
 namespace {
@@ -51,6 +52,7 @@ bool ebs_CodeVersion::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& ebs_CodeVersion::classId() const { return ebs_basicClassId(ebs_CID_CodeVersion); }
 
 esm_OutStream& ebs_CodeVersion::write(esm_OutStream& outA) const {
+  static const char kWriteSig[] = "esm_OutStream& ebs_CodeVersion::write( esm_OutStream& outA ) const";
   ebs_Object::write(outA);
   if (outA.ioType() != esm_IO_ASCII) {
     ebs_Version(kVersion).write(outA);
@@ -58,7 +60,7 @@ esm_OutStream& ebs_CodeVersion::write(esm_OutStream& outA) const {
     outA.write(minor);
     outA.write(update);
     outA.write(build);
-    outA << tag;
+    ebs_writeQuotedString(outA, tag, kWriteSig);
     return outA;
   }
   outA.write("ebs_CodeVersion version = ");
@@ -77,7 +79,8 @@ esm_OutStream& ebs_CodeVersion::write(esm_OutStream& outA) const {
   outA.write(build);
   outA.put('\n');
   outA.write("tag = ");
-  outA << tag;
+  // A double quote inside would end the tag early when read back.
+  ebs_writeQuotedString(outA, tag, kWriteSig);
   outA.put('\n');
   return outA;
 }

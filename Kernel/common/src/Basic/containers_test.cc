@@ -287,6 +287,49 @@ TEST_F(Containers, ArrayForms) {
   EXPECT_TRUE(braced == intArr({1}));  // the braced form reads aside first
 }
 
+// What the writer writes of a nested structure reads back: each kind of
+// collection (its elements held by references) wrapped around itself, level
+// by level, is written until the writer refuses (it must, before 300
+// levels), and the deepest form it wrote reads back as a stored object is
+// read (through a load), in text and in binary.
+TEST_F(Containers, NestingTheWriterTakesReadsBack) {
+  struct Row {
+    const char* name;
+    ebs_ObjectPtr (*wrap)(const ebs_Object&);
+  } rows[] = {
+      {"ebs_ObjectArr", [](const ebs_Object& innerA) { return ebs_ObjectArr().pushBack(innerA).clone(); }},
+      {"ebs_ObjectList", [](const ebs_Object& innerA) { return ebs_ObjectList().pushBack(innerA).clone(); }},
+      {"ebs_ObjectSet",
+       [](const ebs_Object& innerA) {
+         ebs_ObjectSet set;
+         set.add(1, innerA);
+         return set.clone();
+       }},
+  };
+  for (const Row& row : rows) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(row.name) + (type == esm_IO_ASCII ? " text" : " binary"));
+      ebs_ObjectPtr object = ebs_IntObj(7).clone();
+      int32 written = 0;
+      ert_TmplArr<uint8> deepest;
+      std::string refusal = "(no error)";
+      for (int32 depth = 1; depth <= 300; ++depth) {
+        object = row.wrap(*object);
+        ert_TmplArr<uint8> bytes;
+        refusal = errorOf([&] { object->writeToByteArr(bytes, type); });
+        if (refusal != "(no error)") break;
+        written = depth;
+        deepest = bytes;
+      }
+      EXPECT_NE(std::string::npos, refusal.find("nested deeper than")) << refusal;
+      ASSERT_GT(written, 0);
+      esm_InMemStream in(deepest.data, deepest.size(), type);
+      ebs_ObjectPtr back;
+      EXPECT_EQ("(no error)", errorOf([&] { ebs_readObject(in, back); })) << written << " levels";
+    }
+  }
+}
+
 ebs_ObjectList intList(std::initializer_list<int32> valuesA) {
   ebs_ObjectList list;
   for (int32 v : valuesA) list.pushBack(ebs_IntObj(v));

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Kernel/common/src/Basic/streamerror.h"
 
@@ -369,6 +370,12 @@ double esm_InStream::readDoubleAscii() {
     get();
     sign = -1.0;
   }
+  // The writer prints a NaN or an infinity as printf does ("nan", "-nan",
+  // "inf", "-inf"); read as 0 with the word left in the stream, an object
+  // holding one was written in text and then refused, or read as another.
+  c = _peek();
+  if (c == 'n' && match("nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
+  if (c == 'i' && match("inf")) return std::copysign(std::numeric_limits<double>::infinity(), sign);
   bool hex = false;
   double value = static_cast<double>(readDigits(&hex, nullptr));
   if (hex) return value * sign;
@@ -385,7 +392,14 @@ double esm_InStream::readDoubleAscii() {
     skipWhiteSpace();
     int32 expSign = readSign();
     int32 exponent = signedExponent(readDigits(nullptr, nullptr), expSign);
-    if (exponent != 0) value *= pow(10.0, exponent);
+    if (exponent < -300) {
+      // A power of ten below 1e-300 is itself subnormal, with few bits left:
+      // scaled by it, "3.11261e-322" (as the writer prints such a value)
+      // read as 3.06321e-322. Two divisions by normal powers keep it.
+      value = value / 1e300 / pow(10.0, -300.0 - static_cast<double>(exponent));
+    } else if (exponent != 0) {
+      value *= pow(10.0, exponent);
+    }
   }
   return value;
 }

@@ -193,6 +193,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   esm_OutStream& writeSet(esm_OutStream& outA) const {
+    esm_OutStream::Nesting nesting(outA);
     ebs_Object::write(outA);
     ebs_writeVersion(outA, classId(), 100, true);
     if (outA.ioType() == esm_IO_ASCII) {

@@ -79,6 +79,7 @@ bool ebs_ObjectArr::operator==(const ebs_Object& objectA) const {
 }
 
 esm_OutStream& ebs_ObjectArr::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   int32 n = size();
   if (outA.ioType() == esm_IO_ASCII) {

@@ -103,6 +103,7 @@ bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
 }
 
 esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   return ebs_writeListForm(outA, listE);
 }

@@ -8,6 +8,9 @@ bool ebs_ObjectFRef::operator==(const ebs_Object& objectA) const {
 }
 
 esm_OutStream& ebs_ObjectFRef::write(esm_OutStream& outA) const {
+  // As deep as read counts it: the reference, and the load of its object.
+  esm_OutStream::Nesting nesting(outA);
+  esm_OutStream::Nesting load(outA);
   bool named = ptrE.fileName().length > 0;
   ebs_Object* object = ptrE.get();
   if (outA.ioType() == esm_IO_ASCII) {

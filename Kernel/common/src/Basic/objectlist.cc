@@ -107,6 +107,7 @@ bool ebs_ObjectList::operator==(const ebs_Object& objectA) const {
 }
 
 esm_OutStream& ebs_ObjectList::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   return ebs_writeListForm(outA, listE);
 }

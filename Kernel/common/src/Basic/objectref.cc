@@ -75,6 +75,9 @@ const ebs_Object& ebs_ObjectRef::object(const ebs_ClassId& cidA) const {
 }
 
 esm_OutStream& ebs_ObjectRef::write(esm_OutStream& outA) const {
+  // As deep as read counts it: the reference, and the load of its object.
+  esm_OutStream::Nesting nesting(outA);
+  esm_OutStream::Nesting load(outA);
   if (outA.ioType() == esm_IO_ASCII) {
     outA.write("ebs_ObjectRef");
     outA.write(" to ");

@@ -291,6 +291,7 @@ int32 ebs_ObjectSet::countClass(const ebs_ClassId& classIdA) const {
 }
 
 esm_OutStream& ebs_ObjectSet::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   if (outA.ioType() == esm_IO_ASCII) {
     for (int32 i = 0; i < size(); ++i) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-esm_OutStream::esm_OutStream() : mbcsType(1), ioTypeE(esm_IO_ASCII), indentLevelE(0), atLineStart(true) {
+esm_OutStream::esm_OutStream() : mbcsType(1), ioTypeE(esm_IO_ASCII), indentLevelE(0), atLineStart(true), depthE(0) {
   formatBuffer.size(1024);
 }
 
@@ -25,6 +25,14 @@ int64 esm_OutStream::_write(const void* bufA, int64 sizeA) {
 
 int64 esm_OutStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) {
   return _write(bufA, typeSizeA * sizeA);
+}
+
+esm_OutStream::Nesting::Nesting(esm_OutStream& outA) : out_(outA) {
+  if (++out_.depthE >= esm_InStream::kMaxDepth) {
+    --out_.depthE;
+    throw ert_Error("esm_OutStream::Nesting: objects nested deeper than %i levels would not read back",
+                    static_cast<int>(esm_InStream::kMaxDepth) - 1);
+  }
 }
 
 esm_OutStream& esm_OutStream::operator=(const esm_OutStream& outA) {

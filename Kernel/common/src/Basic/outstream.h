@@ -75,6 +75,23 @@ class esm_OutStream : public ert_RefCounted {
   esm_OutStream& flush();
   esm_OutStream& endString();
 
+  // Writers of nested objects hold one of these where their readers hold an
+  // esm_InStream::Nesting (and one more around a child the reader loads as
+  // any object), so that a structure nested deeper than the reader takes is
+  // refused with an ert_Error when written instead of written and refused
+  // when read back. One of the reader's esm_InStream::kMaxDepth levels is
+  // left for the load that reads a stored object back (a file, a reference).
+  class Nesting {
+   public:
+    explicit Nesting(esm_OutStream& outA);
+    ~Nesting() { --out_.depthE; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    esm_OutStream& out_;
+  };
+
   ert_MBCSType mbcsType;
 
  private:
@@ -88,6 +105,7 @@ class esm_OutStream : public ert_RefCounted {
   ert_TmplArr<char> formatBuffer;
   int32 indentLevelE;
   bool atLineStart;
+  int32 depthE;
 };
 
 #endif  // KERNEL_COMMON_SRC_BASIC_OUTSTREAM_H_

@@ -3,6 +3,8 @@
 // those streams through the generic reader, which must fail cleanly.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -247,6 +249,44 @@ INSTANTIATE_TEST_SUITE_P(EveryBasicClass, BasicRoundTrip, testing::Range(0, 43),
                          [](const testing::TestParamInfo<int32>& infoA) {
                            return std::string(ebs_basicClassId(infoA.param).name);
                          });
+
+// What a writer writes its reader takes back. A NaN or an infinity in text
+// is printed as printf does ("nan", "-inf"), which the reader read as 0 with
+// the word left in the stream: each row's text now reads back and writes the
+// same text again. A string array's string or a code version's tag holding
+// a double quote, which ended it early on reading, is refused when written.
+TEST(StoredForms, WhatTheWriterWritesReadsBack) {
+  ebs_init();
+  ebs_FloatArr arr;
+  arr.size(3);
+  arr.data[0] = 1.0f;
+  arr.data[1] = std::nanf("");
+  arr.data[2] = -HUGE_VALF;
+  const ebs_FloatObj nan(std::nanf("")), minusInf(-HUGE_VALF);
+  const ebs_DoubleObj inf(HUGE_VAL), minusNan(-std::nan(""));
+  const ebs_Object* rows[] = {&nan, &minusInf, &inf, &minusNan, &arr};
+  for (const ebs_Object* row : rows) {
+    ebs_String text;
+    row->writeToString(text);
+    SCOPED_TRACE(text.cStr());
+    ebs_ObjectPtr back;
+    EXPECT_EQ("(no error)", errorOf([&] {
+      back.create(row->classId());
+      back->readFromString(text);
+    }));
+    ebs_String again;
+    back->writeToString(again);
+    EXPECT_STREQ(text.cStr(), again.cStr());
+  }
+  ebs_StringArr quoted;
+  quoted.size(2);
+  quoted.data[0] = "plain";
+  quoted.data[1] = "a\"b";
+  ebs_String text;
+  EXPECT_NE(std::string::npos, errorOf([&] { quoted.writeToString(text); }).find("holds a double quote"));
+  ebs_CodeVersion version(1, 2, 3, 4, ert_String("say \"x\""));
+  EXPECT_NE(std::string::npos, errorOf([&] { version.writeToString(text); }).find("holds a double quote"));
+}
 
 // A bounded mutation loop over valid streams: flips, truncations and inserted
 // bytes must end in an ert_Error or a clean read, never in a crash (ASan and

@@ -70,17 +70,34 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
     double value;
     const char* rest;
   } rows[] = {{"1.5e3", 1500, ""},  {".5", 0.5, ""},    {"5.", 5, ""},    {"2E-2", 0.02, ""},
-              {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-inf", -0.0, "inf"},
-              {"1e-2147483648", 0, ""}, {"1e-4294967297", 0.1, ""}};
+              {"1e 3", 1000, ""},   {"0x10.5", 16, ".5"}, {"-1inf", -1, "inf"},
+              {"1e-2147483648", 0, ""}, {"1e-4294967297", 0.1, ""},
+              // Subnormal, as the writer prints one: scaled by a subnormal
+              // power of ten it read as 3.06321e-322.
+              {"3.11261e-322", 3.11261e-322, ""}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);
     double v = 99;
     t.in.read(v);
     EXPECT_NEAR(row.value, v, 1e-12);
+    if (row.value != 0 && std::fabs(row.value) < 1e-300) {
+      EXPECT_NEAR(1.0, v / row.value, 1e-5);
+    }
     char rest[16];
     t.in.readUntil(rest, sizeof(rest), "");
     EXPECT_STREQ(row.rest, rest);
+  }
+  // The words the writer prints for a NaN and the infinities.
+  for (const char* word : {"nan", "-nan", "inf", "-inf"}) {
+    SCOPED_TRACE(word);
+    TextIn t(word);
+    double v = 0;
+    t.in.read(v);
+    EXPECT_EQ(word[0] == '-', std::signbit(v));
+    EXPECT_EQ(word[word[0] == '-' ? 1 : 0] == 'n', std::isnan(v));
+    EXPECT_EQ(word[word[0] == '-' ? 1 : 0] == 'i', std::isinf(v));
+    EXPECT_TRUE(t.in.eof());
   }
   TextIn exponent("e -2147483648");
   EXPECT_EQ(INT32_MIN, exponent.in.readExponent());

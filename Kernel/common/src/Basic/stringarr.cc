@@ -201,12 +201,10 @@ esm_OutStream& ebs_StringArr::write(esm_OutStream& outA) const {
   outA.write(sizeE);
   outA.newLine();
   // The characters up to the first zero between double quotes, nothing
-  // escaped: a double quote inside is written as it stands, and reading the
-  // form back ends that string there.
+  // escaped. A double quote inside would end that string early on reading
+  // and the rest of the array would not read back: such a string is refused.
   for (int32 i = 0; i < sizeE; ++i) {
-    outA.put('"');
-    outA.write(data[i].cStr());
-    outA.put('"');
+    ebs_writeQuotedString(outA, data[i], "esm_OutStream& ebs_StringArr::write( esm_OutStream& outA ) const");
     outA.newLine();
   }
   return outA;

@@ -432,12 +432,13 @@ TEST_F(Strings, ArrayForms) {
     EXPECT_TRUE(back == arr);
   }
 
-  // Text takes every string as it stands, up to its first zero: a double
-  // quote inside ends the string when the form is read back.
+  // Text takes every string as it stands, up to its first zero. A double
+  // quote inside would end the string when the form is read back (the rest
+  // read as the next strings): the text writer refuses it.
   ebs_StringArr quoted = arrOf({"say \"x\""});
-  std::string quotedForm = formOf(quoted, esm_IO_ASCII);
-  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"say \"x\"\"\n", quotedForm);
-  esm_InMemStream quotedIn(quotedForm.data(), static_cast<int64>(quotedForm.size()), esm_IO_ASCII);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_ASCII); }).find("holds a double quote"));
+  const std::string cutForm = "ebs_StringArr 1.00\nsize = 1\n\"say \"x\"\"\n";
+  esm_InMemStream quotedIn(cutForm.data(), static_cast<int64>(cutForm.size()), esm_IO_ASCII);
   quoted.read(quotedIn);
   EXPECT_EQ((std::vector<std::string>{"say "}), textsOf(quoted));
   ebs_StringArr zero = arrOf({"a"});

@@ -95,7 +95,14 @@ ebs_String ebs_Time::toString() const {
   // A negative value or one past the 32-bit range has no fraction of the
   // rendered second: its milliseconds show as 000 rather than a wrapped count.
   unsigned millis = 0;
-  if (std::isfinite(fraction) && fraction > 0 && fraction < 1) millis = static_cast<unsigned>(fraction * 1000);
+  // The text reader makes its time as whole seconds + millis * 0.001, which
+  // may land a fraction of a microsecond below the millisecond: truncated,
+  // "33.441" read back wrote "33.440". Within a microsecond of the next
+  // millisecond counts as it.
+  if (std::isfinite(fraction) && fraction > 0 && fraction < 1) {
+    millis = static_cast<unsigned>(fraction * 1000 + 0.001);
+    if (millis > 999) millis = 999;
+  }
   ebs_String text;
   text.format("%.19s.%03u +%1ih %s", calendar, millis, local.tm_isdst > 0 ? 1 : 0, calendar + 20);
   return text;

@@ -514,6 +514,7 @@ void readBody(esm_InStream& inA, ert_TmplArr<T>& arrA, TextForms formsA, const c
 // lineBreaksA; binary the int32 count and the inner objects.
 template <class T>
 void writeNested(esm_OutStream& outA, const ert_TmplArr<T>& arrA, bool lineBreaksA) {
+  esm_OutStream::Nesting nesting(outA);
   if (outA.ioType() != esm_IO_ASCII) {
     outA.write(arrA.sizeE);
     for (int32 i = 0; i < arrA.sizeE; ++i) arrA.data[i].write(outA);

@@ -144,6 +144,14 @@ TEST_F(ValuesTest, TimeTextForms) {
   parsed.time("Fri Nov 31 00:00:00.000 +0h 2023");
   EXPECT_STREQ("Fri Dec  1 00:00:00.000 +0h 2023\n", parsed.toString().cStr());
   EXPECT_STREQ("Thu Jan  1 00:00:00.000 +0h 1970\n", ebs_Time(0.0).toString().cStr());
+  // Every millisecond's text reads back and writes the same text again.
+  for (int32 ms = 0; ms < 1000; ++ms) {
+    ebs_Time parsedMs(0.0);
+    const std::string text = "Tue Dec 29 06:32:33." + std::string(ms < 100 ? (ms < 10 ? "00" : "0") : "") +
+                             std::to_string(ms) + " +0h 2026\n";
+    parsedMs.time(text.c_str());
+    ASSERT_STREQ(text.c_str(), parsedMs.toString().cStr()) << ms;
+  }
   // Whole seconds outside 0 ... 2^32 - 1 wrap around modulo 2^32, however
   // far out; their milliseconds show as 000.
   struct Wrapped {

@@ -70,6 +70,30 @@ TEST(CueInfoTest, TextForms) {
   EXPECT_EQ(0.25f, old.scoreE);
   EXPECT_EQ(7.0f, old.radiusE);
   EXPECT_NE("(no error)", fa_test::errorOf([&] { old.readFromString("vfv_CueInfo 1.04 score=1"); }));
+
+  // A NaN or an infinity printed in the line reads back ("nan" read as 0
+  // and kept every later field from reading): the text written again is the
+  // same.
+  struct Row {
+    const char* name;
+    void (*spoil)(vfv_CueInfo&);
+  } rows[] = {
+      {"NaN score", [](vfv_CueInfo& cA) { cA.scoreE = std::nanf(""); }},
+      {"infinite position", [](vfv_CueInfo& cA) { cA.positionE.y = HUGE_VALF; }},
+      {"NaN sigma", [](vfv_CueInfo& cA) { cA.sigmaE = -std::nanf(""); }},
+      {"infinite precision", [](vfv_CueInfo& cA) { cA.precisionE = -HUGE_VALF; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vfv_CueInfo spoilt = example();
+    row.spoil(spoilt);
+    spoilt.writeToString(text);
+    vfv_CueInfo read;
+    EXPECT_EQ("(no error)", fa_test::errorOf([&] { read.readFromString(text); }));
+    ebs_String again;
+    read.writeToString(again);
+    EXPECT_STREQ(text.cStr(), again.cStr());
+  }
 }
 
 // Reading takes any level count and spin, in all three forms; the jet

@@ -216,6 +216,11 @@ esm_OutStream& egp_ObjGraph::write(esm_OutStream& outA) const {
   egp_internal::checkLineTag(rawTag, sig, "raw tag");
   egp_internal::checkLineTag(spatialTag, sig, "spatial tag");
   egp_internal::checkLineTag(objTagE, sig, "obj tag");
+  if (outA.ioType() == esm_IO_ASCII) {
+    egp_internal::checkTextLineTag(rawTag, sig, "raw tag");
+    egp_internal::checkTextLineTag(spatialTag, sig, "spatial tag");
+    egp_internal::checkTextLineTag(objTagE, sig, "obj tag");
+  }
   egp_Graph::write(outA);
   ebs_Version(kObjGraphVersion).write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;

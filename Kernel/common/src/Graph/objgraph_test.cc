@@ -93,6 +93,22 @@ TEST_F(ObjGraph, Forms) {
     EXPECT_EQ(0.5f, valueOf(back.node(1)));
     ASSERT_FALSE(back.genericObjectRefE.isNull());
   }
+  // The text reader skips the blanks after each tag's label: a tag that
+  // starts with one is refused in text (it read back without it); binary
+  // keeps it.
+  ebs_String& (*tags[])(egp_ObjGraph&) = {[](egp_ObjGraph& gA) -> ebs_String& { return gA.rawTag; },
+                                          [](egp_ObjGraph& gA) -> ebs_String& { return gA.spatialTag; },
+                                          [](egp_ObjGraph& gA) -> ebs_String& { return gA.objTagE; }};
+  for (auto tag : tags) {
+    for (const char* blank : {" x", "\tx"}) {
+      egp_ObjGraph blanked = graph;
+      tag(blanked) = blank;
+      EXPECT_NE(std::string::npos, errorOf([&] { formOf(blanked); }).find("starts with a blank")) << blank;
+      egp_ObjGraph back;
+      readFrom(back, formOf(blanked, esm_IO_BINARY), esm_IO_BINARY);
+      EXPECT_STREQ(blank, tag(back).cStr());
+    }
+  }
   std::string text = formOf(graph);
   EXPECT_EQ(0u, text.find("egp_ObjGraph 1.01 raw tag = raw\nspatial tag = \nobj tag = fused weights \n"
                           "principal matrix = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\n"

@@ -158,6 +158,9 @@ esm_OutStream& egp_RawGraph::write(esm_OutStream& outA) const {
   // a line feed would end the tag early and shift every later field.
   egp_internal::checkLineTag(rawTag, "esm_OutStream& egp_RawGraph::write( esm_OutStream& outA ) const", "raw tag",
                              "\n");
+  if (outA.ioType() == esm_IO_ASCII) {
+    egp_internal::checkTextLineTag(rawTag, "esm_OutStream& egp_RawGraph::write( esm_OutStream& outA ) const", "raw tag");
+  }
   egp_Graph::write(outA);
   ebs_Version(kRawGraphVersion).write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;

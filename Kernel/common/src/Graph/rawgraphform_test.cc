@@ -66,6 +66,12 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   egp_RawGraph lineTag;
   lineTag.rawTag = "two\nlines";
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("could not be read back"));
+  // The text reader skips the blanks after the label: a tag that starts
+  // with one is refused in text (it read back without it); binary keeps it.
+  lineTag.rawTag = "\tx";
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("starts with a blank"));
+  readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_STREQ("\tx", back.rawTag.cStr());
   // A carriage return is written and lost on the way back, in both forms.
   lineTag.rawTag = "a\rb";
   EXPECT_EQ("egp_RawGraph 1.00 raw tag = a\rb\nnumber of nodes = 0\nnumber of edges = 0\n", formOf(lineTag));

@@ -35,6 +35,11 @@ esm_OutStream& egp_SpatialGraph::write(esm_OutStream& outA) const {
   if (text) {
     egp_internal::checkQuotedTag(rawTag, sig, "raw tag");
     egp_internal::checkQuotedTag(spatialTag, sig, "spatial tag");
+  } else {
+    // The text reader keeps the zero bytes of a quoted tag; the binary one
+    // ends the tag at the first (found by the object-stream round trip).
+    egp_internal::checkZeroFreeTag(rawTag, sig, "raw tag");
+    egp_internal::checkZeroFreeTag(spatialTag, sig, "spatial tag");
   }
   egp_Graph::write(outA);
   ebs_writeVersion(outA, classId(), kSpatialGraphVersion, true);

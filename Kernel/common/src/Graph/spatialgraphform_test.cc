@@ -80,6 +80,11 @@ TEST_F(SpatialGraphForm, CurrentForms) {
   egp_SpatialGraph quoted;
   quoted.spatialTag = "say \"x\"";
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted); }).find("could not be read back"));
+  // The text reader keeps a quoted tag's zero bytes; binary would end the
+  // tag at the first and read the rest as the matrix: refused there.
+  egp_SpatialGraph zero;
+  zero.spatialTag.append("a\0b", 3);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("holds a zero byte"));
 }
 
 TEST_F(SpatialGraphForm, OlderForm) {

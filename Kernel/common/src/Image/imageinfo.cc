@@ -89,8 +89,25 @@ bool eim_ImageInfo::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& eim_ImageInfo::classId() const { return eim_classIdOf(eim_CID_ImageInfo); }
 
 esm_OutStream& eim_ImageInfo::write(esm_OutStream& outA) const {
+  // The binary reader takes the tag up to its first zero byte, the text
+  // reader up to the end of its line: a tag holding a zero byte (binary) or a
+  // line end (text) read back cut, and every field after it from the wrong
+  // place. Such a tag is refused before anything is written.
+  const bool binary = outA.ioType() != esm_IO_ASCII;
+  if (binary ? std::memchr(imageTagE.cStr(), 0, static_cast<size_t>(imageTagE.length)) != nullptr
+             : std::strpbrk(imageTagE.cStr(), "\r\n") != nullptr) {
+    throw ert_Error("esm_OutStream& eim_ImageInfo::write( esm_OutStream& outA ) const: the image tag holds a %s, which "
+                    "the %s form cannot carry",
+                    binary ? "zero byte" : "line end", binary ? "binary" : "text");
+  }
+  // The text reader skips the blanks after the label, and a tag that starts
+  // with one read back without it.
+  if (!binary && (imageTagE.cStr()[0] == ' ' || imageTagE.cStr()[0] == '\t')) {
+    throw ert_Error("esm_OutStream& eim_ImageInfo::write( esm_OutStream& outA ) const: the image tag starts with a "
+                    "blank, which the text form cannot carry");
+  }
   ebs_Object::write(outA);
-  if (outA.ioType() != esm_IO_ASCII) {
+  if (binary) {
     ebs_Version(kVersion).write(outA);
     for (int32 i = 0; i < imageTagE.length; ++i) outA.write(imageTagE.cStr()[i]);
     outA.write('\0');

@@ -67,9 +67,9 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
   };
   const Case cases[] = {
       {"left camera 2", "left camera 2"},
-      {"  indented", "indented"},  // blanks before the tag are skipped
-      {"two\nlines", nullptr},     // the text form ends the tag at the line: the rest is no label
-      {"two\rlines", nullptr},     // a carriage return ends it the same way
+      {"  indented", nullptr},     // the reader skips blanks before the tag: refused when written
+      {"two\nlines", nullptr},     // the text form would end the tag at the line: refused when written
+      {"two\rlines", nullptr},     // a carriage return would end it the same way
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -83,7 +83,8 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     EXPECT_STREQ(readBack(info, esm_IO_BINARY).imageTagE.cStr(), c.tag);
     EXPECT_TRUE(readBack(info, esm_IO_BINARY) == info);
     if (c.fromText == nullptr) {
-      EXPECT_NE(errorOf([&] { readBack(info, esm_IO_ASCII); }), "(no error)");
+      EXPECT_NE(errorOf([&] { readBack(info, esm_IO_ASCII); }).find("which the text form cannot carry"),
+                std::string::npos);
       continue;
     }
     eim_ImageInfo back = readBack(info, esm_IO_ASCII);
@@ -92,6 +93,14 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
       EXPECT_TRUE(back == info);
     }
   }
+  // The binary reader ends the tag at a zero byte, and read the rest of such
+  // a tag as the fields after it: the binary writer refuses it; the text form
+  // writes the tag up to that byte.
+  eim_ImageInfo zero;
+  zero.imageTagE.append("a\0b", 3);
+  EXPECT_NE(errorOf([&] { readBack(zero, esm_IO_BINARY); }).find("holds a zero byte, which the binary form cannot carry"),
+            std::string::npos);
+  EXPECT_STREQ(readBack(zero, esm_IO_ASCII).imageTagE.cStr(), "a");
 }
 
 TEST_F(ImageInfoTest, TagEndsAtEitherLineEnd) {

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tracker/testing/stubdetectorlib.h"
 
+#include "Kernel/common/src/Basic/classid.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tracker/tr_internal.h"
@@ -24,6 +25,12 @@ void vtt_init() {
   done = true;
   vtr_init();
   vbs_registerLib(0x40e, g_classes, 2, create);
+  // The slot this test library borrows has no tag, so its class names were
+  // unknown to the text reader: a stub detector (and a tracker module holding
+  // one, as the finder fixtures do) was written in text and that text refused
+  // when read back. The registry's table is writable; the tag is given here.
+  ebs_LibId& lib = const_cast<ebs_LibId&>(ebs_branchId(1).libs[0x0e]);
+  if (lib.tag == nullptr || lib.tag[0] == '-') lib.tag = "tt";
 }
 
 ebs_Object& vtt_StubDetector::operator=(const ebs_Object& objectA) {
