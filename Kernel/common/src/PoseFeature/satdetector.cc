@@ -114,6 +114,10 @@ void vpf_SatDetectorData::listChannels() const {
 
 void vpf_SatDetectorData::compactChannels() const {
   for (int32 i = 0; i < featureArrE.size(); ++i) {
+    // A stored collection may hold an empty member: it was dereferenced here
+    // (a detector with compact features whose channel list has a gap); it is
+    // left for the scan to refuse where it uses it, as without compaction.
+    if (featureArrE.data[i].isNull()) continue;
     ebs_Object& channel = *featureArrE.data[i].get();
     if (channel.isA(classOf(vpf_CID_SatFeature))) {
       static_cast<vpf_SatFeature&>(channel).compactFeatures();

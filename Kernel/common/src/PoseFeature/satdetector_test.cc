@@ -536,6 +536,20 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
     EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(foreign, type), type); })) << type;
     EXPECT_EQ(2, back.featureArrE.size());
   }
+  // An empty member of the channel list is left alone by the compaction,
+  // and refused where the scan uses it, with or without compact features.
+  for (bool compactFeatures : {false, true}) {
+    SCOPED_TRACE(compactFeatures);
+    vpf_SatDetector gap = detectorOf(constantFeature(12, 12, 1.0f));
+    ebs_ObjectArr holed;
+    holed.size(2);
+    holed.set(0, constantFeature(12, 12, 1.0f));
+    gap.featureE.assign(holed);
+    gap.compactFeaturesE = compactFeatures, gap.minContrastE = 1.0f;
+    EXPECT_EQ("(no error)", errorOf([&] { gap.init(); }));
+    EXPECT_EQ(2, gap.featureArrE.size());
+    EXPECT_NE("(no error)", errorOf([&] { gap.process(planted(40, 40, {}), got); }));
+  }
 }
 
 // The reference graph and the channel list are public: what a caller puts
