@@ -96,10 +96,11 @@ struct SizeClass {
 // One grid for all would have cells as large as the largest box, and a scan
 // over many scales puts every small window into the few cells a large one
 // spans; per class, a head meets the boxes of each class through the cells
-// around it. False when a class has no such cells (a threshold below 0 or
-// NaN, a box that is inverted or not finite): the plain loop runs then.
+// around it (below 0, the cells of BoxCells meet by area, class by class
+// alike). False when a class has no such cells (a NaN threshold, a box that
+// is inverted or not finite): the plain loop runs then.
 bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA, std::vector<SizeClass>& classesA) {
-  if (!(overlapThrA >= 0.0f)) return false;
+  if (std::isnan(overlapThrA)) return false;
   std::map<int, std::vector<int32>> members;
   for (size_t i = 0; i < boxesA.size(); ++i) {
     const ets_FloatRect& b = boxesA[i];

@@ -212,9 +212,12 @@ int32 plainSuppression(vde_DetInfoArr& arrA, float tA, int32 wA, int32 hA, bool 
 TEST_F(DetInfoArr, SuppressionKeepsThePlainLoopsOrderTiesAndHits) {
   // Many finds on a coarse grid: equal activities and places, several scales,
   // two tilts, two rolls and two graph indices.
+  // Thresholds below 0 too, where windows of a positive area all meet and
+  // those of none (a patch 0 pixels wide) never do.
   std::mt19937 random(17);
-  for (int trial = 0; trial < 30; ++trial) {
-    const float t = std::vector<float>{0.0f, 0.3f, 0.7f}[trial % 3];
+  for (int trial = 0; trial < 50; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, -0.5f, -1.6e29f}[trial % 5];
+    const int32 w = trial % 10 < 5 ? 12 : 0, h = w == 12 ? 10 : 8;
     vde_DetInfoArr arr;
     const int32 n = 40 + 11 * trial;
     for (int32 i = 0; i < n; ++i) {
@@ -225,8 +228,8 @@ TEST_F(DetInfoArr, SuppressionKeepsThePlainLoopsOrderTiesAndHits) {
     }
     for (bool samePose : {false, true}) {
       vde_DetInfoArr plain(arr), result(arr);
-      const int32 want = plainSuppression(plain, t, 12, 10, samePose);
-      ASSERT_EQ(want, samePose ? result.mergeOverlaps(t, 12, 10) : result.removeOverlaps(t, 12, 10)) << trial;
+      const int32 want = plainSuppression(plain, t, w, h, samePose);
+      ASSERT_EQ(want, samePose ? result.mergeOverlaps(t, w, h) : result.removeOverlaps(t, w, h)) << trial;
       for (int32 k = 0; k < want; ++k) {
         ASSERT_EQ(plain[k].uls.x, result[k].uls.x) << trial << " " << k;
         ASSERT_EQ(plain[k].uls.y, result[k].uls.y) << trial << " " << k;

@@ -162,18 +162,30 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
 // Cells at least as wide and as high as the largest box, for boxes that
 // overlap only where they meet: a threshold of 0 or more and finite, upright
 // boxes whose cells are exact integers (fit says whether that holds).
+//
+// A threshold below 0 gets two cells instead. The overlap test compares the
+// common area with the threshold times the smaller area: for finite upright
+// boxes two places then meet exactly when both have a positive area (the
+// product is below 0, the common area never is) and never when one has none
+// (the common area is 0 too, the product -0). That holds while the threshold
+// times the smallest positive area stays below 0, which fit checks. The
+// places of a positive area share one cell, those without one another that
+// no head visits. Without it a stored threshold below 0 sent every scan
+// through the plain loop, square in its windows (minutes for the 64 x 48
+// picture of a detector whose patch is 0 pixels wide).
 class BoxCells {
  public:
   template <class BoxOf>
   bool fit(int32 countA, float thresholdA, BoxOf boxOfA) {
+    byAreaE = false;
+    if (thresholdA < 0.0f) return fitByArea(countA, thresholdA, boxOfA);
     if (!(thresholdA >= 0.0f)) return false;
     double cellW = 0.0, cellH = 0.0;
     for (int32 p = 0; p < countA; ++p) {
       const ets_FloatRect b = boxOfA(p);
       const float w = b.vecMax.x - b.vecMin.x;
       const float h = b.vecMax.y - b.vecMin.y;
-      if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return false;
-      if (!std::isfinite(b.vecMin.x) || !std::isfinite(b.vecMin.y)) return false;
+      if (!upright(b)) return false;
       cellW = std::max(cellW, static_cast<double>(w));
       cellH = std::max(cellH, static_cast<double>(h));
     }
@@ -191,12 +203,23 @@ class BoxCells {
   }
   // The cell of a box's minimum corner.
   void cell(const ets_FloatRect& bA, int64& xA, int64& yA) const {
+    if (byAreaE) {
+      xA = area(bA) > 0.0f ? 0 : 2;
+      yA = 0;
+      return;
+    }
     xA = static_cast<int64>(std::floor(bA.vecMin.x / cellWE));
     yA = static_cast<int64>(std::floor(bA.vecMin.y / cellHE));
   }
   // A box that meets bA starts less than one cell before it (one cell more
   // each way for rounding).
   void cellRange(const ets_FloatRect& bA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    if (byAreaE) {
+      // The cell of the positive areas, or none.
+      x0A = y0A = 0;
+      x1A = y1A = area(bA) > 0.0f ? 0 : -1;
+      return;
+    }
     x0A = static_cast<int64>(std::floor((bA.vecMin.x - cellWE) / cellWE)) - 1;
     x1A = static_cast<int64>(std::floor(bA.vecMax.x / cellWE)) + 1;
     y0A = static_cast<int64>(std::floor((bA.vecMin.y - cellHE) / cellHE)) - 1;
@@ -204,7 +227,33 @@ class BoxCells {
   }
 
  private:
+  // Finite, with sides of 0 or more.
+  static bool upright(const ets_FloatRect& bA) {
+    const float w = bA.vecMax.x - bA.vecMin.x;
+    const float h = bA.vecMax.y - bA.vecMin.y;
+    if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return false;
+    return std::isfinite(bA.vecMin.x) && std::isfinite(bA.vecMin.y);
+  }
+  // The area as the overlap test forms it.
+  static float area(const ets_FloatRect& bA) {
+    return (bA.vecMax.x - bA.vecMin.x) * (bA.vecMax.y - bA.vecMin.y);
+  }
+  template <class BoxOf>
+  bool fitByArea(int32 countA, float thresholdA, BoxOf boxOfA) {
+    float smallest = INFINITY;  // the smallest positive area
+    for (int32 p = 0; p < countA; ++p) {
+      const ets_FloatRect b = boxOfA(p);
+      if (!upright(b)) return false;
+      const float a = area(b);
+      if (a > 0.0f && a < smallest) smallest = a;
+    }
+    if (smallest < INFINITY && !(thresholdA * smallest < 0.0f)) return false;
+    byAreaE = true;
+    return true;
+  }
+
   double cellWE = 1.0, cellHE = 1.0;
+  bool byAreaE = false;
 };
 
 // floor(vA / sizeA) for a positive size.

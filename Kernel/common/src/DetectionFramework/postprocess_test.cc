@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/DetectionFramework/greedysuppress_internal.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/detinfoarr.h"
@@ -240,9 +241,11 @@ TEST_F(PostProcess, SuppressionKeepsThePlainLoopsOrderAndTies) {
   // Many finds on a coarse grid: equal activities, equal places, several
   // scales, and the odd find that takes the plain path (NaN activity,
   // negative scale).
+  // Thresholds below 0 with windows of no area (a patch 0 pixels wide) too.
   std::mt19937 random(31);
-  for (int trial = 0; trial < 40; ++trial) {
-    const float t = std::vector<float>{0.0f, 0.25f, 0.6f, 0.95f, -0.5f}[trial % 5];
+  for (int trial = 0; trial < 60; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.25f, 0.6f, 0.95f, -0.5f, -1.6e29f}[trial % 6];
+    const int32 w = trial % 12 < 6 ? 12 : 0, h = w == 12 ? 10 : 8;
     Finds f;
     const int32 n = 50 + 9 * trial;
     for (int32 i = 0; i < n; ++i) {
@@ -254,11 +257,43 @@ TEST_F(PostProcess, SuppressionKeepsThePlainLoopsOrderAndTies) {
             static_cast<float>(i), 0);
     }
     Finds plain = f;
-    const int32 want = plainSuppression(12, 10, plain, t);
-    const int32 kept = vde_removeOverlapsExt(12, 10, f.uls, f.act, f.extra, t);
+    const int32 want = plainSuppression(w, h, plain, t);
+    const int32 kept = vde_removeOverlapsExt(w, h, f.uls, f.act, f.extra, t);
     ASSERT_EQ(want, kept) << trial;
     for (int32 k = 0; k < kept; ++k) ASSERT_EQ(plain.extra[k], f.extra[k]) << trial << " " << k;
   }
+}
+
+// Below 0 the suppression takes the cells too, not the plain loop that is
+// square in the windows: the places of a positive area share one cell, which
+// every such head visits, and those of none another, which no head visits;
+// a threshold whose product with the smallest positive area rounds to 0 (where
+// disjoint boxes would not meet) and a box that is not upright keep the plain
+// loop.
+TEST_F(PostProcess, ThresholdsBelowZeroMeetByArea) {
+  const std::vector<ets_FloatRect> boxes = {ets_FloatRect(0, 0, 12, 10), ets_FloatRect(50, 60, 50, 68),
+                                            ets_FloatRect(-3, 4, 9, 4.5f)};
+  auto boxOf = [&](int32 pA) { return boxes[static_cast<size_t>(pA)]; };
+  for (float t : {-0.5f, -1.6e29f, -INFINITY}) {
+    SCOPED_TRACE(t);
+    vde_internal::BoxCells cells;
+    ASSERT_TRUE(cells.fit(3, t, boxOf));
+    int64 x = 0, y = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    cells.cell(boxes[0], x, y);
+    cells.cellRange(boxes[0], x0, x1, y0, y1);
+    EXPECT_TRUE(x0 <= x && x <= x1 && y0 <= y && y <= y1);
+    cells.cell(boxes[2], x, y);
+    EXPECT_TRUE(x0 <= x && x <= x1 && y0 <= y && y <= y1);
+    cells.cell(boxes[1], x, y);
+    EXPECT_FALSE(x0 <= x && x <= x1 && y0 <= y && y <= y1);
+    cells.cellRange(boxes[1], x0, x1, y0, y1);
+    EXPECT_TRUE(x1 < x0 || y1 < y0);
+  }
+  vde_internal::BoxCells cells;
+  const std::vector<ets_FloatRect> tiny = {ets_FloatRect(0, 0, 1e-10f, 1e-10f)};
+  EXPECT_FALSE(cells.fit(1, -1e-30f, [&](int32) { return tiny[0]; }));
+  const std::vector<ets_FloatRect> inverted = {ets_FloatRect(5, 0, 1, 2)};
+  EXPECT_FALSE(cells.fit(1, -0.5f, [&](int32) { return inverted[0]; }));
 }
 
 egp_SpatialGraph graphOf(const std::vector<std::pair<int32, float>>& nodesA, uint32 firstGroupsA = 0x80000000u) {
