@@ -97,10 +97,10 @@ struct SizeClass {
 // over many scales puts every small window into the few cells a large one
 // spans; per class, a head meets the boxes of each class through the cells
 // around it (below 0, the cells of BoxCells meet by area, class by class
-// alike). False when a class has no such cells (a NaN threshold, a box that
-// is inverted or not finite): the plain loop runs then.
+// alike; where no two boxes can meet, no head visits a cell). False when a
+// class has no such cells (a box that is inverted or not finite): the plain
+// loop runs then.
 bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA, std::vector<SizeClass>& classesA) {
-  if (std::isnan(overlapThrA)) return false;
   std::map<int, std::vector<int32>> members;
   for (size_t i = 0; i < boxesA.size(); ++i) {
     const ets_FloatRect& b = boxesA[i];

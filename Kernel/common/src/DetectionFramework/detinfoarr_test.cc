@@ -213,10 +213,10 @@ TEST_F(DetInfoArr, SuppressionKeepsThePlainLoopsOrderTiesAndHits) {
   // Many finds on a coarse grid: equal activities and places, several scales,
   // two tilts, two rolls and two graph indices.
   // Thresholds below 0 too, where windows of a positive area all meet and
-  // those of none (a patch 0 pixels wide) never do.
+  // those of none (a patch 0 pixels wide) never do, and NaN, where none meet.
   std::mt19937 random(17);
-  for (int trial = 0; trial < 50; ++trial) {
-    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, -0.5f, -1.6e29f}[trial % 5];
+  for (int trial = 0; trial < 60; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, -0.5f, -1.6e29f, NAN}[trial % 6];
     const int32 w = trial % 10 < 5 ? 12 : 0, h = w == 12 ? 10 : 8;
     vde_DetInfoArr arr;
     const int32 n = 40 + 11 * trial;
@@ -275,15 +275,16 @@ int32 plainClusters(const vde_DetInfoArr& arrA, int32 wA, int32 hA, float tA, st
 TEST_F(DetInfoArr, ClusteringKeepsThePlainLoopsOrderAndTies) {
   // Windows on a coarse grid at several scales, with equal activities and
   // places, some at -FLT_MAX or below (never a head while another is left),
-  // for thresholds on either side of 0 and 1; the last trials with windows
-  // as dense as those of a scan that accepts most of an image.
+  // for thresholds on either side of 0 and 1 and NaN (where none meet);
+  // the last trials with windows as dense as those of a scan that accepts
+  // most of an image.
   std::mt19937 random(23);
   const float kFloor[] = {-FLT_MAX, -INFINITY, 0.0f, 1.0f};
-  for (int trial = 0; trial < 36; ++trial) {
-    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, 1.0f, 1.5f, -0.5f}[trial % 6];
+  for (int trial = 0; trial < 48; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.3f, 0.7f, 1.0f, 1.5f, -0.5f, 3.6e16f, NAN}[trial % 8];
     vde_DetInfoArr arr;
-    const int32 n = trial < 30 ? 2 + 13 * trial : 2000;
-    const uint32 side = trial < 30 ? 30 : 100;
+    const int32 n = trial < 40 ? 2 + 10 * trial : 2000;
+    const uint32 side = trial < 40 ? 30 : 100;
     for (int32 i = 0; i < n; ++i) {
       const uint32 kind = random() % 8;
       const float act = kind == 0 ? kFloor[random() % 4] : static_cast<float>(random() % 6) * 0.5f;

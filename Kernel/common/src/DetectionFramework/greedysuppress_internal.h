@@ -173,13 +173,21 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
 // no head visits. Without it a stored threshold below 0 sent every scan
 // through the plain loop, square in its windows (minutes for the 64 x 48
 // picture of a detector whose patch is 0 pixels wide).
+//
+// A NaN threshold, and one of 1 or more with upright boxes, lets no two
+// places meet (the common area is at most the smaller area, which times the
+// threshold is no less; a comparison with NaN fails): no head visits a cell
+// then. Without that a stored threshold of 3.6e16 had the clustering compare
+// every window of a scan with every other through cells that hold them all
+// (over 90 s for the 64 x 48 picture of a learned-feature detector).
 class BoxCells {
  public:
   template <class BoxOf>
   bool fit(int32 countA, float thresholdA, BoxOf boxOfA) {
     byAreaE = false;
+    meetNoneE = std::isnan(thresholdA);
+    if (meetNoneE) return true;
     if (thresholdA < 0.0f) return fitByArea(countA, thresholdA, boxOfA);
-    if (!(thresholdA >= 0.0f)) return false;
     double cellW = 0.0, cellH = 0.0;
     for (int32 p = 0; p < countA; ++p) {
       const ets_FloatRect b = boxOfA(p);
@@ -189,6 +197,8 @@ class BoxCells {
       cellW = std::max(cellW, static_cast<double>(w));
       cellH = std::max(cellH, static_cast<double>(h));
     }
+    meetNoneE = thresholdA >= 1.0f;
+    if (meetNoneE) return true;
     cellWE = cellW > 0.0 ? cellW : 1.0;
     cellHE = cellH > 0.0 ? cellH : 1.0;
     const double limit = 4.0e15;
@@ -203,6 +213,10 @@ class BoxCells {
   }
   // The cell of a box's minimum corner.
   void cell(const ets_FloatRect& bA, int64& xA, int64& yA) const {
+    if (meetNoneE) {
+      xA = yA = 0;
+      return;
+    }
     if (byAreaE) {
       xA = area(bA) > 0.0f ? 0 : 2;
       yA = 0;
@@ -214,6 +228,11 @@ class BoxCells {
   // A box that meets bA starts less than one cell before it (one cell more
   // each way for rounding).
   void cellRange(const ets_FloatRect& bA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+    if (meetNoneE) {
+      x0A = y0A = 0;
+      x1A = y1A = -1;
+      return;
+    }
     if (byAreaE) {
       // The cell of the positive areas, or none.
       x0A = y0A = 0;
@@ -254,6 +273,7 @@ class BoxCells {
 
   double cellWE = 1.0, cellHE = 1.0;
   bool byAreaE = false;
+  bool meetNoneE = false;
 };
 
 // floor(vA / sizeA) for a positive size.

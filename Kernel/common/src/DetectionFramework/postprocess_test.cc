@@ -241,10 +241,11 @@ TEST_F(PostProcess, SuppressionKeepsThePlainLoopsOrderAndTies) {
   // Many finds on a coarse grid: equal activities, equal places, several
   // scales, and the odd find that takes the plain path (NaN activity,
   // negative scale).
-  // Thresholds below 0 with windows of no area (a patch 0 pixels wide) too.
+  // Thresholds below 0 with windows of no area (a patch 0 pixels wide) too,
+  // and NaN, where none meet.
   std::mt19937 random(31);
-  for (int trial = 0; trial < 60; ++trial) {
-    const float t = std::vector<float>{0.0f, 0.25f, 0.6f, 0.95f, -0.5f, -1.6e29f}[trial % 6];
+  for (int trial = 0; trial < 70; ++trial) {
+    const float t = std::vector<float>{0.0f, 0.25f, 0.6f, 0.95f, -0.5f, -1.6e29f, NAN}[trial % 7];
     const int32 w = trial % 12 < 6 ? 12 : 0, h = w == 12 ? 10 : 8;
     Finds f;
     const int32 n = 50 + 9 * trial;
@@ -294,6 +295,38 @@ TEST_F(PostProcess, ThresholdsBelowZeroMeetByArea) {
   EXPECT_FALSE(cells.fit(1, -1e-30f, [&](int32) { return tiny[0]; }));
   const std::vector<ets_FloatRect> inverted = {ets_FloatRect(5, 0, 1, 2)};
   EXPECT_FALSE(cells.fit(1, -0.5f, [&](int32) { return inverted[0]; }));
+}
+
+// Where no two places can meet (a NaN threshold; 1 or more with upright
+// boxes, whose common area is at most the smaller area) no head visits a
+// cell: a scan whose windows share a few cells made the clustering compare
+// each with all the others. Inverted boxes meet at such thresholds (their
+// area is below 0, the common area 0) and keep the plain loop.
+TEST_F(PostProcess, ThresholdsWhereNothingMeetsVisitNoCell) {
+  const std::vector<ets_FloatRect> upright = {ets_FloatRect(0, 0, 12, 10), ets_FloatRect(1, 1, 12, 10),
+                                              ets_FloatRect(50, 60, 50, 68), ets_FloatRect(0, 0, 3e30f, 3e30f)};
+  const std::vector<ets_FloatRect> odd = {ets_FloatRect(5, 0, 1, 2), ets_FloatRect(NAN, 0, 4, INFINITY)};
+  struct Row {
+    float threshold;
+    const std::vector<ets_FloatRect>* boxes;
+    bool fits;
+  };
+  for (const Row& row : {Row{1.0f, &upright, true}, Row{1.5f, &upright, true}, Row{3.6e16f, &upright, true},
+                         Row{INFINITY, &upright, true}, Row{NAN, &upright, true}, Row{NAN, &odd, true},
+                         Row{1.0f, &odd, false}}) {
+    SCOPED_TRACE(row.threshold);
+    const std::vector<ets_FloatRect>& boxes = *row.boxes;
+    vde_internal::BoxCells cells;
+    const int32 n = static_cast<int32>(boxes.size());
+    ASSERT_EQ(row.fits, cells.fit(n, row.threshold, [&](int32 pA) { return boxes[static_cast<size_t>(pA)]; }));
+    if (!row.fits) continue;
+    for (const ets_FloatRect& b : boxes) {
+      int64 x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+      cells.cellRange(b, x0, x1, y0, y1);
+      EXPECT_TRUE(x1 < x0 || y1 < y0);
+      for (const ets_FloatRect& other : boxes) EXPECT_FALSE(vde_boxesOverlap(other, b, row.threshold));
+    }
+  }
 }
 
 egp_SpatialGraph graphOf(const std::vector<std::pair<int32, float>>& nodesA, uint32 firstGroupsA = 0x80000000u) {
