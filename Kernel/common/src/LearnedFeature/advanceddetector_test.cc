@@ -524,6 +524,28 @@ vlf_internal::ScanEngine::Settings scaleOneWorkImage(vlf_internal::ScanEngine& e
   return s;
 }
 
+// A level halved to no rows (a one-row section at scale 4) with a border at
+// the sides only: a work image as wide as the border and 0 rows high, whose
+// pixels were never allocated, so the border fill has nothing to set (it
+// handed memset a null pointer).
+TEST_F(AdvancedDetector, WorkImageWithoutRowsFillsNoBorder) {
+  eim_ByteImage image(40, 1);
+  vlf_internal::ScanEngine e;
+  vlf_internal::ScanEngine::Settings s;
+  s.borderWidth = 3;
+  e.setSection(image, ets_IntRect(0, 0, 40, 1), "sig");
+  e.prepareLevel(4.0f, "sig");
+  e.createWorkImage(4.0f, s);
+  EXPECT_GT(e.workWidth(), 0);
+  EXPECT_EQ(e.workHeight(), 0);
+  for (int32 section : {0, 18}) {
+    s.sectionHeight = section;
+    e.createTables(s, 16, "sig");
+    e.updateSection(0, 17, s);
+    EXPECT_EQ(e.splitRow(0, 0, 17).sum, nullptr);
+  }
+}
+
 TEST_F(AdvancedDetector, SplitRowsHoldTheTableEntries) {
   std::mt19937 random(4105);
   for (int32 width : {40, 41}) {

@@ -109,7 +109,9 @@ void ResampleColumns::build(uint32 stepA, int32 countA) {
 void ScanEngine::fillBorder(int32 contentWidthA, int32 contentHeightA, int32 bwA, int32 bhA) {
   const size_t W = static_cast<size_t>(workWidthE);
   uint8* px = workE.data();
-  if (W == 0) return;
+  // A work image of no rows (a level halved to none, no border above or
+  // below) holds no pixel, and its buffer may never have been allocated.
+  if (W == 0 || workHeightE <= 0) return;
   std::memset(px, 128, static_cast<size_t>(bhA) * W);
   std::memset(px + static_cast<size_t>(bhA + contentHeightA) * W, 128,
               static_cast<size_t>(workHeightE - bhA - contentHeightA) * W);
