@@ -375,14 +375,34 @@ ets_FloatRect boxOf(const vde_DetInfo& infoA, int32 wA, int32 hA) {
 
 }  // namespace
 
+bool noBoxesOverlap(const vde_DetInfoArr& detA, const ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA) {
+  if (std::isnan(thresholdA)) return true;
+  for (int32 k = 0; k < orderA.size(); ++k) {
+    const ets_FloatRect box = boxOf(detA[orderA[k]], wA, hA);
+    const float w = box.vecMax.x - box.vecMin.x;
+    const float h = box.vecMax.y - box.vecMin.y;
+    if (!(w >= 0.0f && h >= 0.0f && std::isfinite(w) && std::isfinite(h))) return false;
+    // The shared area of two boxes is at most the product of either one's
+    // float sides (exact in double); at or below the threshold times the
+    // smaller box's area it cannot pass.
+    if (!(static_cast<double>(w) * h <= thresholdA * boxArea(box))) return false;
+  }
+  return true;
+}
+
 void suppressOverlaps(vde_DetInfoArr& detA, ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA,
                       bool takeOverA) {
+  // A stored threshold at which nothing overlaps (NaN, 1e16) kept every
+  // detection after comparing it with all kept before: square in the
+  // detections, which a detector that passes every window makes by the ten
+  // thousand.
+  const bool none = noBoxesOverlap(detA, orderA, wA, hA, thresholdA);
   std::vector<vde_DetInfo> kept;
   for (int32 k = 0; k < orderA.size(); ++k) {
     const vde_DetInfo& candidate = detA[orderA[k]];
     const ets_FloatRect box = boxOf(candidate, wA, hA);
     size_t hit = kept.size();
-    for (size_t j = 0; j < kept.size(); ++j) {
+    for (size_t j = 0; j < kept.size() && !none; ++j) {
       if (overlapping(box, boxOf(kept[j], wA, hA), thresholdA)) {
         hit = j;
         break;

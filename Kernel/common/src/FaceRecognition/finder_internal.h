@@ -191,6 +191,12 @@ void emitDetection(epi_CommonDCR& dcrA, const ebs_ObjectSet& savedA, const vde_D
 void suppressOverlaps(vde_DetInfoArr& detA, ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA,
                       bool takeOverA);
 
+// True when no two detections of orderA can overlap at thresholdA (NaN; or
+// upright boxes each of whose side product stays at or below the threshold
+// times its area, as at 1.5 or 1e16), so the suppression keeps them all
+// without comparing them.
+bool noBoxesOverlap(const vde_DetInfoArr& detA, const ebs_IntArr& orderA, int32 wA, int32 hA, float thresholdA);
+
 }  // namespace vfr_internal
 
 #endif  // KERNEL_COMMON_SRC_FACERECOGNITION_FINDER_INTERNAL_H_

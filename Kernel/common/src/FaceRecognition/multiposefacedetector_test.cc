@@ -120,6 +120,43 @@ TEST_F(MultiPoseFaceDetectorTest, SuppressionAndFrontalTakeOver) {
   }
 }
 
+TEST_F(MultiPoseFaceDetectorTest, ThresholdsWhereNothingOverlapsKeepAllUncompared) {
+  // A stored threshold at which no two boxes can overlap keeps every
+  // detection without the comparisons, square in the detections. At 1 the
+  // float sides of a box may round above its exact area: (0.3, 0) at scale 1
+  // has a float width 7.7e-7 above it, so two such boxes overlap there.
+  auto det = [](float x, float s) { return vde_DetInfo(ets_Float3DVec(x, 0, s), 0.5f, 0, 0, 0, 0, 1); };
+  const struct {
+    const char* name;
+    std::vector<vde_DetInfo> in;
+    float threshold;
+    bool none;
+    int32 kept;
+  } cases[] = {
+      {"NaN", {det(0, 1), det(0, 1), det(3, -1)}, NAN, true, 3},
+      {"1e16", {det(0, 1), det(0, 1), det(0.3f, 1), det(5, 2)}, 3.6e16f, true, 4},
+      {"infinite", {det(0, 1), det(0.3f, 1)}, INFINITY, true, 2},
+      {"1.5", {det(0, 1), det(0.3f, 1), det(2, 1.25f)}, 1.5f, true, 3},
+      {"1, exact sides", {det(0, 1), det(0, 1)}, 1.0f, true, 2},
+      {"1, a side above", {det(0.3f, 1), det(0.3f, 1)}, 1.0f, false, 1},
+      {"an inverted box", {det(0, 1), det(3, -1)}, 3.6e16f, false, 2},
+      {"a quarter", {det(0, 1), det(10, 1)}, 0.25f, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vde_DetInfoArr arr;
+    arr.size(static_cast<int32>(c.in.size()));
+    for (int32 i = 0; i < arr.size(); ++i) arr[i] = c.in[static_cast<size_t>(i)];
+    ebs_IntArr order;
+    order.size(arr.size());
+    order.fillIndices(0);
+    EXPECT_EQ(c.none, vfr_internal::noBoxesOverlap(arr, order, 28, 28, c.threshold));
+    vfr_internal::suppressOverlaps(arr, order, 28, 28, c.threshold, false);
+    ASSERT_EQ(c.kept, arr.size());
+    for (int32 i = 0; i < arr.size(); ++i) EXPECT_EQ(c.in[static_cast<size_t>(i)].uls.x, arr[i].uls.x);
+  }
+}
+
 TEST_F(MultiPoseFaceDetectorTest, RunsWithAPyramidDetector) {
   vfr_MultiPoseFaceDetector m;
   m.detectorRefE.assign(vfr_testing::pyramidDetector());
