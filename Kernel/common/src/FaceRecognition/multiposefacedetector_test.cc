@@ -85,6 +85,13 @@ TEST_F(MultiPoseFaceDetectorTest, Commands) {
   EXPECT_FALSE(m.canExecute(ebs_String("set tilt range")));
 }
 
+vde_DetInfoArr detections(const std::vector<vde_DetInfo>& inA) {
+  vde_DetInfoArr arr;
+  arr.size(static_cast<int32>(inA.size()));
+  for (int32 i = 0; i < arr.size(); ++i) arr[i] = inA[static_cast<size_t>(i)];
+  return arr;
+}
+
 TEST_F(MultiPoseFaceDetectorTest, SuppressionAndFrontalTakeOver) {
   // Boxes of 28 at scale 1: (0, 0) and (10, 0) share 18 of 28 columns.
   auto det = [](float x, float act, float pan) { return vde_DetInfo(ets_Float3DVec(x, 0, 1), act, 0, pan, 0, 0, 1); };
@@ -104,9 +111,7 @@ TEST_F(MultiPoseFaceDetectorTest, SuppressionAndFrontalTakeOver) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vde_DetInfoArr arr;
-    arr.size(static_cast<int32>(c.in.size()));
-    for (int32 i = 0; i < arr.size(); ++i) arr[i] = c.in[static_cast<size_t>(i)];
+    vde_DetInfoArr arr = detections(c.in);
     ebs_IntArr order;
     order.size(arr.size());
     order.fillIndices(0);
@@ -144,9 +149,7 @@ TEST_F(MultiPoseFaceDetectorTest, ThresholdsWhereNothingOverlapsKeepAllUncompare
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vde_DetInfoArr arr;
-    arr.size(static_cast<int32>(c.in.size()));
-    for (int32 i = 0; i < arr.size(); ++i) arr[i] = c.in[static_cast<size_t>(i)];
+    vde_DetInfoArr arr = detections(c.in);
     ebs_IntArr order;
     order.size(arr.size());
     order.fillIndices(0);
