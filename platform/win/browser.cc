@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <sstream>
 
@@ -45,11 +46,18 @@ std::string Attr(xmlNode* n, const char* name) {
 }
 
 // "a,b[,c,d]" -> up to four integers.
+// A page may give any number: one beyond an int is taken at the int's limit
+// (atoi made 2147483648 into -2147483648), and so are the edges of a box
+// whose size would carry it past (data-box="0,2,30,2147483647" overflowed).
+int Clamped(int64_t v) {
+  return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 std::vector<int> Numbers(const std::string& s) {
   std::vector<int> out;
   std::stringstream in(s);
   std::string part;
-  while (std::getline(in, part, ',') && out.size() < 4) out.push_back(std::atoi(part.c_str()));
+  while (std::getline(in, part, ',') && out.size() < 4) out.push_back(Clamped(std::strtoll(part.c_str(), nullptr, 10)));
   return out;
 }
 
@@ -71,7 +79,9 @@ void Walk(xmlNode* node, int parent, HtmlDocument* doc) {
     }
     e.parent = parent;
     auto box = Numbers(Attr(n, "data-box"));
-    if (box.size() == 4) e.box = RECT{box[0], box[1], box[0] + box[2], box[1] + box[3]};
+    if (box.size() == 4) {
+      e.box = RECT{box[0], box[1], Clamped(int64_t{box[0]} + box[2]), Clamped(int64_t{box[1]} + box[3])};
+    }
     if (e.tag == "title" && doc->title.empty()) {
       xmlChar* text = xmlNodeGetContent(n);
       if (text) {
@@ -231,11 +241,12 @@ bool HtmlDocument::Focus(int element) {
 }
 
 int HtmlDocument::ElementFromPoint(int x, int y) const {
-  x += scroll_x;
-  y += scroll_y;
+  // In the page's coordinates, which a scroll near the int limit takes past it.
+  const int64_t px = int64_t{x} + scroll_x;
+  const int64_t py = int64_t{y} + scroll_y;
   for (size_t i = elements.size(); i-- > 0;) {
     const RECT& b = elements[i].box;
-    if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) return static_cast<int>(i);
+    if (px >= b.left && px < b.right && py >= b.top && py < b.bottom) return static_cast<int>(i);
   }
   return -1;
 }

@@ -317,6 +317,33 @@ TEST_F(BrowserTest, FocusNotificationBelongsToOneContentWindow) {
   SetFocus(0);
 }
 
+// A page's numbers at and past the int limits: taken at the limit, boxes
+// whose size carries an edge past it end there, and a point scrolled near
+// the limit is looked up in the page's own coordinates (each overflowed).
+TEST(HtmlDocumentTest, NumbersAtTheIntLimitsSaturate) {
+  auto doc = HtmlDocument::Parse(
+      "<html><body data-scroll=\"2147483647,99999999999\">"
+      "<a href=\"t\" data-box=\"0,2,30,2147483647\">tall</a>"
+      "<a href=\"w\" data-box=\"2147483000,0,2147483647,10\">wide</a>"
+      "<a href=\"n\" data-box=\"-2147483648,-5,-2147483648,3\">left</a>"
+      "<a href=\"b\" data-box=\"4294967296,0,1,1\">beyond</a></body></html>");
+  ASSERT_NE(doc, nullptr);
+  const std::vector<int> links = doc->Select("a");
+  ASSERT_EQ(links.size(), 4u);
+  auto box = [&](int k) { return doc->elements[static_cast<size_t>(links[static_cast<size_t>(k)])].box; };
+  EXPECT_EQ(box(0).bottom, 2147483647);
+  EXPECT_EQ(box(1).right, 2147483647);
+  EXPECT_EQ(box(2).right, -2147483647 - 1);
+  EXPECT_EQ(box(3).left, 2147483647);
+  EXPECT_EQ(doc->scroll_width, 2147483647);
+  EXPECT_EQ(doc->scroll_height, 2147483647);
+  EXPECT_EQ(doc->ElementFromPoint(5, 2147483000), links[0]);
+  doc->ScrollBy(2147483647, 0);
+  EXPECT_EQ(doc->scroll_x, 2147483647);
+  EXPECT_EQ(doc->ElementFromPoint(100, 5), -1);
+  EXPECT_EQ(doc->ElementFromPoint(-100, 5), links[1]);
+}
+
 TEST_F(BrowserTest, ScrollingCommandsAndAcceleratorsOfTheShownDocument) {
   Write("site.test/long.html", "<html><body data-scroll=\"300,2000\"></body></html>");
   WebBrowser b(host_);
