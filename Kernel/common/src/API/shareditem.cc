@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/API/apilib.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -70,13 +71,16 @@ esm_OutStream& epi_SharedItem::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kItemVersion, false);
   bool text = outA.ioType() == esm_IO_ASCII;
+  // The reader ends each name at its first double quote in text and at its
+  // first zero byte in binary: a name holding one is refused.
+  const char* sig = "esm_OutStream& epi_SharedItem::write( esm_OutStream& outA ) const";
   if (text) outA.write("name = ");
-  outA << nameE;
+  ebs_writeQuotedString(outA, nameE, sig);
   if (text) {
     outA.put('\n');
     outA.write("maintenance name = ");
   }
-  outA << maintenanceNameE;
+  ebs_writeQuotedString(outA, maintenanceNameE, sig);
   if (text) {
     outA.put('\n');
     outA.write("shared ref = ");

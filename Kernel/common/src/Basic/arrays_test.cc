@@ -1086,12 +1086,14 @@ TEST_F(Arrays, IntAssocFlagsAndStreams) {
 
   ebs_IntAssoc bad = assocOf({{1, "two\nlines"}});
   EXPECT_NE(std::string::npos, errorOf([&] { written(bad, esm_IO_BINARY); }).find("line end"));
-  // A text with a double quote is written unescaped and does not read back:
-  // it ends at the inner quote, and the rest is no next entry.
+  // A text with a double quote would be written unescaped and not read back
+  // (it ends at the inner quote, and the rest is no next entry): the text
+  // form refuses it; the binary form, which ends a text at its line feed,
+  // takes it.
   ebs_IntAssoc quote = assocOf({{1, "say \"x\""}});
-  std::string quoteText = written(quote, esm_IO_ASCII);
-  EXPECT_EQ("ebs_IntAssoc \n1 = \"say \"x\"\"\nend_of_list\n", quoteText);
-  EXPECT_NE(std::string::npos, readInto(back, quoteText, esm_IO_ASCII).find("expected '='"));
+  EXPECT_NE(std::string::npos, errorOf([&] { written(quote, esm_IO_ASCII); }).find("holds a double quote"));
+  EXPECT_EQ("", readInto(back, written(quote, esm_IO_BINARY), esm_IO_BINARY));
+  EXPECT_STREQ("say \"x\"", back[1].cStr());
 }
 
 // --- stream forms -----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/intassoc.h"
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
 namespace {
@@ -296,7 +297,9 @@ esm_OutStream& ebs_IntAssoc::write(esm_OutStream& outA) const {
     for (int32 i = 0; i < numberOfAssocsE; ++i) {
       outA.write(keyArrE[i]);
       outA.write(" = ");
-      outA << stringArrE[i];
+      // The quoted reader ends a text at its first double quote: such a text
+      // is refused (a text holds no zero byte, add keeps it up to the first).
+      ebs_writeQuotedString(outA, stringArrE[i], sig);
       outA.newLine();
     }
     outA.write("end_of_list");

@@ -495,7 +495,8 @@ esm_OutStream& vbf_AdvancedLocalScanDetector::write(esm_OutStream& outA) const {
   writeRef(outA, "pca map =           ", pcaMapE);
   fields.value("dim pca sub space =", 20, dimPcaSubSpaceE);
   if (text) {
-    vbf_internal::writeNodes(outA, scanNodesE, nodeNamesE, nodeStatesE);
+    vbf_internal::writeNodes(outA, scanNodesE, nodeNamesE, nodeStatesE,
+                             "esm_OutStream& vbf_AdvancedLocalScanDetector::write( esm_OutStream& outA ) const");
   } else {
     nodeNamesE.writeBlock(outA);
     nodeStatesE.writeBlock(outA);

@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -194,15 +195,17 @@ void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_
 }
 
 void writeNodes(esm_OutStream& outA, const ege_Cluster2D& nodesA, const ebs_StringList& namesA,
-                const ebs_StringList& statesA) {
+                const ebs_StringList& statesA, const char* signatureA) {
   const int32 n = nodesA.size();
   outA.write("nodes = ");
   outA.write(n);
   outA.put('\n');
+  // The reader ends each quoted string at its first double quote: a string
+  // holding one would end early and the line not read back.
   for (int32 i = 0; i < n; ++i) {
-    outA << (i < statesA.size() ? statesA.element(i) : ebs_String());
+    ebs_writeQuotedString(outA, i < statesA.size() ? statesA.element(i) : ebs_String(), signatureA);
     outA.put(' ');
-    outA << (i < namesA.size() ? namesA.element(i) : ebs_String());
+    ebs_writeQuotedString(outA, i < namesA.size() ? namesA.element(i) : ebs_String(), signatureA);
     outA.put(' ');
     nodesA[i].write(outA);
     outA.put('\n');

@@ -52,9 +52,10 @@ float confidenceOf(int32 countA, float sumA, int32 nodesA);
 void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,
                  egp_SpatialGraph& workA, const ets_Float2DAlt& altA);
 
-// "nodes = n" and n lines.
+// "nodes = n" and n lines; a state or name holding a double quote is refused
+// with an error naming signatureA (the writer).
 void writeNodes(esm_OutStream& outA, const ege_Cluster2D& nodesA, const ebs_StringList& namesA,
-                const ebs_StringList& statesA);
+                const ebs_StringList& statesA, const char* signatureA);
 // The count (checked against the stream) and that many lines, after "nodes =".
 void readCountedNodes(esm_InStream& inA, ege_Cluster2D& nodesA, ebs_StringList& namesA, ebs_StringList& statesA,
                       const char* signatureA);

@@ -173,7 +173,8 @@ esm_OutStream& vbf_LocalScanDetector::write(esm_OutStream& outA) const {
     nodeStatesE.writeBlock(outA);
     return outA;
   }
-  vbf_internal::writeNodes(outA, scanNodesE, nodeNamesE, nodeStatesE);
+  vbf_internal::writeNodes(outA, scanNodesE, nodeNamesE, nodeStatesE,
+                           "esm_OutStream& vbf_LocalScanDetector::write( esm_OutStream& outA ) const");
   return outA;
 }
 

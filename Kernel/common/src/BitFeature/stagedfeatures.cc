@@ -1,5 +1,6 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
@@ -233,7 +234,8 @@ esm_OutStream& vbf_Cascade::write(esm_OutStream& outA) const {
   fields.object("thr arr =", 14, thrArrE);
   const bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("info = ");
-  outA << infoE;
+  // An info holding a double quote (text) or a zero byte (binary) would read back cut there: refused.
+  ebs_writeQuotedString(outA, infoE, "esm_OutStream& vbf_Cascade::write( esm_OutStream& outA ) const");
   if (text) outA.put('\n');
   return outA;
 }

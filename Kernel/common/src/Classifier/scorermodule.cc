@@ -4,6 +4,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/objectsset.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Classifier/dcrfunctions.h"
 #include "Kernel/common/src/Classifier/vcl_internal.h"
@@ -55,7 +56,10 @@ esm_OutStream& vcl_ScorerModule::write(esm_OutStream& outA) const {
   if (text) outA.newLine().write("scalar map =     ");
   scalarMapE.write(outA);
   if (text) outA.newLine().write("score tag = ");
-  outA << scoreTagE;
+  // The reader ends the tag at its first double quote in text and at its
+  // first zero byte in binary: a tag holding one wrote a form that did not
+  // read back (found by the object-stream round trip), so it is refused.
+  ebs_writeQuotedString(outA, scoreTagE, "esm_OutStream& vcl_ScorerModule::write( esm_OutStream& outA ) const");
   if (text) {
     outA.newLine();
     outA.unindent();

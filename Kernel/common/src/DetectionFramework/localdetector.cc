@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
 #include "Kernel/common/src/Image/imagelib.h"
@@ -239,7 +240,9 @@ esm_OutStream& vde_LocalDetectorPrlArr::write(esm_OutStream& outA) const {
   arr.write(outA);
   if (text) outA.newLine();
   if (text) outA.write("fusion method = ");
-  outA << fusionMethod;
+  // A method holding a double quote (text) or a zero byte (binary) would read back cut there: refused.
+  ebs_writeQuotedString(outA, fusionMethod,
+                        "esm_OutStream& vde_LocalDetectorPrlArr::write( esm_OutStream& outA ) const");
   if (text) outA.newLine();
   return outA;
 }

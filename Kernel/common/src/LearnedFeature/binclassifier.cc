@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Classifier/classifierlib.h"
 #include "Kernel/common/src/Classifier/switches.h"
@@ -62,7 +63,10 @@ esm_OutStream& vlf_BinClassifier::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   using vlf_internal::put;
-  field(outA, "tag =", [&] { outA << tagE; });
+  // A tag holding a double quote (text) or a zero byte (binary) would read back cut there: refused.
+  field(outA, "tag =", [&] {
+    ebs_writeQuotedString(outA, tagE, "esm_OutStream& vlf_BinClassifier::write( esm_OutStream& outA ) const");
+  });
   field(outA, "patch size =", [&] { put(outA, patchSizeE); });
   field(outA, "border =", [&] { put(outA, borderE); });
   field(outA, "feature switch =", [&] { put(outA, switchE); });

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -59,7 +60,11 @@ esm_OutStream& vlf_BinSymClassifier::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   using vlf_internal::put;
-  vlf_internal::writeKeyed(outA, "tag = ", 0, [&] { outA << tagE; });  // the one key not padded
+  // The one key not padded; a tag holding a double quote (text) or a zero
+  // byte (binary) would read back cut there: refused.
+  vlf_internal::writeKeyed(outA, "tag = ", 0, [&] {
+    ebs_writeQuotedString(outA, tagE, "esm_OutStream& vlf_BinSymClassifier::write( esm_OutStream& outA ) const");
+  });
   field(outA, "patch size =", [&] { put(outA, patchSizeE); });
   field(outA, "border =", [&] { put(outA, borderE); });
   field(outA, "patch trafo =", [&] { put(outA, patchTrafoE); });

@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/Basic/collection.h"
 #include "Kernel/common/src/Basic/objectlist.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
@@ -77,11 +78,14 @@ esm_OutStream& vlf_LocalDetector::write(esm_OutStream& outA) const {
   writeField(outA, "warp scale threshold = ", warpScaleThresholdE);
   writeField(outA, "ref graph =         ", refGraphE);
   if (text) {
-    // Tags and positions side by side, one scan node a line.
+    // Tags and positions side by side, one scan node a line. A tag holding a
+    // double quote would end early on reading and the line not read back:
+    // refused.
     outA.write("scan nodes:");
     outA.newLine();
     for (int32 i = 0; i < scanPosClusterE.size(); ++i) {
-      outA << (i < scanTagListE.size() ? scanTagListE.element(i) : ebs_String());
+      ebs_writeQuotedString(outA, i < scanTagListE.size() ? scanTagListE.element(i) : ebs_String(),
+                            "esm_OutStream& vlf_LocalDetector::write( esm_OutStream& outA ) const");
       outA.write(" ");
       scanPosClusterE[i].write(outA);
       outA.newLine();

@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/localdetector_internal.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
@@ -466,12 +467,15 @@ void vpf_LocalDetector::writeNodes(esm_OutStream& outA) const {
   outA.write("nodes = ");
   outA.write(nodeCount());
   outA.put('\n');
+  // The reader ends each quoted string at its first double quote: a string
+  // holding one would end early and the line not read back.
+  const char* sig = "esm_OutStream& vpf_LocalDetector::write( esm_OutStream& outA ) const";
   for (int32 i = 0; i < nodeCount(); ++i) {
-    outA << statusListE.element(i);
+    ebs_writeQuotedString(outA, statusListE.element(i), sig);
     outA.put(' ');
-    outA << labelListE.element(i);
+    ebs_writeQuotedString(outA, labelListE.element(i), sig);
     outA.put(' ');
-    outA << remarkListE.element(i);
+    ebs_writeQuotedString(outA, remarkListE.element(i), sig);
     outA.put(' ');
     nodePosArrE[i].write(outA);
     outA.put('\n');

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
@@ -92,7 +93,8 @@ esm_OutStream& evc_CueGraph::write(esm_OutStream& outA) const {
   // net graphs) writes its own record after the base part's.
   ebs_writeVersion(outA, evc_classIdOf(evc_CID_CueGraph), kCueGraphVersion, false);
   writeKey(outA, "spatial tag = ");
-  outA << spatialTagE;
+  // A tag holding a double quote (text) or a zero byte (binary) would read back cut there: refused.
+  ebs_writeQuotedString(outA, spatialTagE, "esm_OutStream& evc_CueGraph::write( esm_OutStream& outA ) const");
   endRow(outA);
   writeKey(outA, "cluster ref = ");
   clusterRefE.write(outA);
