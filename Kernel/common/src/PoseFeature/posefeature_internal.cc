@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/objectarr.h"
+#include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
@@ -121,6 +123,24 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     vbf_internal::refuse(signatureA, "reading feature object (%s)", read.get()->classId().name);
   }
   refA = read.ptr();
+}
+
+void checkTextFeatureRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA,
+                         FeatureHolders holdersA) {
+  if (outA.ioType() != esm_IO_ASCII || refA.isNull()) return;
+  const ebs_Object& object = *refA.get();
+  if (detectorFeature(object, holdersA) == nullptr && asCollection(object) == nullptr &&
+      !object.isA(vpf_classIdOf(vpf_CID_Feature))) {
+    vbf_internal::refuse(signatureA, "the text form cannot carry feature object (%s)", object.classId().name);
+  }
+}
+
+void checkTextGraphRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA) {
+  if (outA.ioType() != esm_IO_ASCII || refA.isNull()) return;
+  const ebs_Object& object = *refA.get();
+  if (!object.isA(vpf_classIdOf(vpf_CID_SatDetector)) && !object.isA(egp_classIdOf(egp_CID_SpatialGraph))) {
+    vbf_internal::refuse(signatureA, "the text form cannot carry graph object (%s)", object.classId().name);
+  }
 }
 
 int32 nearestInt32(float valueA) {

@@ -66,6 +66,18 @@ enum class FeatureHolders { satDetector, satAndPyramidDetectors };
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA,
                     FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
 
+// The writers' side of readFeatureRef and of the reference-graph reader.
+// The binary form reads a reference as it stands, so a writer may hold an
+// object those text readers refuse (one that is no feature, collection or
+// detector standing for its feature; no spatial graph or detector standing
+// for its graph), whose text form then did not read back. In text such a
+// reference raises "<signatureA>:\nthe text form cannot carry <feature|graph>
+// object (<class>)"; binary is written as it stands. (What the readers
+// convert on purpose, a detector or a collection, is written as it is.)
+void checkTextFeatureRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA,
+                         FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
+void checkTextGraphRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA);
+
 // valueA rounded to the nearest integer, halves to even, held in int32:
 // beyond int32 it saturates and NaN gives 0, where the plain conversion
 // would be undefined.

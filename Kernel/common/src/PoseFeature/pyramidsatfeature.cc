@@ -233,6 +233,11 @@ void vpf_PyramidSatFeature_readFeature(esm_InStream& inA, ebs_ObjectRef& refA) {
 }
 
 esm_OutStream& vpf_PyramidSatFeature::write(esm_OutStream& outA) const {
+  // As the composite feature's: what the text reader refuses is refused
+  // before anything is written.
+  const char* sig = "esm_OutStream& vpf_PyramidSatFeature::write( esm_OutStream& outA ) const";
+  vpf_internal::checkTextFeatureRef(outA, preFeatureRefE, sig);
+  vpf_internal::checkTextFeatureRef(outA, mainFeatureRefE, sig);
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("pre scan stride =", 20, preScanStrideE);

@@ -122,13 +122,20 @@ TEST_F(PyramidSatFeatureTest, PreparationAndItsRefusals) {
   EXPECT_EQ(err("esm_InStream& vpf_PyramidSatFeature::read( esm_InStream& inA ):\npreScanStrideE > 1 but no pre "
                 "feature attached"),
             errorOf([&] { vpf_test::readFrom(back, formOf(strided)); }));
+  // An object that is no feature: the text writer refuses what the text
+  // reader would refuse (the binary form keeps it as stored).
   vpf_PyramidSatFeature foreign = p;
   ebs_ShortArr notAFeature(1);
   notAFeature.fill(0);
   foreign.mainFeatureRefE.assign(notAFeature);
+  EXPECT_EQ(err("esm_OutStream& vpf_PyramidSatFeature::write( esm_OutStream& outA ) const:\nthe text form cannot "
+                "carry feature object (ebs_ShortArr)"),
+            errorOf([&] { formOf(foreign); }));
+  EXPECT_EQ("(no error)", errorOf([&] { formOf(foreign, esm_IO_BINARY); }));
+  foreign.mainFeatureRefE.release();
   EXPECT_EQ(err("void vpf_PyramidSatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature "
                 "object (ebs_ShortArr)"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
+            errorOf([&] { vpf_test::readFrom(back, vpf_test::textWithRef(foreign, "main feature ref =", notAFeature)); }));
 }
 
 TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {

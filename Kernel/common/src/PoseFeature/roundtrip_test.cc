@@ -323,6 +323,12 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
          vde_DetInfoArr got;
          static_cast<const vpf_SatDetector&>(oA).process(vbf_test::imageOf(40, 40, 100), got);
        }},
+      {"sat feature: main feature", vpf_CID_SatFeature,
+       [&](ebs_Object& oA) { static_cast<vpf_SatFeature&>(oA).mainFeatureRefE.assign(foreign); },
+       [](const ebs_Object& oA) { static_cast<const vpf_SatFeature&>(oA).init(); }},
+      {"pyramid feature: pre feature", vpf_CID_PyramidSatFeature,
+       [&](ebs_Object& oA) { static_cast<vpf_PyramidSatFeature&>(oA).preFeatureRefE.assign(foreign); },
+       [](const ebs_Object& oA) { static_cast<const vpf_PyramidSatFeature&>(oA).init(); }},
       {"pyramid feature: main feature", vpf_CID_PyramidSatFeature,
        [&](ebs_Object& oA) {
          vpf_PyramidSatFeature& p = static_cast<vpf_PyramidSatFeature&>(oA);
@@ -355,9 +361,11 @@ TEST_F(PoseFeatureRoundTrip, ForeignObjectsInReferencesAreRefused) {
     c.spoil(*object);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
       SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
-      ert_TmplArr<uint8> bytes;
-      object->writeToByteArr(bytes, type);
+      // Refused where the form is written (the text writers refuse what
+      // their readers would), read or used.
       const std::string error = vpf_test::errorOf([&] {
+        ert_TmplArr<uint8> bytes;
+        object->writeToByteArr(bytes, type);
         esm_InMemStream in(bytes.data, bytes.size(), esm_IO_DETECT);
         ebs_ObjectPtr back;
         ebs_readObject(in, back);

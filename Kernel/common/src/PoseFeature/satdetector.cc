@@ -431,6 +431,11 @@ void vpf_SatDetectorData::copyStored(const vpf_SatDetectorData& dataA) {
 }
 
 void vpf_SatDetectorData::writeFields(esm_OutStream& outA) const {
+  // As the composite feature's: what the text reader refuses is refused
+  // before the fields are written.
+  const std::string sig = signature("esm_OutStream& ", "write( esm_OutStream& outA ) const");
+  vpf_internal::checkTextGraphRef(outA, refGraphE, sig.c_str());
+  vpf_internal::checkTextFeatureRef(outA, featureE, sig.c_str());
   vbf_internal::FieldWriter fields(outA);
   fields.value("patch width =", 16, patchWidthE);
   fields.value("patch height =", 16, patchHeightE);

@@ -594,8 +594,13 @@ TEST_F(SatDetectorTest, ObjectsPutInThePublicMembersAreCheckedAtUse) {
   EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(d, esm_IO_BINARY), esm_IO_BINARY); }));
   EXPECT_EQ(err("const egp_SpatialGraph& vpf_SatDetector::refGraph() const:\n" + graph),
             errorOf([&] { back.refGraph(); }));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { vpf_test::readFrom(back, formOf(d)); }).find("reading feature object (ebs_ShortArr)"));
+  EXPECT_EQ(err("esm_OutStream& vpf_SatDetector::write( esm_OutStream& outA ) const:\nthe text form cannot carry "
+                "graph object (ebs_ShortArr)"),
+            errorOf([&] { formOf(d); }));
+  d.refGraphE.release();
+  EXPECT_NE(std::string::npos, errorOf([&] {
+                                 vpf_test::readFrom(back, vpf_test::textWithRef(d, "ref graph =", ebs_ShortArr(2)));
+                               }).find("reading feature object (ebs_ShortArr)"));
 }
 
 TEST_F(SatDetectorTest, TrainingSamples) {

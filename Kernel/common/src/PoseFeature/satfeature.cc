@@ -309,6 +309,13 @@ void vpf_SatFeature_readFeature(esm_InStream& inA, ebs_ObjectRef& refA) {
 }
 
 esm_OutStream& vpf_SatFeature::write(esm_OutStream& outA) const {
+  // A reference read from the binary form as it stands may hold what the
+  // text readers refuse (a phase array in the main feature's place, say):
+  // refused before anything is written, since that text would not read back.
+  const char* sig = "esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const";
+  vpf_internal::checkTextGraphRef(outA, graphRefE, sig);
+  vpf_internal::checkTextFeatureRef(outA, preFeatureRefE, sig, vpf_internal::FeatureHolders::satDetector);
+  vpf_internal::checkTextFeatureRef(outA, mainFeatureRefE, sig, vpf_internal::FeatureHolders::satDetector);
   vbf_internal::writeHead(*this, outA, kVersion);
   vbf_internal::FieldWriter fields(outA);
   fields.value("pre scan stride =", 20, preScanStrideE);

@@ -344,11 +344,18 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   EXPECT_EQ(2, back.preScanStrideE);
   EXPECT_EQ(err("void vpf_SatFeature::init() const:\npreScanStrideE > 1 but no pre feature attached"),
             errorOf([&] { back.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); }));
+  // The text writer refuses what the text readers would refuse (the binary
+  // form keeps it as stored); the readers' refusals on such a form.
   vpf_SatFeature foreign;
   foreign.mainFeatureRefE.assign(ebs_ShortArr(2));
+  EXPECT_EQ(err("esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const:\nthe text form cannot carry "
+                "feature object (ebs_ShortArr)"),
+            errorOf([&] { formOf(foreign); }));
+  EXPECT_EQ("(no error)", errorOf([&] { formOf(foreign, esm_IO_BINARY); }));
+  foreign.mainFeatureRefE.release();
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
                 "(ebs_ShortArr)"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }));
+            errorOf([&] { vpf_test::readFrom(back, vpf_test::textWithRef(foreign, "main feature ref =", ebs_ShortArr(2))); }));
   // A summed-area-table detector stands for its feature, alone or in a
   // collection; a pyramid detector is refused alone and kept as stored in
   // a collection.
@@ -362,9 +369,15 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   vpf_test::readFrom(back, formOf(viaDetectors));
   EXPECT_EQ(std::string("vpf_RectFeature"), back.mainFeatureRefE.get()->classId().name);
   viaDetectors.mainFeatureRefE.assign(pyramidHolder);
+  EXPECT_EQ(err("esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const:\nthe text form cannot carry "
+                "feature object (vpf_PyramidSatDetector)"),
+            errorOf([&] { formOf(viaDetectors); }));
+  viaDetectors.mainFeatureRefE.release();
   EXPECT_EQ(err("void vpf_SatFeature_readFeature( esm_InStream& inA, ebs_ObjectRef& refA ):\nreading feature object "
                 "(vpf_PyramidSatDetector)"),
-            errorOf([&] { vpf_test::readFrom(back, formOf(viaDetectors)); }));
+            errorOf([&] {
+              vpf_test::readFrom(back, vpf_test::textWithRef(viaDetectors, "main feature ref =", pyramidHolder));
+            }));
   ebs_ObjectArr holders;
   holders.size(2);
   holders.set(0, featureHolder);
@@ -385,10 +398,14 @@ TEST_F(SatFeatureTest, ReadConvertsAndChecks) {
   vpf_test::readFrom(back, formOf(viaDetector));
   ASSERT_TRUE(back.hasGraph());
   EXPECT_EQ(formOf(graph), formOf(back.graph()));
-  foreign.mainFeatureRefE.release();
   foreign.graphRefE.assign(ebs_ShortArr(2));
-  EXPECT_NE(std::string::npos,
-            errorOf([&] { vpf_test::readFrom(back, formOf(foreign)); }).find("vpf_SatFeature_readGraph"));
+  EXPECT_EQ(err("esm_OutStream& vpf_SatFeature::write( esm_OutStream& outA ) const:\nthe text form cannot carry "
+                "graph object (ebs_ShortArr)"),
+            errorOf([&] { formOf(foreign); }));
+  foreign.graphRefE.release();
+  EXPECT_NE(std::string::npos, errorOf([&] {
+                                 vpf_test::readFrom(back, vpf_test::textWithRef(foreign, "graph ref =", ebs_ShortArr(2)));
+                               }).find("vpf_SatFeature_readGraph"));
 }
 
 TEST_F(SatFeatureTest, CompactFeatures) {

@@ -4,6 +4,8 @@
 #ifndef KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_TEST_UTIL_H_
 #define KERNEL_COMMON_SRC_POSEFEATURE_TESTING_PF_TEST_UTIL_H_
 
+#include <string>
+
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_fixtures.h"
@@ -18,6 +20,20 @@ using vbf_test::err;
 using vbf_test::errorOf;
 using vbf_test::formOf;
 using vbf_test::readFrom;
+
+// The text form of holderA, whose reference after keyA is empty, with that
+// reference holding foreignA: a form the text writers refuse to make (an
+// object the text readers refuse), for the readers' own refusals.
+inline std::string textWithRef(const ebs_Object& holderA, const std::string& keyA, const ebs_Object& foreignA) {
+  std::string text = formOf(holderA);
+  const std::string empty = "ebs_ObjectRef to NULL ";
+  const size_t key = text.find(keyA);
+  const size_t at = key == std::string::npos ? key : text.find(empty, key);
+  // Not found: the text stays as written, and the reader's refusal the
+  // test expects does not come.
+  if (at == std::string::npos) return text;
+  return text.replace(at, empty.size(), "ebs_ObjectRef to " + formOf(foreignA));
+}
 
 class PoseFeatureTest : public vbf_test::BitFeatureTest {
  protected:
