@@ -259,6 +259,19 @@ TEST(EsmOutStream, TextIndentationAndTypedForms) {
   bin.indent();
   bin.write("a\nb");
   EXPECT_EQ("a\nb", text(bin));
+  // A quoted text goes out as it is: the indentation is the stream's layout,
+  // and after a line end inside the text it became part of it when read back.
+  esm_OutMemStream quoted(esm_IO_ASCII);
+  quoted.indent();
+  quoted << ebs_String("a\n\tb\n");
+  quoted.newLine();
+  quoted.write("c");
+  EXPECT_EQ("\t\"a\n\tb\n\"\n\tc", text(quoted));
+  const std::string written = text(quoted);
+  esm_InMemStream in(written.data(), static_cast<int64>(written.size()), esm_IO_ASCII);
+  ebs_String back;
+  in >> back;
+  EXPECT_STREQ("a\n\tb\n", back.cStr());
 
   esm_OutMemStream t(esm_IO_ASCII);
   t.write(static_cast<int32>(-5));

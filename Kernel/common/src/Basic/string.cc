@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/instream.h"
@@ -222,7 +223,14 @@ esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
   if (outA.ioType() == esm_IO_ASCII) {
     outA.put('"');
-    outA.write(stringA.cStr());
+    // The characters go out as they are, past the stream's indentation: in
+    // an indented block the tabs it puts after each line end became part of
+    // the text when read back (a script of two lines gained a tab a round).
+    const char* text = stringA.cStr();
+    const int64 n = static_cast<int64>(strlen(text));
+    if (n > 0 && outA._write(text, n) != n) {
+      throw ert_Error("void esm_OutStream::write( const char* stringA ): could not write string '%s'", text);
+    }
     outA.put('"');
     return outA;
   }

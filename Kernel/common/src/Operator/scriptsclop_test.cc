@@ -122,6 +122,14 @@ TEST_F(ScriptOperator, NestingIsLimited) {
 TEST_F(ScriptOperator, TextFormsAndAssignment) {
   vop_ScriptSclOp op("2 * x + 1");
   EXPECT_EQ("vop_ScriptSclOp 1.00\n{\n\tstring = \"2 * x + 1\"\n}\n", formOf(op));
+  // A script of several lines keeps them as they are: the block's
+  // indentation after each line end is no part of it (it was, and grew by a
+  // tab on every round through the text form).
+  vop_ScriptSclOp lines("2 * x\n\t+ 1\n");
+  EXPECT_EQ("vop_ScriptSclOp 1.00\n{\n\tstring = \"2 * x\n\t+ 1\n\"\n}\n", formOf(lines));
+  vop_ScriptSclOp back;
+  back.readFromString(formOf(lines).c_str());
+  EXPECT_STREQ("2 * x\n\t+ 1\n", back.string().cStr());
   op.readFromString("vop_ScriptSclOp 1.00\n{\n  2 * x # twice the input\n}\n");
   EXPECT_EQ(std::string("2*x"), op.string().cStr());
   op.readFromString("vop_ScriptSclOp 1.00\n{ 2 3 }\n");
