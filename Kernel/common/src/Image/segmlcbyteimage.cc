@@ -37,6 +37,26 @@ int32 ceilShift(int64 aA, int32 shiftA) {
   return static_cast<int32>((q << shiftA) < aA ? q + 1 : q);
 }
 
+// The stored layout as the reader checks it: every later pixel access
+// indexes the chroma plane through it, so a ratio that overflows the shift,
+// an offset outside one chroma sample or a plane of another size than the
+// layout gives would read past the plane.
+void checkLayout(const char* sigA, int32 widthA, int32 heightA, int32 ratioA, int32 offsetXA, int32 offsetYA,
+                 const eim_UVByteImage& uvA) {
+  if (ratioA < 0 || ratioA > kMaxRatio) {
+    throw ert_Error("%s: log2SizeRatio %d is outside 0 ... %d", sigA, ratioA, kMaxRatio);
+  }
+  if (offsetXA < 0 || offsetYA < 0 || offsetXA >= (1 << ratioA) || offsetYA >= (1 << ratioA)) {
+    throw ert_Error("%s: uv offsets (%d,%d) are outside 0 ... %d", sigA, offsetXA, offsetYA, (1 << ratioA) - 1);
+  }
+  const int32 expectedW = ceilShift(static_cast<int64>(widthA) + offsetXA, ratioA);
+  const int32 expectedH = ceilShift(static_cast<int64>(heightA) + offsetYA, ratioA);
+  if (uvA.width() != expectedW || uvA.height() != expectedH) {
+    throw ert_Error("%s: uv image size %dx%d is different from the expected %dx%d", sigA, uvA.width(), uvA.height(),
+                    expectedW, expectedH);
+  }
+}
+
 // The smallest k <= kMaxRatio with coverA << k >= needA, or -1.
 int32 smallestCover(int64 coverA, int64 needA) {
   for (int32 k = 0; k <= kMaxRatio; ++k) {
@@ -497,6 +517,12 @@ esm_OutStream& eim_SegmLCByteImage::write(esm_OutStream& outA) const {
     colour.write(outA);
     return outA;
   }
+  // The layout its reader takes, before anything is written: a version-1.00
+  // form reads a chroma plane larger than the layout needs (its ratio is the
+  // smallest that covers the luminance), and a plane may be resized in place,
+  // so an image could write a form that did not read back.
+  checkLayout("esm_OutStream& eim_SegmLCByteImage::write( esm_OutStream& outA ) const", width(), height(),
+              log2SizeRatioE, uvOffsetXE, uvOffsetYE, *uvImagePtrE);
   eim_Image::write(outA);
   ebs_Version(101).write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;
@@ -549,21 +575,10 @@ esm_InStream& eim_SegmLCByteImage::read(esm_InStream& inA) {
   inA.read(offsetY);
   if (text) inA.expect("chrominance image (uv):");
   uvImagePtrE->read(inA);
-  // Stored layouts are outside input: every later pixel access indexes the
-  // chroma plane through them, so a ratio that overflows the shift, an offset
-  // outside one chroma sample or a plane of another size than the layout
-  // gives would read past the plane; such layouts are refused here.
-  const char* sig = "esm_InStream& eim_SegmLCByteImage::read( esm_InStream& inA )";
-  if (r < 0 || r > kMaxRatio) throw ert_Error("%s: log2SizeRatio %d is outside 0 ... %d", sig, r, kMaxRatio);
-  if (offsetX < 0 || offsetY < 0 || offsetX >= (1 << r) || offsetY >= (1 << r)) {
-    throw ert_Error("%s: uv offsets (%d,%d) are outside 0 ... %d", sig, offsetX, offsetY, (1 << r) - 1);
-  }
-  int32 expectedW = ceilShift(static_cast<int64>(width()) + offsetX, r);
-  int32 expectedH = ceilShift(static_cast<int64>(height()) + offsetY, r);
-  if (uvImagePtrE->width() != expectedW || uvImagePtrE->height() != expectedH) {
-    throw ert_Error("%s: uv image size %dx%d is different from the expected %dx%d", sig, uvImagePtrE->width(),
-                    uvImagePtrE->height(), expectedW, expectedH);
-  }
+  // Stored layouts are outside input: one that would read past the chroma
+  // plane is refused here.
+  checkLayout("esm_InStream& eim_SegmLCByteImage::read( esm_InStream& inA )", width(), height(), r, offsetX, offsetY,
+              *uvImagePtrE);
   log2SizeRatioE = r;
   uvOffsetXE = offsetX;
   uvOffsetYE = offsetY;

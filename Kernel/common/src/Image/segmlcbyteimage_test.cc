@@ -311,6 +311,25 @@ TEST_F(SegmLCByteImageTest, StreamsBothFormsAndRefusesHostileLayouts) {
     bad.replace(bad.find(c.from), strlen(c.from), c.to);
     EXPECT_EQ(errorOf([&] { readSegmForm(bad, esm_IO_ASCII); }), c.error);
   }
+
+  // The writer refuses the layouts its reader refuses, before writing: a
+  // version-1.00 form whose chroma plane is larger than the layout needs
+  // reads (its ratio is the smallest that covers), and so does a plane
+  // resized in place; either wrote a form that did not read back.
+  const std::string plane = "chrominance image (uv):\n";
+  const std::string wide =
+      old.substr(0, old.find(plane)) + plane + fa_test::formOf(uvPlane(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}), esm_IO_ASCII);
+  const std::string writeHead = "ert_Error esm_OutStream& eim_SegmLCByteImage::write( esm_OutStream& outA ) const: ";
+  eim_SegmLCByteImage fromOld;
+  EXPECT_EQ(errorOf([&] { fromOld = readSegmForm(wide, esm_IO_ASCII); }), "(no error)");
+  eim_SegmLCByteImage resized = image;
+  resized.uvImage().size(3, 3);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_EQ(errorOf([&] { fa_test::formOf(fromOld, type); }),
+              writeHead + "uv image size 4x2 is different from the expected 3x2");
+    EXPECT_EQ(errorOf([&] { fa_test::formOf(resized, type); }),
+              writeHead + "uv image size 3x3 is different from the expected 3x2");
+  }
 }
 
 TEST_F(SegmLCByteImageTest, HalvesAndDoublesPlanesWithTheirOwnRounding) {
