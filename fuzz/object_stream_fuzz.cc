@@ -125,14 +125,20 @@ void checkWritesAgain(const ebs_Object& objectA, const ert_TmplArr<uint8>& binar
   assigned->writeToByteArr(again, esm_IO_BINARY);
   if (!sameBytes(binaryA, again)) oracleFails(objectA, "an assignment of it writes other bytes", difference(binaryA, again).c_str());
   // A deep copy loads what file references name, and a name that cannot be
-  // opened (not there, too long) raises: that copy is not made, and no
-  // finding.
+  // opened (not there, too long) or that the file chain refuses (a folder
+  // such as "/", a device, a chain too deep or back to itself) raises: that
+  // copy is not made, and no finding.
   ebs_ObjectPtr copied;
   copied.create(objectA.classId());
   try {
     copied->copy(objectA);
   } catch (const esm_Error&) {
     return;
+  } catch (const ert_Error& e) {
+    // The message follows the error's class name.
+    const char* text = strchr(e.message, ' ');
+    if (text != nullptr && strncmp(text + 1, "file reference '", 16) == 0) return;
+    throw;
   }
   copied->writeToByteArr(again, esm_IO_BINARY);
   if (!sameBytes(binaryA, again)) oracleFails(objectA, "a copy of it writes other bytes", difference(binaryA, again).c_str());
