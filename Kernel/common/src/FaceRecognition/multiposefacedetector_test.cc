@@ -85,6 +85,13 @@ TEST_F(MultiPoseFaceDetectorTest, Commands) {
   EXPECT_FALSE(m.canExecute(ebs_String("set tilt range")));
 }
 
+ebs_IntArr inOrder(int32 countA) {
+  ebs_IntArr order;
+  order.size(countA);
+  order.fillIndices(0);
+  return order;
+}
+
 vde_DetInfoArr detections(const std::vector<vde_DetInfo>& inA) {
   vde_DetInfoArr arr;
   arr.size(static_cast<int32>(inA.size()));
@@ -112,9 +119,7 @@ TEST_F(MultiPoseFaceDetectorTest, SuppressionAndFrontalTakeOver) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vde_DetInfoArr arr = detections(c.in);
-    ebs_IntArr order;
-    order.size(arr.size());
-    order.fillIndices(0);
+    ebs_IntArr order = inOrder(arr.size());
     vfr_internal::suppressOverlaps(arr, order, 28, 28, 0.25f, c.takeOver);
     ASSERT_EQ(static_cast<int32>(c.keptX.size()), arr.size());
     for (int32 i = 0; i < arr.size(); ++i) {
@@ -150,9 +155,7 @@ TEST_F(MultiPoseFaceDetectorTest, ThresholdsWhereNothingOverlapsKeepAllUncompare
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vde_DetInfoArr arr = detections(c.in);
-    ebs_IntArr order;
-    order.size(arr.size());
-    order.fillIndices(0);
+    ebs_IntArr order = inOrder(arr.size());
     EXPECT_EQ(c.none, vfr_internal::noBoxesOverlap(arr, order, 28, 28, c.threshold));
     vfr_internal::suppressOverlaps(arr, order, 28, 28, c.threshold, false);
     ASSERT_EQ(c.kept, arr.size());

@@ -119,28 +119,30 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     refA.assign(arr);
     return;
   }
-  if (!read.get()->isA(vpf_classIdOf(vpf_CID_Feature))) {
+  if (!readsAsFeatureRef(*read.get(), holdersA)) {
     vbf_internal::refuse(signatureA, "reading feature object (%s)", read.get()->classId().name);
   }
   refA = read.ptr();
 }
 
+bool readsAsFeatureRef(const ebs_Object& objectA, FeatureHolders holdersA) {
+  return detectorFeature(objectA, holdersA) != nullptr || asCollection(objectA) != nullptr ||
+         objectA.isA(vpf_classIdOf(vpf_CID_Feature));
+}
+
+bool readsAsGraphRef(const ebs_Object& objectA) {
+  return objectA.isA(vpf_classIdOf(vpf_CID_SatDetector)) || objectA.isA(egp_classIdOf(egp_CID_SpatialGraph));
+}
+
 void checkTextFeatureRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA,
                          FeatureHolders holdersA) {
-  if (outA.ioType() != esm_IO_ASCII || refA.isNull()) return;
-  const ebs_Object& object = *refA.get();
-  if (detectorFeature(object, holdersA) == nullptr && asCollection(object) == nullptr &&
-      !object.isA(vpf_classIdOf(vpf_CID_Feature))) {
-    vbf_internal::refuse(signatureA, "the text form cannot carry feature object (%s)", object.classId().name);
-  }
+  if (outA.ioType() != esm_IO_ASCII || refA.isNull() || readsAsFeatureRef(*refA.get(), holdersA)) return;
+  vbf_internal::refuse(signatureA, "the text form cannot carry feature object (%s)", refA.get()->classId().name);
 }
 
 void checkTextGraphRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, const char* signatureA) {
-  if (outA.ioType() != esm_IO_ASCII || refA.isNull()) return;
-  const ebs_Object& object = *refA.get();
-  if (!object.isA(vpf_classIdOf(vpf_CID_SatDetector)) && !object.isA(egp_classIdOf(egp_CID_SpatialGraph))) {
-    vbf_internal::refuse(signatureA, "the text form cannot carry graph object (%s)", object.classId().name);
-  }
+  if (outA.ioType() != esm_IO_ASCII || refA.isNull() || readsAsGraphRef(*refA.get())) return;
+  vbf_internal::refuse(signatureA, "the text form cannot carry graph object (%s)", refA.get()->classId().name);
 }
 
 int32 nearestInt32(float valueA) {

@@ -66,6 +66,13 @@ enum class FeatureHolders { satDetector, satAndPyramidDetectors };
 void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatureA,
                     FeatureHolders holdersA = FeatureHolders::satAndPyramidDetectors);
 
+// Whether the text readers take objectA for a feature reference (a
+// detector of holdersA standing for its feature, a collection, a feature)
+// or for a graph reference (a summed-area detector standing for its graph,
+// a spatial graph); anything else they refuse.
+bool readsAsFeatureRef(const ebs_Object& objectA, FeatureHolders holdersA);
+bool readsAsGraphRef(const ebs_Object& objectA);
+
 // The writers' side of readFeatureRef and of the reference-graph reader.
 // The binary form reads a reference as it stands, so a writer may hold an
 // object those text readers refuse (one that is no feature, collection or

@@ -293,7 +293,7 @@ void vpf_SatFeature_readGraph(esm_InStream& inA, ebs_ObjectRef& refA) {
     refA.assign(static_cast<const vpf_SatDetector&>(*read.get()).refGraph());
     return;
   }
-  if (!read.isNull() && !read.get()->isA(spatialGraphClass())) {
+  if (!read.isNull() && !vpf_internal::readsAsGraphRef(*read.get())) {
     vbf_internal::refuse("void vpf_SatFeature_readGraph( esm_InStream& inA, ebs_ObjectRef& refA )",
                          "reading feature object (%s)", read.get()->classId().name);
   }
