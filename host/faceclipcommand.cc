@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -44,7 +45,8 @@ const char kUsage[] =
     "          found in a frame; it takes no photograph and no other option (- is\n"
     "          standard output)\n"
     "No output may be the photograph or the other output; each is written to a new\n"
-    "file beside its path and replaces the file there only once complete.\n";
+    "file beside its path and replaces the file there only once complete. A signal\n"
+    "as they replace them waits until every one is in place.\n";
 
 // The marker ring: radii 15 to 22 px about the picture's centre.
 host::HostFrame MarkerRing() {
@@ -311,6 +313,24 @@ class TruthWriter {
   int error_ = 0;
 };
 
+// A file written whole (null: none), and its name in a failure's line.
+using WrittenFile = std::pair<host::OutputFile*, std::string>;
+
+// Puts the files in place, all or none (a check before the first: a folder
+// moved meanwhile); a signal is held until the last is in place and then
+// says so. The exit status.
+int PutFilesInPlace(std::initializer_list<WrittenFile> files) {
+  std::string why;
+  for (const auto& [file, name] : files) {
+    if (file != nullptr && !file->CanCommit(&why)) return Failure("cannot put " + name + " in place: " + why);
+  }
+  const host::PutInPlaceScope held;
+  for (const auto& [file, name] : files) {
+    if (file != nullptr && !file->Commit()) return Failure("cannot put " + name + " in place: " + file->error());
+  }
+  return 0;
+}
+
 // --marker: the ring through the table, writer and signals of the clip (it
 // was written at once, by its path). ReadOptions has refused a photograph
 // beside it, so the table holds the marker alone.
@@ -320,10 +340,13 @@ int WriteMarker(const FaceClipOptions& options) {
   const host::JobFileTable::Id id = table.AddOutput("the marker", options.marker, true, &why);
   if (id < 0) return Failure(why);
   host::OutputFile marker(table.Target(id));
-  if (!host::WritePngFile(&marker, MarkerRing(), &why) || !marker.Commit()) {
+  if (!host::WritePngFile(&marker, MarkerRing(), &why)) {
     return Failure("cannot write the marker " + options.marker + ": " + (why.empty() ? marker.error() : why));
   }
-  return 0;
+  // Put in place as the clip is: a signal as the marker was renamed into
+  // place said the file at its path was kept as it was, the marker having
+  // replaced it.
+  return PutFilesInPlace({{&marker, "the marker " + options.marker}});
 }
 
 }  // namespace
@@ -389,20 +412,7 @@ int FaceClipMain(int argc, char** argv) {
   }
   if (!writer.Close()) return Failure("cannot write " + options.out + ": " + writer.error());
   if (truth_file && !truth.Close(&why)) return Failure("cannot write the truth file " + options.truth + ": " + why);
-  // Both in place, or neither (a folder moved meanwhile); a signal is held
-  // until both are.
-  for (const auto& [file, name] : {std::pair<host::OutputFile*, std::string>{&clip, options.out},
-                                   {truth_file.get(), "the truth file " + options.truth}}) {
-    if (file != nullptr && !file->CanCommit(&why)) return Failure("cannot put " + name + " in place: " + why);
-  }
-  {
-    host::PutInPlaceScope held;
-    if (!clip.Commit()) return Failure("cannot put " + options.out + " in place: " + clip.error());
-    if (truth_file && !truth_file->Commit()) {
-      return Failure("cannot put the truth file " + options.truth + " in place: " + truth_file->error());
-    }
-  }
-  return 0;
+  return PutFilesInPlace({{&clip, options.out}, {truth_file.get(), "the truth file " + options.truth}});
 }
 
 }  // namespace host

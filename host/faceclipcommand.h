@@ -4,8 +4,9 @@
 // job's do (jobfiletable.h, outputfile.h): no output is the photograph or
 // the other output however it is spelt, each is written new beside its path
 // and put in place only once whole, so a failed write or a signal leaves the
-// file that was there. In the library, so that tests run it in a process
-// of their own.
+// file that was there, and a signal while they are put in place, the
+// marker's too, waits for the last and says so. In the library, so that
+// tests run it in a process of their own.
 #ifndef HOST_FACECLIPCOMMAND_H_
 #define HOST_FACECLIPCOMMAND_H_
 
