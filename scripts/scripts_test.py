@@ -11,13 +11,19 @@ file beside its name and renames it over the name: a link planted there is
 replaced, not written through; a copy or an unpacking that fails (a stand-in
 cp that fills the disk, the file size limit) fails the script with one line
 and leaves nothing at the name; a file cut short since it was fetched is
-fetched again, and a folder holding every file whole downloads nothing.
+fetched again, a rerun after a full disk downloads and copies only what is
+missing, and a folder holding every file whole downloads nothing. It takes
+one folder ('', a second one or an unknown option is refused, --help gives
+the usage) and refuses a link at its images or haarcascades folder; an
+ending signal (sent by a stand-in cp) removes its unfinished copy and its
+temporary folder.
 
 Usage: scripts_test.py SCRIPTS_FOLDER WORK_FOLDER
 """
 import os
 import resource
 import re
+import signal
 import shutil
 import struct
 import subprocess
@@ -32,6 +38,11 @@ def check(ok, what):
     print(("ok    " if ok else "FAIL  ") + what)
     if not ok:
         failures.append(what)
+
+
+def read(name):
+    with open(name) as f:
+        return f.read()
 
 
 def run(args, env=None):
@@ -69,7 +80,8 @@ check(not os.path.exists(build), "unity-check configured nothing on a refused co
 # in $DEBS, if any (of python3-skimage, a package without rocket.png), and
 # logs its name in $DOWNLOADS; of anything else it fails, as without a
 # network. cp fails on a file named $FAIL_COPY as on a full disk, after half
-# of it.
+# of it; as it copies a file named $SIGNAL_COPY, the script (the outermost
+# of its forks above the copy) is sent $SIGNAL.
 tools = os.path.join(WORK, "tools")
 os.makedirs(tools)
 
@@ -109,17 +121,73 @@ with open(os.path.join(tools, "cp"), "w") as f:
     f.write('#!/bin/sh\nfor a; do src=$dest; dest=$a; done\n'
             'if [ -n "$FAIL_COPY" ] && [ "${src##*/}" = "$FAIL_COPY" ]; then\n'
             '  head -c 5 "$src" > "$dest"; echo "cp: error writing \'$dest\': No space left on device" >&2; exit 1\n'
-            'fi\nexec /bin/cp "$@"\n')
+            'fi\n'
+            'if [ -n "$SIGNAL_COPY" ] && [ "${src##*/}" = "$SIGNAL_COPY" ]; then\n'
+            '  p=$PPID; script=\n'
+            '  while [ "$p" -gt 1 ]; do\n'
+            '    case $(tr "\\000" " " < /proc/$p/cmdline) in\n'
+            '      *fetch-face-data*) script=$p ;;\n'
+            '      *) [ -n "$script" ] && break ;;\n'
+            '    esac\n'
+            '    p=$(sed -n "s/^PPid:[[:space:]]*//p" /proc/$p/status)\n'
+            '  done\n'
+            '  kill -s "$SIGNAL" "$script"\n'
+            'fi\n'
+            'exec /bin/cp "$@"\n')
 for tool in ("apt-get", "cp"):
     os.chmod(os.path.join(tools, tool), 0o755)
 env = dict(os.environ, PATH=tools + os.pathsep + os.environ["PATH"], DEBS=os.path.dirname(skimage),
-           DOWNLOADS=downloads, FAIL_COPY="")
+           DOWNLOADS=downloads, FAIL_COPY="", SIGNAL_COPY="")
 env_both = dict(env, DEBS=both)
 
 fetch = os.path.join(SCRIPTS, "fetch-face-data")
 status, out, err = run([fetch, a_file], env)
 check(status == 2 and err == "fetch-face-data: " + a_file + " is a file, not a folder; name the folder the face "
       "data goes into\n", f"fetch-face-data FILE: exit {status}, {err!r}")
+
+# The command line: --help gives the usage; '', a second folder or an
+# unknown option is refused with one line and the usage (each was taken as a
+# folder, or ignored: '' fetched into build/face-data, a second folder was
+# left aside, --help made a folder of that name).
+FETCH_USAGE = "usage: scripts/fetch-face-data [folder]   (default build/face-data)\n"
+one, two = os.path.join(WORK, "one"), os.path.join(WORK, "two")
+for args, code, line in [
+    (["--help"], 0, None),
+    (["-h"], 0, None),
+    ([""], 2, "the folder is given as ''; name the folder the face data goes into, or leave it out for "
+              "build/face-data"),
+    ([one, two], 2, "one folder only, not also " + two),
+    (["--bogus"], 2, "unknown option --bogus"),
+    ([one, "--help"], 0, None),
+]:
+    status, out, err = run([fetch] + args, env)
+    if line is None:
+        ok = status == 0 and out == FETCH_USAGE and err == ""
+    else:
+        ok = status == 2 and out == "" and err == "fetch-face-data: " + line + "\n" + FETCH_USAGE
+    made = [name for name in ("build", "one", "two", "--help", "--bogus", "-h") if os.path.lexists(os.path.join(WORK, name))]
+    check(ok and not made, f"fetch-face-data {args}: exit {status}, {out!r}, {err!r}, made {made}")
+    for name in made:
+        shutil.rmtree(os.path.join(WORK, name), ignore_errors=True)
+
+# A link planted at DIR/images or DIR/haarcascades is refused, one line and
+# exit 2, before anything is downloaded: the files went through it, over
+# the files of the folder it names (exit 0).
+for sub, name in [("images", "coffee.png"), ("haarcascades", "haarcascade_eye.xml")]:
+    target, outside = os.path.join(WORK, "linked-" + sub), os.path.join(WORK, "outside-" + sub)
+    os.makedirs(target)
+    os.makedirs(outside)
+    with open(os.path.join(outside, name), "w") as f:
+        f.write("precious\n")
+    os.symlink(outside, os.path.join(target, sub))
+    if os.path.exists(downloads):
+        os.remove(downloads)
+    status, out, err = run([fetch, target], env_both)
+    check(status == 2 and err == "fetch-face-data: " + os.path.join(target, sub) + " is a link; the face data goes "
+          "into folders of the folder's own: remove it, or name another folder\n" and
+          os.listdir(outside) == [name] and read(os.path.join(outside, name)) == "precious\n" and
+          not os.path.exists(downloads),
+          f"a link at {sub} is refused: exit {status}, {err!r}, outside holds {os.listdir(outside)}")
 
 folder = os.path.join(WORK, "face-data")
 status, out, err = run([fetch, folder], env)
@@ -128,11 +196,6 @@ check("fetch-face-data: cannot download opencv-data" in err, f"the package not d
 check(os.path.isfile(os.path.join(folder, "images", "astronaut.png")), "the package downloaded is unpacked")
 check("fetch-face-data: python3-skimage holds no rocket.png, an optional picture (the tests do without it)\n"
       in err, f"the optional picture missing is said to be optional: {err!r}")
-
-
-def read(name):
-    with open(name) as f:
-        return f.read()
 
 
 def stray_files(target):
@@ -179,10 +242,36 @@ coffee = os.path.join(target, "images", "coffee.png")
 check(status == 2 and err == "fetch-face-data: cannot write " + coffee + ": No space left on device; its name is "
       "left as it was\n" and not os.path.lexists(coffee) and not stray_files(target),
       f"a copy that fails: exit {status}, {err!r}, left {os.listdir(os.path.dirname(coffee))}")
-# The next run, with room, fetches what is missing.
-status, out, err = run([fetch, target], env_both)
+# The next run, with room for what is missing only, fetches that, and
+# downloads only the package that holds it: it copied every file again, and
+# the copy of astronaut.png, whole since the first run, filled the disk
+# before coffee.png was reached.
+if os.path.exists(downloads):
+    os.remove(downloads)
+status, out, err = run([fetch, target], dict(env_both, FAIL_COPY="astronaut.png"))
 check(status == 0 and whole(target) and err == "fetch-face-data: python3-skimage holds no rocket.png, an optional "
-      "picture (the tests do without it)\n", f"after a failed copy, the next run: exit {status}, {err!r}")
+      "picture (the tests do without it)\n" and os.path.exists(downloads) and read(downloads) == "python3-skimage\n",
+      f"after a failed copy, the next run: exit {status}, {err!r}")
+
+# An ending signal removes the new copy beside its name and the folder the
+# packages were unpacked in, and the script ends by that signal: the copy
+# was left hidden beside its name, and the unpacked packages in the
+# temporary folder while a tool ran.
+for signal_name in ("TERM", "INT", "HUP", "USR1", "ALRM"):
+    number = getattr(signal, "SIG" + signal_name)
+    temporary = os.path.join(WORK, "tmp-" + signal_name)
+    os.makedirs(temporary)
+    done = subprocess.run([fetch, os.path.join(WORK, "signalled-" + signal_name)], capture_output=True, text=True,
+                          timeout=60, cwd=WORK, env=dict(env_both, SIGNAL_COPY="coffee.png", SIGNAL=signal_name,
+                                                         TMPDIR=temporary),
+                          preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (
+                              signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGUSR1,
+                              signal.SIGALRM)])
+    target = os.path.join(WORK, "signalled-" + signal_name)
+    check(done.returncode == -number and not stray_files(target) and not os.listdir(temporary) and
+          not os.path.lexists(os.path.join(target, "images", "coffee.png")),
+          f"SIG{signal_name} as a file is copied: exit {done.returncode}, left {stray_files(target)} and "
+          f"{os.listdir(temporary)}, {done.stderr!r}")
 
 # An unpacking cut short by the file size limit fails alike: the truncated
 # file was copied as whole (exit 0).

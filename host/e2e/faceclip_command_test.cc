@@ -14,11 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "host/e2e/hostcall.h"
+#include "host/faceclipcommand.h"
+#include "host/outputfile.h"
 #include "host/pngfile.h"
 
 namespace host {
@@ -35,12 +38,17 @@ struct ClipRun {
   std::string out, err;
 };
 
+// The signal the program raises as a file is put in place.
+int g_rename_signal = 0;
+
 // The program with `args` in `dir`, standard output and error through
 // files; `file_limit` > 0 sets the file size limit; `signal` > 0 is sent once
 // a partial file has grown in `dir`; `output_closed` closes standard output
-// (`>&-`), `output_full` sends it to /dev/full.
+// (`>&-`), `output_full` sends it to /dev/full; `rename_signal` > 0 runs the
+// program in this process's child instead, which raises that signal itself
+// right after each file is put in place.
 ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
-             int signal = 0, bool output_closed = false, bool output_full = false) {
+             int signal = 0, bool output_closed = false, bool output_full = false, int rename_signal = 0) {
   ClipRun run;
   const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
   const pid_t child = fork();
@@ -62,6 +70,11 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    if (rename_signal > 0) {
+      g_rename_signal = rename_signal;
+      SetPutInPlaceHookForTesting([](const std::string&) { raise(g_rename_signal); });
+      _exit(FaceClipMain(static_cast<int>(words.size()), argv.data()));
+    }
     execv(ME_FACECLIP_PROGRAM, argv.data());
     _exit(121);
   }
@@ -290,6 +303,36 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
   EXPECT_EQ(0, ring_out.status) << ring_out.err;
   EXPECT_EQ(ReadFile(dir / "ring.png"), ring_out.out);
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+
+  // A signal as the files are put in place waits until they are and says
+  // so, for the marker as for the clip and its truth: the marker was
+  // replaced, and the line said the files at the output paths were kept as
+  // they were. The signal comes right after the first file's rename.
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> files;  // each replaced: name, its new bytes' start
+  } placed[] = {
+      {"the marker", {"--marker", "old.txt"}, {{"old.txt", "\x89PNG"}}},
+      {"the clip and its truth",
+       {"face.png", "--face", "16,16,10", "--frames", "2", "--size", "64x48", "--out", "old.y4m", "--truth",
+        "old.txt"},
+       {{"old.y4m", "YUV4MPEG2 W64 H48"}, {"old.txt", "0 16.000 20.000 "}}},
+  };
+  for (const auto& row : placed) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(row.name) + ", signal " + std::to_string(signal));
+      std::ofstream(dir / "old.y4m") << "old clip";
+      std::ofstream(dir / "old.txt") << "old truth";
+      const ClipRun run = FaceClip(dir, row.args, 0, 0, false, false, signal);
+      EXPECT_EQ(128 + signal, run.status) << run.err;
+      EXPECT_EQ("media_effects_faceclip: stopped by a signal once its files were put in place\n", run.err);
+      for (const auto& [name, start] : row.files) EXPECT_EQ(0u, ReadFile(dir / name).rfind(start, 0)) << name;
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_NE(".part", entry.path().extension()) << entry.path();
+      }
+    }
+  }
 
   // The refusals of a value say what is wrong with it (1e9 was "SIDE > 0").
   const ClipRun far = FaceClip(dir, {"face.png", "--face", "1e9,1,1", "--out", "x.y4m"});
