@@ -83,24 +83,36 @@ bool HasSuffix(const char* text, const char* suffix) {
   return memcmp(text + text_len - suffix_len, suffix, suffix_len) == 0;
 }
 
+// Tried star by star, the match takes time exponential in the number of
+// stars ("*a*a*a*a*a*a*a*a*a*a*b" against forty "a"s ran for hours) and
+// recursion as deep as the pattern's stars. The text between stars is plain,
+// so the leftmost place where each piece fits is as good as any later one:
+// only the last star ever needs to give up its place and try the next, which
+// bounds the work by the target's length times the pattern's.
 bool MatchWildcard(const char* target, const char* pattern) {
-  while (*pattern) {
+  const char* star = nullptr;    // the last "*" reached in the pattern
+  const char* resume = nullptr;  // where its literal is tried next
+  for (;;) {
     if (*pattern == '*') {
+      // The character after a "*" is always plain, a second "*" too.
+      if (pattern[1] == '\0') return true;
+      star = pattern;
+      resume = target;
+    } else if (*pattern == '\0' && *target == '\0') {
+      return true;
+    } else if (*pattern != '\0' && *target != '\0' &&
+               CharMatches(*target, *pattern)) {
+      ++target;
       ++pattern;
-      if (*pattern == '\0') return true;
-      for (; *target; ++target) {
-        if (CharMatches(*target, *pattern) &&
-            MatchWildcard(target + 1, pattern + 1)) {
-          return true;
-        }
-      }
+      continue;
+    } else if (star == nullptr) {
       return false;
     }
-    if (*target == '\0' || !CharMatches(*target, *pattern)) return false;
-    ++target;
-    ++pattern;
+    while (*resume != '\0' && !CharMatches(*resume, star[1])) ++resume;
+    if (*resume == '\0') return false;
+    target = ++resume;
+    pattern = star + 2;
   }
-  return *target == '\0';
 }
 
 void ReplaceAll(const char* search, size_t search_len, const char* replacement,

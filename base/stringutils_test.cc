@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,56 @@ TEST(StringUtilsTest, MatchWildcard) {
     SCOPED_TRACE(std::string(row.target) + " ~ " + row.pattern);
     EXPECT_EQ(row.match, MatchWildcard(row.target, row.pattern));
   }
+}
+
+// The matching as its rule reads: at a "*", every later place where the next
+// (plain) character fits is tried with the rest.
+bool MatchByTheRule(const char* target, const char* pattern) {
+  for (; *pattern != '\0'; ++pattern, ++target) {
+    if (*pattern == '*') {
+      ++pattern;
+      if (*pattern == '\0') return true;
+      for (; *target != '\0'; ++target) {
+        if (tolower(*target) == tolower(*pattern) &&
+            MatchByTheRule(target + 1, pattern + 1)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (*target == '\0' || tolower(*target) != tolower(*pattern)) return false;
+  }
+  return *target == '\0';
+}
+
+TEST(StringUtilsTest, MatchWildcardAgreesWithItsRuleOnEveryShortText) {
+  // Every target and pattern of up to five characters over "a", "B", "*".
+  std::vector<std::string> texts = {""};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() == 5) continue;
+    for (char c : {'a', 'B', '*'}) texts.push_back(texts[i] + c);
+  }
+  for (const std::string& target : texts) {
+    for (const std::string& pattern : texts) {
+      ASSERT_EQ(MatchByTheRule(target.c_str(), pattern.c_str()),
+                MatchWildcard(target.c_str(), pattern.c_str()))
+          << target << " ~ " << pattern;
+    }
+  }
+}
+
+TEST(StringUtilsTest, MatchWildcardWorkScalesWithItsInputs) {
+  // Twenty stars before a "b" that never comes: tried star by star this is
+  // about 10^15 steps against sixty "a"s; a hang fails the test by its
+  // time-out. A pattern of a million stars is matched without recursion.
+  std::string pattern;
+  for (int i = 0; i < 20; ++i) pattern += "*a";
+  EXPECT_FALSE(MatchWildcard(std::string(60, 'a').c_str(), (pattern + "b").c_str()));
+  EXPECT_TRUE(MatchWildcard(std::string(60, 'a').c_str(), pattern.c_str()));
+  std::string stars;
+  for (int i = 0; i < 500000; ++i) stars += "*a";
+  EXPECT_TRUE(MatchWildcard(std::string(500000, 'a').c_str(), stars.c_str()));
+  EXPECT_FALSE(MatchWildcard(std::string(499999, 'a').c_str(), stars.c_str()));
 }
 
 TEST(StringUtilsTest, ReplaceTrimFill) {
