@@ -50,6 +50,11 @@ TEST(StringUtilsTest, SplitTokensWithQuotes) {
     EXPECT_EQ(row.expected, fields);
   }
   EXPECT_EQ(0u, SplitTokensWithQuotes("a", ' ', '[', ']', nullptr));
+
+  // The source may be one of the fields it fills.
+  Fields fields = {"a [b c] d"};
+  EXPECT_EQ(3u, SplitTokensWithQuotes(fields[0], ' ', '[', ']', &fields));
+  EXPECT_EQ((Fields{"a", "b c", "d"}), fields);
 }
 
 TEST(StringUtilsTest, PrefixAndSuffix) {
@@ -116,10 +121,12 @@ TEST(StringUtilsTest, MatchWildcardAgreesWithItsRuleOnEveryShortText) {
   }
 }
 
-TEST(StringUtilsTest, MatchWildcardWorkScalesWithItsInputs) {
+// Each of these once took time that grows faster than its input: a hang
+// fails the test by its time-out.
+TEST(StringUtilsTest, WorkScalesWithTheInput) {
   // Twenty stars before a "b" that never comes: tried star by star this is
-  // about 10^15 steps against sixty "a"s; a hang fails the test by its
-  // time-out. A pattern of a million stars is matched without recursion.
+  // about 10^15 steps against sixty "a"s. A pattern of a million stars is
+  // matched without recursion.
   std::string pattern;
   for (int i = 0; i < 20; ++i) pattern += "*a";
   EXPECT_FALSE(MatchWildcard(std::string(60, 'a').c_str(), (pattern + "b").c_str()));
@@ -128,6 +135,20 @@ TEST(StringUtilsTest, MatchWildcardWorkScalesWithItsInputs) {
   for (int i = 0; i < 500000; ++i) stars += "*a";
   EXPECT_TRUE(MatchWildcard(std::string(500000, 'a').c_str(), stars.c_str()));
   EXPECT_FALSE(MatchWildcard(std::string(499999, 'a').c_str(), stars.c_str()));
+
+  // Four million occurrences: replaced in place, each moved the rest.
+  std::string s(4000000, 'a');
+  ReplaceAll("a", 1, "bc", 2, &s);
+  ASSERT_EQ(8000000u, s.size());
+  EXPECT_EQ(std::string::npos, s.find('a'));
+  EXPECT_EQ("bcbc", s.substr(s.size() - 4));
+
+  // A million quoted fields: the rest after each was copied anew.
+  std::string quoted;
+  for (int i = 0; i < 1000000; ++i) quoted += "[x]";
+  Fields fields;
+  EXPECT_EQ(1000000u, SplitTokensWithQuotes(quoted, ' ', '[', ']', &fields));
+  EXPECT_EQ("x", fields.back());
 }
 
 TEST(StringUtilsTest, ReplaceTrimFill) {
@@ -137,6 +158,10 @@ TEST(StringUtilsTest, ReplaceTrimFill) {
   s = "aba";
   ReplaceAll("a", 1, "aa", 2, &s);
   EXPECT_EQ("aabaa", s);
+  // Search and replacement may point into the text itself.
+  s = "ab-ab";
+  ReplaceAll(s.data(), 2, s.data() + 2, 1, &s);
+  EXPECT_EQ("---", s);
 
   EXPECT_EQ("x y", TrimWhitespace(" \tx y \r\n"));
   EXPECT_EQ("x\v", TrimWhitespace("x\v"));
