@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace base {
@@ -470,8 +471,13 @@ std::string TransformToString(const std::string& source, BufferTransform t) {
 
 size_t TransformInto(std::string* value, size_t maxlen,
                      const std::string& source, BufferTransform t) {
-  std::vector<char> buffer(maxlen + 1);
-  size_t len = t(buffer.data(), maxlen + 1, source.data(), source.size());
+  // maxlen + 1 wraps to 0 at the largest size: the empty buffer's null data
+  // then reads to the URL transforms as a request for their size, and that
+  // size was taken as the length written. No buffer of the wrapped size or
+  // the one below it can be made, and the vector says so alike.
+  const size_t buflen = maxlen == std::numeric_limits<size_t>::max() ? maxlen : maxlen + 1;
+  std::vector<char> buffer(buflen);
+  size_t len = t(buffer.data(), buflen, source.data(), source.size());
   value->assign(buffer.data(), len);
   return len;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 namespace base {
@@ -165,6 +167,10 @@ TEST(StringEncodeTest, TransformToStringSizesByTheTransform) {
 
   std::string value = "old";
   EXPECT_EQ(4u, TransformInto(&value, 4, "a b c", EncodeUrl));
+  EXPECT_EQ("a%20", value);
+  // No buffer of every size plus one exists; this is no size query.
+  EXPECT_THROW(TransformInto(&value, std::numeric_limits<size_t>::max(), "a b", EncodeUrl),
+               std::length_error);
   EXPECT_EQ("a%20", value);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ TEST(StringUtilsTest, SplitTokensWithQuotes) {
     EXPECT_EQ(row.expected, fields);
   }
   EXPECT_EQ(0u, SplitTokensWithQuotes("a", ' ', '[', ']', nullptr));
+
+  // The source may be one of the fields it fills.
+  Fields fields = {"a [b c] d"};
+  EXPECT_EQ(3u, SplitTokensWithQuotes(fields[0], ' ', '[', ']', &fields));
+  EXPECT_EQ((Fields{"a", "b c", "d"}), fields);
 }
 
 TEST(StringUtilsTest, PrefixAndSuffix) {
@@ -79,6 +85,72 @@ TEST(StringUtilsTest, MatchWildcard) {
   }
 }
 
+// The matching as its rule reads: at a "*", every later place where the next
+// (plain) character fits is tried with the rest.
+bool MatchByTheRule(const char* target, const char* pattern) {
+  for (; *pattern != '\0'; ++pattern, ++target) {
+    if (*pattern == '*') {
+      ++pattern;
+      if (*pattern == '\0') return true;
+      for (; *target != '\0'; ++target) {
+        if (tolower(*target) == tolower(*pattern) &&
+            MatchByTheRule(target + 1, pattern + 1)) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (*target == '\0' || tolower(*target) != tolower(*pattern)) return false;
+  }
+  return *target == '\0';
+}
+
+TEST(StringUtilsTest, MatchWildcardAgreesWithItsRuleOnEveryShortText) {
+  // Every target and pattern of up to five characters over "a", "B", "*".
+  std::vector<std::string> texts = {""};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() == 5) continue;
+    for (char c : {'a', 'B', '*'}) texts.push_back(texts[i] + c);
+  }
+  for (const std::string& target : texts) {
+    for (const std::string& pattern : texts) {
+      ASSERT_EQ(MatchByTheRule(target.c_str(), pattern.c_str()),
+                MatchWildcard(target.c_str(), pattern.c_str()))
+          << target << " ~ " << pattern;
+    }
+  }
+}
+
+// Each of these once took time that grows faster than its input: a hang
+// fails the test by its time-out.
+TEST(StringUtilsTest, WorkScalesWithTheInput) {
+  // Twenty stars before a "b" that never comes: tried star by star this is
+  // about 10^15 steps against sixty "a"s. A pattern of a million stars is
+  // matched without recursion.
+  std::string pattern;
+  for (int i = 0; i < 20; ++i) pattern += "*a";
+  EXPECT_FALSE(MatchWildcard(std::string(60, 'a').c_str(), (pattern + "b").c_str()));
+  EXPECT_TRUE(MatchWildcard(std::string(60, 'a').c_str(), pattern.c_str()));
+  std::string stars;
+  for (int i = 0; i < 500000; ++i) stars += "*a";
+  EXPECT_TRUE(MatchWildcard(std::string(500000, 'a').c_str(), stars.c_str()));
+  EXPECT_FALSE(MatchWildcard(std::string(499999, 'a').c_str(), stars.c_str()));
+
+  // Four million occurrences: replaced in place, each moved the rest.
+  std::string s(4000000, 'a');
+  ReplaceAll("a", 1, "bc", 2, &s);
+  ASSERT_EQ(8000000u, s.size());
+  EXPECT_EQ(std::string::npos, s.find('a'));
+  EXPECT_EQ("bcbc", s.substr(s.size() - 4));
+
+  // A million quoted fields: the rest after each was copied anew.
+  std::string quoted;
+  for (int i = 0; i < 1000000; ++i) quoted += "[x]";
+  Fields fields;
+  EXPECT_EQ(1000000u, SplitTokensWithQuotes(quoted, ' ', '[', ']', &fields));
+  EXPECT_EQ("x", fields.back());
+}
+
 TEST(StringUtilsTest, ReplaceTrimFill) {
   std::string s = "aaaa";
   ReplaceAll("aa", 2, "a", 1, &s);
@@ -86,6 +158,10 @@ TEST(StringUtilsTest, ReplaceTrimFill) {
   s = "aba";
   ReplaceAll("a", 1, "aa", 2, &s);
   EXPECT_EQ("aabaa", s);
+  // Search and replacement may point into the text itself.
+  s = "ab-ab";
+  ReplaceAll(s.data(), 2, s.data() + 2, 1, &s);
+  EXPECT_EQ("---", s);
 
   EXPECT_EQ("x y", TrimWhitespace(" \tx y \r\n"));
   EXPECT_EQ("x\v", TrimWhitespace("x\v"));

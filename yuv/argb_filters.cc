@@ -49,7 +49,7 @@ int ARGBComputeCumulativeSum(const uint8_t* src, int src_stride,
 int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int32_t* cumsum, int cumsum_stride, int width, int height,
              int radius) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -115,7 +115,7 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
 int ARGBSobelCommon(const uint8_t* src, int src_stride, uint8_t* dst,
                     int dst_stride, int width, int height,
                     SobelOutputRowFn output) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);

@@ -48,7 +48,7 @@ int RunSourceToDestination(const uint8_t* src, int src_stride, uint8_t* dst,
 inline bool PrepareSourceToDestination(const uint8_t*& src, int& src_stride,
                                        uint8_t* dst, int& dst_stride,
                                        int& width, int& height) {
-  if (!src || !dst || width <= 0 || height == 0) return false;
+  if (!src || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -276,7 +276,7 @@ namespace {
 inline bool PrepareTwoImages(const uint8_t* src0, int& stride0,
                              const uint8_t* src1, int& stride1, uint8_t*& dst,
                              int& dst_stride, int& width, int& height) {
-  if (!src0 || !src1 || !dst || width <= 0 || height == 0) return false;
+  if (!src0 || !src1 || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
     WalkUpward(dst, dst_stride, height);
@@ -347,7 +347,7 @@ int ARGBInterpolate(const uint8_t* src0, int stride0, const uint8_t* src1,
   for (int y = 0; y < height; ++y) {
     row(dst, src0, distance, bytes, interpolation);
     src0 += stride0;
-    distance += stride1 - stride0;
+    distance += static_cast<ptrdiff_t>(stride1) - stride0;  // in int it overflowed
     dst += dst_stride;
   }
   return 0;

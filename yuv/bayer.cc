@@ -5,6 +5,7 @@
 #include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
+#include "yuv/planar_internal.h"
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
 #include "yuv/row_scratch.h"
@@ -110,7 +111,7 @@ void BayerRowGR(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int w
 int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_argb,
                 int dst_stride_argb, int width, int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code) return -1;
+  if (!code || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
@@ -126,7 +127,7 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code) return -1;
+  if (!code || NoRows(height)) return -1;
   FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
@@ -138,7 +139,7 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
 int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer,
                 int dst_stride_bayer, int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code) return -1;
+  if (!code || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
@@ -159,7 +160,7 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 const uint8_t* src_v, int src_stride_v, uint8_t* dst_bayer, int dst_stride_bayer,
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code) return -1;
+  if (!code || NoRows(height)) return -1;
   FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
   // The scratch row is aligned, so the aligned kernels may run on it.
   auto to_argb = I422ToARGBRow;

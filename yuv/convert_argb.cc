@@ -26,7 +26,7 @@ template <typename Row>
 int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height,
                   const PackedConversion<Row>& how) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     if (how.walk_destination) {
@@ -55,7 +55,7 @@ int ConvertPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
                   int src_stride_u, const uint8_t* src_v, int src_stride_v,
                   uint8_t* dst, int dst_stride, int width, int height,
                   int chroma_den, Row3 row, const VectorTiers<Row3>& tiers) {
-  if (!src_y || !src_u || !src_v || !dst || width <= 0 || height == 0)
+  if (!src_y || !src_u || !src_v || !dst || width <= 0 || NoRows(height))
     return -1;
   if (height < 0) {
     height = -height;
@@ -85,7 +85,7 @@ int ConvertNV(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
               int src_stride_uv, uint8_t* dst, int dst_stride, int width,
               int height, RowNV row, Pattern pattern, bool align_dst,
               const VectorTiers<RowNV>& tiers) {
-  if (!src_y || !src_uv || !dst || width <= 0 || height == 0) return -1;
+  if (!src_y || !src_uv || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(dst, dst_stride, height);
@@ -153,7 +153,7 @@ int NV21ToRGB565(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu,
 
 int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(dst, dst_stride, height);

@@ -23,7 +23,7 @@ LumaRow ChooseLuma(LumaRow row, const VectorTiers<LumaRow>& tiers, int width,
 int ConvertToLuma(const uint8_t* src, int src_stride, uint8_t* dst_y,
                   int dst_stride_y, int width, int height, LumaRow portable,
                   const VectorTiers<LumaRow>& tiers) {
-  if (!src || !dst_y || width <= 0 || height == 0) return -1;
+  if (!src || !dst_y || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -43,7 +43,7 @@ int ConvertToPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
                     uint8_t* dst_v, int dst_stride_v, int width, int height,
                     int chroma_den, UV1Row chroma, bool align_chroma_planes,
                     const VectorTiers<UV1Row>* chroma_tiers) {
-  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0)
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height))
     return -1;
   if (height < 0) {
     height = -height;
@@ -82,7 +82,7 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
                     int dst_stride, int width, int height, int dst_bpp,
                     PackRow row, Pattern pattern, int flag, int step,
                     const VectorTiers<PackRow>& tiers) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -99,7 +99,7 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
 int ConvertToSemiPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
                         int dst_stride_y, uint8_t* dst_uv, int dst_stride_uv,
                         int width, int height, bool u_first) {
-  if (!src || !dst_y || !dst_uv || width <= 0 || height == 0) return -1;
+  if (!src || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -146,7 +146,7 @@ using PackYuvRow = decltype(&I422ToYUY2Row);
 int ConvertToPacked422(const uint8_t* src, int src_stride, uint8_t* dst,
                        int dst_stride, int width, int height, PackYuvRow pack,
                        const VectorTiers<PackYuvRow>& pack_tiers) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(dst, dst_stride, height);
@@ -186,7 +186,7 @@ int ConvertPacked422ToI422(const uint8_t* src, int src_stride, uint8_t* dst_y,
                            int height, SplitRow split,
                            const VectorTiers<SplitRow>& split_tiers,
                            LumaRow luma, const VectorTiers<LumaRow>& luma_tiers) {
-  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0)
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height))
     return -1;
   if (height < 0) {
     height = -height;
@@ -228,7 +228,7 @@ int ARGBToI400Limited(const uint8_t* src, int src_stride, uint8_t* dst_y,
 int ARGBToJ420(const uint8_t* src, int src_stride, uint8_t* dst_y,
                int dst_stride_y, uint8_t* dst_u, int dst_stride_u,
                uint8_t* dst_v, int dst_stride_v, int width, int height) {
-  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0)
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height))
     return -1;
   if (height < 0) {
     height = -height;

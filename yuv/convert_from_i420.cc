@@ -68,7 +68,7 @@ void JRowAny(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
 int JYuvToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_argb, int dst_stride_argb,
                int width, int height, JRowFn row, int vshift) {
-  if (!src_y || !src_u || !src_v || !dst_argb || width <= 0 || height == 0) return -1;
+  if (!src_y || !src_u || !src_v || !dst_argb || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
@@ -152,7 +152,7 @@ int YuvToPacked(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
 
 bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* src_v,
                    uint8_t** dst, int* dst_stride, int width, int* height) {
-  if (!src_y || !src_u || !src_v || !*dst || width <= 0 || *height == 0) return false;
+  if (!src_y || !src_u || !src_v || !*dst || width <= 0 || NoRows(*height)) return false;
   if (*height < 0) {
     *height = -*height;
     *dst += static_cast<ptrdiff_t>(*height - 1) * *dst_stride;
@@ -235,7 +235,7 @@ int I422ToUYVY(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
 int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                uint8_t* dst_uv, int dst_stride_uv, int width, int height) {
-  if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || height == 0) return -1;
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     const int halfheight = (height + 1) >> 1;

@@ -20,7 +20,10 @@ namespace {
 // Half (quarter) of a size, rounded away from zero, keeping its sign.
 int SubsampledSize(int v, int shift) {
   const int round = (1 << shift) - 1;
-  return v >= 0 ? (v + round) >> shift : -((round - v) >> shift);
+  // Formed wide: round - v overflowed an int at INT_MIN, a side the caller
+  // then refuses.
+  return v >= 0 ? static_cast<int>((int64_t{v} + round) >> shift)
+                : -static_cast<int>((round - int64_t{v}) >> shift);
 }
 
 int HalfSize(int v) { return (v + 1) >> 1; }
@@ -31,7 +34,7 @@ int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
                  const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                  uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                  int height, int src_chroma_width) {
-  if (width == 0 || height == 0 || src_chroma_width == 0) return -1;
+  if (NoRows(width) || NoRows(height) || src_chroma_width == 0) return -1;
   const int dst_width = std::abs(width);
   const int dst_height = std::abs(height);
   const int dst_chroma_width = HalfSize(dst_width);
@@ -51,7 +54,7 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
                    const uint8_t* src_uv, int src_stride_uv, uint8_t* dst_y, int dst_stride_y,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                    int height) {
-  if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || NoRows(height)) return -1;
   FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
   int halfwidth = HalfSize(width);
   int halfheight = HalfSize(height);
@@ -100,7 +103,7 @@ int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int s
              const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
              uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
              int height) {
-  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) {
     return -1;
   }
   FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
@@ -142,7 +145,7 @@ int I411ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
 int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_stride_y,
                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                int height) {
-  if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
@@ -183,7 +186,9 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
 
 namespace {
 
+// False for a height of INT_MIN, which no int can turn over.
 bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
+  if (*height == std::numeric_limits<int>::min()) return false;
   if (*height < 0) {
     *height = -*height;
     *src += static_cast<ptrdiff_t>(*height - 1) * *src_stride;
@@ -197,7 +202,7 @@ template <typename Fn>
 int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
-  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   FlipSource(&src, &src_stride, &height);
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
   return ARGBRowsToI420(
@@ -235,7 +240,7 @@ int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
-  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   FlipSource(&src, &src_stride, &height);
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
@@ -250,7 +255,8 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
-  FlipSource(&src, &src_stride, &height);
+  // Nothing else is checked: the caller vouches for the planes and the width.
+  if (!FlipSource(&src, &src_stride, &height)) return -1;
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSE2, 16, width,
@@ -294,7 +300,7 @@ YUV_ROWS_TO_I420(UYVYToI420, Packed422ToI420, UYVY, SSE2)
 int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
                int src_stride_yuy2, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
                int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height) {
-  if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
   auto copy = CopyRow;
   ChooseRow(&copy, Pattern::kD, kCpuHasX86, 4, width, true, kCopyRow_X86);

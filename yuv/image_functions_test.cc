@@ -11,10 +11,15 @@
 
 #include "yuv/argb_filters.h"
 #include "yuv/argb_functions.h"
+#include "yuv/bayer.h"
 #include "yuv/convert_argb.h"
 #include "yuv/convert_from_argb.h"
+#include "yuv/convert_from_i420.h"
+#include "yuv/convert_to_i420.h"
 #include "yuv/cpu_id.h"
+#include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
+#include "yuv/rotate.h"
 #include "yuv/row.h"
 #include "yuv/row_scratch.h"
 
@@ -273,6 +278,16 @@ TEST(Blend, KernelAndTwoImageOperations) {
   ASSERT_EQ(ARGBInterpolate(first.data(), 4, second.data(), 8, two.data(), 4,
                             1, 2, 128), 0);
   EXPECT_EQ(two, (Bytes{50, 50, 50, 50, 125, 125, 125, 125}));
+  // Interpolations at the ends of an int (the text keeps them to 0..255)
+  // overflowed the portable kernel's products, and strides of opposite signs
+  // the step of the distance between the two images: defined, whatever
+  // bytes they give.
+  for (int f : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1 << 24}) {
+    EXPECT_EQ(ARGBInterpolate(a.data(), 8, b.data(), 8, out.data(), 8, 1, 1, f), 0) << f;
+  }
+  ASSERT_EQ(ARGBInterpolate(first.data(), -2000000000, second.data(), 2000000000, two.data(), 4,
+                            1, 1, 128), 0);
+  EXPECT_EQ(Pixel(two.data(), 0), (Bytes{50, 50, 50, 50}));
 
   const Bytes fg = {200, 200, 200, 100};  // straight, not premultiplied
   const Bytes bg = {255, 255, 255, 255};
@@ -350,6 +365,56 @@ TEST(Sobel, EdgesOfSimpleImages) {
   Bytes column(4 * 3);
   ASSERT_EQ(ARGBSobelXY(line.data() + 4, 4, column.data(), 4, 1, 3), 0);
   for (int yy = 0; yy < 3; ++yy) EXPECT_EQ(column[4 * yy + 2], 0) << yy;
+}
+
+// A negative height turns the image over; INT_MIN has no magnitude an int
+// holds, and negating it overflowed. The functions of the geometry table are
+// tried there; here one call of every other shape that negates a height,
+// refused with its error before anything is written.
+TEST(WholeImageTest, AHeightOfIntMinIsRefusedUntouched) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  static uint8_t buf[256];
+  static int32_t sums[256];
+#define P buf, 16
+  struct Row {
+    const char* name;
+    int (*call)(int height);
+  } rows[] = {
+      {"ARGBComputeCumulativeSum", [](int h) { return ARGBComputeCumulativeSum(P, sums, 16, 2, h); }},
+      {"BayerToARGB", [](int h) { return BayerToARGB(P, P, 2, h, kFourCCRGGB); }},
+      {"BayerToI420", [](int h) { return BayerToI420(P, P, P, P, 2, h, kFourCCRGGB); }},
+      {"ARGBToBayer", [](int h) { return ARGBToBayer(P, P, 2, h, kFourCCRGGB); }},
+      {"I420ToBayer", [](int h) { return I420ToBayer(P, P, P, P, 2, h, kFourCCRGGB); }},
+      {"ARGBToI420", [](int h) { return ARGBToI420(P, P, P, P, 2, h); }},
+      {"J420ToARGB", [](int h) { return J420ToARGB(P, P, P, P, 2, h); }},
+      {"I420ToARGB", [](int h) { return I420ToARGB(P, P, P, P, 2, h); }},
+      {"I422ToYUY2", [](int h) { return I422ToYUY2(P, P, P, P, 2, h); }},
+      {"I420ToNV12", [](int h) { return I420ToNV12(P, P, P, P, P, 2, h); }},
+      {"I422ToI420", [](int h) { return I422ToI420(P, P, P, P, P, P, 2, h); }},
+      {"NV12ToI420", [](int h) { return NV12ToI420(P, P, P, P, P, 2, h); }},
+      {"I420Copy", [](int h) { return I420Copy(P, P, P, P, P, P, 2, h); }},
+      {"I400ToI420", [](int h) { return I400ToI420(P, P, P, P, 2, h); }},
+      {"YUY2ToI420", [](int h) { return YUY2ToI420(P, P, P, P, 2, h); }},
+      {"RGB24ToI420", [](int h) { return RGB24ToI420(P, P, P, P, 2, h); }},
+      {"Q420ToI420", [](int h) { return Q420ToI420(P, P, P, P, P, 2, h); }},
+      {"RotatePlane", [](int h) { return RotatePlane(P, P, 2, h, kRotate90); }},
+      {"I420Rotate", [](int h) { return I420Rotate(P, P, P, P, P, P, 2, h, kRotate90); }},
+      {"NV12ToI420Rotate", [](int h) { return NV12ToI420Rotate(P, P, P, P, P, 2, h, kRotate90); }},
+      {"ARGBRotate", [](int h) { return ARGBRotate(P, P, 2, h, kRotate90); }},
+  };
+  // 4:2:2 to 4:2:0 takes a negative width too, as a mirror.
+  std::memset(buf, 7, sizeof(buf));
+  EXPECT_EQ(-1, I422ToI420(P, P, P, P, P, P, kMin, 2));
+  EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
+#undef P
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::memset(buf, 7, sizeof(buf));
+    std::fill(std::begin(sums), std::end(sums), 7);
+    EXPECT_EQ(-1, row.call(kMin));
+    EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
+    EXPECT_EQ(7, sums[0]);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // processor tier where the tiers are documented to agree.
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -512,6 +513,8 @@ TEST_P(ImageGeometry, BadArgumentsFailWithoutWriting) {
   EXPECT_EQ(fc.call(in_planes, out_planes, 0, h), -1);
   EXPECT_EQ(fc.call(in_planes, out_planes, -3, h), -1);
   EXPECT_EQ(fc.call(in_planes, out_planes, w, 0), -1);
+  // A negative height turns the image over; INT_MIN has none an int holds.
+  EXPECT_EQ(fc.call(in_planes, out_planes, w, std::numeric_limits<int>::min()), -1);
   for (size_t i = 0; i < out_planes.p.size(); ++i) {
     Planes nulled = out_planes;
     nulled.p[i] = nullptr;

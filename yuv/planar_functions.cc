@@ -37,7 +37,7 @@ void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
 int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
   // The copy counts the row's bytes in int: 4 x width past that is refused.
-  if (!src || !dst || width <= 0 || height == 0 || !RowFits(int64_t{width} * 4)) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -48,7 +48,7 @@ int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
 
 int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -72,7 +72,7 @@ int CopyThreePlanes(const uint8_t* src_y, int src_stride_y,
                     uint8_t* dst_v, int dst_stride_v, int width, int height,
                     int chroma_width) {
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
-      height == 0)
+      NoRows(height))
     return -1;
   if (height < 0) {
     height = -height;
@@ -113,7 +113,7 @@ int I422Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
 int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
                 int dst_stride, const uint8_t* shuffler, int width,
                 int height) {
-  if (!src || !dst || !shuffler || width <= 0 || height == 0) return -1;
+  if (!src || !dst || !shuffler || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -164,7 +164,7 @@ int ARGBToRGBA(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -191,7 +191,7 @@ void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int I400Mirror(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   MirrorPlane(src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
@@ -202,7 +202,7 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
                int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                int height) {
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
-      height == 0)
+      NoRows(height))
     return -1;
   const int half_width = (width + 1) / 2;
   int half_height = (height + 1) / 2;
@@ -267,7 +267,7 @@ int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
 
 int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -284,7 +284,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
                      int dst_stride, int width, int height) {
-  if (!src_y || !dst || width <= 0 || height == 0) return -1;
+  if (!src_y || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src_y, src_stride_y, height);

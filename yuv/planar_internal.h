@@ -10,6 +10,13 @@
 
 namespace yuv {
 
+// Whether a side leaves nothing to visit. A negative side asks for the image
+// turned over, and INT_MIN has no magnitude an int holds (negating it
+// overflowed): it is refused with 0, before anything is written.
+inline bool NoRows(int side) {
+  return side == 0 || side == std::numeric_limits<int>::min();
+}
+
 // Moves ptr to the last of `height` rows and negates stride, so that the rows
 // are visited from the bottom up.
 template <typename T>

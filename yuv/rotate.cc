@@ -147,7 +147,7 @@ void RotatePlane180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_st
 
 int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                 int height, RotationMode mode) {
-  if (!src || !dst || width <= 0 || height == 0) return -1;
+  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     src += static_cast<ptrdiff_t>(height - 1) * src_stride;
@@ -216,7 +216,7 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                int height, RotationMode mode) {
-  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) {
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) {
     return -1;
   }
   if (mode != kRotate0 && mode != kRotate90 && mode != kRotate180 && mode != kRotate270) {
@@ -247,7 +247,7 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
                      int src_stride_uv, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
                      int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height,
                      RotationMode mode) {
-  if (!src_y || !src_uv || !dst_y || !dst_u || !dst_v || width <= 0 || height == 0) return -1;
+  if (!src_y || !src_uv || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (mode != kRotate0 && mode != kRotate90 && mode != kRotate180 && mode != kRotate270) {
     return -1;
   }
@@ -305,7 +305,7 @@ void ARGBRotate180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
 
 int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
                int dst_stride_argb, int width, int height, RotationMode mode) {
-  if (!src_argb || !dst_argb || width <= 0 || height == 0) return -1;
+  if (!src_argb || !dst_argb || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;

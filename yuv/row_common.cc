@@ -790,7 +790,10 @@ void InterpolateRow(uint8_t* dst, const uint8_t* src, ptrdiff_t src_stride,
       dst[i] = static_cast<uint8_t>((src[i] + src1[i] + 1) >> 1);
     return;
   }
-  const int f1 = fraction, f0 = 256 - fraction;
+  // Formed wide: a fraction near the ends of an int (past the 0..256 the
+  // callers keep to) overflowed the products in int; inside it the bytes are
+  // the same.
+  const int64_t f1 = fraction, f0 = 256 - f1;
   for (int i = 0; i < width; ++i)
     dst[i] = static_cast<uint8_t>((src[i] * f0 + src1[i] * f1) >> 8);
 }
