@@ -4,12 +4,14 @@
 // the compact-feature builders instead of being kept in the tree: a pre
 // cascade and a main cascade of the three compact features over a 24 x 20
 // window, an advanced detector over them and a channel detector with one
-// prescanned group as stored and mirrored.
+// prescanned group as stored and mirrored; a layer detector over cascades
+// (the stored-form tests cut it too).
 #ifndef FUZZ_LEARNED_FEATURE_FUZZ_H_
 #define FUZZ_LEARNED_FEATURE_FUZZ_H_
 
 #include <string>
 
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -20,7 +22,11 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayer.h"
+#include "Kernel/common/src/LearnedFeature/localtopologylayerdetector.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
+#include "Kernel/common/src/Topology/topology.h"
+#include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "fuzz/object_seed.h"
 
@@ -124,6 +130,38 @@ inline vlf_ChannelDetector channelDetector() {
   channel.list.append() = "mirror hor;";
   channels.channelInstructionsE.pushBack(channel);
   return channels;
+}
+
+// A cascade of the main cascade, and a layer detector of two named ids
+// over a three-node topology whose one layer holds it under two keys.
+inline vlf_Sequence layerCascade() {
+  vlf_Sequence cascade;
+  cascade.add(mainCascade());
+  return cascade;
+}
+
+inline vlf_LocalTopologyLayerDetector layerDetector() {
+  vtp_Topology topology;
+  topology.posVecE.size(9);
+  topology.precVecE.size(18);
+  for (int32 i = 0; i < 3; ++i) topology.idArrE.append(i);
+  for (int32 i = 0; i < 9; ++i) topology.posVecE[i] = static_cast<float>((i * 5) % 11);
+  for (int32 i = 0; i < 18; ++i) topology.precVecE[i] = i % 6 == 0 || i % 6 == 3 || i % 6 == 5 ? 0.1f : 0.0f;
+  vlf_LocalTopologyLayer layer;
+  vtp_TopologyFit fit;
+  layer.topologyFitE.assign(fit);
+  layer.refDistanceE.set(0, 1, 8.0f);
+  const vlf_Sequence cascade = layerCascade();
+  layer.featureSetE.set(0).assign(cascade);
+  layer.featureSetE.set(2).assign(cascade);
+  vlf_LocalTopologyLayerDetector detector;
+  detector.topologyE.assign(topology);
+  ebs_IntAssoc assoc;
+  assoc.add("Eye/Left", 0);
+  assoc.add("Eye/Right", 1);
+  detector.idAssocE.assign(assoc);
+  detector.layerArrE.pushBack(layer);
+  return detector;
 }
 
 }  // namespace fuzz_seed

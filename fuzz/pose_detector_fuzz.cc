@@ -34,6 +34,7 @@
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
+#include "fuzz/pose_detector_seeds.h"
 
 namespace {
 
@@ -58,16 +59,6 @@ const eim_ByteImage& image() {
   return pixels;
 }
 
-egp_SpatialGraph smallGraph() {
-  egp_SpatialGraph g;
-  g.numberOfNodes(4);
-  for (int32 i = 0; i < 4; ++i) {
-    g.node(i).id = i;
-    g.node(i).position = ets_Float3DVec(static_cast<float>(3 * i), static_cast<float>(i * i), 0.0f);
-  }
-  return g;
-}
-
 void writeSeed(const ebs_Object& objectA, const std::string& nameA) {
   const char* dir = getenv("FUZZ_SEED_DIR");
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
@@ -82,27 +73,13 @@ void writeSeed(const ebs_Object& objectA, const std::string& nameA) {
 }
 
 void writeSeeds() {
-  vpf_RectFeature rect;
-  rect.setup(8, 8, 1);
-  ebs_FloatArr act;
-  act.size(1);
-  act[0] = 2.0f;
-  rect.add(0, ebs_ShortArr(), ebs_FloatArr(), act, 0.0f);
-  ebs_ObjectArr channels;
-  channels.size(2);
-  channels.set(0, rect);
-  channels.set(1, rect);
-  vpf_SatDetector sat;
-  sat.featureE.assign(channels);
-  sat.refGraphE.assign(smallGraph());
-  writeSeed(sat, "satdetector");
-  vpf_PyramidSatDetector pyramid;
-  pyramid = sat;
-  writeSeed(pyramid, "pyramidsatdetector");
+  const vpf_RectFeature rect = fuzz_seed::poseRectFeature();
+  writeSeed(fuzz_seed::satDetector(), "satdetector");
+  writeSeed(fuzz_seed::pyramidSatDetector(), "pyramidsatdetector");
   writeSeed(vpf_Scanner(), "scanner");
   writeSeed(vpf_LocalScanner(), "localscanner");
   vpf_EigenShapeMap shape;
-  shape.refGraphE = smallGraph();
+  shape.refGraphE = fuzz_seed::smallPoseGraph();
   shape.avgE.size(8);
   shape.avgE.fill(1.0f);
   shape.eigenMatE.size(8, 2);
@@ -113,12 +90,12 @@ void writeSeeds() {
   scan.add(vbf_BitParam(), sequence);
   scan.patchWidthE = scan.patchHeightE = 8;
   scan.patchFeatureE.assign(rect);
-  scan.refGraphE.assign(smallGraph());
+  scan.refGraphE.assign(fuzz_seed::smallPoseGraph());
   writeSeed(scan, "scandetector");
   vpf_LocalDetector local;
   local.patchWidthE = local.patchHeightE = 8;
   local.scanWidthE = local.scanHeightE = 4;
-  local.refGraphE.assign(smallGraph());
+  local.refGraphE.assign(fuzz_seed::smallPoseGraph());
   ebs_ObjectArr features;
   for (int32 i = 0; i < 4; ++i) {
     local.nodePosArrE.add(ets_Float2DVec(static_cast<float>(3 * i), static_cast<float>(i * i)));
@@ -221,7 +198,7 @@ void runScanners(ebs_Object& objectA) {
     // Search ranges and windows of any size are valid, just slow.
     for (int32* size : {&d.patchWidthE, &d.patchHeightE, &d.scanWidthE, &d.scanHeightE}) *size = std::min(*size, 64);
     if (d.nodeCount() <= 64) attempt([&] {
-      egp_SpatialGraph g = smallGraph();
+      egp_SpatialGraph g = fuzz_seed::smallPoseGraph();
       g.translate(ets_Float3DVec(20.0f, 15.0f, 0.0f));
       d.process(image(), g, g);
     });
@@ -230,7 +207,7 @@ void runScanners(ebs_Object& objectA) {
     const vpf_EigenShapeMap& m = static_cast<const vpf_EigenShapeMap&>(objectA);
     attempt([&] {
       egp_SpatialGraph out;
-      m.map(smallGraph(), out);
+      m.map(fuzz_seed::smallPoseGraph(), out);
       m.map(m.refGraphE, out);
     });
   }

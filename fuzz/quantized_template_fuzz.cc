@@ -19,26 +19,9 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
+#include "fuzz/quantized_template_seeds.h"
 
 namespace {
-
-vqc_Relator relatorOf(int32 qA, int32 weightsA, float groupFractionA, int32 stagesA) {
-  ebs_ObjectSet set;
-  ebs_FloatArr weights;
-  weights.size(weightsA);
-  for (int32 i = 0; i < weightsA; ++i) weights[i] = 0.5f + static_cast<float>(i % 7);
-  set.add(0, weights);
-  set.add(1, ebs_IntObj(qA));
-  vqc_Relator r;
-  r.dataE.assign(set);
-  r.groupFractionE = groupFractionA;
-  r.trmThrArrE.size(stagesA);
-  for (int32 i = 0; i < stagesA; ++i) r.trmThrArrE[i] = 100.0f * static_cast<float>(i);
-  r.simFactorE = 1.0f;
-  r.logisticMapE = stagesA > 0;
-  r.init();
-  return r;
-}
 
 std::vector<uint32> templateOf(int32 wordsA, uint32 seedA) {
   vqc_Cue cue;
@@ -80,8 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const vqc_Relator kRelators[] = {relatorOf(4, 192, 0.0f, 0), relatorOf(4, 192, 0.5f, 3),
-                                          relatorOf(3, 240, 0.0f, 0), relatorOf(4, 4, 0.0f, 2)};
+  static const vqc_Relator kRelators[] = {fuzz_seed::relatorOf(4, 192, 0.0f, 0), fuzz_seed::relatorOf(4, 192, 0.5f, 3),
+                                          fuzz_seed::relatorOf(3, 240, 0.0f, 0), fuzz_seed::relatorOf(4, 4, 0.0f, 2)};
   std::vector<uint32> words(size / 4);
   if (words.empty()) return 0;
   memcpy(words.data(), data, words.size() * 4);

@@ -269,7 +269,6 @@ TEST_F(Containers, ArrayForms) {
       {"ebs_ObjectArr { }", 0},
       {"ebs_ObjectArr { ebs_IntObj 1 NULL }", 2},
       {"ebs_ObjectArr ebs_IntObj 1 ebs_ObjectRef to NULL end_of_list", 2},
-      {"ebs_ObjectArr ebs_IntObj 1 ebs_IntObj 2", 2},  // the end of the data ends the list
       {"ebs_ObjectList size = 1 NULL", 1},             // any object tag is taken
   };
   for (const Row& row : rows) {
@@ -278,9 +277,14 @@ TEST_F(Containers, ArrayForms) {
     readInto(back, row.text);
     EXPECT_EQ(row.size, back.size());
   }
+  // Cut short, without its end word, a list read as a shorter array.
+  ebs_ObjectArr back;
+  for (const char* cut : {"ebs_ObjectArr ebs_IntObj 1 ebs_IntObj 2", "ebs_ObjectArr { ebs_IntObj 1", "ebs_ObjectArr"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_NE(std::string::npos, errorOf([&] { readInto(back, cut); }).find("parse error")) << cut;
+  }
   // A stored count beyond the data is refused before anything is allocated.
   std::string huge("\0\0\x16\0\0\0\xff\xff\xff\x7f", 10);
-  ebs_ObjectArr back;
   EXPECT_NE(std::string::npos, errorOf([&] { readInto(back, huge, esm_IO_BINARY); }).find("exceeds"));
   ebs_ObjectArr braced = intArr({1});
   EXPECT_NE("(no error)", errorOf([&] { readInto(braced, "ebs_ObjectArr { ebs_IntObj 2 junk }"); }));
@@ -437,7 +441,6 @@ TEST_F(ListFiles, ListForms) {
   } rows[] = {
       {"ebs_ObjectList { ebs_IntObj 1 NULL }", "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 1 \nebs_ObjectRef to NULL "
                                                "\nend_of_list\n"},
-      {"ebs_ObjectList ebs_IntObj 1", "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 1 \nend_of_list\n"},
       {"ebs_ObjectList load \"" + dir + "inner.txt\" ebs_IntObj 5",
        "ebs_ObjectList \nebs_ObjectRef to ebs_IntObj 4 \nend_of_list\n"},
       {dir + "a.txt\n" + dir + "b.txt\n",
@@ -451,6 +454,11 @@ TEST_F(ListFiles, ListForms) {
     EXPECT_EQ(row.expected, fa_test::formOf(list));
   }
   ebs_ObjectList list;
+  // Without its end word a list cut after an element read as a shorter list.
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected 'end_of_list'\n",
+            errorOf([&] { readInto(list, "ebs_ObjectList ebs_IntObj 1"); }));
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected '}'\n",
+            errorOf([&] { readInto(list, "ebs_ObjectList { ebs_IntObj 1"); }));
   EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectList::operator=( const ebs_Object& objectA ): cannot convert class "
             "'ebs_IntObj&' into 'ebs_ObjectList&'",
             errorOf([&] { readInto(list, "ebs_IntObj 3"); }));
@@ -596,7 +604,6 @@ TEST_F(ListFiles, FileListForms) {
       {"a.dat\nb.dat\n", "a.dat|b.dat"},
       {"a.dat\r\n\nb.dat", "a.dat|*|b.dat"},
       {"ebs_ObjectFList \"a.dat\"\n  \"b\\c.dat\"\nend_of_list", "a.dat|b/c.dat"},
-      {"ebs_ObjectFList \"a.dat\"", "a.dat"},  // ends with the stream
       {"ebs_ObjectFList load \"" + dir + "tagged.txt\" \"ignored\"", dir + "a.txt|b.dat"},
       {"ebs_ObjectFList load \"" + dir + "names.lst\"", dir + "a.txt|b.dat"},
       {"ebs_ObjectFList load \"" + dir + "objects.txt\"", "*|*"},
@@ -614,6 +621,13 @@ TEST_F(ListFiles, FileListForms) {
       names += (i > 0 ? "|" : "") + (name.length == 0 ? std::string("*") : std::string(name.cStr()));
     }
     EXPECT_EQ(row.names, names);
+  }
+  // Without its end word a tagged list cut after a name read as a shorter
+  // list, and one cut inside its last name read as a list of another name.
+  for (const char* cut : {"ebs_ObjectFList \"a.dat\"", "ebs_ObjectFList \"a.dat\"\n\"b.d"}) {
+    SCOPED_TRACE(cut);
+    ebs_ObjectFList list;
+    EXPECT_NE(std::string::npos, errorOf([&] { readInto(list, cut); }).find("parse error"));
   }
   std::string negative = fa_test::formOf(empty, esm_IO_BINARY);
   negative.replace(negative.size() - 4, 4, std::string("\xff\xff\xff\xff", 4));

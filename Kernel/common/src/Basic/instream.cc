@@ -335,9 +335,22 @@ int32 esm_InStream::readExponent() {
   return signedExponent(readDigits(nullptr, nullptr), sign);
 }
 
+namespace {
+
+// A text number whose digits the end of the data (or the zero after a text
+// held in memory) takes: without a digit it read as 0, so a text form cut
+// before its last value read without an error as another object (a width
+// "= " read as 0). Elsewhere a place without digits still reads as 0.
+void requireNumber(esm_InStream& inA) {
+  if (inA._peek() == 0) inA.parseError("reading  ''\nexpected a number");
+}
+
+}  // namespace
+
 int64 esm_InStream::readInt64Ascii() {
   skipWhiteSpace();
   int32 sign = readSign();
+  requireNumber(*this);
   uint64 value = readDigits(nullptr, nullptr);
   int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
   if (scale < 0) return 0;
@@ -354,6 +367,7 @@ uint64 esm_InStream::readUInt64Ascii() {
     get();
     return 0;
   }
+  requireNumber(*this);
   uint64 value = readDigits(nullptr, nullptr);
   int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
   if (scale < 0) return 0;
@@ -370,6 +384,7 @@ double esm_InStream::readDoubleAscii() {
     get();
     sign = -1.0;
   }
+  requireNumber(*this);
   // The writer prints a NaN or an infinity as printf does ("nan", "-nan",
   // "inf", "-inf"); read as 0 with the word left in the stream, an object
   // holding one was written in text and then refused, or read as another.

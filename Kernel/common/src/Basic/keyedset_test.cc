@@ -304,6 +304,11 @@ TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
   EXPECT_EQ(2, back.idAt(0));
   EXPECT_NE(std::string::npos, errorOf([&] { readAsciiStream(back, "ebs_ObjectSet id = 4 NULL id = 4 NULL"); }).find("already in use"));
   EXPECT_EQ(1, back.size());  // the entries before the repeated id stay
+  // Cut after an entry, without its end word, a set read as a smaller set.
+  for (const char* cut : {"ebs_ObjectSet id = 4 NULL id = 2 ebs_IntObj 1", "ebs_ObjectSet { id = 4 NULL"}) {
+    SCOPED_TRACE(cut);
+    EXPECT_NE(std::string::npos, errorOf([&] { readAsciiStream(back, cut); }).find("parse error"));
+  }
 
   ebs_ObjectISet keyed;
   keyed.set(2, ebs_IntObj(0));

@@ -56,9 +56,12 @@ void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element
       return;
     }
     const char* end = bracesA && inA.match("{") ? "}" : "end_of_list";
+    // The list ends at its end word only: ended by the end of the data too,
+    // a form cut after an element (or before the first) read without an
+    // error as a shorter list.
     while (!inA.match(end)) {
+      if (inA.eof()) inA.expect(end);
       listA.append().read(inA);
-      if (inA.eof()) break;
     }
     return;
   }

@@ -112,9 +112,11 @@ esm_InStream& ebs_ObjectArr::read(esm_InStream& inA) {
   }
   const char* end = inA.match("{") ? "}" : "end_of_list";
   ert_TmplList<ebs_ObjectRef> elements;
+  // Ended by the end of the data too, a form cut after an element read
+  // without an error as a shorter array.
   while (!inA.match(end)) {
+    if (inA.eof()) inA.expect(end);
     elements.append().read(inA);
-    if (inA.eof()) break;
   }
   size(elements.size());
   for (int32 i = 0; i < sizeE; ++i) data[i] = elements.element(i).ptr();

@@ -317,12 +317,14 @@ esm_InStream& ebs_ObjectSet::read(esm_InStream& inA) {
   if (inA.ioType() == esm_IO_ASCII) {
     // A failure keeps the entries placed so far, each with its element.
     const char* end = inA.match("{") ? "}" : "end_of_list";
+    // Ended by the end of the data too, a form cut after an entry read
+    // without an error as a smaller set.
     while (!inA.match(end)) {
+      if (inA.eof()) inA.expect(end);
       inA.expect("id =");
       int32 idValue = 0;
       inA.read(idValue);
       listE.insert(addId(idValue)).read(inA);
-      if (inA.eof()) break;
     }
     return inA;
   }

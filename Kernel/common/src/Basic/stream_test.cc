@@ -115,13 +115,33 @@ TEST(EsmInStream, TextDoublesAndBooleans) {
 }
 
 TEST(EsmInStream, EndOfTextStream) {
+  // A number the end of the data takes whole, before any digit, is refused:
+  // read as 0, a text form cut before its last value read as another object.
   TextIn t("");
   int32 i = 5;
   double d = 5;
-  t.in.read(i);
-  t.in.read(d);
+  int64 l = 5;
+  uint32 u = 5;
+  const std::string noNumber = "ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected a number\n";
+  EXPECT_EQ(noNumber, errorOf([&] { t.in.read(i); }));
+  EXPECT_EQ(noNumber, errorOf([&] { t.in.read(d); }));
+  EXPECT_EQ(noNumber, errorOf([&] { t.in.read(l); }));
+  EXPECT_EQ(noNumber, errorOf([&] { t.in.read(u); }));
+  TextIn sign(" -");
+  EXPECT_EQ(noNumber, errorOf([&] { sign.in.read(d); }));
+  // A text in memory ends at its zero as at the data's end.
+  const char zeroEnded[] = "x = ";
+  esm_InMemStream z(zeroEnded, sizeof zeroEnded, esm_IO_ASCII);
+  z.expect("x =");
+  EXPECT_EQ(noNumber, errorOf([&] { z.read(i); }));
+  // Elsewhere a place without digits still reads as 0, and a number cut
+  // inside reads as the digits it keeps: the form cannot tell.
+  TextIn word("abc");
+  word.in.read(i);
   EXPECT_EQ(0, i);
-  EXPECT_EQ(0, d);
+  TextIn cut("12");
+  cut.in.read(d);
+  EXPECT_EQ(12, d);
   bool b;
   EXPECT_EQ("esm_Error bool esm_InStream::readBoolAscii( bool& boolA ): could not read boolean from stream",
             errorOf([&] { t.in.read(b); }));

@@ -242,7 +242,12 @@ esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA) {
   stringA = "";
   if (inA.ioType() == esm_IO_ASCII) {
     inA.expect("\"");
-    while (!inA.eof()) {
+    // The text ends at its closing quote only: the end of the data before it
+    // raises the parse error of the quote expected. Ended there without one,
+    // a text form cut inside its last string ("abcdef" cut to "abcd) read
+    // without an error as another object, the text shortened.
+    for (;;) {
+      if (inA.eof()) inA.expect("\"");
       char c = static_cast<char>(inA.get());
       if (c == '"') break;
       stringA += c;

@@ -178,7 +178,12 @@ esm_InStream& ebs_StringList::readBlock(esm_InStream& inA) {
       for (int32 i = 0; i < n; ++i) readAndAppend(inA, *this);
       return inA;
     }
-    while (!inA.match("end_of_list") && !inA.eof()) readAndAppend(inA, *this);
+    // The block ends at its "end_of_list" only: ended by the end of the data
+    // too, a block cut after a string read without an error as a shorter list.
+    while (!inA.match("end_of_list")) {
+      if (inA.eof()) inA.expect("end_of_list");
+      readAndAppend(inA, *this);
+    }
     return inA;
   }
   int32 marker = 0;

@@ -136,7 +136,6 @@ TEST_F(Strings, ListBlockForms) {
   } good[] = {
       {"counted, end marker left", "ebs_StringListObj size = 2 \"x\" \"\" end_of_list", esm_IO_ASCII, {"x", ""}},
       {"closed, comments between", "ebs_StringListObj\n# note\n\"a b\"  \"c\"\nend_of_list", esm_IO_ASCII, {"a b", "c"}},
-      {"ends without marker", "ebs_StringListObj \"p\" \"q\"", esm_IO_ASCII, {"p", "q"}},
       {"binary", binary, esm_IO_BINARY, {"a", "b"}},
       {"negative count reads none", "ebs_StringListObj size = -2 \"x\"", esm_IO_ASCII, {}},
       {"binary negative count", std::string("\0\0\x1c\0\0\0\0\0\0\0\xfe\xff\xff\xffx\0", 16), esm_IO_BINARY, {}},
@@ -165,6 +164,14 @@ TEST_F(Strings, ListBlockForms) {
       // A text count needs no bound: every string is read from the text, so
       // one too many ends at the stream's end, after the strings it holds.
       {"counted beyond the text", "ebs_StringListObj size = 30 \"x\" \"y\"", esm_IO_ASCII, "parse error", {"x", "y"}},
+      // Cut short: without its end marker, or inside its last string, a
+      // block read as a shorter list.
+      {"ends without marker", "ebs_StringListObj \"p\" \"q\"", esm_IO_ASCII,
+       "parse error in line 1:\nreading  ''\nexpected 'end_of_list'", {"p", "q"}},
+      {"cut inside its last string", "ebs_StringListObj \n\"p\"\n\"qr", esm_IO_ASCII,
+       "parse error in line 3:\nreading  ''\nexpected '\"'", {"p"}},
+      {"counted, cut inside its last string", "ebs_StringListObj size = 2 \"p\" \"qr", esm_IO_ASCII,
+       "expected '\"'", {"p"}},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -242,10 +249,17 @@ TEST_F(Strings, BoxedString) {
   EXPECT_EQ("keep", std::string(boxed.value.cStr()));
 
   ebs_ObjectPtr ptr;
+  // A text without its closing quote is cut short: it read as the shorter
+  // text ("abcdef" cut to "abcd read as abcd).
   std::string text = "ebs_StringObj \"unfinished";
   esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-  ebs_StringObj::load(ptr, in);
-  EXPECT_EQ("unfinished", std::string(static_cast<ebs_StringObj&>(*ptr).value.cStr()));
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected '\"'\n",
+            errorOf([&] { ebs_StringObj::load(ptr, in); }));
+  ebs_StringObj fromText;
+  EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected '\"'\n",
+            errorOf([&] { fromText.readFromString("ebs_StringObj \"abcd"); }));
+  fromText.readFromString("ebs_StringObj \"abcdef\"");
+  EXPECT_EQ("abcdef", std::string(fromText.value.cStr()));
   std::string bad = "ebs_StringObj unquoted";
   esm_InMemStream badIn(bad.data(), static_cast<int64>(bad.size()), esm_IO_ASCII);
   // A failed load leaves the pointer holding the new, empty string.

@@ -57,6 +57,11 @@ ebs_Time& ebs_Time::time(const char* timeA) {
     throw ert_Error("ebs_Time& ebs_Time::time( const char* timeA ): could not parse daylight savings time indicator of '%s'",
                     text.cStr());
   }
+  // The year takes the last four of the text's 32 columns: a shorter text
+  // (a stored time cut before or inside its year) read as another year.
+  if (text.length < 32) {
+    throw ert_Error("ebs_Time& ebs_Time::time( const char* timeA ): could not parse year of '%s'", text.cStr());
+  }
   struct tm broken;
   memset(&broken, 0, sizeof(broken));
   broken.tm_year = columnNumber(text, 28, 4) - 1900;

@@ -476,6 +476,7 @@ void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
     // integer array, the end of the data) would be read as 0 again and
     // again: the loop would never end.
     const int64 before = inA.tell();
+    if (inA._peek() == 0) inA.parseError("%s: number or ')' expected", sigA);  // the data's end
     T value;
     readElement(inA, value);
     if (inA.tell() == before) inA.parseError("%s: number or ')' expected", sigA);

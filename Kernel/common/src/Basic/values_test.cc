@@ -140,6 +140,12 @@ TEST_F(ValuesTest, TimeTextForms) {
             errorOf([&] { parsed.time("Tue Nov 14 22:13:20.250"); }));
   EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse month of ''",
             errorOf([&] { parsed.time(nullptr); }));
+  // Cut before or inside its year, a stored time read as another year.
+  for (const char* cut : {"Tue Nov 14 22:13:20.250 +0h ", "Tue Nov 14 22:13:20.250 +0h 20"}) {
+    EXPECT_EQ("ert_Error ebs_Time& ebs_Time::time( const char* timeA ): could not parse year of '" + std::string(cut) +
+                  "'",
+              errorOf([&] { parsed.time(cut); }));
+  }
   EXPECT_DOUBLE_EQ(1700000000.25, parsed.seconds);
   parsed.time("Fri Nov 31 00:00:00.000 +0h 2023");
   EXPECT_STREQ("Fri Dec  1 00:00:00.000 +0h 2023\n", parsed.toString().cStr());

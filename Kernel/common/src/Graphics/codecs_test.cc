@@ -165,6 +165,10 @@ TEST_F(CodecTest, PnmHeadersAndRefusals) {
       {"aboveInt32", "P5 2147483648 1 255\n", sig + "Corrupt PGM header"},
       {"digits1024", "P5 " + std::string(1024, '1') + " 1 255\n", sig + "Corrupt PGM header"},
       {"textForm", "P2 1 1 255\n1", sig + "This is not a binary PGM file"},
+      // Cut inside its header, a file read as an empty picture.
+      {"cutAfterMagic", "P5", sig + "Corrupt PGM header"},
+      {"cutBeforeHeight", "P5\n#\n5 ", sig + "Corrupt PGM header"},
+      {"cutBeforeMaximum", "P5\n#\n5 3\n", sig + "Corrupt PGM header"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

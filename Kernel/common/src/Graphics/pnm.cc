@@ -41,9 +41,9 @@ bool hasMagic(esm_InStream& inA) {
 // One header number. Ends, with the byte put back, at a blank, a control
 // byte or a comment that follows digits (going on collecting digits after
 // such a comment would merge two header numbers, "640#\n480" reading as
-// the width 640480); a comment before any digit is skipped. -1 for 1,024
-// digits or more, a value above INT32_MAX (which int32 cannot hold) or a
-// byte that belongs to no number: the callers' corrupt header.
+// the width 640480); a comment before any digit is skipped. -1 for no
+// digit, 1,024 digits or more, a value above INT32_MAX (which int32 cannot
+// hold) or a byte that belongs to no number: the callers' corrupt header.
 int32 readHeaderNumber(esm_InStream& inA) {
   int64 value = 0;
   int32 digits = 0;
@@ -62,6 +62,10 @@ int32 readHeaderNumber(esm_InStream& inA) {
       inA.skipWhiteSpace();
       c = inA.get();
     } else if (c <= 0x20) {
+      // Without a digit (the end of the data, or a control byte), a header
+      // cut before a number read as one of 0: a file cut inside its header
+      // read without an error as an empty picture.
+      if (digits == 0) return -1;
       inA.putBack(c);
       return static_cast<int32>(value);
     } else {
