@@ -8,10 +8,9 @@
 // members, nested until the writer refuses.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -119,6 +118,10 @@ TEST_P(StoredNestingTableTest, TheDeepestFormTheWriterTakesReadsBack) {
   const Nestable row = GetParam();
   char folder[] = "/tmp/storednesting_XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(folder));
+  const struct Removal {
+    const char* folder;
+    ~Removal() { std::filesystem::remove_all(folder); }
+  } removal{folder};
   ebs_ObjectPtr prototype;
   for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
     if (*cid == row.name) prototype.create(*cid);
@@ -160,30 +163,44 @@ TEST_P(StoredNestingTableTest, TheDeepestFormTheWriterTakesReadsBack) {
     EXPECT_GT(levels, 20);
     EXPECT_EQ("(no error)", errorOf([&] { readFrom(deepest, type); })) << levels << " levels";
   }
-  ASSERT_EQ(0, system((std::string("rm -rf ") + folder).c_str()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, StoredNestingTableTest,
-                         testing::Values(Nestable{"vfr_GroupCue", EMPTY_ARR}, Nestable{"vfr_FusedCue", EMPTY_ARR},
-                                         Nestable{"vfr_FusedRelator", EMPTY_ARR}, Nestable{"vfr_GroupRelator", EMPTY_REF},
-                                         Nestable{"vfs_CascadeMap", EMPTY_ARR}, Nestable{"vfs_LocalMapArr", EMPTY_ARR},
-                                         Nestable{"vfs_BiMap", EMPTY_REF}, Nestable{"vfs_KernelMap", EMPTY_REF},
-                                         Nestable{"vfs_SplitMap", EMPTY_REF}, Nestable{"vfs_KernelScalarMap", EMPTY_REF},
-                                         Nestable{"vfs_WindowSimNormer", EMPTY_REF}, Nestable{"vfs_SimNormerArr", EMPTY_ARR},
-                                         Nestable{"erf_SlantDetector", EMPTY_ARR},
-                                         Nestable{"vlf_Branch", EMPTY_REF}, Nestable{"vlf_Sequence", EMPTY_ARR},
-                                         Nestable{"vcf_Sequence", EMPTY_ARR}, Nestable{"vfh_TwinCue", EMPTY_REF},
-                                         Nestable{"vfh_ClassifierCascade", EMPTY_ARR}, Nestable{"vfh_TwinRelator", EMPTY_REF},
-                                         Nestable{"vfh_TwinConverter", EMPTY_REF}, Nestable{"vfh_TwinArrRelator", EMPTY_REF},
-                                         Nestable{"vde_LocalDetectorSequence", EMPTY_LIST},
-                                         Nestable{"vde_LocalDetectorPrlArr", EMPTY_REF},
-                                         Nestable{"vde_LocalPoseDetector", EMPTY_REF}, Nestable{"epi_SharedItem", EMPTY_REF},
-                                         Nestable{"vop_VecMapArrChnVecMap", EMPTY_ARR},
-                                         Nestable{"vop_VecMapPrlArrVecMap", EMPTY_ARR},
-                                         Nestable{"vop_SclMapSclOpChnSclMap", EMPTY_REF},
-                                         Nestable{"vfr_FusedConverter", EMPTY_LIST},
-                                         Nestable{"vfv_ImageTrafoCueModelFvc", EMPTY_REF},
-                                         Nestable{"vde_DetectorModule", EMPTY_REF}, Nestable{"vde_TrackerModule", EMPTY_REF}),
+const Nestable kNestables[] = {
+    {"vfr_GroupCue", EMPTY_ARR},
+    {"vfr_FusedCue", EMPTY_ARR},
+    {"vfr_FusedRelator", EMPTY_ARR},
+    {"vfr_GroupRelator", EMPTY_REF},
+    {"vfs_CascadeMap", EMPTY_ARR},
+    {"vfs_LocalMapArr", EMPTY_ARR},
+    {"vfs_BiMap", EMPTY_REF},
+    {"vfs_KernelMap", EMPTY_REF},
+    {"vfs_SplitMap", EMPTY_REF},
+    {"vfs_KernelScalarMap", EMPTY_REF},
+    {"vfs_WindowSimNormer", EMPTY_REF},
+    {"vfs_SimNormerArr", EMPTY_ARR},
+    {"erf_SlantDetector", EMPTY_ARR},
+    {"vlf_Branch", EMPTY_REF},
+    {"vlf_Sequence", EMPTY_ARR},
+    {"vcf_Sequence", EMPTY_ARR},
+    {"vfh_TwinCue", EMPTY_REF},
+    {"vfh_ClassifierCascade", EMPTY_ARR},
+    {"vfh_TwinRelator", EMPTY_REF},
+    {"vfh_TwinConverter", EMPTY_REF},
+    {"vfh_TwinArrRelator", EMPTY_REF},
+    {"vde_LocalDetectorSequence", EMPTY_LIST},
+    {"vde_LocalDetectorPrlArr", EMPTY_REF},
+    {"vde_LocalPoseDetector", EMPTY_REF},
+    {"epi_SharedItem", EMPTY_REF},
+    {"vop_VecMapArrChnVecMap", EMPTY_ARR},
+    {"vop_VecMapPrlArrVecMap", EMPTY_ARR},
+    {"vop_SclMapSclOpChnSclMap", EMPTY_REF},
+    {"vfr_FusedConverter", EMPTY_LIST},
+    {"vfv_ImageTrafoCueModelFvc", EMPTY_REF},
+    {"vde_DetectorModule", EMPTY_REF},
+    {"vde_TrackerModule", EMPTY_REF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Classes, StoredNestingTableTest, testing::ValuesIn(kNestables),
                          [](const testing::TestParamInfo<Nestable>& infoA) { return std::string(infoA.param.name); });
 
 }  // namespace
