@@ -19,6 +19,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/streamerror.h"
+#include "fuzz/nesting_probe.h"
 #include "fuzz/registered_classes.h"
 
 #ifdef ME_FACE_MODELS
@@ -39,10 +40,13 @@ void writeSeed(const char* dirA, const std::string& nameA, const ert_TmplArr<uin
 // What the library writes it reads back: an object that read, written in
 // binary and in text, reads back from each form without an error and writes
 // the same bytes again; a copy and an assignment of it write the binary
-// bytes of the original. A form the writer refuses (a class without a stored
-// form, a bound its writer checks) is no finding; one it writes and the
-// reader then refuses, or that reads back as something else, is: the class
-// and the stage are printed and the run aborts.
+// bytes of the original; its writer counts the levels of its nesting as its
+// reader does, in each form (written with as many levels held as the writer
+// takes, it reads back with as many, and not with one more). A form the
+// writer refuses (a class without a stored form, a bound its writer checks)
+// is no finding; one it writes and the reader then refuses, or that reads
+// back as something else, is: the class and the stage are printed and the
+// run aborts.
 [[noreturn]] void oracleFails(const ebs_Object& objectA, const char* whatA, const char* detailA) {
   fprintf(stderr, "object_stream_fuzz oracle: %s (class %s): %s\n", whatA,
           objectA.classId().name != nullptr ? objectA.classId().name : "?", detailA);
@@ -159,6 +163,14 @@ void checkRoundTrip(const ebs_Object& objectA) {
     checkWritesAgain(objectA, binary, text);
   } catch (const ert_Error& e) {
     oracleFails(objectA, "what read back (or a copy) does not write", e.message);
+  }
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    const std::string mismatch = fuzz_seed::nestingMismatch(objectA, type);
+    if (!mismatch.empty()) {
+      oracleFails(objectA, type == esm_IO_ASCII ? "its text writer and reader count its nesting apart"
+                                                : "its binary writer and reader count its nesting apart",
+                  mismatch.c_str());
+    }
   }
 }
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "Kernel/common/src/Basic/object.h"
+
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/BinaryFaceCue/binaryfacecuelib.h"
@@ -111,6 +113,20 @@ inline std::vector<const ebs_ClassId*> registeredClasses() {
   for (int32 i = 0; i < vfv_classCount(); ++i) classes.push_back(&vfv_classIdOf(0x428000u + static_cast<uint32>(i)));
   for (int32 i = 0; i < vqc_classCount(); ++i) classes.push_back(&vqc_classIdOf(0x423000u + static_cast<uint32>(i)));
   return classes;
+}
+
+// The default object of every registered class the registry creates (the
+// abstract ones and the no-class records pass), in table order.
+inline std::vector<ebs_ObjectPtr> defaultObjects() {
+  std::vector<ebs_ObjectPtr> objects;
+  for (const ebs_ClassId* cid : registeredClasses()) {
+    try {
+      objects.emplace_back().create(*cid);
+    } catch (const ert_Error&) {
+      objects.pop_back();
+    }
+  }
+  return objects;
 }
 
 }  // namespace fuzz_seed

@@ -97,6 +97,7 @@ esm_OutStream& epi_DataChannel::write(esm_OutStream& outA) const {
   }
   outA.write(suppressCopyE);
   if (text) outA.put('\n');
+  esm_OutStream::Nesting nesting(outA);
   for (const epi_CommonDCR& carrier : queueE) carrier.write(outA);
   return outA;
 }

@@ -349,6 +349,7 @@ void epi_ModuleList::outProcess() const {
 }
 
 esm_OutStream& epi_ModuleList::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kListVersion, false);
   if (outA.ioType() != esm_IO_ASCII) {
@@ -369,7 +370,7 @@ esm_OutStream& epi_ModuleList::write(esm_OutStream& outA) const {
     outA.write(bannerTitle(i, m.classId().name).c_str());
     outA.write(kFrameLine);
     outA.write(kHashLine);
-    m.write(outA);
+    epi_ModulePtr::writeLoaded(outA, m);
     outA.put('\n');
   }
   outA.write("\nend_of_list\n");

@@ -74,9 +74,16 @@ void epi_ModulePtr::load(const char* fileNameA) {
   load(in);
 }
 
+// As deep as load counts it: its own level, and the load of any object.
+void epi_ModulePtr::writeLoaded(esm_OutStream& outA, const epi_Module& moduleA) {
+  esm_OutStream::Nesting nesting(outA);
+  esm_OutStream::Nesting load(outA);
+  moduleA.write(outA);
+}
+
 esm_OutStream& epi_ModulePtr::write(esm_OutStream& outA) const {
   if (outA.ioType() != esm_IO_ASCII) outA.write(ptr != nullptr);
-  if (ptr != nullptr) ptr->write(outA);
+  if (ptr != nullptr) writeLoaded(outA, *ptr);
   return outA;
 }
 

@@ -28,6 +28,8 @@ class epi_ModulePtr : public ert_TmplPtr<epi_Module> {
   void load(const char* fileNameA);
 
   virtual esm_OutStream& write(esm_OutStream& outA) const;
+  // moduleA written as deep as load reads it.
+  static void writeLoaded(esm_OutStream& outA, const epi_Module& moduleA);
   // Empties the pointer, then reads a module if one comes next (text: a
   // module's class tag, nothing consumed otherwise; binary: presence byte).
   virtual esm_InStream& read(esm_InStream& inA);

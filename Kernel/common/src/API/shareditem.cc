@@ -85,7 +85,7 @@ esm_OutStream& epi_SharedItem::write(esm_OutStream& outA) const {
     outA.put('\n');
     outA.write("shared ref = ");
   }
-  sharedRefE.write(outA);
+  outA.writeNested(sharedRefE);
   if (text) outA.put('\n');
   return outA;
 }
@@ -215,7 +215,7 @@ esm_OutStream& epi_SharedItemManager::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kItemVersion, false);
   bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("shared item list = ");
-  sharedItemListE.write(outA);
+  outA.writeNested(sharedItemListE);
   if (text) outA.put('\n');
   return outA;
 }

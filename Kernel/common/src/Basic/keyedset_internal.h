@@ -207,9 +207,13 @@ class ebs_KeyedSet : public ebs_ObjectArr {
       for (int32 i = 0; i < sizeE; ++i) {
         Traits::writeKey(outA, key(i));
         outA.write(" = ");
+        // The reader takes each value as a reference: as deep as it counts
+        // it, the reference's level and the load of its object.
+        esm_OutStream::Nesting reference(outA);
         if (data[i].isNull()) {
           outA.write("NULL\n");
         } else {
+          esm_OutStream::Nesting load(outA);
           data[i].get()->write(outA);
           outA.write("\n");
         }

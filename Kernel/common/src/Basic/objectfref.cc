@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectfref.h"
 
+#include <optional>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 
 bool ebs_ObjectFRef::operator==(const ebs_Object& objectA) const {
@@ -8,11 +10,13 @@ bool ebs_ObjectFRef::operator==(const ebs_Object& objectA) const {
 }
 
 esm_OutStream& ebs_ObjectFRef::write(esm_OutStream& outA) const {
-  // As deep as read counts it: the reference, and the load of its object.
+  // As deep as read counts it: the reference, and the load of an object
+  // written in place (a name or an empty reference loads none here).
   esm_OutStream::Nesting nesting(outA);
-  esm_OutStream::Nesting load(outA);
   bool named = ptrE.fileName().length > 0;
   ebs_Object* object = ptrE.get();
+  std::optional<esm_OutStream::Nesting> load;
+  if (!named && object != nullptr) load.emplace(outA);
   if (outA.ioType() == esm_IO_ASCII) {
     outA.write("ebs_ObjectFRef");
     outA.write(" to ");

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectref.h"
 
+#include <optional>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/filechain.h"
 #include "Kernel/common/src/Basic/filesearch.h"
@@ -75,9 +77,11 @@ const ebs_Object& ebs_ObjectRef::object(const ebs_ClassId& cidA) const {
 }
 
 esm_OutStream& ebs_ObjectRef::write(esm_OutStream& outA) const {
-  // As deep as read counts it: the reference, and the load of its object.
+  // As deep as read counts it: the reference, and the load of its object
+  // (an empty reference loads none).
   esm_OutStream::Nesting nesting(outA);
-  esm_OutStream::Nesting load(outA);
+  std::optional<esm_OutStream::Nesting> load;
+  if (!ptrE.isNull()) load.emplace(outA);
   if (outA.ioType() == esm_IO_ASCII) {
     outA.write("ebs_ObjectRef");
     outA.write(" to ");

@@ -92,6 +92,15 @@ class esm_OutStream : public ert_RefCounted {
     esm_OutStream& out_;
   };
 
+  // Writes objectA one level deeper: the mirror of a reader that holds an
+  // esm_InStream::Nesting around reading it.
+  template <class Object>
+  esm_OutStream& writeNested(const Object& objectA) {
+    Nesting nesting(*this);
+    objectA.write(*this);
+    return *this;
+  }
+
   ert_MBCSType mbcsType;
 
  private:

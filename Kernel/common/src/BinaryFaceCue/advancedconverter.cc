@@ -54,6 +54,7 @@ vfh_AdvancedConverter& vfh_AdvancedConverter::operator=(const vfh_AdvancedConver
 }
 
 esm_OutStream& vfh_AdvancedConverter::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   using vfh_internal::writeField;
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);

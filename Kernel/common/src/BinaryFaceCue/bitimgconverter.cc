@@ -35,6 +35,7 @@ vfh_BitImgConverter& vfh_BitImgConverter::operator=(const vfh_BitImgConverter& m
 }
 
 esm_OutStream& vfh_BitImgConverter::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   using vfh_internal::writeField;
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);

@@ -97,6 +97,7 @@ vfh_BitImgRelator& vfh_BitImgRelator::operator=(const vfh_BitImgRelator& relator
 }
 
 esm_OutStream& vfh_BitImgRelator::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   using vfh_internal::writeField;
   vfh_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "patch width =  ", [&] { outA.write(patchWidthE); });

@@ -43,6 +43,7 @@ void vfh_ClassifierCascade::add(const ebs_Object& stageA, float lowerA, float up
 }
 
 esm_OutStream& vfh_ClassifierCascade::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfh_internal::writeHead(*this, outA, kVersion);
   vfh_internal::writeField(outA, "cl arr = ", [&] { clArrE.write(outA); });
   vfh_internal::writeField(outA, "ut arr = ", [&] { utArrE.write(outA); });

@@ -171,6 +171,7 @@ int32 firstVersion(int32 fieldA) {
 }  // namespace
 
 esm_OutStream& vfh_Converter::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   using vfh_internal::writeField;
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);

@@ -53,6 +53,7 @@ vfh_RegionClassifier& vfh_RegionClassifier::operator=(const vfh_RegionClassifier
 }
 
 esm_OutStream& vfh_RegionClassifier::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vfh_internal::writeField(outA, "ref graph =  ", [&] { refGraphE.write(outA); });

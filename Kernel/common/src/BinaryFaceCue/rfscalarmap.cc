@@ -37,6 +37,7 @@ vfh_RFScalarMap& vfh_RFScalarMap::operator=(const vfh_RFScalarMap& mapA) {
 }
 
 esm_OutStream& vfh_RFScalarMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfh_internal::writeHead(*this, outA, kVersion);
   vfh_internal::writeField(outA, "feature = ", [&] { featureE.write(outA); });
   return outA;

@@ -64,6 +64,7 @@ vfh_TwinArrRelator& vfh_TwinArrRelator::operator=(const vfh_TwinArrRelator& rela
 }
 
 esm_OutStream& vfh_TwinArrRelator::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   evc_ArrRelator::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vfh_internal::writeField(outA, "rel 1 ref =        ", [&] { rel1RefE.write(outA); });

@@ -57,6 +57,7 @@ vfh_TwinConverter& vfh_TwinConverter::operator=(const vfh_TwinConverter& moduleA
 }
 
 esm_OutStream& vfh_TwinConverter::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   vfh_internal::writeField(outA, "cnv 1 ref = ", [&] { cnv1RefE.write(outA); });

@@ -44,6 +44,7 @@ const evc_Cue* vfh_TwinCue::half(const ebs_ObjectRef& refA, const char* signatur
 }
 
 esm_OutStream& vfh_TwinCue::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfh_internal::writeHead(*this, outA, kTwinCueVersion);
   vfh_internal::writeField(outA, "cue 1 ref = ", [&] { cue1RefE.write(outA); });
   vfh_internal::writeField(outA, "cue 2 ref = ", [&] { cue2RefE.write(outA); });

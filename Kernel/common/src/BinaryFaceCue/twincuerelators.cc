@@ -9,6 +9,7 @@ namespace {
 const int32 kVersion = 100;
 
 void writeForm(const ebs_Object& relatorA, const ebs_ObjectRef& innerA, esm_OutStream& outA) {
+  esm_OutStream::Nesting nesting(outA);
   vfh_internal::writeHead(relatorA, outA, kVersion);
   vfh_internal::writeField(outA, "relator = ", [&] { innerA.write(outA); });
 }

@@ -34,6 +34,7 @@ vfh_TwinRelator& vfh_TwinRelator::operator=(const vfh_TwinRelator& relatorA) {
 }
 
 esm_OutStream& vfh_TwinRelator::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfh_internal::writeHead(*this, outA, kTwinRelatorVersion);
   vfh_internal::writeField(outA, "rel 1 ref =  ", [&] { rel1RefE.write(outA); });
   vfh_internal::writeField(outA, "rel 2 ref =  ", [&] { rel2RefE.write(outA); });

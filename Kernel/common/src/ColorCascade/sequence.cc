@@ -190,6 +190,7 @@ void vcf_Sequence::mirror(float angleA) {
 }
 
 esm_OutStream& vcf_Sequence::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vcf_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "arr = ", 0, [&] { arrE.write(outA); });
   writeField(outA, "active size = ", 0, [&] { outA.write(activeSizeE); });

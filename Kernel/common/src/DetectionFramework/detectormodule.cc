@@ -66,7 +66,7 @@ esm_OutStream& vde_DetectorModule::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kDetectorModuleVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("detector =                 ");
-  detectorRef.write(outA);
+  outA.writeNested(detectorRef);
   if (text) outA.newLine();
   writeField(outA, "scan region =              ", scanRegion);
   writeField(outA, "pass color image =         ", passColorImage);

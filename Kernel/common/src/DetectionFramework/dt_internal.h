@@ -47,6 +47,14 @@ void writeField(esm_OutStream& outA, const char* keyA, const Type& valueA) {
   if (isText(outA)) outA.newLine();
 }
 
+// writeField one level deeper: the mirror of a reader that holds an
+// esm_InStream::Nesting around reading the field.
+template <class Type>
+void writeNestedField(esm_OutStream& outA, const char* keyA, const Type& valueA) {
+  esm_OutStream::Nesting nesting(outA);
+  writeField(outA, keyA, valueA);
+}
+
 // Text: the unpadded key is required before the value.
 template <class Type>
 void readField(esm_InStream& inA, const char* keyA, Type& valueA) {

@@ -46,7 +46,7 @@ const Type& component(const ebs_ObjectRef& refA, const ebs_ClassId& classIdA, co
 
 void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
   if (vde_internal::isText(outA)) outA.write(keyA);
-  refA.write(outA);
+  outA.writeNested(refA);
   if (vde_internal::isText(outA)) outA.newLine();
 }
 

@@ -154,7 +154,7 @@ esm_OutStream& vde_LocalDetectorSequence::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kSequenceVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("sequence = ");
-  sequence.write(outA);
+  outA.writeNested(sequence);
   if (text) outA.newLine();
   return outA;
 }
@@ -237,7 +237,7 @@ esm_OutStream& vde_LocalDetectorPrlArr::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kPrlArrVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("arr = ");
-  arr.write(outA);
+  outA.writeNested(arr);
   if (text) outA.newLine();
   if (text) outA.write("fusion method = ");
   // A method holding a double quote (text) or a zero byte (binary) would read back cut there: refused.

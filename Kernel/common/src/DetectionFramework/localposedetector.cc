@@ -89,10 +89,10 @@ esm_OutStream& vde_LocalPoseDetector::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kPoseDetectorVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("detector =             ");
-  detector.write(outA);
+  outA.writeNested(detector);
   if (text) outA.newLine();
   if (text) outA.write("node id map =          ");
-  nodeIdMap.write(outA);
+  outA.writeNested(nodeIdMap);
   if (text) outA.newLine();
   writeField(outA, "enforce pan symmetry = ", enforcePanSymmetry);
   writeField(outA, "tilt dev =             ", tiltDev);

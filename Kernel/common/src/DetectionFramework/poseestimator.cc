@@ -87,7 +87,7 @@ esm_OutStream& vde_LinearPoseEstimator::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kLinearVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("ref graph = ");
-  refGraph.write(outA);
+  outA.writeNested(refGraph);
   if (text) outA.newLine();
   return outA;
 }

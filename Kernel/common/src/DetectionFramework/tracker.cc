@@ -42,7 +42,7 @@ esm_OutStream& vde_TrackInfo::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kTrackInfoVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("graph = ");
-  graph.write(outA);
+  outA.writeNested(graph);
   if (text) outA.newLine();
   vde_internal::writeField(outA, "id =    ", id);
   vde_internal::writeField(outA, "conf = ", conf);

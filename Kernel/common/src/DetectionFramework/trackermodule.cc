@@ -61,7 +61,7 @@ esm_OutStream& vde_TrackerModule::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kTrackerModuleVersion, true);
   bool text = vde_internal::isText(outA);
   if (text) outA.write("tracker =                  ");
-  trackerRef.write(outA);
+  outA.writeNested(trackerRef);
   if (text) outA.newLine();
   writeField(outA, "pass color image =         ", passColorImage);
   writeField(outA, "allow region change =      ", allowRegionChange);

@@ -110,7 +110,7 @@ esm_OutStream& vfr_Converter::write(esm_OutStream& outA) const {
   writeField(outA, "work width =        ", workWidthE);
   writeField(outA, "hist equalization = ", histEqualizationE);
   if (isText(outA)) outA.write("gabor param =       ");
-  gaborParamE.write(outA);
+  outA.writeNested(gaborParamE);
   if (isText(outA)) outA.newLine();
   writeField(outA, "create abs float cue = ", createAbsFloatCueE);
   writeField(outA, "create cpl float cue = ", createCplFloatCueE);

@@ -72,7 +72,7 @@ esm_OutStream& vfr_FaceFinder::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kFaceFinderVersion, true);
   const bool text = vde_internal::isText(outA);
   if (text) outA.write("scan feature =               ");
-  scanFeatureE.write(outA);
+  outA.writeNested(scanFeatureE);
   if (text) outA.newLine();
   writeField(outA, "min eye distance =           ", minEyeDistanceE);
   writeField(outA, "max eye distance =           ", maxEyeDistanceE);

@@ -107,7 +107,7 @@ bool regionCommand(const ebs_String& commandA, const void* argPtrA, const char* 
 void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
   const bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write(keyA);
-  refA.write(outA);
+  outA.writeNested(refA);
   if (text) outA.newLine();
 }
 

@@ -50,7 +50,7 @@ esm_OutStream& vfr_FusedConverter::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kFusedConverterVersion, true);
   const bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("converter list = ");
-  converterListE.write(outA);
+  outA.writeNested(converterListE);
   if (text) outA.newLine();
   return outA;
 }

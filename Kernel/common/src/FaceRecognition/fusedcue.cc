@@ -91,7 +91,7 @@ esm_OutStream& vfr_FusedCue::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kFusedCueVersion, true);
   if (isText(outA)) outA.write("cue arr = ");
-  cueArrE.write(outA);
+  outA.writeNested(cueArrE);
   if (isText(outA)) outA.newLine();
   return outA;
 }
@@ -195,7 +195,7 @@ esm_OutStream& vfr_FusedRelator::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kFusedRelatorVersion, true);
   const bool text = isText(outA);
   if (text) outA.write("relator arr = ");
-  relatorArrE.write(outA);
+  outA.writeNested(relatorArrE);
   if (text) outA.newLine();
   if (text) outA.write("weight arr = ");
   weightArrE.write(outA);

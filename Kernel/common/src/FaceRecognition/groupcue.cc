@@ -133,6 +133,7 @@ vfr_GroupCue& vfr_GroupCue::operator=(const vfr_GroupCue& cueA) {
 const ebs_ClassId& vfr_GroupCue::classId() const { return vfr_classIdOf(vfr_CID_GroupCue); }
 
 esm_OutStream& vfr_GroupCue::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kGroupCueVersion, true);
   if (isText(outA)) outA.write("cue arr = ");

@@ -98,7 +98,7 @@ esm_OutStream& vfr_LiveCheckModule::write(esm_OutStream& outA) const {
   writeField(outA, "work width =        ", workWidthE);
   writeField(outA, "hist equalization = ", histEqualizationE);
   if (isText(outA)) outA.write("gabor param =       ");
-  gaborParamE.write(outA);
+  outA.writeNested(gaborParamE);
   if (isText(outA)) outA.newLine();
   writeRef(outA, "analyzer ref = ", analyzerRefE);
   writeField(outA, "buf size = ", bufSizeE);

@@ -73,7 +73,7 @@ esm_OutStream& vfr_MultiPoseFaceDetector::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kMultiPoseVersion, false);
   const bool text = vde_internal::isText(outA);
   if (text) outA.write("detector ref = ");
-  detectorRefE.write(outA);
+  outA.writeNested(detectorRefE);
   if (text) outA.newLine();
   writeField(outA, "ref distance scale = ", refDistanceScaleE);
   writeField(outA, "overlap threshold = ", overlapThresholdE);

@@ -114,7 +114,7 @@ esm_OutStream& vfr_QualityFilter::write(esm_OutStream& outA) const {
   writeField(outA, "middle frequency band =\t", middleFrequencyBandE);
   writeField(outA, "high frequency band =\t\t", highFrequencyBandE);
   writeField(outA, "saturation range =\t\t\t", saturationRangeE);
-  writeField(outA, "feature node on/off =\t\t", featureNodeArrE);
+  vde_internal::writeNestedField(outA, "feature node on/off =\t\t", featureNodeArrE);
   writeField(outA, "saturation intensity threshold = ", saturationIntensityThresholdE);
   writeField(outA, "saturation area threshold = ", saturationAreaThresholdE);
   writeField(outA, "output further info = ", outputFurtherInfoE);

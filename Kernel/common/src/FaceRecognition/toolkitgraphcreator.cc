@@ -64,7 +64,7 @@ const ebs_ClassId& vfr_ToolkitGraphCreator::classId() const { return vfr_classId
 esm_OutStream& vfr_ToolkitGraphCreator::write(esm_OutStream& outA) const {
   epi_Module::write(outA);
   ebs_writeVersion(outA, classId(), kToolkitGraphCreatorVersion, false);
-  writeField(outA, "id arr = ", idArrE);
+  vde_internal::writeNestedField(outA, "id arr = ", idArrE);
   writeField(outA, "group bf mask = ", groupBfMaskE);
   writeField(outA, "max nodes = ", maxNodesE);
   writeRef(outA, "out graph ref = ", outGraphRefE);

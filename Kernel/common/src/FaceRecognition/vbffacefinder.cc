@@ -53,7 +53,7 @@ esm_OutStream& vfr_VbfFaceFinder::write(esm_OutStream& outA) const {
   ebs_writeVersion(outA, classId(), kVbfFaceFinderVersion, true);
   const bool text = vde_internal::isText(outA);
   if (text) outA.write("detector =  ");
-  detectorE.write(outA);
+  outA.writeNested(detectorE);
   if (text) outA.newLine();
   writeField(outA, "slant start angle deg = ", slantStartAngleDegE);
   writeField(outA, "slant step angle deg =  ", slantStepAngleDegE);

@@ -38,6 +38,7 @@ void vfs_BiMap::free() {
 }
 
 esm_OutStream& vfs_BiMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   writeField(outA, "scalar map = ", [&] { scalarMapE.write(outA); });
   writeField(outA, "map Q =      ", [&] { mapQE.write(outA); });

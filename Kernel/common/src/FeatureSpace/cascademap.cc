@@ -51,6 +51,7 @@ void vfs_CascadeMap::pushBack(const ets_ScalarMap& mapA, float thresholdA) {
 }
 
 esm_OutStream& vfs_CascadeMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   writeField(outA, "map arr = ", [&] { mapArrE.write(outA); });
   writeField(outA, "thr arr = ", [&] { thrArrE.write(outA); });

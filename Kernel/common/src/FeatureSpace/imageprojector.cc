@@ -71,6 +71,7 @@ void vfs_ImageProjector::set(int32 widthA, int32 heightA, const egp_SpatialGraph
 }
 
 esm_OutStream& vfs_ImageProjector::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "width =  ", [&] { outA.write(widthE); });
   writeField(outA, "height = ", [&] { outA.write(heightE); });

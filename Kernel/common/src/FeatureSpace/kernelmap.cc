@@ -70,6 +70,7 @@ void vfs_KernelMap::set(const ets_FloatVecArr& vecArrA, const ebs_ObjectArr& ker
 }
 
 esm_OutStream& vfs_KernelMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   writeField(outA, "vec arr =    ", [&] { vecArrE.write(outA); });
   writeField(outA, "kernel arr = ", [&] { kernelArrE.write(outA); });

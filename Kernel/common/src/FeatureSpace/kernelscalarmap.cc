@@ -11,6 +11,7 @@ vfs_KernelScalarMap& vfs_KernelScalarMap::operator=(const vfs_KernelScalarMap& m
 }
 
 esm_OutStream& vfs_KernelScalarMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   vfs_internal::writeField(outA, "kernel = ", [&] { kernelE.write(outA); });
   vfs_internal::writeField(outA, "vec =    ", [&] { vecE.write(outA); });

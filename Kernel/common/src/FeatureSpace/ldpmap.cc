@@ -60,6 +60,7 @@ void vfs_LdpMap::set(const ebs_ObjectArr& vecArrA, const ebs_FloatArr& diagArrA)
 }
 
 esm_OutStream& vfs_LdpMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, kVersion);
   writeField(outA, "vec arr =   ", [&] { vecArrE.write(outA); });
   writeField(outA, "diag arr =      ", [&] { diagArrE.write(outA); });

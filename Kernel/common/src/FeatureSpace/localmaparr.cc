@@ -51,6 +51,7 @@ void vfs_LocalMapArr::set(const ebs_IntArr& sizeArrA, const ebs_ObjectArr& mapAr
 }
 
 esm_OutStream& vfs_LocalMapArr::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   writeField(outA, "size arr = ", [&] { sizeArrE.write(outA); });
   writeField(outA, "map arr =  ", [&] { mapArrE.write(outA); });

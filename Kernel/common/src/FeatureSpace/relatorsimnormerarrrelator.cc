@@ -33,6 +33,7 @@ vfs_RelatorSimNormerArrRelator& vfs_RelatorSimNormerArrRelator::operator=(
 }
 
 esm_OutStream& vfs_RelatorSimNormerArrRelator::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   evc_ArrRelator::write(outA);
   ebs_writeVersion(outA, classId(), 100, true);
   vfs_internal::writeField(outA, "relator =    ", [&] { relatorE.write(outA); });

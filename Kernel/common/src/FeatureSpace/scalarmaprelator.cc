@@ -17,6 +17,7 @@ vfs_ScalarMapRelator& vfs_ScalarMapRelator::operator=(const vfs_ScalarMapRelator
 }
 
 esm_OutStream& vfs_ScalarMapRelator::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   vfs_internal::writeField(outA, "scalar map = ", [&] { scalarMapE.write(outA); });
   return outA;

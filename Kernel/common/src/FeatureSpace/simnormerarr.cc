@@ -24,6 +24,7 @@ vfs_SimNormerArr& vfs_SimNormerArr::operator=(const vfs_SimNormerArr& normerA) {
 }
 
 esm_OutStream& vfs_SimNormerArr::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   vfs_internal::writeField(outA, "arr = ", [&] { arrE.write(outA); });
   return outA;

@@ -49,6 +49,7 @@ void vfs_SplitMap::init() {
 }
 
 esm_OutStream& vfs_SplitMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   writeField(outA, "offs 1 = ", [&] { outA.write(offs1E); });
   writeField(outA, "size 1 = ", [&] { outA.write(size1E); });

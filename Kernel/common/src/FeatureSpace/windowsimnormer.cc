@@ -14,6 +14,7 @@ vfs_WindowSimNormer& vfs_WindowSimNormer::operator=(const vfs_WindowSimNormer& n
 }
 
 esm_OutStream& vfs_WindowSimNormer::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   vfs_internal::writeHead(*this, outA, 100);
   vfs_internal::writeField(outA, "min sim = ", [&] { outA.write(minSimE); });
   vfs_internal::writeField(outA, "max sim = ", [&] { outA.write(maxSimE); });

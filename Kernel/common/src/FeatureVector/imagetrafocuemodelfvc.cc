@@ -33,17 +33,17 @@ esm_OutStream& vfv_ImageTrafoCueModelFvc::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   if (!vfv_internal::isText(outA)) {
-    imageTrafoE.write(outA);
-    fvcE.write(outA);
+    outA.writeNested(imageTrafoE);
+    outA.writeNested(fvcE);
     return outA;
   }
   outA.write("{\n");
   outA.indent();
   outA.write("image trafo = ");
-  imageTrafoE.write(outA);
+  outA.writeNested(imageTrafoE);
   outA.newLine();
   outA.write("fvc =         ");
-  fvcE.write(outA);
+  outA.writeNested(fvcE);
   outA.newLine();
   outA.unindent();
   outA.write("}\n");

@@ -18,7 +18,7 @@ const char* const kGetDataSig =
 
 void writeRefLine(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
   if (vfv_internal::isText(outA)) outA.write(keyA);
-  refA.write(outA);
+  outA.writeNested(refA);
   if (vfv_internal::isText(outA)) outA.newLine();
 }
 

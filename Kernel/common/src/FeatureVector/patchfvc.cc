@@ -30,7 +30,7 @@ void writeLine(esm_OutStream& outA, const char* keyA, const Type& valueA) {
 
 void writeRefLine(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef& refA) {
   if (vfv_internal::isText(outA)) outA.write(keyA);
-  refA.write(outA);
+  outA.writeNested(refA);
   if (vfv_internal::isText(outA)) outA.newLine();
 }
 

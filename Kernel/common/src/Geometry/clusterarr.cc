@@ -46,6 +46,7 @@ bool ege_ClusterArrOf<Traits>::operator==(const ebs_Object& objectA) const {
 
 template <class Traits>
 esm_OutStream& ege_ClusterArrOf<Traits>::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;
   if (text) {

@@ -82,7 +82,8 @@ void egp_GraphPtr::load(const char* fileA) {
 
 esm_OutStream& egp_GraphPtr::write(esm_OutStream& outA) const {
   if (outA.ioType() != esm_IO_ASCII) outA.write(!isNull());
-  if (!isNull()) get()->write(outA);
+  // As deep as read counts it: the load of any object.
+  if (!isNull()) outA.writeNested(*get());
   return outA;
 }
 

@@ -172,10 +172,11 @@ void eim_StereoImage::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, i
 }
 
 esm_OutStream& eim_StereoImage::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   eim_Image::write(outA);
   ebs_Version(100).write(outA);
-  component(leftE).write(outA);
-  component(rightE).write(outA);
+  outA.writeNested(component(leftE));
+  outA.writeNested(component(rightE));
   return outA;
 }
 

@@ -87,6 +87,7 @@ vlf_Branch& vlf_Branch::operator=(const vlf_Branch& branchA) {
 const ebs_ClassId& vlf_Branch::classId() const { return vlf_classIdOf(vlf_CID_Branch); }
 
 esm_OutStream& vlf_Branch::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kBranchVersion, true);
   vlf_internal::writeField(outA, "eval = ", evalE);

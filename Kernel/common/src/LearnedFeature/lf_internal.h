@@ -46,6 +46,8 @@ template <class Type>
 void put(esm_OutStream& outA, const Type& valueA) {
   if constexpr (std::is_arithmetic_v<Type>) {
     outA.write(valueA);
+  } else if constexpr (std::is_same_v<Type, ebs_ObjectRef>) {
+    outA.writeNested(valueA);
   } else {
     valueA.write(outA);
   }

@@ -66,6 +66,7 @@ vlf_LocalDetector& vlf_LocalDetector::operator=(const vlf_LocalDetector& detecto
 const ebs_ClassId& vlf_LocalDetector::classId() const { return vlf_classIdOf(vlf_CID_LocalDetector); }
 
 esm_OutStream& vlf_LocalDetector::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kLocalDetectorVersion, true);
   const bool text = vlf_internal::isText(outA);

@@ -67,6 +67,7 @@ bool vlf_LocalTopologyLayer::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& vlf_LocalTopologyLayer::classId() const { return vlf_classIdOf(vlf_CID_LocalTopologyLayer); }
 
 esm_OutStream& vlf_LocalTopologyLayer::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kLayerVersion, true);
   const bool text = vlf_internal::isText(outA);

@@ -65,6 +65,7 @@ const ebs_ClassId& vlf_LocalTopologyLayerDetector::classId() const {
 }
 
 esm_OutStream& vlf_LocalTopologyLayerDetector::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kDetectorVersion, true);
   const bool text = vlf_internal::isText(outA);

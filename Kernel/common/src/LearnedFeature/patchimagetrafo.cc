@@ -134,12 +134,12 @@ esm_OutStream& vlf_PatchImageTrafo::write(esm_OutStream& outA) const {
   auto end = [&] {
     if (text) outA.newLine();
   };
-  key("ref graph =            "), refGraphE.write(outA), end();
+  key("ref graph =            "), outA.writeNested(refGraphE), end();
   key("pose vec =             ");
   if (text) poseVecE.write(outA);
   else outA.write(poseVecE.x), outA.write(poseVecE.y), outA.write(poseVecE.z);
   end();
-  key("node id map =          "), nodeIdMapE.write(outA), end();
+  key("node id map =          "), outA.writeNested(nodeIdMapE), end();
   key("enforce positive pan = "), outA.write(enforcePositivePanE), end();
   key("depth fit =            "), outA.write(depthFitE), end();
   key("full warp =            "), outA.write(fullWarpE), end();

@@ -53,6 +53,7 @@ vlf_Sequence& vlf_Sequence::operator=(const vlf_Sequence& sequenceA) {
 const ebs_ClassId& vlf_Sequence::classId() const { return vlf_classIdOf(vlf_CID_Sequence); }
 
 esm_OutStream& vlf_Sequence::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kSequenceVersion, true);
   const bool text = vlf_internal::isText(outA);

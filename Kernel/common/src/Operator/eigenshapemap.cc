@@ -53,6 +53,7 @@ vop_EigenShapeMap& vop_EigenShapeMap::operator=(const vop_EigenShapeMap& mapA) {
 }
 
 esm_OutStream& vop_EigenShapeMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   writeHead(*this, outA, kVersion);
   writeField(outA, "ref graph = ", [&] { refGraphE.write(outA); });
   writeField(outA, "avg =       ", [&] { avgE.write(outA); });

@@ -37,6 +37,7 @@ void checkElements(const ebs_ObjectArr& arrA, const char* signatureA) {
 }  // namespace
 
 void vop_writeVecMapArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, esm_OutStream& outA) {
+  esm_OutStream::Nesting nesting(outA);
   writeHead(objectA, outA, kVersion);
   if (!isText(outA)) {
     arrA.write(outA);
@@ -208,6 +209,7 @@ vop_SclMapSclOpChnSclMap& vop_SclMapSclOpChnSclMap::operator=(const vop_SclMapSc
 }
 
 esm_OutStream& vop_SclMapSclOpChnSclMap::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   writeHead(*this, outA, kVersion);
   if (!isText(outA)) {
     sclMapE.write(outA);

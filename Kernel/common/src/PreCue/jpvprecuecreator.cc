@@ -96,7 +96,7 @@ esm_OutStream& vpt_JpvPreCueCreator::write(esm_OutStream& outA) const {
   vpt_internal::writeRefGraph(outA, refGraph);
   vde_internal::writeField(outA, "upright =      ", upright);
   vde_internal::writeField(outA, "allow color =  ", allowColor);
-  vde_internal::writeField(outA, "ref distance = ", refDistance);
+  vde_internal::writeNestedField(outA, "ref distance = ", refDistance);
   vde_internal::writeField(outA, "ref center =   ", refCenter);
   vde_internal::writeField(outA, "ref width =    ", refWidth);
   vde_internal::writeField(outA, "ref height =   ", refHeight);

@@ -102,7 +102,7 @@ void vpi_writeField(esm_OutStream& outA, const char* keyA, float valueA) { write
 
 void vpi_writeField(esm_OutStream& outA, const char* keyA, const ebs_Object& valueA) {
   if (isText(outA)) outA.write(keyA);
-  valueA.write(outA);
+  outA.writeNested(valueA);
   if (isText(outA)) outA.newLine();
 }
 

@@ -71,6 +71,7 @@ void erf_CascadeFeature::free() {
 }
 
 esm_OutStream& erf_CascadeFeature::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 102, false);
   writeField(outA, "feature arr =", 14, [&] { stagesE.stagesE.write(outA); });
@@ -177,6 +178,7 @@ erf_LocalCascadeFeature& erf_LocalCascadeFeature::operator=(const erf_LocalCasca
 const ebs_ClassId& erf_LocalCascadeFeature::classId() const { return erf_classIdOf(erf_CID_LocalCascadeFeature); }
 
 esm_OutStream& erf_LocalCascadeFeature::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
   writeField(outA, "feature arr =", 15, [&] { stagesE.stagesE.write(outA); });

@@ -70,6 +70,7 @@ void erf_LocalFeatureSet::free() {
 }
 
 esm_OutStream& erf_LocalFeatureSet::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   writeField(outA, "ref graph ref =", 16, [&] { refGraphRefE.write(outA); });

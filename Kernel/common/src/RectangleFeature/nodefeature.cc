@@ -89,6 +89,7 @@ void erf_NodeFeature::free() {
 }
 
 esm_OutStream& erf_NodeFeature::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   writeField(outA, "feature ref =", 20, [&] { featureRefE.write(outA); });

@@ -66,6 +66,7 @@ void erf_SlantDetector::free() {
 }
 
 esm_OutStream& erf_SlantDetector::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
   writeField(outA, "feature arr =", kWidth, [&] { featureArrE.write(outA); });

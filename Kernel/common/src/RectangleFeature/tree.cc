@@ -84,6 +84,7 @@ void erf_TreeFeature::free() {
 }
 
 esm_OutStream& erf_TreeFeature::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
   writeFrame(outA);
@@ -166,6 +167,7 @@ void erf_LocalTreeFeature::free() {
 }
 
 esm_OutStream& erf_LocalTreeFeature::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, false);
   writeField(outA, "patch width =", 15, [&] { outA.write(patchWidthE); });

@@ -43,6 +43,7 @@ ets_VectorMap& ets_CompactAlt::operator=(const ets_VectorMap& mapA) {
 const ebs_ClassId& ets_CompactAlt::classId() const { return ets_classIdOf(ets_CID_CompactAlt); }
 
 esm_OutStream& ets_CompactAlt::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   ets_internal::writeMatAndVec(outA, mat, vec);

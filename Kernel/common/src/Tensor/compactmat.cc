@@ -53,6 +53,7 @@ ets_VectorMap& ets_CompactMat::operator=(const ets_VectorMap& mapA) {
 const ebs_ClassId& ets_CompactMat::classId() const { return ets_classIdOf(ets_CID_CompactMat); }
 
 esm_OutStream& ets_CompactMat::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   ets_internal::writeRowSpans(outA, widthE, heightE, vecArrE, offsArrE);

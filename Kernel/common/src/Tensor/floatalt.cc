@@ -58,6 +58,7 @@ bool ets_FloatAlt::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& ets_FloatAlt::classId() const { return ets_classIdOf(ets_CID_FloatAlt); }
 
 esm_OutStream& ets_FloatAlt::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, ets_classIdOf(ets_CID_FloatAlt), kVersion, true);
   bool text = outA.ioType() == esm_IO_ASCII;

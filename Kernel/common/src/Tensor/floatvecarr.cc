@@ -51,6 +51,7 @@ bool ets_FloatVecArr::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& ets_FloatVecArr::classId() const { return ets_classIdOf(ets_CID_FloatVecArr); }
 
 esm_OutStream& ets_FloatVecArr::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   bool text = outA.ioType() == esm_IO_ASCII;
   if (text) outA.write("ets_FloatVecArr version = ");

@@ -50,6 +50,7 @@ ets_SparseAlt& ets_SparseAlt::operator=(const ets_FloatAlt& altA) {
 const ebs_ClassId& ets_SparseAlt::classId() const { return ets_classIdOf(ets_CID_SparseAlt); }
 
 esm_OutStream& ets_SparseAlt::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   ets_internal::writeMatAndVec(outA, matE, vecE);

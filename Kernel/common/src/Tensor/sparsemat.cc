@@ -61,6 +61,7 @@ bool ets_SparseMat::operator==(const ets_SparseMat& matA) const {
 const ebs_ClassId& ets_SparseMat::classId() const { return ets_classIdOf(ets_CID_SparseMat); }
 
 esm_OutStream& ets_SparseMat::write(esm_OutStream& outA) const {
+  esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   ets_internal::writeRowSpans(outA, widthE, heightE, vecArrE, offsArrE);

@@ -97,6 +97,7 @@ void takeCollection(ebs_ObjectRef& refA, const ebs_Object& objectA, const MapCha
 }
 
 void writeChain(const ebs_Object& mapA, const ebs_ObjectRef& refA, esm_OutStream& outA) {
+  esm_OutStream::Nesting nesting(outA);
   mapA.ebs_Object::write(outA);
   ebs_writeVersion(outA, mapA.classId(), kVersion, true);
   bool text = outA.ioType() == esm_IO_ASCII;

@@ -60,7 +60,7 @@ esm_OutStream& vtp_LightEstimator::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   if (!vtp_internal::isText(outA)) {
-    mesh.write(outA);
+    outA.writeNested(mesh);
     outA.write(relative);
     refDistance.write(outA);
     return outA;
@@ -68,7 +68,7 @@ esm_OutStream& vtp_LightEstimator::write(esm_OutStream& outA) const {
   outA.write("{\n");
   outA.indent();
   outA.write("mesh =     ");
-  mesh.write(outA);
+  outA.writeNested(mesh);
   outA.newLine();
   outA.write("relative = ");
   outA.write(relative);

@@ -113,7 +113,7 @@ esm_OutStream& vtp_Model::write(esm_OutStream& outA) const {
   vtp_Mesh::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   if (!vtp_internal::isText(outA)) {
-    texture.write(outA);
+    outA.writeNested(texture);
     refArr.write(outA);
     texturePrincipalAlt.write(outA);
     return outA;
@@ -121,7 +121,7 @@ esm_OutStream& vtp_Model::write(esm_OutStream& outA) const {
   outA.write("{\n");
   outA.indent();
   outA.write("texture =               ");
-  texture.write(outA);
+  outA.writeNested(texture);
   outA.newLine();
   outA.write("ref arr =               ");
   refArr.write(outA);

@@ -126,8 +126,8 @@ esm_OutStream& vtp_RenderImageTrafo::write(esm_OutStream& outA) const {
   auto end = [&]() {
     if (text) outA.newLine();
   };
-  key("ref mesh =           "), refMeshE.write(outA), end();
-  key("target mesh =        "), targetMeshE.write(outA), end();
+  key("ref mesh =           "), outA.writeNested(refMeshE), end();
+  key("target mesh =        "), outA.writeNested(targetMeshE), end();
   key("warp target mesh =   "), outA.write(warpTargetMeshE), end();
   key("target distance =    "), targetDistanceE.write(outA), end();
   key("target pose =        ");
@@ -140,7 +140,7 @@ esm_OutStream& vtp_RenderImageTrafo::write(esm_OutStream& outA) const {
   end();
   key("width =              "), outA.write(widthE), end();
   key("height =             "), outA.write(heightE), end();
-  key("renderer =           "), rendererE.write(outA), end();
+  key("renderer =           "), outA.writeNested(rendererE), end();
   key("mirror light limit = "), outA.write(mirrorLightLimitE), end();
   key("mirror pan limit =   "), outA.write(mirrorPanLimitE), end();
   if (text) {

@@ -121,7 +121,7 @@ esm_OutStream& vtp_TopologyFit::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kVersion, true);
   if (!vtp_internal::isText(outA)) {
-    topologyE.write(outA);
+    outA.writeNested(topologyE);
     outA.write(defaultStdDevE);
     outA.write(rigidIterationsE);
     outA.write(isotropicFitE);
@@ -130,7 +130,7 @@ esm_OutStream& vtp_TopologyFit::write(esm_OutStream& outA) const {
   outA.write("{\n");
   outA.indent();
   outA.write("topology =         ");
-  topologyE.write(outA);
+  outA.writeNested(topologyE);
   outA.newLine();
   outA.write("default std dev =  ");
   outA.write(defaultStdDevE);

@@ -68,12 +68,12 @@ const ebs_ClassId& vtr_GaborFlow::classId() const { return vtr_classIdOf(vtr_CID
 esm_OutStream& vtr_GaborFlow::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kGaborFlowVersion, true);
-  writeField(outA, "gabor param =     ", gaborParamE);
+  vde_internal::writeNestedField(outA, "gabor param =     ", gaborParamE);
   writeField(outA, "ref graph =       ", refGraphE);
-  writeField(outA, "ref distance =    ", refDistanceE);
+  vde_internal::writeNestedField(outA, "ref distance =    ", refDistanceE);
   writeField(outA, "work width =      ", workWidthE);
   writeField(outA, "y offs =          ", yOffsE);
-  writeField(outA, "init cluster =    ", initClusterE);
+  vde_internal::writeNestedField(outA, "init cluster =    ", initClusterE);
   writeField(outA, "disp iterations = ", dispIterationsE);
   writeField(outA, "sim thr =         ", simThrE);
   writeField(outA, "conf offset =     ", confOffsetE);

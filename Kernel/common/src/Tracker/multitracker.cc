@@ -70,6 +70,7 @@ esm_OutStream& vtr_MultiTracker::write(esm_OutStream& outA) const {
   writeField(outA, "track =                       ", trackE);
   writeField(outA, "match graph sim thr =         ", matchGraphSimThrE);
   writeField(outA, "identity graph sim thr =      ", identityGraphSimThrE);
+  esm_OutStream::Nesting nesting(outA);
   writeField(outA, "detection interval =          ", detectionIntervalE);
   writeField(outA, "region =                      ", regionE);
   writeField(outA, "blind region =                ", blindRegionE);

@@ -46,8 +46,11 @@ const ebs_ClassId& vtr_ScanRevisor::classId() const { return vtr_classIdOf(vtr_C
 esm_OutStream& vtr_ScanRevisor::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kScanRevisorVersion, true);
-  writeField(outA, "region =       ", regionE);
-  writeField(outA, "ref distance = ", refDistanceE);
+  {
+    esm_OutStream::Nesting nesting(outA);
+    writeField(outA, "region =       ", regionE);
+    writeField(outA, "ref distance = ", refDistanceE);
+  }
   writeField(outA, "size ratio =   ", sizeRatioE);
   writeField(outA, "roll range =   ", rollRangeE);
   writeField(outA, "pan range =    ", panRangeE);

@@ -57,6 +57,7 @@ esm_OutStream& vtr_StdTrack::write(esm_OutStream& outA) const {
   writeField(outA, "revisor =           ", revisorE);
   writeField(outA, "flow =              ", flowE);
   writeField(outA, "filter =            ", filterE);
+  esm_OutStream::Nesting nesting(outA);
   writeField(outA, "graph sim thr =     ", graphSimThrE);
   writeField(outA, "revision interval = ", revisionIntervalE);
   writeField(outA, "quality =           ", qualityE);

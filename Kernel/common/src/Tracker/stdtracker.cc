@@ -74,6 +74,7 @@ esm_OutStream& vtr_StdTracker::write(esm_OutStream& outA) const {
   writeField(outA, "revisor =             ", revisorE);
   writeField(outA, "flow =                ", flowE);
   writeField(outA, "filter =              ", filterE);
+  esm_OutStream::Nesting nesting(outA);
   writeField(outA, "graph sim thr =       ", graphSimThrE);
   writeField(outA, "detection interval =  ", detectionIntervalE);
   writeField(outA, "revision interval =   ", revisionIntervalE);

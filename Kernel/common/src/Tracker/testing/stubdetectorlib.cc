@@ -51,6 +51,7 @@ esm_OutStream& vtt_StubDetector::write(esm_OutStream& outA) const {
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), 100, true);
   vtr_internal::writeField(outA, "act = ", act);
+  esm_OutStream::Nesting nesting(outA);
   vtr_internal::writeField(outA, "graph = ", graph);
   return outA;
 }
