@@ -30,15 +30,6 @@ bool Matches(const Message& msg, MessageHandler* handler, uint32_t id) {
          (id == kAnyMessageId || msg.id == id);
 }
 
-// Hands a removed message to the caller's list, or deletes its data.
-void Discard(const Message& msg, MessageList* removed) {
-  if (removed != nullptr) {
-    removed->push_back(msg);
-  } else {
-    delete msg.data;
-  }
-}
-
 }  // namespace
 
 MessageHandler::~MessageHandler() { MessageQueueManager::Clear(this); }
@@ -273,14 +264,27 @@ void MessageQueue::QueueDelayed(int32_t delay_ms, uint32_t due,
 
 void MessageQueue::Clear(MessageHandler* handler, uint32_t id,
                          MessageList* removed) {
-  CritScope lock(&lock_);
+  // Payloads are deleted only once the lists are whole again and lock_ is
+  // let go: a payload that owns a handler destroys it, and its withdrawal
+  // clears this queue again; deleted mid-scan, it freed the data of entries
+  // the scan still held, or left a compacted entry with freed data behind.
+  MessageList dropped;
+  {
+    CritScope lock(&lock_);
+    ClearLocked(handler, id, removed != nullptr ? removed : &dropped);
+  }
+  DeleteData(dropped);
+}
+
+void MessageQueue::ClearLocked(MessageHandler* handler, uint32_t id,
+                               MessageList* removed) {
   if (peek_kept_ && Matches(peeked_, handler, id)) {
-    Discard(peeked_, removed);
+    removed->push_back(peeked_);
     peek_kept_ = false;
   }
   for (auto it = posted_.begin(); it != posted_.end();) {
     if (Matches(*it, handler, id)) {
-      Discard(*it, removed);
+      removed->push_back(*it);
       it = posted_.erase(it);
     } else {
       ++it;
@@ -289,13 +293,17 @@ void MessageQueue::Clear(MessageHandler* handler, uint32_t id,
   size_t kept = 0;
   for (size_t i = 0; i < delayed_.size(); ++i) {
     if (Matches(delayed_[i].message, handler, id)) {
-      Discard(delayed_[i].message, removed);
+      removed->push_back(delayed_[i].message);
     } else {
       delayed_[kept++] = delayed_[i];
     }
   }
   delayed_.resize(kept);
   std::make_heap(delayed_.begin(), delayed_.end(), DelayedAfter);
+}
+
+void MessageQueue::DeleteData(const MessageList& messages) {
+  for (const Message& msg : messages) delete msg.data;
 }
 
 void MessageQueue::Dispatch(Message* msg) {

@@ -151,6 +151,10 @@ class MessageQueue {
   void EnsureRegistered();
   void QueueDelayed(int32_t delay_ms, uint32_t due, MessageHandler* handler,
                     uint32_t id, MessageData* data);
+  // Clear's list work, with lock_ held: every matching message goes to
+  // removed (never null), its data with it.
+  void ClearLocked(MessageHandler* handler, uint32_t id, MessageList* removed);
+  static void DeleteData(const MessageList& messages);
 
   std::atomic<SocketServer*> socket_server_;
   std::unique_ptr<SocketServer> default_server_;  // guarded by lock_ once shared

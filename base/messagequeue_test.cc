@@ -153,6 +153,73 @@ TEST_F(MessageQueueTest, ClearDeletesOrHandsOver) {
   EXPECT_EQ(0u, q.size());
 }
 
+// A payload that owns a handler: deleting it withdraws that handler's
+// messages from every queue, the one being cleared included.
+struct OwningData : public CountedData {
+  explicit OwningData(MessageHandler* h) : owned(h) {}
+  ~OwningData() override { delete owned; }
+  MessageHandler* owned;
+};
+
+// Wakes the test once a sender has queued its message.
+struct SignallingServer : public EventSocketServer {
+  void WakeUp() override {
+    woken.Set();
+    EventSocketServer::WakeUp();
+  }
+  Event woken{true, false};
+};
+
+struct ClearRow {
+  const char* name;
+  bool (*run)();  // true when the queue and the payload count are right
+};
+
+// Each row in a child process: before the mend these freed a payload twice
+// or left a queued message holding a freed one.
+TEST(MessageQueueDeathTest, ClearWhileDeletingAPayloadDestroysAHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const ClearRow kRows[] = {
+      {"delayed, the owned handler's message before the owner's",
+       [] {
+         Recorder owner, other;
+         auto* owned = new Recorder;
+         MessageQueue q;
+         q.PostDelayed(60000, owned, 2, new CountedData);
+         q.PostDelayed(60000, &owner, 1, new OwningData(owned));
+         q.PostDelayed(60000, &other, 3, new CountedData);
+         q.Clear(&owner);
+         const bool ok = q.size() == 1 && CountedData::live == 1;
+         q.Clear(nullptr);
+         return ok && CountedData::live == 0;
+       }},
+      {"posted, the payload owns its own receiver",
+       [] {
+         auto* owned = new Recorder;
+         MessageQueue q;
+         q.Post(owned, 1, new OwningData(owned));
+         q.Clear(nullptr);
+         return q.size() == 0 && CountedData::live == 0;
+       }},
+      {"pending send, the payload owns its own receiver",
+       [] {
+         ThreadManager::Instance();  // wraps this thread, not the sender
+         SignallingServer server;
+         Thread target(&server);
+         auto* owned = new Recorder;
+         std::thread sender([&] { target.Send(owned, 1, new OwningData(owned)); });
+         server.woken.Wait(kWaitForever);
+         target.Clear(nullptr);
+         sender.join();
+         return target.size() == 0 && CountedData::live == 0;
+       }},
+  };
+  for (const ClearRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(MessageQueueTest, PeekThenGetReturnsTheSameMessage) {
   MessageQueue q;
   q.Post(&handler_, 1);
