@@ -73,9 +73,20 @@ void MessageQueueManager::Clear(MessageHandler* handler) {
   CritScope global(&ManagerLock());
   if (g_manager == nullptr) return;
   CritScope lock(&g_manager->lock_);
-  // By index: deleting a payload may destroy a handler, which clears again.
-  for (size_t i = 0; i < g_manager->queues_.size(); ++i)
-    g_manager->queues_[i]->Clear(handler, kAnyMessageId, nullptr);
+  // By index: deleting a payload may destroy a handler, which clears again,
+  // or a queue, which leaves the list and moves the later ones down; going
+  // on from the cleared queue's place then skipped one, whose messages for
+  // the destroyed handler were later dispatched to it.
+  std::vector<MessageQueue*>& queues = g_manager->queues_;
+  for (size_t i = 0; i < queues.size();) {
+    MessageQueue* queue = queues[i];
+    queue->Clear(handler, kAnyMessageId, nullptr);
+    if (i >= queues.size() || queues[i] != queue) {
+      auto it = std::find(queues.begin(), queues.end(), queue);
+      if (it != queues.end()) i = static_cast<size_t>(it - queues.begin());
+    }
+    ++i;
+  }
 }
 
 MessageQueue::MessageQueue(SocketServer* ss)

@@ -201,6 +201,22 @@ TEST(MessageQueueDeathTest, ClearWhileDeletingAPayloadDestroysAHandler) {
          q.Clear(nullptr);
          return q.size() == 0 && CountedData::live == 0;
        }},
+      {"a payload owns a queue registered before the cleared one",
+       [] {
+         struct QueueOwner : public CountedData {
+           ~QueueOwner() override { delete owned; }
+           MessageQueue* owned = new MessageQueue;
+         };
+         Recorder other;
+         auto* doomed = new Recorder;
+         auto* payload = new QueueOwner;
+         payload->owned->Post(&other, 0);  // registered first
+         MessageQueue holder, later;
+         holder.Post(doomed, 1, payload);
+         later.Post(doomed, 2);
+         delete doomed;
+         return later.size() == 0 && CountedData::live == 0;
+       }},
       {"pending send, the payload owns its own receiver",
        [] {
          ThreadManager::Instance();  // wraps this thread, not the sender
