@@ -318,7 +318,13 @@ void MessageQueue::DeleteData(const MessageList& messages) {
 }
 
 void MessageQueue::Dispatch(Message* msg) {
-  if (msg->handler != nullptr) msg->handler->OnMessage(msg);
+  if (msg->handler != nullptr) {
+    msg->handler->OnMessage(msg);
+  } else {
+    // Nobody takes the data over: kept, it leaked at every such delivery.
+    delete msg->data;
+    msg->data = nullptr;
+  }
 }
 
 void MessageQueue::ReceiveSentMessages() {}

@@ -132,7 +132,7 @@ class MessageQueue {
   // data, go to the caller; without one their data is deleted.
   virtual void Clear(MessageHandler* handler, uint32_t id = kAnyMessageId,
                      MessageList* removed = nullptr);
-  // A message without a handler is ignored.
+  // A message without a handler is dropped and its data deleted.
   virtual void Dispatch(Message* msg);
   // Hook run by Get before each look at its lists.
   virtual void ReceiveSentMessages();

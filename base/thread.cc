@@ -188,7 +188,7 @@ void Thread::Send(MessageHandler* handler, uint32_t id, MessageData* data) {
   msg.id = id;
   msg.data = data;
   if (Current() == this) {
-    if (handler != nullptr) handler->OnMessage(&msg);
+    MessageQueue::Dispatch(&msg);
     return;
   }
 
@@ -232,7 +232,7 @@ void Thread::ReceiveSentMessages() {
     pending_sends_.pop_front();
     lock_.Release();
     Message msg = send.message;
-    if (msg.handler != nullptr) msg.handler->OnMessage(&msg);
+    MessageQueue::Dispatch(&msg);
     Release(send);
     lock_.Acquire();
   }
