@@ -41,6 +41,14 @@ StreamList& LogStreams() {  // guarded by LogLock()
   return *streams;
 }
 
+// How deep this thread is in writing lines to the streams. A stream's write
+// may log, and that line goes to the same streams: one that logs what it is
+// given (a logging adapter registered as a log stream) recursed until the
+// stack was gone. Lines nested deeper than the bound reach standard error
+// only; the slow-write warning and a stream's own few lines fit well within.
+thread_local int stream_depth = 0;
+constexpr int kMaxStreamDepth = 4;
+
 }  // namespace
 
 std::string ErrorName(int32_t code, const ValueLabel* table) {
@@ -122,15 +130,17 @@ LogMessage::~LogMessage() {
   uint32_t before = Time();
   CritScope lock(&LogLock());
   StreamList& streams = LogStreams();
-  if (streams.empty()) return;
+  if (streams.empty() || stream_depth >= kMaxStreamDepth) return;
   // By index: a stream's write may log, and a line logged there may even
   // change the registrations (the lock is recursive).
+  ++stream_depth;
   for (size_t i = 0; i < streams.size(); ++i) {
     if (severity_ >= streams[i].second) {
       (void)streams[i].first->WriteFully(line.data(), line.size(), nullptr,
                                          nullptr);
     }
   }
+  --stream_depth;
   uint32_t delay = static_cast<uint32_t>(TimeDiff(Time(), before));
   if (delay >= slow_log_threshold_ms_) {
     LogMessage slow(kLoggingTag, 212, LS_WARNING);

@@ -4,7 +4,9 @@
 // LogMessage destructor and written, once formatted, to standard error (when
 // the debug threshold admits it) and to every registered log stream whose
 // minimum severity admits it. Any thread may log; stream writes happen under
-// the recursive log lock, on the thread that logged.
+// the recursive log lock, on the thread that logged. A line a stream's write
+// logs goes to the streams again, nested at most four deep (deeper ones reach
+// standard error only).
 #ifndef BASE_LOGGING_H_
 #define BASE_LOGGING_H_
 

@@ -136,6 +136,31 @@ TEST(LoggingDeathTest, FirstStampIsReadBeforeTheLineTime) {
       testing::ExitedWithCode(0), "");
 }
 
+// A log stream that logs what it is given (as a logging adapter registered
+// as a log stream does) gets its own lines back, nested: in a fresh process,
+// since before the mend this recursed until the stack was gone.
+TEST(LoggingDeathTest, StreamThatLogsItsLinesStopsNesting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct EchoSink : public TestLineSink {
+          StreamResult Write(const void* data, size_t len, size_t* written,
+                             int* error) override {
+            (void)TestLineSink::Write(data, len, written, error);
+            LOG(LS_INFO) << "echo " << lines_.back().size();
+            return SR_SUCCESS;
+          }
+        } sink;
+        LogMessage::AddLogToStream(&sink, LS_INFO);
+        LOG(LS_INFO) << "hello";
+        LogMessage::RemoveLogToStream(&sink);
+        const bool ok = sink.lines_.size() >= 2 && sink.lines_.size() < 100 &&
+                        sink.lines_[0] == "hello\n" && sink.lines_[1] == "echo 6\n";
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoggingTest, SlowWriteIsReportedOnce) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   sink_.stall_ms_ = 60;
