@@ -237,8 +237,9 @@ void LogMessage::ReplaceLogStreams(StreamInterface* stream,
   CritScope lock(&LogLock());
   StreamList old;
   old.swap(LogStreams());
-  // A stream registered twice is deleted once.
-  std::vector<StreamInterface*> deleted;
+  // A stream registered twice is deleted once; the one given is kept, since
+  // deleted with the others it was registered again freed.
+  std::vector<StreamInterface*> deleted{stream};
   for (const auto& registration : old) {
     bool seen = false;
     for (StreamInterface* d : deleted) seen = seen || d == registration.first;

@@ -83,7 +83,8 @@ class LogMessage {
   // Smallest minimum severity of that stream's registrations (of all of them
   // for null); LS_NONE when there is none.
   static int32_t StreamSeverity(StreamInterface* stream);
-  // Deletes every registered stream, then registers the given one (if any).
+  // Deletes every registered stream but the given one, then registers the
+  // given one (if any) as the only stream.
   static void ReplaceLogStreams(StreamInterface* stream, int32_t min_severity);
   // Words separated by spaces: "tstamp", a level word, "debug".
   static void ConfigureLogging(const char* params);

@@ -72,12 +72,14 @@ TEST_F(LoggingTest, RegistrationsCountAndFloorFollows) {
   EXPECT_EQ(LS_NONE, LogMessage::GetLogFloor());
 }
 
+struct CountedSink : public TestLineSink {
+  explicit CountedSink(int* deleted) : deleted_(deleted) {}
+  ~CountedSink() override { ++*deleted_; }
+  int* deleted_;
+};
+
 TEST_F(LoggingTest, ReplaceLogStreamsDeletesEveryRegisteredStream) {
-  struct Counted : public TestLineSink {
-    explicit Counted(int* deleted) : deleted_(deleted) {}
-    ~Counted() override { ++*deleted_; }
-    int* deleted_;
-  };
+  using Counted = CountedSink;
   int deleted = 0;
   Counted* owned = new Counted(&deleted);
   LogMessage::AddLogToStream(owned, LS_INFO);
@@ -87,6 +89,21 @@ TEST_F(LoggingTest, ReplaceLogStreamsDeletesEveryRegisteredStream) {
   EXPECT_EQ(LS_WARNING, LogMessage::GetLogFloor());
   LOG(LS_WARNING) << "after";
   EXPECT_EQ(1u, sink_.lines_.size());
+}
+
+// The stream given to replace the others may be one of them: deleted with
+// them, it was registered again freed.
+TEST_F(LoggingTest, ReplaceLogStreamsKeepsTheStreamItIsGiven) {
+  int deleted = 0;
+  CountedSink* kept = new CountedSink(&deleted);
+  LogMessage::AddLogToStream(kept, LS_INFO);
+  LogMessage::ReplaceLogStreams(kept, LS_INFO);
+  if (deleted != 0) LogMessage::RemoveLogToStream(kept);  // freed: unregister only
+  ASSERT_EQ(0, deleted);
+  LOG(LS_INFO) << "after";
+  EXPECT_EQ((std::vector<std::string>{"after\n"}), kept->lines_);
+  LogMessage::ReplaceLogStreams(nullptr, LS_NONE);
+  EXPECT_EQ(1, deleted);
 }
 
 TEST_F(LoggingTest, ErrorSuffixes) {
