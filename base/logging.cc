@@ -131,14 +131,23 @@ LogMessage::~LogMessage() {
   CritScope lock(&LogLock());
   StreamList& streams = LogStreams();
   if (streams.empty() || stream_depth >= kMaxStreamDepth) return;
-  // By index: a stream's write may log, and a line logged there may even
-  // change the registrations (the lock is recursive).
+  // By index: a stream's write may log, and may even change the
+  // registrations (the lock is recursive). So each write goes on after the
+  // written stream's place as it is then: a stream that removed itself moved
+  // the later ones down, and going on by plain index skipped the next one.
   ++stream_depth;
-  for (size_t i = 0; i < streams.size(); ++i) {
+  for (size_t i = 0; i < streams.size();) {
+    StreamInterface* stream = streams[i].first;
+    size_t next = i + 1;
     if (severity_ >= streams[i].second) {
-      (void)streams[i].first->WriteFully(line.data(), line.size(), nullptr,
-                                         nullptr);
+      (void)stream->WriteFully(line.data(), line.size(), nullptr, nullptr);
+      if (i >= streams.size() || streams[i].first != stream) {
+        auto it = std::find_if(streams.begin(), streams.end(),
+                               [stream](const auto& r) { return r.first == stream; });
+        next = it != streams.end() ? static_cast<size_t>(it - streams.begin()) + 1 : i;
+      }
     }
+    i = next;
   }
   --stream_depth;
   uint32_t delay = static_cast<uint32_t>(TimeDiff(Time(), before));

@@ -106,6 +106,23 @@ TEST_F(LoggingTest, ReplaceLogStreamsKeepsTheStreamItIsGiven) {
   EXPECT_EQ(1, deleted);
 }
 
+TEST_F(LoggingTest, AStreamThatUnregistersInItsWriteLeavesTheNextOneItsLine) {
+  struct Once : public TestLineSink {
+    StreamResult Write(const void* data, size_t len, size_t* written,
+                       int* error) override {
+      (void)TestLineSink::Write(data, len, written, error);
+      LogMessage::RemoveLogToStream(this);
+      return SR_SUCCESS;
+    }
+  } once;
+  LogMessage::AddLogToStream(&once, LS_INFO);
+  LogMessage::AddLogToStream(&sink_, LS_INFO);
+  LOG(LS_INFO) << "one";
+  LOG(LS_INFO) << "two";
+  EXPECT_EQ(1u, once.lines_.size());
+  EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
+}
+
 TEST_F(LoggingTest, ErrorSuffixes) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   LOG_E(LS_INFO, EC_ERRNO, 2) << "open";
