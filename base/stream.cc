@@ -75,8 +75,12 @@ StreamResult StreamInterface::ReadTextLine(std::string* line) {
   StreamResult result = SR_SUCCESS;
   while (true) {
     char ch;
-    result = Read(&ch, 1, nullptr, nullptr);
+    size_t count = 0;
+    result = Read(&ch, 1, &count, nullptr);
     if (result != SR_SUCCESS) break;
+    // A ring file moving to its next read phase succeeds with no byte; taken
+    // as one, the line got whatever ch held.
+    if (count == 0) continue;
     if (ch == '\n') break;
     line->push_back(ch);
   }

@@ -21,6 +21,12 @@ class ScriptedStream : public StreamInterface {
     ++calls_;
     if (pos_ == data_.size()) return SR_EOS;
     if (block_reads_) return SR_BLOCK;
+    if (pos_ == empty_read_at_) {
+      // As a ring file moving to its next read phase: success, no bytes.
+      empty_read_at_ = std::string::npos;
+      if (read != nullptr) *read = 0;
+      return SR_SUCCESS;
+    }
     size_t n = std::min({len, data_.size() - pos_, per_call_});
     memcpy(buffer, data_.data() + pos_, n);
     pos_ += n;
@@ -48,6 +54,7 @@ class ScriptedStream : public StreamInterface {
   size_t per_call_ = 1000;
   size_t accept_ = 1000;
   bool block_reads_ = false;
+  size_t empty_read_at_ = std::string::npos;
   std::string written_;
   int calls_ = 0;
 };
@@ -108,6 +115,14 @@ TEST(StreamTest, ReadTextLine) {
   ScriptedStream lone("\n");
   EXPECT_EQ(SR_SUCCESS, lone.ReadTextLine(&line));
   EXPECT_EQ("", line);
+  // A read that succeeds with no byte adds none: the line took whatever the
+  // unread byte held.
+  ScriptedStream phased("ab\ncd");
+  phased.empty_read_at_ = 1;
+  EXPECT_EQ(SR_SUCCESS, phased.ReadTextLine(&line));
+  EXPECT_EQ("ab", line);
+  EXPECT_EQ(SR_SUCCESS, phased.ReadTextLine(&line));
+  EXPECT_EQ("cd", line);
 }
 
 TEST(StreamTest, PumpStreamResumesAfterABlockedSink) {
