@@ -7,10 +7,15 @@
 namespace base {
 
 void StreamInterface::OnMessage(Message* msg) {
-  if (msg->id != MSG_STREAM_EVENT) return;
-  StreamEventPayload* payload = static_cast<StreamEventPayload*>(msg->data);
-  event_signal_(this, payload->events, payload->error);
-  delete payload;
+  // Anyone may post to a stream: only a payload of our own is an event. The
+  // data is ours either way; an unchecked cast read a missing or foreign
+  // payload as one, and the data of other messages leaked.
+  if (msg->id == MSG_STREAM_EVENT) {
+    if (auto* payload = dynamic_cast<StreamEventPayload*>(msg->data))
+      event_signal_(this, payload->events, payload->error);
+  }
+  delete msg->data;
+  msg->data = nullptr;
 }
 
 const void* StreamInterface::PeekReadBlock(size_t* /*length*/) {

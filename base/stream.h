@@ -39,8 +39,8 @@ class StreamInterface : public MessageHandler {
   StreamInterface(const StreamInterface&) = delete;
   StreamInterface& operator=(const StreamInterface&) = delete;
 
-  // Emits a posted event (id MSG_STREAM_EVENT) and deletes its payload;
-  // other ids are ignored.
+  // Emits a posted event (id MSG_STREAM_EVENT with its payload); other
+  // messages signal nothing. The message's data is deleted either way.
   void OnMessage(Message* msg) override;
   ~StreamInterface() override = default;
 

@@ -170,5 +170,47 @@ TEST(StreamTest, OnMessageIgnoresOtherIds) {
   EXPECT_EQ(1, counter.count);
 }
 
+// A message the stream did not post itself: no event, and its data, which
+// the receiver owns, deleted. Each row in a child process, since before the
+// mend a missing payload was dereferenced and another one read as a payload.
+TEST(StreamDeathTest, OnMessageSignalsOnlyItsOwnPayload) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Other : public MessageData {
+    explicit Other(int* live) : live_(live) { ++*live_; }
+    ~Other() override { --*live_; }
+    int* live_;
+  };
+  struct Row {
+    const char* name;
+    uint32_t id;
+    bool with_data;
+  };
+  static const Row kRows[] = {
+      {"stream event without a payload", MSG_STREAM_EVENT, false},
+      {"stream event with another payload", MSG_STREAM_EVENT, true},
+      {"another id with data", 1, true},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          struct Counter : public has_slots {
+            void OnEvent(StreamInterface*, int, int) { ++count; }
+            int count = 0;
+          } counter;
+          int live = 0;
+          ScriptedStream stream;
+          stream.event_signal_.connect(&counter, &Counter::OnEvent);
+          Message msg;
+          msg.handler = &stream;
+          msg.id = row.id;
+          if (row.with_data) msg.data = new Other(&live);
+          stream.OnMessage(&msg);
+          exit(counter.count == 0 && live == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace base
