@@ -97,6 +97,9 @@ StreamResult PumpStream(StreamInterface* source, char* buffer,
                         size_t buffer_len, StreamInterface* sink,
                         size_t* data_len) {
   size_t fill = data_len != nullptr ? *data_len : 0;
+  // An empty buffer moved nothing and looped for ever; more carried over
+  // than the buffer holds was written from past its end.
+  if (buffer_len == 0 || fill > buffer_len) return SR_ERROR;
   bool end_of_source = false;
   while (true) {
     while (fill < buffer_len) {

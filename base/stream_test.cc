@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace base {
@@ -150,6 +153,41 @@ TEST(StreamTest, PumpStreamPassesOnABlockedSource) {
   EXPECT_EQ(SR_BLOCK, PumpStream(&source, buffer, sizeof(buffer), &sink,
                                  nullptr));
   EXPECT_EQ("", sink.written_);
+}
+
+// The buffer a caller must give: at least one byte, and no more carried
+// over than it holds. Before the mend an empty buffer looped for ever and an
+// overfull one was written past its end; each row in a child process, which
+// an alarm ends should the loop come back.
+TEST(StreamDeathTest, PumpStreamRefusesABufferItCannotUse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    size_t buffer_len;
+    size_t data_len;
+  };
+  static const Row kRows[] = {
+      {"empty buffer", 0, 0},
+      {"more carried over than the buffer holds", 4, 5},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          ScriptedStream source("abcdef");
+          ScriptedStream sink;
+          std::unique_ptr<char[]> buffer(new char[row.buffer_len]);
+          size_t data_len = row.data_len;
+          const StreamResult result = PumpStream(
+              &source, buffer.get(), row.buffer_len, &sink, &data_len);
+          exit(result == SR_ERROR && data_len == row.data_len &&
+                       sink.written_.empty()
+                   ? 0
+                   : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(StreamTest, OnMessageIgnoresOtherIds) {
