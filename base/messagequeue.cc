@@ -1,6 +1,7 @@
 #include "base/messagequeue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/logging.h"
 #include "base/timeutils.h"
@@ -20,9 +21,19 @@ CriticalSection& ManagerLock() {
 MessageQueueManager* g_manager = nullptr;  // guarded by ManagerLock()
 
 // Heap order: true when a comes after b, so the first message is on top.
+// By when the messages fall due: by the unsigned 32-bit due times, one due
+// just after the clock's wrap came first and held back every message due
+// before the wrap until its own time (up to 2^31 ms).
 bool DelayedAfter(const DelayedMessage& a, const DelayedMessage& b) {
-  if (a.due != b.due) return a.due > b.due;
+  if (a.due_at != b.due_at) return a.due_at > b.due_at;
   return a.sequence > b.sequence;
+}
+
+// Milliseconds from now until due_at, as a wait: at most the int32 range.
+int32_t DelayUntil(int64_t due_at, int64_t now) {
+  const int64_t delay = due_at - now;
+  if (delay <= 0) return 0;
+  return delay < INT32_MAX ? static_cast<int32_t>(delay) : INT32_MAX;
 }
 
 bool Matches(const Message& msg, MessageHandler* handler, uint32_t id) {
@@ -156,10 +167,11 @@ bool MessageQueue::Get(Message* msg, int32_t wait_ms, bool process_io) {
 
     int32_t next_delay = kWaitForever;
     lock_.Acquire();
+    const int64_t clock = Clock(now);
     while (!delayed_.empty()) {
       const DelayedMessage& top = delayed_.front();
-      if (TimeIsAfter(now, top.due)) {
-        next_delay = TimeDiff(top.due, now);
+      if (top.due_at > clock) {
+        next_delay = DelayUntil(top.due_at, clock);
         break;
       }
       posted_.push_back(top.message);
@@ -267,6 +279,8 @@ void MessageQueue::QueueDelayed(int32_t delay_ms, uint32_t due,
   delayed.message.handler = handler;
   delayed.message.id = id;
   delayed.message.data = data;
+  const uint32_t now = Time();
+  delayed.due_at = Clock(now) + TimeDiff(due, now);
   delayed_.push_back(delayed);
   std::push_heap(delayed_.begin(), delayed_.end(), DelayedAfter);
   ++next_sequence_;
@@ -332,16 +346,25 @@ void MessageQueue::ReceiveSentMessages() {}
 int32_t MessageQueue::GetDelay() {
   CritScope lock(&lock_);
   if (!posted_.empty()) return 0;
-  if (!delayed_.empty()) {
-    int32_t delay = TimeDiff(delayed_.front().due, Time());
-    return delay < 0 ? 0 : delay;
-  }
+  if (!delayed_.empty()) return DelayUntil(delayed_.front().due_at, Clock(Time()));
   return kWaitForever;
 }
 
 size_t MessageQueue::size() {
   CritScope lock(&lock_);
   return posted_.size() + delayed_.size() + (peek_kept_ ? 1 : 0);
+}
+
+int64_t MessageQueue::Clock(uint32_t now) {
+  if (clock_ < 0) {
+    // Started well above 0, so a reading a little older than the first
+    // (another thread's) keeps the clock positive.
+    clock_ = int64_t{1} << 32;
+  } else {
+    clock_ += TimeDiff(now, clock_last_);
+  }
+  clock_last_ = now;
+  return clock_;
 }
 
 void MessageQueue::EnsureRegistered() {

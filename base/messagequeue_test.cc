@@ -76,17 +76,31 @@ TEST_F(MessageQueueTest, DelayedOrderByDueThenSequence) {
   EXPECT_EQ(kWaitForever, q.GetDelay());
 }
 
-TEST_F(MessageQueueTest, DueTimesAcrossTheWrapSortAsUnsigned) {
+// Due times are ordered by when they fall, across the wrap of the 32-bit
+// clock too. Ordered by their unsigned values, a message due just after the
+// wrap came before one due just before it and held it back until its own
+// time (a delay of at most 2^31 ms, some 24 days).
+uint32_t g_clock = 0;
+TEST_F(MessageQueueTest, DueTimesAcrossTheWrapKeepTheirOrder) {
+  SetTimeSourceForTesting([] { return g_clock; });
+  g_clock = 0xFFFFFF00u;
   MessageQueue q;
-  // Both lie in the past for any reading of the clock but the last 16 ms
-  // before a wrap; the one just after the wrap comes first.
-  q.PostAt(0xFFFFFFF0u, &handler_, 1);
-  q.PostAt(0x00000010u, &handler_, 2);
-  std::vector<uint32_t> ids = Drain(&q);
-  if (ids.size() == 2) {
-    EXPECT_EQ((std::vector<uint32_t>{2, 1}), ids);
-  }
+  q.PostDelayed(1000, &handler_, 1);  // due just after the wrap
+  q.PostDelayed(10, &handler_, 2);    // due just before it
+  q.PostAt(0xFFFFFF05u, &handler_, 3);
+  EXPECT_EQ(5, q.GetDelay());
+  g_clock = 0xFFFFFF20u;
+  EXPECT_EQ((std::vector<uint32_t>{3, 2}), Drain(&q));
+  EXPECT_EQ(1000 - 0x20, q.GetDelay());
+  g_clock = 0x000002E8u;  // 1000 ms after posting
+  EXPECT_EQ((std::vector<uint32_t>{1}), Drain(&q));
+  // A delay at the end of the range is due at once, not held back by one
+  // due 24 days on.
+  q.PostDelayed(INT32_MAX, &handler_, 4);
+  q.PostDelayed(INT32_MIN, &handler_, 5);
+  EXPECT_EQ((std::vector<uint32_t>{5}), Drain(&q));
   q.Clear(nullptr);
+  SetTimeSourceForTesting(nullptr);
 }
 
 TEST_F(MessageQueueTest, TimedGetReturnsDelayedMessageOrTimesOut) {
