@@ -1,6 +1,7 @@
 #include "base/bytebuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace base {
@@ -166,6 +167,10 @@ void ByteBuffer::WriteRaw(const char* val, size_t len) {
 }
 
 char* ByteBuffer::ReserveForWrite(size_t len) {
+  // An end past the largest size asks for the largest array, which the
+  // platform cannot give: the wrapped sum asked for a small one, and the
+  // write position went past the array.
+  if (len > SIZE_MAX - UnreadLength()) Rebase(SIZE_MAX);
   if (UnreadLength() + len > Room()) Rebase(UnreadLength() + len);
   char* start = data_ + write_pos_;
   write_pos_ += len;
@@ -183,7 +188,10 @@ ByteBuffer::ReadCursor ByteBuffer::SaveReadCursor() const {
 }
 
 bool ByteBuffer::RestoreReadCursor(const ReadCursor& cursor) {
-  if (cursor.generation != generation_) return false;
+  // A cursor is a plain pair, maybe of another buffer: past the written
+  // bytes, the unread length would wrap.
+  if (cursor.generation != generation_ || cursor.position > write_pos_)
+    return false;
   read_pos_ = cursor.position;
   return true;
 }

@@ -119,6 +119,28 @@ TEST(ByteBufferTest, CompactionInvalidatesCursors) {
   EXPECT_FALSE(buffer.RestoreReadCursor(cursor));
 }
 
+// A cursor is a plain pair: one taken from another buffer of the same
+// generation pointed past this one's data, and the unread length wrapped.
+TEST(ByteBufferTest, ACursorPastTheWrittenBytesIsRefused) {
+  ByteBuffer longer;
+  longer.WriteText(std::string(100, 'a'));
+  ASSERT_TRUE(longer.Skip(90));
+  ByteBuffer shorter;
+  shorter.WriteText("0123456789");
+  EXPECT_FALSE(shorter.RestoreReadCursor(longer.SaveReadCursor()));
+  EXPECT_EQ(10u, shorter.UnreadLength());
+}
+
+// A reservation whose end lies past the largest size is an allocation that
+// cannot be had: the sum wrapped to a small one, and the reservation came
+// back with the write position past the array.
+TEST(ByteBufferDeathTest, AReservationPastTheLargestSizeNeverComesBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ByteBuffer buffer;
+  buffer.WriteText("abc");
+  EXPECT_DEATH((void)buffer.ReserveForWrite(SIZE_MAX), "");
+}
+
 TEST(ByteBufferTest, RebaseAndReset) {
   ByteBuffer buffer;
   buffer.WriteText("0123456789abcdefghij");

@@ -46,9 +46,10 @@ StreamResult DeferredWriteStream::Write(const void* data, size_t data_len,
     if (state_ == SS_CLOSED) return SR_ERROR;
     was_empty = pending_.empty();
     const char* bytes = static_cast<const char*>(data);
-    // Exactly the length needed, not the vector's doubling: a burst of
-    // writes holds no more memory than it has bytes.
-    pending_.reserve(pending_.size() + data_len);
+    // The vector's own growth, at most twice the pending bytes: grown to
+    // exactly the length needed, the buffer was copied whole at every write,
+    // so a burst of small writes before the write thread ran took time
+    // quadratic in its bytes (a megabyte in ten-byte writes: 22 s).
     pending_.insert(pending_.end(), bytes, bytes + data_len);
   }
   if (was_empty) write_thread_->Post(this, 0);

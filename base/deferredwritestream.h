@@ -45,7 +45,7 @@ class DeferredWriteStream : public StreamInterface {
   StreamInterface* stream_;  // owned; guarded by stream_lock_
   Thread* write_thread_;
   std::atomic<StreamState> state_;  // changed under buffer_lock_
-  std::vector<char> pending_;       // guarded by buffer_lock_; grown exactly
+  std::vector<char> pending_;       // guarded by buffer_lock_
   // Taken before buffer_lock_ when both are held; Write takes only
   // buffer_lock_, so it never waits for the wrapped stream.
   mutable CriticalSection stream_lock_;

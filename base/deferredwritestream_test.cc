@@ -65,9 +65,10 @@ TEST_F(DeferredWriteTest, BurstCostsOneMessageAndOneWrite) {
   EXPECT_EQ(1, Pump());
   EXPECT_EQ(1, target->WriteCalls());
 
-  // The buffer grows to exactly the pending length, never doubles: three
-  // writes of 1000 bytes hold a block of 3000 (rounded up by the allocator
-  // by a few bytes), not 4000.
+  // The buffer grows as a vector does, so a burst never copies itself at
+  // every write (the base benchmark's burst figure measures that), and it
+  // holds less than twice its bytes: three writes of 1000 bytes hold a
+  // block below 6000.
   BlockSizingStream* sized = new BlockSizingStream(&destroyed_);
   DeferredWriteStream burst(sized, &write_thread_);
   const std::string kilobyte(1000, 'k');
@@ -78,7 +79,7 @@ TEST_F(DeferredWriteTest, BurstCostsOneMessageAndOneWrite) {
   EXPECT_EQ(1, Pump());
   EXPECT_EQ(3000u, sized->Written().size());
   EXPECT_GE(sized->block_size_, 3000u);
-  EXPECT_LT(sized->block_size_, 3100u);
+  EXPECT_LT(sized->block_size_, 6000u);
 }
 
 TEST_F(DeferredWriteTest, FlushWritesAtOnceAndAnswersForTheStream) {

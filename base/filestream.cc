@@ -23,9 +23,23 @@ StreamState StdioFileStream::GetState() const {
   return file_ != nullptr ? SS_OPEN : SS_CLOSED;
 }
 
+namespace {
+
+// The platform reads a name up to its first zero byte: cut there, a name
+// would open (or create) the file named by what comes before it.
+bool HoldsAZeroByte(const std::string& filename) {
+  return filename.find('\0') != std::string::npos;
+}
+
+}  // namespace
+
 bool StdioFileStream::Open(const std::string& filename, const char* mode,
                            int* error) {
   Close();
+  if (HoldsAZeroByte(filename)) {
+    if (error != nullptr) *error = EINVAL;
+    return false;
+  }
   file_ = fopen(filename.c_str(), mode);
   if (file_ == nullptr && error != nullptr) *error = errno;
   return file_ != nullptr;
@@ -119,6 +133,7 @@ bool StdioFileStream::Flush() {
 bool StdioFileStream::Reserve(size_t /*size*/) { return true; }
 
 bool StdioFileStream::GetFileSize(const std::string& filename, size_t* size) {
+  if (HoldsAZeroByte(filename)) return false;
   struct stat file_stats;
   if (stat(filename.c_str(), &file_stats) != 0) return false;
   *size = static_cast<size_t>(file_stats.st_size);

@@ -38,7 +38,8 @@ class StdioFileStream : public StreamInterface {
   bool Flush() override;
   bool Reserve(size_t size) override;
 
-  // Closes any open file first; on failure errno goes to *error.
+  // Closes any open file first; on failure errno goes to *error (EINVAL for
+  // a name holding a zero byte, which the platform would cut there).
   virtual bool Open(const std::string& filename, const char* mode,
                     int* error);
   // share_flags mean nothing on this platform.

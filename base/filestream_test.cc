@@ -87,6 +87,21 @@ TEST_F(FileStreamTest, WithoutAFileEverythingEnds) {
   EXPECT_FALSE(StdioFileStream::GetFileSize(Path("missing"), &n));
 }
 
+// The platform takes names up to their first zero byte: cut there, a name
+// ending in ".log" opened (and created) the file named by what comes before.
+TEST_F(FileStreamTest, ANameWithAZeroByteOpensNothing) {
+  const std::string cut = Path("cut");
+  const std::string name = cut + std::string("\0.log", 5);
+  StdioFileStream stream;
+  int error = 0;
+  EXPECT_FALSE(stream.Open(name, "wb", &error));
+  EXPECT_EQ(EINVAL, error);
+  EXPECT_EQ(SS_CLOSED, stream.GetState());
+  size_t size = 0;
+  EXPECT_FALSE(StdioFileStream::GetFileSize(name, &size));
+  EXPECT_FALSE(StdioFileStream::GetFileSize(cut, &size));  // nothing created
+}
+
 TEST_F(FileStreamTest, WriteReopenReadAndPosition) {
   const std::string path = Path("plain");
   StdioFileStream stream;

@@ -41,6 +41,14 @@ StreamList& LogStreams() {  // guarded by LogLock()
   return *streams;
 }
 
+// How deep this thread is in writing lines to the streams. A stream's write
+// may log, and that line goes to the same streams: one that logs what it is
+// given (a logging adapter registered as a log stream) recursed until the
+// stack was gone. Lines nested deeper than the bound reach standard error
+// only; the slow-write warning and a stream's own few lines fit well within.
+thread_local int stream_depth = 0;
+constexpr int kMaxStreamDepth = 4;
+
 }  // namespace
 
 std::string ErrorName(int32_t code, const ValueLabel* table) {
@@ -122,15 +130,26 @@ LogMessage::~LogMessage() {
   uint32_t before = Time();
   CritScope lock(&LogLock());
   StreamList& streams = LogStreams();
-  if (streams.empty()) return;
-  // By index: a stream's write may log, and a line logged there may even
-  // change the registrations (the lock is recursive).
-  for (size_t i = 0; i < streams.size(); ++i) {
+  if (streams.empty() || stream_depth >= kMaxStreamDepth) return;
+  // By index: a stream's write may log, and may even change the
+  // registrations (the lock is recursive). So each write goes on after the
+  // written stream's place as it is then: a stream that removed itself moved
+  // the later ones down, and going on by plain index skipped the next one.
+  ++stream_depth;
+  for (size_t i = 0; i < streams.size();) {
+    StreamInterface* stream = streams[i].first;
+    size_t next = i + 1;
     if (severity_ >= streams[i].second) {
-      (void)streams[i].first->WriteFully(line.data(), line.size(), nullptr,
-                                         nullptr);
+      (void)stream->WriteFully(line.data(), line.size(), nullptr, nullptr);
+      if (i >= streams.size() || streams[i].first != stream) {
+        auto it = std::find_if(streams.begin(), streams.end(),
+                               [stream](const auto& r) { return r.first == stream; });
+        next = it != streams.end() ? static_cast<size_t>(it - streams.begin()) + 1 : i;
+      }
     }
+    i = next;
   }
+  --stream_depth;
   uint32_t delay = static_cast<uint32_t>(TimeDiff(Time(), before));
   if (delay >= slow_log_threshold_ms_) {
     LogMessage slow(kLoggingTag, 212, LS_WARNING);
@@ -227,8 +246,9 @@ void LogMessage::ReplaceLogStreams(StreamInterface* stream,
   CritScope lock(&LogLock());
   StreamList old;
   old.swap(LogStreams());
-  // A stream registered twice is deleted once.
-  std::vector<StreamInterface*> deleted;
+  // A stream registered twice is deleted once; the one given is kept, since
+  // deleted with the others it was registered again freed.
+  std::vector<StreamInterface*> deleted{stream};
   for (const auto& registration : old) {
     bool seen = false;
     for (StreamInterface* d : deleted) seen = seen || d == registration.first;

@@ -4,7 +4,9 @@
 // LogMessage destructor and written, once formatted, to standard error (when
 // the debug threshold admits it) and to every registered log stream whose
 // minimum severity admits it. Any thread may log; stream writes happen under
-// the recursive log lock, on the thread that logged.
+// the recursive log lock, on the thread that logged. A line a stream's write
+// logs goes to the streams again, nested at most four deep (deeper ones reach
+// standard error only).
 #ifndef BASE_LOGGING_H_
 #define BASE_LOGGING_H_
 
@@ -81,7 +83,8 @@ class LogMessage {
   // Smallest minimum severity of that stream's registrations (of all of them
   // for null); LS_NONE when there is none.
   static int32_t StreamSeverity(StreamInterface* stream);
-  // Deletes every registered stream, then registers the given one (if any).
+  // Deletes every registered stream but the given one, then registers the
+  // given one (if any) as the only stream.
   static void ReplaceLogStreams(StreamInterface* stream, int32_t min_severity);
   // Words separated by spaces: "tstamp", a level word, "debug".
   static void ConfigureLogging(const char* params);

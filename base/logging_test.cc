@@ -72,12 +72,14 @@ TEST_F(LoggingTest, RegistrationsCountAndFloorFollows) {
   EXPECT_EQ(LS_NONE, LogMessage::GetLogFloor());
 }
 
+struct CountedSink : public TestLineSink {
+  explicit CountedSink(int* deleted) : deleted_(deleted) {}
+  ~CountedSink() override { ++*deleted_; }
+  int* deleted_;
+};
+
 TEST_F(LoggingTest, ReplaceLogStreamsDeletesEveryRegisteredStream) {
-  struct Counted : public TestLineSink {
-    explicit Counted(int* deleted) : deleted_(deleted) {}
-    ~Counted() override { ++*deleted_; }
-    int* deleted_;
-  };
+  using Counted = CountedSink;
   int deleted = 0;
   Counted* owned = new Counted(&deleted);
   LogMessage::AddLogToStream(owned, LS_INFO);
@@ -87,6 +89,38 @@ TEST_F(LoggingTest, ReplaceLogStreamsDeletesEveryRegisteredStream) {
   EXPECT_EQ(LS_WARNING, LogMessage::GetLogFloor());
   LOG(LS_WARNING) << "after";
   EXPECT_EQ(1u, sink_.lines_.size());
+}
+
+// The stream given to replace the others may be one of them: deleted with
+// them, it was registered again freed.
+TEST_F(LoggingTest, ReplaceLogStreamsKeepsTheStreamItIsGiven) {
+  int deleted = 0;
+  CountedSink* kept = new CountedSink(&deleted);
+  LogMessage::AddLogToStream(kept, LS_INFO);
+  LogMessage::ReplaceLogStreams(kept, LS_INFO);
+  if (deleted != 0) LogMessage::RemoveLogToStream(kept);  // freed: unregister only
+  ASSERT_EQ(0, deleted);
+  LOG(LS_INFO) << "after";
+  EXPECT_EQ((std::vector<std::string>{"after\n"}), kept->lines_);
+  LogMessage::ReplaceLogStreams(nullptr, LS_NONE);
+  EXPECT_EQ(1, deleted);
+}
+
+TEST_F(LoggingTest, AStreamThatUnregistersInItsWriteLeavesTheNextOneItsLine) {
+  struct Once : public TestLineSink {
+    StreamResult Write(const void* data, size_t len, size_t* written,
+                       int* error) override {
+      (void)TestLineSink::Write(data, len, written, error);
+      LogMessage::RemoveLogToStream(this);
+      return SR_SUCCESS;
+    }
+  } once;
+  LogMessage::AddLogToStream(&once, LS_INFO);
+  LogMessage::AddLogToStream(&sink_, LS_INFO);
+  LOG(LS_INFO) << "one";
+  LOG(LS_INFO) << "two";
+  EXPECT_EQ(1u, once.lines_.size());
+  EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
 }
 
 TEST_F(LoggingTest, ErrorSuffixes) {
@@ -131,6 +165,31 @@ TEST(LoggingDeathTest, FirstStampIsReadBeforeTheLineTime) {
         if (!ok) {
           for (const std::string& line : sink.lines_) fprintf(stderr, "%s", line.c_str());
         }
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A log stream that logs what it is given (as a logging adapter registered
+// as a log stream does) gets its own lines back, nested: in a fresh process,
+// since before the mend this recursed until the stack was gone.
+TEST(LoggingDeathTest, StreamThatLogsItsLinesStopsNesting) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct EchoSink : public TestLineSink {
+          StreamResult Write(const void* data, size_t len, size_t* written,
+                             int* error) override {
+            (void)TestLineSink::Write(data, len, written, error);
+            LOG(LS_INFO) << "echo " << lines_.back().size();
+            return SR_SUCCESS;
+          }
+        } sink;
+        LogMessage::AddLogToStream(&sink, LS_INFO);
+        LOG(LS_INFO) << "hello";
+        LogMessage::RemoveLogToStream(&sink);
+        const bool ok = sink.lines_.size() >= 2 && sink.lines_.size() < 100 &&
+                        sink.lines_[0] == "hello\n" && sink.lines_[1] == "echo 6\n";
         exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");

@@ -1,6 +1,7 @@
 #include "base/messagequeue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/logging.h"
 #include "base/timeutils.h"
@@ -20,23 +21,24 @@ CriticalSection& ManagerLock() {
 MessageQueueManager* g_manager = nullptr;  // guarded by ManagerLock()
 
 // Heap order: true when a comes after b, so the first message is on top.
+// By when the messages fall due: by the unsigned 32-bit due times, one due
+// just after the clock's wrap came first and held back every message due
+// before the wrap until its own time (up to 2^31 ms).
 bool DelayedAfter(const DelayedMessage& a, const DelayedMessage& b) {
-  if (a.due != b.due) return a.due > b.due;
+  if (a.due_at != b.due_at) return a.due_at > b.due_at;
   return a.sequence > b.sequence;
+}
+
+// Milliseconds from now until due_at, as a wait: at most the int32 range.
+int32_t DelayUntil(int64_t due_at, int64_t now) {
+  const int64_t delay = due_at - now;
+  if (delay <= 0) return 0;
+  return delay < INT32_MAX ? static_cast<int32_t>(delay) : INT32_MAX;
 }
 
 bool Matches(const Message& msg, MessageHandler* handler, uint32_t id) {
   return (handler == nullptr || msg.handler == handler) &&
          (id == kAnyMessageId || msg.id == id);
-}
-
-// Hands a removed message to the caller's list, or deletes its data.
-void Discard(const Message& msg, MessageList* removed) {
-  if (removed != nullptr) {
-    removed->push_back(msg);
-  } else {
-    delete msg.data;
-  }
 }
 
 }  // namespace
@@ -82,9 +84,20 @@ void MessageQueueManager::Clear(MessageHandler* handler) {
   CritScope global(&ManagerLock());
   if (g_manager == nullptr) return;
   CritScope lock(&g_manager->lock_);
-  // By index: deleting a payload may destroy a handler, which clears again.
-  for (size_t i = 0; i < g_manager->queues_.size(); ++i)
-    g_manager->queues_[i]->Clear(handler, kAnyMessageId, nullptr);
+  // By index: deleting a payload may destroy a handler, which clears again,
+  // or a queue, which leaves the list and moves the later ones down; going
+  // on from the cleared queue's place then skipped one, whose messages for
+  // the destroyed handler were later dispatched to it.
+  std::vector<MessageQueue*>& queues = g_manager->queues_;
+  for (size_t i = 0; i < queues.size();) {
+    MessageQueue* queue = queues[i];
+    queue->Clear(handler, kAnyMessageId, nullptr);
+    if (i >= queues.size() || queues[i] != queue) {
+      auto it = std::find(queues.begin(), queues.end(), queue);
+      if (it != queues.end()) i = static_cast<size_t>(it - queues.begin());
+    }
+    ++i;
+  }
 }
 
 MessageQueue::MessageQueue(SocketServer* ss)
@@ -154,10 +167,11 @@ bool MessageQueue::Get(Message* msg, int32_t wait_ms, bool process_io) {
 
     int32_t next_delay = kWaitForever;
     lock_.Acquire();
+    const int64_t clock = Clock(now);
     while (!delayed_.empty()) {
       const DelayedMessage& top = delayed_.front();
-      if (TimeIsAfter(now, top.due)) {
-        next_delay = TimeDiff(top.due, now);
+      if (top.due_at > clock) {
+        next_delay = DelayUntil(top.due_at, clock);
         break;
       }
       posted_.push_back(top.message);
@@ -265,6 +279,8 @@ void MessageQueue::QueueDelayed(int32_t delay_ms, uint32_t due,
   delayed.message.handler = handler;
   delayed.message.id = id;
   delayed.message.data = data;
+  const uint32_t now = Time();
+  delayed.due_at = Clock(now) + TimeDiff(due, now);
   delayed_.push_back(delayed);
   std::push_heap(delayed_.begin(), delayed_.end(), DelayedAfter);
   ++next_sequence_;
@@ -273,14 +289,27 @@ void MessageQueue::QueueDelayed(int32_t delay_ms, uint32_t due,
 
 void MessageQueue::Clear(MessageHandler* handler, uint32_t id,
                          MessageList* removed) {
-  CritScope lock(&lock_);
+  // Payloads are deleted only once the lists are whole again and lock_ is
+  // let go: a payload that owns a handler destroys it, and its withdrawal
+  // clears this queue again; deleted mid-scan, it freed the data of entries
+  // the scan still held, or left a compacted entry with freed data behind.
+  MessageList dropped;
+  {
+    CritScope lock(&lock_);
+    ClearLocked(handler, id, removed != nullptr ? removed : &dropped);
+  }
+  DeleteData(dropped);
+}
+
+void MessageQueue::ClearLocked(MessageHandler* handler, uint32_t id,
+                               MessageList* removed) {
   if (peek_kept_ && Matches(peeked_, handler, id)) {
-    Discard(peeked_, removed);
+    removed->push_back(peeked_);
     peek_kept_ = false;
   }
   for (auto it = posted_.begin(); it != posted_.end();) {
     if (Matches(*it, handler, id)) {
-      Discard(*it, removed);
+      removed->push_back(*it);
       it = posted_.erase(it);
     } else {
       ++it;
@@ -289,7 +318,7 @@ void MessageQueue::Clear(MessageHandler* handler, uint32_t id,
   size_t kept = 0;
   for (size_t i = 0; i < delayed_.size(); ++i) {
     if (Matches(delayed_[i].message, handler, id)) {
-      Discard(delayed_[i].message, removed);
+      removed->push_back(delayed_[i].message);
     } else {
       delayed_[kept++] = delayed_[i];
     }
@@ -298,8 +327,18 @@ void MessageQueue::Clear(MessageHandler* handler, uint32_t id,
   std::make_heap(delayed_.begin(), delayed_.end(), DelayedAfter);
 }
 
+void MessageQueue::DeleteData(const MessageList& messages) {
+  for (const Message& msg : messages) delete msg.data;
+}
+
 void MessageQueue::Dispatch(Message* msg) {
-  if (msg->handler != nullptr) msg->handler->OnMessage(msg);
+  if (msg->handler != nullptr) {
+    msg->handler->OnMessage(msg);
+  } else {
+    // Nobody takes the data over: kept, it leaked at every such delivery.
+    delete msg->data;
+    msg->data = nullptr;
+  }
 }
 
 void MessageQueue::ReceiveSentMessages() {}
@@ -307,16 +346,25 @@ void MessageQueue::ReceiveSentMessages() {}
 int32_t MessageQueue::GetDelay() {
   CritScope lock(&lock_);
   if (!posted_.empty()) return 0;
-  if (!delayed_.empty()) {
-    int32_t delay = TimeDiff(delayed_.front().due, Time());
-    return delay < 0 ? 0 : delay;
-  }
+  if (!delayed_.empty()) return DelayUntil(delayed_.front().due_at, Clock(Time()));
   return kWaitForever;
 }
 
 size_t MessageQueue::size() {
   CritScope lock(&lock_);
   return posted_.size() + delayed_.size() + (peek_kept_ ? 1 : 0);
+}
+
+int64_t MessageQueue::Clock(uint32_t now) {
+  if (clock_ < 0) {
+    // Started well above 0, so a reading a little older than the first
+    // (another thread's) keeps the clock positive.
+    clock_ = int64_t{1} << 32;
+  } else {
+    clock_ += TimeDiff(now, clock_last_);
+  }
+  clock_last_ = now;
+  return clock_;
 }
 
 void MessageQueue::EnsureRegistered() {

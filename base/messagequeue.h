@@ -77,6 +77,8 @@ struct DelayedMessage {
   uint32_t due;
   uint32_t sequence;
   Message message;
+  // due on the queue's clock that does not wrap (see MessageQueue::Clock).
+  int64_t due_at;
 };
 
 // The process-wide record of every queue that has been posted to. It exists
@@ -132,7 +134,7 @@ class MessageQueue {
   // data, go to the caller; without one their data is deleted.
   virtual void Clear(MessageHandler* handler, uint32_t id = kAnyMessageId,
                      MessageList* removed = nullptr);
-  // A message without a handler is ignored.
+  // A message without a handler is dropped and its data deleted.
   virtual void Dispatch(Message* msg);
   // Hook run by Get before each look at its lists.
   virtual void ReceiveSentMessages();
@@ -151,6 +153,14 @@ class MessageQueue {
   void EnsureRegistered();
   void QueueDelayed(int32_t delay_ms, uint32_t due, MessageHandler* handler,
                     uint32_t id, MessageData* data);
+  // Clear's list work, with lock_ held: every matching message goes to
+  // removed (never null), its data with it.
+  void ClearLocked(MessageHandler* handler, uint32_t id, MessageList* removed);
+  static void DeleteData(const MessageList& messages);
+  // The time in ms on a clock that does not wrap, counted from the first
+  // reading; lock_ held. Times read by one queue lie less than 2^31 ms
+  // apart, so each step is their signed difference.
+  int64_t Clock(uint32_t now);
 
   std::atomic<SocketServer*> socket_server_;
   std::unique_ptr<SocketServer> default_server_;  // guarded by lock_ once shared
@@ -162,6 +172,8 @@ class MessageQueue {
   MessageList posted_;            // guarded by lock_
   std::vector<DelayedMessage> delayed_;  // guarded by lock_; a binary heap
   uint32_t next_sequence_;        // guarded by lock_
+  uint32_t clock_last_ = 0;       // guarded by lock_
+  int64_t clock_ = -1;            // guarded by lock_; -1 before the first reading
   CriticalSection lock_;
 };
 

@@ -76,17 +76,31 @@ TEST_F(MessageQueueTest, DelayedOrderByDueThenSequence) {
   EXPECT_EQ(kWaitForever, q.GetDelay());
 }
 
-TEST_F(MessageQueueTest, DueTimesAcrossTheWrapSortAsUnsigned) {
+// Due times are ordered by when they fall, across the wrap of the 32-bit
+// clock too. Ordered by their unsigned values, a message due just after the
+// wrap came before one due just before it and held it back until its own
+// time (a delay of at most 2^31 ms, some 24 days).
+uint32_t g_clock = 0;
+TEST_F(MessageQueueTest, DueTimesAcrossTheWrapKeepTheirOrder) {
+  SetTimeSourceForTesting([] { return g_clock; });
+  g_clock = 0xFFFFFF00u;
   MessageQueue q;
-  // Both lie in the past for any reading of the clock but the last 16 ms
-  // before a wrap; the one just after the wrap comes first.
-  q.PostAt(0xFFFFFFF0u, &handler_, 1);
-  q.PostAt(0x00000010u, &handler_, 2);
-  std::vector<uint32_t> ids = Drain(&q);
-  if (ids.size() == 2) {
-    EXPECT_EQ((std::vector<uint32_t>{2, 1}), ids);
-  }
+  q.PostDelayed(1000, &handler_, 1);  // due just after the wrap
+  q.PostDelayed(10, &handler_, 2);    // due just before it
+  q.PostAt(0xFFFFFF05u, &handler_, 3);
+  EXPECT_EQ(5, q.GetDelay());
+  g_clock = 0xFFFFFF20u;
+  EXPECT_EQ((std::vector<uint32_t>{3, 2}), Drain(&q));
+  EXPECT_EQ(1000 - 0x20, q.GetDelay());
+  g_clock = 0x000002E8u;  // 1000 ms after posting
+  EXPECT_EQ((std::vector<uint32_t>{1}), Drain(&q));
+  // A delay at the end of the range is due at once, not held back by one
+  // due 24 days on.
+  q.PostDelayed(INT32_MAX, &handler_, 4);
+  q.PostDelayed(INT32_MIN, &handler_, 5);
+  EXPECT_EQ((std::vector<uint32_t>{5}), Drain(&q));
   q.Clear(nullptr);
+  SetTimeSourceForTesting(nullptr);
 }
 
 TEST_F(MessageQueueTest, TimedGetReturnsDelayedMessageOrTimesOut) {
@@ -151,6 +165,89 @@ TEST_F(MessageQueueTest, ClearDeletesOrHandsOver) {
   q.Clear(nullptr, kAnyMessageId, nullptr);
   EXPECT_EQ(0, CountedData::live);
   EXPECT_EQ(0u, q.size());
+}
+
+// A payload that owns a handler: deleting it withdraws that handler's
+// messages from every queue, the one being cleared included.
+struct OwningData : public CountedData {
+  explicit OwningData(MessageHandler* h) : owned(h) {}
+  ~OwningData() override { delete owned; }
+  MessageHandler* owned;
+};
+
+// Wakes the test once a sender has queued its message.
+struct SignallingServer : public EventSocketServer {
+  void WakeUp() override {
+    woken.Set();
+    EventSocketServer::WakeUp();
+  }
+  Event woken{true, false};
+};
+
+struct ClearRow {
+  const char* name;
+  bool (*run)();  // true when the queue and the payload count are right
+};
+
+// Each row in a child process: before the mend these freed a payload twice
+// or left a queued message holding a freed one.
+TEST(MessageQueueDeathTest, ClearWhileDeletingAPayloadDestroysAHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const ClearRow kRows[] = {
+      {"delayed, the owned handler's message before the owner's",
+       [] {
+         Recorder owner, other;
+         auto* owned = new Recorder;
+         MessageQueue q;
+         q.PostDelayed(60000, owned, 2, new CountedData);
+         q.PostDelayed(60000, &owner, 1, new OwningData(owned));
+         q.PostDelayed(60000, &other, 3, new CountedData);
+         q.Clear(&owner);
+         const bool ok = q.size() == 1 && CountedData::live == 1;
+         q.Clear(nullptr);
+         return ok && CountedData::live == 0;
+       }},
+      {"posted, the payload owns its own receiver",
+       [] {
+         auto* owned = new Recorder;
+         MessageQueue q;
+         q.Post(owned, 1, new OwningData(owned));
+         q.Clear(nullptr);
+         return q.size() == 0 && CountedData::live == 0;
+       }},
+      {"a payload owns a queue registered before the cleared one",
+       [] {
+         struct QueueOwner : public CountedData {
+           ~QueueOwner() override { delete owned; }
+           MessageQueue* owned = new MessageQueue;
+         };
+         Recorder other;
+         auto* doomed = new Recorder;
+         auto* payload = new QueueOwner;
+         payload->owned->Post(&other, 0);  // registered first
+         MessageQueue holder, later;
+         holder.Post(doomed, 1, payload);
+         later.Post(doomed, 2);
+         delete doomed;
+         return later.size() == 0 && CountedData::live == 0;
+       }},
+      {"pending send, the payload owns its own receiver",
+       [] {
+         ThreadManager::Instance();  // wraps this thread, not the sender
+         SignallingServer server;
+         Thread target(&server);
+         auto* owned = new Recorder;
+         std::thread sender([&] { target.Send(owned, 1, new OwningData(owned)); });
+         server.woken.Wait(kWaitForever);
+         target.Clear(nullptr);
+         sender.join();
+         return target.size() == 0 && CountedData::live == 0;
+       }},
+  };
+  for (const ClearRow& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(MessageQueueTest, PeekThenGetReturnsTheSameMessage) {

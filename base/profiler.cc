@@ -1,6 +1,7 @@
 #include "base/profiler.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/logging.h"
 #include "base/timeutils.h"
@@ -24,16 +25,23 @@ void ProfilerEvent::Start() { Start(TimeNanoseconds()); }
 
 void ProfilerEvent::Start(uint64_t start_time_ns) {
   if (start_count_ == 0) start_time_ns_ = start_time_ns;
-  ++start_count_;
+  // Counted on, the 2^31st pending start overflowed the count.
+  if (start_count_ < INT32_MAX) ++start_count_;
 }
 
 void ProfilerEvent::Stop() { Stop(TimeNanoseconds()); }
 
 void ProfilerEvent::Stop(uint64_t stop_time_ns) {
-  --start_count_;
-  if (start_count_ != 0) return;
-  const double elapsed =
-      static_cast<double>(stop_time_ns - start_time_ns_) * 1e-9;
+  // As for starts: stops without starts go no lower than the count holds.
+  if (start_count_ > INT32_MIN) --start_count_;
+  // Past 2^31 - 1 durations the count would overflow: the statistics stay
+  // those of the durations it holds.
+  if (start_count_ != 0 || event_count_ == INT32_MAX) return;
+  // A stop time before the start is no time at all: as an unsigned
+  // difference it was recorded as some 584 years.
+  const uint64_t ns =
+      stop_time_ns >= start_time_ns_ ? stop_time_ns - start_time_ns_ : 0;
+  const double elapsed = static_cast<double>(ns) * 1e-9;
   total_ += elapsed;
   if (event_count_ == 0) {
     minimum_ = maximum_ = elapsed;

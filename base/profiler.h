@@ -24,8 +24,10 @@ class ProfilerEvent {
   // The outermost start takes the start time.
   void Start();
   void Start(uint64_t start_time_ns);
-  // The stop that brings the start count back to 0 records a duration; a
-  // stop without a start records nothing.
+  // The stop that brings the start count back to 0 records a duration (none
+  // for a stop time before the start); a stop without a start records
+  // nothing. The counts stay within int32: starts, stops or durations past
+  // its ends are not counted.
   void Stop();
   void Stop(uint64_t stop_time_ns);
 

@@ -51,6 +51,43 @@ TEST(ProfilerEventTest, NestingAndUnmatchedStops) {
   EXPECT_EQ(0, unmatched.event_count());
 }
 
+TEST(ProfilerEventTest, AStopTimeBeforeTheStartIsNoTime) {
+  ProfilerEvent event;
+  event.Start(10 * kMs);
+  event.Stop(4 * kMs);  // as unsigned nanoseconds this was 584 years
+  EXPECT_EQ(1, event.event_count());
+  EXPECT_EQ(0.0, event.total());
+  EXPECT_EQ(0.0, event.maximum());
+}
+
+// Starts or stops past the counter's range, each row in a child process
+// (2^31 calls each): the counter stays at its end instead of overflowing.
+TEST(ProfilerEventDeathTest, CountersStopAtTheirEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)();
+  };
+  static const Row kRows[] = {
+      {"starts without stops",
+       [] {
+         ProfilerEvent event;
+         for (int64_t i = 0; i <= INT32_MAX; ++i) event.Start(0);
+         return event.start_count() == INT32_MAX;
+       }},
+      {"stops without starts",
+       [] {
+         ProfilerEvent event;
+         for (int64_t i = 0; i <= INT32_MAX + int64_t{1}; ++i) event.Stop(0);
+         return event.start_count() == INT32_MIN;
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(ProfilerEventTest, PrintsSecondsFromOneSecondUp) {
   ProfilerEvent event;
   event.Start(0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "base/thread.h"
 
@@ -134,7 +135,10 @@ bool RingBufferStream::SetCapacity(size_t size) {
   // A capacity of 0 would make every position step divide by zero.
   if (size == 0 || buffered_ > size) return false;
   if (size == capacity_) return true;
-  std::unique_ptr<char[]> storage(new char[size]);
+  // An array the platform cannot give is refused like a size that is too
+  // small: thrown, its failure ended the process.
+  std::unique_ptr<char[]> storage(new (std::nothrow) char[size]);
+  if (storage == nullptr) return false;
   if (buffered_ > 0) CopyOut(storage.get(), buffered_, 0);
   buffer_ = std::move(storage);
   read_position_ = 0;

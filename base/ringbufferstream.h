@@ -43,7 +43,8 @@ class RingBufferStream : public StreamInterface {
   bool GetWritableBytes(size_t* size) const override;
 
   bool GetBufferedBytes(size_t* size) const;
-  // false for a size below what is buffered, or 0; the buffered bytes keep
+  // false for a size below what is buffered, 0, or one whose array cannot be
+  // had (the stream is then unchanged); the buffered bytes keep
   // their order and start at index 0 afterwards.
   bool SetCapacity(size_t size);
   // Copies without consuming, from offset bytes after the oldest one.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <random>
@@ -187,6 +189,33 @@ TEST_F(RingBufferTest, SetCapacity) {
   EXPECT_EQ(11u, writable);
   EXPECT_TRUE(stream.SetCapacity(5));
   EXPECT_EQ("56789", ReadString(&stream, 16));
+}
+
+// An array the platform cannot give is refused with false, the stream kept;
+// before the mend the allocation's exception ended the process. The child
+// is a fresh run of this binary: told through its environment, a sanitizer's
+// allocator answers such a size with null, as the platform's does.
+TEST(RingBufferDeathTest, SetCapacityRefusesAnArrayThatCannotBeHad) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* options = getenv("ASAN_OPTIONS");
+  const std::string saved = options != nullptr ? options : "";
+  setenv("ASAN_OPTIONS", (saved + ":allocator_may_return_null=1").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        RingBufferStream stream(8, nullptr);
+        (void)stream.Write("abc", 3, nullptr, nullptr);
+        const bool refused = !stream.SetCapacity(SIZE_MAX / 2);
+        char out[4] = {};
+        size_t read = 0;
+        (void)stream.Read(out, sizeof(out), &read, nullptr);
+        exit(refused && std::string(out, read) == "abc" ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  if (options != nullptr) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
 }
 
 TEST_F(RingBufferTest, ZeroCapacityAndMissingOwner) {

@@ -134,8 +134,12 @@ class signal_store : public signal_root {
   signal_store() = default;
   signal_store(const signal_store&) = delete;
   signal_store& operator=(const signal_store&) = delete;
-  ~signal_store() override { disconnect_all(); }
-
+  ~signal_store() override {
+    disconnect_all();
+    // An emission in progress (a handler is destroying this signal) must
+    // not touch it again.
+    for (emission* e = emitting_; e != nullptr; e = e->outer) e->alive = false;
+  }
   void disconnect_all() {
     sigslot_internal::lock_block lock(this);
     for (connection* c : connections_) {
@@ -144,6 +148,8 @@ class signal_store : public signal_root {
       delete c;
     }
     connections_.clear();
+    for (emission* e = emitting_; e != nullptr; e = e->outer)
+      e->next = connections_.end();
   }
 
   // Removes the receiver's first connection. The receiver forgets this signal
@@ -153,6 +159,7 @@ class signal_store : public signal_root {
     sigslot_internal::lock_block lock(this);
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
       if ((*it)->destination() != receiver) continue;
+      skip(it);
       delete *it;
       connections_.erase(it);
       if (!is_connected(receiver)) receiver->signal_disconnect(this);
@@ -173,6 +180,7 @@ class signal_store : public signal_root {
     sigslot_internal::lock_block lock(this);
     for (auto it = connections_.begin(); it != connections_.end();) {
       if ((*it)->destination() == receiver) {
+        skip(it);
         delete *it;
         it = connections_.erase(it);
       } else {
@@ -197,7 +205,23 @@ class signal_store : public signal_root {
   }
 
  protected:
+  using iterator = typename std::list<connection*>::iterator;
+  // One emission in progress: the connection it calls next, and whether
+  // the signal still exists. Emissions nest when a handler emits again.
+  struct emission {
+    iterator next;
+    emission* outer;
+    bool alive;
+  };
+  // A connection about to be removed may be the one an emission calls next:
+  // that emission then goes on with the one after it.
+  void skip(iterator it) {
+    for (emission* e = emitting_; e != nullptr; e = e->outer) {
+      if (e->next == it) ++e->next;
+    }
+  }
   std::list<connection*> connections_;
+  emission* emitting_ = nullptr;
 };
 
 // A signal of 0 to 3 (or more) arguments.
@@ -213,15 +237,22 @@ class signal : public signal_store<Args...> {
   }
 
   // The successor is taken before each call, so a handler may remove its own
-  // connection (or destroy its own receiver) during the emission.
+  // connection (or destroy its own receiver) during the emission. Removing
+  // others moves the noted successor on, and destroying the signal ends the
+  // emission: noted as a bare iterator, either had the emission step to a
+  // freed connection or read the freed signal.
   void emit(Args... args) {
-    sigslot_internal::lock_block lock(this);
-    auto it = this->connections_.begin();
-    while (it != this->connections_.end()) {
-      auto next = std::next(it);
+    this->acquire();
+    typename signal_store<Args...>::emission frame{
+        this->connections_.begin(), this->emitting_, true};
+    this->emitting_ = &frame;
+    while (frame.next != this->connections_.end()) {
+      auto it = frame.next++;
       (*it)->emit(static_cast<Args>(args)...);
-      it = next;
+      if (!frame.alive) return;  // the signal is gone: nothing to release
     }
+    this->emitting_ = frame.outer;
+    this->release();
   }
   void operator()(Args... args) { emit(static_cast<Args>(args)...); }
 };

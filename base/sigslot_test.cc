@@ -63,6 +63,72 @@ TEST_F(SigslotTest, HandlerMayDisconnectItselfDuringEmission) {
   EXPECT_EQ((std::vector<std::string>{"a", "b", "b"}), calls_);
 }
 
+// A handler may end more than its own connection: destroy the receiver
+// whose connection comes next, disconnect it, or destroy the signal itself
+// (as a receiver that deletes a stream on its close event does). The
+// emission goes on with what is left, or stops. Each row in a child process:
+// before the mend the emission stepped to a freed connection or read the
+// freed signal.
+TEST(SigslotDeathTest, HandlerEndsOtherConnectionsOrTheSignal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Ender : public has_slots {
+    void On() {
+      ++calls;
+      if (doomed != nullptr) delete doomed;
+      if (unhook != nullptr) signal->disconnect(unhook);
+      if (dying != nullptr) delete dying;
+      doomed = unhook = nullptr;
+      dying = nullptr;
+    }
+    int calls = 0;
+    Ender* doomed = nullptr;
+    Ender* unhook = nullptr;
+    signal0* signal = nullptr;
+    signal0* dying = nullptr;
+  };
+  struct Row {
+    const char* name;
+    int what;  // 0: destroy the next receiver, 1: disconnect it, 2: destroy the signal
+  };
+  static const Row kRows[] = {
+      {"destroys the next receiver", 0},
+      {"disconnects the next receiver", 1},
+      {"destroys the signal", 2},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          auto* signal = new signal0;
+          Ender first;
+          Ender last;
+          auto* next = new Ender;
+          signal->connect(&first, &Ender::On);
+          signal->connect(next, &Ender::On);
+          signal->connect(&last, &Ender::On);
+          first.signal = signal;
+          if (row.what == 0) first.doomed = next;
+          if (row.what == 1) first.unhook = next;
+          if (row.what == 2) first.dying = signal;
+          (*signal)();
+          bool ok = first.calls == 1;
+          if (row.what == 2) {
+            ok = ok && last.calls == 0 && next->calls == 0;
+            delete next;
+          } else {
+            ok = ok && last.calls == 1;
+            (*signal)();
+            ok = ok && first.calls == 2 && last.calls == 2;
+            if (row.what == 1) ok = ok && next->calls == 0;
+            if (row.what == 1) delete next;
+            delete signal;
+          }
+          exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(SigslotTest, ConnectionMadeDuringEmission) {
   // Made by a handler that is not last: called in the same emission.
   {

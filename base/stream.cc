@@ -7,10 +7,15 @@
 namespace base {
 
 void StreamInterface::OnMessage(Message* msg) {
-  if (msg->id != MSG_STREAM_EVENT) return;
-  StreamEventPayload* payload = static_cast<StreamEventPayload*>(msg->data);
-  event_signal_(this, payload->events, payload->error);
-  delete payload;
+  // Anyone may post to a stream: only a payload of our own is an event. The
+  // data is ours either way; an unchecked cast read a missing or foreign
+  // payload as one, and the data of other messages leaked.
+  if (msg->id == MSG_STREAM_EVENT) {
+    if (auto* payload = dynamic_cast<StreamEventPayload*>(msg->data))
+      event_signal_(this, payload->events, payload->error);
+  }
+  delete msg->data;
+  msg->data = nullptr;
 }
 
 const void* StreamInterface::PeekReadBlock(size_t* /*length*/) {
@@ -75,8 +80,12 @@ StreamResult StreamInterface::ReadTextLine(std::string* line) {
   StreamResult result = SR_SUCCESS;
   while (true) {
     char ch;
-    result = Read(&ch, 1, nullptr, nullptr);
+    size_t count = 0;
+    result = Read(&ch, 1, &count, nullptr);
     if (result != SR_SUCCESS) break;
+    // A ring file moving to its next read phase succeeds with no byte; taken
+    // as one, the line got whatever ch held.
+    if (count == 0) continue;
     if (ch == '\n') break;
     line->push_back(ch);
   }
@@ -88,6 +97,9 @@ StreamResult PumpStream(StreamInterface* source, char* buffer,
                         size_t buffer_len, StreamInterface* sink,
                         size_t* data_len) {
   size_t fill = data_len != nullptr ? *data_len : 0;
+  // An empty buffer moved nothing and looped for ever; more carried over
+  // than the buffer holds was written from past its end.
+  if (buffer_len == 0 || fill > buffer_len) return SR_ERROR;
   bool end_of_source = false;
   while (true) {
     while (fill < buffer_len) {

@@ -39,8 +39,8 @@ class StreamInterface : public MessageHandler {
   StreamInterface(const StreamInterface&) = delete;
   StreamInterface& operator=(const StreamInterface&) = delete;
 
-  // Emits a posted event (id MSG_STREAM_EVENT) and deletes its payload;
-  // other ids are ignored.
+  // Emits a posted event (id MSG_STREAM_EVENT with its payload); other
+  // messages signal nothing. The message's data is deleted either way.
   void OnMessage(Message* msg) override;
   ~StreamInterface() override = default;
 
@@ -85,6 +85,8 @@ class StreamInterface : public MessageHandler {
 // Copies source to sink through the caller's buffer. *data_len (may be null)
 // carries bytes read but not yet written between calls; on SR_BLOCK call
 // again with the same buffer and data_len when the blocked stream signals.
+// SR_ERROR, with nothing moved, for an empty buffer or a *data_len above
+// buffer_len.
 StreamResult PumpStream(StreamInterface* source, char* buffer,
                         size_t buffer_len, StreamInterface* sink,
                         size_t* data_len);

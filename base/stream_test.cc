@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace base {
@@ -21,6 +24,12 @@ class ScriptedStream : public StreamInterface {
     ++calls_;
     if (pos_ == data_.size()) return SR_EOS;
     if (block_reads_) return SR_BLOCK;
+    if (pos_ == empty_read_at_) {
+      // As a ring file moving to its next read phase: success, no bytes.
+      empty_read_at_ = std::string::npos;
+      if (read != nullptr) *read = 0;
+      return SR_SUCCESS;
+    }
     size_t n = std::min({len, data_.size() - pos_, per_call_});
     memcpy(buffer, data_.data() + pos_, n);
     pos_ += n;
@@ -48,6 +57,7 @@ class ScriptedStream : public StreamInterface {
   size_t per_call_ = 1000;
   size_t accept_ = 1000;
   bool block_reads_ = false;
+  size_t empty_read_at_ = std::string::npos;
   std::string written_;
   int calls_ = 0;
 };
@@ -108,6 +118,14 @@ TEST(StreamTest, ReadTextLine) {
   ScriptedStream lone("\n");
   EXPECT_EQ(SR_SUCCESS, lone.ReadTextLine(&line));
   EXPECT_EQ("", line);
+  // A read that succeeds with no byte adds none: the line took whatever the
+  // unread byte held.
+  ScriptedStream phased("ab\ncd");
+  phased.empty_read_at_ = 1;
+  EXPECT_EQ(SR_SUCCESS, phased.ReadTextLine(&line));
+  EXPECT_EQ("ab", line);
+  EXPECT_EQ(SR_SUCCESS, phased.ReadTextLine(&line));
+  EXPECT_EQ("cd", line);
 }
 
 TEST(StreamTest, PumpStreamResumesAfterABlockedSink) {
@@ -137,6 +155,41 @@ TEST(StreamTest, PumpStreamPassesOnABlockedSource) {
   EXPECT_EQ("", sink.written_);
 }
 
+// The buffer a caller must give: at least one byte, and no more carried
+// over than it holds. Before the mend an empty buffer looped for ever and an
+// overfull one was written past its end; each row in a child process, which
+// an alarm ends should the loop come back.
+TEST(StreamDeathTest, PumpStreamRefusesABufferItCannotUse) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    size_t buffer_len;
+    size_t data_len;
+  };
+  static const Row kRows[] = {
+      {"empty buffer", 0, 0},
+      {"more carried over than the buffer holds", 4, 5},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          ScriptedStream source("abcdef");
+          ScriptedStream sink;
+          std::unique_ptr<char[]> buffer(new char[row.buffer_len]);
+          size_t data_len = row.data_len;
+          const StreamResult result = PumpStream(
+              &source, buffer.get(), row.buffer_len, &sink, &data_len);
+          exit(result == SR_ERROR && data_len == row.data_len &&
+                       sink.written_.empty()
+                   ? 0
+                   : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(StreamTest, OnMessageIgnoresOtherIds) {
   struct Counter : public has_slots {
     void OnEvent(StreamInterface*, int, int) { ++count; }
@@ -153,6 +206,48 @@ TEST(StreamTest, OnMessageIgnoresOtherIds) {
   msg.data = new StreamEventPayload(SE_OPEN, 0);
   stream.OnMessage(&msg);  // signals and deletes the payload
   EXPECT_EQ(1, counter.count);
+}
+
+// A message the stream did not post itself: no event, and its data, which
+// the receiver owns, deleted. Each row in a child process, since before the
+// mend a missing payload was dereferenced and another one read as a payload.
+TEST(StreamDeathTest, OnMessageSignalsOnlyItsOwnPayload) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Other : public MessageData {
+    explicit Other(int* live) : live_(live) { ++*live_; }
+    ~Other() override { --*live_; }
+    int* live_;
+  };
+  struct Row {
+    const char* name;
+    uint32_t id;
+    bool with_data;
+  };
+  static const Row kRows[] = {
+      {"stream event without a payload", MSG_STREAM_EVENT, false},
+      {"stream event with another payload", MSG_STREAM_EVENT, true},
+      {"another id with data", 1, true},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          struct Counter : public has_slots {
+            void OnEvent(StreamInterface*, int, int) { ++count; }
+            int count = 0;
+          } counter;
+          int live = 0;
+          ScriptedStream stream;
+          stream.event_signal_.connect(&counter, &Counter::OnEvent);
+          Message msg;
+          msg.handler = &stream;
+          msg.id = row.id;
+          if (row.with_data) msg.data = new Other(&live);
+          stream.OnMessage(&msg);
+          exit(counter.count == 0 && live == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

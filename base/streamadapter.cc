@@ -259,7 +259,11 @@ TapAdapter::TapAdapter(StreamInterface* stream, StreamInterface* tap)
       tap_result_(SR_SUCCESS),
       tap_error_(0) {}
 
-TapAdapter::~TapAdapter() { delete tap_; }
+TapAdapter::~TapAdapter() {
+  // A stream that is its own tap is deleted once, as the attached stream:
+  // deleted here too, it was freed twice.
+  if (tap_ != stream_ || !owned_) delete tap_;
+}
 
 void TapAdapter::CopyToTap(const void* data, size_t length) {
   if (tap_result_ != SR_SUCCESS || tap_ == nullptr) return;

@@ -501,5 +501,24 @@ TEST(TapAdapterTest, ReleasedTapIsTheCallers) {
   delete tap;
 }
 
+// One stream as both the attached stream and the tap (its reads written
+// back into it) is one object, deleted once; in a child process, since
+// before the mend the adapter deleted it twice.
+TEST(TapAdapterDeathTest, AStreamThatIsItsOwnTapIsDeletedOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int destroyed = 0;
+        FakeStream* stream = new FakeStream(&destroyed, "abc");
+        {
+          TapAdapter adapter(stream, stream);
+          char buffer[4];
+          (void)adapter.Read(buffer, 4, nullptr, nullptr);
+        }
+        exit(destroyed == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace base

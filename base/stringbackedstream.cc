@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace base {
 
@@ -64,7 +65,13 @@ bool StringBackedStream::GetReadableBytes(size_t* size) const {
 
 bool StringBackedStream::Reserve(size_t size) {
   if (read_only_ || size > writable_->max_size()) return false;
-  writable_->reserve(size);
+  // A size the platform cannot give is one the stream cannot hold: the
+  // string's exception ended the process.
+  try {
+    writable_->reserve(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 

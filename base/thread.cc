@@ -188,7 +188,7 @@ void Thread::Send(MessageHandler* handler, uint32_t id, MessageData* data) {
   msg.id = id;
   msg.data = data;
   if (Current() == this) {
-    if (handler != nullptr) handler->OnMessage(&msg);
+    MessageQueue::Dispatch(&msg);
     return;
   }
 
@@ -232,28 +232,31 @@ void Thread::ReceiveSentMessages() {
     pending_sends_.pop_front();
     lock_.Release();
     Message msg = send.message;
-    if (msg.handler != nullptr) msg.handler->OnMessage(&msg);
+    MessageQueue::Dispatch(&msg);
     Release(send);
     lock_.Acquire();
   }
 }
 
 void Thread::Clear(MessageHandler* handler, uint32_t id, MessageList* removed) {
-  CritScope lock(&lock_);
-  for (auto it = pending_sends_.begin(); it != pending_sends_.end();) {
-    if (!Matches(it->message, handler, id)) {
-      ++it;
-      continue;
+  // As the queue's Clear: payloads go once lock_ is let go, since deleting
+  // one may destroy a handler and clear this thread again.
+  MessageList dropped;
+  MessageList* out = removed != nullptr ? removed : &dropped;
+  {
+    CritScope lock(&lock_);
+    for (auto it = pending_sends_.begin(); it != pending_sends_.end();) {
+      if (!Matches(it->message, handler, id)) {
+        ++it;
+        continue;
+      }
+      out->push_back(it->message);
+      Release(*it);
+      it = pending_sends_.erase(it);
     }
-    if (removed != nullptr) {
-      removed->push_back(it->message);
-    } else {
-      delete it->message.data;
-    }
-    Release(*it);
-    it = pending_sends_.erase(it);
+    ClearLocked(handler, id, out);
   }
-  MessageQueue::Clear(handler, id, removed);
+  DeleteData(dropped);
 }
 
 bool Thread::WrapCurrent() { return WrapCurrent(ThreadManager::Instance()); }

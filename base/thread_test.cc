@@ -194,6 +194,17 @@ TEST_F(ThreadTest, SendToSelfRunsAtOnce) {
   EXPECT_EQ((std::vector<uint32_t>{6}), probe.ids);
 }
 
+TEST_F(ThreadTest, DataOfAMessageWithoutReceiverIsDeleted) {
+  Thread worker;
+  ASSERT_TRUE(worker.Start());
+  worker.Post(nullptr, 1, new ThreadCountedData);  // dispatched by Run
+  worker.Send(nullptr, 2, new ThreadCountedData);  // handled as a send
+  ThreadManager::Instance()->WrapCurrentThread()->Send(nullptr, 3,
+                                                       new ThreadCountedData);
+  worker.Stop();  // a quitting queue still hands out what is ready
+  EXPECT_EQ(0, ThreadCountedData::live);
+}
+
 TEST_F(ThreadTest, SendFromAPlainPlatformThread) {
   Thread worker;
   ASSERT_TRUE(worker.Start());

@@ -4,7 +4,10 @@
 //   log:    a log site below the floor, beside a plain comparison of the
 //           same severity with a global word;
 //   base64: Base64::EncodeFromArray of 64 KiB, beside memcpy of the same
-//           bytes into a string.
+//           bytes into a string;
+//   burst:  10,000 ten-byte writes to a DeferredWriteStream before its
+//           write thread runs, then its flush, beside appending the same
+//           writes to a string and handing that on.
 // After the usual output a table gives each figure as a ratio to its peer
 // (ours / peer: below 1 means ours is faster).
 #include <benchmark/benchmark.h>
@@ -19,8 +22,11 @@
 #include <vector>
 
 #include "base/base64.h"
+#include "base/deferredwritestream.h"
 #include "base/logging.h"
 #include "base/messagequeue.h"
+#include "base/stringbackedstream.h"
+#include "base/thread.h"
 
 namespace {
 
@@ -113,6 +119,35 @@ void BM_base64_peer(benchmark::State& state) {
 }
 BENCHMARK(BM_base64_peer);
 
+constexpr int kBurstWrites = 10000;
+
+void BM_burst_ours(benchmark::State& state) {
+  base::Thread write_thread;  // never started: the burst stays pending
+  std::string out;
+  base::DeferredWriteStream stream(new base::StringBackedStream(&out),
+                                   &write_thread);
+  for (auto _ : state) {
+    out.clear();
+    for (int i = 0; i < kBurstWrites; ++i)
+      (void)stream.Write("0123456789", 10, nullptr, nullptr);
+    benchmark::DoNotOptimize(stream.Flush());
+  }
+  write_thread.Clear(nullptr);
+}
+BENCHMARK(BM_burst_ours);
+
+void BM_burst_peer(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    std::string pending;
+    out.clear();
+    for (int i = 0; i < kBurstWrites; ++i) pending.append("0123456789", 10);
+    out.append(pending);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_burst_peer);
+
 // Keeps every run's time per iteration for the ratio table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -125,7 +160,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void PrintRatios() const {
     printf("\n%-10s %14s\n", "figure", "ours / peer");
-    for (const char* name : {"queue", "log", "base64"}) {
+    for (const char* name : {"queue", "log", "base64", "burst"}) {
       auto ours = times_.find(std::string("BM_") + name + "_ours");
       auto peer = times_.find(std::string("BM_") + name + "_peer");
       if (ours == times_.end() || peer == times_.end() || peer->second <= 0)
