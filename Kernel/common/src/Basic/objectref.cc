@@ -165,7 +165,7 @@ ebs_ObjectRef& ebs_ObjectRef::load(const char* fileA) {
 }
 
 void ebs_ObjectRef::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutStreamPtr out(ert_String(fileA), ioTypeA, true);
-  write(*out);
-  static_cast<esm_OutFStream*>(out.get())->close();
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
+  write(out);
+  out.close();
 }
