@@ -15,7 +15,7 @@ namespace facemodels {
 
 inline bool WriteModelFile(const char* programA, const std::string& pathA, const std::string& bytesA) {
   try {
-    esm_OutFStream out(ert_String(pathA.c_str()), esm_IO_BINARY);
+    esm_SaveFStream out(ert_String(pathA.c_str()), esm_IO_BINARY);
     if (!bytesA.empty()) out._write(bytesA.data(), static_cast<int64>(bytesA.size()));
     out.close();
     return true;

@@ -27,7 +27,7 @@ esm_InStream& ebs_BitField::read(esm_InStream& inA) {
 }
 
 void ebs_BitField::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   write(out);
   out.close();
 }

@@ -169,7 +169,7 @@ ebs_ClassId& ebs_ClassId::init(const ebs_LibId* libIdPtrA) {
 }
 
 void ebs_ClassId::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   write(out);
   out.close();
 }

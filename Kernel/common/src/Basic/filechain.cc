@@ -5,12 +5,30 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
-// One thread at a time, like every stream of the library.
-ert_String g_chain[ebs_FileChain::kMaxFiles];
-int32 g_depth = 0;
+// Each thread reads its own files (a stream is used by one thread at a time).
+thread_local ert_String g_chain[ebs_FileChain::kMaxFiles];
+thread_local int32 g_depth = 0;
+
+// The top-level read running on this thread: its object readers, the file
+// references it resolved, and what each file it read gave.
+struct Recalled {
+  ebs_ObjectPtr object;
+  // The references resolving it took: the file and those inside it.
+  int64 references;
+};
+thread_local int32 g_readers = 0;
+thread_local int64 g_resolved = 0;
+thread_local std::unordered_map<std::string, Recalled> g_recalled;
+
+void endRead() {
+  g_recalled.clear();
+  g_resolved = 0;
+}
 
 ert_String canonical(const char* pathA) {
   char resolved[PATH_MAX];
@@ -35,22 +53,67 @@ void refuseSpecial(const char* pathA, esm_InStream* fromA) {
 
 void ebs_FileChain::check(const char* pathA, esm_InStream* fromA) { refuseSpecial(pathA != nullptr ? pathA : "", fromA); }
 
-ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA) {
+ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA, const char* kindA)
+    : start_(0), recalled_(nullptr), found_(false) {
   const char* path = pathA != nullptr ? pathA : "";
   refuseSpecial(path, fromA);
   if (g_depth >= kMaxFiles) {
     refuse(fromA, "lies more than 16 files deep", path);
   }
-  ert_String key = canonical(path);
+  ert_String file = canonical(path);
   for (int32 i = 0; i < g_depth; ++i) {
-    if (g_chain[i] == key) refuse(fromA, "refers back to a file that is being read", path);
+    if (g_chain[i] == file) refuse(fromA, "refers back to a file that is being read", path);
   }
-  g_chain[g_depth++] = key;
+  int64 cost = 1;
+  if (kindA != nullptr) {
+    key_ = kindA;
+    key_ += '\n';
+    key_ += file;
+    auto earlier = g_recalled.find(std::string(key_.cStr()));
+    if (earlier != g_recalled.end()) {
+      cost = earlier->second.references;
+      recalled_ = earlier->second.object.get();
+      found_ = true;
+    }
+  }
+  if (cost > kMaxReferences - g_resolved) {
+    refuse(fromA, "takes the read past 262144 file references", path);
+  }
+  start_ = g_resolved;
+  g_resolved += cost;
+  g_chain[g_depth++] = file;
 }
 
 ebs_FileChain::~ebs_FileChain() {
   --g_depth;
   g_chain[g_depth] = "";
+  if (g_depth == 0 && g_readers == 0) endRead();
+}
+
+bool ebs_FileChain::recall(const ebs_Object** objectA) const {
+  if (found_) *objectA = recalled_;
+  return found_;
+}
+
+void ebs_FileChain::remember(const ebs_Object* objectA) {
+  if (key_.length == 0 || found_) return;
+  Recalled entry;
+  entry.references = g_resolved - start_;
+  if (objectA != nullptr) {
+    // A class that cannot be copied is read again at its next reference.
+    try {
+      entry.object = objectA->clone();
+    } catch (const ert_Error&) {
+      return;
+    }
+  }
+  g_recalled[std::string(key_.cStr())] = entry;
+}
+
+void ebs_FileChain::readerEntered() { ++g_readers; }
+
+void ebs_FileChain::readerLeft() {
+  if (--g_readers == 0 && g_depth == 0) endRead();
 }
 
 ert_String ebs_excerpt(esm_InStream& inA, int32 maxA, bool lineA, bool rawA) {

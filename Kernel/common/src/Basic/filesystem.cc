@@ -145,7 +145,7 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
   in.open(ert_String(srcFileA), esm_IO_OLD_BINARY1);
   if (!in.open()) return nullptr;
   esm_OutFStream out;
-  out.open(ert_String(dstFileA), esm_IO_OLD_BINARY1, true);
+  out.openToSave(ert_String(dstFileA), esm_IO_OLD_BINARY1);
   if (!out.open()) return nullptr;
   uint8 block[16384];
   while (!in.eof()) {

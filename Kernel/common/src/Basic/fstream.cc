@@ -1,8 +1,11 @@
 #include "Kernel/common/src/Basic/fstream.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -47,63 +50,179 @@ int closeDescriptor(int fdA) {
   return errno;
 }
 
-// Saving over a file by truncating it in place lost the old file whenever
-// the save then failed part-way (a full disk, a quota, a file-size limit):
-// a save to a regular file, or to a name not there yet, writes a new file
-// beside it (a hidden name in the same folder, so that the rename cannot cross
-// file systems) and esm_OutFStream::close() renames it into place. Answers
-// the descriptor of the new file with its name in tempA and the name it will
-// replace in targetA (a symbolic link's file, so that the link stays), or -1
-// where the name is written in place: a device, a FIFO, a terminal, or a
-// folder where no new file can be made (then the in-place open raises what
-// it always raised).
-int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA) {
-  if (nameA.length == 0 || nameA.data[nameA.length - 1] == '/') return -1;
-  struct stat status;
-  bool exists = false;
+// Whether the file at nameA, open on heldA (a regular file, statusA), is
+// replaced by a new file beside it: answers in targetA the name the rename
+// replaces. A symbolic link stays and its file is replaced, but only a link
+// that names a regular file directly: /dev/stdout, /dev/fd/N, /proc/self/fd/N
+// and a link to one of them stand for a descriptor, whose file (standard
+// output appended to a file) is written in place through the link, as is a
+// chain of links. The name must still lead to the file the kernel opened.
+bool replaceable(const ert_String& nameA, const struct stat& statusA, ert_String& targetA) {
+  struct stat link;
+  if (lstat(nameA.cStr(), &link) != 0) return false;
   targetA = nameA;
-  if (lstat(nameA.cStr(), &status) == 0) {
-    if (S_ISLNK(status.st_mode)) {
-      // /dev/stdout, /dev/fd/N and /proc/self/fd/N name a descriptor, which
-      // is written as it is, whatever file stands behind it.
-      if (strncmp(nameA.cStr(), "/dev/", 5) == 0 || strncmp(nameA.cStr(), "/proc/", 6) == 0) return -1;
-      char* real = realpath(nameA.cStr(), nullptr);
-      if (real == nullptr) return -1;  // a dangling link: written through, in place
-      targetA = real;
-      ::free(real);
-      if (stat(targetA.cStr(), &status) != 0) return -1;
+  if (S_ISLNK(link.st_mode)) {
+    if (strncmp(nameA.cStr(), "/dev/", 5) == 0 || strncmp(nameA.cStr(), "/proc/", 6) == 0) return false;
+    char hop[PATH_MAX];
+    ssize_t n = readlink(nameA.cStr(), hop, sizeof(hop) - 1);
+    if (n <= 0) return false;
+    hop[n] = 0;
+    if (hop[0] == '/') {
+      targetA = hop;
+    } else {
+      int32 slash = nameA.length - 1;
+      while (slash >= 0 && nameA.data[slash] != '/') --slash;
+      targetA = nameA.subString(0, slash + 1);
+      targetA += hop;
     }
-    if (!S_ISREG(status.st_mode)) return -1;
-    exists = true;
-  } else if (errno != ENOENT) {
-    return -1;
+    if (lstat(targetA.cStr(), &link) != 0 || !S_ISREG(link.st_mode)) return false;
+  } else if (!S_ISREG(link.st_mode)) {
+    return false;
   }
+  return link.st_dev == statusA.st_dev && link.st_ino == statusA.st_ino;
+}
+
+bool namesOpenFile(int fdA, const char* nameA) {
+  struct stat open, named;
+  return fstat(fdA, &open) == 0 && lstat(nameA, &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// A save's new file at nameA that no live save holds (each holds a lock on
+// its own until it is renamed) was left by a save that was killed: removed,
+// true. A name that vanished meanwhile is true as well.
+bool removeStale(const char* nameA) {
+  int fd = ::open(nameA, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) return errno == ENOENT;
+  struct stat status;
+  bool stale = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+               namesOpenFile(fd, nameA) && ::unlink(nameA) == 0;
+  ::close(fd);
+  return stale;
+}
+
+// A new file beside targetA, locked, with its name in tempA; -1 where the
+// folder takes none. The names are ".<name>.saving0" to ".<name>.saving7":
+// one that a killed save left is removed and taken again, and those after
+// the one taken are removed as well; past eight live saves of one name, a
+// name with a random suffix is made.
+int createTemp(const ert_String& targetA, ert_String& tempA) {
   int32 slash = targetA.length - 1;
   while (slash >= 0 && targetA.data[slash] != '/') --slash;
   int32 baseLength = targetA.length - slash - 1;
   // Room for the dot and the suffix within a name's 255 bytes.
   if (baseLength > 200) baseLength = 200;
-  tempA = targetA.subString(0, slash + 1);
-  tempA += '.';
-  tempA.append(targetA.data + slash + 1, baseLength);
-  tempA += ".XXXXXX";
-  int fd = mkostemp(tempA.data, O_CLOEXEC);
-  if (fd == -1) return -1;
-  // The new file takes the old one's permission bits and, where the platform
-  // lets us, its owner; a file whose owner we cannot keep is written in place
-  // rather than handed to us by the save.
-  if (exists) {
-    struct stat created;
-    bool kept = fstat(fd, &created) == 0 && fchmod(fd, status.st_mode & 07777) == 0 &&
-                ((created.st_uid == status.st_uid && created.st_gid == status.st_gid) ||
-                 fchown(fd, status.st_uid, status.st_gid) == 0);
-    if (!kept) {
-      ::close(fd);
-      ::unlink(tempA.cStr());
-      return -1;
+  ert_String stem = targetA.subString(0, slash + 1);
+  stem += '.';
+  stem.append(targetA.data + slash + 1, baseLength);
+  for (char slot = '0'; slot < '8'; ++slot) {
+    tempA = stem;
+    tempA += ".saving";
+    tempA += slot;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int fd = ::open(tempA.cStr(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd != -1) {
+        // Locked before another save could take it for a killed one's.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesOpenFile(fd, tempA.cStr())) {
+          for (char other = static_cast<char>(slot + 1); other < '8'; ++other) {
+            ert_String left(stem);
+            left += ".saving";
+            left += other;
+            removeStale(left.cStr());
+          }
+          return fd;
+        }
+        ::close(fd);
+        break;
+      }
+      if (errno != EEXIST) return -1;
+      if (!removeStale(tempA.cStr())) break;
     }
   }
+  tempA = stem;
+  tempA += ".XXXXXX";
+  int fd = mkostemp(tempA.data, O_CLOEXEC);
+  if (fd != -1) flock(fd, LOCK_EX | LOCK_NB);
   return fd;
+}
+
+// Saving over a file by truncating it in place lost the old file whenever
+// the save then failed part-way (a full disk, a quota, a file-size limit):
+// a save writes a new file beside its target (in the same folder, so that
+// the rename stays on one file system) and esm_OutFStream::close() renames
+// it into place. The existing name is opened for writing first, without
+// truncating it, so that the kernel decides as for the in-place open whether
+// the caller may write it (its mode, a link planted in a sticky folder):
+// where it refuses, the in-place open raises its error. Answers the
+// descriptor to write: the new file's, with its name in tempA, the name it
+// replaces in targetA and the target's own descriptor in heldA (kept for
+// the identity check and for writing in place where the rename cannot be
+// made); or the target's own descriptor (truncated when a regular file),
+// where it is written in place: a device, a FIFO, a terminal, a link that
+// stands for a descriptor, or a folder where no new file can be made. -1:
+// the in-place open by name, as before.
+int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA, int& heldA, int32& modeA) {
+  heldA = -1;
+  modeA = -1;
+  if (nameA.length == 0 || nameA.data[nameA.length - 1] == '/') return -1;
+  int held = ::open(nameA.cStr(), O_WRONLY | O_CLOEXEC);
+  if (held == -1) {
+    struct stat link;
+    // Not there: a new file beside the name (a dangling link is written
+    // through, creating its file).
+    if (errno != ENOENT || lstat(nameA.cStr(), &link) == 0) return -1;
+    targetA = nameA;
+    return createTemp(targetA, tempA);
+  }
+  struct stat status;
+  if (fstat(held, &status) != 0) {
+    ::close(held);
+    return -1;
+  }
+  int fd = -1;
+  if (S_ISREG(status.st_mode) && replaceable(nameA, status, targetA)) fd = createTemp(targetA, tempA);
+  if (fd != -1) {
+    // The new file takes the old one's owner where the platform lets us
+    // (its mode at the rename); one whose owner we cannot keep is written in
+    // place rather than handed to us by the save.
+    struct stat created;
+    bool kept = fstat(fd, &created) == 0 && ((created.st_uid == status.st_uid && created.st_gid == status.st_gid) ||
+                                             fchown(fd, status.st_uid, status.st_gid) == 0);
+    if (kept) {
+      heldA = held;
+      modeA = static_cast<int32>(status.st_mode & 07777);
+      return fd;
+    }
+    ::close(fd);
+    ::unlink(tempA.cStr());
+  }
+  tempA = "";
+  targetA = "";
+  // In place, as the truncating open does.
+  if (S_ISREG(status.st_mode) && ftruncate(held, 0) != 0) {
+    ::close(held);
+    return -1;
+  }
+  return held;
+}
+
+// Writes the file open on fromA over the one open on toA from its start and
+// cuts it there; 0 or the errno of the step that failed.
+int copyInPlace(int fromA, int toA) {
+  if (lseek(fromA, 0, SEEK_SET) != 0 || ftruncate(toA, 0) != 0 || lseek(toA, 0, SEEK_SET) != 0) return errno;
+  char block[16384];
+  for (;;) {
+    ssize_t n = ::read(fromA, block, sizeof(block));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(toA, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : EIO;
+      done += w;
+    }
+  }
 }
 
 }  // namespace
@@ -363,7 +482,15 @@ int64 esm_InFStream::remaining() {
 // ---------------------------------------------------------------- output
 
 esm_OutFStream::esm_OutFStream()
-    : knownLength(0), position(0), fill(0), descriptor(-1), ownsDescriptor(true), uncaughtAtOpen(0), writeError(0) {}
+    : knownLength(0),
+      position(0),
+      fill(0),
+      descriptor(-1),
+      heldDescriptor(-1),
+      saveMode(-1),
+      ownsDescriptor(true),
+      uncaughtAtOpen(0),
+      writeError(0) {}
 
 esm_OutFStream::esm_OutFStream(const ert_String& fileA, esm_IOType ioTypeA) : esm_OutFStream() {
   open(fileA, ioTypeA, true);
@@ -523,13 +650,19 @@ void esm_OutFStream::setBuffer(int64 indexA) {
 }
 
 void esm_OutFStream::open(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA) {
+  openByName(fileA, ioTypeA, truncateA, false);
+}
+
+void esm_OutFStream::openToSave(const ert_String& fileA, esm_IOType ioTypeA) { openByName(fileA, ioTypeA, true, true); }
+
+void esm_OutFStream::openByName(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA, bool saveA) {
   if (open()) close();
   ownsDescriptor = true;
   ert_String caller(fileA);  // fileA may be our own name
   nameString = forwardSlashes(caller);
   tempName = "";
   replaceName = "";
-  int fd = truncateA ? createBeside(nameString, tempName, replaceName) : -1;
+  int fd = saveA ? createBeside(nameString, tempName, replaceName, heldDescriptor, saveMode) : -1;
   if (fd == -1) {
     tempName = "";
     replaceName = "";
@@ -580,21 +713,61 @@ void esm_OutFStream::close() {
     discard();
     throw;
   }
+  // A save's new file stays locked until it is renamed: another save of the
+  // name would take it for one a killed save left.
+  int lock = tempName.length > 0 ? fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+  int lockError = lock == -1 ? errno : 0;
   int closeError = ownsDescriptor ? closeDescriptor(descriptor) : 0;
   ert_String temp(tempName);
   ert_String target(replaceName);
+  int held = heldDescriptor;
+  int32 mode = saveMode;
   // A write that failed earlier, its error already raised and caught, leaves
   // a new file with a hole: it never replaces the old one.
   int failure = closeError != 0 ? closeError : temp.length > 0 ? writeError : 0;
+  const char* what = "write";
+  bool changed = false;
+  heldDescriptor = -1;
   reset();
-  if (failure != 0) {
-    if (temp.length > 0) ::unlink(temp.cStr());
-    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s", shownName(), strerror(failure));
+  if (failure == 0 && temp.length > 0) {
+    if (lock == -1) {
+      // No descriptor to hold the lock, nor to copy from where the rename
+      // cannot be made.
+      failure = lockError;
+    } else if (mode >= 0 && fchmod(lock, static_cast<mode_t>(mode)) != 0) {
+      failure = errno;
+      what = "replace";
+    } else if (held != -1 && !namesOpenFile(held, target.cStr())) {
+      // The name no longer leads to the file the kernel let us write (it
+      // was replaced meanwhile, by another save or by a link): neither that
+      // file, which is no longer at the name, nor what the name now stands
+      // for takes the bytes.
+      changed = true;
+    } else if (::rename(temp.cStr(), target.cStr()) != 0) {
+      failure = errno;
+      what = "replace";
+      // A file mounted on its own (into a container) cannot be renamed over,
+      // nor one whose folder lies on another file system: written in place.
+      if (held != -1 && (failure == EBUSY || failure == EXDEV)) {
+        failure = copyInPlace(lock, held);
+        what = "write";
+      }
+    } else {
+      temp = "";
+    }
   }
-  if (temp.length > 0 && ::rename(temp.cStr(), target.cStr()) != 0) {
-    int renameError = errno;
-    ::unlink(temp.cStr());
-    throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': %s", shownName(), strerror(renameError));
+  if (temp.length > 0) ::unlink(temp.cStr());
+  if (lock != -1) ::close(lock);
+  if (held != -1) {
+    int heldError = closeDescriptor(held);
+    if (failure == 0) failure = heldError;
+  }
+  if (changed) {
+    throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': it was replaced during the save",
+                    shownName());
+  }
+  if (failure != 0) {
+    throw esm_Error("void esm_OutFStream::close(): could not %s file '%s': %s", what, shownName(), strerror(failure));
   }
 }
 
@@ -604,6 +777,8 @@ void esm_OutFStream::discard() {
   if (descriptor == -1) return;
   if (ownsDescriptor) ::close(descriptor);
   if (tempName.length > 0) ::unlink(tempName.cStr());
+  if (heldDescriptor != -1) ::close(heldDescriptor);
+  heldDescriptor = -1;
   reset();
 }
 
@@ -616,4 +791,5 @@ void esm_OutFStream::reset() {
   writeError = 0;
   tempName = "";
   replaceName = "";
+  saveMode = -1;
 }

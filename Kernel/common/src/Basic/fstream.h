@@ -5,12 +5,38 @@
 // errno, naming the file as the caller passed it. A stream opened on a
 // descriptor never closes it. A write the platform does not take completely
 // is retried, and a failing one raises esm_Error: data is never lost silently.
-// An output stream opened by name with truncation on a regular file (or a
-// name not there yet) writes a new file beside it, which close() puts in
-// place only when every write and the platform's close succeeded; a failed
-// close, or the stream's destruction while an error unwinds, removes the new
-// file and leaves the old one as it was. Other names (devices, FIFOs) are
-// written in place. close() raises esm_Error when the platform's close fails.
+// close() raises esm_Error when the platform's close fails.
+//
+// An output stream opened by name writes in place: with truncation the file
+// is cut at the open, and what sync() hands on is at the name at once.
+//
+// A save (openToSave, esm_SaveFStream: the library's functions that write a
+// whole object or value to a name) keeps the old file when it fails: it
+// writes a new file beside its target, which close() puts in place only when
+// every write and the platform's close succeeded; a failed close, or the
+// stream's destruction while an error unwinds, removes the new file and
+// leaves the old one as it was. The existing name is first opened for
+// writing, without truncating it: where the caller may not write it (a
+// read-only file, a link the kernel will not follow) the save raises the
+// error the in-place open raised, and the file stays. The new file takes the
+// target's owner and mode, and replaces it only while the name still leads
+// to the file that open reached. Written in place instead (truncated first,
+// as the plain open does): devices, FIFOs, terminals, a link that stands for
+// a descriptor (/dev/stdout, /proc/self/fd/N, or a link to one of them) or
+// that names another link, a file whose owner the new file cannot take, a
+// name whose folder takes no new file, and a target the rename cannot
+// replace (EBUSY: a file mounted on its own, as into a container; EXDEV):
+// there close() writes the finished bytes over the target from the new file
+// and removes that.
+//
+// The new file is named ".<name>.saving0" to ".<name>.saving7" in the
+// target's folder (".<name>.XXXXXX", a random suffix, past eight saves of
+// one name running at once), and a save holds a lock on it until the
+// rename. A save killed on the way leaves its new file, partly written;
+// the next save of the same name removes those that no running save holds
+// (where the folder lets it) and takes their name. Left behind, then: the
+// new file of the last save of a name that was killed, until that name is
+// saved again, and a random-suffix one.
 #ifndef KERNEL_COMMON_SRC_BASIC_FSTREAM_H_
 #define KERNEL_COMMON_SRC_BASIC_FSTREAM_H_
 
@@ -89,11 +115,14 @@ class esm_OutFStream : public esm_OutStream {
   void open(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA);
   void open(const ert_WString& fileA, esm_IOType ioTypeA, bool truncateA);
   void open(int32 handleA, esm_IOType ioTypeA);
+  // Opens a save of a whole object or value to fileA (above), truncating.
+  void openToSave(const ert_String& fileA, esm_IOType ioTypeA);
   void close();
   int64 length();
   int64 seek(int64 indexA, int32 seekTypeA);
 
  private:
+  void openByName(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA, bool saveA);
   void flushBuffer();
   void setBuffer(int64 indexA);
   // Closes without putting a new file in place, which is removed.
@@ -114,12 +143,22 @@ class esm_OutFStream : public esm_OutStream {
   int64 position;
   int64 fill;
   int32 descriptor;
+  // A save's target, open (not truncated) while the new file is written;
+  // and the mode the new file takes at the rename. -1 when none.
+  int32 heldDescriptor;
+  int32 saveMode;
   bool ownsDescriptor;
   // Errors unwinding when the stream was opened: more at destruction means a
   // failing save.
   int uncaughtAtOpen;
   // The errno of the last write the platform refused, 0 when none.
   int writeError;
+};
+
+// The stream of a save: an output stream opened with openToSave.
+class esm_SaveFStream : public esm_OutFStream {
+ public:
+  esm_SaveFStream(const ert_String& fileA, esm_IOType ioTypeA) { openToSave(fileA, ioTypeA); }
 };
 
 // The directory part of a '/'-separated name: up to its last '/' (a drive

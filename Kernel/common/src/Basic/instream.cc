@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Kernel/common/src/Basic/filechain.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 
 namespace {
@@ -570,6 +571,13 @@ esm_InStream::Nesting::Nesting(esm_InStream& inA) : in_(inA) {
     --in_.depth;
     in_.parseError("objects nested deeper than %i levels", static_cast<int>(kMaxDepth));
   }
+  // The file references of one top-level read are resolved once each.
+  ebs_FileChain::readerEntered();
+}
+
+esm_InStream::Nesting::~Nesting() {
+  --in_.depth;
+  ebs_FileChain::readerLeft();
 }
 
 esm_InStream& operator>>(esm_InStream& inA, bool& boolA) {

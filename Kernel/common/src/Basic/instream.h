@@ -116,7 +116,7 @@ class esm_InStream : public ert_RefCounted {
   class Nesting {
    public:
     explicit Nesting(esm_InStream& inA);
-    ~Nesting() { --in_.depth; }
+    ~Nesting();
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
 

@@ -51,8 +51,14 @@ void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element
       ebs_String name;
       inA >> name;
       ebs_String path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
-      ebs_FileChain chain(path.cStr(), &inA);
+      ebs_FileChain chain(path.cStr(), &inA, selfA.classId().name);
+      const ebs_Object* earlier = nullptr;
+      if (chain.recall(&earlier) && earlier != nullptr) {
+        selfA = *earlier;
+        return;
+      }
       selfA.load(path.cStr());
+      chain.remember(&selfA);
       return;
     }
     const char* end = bracesA && inA.match("{") ? "}" : "end_of_list";

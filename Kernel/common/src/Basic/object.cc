@@ -50,11 +50,11 @@ ebs_ObjectPtr ebs_Object::clone() const {
 }
 
 void ebs_Object::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutStreamPtr out(ert_String(fileA), ioTypeA, true);
-  write(*out);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
+  write(out);
   // Closing here, not in the pointer's release, lets a failed final write
   // reach the caller instead of vanishing in a destructor.
-  static_cast<esm_OutFStream*>(out.get())->close();
+  out.close();
 }
 
 void ebs_Object::load(const char* fileA) {

@@ -169,9 +169,9 @@ ebs_ObjectFRef& ebs_ObjectFRef::read(esm_InStream& inA) {
 }
 
 void ebs_ObjectFRef::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutStreamPtr out(ert_String(fileA), ioTypeA, true);
-  write(*out);
-  static_cast<esm_OutFStream*>(out.get())->close();
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
+  write(out);
+  out.close();
 }
 
 ebs_ObjectFRef& ebs_ObjectFRef::load(const char* fileA) {

@@ -138,7 +138,8 @@ ebs_String ebs_ObjectFRPtr::resolvedPath() const {
 void ebs_ObjectFRPtr::load() const {
   if (fileNameE.length == 0) return;
   ebs_String path = resolvedPath();
-  ebs_FileChain chain(path.cStr(), nullptr);
+  ebs_FileChain chain(path.cStr(), nullptr, "ebs_ObjectFRPtr");
+  if (chain.recallInto(objectE)) return;
   ebs_ClassId cid = extensionClass(path, true);
   if (cid.number != 0) {
     // Installed once read, as from a stream (a failed load is retried at
@@ -147,6 +148,7 @@ void ebs_ObjectFRPtr::load() const {
     created.create(cid);
     created->load(path.cStr());
     objectE.take(created.get());
+    chain.remember(objectE.get());
     return;
   }
   esm_InStreamPtr in(path, esm_IO_DETECT);
@@ -155,6 +157,7 @@ void ebs_ObjectFRPtr::load() const {
   } else {
     objectE.release();
   }
+  chain.remember(objectE.get());
 }
 
 ebs_Object* ebs_ObjectFRPtr::object() const {

@@ -10,6 +10,8 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 
+#include <typeinfo>
+
 #include "Kernel/common/src/Basic/filechain.h"
 #include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/fstream.h"
@@ -63,13 +65,15 @@ class ert_TmplFRPtr {
   // opened like any other, so its open error passes on.
   virtual void load() const {
     ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
-    ebs_FileChain chain(path.cStr(), nullptr);
+    ebs_FileChain chain(path.cStr(), nullptr, typeid(Type).name());
+    if (chain.recallInto(objectE)) return;
     esm_InStreamPtr in(path, esm_IO_DETECT);
     if (static_cast<esm_InFStream*>(in.get())->length() != 0) {
       load(*in);
     } else {
       objectE.release();
     }
+    chain.remember(objectE.get());
   }
 
   esm_OutStream& write(esm_OutStream& outA) const { return writeFileName(outA); }

@@ -112,11 +112,14 @@ ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
     } else {
       path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
     }
-    ebs_FileChain chain(path.cStr(), &inA);
+    ebs_FileChain chain(path.cStr(), &inA, "ebs_ObjectRef");
+    if (chain.recallInto(ptrE)) return *this;
     // The file is read as load reads it: an empty one holds no reference
     // form and gets the parse error below.
     esm_InStreamPtr file(path, esm_IO_DETECT);
-    return read(*file);
+    read(*file);
+    chain.remember(ptrE.get());
+    return *this;
   }
   if (text && inA.match("NULL")) {
     ptrE.release();
@@ -166,7 +169,7 @@ ebs_ObjectRef& ebs_ObjectRef::load(const char* fileA) {
 }
 
 void ebs_ObjectRef::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutStreamPtr out(ert_String(fileA), ioTypeA, true);
-  write(*out);
-  static_cast<esm_OutFStream*>(out.get())->close();
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
+  write(out);
+  out.close();
 }

@@ -204,7 +204,7 @@ esm_InStream& operator>>(esm_InStream& inA, ebs_AbsPhase& valueA) {
 }
 
 void ebs_AbsPhase::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   out << *this;
   out.close();
 }

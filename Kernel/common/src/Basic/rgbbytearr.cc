@@ -90,7 +90,7 @@ void ebs_RGBByteArr::load(const char* fileA, esm_IOType ioTypeA) {
 }
 
 void ebs_RGBByteArr::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA != nullptr ? fileA : ""), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA != nullptr ? fileA : ""), ioTypeA);
   write(out);
   out.close();
 }

@@ -1,13 +1,17 @@
 // Saves that fail part-way: every save of the library writes through the file
 // output stream, which puts a new file in place only after every write and
-// the platform's close succeeded. The binary is linked with the platform's
-// write and close wrapped (-Wl,--wrap), so that a test can make them fail as
-// a full disk or a network file system does; unarmed, they pass through.
+// the platform's close succeeded; and what the save keeps of the in-place
+// open that callers relied on. The binary is linked with the platform's
+// write, close and rename wrapped (-Wl,--wrap), so that a test can make them
+// fail as a full disk, a network file system or a file mounted on its own
+// does; unarmed, they pass through.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -42,6 +46,8 @@ std::atomic<bool> closeFails{false};
 std::atomic<bool> writeFails{false};
 // Bytes a failing write still takes before it refuses (a disk filling up).
 std::atomic<long> writeBudget{0};
+// The errno the next rename fails with; 0 passes it through.
+std::atomic<int> renameFails{0};
 
 bool writableRegular(int fdA) {
   struct stat status;
@@ -54,6 +60,16 @@ bool writableRegular(int fdA) {
 extern "C" {
 int __real_close(int fdA);
 ssize_t __real_write(int fdA, const void* bufA, size_t sizeA);
+int __real_rename(const char* fromA, const char* toA);
+
+int __wrap_rename(const char* fromA, const char* toA) {
+  int fail = renameFails.exchange(0);
+  if (fail != 0) {
+    errno = fail;
+    return -1;
+  }
+  return __real_rename(fromA, toA);
+}
 
 int __wrap_close(int fdA) {
   bool fail = closeFails.load() && writableRegular(fdA);
@@ -138,6 +154,7 @@ class SaveTest : public fa_test::ScratchDir {
   void TearDown() override {
     closeFails = false;
     writeFails = false;
+    renameFails = 0;
     fa_test::ScratchDir::TearDown();
   }
   // The names in the scratch folder, but for those a row made itself.
@@ -248,25 +265,26 @@ TEST_F(SaveTest, RaisedAndCaughtErrorsKeepTheOldFile) {
     const char* name;
     std::function<std::string(const std::string&)> save;
   } rows[] = {
-      {"stream on the stack unwinds",
+      {"save stream on the stack unwinds",
        [&](const std::string& f) {
          return errorOf([&] {
-           esm_OutFStream out(ert_String(f.c_str()), esm_IO_BINARY);
+           esm_SaveFStream out(ert_String(f.c_str()), esm_IO_BINARY);
            out._write(block.data(), 40000);
            throw ert_Error("the writer's own error");
          });
        }},
-      {"counted stream pointer unwinds",
+      {"save stream held by a counted pointer unwinds",
        [&](const std::string& f) {
          return errorOf([&] {
-           esm_OutStreamPtr out(ert_String(f.c_str()), esm_IO_BINARY, true);
+           esm_OutStreamPtr out;
+           out.adopt(new esm_SaveFStream(ert_String(f.c_str()), esm_IO_BINARY));
            out->_write(block.data(), 40000);
            throw ert_Error("the writer's own error");
          });
        }},
       {"caught write error, then close",
        [&](const std::string& f) {
-         esm_OutFStream out(ert_String(f.c_str()), esm_IO_BINARY);
+         esm_SaveFStream out(ert_String(f.c_str()), esm_IO_BINARY);
          writeBudget = 16384;
          writeFails = true;
          std::string first = errorOf([&] { out._write(block.data(), 40000); });
@@ -318,6 +336,232 @@ TEST_F(SaveTest, FifosLinksAndNewNames) {
   EXPECT_EQ("(no error)", errorOf([&] { ebs_Version(9).save((dir + "fresh").c_str(), esm_IO_ASCII); }));
   EXPECT_EQ(0600u & ~mask, modeOf("fresh"));
   EXPECT_EQ((std::set<std::string>{"fifo", "fresh", "link", "real", "ref"}), names());
+}
+
+// Runs fA in a child process as the user nobody where the test runs as root
+// (as the test's own user otherwise) and answers what fA answered; "skipped:"
+// and the reason where the child cannot switch.
+std::string asNonRoot(const std::function<std::string()>& fA) {
+  int channel[2];
+  if (pipe(channel) != 0) return "skipped: no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    std::string result;
+    if (getuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      result = std::string("skipped: cannot become nobody: ") + strerror(errno);
+    } else {
+      try {
+        result = fA();
+      } catch (const ert_Error& errorA) {
+        result = std::string("raised ") + errorA.message;
+      }
+    }
+    ssize_t ignored = ::write(channel[1], result.data(), result.size());
+    (void)ignored;
+    _exit(0);
+  }
+  ::close(channel[1]);
+  std::string result;
+  char block[256];
+  ssize_t n;
+  while ((n = ::read(channel[0], block, sizeof block)) > 0) result.append(block, static_cast<size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the child process failed";
+  return result;
+}
+
+// The error's class (the first word of its message), "(no error)" for none.
+std::string errorClass(const std::string& messageA) {
+  return messageA == "(no error)" ? messageA : messageA.substr(0, messageA.find(' '));
+}
+
+ino_t inodeOf(const std::string& pathA) {
+  struct stat status;
+  return stat(pathA.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// What a save keeps of the in-place open that its callers relied on, and
+// what it now does where the rename cannot be made or a save was killed.
+// The cases of a user who may not write the file run as a non-root user
+// (root may write any file).
+TEST_F(SaveTest, WhatCallersRelyOn) {
+  const uid_t kNobody = 65534;
+  // A folder of the non-root user, and the scratch folder passable to it.
+  const std::string own = dir + "own/";
+  ASSERT_EQ(0, chmod(dir.c_str(), 0711));
+  ASSERT_EQ(0, mkdir(own.c_str(), 0700));
+  if (getuid() == 0) {
+    ASSERT_EQ(0, chown(own.c_str(), kNobody, kNobody));
+  }
+  auto ownFile = [&](const std::string& nameA, mode_t modeA) {
+    writeFile("own/" + nameA, kOld);
+    if (getuid() == 0) {
+      EXPECT_EQ(0, chown((own + nameA).c_str(), kNobody, kNobody));
+    }
+    EXPECT_EQ(0, chmod((own + nameA).c_str(), modeA));
+  };
+  // The save's error class and whether the old contents stayed.
+  auto saveOutcome = [&](const std::string& nameA, const std::string& fileA) {
+    std::string message = errorOf([&] { ebs_Version(9).save(nameA.c_str(), esm_IO_ASCII); });
+    return errorClass(message) + ", " + (readFile(fileA) == kOld ? "kept" : "replaced");
+  };
+  struct Row {
+    const char* name;
+    const char* before;
+    const char* now;
+    std::function<std::string()> run;
+  } rows[] = {
+      {"read-only file (0444), its owner saves", "(no error), replaced", "esm_AccessError, kept",
+       [&] {
+         ownFile("ro", 0444);
+         return asNonRoot([&] { return saveOutcome(own + "ro", "own/ro"); });
+       }},
+      {"link to a read-only file", "(no error), replaced", "esm_AccessError, kept",
+       [&] {
+         ownFile("ro2", 0444);
+         EXPECT_EQ(0, symlink("ro2", (own + "ro-link").c_str()));
+         if (getuid() == 0) {
+           EXPECT_EQ(0, lchown((own + "ro-link").c_str(), kNobody, kNobody));
+         }
+         return asNonRoot([&] { return saveOutcome(own + "ro-link", "own/ro2"); });
+       }},
+      {"another user's link in a sticky world-writable folder (fs.protected_symlinks)", "(no error), replaced",
+       "esm_AccessError, kept",
+       [&]() -> std::string {
+         FILE* setting = fopen("/proc/sys/fs/protected_symlinks", "r");
+         int on = 0;
+         if (setting != nullptr) {
+           if (fscanf(setting, "%d", &on) != 1) on = 0;
+           fclose(setting);
+         }
+         if (on != 1) return "skipped: fs.protected_symlinks is not 1 on this machine";
+         if (getuid() != 0) return "skipped: only root can make another user's link";
+         ownFile("mine", 0644);
+         const std::string sticky = dir + "sticky/";
+         EXPECT_EQ(0, mkdir(sticky.c_str(), 0777));
+         EXPECT_EQ(0, chmod(sticky.c_str(), 01777));
+         EXPECT_EQ(0, symlink((own + "mine").c_str(), (sticky + "planted").c_str()));
+         EXPECT_EQ(0, lchown((sticky + "planted").c_str(), 1, 1));  // daemon's
+         return asNonRoot([&] { return saveOutcome(sticky + "planted", "own/mine"); });
+       }},
+      {"rename refused with EBUSY (a file mounted on its own)", "esm_Error, not in place, no new file left",
+       "(no error), written in place, no new file left",
+       [&] {
+         writeFile("mounted", kOld);
+         std::set<std::string> start = names();
+         ino_t before = inodeOf(dir + "mounted");
+         renameFails = EBUSY;
+         std::string message = errorOf([&] { bigObject().save((dir + "mounted").c_str(), esm_IO_BINARY); });
+         ebs_ObjectPtr back;
+         errorOf([&] { back.load((dir + "mounted").c_str()); });
+         bool inPlace = inodeOf(dir + "mounted") == before && !back.isNull() && *back == bigObject();
+         return errorClass(message) + (inPlace ? ", written in place" : ", not in place") +
+                (names() == start ? ", no new file left" : ", files left");
+       }},
+      {"rename refused with EXDEV", "esm_Error, not in place", "(no error), written in place",
+       [&] {
+         writeFile("crossed", kOld);
+         ino_t before = inodeOf(dir + "crossed");
+         renameFails = EXDEV;
+         std::string message = errorOf([&] { ebs_Version(9).save((dir + "crossed").c_str(), esm_IO_ASCII); });
+         bool inPlace = inodeOf(dir + "crossed") == before && readFile("crossed") != kOld &&
+                        readFile("crossed").find('9') != std::string::npos;
+         return errorClass(message) + (inPlace ? ", written in place" : ", not in place");
+       }},
+      {"plain output stream: a log synced, then an unrelated error unwinds",
+       "not at its name after sync, gone after the unwind", "at its name after sync, kept after the unwind",
+       [&] {
+         writeFile("log", kOld);
+         std::string synced;
+         errorOf([&] {
+           esm_OutFStream log(ert_String((dir + "log").c_str()), esm_IO_ASCII);
+           log.write("line one");
+           log.sync();
+           synced = readFile("log");
+           throw ert_Error("unrelated");
+         });
+         return std::string(synced == "line one" ? "at its name after sync" : "not at its name after sync") +
+                (readFile("log") == "line one" ? ", kept after the unwind" : ", gone after the unwind");
+       }},
+      {"the user's link to /dev/stdout, standard output appended to a file",
+       "the file replaced: later output lost", "written through the link: later output follows",
+       [&] {
+         writeFile("stdout.log", "earlier\n");
+         EXPECT_EQ(0, symlink("/dev/stdout", (dir + "out").c_str()));
+         pid_t child = fork();
+         if (child == 0) {
+           int log = ::open((dir + "stdout.log").c_str(), O_WRONLY | O_APPEND);
+           if (log == -1 || dup2(log, 1) != 1) _exit(2);
+           try {
+             ebs_Version(9).save((dir + "out").c_str(), esm_IO_ASCII);
+           } catch (const ert_Error&) {
+             _exit(3);
+           }
+           _exit(::write(1, "later\n", 6) == 6 ? 0 : 4);
+         }
+         int status = 0;
+         if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+           return std::string("the child process failed");
+         }
+         std::string log = readFile("stdout.log");
+         bool saved = log.find('9') != std::string::npos;
+         bool later = log.size() >= 6 && log.substr(log.size() - 6) == "later\n";
+         return std::string(saved && later ? "written through the link: later output follows"
+                                           : "the file replaced: later output lost");
+       }},
+      {"a save killed part-way, then the name saved again", "its new file left beside the name",
+       "removed by the next save",
+       [&] {
+         writeFile("killed", kOld);
+         std::set<std::string> start = names();
+         pid_t child = fork();
+         if (child == 0) {
+           esm_SaveFStream out(ert_String((dir + "killed").c_str()), esm_IO_BINARY);
+           out._write("partial", 7);
+           out.sync();
+           raise(SIGKILL);
+           _exit(0);
+         }
+         int status = 0;
+         if (child == -1 || waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) {
+           return std::string("the child process failed");
+         }
+         size_t left = names().size();
+         ebs_Version(9).save((dir + "killed").c_str(), esm_IO_ASCII);
+         return std::string(left == start.size() + 1 && names() == start ? "removed by the next save"
+                                                                          : "its new file left beside the name");
+       }},
+      {"a save running while the name is saved again", "(no error), its new file kept, it replaces the other",
+       "(no error), its new file kept, its close raises, the other stays",
+       [&] {
+         writeFile("busy", kOld);
+         std::set<std::string> before = names();
+         esm_SaveFStream running(ert_String((dir + "busy").c_str()), esm_IO_ASCII);
+         running.write("the running save");
+         std::set<std::string> during = names();
+         std::string message = errorOf([&] { ebs_Version(9).save((dir + "busy").c_str(), esm_IO_ASCII); });
+         bool kept = names() == during;
+         std::string other = readFile("busy");
+         std::string closed = errorOf([&] { running.close(); });
+         std::string outcome = errorClass(message) + (kept ? ", its new file kept" : ", its new file removed");
+         if (closed == "(no error)") {
+           return outcome + (readFile("busy") == "the running save" ? ", it replaces the other" : ", it is lost");
+         }
+         return outcome + ", its close raises" +
+                (readFile("busy") == other && names() == before ? ", the other stays" : ", files left");
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " (before: " + row.before + ")");
+    std::string outcome = row.run();
+    if (outcome.compare(0, 8, "skipped:") == 0) {
+      printf("[  SKIP    ] %s: %s\n", row.name, outcome.c_str());
+      continue;
+    }
+    EXPECT_EQ(row.now, outcome);
+  }
 }
 
 }  // namespace

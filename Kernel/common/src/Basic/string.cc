@@ -106,11 +106,11 @@ esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA) {
 
 template <>
 void ert_TmplString<char>::save(const char* fileNameA, esm_IOType ioTypeA) const {
-  esm_OutStreamPtr out(ert_String(fileNameA), ioTypeA, true);
-  *out << *this;
+  esm_SaveFStream out(ert_String(fileNameA), ioTypeA);
+  out << *this;
   // Closed here, as the other saves close: a failed last write or close was
   // only a warning from the pointer's release, and the save looked done.
-  static_cast<esm_OutFStream*>(out.get())->close();
+  out.close();
 }
 
 template <>

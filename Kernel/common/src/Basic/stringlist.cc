@@ -254,7 +254,7 @@ void ebs_StringList::loadLines(const char* fileA) {
 }
 
 void ebs_StringList::saveLines(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   writeLines(out);
   out.close();
 }

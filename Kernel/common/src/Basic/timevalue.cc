@@ -135,7 +135,7 @@ esm_InStream& ebs_Time::read(esm_InStream& inA) {
 }
 
 void ebs_Time::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   write(out);
   out.close();
 }

@@ -9,7 +9,7 @@
 
 template <class Value>
 void ebs_saveValue(const Value& valueA, const char* fileA, esm_IOType ioTypeA) {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   valueA.write(out);
   out.close();
 }

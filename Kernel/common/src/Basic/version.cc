@@ -110,7 +110,7 @@ void ebs_Version::checkNewer(const ebs_Version& versionA, ebs_ClassId classIdA) 
 ebs_String ebs_Version::toString() const { return render(version); }
 
 void ebs_Version::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   write(out);
   out.close();
 }

@@ -152,7 +152,7 @@ esm_OutStream& egr_Bitmap::writeJpg(esm_OutStream&, int32) const {
 }
 
 void egr_Bitmap::save(const char* fileA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   write(out);
   out.close();
 }

@@ -46,7 +46,7 @@ inline bool differs(double aA, double bA) {
 // closed on every path, and a failed last write reaches the caller.
 template <class Value>
 void saveValue(const Value& valueA, const char* fileA, esm_IOType ioTypeA) {
-  esm_OutFStream out(ert_String(fileA), ioTypeA);
+  esm_SaveFStream out(ert_String(fileA), ioTypeA);
   valueA.write(out);
   out.close();
 }

@@ -49,7 +49,7 @@ void evc_Searcher::loadClusterData(const char* fileNameA) {
 }
 
 void evc_Searcher::saveClusterData(const char* fileNameA, esm_IOType ioTypeA) const {
-  esm_OutFStream out(ert_String(fileNameA != nullptr ? fileNameA : ""), ioTypeA);
+  esm_SaveFStream out(ert_String(fileNameA != nullptr ? fileNameA : ""), ioTypeA);
   saveClusterData(out);
   // Closed here so that a failing last write is reported, not dropped.
   out.close();
