@@ -78,7 +78,8 @@ const char kScriptUsage[] =
     "A sink, @save or @voice that would write a file the session reads or writes\n"
     "(the script, named or on standard input from a file, an open y4m source or\n"
     "sink, @voice's own input) is refused and the file left as it was: a sink fails\n"
-    "to open, a directive ends the script.\n"
+    "to open, a directive ends the script; so is a session whose standard output,\n"
+    "where the replies go, is such a file.\n"
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
     "meanwhile, one whose folder was moved, or once standard output could not be\n"
@@ -294,6 +295,15 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     return 2;
   }
   EnterScript(options.file, in, &browser);
+  // The replies are written too: `script s.script >> s.script` read its own
+  // replies back as messages and never ended.
+  if (&out == &std::cout) {
+    std::string why;
+    if (browser.files().AddOutput("the replies", "/dev/stdout", true, &why, "on standard output") < 0) {
+      err << "media_effects_host script: " << why << "\n";
+      return 2;
+    }
+  }
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
   browser.set_put_in_place_check(

@@ -92,6 +92,10 @@ struct RunOptions {
   // files is put in place; false when it could not be written, and the job
   // then puts none in place and fails (status 2). Null: no summary.
   std::function<bool(const RunSummary& summary, int status)> write_summary;
+  // The summary goes to the program's standard output (no output of the
+  // job writes it): standard output joins the job's file table, so that a
+  // summary is never appended to a file the job reads.
+  bool summary_on_standard_output = false;
 };
 
 struct RunSummary {

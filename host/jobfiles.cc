@@ -296,6 +296,17 @@ bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* conso
   for (const NamedOutput& output : NamedOutputs(options)) {
     if (!output.path->empty() && !AddOutput(options, output, frame_limit, files, console)) return false;
   }
+  // The summary is written too: `run --in clip.y4m >> clip.y4m` appended it
+  // to the clip (the next run found it damaged), `1<> clip.y4m` wrote it over
+  // the clip's header, exit 0 both.
+  if (options.summary_on_standard_output) {
+    std::string why;
+    files->summary = files->table.AddOutput("the summary", "/dev/stdout", true, &why, "on standard output");
+    if (files->summary < 0) {
+      console->Error() << why << "\n";
+      return false;
+    }
+  }
   return true;
 }
 

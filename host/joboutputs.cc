@@ -198,7 +198,7 @@ bool JobOutputs::CheckTextFiles() {
 
 bool JobOutputs::RecheckFiles() {
   for (const JobFileTable::Id id : {files_->audio_out, files_->out, files_->png, files_->contact, files_->log,
-                                    files_->notifications, files_->truth}) {
+                                    files_->notifications, files_->truth, files_->summary}) {
     std::string why;
     if (id >= 0 && !files_->table.Recheck(id, &why)) {
       console_->Error() << why << "\n";

@@ -248,7 +248,7 @@ bool HeldFolder::InPlace(std::string* why) const {
 }
 
 bool WrittenAsNewFile(const PathTarget& target) {
-  return !target.standard_output && (target.kind == PathTarget::kMissing || target.kind == PathTarget::kFile ||
+  return !target.standard_output && !target.standard_error && (target.kind == PathTarget::kMissing || target.kind == PathTarget::kFile ||
                                      target.kind == PathTarget::kLinkToNothing);
 }
 
@@ -363,6 +363,7 @@ PathTarget IdentifyPath(const std::string& path) {
   PathTarget id;
   id.path = path;
   id.standard_output = NamesOpenFile(path, STDOUT_FILENO);
+  id.standard_error = !id.standard_output && NamesOpenFile(path, STDERR_FILENO);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     id.dev = st.st_dev;
@@ -400,8 +401,8 @@ OutputFile::OutputFile(const std::string& path) : OutputFile(IdentifyPath(path))
 
 OutputFile::OutputFile(const PathTarget& target) {
   target_ = write_path_ = target.path;
-  if (target.standard_output) {
-    standard_output_ = true;
+  if (target.standard_output || target.standard_error) {
+    stream_ = target.standard_output ? STDOUT_FILENO : STDERR_FILENO;
     return;
   }
   switch (target.kind) {
@@ -459,12 +460,12 @@ OutputFile::~OutputFile() {
 
 int OutputFile::OpenNew() {
   if (write_path_.empty()) return -1;
-  if (standard_output_) {
-    if (StandardStreamClosed(STDOUT_FILENO)) {
-      error_ = "standard output is closed";
+  if (stream_ >= 0) {
+    if (StandardStreamClosed(stream_)) {
+      error_ = stream_ == STDOUT_FILENO ? "standard output is closed" : "standard error is closed";
       return -1;
     }
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(stream_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) error_ = std::strerror(errno);
     return fd;
   }

@@ -8,8 +8,8 @@
 // since the output was entered (HeldFolder), by its name there, the last
 // name never followed: a folder renamed or replaced by a link meanwhile
 // sends no write elsewhere, and the check before a file is put in place
-// refuses it. The program's own standard output (/dev/stdout, or the file it
-// was sent to) is written in place through the descriptor it has. What kind
+// refuses it. The program's own standard output and error (/dev/stdout, or
+// the file it was sent to) are written in place through their descriptors. What kind
 // of thing a path names is decided in one place, IdentifyPath, which the
 // job's file table, its start check and the writer all go by.
 #ifndef HOST_OUTPUTFILE_H_
@@ -92,6 +92,10 @@ struct PathTarget {
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).
   bool standard_output = false;
+  // The file open at descriptor 2 and not at 1, written through descriptor
+  // 2 as the user's own redirection: `--log /dev/stderr 2>>err.txt` replaced
+  // err.txt with the log alone.
+  bool standard_error = false;
   // For an output written as a new file beside it (a file, a link to one,
   // a link to nothing, nothing yet), and for a FIFO or device whose name
   // stands in that folder: the folder of `target`, held since the output
@@ -251,7 +255,7 @@ class OutputFile {
   bool created_ = false;   // OpenNew made that file (it may be removed)
   bool done_ = false;
   bool keep_mode_ = false;
-  bool standard_output_ = false;  // written through a copy of descriptor 1
+  int stream_ = -1;  // written through a copy of this standard descriptor (1 or 2)
   // A FIFO or device written in place: opened by name_ in folder_ when the
   // table held its folder (else by its path), and only as the node entered.
   [[nodiscard]] int OpenNode();

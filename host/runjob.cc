@@ -90,7 +90,8 @@ const char kRunUsage[] =
     "            read, a value of the wrong kind or outside its declared range, a\n"
     "            meta effect's sub-effects' too) fail the job (exit 1)\n"
     "--log       write every log line of the module to FILE as well (- is\n"
-    "            standard output, as for --notifications and --truth)\n"
+    "            standard output, as for --notifications and --truth;\n"
+    "            /dev/stderr is standard error, written after what it holds)\n"
     "--resource  hands FILE (at most 64 MiB) to the module as the resource KEY\n"
     "            (a data URI); FILE draw:sunglasses is a pair of sunglasses drawn\n"
     "            by the host\n"
@@ -137,7 +138,8 @@ const char kRunUsage[] =
     "while frames ran (with --strict also on the host's property warnings), 2 on a\n"
     "usage error, bad properties, an effect the module does not offer, an input or a\n"
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
-    "cannot be written (a pipe whose reader has gone too) or is one of the inputs,\n"
+    "cannot be written (a pipe whose reader has gone too) or is one of the inputs\n"
+    "(standard output too, where the summary goes: run --in clip.y4m >> clip.y4m),\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
     "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
     "program at once, removing the job's partial files and the folders it made\n"
@@ -929,6 +931,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   RunOptions& options = run.options;
   options.terminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   options.write_summary = SummaryWriter(options, out, err);
+  options.summary_on_standard_output = &out == &std::cout && !WritesStandardOutput(options);
   RunSummary summary;
   try {
     return RunJob(options, &summary, &err);

@@ -60,6 +60,16 @@ class RunOptionsTest : public ::testing::Test {
     kBothLeave,     // standard error too, into a pipe closed at once (`2>&1 | head -0`)
   };
 
+  // In a child: the program with `args` in place of the child.
+  [[noreturn]] static void ExecProgram(std::vector<std::string> words) {
+    words.insert(words.begin(), ME_HOST_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(ME_HOST_PROGRAM, argv.data());
+    _exit(121);
+  }
+
   // The program itself: `input` is written to its standard input (a pipe),
   // its standard output goes as `output` says (for kRead it comes back), its
   // standard error through a file.
@@ -89,13 +99,7 @@ class RunOptionsTest : public ::testing::Test {
       close(in[1]);
       close(out[0]);
       close(out[1]);
-      std::vector<std::string> words = args;
-      words.insert(words.begin(), ME_HOST_PROGRAM);
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(ME_HOST_PROGRAM, argv.data());
-      _exit(121);
+      ExecProgram(args);
     }
     close(in[0]);
     close(out[1]);
@@ -117,6 +121,31 @@ class RunOptionsTest : public ::testing::Test {
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (output != kBothLeave) outcome.err = ReadFile(err_path);
+    return outcome;
+  }
+
+  // The program with its standard output opened on `out_path` with
+  // `out_flags` (O_APPEND for `>>`, O_RDWR for `1<>`) and its standard error
+  // appended to `err_path` (`2>>`); the standard error's file comes back.
+  Outcome Redirected(const std::vector<std::string>& args, const std::string& out_path, int out_flags,
+                     const std::string& err_path) const {
+    Outcome outcome;
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(SIGPIPE, SIG_DFL);
+      // A session that reads its own replies back never ends by itself.
+      alarm(60);
+      const int in = open("/dev/null", O_RDONLY);
+      const int to = open(out_path.c_str(), O_WRONLY | out_flags);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (in < 0 || to < 0 || err < 0 || dup2(in, 0) < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      ExecProgram(args);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    outcome.err = ReadFile(err_path);
     return outcome;
   }
 
@@ -428,6 +457,67 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(2, both.status);
   EXPECT_TRUE(Has(both.err, "cannot write the log file /dev/stdout: it is also the clip /dev/stdout")) << both.err;
   EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// Standard output that is a file the job reads is refused at entry as an
+// output onto it is, with both names, and the file stays as it was: the
+// summary (`>>` onto the clip, `1<>` over its header, onto a resource
+// picture, the sound or a served file) and a session's replies (a script
+// that read its own replies back as messages and never ended).
+TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
+  ASSERT_EQ(0, Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", Path("clip.y4m")}).status);
+  ASSERT_EQ(0, Host({"run", "--in", "gen:4x4", "--frames", "1", "--fast", "--contact", Path("ring.png")}).status);
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(320, 700);
+  std::ofstream(Path("voice.wav"), std::ios::binary) << WaveBytes(voice);
+  std::ofstream(Path("s.script")) << R"({"message_type":"get_info"})" "\n";
+  const std::string overlay =
+      R"(static_overlay={"resource":{"key":"r","host":"localhost","path":"/ring.png","type":"image"}})";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;  // standard output's file
+    int flags;
+    std::string text;
+  } rows[] = {
+      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_APPEND,
+       "media_effects_host run: cannot write the summary on standard output: it is the clip " + Path("clip.y4m") +
+           ", which the job reads (device "},
+      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_RDWR,
+       "cannot write the summary on standard output: it is the clip " + Path("clip.y4m")},
+      {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--resource", "r=" + Path("ring.png"), "--out",
+        Path("x.y4m")},
+       "ring.png", O_APPEND, "cannot write the summary on standard output: it is the resource file " + Path("ring.png")},
+      {{"run", "--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", Path("voice.wav"),
+        "--audio-out", Path("x.wav")},
+       "voice.wav", O_APPEND, "cannot write the summary on standard output: it is the audio file " + Path("voice.wav")},
+      {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--www", dir_.string(), "--effects", overlay, "--out",
+        Path("x.y4m")},
+       "ring.png", O_APPEND, "cannot write the summary on standard output: it is the served file " + Path("ring.png")},
+      {{"script", Path("s.script"), "--root", dir_.string()}, "s.script", O_APPEND,
+       "media_effects_host script: cannot write the replies on standard output: it is the script " + Path("s.script")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[2] + " onto " + row.out);
+    const std::string before = ReadFile(Path(row.out));
+    for (const char* name : {"job.err", "x.y4m", "x.wav"}) std::filesystem::remove(Path(name));
+    const Outcome o = Redirected(row.args, Path(row.out), row.flags, Path("job.err"));
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    EXPECT_EQ(before, ReadFile(Path(row.out)));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.y4m")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.wav")));
+  }
+  // Standard error is the user's own: --log /dev/stderr writes the log
+  // there, after what the file held (it replaced the file with the log).
+  std::ofstream(Path("err.txt")) << "an earlier line\n";
+  const Outcome logged = Redirected(
+      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--log", "/dev/stderr"}, "/dev/null", 0,
+      Path("err.txt"));
+  EXPECT_EQ(0, logged.status) << logged.err;
+  EXPECT_EQ(0u, logged.err.rfind("an earlier line\n", 0)) << logged.err;
+  EXPECT_GT(logged.err.size(), std::string("an earlier line\n").size());
 }
 
 // A sound cut short on a pipe (its data chunk gives a minute, a tenth of a
