@@ -439,12 +439,16 @@ bool ScriptRunner::Voice(const std::string& arg) {
     return UsageError("@voice cannot write " + out_name + ": " + host_->PathRefusal(out_name));
   }
   if (!voice_handler_) return Error("@voice: this host has no voice path");
-  // The input is streamed while the output is written, and the directive
-  // ends with them: both are in the table for this directive alone, and
-  // the output is written as its entry says.
+  // The input is streamed while the output is written. The output is in
+  // the table for this directive alone, and written as its entry says; the
+  // input is a file the session read, as a y4m: source: refused when an
+  // open sink writes it, and kept, so that no sink opened later replaces it
+  // (a sink onto v.wav, open before or after `@voice v.wav out.wav`,
+  // replaced the sound at @quit with exit 0).
   JobFileTable& files = host_->files();
-  const JobFileTable::Id input = files.AddInput("the @voice input", in);
   std::string why;
+  const JobFileTable::Id input = files.AddReadInput("the @voice input", in, &why);
+  if (input < 0) return UsageError("@voice cannot read " + in_name + ": " + why);
   const JobFileTable::Id output = files.AddOutput("the @voice output", out, true, &why);
   const std::string outside = output >= 0 ? host_->LinkOutOfRoot(files.Target(output)) : "";
   if (output < 0 || !outside.empty()) {
@@ -455,7 +459,6 @@ bool ScriptRunner::Voice(const std::string& arg) {
   std::string error;
   const bool ok = host_->MayPutInPlace(&error) && voice_handler_(voice_ssrc_, in, files.Target(output), &error);
   files.Remove(output);
-  files.Remove(input);
   Collect();
   return ok || Error("@voice: " + error);
 }

@@ -167,6 +167,23 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "line 1: cannot write the @voice output ",
        {"v.wav"},
        {}},
+      // @voice's input is a file the session reads: refused while an open
+      // sink writes it, and kept in the table once read, so that a sink
+      // opened later is refused (either sink replaced the sound at @quit).
+      {"@voice of a file an open sink writes",
+       {reg("gen:16x8", "y4m:v.wav", "1"), success("1"), "@frames 1", "@voice v.wav out.wav",
+        "@voice v.wav after.png"},
+       2,
+       "line 4: @voice cannot read v.wav: cannot write the sink ",
+       {"v.wav"},
+       {},
+       {"out.wav"}},
+      {"a sink onto a file @voice read",
+       {"@voice v.wav out.wav", reg("gen:16x8", "y4m:v.wav", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "/v.wav: it is the @voice input ",
+       {"v.wav"},
+       {"out.wav"}},
       // A script stopped at a line ends in an error and puts nothing in
       // place, as a run job that fails: the sinks still open used to close
       // and replace their files.
