@@ -445,6 +445,17 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
            last + "\", which names a folder; name a file";
     return -1;
   }
+  // The same through a link to nothing (ln -s nod/. dl.png, ln -s nod/
+  // out.y4m, nod missing): the file was made as "nod", the job said it
+  // saved dl.png, and the link then read as "Not a directory".
+  const std::string& link = entry.target.last_link;
+  const std::string link_last = FileNameOf(link);
+  if (entry.output && !entry.frames && entry.target.kind == PathTarget::kLinkToNothing &&
+      (link_last.empty() || link_last == "." || link_last == "..")) {
+    *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is a link to " + link +
+           ", which names a folder; name a file";
+    return -1;
+  }
   if (entry.frames) FindFrames(&entry);
   if (entry.output) {
     const Clash clash = FindClash(entry);

@@ -300,7 +300,7 @@ namespace {
 // Where `path` leads: each link replaced by what it names (relative to the
 // link's folder), as the system would follow it, up to the first name that
 // is no link; then made absolute with the links of its folders resolved.
-std::string FollowLinks(const std::string& path) {
+std::string FollowLinks(const std::string& path, std::string* last_link) {
   std::error_code error;
   std::filesystem::path at = std::filesystem::absolute(path, error);
   if (error) at = path;
@@ -311,7 +311,8 @@ std::string FollowLinks(const std::string& path) {
     std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(at.c_str(), buffer.data(), buffer.size());
     if (n < 0 || static_cast<size_t>(n) >= buffer.size()) break;
-    const std::filesystem::path next(std::string(buffer.data(), static_cast<size_t>(n)));
+    *last_link = std::string(buffer.data(), static_cast<size_t>(n));
+    const std::filesystem::path next(*last_link);
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
@@ -382,7 +383,7 @@ PathTarget IdentifyPath(const std::string& path) {
     id.kind = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? PathTarget::kLinkToNothing
                                                                          : PathTarget::kMissing;
   }
-  id.target = FollowLinks(path);
+  id.target = FollowLinks(path, &id.last_link);
   return id;
 }
 

@@ -86,6 +86,9 @@ struct PathTarget {
   // Where a write goes: the path made absolute, with every link followed as
   // far as it leads (the folders' links too).
   std::string target;
+  // What the last link on the way leads to, as it is written ("nod/."); empty
+  // when the path is no link.
+  std::string last_link;
   dev_t dev = 0;  // of an existing file
   ino_t ino = 0;
   unsigned mode = 0;

@@ -860,7 +860,17 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
        "cannot write the log file " + Path("exd/sub/..") + ": its last part is \"..\", which names a folder", false},
       {{"--out", Path("y.y4m/.")}, "cannot write " + Path("y.y4m/.") + ": its last part is \".\"", false},
       {{"--log", Path("nol/.")}, "cannot write the log file " + Path("nol/.") + ": its last part is \".\"", false},
+      // The same through a link to nothing: the file was made as "nod",
+      // the job said it saved dl.png, which then read as "Not a directory".
+      {{"--out", Path("keep.y4m"), "--contact", Path("dl.png")},
+       "cannot write the contact sheet " + Path("dl.png") + ": it is a link to nod/., which names a folder", false},
+      {{"--out", Path("sl.y4m")}, "cannot write " + Path("sl.y4m") + ": it is a link to nod/, which names a folder",
+       false},
+      {{"--log", Path("ul.txt")}, "cannot write the log file " + Path("ul.txt") + ": it is a link to nod/..", false},
   };
+  std::filesystem::create_symlink("nod/.", dir_ / "dl.png");
+  std::filesystem::create_symlink("nod/", dir_ / "sl.y4m");
+  std::filesystem::create_symlink("nod/..", dir_ / "ul.txt");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     // Not quiet: a clip that ran would show its progress line.
