@@ -97,10 +97,11 @@ const char kScriptUsage[] =
     "which the C library keeps for itself, is the one the program cannot catch (as\n"
     "SIGKILL): it ends the session at once and leaves its unfinished files.\n"
     "Exit status: 0 when every expectation held, 1 when one failed (and nothing\n"
-    "else did), 2 on every other failure: a usage or start-up error (an unknown or\n"
-    "malformed directive, such as @frames abc or a path outside --root, a message\n"
-    "with text after its JSON, a NUL byte included, or a line over 128 MiB stops\n"
-    "the script there), a refused directive, a @save or @voice that cannot write\n"
+    "else did), 2 on every other failure: a usage or start-up error (a script that\n"
+    "cannot be read, standard input for -: closed, a folder, open for writing only;\n"
+    "an unknown or malformed directive, such as @frames abc or a path outside\n"
+    "--root, a message with text after its JSON, a NUL byte included, or a line\n"
+    "over 128 MiB stops the script there), a refused directive, a @save or @voice that cannot write\n"
     "its file (\"No space left on device\", \"File too large\", \"Is a directory\")\n"
     "or read its input (the script goes on), a sink whose files were not put in\n"
     "place, or a y4m: source damaged part-way (its frames before the damage\n"
@@ -283,6 +284,13 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   if (const std::optional<int> status = ReadScriptOptions(argc, argv, &options, out, err)) return *status;
   std::ifstream in_file;
   if (options.file != "-" && !OpenScriptFile(options.file, &in_file, err)) return 2;
+  // A standard input that cannot be read ran nothing and exited 0, where
+  // script FOLDER and run --in - from the same input exit 2.
+  std::string why;
+  if (options.file == "-" && &in == &std::cin && !StandardInputReadable(&why)) {
+    err << "media_effects_host script: cannot read -: " << why << "\n";
+    return 2;
+  }
   std::istream& script = options.file != "-" ? in_file : in;
 
   BrowserHost browser(options.root);

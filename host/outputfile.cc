@@ -283,6 +283,23 @@ void HoldClosedStandardStreams() {
   }
 }
 
+bool StandardInputReadable(std::string* why) {
+  struct stat st {};
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (StandardStreamClosed(STDIN_FILENO)) {
+    *why = "standard input is closed";
+  } else if (flags < 0 || ::fstat(STDIN_FILENO, &st) != 0) {
+    *why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    *why = "is a folder";
+  } else if ((flags & O_ACCMODE) == O_WRONLY) {
+    *why = "standard input is open for writing only";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 FILE* OpenInputStream(const std::string& path) {
   if (!NamesOpenFile(path, STDIN_FILENO)) return std::fopen(path.c_str(), "rb");
   const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);

@@ -140,6 +140,9 @@ bool NamesOpenFile(const std::string& path, int fd);
 // /dev/null opened the other way ("Invalid argument").
 void NoteClosedStandardStream(int fd);
 bool StandardStreamClosed(int fd);
+// Whether standard input can be read: false with why ("standard input is
+// closed", "is a folder", "standard input is open for writing only").
+[[nodiscard]] bool StandardInputReadable(std::string* why);
 // Holds and notes each standard stream the caller closed: called first in
 // main, before any file is opened (the summary would otherwise be written
 // into the clip that took descriptor 1).

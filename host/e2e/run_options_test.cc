@@ -125,20 +125,25 @@ class RunOptionsTest : public ::testing::Test {
   }
 
   // The program with its standard output opened on `out_path` with
-  // `out_flags` (O_APPEND for `>>`, O_RDWR for `1<>`) and its standard error
-  // appended to `err_path` (`2>>`); the standard error's file comes back.
+  // `out_flags` (O_WRONLY | O_APPEND for `>>`, O_RDWR for `1<>`), its
+  // standard error appended to `err_path` (`2>>`) and its standard input
+  // opened on `in_path` with `in_flags` (none: closed); the standard error's
+  // file comes back.
   Outcome Redirected(const std::vector<std::string>& args, const std::string& out_path, int out_flags,
-                     const std::string& err_path) const {
+                     const std::string& err_path, const std::string& in_path = "/dev/null",
+                     int in_flags = O_RDONLY) const {
     Outcome outcome;
     const pid_t child = fork();
     if (child == 0) {
       signal(SIGPIPE, SIG_DFL);
       // A session that reads its own replies back never ends by itself.
       alarm(60);
-      const int in = open("/dev/null", O_RDONLY);
-      const int to = open(out_path.c_str(), O_WRONLY | out_flags);
+      const int in = in_path.empty() ? -1 : open(in_path.c_str(), in_flags);
+      const int to = open(out_path.c_str(), out_flags);
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      if (in < 0 || to < 0 || err < 0 || dup2(in, 0) < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      if ((in < 0) != in_path.empty() || to < 0 || err < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      if (in < 0) close(0);
+      if (in >= 0 && dup2(in, 0) < 0) _exit(120);
       ExecProgram(args);
     }
     int status = 0;
@@ -481,21 +486,24 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
     int flags;
     std::string text;
   } rows[] = {
-      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_APPEND,
+      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_WRONLY | O_APPEND,
        "media_effects_host run: cannot write the summary on standard output: it is the clip " + Path("clip.y4m") +
            ", which the job reads (device "},
       {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_RDWR,
        "cannot write the summary on standard output: it is the clip " + Path("clip.y4m")},
       {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--resource", "r=" + Path("ring.png"), "--out",
         Path("x.y4m")},
-       "ring.png", O_APPEND, "cannot write the summary on standard output: it is the resource file " + Path("ring.png")},
+       "ring.png", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the resource file " + Path("ring.png")},
       {{"run", "--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", Path("voice.wav"),
         "--audio-out", Path("x.wav")},
-       "voice.wav", O_APPEND, "cannot write the summary on standard output: it is the audio file " + Path("voice.wav")},
+       "voice.wav", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the audio file " + Path("voice.wav")},
       {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--www", dir_.string(), "--effects", overlay, "--out",
         Path("x.y4m")},
-       "ring.png", O_APPEND, "cannot write the summary on standard output: it is the served file " + Path("ring.png")},
-      {{"script", Path("s.script"), "--root", dir_.string()}, "s.script", O_APPEND,
+       "ring.png", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the served file " + Path("ring.png")},
+      {{"script", Path("s.script"), "--root", dir_.string()}, "s.script", O_WRONLY | O_APPEND,
        "media_effects_host script: cannot write the replies on standard output: it is the script " + Path("s.script")},
   };
   for (const auto& row : rows) {
@@ -513,11 +521,36 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
   // there, after what the file held (it replaced the file with the log).
   std::ofstream(Path("err.txt")) << "an earlier line\n";
   const Outcome logged = Redirected(
-      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--log", "/dev/stderr"}, "/dev/null", 0,
+      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--log", "/dev/stderr"}, "/dev/null", O_WRONLY,
       Path("err.txt"));
   EXPECT_EQ(0, logged.status) << logged.err;
   EXPECT_EQ(0u, logged.err.rfind("an earlier line\n", 0)) << logged.err;
   EXPECT_GT(logged.err.size(), std::string("an earlier line\n").size());
+}
+
+// `script -` whose standard input cannot be read (closed, a folder, a
+// write-only descriptor) exits 2 with a line, as `script FOLDER` does: it
+// ran nothing and exited 0.
+TEST_F(RunOptionsTest, AScriptOnAStandardInputThatCannotBeReadExits2) {
+  std::ofstream(Path("written.txt")) << "";
+  const struct {
+    std::string in;
+    int flags;
+    std::string text;
+  } rows[] = {
+      {"", O_RDONLY, "media_effects_host script: cannot read -: standard input is closed\n"},
+      {dir_.string(), O_RDONLY | O_DIRECTORY, "media_effects_host script: cannot read -: is a folder\n"},
+      {Path("written.txt"), O_WRONLY,
+       "media_effects_host script: cannot read -: standard input is open for writing only\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in);
+    std::filesystem::remove(Path("job.err"));
+    const Outcome o = Redirected({"script", "-", "--root", dir_.string()}, "/dev/null", O_WRONLY, Path("job.err"),
+                                 row.in, row.flags);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ(row.text, o.err);
+  }
 }
 
 // A sound cut short on a pipe (its data chunk gives a minute, a tenth of a
