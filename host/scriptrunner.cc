@@ -133,6 +133,10 @@ int ScriptRunner::Run(std::istream& script) {
                    " bytes, the most a script's line may hold; it is not sent");
         break;
       }
+      // A UTF-8 byte-order mark before the first line (as some editors
+      // save) was sent to the module as part of the message, and the
+      // script exited 0 on a reply it never expected.
+      if (line_number_ == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
       if (!RunLine(line)) ok = false;
     }
   } catch (const std::bad_alloc&) {

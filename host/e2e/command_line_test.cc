@@ -143,10 +143,14 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
 }
 
 TEST(CommandLine, ScriptReadsStandardInput) {
-  const Outcome o = Host({"script", "-"}, "{\"message_type\":\"get_info\"}\n"
-                                          "@expect {\"message_type\":\"info\",\"version\":11}\n");
-  EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
+  // A UTF-8 byte-order mark before the first line is no part of it (it was
+  // sent with the message, which the module refused).
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    const Outcome o = Host({"script", "-"}, mark + "{\"message_type\":\"get_info\"}\n"
+                                                   "@expect {\"message_type\":\"info\",\"version\":11}\n");
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
+  }
 }
 
 // A message with text after its JSON (which the module's parser would drop
