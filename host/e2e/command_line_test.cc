@@ -213,6 +213,8 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {source("gen:0x0"), 0,
        "line 1: cannot open the source gen:0x0: its size 0x0 is no WxH with W and H from 1 to 2048"},
       {source("gen:8x8;fps=9999"), 0, "line 1: cannot open the source gen:8x8;fps=9999: its option fps=9999 is none"},
+      // The help gives format=0|1; format=7 was taken.
+      {source("gen:8x8;format=7"), 0, "line 1: cannot open the source gen:8x8;format=7: its option format=7 is none"},
       {source("y4m:no_such.y4m"), 0,
        "line 1: cannot open the source y4m:no_such.y4m: ./no_such.y4m: No such file or directory"},
       {source("y4m:../x.y4m"), 0, "line 1: cannot open the source y4m:../x.y4m: it has a \"..\" component"},
