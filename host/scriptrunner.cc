@@ -297,7 +297,9 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
   HostFrame frame;
   auto it = dest_by_ssrc_.find(static_cast<uint32_t>(ssrc));
   if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame)) {
-    return Fail("no frame was put for ssrc " + arg.substr(0, space));
+    // No expectation of the script's failed (exit 1 is theirs): the
+    // directive could not do what it says, as one that cannot write.
+    return Error("no frame was put for ssrc " + arg.substr(0, space));
   }
   // Written as its entry says: the path is not looked up again between the
   // check and the write.

@@ -592,6 +592,8 @@ TEST(ScriptFiles, ADirectiveThatCannotWriteOrReadExits2) {
       {"@save onto a full disk", "@save 1 full", 2, "line 3: cannot write " + r + "full: No space left on device",
        true},
       {"@voice onto a full disk", "@voice v.wav full.wav", 2, "No space left on device", true},
+      // An ssrc that put no frame is no expectation either (it exited 1).
+      {"@save of an ssrc that put no frame", "@save 7 none.png", 2, "line 3: no frame was put for ssrc 7", false},
       {"a failed expectation", R"(@expect {"message_type":"none"})", 1, "line 3: reply ", false},
   };
   for (const auto& row : rows) {
