@@ -294,9 +294,11 @@ bool JobOutputs::PutInPlace(bool keep) {
   if (!ok && placed > 0) {
     console_->Error() << "the other " << placed << " file(s) the summary names were put in place\n";
   }
-  if (!keep) {
+  {
     // Newest first: a folder made inside another goes before it. Only an
-    // empty one goes (rmdir refuses the rest).
+    // empty one goes (rmdir refuses the rest): after a job that kept its
+    // files too, where no file landed in it (a clip damaged at frame 0 left
+    // the folder made for --out new/clip.y4m, which a signal removes).
     for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) (*folder)->RemoveIfEmpty();
   }
   made_folders_.clear();

@@ -946,8 +946,15 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
     int status;
     std::string text;
     int frames_out;
+    bool new_folder = false;  // --out in a folder the job makes
   } rows[] = {
       {"whole.y4m", header + frame + frame + frame, 0, "", 3},
+      // Damaged at frame 0: no clip, and the folder made for it is removed
+      // (it was left, empty); damaged later, the folder holds the clip.
+      {"cut0.y4m", header + frame.substr(0, 50), 2, "is damaged: frame 0 is cut short", -1, true},
+      {"marker0.y4m", header + "FRAMX\n" + frame.substr(6), 2, "is damaged: frame 0 does not start with FRAME", -1,
+       true},
+      {"cut1.y4m", header + frame + frame.substr(0, 50), 2, "is damaged: frame 1 is cut short", 1, true},
       {"cut.y4m", header + frame + frame + frame.substr(0, 50), 2,
        "is damaged: frame 2 is cut short (44 of 192 bytes) (2 frame(s) read before it)", 2},
       {"marker.y4m", header + frame + "FRAMX\n" + frame.substr(6) + frame, 2,
@@ -967,7 +974,7 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Put(row.name, row.bytes);
-    const std::string out = Path(row.name + ".out.y4m");
+    const std::string out = row.new_folder ? Path(row.name + ".new/out.y4m") : Path(row.name + ".out.y4m");
     const Outcome o = Host({"run", "--in", Path(row.name), "--fast", "--out", out});
     EXPECT_EQ(row.status, o.status) << o.err;
     if (row.status != 0) {
@@ -979,6 +986,9 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       EXPECT_NE(std::string::npos, o.out.find("frames " + std::to_string(row.frames_out) + ",")) << o.out;
     } else {
       EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    if (row.new_folder) {
+      EXPECT_EQ(row.frames_out >= 0, std::filesystem::exists(Path(row.name + ".new")));
     }
   }
   const Outcome absent = Host({"run", "--in", Path("absent.y4m"), "--fast"});
