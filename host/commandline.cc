@@ -182,6 +182,9 @@ std::optional<int> ReadScriptOptions(int argc, char** argv, ScriptOptions* optio
       options->capability = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return ScriptUsageError(err, "unknown option " + arg);
+    } else if (arg.empty()) {
+      // '' (an unset shell variable) was told "no script given".
+      return ScriptUsageError(err, "the script is given an empty value; name a file, or - for standard input");
     } else if (options->file.empty()) {
       options->file = arg;
     } else {

@@ -96,6 +96,18 @@ struct RunOptions {
   // job writes it): standard output joins the job's file table, so that a
   // summary is never appended to a file the job reads.
   bool summary_on_standard_output = false;
+  // The file options the command line gave as "-", taken as /dev/stdin or
+  // /dev/stdout: the job's lines name them as typed (they named
+  // /dev/stdout where the user had typed -).
+  std::vector<std::string RunOptions::*> dashed;
+  // `value`, one of these options, as the user typed it.
+  const std::string& Typed(const std::string& value) const {
+    static const std::string kDash = "-";
+    for (const auto member : dashed) {
+      if (&(this->*member) == &value) return kDash;
+    }
+    return value;
+  }
 };
 
 struct RunSummary {

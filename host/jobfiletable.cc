@@ -518,10 +518,11 @@ std::vector<PathTarget> JobFileTable::FramesPresent(Id id) const {
   return present;
 }
 
-JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path) {
+JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path, const std::string& shown) {
   Entry entry;
   entry.what = what;
   entry.path = path;
+  entry.shown = shown;
   std::string unused;
   return Add(std::move(entry), &unused);
 }

@@ -56,7 +56,7 @@ class JobFileTable {
   using Id = int;
 
   // A file the job reads; `what` names it in a refusal ("the clip").
-  Id AddInput(const std::string& what, const std::string& path);
+  Id AddInput(const std::string& what, const std::string& path, const std::string& shown = "");
   // The same, for a file first read after outputs were entered (a script's
   // source registered after its sinks): -1 with `*why` when an output of the
   // table writes it, the refusal that output would have had entered after

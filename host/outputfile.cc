@@ -511,6 +511,14 @@ int OutputFile::OpenNew() {
     if (replaces_ && (code == ENOENT || code == ENOTDIR || code == EROFS || code == EACCES || code == EPERM)) {
       const std::string folder = FolderOf(write_path_);
       error_ = "no new file can be made in " + folder + " to replace it (" + std::strerror(code) + ")";
+    } else if (replaces_ && code == EEXIST) {
+      // A name planted where the new file is made said "File exists", which
+      // named neither that file nor what stood there.
+      struct stat st {};
+      const bool link =
+          ::fstatat(folder_->fd(), part_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      error_ = "its new file " + write_path_ + " cannot be made: " + (link ? "a link" : "a file") +
+               " stands at that name";
     } else {
       error_ = std::strerror(code);
     }

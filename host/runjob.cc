@@ -570,16 +570,17 @@ std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
   if (options->out == "-" && options->audio_out == "-") {
     return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");
   }
-  if (options->in == "-") options->in = "/dev/stdin";
-  if (options->out == "-") options->out = "/dev/stdout";
-  if (options->audio_in == "-") options->audio_in = "/dev/stdin";
-  if (options->audio_out == "-") options->audio_out = "/dev/stdout";
   // The contact sheet and the text files too: "-" made a file named "-" in
   // the working folder.
   // Two outputs on standard output meet in the file table, which refuses
   // them with both names.
-  for (std::string* text : {&options->contact, &options->log_file, &options->notifications, &options->truth}) {
-    if (*text == "-") *text = "/dev/stdout";
+  for (std::string RunOptions::*member : {&RunOptions::in, &RunOptions::audio_in, &RunOptions::out,
+                                          &RunOptions::audio_out, &RunOptions::contact, &RunOptions::log_file,
+                                          &RunOptions::notifications, &RunOptions::truth}) {
+    std::string& text = options->*member;
+    if (text != "-") continue;
+    text = member == &RunOptions::in || member == &RunOptions::audio_in ? "/dev/stdin" : "/dev/stdout";
+    options->dashed.push_back(member);
   }
   return std::nullopt;
 }
@@ -769,16 +770,16 @@ bool OpenInputs(const RunOptions& options, JobInputs* inputs, JobConsole* consol
   ClipSource& input = inputs->clip;
   const bool video = options.in != "none";
   std::string error;
-  if (video && !input.Open(options.in, options.frames, &error)) {
+  if (video && !input.Open(options.in, options.frames, &error, options.Typed(options.in))) {
     console->Error() << error << "\n";
     return false;
   }
   if (options.rate.num > 0) input.set_rate(options.rate);
   if (video && !input.rate_known() && !options.quiet) {
-    console->Line() << "note: the clip " << options.in << " gives no frame rate (no F, or F0:0); it runs at "
+    console->Line() << "note: the clip " << options.Typed(options.in) << " gives no frame rate (no F, or F0:0); it runs at "
                     << input.rate().num << " fps (--rate sets another)\n";
   }
-  if (!options.audio_in.empty() && !inputs->voice.Open(options.audio_in, &error)) {
+  if (!options.audio_in.empty() && !inputs->voice.Open(options.audio_in, &error, options.Typed(options.audio_in))) {
     console->Error() << error << "\n";
     return false;
   }

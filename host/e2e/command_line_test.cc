@@ -90,6 +90,7 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"script", "-", "--timeout"}, 2, "--timeout wants a value"},
       {{"script", "-", "--timeout", "soon"}, 2, "bad --timeout soon"},
       {{"script"}, 2, "no script given"},
+      {{"script", ""}, 2, "the script is given an empty value; name a file, or - for standard input"},
       {{"script", "/nonexistent/session.script"}, 2, "cannot read /nonexistent/session.script"},
       {{"run", "--bogus"}, 2, "unknown option --bogus"},
       {{"run", "--frames"}, 2, "missing value for --frames"},

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -127,11 +128,12 @@ class RunOptionsTest : public ::testing::Test {
   // The program with its standard output opened on `out_path` with
   // `out_flags` (O_WRONLY | O_APPEND for `>>`, O_RDWR for `1<>`), its
   // standard error appended to `err_path` (`2>>`) and its standard input
-  // opened on `in_path` with `in_flags` (none: closed); the standard error's
-  // file comes back.
+  // opened on `in_path` with `in_flags` (none: closed); `in_child` runs in
+  // the child before the program (whose process id is the child's). The
+  // standard error's file comes back.
   Outcome Redirected(const std::vector<std::string>& args, const std::string& out_path, int out_flags,
-                     const std::string& err_path, const std::string& in_path = "/dev/null",
-                     int in_flags = O_RDONLY) const {
+                     const std::string& err_path, const std::string& in_path = "/dev/null", int in_flags = O_RDONLY,
+                     const std::function<void()>& in_child = nullptr) const {
     Outcome outcome;
     const pid_t child = fork();
     if (child == 0) {
@@ -144,6 +146,7 @@ class RunOptionsTest : public ::testing::Test {
       if ((in < 0) != in_path.empty() || to < 0 || err < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
       if (in < 0) close(0);
       if (in >= 0 && dup2(in, 0) < 0) _exit(120);
+      if (in_child) in_child();
       ExecProgram(args);
     }
     int status = 0;
@@ -444,7 +447,8 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(0, o.status) << o.err;
   EXPECT_EQ(ReadFile(Path("again.y4m")), o.out);
   EXPECT_TRUE(Has(o.err, "frames 3, ")) << o.err;
-  EXPECT_TRUE(Has(o.err, "saved the clip /dev/stdout (3 frames)\n")) << o.err;
+  // Named as typed: "-" (lines said /dev/stdout).
+  EXPECT_TRUE(Has(o.err, "saved the clip - (3 frames)\n")) << o.err;
 
   // The text files take "-" too (they used to make a file named "-"); two
   // outputs on one standard output are refused with both names.
@@ -454,13 +458,13 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(0, truth.status) << truth.err;
   EXPECT_EQ(2, std::count(truth.out.begin(), truth.out.end(), '\n')) << truth.out;
   EXPECT_EQ(0u, truth.out.rfind("{", 0)) << truth.out;
-  EXPECT_TRUE(Has(truth.err, "saved the truth /dev/stdout\n")) << truth.err;
+  EXPECT_TRUE(Has(truth.err, "saved the truth -\n")) << truth.err;
   const Outcome sheet = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--contact", "-"});
   EXPECT_EQ(0, sheet.status) << sheet.err;
   EXPECT_EQ(0u, sheet.out.rfind("\x89PNG", 0));
   const Outcome both = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-", "--log", "-"});
   EXPECT_EQ(2, both.status);
-  EXPECT_TRUE(Has(both.err, "cannot write the log file /dev/stdout: it is also the clip /dev/stdout")) << both.err;
+  EXPECT_TRUE(Has(both.err, "cannot write the log file -: it is also the clip -, which the job writes")) << both.err;
   EXPECT_FALSE(std::filesystem::exists("-"));
 }
 
@@ -553,6 +557,54 @@ TEST_F(RunOptionsTest, AScriptOnAStandardInputThatCannotBeReadExits2) {
   }
 }
 
+// Lines name what the user typed: "-" (not /dev/stdin), the reason of a
+// closed standard input (not "Invalid argument"), and for a name planted
+// where an output's new file is made, that file and what stands there (not
+// "File exists" alone).
+TEST_F(RunOptionsTest, LinesSayWhatTheUserTyped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string in;  // standard input's file; empty: closed
+    int flags;
+    std::string text;
+  } rows[] = {
+      {{"--in", "-", "--out", Path("x.y4m")}, "", O_RDONLY,
+       "media_effects_host run: cannot read the clip -: standard input is closed\n"},
+      {{"--in", "-", "--out", Path("x.y4m")}, dir_.string(), O_RDONLY | O_DIRECTORY,
+       "media_effects_host run: cannot read the clip -: is a folder\n"},
+      {{"--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", "-", "--audio-out",
+        Path("x.wav")},
+       "", O_RDONLY, "media_effects_host run: cannot read the audio file -: standard input is closed\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::filesystem::remove(Path("job.err"));
+    std::vector<std::string> args = {"run", "--fast", "--quiet"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Redirected(args, "/dev/null", O_WRONLY, Path("job.err"), row.in, row.flags);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ(row.text, o.err);
+  }
+  // The program's id is the child's: its first new file's name is known.
+  const std::string kept = Path("kept.y4m");
+  std::ofstream(kept) << "old clip";
+  const Outcome planted = Redirected(
+      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--out", kept}, "/dev/null", O_WRONLY,
+      Path("job.err"), "/dev/null", O_RDONLY, [this] {
+        for (int serial = 0; serial < 4; ++serial) {
+          const std::string part = Path(".kept.y4m." + std::to_string(getpid()) + "." + std::to_string(serial) + ".part");
+          if (symlink(Path("elsewhere").c_str(), part.c_str()) != 0) _exit(122);
+        }
+      });
+  EXPECT_EQ(2, planted.status) << planted.err;
+  EXPECT_TRUE(Has(planted.err, "media_effects_host run: cannot write " + kept + ": its new file " + dir_.string() +
+                                   "/.kept.y4m."))
+      << planted.err;
+  EXPECT_TRUE(Has(planted.err, ".part cannot be made: a link stands at that name\n")) << planted.err;
+  EXPECT_EQ("old clip", ReadFile(kept));
+  EXPECT_FALSE(std::filesystem::exists(Path("elsewhere")));
+}
+
 // A sound cut short on a pipe (its data chunk gives a minute, a tenth of a
 // second comes) keeps what came before the damage, as a damaged clip does:
 // written, put in place, and the line says so. It used to say the frames
@@ -572,7 +624,7 @@ TEST_F(RunOptionsTest, ASoundCutShortOnAPipeKeepsWhatCameBefore) {
                              "--audio-in", "-", "--audio-out", Path("out.wav")},
                             sound);
   EXPECT_EQ(2, o.status);
-  EXPECT_TRUE(Has(o.err, "media_effects_host run: the sound /dev/stdin: the samples end after 1600 of the 960000 "
+  EXPECT_TRUE(Has(o.err, "media_effects_host run: the sound -: the samples end after 1600 of the 960000 "
                          "sample frames the data chunk gives (the 10 frame(s) of 10 ms before it were processed; " +
                              Path("out.wav") + " keeps them)\n"))
       << o.err;
@@ -599,7 +651,7 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
       {{"--out", "/dev/stdout"}, kReaderLeaves,
        "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
       {{"--out", "-"}, kReaderLeaves,
-       "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
+       "media_effects_host run: cannot write frame 0 to -: the write failed: Broken pipe\n"},
       {{"--out", Path("kept.y4m")}, kReaderLeaves,
        "media_effects_host: cannot write to standard output: Broken pipe\n"},
       {{"--out", Path("kept.y4m")}, kFull,
@@ -632,7 +684,7 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
       {{"effects"}, kReaderLeaves, "media_effects_host: cannot write to standard output: Broken pipe\n"},
       {{"run", "--help"}, kFull, "media_effects_host: cannot write to standard output: No space left on device\n"},
       {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-"}, kClosed,
-       "media_effects_host run: cannot write /dev/stdout: standard output is closed\n"},
+       "media_effects_host run: cannot write -: standard output is closed\n"},
   };
   for (const auto& row : others) {
     SCOPED_TRACE(row.args.back());
