@@ -133,7 +133,8 @@ bool AddReadable(const std::string& what, const std::string& path, const std::st
                  JobFileTable* table, JobConsole* console) {
   struct stat st {};
   std::string why;
-  if ((shown == "-" && !StandardInputReadable(&why)) || (why.empty() && !CheckReadable(path, stream, &st, &why))) {
+  const bool standard_input = shown == "-" && path == "/dev/stdin";
+  if ((standard_input && !StandardInputReadable(&why)) || (why.empty() && !CheckReadable(path, stream, &st, &why))) {
     console->Error() << "cannot read " << what << " " << shown << ": " << why << "\n";
     return false;
   }

@@ -465,6 +465,8 @@ bool ScriptRunner::Voice(const std::string& arg) {
   std::string error;
   const bool ok = host_->MayPutInPlace(&error) && voice_handler_(voice_ssrc_, in, files.Target(output), &error);
   files.Remove(output);
+  // An input that is not there was never read: a sink may make it.
+  if (files.Target(input).kind == PathTarget::kMissing) files.Remove(input);
   Collect();
   return ok || Error("@voice: " + error);
 }

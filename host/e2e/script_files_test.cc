@@ -184,6 +184,14 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "/v.wav: it is the @voice input ",
        {"v.wav"},
        {"out.wav"}},
+      // One it could not read (none there) was never read: a sink may make it.
+      {"a sink onto a file @voice found missing",
+       {"@voice none.wav out.wav", reg("gen:16x8", "y4m:none.wav", "1"), success("1"), "@frames 1"},
+       2,
+       "line 1: @voice: cannot read ",
+       {},
+       {},
+       {"out.wav"}},
       // A script stopped at a line ends in an error and puts nothing in
       // place, as a run job that fails: the sinks still open used to close
       // and replace their files.
