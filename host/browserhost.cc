@@ -105,7 +105,9 @@ bool ParseGen(const std::string& rest, GenSpec* spec, std::string* why) {
     std::string key = parts[i].substr(0, eq);
     if (key == "frames") spec->frames = v;
     else if (key == "fps" && v >= 0 && v <= 1000) spec->fps = v;
-    else if (key == "format" && v >= INT32_MIN && v <= INT32_MAX) spec->format = static_cast<int32_t>(v);
+    // format=7 was taken, and its frames drawn as format 0's under a
+    // format the module does not know.
+    else if (key == "format" && (v == 0 || v == 1)) spec->format = static_cast<int32_t>(v);
     else if (key == "open") spec->open_result = v;
     else if (key == "fail_at") spec->fail_at = v;
     else if (key == "fail") spec->fail_result = v;

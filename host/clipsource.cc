@@ -59,7 +59,7 @@ int64_t ClipSource::expected_frames() const {
   return limit_ >= 0 && limit_ < frames_by_size_ ? limit_ : frames_by_size_;
 }
 
-bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error) {
+bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error, const std::string& shown) {
   std::string text = spec.empty() ? "gen:640x360" : spec;
   if (text.rfind("gen:", 0) == 0) {
     // gen:WxH[;scene=person|face|hand][;seed=N][;light=N]
@@ -87,7 +87,7 @@ bool ClipSource::Open(const std::string& spec, int64_t limit, std::string* error
     return true;
   }
   if (!reader_.Open(text)) {
-    *error = "cannot read the clip " + text + ": " + reader_.error();
+    *error = "cannot read the clip " + (shown.empty() ? text : shown) + ": " + reader_.error();
     return false;
   }
   rate_ = reader_.rate();

@@ -30,7 +30,8 @@ class ClipSource {
   // `spec`: a file, or gen:WxH[;scene=person|face|hand][;seed=N][;light=N]
   // (empty: gen:640x360). At most `limit` frames (-1: the whole file, or
   // kDefaultGenFrames of a generated clip).
-  [[nodiscard]] bool Open(const std::string& spec, int64_t limit, std::string* error);
+  // `shown` names a file in the error when given (- for standard input).
+  [[nodiscard]] bool Open(const std::string& spec, int64_t limit, std::string* error, const std::string& shown = "");
   // The next frame; false after the last one, at the limit or at damage.
   [[nodiscard]] bool Next(HostFrame* frame);
   // The clip's frame rate: a file's own (see Y4mReader::rate), 30 fps for a

@@ -42,7 +42,8 @@ const char kScriptUsage[] =
     "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS] [--capability]\n"
     "\n"
     "Replays a page session: one page message (JSON) per line, sent verbatim to\n"
-    "the module (FILE '-' is standard input); lines starting with '#' are\n"
+    "the module (FILE '-' is standard input; a UTF-8 byte-order mark at its start\n"
+    "is skipped); lines starting with '#' are\n"
     "comments; lines starting with '@' are host directives:\n"
     "  @frames N          run until N more frames were put\n"
     "  @run MS            run the browser's main loop for MS ms\n"
@@ -77,15 +78,16 @@ const char kScriptUsage[] =
     "  to --root.\n"
     "A sink, @save or @voice that would write a file the session reads or writes\n"
     "(the script, named or on standard input from a file, an open y4m source or\n"
-    "sink, @voice's own input) is refused and the file left as it was: a sink fails\n"
-    "to open, a directive ends the script.\n"
+    "sink, a @voice input) is refused and the file left as it was: a sink fails\n"
+    "to open, a directive ends the script; so is a session whose standard output,\n"
+    "where the replies go, is such a file.\n"
     "A sink writes new files beside its paths, which replace the files there when it\n"
     "closes (unregister, @quit, the end); one onto a file the URL server served\n"
     "meanwhile, one whose folder was moved, or once standard output could not be\n"
     "written or the script stopped at a line, is not put in place, and the session\n"
-    "exits 2. A y4m: source registered after a sink that writes its file is refused\n"
-    "as the sink would be in the other order. A write past the file size limit\n"
-    "fails (\"File too large\") and leaves no new file. SIGINT, SIGTERM,\n"
+    "exits 2. A y4m: source or @voice input read after a sink that writes its file\n"
+    "is refused as the sink would be in the other order. A write past the file size\n"
+    "limit fails (\"File too large\") and leaves no new file. SIGINT, SIGTERM,\n"
     "SIGHUP and every other signal whose default action ends a program (SIGQUIT,\n"
     "SIGTRAP, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGSTKFLT, SIGIO, SIGXCPU,\n"
     "SIGVTALRM, SIGPROF, SIGPWR, SIGSYS, the real-time signals; not SIGSEGV, SIGBUS,\n"
@@ -96,14 +98,16 @@ const char kScriptUsage[] =
     "which the C library keeps for itself, is the one the program cannot catch (as\n"
     "SIGKILL): it ends the session at once and leaves its unfinished files.\n"
     "Exit status: 0 when every expectation held, 1 when one failed (and nothing\n"
-    "else did), 2 on every other failure: a usage or start-up error (an unknown or\n"
-    "malformed directive, such as @frames abc or a path outside --root, a message\n"
-    "with text after its JSON, a NUL byte included, or a line over 128 MiB stops\n"
-    "the script there), a refused directive, a @save or @voice that cannot write\n"
-    "its file (\"No space left on device\", \"File too large\", \"Is a directory\")\n"
-    "or read its input (the script goes on), a sink whose files were not put in\n"
-    "place, or a y4m: source damaged part-way (its frames before the damage\n"
-    "run; a line says why). A sink that cannot open gets the page's reply\n"
+    "else did), 2 on every other failure: a usage or start-up error (a script that\n"
+    "cannot be read, standard input for -: closed, a folder, open for writing only;\n"
+    "an unknown or malformed directive, such as @frames abc or a path outside\n"
+    "--root, a message with text after its JSON, a NUL byte included, or a line\n"
+    "over 128 MiB stops the script there), a refused directive, a @save or @voice\n"
+    "that cannot write its file (\"No space left on device\", \"File too large\",\n"
+    "\"Is a directory\") or read its input or a @save of an ssrc that put no frame\n"
+    "(the script goes on), a sink whose files were not put in place, or a y4m:\n"
+    "source damaged part-way (its frames before the damage run; a line says why).\n"
+    "A sink that cannot open gets the page's reply\n"
     "(\"stream_dest_failed\"), a source that cannot open \"stream_src_failed\"\n"
     "(gen:0x0, a y4m: file that cannot be read), and a line on standard error says\n"
     "why.\n";
@@ -178,6 +182,9 @@ std::optional<int> ReadScriptOptions(int argc, char** argv, ScriptOptions* optio
       options->capability = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return ScriptUsageError(err, "unknown option " + arg);
+    } else if (arg.empty()) {
+      // '' (an unset shell variable) was told "no script given".
+      return ScriptUsageError(err, "the script is given an empty value; name a file, or - for standard input");
     } else if (options->file.empty()) {
       options->file = arg;
     } else {
@@ -282,6 +289,13 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
   if (const std::optional<int> status = ReadScriptOptions(argc, argv, &options, out, err)) return *status;
   std::ifstream in_file;
   if (options.file != "-" && !OpenScriptFile(options.file, &in_file, err)) return 2;
+  // A standard input that cannot be read ran nothing and exited 0, where
+  // script FOLDER and run --in - from the same input exit 2.
+  std::string why;
+  if (options.file == "-" && &in == &std::cin && !StandardInputReadable(&why)) {
+    err << "media_effects_host script: cannot read -: " << why << "\n";
+    return 2;
+  }
   std::istream& script = options.file != "-" ? in_file : in;
 
   BrowserHost browser(options.root);
@@ -294,6 +308,15 @@ int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::
     return 2;
   }
   EnterScript(options.file, in, &browser);
+  // The replies are written too: `script s.script >> s.script` read its own
+  // replies back as messages and never ended.
+  if (&out == &std::cout) {
+    std::string why;
+    if (browser.files().AddOutput("the replies", "/dev/stdout", true, &why, "on standard output") < 0) {
+      err << "media_effects_host script: " << why << "\n";
+      return 2;
+    }
+  }
   ScriptRunner runner(&browser, &out, &err);
   browser.set_file_refusal_handler([&runner](const std::string& why) { runner.NoteRefusedFile(why); });
   browser.set_put_in_place_check(

@@ -295,6 +295,12 @@ std::string KindsName(const std::set<JsonKind>& kinds) {
 }
 
 bool Converts(const Json::Value& value, JsonKind kind) {
+  // The module's getters take true as 1 and 3.5 as 3 where a number or a
+  // whole number is read, without a word; a JSON value of another kind is
+  // the mistake the warning names (a number's text, "0.3", is read as it).
+  const bool numeric = kind == JsonKind::kNumber || kind == JsonKind::kUInt || kind == JsonKind::kInt;
+  if (numeric && value.isBool()) return false;
+  if ((kind == JsonKind::kUInt || kind == JsonKind::kInt) && value.isDouble() && !value.isIntegral()) return false;
   std::string text;
   double number = 0;
   bool flag = false;

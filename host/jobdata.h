@@ -92,6 +92,22 @@ struct RunOptions {
   // files is put in place; false when it could not be written, and the job
   // then puts none in place and fails (status 2). Null: no summary.
   std::function<bool(const RunSummary& summary, int status)> write_summary;
+  // The summary goes to the program's standard output (no output of the
+  // job writes it): standard output joins the job's file table, so that a
+  // summary is never appended to a file the job reads.
+  bool summary_on_standard_output = false;
+  // The file options the command line gave as "-", taken as /dev/stdin or
+  // /dev/stdout: the job's lines name them as typed (they named
+  // /dev/stdout where the user had typed -).
+  std::vector<std::string RunOptions::*> dashed;
+  // `value`, one of these options, as the user typed it.
+  const std::string& Typed(const std::string& value) const {
+    static const std::string kDash = "-";
+    for (const auto member : dashed) {
+      if (&(this->*member) == &value) return kDash;
+    }
+    return value;
+  }
 };
 
 struct RunSummary {

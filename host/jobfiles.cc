@@ -127,15 +127,18 @@ void UrlPaths(const Json::Value& value, std::vector<std::string>* paths) {
 
 // An input the job reads, entered in the table once it is readable; false
 // after the line saying why it is not.
-bool AddReadable(const std::string& what, const std::string& path, bool stream, JobFileTable* table,
-                 JobConsole* console) {
+// `shown`: the path as the user typed it (-, standard input, whose reason
+// is its own: a closed one read "Invalid argument").
+bool AddReadable(const std::string& what, const std::string& path, const std::string& shown, bool stream,
+                 JobFileTable* table, JobConsole* console) {
   struct stat st {};
   std::string why;
-  if (!CheckReadable(path, stream, &st, &why)) {
-    console->Error() << "cannot read " << what << " " << path << ": " << why << "\n";
+  const bool standard_input = shown == "-" && path == "/dev/stdin";
+  if ((standard_input && !StandardInputReadable(&why)) || (why.empty() && !CheckReadable(path, stream, &st, &why))) {
+    console->Error() << "cannot read " << what << " " << shown << ": " << why << "\n";
     return false;
   }
-  (void)table->AddInput(what, path);
+  (void)table->AddInput(what, path, shown == path ? "" : shown);
   return true;
 }
 
@@ -143,10 +146,11 @@ bool AddReadable(const std::string& what, const std::string& path, bool stream, 
 // face models. A drawing the host makes is no file.
 bool AddInputs(const RunOptions& options, JobFileTable* table, JobConsole* console) {
   if (!options.in.empty() && options.in != "none" && options.in.rfind("gen:", 0) != 0 &&
-      !AddReadable("the clip", options.in, true, table, console)) {
+      !AddReadable("the clip", options.in, options.Typed(options.in), true, table, console)) {
     return false;
   }
-  if (!options.audio_in.empty() && !AddReadable("the audio file", options.audio_in, true, table, console)) {
+  if (!options.audio_in.empty() &&
+      !AddReadable("the audio file", options.audio_in, options.Typed(options.audio_in), true, table, console)) {
     return false;
   }
   for (const auto& resource : options.resources) {
@@ -159,13 +163,14 @@ bool AddInputs(const RunOptions& options, JobFileTable* table, JobConsole* conso
                        << ") and no file has that name\n";
       return false;
     }
-    if (!AddReadable("the resource file", resource.second, false, table, console)) return false;
+    if (!AddReadable("the resource file", resource.second, resource.second, false, table, console)) return false;
   }
-  if (!options.face_finder.empty() && !AddReadable("the face model", options.face_finder, false, table, console)) {
+  if (!options.face_finder.empty() &&
+      !AddReadable("the face model", options.face_finder, options.face_finder, false, table, console)) {
     return false;
   }
   return options.face_landmarker.empty() ||
-         AddReadable("the face model", options.face_landmarker, false, table, console);
+         AddReadable("the face model", options.face_landmarker, options.face_landmarker, false, table, console);
 }
 
 // A picture or sound the chain loads from --www is read while the job
@@ -216,7 +221,8 @@ bool AddOutput(const RunOptions& options, const NamedOutput& output, int64_t fra
   const bool png = output.path == &options.png;
   std::string why;
   const JobFileTable::Id id = png ? table.AddFrames(output.what, options.png, options.png_every, frame_limit, &why)
-                                  : table.AddOutput(output.what, *output.path, output.prefixed, &why);
+                                  : table.AddOutput(output.what, *output.path, output.prefixed, &why,
+                                                    options.Typed(*output.path) == "-" ? "-" : "");
   if (id < 0) {
     console->Error() << why << "\n";
     return false;
@@ -241,7 +247,10 @@ bool AddOutput(const RunOptions& options, const NamedOutput& output, int64_t fra
   if (!CheckWritable(target, output.makes_folder, &why) ||
       (target.kind != PathTarget::kDevice && target.kind != PathTarget::kFifo && !NameFits(longest, &why))) {
     console->Error() << "cannot write " << (output.prefixed ? std::string(output.what) + " " : "")
-                     << (why.rfind("its name", 0) == 0 ? longest : target.path) << ": " << why << "\n";
+                     << (why.rfind("its name", 0) == 0 ? longest
+                         : png                            ? target.path
+                                                          : options.Typed(*output.path))
+                     << ": " << why << "\n";
     return false;
   }
   return true;
@@ -295,6 +304,17 @@ bool CheckJobFiles(const RunOptions& options, JobFiles* files, JobConsole* conso
   const int64_t frame_limit = FrameLimit(options);
   for (const NamedOutput& output : NamedOutputs(options)) {
     if (!output.path->empty() && !AddOutput(options, output, frame_limit, files, console)) return false;
+  }
+  // The summary is written too: `run --in clip.y4m >> clip.y4m` appended it
+  // to the clip (the next run found it damaged), `1<> clip.y4m` wrote it over
+  // the clip's header, exit 0 both.
+  if (options.summary_on_standard_output) {
+    std::string why;
+    files->summary = files->table.AddOutput("the summary", "/dev/stdout", true, &why, "on standard output");
+    if (files->summary < 0) {
+      console->Error() << why << "\n";
+      return false;
+    }
   }
   return true;
 }

@@ -30,6 +30,8 @@ struct RunOptions;
 struct JobFiles {
   JobFileTable table;
   JobFileTable::Id out = -1, png = -1, contact = -1, audio_out = -1, log = -1, notifications = -1, truth = -1;
+  // Standard output, when the summary goes there.
+  JobFileTable::Id summary = -1;
 };
 
 // The inputs, then the outputs, of `options`, entered in `files`; false

@@ -216,7 +216,7 @@ void HoldFolders(JobFileTable::Entry* entry) {
     // is made there: by its path it followed a folder swapped for a link.
     // Held only when that name is the node entered (a pipe reached through
     // /proc/self/fd has no name in any folder: opened by its path).
-    if (target->standard_output || (target->kind != PathTarget::kFifo && target->kind != PathTarget::kDevice)) {
+    if (target->standard_output || target->standard_error || (target->kind != PathTarget::kFifo && target->kind != PathTarget::kDevice)) {
       return;
     }
     const std::shared_ptr<HeldFolder> folder = hold(FolderOf(target->target));
@@ -418,8 +418,10 @@ JobFileTable::Clash JobFileTable::FindClash(const Entry& entry, bool outputs_onl
 
 std::string JobFileTable::Refusal(const Entry& entry, const Clash& clash) {
   const Entry& other = *clash.other;
-  return "cannot write " + (entry.prefixed ? entry.what + " " : "") + clash.own_name + ": it is " +
-         (other.output ? "also " : "") + other.what + " " + clash.name + ", which the job " +
+  const std::string& own_name = entry.frames || entry.shown.empty() ? clash.own_name : entry.shown;
+  const std::string& name = other.frames || other.shown.empty() ? clash.name : other.shown;
+  return "cannot write " + (entry.prefixed ? entry.what + " " : "") + own_name + ": it is " +
+         (other.output ? "also " : "") + other.what + " " + name + ", which the job " +
          (other.output ? "writes" : "reads") + " (" + clash.identity + ")";
 }
 
@@ -441,6 +443,17 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
   if (entry.output && !entry.frames && (last == "." || last == "..") && entry.target.kind == PathTarget::kMissing) {
     *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": its last part is \"" +
            last + "\", which names a folder; name a file";
+    return -1;
+  }
+  // The same through a link to nothing (ln -s nod/. dl.png, ln -s nod/
+  // out.y4m, nod missing): the file was made as "nod", the job said it
+  // saved dl.png, and the link then read as "Not a directory".
+  const std::string& link = entry.target.last_link;
+  const std::string link_last = FileNameOf(link);
+  if (entry.output && !entry.frames && entry.target.kind == PathTarget::kLinkToNothing &&
+      (link_last.empty() || link_last == "." || link_last == "..")) {
+    *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is a link to " + link +
+           ", which names a folder; name a file";
     return -1;
   }
   if (entry.frames) FindFrames(&entry);
@@ -505,10 +518,11 @@ std::vector<PathTarget> JobFileTable::FramesPresent(Id id) const {
   return present;
 }
 
-JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path) {
+JobFileTable::Id JobFileTable::AddInput(const std::string& what, const std::string& path, const std::string& shown) {
   Entry entry;
   entry.what = what;
   entry.path = path;
+  entry.shown = shown;
   std::string unused;
   return Add(std::move(entry), &unused);
 }
@@ -535,10 +549,11 @@ JobFileTable::Id JobFileTable::AddReadInput(const std::string& what, const std::
 }
 
 JobFileTable::Id JobFileTable::AddOutput(const std::string& what, const std::string& path, bool prefixed,
-                                         std::string* why) {
+                                         std::string* why, const std::string& shown) {
   Entry entry;
   entry.what = what;
   entry.path = path;
+  entry.shown = shown;
   entry.output = true;
   entry.prefixed = prefixed;
   return Add(std::move(entry), why);

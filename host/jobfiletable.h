@@ -56,7 +56,7 @@ class JobFileTable {
   using Id = int;
 
   // A file the job reads; `what` names it in a refusal ("the clip").
-  Id AddInput(const std::string& what, const std::string& path);
+  Id AddInput(const std::string& what, const std::string& path, const std::string& shown = "");
   // The same, for a file first read after outputs were entered (a script's
   // source registered after its sinks): -1 with `*why` when an output of the
   // table writes it, the refusal that output would have had entered after
@@ -66,7 +66,10 @@ class JobFileTable {
   // it is the file of an entry already in the table. `prefixed`: the
   // refusal says "cannot write the contact sheet x.png", not "cannot write
   // x.png".
-  [[nodiscard]] Id AddOutput(const std::string& what, const std::string& path, bool prefixed, std::string* why);
+  // `shown`, when given, stands for the path in refusals (standard output
+  // as "on standard output").
+  [[nodiscard]] Id AddOutput(const std::string& what, const std::string& path, bool prefixed, std::string* why,
+                             const std::string& shown = "");
   // The PNG files of `pattern` for frames 0, `every`, 2 × `every`, … below
   // `limit` (-1: no end); -1 with `*why` as AddOutput.
   [[nodiscard]] Id AddFrames(const std::string& what, const std::string& pattern, int64_t every, int64_t limit,
@@ -96,6 +99,7 @@ class JobFileTable {
     Id id = -1;
     std::string what;
     std::string path;  // for frames: the pattern
+    std::string shown;  // said instead of `path` in a refusal, when not empty
     bool output = false;
     bool prefixed = false;
     bool frames = false;

@@ -218,14 +218,14 @@ class FrameRun {
     console_->EndProgressLine();
     if (status == 0 && written_ == 0 && input_->damage().empty() && !interrupt_.interrupted()) {
       // A clip of a header alone: no output asked for may pass as written.
-      console_->Error() << "the clip " << options_.in << " holds no frame; nothing was written\n";
+      console_->Error() << "the clip " << options_.Typed(options_.in) << " holds no frame; nothing was written\n";
       status = 2;
     }
     if (!Timed(&summary_->output_seconds, [&] { return outputs_->Finish(written_); })) status = 2;
     summary_->seconds = std::chrono::duration<double>(Clock::now() - start_).count();
     if (status == 0 && !input_->damage().empty()) {
       // What was read is processed and written; the job still fails.
-      console_->Error() << "the clip " << options_.in << " is damaged: " << input_->damage() << " ("
+      console_->Error() << "the clip " << options_.Typed(options_.in) << " is damaged: " << input_->damage() << " ("
                         << input_->read() << " frame(s) read before it)\n";
       status = 2;
     }

@@ -88,11 +88,12 @@ std::string WithoutPosition(const std::string& line) {
   return colon == std::string::npos ? line : line.substr(colon + 3);
 }
 
-std::string Base64(const std::string& bytes) {
+// `bytes` in base64, appended to `*text`.
+void AppendBase64(const std::string& bytes, std::string* text) {
   static const char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string& out = *text;
+  out.reserve(out.size() + (bytes.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < bytes.size(); i += 3) {
     const uint32_t v = uint32_t{static_cast<uint8_t>(bytes[i])} << 16 |
@@ -111,7 +112,6 @@ std::string Base64(const std::string& bytes) {
     out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
     out += '=';
   }
-  return out;
 }
 
 std::string MimeTypeOf(const std::string& path) {
@@ -381,8 +381,10 @@ void JobModule::Drain() {
   if (log_ != nullptr) log_->flush();
 }
 
-void JobModule::Send(const Json::Value& message) {
-  browser_.SendPageMessage(pp::Var(CompactJson(message)));
+void JobModule::Send(const Json::Value& message) { SendText(CompactJson(message)); }
+
+void JobModule::SendText(std::string text) {
+  browser_.SendPageMessage(pp::Var(std::move(text)));
   browser_.loop().RunReady();
   Drain();
 }
@@ -464,17 +466,25 @@ bool JobModule::LoadResources() {
         return false;
       }
     }
-    Json::Value message(Json::objectValue);
-    message["message_type"] = "effect";
-    message["action"] = "manage_resource";
-    Json::Value& descriptor = message["properties"]["load_resource"];
-    descriptor["key"] = resource.first;
     // The bytes decide where they show a type: a PNG saved as .jpg is a PNG.
     const std::string shown = MimeTypeOfBytes(bytes);
     const std::string type = shown.empty() ? MimeTypeOf(file_name) : shown;
-    descriptor["data_uri"] = "data:" + type + ";base64," + Base64(bytes);
+    // The message's text is written around the data URI, made in place (its
+    // text needs no escaping), and the file's bytes are let go before it is
+    // sent: as a JSON value, the URI was held in the value, in its text and
+    // in the page message while the module decoded the picture, beside the
+    // bytes, and a 64 MiB picture peaked at 925 MB. The same text as the
+    // value's (keys in order).
+    // Its length is known first: a text grown past it doubles its room.
+    const std::string tail = "\",\"key\":" + CompactJson(Json::Value(resource.first)) + "}}}";
+    std::string text = "{\"action\":\"manage_resource\",\"message_type\":\"effect\",\"properties\":{"
+                       "\"load_resource\":{\"data_uri\":\"data:" + type + ";base64,";
+    text.reserve(text.size() + (bytes.size() + 2) / 3 * 4 + tail.size());
+    AppendBase64(bytes, &text);
+    std::string().swap(bytes);
+    text += tail;
     loading_resource_ = true;
-    Send(message);
+    SendText(std::move(text));
     loading_resource_ = false;
     if (!resource_warning_.empty()) {
       // Not a picture or sound the module decodes: every effect using the

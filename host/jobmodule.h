@@ -79,6 +79,8 @@ class JobModule {
   // Registers the video stream (mem:in to mem:out).
   void RegisterStream();
   void Send(const Json::Value& message);
+  // The same, for a message already written as its text.
+  void SendText(std::string text);
   // Reads the replies that arrived.
   void Drain();
   // Stops the module (once) and reads its last replies.

@@ -49,7 +49,7 @@ bool JobOutputs::OpenText(const std::string& path, JobFileTable::Id id, const ch
   text->file = std::make_unique<OutputFile>(files_->table.Target(id));
   const int fd = text->file->OpenNew();
   if (fd < 0) {
-    console_->Error() << "cannot write " << what << " " << path << ": " << text->file->error() << "\n";
+    console_->Error() << "cannot write " << what << " " << options_.Typed(path) << ": " << text->file->error() << "\n";
     return false;
   }
   text->buffer = std::make_unique<DescriptorBuffer>(fd);
@@ -88,7 +88,7 @@ bool JobOutputs::OpenClip(const FrameRate& rate, const std::string& tags) {
   out_file_ = std::make_unique<OutputFile>(files_->table.Target(files_->out));
   const int fd = out_file_->OpenNew();
   if (fd < 0 || !writer_.Open(fd)) {
-    console_->Error() << "cannot write " << options_.out << ": " << (fd < 0 ? out_file_->error() : writer_.error())
+    console_->Error() << "cannot write " << options_.Typed(options_.out) << ": " << (fd < 0 ? out_file_->error() : writer_.error())
                       << "\n";
     return false;
   }
@@ -109,7 +109,7 @@ void JobOutputs::WriteTruth(const std::string& line) {
 
 bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out) {
   if (out_file_ && !writer_.Write(out)) {
-    console_->Error() << "cannot write frame " << n << " to " << options_.out << ": " << writer_.error() << "\n";
+    console_->Error() << "cannot write frame " << n << " to " << options_.Typed(options_.out) << ": " << writer_.error() << "\n";
     failed_ = true;
     return false;
   }
@@ -117,7 +117,7 @@ bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out
     size_warned_ = true;
     const std::string size = std::to_string(writer_.width()) + "x" + std::to_string(writer_.height());
     console_->Error() << "warning: the chain changed the frame size (frame " << n << " is " << out.width << "x"
-                      << out.height << ", the first " << size << "): " << options_.out
+                      << out.height << ", the first " << size << "): " << options_.Typed(options_.out)
                       << " holds every frame scaled to " << size
                       << " (--size WxH sets the clip's size; PNG files keep each frame's own)\n";
   }
@@ -149,7 +149,7 @@ bool JobOutputs::Finish(int64_t written) {
   // A close that fails may be where the system reports a lost write: the
   // clip is then not whole, and not put in place.
   if (out_file_ && !writer_.Close()) {
-    console_->Error() << "cannot write " << options_.out << ": " << writer_.error() << "\n";
+    console_->Error() << "cannot write " << options_.Typed(options_.out) << ": " << writer_.error() << "\n";
     failed_ = true;
     return false;
   }
@@ -158,7 +158,7 @@ bool JobOutputs::Finish(int64_t written) {
     std::string why = "no frame reached it";
     sheet_file_ = std::make_unique<OutputFile>(files_->table.Target(files_->contact));
     if (!sheet_ || !sheet_->Write(sheet_file_.get(), &why)) {
-      console_->Error() << "cannot write the contact sheet " << options_.contact << ": " << why << "\n";
+      console_->Error() << "cannot write the contact sheet " << options_.Typed(options_.contact) << ": " << why << "\n";
       sheet_file_.reset();
       failed_ = true;
       return false;
@@ -167,7 +167,7 @@ bool JobOutputs::Finish(int64_t written) {
   return true;
 }
 
-const std::string& JobOutputs::audio_path() const { return options_.audio_out; }
+const std::string& JobOutputs::audio_path() const { return options_.Typed(options_.audio_out); }
 
 OutputFile* JobOutputs::AudioFile() {
   if (options_.audio_out.empty()) return nullptr;
@@ -188,7 +188,8 @@ bool JobOutputs::CheckTextFiles() {
     if (!file->is_open()) continue;
     file->stream.flush();
     if (file->buffer->Close()) continue;
-    console_->Error() << "cannot write " << what << " " << *name << ": " << std::strerror(file->buffer->error())
+    console_->Error() << "cannot write " << what << " " << options_.Typed(*name) << ": "
+                      << std::strerror(file->buffer->error())
                       << "\n";
     ok = false;
   }
@@ -198,7 +199,7 @@ bool JobOutputs::CheckTextFiles() {
 
 bool JobOutputs::RecheckFiles() {
   for (const JobFileTable::Id id : {files_->audio_out, files_->out, files_->png, files_->contact, files_->log,
-                                    files_->notifications, files_->truth}) {
+                                    files_->notifications, files_->truth, files_->summary}) {
     std::string why;
     if (id >= 0 && !files_->table.Recheck(id, &why)) {
       console_->Error() << why << "\n";
@@ -230,30 +231,30 @@ bool JobOutputs::EveryFileCanBePut() {
 std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> JobOutputs::FilesToPlace() {
   // A clip that holds no frame leaves the file that was there.
   if (written_ == 0) out_file_.reset();
-  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> files = {{&audio_file_, options_.audio_out},
-                                                                             {&out_file_, options_.out}};
+  std::vector<std::pair<std::unique_ptr<OutputFile>*, std::string>> files = {{&audio_file_, options_.Typed(options_.audio_out)},
+                                                                             {&out_file_, options_.Typed(options_.out)}};
   for (size_t i = 0; i < png_files_.size(); ++i) files.emplace_back(&png_files_[i], png_names_[i]);
-  files.insert(files.end(), {{&sheet_file_, options_.contact},
-                             {&log_file_.file, options_.log_file},
-                             {&notification_file_.file, options_.notifications},
-                             {&truth_file_.file, options_.truth}});
+  files.insert(files.end(), {{&sheet_file_, options_.Typed(options_.contact)},
+                             {&log_file_.file, options_.Typed(options_.log_file)},
+                             {&notification_file_.file, options_.Typed(options_.notifications)},
+                             {&truth_file_.file, options_.Typed(options_.truth)}});
   return files;
 }
 
 void JobOutputs::DescribeSaved(std::vector<std::string>* saved) const {
-  if (audio_file_) saved->push_back("the audio " + options_.audio_out);
+  if (audio_file_) saved->push_back("the audio " + options_.Typed(options_.audio_out));
   if (out_file_ && written_ > 0) {
-    saved->push_back("the clip " + options_.out + " (" + std::to_string(written_) +
+    saved->push_back("the clip " + options_.Typed(options_.out) + " (" + std::to_string(written_) +
                      (written_ == 1 ? " frame)" : " frames)"));
   }
   if (png_files_.size() == 1) saved->push_back("the picture " + first_png_);
   if (png_files_.size() > 1) {
     saved->push_back(std::to_string(png_files_.size()) + " pictures " + first_png_ + " to " + last_png_);
   }
-  if (sheet_file_) saved->push_back("the contact sheet " + options_.contact);
-  if (log_file_.file) saved->push_back("the log " + options_.log_file);
-  if (notification_file_.file) saved->push_back("the notifications " + options_.notifications);
-  if (truth_file_.file) saved->push_back("the truth " + options_.truth);
+  if (sheet_file_) saved->push_back("the contact sheet " + options_.Typed(options_.contact));
+  if (log_file_.file) saved->push_back("the log " + options_.Typed(options_.log_file));
+  if (notification_file_.file) saved->push_back("the notifications " + options_.Typed(options_.notifications));
+  if (truth_file_.file) saved->push_back("the truth " + options_.Typed(options_.truth));
 }
 
 bool JobOutputs::PutInPlace(bool keep) {
@@ -294,9 +295,11 @@ bool JobOutputs::PutInPlace(bool keep) {
   if (!ok && placed > 0) {
     console_->Error() << "the other " << placed << " file(s) the summary names were put in place\n";
   }
-  if (!keep) {
+  {
     // Newest first: a folder made inside another goes before it. Only an
-    // empty one goes (rmdir refuses the rest).
+    // empty one goes (rmdir refuses the rest): after a job that kept its
+    // files too, where no file landed in it (a clip damaged at frame 0 left
+    // the folder made for --out new/clip.y4m, which a signal removes).
     for (auto folder = made_folders_.rbegin(); folder != made_folders_.rend(); ++folder) (*folder)->RemoveIfEmpty();
   }
   made_folders_.clear();

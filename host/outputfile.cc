@@ -248,7 +248,7 @@ bool HeldFolder::InPlace(std::string* why) const {
 }
 
 bool WrittenAsNewFile(const PathTarget& target) {
-  return !target.standard_output && (target.kind == PathTarget::kMissing || target.kind == PathTarget::kFile ||
+  return !target.standard_output && !target.standard_error && (target.kind == PathTarget::kMissing || target.kind == PathTarget::kFile ||
                                      target.kind == PathTarget::kLinkToNothing);
 }
 
@@ -283,6 +283,23 @@ void HoldClosedStandardStreams() {
   }
 }
 
+bool StandardInputReadable(std::string* why) {
+  struct stat st {};
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  if (StandardStreamClosed(STDIN_FILENO)) {
+    *why = "standard input is closed";
+  } else if (flags < 0 || ::fstat(STDIN_FILENO, &st) != 0) {
+    *why = std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    *why = "is a folder";
+  } else if ((flags & O_ACCMODE) == O_WRONLY) {
+    *why = "standard input is open for writing only";
+  } else {
+    return true;
+  }
+  return false;
+}
+
 FILE* OpenInputStream(const std::string& path) {
   if (!NamesOpenFile(path, STDIN_FILENO)) return std::fopen(path.c_str(), "rb");
   const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -300,7 +317,7 @@ namespace {
 // Where `path` leads: each link replaced by what it names (relative to the
 // link's folder), as the system would follow it, up to the first name that
 // is no link; then made absolute with the links of its folders resolved.
-std::string FollowLinks(const std::string& path) {
+std::string FollowLinks(const std::string& path, std::string* last_link) {
   std::error_code error;
   std::filesystem::path at = std::filesystem::absolute(path, error);
   if (error) at = path;
@@ -311,7 +328,8 @@ std::string FollowLinks(const std::string& path) {
     std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(at.c_str(), buffer.data(), buffer.size());
     if (n < 0 || static_cast<size_t>(n) >= buffer.size()) break;
-    const std::filesystem::path next(std::string(buffer.data(), static_cast<size_t>(n)));
+    *last_link = std::string(buffer.data(), static_cast<size_t>(n));
+    const std::filesystem::path next(*last_link);
     at = next.is_absolute() ? next : at.parent_path() / next;
   }
   const std::filesystem::path resolved = std::filesystem::weakly_canonical(at, error);
@@ -363,6 +381,7 @@ PathTarget IdentifyPath(const std::string& path) {
   PathTarget id;
   id.path = path;
   id.standard_output = NamesOpenFile(path, STDOUT_FILENO);
+  id.standard_error = !id.standard_output && NamesOpenFile(path, STDERR_FILENO);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     id.dev = st.st_dev;
@@ -381,7 +400,7 @@ PathTarget IdentifyPath(const std::string& path) {
     id.kind = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? PathTarget::kLinkToNothing
                                                                          : PathTarget::kMissing;
   }
-  id.target = FollowLinks(path);
+  id.target = FollowLinks(path, &id.last_link);
   return id;
 }
 
@@ -400,8 +419,8 @@ OutputFile::OutputFile(const std::string& path) : OutputFile(IdentifyPath(path))
 
 OutputFile::OutputFile(const PathTarget& target) {
   target_ = write_path_ = target.path;
-  if (target.standard_output) {
-    standard_output_ = true;
+  if (target.standard_output || target.standard_error) {
+    stream_ = target.standard_output ? STDOUT_FILENO : STDERR_FILENO;
     return;
   }
   switch (target.kind) {
@@ -459,12 +478,12 @@ OutputFile::~OutputFile() {
 
 int OutputFile::OpenNew() {
   if (write_path_.empty()) return -1;
-  if (standard_output_) {
-    if (StandardStreamClosed(STDOUT_FILENO)) {
-      error_ = "standard output is closed";
+  if (stream_ >= 0) {
+    if (StandardStreamClosed(stream_)) {
+      error_ = stream_ == STDOUT_FILENO ? "standard output is closed" : "standard error is closed";
       return -1;
     }
-    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int fd = ::fcntl(stream_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) error_ = std::strerror(errno);
     return fd;
   }
@@ -492,6 +511,14 @@ int OutputFile::OpenNew() {
     if (replaces_ && (code == ENOENT || code == ENOTDIR || code == EROFS || code == EACCES || code == EPERM)) {
       const std::string folder = FolderOf(write_path_);
       error_ = "no new file can be made in " + folder + " to replace it (" + std::strerror(code) + ")";
+    } else if (replaces_ && code == EEXIST) {
+      // A name planted where the new file is made said "File exists", which
+      // named neither that file nor what stood there.
+      struct stat st {};
+      const bool link =
+          ::fstatat(folder_->fd(), part_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      error_ = "its new file " + write_path_ + " cannot be made: " + (link ? "a link" : "a file") +
+               " stands at that name";
     } else {
       error_ = std::strerror(code);
     }

@@ -8,8 +8,8 @@
 // since the output was entered (HeldFolder), by its name there, the last
 // name never followed: a folder renamed or replaced by a link meanwhile
 // sends no write elsewhere, and the check before a file is put in place
-// refuses it. The program's own standard output (/dev/stdout, or the file it
-// was sent to) is written in place through the descriptor it has. What kind
+// refuses it. The program's own standard output and error (/dev/stdout, or
+// the file it was sent to) are written in place through their descriptors. What kind
 // of thing a path names is decided in one place, IdentifyPath, which the
 // job's file table, its start check and the writer all go by.
 #ifndef HOST_OUTPUTFILE_H_
@@ -86,12 +86,19 @@ struct PathTarget {
   // Where a write goes: the path made absolute, with every link followed as
   // far as it leads (the folders' links too).
   std::string target;
+  // What the last link on the way leads to, as it is written ("nod/."); empty
+  // when the path is no link.
+  std::string last_link;
   dev_t dev = 0;  // of an existing file
   ino_t ino = 0;
   unsigned mode = 0;
   int error = 0;
   // The file open at descriptor 1 (written through that descriptor).
   bool standard_output = false;
+  // The file open at descriptor 2 and not at 1, written through descriptor
+  // 2 as the user's own redirection: `--log /dev/stderr 2>>err.txt` replaced
+  // err.txt with the log alone.
+  bool standard_error = false;
   // For an output written as a new file beside it (a file, a link to one,
   // a link to nothing, nothing yet), and for a FIFO or device whose name
   // stands in that folder: the folder of `target`, held since the output
@@ -133,6 +140,9 @@ bool NamesOpenFile(const std::string& path, int fd);
 // /dev/null opened the other way ("Invalid argument").
 void NoteClosedStandardStream(int fd);
 bool StandardStreamClosed(int fd);
+// Whether standard input can be read: false with why ("standard input is
+// closed", "is a folder", "standard input is open for writing only").
+[[nodiscard]] bool StandardInputReadable(std::string* why);
 // Holds and notes each standard stream the caller closed: called first in
 // main, before any file is opened (the summary would otherwise be written
 // into the clip that took descriptor 1).
@@ -251,7 +261,7 @@ class OutputFile {
   bool created_ = false;   // OpenNew made that file (it may be removed)
   bool done_ = false;
   bool keep_mode_ = false;
-  bool standard_output_ = false;  // written through a copy of descriptor 1
+  int stream_ = -1;  // written through a copy of this standard descriptor (1 or 2)
   // A FIFO or device written in place: opened by name_ in folder_ when the
   // table held its folder (else by its path), and only as the node entered.
   [[nodiscard]] int OpenNode();

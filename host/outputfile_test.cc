@@ -37,7 +37,8 @@ TEST(OutputFile, RemovesOnlyTheFileItMade) {
     ASSERT_NE(target, output.write_path());
     std::ofstream(output.write_path()) << "someone else's";
     EXPECT_EQ(-1, output.OpenNew());
-    EXPECT_EQ("File exists", output.error());
+    // Named with what stands there ("File exists" named neither).
+    EXPECT_EQ("its new file " + output.write_path() + " cannot be made: a file stands at that name", output.error());
     output.Discard();
     EXPECT_EQ("someone else's", Contents(output.write_path()));
     std::filesystem::remove(output.write_path());

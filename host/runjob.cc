@@ -90,7 +90,8 @@ const char kRunUsage[] =
     "            read, a value of the wrong kind or outside its declared range, a\n"
     "            meta effect's sub-effects' too) fail the job (exit 1)\n"
     "--log       write every log line of the module to FILE as well (- is\n"
-    "            standard output, as for --notifications and --truth)\n"
+    "            standard output, as for --notifications and --truth;\n"
+    "            /dev/stderr is standard error, written after what it holds)\n"
     "--resource  hands FILE (at most 64 MiB) to the module as the resource KEY\n"
     "            (a data URI); FILE draw:sunglasses is a pair of sunglasses drawn\n"
     "            by the host\n"
@@ -137,7 +138,8 @@ const char kRunUsage[] =
     "while frames ran (with --strict also on the host's property warnings), 2 on a\n"
     "usage error, bad properties, an effect the module does not offer, an input or a\n"
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
-    "cannot be written (a pipe whose reader has gone too) or is one of the inputs,\n"
+    "cannot be written (a pipe whose reader has gone too) or is one of the inputs\n"
+    "(standard output too, where the summary goes: run --in clip.y4m >> clip.y4m),\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
     "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
     "program at once, removing the job's partial files and the folders it made\n"
@@ -568,16 +570,17 @@ std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
   if (options->out == "-" && options->audio_out == "-") {
     return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");
   }
-  if (options->in == "-") options->in = "/dev/stdin";
-  if (options->out == "-") options->out = "/dev/stdout";
-  if (options->audio_in == "-") options->audio_in = "/dev/stdin";
-  if (options->audio_out == "-") options->audio_out = "/dev/stdout";
   // The contact sheet and the text files too: "-" made a file named "-" in
   // the working folder.
   // Two outputs on standard output meet in the file table, which refuses
   // them with both names.
-  for (std::string* text : {&options->contact, &options->log_file, &options->notifications, &options->truth}) {
-    if (*text == "-") *text = "/dev/stdout";
+  for (std::string RunOptions::*member : {&RunOptions::in, &RunOptions::audio_in, &RunOptions::out,
+                                          &RunOptions::audio_out, &RunOptions::contact, &RunOptions::log_file,
+                                          &RunOptions::notifications, &RunOptions::truth}) {
+    std::string& text = options->*member;
+    if (text != "-") continue;
+    text = member == &RunOptions::in || member == &RunOptions::audio_in ? "/dev/stdin" : "/dev/stdout";
+    options->dashed.push_back(member);
   }
   return std::nullopt;
 }
@@ -767,16 +770,16 @@ bool OpenInputs(const RunOptions& options, JobInputs* inputs, JobConsole* consol
   ClipSource& input = inputs->clip;
   const bool video = options.in != "none";
   std::string error;
-  if (video && !input.Open(options.in, options.frames, &error)) {
+  if (video && !input.Open(options.in, options.frames, &error, options.Typed(options.in))) {
     console->Error() << error << "\n";
     return false;
   }
   if (options.rate.num > 0) input.set_rate(options.rate);
   if (video && !input.rate_known() && !options.quiet) {
-    console->Line() << "note: the clip " << options.in << " gives no frame rate (no F, or F0:0); it runs at "
+    console->Line() << "note: the clip " << options.Typed(options.in) << " gives no frame rate (no F, or F0:0); it runs at "
                     << input.rate().num << " fps (--rate sets another)\n";
   }
-  if (!options.audio_in.empty() && !inputs->voice.Open(options.audio_in, &error)) {
+  if (!options.audio_in.empty() && !inputs->voice.Open(options.audio_in, &error, options.Typed(options.audio_in))) {
     console->Error() << error << "\n";
     return false;
   }
@@ -929,6 +932,7 @@ int RunMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
   RunOptions& options = run.options;
   options.terminal = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
   options.write_summary = SummaryWriter(options, out, err);
+  options.summary_on_standard_output = &out == &std::cout && !WritesStandardOutput(options);
   RunSummary summary;
   try {
     return RunJob(options, &summary, &err);

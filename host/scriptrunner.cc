@@ -133,6 +133,10 @@ int ScriptRunner::Run(std::istream& script) {
                    " bytes, the most a script's line may hold; it is not sent");
         break;
       }
+      // A UTF-8 byte-order mark before the first line (as some editors
+      // save) was sent to the module as part of the message, and the
+      // script exited 0 on a reply it never expected.
+      if (line_number_ == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
       if (!RunLine(line)) ok = false;
     }
   } catch (const std::bad_alloc&) {
@@ -293,7 +297,9 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
   HostFrame frame;
   auto it = dest_by_ssrc_.find(static_cast<uint32_t>(ssrc));
   if (it == dest_by_ssrc_.end() || !host_->LastFrame(it->second, &frame)) {
-    return Fail("no frame was put for ssrc " + arg.substr(0, space));
+    // No expectation of the script's failed (exit 1 is theirs): the
+    // directive could not do what it says, as one that cannot write.
+    return Error("no frame was put for ssrc " + arg.substr(0, space));
   }
   // Written as its entry says: the path is not looked up again between the
   // check and the write.
@@ -439,12 +445,16 @@ bool ScriptRunner::Voice(const std::string& arg) {
     return UsageError("@voice cannot write " + out_name + ": " + host_->PathRefusal(out_name));
   }
   if (!voice_handler_) return Error("@voice: this host has no voice path");
-  // The input is streamed while the output is written, and the directive
-  // ends with them: both are in the table for this directive alone, and
-  // the output is written as its entry says.
+  // The input is streamed while the output is written. The output is in
+  // the table for this directive alone, and written as its entry says; the
+  // input is a file the session read, as a y4m: source: refused when an
+  // open sink writes it, and kept, so that no sink opened later replaces it
+  // (a sink onto v.wav, open before or after `@voice v.wav out.wav`,
+  // replaced the sound at @quit with exit 0).
   JobFileTable& files = host_->files();
-  const JobFileTable::Id input = files.AddInput("the @voice input", in);
   std::string why;
+  const JobFileTable::Id input = files.AddReadInput("the @voice input", in, &why);
+  if (input < 0) return UsageError("@voice cannot read " + in_name + ": " + why);
   const JobFileTable::Id output = files.AddOutput("the @voice output", out, true, &why);
   const std::string outside = output >= 0 ? host_->LinkOutOfRoot(files.Target(output)) : "";
   if (output < 0 || !outside.empty()) {
@@ -455,7 +465,8 @@ bool ScriptRunner::Voice(const std::string& arg) {
   std::string error;
   const bool ok = host_->MayPutInPlace(&error) && voice_handler_(voice_ssrc_, in, files.Target(output), &error);
   files.Remove(output);
-  files.Remove(input);
+  // An input that is not there was never read: a sink may make it.
+  if (files.Target(input).kind == PathTarget::kMissing) files.Remove(input);
   Collect();
   return ok || Error("@voice: " + error);
 }

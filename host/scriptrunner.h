@@ -20,7 +20,8 @@
 //   @quit             destroy the module and stop
 // A failed expectation is reported on `err` and the script goes on; Run then
 // returns 1. A directive that fails otherwise (a @save or @voice whose file
-// cannot be written, a @voice input that cannot be read) is reported and the
+// cannot be written, a @save of an ssrc that put no frame, a @voice input
+// that cannot be read) is reported and the
 // script goes on too, but Run returns 2. An unknown or malformed directive (@frames abc, a path that
 // leaves the root by its spelling or that a link leads out of it), a message with text after its JSON (which the module
 // would drop without a word; a NUL byte too), or a line longer than

@@ -258,9 +258,9 @@ WaveReader::~WaveReader() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool WaveReader::Open(const std::string& path, std::string* error) {
+bool WaveReader::Open(const std::string& path, std::string* error, const std::string& shown) {
   if (file_ != nullptr) std::fclose(file_);
-  path_ = path;
+  path_ = shown.empty() ? path : shown;
   read_ = 0;
   error_.clear();
   warning_.clear();
@@ -269,7 +269,7 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
   frames_ = -1;
   file_ = OpenInputStream(path);
   if (file_ == nullptr) {
-    *error = "cannot read " + path + ": " + std::strerror(errno);
+    *error = "cannot read " + path_ + ": " + std::strerror(errno);
     return false;
   }
   StreamSource source(file_);
@@ -280,13 +280,13 @@ bool WaveReader::Open(const std::string& path, std::string* error) {
     // (or, with no earlier file, divided by a frame of 0 bytes).
     std::fclose(file_);
     file_ = nullptr;
-    *error = path + ": " + *error;
+    *error = path_ + ": " + *error;
     return false;
   }
   sample_rate_ = layout.sample_rate;
   channels_ = layout.channels;
   frames_ = layout.data_bytes < 0 ? -1 : layout.data_bytes / (2 * channels_);
-  if (!layout.warning.empty()) warning_ = path + ": " + layout.warning;
+  if (!layout.warning.empty()) warning_ = path_ + ": " + layout.warning;
   return true;
 }
 

@@ -51,7 +51,8 @@ class WaveReader {
   WaveReader& operator=(const WaveReader&) = delete;
 
   // False with "PATH: reason" in `error`.
-  [[nodiscard]] bool Open(const std::string& path, std::string* error);
+  // `shown` names the file in errors when given (- for standard input).
+  [[nodiscard]] bool Open(const std::string& path, std::string* error, const std::string& shown = "");
   int32_t sample_rate() const { return sample_rate_; }
   int32_t channels() const { return channels_; }
   // Sample frames of the sound; -1 when the stream does not say.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include <unistd.h>
 
@@ -86,6 +87,20 @@ bool IsEightBit420(const std::string& token) {
   return token == "C420" || token == "C420jpeg" || token == "C420mpeg2" || token == "C420paldv";
 }
 
+// What a header tag gives, in a refusal of the tag given twice; null for a
+// tag that may repeat (X) or that the reader does not know.
+const char* TagName(char tag) {
+  switch (tag) {
+    case 'W': return "width";
+    case 'H': return "height";
+    case 'F': return "frame rate";
+    case 'C': return "colour space";
+    case 'A': return "pixel aspect";
+    case 'I': return "interlacing";
+    default: return nullptr;
+  }
+}
+
 // A rate the host can pace and clock: at least one frame an hour.
 bool UsableRate(int32_t num, int32_t den) {
   return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
@@ -156,6 +171,8 @@ bool Y4mReader::Open(const std::string& path) {
                 "last tag " + token.substr(0, token.size() - 1) + " cannot take");
   };
   std::string last_size_tag;  // the W or H tag that set the size last
+  // The first W, H, F, C, A and I tags, each as given.
+  std::map<char, std::string> first_tags;
   size_t pos = kMagicSize;
   while (pos < header.size()) {
     size_t next = header.find(' ', pos + 1);
@@ -164,17 +181,30 @@ bool Y4mReader::Open(const std::string& path) {
     if (!token.empty()) {
       char* end = nullptr;
       long v = std::strtol(token.c_str() + 1, &end, 10);
+      const char* const named = TagName(token[0]);
+      const auto [first, first_time] = first_tags.emplace(token[0], token);
       if (token[0] == 'W' || token[0] == 'H') {
         int32_t& side = token[0] == 'W' ? width_ : height_;
         const int32_t value = (*end == '\0' && v > 0 && v <= kMaxSide) ? int32_t(v) : -1;
         // W8 W16 read the last and failed on frame 0 as "cut short": a
-        // header that gives a side twice, two ways, is refused as such.
-        if (side > 0 && value > 0 && side != value) {
-          return refuse(std::string("the header gives the frame ") + (token[0] == 'W' ? "width" : "height") +
-                      " twice: " + token[0] + std::to_string(side) + ", then " + token);
+        // header that gives a side twice, two ways, is refused as such; so
+        // is one whose first value is out of range (W2147483647 W8 took the
+        // second).
+        if (side != 0 && side != value) {
+          return refuse(std::string("the header gives the frame ") + named + " twice: " + first->second +
+                        ", then " + token);
         }
         side = value;
         last_size_tag = token;
+      } else if (named != nullptr && first->second != token) {
+        // F, C, A and I twice read the last (A1:1 A2:1 was written twice,
+        // the writer's reader then took the second).
+        return refuse_last(token, std::string("the header gives the ") + named + " twice: " + first->second + ", then " + token);
+      } else if (named != nullptr && !first_time) {
+        // The same tag again says nothing new, and is written once.
+        if (next == std::string::npos) break;
+        pos = next;
+        continue;
       }
       int32_t num = 0, den = 0;
       std::string tag;

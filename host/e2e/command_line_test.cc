@@ -90,6 +90,7 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"script", "-", "--timeout"}, 2, "--timeout wants a value"},
       {{"script", "-", "--timeout", "soon"}, 2, "bad --timeout soon"},
       {{"script"}, 2, "no script given"},
+      {{"script", ""}, 2, "the script is given an empty value; name a file, or - for standard input"},
       {{"script", "/nonexistent/session.script"}, 2, "cannot read /nonexistent/session.script"},
       {{"run", "--bogus"}, 2, "unknown option --bogus"},
       {{"run", "--frames"}, 2, "missing value for --frames"},
@@ -143,10 +144,14 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
 }
 
 TEST(CommandLine, ScriptReadsStandardInput) {
-  const Outcome o = Host({"script", "-"}, "{\"message_type\":\"get_info\"}\n"
-                                          "@expect {\"message_type\":\"info\",\"version\":11}\n");
-  EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
+  // A UTF-8 byte-order mark before the first line is no part of it (it was
+  // sent with the message, which the module refused).
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    const Outcome o = Host({"script", "-"}, mark + "{\"message_type\":\"get_info\"}\n"
+                                                   "@expect {\"message_type\":\"info\",\"version\":11}\n");
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_NE(std::string::npos, o.out.find(R"("message_type":"info")"));
+  }
 }
 
 // A message with text after its JSON (which the module's parser would drop
@@ -209,6 +214,8 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {source("gen:0x0"), 0,
        "line 1: cannot open the source gen:0x0: its size 0x0 is no WxH with W and H from 1 to 2048"},
       {source("gen:8x8;fps=9999"), 0, "line 1: cannot open the source gen:8x8;fps=9999: its option fps=9999 is none"},
+      // The help gives format=0|1; format=7 was taken.
+      {source("gen:8x8;format=7"), 0, "line 1: cannot open the source gen:8x8;format=7: its option format=7 is none"},
       {source("y4m:no_such.y4m"), 0,
        "line 1: cannot open the source y4m:no_such.y4m: ./no_such.y4m: No such file or directory"},
       {source("y4m:../x.y4m"), 0, "line 1: cannot open the source y4m:../x.y4m: it has a \"..\" component"},
@@ -860,7 +867,17 @@ TEST_F(Failures, OutputsThatCannotBeMadeAreRefusedBeforeTheClip) {
        "cannot write the log file " + Path("exd/sub/..") + ": its last part is \"..\", which names a folder", false},
       {{"--out", Path("y.y4m/.")}, "cannot write " + Path("y.y4m/.") + ": its last part is \".\"", false},
       {{"--log", Path("nol/.")}, "cannot write the log file " + Path("nol/.") + ": its last part is \".\"", false},
+      // The same through a link to nothing: the file was made as "nod",
+      // the job said it saved dl.png, which then read as "Not a directory".
+      {{"--out", Path("keep.y4m"), "--contact", Path("dl.png")},
+       "cannot write the contact sheet " + Path("dl.png") + ": it is a link to nod/., which names a folder", false},
+      {{"--out", Path("sl.y4m")}, "cannot write " + Path("sl.y4m") + ": it is a link to nod/, which names a folder",
+       false},
+      {{"--log", Path("ul.txt")}, "cannot write the log file " + Path("ul.txt") + ": it is a link to nod/..", false},
   };
+  std::filesystem::create_symlink("nod/.", dir_ / "dl.png");
+  std::filesystem::create_symlink("nod/", dir_ / "sl.y4m");
+  std::filesystem::create_symlink("nod/..", dir_ / "ul.txt");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[0] + " " + row.args[1]);
     // Not quiet: a clip that ran would show its progress line.
@@ -930,8 +947,15 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
     int status;
     std::string text;
     int frames_out;
+    bool new_folder = false;  // --out in a folder the job makes
   } rows[] = {
       {"whole.y4m", header + frame + frame + frame, 0, "", 3},
+      // Damaged at frame 0: no clip, and the folder made for it is removed
+      // (it was left, empty); damaged later, the folder holds the clip.
+      {"cut0.y4m", header + frame.substr(0, 50), 2, "is damaged: frame 0 is cut short", -1, true},
+      {"marker0.y4m", header + "FRAMX\n" + frame.substr(6), 2, "is damaged: frame 0 does not start with FRAME", -1,
+       true},
+      {"cut1.y4m", header + frame + frame.substr(0, 50), 2, "is damaged: frame 1 is cut short", 1, true},
       {"cut.y4m", header + frame + frame + frame.substr(0, 50), 2,
        "is damaged: frame 2 is cut short (44 of 192 bytes) (2 frame(s) read before it)", 2},
       {"marker.y4m", header + frame + "FRAMX\n" + frame.substr(6) + frame, 2,
@@ -951,7 +975,7 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     Put(row.name, row.bytes);
-    const std::string out = Path(row.name + ".out.y4m");
+    const std::string out = row.new_folder ? Path(row.name + ".new/out.y4m") : Path(row.name + ".out.y4m");
     const Outcome o = Host({"run", "--in", Path(row.name), "--fast", "--out", out});
     EXPECT_EQ(row.status, o.status) << o.err;
     if (row.status != 0) {
@@ -963,6 +987,9 @@ TEST_F(Failures, ClipFilesSayWhatIsWrongWithThem) {
       EXPECT_NE(std::string::npos, o.out.find("frames " + std::to_string(row.frames_out) + ",")) << o.out;
     } else {
       EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    if (row.new_folder) {
+      EXPECT_EQ(row.frames_out >= 0, std::filesystem::exists(Path(row.name + ".new")));
     }
   }
   const Outcome absent = Host({"run", "--in", Path("absent.y4m"), "--fast"});

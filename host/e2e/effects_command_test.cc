@@ -300,6 +300,12 @@ TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
       {R"(vignetting={"size":"big"})", {"vignetting reads the property \"size\" as number, not \"big\""}},
       {R"(sepia={"size":1})", {"sepia does not read the property \"size\" (it reads none)"}},
       {R"(vignetting={"size":"0.3"};grain)", {}},
+      // Kinds the module's getters take without a word (true as 1, 3.5 as
+      // 3) are named as the others are; a whole 3.0 is a whole number.
+      {R"(bilateral={"iterations":3.5})", {"bilateral reads the property \"iterations\" as whole number, not 3.5"}},
+      {R"(bilateral={"iterations":true})", {"bilateral reads the property \"iterations\" as whole number, not true"}},
+      {R"(vignetting={"size":true})", {"vignetting reads the property \"size\" as number, not true"}},
+      {R"(bilateral={"iterations":3.0})", {}},
       // A meta effect's sub-effect is checked as the chain's effects are (it
       // was not).
       {R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia","properties":{"x":1}}]})",

@@ -147,8 +147,11 @@ TEST_F(PageSession, EveryProtocolErrorFollowsItsLogLine) {
   Script("{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}");
 }
 
+// Frames of a format the module does not know come from a test's source:
+// a gen: source takes format=0 or 1 alone.
 TEST_F(PageSession, FrameFormatErrorAndFrameRequestError) {
-  Script(R"({"message_type":"register","src_url":"gen:4x4;format=9;frames=5","dest_url":"mem:o","ssrc":4})"
+  for (uint32_t i = 0; i < 5; ++i) host_.mem_source("odd").Push(MakePlatformFrame(GeneratedFrame(4, 4, i), 9, 0));
+  Script(R"({"message_type":"register","src_url":"mem:odd","dest_url":"mem:o","ssrc":4})"
          "\n@expect {\"message_type\":\"register_success\",\"ssrc\":4}\n" +
          Effect("init", "h", 4) + "\n" + Effect("enable", "h", 4) +
          "\n@frames 1\n@expect_log Unknown Pepper frame format: 9\n"

@@ -181,10 +181,11 @@ std::string FirstLine(const std::string& path) {
 // refused by that name.
 TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
   const struct {
-    const char* tags;    // after W16 H8
+    const char* tags;    // after the size
     int status;
     const char* said;    // on standard error
     const char* header;  // the clip written; empty: none
+    const char* size = "W16 H8 ";
   } rows[] = {
       {"F30:1 C420p10 XYSCSS=420P10", 2, "colour space C420p10 is not supported (only 8-bit 4:2:0", ""},
       {"F30:1 C444", 2, "colour space C444 is not supported", ""},
@@ -206,13 +207,23 @@ TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
       {"F30:1 W8", 2, "the header gives the frame width twice: W16, then W8", ""},
       {"H16 F30:1", 2, "the header gives the frame height twice: H8, then H16", ""},
       {"W16 H8 F30:1", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      // A first side out of range was taken from the second.
+      {"H8 F30:1", 2, "the header gives the frame width twice: W2147483647, then W16", "", "W2147483647 W16 "},
+      // So are the other tags the reader takes: the last was read, and A1:1
+      // A2:1 was written twice. Given twice alike, each is written once.
+      {"F30:1 F25:1", 2, "the header gives the frame rate twice: F30:1, then F25:1", ""},
+      {"F30:1 C420jpeg C420mpeg2", 2, "the header gives the colour space twice: C420jpeg, then C420mpeg2", ""},
+      {"F30:1 A1:1 A2:1", 2, "the header gives the pixel aspect twice: A1:1, then A2:1", ""},
+      {"F30:1 Ip It", 2, "the header gives the interlacing twice: Ip, then It", ""},
+      {"F30:1 F25:1\r", 2, "which its last tag F25:1 cannot take", ""},
+      {"F25:1 F25:1 A1:1 It A1:1 It C420paldv C420paldv", 0, "", "YUV4MPEG2 W16 H8 F25:1 A1:1 It C420paldv"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tags);
     std::filesystem::remove(Path("out.y4m"));
     {
       std::ofstream clip(Path("in.y4m"), std::ios::binary);
-      clip << "YUV4MPEG2 W16 H8 " << row.tags << "\n";
+      clip << "YUV4MPEG2 " << row.size << row.tags << "\n";
       // 8-bit planes: two frames of mid grey.
       for (int i = 0; i < 2; ++i) clip << "FRAME\n" << std::string(16 * 8 * 3 / 2, '\x80');
     }

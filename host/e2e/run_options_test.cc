@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -60,6 +61,16 @@ class RunOptionsTest : public ::testing::Test {
     kBothLeave,     // standard error too, into a pipe closed at once (`2>&1 | head -0`)
   };
 
+  // In a child: the program with `args` in place of the child.
+  [[noreturn]] static void ExecProgram(std::vector<std::string> words) {
+    words.insert(words.begin(), ME_HOST_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(ME_HOST_PROGRAM, argv.data());
+    _exit(121);
+  }
+
   // The program itself: `input` is written to its standard input (a pipe),
   // its standard output goes as `output` says (for kRead it comes back), its
   // standard error through a file.
@@ -89,13 +100,7 @@ class RunOptionsTest : public ::testing::Test {
       close(in[1]);
       close(out[0]);
       close(out[1]);
-      std::vector<std::string> words = args;
-      words.insert(words.begin(), ME_HOST_PROGRAM);
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(ME_HOST_PROGRAM, argv.data());
-      _exit(121);
+      ExecProgram(args);
     }
     close(in[0]);
     close(out[1]);
@@ -117,6 +122,38 @@ class RunOptionsTest : public ::testing::Test {
       outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (output != kBothLeave) outcome.err = ReadFile(err_path);
+    return outcome;
+  }
+
+  // The program with its standard output opened on `out_path` with
+  // `out_flags` (O_WRONLY | O_APPEND for `>>`, O_RDWR for `1<>`), its
+  // standard error appended to `err_path` (`2>>`) and its standard input
+  // opened on `in_path` with `in_flags` (none: closed); `in_child` runs in
+  // the child before the program (whose process id is the child's). The
+  // standard error's file comes back.
+  Outcome Redirected(const std::vector<std::string>& args, const std::string& out_path, int out_flags,
+                     const std::string& err_path, const std::string& in_path = "/dev/null", int in_flags = O_RDONLY,
+                     const std::function<void()>& in_child = nullptr) const {
+    Outcome outcome;
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(SIGPIPE, SIG_DFL);
+      // A session that reads its own replies back never ends by itself.
+      alarm(60);
+      const int in = in_path.empty() ? -1 : open(in_path.c_str(), in_flags);
+      const int to = open(out_path.c_str(), out_flags);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if ((in < 0) != in_path.empty() || to < 0 || err < 0 || dup2(to, 1) < 0 || dup2(err, 2) < 0) _exit(120);
+      if (in < 0) close(0);
+      if (in >= 0 && dup2(in, 0) < 0) _exit(120);
+      if (in_child) in_child();
+      ExecProgram(args);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+      outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    outcome.err = ReadFile(err_path);
     return outcome;
   }
 
@@ -410,7 +447,8 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(0, o.status) << o.err;
   EXPECT_EQ(ReadFile(Path("again.y4m")), o.out);
   EXPECT_TRUE(Has(o.err, "frames 3, ")) << o.err;
-  EXPECT_TRUE(Has(o.err, "saved the clip /dev/stdout (3 frames)\n")) << o.err;
+  // Named as typed: "-" (lines said /dev/stdout).
+  EXPECT_TRUE(Has(o.err, "saved the clip - (3 frames)\n")) << o.err;
 
   // The text files take "-" too (they used to make a file named "-"); two
   // outputs on one standard output are refused with both names.
@@ -420,14 +458,151 @@ TEST_F(RunOptionsTest, DashIsStandardInputAndOutput) {
   EXPECT_EQ(0, truth.status) << truth.err;
   EXPECT_EQ(2, std::count(truth.out.begin(), truth.out.end(), '\n')) << truth.out;
   EXPECT_EQ(0u, truth.out.rfind("{", 0)) << truth.out;
-  EXPECT_TRUE(Has(truth.err, "saved the truth /dev/stdout\n")) << truth.err;
+  EXPECT_TRUE(Has(truth.err, "saved the truth -\n")) << truth.err;
   const Outcome sheet = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--contact", "-"});
   EXPECT_EQ(0, sheet.status) << sheet.err;
   EXPECT_EQ(0u, sheet.out.rfind("\x89PNG", 0));
   const Outcome both = Program({"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-", "--log", "-"});
   EXPECT_EQ(2, both.status);
-  EXPECT_TRUE(Has(both.err, "cannot write the log file /dev/stdout: it is also the clip /dev/stdout")) << both.err;
+  EXPECT_TRUE(Has(both.err, "cannot write the log file -: it is also the clip -, which the job writes")) << both.err;
   EXPECT_FALSE(std::filesystem::exists("-"));
+}
+
+// Standard output that is a file the job reads is refused at entry as an
+// output onto it is, with both names, and the file stays as it was: the
+// summary (`>>` onto the clip, `1<>` over its header, onto a resource
+// picture, the sound or a served file) and a session's replies (a script
+// that read its own replies back as messages and never ended).
+TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
+  ASSERT_EQ(0, Host({"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--out", Path("clip.y4m")}).status);
+  ASSERT_EQ(0, Host({"run", "--in", "gen:4x4", "--frames", "1", "--fast", "--contact", Path("ring.png")}).status);
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(320, 700);
+  std::ofstream(Path("voice.wav"), std::ios::binary) << WaveBytes(voice);
+  std::ofstream(Path("s.script")) << R"({"message_type":"get_info"})" "\n";
+  const std::string overlay =
+      R"(static_overlay={"resource":{"key":"r","host":"localhost","path":"/ring.png","type":"image"}})";
+  const struct {
+    std::vector<std::string> args;
+    std::string out;  // standard output's file
+    int flags;
+    std::string text;
+  } rows[] = {
+      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_WRONLY | O_APPEND,
+       "media_effects_host run: cannot write the summary on standard output: it is the clip " + Path("clip.y4m") +
+           ", which the job reads (device "},
+      {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_RDWR,
+       "cannot write the summary on standard output: it is the clip " + Path("clip.y4m")},
+      {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--resource", "r=" + Path("ring.png"), "--out",
+        Path("x.y4m")},
+       "ring.png", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the resource file " + Path("ring.png")},
+      {{"run", "--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", Path("voice.wav"),
+        "--audio-out", Path("x.wav")},
+       "voice.wav", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the audio file " + Path("voice.wav")},
+      {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--www", dir_.string(), "--effects", overlay, "--out",
+        Path("x.y4m")},
+       "ring.png", O_WRONLY | O_APPEND,
+       "cannot write the summary on standard output: it is the served file " + Path("ring.png")},
+      {{"script", Path("s.script"), "--root", dir_.string()}, "s.script", O_WRONLY | O_APPEND,
+       "media_effects_host script: cannot write the replies on standard output: it is the script " + Path("s.script")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[2] + " onto " + row.out);
+    const std::string before = ReadFile(Path(row.out));
+    for (const char* name : {"job.err", "x.y4m", "x.wav"}) std::filesystem::remove(Path(name));
+    const Outcome o = Redirected(row.args, Path(row.out), row.flags, Path("job.err"));
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    EXPECT_EQ(before, ReadFile(Path(row.out)));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.y4m")));
+    EXPECT_FALSE(std::filesystem::exists(Path("x.wav")));
+  }
+  // Standard error is the user's own: --log /dev/stderr writes the log
+  // there, after what the file held (it replaced the file with the log).
+  std::ofstream(Path("err.txt")) << "an earlier line\n";
+  const Outcome logged = Redirected(
+      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--log", "/dev/stderr"}, "/dev/null", O_WRONLY,
+      Path("err.txt"));
+  EXPECT_EQ(0, logged.status) << logged.err;
+  EXPECT_EQ(0u, logged.err.rfind("an earlier line\n", 0)) << logged.err;
+  EXPECT_GT(logged.err.size(), std::string("an earlier line\n").size());
+}
+
+// `script -` whose standard input cannot be read (closed, a folder, a
+// write-only descriptor) exits 2 with a line, as `script FOLDER` does: it
+// ran nothing and exited 0.
+TEST_F(RunOptionsTest, AScriptOnAStandardInputThatCannotBeReadExits2) {
+  std::ofstream(Path("written.txt")) << "";
+  const struct {
+    std::string in;
+    int flags;
+    std::string text;
+  } rows[] = {
+      {"", O_RDONLY, "media_effects_host script: cannot read -: standard input is closed\n"},
+      {dir_.string(), O_RDONLY | O_DIRECTORY, "media_effects_host script: cannot read -: is a folder\n"},
+      {Path("written.txt"), O_WRONLY,
+       "media_effects_host script: cannot read -: standard input is open for writing only\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.in);
+    std::filesystem::remove(Path("job.err"));
+    const Outcome o = Redirected({"script", "-", "--root", dir_.string()}, "/dev/null", O_WRONLY, Path("job.err"),
+                                 row.in, row.flags);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ(row.text, o.err);
+  }
+}
+
+// Lines name what the user typed: "-" (not /dev/stdin), the reason of a
+// closed standard input (not "Invalid argument"), and for a name planted
+// where an output's new file is made, that file and what stands there (not
+// "File exists" alone).
+TEST_F(RunOptionsTest, LinesSayWhatTheUserTyped) {
+  const struct {
+    std::vector<std::string> args;
+    std::string in;  // standard input's file; empty: closed
+    int flags;
+    std::string text;
+  } rows[] = {
+      {{"--in", "-", "--out", Path("x.y4m")}, "", O_RDONLY,
+       "media_effects_host run: cannot read the clip -: standard input is closed\n"},
+      {{"--in", "-", "--out", Path("x.y4m")}, dir_.string(), O_RDONLY | O_DIRECTORY,
+       "media_effects_host run: cannot read the clip -: is a folder\n"},
+      {{"--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", "-", "--audio-out",
+        Path("x.wav")},
+       "", O_RDONLY, "media_effects_host run: cannot read the audio file -: standard input is closed\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::filesystem::remove(Path("job.err"));
+    std::vector<std::string> args = {"run", "--fast", "--quiet"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const Outcome o = Redirected(args, "/dev/null", O_WRONLY, Path("job.err"), row.in, row.flags);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ(row.text, o.err);
+  }
+  // The program's id is the child's: its first new file's name is known.
+  const std::string kept = Path("kept.y4m");
+  std::ofstream(kept) << "old clip";
+  const Outcome planted = Redirected(
+      {"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--quiet", "--out", kept}, "/dev/null", O_WRONLY,
+      Path("job.err"), "/dev/null", O_RDONLY, [this] {
+        for (int serial = 0; serial < 4; ++serial) {
+          const std::string part = Path(".kept.y4m." + std::to_string(getpid()) + "." + std::to_string(serial) + ".part");
+          if (symlink(Path("elsewhere").c_str(), part.c_str()) != 0) _exit(122);
+        }
+      });
+  EXPECT_EQ(2, planted.status) << planted.err;
+  EXPECT_TRUE(Has(planted.err, "media_effects_host run: cannot write " + kept + ": its new file " + dir_.string() +
+                                   "/.kept.y4m."))
+      << planted.err;
+  EXPECT_TRUE(Has(planted.err, ".part cannot be made: a link stands at that name\n")) << planted.err;
+  EXPECT_EQ("old clip", ReadFile(kept));
+  EXPECT_FALSE(std::filesystem::exists(Path("elsewhere")));
 }
 
 // A sound cut short on a pipe (its data chunk gives a minute, a tenth of a
@@ -449,7 +624,7 @@ TEST_F(RunOptionsTest, ASoundCutShortOnAPipeKeepsWhatCameBefore) {
                              "--audio-in", "-", "--audio-out", Path("out.wav")},
                             sound);
   EXPECT_EQ(2, o.status);
-  EXPECT_TRUE(Has(o.err, "media_effects_host run: the sound /dev/stdin: the samples end after 1600 of the 960000 "
+  EXPECT_TRUE(Has(o.err, "media_effects_host run: the sound -: the samples end after 1600 of the 960000 "
                          "sample frames the data chunk gives (the 10 frame(s) of 10 ms before it were processed; " +
                              Path("out.wav") + " keeps them)\n"))
       << o.err;
@@ -476,7 +651,7 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
       {{"--out", "/dev/stdout"}, kReaderLeaves,
        "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
       {{"--out", "-"}, kReaderLeaves,
-       "media_effects_host run: cannot write frame 0 to /dev/stdout: the write failed: Broken pipe\n"},
+       "media_effects_host run: cannot write frame 0 to -: the write failed: Broken pipe\n"},
       {{"--out", Path("kept.y4m")}, kReaderLeaves,
        "media_effects_host: cannot write to standard output: Broken pipe\n"},
       {{"--out", Path("kept.y4m")}, kFull,
@@ -509,7 +684,7 @@ TEST_F(RunOptionsTest, AReaderThatLeftEndsTheRunWithTheReason) {
       {{"effects"}, kReaderLeaves, "media_effects_host: cannot write to standard output: Broken pipe\n"},
       {{"run", "--help"}, kFull, "media_effects_host: cannot write to standard output: No space left on device\n"},
       {{"run", "--in", "gen:16x8", "--frames", "1", "--fast", "--out", "-"}, kClosed,
-       "media_effects_host run: cannot write /dev/stdout: standard output is closed\n"},
+       "media_effects_host run: cannot write -: standard output is closed\n"},
   };
   for (const auto& row : others) {
     SCOPED_TRACE(row.args.back());

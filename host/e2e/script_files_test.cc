@@ -167,6 +167,31 @@ TEST(ScriptFiles, AnOutputThatIsAFileOfTheSessionIsRefusedAndLeftAsItWas) {
        "line 1: cannot write the @voice output ",
        {"v.wav"},
        {}},
+      // @voice's input is a file the session reads: refused while an open
+      // sink writes it, and kept in the table once read, so that a sink
+      // opened later is refused (either sink replaced the sound at @quit).
+      {"@voice of a file an open sink writes",
+       {reg("gen:16x8", "y4m:v.wav", "1"), success("1"), "@frames 1", "@voice v.wav out.wav",
+        "@voice v.wav after.png"},
+       2,
+       "line 4: @voice cannot read v.wav: cannot write the sink ",
+       {"v.wav"},
+       {},
+       {"out.wav"}},
+      {"a sink onto a file @voice read",
+       {"@voice v.wav out.wav", reg("gen:16x8", "y4m:v.wav", "1"), dest_failed("1"), "@run 100"},
+       0,
+       "/v.wav: it is the @voice input ",
+       {"v.wav"},
+       {"out.wav"}},
+      // One it could not read (none there) was never read: a sink may make it.
+      {"a sink onto a file @voice found missing",
+       {"@voice none.wav out.wav", reg("gen:16x8", "y4m:none.wav", "1"), success("1"), "@frames 1"},
+       2,
+       "line 1: @voice: cannot read ",
+       {},
+       {},
+       {"out.wav"}},
       // A script stopped at a line ends in an error and puts nothing in
       // place, as a run job that fails: the sinks still open used to close
       // and replace their files.
@@ -575,6 +600,8 @@ TEST(ScriptFiles, ADirectiveThatCannotWriteOrReadExits2) {
       {"@save onto a full disk", "@save 1 full", 2, "line 3: cannot write " + r + "full: No space left on device",
        true},
       {"@voice onto a full disk", "@voice v.wav full.wav", 2, "No space left on device", true},
+      // An ssrc that put no frame is no expectation either (it exited 1).
+      {"@save of an ssrc that put no frame", "@save 7 none.png", 2, "line 3: no frame was put for ssrc 7", false},
       {"a failed expectation", R"(@expect {"message_type":"none"})", 1, "line 3: reply ", false},
   };
   for (const auto& row : rows) {

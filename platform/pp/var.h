@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace pp {
 
@@ -21,6 +22,9 @@ class Var {
   explicit Var(double d) : type_(kDouble), number_(d) {}
   Var(const char* s) : type_(kString), string_(s ? s : "") {}  // NOLINT: implicit like the browser's
   Var(const std::string& s) : type_(kString), string_(s) {}    // NOLINT
+  // A text that is no longer needed is moved in, not copied (a resource's
+  // data URI is tens of megabytes).
+  Var(std::string&& s) : type_(kString), string_(std::move(s)) {}  // NOLINT
 
   bool is_undefined() const { return type_ == kUndefined; }
   bool is_null() const { return type_ == kNull; }
