@@ -8,14 +8,13 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 
-#include <cmath>
-
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature.h"
@@ -95,14 +94,6 @@ inline void writeRef(esm_OutStream& outA, const char* keyA, const ebs_ObjectRef&
 inline void readRef(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   if (inA.ioType() == esm_IO_ASCII) inA.expect(keyA);
   refA.read(inA);
-}
-
-// countA x factorA, where a count of 0 gives 0 whatever the factor: a
-// stored factor of inf (which the text reader takes) made 0 x inf, a NaN
-// activity, on every patch that counted nothing. Every other product keeps
-// its bits.
-inline float timesFactor(float countA, float factorA) {
-  return countA == 0.0f && std::isinf(factorA) ? 0.0f : countA * factorA;
 }
 
 // No patch is wider than this many columns; create refuses wider ones so

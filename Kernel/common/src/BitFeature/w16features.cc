@@ -43,7 +43,7 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
     for (; fire != 0; fire &= fire - 1) sum += static_cast<uint32>(static_cast<int32>(weights[std::countr_zero(fire)]));
   }
   const int32 offset = static_cast<int32>(sum - static_cast<uint32>(sumOffsE));
-  return vbf_internal::timesFactor(static_cast<float>(offset), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(offset), activityFactorE);
 }
 
 void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
