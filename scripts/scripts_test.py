@@ -323,7 +323,12 @@ def spellings(text, number):
 EXTREMES = [("nan", float("nan"), {b"NaN"}), ("inf", float("inf"), {b"Infinity"}),
             ("-inf", float("-inf"), {b"-Infinity"}), ("1e20", 1e20, set()), ("-1e20", -1e20, set()),
             ("1e-30", 1e-30, set()), ("2147483647", 2147483647, set()), ("-2147483648", -2147483648, set()),
-            ("4294967296", 4294967296, set()), ("0", 0, set()), ("-1", -1, set())]
+            ("4294967296", 4294967296, set()), ("0", 0, set()), ("-1", -1, set()),
+            # beside the bounds the forms check: just above and below 1, int32's largest but one, uint16's and
+            # int16's edges, and the first integer a float cannot hold
+            ("1.0000001", 1.0000001, set()), ("0.9999999", 0.9999999, set()), ("2147483646", 2147483646, set()),
+            ("65535", 65535, set()), ("32767", 32767, set()), ("-32768", -32768, set()),
+            ("16777217", 16777217, set())]
 ENTRY = re.compile(r'^[A-Za-z0-9_]*="((?:\\x[0-9a-fA-F]{2}|\\\\|\\"|[^"\\])*)"$')
 for target in targets:
     path = os.path.join(FUZZ, target + ".dict")

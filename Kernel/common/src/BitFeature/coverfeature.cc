@@ -42,7 +42,7 @@ float vbf_CoverFeature::activity(const uint32* patchA) const {
     uint32 vote = static_cast<uint32>(static_cast<int32>(tfc[2 * i + 1]));
     sum += differing > tfc[2 * i] ? 0u - vote : vote;
   }
-  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
 }
 
 void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_IntArr& ptnArrA,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
@@ -704,6 +706,47 @@ TEST_F(FamiliesTest, ReadTakesWidthsThatRateNoColumn) {
   EXPECT_EQ(0.0f, compact.activity(patch));
   EXPECT_NE(std::string::npos,
             errorOf([&] { compact.create(-31, 32, 0, 0, byteArr(0, 0), intArr(0, 0)); }).find("negative patch width"));
+}
+
+// A stored activity factor (or w shift) of inf where nothing was counted
+// rates 0, not 0 x inf = NaN: every feature class of the factory as
+// created (no column to count) and read back with its factors inf, and the
+// compact-cell feature with cell columns but no full group of four, or with
+// none.
+TEST_F(FamiliesTest, AnInfiniteFactorTimesNothingCountedIsZero) {
+  std::vector<uint32> patchWords(64, ~0u);
+  const uint32* patch = patchWords.data();
+  auto withInf = [](std::string textA) {
+    for (const char* key : {"activity factor =", "w shift ="}) {
+      const size_t at = textA.find(key);
+      if (at == std::string::npos) continue;
+      const size_t value = textA.find_first_not_of(' ', at + std::string(key).size());
+      textA.replace(value, textA.find('\n', value) - value, "inf");
+    }
+    return textA;
+  };
+  int32 classes = 0;
+  for (uint32 id = vbf_CID_NoClass + 1; id <= vbf_CID_L04Tld2x4Ftr; ++id) {
+    ebs_ObjectPtr object;
+    // The abstract bases are not created.
+    errorOf([&] { object.create(vbf_classIdOf(id)); });
+    if (object.isNull()) continue;
+    const std::string text = vbf_test::formOf(*object);
+    if (!object->isA(vbf_classIdOf(vbf_CID_Feature)) || text.find("activity factor =") == std::string::npos) continue;
+    SCOPED_TRACE(vbf_classIdOf(id).name);
+    ++classes;
+    vbf_test::readFrom(*object, withInf(text));
+    EXPECT_EQ(0.0f, static_cast<const vbf_Feature&>(*object).activity(patch));
+  }
+  EXPECT_LE(20, classes);
+  for (int32 width : {3, 8, 15}) {
+    SCOPED_TRACE(width);
+    vbf_L01Cpt4x4Ftr compact;
+    vbf_test::readFrom(compact, "vbf_L01Cpt4x4Ftr 1.00\npatch width = " + std::to_string(width) +
+                                    "\npatch height = 32\nx off = 0\ny off = 0\ndata arr = ebs_IntArr size = 2 ( 0, "
+                                    "-1 )\nactivity factor = inf\n");
+    EXPECT_EQ(0.0f, compact.activity(patch));
+  }
 }
 
 // Stored forms whose counts or positions do not fit the patch are refused

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature.h"

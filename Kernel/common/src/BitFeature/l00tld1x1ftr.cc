@@ -35,7 +35,7 @@ float vbf_L00Tld1x1Ftr::activity(const uint32* patchA) const {
     differing += vbf_bitCount(patchA[x] ^ pattern[x]) + vbf_bitCount(patchA[x + 1] ^ pattern[x + 1]) +
                  vbf_bitCount(patchA[x + 2] ^ pattern[x + 2]) + vbf_bitCount(patchA[x + 3] ^ pattern[x + 3]);
   }
-  return static_cast<float>(differing) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(differing), activityFactorE);
 }
 
 void vbf_L00Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,

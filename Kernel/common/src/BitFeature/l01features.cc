@@ -84,7 +84,7 @@ float cells2x2Activity(const vbf_WordFeature& featureA, const uint32* patchA) {
   for (int32 g = 0; g < groups; ++g, patchA += 4, words += 2) {
     differing += vbf_bitCount((kCells(patchA[0], patchA[1], patchA[2], patchA[3]) ^ words[0]) & words[1]);
   }
-  return static_cast<float>(differing) * featureA.activityFactorE;
+  return ebs_timesFactor(static_cast<float>(differing), featureA.activityFactorE);
 }
 
 }  // namespace
@@ -145,6 +145,8 @@ const vbf_CptFeature::Shape vbf_L01Cpt4x4Ftr::kShape = {&vbf_L01Cpt4x4Ftr::dataW
                                                         32767, 16, false};
 
 float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
+  // No cell column: 0, whatever the factor.
+  if ((patchWidthE >> 2) <= 0) return 0.0f;
   // Only complete groups of four cell columns are compared.
   const int32 groups = (patchWidthE >> 2) >> 2;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
@@ -154,7 +156,7 @@ float vbf_L01Cpt4x4Ftr::activity(const uint32* patchA) const {
     uint32 cells = vbf_internal::cellWord4x4(patchA, column, patchWidthE, yOffE);
     differing += vbf_bitCount((cells ^ words[0]) & words[1]);
   }
-  return static_cast<float>(differing) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(differing), activityFactorE);
 }
 
 void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
@@ -202,7 +204,7 @@ float vbf_L01Dns2x4Ftr::activity(const uint32* patchA) const {
     bytes += (sums & 0x0F0F0F0Fu) + ((sums >> 4) & 0x0F0F0F0Fu);
   }
   uint32 halves = ((bytes >> 8) & 0x00FF00FFu) + (bytes & 0x00FF00FFu);
-  return static_cast<float>(((halves >> 16) + halves) & 0xffffu) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(((halves >> 16) + halves) & 0xffffu), activityFactorE);
 }
 
 void vbf_L01Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -251,7 +253,7 @@ float vbf_L01Tld1x1Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   uint32 differing = 0;
   for (int32 x = 0; x < columns; ++x) differing += vbf_bitCount((words[2 * x] ^ patchA[x]) & words[2 * x + 1]);
-  return static_cast<float>(differing) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(differing), activityFactorE);
 }
 
 void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -290,7 +292,7 @@ float vbf_L01Tld2x4Ftr::activity(const uint32* patchA) const {
   for (int32 g = 0; g < groups; ++g, patchA += 8, words += 13) {
     agreeing += vbf_bitCount(words[0] & ~vbf_internal::tileFails(patchA, words + 1));
   }
-  return static_cast<float>(agreeing) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(agreeing), activityFactorE);
 }
 
 void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,

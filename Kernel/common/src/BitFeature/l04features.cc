@@ -76,7 +76,7 @@ float vbf_L04Cpt4x4Ftr::activity(const uint32* patchA) const {
     uint32 differing = vbf_internal::cellWord4x4(patchA, column, patchWidthE, yOffE) ^ words[0];
     levels += vbf_internal::planeSum(differing, words + 1, 4);
   }
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L04Cpt6x6Ftr::activity(const uint32* patchA) const {
@@ -97,7 +97,7 @@ float vbf_L04Cpt6x6Ftr::activity(const uint32* patchA) const {
     cells |= (sum & 0x20820820u) >> m;
   }
   uint32 levels = vbf_internal::planeSum(cells ^ words[0], words + 1, 4);
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 namespace {
@@ -165,7 +165,7 @@ float vbf_L04Tld2x4Ftr::activity(const uint32* patchA) const {
   for (int32 g = 0; g < groups; ++g, patchA += 8, words += 16) {
     levels += vbf_internal::planeSum(~vbf_internal::tileFails(patchA, words), words + 12, 4);
   }
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -209,7 +209,9 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     vbf_internal::setLevelBits(dataArrE, 16 * (i / 32) + 12, i % 32, level, 4);
     levelSum += level;
   }
-  if (offsetPtrA != nullptr) *offsetPtrA = (-0.5f * activityFactorE) * static_cast<float>(levelSum);
+  if (offsetPtrA != nullptr) {
+    *offsetPtrA = ebs_timesFactor(static_cast<float>(levelSum), -0.5f * activityFactorE);
+  }
   return 2.0f * levels.magnitudeSum();
 }
 
@@ -236,8 +238,8 @@ float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
     levels += vbf_internal::planeSum(match, words + 4, 4);
     matches += vbf_bitCount(match);
   }
-  float result = static_cast<float>(levels) * activityFactorE;
-  return result + static_cast<float>(matches) * wShiftE;
+  float result = ebs_timesFactor(static_cast<float>(levels), activityFactorE);
+  return result + ebs_timesFactor(static_cast<float>(matches), wShiftE);
 }
 
 void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -310,7 +312,7 @@ float vbf_L04Dns2x4Ftr::activity(const uint32* patchA) const {
     const uint32 match = ~vbf_internal::failsOf8(d, words + 8) & kRows29;
     levels += vbf_internal::planeSum(match, words + 12, 4);
   }
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -343,7 +345,9 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     vbf_internal::setLevelBits(dataArrE, 16 * (i / 29) + 12, i % 29, level, 4);
     levelSum += level;
   }
-  if (offsetPtrA != nullptr) *offsetPtrA = (-0.5f * activityFactorE) * static_cast<float>(levelSum);
+  if (offsetPtrA != nullptr) {
+    *offsetPtrA = ebs_timesFactor(static_cast<float>(levelSum), -0.5f * activityFactorE);
+  }
   return 2.0f * levels.magnitudeSum();
 }
 
@@ -366,7 +370,7 @@ float vbf_L04Dns3x3Ftr::activity(const uint32* patchA) const {
     mismatches(patchA + c, words, 3, 3, rows, d);
     levels += vbf_internal::planeSum(~vbf_internal::failsOf16(d, 9, 0, words + 9), words + 13, 4);
   }
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 void vbf_L04Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,

@@ -57,7 +57,9 @@ float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, co
       levelSum += level;
     }
   }
-  if (offsetPtrA != nullptr) *offsetPtrA = (-0.5f * featureA.activityFactorE) * static_cast<float>(levelSum);
+  if (offsetPtrA != nullptr) {
+    *offsetPtrA = ebs_timesFactor(static_cast<float>(levelSum), -0.5f * featureA.activityFactorE);
+  }
   return 2.0f * levels.magnitudeSum();
 }
 
@@ -103,7 +105,7 @@ float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
   uint32 levels = 0;
   for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block, rows);
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L06Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
@@ -129,7 +131,7 @@ float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
   uint32 levels = 0;
   for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L06Dns4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
@@ -159,7 +161,7 @@ float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
   for (int32 layer = 0; layer < layersE; ++layer) {
     for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   }
-  return static_cast<float>(levels) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
 
 float vbf_L06DnsNx4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,

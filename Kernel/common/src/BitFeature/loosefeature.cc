@@ -37,7 +37,7 @@ float looseActivity(const vbf_LooseFeature& featureA, const uint32* patchA) {
     const uint32 weight = static_cast<uint32>(e.weight);
     sum += differing <= e.threshold ? weight : 0u - weight;
   }
-  return static_cast<float>(static_cast<int32>(sum)) * featureA.activityFactorE;
+  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), featureA.activityFactorE);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
                    ((1u << (patchHeightE - 1)) - 1);
     for (int32 g = 0; g < groups; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
   }
-  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
 }
 
 float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -219,7 +219,7 @@ float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
     const uint32 match = ~vbf_internal::failsOf8(d, words + 8) & kRows2x4;
     for (int32 g = 0; g < 8; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
   }
-  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
 }
 
 void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -304,7 +304,7 @@ float vbf_I04Tld2x4Ftr::activity(const uint32* patchA) const {
     const uint32 match = ~vbf_internal::tileFails(patchA, words);
     for (int32 n = 0; n < 8; ++n, table += 16) sum += static_cast<uint32>(table[(match >> (4 * n)) & 15]);
   }
-  return static_cast<float>(static_cast<int32>(sum)) * activityFactorE;
+  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
 }
 
 void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,

@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/prefilter.h"
+#include "Kernel/common/src/Basic/scalecount.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -153,6 +154,11 @@ bool vbf_Scanner::nextScale() const {
   // A step of 1 (or NaN) would never reach the limit; a smaller one is
   // refused by goToScale as a decreasing scale.
   if (s == scaleE || std::isnan(s)) return false;
+  // A stored step just above 1 passes the tests above and would make
+  // millions of scales up to the limit: refused before the next one is
+  // built. The scales left only shrink, so a scan that passes here once
+  // passes at every later scale.
+  ebs_checkScaleCount(scaleE, scaleLimitE, scaleStepE, "bool vbf_Scanner::nextScale() const");
   return goToScale(s);
 }
 

@@ -42,7 +42,8 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
                   mask;
     for (; fire != 0; fire &= fire - 1) sum += static_cast<uint32>(static_cast<int32>(weights[std::countr_zero(fire)]));
   }
-  return static_cast<float>(static_cast<int32>(sum - static_cast<uint32>(sumOffsE))) * activityFactorE;
+  const int32 offset = static_cast<int32>(sum - static_cast<uint32>(sumOffsE));
+  return ebs_timesFactor(static_cast<float>(offset), activityFactorE);
 }
 
 void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Kernel/common/src/Basic/scalecount.h"
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 #include "Kernel/common/src/ColorCascade/atom_internal.h"
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
@@ -233,6 +234,9 @@ int32 vcf_PrecisionDetector::process(const eim_Image& imageA, const ets_IntRect&
   float sMax = std::fmin(static_cast<float>(region.vecMax.x - region.vecMin.x) / static_cast<float>(ex),
                          static_cast<float>(region.vecMax.y - region.vecMin.y) / static_cast<float>(ey));
   if (!(maxScaleE < 0.0f)) sMax = std::fmin(sMax, maxScaleE);
+  // A stored step just above 1 would make millions of scales up to sMax:
+  // refused before the first scale.
+  ebs_checkScaleCount(cs, sMax, scaleStepE, kProcessSignature);
   int32 maxObj = -1;
   int64 hitLimit = -1;
   if (maxObjectsE >= 0.0f) {

@@ -369,6 +369,27 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
   EXPECT_NE(std::string::npos, errorOf([&] { off.process(small, ets_IntRect(), out); }).find("no active channels"));
 }
 
+// A stored step just above 1 passes init's "above 1" and would scan some
+// 13 million scales from 1 to 5: the scan refuses it before the first; a
+// step of 1.1 still steps past the first scale.
+TEST_F(PrecisionDetectorTest, AStepJustAbove1IsRefusedBeforeItsScales) {
+  const eim_SegmLCByteImage image = noise(48, 48, 3);
+  vde_DetInfoArr out;
+  vcf_PrecisionDetector d = constantDetector(1.0f);
+  d.maxDistanceE = 40.0f;
+  d.scaleStepE = 1.0000001f;
+  EXPECT_EQ("ert_Error int32 vcf_PrecisionDetector::process( const eim_Image& imageA, const ets_IntRect& regionA, "
+            "vde_DetInfoArr& infoArrA ) const:\nscale step 1.00000012 gives more than 1000 scales",
+            errorOf([&] { d.process(image, ets_IntRect(), out); }));
+  vcf_PrecisionDetector sound = constantDetector(1.0f);
+  sound.maxDistanceE = 40.0f;
+  sound.scaleStepE = 1.1f;
+  ASSERT_LT(0, sound.process(image, ets_IntRect(), out));
+  float largest = 0.0f;
+  for (int32 i = 0; i < out.size(); ++i) largest = std::max(largest, out[i].uls.z);
+  EXPECT_LT(1.0f, largest);
+}
+
 // A stored "border softening" far outside [0, 1] reaches the tile's border
 // fade unchecked: 1e20, the infinities and NaN were undefined conversions on
 // the first scan of a 10 x 10 image. They saturate: the scan runs as with

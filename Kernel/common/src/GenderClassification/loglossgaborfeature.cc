@@ -1,6 +1,7 @@
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/GenderClassification/vgc_internal.h"
@@ -176,7 +177,9 @@ float vgc_LogLossGaborFeature::process(const eim_ByteImage& imageA, const egp_Sp
     const int32 x = featureIndicesE[i].x;
     const int32 y = featureIndicesE[i].y;
     const float f = y == -1 ? 1.0f : amplitude(y);
-    sum = sum + (amplitude(x) * featureWeightsE[i]) * f;
+    // A zero amplitude times a stored weight (or a zero sum times the
+    // adjust factor) of inf counts 0, not NaN.
+    sum = sum + ebs_timesFactor(f, ebs_timesFactor(amplitude(x), featureWeightsE[i]));
   }
-  return sum * scoreAdjustFactorE;
+  return ebs_timesFactor(sum, scoreAdjustFactorE);
 }

@@ -3,6 +3,8 @@
 // amplitudes in term order, and the prepared flag across assignment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "Kernel/common/src/Basic/random.h"
@@ -132,6 +134,20 @@ TEST_F(LogLossGaborFeatureTest, TermSumOverTheJetAmplitudes) {
   }
   vgc_LogLossGaborFeature f = model();
   EXPECT_EQ(0.0f, f.process(image, twoNodes(3)));  // no terms
+  // A stored adjust factor of inf over a sum of 0 (a term of weight 0),
+  // and a weight of inf on an amplitude of 0 (a black image): 0, not
+  // 0 x inf = NaN.
+  {
+    vgc_LogLossGaborFeature zero = model();
+    addTerm(zero, 5, -1, 0.0f);
+    zero.scoreAdjustFactorE = INFINITY;
+    EXPECT_EQ(0.0f, zero.process(image, twoNodes(3)));
+    vgc_LogLossGaborFeature endless = model();
+    addTerm(endless, 5, 7, INFINITY);
+    eim_ByteImage black(160, 120);
+    black.fill(0);
+    EXPECT_EQ(0.0f, endless.process(black, twoNodes(3)));
+  }
   EXPECT_EQ(2, f.cueArrE.size());
   addTerm(f, 5, -1, 2);
   addTerm(f, 5, 7, 2);

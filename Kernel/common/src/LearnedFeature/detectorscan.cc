@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/scalecount.h"
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -47,14 +48,9 @@ float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA,
 }
 
 // The scale step is stored with the detector, and every scale is a scan of
-// its level: a step just above 1 (1.0000001) between scales 1 and 100 would
-// make some 39 million scans of one frame, hours. A thousand scales lie far
-// beyond the steps in use (1.05 spans scales 1 to 100 in 95).
+// its level: the library's bound on the scales of one scan holds.
 void checkScaleCount(float minA, float maxA, float stepA, const char* sigA) {
-  const double kMaxScales = 1000.0;
-  if (maxA > minA && std::log(static_cast<double>(maxA) / minA) / std::log(static_cast<double>(stepA)) > kMaxScales) {
-    throw ert_Error("%s:\nscale step %g gives more than %g scales", sigA, static_cast<double>(stepA), kMaxScales);
-  }
+  ebs_checkScaleCount(minA, maxA, stepA, sigA);
 }
 
 void reportFaces(const vde_DetInfoArr& candidatesA, float overlapThrA, int32 hitsA, const MergeSettings& mergeA,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Kernel/common/src/Basic/scalecount.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
 #include "Kernel/common/src/DetectionFramework/imagetrafo.h"
@@ -28,7 +29,7 @@ const char kProcessSig[] =
 const int32 kMaxTrafoSide = 65535;
 // Scales that can hold a window; a step just above 1 would otherwise scan
 // millions of them.
-const int32 kMaxScales = 1000;
+const int32 kMaxScales = ebs_kMaxScanScales;
 
 // The resampling step of a scale after its halvings: 2^-halvings x scale,
 // rounded to float, in 16.16 fixed point.

@@ -4,6 +4,7 @@
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
@@ -75,9 +76,11 @@ float vpf_LogisticFeature::activity(const uint8* patchA, int32 imageWidthA, floa
       for (int32 c = 0; c < patchWidthE; ++c) s += static_cast<uint32>(weights[c]) * row[c];
     }
   }
-  const float v = static_cast<float>(
-                      (static_cast<double>(s) * static_cast<double>(ffcE) - static_cast<double>(avgA * sumE)) *
-                      static_cast<double>(invDevA)) -
+  // A black patch (or mean) times a stored ffc or sum of inf counts 0, not
+  // NaN.
+  const float v = static_cast<float>((ebs_timesFactor(static_cast<double>(s), static_cast<double>(ffcE)) -
+                                      static_cast<double>(ebs_timesFactor(avgA, sumE))) *
+                                     static_cast<double>(invDevA)) -
                   thrE;
   double t = 0.0;
   if (v > 0.0f) {
@@ -87,7 +90,7 @@ float vpf_LogisticFeature::activity(const uint8* patchA, int32 imageWidthA, floa
     const double e = std::exp(static_cast<double>(v));
     t = (e - 1.0) / (e + 1.0);
   }
-  return static_cast<float>(static_cast<double>(postFacE) * t);
+  return static_cast<float>(ebs_timesFactor(t, static_cast<double>(postFacE)));
 }
 
 void vpf_LogisticFeature::saveDataImage(const char* fileA) const {

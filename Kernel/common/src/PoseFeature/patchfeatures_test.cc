@@ -57,6 +57,14 @@ TEST_F(PatchFeaturesTest, Logistic) {
   EXPECT_FLOAT_EQ(static_cast<float>(3.0 * std::tanh(-1.0)), f.activity(kPatch, 2, 25.0f, 0.0f));
   EXPECT_EQ(3.0f, f.activity(kPatch, 2, 25.0f, 1e30f));
   EXPECT_EQ(-3.0f, f.activity(kPatch, 2, 25.0f, -1e30f));
+  // Stored factors of inf on a black patch: nothing counted is 0 (it was
+  // 0 x inf, a NaN activity).
+  {
+    const uint8 black[4] = {0, 0, 0, 0};
+    vpf_LogisticFeature endless(w, 0.0f, 2, 2, 1.0f);
+    endless.ffcE = endless.sumE = endless.postFacE = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(0.0f, endless.activity(black, 2, 0.0f, invDev));
+  }
 
   ets_FloatVec five = vecOf({0, 1, 2, 3, 4});
   EXPECT_EQ(err("void vpf_LogisticFeature::create( ets_FloatVec& vecA, float thrA, int32 patchWidthA, int32 "

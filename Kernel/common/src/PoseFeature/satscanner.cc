@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/scalecount.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
@@ -166,6 +167,10 @@ bool vpf_SatScanner::nextScale() const {
   // A step that does not grow the scale (at most 1, or NaN) ends the scan
   // here instead of repeating the same scale forever.
   if (!(s > scaleE) || s >= scaleLimitE) return false;
+  // A stored step just above 1 would make millions of scales up to the
+  // limit: refused before the next one is built (the scales left only
+  // shrink, so a scan that passes once passes to its end).
+  ebs_checkScaleCount(scaleE, scaleLimitE, scaleStepE, "bool vpf_SatScanner::nextScale() const");
   rebuild(s);
   return true;
 }

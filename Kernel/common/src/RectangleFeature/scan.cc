@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/scalecount.h"
 
 namespace {
 
@@ -39,6 +40,22 @@ void checkLadder(float startA, float factorA, const char* sigA) {
   if (!(startA > 0.0f)) {
     throw ert_Error("%s:\nstart scale %g must be above 0", sigA, static_cast<double>(startA));
   }
+  // A subnormal start can be one the factor rounds back to itself (2^-149 x
+  // 1.4 is 2^-149 again): the ladder would repeat it for ever. A start that
+  // grows once grows at every later step; an infinite one ends the ladder.
+  if (!(startA * factorA > startA) && std::isfinite(startA)) {
+    throw ert_Error("%s:\nscale step factor %g does not raise the start scale %g", sigA, static_cast<double>(factorA),
+                    static_cast<double>(startA));
+  }
+}
+
+// The largest scale at which a patch of widthA x heightA still fits an image
+// of imageWidthA x imageHeightA once rounded (with a pixel to spare), or
+// topA when that is lower; an empty patch side sets no bound.
+float fitLimit(float topA, int32 widthA, int32 heightA, int32 imageWidthA, int32 imageHeightA) {
+  if (widthA > 0) topA = std::fmin(topA, (static_cast<float>(imageWidthA) + 1.0f) / static_cast<float>(widthA));
+  if (heightA > 0) topA = std::fmin(topA, (static_cast<float>(imageHeightA) + 1.0f) / static_cast<float>(heightA));
+  return topA;
 }
 
 // The scale ladder and position grid of the exhaustive scans: calls visitA(
@@ -66,6 +83,12 @@ bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, cons
   const int32 ph = featureA.patchHeight();
   const int32 width = imageA.width();
   const int32 height = imageA.height();
+  // A stored factor just above 1 would make millions of steps up to the
+  // range and millions of scales in it: refused before the first. A NaN
+  // range bound runs no loop of its own.
+  if (d > 0.0f && !std::isnan(sMax)) {
+    ebs_checkScaleCount(start, std::fmax(sMin, fitLimit(sMax, pw, ph, width, height)), f, sigA);
+  }
   for (int32 m = 0; m < mirrorCountA; ++m) {
     float s = start;
     while (s < sMin) s = s * f;
@@ -326,10 +349,23 @@ int32 erf_scanRegion(const eim_IntImage& imageA, const erf_Feature& featureA, co
     throw ert_Error("%s:\nscale range %g leaves no lower scale above 0", kScanRegionSig,
                     static_cast<double>(rangeA.z));
   }
+  // Down to lo and up to hi, a step just above 1 makes millions of steps:
+  // refused before the first (the upper end in double, where range x start
+  // passes the floats).
+  ebs_checkScaleCount(lo, std::fmin(static_cast<double>(rangeA.z) * s0, FLT_MAX), stepA.z, kScanRegionSig);
   float sLow = s0;
   if (s0 > lo) {
     const float down = 1.0f / stepA.z;
-    while (!(sLow <= lo)) sLow = sLow * down;
+    // Among the subnormals the shrinking scale can stop short of a lower
+    // bound (2 x 2^-149 / 1.2 rounds back): the ladder starts at the lowest
+    // scale it reaches, and is refused when the factor cannot raise that
+    // one either.
+    while (!(sLow <= lo)) {
+      const float next = sLow * down;
+      if (!(next < sLow)) break;
+      sLow = next;
+    }
+    checkLadder(sLow, stepA.z, kScanRegionSig);
   }
   const float hi = rangeA.z * s0;
   float sHigh = s0;

@@ -107,6 +107,12 @@ TEST_F(ScanTest, LaddersThatCannotAdvanceAreRefused) {
       {"start NaN", scanParam(0, NAN, 0, 2), "start scale nan must be", {}},
       {"start inf", scanParam(0, INFINITY, 0, 2), nullptr, {}},
       {"factor inf", scanParam(0, 20, 0, INFINITY), nullptr, {2.0f}},
+      // Just above 1, some 19 million scales from 1 to 10.
+      {"factor 1.0000001", scanParam(0, 10, 0, 1.0000001f), "scale step 1.00000012 gives more than 1000 scales",
+       {}},
+      // 2^-149 x 1.4 rounds back to 2^-149.
+      {"start the least subnormal", scanParam(0, std::ldexp(10.0f, -149), 0, 1.4f),
+       "scale step factor 1.4 does not raise the start scale 1.4013e-45", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,7 +143,23 @@ TEST_F(ScanTest, LaddersThatCannotAdvanceAreRefused) {
   EXPECT_NE(std::string::npos,
             errorOf([&] { erf_scanRegion(image, feature, {20, 20, -1}, {2, 2, 2}, {1, 1, 2}, pos, act); })
                 .find("start scale -1"));
+  // Some 11 million scales from 0.5 to 2.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { erf_scanRegion(image, feature, center, {2, 2, 2}, {1, 1, 1.0000001f}, pos, act); })
+                .find("scale step 1.00000012 gives more than 1000 scales"));
   EXPECT_TRUE(feature.calls.empty());
+  // Down from 1e-7 toward 2^-149 the scale stops at 2 x 2^-149 (/ 1.2
+  // rounds back), which 1.2 cannot raise either; with 1.5 it comes down to
+  // 2^-149 and climbs again until the patch no longer fits.
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { erf_scanRegion(image, feature, {20, 20, 1e-7f}, {2, 2, 1e38f}, {1, 1, 1.2f}, pos, act); })
+                .find("scale step factor 1.2 does not raise the start scale 2.8026e-45"));
+  {
+    FnFeature low(4, 4, 10.0f, zero);
+    erf_scanRegion(image, low, {20, 20, 1e-7f}, {2, 2, 1e38f}, {1, 1, 1.5f}, pos, act);
+    ASSERT_FALSE(low.calls.empty());
+    EXPECT_LT(10.0f, low.calls.back().scale * 1.5f);
+  }
   // A ratio of 0 or NaN bounds nothing: the centre's scale alone.
   for (float ratio : {0.0f, NAN}) {
     SCOPED_TRACE(ratio);

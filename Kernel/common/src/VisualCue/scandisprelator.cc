@@ -11,6 +11,10 @@
 
 namespace {
 
+// Grid points a side of one node's window; the windows in use span a few
+// dozen points.
+const double kMaxGridSide = 1024.0;
+
 const int32 kScanRelatorVersion = 101;
 
 // The window's lower corner (and upper end) in double, rounded to float.
@@ -82,8 +86,11 @@ esm_InStream& evc_ScanDispGraphImageRelator::read(esm_InStream& inA) {
 void evc_ScanDispGraphImageRelator::checkSettings(const char* sigA) const {
   // A width not above 0 (NaN too) scans nothing, whatever the step. A
   // window's grid never ends with a step not above 0 or an infinite width:
-  // those would hang the scan, and are refused.
-  if (scanWidthE > 0.0f && (!(scanStepE > 0.0f) || std::isinf(scanWidthE))) {
+  // those would hang the scan, and are refused. So is a grid of more than
+  // kMaxGridSide points a side: a stored width of 1e6 with a step of 1 (or
+  // 4 with 0.001) asks 10^12 (16 million) similarities of every node.
+  if (scanWidthE > 0.0f && (!(scanStepE > 0.0f) || std::isinf(scanWidthE) ||
+                            static_cast<double>(scanWidthE) / scanStepE > kMaxGridSide)) {
     throw ert_Error("%s:\nscan width %g with scan step %g never ends", sigA, static_cast<double>(scanWidthE),
                     static_cast<double>(scanStepE));
   }

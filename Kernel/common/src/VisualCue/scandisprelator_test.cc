@@ -85,6 +85,9 @@ TEST_F(ScanRelators, RefusesScansThatNeverEnd) {
       {4, -1, "scan width 4 with scan step -1 never ends"},
       {INFINITY, 1, "scan width inf with scan step 1 never ends"},
       {4, NAN, "scan width 4 with scan step nan never ends"},
+      // 10^12 and 16 million grid points.
+      {1e6f, 1, "scan width 1e+06 with scan step 1 never ends"},
+      {4, 0.001f, "scan width 4 with scan step 0.001 never ends"},
   };
   ets_Float2DVec d;
   for (const Case& c : cases) {
