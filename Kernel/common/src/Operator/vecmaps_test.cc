@@ -87,9 +87,10 @@ TEST_F(VectorMaps, IdentityAndUnitLength) {
   EXPECT_EQ("vop_L2NormVecMap 1.00\n", formOf(vop_L2NormVecMap()));
 }
 
-// Finite values whose squares (or sum) overflow a float: the result is still
-// the input's direction at unit length, never zeros or NaN.
-TEST_F(VectorMaps, UnitLengthSurvivesSumsBeyondFloat) {
+// Finite values whose squares or sums overflow a float: unit-length results
+// keep the input's direction and means lie between their values, never
+// zeros, infinities or NaN.
+TEST_F(VectorMaps, ResultsSurviveSumsBeyondFloat) {
   ets_FloatVec image = vop_test::grayValues(1024, 3);
   const ets_FloatVec small = vop_Fd2AbsVecMap().map(image);
   struct Row {
@@ -103,6 +104,7 @@ TEST_F(VectorMaps, UnitLengthSurvivesSumsBeyondFloat) {
       {"largest float", vop_L2NormVecMap(), 1, vecOf({0, -3.4e38f}), vecOf({0, -1})},
       {"band squares above float", vop_Fd2AbsVecMap(), 1e30f / 255, image, small},
       {"band pixel sum above float", vop_Fd2AbsVecMap(), 1e36f / 255, image, small},
+      {"pair sum above float", vop_PairAvgVecMap(), 1, vecOf({3e38f, -1, 3.2e38f, 1}), vecOf({3.1e38f, 0})},
   };
   for (Row& row : rows) {
     SCOPED_TRACE(row.what);
