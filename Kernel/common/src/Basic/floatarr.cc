@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
@@ -94,6 +96,16 @@ float ebs_FloatArr::normalizeL1() {
   if (sizeE <= 0) return 0;
   float s = 0;
   for (int32 i = 0; i < sizeE; ++i) s += data[i] < 0 ? -data[i] : data[i];
+  if (std::isinf(s)) {
+    // Finite magnitudes whose float sum overflowed: the factor 1 / inf made
+    // every element 0. Such arrays are scaled by their sum taken in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < sizeE; ++i) wide += std::fabs(static_cast<double>(data[i]));
+    if (std::isfinite(wide)) {
+      for (int32 i = 0; i < sizeE; ++i) data[i] = static_cast<float>(data[i] / wide);
+      return static_cast<float>(1.0 / wide);
+    }
+  }
   float f = s > 0 ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
   for (int32 i = 0; i < sizeE; ++i) data[i] *= f;
   return f;
