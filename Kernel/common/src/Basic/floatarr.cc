@@ -96,9 +96,12 @@ float ebs_FloatArr::normalizeL1() {
   if (sizeE <= 0) return 0;
   float s = 0;
   for (int32 i = 0; i < sizeE; ++i) s += data[i] < 0 ? -data[i] : data[i];
-  if (std::isinf(s)) {
-    // Finite magnitudes whose float sum overflowed: the factor 1 / inf made
-    // every element 0. Such arrays are scaled by their sum taken in double.
+  float f = s > 0 ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
+  if (std::isinf(s) || std::isinf(f)) {
+    // Finite magnitudes whose float sum overflowed (the factor 1 / inf made
+    // every element 0), or whose sum is so small that its inverse overflowed
+    // (every element became infinite): such arrays are divided by their sum
+    // taken in double.
     double wide = 0.0;
     for (int32 i = 0; i < sizeE; ++i) wide += std::fabs(static_cast<double>(data[i]));
     if (std::isfinite(wide)) {
@@ -106,7 +109,6 @@ float ebs_FloatArr::normalizeL1() {
       return static_cast<float>(1.0 / wide);
     }
   }
-  float f = s > 0 ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
   for (int32 i = 0; i < sizeE; ++i) data[i] *= f;
   return f;
 }
