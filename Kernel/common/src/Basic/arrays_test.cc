@@ -450,6 +450,14 @@ TEST_F(Arrays, FloatStatistics) {
   EXPECT_EQ(0.0f, ebs_FloatArr().normalizeL1());
   ebs_FloatArr zeros = arrOf<ebs_FloatArr>({0.0f, 0.0f});
   EXPECT_EQ(0.0f, zeros.normalizeL1());
+  // Magnitudes whose float sum overflows, or whose sum's inverse does,
+  // still scale to a unit sum.
+  ebs_FloatArr large = arrOf<ebs_FloatArr>({3e38f, -1e38f, 0.0f});
+  EXPECT_NE(0.0f, large.normalizeL1());
+  EXPECT_EQ((std::vector<float>{0.75f, -0.25f, 0.0f}), values(large));
+  ebs_FloatArr tiny = arrOf<ebs_FloatArr>({1e-45f, -1e-45f});
+  tiny.normalizeL1();
+  EXPECT_EQ((std::vector<float>{0.5f, -0.5f}), values(tiny));
 }
 
 ebs_ComplexArr complexOf(std::initializer_list<ebs_Complex> valuesA) {

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/floatarr.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
@@ -95,6 +97,18 @@ float ebs_FloatArr::normalizeL1() {
   float s = 0;
   for (int32 i = 0; i < sizeE; ++i) s += data[i] < 0 ? -data[i] : data[i];
   float f = s > 0 ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
+  if (std::isinf(s) || std::isinf(f)) {
+    // Finite magnitudes whose float sum overflowed (the factor 1 / inf made
+    // every element 0), or whose sum is so small that its inverse overflowed
+    // (every element became infinite): such arrays are divided by their sum
+    // taken in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < sizeE; ++i) wide += std::fabs(static_cast<double>(data[i]));
+    if (std::isfinite(wide)) {
+      for (int32 i = 0; i < sizeE; ++i) data[i] = static_cast<float>(data[i] / wide);
+      return static_cast<float>(1.0 / wide);
+    }
+  }
   for (int32 i = 0; i < sizeE; ++i) data[i] *= f;
   return f;
 }

@@ -87,7 +87,14 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
     pixels[i] = inVecA[i];
     sum += inVecA[i];
   }
-  const float mean = sum / static_cast<float>(n);
+  float mean = sum / static_cast<float>(n);
+  if (std::isinf(sum)) {
+    // Finite values near the float limit overflowed the float sum: the
+    // infinite mean made every faded pixel, and so the whole result, NaN.
+    double wide = 0.0;
+    for (int32 i = 0; i < n; ++i) wide += inVecA[i];
+    mean = static_cast<float>(wide / n);
+  }
   // Fade to the mean outside radius r0: the logistic weight is one half at
   // r0 and falls by e for every cx / 8 pixels beyond it.
   const int32 cx = w / 2;
@@ -124,6 +131,18 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
 
 void vop_scaleByInvRoot(ets_FloatVec& vA, float squaresA) {
   if (!(squaresA > 0.0f)) return;
+  if (std::isinf(squaresA)) {
+    // Values above about 1.8e19 overflowed the float sum of their squares:
+    // the factor became 0 and a zero vector came out as the unit-length
+    // result. Such values are scaled with their squares summed in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < vA.size(); ++i) wide += static_cast<double>(vA[i]) * vA[i];
+    if (std::isfinite(wide)) {
+      const double norm = std::sqrt(wide);
+      for (int32 i = 0; i < vA.size(); ++i) vA[i] = static_cast<float>(vA[i] / norm);
+      return;
+    }
+  }
   const float f = static_cast<float>(1.0 / std::sqrt(static_cast<double>(squaresA)));
   for (int32 i = 0; i < vA.size(); ++i) vA[i] = vA[i] * f;
 }

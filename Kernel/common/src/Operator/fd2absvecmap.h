@@ -42,7 +42,9 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
                     vop_Fd2AbsWork& workA, const char* signatureA);
 
 // Multiplies every element of vA by the float nearest 1 / sqrt(squaresA)
-// (taken in double) when squaresA > 0; otherwise leaves vA alone.
+// (taken in double) when squaresA > 0; otherwise leaves vA alone. An
+// infinite squaresA (a float sum that overflowed) divides by the length
+// summed in double instead.
 void vop_scaleByInvRoot(ets_FloatVec& vA, float squaresA);
 
 // The fields of the stored form after the class head: width (in text only

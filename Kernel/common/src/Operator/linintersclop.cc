@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Operator/linintersclop.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/Basic/intarr.h"
@@ -133,6 +134,12 @@ float vop_LinInterpSclOp::map(float valA) const {
   float dx = inArrE[idx + 1] - inArrE[idx];
   if (!(dx > 0.0f)) return outArrE[idx];
   float t = (valA - inArrE[idx]) / dx;
+  if (std::isinf(dx)) {
+    // Finite inputs more than the float range apart: their float difference
+    // and the value's distance overflowed and t came out inf / inf, NaN.
+    t = static_cast<float>((static_cast<double>(valA) - inArrE[idx]) /
+                           (static_cast<double>(inArrE[idx + 1]) - inArrE[idx]));
+  }
   float far = outArrE[idx + 1] * t;
   return static_cast<float>(static_cast<double>(outArrE[idx]) * (1.0 - static_cast<double>(t)) +
                             static_cast<double>(far));

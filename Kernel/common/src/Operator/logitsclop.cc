@@ -72,5 +72,8 @@ float vop_LogitSclOp::map(float valA) const {
     s = (e - 1.0) / (e + 1.0);
   }
   float range = maxOutE - minOutE;
-  return static_cast<float>(static_cast<double>(minOutE) + static_cast<double>(range) * 0.5 * (1.0 + s));
+  // Finite bounds more than the float range apart: the float difference
+  // overflowed, and at the lower end inf * 0 made the result NaN.
+  const double wideRange = std::isinf(range) ? static_cast<double>(maxOutE) - minOutE : static_cast<double>(range);
+  return static_cast<float>(static_cast<double>(minOutE) + wideRange * 0.5 * (1.0 + s));
 }

@@ -88,6 +88,9 @@ void vop_pairAverage(const ets_FloatVec& inVecA, ets_FloatVec& outVecA, int32 of
     float a = inVecA[j];
     float b = inVecA[j + o];
     float m = (b + a) * 0.5f;
+    // Two finite values whose float sum overflows: their mean still lies
+    // between them, so it is taken in double rather than given as infinite.
+    if (std::isinf(m)) m = static_cast<float>((static_cast<double>(b) + a) * 0.5);
     if (phsAvgA) {
       float d = std::fabs(b - a);
       // The plain mean lies on the far side of the circle: half a turn on.

@@ -134,6 +134,18 @@ void vop_l2Normalize(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) {
     s += static_cast<double>(square);
   }
   double norm = std::sqrt(s);
+  if (std::isinf(norm)) {
+    // A finite element above about 1.8e19 overflowed its single-precision
+    // square: the factor 1 / norm became 0 and a zero vector came out as the
+    // unit-length result. Such inputs are scaled with squares formed in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < n; ++i) wide += static_cast<double>(outVecA[i]) * outVecA[i];
+    if (std::isfinite(wide)) {
+      const double wideNorm = std::sqrt(wide);
+      for (int32 i = 0; i < n; ++i) outVecA[i] = static_cast<float>(outVecA[i] / wideNorm);
+      return;
+    }
+  }
   if (norm > 1e-30) {
     float f = static_cast<float>(1.0 / norm);
     for (int32 i = 0; i < n; ++i) outVecA[i] = outVecA[i] * f;

@@ -112,6 +112,30 @@ TEST_F(ScalarOperators, LogitCurveAndOptionalKeys) {
   EXPECT_EQ(1.0f, partial.maxOut());
 }
 
+// Finite stored values more than the float range apart: the results lie
+// between them as for any other table or bounds, never NaN or infinite.
+TEST_F(ScalarOperators, FiniteValuesBeyondTheFloatRangeApart) {
+  ebs_FloatArr ins;
+  ins.size(2);
+  ins[0] = -3e38f;
+  ins[1] = 3e38f;
+  ebs_FloatArr outs;
+  outs.size(2);
+  outs[0] = 0;
+  outs[1] = 1;
+  const vop_LinInterpSclOp table(ins, outs);
+  const vop_LogitSclOp bounds(1, 0, -3e38f, 3e38f);
+  struct Row {
+    const ets_ScalarOperator& op;
+    float in;
+    float expected;
+  } rows[] = {
+      {table, 0, 0.5f},      {table, 1.5e38f, 0.75f}, {table, -1.5e38f, 0.25f},
+      {bounds, -100, -3e38f}, {bounds, 0, 0},         {bounds, 100, 3e38f},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.expected, row.op.map(row.in)) << row.op.classId().name << " " << row.in;
+}
+
 TEST_F(ScalarOperators, LinearScalarMap) {
   vop_LinSclMap map(vecOf({1, 2, 3}), 0.5f);
   EXPECT_EQ(6.5f, map.map(vecOf({1, 1, 1})));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Kernel/common/src/Operator/elementmaps.h"
+#include "Kernel/common/src/Operator/fd2absvecmap.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
 #include "Kernel/common/src/Operator/powermaps.h"
 #include "Kernel/common/src/Operator/testing/op_test_util.h"
@@ -77,8 +78,6 @@ TEST_F(VectorMaps, IdentityAndUnitLength) {
   EXPECT_EQ(0, vop_L2NormVecMap().map(vecOf({})).size());
   ets_FloatVec withNan = vop_L2NormVecMap().map(vecOf({1, std::numeric_limits<float>::quiet_NaN()}));
   EXPECT_EQ(1.0f, withNan[0]);
-  // A square beyond float: the norm is infinite and finite values become 0.
-  expectVec(vecOf({0, 0}), vop_L2NormVecMap().map(vecOf({2e19f, 5})));
   ets_FloatVec same = vecOf({0, 5});
   vop_L2NormVecMap().map(same, same);
   expectVec(vecOf({0, 1}), same);
@@ -86,6 +85,34 @@ TEST_F(VectorMaps, IdentityAndUnitLength) {
   expectVec(vecOf({0, 1}), same);
   EXPECT_EQ("vop_IdentityVecMap ", formOf(vop_IdentityVecMap()));
   EXPECT_EQ("vop_L2NormVecMap 1.00\n", formOf(vop_L2NormVecMap()));
+}
+
+// Finite values whose squares or sums overflow a float: unit-length results
+// keep the input's direction and means lie between their values, never
+// zeros, infinities or NaN.
+TEST_F(VectorMaps, ResultsSurviveSumsBeyondFloat) {
+  ets_FloatVec image = vop_test::grayValues(1024, 3);
+  const ets_FloatVec small = vop_Fd2AbsVecMap().map(image);
+  struct Row {
+    const char* what;
+    const ets_VectorMap& map;
+    float scale;  // of the input
+    ets_FloatVec in;
+    ets_FloatVec expected;
+  } rows[] = {
+      {"square above float", vop_L2NormVecMap(), 1, vecOf({2e19f, 5}), vecOf({1, 2.5e-19f})},
+      {"largest float", vop_L2NormVecMap(), 1, vecOf({0, -3.4e38f}), vecOf({0, -1})},
+      {"band squares above float", vop_Fd2AbsVecMap(), 1e30f / 255, image, small},
+      {"band pixel sum above float", vop_Fd2AbsVecMap(), 1e36f / 255, image, small},
+      {"pair sum above float", vop_PairAvgVecMap(), 1, vecOf({3e38f, -1, 3.2e38f, 1}), vecOf({3.1e38f, 0})},
+  };
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.in *= row.scale;
+    ets_FloatVec out = row.map.map(row.in);
+    ASSERT_EQ(row.expected.size(), out.size());
+    for (int32 i = 0; i < out.size(); ++i) EXPECT_NEAR(row.expected[i], out[i], 2e-6) << i;
+  }
 }
 
 TEST_F(VectorMaps, ScaleAndOffset) {
