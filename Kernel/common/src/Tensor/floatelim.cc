@@ -76,23 +76,8 @@ void FloatElimination::loadMatrix(const ets_FloatMat& mA) {
   }
 }
 
-namespace {
-
-// n of a square matrix (height = width of the first row); a later row
-// shorter than n would be read past its end, a longer one is used as far
-// as n.
-int32 checkedSquareSize(const ets_FloatMat& mA, const char* sigA) {
-  const int32 n = squareSize(mA, sigA);
-  for (int32 i = 1; i < n; ++i) {
-    if (mA.data[i].sizeE < n) throw ert_Error("%s: not a square matrix", sigA);
-  }
-  return n;
-}
-
-}  // namespace
-
 void FloatElimination::loadInverse(const ets_FloatMat& mA, const char* sigA) {
-  const int32 n = checkedSquareSize(mA, sigA);
+  const int32 n = squareSize(mA, sigA);
   reserve(n, n);
   loadMatrix(mA);
   for (int32 i = 0; i < n; ++i) {
@@ -103,7 +88,7 @@ void FloatElimination::loadInverse(const ets_FloatMat& mA, const char* sigA) {
 }
 
 void FloatElimination::loadSolve(const ets_FloatMat& mA, const ets_FloatVec& vecA, const char* sigA) {
-  const int32 n = checkedSquareSize(mA, sigA);
+  const int32 n = squareSize(mA, sigA);
   if (vecA.size() != n) throw ert_Error("%s: matrix size differs from vector size", sigA);
   reserve(n, 1);
   loadMatrix(mA);

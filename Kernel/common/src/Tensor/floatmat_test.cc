@@ -559,4 +559,53 @@ TEST_F(Factorization, HouseholderReflections) {
   EXPECT_EQ((Rows{{3, 1}, {4, 2}}), rows(m));
 }
 
+// A row shorter than row 0 (rows assigned one by one) is refused before any
+// operation that reads every row as far as the width reads past it. Each
+// case runs in a child: unmended, the read past the row is a heap overflow.
+TEST(RaggedMatrixDeathTest, OperationsRefuseARowShorterThanTheFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ets_FloatMat ragged = mat({{1, 2, 3}, {4}, {5, 6, 7}});
+  const ets_FloatMat full = mat({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  ets_DoubleMat dragged(3, 3);
+  dragged.fill(1);
+  dragged[1].free();
+  dragged[1].size(1);
+  dragged[1][0] = 1;
+  const ets_FloatVec three = vec({1, 1, 1});
+  const ebs_FloatArr column = vec({0, 0, 0});
+  ets_DoubleVec dthree;
+  dthree.size(3);
+  dthree.fill(1);
+  const std::string shortRow = "row 1 has 1 elements for width 3";
+  const std::string notSquare = "not a square matrix";
+  const std::string bounds = "index out of bounds";
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string expected;
+  } cases[] = {
+      {"product, left", [&] { (void)(ragged * full); }, shortRow},
+      {"product, right", [&] { (void)(full * ragged); }, shortRow},
+      {"transposed", [&] { (void)ragged.transposed(); }, shortRow},
+      {"column", [&] { (void)ragged.column(2); }, shortRow},
+      {"set column", [&] { ets_FloatMat m(ragged); m.column(2, column); }, shortRow},
+      {"block", [&] { ets_FloatMat block(ragged, 3, 3, 0, 0); }, shortRow},
+      {"times vector", [&] { (void)(ragged * three); }, shortRow},
+      {"double product", [&] { (void)(dragged * dragged); }, shortRow},
+      {"double solve", [&] { (void)dragged.solve(dthree, nullptr); }, notSquare},
+      {"double inverse", [&] { (void)dragged.inverse(nullptr); }, notSquare},
+      {"cholesky", [&] { (void)ets_choleskyDecompose(ragged, nullptr); }, notSquare},
+      {"cholesky solve", [&] { (void)ets_choleskySolve(three, ragged, nullptr); }, notSquare},
+      {"upper inverse", [&] { (void)ets_upperTriangularInverse(ragged, nullptr); }, notSquare},
+      {"lower inverse", [&] { (void)ets_lowerTriangularInverse(ragged, nullptr); }, notSquare},
+      {"back substitution", [&] { (void)ets_backSubstitution(ragged, three); }, notSquare},
+      {"column reflection", [&] { ets_FloatMat m(ragged); ets_householderZeroColumnBelow(m, 2, 0); }, bounds},
+      {"row reflection", [&] { ets_FloatMat m(ragged); ets_householderZeroRowLeftOf(m, 0, 2); }, bounds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(errorOf(c.call).find(c.expected) != std::string::npos ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace

@@ -258,13 +258,18 @@ void mirrorLower(Mat& aA, int32 nA) {
   }
 }
 
-// The size of a square, non-empty matrix; sigA names the caller.
+// The size of a square, non-empty matrix; sigA names the caller. A later
+// row shorter than n (rows filled one by one can leave one so) would be read
+// past its end; a longer one is used as far as n.
 template <class Mat>
 int32 squareSize(const Mat& mA, const char* sigA) {
   int32 n = mA.sizeE;
   int32 width = n > 0 ? mA.data[0].sizeE : 0;
   if (n != width) throw ert_Error("%s: not a square matrix", sigA);
   if (n == 0) throw ert_Error("%s: matrix size is zero", sigA);
+  for (int32 i = 1; i < n; ++i) {
+    if (mA.data[i].sizeE < n) throw ert_Error("%s: not a square matrix", sigA);
+  }
   return n;
 }
 
