@@ -79,6 +79,13 @@ TEST_F(DoubleVec, ArithmeticTreatsEmptyAsZero) {
   EXPECT_EQ((DoubleValues{2, 4}), values(dvec({1, 2}) * 2.0));
   EXPECT_EQ((DoubleValues{3 * (1.0 / 5), 4 * (1.0 / 5)}), values(dvec({3, 4}).normalized()));  // times 1 / norm
   EXPECT_EQ((DoubleValues{0, 0}), values(dvec({0, 0}).normalized()));
+  // Squares beyond the double range still give the unit vector (unscaled,
+  // the first came out zero and the second unchanged).
+  for (double scale : {1e200, 1e-200}) {
+    ets_DoubleVec u = dvec({3 * scale, 4 * scale}).normalized();
+    EXPECT_NEAR(0.6, u[0], 1e-15) << scale;
+    EXPECT_NEAR(0.8, u[1], 1e-15) << scale;
+  }
   EXPECT_EQ(DoubleValues{}, values(dvec({}).normalized()));
 }
 
