@@ -532,6 +532,14 @@ TEST_F(DoubleMat, SolveAndInverse) {
   bool ok = true;
   dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), &ok);
   EXPECT_FALSE(ok);
+  // No double is the reciprocal of the smallest subnormal: unmended, the
+  // infinity came back with the flag true.
+  ok = true;
+  dmat({{4.9e-324}}).solve(dvec({1}), &ok);
+  EXPECT_FALSE(ok);
+  ok = true;
+  static_cast<void>(dmat({{4.9e-324}}).inverse(&ok));
+  EXPECT_FALSE(ok);
   dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), nullptr);
 
   ets_DoubleMat inv = dmat({{4, 7}, {2, 6}}).inverse(&ok);

@@ -151,6 +151,8 @@ bool FloatElimination::run(FloatElimStep stepA) {
       rowsE[col] = other;
     }
     const float p = 1.0f / rows[col][colPos];
+    // As in the generic elimination: no inverse in float for such a pivot.
+    if (std::isinf(p)) return false;
     step(rows, n, col, used, colPos, p, (used + 1) & ~7, n, strideE, rowMax);
   }
   return true;

@@ -336,9 +336,14 @@ TEST_F(FloatMat, SolveAndInverse) {
   EXPECT_TRUE(ok);
   EXPECT_EQ((Values{5, 3}), values(mat({{0, 1}, {1, 0}}).solve(vec({3, 5}), &ok)));
   EXPECT_TRUE(ok);
-  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}}) {
+  // A pivot whose reciprocal overflows float leaves no inverse in float:
+  // unmended, the infinities and NaNs came back with the flag true.
+  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}, Rows{{1e-45f}}, Rows{{1, 1e-45f}, {0, 1e-45f}}}) {
     ok = true;
-    mat(singular).solve(vec({1, 1}), &ok);
+    mat(singular).solve(vec(Values(singular.size(), 1)), &ok);
+    EXPECT_FALSE(ok);
+    ok = true;
+    static_cast<void>(mat(singular).inverse(&ok));
     EXPECT_FALSE(ok);
   }
   const std::string solveSig =

@@ -111,8 +111,8 @@ inline double largestMagnitude<double>(const double* rA, int32 beginA, int32 end
 
 // Gauss-Jordan elimination with full pivoting on the n x n working copy a,
 // carrying every row operation to rhs. Returns false as soon as no nonzero
-// pivot remains (rhs then holds the passes done so far); there is no other
-// tolerance. Rows are swapped, columns never, so rhs needs no reordering.
+// pivot remains, or the reciprocal of the pivot overflows (rhs then holds the
+// passes done so far); there is no other tolerance. Rows are swapped, columns never, so rhs needs no reordering.
 //
 // The pivot is the first largest magnitude in row-major order among the rows
 // and columns not yet used. Once a column has served as pivot its elements in
@@ -174,6 +174,10 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
     }
     Scalar* pivotRow = aA.data[col].data;
     Scalar p = Scalar(1) / pivotRow[used];
+    // A pivot so small that its reciprocal overflows leaves no inverse in
+    // the type: scaling by infinity would hand back infinities and NaNs as
+    // a solution.
+    if (std::isinf(p)) return false;
     Rows::scale(pivotRow + used + 1, nA - used - 1, p);
     rhsA.scaleRow(col, p);
     for (int32 l = 0; l < nA; ++l) {
