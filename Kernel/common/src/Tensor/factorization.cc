@@ -105,6 +105,32 @@ ets_FloatMat inverseFromFactor(const ets_FloatMat& cholA, bool* factoredOkA) {
   return result;
 }
 
+// For elements whose squares under- or overflow float, so that beta comes
+// out 0, subnormal or infinite and the reflection turns the matrix into NaNs:
+// rebuilds the reflection vector u[beginA..endA) from the elements divided by
+// their largest magnitude (a multiple of the vector is the same reflection),
+// with the pivot at pivotA given +norm when plusA, and answers beta. Leaves
+// u and beta as they are when an element is not finite.
+template <class Element>
+void rescaleReflection(Element elementA, int32 beginA, int32 endA, int32 pivotA, bool plusA, ets_FloatVec& uA,
+                       float& betaA) {
+  if (std::isnormal(betaA) || std::isnan(betaA)) return;
+  float largest = 0.0f;
+  for (int32 k = beginA; k < endA; ++k) {
+    float magnitude = std::fabs(elementA(k));
+    if (!std::isfinite(magnitude)) return;
+    if (magnitude > largest) largest = magnitude;
+  }
+  float squares = 0.0f;
+  for (int32 k = beginA; k < endA; ++k) {
+    uA[k] = elementA(k) / largest;
+    squares += uA[k] * uA[k];
+  }
+  float norm = std::sqrt(squares);
+  uA[pivotA] = uA[pivotA] + (plusA ? norm : -norm);
+  betaA = 0.5f * ebs_dot(uA.data, uA.data, uA.size());
+}
+
 [[noreturn]] void outOfBounds() { throw ert_RangeError("ets_householderZeroRowLeftOf( ) : index out of bounds"); }
 
 // Steps shared by both column reflections: false when there is nothing to
@@ -124,6 +150,8 @@ bool columnReflection(const ets_FloatMat& matA, int32 column, int32 row, ets_Flo
   for (int32 k = 0; k < n; ++k) uA[k] = k < row ? 0.0f : matA[k][column];
   uA[row] = matA[row][column] + alpha;
   betaA = 0.5f * ebs_dot(uA.data, uA.data, n);
+  rescaleReflection([&matA, column](int32 kA) { return matA[kA][column]; }, row, n, row, matA[row][column] > 0.0f, uA,
+                    betaA);
   return true;
 }
 
@@ -283,6 +311,7 @@ void ets_householderZeroRowLeftOf(ets_FloatMat& matA, int32 row, int32 column) {
   for (int32 j = 0; j < m; ++j) u[j] = j < column ? a[j] : 0.0f;
   u[column] = a[column] + alpha;
   float beta = 0.5f * ebs_dot(u.data, u.data, m);
+  rescaleReflection([a](int32 jA) { return a[jA]; }, 0, column + 1, column, !(a[column] < 0.0f), u, beta);
   // w = A u, a dot product per row, then scaled by 1 / beta.
   ets_FloatVec w;
   w.size(n);

@@ -553,6 +553,27 @@ TEST_F(Factorization, HouseholderReflections) {
   ets_FloatMat r = mat({{3, 4}});
   ets_householderZeroRowLeftOf(r, 0, 1);
   expectNear({{0, -5}}, r, 1e-6f);
+  // Elements whose squares overflow or underflow float reflect as (3, 4)
+  // does (unmended, every element became NaN).
+  for (float k : {1e20f, 1e-21f, 1e-25f, 1e-44f}) {
+    SCOPED_TRACE(k);
+    for (bool outputs : {false, true}) {
+      ets_FloatMat big = mat({{3 * k, 1}, {4 * k, 2}});
+      if (outputs) {
+        ets_householderZeroColumnBelow(big, 0, 0, refl, prod);
+      } else {
+        ets_householderZeroColumnBelow(big, 0, 0);
+      }
+      EXPECT_NEAR(-5.0f, big[0][0] / k, 1e-5f);
+      EXPECT_NEAR(0.0f, big[1][0] / k, 1e-5f);
+      expectNear({{-2.2f}, {0.4f}}, ets_FloatMat(big, 2, 1, 0, 1), 1e-5f);
+    }
+    ets_FloatMat row = mat({{3 * k, 4 * k}, {1, 2}});
+    ets_householderZeroRowLeftOf(row, 0, 1);
+    EXPECT_NEAR(0.0f, row[0][0] / k, 1e-5f);
+    EXPECT_NEAR(-5.0f, row[0][1] / k, 1e-5f);
+    expectNear({{-0.4f, -2.2f}}, ets_FloatMat(row, 1, 2, 1, 0), 1e-5f);
+  }
 
   const std::string bounds = "ert_RangeError ets_householderZeroRowLeftOf( ) : index out of bounds";
   ets_FloatMat m = mat({{3, 1}, {4, 2}});
