@@ -200,8 +200,10 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
 template <class Scalar, class Mat, class Arr>
 bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
   if (nA < 2) return true;
-  // 1 / (5 n^2), with the square rounded to float as stored results had it.
-  Scalar factor = Scalar(1) / static_cast<Scalar>(static_cast<float>(nA * nA) * 5.0f);
+  // 1 / (5 n^2), with the square rounded to float as stored results had it
+  // (the float product of the exact floats n rounds as the int32 square did,
+  // and it cannot overflow as that square does from n = 46341 on).
+  Scalar factor = Scalar(1) / static_cast<Scalar>(static_cast<float>(nA) * static_cast<float>(nA) * 5.0f);
   Scalar* d = dA.data;
   for (int32 sweep = 1; sweep <= 30; ++sweep) {
     Scalar sm = 0;
