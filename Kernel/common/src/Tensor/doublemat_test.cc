@@ -506,6 +506,8 @@ TEST_F(DoubleMat, FillAndSymmetry) {
       {"tiny pair skipped", {{1000, 1e-6}, {-1e-6, 0}}, true},
       {"a row shorter than row 0", {{1, 2, 3}, {2, 5}, {3, 6, 9}}, false},
       {"a row longer than row 0", {{1, 2}, {2, 5, 7}}, true},
+      {"a range beyond double", {{1e308, 1e305}, {2e305, -1e308}}, false},
+      {"symmetric, range beyond double", {{1e308, 2e305}, {2e305, -1e308}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -272,6 +272,9 @@ TEST_F(FloatMat, ElementWiseAndPermutations) {
   EXPECT_TRUE(ets_FloatMat().isSymmetric());
   EXPECT_FALSE(mat({{1, 2, 3}, {2, 5}, {3, 6, 9}}).isSymmetric());  // ragged: not square
   EXPECT_TRUE(mat({{1, 2}, {2, 5, 7}}).isSymmetric());
+  // A range beyond float (unmended, every pair was skipped).
+  EXPECT_FALSE(mat({{3e38f, 1e35f}, {2e35f, -3e38f}}).isSymmetric());
+  EXPECT_TRUE(mat({{3e38f, 2e35f}, {2e35f, -3e38f}}).isSymmetric());
 }
 
 TEST_F(FloatMat, ConversionsAndComparison) {

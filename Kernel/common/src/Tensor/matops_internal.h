@@ -433,6 +433,12 @@ bool isSymmetric(const Mat& mA, double relA) {
     }
   }
   Scalar floor = (hi - lo) * static_cast<Scalar>(3e-8f);
+  // Finite elements of both signs near the largest value of the type: the
+  // range overflowed, the floor came out infinite and every pair was
+  // skipped, so any such matrix counted as symmetric.
+  if (std::isinf(floor) && std::isfinite(hi) && std::isfinite(lo)) {
+    floor = hi * static_cast<Scalar>(3e-8f) - lo * static_cast<Scalar>(3e-8f);
+  }
   for (int32 i = 0; i < rows; ++i) {
     for (int32 j = 0; j < w; ++j) {
       Scalar a = mA.data[i].data[j];
