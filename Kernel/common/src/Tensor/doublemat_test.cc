@@ -542,6 +542,10 @@ TEST_F(DoubleMat, SolveAndInverse) {
   ok = true;
   static_cast<void>(dmat({{4.9e-324}}).inverse(&ok));
   EXPECT_FALSE(ok);
+  // Nor is there one when finite input overflows on the way.
+  ok = true;
+  static_cast<void>(dmat({{1.5e308, 1.5e308}, {1.5e308, -1.5e308}}).inverse(&ok));
+  EXPECT_FALSE(ok);
   dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), nullptr);
 
   ets_DoubleMat inv = dmat({{4, 7}, {2, 6}}).inverse(&ok);

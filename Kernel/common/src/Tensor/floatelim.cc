@@ -117,6 +117,10 @@ bool FloatElimination::run(FloatElimStep stepA) {
   char* pivoted = pivotedE.data();
   int32* perm = permE.data();
   for (int32 j = 0; j < n; ++j) rowMax[j] = largestMagnitude(rows[j], 0, n);
+  // As in the generic elimination: finite input that overflows on the way
+  // has no solution in float.
+  bool finite = true;
+  for (int32 j = 0; finite && j < n; ++j) finite = allFinite(rows[j], n + wE);
   for (int32 used = 0; used < n; ++used) {
     // The first row (in row order) holding the largest magnitude; each
     // step leaves every row's maximum over the columns not yet used.
@@ -128,7 +132,7 @@ bool FloatElimination::run(FloatElimStep stepA) {
         row = j;
       }
     }
-    if (row < 0) return false;
+    if (row < 0 || (finite && std::isinf(big))) return false;
     // The leftmost (by original column) of equal values in that row.
     const float* r = rows[row];
     int32 col = -1;
@@ -154,6 +158,9 @@ bool FloatElimination::run(FloatElimStep stepA) {
     // As in the generic elimination: no inverse in float for such a pivot.
     if (std::isinf(p)) return false;
     step(rows, n, col, used, colPos, p, (used + 1) & ~7, n, strideE, rowMax);
+  }
+  for (int32 j = 0; finite && j < n; ++j) {
+    if (!allFinite(rows[j] + n, wE)) return false;
   }
   return true;
 }

@@ -341,7 +341,10 @@ TEST_F(FloatMat, SolveAndInverse) {
   EXPECT_TRUE(ok);
   // A pivot whose reciprocal overflows float leaves no inverse in float:
   // unmended, the infinities and NaNs came back with the flag true.
-  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}, Rows{{1e-45f}}, Rows{{1, 1e-45f}, {0, 1e-45f}}}) {
+  // So does finite input that overflows on the way: unmended, the last
+  // came back as ((3.3e-39, 0), (0, -0)) with the flag true.
+  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}, Rows{{1e-45f}}, Rows{{1, 1e-45f}, {0, 1e-45f}},
+                               Rows{{3e38f, 3e38f}, {3e38f, -3e38f}}}) {
     ok = true;
     mat(singular).solve(vec(Values(singular.size(), 1)), &ok);
     EXPECT_FALSE(ok);

@@ -19,6 +19,14 @@
 
 namespace ets_internal {
 
+template <class Scalar>
+bool allFinite(const Scalar* aA, int32 nA) {
+  for (int32 k = 0; k < nA; ++k) {
+    if (!std::isfinite(aA[k])) return false;
+  }
+  return true;
+}
+
 // Right-hand side of one vector: rows are its elements.
 template <class Scalar, class Vec>
 struct VecRhs {
@@ -30,6 +38,7 @@ struct VecRhs {
   }
   void scaleRow(int32 rowA, Scalar pA) { v.data[rowA] *= pA; }
   void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { v.data[rowA] -= fA * v.data[pivotA]; }
+  bool finite() const { return allFinite(v.data, v.sizeE); }
 };
 
 // Right-hand side of a square matrix.
@@ -40,6 +49,12 @@ struct MatRhs {
   void swapRows(int32 aA, int32 bA) { swapElements(m.data[aA].data, m.data[bA].data, n); }
   void scaleRow(int32 rowA, Scalar pA) { scale(m.data[rowA].data, n, pA); }
   void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { subtract(m.data[rowA].data, m.data[pivotA].data, n, fA); }
+  bool finite() const {
+    for (int32 i = 0; i < n; ++i) {
+      if (!allFinite(m.data[i].data, n)) return false;
+    }
+    return true;
+  }
 
   static void swapElements(Scalar* aA, Scalar* bA, int32 nA) {
     for (int32 k = 0; k < nA; ++k) {
@@ -111,8 +126,9 @@ inline double largestMagnitude<double>(const double* rA, int32 beginA, int32 end
 
 // Gauss-Jordan elimination with full pivoting on the n x n working copy a,
 // carrying every row operation to rhs. Returns false as soon as no nonzero
-// pivot remains, or the reciprocal of the pivot overflows (rhs then holds the
-// passes done so far); there is no other tolerance. Rows are swapped, columns never, so rhs needs no reordering.
+// pivot remains, or the reciprocal of the pivot overflows, or finite input
+// overflows (rhs then holds the passes done so far); there is no other
+// tolerance. Rows are swapped, columns never, so rhs needs no reordering.
 //
 // The pivot is the first largest magnitude in row-major order among the rows
 // and columns not yet used. Once a column has served as pivot its elements in
@@ -129,6 +145,11 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
   pivoted.assign(static_cast<size_t>(nA), 0);
   perm.resize(static_cast<size_t>(nA));
   for (int32 k = 0; k < nA; ++k) perm[k] = k;
+  // Finite input that overflows on the way (an infinite pivot candidate, or
+  // an infinite or NaN result) has no solution in the type: unchecked, the
+  // wrong values came back with success.
+  bool finite = rhsA.finite();
+  for (int32 j = 0; finite && j < nA; ++j) finite = allFinite(aA.data[j].data, nA);
   for (int32 used = 0; used < nA; ++used) {
     Scalar big = 0;
     int32 row = -1;
@@ -154,7 +175,7 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
       col = arg;
       colPos = argPos;
     }
-    if (row < 0) return false;
+    if (row < 0 || (finite && std::isinf(big))) return false;
     pivoted[col] = 1;
     // The pivot column joins the used ones at the front of the live range.
     if (colPos != used) {
@@ -188,7 +209,7 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
       rhsA.subtractRow(l, col, f);
     }
   }
-  return true;
+  return !finite || rhsA.finite();
 }
 
 // Cyclic Jacobi eigen-decomposition of the symmetric matrix given by the
