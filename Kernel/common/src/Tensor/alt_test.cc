@@ -65,6 +65,27 @@ TEST_F(Float2DAlt, InversionAndMapping) {
     EXPECT_EQ(0.0f, alt.vec.x);
     EXPECT_EQ(0.0f, alt.vec.y);
   }
+  // Regular matrices whose float determinant underflows, overflows, is NaN
+  // (two overflowed products) or subnormal invert as any other; unmended the
+  // first three gave the zero transform and the last infinities. An inverse
+  // beyond the float range counts as none.
+  struct Case {
+    ets_Float2DMat mat, inverse;
+  } extremes[] = {
+      {{1e-23f, 0, 0, 1e-23f}, {1e23f, 0, 0, 1e23f}},
+      {{1e20f, 0, 0, 1e20f}, {1e-20f, 0, 0, 1e-20f}},
+      {{1e20f, 1e20f, 1e20f, 2e20f}, {2e-20f, -1e-20f, -1e-20f, 1e-20f}},
+      {{1e-20f, 0, 0, 1e-19f}, {1e20f, 0, 0, 1e19f}},
+      {{1, 0, 0, 1e-45f}, {}},
+  };
+  for (const Case& c : extremes) {
+    SCOPED_TRACE(streamOf(c.mat));
+    ets_Float2DAlt extreme(ets_Float2DVec(0, 0), c.mat);
+    extreme.invert();
+    const float got[] = {extreme.mat.xx, extreme.mat.xy, extreme.mat.yx, extreme.mat.yy};
+    const float want[] = {c.inverse.xx, c.inverse.xy, c.inverse.yx, c.inverse.yy};
+    for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(want[i], got[i], std::fabs(want[i]) * 1e-6f) << i;
+  }
   ets_Float2DAlt alt(ets_Float2DVec(3, -5), ets_Float2DMat(2, 1, -1, 3));
   ets_Float2DAlt twice(alt);
   twice.invert();

@@ -21,7 +21,8 @@ ets_DoubleMat::ets_DoubleMat(const ebs_Object& objectA) { operator=(objectA); }
 ets_DoubleMat::ets_DoubleMat(int32 widthA, int32 heightA) { size(widthA, heightA); }
 
 ets_DoubleMat::ets_DoubleMat(const ets_DoubleMat& srcA, int32 rowsA, int32 colsA, int32 rowA, int32 colA) {
-  ets_internal::copyBlock(*this, srcA, rowsA, colsA, rowA, colA, kSizeSig);
+  ets_internal::copyBlock(*this, srcA, rowsA, colsA, rowA, colA,
+                         "ets_DoubleMat::ets_DoubleMat( const ets_DoubleMat& srcA, int32 rowsA, int32 colsA, int32 rowA, int32 colA )");
 }
 
 ets_DoubleMat& ets_DoubleMat::operator=(const ets_DoubleMat& matA) {
@@ -88,7 +89,9 @@ void ets_DoubleMat::column(int32 indexA, const ebs_DoubleArr& colA) {
   ets_internal::setColumn(*this, indexA, colA, "void ets_DoubleMat::column( int32 indexA, const ebs_DoubleArr& colA )");
 }
 
-ets_DoubleMat ets_DoubleMat::transposed() const { return ets_internal::transposed(*this); }
+ets_DoubleMat ets_DoubleMat::transposed() const {
+  return ets_internal::transposed(*this, "ets_DoubleMat ets_DoubleMat::transposed() const");
+}
 
 ets_DoubleMat ets_DoubleMat::operator*(const ets_DoubleMat& doubleMatA) const {
   return ets_internal::product<ets_DoubleMat, ets_DoubleVec>(

@@ -79,6 +79,13 @@ TEST_F(DoubleVec, ArithmeticTreatsEmptyAsZero) {
   EXPECT_EQ((DoubleValues{2, 4}), values(dvec({1, 2}) * 2.0));
   EXPECT_EQ((DoubleValues{3 * (1.0 / 5), 4 * (1.0 / 5)}), values(dvec({3, 4}).normalized()));  // times 1 / norm
   EXPECT_EQ((DoubleValues{0, 0}), values(dvec({0, 0}).normalized()));
+  // Squares beyond the double range still give the unit vector (unscaled,
+  // the first came out zero and the second unchanged).
+  for (double scale : {1e200, 1e-200}) {
+    ets_DoubleVec u = dvec({3 * scale, 4 * scale}).normalized();
+    EXPECT_NEAR(0.6, u[0], 1e-15) << scale;
+    EXPECT_NEAR(0.8, u[1], 1e-15) << scale;
+  }
   EXPECT_EQ(DoubleValues{}, values(dvec({}).normalized()));
 }
 
@@ -499,6 +506,8 @@ TEST_F(DoubleMat, FillAndSymmetry) {
       {"tiny pair skipped", {{1000, 1e-6}, {-1e-6, 0}}, true},
       {"a row shorter than row 0", {{1, 2, 3}, {2, 5}, {3, 6, 9}}, false},
       {"a row longer than row 0", {{1, 2}, {2, 5, 7}}, true},
+      {"a range beyond double", {{1e308, 1e305}, {2e305, -1e308}}, false},
+      {"symmetric, range beyond double", {{1e308, 2e305}, {2e305, -1e308}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -524,6 +533,18 @@ TEST_F(DoubleMat, SolveAndInverse) {
   }
   bool ok = true;
   dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), &ok);
+  EXPECT_FALSE(ok);
+  // No double is the reciprocal of the smallest subnormal: unmended, the
+  // infinity came back with the flag true.
+  ok = true;
+  dmat({{4.9e-324}}).solve(dvec({1}), &ok);
+  EXPECT_FALSE(ok);
+  ok = true;
+  static_cast<void>(dmat({{4.9e-324}}).inverse(&ok));
+  EXPECT_FALSE(ok);
+  // Nor is there one when finite input overflows on the way.
+  ok = true;
+  static_cast<void>(dmat({{1.5e308, 1.5e308}, {1.5e308, -1.5e308}}).inverse(&ok));
   EXPECT_FALSE(ok);
   dmat({{1, 2}, {2, 4}}).solve(dvec({1, 1}), nullptr);
 

@@ -10,9 +10,24 @@ namespace {
 // A divisor this small (or NaN) makes the result unreliable.
 bool tooSmall(float dA) { return std::fabs(dA) < 1e-8f || std::isnan(dA); }
 
-// Square and not empty; sigA is the routine's name as its messages give it.
+// True when a row after the first is shorter than the first (rows filled one
+// by one can leave one so): the routines read every row as far as the width.
+bool shortRows(const ets_FloatMat& matA) {
+  for (int32 i = 1; i < matA.height(); ++i) {
+    if (matA[i].size() < matA.width()) return true;
+  }
+  return false;
+}
+
+// Square (every row as long as the matrix is high); sigA is the routine's
+// name as its messages give it.
+void requireSquareShape(const ets_FloatMat& matA, const char* sigA) {
+  if (matA.height() != matA.width() || shortRows(matA)) throw ert_RangeError("%s : not a square matrix", sigA);
+}
+
+// Square and not empty.
 void requireSquare(const ets_FloatMat& matA, const char* sigA) {
-  if (matA.height() != matA.width()) throw ert_RangeError("%s : not a square matrix", sigA);
+  requireSquareShape(matA, sigA);
   if (matA.height() == 0) throw ert_RangeError("%s : matrix size is zero", sigA);
 }
 
@@ -90,13 +105,39 @@ ets_FloatMat inverseFromFactor(const ets_FloatMat& cholA, bool* factoredOkA) {
   return result;
 }
 
+// For elements whose squares under- or overflow float, so that beta comes
+// out 0, subnormal or infinite and the reflection turns the matrix into NaNs:
+// rebuilds the reflection vector u[beginA..endA) from the elements divided by
+// their largest magnitude (a multiple of the vector is the same reflection),
+// with the pivot at pivotA given +norm when plusA, and answers beta. Leaves
+// u and beta as they are when an element is not finite.
+template <class Element>
+void rescaleReflection(Element elementA, int32 beginA, int32 endA, int32 pivotA, bool plusA, ets_FloatVec& uA,
+                       float& betaA) {
+  if (std::isnormal(betaA) || std::isnan(betaA)) return;
+  float largest = 0.0f;
+  for (int32 k = beginA; k < endA; ++k) {
+    float magnitude = std::fabs(elementA(k));
+    if (!std::isfinite(magnitude)) return;
+    if (magnitude > largest) largest = magnitude;
+  }
+  float squares = 0.0f;
+  for (int32 k = beginA; k < endA; ++k) {
+    uA[k] = elementA(k) / largest;
+    squares += uA[k] * uA[k];
+  }
+  float norm = std::sqrt(squares);
+  uA[pivotA] = uA[pivotA] + (plusA ? norm : -norm);
+  betaA = 0.5f * ebs_dot(uA.data, uA.data, uA.size());
+}
+
 [[noreturn]] void outOfBounds() { throw ert_RangeError("ets_householderZeroRowLeftOf( ) : index out of bounds"); }
 
 // Steps shared by both column reflections: false when there is nothing to
 // reflect; otherwise u (n elements, unscaled) and beta.
 bool columnReflection(const ets_FloatMat& matA, int32 column, int32 row, ets_FloatVec& uA, float& betaA) {
   int32 n = matA.height();
-  if (column < 0 || column >= matA.width() || row < 0 || row > n) outOfBounds();
+  if (column < 0 || column >= matA.width() || row < 0 || row > n || shortRows(matA)) outOfBounds();
   if (row == n) return false;
   float s = 0.0f;
   for (int32 k = row; k < n; ++k) s += std::fabs(matA[k][column]);
@@ -109,6 +150,8 @@ bool columnReflection(const ets_FloatMat& matA, int32 column, int32 row, ets_Flo
   for (int32 k = 0; k < n; ++k) uA[k] = k < row ? 0.0f : matA[k][column];
   uA[row] = matA[row][column] + alpha;
   betaA = 0.5f * ebs_dot(uA.data, uA.data, n);
+  rescaleReflection([&matA, column](int32 kA) { return matA[kA][column]; }, row, n, row, matA[row][column] > 0.0f, uA,
+                    betaA);
   return true;
 }
 
@@ -154,9 +197,7 @@ void ets_choleskyInvert(ets_FloatMat& matA, bool* successPtr) {
 }
 
 ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* successPtr) {
-  if (upperA.height() != upperA.width()) {
-    throw ert_RangeError("ets_FloatMat ets_upperTriangularInverse() : not a square matrix");
-  }
+  requireSquareShape(upperA, "ets_FloatMat ets_upperTriangularInverse()");
   int32 n = upperA.height();
   ets_FloatMat r(n, n);
   r.fill(0.0f);
@@ -176,9 +217,7 @@ ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* succes
 }
 
 ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* successPtr) {
-  if (lowerA.height() != lowerA.width()) {
-    throw ert_RangeError("ets_FloatMat ets_lowerTriangularInverse() : not a square matrix");
-  }
+  requireSquareShape(lowerA, "ets_FloatMat ets_lowerTriangularInverse()");
   int32 n = lowerA.height();
   ets_FloatMat r(n, n);
   r.fill(0.0f);
@@ -199,7 +238,7 @@ ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* succes
 
 ets_FloatVec ets_backSubstitution(const ets_FloatMat& upperA, const ets_FloatVec& vecA) {
   static const char kSig[] = "ets_FloatVec ets_backSubstitution()";
-  if (upperA.height() != upperA.width()) throw ert_RangeError("%s : not a square matrix", kSig);
+  requireSquareShape(upperA, kSig);
   int32 n = upperA.height();
   requireLength(vecA, n, kSig);
   ets_FloatVec x;
@@ -258,7 +297,7 @@ void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row,
 void ets_householderZeroRowLeftOf(ets_FloatMat& matA, int32 row, int32 column) {
   int32 n = matA.height();
   int32 m = matA.width();
-  if (column < 0 || column >= m || row < 0 || row >= n) outOfBounds();
+  if (column < 0 || column >= m || row < 0 || row >= n || shortRows(matA)) outOfBounds();
   const float* a = matA[row].data;
   float s = 0.0f;
   for (int32 j = 0; j <= column; ++j) s += std::fabs(a[j]);
@@ -272,6 +311,7 @@ void ets_householderZeroRowLeftOf(ets_FloatMat& matA, int32 row, int32 column) {
   for (int32 j = 0; j < m; ++j) u[j] = j < column ? a[j] : 0.0f;
   u[column] = a[column] + alpha;
   float beta = 0.5f * ebs_dot(u.data, u.data, m);
+  rescaleReflection([a](int32 jA) { return a[jA]; }, 0, column + 1, column, !(a[column] < 0.0f), u, beta);
   // w = A u, a dot product per row, then scaled by 1 / beta.
   ets_FloatVec w;
   w.size(n);

@@ -107,10 +107,13 @@ ets_Float2DAlt& ets_Float2DAlt::setScale(float scaleA, const ets_Float2DVec& cen
 }
 
 ets_Float2DAlt& ets_Float2DAlt::invert() {
-  // The matrix's own inversion divides by a NaN determinant; a transform
-  // with one has no inverse either and becomes the zero transform, as a
-  // singular one does.
-  if (std::isnan(mat.det())) {
+  // The matrix's own inversion divides by a NaN determinant of elements
+  // that are not all finite; a transform with one has no inverse either and
+  // becomes the zero transform, as a singular one does. (Finite elements
+  // whose float determinant is NaN, from two overflowed products, have an
+  // inverse, which the matrix finds.)
+  bool finite = std::isfinite(mat.xx) && std::isfinite(mat.xy) && std::isfinite(mat.yx) && std::isfinite(mat.yy);
+  if (std::isnan(mat.det()) && !finite) {
     mat = ets_Float2DMat();
   } else {
     mat.invert();

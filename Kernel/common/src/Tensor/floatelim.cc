@@ -76,23 +76,8 @@ void FloatElimination::loadMatrix(const ets_FloatMat& mA) {
   }
 }
 
-namespace {
-
-// n of a square matrix (height = width of the first row); a later row
-// shorter than n would be read past its end, a longer one is used as far
-// as n.
-int32 checkedSquareSize(const ets_FloatMat& mA, const char* sigA) {
-  const int32 n = squareSize(mA, sigA);
-  for (int32 i = 1; i < n; ++i) {
-    if (mA.data[i].sizeE < n) throw ert_Error("%s: not a square matrix", sigA);
-  }
-  return n;
-}
-
-}  // namespace
-
 void FloatElimination::loadInverse(const ets_FloatMat& mA, const char* sigA) {
-  const int32 n = checkedSquareSize(mA, sigA);
+  const int32 n = squareSize(mA, sigA);
   reserve(n, n);
   loadMatrix(mA);
   for (int32 i = 0; i < n; ++i) {
@@ -103,7 +88,7 @@ void FloatElimination::loadInverse(const ets_FloatMat& mA, const char* sigA) {
 }
 
 void FloatElimination::loadSolve(const ets_FloatMat& mA, const ets_FloatVec& vecA, const char* sigA) {
-  const int32 n = checkedSquareSize(mA, sigA);
+  const int32 n = squareSize(mA, sigA);
   if (vecA.size() != n) throw ert_Error("%s: matrix size differs from vector size", sigA);
   reserve(n, 1);
   loadMatrix(mA);
@@ -132,6 +117,10 @@ bool FloatElimination::run(FloatElimStep stepA) {
   char* pivoted = pivotedE.data();
   int32* perm = permE.data();
   for (int32 j = 0; j < n; ++j) rowMax[j] = largestMagnitude(rows[j], 0, n);
+  // As in the generic elimination: finite input that overflows on the way
+  // has no solution in float.
+  bool finite = true;
+  for (int32 j = 0; finite && j < n; ++j) finite = allFinite(rows[j], n + wE);
   for (int32 used = 0; used < n; ++used) {
     // The first row (in row order) holding the largest magnitude; each
     // step leaves every row's maximum over the columns not yet used.
@@ -143,7 +132,7 @@ bool FloatElimination::run(FloatElimStep stepA) {
         row = j;
       }
     }
-    if (row < 0) return false;
+    if (row < 0 || (finite && std::isinf(big))) return false;
     // The leftmost (by original column) of equal values in that row.
     const float* r = rows[row];
     int32 col = -1;
@@ -166,7 +155,12 @@ bool FloatElimination::run(FloatElimStep stepA) {
       rowsE[col] = other;
     }
     const float p = 1.0f / rows[col][colPos];
+    // As in the generic elimination: no inverse in float for such a pivot.
+    if (std::isinf(p)) return false;
     step(rows, n, col, used, colPos, p, (used + 1) & ~7, n, strideE, rowMax);
+  }
+  for (int32 j = 0; finite && j < n; ++j) {
+    if (!allFinite(rows[j] + n, wE)) return false;
   }
   return true;
 }

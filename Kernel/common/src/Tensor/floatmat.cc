@@ -23,7 +23,8 @@ ets_FloatMat::ets_FloatMat(const ebs_Object& objectA) { operator=(objectA); }
 ets_FloatMat::ets_FloatMat(int32 widthA, int32 heightA) { size(widthA, heightA); }
 
 ets_FloatMat::ets_FloatMat(const ets_FloatMat& srcA, int32 rowsA, int32 colsA, int32 rowA, int32 colA) {
-  ets_internal::copyBlock(*this, srcA, rowsA, colsA, rowA, colA, kSizeSig);
+  ets_internal::copyBlock(*this, srcA, rowsA, colsA, rowA, colA,
+                         "ets_FloatMat::ets_FloatMat( const ets_FloatMat& srcA, int32 rowsA, int32 colsA, int32 rowA, int32 colA )");
 }
 
 ets_FloatMat& ets_FloatMat::operator=(const ets_FloatMat& matA) {
@@ -138,7 +139,9 @@ ets_FloatMat& ets_FloatMat::permuteColumns(const ebs_IntArr& indexArrA) {
   return *this;
 }
 
-ets_FloatMat ets_FloatMat::transposed() const { return ets_internal::transposed(*this); }
+ets_FloatMat ets_FloatMat::transposed() const {
+  return ets_internal::transposed(*this, "ets_FloatMat ets_FloatMat::transposed() const");
+}
 
 ets_FloatVec ets_FloatMat::operator*(const ets_FloatVec& vecA) const {
   return ets_internal::apply(*this, vecA, "ets_FloatVec ets_FloatMat::operator*( const ets_FloatVec& vecA ) const");

@@ -272,6 +272,9 @@ TEST_F(FloatMat, ElementWiseAndPermutations) {
   EXPECT_TRUE(ets_FloatMat().isSymmetric());
   EXPECT_FALSE(mat({{1, 2, 3}, {2, 5}, {3, 6, 9}}).isSymmetric());  // ragged: not square
   EXPECT_TRUE(mat({{1, 2}, {2, 5, 7}}).isSymmetric());
+  // A range beyond float (unmended, every pair was skipped).
+  EXPECT_FALSE(mat({{3e38f, 1e35f}, {2e35f, -3e38f}}).isSymmetric());
+  EXPECT_TRUE(mat({{3e38f, 2e35f}, {2e35f, -3e38f}}).isSymmetric());
 }
 
 TEST_F(FloatMat, ConversionsAndComparison) {
@@ -336,9 +339,17 @@ TEST_F(FloatMat, SolveAndInverse) {
   EXPECT_TRUE(ok);
   EXPECT_EQ((Values{5, 3}), values(mat({{0, 1}, {1, 0}}).solve(vec({3, 5}), &ok)));
   EXPECT_TRUE(ok);
-  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}}) {
+  // A pivot whose reciprocal overflows float leaves no inverse in float:
+  // unmended, the infinities and NaNs came back with the flag true.
+  // So does finite input that overflows on the way: unmended, the last
+  // came back as ((3.3e-39, 0), (0, -0)) with the flag true.
+  for (const Rows& singular : {Rows{{1, 2}, {2, 4}}, Rows{{1, 2}, {0, 0}}, Rows{{1e-45f}}, Rows{{1, 1e-45f}, {0, 1e-45f}},
+                               Rows{{3e38f, 3e38f}, {3e38f, -3e38f}}}) {
     ok = true;
-    mat(singular).solve(vec({1, 1}), &ok);
+    mat(singular).solve(vec(Values(singular.size(), 1)), &ok);
+    EXPECT_FALSE(ok);
+    ok = true;
+    static_cast<void>(mat(singular).inverse(&ok));
     EXPECT_FALSE(ok);
   }
   const std::string solveSig =
@@ -548,6 +559,27 @@ TEST_F(Factorization, HouseholderReflections) {
   ets_FloatMat r = mat({{3, 4}});
   ets_householderZeroRowLeftOf(r, 0, 1);
   expectNear({{0, -5}}, r, 1e-6f);
+  // Elements whose squares overflow or underflow float reflect as (3, 4)
+  // does (unmended, every element became NaN).
+  for (float k : {1e20f, 1e-21f, 1e-25f, 1e-44f}) {
+    SCOPED_TRACE(k);
+    for (bool outputs : {false, true}) {
+      ets_FloatMat big = mat({{3 * k, 1}, {4 * k, 2}});
+      if (outputs) {
+        ets_householderZeroColumnBelow(big, 0, 0, refl, prod);
+      } else {
+        ets_householderZeroColumnBelow(big, 0, 0);
+      }
+      EXPECT_NEAR(-5.0f, big[0][0] / k, 1e-5f);
+      EXPECT_NEAR(0.0f, big[1][0] / k, 1e-5f);
+      expectNear({{-2.2f}, {0.4f}}, ets_FloatMat(big, 2, 1, 0, 1), 1e-5f);
+    }
+    ets_FloatMat row = mat({{3 * k, 4 * k}, {1, 2}});
+    ets_householderZeroRowLeftOf(row, 0, 1);
+    EXPECT_NEAR(0.0f, row[0][0] / k, 1e-5f);
+    EXPECT_NEAR(-5.0f, row[0][1] / k, 1e-5f);
+    expectNear({{-0.4f, -2.2f}}, ets_FloatMat(row, 1, 2, 1, 0), 1e-5f);
+  }
 
   const std::string bounds = "ert_RangeError ets_householderZeroRowLeftOf( ) : index out of bounds";
   ets_FloatMat m = mat({{3, 1}, {4, 2}});
@@ -557,6 +589,55 @@ TEST_F(Factorization, HouseholderReflections) {
   EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroRowLeftOf(m, 2, 0); }));
   EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroRowLeftOf(m, 0, 2); }));
   EXPECT_EQ((Rows{{3, 1}, {4, 2}}), rows(m));
+}
+
+// A row shorter than row 0 (rows assigned one by one) is refused before any
+// operation that reads every row as far as the width reads past it. Each
+// case runs in a child: unmended, the read past the row is a heap overflow.
+TEST(RaggedMatrixDeathTest, OperationsRefuseARowShorterThanTheFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ets_FloatMat ragged = mat({{1, 2, 3}, {4}, {5, 6, 7}});
+  const ets_FloatMat full = mat({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  ets_DoubleMat dragged(3, 3);
+  dragged.fill(1);
+  dragged[1].free();
+  dragged[1].size(1);
+  dragged[1][0] = 1;
+  const ets_FloatVec three = vec({1, 1, 1});
+  const ebs_FloatArr column = vec({0, 0, 0});
+  ets_DoubleVec dthree;
+  dthree.size(3);
+  dthree.fill(1);
+  const std::string shortRow = "row 1 has 1 elements for width 3";
+  const std::string notSquare = "not a square matrix";
+  const std::string bounds = "index out of bounds";
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string expected;
+  } cases[] = {
+      {"product, left", [&] { (void)(ragged * full); }, shortRow},
+      {"product, right", [&] { (void)(full * ragged); }, shortRow},
+      {"transposed", [&] { (void)ragged.transposed(); }, shortRow},
+      {"column", [&] { (void)ragged.column(2); }, shortRow},
+      {"set column", [&] { ets_FloatMat m(ragged); m.column(2, column); }, shortRow},
+      {"block", [&] { ets_FloatMat block(ragged, 3, 3, 0, 0); }, shortRow},
+      {"times vector", [&] { (void)(ragged * three); }, shortRow},
+      {"double product", [&] { (void)(dragged * dragged); }, shortRow},
+      {"double solve", [&] { (void)dragged.solve(dthree, nullptr); }, notSquare},
+      {"double inverse", [&] { (void)dragged.inverse(nullptr); }, notSquare},
+      {"cholesky", [&] { (void)ets_choleskyDecompose(ragged, nullptr); }, notSquare},
+      {"cholesky solve", [&] { (void)ets_choleskySolve(three, ragged, nullptr); }, notSquare},
+      {"upper inverse", [&] { (void)ets_upperTriangularInverse(ragged, nullptr); }, notSquare},
+      {"lower inverse", [&] { (void)ets_lowerTriangularInverse(ragged, nullptr); }, notSquare},
+      {"back substitution", [&] { (void)ets_backSubstitution(ragged, three); }, notSquare},
+      {"column reflection", [&] { ets_FloatMat m(ragged); ets_householderZeroColumnBelow(m, 2, 0); }, bounds},
+      {"row reflection", [&] { ets_FloatMat m(ragged); ets_householderZeroRowLeftOf(m, 0, 2); }, bounds},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(errorOf(c.call).find(c.expected) != std::string::npos ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

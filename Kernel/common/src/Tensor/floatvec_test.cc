@@ -66,6 +66,16 @@ TEST_F(FloatVec, NormalisationAndSubVectors) {
     EXPECT_EQ(unchanged, values(u));
     EXPECT_EQ(unchanged, values(vec(unchanged).normalized()));
   }
+  // Squares that overflow or underflow float (or fall below its normal
+  // range) still give the unit vector: unscaled, (3, 4) times 1e20 came out
+  // (0, 0) and times 1e-25 unchanged.
+  for (float scale : {1e20f, 1e37f, 1e-21f, 1e-25f, 1e-44f}) {
+    SCOPED_TRACE(scale);
+    ets_FloatVec u = vec({3 * scale, -4 * scale});
+    u.normalize();
+    EXPECT_NEAR(0.6f, u[0], 1e-6f);
+    EXPECT_NEAR(-0.8f, u[1], 1e-6f);
+  }
   struct Case {
     int32 count, start;
     std::vector<float> expected;

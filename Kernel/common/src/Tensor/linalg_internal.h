@@ -19,6 +19,14 @@
 
 namespace ets_internal {
 
+template <class Scalar>
+bool allFinite(const Scalar* aA, int32 nA) {
+  for (int32 k = 0; k < nA; ++k) {
+    if (!std::isfinite(aA[k])) return false;
+  }
+  return true;
+}
+
 // Right-hand side of one vector: rows are its elements.
 template <class Scalar, class Vec>
 struct VecRhs {
@@ -30,6 +38,7 @@ struct VecRhs {
   }
   void scaleRow(int32 rowA, Scalar pA) { v.data[rowA] *= pA; }
   void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { v.data[rowA] -= fA * v.data[pivotA]; }
+  bool finite() const { return allFinite(v.data, v.sizeE); }
 };
 
 // Right-hand side of a square matrix.
@@ -40,6 +49,12 @@ struct MatRhs {
   void swapRows(int32 aA, int32 bA) { swapElements(m.data[aA].data, m.data[bA].data, n); }
   void scaleRow(int32 rowA, Scalar pA) { scale(m.data[rowA].data, n, pA); }
   void subtractRow(int32 rowA, int32 pivotA, Scalar fA) { subtract(m.data[rowA].data, m.data[pivotA].data, n, fA); }
+  bool finite() const {
+    for (int32 i = 0; i < n; ++i) {
+      if (!allFinite(m.data[i].data, n)) return false;
+    }
+    return true;
+  }
 
   static void swapElements(Scalar* aA, Scalar* bA, int32 nA) {
     for (int32 k = 0; k < nA; ++k) {
@@ -111,7 +126,8 @@ inline double largestMagnitude<double>(const double* rA, int32 beginA, int32 end
 
 // Gauss-Jordan elimination with full pivoting on the n x n working copy a,
 // carrying every row operation to rhs. Returns false as soon as no nonzero
-// pivot remains (rhs then holds the passes done so far); there is no other
+// pivot remains, or the reciprocal of the pivot overflows, or finite input
+// overflows (rhs then holds the passes done so far); there is no other
 // tolerance. Rows are swapped, columns never, so rhs needs no reordering.
 //
 // The pivot is the first largest magnitude in row-major order among the rows
@@ -129,6 +145,11 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
   pivoted.assign(static_cast<size_t>(nA), 0);
   perm.resize(static_cast<size_t>(nA));
   for (int32 k = 0; k < nA; ++k) perm[k] = k;
+  // Finite input that overflows on the way (an infinite pivot candidate, or
+  // an infinite or NaN result) has no solution in the type: unchecked, the
+  // wrong values came back with success.
+  bool finite = rhsA.finite();
+  for (int32 j = 0; finite && j < nA; ++j) finite = allFinite(aA.data[j].data, nA);
   for (int32 used = 0; used < nA; ++used) {
     Scalar big = 0;
     int32 row = -1;
@@ -154,7 +175,7 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
       col = arg;
       colPos = argPos;
     }
-    if (row < 0) return false;
+    if (row < 0 || (finite && std::isinf(big))) return false;
     pivoted[col] = 1;
     // The pivot column joins the used ones at the front of the live range.
     if (colPos != used) {
@@ -174,6 +195,10 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
     }
     Scalar* pivotRow = aA.data[col].data;
     Scalar p = Scalar(1) / pivotRow[used];
+    // A pivot so small that its reciprocal overflows leaves no inverse in
+    // the type: scaling by infinity would hand back infinities and NaNs as
+    // a solution.
+    if (std::isinf(p)) return false;
     Rows::scale(pivotRow + used + 1, nA - used - 1, p);
     rhsA.scaleRow(col, p);
     for (int32 l = 0; l < nA; ++l) {
@@ -184,7 +209,7 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
       rhsA.subtractRow(l, col, f);
     }
   }
-  return true;
+  return !finite || rhsA.finite();
 }
 
 // Cyclic Jacobi eigen-decomposition of the symmetric matrix given by the
@@ -196,8 +221,10 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
 template <class Scalar, class Mat, class Arr>
 bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
   if (nA < 2) return true;
-  // 1 / (5 n^2), with the square rounded to float as stored results had it.
-  Scalar factor = Scalar(1) / static_cast<Scalar>(static_cast<float>(nA * nA) * 5.0f);
+  // 1 / (5 n^2), with the square rounded to float as stored results had it
+  // (the float product of the exact floats n rounds as the int32 square did,
+  // and it cannot overflow as that square does from n = 46341 on).
+  Scalar factor = Scalar(1) / static_cast<Scalar>(static_cast<float>(nA) * static_cast<float>(nA) * 5.0f);
   Scalar* d = dA.data;
   for (int32 sweep = 1; sweep <= 30; ++sweep) {
     Scalar sm = 0;
@@ -258,13 +285,18 @@ void mirrorLower(Mat& aA, int32 nA) {
   }
 }
 
-// The size of a square, non-empty matrix; sigA names the caller.
+// The size of a square, non-empty matrix; sigA names the caller. A later
+// row shorter than n (rows filled one by one can leave one so) would be read
+// past its end; a longer one is used as far as n.
 template <class Mat>
 int32 squareSize(const Mat& mA, const char* sigA) {
   int32 n = mA.sizeE;
   int32 width = n > 0 ? mA.data[0].sizeE : 0;
   if (n != width) throw ert_Error("%s: not a square matrix", sigA);
   if (n == 0) throw ert_Error("%s: matrix size is zero", sigA);
+  for (int32 i = 1; i < n; ++i) {
+    if (mA.data[i].sizeE < n) throw ert_Error("%s: not a square matrix", sigA);
+  }
   return n;
 }
 

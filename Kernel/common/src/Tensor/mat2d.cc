@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/tensor_internal.h"
@@ -125,9 +126,29 @@ ets_Float2DMat& ets_Float2DMat::operator*=(float factorA) {
 
 ets_Float2DMat ets_Float2DMat::inverse() const {
   float d = det();
-  if (d == 0) return ets_Float2DMat();
-  float r = 1 / d;
-  return ets_Float2DMat(yy * r, (-xy) * r, (-yx) * r, xx * r);
+  bool finite = std::isfinite(xx) && std::isfinite(xy) && std::isfinite(yx) && std::isfinite(yy);
+  if (d == 0 && !finite) return ets_Float2DMat();
+  if (d != 0) {
+    float r = 1 / d;
+    ets_Float2DMat result(yy * r, (-xy) * r, (-yx) * r, xx * r);
+    if (!finite || (std::isfinite(d) && std::isfinite(result.xx) && std::isfinite(result.xy) &&
+                    std::isfinite(result.yx) && std::isfinite(result.yy))) {
+      return result;
+    }
+  }
+  // Finite elements whose float determinant underflowed to 0 or overflowed
+  // (diag(1e-23, 1e-23) and diag(1e20, 1e20) came out zero) or whose inverse
+  // came out infinite or NaN (a subnormal determinant): in double, where
+  // products and determinants of floats neither overflow nor underflow. An
+  // inverse beyond the float range is none, as for a singular matrix.
+  double dd = static_cast<double>(xx) * yy - static_cast<double>(xy) * yx;
+  if (dd == 0) return ets_Float2DMat();
+  const double inv[4] = {yy / dd, -xy / dd, -yx / dd, xx / dd};
+  for (double v : inv) {
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return ets_Float2DMat();
+  }
+  return ets_Float2DMat(static_cast<float>(inv[0]), static_cast<float>(inv[1]), static_cast<float>(inv[2]),
+                        static_cast<float>(inv[3]));
 }
 
 ets_Float2DMat& ets_Float2DMat::invert() { return *this = inverse(); }

@@ -138,6 +138,27 @@ int32 widthOf(const Mat& mA) {
   return mA.sizeE > 0 ? mA.data[0].sizeE : 0;
 }
 
+// The first of rows 1 ... rowsA - 1 holding fewer than widthA elements, or
+// 0. The operations that take their width from row 0 address every column
+// below it in these rows: a shorter row would be read or written past.
+template <class Mat>
+int32 shortRow(const Mat& mA, int32 rowsA, int32 widthA) {
+  for (int32 i = 1; i < rowsA; ++i) {
+    if (mA.data[i].sizeE < widthA) return i;
+  }
+  return 0;
+}
+
+// Refuses a matrix with a row shorter than row 0 (rows filled one by one
+// can leave one so) before an operation reads every row as far as the width.
+template <class Mat>
+void requireFullRows(const Mat& mA, const char* sigA) {
+  int32 w = widthOf(mA);
+  if (int32 row = shortRow(mA, mA.sizeE, w)) {
+    throw ert_RangeError("%s: row %i has %i elements for width %i", sigA, row, mA.data[row].sizeE, w);
+  }
+}
+
 // Sizes a row by the array rule; a new block is zeroed rather than left
 // with whatever the allocator returned.
 template <class Row>
@@ -182,6 +203,7 @@ void setDiagonal(Mat& mA, const Arr& arrA, const char* sigA) {
 // every argument is clipped into the source.
 template <class Mat>
 void copyBlock(Mat& dstA, const Mat& srcA, int32 rowsA, int32 colsA, int32 rowA, int32 colA, const char* sigA) {
+  requireFullRows(srcA, sigA);
   int32 srcHeight = srcA.sizeE;
   int32 srcWidth = widthOf(srcA);
   int32 row0 = rowA < 0 ? 0 : (rowA > srcHeight ? srcHeight : rowA);
@@ -199,6 +221,7 @@ Vec column(const Mat& mA, int32 indexA, const char* sigA) {
   if (indexA < 0 || indexA >= widthOf(mA)) {
     throw ert_RangeError("%s: index '%i' out of range [0, %i]", sigA, indexA, widthOf(mA));
   }
+  requireFullRows(mA, sigA);
   Vec result;
   result.size(mA.sizeE);
   for (int32 i = 0; i < mA.sizeE; ++i) result.data[i] = mA.data[i].data[indexA];
@@ -213,13 +236,15 @@ void setColumn(Mat& mA, int32 indexA, const Arr& colA, const char* sigA) {
   if (colA.size() != mA.sizeE) {
     throw ert_RangeError("%s: colA.size() '%i' and height() '%i' differ", sigA, colA.size(), mA.sizeE);
   }
+  requireFullRows(mA, sigA);
   for (int32 i = 0; i < mA.sizeE; ++i) mA.data[i].data[indexA] = colA.data[i];
 }
 
 // Element (j, i) of the result is element (i, j). A matrix without columns
 // transposes to the empty matrix.
 template <class Mat>
-Mat transposed(const Mat& mA) {
+Mat transposed(const Mat& mA, const char* sigA) {
+  requireFullRows(mA, sigA);
   int32 h = mA.sizeE;
   int32 w = widthOf(mA);
   Mat result(h, w);
@@ -250,6 +275,8 @@ Mat product(const Mat& aA, const Mat& bA, const char* sigA) {
         "matrix is %d x %d",
         sigA, h, w, bA.sizeE, widthOf(bA));
   }
+  requireFullRows(aA, sigA);
+  requireFullRows(bA, sigA);
   if (w == 0) return Mat(0, h);
   int32 p = widthOf(bA);
   // Every element is written below: the rows need no zeroing.
@@ -297,6 +324,7 @@ Vec apply(const Mat& mA, const Vec& vecA, const char* sigA) {
   // A longer vector is taken (w elements are read); a shorter one would be
   // read past.
   if (vecA.size() < w) throw ert_RangeError("%s: vector size %i is below the width %i", sigA, vecA.size(), w);
+  requireFullRows(mA, sigA);
   Vec result;
   result.size(mA.sizeE);
   int32 i = 0;
@@ -384,17 +412,6 @@ void permuteColumns(Mat& mA, const ebs_IntArr& indexArrA) {
   for (int32 i = 0; i < indexArrA.size(); ++i) mA.column(i, copy.column(indexArrA[i]));
 }
 
-// The first of rows 1 ... rowsA - 1 holding fewer than widthA elements, or
-// 0. The operations that take their width from row 0 address every column
-// below it in these rows: a shorter row would be read or written past.
-template <class Mat>
-int32 shortRow(const Mat& mA, int32 rowsA, int32 widthA) {
-  for (int32 i = 1; i < rowsA; ++i) {
-    if (mA.data[i].sizeE < widthA) return i;
-  }
-  return 0;
-}
-
 // Pairs whose magnitudes are both above (max - min) * 3e-8 must agree
 // within the relative tolerance relA, compared in double.
 template <class Mat, class Scalar>
@@ -416,6 +433,12 @@ bool isSymmetric(const Mat& mA, double relA) {
     }
   }
   Scalar floor = (hi - lo) * static_cast<Scalar>(3e-8f);
+  // Finite elements of both signs near the largest value of the type: the
+  // range overflowed, the floor came out infinite and every pair was
+  // skipped, so any such matrix counted as symmetric.
+  if (std::isinf(floor) && std::isfinite(hi) && std::isfinite(lo)) {
+    floor = hi * static_cast<Scalar>(3e-8f) - lo * static_cast<Scalar>(3e-8f);
+  }
   for (int32 i = 0; i < rows; ++i) {
     for (int32 j = 0; j < w; ++j) {
       Scalar a = mA.data[i].data[j];

@@ -53,10 +53,33 @@ Vec scaled(const Vec& vecA, Scalar factorA) {
   return result;
 }
 
-// Multiplies by 1 / length; a zero (or NaN) length leaves the vector.
+// The length taken on the elements divided by the largest magnitude, for a
+// sum of squares that under- or overflowed the type; false (nothing changed)
+// when an element is not finite or all are zero.
+template <class Vec>
+bool normalizeScaled(Vec& vecA) {
+  auto largest = std::fabs(vecA.data[0]);
+  for (int32 i = 0; i < vecA.sizeE; ++i) {
+    auto magnitude = std::fabs(vecA.data[i]);
+    if (!std::isfinite(magnitude)) return false;
+    if (magnitude > largest) largest = magnitude;
+  }
+  if (largest == 0) return false;
+  for (int32 i = 0; i < vecA.sizeE; ++i) vecA.data[i] /= largest;
+  auto factor = decltype(largest)(1) / std::sqrt(ebs_dot(vecA.data, vecA.data, vecA.sizeE));
+  for (int32 i = 0; i < vecA.sizeE; ++i) vecA.data[i] *= factor;
+  return true;
+}
+
+// Multiplies by 1 / length; a zero (or NaN) length leaves the vector. Finite
+// elements whose squares sum to 0, a subnormal or infinity are scaled first:
+// unscaled, a vector of huge elements came out zero and one of tiny elements
+// unchanged.
 template <class Vec>
 void normalize(Vec& vecA) {
-  auto norm = std::sqrt(ebs_dot(vecA.data, vecA.data, vecA.sizeE));
+  auto dot = ebs_dot(vecA.data, vecA.data, vecA.sizeE);
+  if (vecA.sizeE > 0 && !std::isnormal(dot) && !std::isnan(dot) && normalizeScaled(vecA)) return;
+  auto norm = std::sqrt(dot);
   if (norm == 0 || std::isnan(norm)) return;
   auto factor = decltype(norm)(1) / norm;
   for (int32 i = 0; i < vecA.sizeE; ++i) vecA.data[i] *= factor;
