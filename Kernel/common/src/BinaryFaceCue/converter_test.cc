@@ -93,6 +93,11 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   EXPECT_FLOAT_EQ(std::sqrt(2.0f) * 3.14159265f, all[0]);
   // An odd width: every column of the h rows, the last one h + 1 to the
   // right of the middle.
+  // A width set past the one reading takes (2 h h overflowed) is refused.
+  wide.patchWidthE = 65536;
+  EXPECT_EQ(
+      "ebs_FloatArr vfh_Converter::frequencyArr( int32 indexA ) const:\npatch width 65536 is not in 0 .. 4096",
+      errorOf([&] { wide.frequencyArr(0); }));
   wide.patchWidthE = 9;
   const ebs_FloatArr odd = wide.frequencyArr(0);
   ASSERT_EQ(4 * 9, odd.size());
@@ -151,6 +156,27 @@ TEST_F(Converter, LowestEerPatchesAndWeights) {
   converter.cueVectorsE = -1;
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
   EXPECT_EQ(0.2f, bitVecArrCueOf(converter.out())->wgtArrE[3]);
+  // An eer near 0 weights its patch past the float range, or five such
+  // weights sum past it: the weights still keep their shares.
+  const struct {
+    const char* name;
+    ebs_FloatArr eer;
+    float first;
+  } nearZero[] = {
+      {"every eer 1e-40", floats({1e-40f, 1e-40f, 1e-40f, 1e-40f, 1e-40f}), 0.2f},
+      {"sum past float", floats({1e-39f, 1e-39f, 1e-39f, 1e-39f, 1e-39f}), 0.2f},
+      {"one eer 1e-40", floats({1e-40f, 0.1f, 0.2f, 0.25f, 0.4f}), 1.0f},
+  };
+  for (const auto& c : nearZero) {
+    SCOPED_TRACE(c.name);
+    converter.eerE.assign(c.eer);
+    converter.in(vfh_test::carrierOf(face, 4, 1.0f));
+    const ebs_FloatArr& weights = bitVecArrCueOf(converter.out())->wgtArrE;
+    EXPECT_FLOAT_EQ(c.first, weights[0]);
+    float sum = 0.0f;
+    for (int32 k = 0; k < weights.size(); ++k) sum += weights[k];
+    EXPECT_FLOAT_EQ(1.0f, sum);
+  }
   // An empty band: every vector is empty.
   converter.fMaxE.release();
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
