@@ -331,8 +331,21 @@ void vfh_Converter::inProcess() const {
     float s = 0.0f;
     for (int32 k = 0; k < m; ++k) s += lengthOf(vecArrE[k]);
     // A zero sum of lengths leaves the vectors as they are.
-    if (s > 0.0f) {
-      const float f = static_cast<float>(m) / s;
+    bool scale = s > 0.0f;
+    float f = scale ? static_cast<float>(m) / s : 1.0f;
+    if (std::isinf(s)) {
+      // A map may give finite values whose float lengths overflow: the
+      // factor came out 0 and every vector (its signs too) was lost. Their
+      // lengths are then taken in double.
+      double wide = 0.0;
+      for (int32 k = 0; k < m; ++k) {
+        double squares = 0.0;
+        for (int32 j = 0; j < vecArrE[k].size(); ++j) squares += static_cast<double>(vecArrE[k][j]) * vecArrE[k][j];
+        wide += std::sqrt(squares);
+      }
+      f = static_cast<float>(m / wide);
+    }
+    if (scale) {
       for (int32 k = 0; k < m; ++k) vecArrE[k] *= f;
     }
   }

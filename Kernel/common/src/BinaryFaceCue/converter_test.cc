@@ -21,6 +21,8 @@
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
 namespace {
@@ -176,6 +178,24 @@ TEST_F(Converter, LowestEerPatchesAndWeights) {
     float sum = 0.0f;
     for (int32 k = 0; k < weights.size(); ++k) sum += weights[k];
     EXPECT_FLOAT_EQ(1.0f, sum);
+  }
+  // Unnormalised vectors from a map whose finite values (3e38, -3e38) have
+  // lengths past the float range: still of mean length 1.
+  {
+    vfh_Converter mapped = configuredConverter(face);
+    mapped.normalizeE = false;
+    ets_FloatMat none(mapped.frequencyArr(0).size(), 2);
+    for (int32 r = 0; r < none.size(); ++r) none.data[r].fill(0.0f);
+    ets_FloatVec large;
+    large.size(2);
+    large[0] = 3e38f;
+    large[1] = -3e38f;
+    mapped.uniMapE.assign(ets_FloatAlt(large, none));
+    mapped.in(vfh_test::carrierOf(face, 4, 1.0f));
+    const ets_FloatVec& first = mapped.patchVectors()[0];
+    ASSERT_EQ(2, first.size());
+    EXPECT_NEAR(std::sqrt(0.5f), first[0], 1e-5f);
+    EXPECT_NEAR(-std::sqrt(0.5f), first[1], 1e-5f);
   }
   // An empty band: every vector is empty.
   converter.fMaxE.release();
