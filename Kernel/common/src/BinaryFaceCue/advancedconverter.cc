@@ -1,5 +1,7 @@
 #include "Kernel/common/src/BinaryFaceCue/advancedconverter.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/BinaryFaceCue/converter_internal.h"
 #include "Kernel/common/src/BinaryFaceCue/vfh_internal.h"
 #include "Kernel/common/src/FeatureSpace/featurevec.h"
@@ -29,7 +31,15 @@ void centerAndNormalize(ets_FloatVec& vecA) {
   if (n > 0) {
     float sum = 0.0f;
     for (int32 i = 0; i < n; ++i) sum += vecA[i];
-    const float mean = sum / static_cast<float>(n);
+    float mean = sum / static_cast<float>(n);
+    if (std::isinf(sum)) {
+      // A local map may give finite values whose float sum overflows: the
+      // mean came out infinite and the vector NaN. Summed in double it is
+      // the mean of the values (still infinite only for an infinite value).
+      double wide = 0.0;
+      for (int32 i = 0; i < n; ++i) wide += vecA[i];
+      mean = static_cast<float>(wide / n);
+    }
     for (int32 i = 0; i < n; ++i) vecA[i] -= mean;
   }
   vecA.normalize();

@@ -13,6 +13,8 @@
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
 #include "Kernel/common/src/FeatureSpace/subvecmap.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
@@ -80,6 +82,19 @@ TEST_F(AdvancedConverter, PatchVectorsPerSelectedNode) {
   const evc_FloatCue& cue = cueOf(mapped.out());
   EXPECT_EQ(10, cue.vecE.size());
   EXPECT_NEAR(1.0f, squaredLength(cue.vecE), 1e-5f);
+  // A local map whose two finite values sum past the float range: their
+  // mean is 3e38, and each patch vector zero (not NaN).
+  ets_FloatMat none(64, 2);
+  for (int32 r = 0; r < none.size(); ++r) none.data[r].fill(0.0f);
+  ets_FloatVec large;
+  large.size(2);
+  large.fill(3e38f);
+  mapped.globalVecMapE.release();
+  mapped.localVecMapE.assign(ets_FloatAlt(large, none));
+  mapped.in(vfh_test::carrierOf(face, 8, 1.0f));
+  const ets_FloatVec& centred = cueOf(mapped.out()).vecE;
+  ASSERT_EQ(10, centred.size());
+  for (int32 i = 0; i < centred.size(); ++i) EXPECT_EQ(0.0f, centred[i]) << i;
 }
 
 TEST_F(AdvancedConverter, RefusesSettingsItCannotUse) {

@@ -91,7 +91,8 @@ float vfh_BitCue::sim(const evc_Cue& cueA) const {
   // A cue filled by hand may still hold fewer words than its size: only the
   // words both hold are compared.
   const int32 words = std::min({vfh_internal::wordCount(n), bitArrE.size(), other.bitArrE.size()});
-  int32 d = 0;
+  // 64-bit: the largest cues (2^26 words) may differ in 2^31 bits.
+  int64 d = 0;
   for (int32 w = 0; w < words; ++w) {
     d += std::popcount(static_cast<uint32>(bitArrE[w]) ^ static_cast<uint32>(other.bitArrE[w]));
   }

@@ -66,6 +66,16 @@ TEST_F(BitCue, ShareOfEqualBits) {
   EXPECT_EQ(ones64.sim(ones40), ones40.sim(ones64));
   EXPECT_EQ("float vfh_BitCue::sim( const evc_Cue& cueA ) const:\ncannot compare with evc_Cue",
             errorOf([&] { a.sim(evc_Cue()); }));
+  // The largest cues (2^26 words, as a stored form may hold them) differing
+  // in every word: 2^31 differences, one more than the size.
+  vfh_BitCue allSet;
+  vfh_BitCue noneSet;
+  for (vfh_BitCue* cue : {&allSet, &noneSet}) {
+    cue->sizeE = std::numeric_limits<int32>::max();
+    cue->bitArrE.size(1 << 26);
+    cue->bitArrE.fill(cue == &allSet ? -1 : 0);
+  }
+  EXPECT_EQ(-1.0f / static_cast<float>(std::numeric_limits<int32>::max()), allSet.sim(noneSet));
 }
 
 TEST_F(BitCue, StoredFormAndReadRefusals) {

@@ -124,6 +124,25 @@ TEST_F(Cascade, StagesExitsAndMeans) {
   ets_FloatVec two = patchOf(0, 0);
   two[0] = 2.0f;
   EXPECT_EQ(0.0f, flat.map(two));
+  // Finite scores and thresholds whose difference leaves the float range:
+  // finite exits, and a middle share of (3e38 + 3e38) / (6e38) = 1.
+  const struct {
+    float lower;
+    float upper;
+    float score;
+    float result;
+  } far[] = {
+      {-3e38f, 3e38f, 3e38f, 0.5f},
+      {3e38f, 3.4e38f, -3e38f, static_cast<float>(-6e38 * 0.25 - 0.5)},
+      {-3.4e38f, -3e38f, 3e38f, static_cast<float>(6e38 * 0.25 + 0.5)},
+  };
+  for (const auto& c : far) {
+    vfh_ClassifierCascade spread;
+    spread.add(first, c.lower, c.upper);
+    ets_FloatVec v = patchOf(0, 0);
+    v[0] = c.score;
+    EXPECT_FLOAT_EQ(c.result, spread.map(v)) << c.lower << " " << c.upper << " " << c.score;
+  }
   // A first stage that rejects: the second (a map without a feature, which
   // would raise) is never asked.
   vfh_ClassifierCascade early = one;

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/BinaryFaceCue/classifiercascade.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
@@ -94,13 +96,28 @@ float vfh_ClassifierCascade::map(const ets_FloatVec& vecA) const {
     }
     const float lt = ltArrE[i];
     const float ut = utArrE[i];
-    if (!(s >= lt)) return (s - lt) * 0.25f - 0.5f;
-    if (s > ut) return (s - ut) * 0.25f + 0.5f;
+    // Finite scores and thresholds whose float difference leaves the range
+    // (3e38 against -3e38) gave an infinite exit, or inf / inf = NaN in the
+    // middle: such a difference is taken in double.
+    if (!(s >= lt)) {
+      const float exit = (s - lt) * 0.25f - 0.5f;
+      return std::isinf(exit) ? static_cast<float>((static_cast<double>(s) - lt) * 0.25 - 0.5) : exit;
+    }
+    if (s > ut) {
+      const float exit = (s - ut) * 0.25f + 0.5f;
+      return std::isinf(exit) ? static_cast<float>((static_cast<double>(s) - ut) * 0.25 + 0.5) : exit;
+    }
     // lt <= s <= ut with lt = ut leaves s equal to both: half way. The
     // quotient would be 0/0, a NaN that makes every later sum and the
     // cascade's result NaN for a score that met its stage exactly (a plainly
     // wrong result).
-    sum += ut == lt ? 0.5f : (s - lt) / (ut - lt);
+    if (ut == lt) {
+      sum += 0.5f;
+    } else if (std::isinf(ut - lt)) {
+      sum += static_cast<float>((static_cast<double>(s) - lt) / (static_cast<double>(ut) - lt));
+    } else {
+      sum += (s - lt) / (ut - lt);
+    }
   }
   return sum / static_cast<float>(n) - 0.5f;
 }

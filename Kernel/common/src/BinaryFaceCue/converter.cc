@@ -2,6 +2,8 @@
 
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/collection.h"
@@ -118,6 +120,9 @@ float vfh_Converter::thr(int32 indexA) const {
 }
 
 ebs_FloatArr vfh_Converter::frequencyArr(int32 indexA) const {
+  // The width is the module's, set by a caller as well as read: a width
+  // past the one reading takes overflowed 2 h h.
+  vfh_internal::checkPatchWidth(patchWidthE, "ebs_FloatArr vfh_Converter::frequencyArr( int32 indexA ) const");
   const int32 h = patchWidthE >> 1;
   const float lo = fMin(indexA);
   const float hi = fMax(indexA);
@@ -326,25 +331,52 @@ void vfh_Converter::inProcess() const {
     float s = 0.0f;
     for (int32 k = 0; k < m; ++k) s += lengthOf(vecArrE[k]);
     // A zero sum of lengths leaves the vectors as they are.
-    if (s > 0.0f) {
-      const float f = static_cast<float>(m) / s;
+    bool scale = s > 0.0f;
+    float f = scale ? static_cast<float>(m) / s : 1.0f;
+    if (std::isinf(s)) {
+      // A map may give finite values whose float lengths overflow: the
+      // factor came out 0 and every vector (its signs too) was lost. Their
+      // lengths are then taken in double.
+      double wide = 0.0;
+      for (int32 k = 0; k < m; ++k) {
+        double squares = 0.0;
+        for (int32 j = 0; j < vecArrE[k].size(); ++j) squares += static_cast<double>(vecArrE[k][j]) * vecArrE[k][j];
+        wide += std::sqrt(squares);
+      }
+      f = static_cast<float>(m / wide);
+    }
+    if (scale) {
       for (int32 k = 0; k < m; ++k) vecArrE[k] *= f;
     }
   }
   ebs_FloatArr weights;
   weights.size(m);
+  std::vector<double> raw(static_cast<size_t>(m));
+  bool inFloat = true;
   for (int32 k = 0; k < m; ++k) {
     const float e = eer(idx[k]);
     if (e >= 1.0f) throw ert_Error("%s:\neer %g of patch %i is 1 or more", kInProcessSig, static_cast<double>(e), idx[k]);
     const double d = e;
-    weights[k] = e > 0.0f ? static_cast<float>((0.5 - d) * (0.5 - d) / (d * (1.0 - d))) : 1.0f;
+    raw[static_cast<size_t>(k)] = e > 0.0f ? (0.5 - d) * (0.5 - d) / (d * (1.0 - d)) : 1.0;
+    const bool fits = raw[static_cast<size_t>(k)] <= std::numeric_limits<float>::max();
+    inFloat = inFloat && fits;
+    weights[k] = fits ? static_cast<float>(raw[static_cast<size_t>(k)]) : 0.0f;
   }
   if (!regionAnalyzerE.isNull()) throw ert_Error("%s:\nregion analyzer is no int32er supported", kInProcessSig);
   float total = 0.0f;
   for (int32 k = 0; k < m; ++k) total += weights[k];
-  // Weights that sum to 0 become equal.
-  const float scale = total != 0.0f ? 1.0f / total : 0.0f;
-  for (int32 k = 0; k < m; ++k) weights[k] = total != 0.0f ? weights[k] * scale : 1.0f / static_cast<float>(m);
+  if (inFloat && !std::isinf(total)) {
+    // Weights that sum to 0 become equal.
+    const float scale = total != 0.0f ? 1.0f / total : 0.0f;
+    for (int32 k = 0; k < m; ++k) weights[k] = total != 0.0f ? weights[k] * scale : 1.0f / static_cast<float>(m);
+  } else {
+    // An eer near 0 (below about 7e-40) weights its patch past the float
+    // range, or the weights sum past it: normalised in float they came out
+    // NaN or all 0. In double they keep their shares and sum to 1.
+    double sum = 0.0;
+    for (int32 k = 0; k < m; ++k) sum += raw[static_cast<size_t>(k)];
+    for (int32 k = 0; k < m; ++k) weights[k] = static_cast<float>(raw[static_cast<size_t>(k)] / sum);
+  }
   ebs_FloatArr thresholds;
   thresholds.size(m);
   for (int32 k = 0; k < m; ++k) thresholds[k] = thr(idx[k]);

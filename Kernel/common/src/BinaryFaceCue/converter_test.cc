@@ -21,6 +21,8 @@
 #include "Kernel/common/src/BinaryFaceCue/testing/vfh_test_util.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/Tensor/floatalt.h"
+#include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/VisualCue/idcue.h"
 
 namespace {
@@ -93,6 +95,11 @@ TEST_F(Converter, BandVectorsWeightsAndTemplate) {
   EXPECT_FLOAT_EQ(std::sqrt(2.0f) * 3.14159265f, all[0]);
   // An odd width: every column of the h rows, the last one h + 1 to the
   // right of the middle.
+  // A width set past the one reading takes (2 h h overflowed) is refused.
+  wide.patchWidthE = 65536;
+  EXPECT_EQ(
+      "ebs_FloatArr vfh_Converter::frequencyArr( int32 indexA ) const:\npatch width 65536 is not in 0 .. 4096",
+      errorOf([&] { wide.frequencyArr(0); }));
   wide.patchWidthE = 9;
   const ebs_FloatArr odd = wide.frequencyArr(0);
   ASSERT_EQ(4 * 9, odd.size());
@@ -151,6 +158,45 @@ TEST_F(Converter, LowestEerPatchesAndWeights) {
   converter.cueVectorsE = -1;
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));
   EXPECT_EQ(0.2f, bitVecArrCueOf(converter.out())->wgtArrE[3]);
+  // An eer near 0 weights its patch past the float range, or five such
+  // weights sum past it: the weights still keep their shares.
+  const struct {
+    const char* name;
+    ebs_FloatArr eer;
+    float first;
+  } nearZero[] = {
+      {"every eer 1e-40", floats({1e-40f, 1e-40f, 1e-40f, 1e-40f, 1e-40f}), 0.2f},
+      {"sum past float", floats({1e-39f, 1e-39f, 1e-39f, 1e-39f, 1e-39f}), 0.2f},
+      {"one eer 1e-40", floats({1e-40f, 0.1f, 0.2f, 0.25f, 0.4f}), 1.0f},
+  };
+  for (const auto& c : nearZero) {
+    SCOPED_TRACE(c.name);
+    converter.eerE.assign(c.eer);
+    converter.in(vfh_test::carrierOf(face, 4, 1.0f));
+    const ebs_FloatArr& weights = bitVecArrCueOf(converter.out())->wgtArrE;
+    EXPECT_FLOAT_EQ(c.first, weights[0]);
+    float sum = 0.0f;
+    for (int32 k = 0; k < weights.size(); ++k) sum += weights[k];
+    EXPECT_FLOAT_EQ(1.0f, sum);
+  }
+  // Unnormalised vectors from a map whose finite values (3e38, -3e38) have
+  // lengths past the float range: still of mean length 1.
+  {
+    vfh_Converter mapped = configuredConverter(face);
+    mapped.normalizeE = false;
+    ets_FloatMat none(mapped.frequencyArr(0).size(), 2);
+    for (int32 r = 0; r < none.size(); ++r) none.data[r].fill(0.0f);
+    ets_FloatVec large;
+    large.size(2);
+    large[0] = 3e38f;
+    large[1] = -3e38f;
+    mapped.uniMapE.assign(ets_FloatAlt(large, none));
+    mapped.in(vfh_test::carrierOf(face, 4, 1.0f));
+    const ets_FloatVec& first = mapped.patchVectors()[0];
+    ASSERT_EQ(2, first.size());
+    EXPECT_NEAR(std::sqrt(0.5f), first[0], 1e-5f);
+    EXPECT_NEAR(-std::sqrt(0.5f), first[1], 1e-5f);
+  }
   // An empty band: every vector is empty.
   converter.fMaxE.release();
   converter.in(vfh_test::carrierOf(face, 4, 1.0f));

@@ -54,19 +54,33 @@ const uint8 vfh_bitCountTable[256] = {
 #undef VFH_B2
 };
 
+namespace {
+
+// The count as int32: 2^26 words or more may differ in more bits than it
+// holds (counted in 64 bits, such a count is refused, not wrapped).
+int32 countOf(int64 countA, const char* signatureA) {
+  if (countA > 0x7fffffff) {
+    throw ert_Error("%s:\n%lld differing bits do not fit int32", signatureA, static_cast<long long>(countA));
+  }
+  return static_cast<int32>(countA);
+}
+
+}  // namespace
+
 int32 vfh_bitDistance(const uint32* aA, const uint32* bA, int32 sizeA) {
-  int32 d = 0;
+  int64 d = 0;
   int32 i = 0;
-  for (; i + 4 <= sizeA; i += 4) {
+  // sizeA - i, not i + 4: at a size near the largest int32 the sum overflowed.
+  for (; sizeA - i >= 4; i += 4) {
     d += std::popcount(aA[i] ^ bA[i]) + std::popcount(aA[i + 1] ^ bA[i + 1]) +
          std::popcount(aA[i + 2] ^ bA[i + 2]) + std::popcount(aA[i + 3] ^ bA[i + 3]);
   }
   for (; i < sizeA; ++i) d += std::popcount(aA[i] ^ bA[i]);
-  return d;
+  return countOf(d, "int32 vfh_bitDistance( const uint32* aA, const uint32* bA, int32 sizeA )");
 }
 
 int32 vfh_bitDistanceMul(const uint32* aA, const uint32* bA, int32 sizeA) {
-  int32 d = 0;
+  int64 d = 0;
   for (int32 i = 0; i < sizeA; ++i) {
     uint32 x = aA[i] ^ bA[i];
     x = x - ((x >> 1) & 0x55555555u);
@@ -74,7 +88,7 @@ int32 vfh_bitDistanceMul(const uint32* aA, const uint32* bA, int32 sizeA) {
     x = (x + (x >> 4)) & 0x0f0f0f0fu;
     d += static_cast<int32>((x * 0x01010101u) >> 24);
   }
-  return d;
+  return countOf(d, "int32 vfh_bitDistanceMul( const uint32* aA, const uint32* bA, int32 sizeA )");
 }
 
 int32 vfh_bitDistance256(const uint32* aA, const uint32* bA) {

@@ -4,6 +4,7 @@
 #include "Kernel/common/src/BinaryFaceCue/imagehelpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <bit>
 #include <random>
@@ -52,6 +53,30 @@ TEST_F(ImageHelpers, BitDistanceFamilyCountsExactly) {
   EXPECT_EQ(1024, vfh_bitDistance1024(block.data(), complement.data()));
   EXPECT_EQ(256, vfh_bitDistance256(block.data(), complement.data()));
   EXPECT_EQ(0, vfh_bitDistance(block.data(), complement.data(), -3));
+}
+
+// A count past int32: 2^26 words of 0xFFFFFFFF against 0 differ in 2^31
+// bits, one more than it holds (the words mapped, not allocated: 256 MB).
+TEST_F(ImageHelpers, BitDistanceRefusesACountPastInt32) {
+  const int32 words = 1 << 26;
+  const size_t bytes = (static_cast<size_t>(words) + 1) * 4;
+  void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(MAP_FAILED, map);
+  // Words 0, 2, 4, ... set: word i against word i + 1 differs in every bit.
+  uint32* alternate = static_cast<uint32*>(map);
+  for (int32 i = 0; i <= words; i += 2) alternate[i] = 0xFFFFFFFFu;
+  const struct {
+    const char* signature;
+    int32 (*count)(const uint32*, const uint32*, int32);
+  } family[] = {
+      {"int32 vfh_bitDistance( const uint32* aA, const uint32* bA, int32 sizeA )", vfh_bitDistance},
+      {"int32 vfh_bitDistanceMul( const uint32* aA, const uint32* bA, int32 sizeA )", vfh_bitDistanceMul},
+  };
+  for (const auto& f : family) {
+    EXPECT_EQ(std::string(f.signature) + ":\n2147483648 differing bits do not fit int32",
+              errorOf([&] { f.count(alternate, alternate + 1, words); }));
+  }
+  munmap(map, bytes);
 }
 
 eim_ByteImage imageOf(int32 wA, int32 hA, const std::vector<uint8>& pixelsA) {

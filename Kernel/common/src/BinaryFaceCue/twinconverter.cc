@@ -41,6 +41,10 @@ bool convert(epi_Module& converterA, epi_CommonDCR& dcrA, ebs_ObjectRef& refA) {
   } else {
     refA.assign(*visual);
   }
+  // A converter that skips the carrier leaves what the carrier held there,
+  // which may be no cue: a twin cue with such a half was handed on as built
+  // and its stored form did not read back.
+  vfh_TwinCue::half(refA, kInProcessSig);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgconverter.h"
 #include "Kernel/common/src/BinaryFaceCue/bitimgcue.h"
 #include "Kernel/common/src/BinaryFaceCue/testing/face_fixture.h"
@@ -96,6 +97,17 @@ TEST_F(TwinConverter, RefusesMissingOrForeignConverters) {
   converter.cnv2RefE.assign(vfh_TwinCue());
   EXPECT_EQ(wrap + "cnv2RefE holds 'vfh_TwinCue', no epi_Module",
             errorOf([&] { converter.in(vfh_test::carrierOf(face, 5, 0.5f)); }));
+  // Converters that skip a carrier not approved leave what it held under the
+  // visual cue, here no cue: no half is made of it.
+  vfh_BitImgConverter approvedOnly = bitImage(face, 1, -1.0f);
+  approvedOnly.processApprovedOnlyE = true;
+  converter.cnv1RefE.assign(approvedOnly);
+  converter.cnv2RefE.assign(approvedOnly);
+  converter.processApprovedOnlyE = false;
+  epi_CommonDCR foreign = vfh_test::carrierOf(face, 5, 0.5f);
+  foreign.set(epi_MAIN_VISUAL_CUE, ebs_basicClassId(ebs_CID_FloatObj));
+  foreign.setApproved(false);
+  EXPECT_EQ(wrap + "half holds 'ebs_FloatObj', no evc_Cue", errorOf([&] { converter.in(foreign); }));
 }
 
 }  // namespace
