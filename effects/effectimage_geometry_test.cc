@@ -11,6 +11,7 @@
 
 #include "effects/effectimage.h"
 #include "effects/filters/filterkernels.h"
+#include "effects/filters/imagekernels.h"
 #include "effects/testlog.h"
 #include "yuv/scale.h"
 
@@ -417,6 +418,13 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
        }},
       {"crop to the int range", false, [](EffectImage* i, EffectImage*) {
          i->Crop(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+       }},
+      {"temporal bilateral at a NaN rate", false, [](EffectImage* i, EffectImage*) {
+         TemporalBlurKernel kernel;
+         kernel.bilateral_ = true;
+         kernel.learning_rate_ = kNan;
+         kernel.ProcessVideo(0, i);  // stores the frame
+         kernel.ProcessVideo(1, i);
        }},
       {"filled shapes at the int range", false, [](EffectImage* i, EffectImage*) {
          const uint32_t colour = 0xFF123456u;
