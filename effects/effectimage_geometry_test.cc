@@ -11,6 +11,7 @@
 
 #include "effects/effectimage.h"
 #include "effects/filters/filterkernels.h"
+#include "effects/filters/imagekernels.h"
 #include "effects/testlog.h"
 #include "yuv/scale.h"
 
@@ -418,6 +419,13 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
       {"crop to the int range", false, [](EffectImage* i, EffectImage*) {
          i->Crop(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
        }},
+      {"temporal bilateral at a NaN rate", false, [](EffectImage* i, EffectImage*) {
+         TemporalBlurKernel kernel;
+         kernel.bilateral_ = true;
+         kernel.learning_rate_ = kNan;
+         kernel.ProcessVideo(0, i);  // stores the frame
+         kernel.ProcessVideo(1, i);
+       }},
       {"filled shapes at the int range", false, [](EffectImage* i, EffectImage*) {
          const uint32_t colour = 0xFF123456u;
          i->DrawFilledRectangle(&kFar[0], &kFar[1], &colour);
@@ -497,6 +505,31 @@ TEST(ResizeKernels, ResizeToAndResizeAlphaToLeaveTheFrame) {
   ResizeToKernel into_empty(&empty);
   into_empty.ProcessVideo(2, &frame);
   EXPECT_EQ(1, log.Count("Cannot ResizeTo to an uninitialized image."));
+}
+
+// With the aspect ratio kept the frame takes the target's area at its own
+// shape; a target area smaller than the even width it gives still yields one
+// row, not a refused resize that leaves the frame at full size.
+TEST(ResizeKernels, KeptAspectSizes) {
+  struct Row {
+    int w, h, tw, th, out_w, out_h;
+  } rows[] = {
+      {640, 480, 160, 90, 138, 104},
+      {480, 640, 160, 90, 104, 138},
+      {64, 48, 1, 1, 2, 1},
+      {4096, 2, 16, 16, 724, 1},
+      {2, 4096, 1, 1, 2, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " to " << r.tw << "x" << r.th);
+    TestLog log;
+    EffectImage frame(r.w, r.h);
+    ResizeKernel kernel(r.tw, r.th, true);
+    kernel.ProcessVideo(0, &frame);
+    EXPECT_EQ(r.out_w, frame.width());
+    EXPECT_EQ(r.out_h, frame.height());
+    EXPECT_EQ(0, log.Count("Non-positive height or width."));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -508,6 +509,12 @@ TEST(SurfaceBlur, AlphaRampBetweenEdgeThresholds) {
   kernel.SetAlphaFromEdges();
   const uint8_t step[] = {255, 255, 255, 0, 0, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(step[i], kernel.working_.data()[i * 4 + 3]) << i;
+  // Thresholds at the ends of their type, written straight into the fields:
+  // a ramp so flat that every edge gets the offset's alpha.
+  kernel.edge_min_ = std::numeric_limits<int32_t>::min();
+  kernel.edge_max_ = std::numeric_limits<int32_t>::max();
+  kernel.SetAlphaFromEdges();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(128, kernel.working_.data()[i * 4 + 3]) << i;
 }
 
 TEST(SurfaceBlur, EffectSmoothsFlatAreasAndKeepsEdges) {

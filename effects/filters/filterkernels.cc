@@ -72,7 +72,11 @@ void ResizeKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* image) {
     int64_t nw = static_cast<int64_t>(std::sqrt(static_cast<double>(static_cast<float>(area) * a)));
     nw = (nw + 1) & ~int64_t{1};
     if (nw < 1) nw = 2;
-    const int64_t nh = area / nw;
+    // A target area smaller than the even width it gives (a 1 × 1 target,
+    // or a small one on a frame much wider than tall) has a quotient of 0
+    // rows: the resize then refused the frame on every frame and handed it
+    // on at full size. One row is the nearest size of that shape.
+    const int64_t nh = std::max<int64_t>(area / nw, 1);
     image->Resize(static_cast<int>(nw), static_cast<int>(nh));
   } else {
     image->Resize(tw, th);
@@ -88,11 +92,15 @@ void SurfaceBlurKernel::SetAlphaFromEdges() {
     // or turn negative): a hard step at the lower one.
     for (size_t i = 0; i < n; ++i) p[i * 4 + 3] = edges_[i] <= lo ? 255 : 0;
   } else {
-    const uint32_t s = static_cast<uint32_t>(65280 / (hi - lo));
-    const int32_t o = std::min(255 + (255 * lo) / (hi - lo), 65535);
+    // 64 bits: thresholds written straight into the fields may lie anywhere
+    // in the int range, and their span and 255 times the lower one overflow
+    // 32 bits.
+    const int64_t span = int64_t{hi} - lo;
+    const uint32_t s = static_cast<uint32_t>(65280 / span);
+    const int64_t o = std::min<int64_t>(255 + (255 * int64_t{lo}) / span, 65535);
     for (size_t i = 0; i < n; ++i) {
       const uint32_t t = ((uint32_t{edges_[i]} * 257u) * s) >> 16;
-      p[i * 4 + 3] = static_cast<uint8_t>(std::clamp(o - static_cast<int32_t>(t), 0, 255));
+      p[i * 4 + 3] = static_cast<uint8_t>(std::clamp<int64_t>(o - t, 0, 255));
     }
   }
   working_.set_alpha_state(ALPHA_STRAIGHT);

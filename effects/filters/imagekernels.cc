@@ -50,7 +50,9 @@ void TemporalBlurKernel::ProcessVideo(uint32_t /*frame_number*/, EffectImage* im
     image->CopyFrom(&last_frame_);
     return;
   }
-  int t = static_cast<int>((1.0f - learning_rate_) * 250.0f);
+  // A rate written straight into the field may be NaN or far out of range,
+  // where a plain conversion to int is undefined.
+  int t = TruncateToInt((1.0f - learning_rate_) * 250.0f);
   if (t < 1) t = 1;
   EffectImage::TemporalBilateral(t, &last_frame_, image, image);
   last_frame_.CopyFrom(image);

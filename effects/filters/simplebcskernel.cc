@@ -61,8 +61,11 @@ void SimpleBcsKernel::BuildTable() {
       float y = std::clamp((v - m) * g + m, 0.0f, 1.0f);
       y = ApplyBrightnessContrast(y, b, c);
       // The curve stays in 0..1 for settings in -1..1; the clamp keeps a
-      // stray last bit from wrapping the byte.
-      out[i * 256 + j] = static_cast<uint8_t>(std::clamp(std::trunc(255.0f * y), 0.0f, 255.0f));
+      // stray last bit from wrapping the byte. Settings written straight
+      // into the fields (NaN, infinite or far out of range) can make the
+      // curve NaN, whose conversion to a byte is undefined: it gives 0.
+      const float t = std::trunc(255.0f * y);
+      out[i * 256 + j] = std::isnan(t) ? 0 : static_cast<uint8_t>(std::clamp(t, 0.0f, 255.0f));
     }
   }
 }

@@ -27,7 +27,10 @@ TEST(SimpleBcsKernel, TableExamples) {
     float b, c, s;
     int value;  // channel value looked up in every row
     int want;
-  } rows[] = {{1, 0, 0, 128, 223}, {-1, 0, 0, 128, 49}};
+  } rows[] = {{1, 0, 0, 128, 223},
+              {-1, 0, 0, 128, 49},
+              // A NaN written straight into a field makes the whole curve NaN.
+              {std::nanf(""), 0, 0, 128, 0}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.b);
     kernel.brightness_ = row.b;

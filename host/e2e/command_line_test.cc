@@ -1380,11 +1380,11 @@ TEST_F(Failures, EffectsThatRefuseTheirPropertiesAreNamed) {
       {R"(convolution={"kernel_width":3,"kernel_height":3,"kernel":[1,2]})", 1,
        "refused properties: convolution (Not enough elements for convolution kernel."},
       {R"(sepia;color_matrix={"matrix":[0,0,1,0,0,1,0,0,1,0,0,0]})", 0, ""},
-      // A size the kernel refuses on each frame (1 x 1 of this 2:1 frame is
-      // 2 x 0), and a sound where the overlay draws a picture: the clip goes
-      // on, the summary counts the errors and gives the first.
-      {R"(resize={"width":0,"height":0})", 1,
-       "2 error line(s) in the module's log while frames ran (the first: Non-positive height or width.)"},
+      // A size the image refuses on each frame (beyond its pixel limit), and
+      // a sound where the overlay draws a picture: the clip goes on, the
+      // summary counts the errors and gives the first.
+      {R"(low_bandwidth_sobel={"width":65536,"height":65536})", 1,
+       "2 error line(s) in the module's log while frames ran (the first: CreateImpl refused image 92682x46340: more than 33554432 pixels.)"},
       {R"(face_overlay={"resource":{"key":"sound"}})", 1,
        "1 error line(s) in the module's log while frames ran (the first: Resource is not an image: sound)"},
   };
