@@ -9,51 +9,25 @@
 // blocks. No class's binary form reads from a prefix.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/storedforms.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/pairavgvecmap.h"
-#include "fuzz/carrier_seed.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
 #include "fuzz/registered_classes.h"
 
 namespace {
 
-// How a form is read back: as the object-stream target reads its input (an
-// object of the class its tag names, or an owning reference), or as a
-// carrier's memory block.
-enum class Reader { kObject, kReference, kCarrier };
-
-struct Form {
-  std::string name;
-  std::string bytes;
-  Reader reader;
-};
-
-std::string Written(const ebs_Object& objectA) {
-  ert_TmplArr<uint8> bytes;
-  objectA.writeToByteArr(bytes, esm_IO_BINARY);
-  return std::string(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size()));
-}
-
-std::string WrittenInReference(const ebs_Object& objectA) {
-  ebs_ObjectRef ref;
-  ref.assign(objectA);
-  esm_OutMemStream out(esm_IO_BINARY);
-  ref.write(out);
-  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
-}
+using stored_forms::Form;
+using stored_forms::Reader;
+using stored_forms::Written;
 
 // Whether the first sizeA bytes of the form read without an error.
 bool Reads(const Form& formA, size_t sizeA) {
@@ -109,81 +83,6 @@ std::vector<size_t> Cuts(const std::string& formA) {
   return cuts;
 }
 
-std::vector<Form> DefaultObjects(Reader readerA) {
-  std::vector<Form> forms;
-  for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
-    ebs_ObjectPtr object;
-    try {
-      object.create(*cid);
-    } catch (const ert_Error&) {
-      continue;  // abstract, or the library's no-class entry
-    }
-    try {
-      forms.push_back({cid->name, readerA == Reader::kReference ? WrittenInReference(*object) : Written(*object),
-                       readerA});
-    } catch (const ert_Error&) {
-      // A class without a stored form of its own (the pyramid).
-    }
-  }
-  return forms;
-}
-
-std::vector<Form> FinderFixtures() {
-  std::vector<Form> forms;
-  for (const char* name : {"finder_tracker_100.bin", "finder_tracker_101.bin"}) {
-    std::ifstream file(std::string(FINDER_FIXTURES) + "/" + name, std::ios::binary);
-    forms.push_back({name, std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
-                     Reader::kObject});
-  }
-  return forms;
-}
-
-std::vector<Form> LearnedFeatureSeeds() {
-  return {{"finder", Written(fuzz_seed::finder()), Reader::kObject},
-          {"channels", Written(fuzz_seed::channelDetector()), Reader::kObject},
-          {"main cascade", Written(fuzz_seed::mainCascade()), Reader::kObject},
-          {"pre cascade", Written(fuzz_seed::preCascade()), Reader::kObject},
-          {"reference graph", Written(fuzz_seed::refGraph()), Reader::kObject}};
-}
-
-// The classes the targets take from the models (face detector, face model,
-// graph stream, learned feature), each distinct form once.
-std::vector<Form> ModelObjects() {
-  std::vector<Form> forms;
-  std::set<std::string> seen;
-  const auto take = [&](const std::string& modelA, int32 numberA, const ebs_Object& objectA) {
-    std::string bytes = Written(objectA);
-    if (!seen.insert(bytes).second) return;
-    forms.push_back({modelA + " " + std::to_string(numberA) + " " + objectA.classId().name, bytes, Reader::kObject});
-  };
-  fuzz_seed::forEachModelObject({vlf_CID_AdvancedDetector, vlf_CID_ChannelDetector, vlf_CID_LocalTopologyLayerDetector,
-                                 vtp_CID_Topology, egp_CID_SpatialGraph},
-                                take);
-  return forms;
-}
-
-std::vector<Form> CarriedModels() {
-  std::vector<Form> forms;
-  for (const FaceModelBytes& model : {FaceFinderModel(), LandmarkerModel()}) {
-    forms.push_back({"model of " + std::to_string(model.size) + " bytes",
-                     std::string(reinterpret_cast<const char*>(model.data), model.size), Reader::kObject});
-  }
-  return forms;
-}
-
-std::string Block(const epi_CommonDCR& dcrA) {
-  const std::vector<uint8_t> block = fuzz_seed::blockOf(dcrA);
-  return std::string(block.begin(), block.end());
-}
-
-std::vector<Form> Carriers() {
-  epi_CommonDCR dcr;
-  std::vector<Form> forms = {{"empty carrier", Block(dcr), Reader::kCarrier}};
-  fuzz_seed::fillSeedCarrier(dcr);
-  forms.push_back({"filled carrier", Block(dcr), Reader::kCarrier});
-  return forms;
-}
-
 struct Group {
   const char* name;
   std::function<std::vector<Form>()> forms;
@@ -235,11 +134,13 @@ TEST_P(StoredPrefixTest, EveryProperPrefixIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, StoredPrefixTest,
-    testing::Values(Group{"DefaultObjects", [] { return DefaultObjects(Reader::kObject); }},
-                    Group{"DefaultObjectsInReferences", [] { return DefaultObjects(Reader::kReference); }},
-                    Group{"FinderFixtures", FinderFixtures}, Group{"LearnedFeatureSeeds", LearnedFeatureSeeds},
-                    Group{"ModelObjects", ModelObjects}, Group{"CarriedModels", CarriedModels},
-                    Group{"Carriers", Carriers}),
+    testing::Values(Group{"DefaultObjects", [] { return stored_forms::DefaultObjects(Reader::kObject); }},
+                    Group{"DefaultObjectsInReferences",
+                          [] { return stored_forms::DefaultObjects(Reader::kReference); }},
+                    Group{"FinderFixtures", stored_forms::FinderFixtures},
+                    Group{"LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds},
+                    Group{"ModelObjects", stored_forms::ModelObjects},
+                    Group{"CarriedModels", stored_forms::CarriedModels}, Group{"Carriers", stored_forms::Carriers}),
     [](const testing::TestParamInfo<Group>& infoA) { return std::string(infoA.param.name); });
 
 // The case that showed the fault: a parallel map of a squaring map and a
