@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
+#include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/streamerror.h"
@@ -38,6 +39,7 @@
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/cue.h"
+#include "fuzz/carrier_seed.h"
 #include "fuzz/registered_classes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -533,6 +535,16 @@ void driveImage(const ebs_Object& objectA, Findings&) {
   }
 }
 
+// A module's input, then its outputs while it approves (at most eight): what
+// a pipeline does with it. Its errors are its answer.
+void driveModule(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& module = static_cast<epi_Module&>(*copy);
+  module.in(fuzz_seed::pipelineCarrier());
+  for (int i = 0; i < 8 && module.out().approved(); ++i) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -550,6 +562,7 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&ets_classIdOf(ets_CID_ScalarMap), driveScalarMap},
       {&ets_classIdOf(ets_CID_ScalarOperator), driveScalarOperator},
       {&eim_classIdOf(eim_CID_Image), driveImage},
+      {&epi_classIdOf(epi_CID_Module), driveModule},
   };
   return table;
 }
