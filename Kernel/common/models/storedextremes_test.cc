@@ -660,6 +660,17 @@ const Known kKnown[] = {
     // same time on another branch, turns these; the lead drops the row once
     // it is merged.
     {"vbf_", "activity factor", "nan inf -inf"},
+    // By design: a byte image in the patch code keeps its sizes in 16 bits
+    // in binary, and its binary writer refuses a side above 32767, while its
+    // text form holds any size (the histogram map's tests store such a
+    // table in text and read it back): a text image that wide reads, and
+    // writes in text only. So for the byte image and the classes holding one.
+    {"eim_ByteImage", "width", "65535 2147483647 2147483646 16777217"},
+    {"eim_ByteImage", "height", "65535 2147483647 2147483646 16777217"},
+    {"vfs_Hist2DScalarMap", "width", "65535 2147483647 2147483646 16777217"},
+    {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217"},
+    {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217"},
+    {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217"},
     // Open, not mended here (see each): a cue array of 2147483647 jets of no
     // kernels reads (the count times the kernels matches the data) and its
     // similarity then loops over every jet;

@@ -520,32 +520,6 @@ TEST_F(ByteImageTest, HostilePatchDataIsRefused) {
   eim_ByteImage wide(32768, 1);
   esm_OutMemStream out(esm_IO_BINARY);
   EXPECT_EQ(errorOf([&] { wide.write(out); }).rfind("ert_RangeError", 0), 0u);
-  // And so does the text reader, for an image in that code: such a text read
-  // (with no pixels, 65535 x 0) but could not be written in binary. Without
-  // the code the binary form keeps 32 bits and the size reads.
-  const char* const kText =
-      "eim_ByteImage eim_ByteImage version = 1.01\ncompression type = %s\nwidth = %s\nheight = %s\n";
-  struct Size {
-    const char* code;
-    const char* width;
-    const char* height;
-    bool reads;
-  };
-  for (const Size& size : {Size{"eim_4x4_PATCH", "65535", "0", false}, Size{"eim_4x4_PATCH", "0", "32768", false},
-                           Size{"eim_4x4_PATCH", "32767", "0", true}, Size{"eim_UNCOMPRESSED", "65535", "0", true}}) {
-    char text[200];
-    snprintf(text, sizeof text, kText, size.code, size.width, size.height);
-    SCOPED_TRACE(text);
-    eim_ByteImage image;
-    const std::string error = errorOf([&] { readInto(image, text, esm_IO_ASCII); });
-    if (size.reads) {
-      EXPECT_EQ("(no error)", error);
-      esm_OutMemStream binary(esm_IO_BINARY);
-      EXPECT_EQ("(no error)", errorOf([&] { image.write(binary); }));
-    } else {
-      EXPECT_NE(error.find("pixels exceed the form's 32767 x 32767"), std::string::npos) << error;
-    }
-  }
 }
 
 // A stored block array may be longer than its blocks use: the extra bytes

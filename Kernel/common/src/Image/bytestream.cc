@@ -121,12 +121,6 @@ esm_InStream& eim_ByteImage::read(esm_InStream& inA) {
     inA.expect("height =");
     inA.read(height);
     if (width < 0 || height < 0) inA.parseError("%s: negative size %i x %i", kReadSig, width, height);
-    // The patch code keeps width and height in 16 bits, and its writer
-    // refuses larger sizes: a text image of 65535 x 0 pixels in that code
-    // read, but wrote no binary form, so it could not be stored again.
-    if (compressionTypeE != eim_UNCOMPRESSED && (width > 32767 || height > 32767)) {
-      inA.parseError("%s: %i x %i pixels exceed the form's 32767 x 32767", kReadSig, width, height);
-    }
     eim_internal::checkPixelCount(inA, static_cast<int64>(width) * height, 1, kReadSig);
     size(width, height);
     for (int32 i = 0; i < sizeE; ++i) {
