@@ -27,6 +27,7 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 #include "Kernel/common/src/BitFeature/feature.h"
+#include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/DetectionFramework/detector.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -34,6 +35,8 @@
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/RectangleFeature/feature.h"
 #include "Kernel/common/src/RectangleFeature/integralimage.h"
 #include "Kernel/common/src/Tensor/scalarmap.h"
@@ -545,6 +548,16 @@ void driveModule(const ebs_Object& objectA, Findings&) {
   }
 }
 
+// A scanner assigned the 64 x 48 picture, stepped through every scale.
+template <class Scanner, class... Place>
+void driveScanner(const ebs_Object& objectA, Findings&) {
+  const auto& scanner = static_cast<const Scanner&>(objectA);
+  const eim_ByteImage image = picture(64, 48);
+  scanner.assign(image, Place()...);
+  while (scanner.nextScale()) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -563,6 +576,9 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&ets_classIdOf(ets_CID_ScalarOperator), driveScalarOperator},
       {&eim_classIdOf(eim_CID_Image), driveImage},
       {&epi_classIdOf(epi_CID_Module), driveModule},
+      {&vbf_classIdOf(vbf_CID_Scanner), driveScanner<vbf_Scanner, vbf_BitParam>},
+      {&vpf_classIdOf(vpf_CID_Scanner), driveScanner<vpf_Scanner, vbf_BitParam>},
+      {&vpf_classIdOf(vpf_CID_SatScanner), driveScanner<vpf_SatScanner, ets_IntRect>},
   };
   return table;
 }
@@ -660,6 +676,11 @@ const Known kKnown[] = {
     // same time on another branch, turns these; the lead drops the row once
     // it is merged.
     {"vbf_", "activity factor", "nan inf -inf"},
+    // known, h111k: a scanner's stored scale step just above 1 steps through
+    // millions of scales of one image; the scans bounded on that branch.
+    {"vbf_Scanner", "scale step", "1.0000001"},
+    {"vpf_Scanner", "scale step", "1.0000001"},
+    {"vpf_SatScanner", "scale step", "1.0000001"},
     // By design: a byte image in the patch code keeps its sizes in 16 bits
     // in binary, and its binary writer refuses a side above 32767, while its
     // text form holds any size (the histogram map's tests store such a
@@ -823,6 +844,7 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
+  g_cases = 0;
   Findings findings;
   for (const Form& form : forms) sweep(form, findings);
   printf("%zu forms, %zu cases\n", forms.size(), g_cases);
