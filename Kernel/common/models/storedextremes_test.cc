@@ -866,15 +866,9 @@ TEST(StoredExtremes, ClassesWithoutADriveAreListed) {
   fuzz_seed::initObjectLibraries();
   std::set<std::string> undriven;
   size_t driven = 0;
-  for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
-    ebs_ObjectPtr object;
-    try {
-      object.create(*cid);
-    } catch (const ert_Error&) {
-      continue;
-    }
-    if (driveOf(*cid) == nullptr) {
-      undriven.insert(cid->name);
+  for (const ebs_ObjectPtr& object : fuzz_seed::defaultObjects()) {
+    if (driveOf(object->classId()) == nullptr) {
+      undriven.insert(object->classId().name);
     } else {
       ++driven;
     }

@@ -31,15 +31,9 @@ std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA) {
 
 std::vector<Form> DefaultObjects(Reader readerA, esm_IOType typeA) {
   std::vector<Form> forms;
-  for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
-    ebs_ObjectPtr object;
+  for (const ebs_ObjectPtr& object : fuzz_seed::defaultObjects()) {
     try {
-      object.create(*cid);
-    } catch (const ert_Error&) {
-      continue;  // abstract, or the library's no-class entry
-    }
-    try {
-      forms.push_back({cid->name,
+      forms.push_back({object->classId().name,
                        readerA == Reader::kReference ? WrittenInReference(*object, typeA) : Written(*object, typeA),
                        readerA, typeA});
     } catch (const ert_Error&) {
