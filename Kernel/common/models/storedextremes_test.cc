@@ -664,23 +664,18 @@ std::vector<Field> sweptFields(const std::vector<Field>& allA, size_t textSizeA)
   return fields;
 }
 
-// Cases left out until their mends are merged: fields of a class (by name
-// prefix and key prefix) and the values that fail there. Each row names why.
+// Cases left out: fields of a class (by name prefix and key prefix) and the
+// values that fail there, by design or open. Each row names why.
 struct Known {
   const char* classPrefix;
   const char* keyPrefix;
   const char* values;  // blank-separated extremes
 };
 const Known kKnown[] = {
-    // known, h111k: the bit features' stored factor; their mend, made at the
-    // same time on another branch, turns these; the lead drops the row once
-    // it is merged.
-    {"vbf_", "activity factor", "nan inf -inf"},
-    // known, h111k: a scanner's stored scale step just above 1 steps through
-    // millions of scales of one image; the scans bounded on that branch.
-    {"vbf_Scanner", "scale step", "1.0000001"},
-    {"vpf_Scanner", "scale step", "1.0000001"},
-    {"vpf_SatScanner", "scale step", "1.0000001"},
+    // Open: a bit feature reads a stored activity factor that is not a
+    // number, and every activity it rates (its count times the factor) is
+    // then NaN. An infinite factor is no finding: a count of 0 times it is 0.
+    {"vbf_", "activity factor", "nan"},
     // By design: a byte image in the patch code keeps its sizes in 16 bits
     // in binary, and its binary writer refuses a side above 32767, while its
     // text form holds any size (the histogram map's tests store such a
