@@ -1,7 +1,8 @@
 // Reads one object from arbitrary bytes (type detected from the first bytes)
-// and, when it is a pipeline module, runs it on a small fixed carrier: a
-// 48 x 32 byte image, an image info with a box and a polygon, a spatial
-// graph and a point cluster, approved; then up to eight out calls. Modules
+// and, when it is a pipeline module, runs it on a small fixed carrier
+// (fuzz_seed::pipelineCarrier): a 48 x 32 byte image, an image info with a
+// box and a polygon, a spatial graph and a point cluster, approved; then up
+// to eight out calls. Modules
 // read their configuration from stored data, so every failure must be the
 // library's ert_Error. It runs without a search path, so file references
 // find nothing; modules that name files (also inside lists and motion
@@ -34,35 +35,9 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
+#include "fuzz/carrier_seed.h"
 
 namespace {
-
-epi_CommonDCR carrier() {
-  epi_CommonDCR dcr;
-  eim_ByteImage& image = static_cast<eim_ByteImage&>(dcr.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_ByteImage)));
-  image.size(48, 32);
-  for (int32 y = 0; y < 32; ++y) {
-    for (int32 x = 0; x < 48; ++x) image.row(y)[x] = static_cast<uint8>(x * 5 + y * 3);
-  }
-  eim_ImageInfo& info = static_cast<eim_ImageInfo&>(dcr.set(epi_MAIN_IMAGE_INFO, eim_classIdOf(eim_CID_ImageInfo)));
-  info.boundingBoxE = ets_FloatRect(8.5f, 6.25f, 30, 24);
-  info.boundingPolygonE = ets_FloatPolygon(ets_FloatRect(10, 8, 28, 22));
-  egp_SpatialGraph& graph =
-      static_cast<egp_SpatialGraph&>(dcr.set(epi_MAIN_SPATIAL_GRAPH, egp_classIdOf(egp_CID_SpatialGraph)));
-  const float points[4][2] = {{12, 10}, {30, 11}, {21, 20}, {20, 26}};
-  for (const auto& p : points) {
-    static_cast<egp_SpatialNode&>(graph.appendNode()).position = ets_Float3DVec(p[0], p[1], 1);
-  }
-  graph.principalMat.setRotationZ(0.2f);
-  ege_Cluster2D& cluster =
-      static_cast<ege_Cluster2D&>(dcr.set(epi_MAIN_POI_CLUSTER, ege_classIdOf(ege_CID_Cluster2D)));
-  cluster.size(2);
-  cluster[0] = ets_Float2DVec(14, 12);
-  cluster[1] = ets_Float2DVec(26, 18);
-  dcr.setImageID(5);
-  dcr.setApproved(true);
-  return dcr;
-}
 
 bool within(float vA, float limitA) { return std::fabs(vA) <= limitA; }
 
@@ -149,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (object.isNull() || !object->isA(epi_classIdOf(epi_CID_Module))) return 0;
     epi_Module& module = static_cast<epi_Module&>(*object);
     if (oversized(module)) return 0;
-    module.in(carrier());
+    module.in(fuzz_seed::pipelineCarrier());
     for (int i = 0; i < 8 && module.out().approved(); ++i) {
     }
   } catch (const ert_Error&) {

@@ -15,15 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/storedforms.h"
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/copycnv.h"
 #include "Kernel/common/src/API/generalmodule.h"
@@ -58,43 +56,17 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
-#include "fuzz/carrier_seed.h"
 #include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
 #include "fuzz/pose_detector_seeds.h"
 #include "fuzz/quantized_template_seeds.h"
 #include "fuzz/registered_classes.h"
 
 namespace {
 
-// How a form is read back: as the object-stream target reads its input (an
-// object of the class its tag names, or an owning reference), as a
-// carrier's memory block, or by a new value of its class (a class the
-// registry does not create by id, or a picture codec's bitmap).
-enum class Reader { kObject, kReference, kCarrier, kOwn };
-
-struct Form {
-  std::string name;
-  std::string bytes;
-  Reader reader;
-  esm_IOType type = esm_IO_BINARY;  // the io type it is written in
-  // kOwn: reads the stream into a new value and gives what that writes.
-  std::function<std::string(esm_InStream&)> own = nullptr;
-};
-
-std::string Written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY) {
-  ert_TmplArr<uint8> bytes;
-  objectA.writeToByteArr(bytes, typeA);
-  return std::string(reinterpret_cast<const char*>(bytes.data), static_cast<size_t>(bytes.size()));
-}
-
-std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY) {
-  ebs_ObjectRef ref;
-  ref.assign(objectA);
-  esm_OutMemStream out(typeA);
-  ref.write(out);
-  return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
-}
+using stored_forms::Form;
+using stored_forms::Reader;
+using stored_forms::Written;
+using stored_forms::WrittenInReference;
 
 // What a value of a class with its own write writes.
 template <class Type>
@@ -286,80 +258,11 @@ bool Listed(const std::string& nameA, Skipped reasonA) {
   return found != SkippedClasses().end() && found->second == reasonA;
 }
 
-std::vector<Form> DefaultObjects(Reader readerA, esm_IOType typeA) {
-  std::vector<Form> forms;
-  for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) {
-    ebs_ObjectPtr object;
-    try {
-      object.create(*cid);
-    } catch (const ert_Error&) {
-      continue;  // listed (RegistryEntries)
-    }
-    if (Listed(cid->name, Skipped::kDeprecated)) continue;
-    try {
-      forms.push_back({cid->name,
-                       readerA == Reader::kReference ? WrittenInReference(*object, typeA) : Written(*object, typeA),
-                       readerA, typeA});
-    } catch (const ert_Error&) {
-      // No stored form in this io type (listed, RegistryEntries).
-    }
-  }
-  return forms;
-}
-
-std::vector<Form> FinderFixtures() {
-  std::vector<Form> forms;
-  for (const char* name : {"finder_tracker_100.bin", "finder_tracker_101.bin"}) {
-    std::ifstream file(std::string(FINDER_FIXTURES) + "/" + name, std::ios::binary);
-    forms.push_back({name, std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()),
-                     Reader::kObject});
-  }
-  return forms;
-}
-
-std::vector<Form> LearnedFeatureSeeds() {
-  return {{"finder", Written(fuzz_seed::finder()), Reader::kObject},
-          {"channels", Written(fuzz_seed::channelDetector()), Reader::kObject},
-          {"main cascade", Written(fuzz_seed::mainCascade()), Reader::kObject},
-          {"pre cascade", Written(fuzz_seed::preCascade()), Reader::kObject},
-          {"reference graph", Written(fuzz_seed::refGraph()), Reader::kObject}};
-}
-
-// The classes the targets take from the models (face detector, face model,
-// graph stream, learned feature), each distinct form once.
-std::vector<Form> ModelObjects() {
-  std::vector<Form> forms;
-  std::set<std::string> seen;
-  const auto take = [&](const std::string& modelA, int32 numberA, const ebs_Object& objectA) {
-    std::string bytes = Written(objectA);
-    if (!seen.insert(bytes).second) return;
-    forms.push_back({modelA + " " + std::to_string(numberA) + " " + objectA.classId().name, bytes, Reader::kObject});
-  };
-  fuzz_seed::forEachModelObject({vlf_CID_AdvancedDetector, vlf_CID_ChannelDetector, vlf_CID_LocalTopologyLayerDetector,
-                                 vtp_CID_Topology, egp_CID_SpatialGraph},
-                                take);
-  return forms;
-}
-
-std::vector<Form> CarriedModels() {
-  std::vector<Form> forms;
-  for (const FaceModelBytes& model : {FaceFinderModel(), LandmarkerModel()}) {
-    forms.push_back({"model of " + std::to_string(model.size) + " bytes",
-                     std::string(reinterpret_cast<const char*>(model.data), model.size), Reader::kObject});
-  }
-  return forms;
-}
-
-std::string Block(const epi_CommonDCR& dcrA) {
-  const std::vector<uint8_t> block = fuzz_seed::blockOf(dcrA);
-  return std::string(block.begin(), block.end());
-}
-
-std::vector<Form> Carriers() {
-  epi_CommonDCR dcr;
-  std::vector<Form> forms = {{"empty carrier", Block(dcr), Reader::kCarrier}};
-  fuzz_seed::fillSeedCarrier(dcr);
-  forms.push_back({"filled carrier", Block(dcr), Reader::kCarrier});
+// The default objects the registry creates and that write, but the
+// deprecated classes' (whose readers refuse every form, RegistryEntries).
+std::vector<Form> ReadableDefaults(Reader readerA, esm_IOType typeA) {
+  std::vector<Form> forms = stored_forms::DefaultObjects(readerA, typeA);
+  std::erase_if(forms, [](const Form& formA) { return Listed(formA.name, Skipped::kDeprecated); });
   return forms;
 }
 
@@ -567,13 +470,15 @@ TEST_P(StoredPrefixTest, EveryProperPrefixIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, StoredPrefixTest,
     testing::Values(
-        Group{"DefaultObjects", [] { return DefaultObjects(Reader::kObject, esm_IO_BINARY); }, true},
-        Group{"DefaultObjectsInReferences", [] { return DefaultObjects(Reader::kReference, esm_IO_BINARY); }, true},
-        Group{"DefaultObjectsInText", [] { return DefaultObjects(Reader::kObject, esm_IO_ASCII); }, true},
+        Group{"DefaultObjects", [] { return ReadableDefaults(Reader::kObject, esm_IO_BINARY); }, true},
+        Group{"DefaultObjectsInReferences", [] { return ReadableDefaults(Reader::kReference, esm_IO_BINARY); }, true},
+        Group{"DefaultObjectsInText", [] { return ReadableDefaults(Reader::kObject, esm_IO_ASCII); }, true},
         Group{"BuiltObjects", [] { return BuiltObjects(esm_IO_BINARY); }},
         Group{"BuiltObjectsInText", [] { return BuiltObjects(esm_IO_ASCII); }},
-        Group{"FinderFixtures", FinderFixtures}, Group{"LearnedFeatureSeeds", LearnedFeatureSeeds},
-        Group{"ModelObjects", ModelObjects}, Group{"CarriedModels", CarriedModels}, Group{"Carriers", Carriers}),
+        Group{"FinderFixtures", stored_forms::FinderFixtures},
+        Group{"LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds},
+        Group{"ModelObjects", stored_forms::ModelObjects}, Group{"CarriedModels", stored_forms::CarriedModels},
+        Group{"Carriers", stored_forms::Carriers}),
     [](const testing::TestParamInfo<Group>& infoA) { return std::string(infoA.param.name); });
 
 const char* ReasonName(Skipped reasonA) {

@@ -673,4 +673,24 @@ TEST_F(ChannelDetectorTest, OlderVersionsKeepWhatTheyDoNotCarry) {
   }
 }
 
+// A stored patch of 2147483647 columns or rows (a form that reads): the
+// largest scale divided by the patch size plus one, in 32 bits, which
+// overflowed. The scan runs in a child process: before the mend the
+// sanitizer ended it there.
+TEST_F(ChannelDetectorTest, StoredPatchSizeAtTheEndOfItsTypeScansWithoutOverflow) {
+  for (const vlf_PatchSize& size : {vlf_PatchSize(2147483647, 16), vlf_PatchSize(16, 2147483647)}) {
+    vlf_ChannelDetector d = spotDetector(false);
+    d.patchSizeE = size;
+    vlf_ChannelDetector back;
+    ASSERT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(d, esm_IO_BINARY), esm_IO_BINARY); }));
+    EXPECT_EXIT(
+        {
+          vde_DetInfoArr info;
+          errorOf([&] { back.process(vlf_test::grayImage(64, 48), info); });
+          exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace

@@ -41,7 +41,9 @@ float largestScale(const ets_IntRect& sectionA, int32 pwA, int32 phA, int32 bwA,
     const int64 eh = std::max<int64>(static_cast<int64>(phA) + 1 - 2 * static_cast<int64>(bhA), phA / 2);
     largest = std::min(w / static_cast<float>(ew), h / static_cast<float>(eh));
   } else {
-    largest = std::min(w / static_cast<float>(pwA + 1), h / static_cast<float>(phA + 1));
+    // In 64 bits: a stored patch of 2147483647 columns overflowed the + 1.
+    largest = std::min(w / static_cast<float>(static_cast<int64>(pwA) + 1),
+                       h / static_cast<float>(static_cast<int64>(phA) + 1));
   }
   if (limitA >= 0.0f) largest = std::min(largest, limitA);
   return largest;

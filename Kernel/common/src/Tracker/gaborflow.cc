@@ -175,7 +175,10 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
   g.scale(refDistanceE.value / distance, g.centerOfGravity(kAllGroups), g, kAllGroups);
   ets_Float3DVec c = g.centerOfGravity(kAllGroups);
   int32 half = workWidthE / 2;
-  g.translate(ets_Float3DVec(static_cast<float>(half) - c.x, static_cast<float>(yOffsE + half) - c.y, -c.z),
+  // The stored offset is any int32: the sum in 64 bits (2147483647 + 32
+  // overflowed).
+  g.translate(ets_Float3DVec(static_cast<float>(half) - c.x,
+                             static_cast<float>(static_cast<int64>(yOffsE) + half) - c.y, -c.z),
               kAllGroups);
 
   startGraphE = inGraphA;

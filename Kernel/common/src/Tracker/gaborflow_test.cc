@@ -124,6 +124,18 @@ TEST_F(GaborFlow, Refusals) {
     EXPECT_TRUE(flow.initialized()) << value << " " << coincident;
     EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); })) << value << " " << coincident;
   }
+  // A stored vertical offset at the end of its type is taken too: the
+  // reference graph is placed half a work width below it, a sum that
+  // overflowed int32. Run in a child process: before the mend the sanitizer
+  // ended it there.
+  EXPECT_EXIT(
+      {
+        vtr_GaborFlow flow = vtr_test::modelFlow();
+        flow.yOffsE = 2147483647;
+        errorOf([&] { flow.init(frame, start); });
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
   // A refit that collapses the transform is taken like any other: feature
   // points that all sit at one spot fit every frame's points onto that spot
   // with scale 0, and the frames after it warp to blank work images.

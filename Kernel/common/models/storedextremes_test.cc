@@ -1,0 +1,884 @@
+// Stored numbers at their extremes. Over the forms the prefix sweep cuts
+// (storedforms.h), every number of an object's text form (each number after
+// a key, each element of a numeric array) is replaced in turn by each value
+// of kExtremes, and the same in the binary form at the bytes that number is
+// written to (found by writing the object with that one number changed), in
+// the field's own width. A form that reads must write in both forms and read
+// back, copy and assign, and run through what its class does (the drive
+// table below, one entry per base interface) without a non-finite score,
+// position or size; the sanitizers watch every read and allocation, and each
+// shard of classes runs as a test of its own under a time limit, so a run
+// that does not end fails by name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/models/storedforms.h"
+#include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/BitFeature/feature.h"
+#include "Kernel/common/src/BitFeature/scanner.h"
+#include "Kernel/common/src/DetectionFramework/detector.h"
+#include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/feature.h"
+#include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/satscanner.h"
+#include "Kernel/common/src/PoseFeature/scanner.h"
+#include "Kernel/common/src/RectangleFeature/feature.h"
+#include "Kernel/common/src/RectangleFeature/integralimage.h"
+#include "Kernel/common/src/Tensor/scalarmap.h"
+#include "Kernel/common/src/Tensor/vectormap.h"
+#include "Kernel/common/src/VisualCue/cue.h"
+#include "fuzz/carrier_seed.h"
+#include "fuzz/registered_classes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+using stored_forms::Form;
+using stored_forms::Reader;
+
+const char* const kExtremes[] = {"nan",         "inf",          "-inf",       "1e20",       "-1e20",
+                                 "1e-30",       "-1e-30",       "0",          "-1",         "1",
+                                 "1.0000001",   "0.9999999",    "2147483647", "-2147483648", "2147483646",
+                                 "65535",       "32767",        "-32768",     "16777217",   "4294967296"};
+
+// The case running now, printed when a sanitizer ends the process (and, with
+// STORED_EXTREMES_TRACE set, before each case, for a shard that does not end).
+std::string g_case;
+const bool g_trace = getenv("STORED_EXTREMES_TRACE") != nullptr;
+
+void enterCase(const std::string& caseA) {
+  g_case = caseA;
+  if (g_trace) fprintf(stderr, "case %s\n", caseA.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Fields of the text form.
+
+struct Field {
+  size_t at;
+  size_t length;
+  std::string key;  // the key of its line, with the element number in an array
+};
+
+bool isNumber(const std::string& tokenA) {
+  if (tokenA.empty()) return false;
+  const char c = tokenA[0];
+  if (!(isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')) return false;
+  char* end = nullptr;
+  strtod(tokenA.c_str(), &end);
+  return end != nullptr && *end == '\0';
+}
+
+const std::set<std::string>& classNames() {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n;
+    for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) n.insert(cid->name);
+    return n;
+  }();
+  return names;
+}
+
+std::string trimmed(const std::string& sA) {
+  size_t a = sA.find_first_not_of(" \t");
+  if (a == std::string::npos) return "";
+  size_t b = sA.find_last_not_of(" \t");
+  return sA.substr(a, b - a + 1);
+}
+
+// Every number of the text: tokens outside quotes that parse whole as a
+// number, but for the version after a class name.
+std::vector<Field> numberFields(const std::string& textA) {
+  std::vector<Field> fields;
+  std::string key;
+  int32 element = 0;
+  size_t lineStart = 0;
+  while (lineStart < textA.size()) {
+    size_t lineEnd = textA.find('\n', lineStart);
+    if (lineEnd == std::string::npos) lineEnd = textA.size();
+    const std::string line = textA.substr(lineStart, lineEnd - lineStart);
+    size_t valueFrom = 0;
+    const size_t eq = line.find(" = ");
+    if (eq != std::string::npos && line.find('"') > eq) {
+      key = trimmed(line.substr(0, eq));
+      element = 0;
+      valueFrom = eq + 3;
+    }
+    std::string previous;
+    size_t i = valueFrom;
+    while (i < line.size()) {
+      if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+        ++i;
+        continue;
+      }
+      if (line[i] == '"') {
+        const size_t close = line.find('"', i + 1);
+        i = close == std::string::npos ? line.size() : close + 1;
+        previous = "\"";
+        continue;
+      }
+      size_t j = i;
+      while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+      const std::string token = line.substr(i, j - i);
+      if (isNumber(token) && classNames().count(previous) == 0) {
+        fields.push_back({lineStart + i, j - i, key + "[" + std::to_string(element) + "]"});
+        ++element;
+      }
+      previous = token;
+      i = j;
+    }
+    lineStart = lineEnd + 1;
+  }
+  return fields;
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+bool readObject(const std::string& bytesA, esm_IOType typeA, ebs_ObjectPtr& objectA) {
+  static const uint8 kNothing = 0;
+  try {
+    // A text form is read as written, terminating zero included.
+    esm_InMemStream in(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
+                       static_cast<int64>(bytesA.size()) + (typeA == esm_IO_ASCII ? 1 : 0), typeA);
+    ebs_readObject(in, objectA);
+    return !objectA.isNull();
+  } catch (const ert_Error&) {
+    return false;
+  }
+}
+
+std::string textOf(const ebs_Object& objectA) {
+  ebs_String text;
+  objectA.writeToString(text);
+  return std::string(text.cStr(), static_cast<size_t>(text.length));
+}
+
+// ---------------------------------------------------------------------------
+// The binary width of a field: where the form's bytes change when the field
+// does, read as the type that holds the text's value before and after.
+
+enum class Width { kNone, kFloat, kDouble, kInt8, kInt16, kInt32, kInt64 };
+
+struct Place {
+  size_t at = 0;
+  Width width = Width::kNone;
+};
+
+size_t bytesOf(Width wA) {
+  switch (wA) {
+    case Width::kFloat: return 4;
+    case Width::kDouble: return 8;
+    case Width::kInt8: return 1;
+    case Width::kInt16: return 2;
+    case Width::kInt32: return 4;
+    case Width::kInt64: return 8;
+    case Width::kNone: break;
+  }
+  return 0;
+}
+
+bool decodesAs(const std::string& bytesA, size_t atA, Width wA, double valueA) {
+  const size_t n = bytesOf(wA);
+  if (atA + n > bytesA.size()) return false;
+  const char* p = bytesA.data() + atA;
+  switch (wA) {
+    case Width::kFloat: {
+      float f;
+      memcpy(&f, p, 4);
+      return f == static_cast<float>(valueA);
+    }
+    case Width::kDouble: {
+      double d;
+      memcpy(&d, p, 8);
+      return d == valueA;
+    }
+    case Width::kInt8: return static_cast<uint8>(*p) == valueA || static_cast<int8_t>(*p) == valueA;
+    case Width::kInt16: {
+      int16_t v;
+      memcpy(&v, p, 2);
+      return v == valueA || static_cast<uint16_t>(v) == valueA;
+    }
+    case Width::kInt32: {
+      int32_t v;
+      memcpy(&v, p, 4);
+      return v == valueA || static_cast<uint32_t>(v) == valueA;
+    }
+    case Width::kInt64: {
+      int64_t v;
+      memcpy(&v, p, 8);
+      return static_cast<double>(v) == valueA;
+    }
+    case Width::kNone: break;
+  }
+  return false;
+}
+
+std::string withField(const std::string& textA, const Field& fieldA, const char* valueA) {
+  std::string text = textA;
+  text.replace(fieldA.at, fieldA.length, valueA);
+  return text;
+}
+
+// The binary form of the text with the field set to valueA, or "" when that
+// does not read or write.
+std::string binaryWith(const std::string& textA, const Field& fieldA, const char* valueA) {
+  ebs_ObjectPtr object;
+  if (!readObject(withField(textA, fieldA, valueA), esm_IO_ASCII, object)) return "";
+  try {
+    return stored_forms::Written(*object);
+  } catch (const ert_Error&) {
+    return "";
+  }
+}
+
+Place placeOf(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
+  for (const char* probe : {"77", "3", "1", "2", "0"}) {
+    const std::string changed = binaryWith(textA, fieldA, probe);
+    if (changed.size() != binaryA.size() || changed == binaryA) continue;
+    size_t first = 0;
+    while (changed[first] == binaryA[first]) ++first;
+    size_t last = binaryA.size() - 1;
+    while (changed[last] == binaryA[last]) --last;
+    const double value = strtod(probe, nullptr);
+    std::vector<Place> found;
+    for (Width w : {Width::kFloat, Width::kDouble, Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+      const size_t n = bytesOf(w);
+      if (last - first >= n) continue;
+      for (size_t at = last + 1 >= n ? last + 1 - n : 0; at <= first; ++at) {
+        if (decodesAs(binaryA, at, w, original) && decodesAs(changed, at, w, value)) {
+          found.push_back({at, w});
+          break;
+        }
+      }
+    }
+    if (found.empty()) continue;
+    if (found.size() > 1) {
+      // Integers of several widths fit a small value: -2 tells them apart.
+      const std::string negative = binaryWith(textA, fieldA, "-2");
+      if (negative.size() == binaryA.size()) {
+        for (const Place& p : found) {
+          if (decodesAs(negative, p.at, p.width, -2.0)) return p;
+        }
+      }
+    }
+    return found[0];
+  }
+  return {};
+}
+
+// The extreme in the field's width, or "" where the width cannot hold it (a
+// fraction or a non-finite value in an integer); integers keep their low bytes.
+std::string encoded(const char* extremeA, Width wA) {
+  const double v = strtod(extremeA, nullptr);
+  std::string bytes(bytesOf(wA), '\0');
+  if (wA == Width::kFloat) {
+    const float f = static_cast<float>(v);
+    memcpy(&bytes[0], &f, 4);
+    return bytes;
+  }
+  if (wA == Width::kDouble) {
+    memcpy(&bytes[0], &v, 8);
+    return bytes;
+  }
+  if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 9e18) return "";
+  const int64_t i = static_cast<int64_t>(v);
+  memcpy(&bytes[0], &i, bytes.size());
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// What a form that read must do.
+
+// Findings are grouped by form, field and what happened, with the values
+// that did it.
+struct Findings {
+  std::map<std::string, std::vector<std::string>> byWhat;
+  std::string where;  // the form and field of the case
+  std::string value;  // its value, with the form it was set in
+  void add(const std::string& whatA) {
+    std::vector<std::string>& values = byWhat[where + ": " + whatA];
+    if (values.empty() || values.back() != value) values.push_back(value);
+  }
+  std::string report() const {
+    std::string text;
+    for (const auto& [what, values] : byWhat) {
+      text += what + " [";
+      for (size_t i = 0; i < values.size(); ++i) text += (i > 0 ? ", " : "") + values[i];
+      text += "]\n";
+    }
+    return text;
+  }
+};
+
+// Classes whose results the library's own stored forms make non-finite, so
+// that such a result is no finding there: the similarity of two bit cues
+// without bits is 0 / 0; a logistic feature made from equal weights stores an
+// infinite weight step and a NaN sum (and reads back as written).
+bool nonFiniteByDesign(const ebs_Object& objectA) {
+  static const std::set<std::string> kClasses = {"vfh_BitCue", "vpf_LogisticFeature"};
+  return kClasses.count(objectA.classId().name) > 0;
+}
+
+bool finite(float vA) { return std::isfinite(vA); }
+
+eim_ByteImage picture(int32 widthA, int32 heightA) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 i = 0; i < widthA * heightA; ++i) image.data[i] = static_cast<uint8>((i * 37) ^ (i >> 3));
+  return image;
+}
+
+// A patch larger than this is not made for a feature here: the feature's
+// work does not depend on it, only the allocation does (a detector's scan
+// allocates what its own sizes ask, and is run).
+const int32 kLargestPatch = 1 << 12;
+
+void checkGraph(const egp_SpatialGraph& graphA, const char* whatA, Findings& findingsA) {
+  for (int32 i = 0; i < graphA.numberOfNodes(); ++i) {
+    const ets_Float3DVec& p = graphA.node(i).position;
+    if (!finite(p.x) || !finite(p.y) || !finite(p.z)) {
+      findingsA.add(std::string(whatA) + ": node " + std::to_string(i) + " at a non-finite position");
+      return;
+    }
+  }
+}
+
+void driveDetector(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& detector = static_cast<const vde_Detector&>(objectA);
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+    vde_DetInfoArr info;
+    try {
+      detector.process(image, info);
+    } catch (const ert_Error&) {
+      continue;
+    }
+    for (int32 i = 0; i < info.size(); ++i) {
+      const vde_DetInfo& d = info[i];
+      if (!finite(d.act) || !finite(d.uls.x) || !finite(d.uls.y) || !finite(d.uls.z)) {
+        findingsA.add("process on " + std::to_string(image.width()) + " x " + std::to_string(image.height()) +
+                      " gives a non-finite find");
+        break;
+      }
+    }
+    if (info.size() > 0 && info[0].act >= 0) {
+      egp_SpatialGraph graph;
+      try {
+        if (detector.createGraph(info[0], graph)) checkGraph(graph, "its graph of the first find", findingsA);
+      } catch (const ert_Error&) {
+      }
+    }
+  }
+}
+
+egp_SpatialGraph smallGraph() {
+  egp_SpatialGraph graph;
+  for (int32 i = 0; i < 6; ++i) {
+    egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graph.appendNode());
+    node.id = i;
+    node.position =
+        ets_Float3DVec(12.0f + 9.0f * static_cast<float>(i % 4), 10.0f + 8.0f * static_cast<float>(i / 4), 0);
+  }
+  return graph;
+}
+
+void driveLocalDetector(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& detector = static_cast<const vde_LocalDetector&>(objectA);
+  for (const eim_ByteImage& image : {picture(64, 48), picture(1, 1)}) {
+    const egp_SpatialGraph in = smallGraph();
+    egp_SpatialGraph out;
+    try {
+      const float confidence = detector.process(image, in, out);
+      if (!finite(confidence)) findingsA.add("process gives a non-finite confidence");
+      checkGraph(out, "process", findingsA);
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void driveBitFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vbf_Feature&>(objectA);
+  const int32 width = feature.patchWidth();
+  if (width < 0 || width > kLargestPatch) return;
+  for (uint32 seed : {0u, 0x9e3779b9u}) {
+    std::vector<uint32> patch(static_cast<size_t>(width) + 1);
+    for (size_t i = 0; i < patch.size(); ++i) patch[i] = seed * static_cast<uint32>(i + 1);
+    try {
+      if (!finite(feature.activity(patch.data()))) findingsA.add("activity is not finite");
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void drivePoseFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vpf_Feature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w < 0 || h < 0 || w > kLargestPatch || h > kLargestPatch) return;
+  const eim_ByteImage patch = picture(w + 1, h + 1);
+  try {
+    if (!finite(feature.activity(patch.data, patch.width())) && !nonFiniteByDesign(objectA)) {
+      findingsA.add("activity is not finite");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+void driveLearnedFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vlf_Feature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w < 0 || h < 0 || w > 48 || h > 40) return;
+  ebs_IntArr sums, squares;
+  vlf_Patch patch;
+  patch.integralImages(picture(48, 40), sums, squares);
+  patch.widthE = w;
+  patch.heightE = h;
+  patch.moveTo(0, 0);
+  try {
+    if (!finite(feature.activity(patch))) findingsA.add("activity is not finite");
+    feature.evaluate(patch);
+  } catch (const ert_Error&) {
+  }
+}
+
+void driveRectFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const erf_Feature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w < 0 || h < 0 || w > kLargestPatch || h > kLargestPatch) return;
+  eim_IntImage sums;
+  erf_integralImage(picture(w + 2, h + 2), sums);
+  try {
+    if (!finite(feature.activity(sums, 0, 0, 1.0f))) findingsA.add("activity is not finite");
+  } catch (const ert_Error&) {
+  }
+}
+
+void driveCue(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& cue = static_cast<const evc_Cue&>(objectA);
+  ebs_ObjectPtr plain;
+  plain.create(objectA.classId());
+  for (const evc_Cue* other : {&cue, static_cast<const evc_Cue*>(plain.get())}) {
+    try {
+      if (!finite(cue.sim(*other)) && !nonFiniteByDesign(objectA)) {
+        findingsA.add(other == &cue ? "its similarity with itself is not finite"
+                                    : "its similarity with a default one is not finite");
+      }
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void driveVectorMap(const ebs_Object& objectA, Findings&) {
+  const auto& map = static_cast<const ets_VectorMap&>(objectA);
+  for (int32 dim : {1, 2, 3, 8}) {
+    ets_FloatVec in, out;
+    in.size(dim);
+    for (int32 i = 0; i < dim; ++i) in[i] = 0.25f * static_cast<float>(i + 1);
+    try {
+      map.map(in, out);
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void driveScalarMap(const ebs_Object& objectA, Findings&) {
+  const auto& map = static_cast<const ets_ScalarMap&>(objectA);
+  for (int32 dim : {1, 2, 3, 8}) {
+    ets_FloatVec in;
+    in.size(dim);
+    for (int32 i = 0; i < dim; ++i) in[i] = 0.25f * static_cast<float>(i + 1);
+    try {
+      volatile float v = map.map(in);
+      (void)v;
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void driveScalarOperator(const ebs_Object& objectA, Findings&) {
+  const auto& op = static_cast<const ets_ScalarOperator&>(objectA);
+  for (float v : {0.0f, 0.5f, -3.0f}) {
+    try {
+      volatile float r = op.map(v);
+      (void)r;
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+void driveImage(const ebs_Object& objectA, Findings&) {
+  const auto& image = static_cast<const eim_Image&>(objectA);
+  ebs_ObjectPtr target;
+  target.create(objectA.classId());
+  auto& into = static_cast<eim_Image&>(*target);
+  try {
+    into.size(32, 32);
+    into.copy(0, 0, image);
+  } catch (const ert_Error&) {
+  }
+  try {
+    into.rescale(image, 32, 32);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A module's input, then its outputs while it approves (at most eight): what
+// a pipeline does with it. Its errors are its answer.
+void driveModule(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& module = static_cast<epi_Module&>(*copy);
+  module.in(fuzz_seed::pipelineCarrier());
+  for (int i = 0; i < 8 && module.out().approved(); ++i) {
+  }
+}
+
+// A scanner assigned the 64 x 48 picture, stepped through every scale.
+template <class Scanner, class... Place>
+void driveScanner(const ebs_Object& objectA, Findings&) {
+  const auto& scanner = static_cast<const Scanner&>(objectA);
+  const eim_ByteImage image = picture(64, 48);
+  scanner.assign(image, Place()...);
+  while (scanner.nextScale()) {
+  }
+}
+
+using Drive = void (*)(const ebs_Object&, Findings&);
+
+// The drive table: a base interface's class and what is done with every
+// object of a class derived from it (the nearest base with an entry wins).
+const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
+  static const std::vector<std::pair<const ebs_ClassId*, Drive>> table = {
+      {&vde_classIdOf(vde_CID_Detector), driveDetector},
+      {&vde_classIdOf(vde_CID_LocalDetector), driveLocalDetector},
+      {&vbf_classIdOf(vbf_CID_Feature), driveBitFeature},
+      {&vpf_classIdOf(vpf_CID_Feature), drivePoseFeature},
+      {&vlf_classIdOf(vlf_CID_Feature), driveLearnedFeature},
+      {&erf_classIdOf(erf_CID_Feature), driveRectFeature},
+      {&evc_classIdOf(evc_CID_Cue), driveCue},
+      {&ets_classIdOf(ets_CID_VectorMap), driveVectorMap},
+      {&ets_classIdOf(ets_CID_ScalarMap), driveScalarMap},
+      {&ets_classIdOf(ets_CID_ScalarOperator), driveScalarOperator},
+      {&eim_classIdOf(eim_CID_Image), driveImage},
+      {&epi_classIdOf(epi_CID_Module), driveModule},
+      {&vbf_classIdOf(vbf_CID_Scanner), driveScanner<vbf_Scanner, vbf_BitParam>},
+      {&vpf_classIdOf(vpf_CID_Scanner), driveScanner<vpf_Scanner, vbf_BitParam>},
+      {&vpf_classIdOf(vpf_CID_SatScanner), driveScanner<vpf_SatScanner, ets_IntRect>},
+  };
+  return table;
+}
+
+Drive driveOf(const ebs_ClassId& classIdA) {
+  for (const ebs_ClassId* c = &classIdA; c != nullptr; c = c->base) {
+    for (const auto& entry : driveTable()) {
+      if (entry.first->number == c->number) return entry.second;
+    }
+    if (c->base == c) break;
+  }
+  return nullptr;
+}
+
+// For every class: both forms written and read back, an assignment and a
+// copy; then its drive.
+void checkObject(const ebs_Object& objectA, Findings& findingsA) {
+  std::string binary, text;
+  try {
+    binary = stored_forms::Written(objectA);
+    text = textOf(objectA);
+  } catch (const ert_Error& e) {
+    findingsA.add(std::string("reads but does not write: ") + e.message);
+    return;
+  }
+  ebs_ObjectPtr back;
+  if (!readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
+  if (!readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
+  try {
+    ebs_ObjectPtr assigned = objectA.clone();
+    ebs_ObjectPtr copied;
+    copied.create(objectA.classId());
+    copied->copy(objectA);
+  } catch (const esm_Error&) {
+    // A deep copy loads what file references name.
+  } catch (const ert_Error& e) {
+    findingsA.add(std::string("does not copy: ") + e.message);
+  }
+  if (Drive drive = driveOf(objectA.classId())) {
+    try {
+      drive(objectA, findingsA);
+    } catch (const ert_Error&) {
+      // Refusing to run is the class's answer.
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The sweep.
+
+// How many fields of one form are swept: every field of a form of up to
+// kEveryField numbers. Of a larger one, a number of fields spread evenly
+// (first and last included) and the first field of each key not among them,
+// up to a cap: kEveryField and kEveryField for a text of up to kLargeText
+// bytes; 8 and 32 up to kHugeText (the landmarkers' layer detectors: every
+// kind of threshold and weight once, each case a scan); 4 and none beyond
+// (the benchmark finder, whose every case reads and writes megabytes of
+// text, half a second under the sanitizers). Every extreme of a swept field
+// is always tried.
+const size_t kEveryField = 48;
+const size_t kLargeText = 1 << 16;
+const size_t kHugeText = 1 << 20;
+
+std::vector<Field> sweptFields(const std::vector<Field>& allA, size_t textSizeA) {
+  if (allA.size() <= kEveryField) return allA;
+  const size_t spread = textSizeA <= kLargeText ? kEveryField : textSizeA <= kHugeText ? 8 : 4;
+  const size_t firsts = textSizeA <= kLargeText ? kEveryField : textSizeA <= kHugeText ? 32 : 0;
+  std::vector<Field> fields;
+  std::set<std::string> keys;
+  for (size_t k = 0; k < spread; ++k) {
+    const Field& f = allA[k * (allA.size() - 1) / (spread - 1)];
+    fields.push_back(f);
+    keys.insert(f.key.substr(0, f.key.find('[')));
+  }
+  size_t added = 0;
+  for (const Field& f : allA) {
+    if (added == firsts) break;
+    if (keys.insert(f.key.substr(0, f.key.find('['))).second) {
+      fields.push_back(f);
+      ++added;
+    }
+  }
+  return fields;
+}
+
+// Cases left out: fields of a class (by name prefix and key prefix) and the
+// values that fail there, by design or open. Each row names why.
+struct Known {
+  const char* classPrefix;
+  const char* keyPrefix;
+  const char* values;  // blank-separated extremes
+};
+const Known kKnown[] = {
+    // Open: a bit feature reads a stored activity factor that is not a
+    // number, and every activity it rates (its count times the factor) is
+    // then NaN. An infinite factor is no finding: a count of 0 times it is 0.
+    {"vbf_", "activity factor", "nan"},
+    // By design: a byte image in the patch code keeps its sizes in 16 bits
+    // in binary, and its binary writer refuses a side above 32767, while its
+    // text form holds any size (the histogram map's tests store such a
+    // table in text and read it back): a text image that wide reads, and
+    // writes in text only. So for the byte image and the classes holding one.
+    {"eim_ByteImage", "width", "65535 2147483647 2147483646 16777217"},
+    {"eim_ByteImage", "height", "65535 2147483647 2147483646 16777217"},
+    {"vfs_Hist2DScalarMap", "width", "65535 2147483647 2147483646 16777217"},
+    {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217"},
+    {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217"},
+    {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217"},
+    // Open, not mended here (see each): a cue array of 2147483647 jets of no
+    // kernels reads (the count times the kernels matches the data) and its
+    // similarity then loops over every jet;
+    {"egc_", "number of cues", "2147483647 2147483646 65535 32767 16777217 4294967296"},
+    // the landmarkers' layer detectors take non-finite normalisations and
+    // thresholds and place nodes at non-finite positions;
+    {"vlf_LocalTopologyLayerDetector", "", "nan inf -inf 1e20 -1e20"},
+    // a channel detector's smallest scale of 1e-30 scans work images up to
+    // the library's bound of 2^25 pixels at each of its scales: minutes;
+    {"vlf_ChannelDetector", "min default scale", "1e-30"},
+    // the learned detectors take a stage threshold that is not a number (or
+    // minus infinity) and report finds of non-finite activity, and a
+    // reference graph node at a non-finite position gives a find's graph
+    // non-finite nodes.
+    {"vlf_AdvancedDetector", "rej thr arr", "nan -inf"},
+    {"vlf_ChannelDetector", "rej thr arr", "nan -inf"},
+    {"vlf_ChannelDetector", "id", "nan inf -inf"},
+};
+
+bool known(const std::string& classA, const Field& fieldA, const char* valueA) {
+  for (const Known& k : kKnown) {
+    if (classA.rfind(k.classPrefix, 0) != 0 || fieldA.key.rfind(k.keyPrefix, 0) != 0) continue;
+    const std::string values = std::string(" ") + k.values + " ";
+    if (values.find(std::string(" ") + valueA + " ") != std::string::npos) return true;
+  }
+  return false;
+}
+
+size_t g_cases = 0;
+
+void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  ++g_cases;
+  ebs_ObjectPtr object;
+  if (!readObject(bytesA, typeA, object)) return;
+  try {
+    checkObject(*object, findingsA);
+  } catch (const ert_Error& e) {
+    findingsA.add(std::string("raises past its checks: ") + e.message);
+  }
+}
+
+void sweep(const Form& formA, Findings& findingsA) {
+  ebs_ObjectPtr object;
+  if (formA.reader != Reader::kObject || !readObject(formA.bytes, esm_IO_BINARY, object)) return;
+  const std::string cls = object->classId().name;
+  std::string text, binary;
+  try {
+    text = textOf(*object);
+    binary = stored_forms::Written(*object);
+  } catch (const ert_Error&) {
+    return;
+  }
+  // The object as it was read runs first.
+  findingsA.where = formA.name;
+  findingsA.value = "as stored";
+  enterCase(formA.name);
+  if (!known(cls, Field{0, 0, ""}, "as-stored")) {
+    try {
+      checkObject(*object, findingsA);
+    } catch (const ert_Error& e) {
+      findingsA.add(std::string("raises past its checks: ") + e.message);
+    }
+  }
+  for (const Field& field : sweptFields(numberFields(text), text.size())) {
+    const Place place = placeOf(text, binary, field);
+    std::set<std::string> patterns;
+    for (const char* value : kExtremes) {
+      if (known(cls, field, value)) continue;
+      findingsA.where = formA.name + " " + field.key;
+      findingsA.value = std::string(value) + " (text)";
+      enterCase(findingsA.where + " = " + findingsA.value);
+      tryForm(withField(text, field, value), esm_IO_ASCII, findingsA);
+      if (place.width == Width::kNone) continue;
+      const std::string bytes = encoded(value, place.width);
+      if (bytes.empty() || !patterns.insert(bytes).second) continue;
+      std::string changed = binary;
+      changed.replace(place.at, bytes.size(), bytes);
+      findingsA.value = std::string(value) + " (binary)";
+      enterCase(findingsA.where + " = " + findingsA.value);
+      tryForm(changed, esm_IO_BINARY, findingsA);
+    }
+  }
+  enterCase("");
+}
+
+// ---------------------------------------------------------------------------
+// Shards: the default objects one library each, the finder fixtures and the
+// learned-feature seeds a form each, the models' objects in kModelShards
+// parts (as many as the models the build makes hold, and room for the
+// translated ones).
+
+const int32 kModelShards = 8;
+
+struct Shard {
+  std::string name;
+  std::function<std::vector<Form>()> forms;
+};
+
+void PrintTo(const Shard& shardA, std::ostream* osA) { *osA << shardA.name; }
+
+std::string libraryOf(const std::string& classNameA) { return classNameA.substr(0, classNameA.find('_')); }
+
+std::vector<Shard> shards() {
+  fuzz_seed::initObjectLibraries();
+  std::vector<Shard> all;
+  std::set<std::string> libraries;
+  for (const ebs_ClassId* cid : fuzz_seed::registeredClasses()) libraries.insert(libraryOf(cid->name));
+  for (const std::string& lib : libraries) {
+    all.push_back({"DefaultObjects_" + lib, [lib] {
+                     std::vector<Form> forms;
+                     for (Form& f : stored_forms::DefaultObjects(Reader::kObject)) {
+                       if (libraryOf(f.name) == lib) forms.push_back(f);
+                     }
+                     return forms;
+                   }});
+  }
+  // The other sources a form a shard (their detectors scan at every case).
+  const auto part = [&all](const std::string& nameA, std::vector<Form> (*sourceA)(), int32 partsA) {
+    for (int32 k = 0; k < partsA; ++k) {
+      all.push_back({nameA + "_" + std::to_string(k), [sourceA, k, partsA] {
+                       std::vector<Form> forms;
+                       const std::vector<Form> source = sourceA();
+                       for (size_t i = static_cast<size_t>(k); i < source.size(); i += static_cast<size_t>(partsA)) {
+                         forms.push_back(source[i]);
+                       }
+                       return forms;
+                     }});
+    }
+  };
+  part("FinderFixtures", stored_forms::FinderFixtures, 2);
+  part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 5);
+  part("ModelObjects", stored_forms::ModelObjects, kModelShards);
+  return all;
+}
+
+class StoredExtremesTest : public testing::TestWithParam<Shard> {
+ protected:
+  static void SetUpTestSuite() {
+    fuzz_seed::initObjectLibraries();
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_death_callback([] { fprintf(stderr, "stored extremes case: %s\n", g_case.c_str()); });
+#endif
+  }
+  void SetUp() override { previousE = ert_setWarningHook([](const char*) {}); }
+  void TearDown() override { ert_setWarningHook(previousE); }
+
+ private:
+  ert_HookFPtr previousE = nullptr;
+};
+
+TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
+  const std::vector<Form> forms = GetParam().forms();
+  g_cases = 0;
+  Findings findings;
+  for (const Form& form : forms) sweep(form, findings);
+  printf("%zu forms, %zu cases\n", forms.size(), g_cases);
+  EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StoredExtremesTest, testing::ValuesIn(shards()),
+                         [](const testing::TestParamInfo<Shard>& infoA) { return infoA.param.name; });
+
+// The registered classes (with a default object) whose base interfaces
+// have no entry in the drive table: they are read, written back in both
+// forms, copied and assigned, and nothing more. A class that joins them, or
+// leaves them, changes this list.
+const char* const kUndriven[] = {
+#include "Kernel/common/models/storedextremes_undriven.inc"
+};
+
+TEST(StoredExtremes, ClassesWithoutADriveAreListed) {
+  fuzz_seed::initObjectLibraries();
+  std::set<std::string> undriven;
+  size_t driven = 0;
+  for (const ebs_ObjectPtr& object : fuzz_seed::defaultObjects()) {
+    if (driveOf(object->classId()) == nullptr) {
+      undriven.insert(object->classId().name);
+    } else {
+      ++driven;
+    }
+  }
+  const std::set<std::string> listed(std::begin(kUndriven), std::end(kUndriven));
+  std::string added, gone;
+  for (const std::string& name : undriven) {
+    if (listed.count(name) == 0) added += "    \"" + name + "\",\n";
+  }
+  for (const std::string& name : listed) {
+    if (undriven.count(name) == 0) gone += " " + name;
+  }
+  if (!added.empty()) ADD_FAILURE() << "classes without a drive, not listed:\n" << added;
+  if (!gone.empty()) ADD_FAILURE() << "listed classes that have a drive now (or are gone):" << gone;
+  printf("%zu classes driven by the table, %zu listed without an entry\n", driven, undriven.size());
+}
+
+}  // namespace

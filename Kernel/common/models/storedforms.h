@@ -1,0 +1,48 @@
+// The stored forms the stored-form sweeps run over, as the fuzz targets seed
+// them: the default object of every class the object-stream target walks
+// (alone, or inside a reference), the finder fixtures, the seed objects of
+// the learned-feature targets, the objects of the wanted classes inside the
+// built models, the carried models whole, and the carriers' blocks. Each is
+// one form, in the io type it is written in, with the reader it is read by.
+#ifndef KERNEL_COMMON_MODELS_STOREDFORMS_H_
+#define KERNEL_COMMON_MODELS_STOREDFORMS_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/object.h"
+
+namespace stored_forms {
+
+// How a form is read back: as the object-stream target reads its input (an
+// object of the class its tag names, or an owning reference), as a
+// carrier's memory block, or by a new value of its class (a class the
+// registry does not create by id, or a picture codec's bitmap).
+enum class Reader { kObject, kReference, kCarrier, kOwn };
+
+struct Form {
+  std::string name;
+  std::string bytes;
+  Reader reader;
+  esm_IOType type = esm_IO_BINARY;  // the io type it is written in
+  // kOwn: reads the stream into a new value and gives what that writes.
+  std::function<std::string(esm_InStream&)> own = nullptr;
+};
+
+std::string Written(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY);
+std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA = esm_IO_BINARY);
+
+// Every registered class's default object that the registry creates and
+// that writes in io type typeA.
+std::vector<Form> DefaultObjects(Reader readerA, esm_IOType typeA = esm_IO_BINARY);
+std::vector<Form> FinderFixtures();
+std::vector<Form> LearnedFeatureSeeds();
+std::vector<Form> ModelObjects();
+std::vector<Form> CarriedModels();
+std::vector<Form> Carriers();
+
+}  // namespace stored_forms
+
+#endif  // KERNEL_COMMON_MODELS_STOREDFORMS_H_
