@@ -84,6 +84,17 @@ TEST_F(BitVecArr, PackedSimilarityMatchesTheCue) {
   // way round the second cue lacks data.
   const vfh_BitVecArrCue three = bitVecArr(3, 100, 4, 1);
   EXPECT_EQ(evc_fermi((0.5f + 0.25f + 0.0f - 0.25f) * 20.0f), three.sim(a));
+  // Weights near the float maximum: their sum (6e38) lies beyond the range,
+  // but its distance to the center, times the factor, is 0 (it was NaN and
+  // the lowest similarity) or 3.
+  vfh_BitVecArrCue heavy = bitVecArr(2, 100, 4, 1);
+  heavy.wgtArrE[0] = 3e38f;
+  heavy.wgtArrE[1] = 3e38f;
+  heavy.fermiFactorE = 0.0f;
+  EXPECT_EQ(0.5f, heavy.sim(heavy));
+  heavy.fermiCenterE = 3e38f;
+  heavy.fermiFactorE = 1e-38f;
+  EXPECT_NEAR(evc_fermi(3.0f), heavy.sim(heavy), 1e-6f);
   const std::string sig = "float vfh_BitVecArrCue::sim( const evc_Cue& cueA ) const:\n";
   EXPECT_EQ(sig + " cueL.dataE is inconsistent", errorOf([&] { a.sim(three); }));
   EXPECT_EQ(sig + " sub size of both cues differ", errorOf([&] { a.sim(bitVecArr(5, 64, 4, 1)); }));
