@@ -218,6 +218,24 @@ TEST_F(BitVecArr, ConvertedFromARecognitionCue) {
     EXPECT_EQ(sig + c.error, errorOf([&] { target = static_cast<const ebs_Object&>(c.source); }));
     EXPECT_EQ(before, vfh_test::formOf(target));
   }
+  // 65537 references to one bit cue of 65536 words: 2^32 + 2^16 words in
+  // all, which an int32 count cut to 65536 before the copy wrote past them
+  // (outside the table, whose rows are copies: this one would clone 16 GB).
+  vfr_SivCue shared;
+  {
+    vfh_BitCue wide;
+    wide.sizeE = 65536 * 32;
+    wide.bitArrE.size(65536);
+    ebs_ObjectRef one;
+    one.assign(wide);
+    shared.vecArrE.size(65537);
+    for (int32 i = 0; i < 65537; ++i) shared.vecArrE[i] = one.ptr();
+    shared.wgtArrE.size(65537);
+  }
+  vfh_BitVecArrCue target = bitVecArr(2, 64, 2, 1);
+  EXPECT_EQ(sig + "holds 4295032832 data words, more than an array holds",
+            errorOf([&] { target = static_cast<const ebs_Object&>(shared); }));
+  EXPECT_EQ(2, target.sizeE);
 }
 
 TEST_F(BitVecArr, ReadTakesTheCountsAsStored) {

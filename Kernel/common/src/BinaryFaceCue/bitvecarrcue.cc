@@ -89,8 +89,15 @@ void vfh_BitVecArrCue::fromBitCues(const ebs_ObjectCollection& cuesA, const ebs_
     }
   }
   const int32 block = cues[0]->bitArrE.size();
+  // Cues that share their objects may announce more words than an array
+  // holds: the count was cut to its low 32 bits and the copy wrote past it.
+  const int64 words = static_cast<int64>(block) * n;
+  if (words > INT32_MAX) {
+    throw ert_Error("%s:\nobjectA (vfr_SivCue) holds %lld data words, more than an array holds", kAssignSig,
+                    static_cast<long long>(words));
+  }
   ebs_IntArr data;
-  data.size(static_cast<int32>(static_cast<int64>(block) * n));
+  data.size(static_cast<int32>(words));
   for (int32 i = 0; i < n; ++i) {
     for (int32 k = 0; k < block; ++k) data[i * block + k] = cues[i]->bitArrE[k];
   }
