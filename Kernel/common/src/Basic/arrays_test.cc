@@ -426,6 +426,8 @@ TEST_F(Arrays, FloatStatistics) {
   EXPECT_EQ("ert_Error float ebs_FloatArr::variance() const: cannot compute variance from 0 value(s) in array",
             errorOf([&] { empty.variance(); }));
   EXPECT_EQ(1.0f, arrOf<ebs_FloatArr>({1.0f, 2.0f, 3.0f}).variance());
+  // A sum beyond the float range still has a finite mean (it was inf).
+  EXPECT_EQ(2e38f, arrOf<ebs_FloatArr>({3e38f, 1e38f}).mean());
   EXPECT_EQ(1, arrOf<ebs_FloatArr>({1.0f, 3.0f, 3.0f}).maxIndex());
 
   ebs_FloatArr p = arrOf<ebs_FloatArr>({4.0f, 1.0f, 3.0f, 2.0f});

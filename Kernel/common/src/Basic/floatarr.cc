@@ -75,7 +75,15 @@ float ebs_FloatArr::mean() const {
     ert_warning("float ebs_FloatArr::mean() const: array is empty");
     return 0;
   }
-  return sum() / static_cast<float>(sizeE);
+  const float s = sum();
+  // Values near the float maximum summed beyond its range: the mean, which
+  // is finite, is then divided in double rather than returned as inf.
+  if (std::isinf(s)) {
+    double d = 0;
+    for (int32 i = 0; i < sizeE; ++i) d += data[i];
+    return static_cast<float>(d / sizeE);
+  }
+  return s / static_cast<float>(sizeE);
 }
 
 float ebs_FloatArr::variance() const {
