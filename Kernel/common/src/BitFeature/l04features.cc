@@ -1,5 +1,7 @@
 #include "Kernel/common/src/BitFeature/l04features.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
 namespace {
@@ -238,8 +240,16 @@ float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
     levels += vbf_internal::planeSum(match, words + 4, 4);
     matches += vbf_bitCount(match);
   }
-  float result = ebs_timesFactor(static_cast<float>(levels), activityFactorE);
-  return result + ebs_timesFactor(static_cast<float>(matches), wShiftE);
+  const float levelPart = ebs_timesFactor(static_cast<float>(levels), activityFactorE);
+  const float shiftPart = ebs_timesFactor(static_cast<float>(matches), wShiftE);
+  // Finite factor and shift of opposite signs whose products both leave the
+  // float range (3e38 and -3e38) added inf and -inf, a NaN rating: those two
+  // parts are summed in double instead.
+  if (std::isinf(levelPart) && std::isinf(shiftPart) && levelPart != shiftPart && std::isfinite(activityFactorE) &&
+      std::isfinite(wShiftE)) {
+    return static_cast<float>(static_cast<double>(levels) * activityFactorE + static_cast<double>(matches) * wShiftE);
+  }
+  return levelPart + shiftPart;
 }
 
 void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,

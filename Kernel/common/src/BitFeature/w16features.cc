@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BitFeature/w16features.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -31,7 +32,10 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
   const uint32* pattern = reinterpret_cast<const uint32*>(ptnArrE.data);
   const uint32* fields = reinterpret_cast<const uint32*>(thrArrE.data);
   const int16* weights = ffcArrE.data;
-  uint32 sum = 0;
+  // The weights of the firing positions and the stored offset are summed
+  // wide: a patch over 65536 positions, or an offset of -2147483648, wrapped
+  // an int32 sum, and the patch rated with the wrong sign.
+  int64 sum = 0;
   for (int32 i = 0; i + kSize <= patchWidthE; ++i, pattern += pixels, fields += 4, weights += rows) {
     uint32 d[16];
     for (int32 c = 0; c < kSize; ++c) {
@@ -40,10 +44,9 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
     uint32 fire = (pixels == 16 ? vbf_internal::failsOf16(d, 15, d[15], fields)
                                 : vbf_internal::failsOf16(d, pixels, 0, fields)) &
                   mask;
-    for (; fire != 0; fire &= fire - 1) sum += static_cast<uint32>(static_cast<int32>(weights[std::countr_zero(fire)]));
+    for (; fire != 0; fire &= fire - 1) sum += weights[std::countr_zero(fire)];
   }
-  const int32 offset = static_cast<int32>(sum - static_cast<uint32>(sumOffsE));
-  return ebs_timesFactor(static_cast<float>(offset), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum - sumOffsE), activityFactorE);
 }
 
 void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
@@ -74,13 +77,21 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
   const float factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);
   activityFactorE = factor;
   ffcArrE.size(positions);
-  uint32 total = 0;  // the int32 total, wrapping rather than overflowing
+  // The total is taken wide: over 65536 positions of like weights an int32
+  // total wrapped, and the offset halved from it turned every rating's sign.
+  int64 total = 0;
   for (int32 p = 0; p < positions; ++p) {
     ffcArrE[p] = static_cast<int16>(-vbf_internal::quantise(weights[p], factor));
-    total += static_cast<uint32>(static_cast<int32>(ffcArrE[p]));
+    total += ffcArrE[p];
   }
   if (n == 3) {
-    sumOffsE = static_cast<int32>(total) >> 1;
+    // Half the total (towards minus infinity); beyond int32 the stored
+    // offset cannot hold it.
+    const int64 half = total >> 1;
+    if (half < INT32_MIN || half > INT32_MAX) {
+      vbf_internal::refuse(sig, "the weights' half total %lld does not fit the sum offset", static_cast<long long>(half));
+    }
+    sumOffsE = static_cast<int32>(half);
     activityFactorE = 2.0f * factor;
   }
   thrArrE.size(4 * columns);
