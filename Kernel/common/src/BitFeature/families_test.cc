@@ -4,6 +4,7 @@
 // the arrays with them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -951,6 +952,43 @@ TEST_F(FamiliesTest, CreateRefusesWhatWouldOverflow) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(exit(errorOf(c.call).find(c.expected) != std::string::npos ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
+// Whether createA is refused with expectedA and the feature then rates an
+// all-set patch.
+bool refusedThenRated(const vbf_Feature& featureA, const std::function<void()>& createA, const char* expectedA) {
+  const bool refused = errorOf(createA).find(expectedA) != std::string::npos;
+  const std::vector<uint32> ones(64, ~0u);
+  return refused && std::isfinite(featureA.activity(ones.data()));
+}
+
+// A create refused part-way leaves a feature whose rating stays inside its
+// words: a new width with the words of the feature before (none, on a
+// default feature) was read past. Each case runs in a child, as that read
+// trips the sanitizer.
+TEST_F(FamiliesTest, ARefusedCreateLeavesWordsForItsWidth) {
+  struct Case {
+    const char* name;
+    std::function<bool()> refusedThenRated;  // on a default feature
+  };
+  const Case kCases[] = {
+      {"compact 4 x 4 levels, a negative weight",
+       [] {
+         vbf_L04Cpt4x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(16, 32, 0, 0, byteArr(32, 0), floatArr(32, -1)); },
+                                 "Weights must be all positive");
+       }},
+      {"W16 4 x 4, a threshold of 16",
+       [] {
+         vbf_W16Dns4x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(8, 32, shortArr(145, 0), byteArr(145, 16), floatArr(145, 1)); },
+                                 " threshold > 15 found");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.refusedThenRated() ? 0 : 1), testing::ExitedWithCode(0), "");
   }
 }
 

@@ -127,11 +127,14 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length, at most %i",
                          ptnArrA.size(), ffcArrA.size(), 32 * (words / 5));
   }
+  // Before the numbers change: refused after them, a feature of a new width
+  // kept its previous words, fewer than its rating reads (none after a
+  // default construction).
+  refuseNegativeWeights(kCpt4x4Sig, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   xOffE = xOffA;
   yOffE = yOffA;
-  refuseNegativeWeights(kCpt4x4Sig, ffcArrA);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
   activityFactorE = levels.factor;
   fillCompact(*this, ptnArrA, levels, words, ptnArrA.size());

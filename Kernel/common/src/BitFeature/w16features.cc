@@ -70,32 +70,36 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
       if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
     }
   }
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_FloatArr weights(ffcArrA);
   weights.normalizeL1();
   const float factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);
-  activityFactorE = factor;
-  ffcArrE.size(positions);
+  auto stored = [&](int32 pA) { return static_cast<int16>(-vbf_internal::quantise(weights[pA], factor)); };
   // The total is taken wide: over 65536 positions of like weights an int32
   // total wrapped, and the offset halved from it turned every rating's sign.
+  // Its half (towards minus infinity) is the 3x3 class's sumOffsE; one
+  // beyond int32 is refused before anything changes.
   int64 total = 0;
-  for (int32 p = 0; p < positions; ++p) {
-    ffcArrE[p] = static_cast<int16>(-vbf_internal::quantise(weights[p], factor));
-    total += ffcArrE[p];
+  for (int32 p = 0; p < positions; ++p) total += stored(p);
+  const int64 half = total >> 1;
+  if (n == 3 && (half < INT32_MIN || half > INT32_MAX)) {
+    vbf_internal::refuse(sig, "the weights' half total %lld does not fit the sum offset", static_cast<long long>(half));
   }
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  activityFactorE = factor;
+  ffcArrE.size(positions);
+  for (int32 p = 0; p < positions; ++p) ffcArrE[p] = stored(p);
   if (n == 3) {
-    // Half the total (towards minus infinity); beyond int32 the stored
-    // offset cannot hold it.
-    const int64 half = total >> 1;
-    if (half < INT32_MIN || half > INT32_MAX) {
-      vbf_internal::refuse(sig, "the weights' half total %lld does not fit the sum offset", static_cast<long long>(half));
-    }
     sumOffsE = static_cast<int32>(half);
     activityFactorE = 2.0f * factor;
   }
   thrArrE.size(4 * columns);
   thrArrE.fill(0);
+  // The pattern words are sized before the 4x4 class finds a threshold
+  // above 15: refused with the previous ones, a feature of a new width held
+  // fewer than its rating reads (none after a default construction).
+  ptnArrE.size(n * n * columns);
+  ptnArrE.fill(0);
   for (int32 i = 0; i < thrArrA.size(); ++i) {
     if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
   }
@@ -105,8 +109,6 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
           vbf_internal::toleranceWord(q, rows, [&](int32 rA) { return static_cast<int32>(thrArrA[i * rows + rA]); }));
     }
   }
-  ptnArrE.size(n * n * columns);
-  ptnArrE.fill(0);
   for (int32 p = 0; p < positions; ++p) {
     const uint32 v = static_cast<uint16>(ptnArrA[p]);
     for (int32 k = 0; k < n * n; ++k) {
