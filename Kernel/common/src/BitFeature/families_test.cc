@@ -1,4 +1,5 @@
-// The L01, L04, L06, Loose and W16 families: the cell rules, their worked
+// The L01, L04, L06, Loose and W16 families (and, where a row shares their
+// kind, the cover and pattern-table features): the cell rules, their worked
 // quantisation examples, what create refuses and in which order, and the
 // stored forms that read refuses because activity would leave the patch or
 // the arrays with them.
@@ -12,10 +13,12 @@
 
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/patterntableftr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 
@@ -830,6 +833,21 @@ void checkTypedAssignmentsAreVirtual() {
       ...);
 }
 
+// A pattern-table feature of widthA columns and wordsA zero data words whose
+// every table entry is 32767 (eight tables of 16 a column or tile, each
+// reached whether the blocks match or not), rating a zero patch.
+template <class Table>
+float everyTableEntryFull(int32 widthA, int32 wordsA) {
+  Table f;
+  f.patchWidthE = widthA;
+  f.patchHeightE = 32;
+  f.dataArrE = intArr(wordsA, 0);
+  f.tableE = shortArr(128 * 8193, 32767);
+  f.activityFactorE = 1.0f;
+  const std::vector<uint32> patch(widthA, 0u);
+  return f.activity(patch.data());
+}
+
 // Ratings that sum many weights, or parts beyond the float range, keep the
 // sum's value: an int32 sum of a feature's weights wrapped past 2^31 and
 // the patch rated with the wrong sign, and two parts of inf and -inf made
@@ -878,6 +896,28 @@ TEST_F(FamiliesTest, WideSumsKeepTheirValue) {
        },
        70000.0 * 32767, 0},
       {"window positions that all fire", firing, static_cast<double>(positions) * 32767, 0},
+      {"cover patterns that all vote for the patch",
+       [] {
+         vbf_CoverFeature f;
+         f.patchWidthE = 1;
+         f.patchHeightE = 32;
+         f.ptnArrE = intArr(70000, 0);
+         f.tfcArrE.size(2 * 70000);
+         for (int32 i = 0; i < 70000; ++i) {
+           f.tfcArrE[2 * i] = 32;  // no more than 32 bits can differ
+           f.tfcArrE[2 * i + 1] = 32767;
+         }
+         f.activityFactorE = 1.0f;
+         const uint32 patch[1] = {0};
+         return f.activity(patch);
+       },
+       70000.0 * 32767, 0},
+      {"pattern-table 2 x 2 entries over 8193 columns",
+       [] { return everyTableEntryFull<vbf_I04Dns2x2Ftr>(8194, 4 * 8193); }, 8193.0 * 8 * 32767, 0},
+      {"pattern-table 2 x 4 entries over 8193 columns",
+       [] { return everyTableEntryFull<vbf_I04Dns2x4Ftr>(8194, 12 * 8193); }, 8193.0 * 8 * 32767, 0},
+      {"pattern-table tiles, entries over 8193 tiles",
+       [] { return everyTableEntryFull<vbf_I04Tld2x4Ftr>(8 * 8193, 12 * 8193); }, 8193.0 * 8 * 32767, 0},
       {"stored sum offset -2147483648",
        [] {
          vbf_W16Dns3x3Ftr f;
