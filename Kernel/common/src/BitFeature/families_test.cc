@@ -1025,6 +1025,18 @@ TEST_F(FamiliesTest, ARefusedCreateLeavesWordsForItsWidth) {
          return refusedThenRated(f, [&] { f.create(8, 32, shortArr(145, 0), byteArr(145, 16), floatArr(145, 1)); },
                                  " threshold > 15 found");
        }},
+      {"pattern-table 2 x 4, a threshold of 8",
+       [] {
+         vbf_I04Dns2x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(2, 32, byteArr(29, 0), byteArr(29, 8), floatArr(29, 1)); },
+                                 "threshold >= 8 found");
+       }},
+      {"pattern-table tiles, a threshold of 8",
+       [] {
+         vbf_I04Tld2x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(8, 32, byteArr(32, 0), byteArr(32, 8), floatArr(32, 1)); },
+                                 "threshold >= 8 found");
+       }},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

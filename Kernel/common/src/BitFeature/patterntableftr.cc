@@ -236,6 +236,12 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     vbf_internal::refuse(kDns2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
   }
+  // Before anything changes: refused once the new width was stored, the
+  // feature kept the table of the feature before (none on a default one),
+  // shorter than its rating reads.
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
+  }
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(12 * (patchWidthA - 1));
@@ -248,7 +254,6 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     }
   }
   for (int32 i = 0; i < blocks; ++i) {
-    if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
     const int32 y = i % 29;
     dataArrE[12 * (i / 29) + 8 + y % 4] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (y / 4)));
   }
@@ -321,6 +326,10 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     vbf_internal::refuse(kTld2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
   }
+  // Before anything changes, as in the 2x4 class.
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
+  }
   const int32 tiles = patchWidthA / 8;
   patchWidthE = patchWidthA;
   patchHeightE = 32;
@@ -332,9 +341,6 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     const int32 shift = 4 * (i % 8);
     dataArrE[base] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] & 15) << shift);
     dataArrE[base + 1] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] >> 4) << shift);
-  }
-  for (int32 i = 0; i < blocks; ++i) {
-    if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
   }
   for (int32 i = 0; i < blocks; ++i) {
     const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);
