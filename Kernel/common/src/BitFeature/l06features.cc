@@ -42,8 +42,8 @@ float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, co
   }
   // A tolerance field holds 0 to 15: a negative tolerance, sign-extended,
   // also filled the fields after its own in its tolerance word, and the
-  // cells of those rows then matched any patch. It is refused as outside
-  // the field, as one above 15 is.
+  // cells of those rows then took tolerance 15 (a 3x3 cell matched any
+  // patch). It is refused as outside the field, as one above 15 is.
   for (int32 i = 0; i < thrArrA.size(); ++i) {
     if (thrArrA[i] > 15 || thrArrA[i] < 0) vbf_internal::refuse(sigA, " threshold > 15 found");
   }
