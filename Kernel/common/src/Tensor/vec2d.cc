@@ -40,6 +40,16 @@ ets_Int2DVec& importRounded(ets_Int2DVec& targetA, const Vec& vecA, ebs_FloatCon
   return targetA;
 }
 
+// Finite components whose float squares sum to 0, a subnormal or infinity
+// (below about 1e-19 or above 1.8e19): their lengths are taken in double and
+// their unit vectors divided by them there. In float, (1e20, 0) had the length
+// infinity and normalised to (0, 0), its direction came out pi / 2, and
+// (1e-30, 0) was left unchanged by normalize.
+bool squaresFailed(const ets_Float2DVec& vecA) {
+  const float c[2] = {vecA.x, vecA.y};
+  return ets_internal::squaresFailed(vecA.x * vecA.x + vecA.y * vecA.y, c);
+}
+
 }  // namespace
 
 // ---- ets_Float2DVec ----
@@ -81,11 +91,21 @@ void ets_Float2DVec::mirror(const ets_Float2DVec& axisA) {
   y = ny;
 }
 
-double ets_Float2DVec::norm() const { return std::sqrt(static_cast<double>(x * x + y * y)); }
+double ets_Float2DVec::norm2() const {
+  if (squaresFailed(*this)) return static_cast<double>(x) * x + static_cast<double>(y) * y;
+  return static_cast<double>(x * x + y * y);
+}
+
+double ets_Float2DVec::norm() const { return std::sqrt(norm2()); }
 
 void ets_Float2DVec::normalize() {
   double len = norm();
   if (len == 0) return;
+  if (squaresFailed(*this)) {
+    x = static_cast<float>(x / len);
+    y = static_cast<float>(y / len);
+    return;
+  }
   float f = static_cast<float>(1.0 / len);
   x = x * f;
   y = f * y;
@@ -99,6 +119,7 @@ ets_Float2DVec ets_Float2DVec::normalized() const {
 }
 
 float ets_Float2DVec::angle() const {
+  if (squaresFailed(*this)) return normalized().angle();
   float len = static_cast<float>(norm());
   if (len == 0) return 0;
   float c = x / len;
@@ -107,6 +128,7 @@ float ets_Float2DVec::angle() const {
 }
 
 float ets_Float2DVec::angle(const ets_Float2DVec& vecA) const {
+  if (squaresFailed(*this) || squaresFailed(vecA)) return normalized().angle(vecA.normalized());
   float s1 = x * x + y * y;
   float s2 = vecA.x * vecA.x + vecA.y * vecA.y;
   float n = static_cast<float>(std::sqrt(static_cast<double>(s1) * static_cast<double>(s2)));
@@ -151,19 +173,24 @@ void ets_Double2DVec::mirror(const ets_Double2DVec& axisA) {
   y = ny;
 }
 
-double ets_Double2DVec::norm() const { return std::sqrt(x * x + y * y); }
-
-void ets_Double2DVec::normalize() {
-  double len = norm();
-  if (len == 0) return;
-  double f = 1.0 / len;
-  x *= f;
-  y *= f;
+// Finite components whose squares sum to 0, a subnormal or infinity (beyond
+// about 1e154 or below 1e-154): the length is taken on them divided by the
+// largest magnitude and the unit vector divided by it. Unscaled, (1e200, 0)
+// had the length infinity and normalised to (0, 0), and a vector of 1e-200
+// was left unchanged.
+double ets_Double2DVec::norm() const {
+  const double c[2] = {x, y};
+  if (ets_internal::squaresFailed(x * x + y * y, c)) return ets_internal::scaledLength(c);
+  return std::sqrt(x * x + y * y);
 }
+
+void ets_Double2DVec::normalize() { *this = normalized(); }
 
 ets_Double2DVec ets_Double2DVec::normalized() const {
   double len = norm();
   if (len == 0) return *this;
+  const double c[2] = {x, y};
+  if (ets_internal::squaresFailed(x * x + y * y, c)) return ets_Double2DVec(x / len, y / len);
   double f = 1.0 / len;
   return ets_Double2DVec(x * f, y * f);
 }
@@ -176,7 +203,15 @@ double ets_Double2DVec::angle() const {
 }
 
 double ets_Double2DVec::angle(const ets_Double2DVec& vecA) const {
-  double n = std::sqrt((x * x + y * y) * (vecA.x * vecA.x + vecA.y * vecA.y));
+  double product = (x * x + y * y) * (vecA.x * vecA.x + vecA.y * vecA.y);
+  const double c[4] = {x, y, vecA.x, vecA.y};
+  // Two non-zero vectors whose product of squared lengths under- or
+  // overflowed (two of 1e100 came out at right angles): the angle of their
+  // unit vectors.
+  if (ets_internal::squaresFailed(product, c) && norm() != 0 && vecA.norm() != 0) {
+    return normalized().angle(vecA.normalized());
+  }
+  double n = std::sqrt(product);
   if (n == 0) return 0;
   double result = clampedAcos((x * vecA.x + y * vecA.y) / n, M_PI);
   return x * vecA.y - y * vecA.x < 0 ? -result : result;

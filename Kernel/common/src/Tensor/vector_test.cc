@@ -54,10 +54,53 @@ TEST(Float2DVec, LengthsAndNormalisation) {
   EXPECT_EQ(0.8f, n.y);
   EXPECT_EQ(25.0, ets_Float2DVec(3, 4).norm2());
   EXPECT_EQ(5.0, ets_Float2DVec(3, 4).norm());
-  // Squares that underflow to 0 leave the vector as it is.
+  // Squares that underflow to 0 still normalise (they once left the vector
+  // as it was).
   ets_Float2DVec tiny(1e-30f, 0);
   tiny.normalize();
-  EXPECT_EQ(1e-30f, tiny.x);
+  EXPECT_EQ(1.0f, tiny.x);
+}
+
+// Components whose squares under- or overflow their type keep their length,
+// unit vector and angles: unscaled, huge ones normalised to zero with the
+// length infinity and the direction pi / 2, tiny ones were left as they were
+// with the length 0, and two vectors of 1e100 came out at right angles.
+// The vectors are (s, -s) and (s, -s, s); a row is a scale s.
+void expectUnit(double xA, double yA, double expectedA, double toleranceA) {
+  EXPECT_NEAR(expectedA, xA, toleranceA);
+  EXPECT_NEAR(-expectedA, yA, toleranceA);
+}
+
+template <class Vec2, class Vec3, class Real>
+void expectScaleFree(Real sA, double toleranceA) {
+  const double half = std::sqrt(0.5), third = std::sqrt(1.0 / 3);
+  Vec2 v(sA, -sA);
+  EXPECT_NEAR(1, v.norm() / (std::sqrt(2.0) * sA), toleranceA);
+  expectUnit(v.normalized().x, v.normalized().y, half, toleranceA);
+  EXPECT_NEAR(-M_PI / 4, v.angle(), toleranceA);
+  EXPECT_NEAR(M_PI / 2, v.angle(Vec2(sA, sA)), toleranceA);
+  EXPECT_NEAR(-M_PI / 2, Vec2(sA, sA).angle(v), toleranceA);
+  v.normalize();
+  expectUnit(v.x, v.y, half, toleranceA);
+  Vec3 w(sA, -sA, sA);
+  EXPECT_NEAR(1, w.norm() / (std::sqrt(3.0) * sA), toleranceA);
+  EXPECT_NEAR(third, w.normalized().z, toleranceA);
+  w.normalize();
+  expectUnit(w.x, w.y, third, toleranceA);
+  EXPECT_NEAR(third, w.z, toleranceA);
+}
+
+TEST(SmallVectors, ComponentsWhoseSquaresLeaveTheirType) {
+  for (float s : {1e20f, 3e38f, 1e-23f, 1e-44f}) {
+    SCOPED_TRACE(s);
+    expectScaleFree<ets_Float2DVec, ets_Float3DVec>(s, 1e-6);
+    EXPECT_NEAR(1, ets_Float2DVec(s, -s).norm2() / (2.0 * s * s), 1e-6);
+  }
+  for (double s : {1e200, 1e100, 1e-200, 1e-310}) {
+    SCOPED_TRACE(s);
+    expectScaleFree<ets_Double2DVec, ets_Double3DVec>(s, 1e-12);
+    EXPECT_NEAR(0, ets_Double2DVec(s, -s).angle(ets_Double2DVec(s, -s)), 1e-7);
+  }
 }
 
 TEST(Float2DVec, Angles) {
