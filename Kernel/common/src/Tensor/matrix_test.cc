@@ -238,6 +238,34 @@ TEST_F(Matrix3D, EqualityInversionAndNormalisation) {
   EXPECT_TRUE(columns.normalizeColumns() == ets_Float3DMat(0.6f, 0, 0, 0.8f, 0, 0, 0, 0, 1));
 }
 
+// Regular matrices whose float determinant under- or overflows still invert
+// and normalise; a result beyond the float range is none (the zero matrix,
+// or left unchanged by normalize). In float, tiny ones came out singular or
+// scaled by the rounded subnormal determinant, and huge ones zero.
+void expectClose(const ets_Float3DMat& aA, const ets_Float3DMat& bA) {
+  const float a[9] = {aA.xx, aA.xy, aA.xz, aA.yx, aA.yy, aA.yz, aA.zx, aA.zy, aA.zz};
+  const float b[9] = {bA.xx, bA.xy, bA.xz, bA.yx, bA.yy, bA.yz, bA.zx, bA.zy, bA.zz};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(b[i], a[i], 1e-5 * std::fabs(b[i])) << "element " << i << ": " << streamOf(aA);
+}
+
+TEST_F(Matrix3D, DeterminantsBeyondTheFloatRange) {
+  struct Case {
+    ets_Float3DMat in, inverse, normalized;
+  } cases[] = {
+      {{1e-15f, 0, 0, 0, 1e-15f, 0, 0, 0, 1e-15f}, {1e15f, 0, 0, 0, 1e15f, 0, 0, 0, 1e15f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {{1e13f, 0, 0, 0, 1e13f, 0, 0, 0, 1e13f}, {1e-13f, 0, 0, 0, 1e-13f, 0, 0, 0, 1e-13f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {{1e13f, 1e13f, 0, 1e13f, 2e13f, 0, 0, 0, 1e13f},
+       {2e-13f, -1e-13f, 0, -1e-13f, 1e-13f, 0, 0, 0, 1e-13f},
+       {1, 1, 0, 1, 2, 0, 0, 0, 1}},
+      {{1e-25f, 1e30f, 0, 0, 1e-12f, 0, 0, 0, 1}, {}, {1e-25f, 1e30f, 0, 0, 1e-12f, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(streamOf(c.in));
+    expectClose(c.in.inverse(), c.inverse);
+    expectClose(c.in.normalized(), c.normalized);
+  }
+}
+
 TEST_F(Matrix3D, ObjectForms) {
   ets_Float3DMat a(1, 2, 3, 4, 5, 6, 7, 8, 9), b;
   EXPECT_TRUE(static_cast<const ebs_Object&>(a) == static_cast<const ebs_Object&>(b));

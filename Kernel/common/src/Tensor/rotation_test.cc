@@ -53,6 +53,20 @@ TEST_F(Rotation, BuildersAgree) {
   expectNear(ets_Float3DMat().setRotation(ets_Float3DVec(0, 0, kPi / 2)), rotation('z', kPi / 2), 1e-6);
 }
 
+// Rotation vectors longer than about 1.8e19, whose float square overflows,
+// still give the rotation about their axis (it came out NaN).
+TEST_F(Rotation, RotationVectorsWhoseSquaresOverflow) {
+  struct Case {
+    ets_Float3DVec w;
+    char axis;
+    float angle;
+  } cases[] = {{{1e20f, 0, 0}, 'x', 1e20f}, {{0, 0, -3e38f}, 'z', -3e38f}, {{0, 2e19f, 0}, 'y', 2e19f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    expectNear(ets_Float3DMat().setRotation(c.w), rotation(c.axis, c.angle), 1e-6);
+  }
+}
+
 TEST_F(Rotation, Decompose) {
   struct Case {
     const char* name;
