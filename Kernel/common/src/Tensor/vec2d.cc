@@ -50,6 +50,30 @@ bool squaresFailed(const ets_Float2DVec& vecA) {
   return ets_internal::squaresFailed(vecA.x * vecA.x + vecA.y * vecA.y, c);
 }
 
+// The reflection of the float and double vectors. A zero axis is refused
+// with ert_RangeError, the vector unchanged: its 0 / 0 made both components
+// NaN. A finite axis whose squared length under- or overflows ((1e-30, 0)
+// gave NaN, (1e30, 0) the negated vector) is divided by its largest
+// magnitude first; the reflection depends on its direction alone.
+template <class Vec>
+void reflect(Vec& vecA, const Vec& axisA, const char* sigA) {
+  Vec axis(axisA);
+  auto q = axis.x * axis.x + axis.y * axis.y;
+  if (!std::isnormal(q)) {
+    auto largest = std::fmax(std::fabs(axis.x), std::fabs(axis.y));
+    if (largest == 0) throw ert_RangeError("%s: zero axis", sigA);
+    if (std::isfinite(largest)) {
+      axis = Vec(axis.x / largest, axis.y / largest);
+      q = axis.x * axis.x + axis.y * axis.y;
+    }
+  }
+  auto t = (axis.x * vecA.x + axis.y * vecA.y) / q;
+  auto nx = (2 * axis.x) * t - vecA.x;
+  auto ny = (2 * axis.y) * t - vecA.y;
+  vecA.x = nx;
+  vecA.y = ny;
+}
+
 }  // namespace
 
 // ---- ets_Float2DVec ----
@@ -82,13 +106,7 @@ void ets_Float2DVec::rotate(float angleA) {
 }
 
 void ets_Float2DVec::mirror(const ets_Float2DVec& axisA) {
-  // A zero axis is not checked: its 0 / 0 gives both components NaN.
-  float q = axisA.x * axisA.x + axisA.y * axisA.y;
-  float t = (axisA.x * x + axisA.y * y) / q;
-  float nx = (2 * axisA.x) * t - x;
-  float ny = (2 * axisA.y) * t - y;
-  x = nx;
-  y = ny;
+  reflect(*this, axisA, "void ets_Float2DVec::mirror( const ets_Float2DVec& axisA )");
 }
 
 double ets_Float2DVec::norm2() const {
@@ -164,13 +182,7 @@ void ets_Double2DVec::rotate(double angleA) {
 }
 
 void ets_Double2DVec::mirror(const ets_Double2DVec& axisA) {
-  // A zero axis is not checked: its 0 / 0 gives both components NaN.
-  double q = axisA.x * axisA.x + axisA.y * axisA.y;
-  double t = (axisA.x * x + axisA.y * y) / q;
-  double nx = (2 * axisA.x) * t - x;
-  double ny = (2 * axisA.y) * t - y;
-  x = nx;
-  y = ny;
+  reflect(*this, axisA, "void ets_Double2DVec::mirror( const ets_Double2DVec& axisA )");
 }
 
 // Finite components whose squares sum to 0, a subnormal or infinity (beyond

@@ -137,13 +137,31 @@ TEST(Float2DVec, RotationsAndReflections) {
   m.mirror(ets_Float2DVec(0, 3));
   EXPECT_FLOAT_EQ(-1, m.x);
   EXPECT_FLOAT_EQ(2, m.y);
-  // A zero axis is not checked in float and double: 0 / 0 makes both
-  // components NaN.
-  m.mirror(ets_Float2DVec());
-  EXPECT_TRUE(std::isnan(m.x) && std::isnan(m.y));
+  // A zero axis is refused in every class and leaves the vector (in float
+  // and double its 0 / 0 made both components NaN); an axis whose squared
+  // length under- or overflows reflects by its direction (it gave NaN or the
+  // negated vector).
+  EXPECT_EQ("ert_RangeError void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis",
+            errorOf([&] { m.mirror(ets_Float2DVec()); }));
+  EXPECT_FLOAT_EQ(2, m.y);
   ets_Double2DVec d(1, 2);
-  d.mirror(ets_Double2DVec());
-  EXPECT_TRUE(std::isnan(d.x) && std::isnan(d.y));
+  EXPECT_EQ("ert_RangeError void ets_Double2DVec::mirror( const ets_Double2DVec& axisA ): zero axis",
+            errorOf([&] { d.mirror(ets_Double2DVec()); }));
+  EXPECT_EQ(2.0, d.y);
+  for (float scale : {1e-30f, 1e30f}) {
+    SCOPED_TRACE(scale);
+    m = ets_Float2DVec(1, 2);
+    m.mirror(ets_Float2DVec(scale, 0));
+    EXPECT_EQ(1.0f, m.x);
+    EXPECT_EQ(-2.0f, m.y);
+  }
+  for (double scale : {1e-200, 1e200}) {
+    SCOPED_TRACE(scale);
+    d = ets_Double2DVec(1, 2);
+    d.mirror(ets_Double2DVec(0, scale));
+    EXPECT_EQ(-1.0, d.x);
+    EXPECT_EQ(2.0, d.y);
+  }
   ets_Int2DVec i(1, 2);
   EXPECT_EQ("ert_RangeError void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis",
             errorOf([&] { i.mirror(ets_Int2DVec()); }));
