@@ -36,13 +36,35 @@ bool ets_FloatPolygon::isInside(float xA, float yA) const {
   return (crossings & 1) != 0;
 }
 
+namespace {
+
+bool allFinite(const ets_Float2DVecArr& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 float ets_FloatPolygon::area() const {
   int32 n = size();
   if (n < 3) return 0;
   float s = 0;
   for (int32 i = 0; i + 1 < n; ++i) s += data[i + 1].y * data[i].x - data[i + 1].x * data[i].y;
   float c = data[0].y * data[n - 1].x - data[0].x * data[n - 1].y;
-  return (c + s) * 0.5f;
+  float result = (c + s) * 0.5f;
+  if (std::isfinite(result) || !allFinite(*this)) return result;
+  // Finite vertices whose float products or sums overflowed (far from the
+  // origin, beyond about 1.8e19) gave NaN or infinity for an area that a
+  // float holds; in double the products of floats are exact.
+  double sum = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float2DVec& p = data[i];
+    const ets_Float2DVec& q = data[i + 1 < n ? i + 1 : 0];
+    sum += static_cast<double>(q.y) * p.x - static_cast<double>(q.x) * p.y;
+  }
+  return static_cast<float>(sum * 0.5);
 }
 
 float ets_FloatPolygon::perimeter() const {
@@ -60,6 +82,14 @@ ets_Float2DVec ets_FloatPolygon::center() const {
   ets_Float2DVec sum;
   for (int32 i = 0; i < n; ++i) sum += data[i];
   float f = static_cast<float>(1.0 / n);
+  if (!(std::isfinite(sum.x) && std::isfinite(sum.y)) && allFinite(*this)) {
+    // Finite vertices whose float sum overflowed (two of 3e38) gave an
+    // infinite centre; their mean lies among them, so the sum is taken in
+    // double.
+    double x = 0, y = 0;
+    for (int32 i = 0; i < n; ++i) x += data[i].x, y += data[i].y;
+    return ets_Float2DVec(static_cast<float>(x / n), static_cast<float>(y / n));
+  }
   return ets_Float2DVec(sum.x * f, sum.y * f);
 }
 

@@ -24,6 +24,15 @@ float framed(float cA, float minA, float maxA) {
 // One axis of FloatRect::invertFrame, in place.
 void invertAxis(float& minA, float& maxA) {
   float w = maxA - minA;
+  if (std::isinf(w) && std::isfinite(minA) && std::isfinite(maxA)) {
+    // Finite corners whose float width overflowed (-3e38 to 3e38) gave
+    // the axis [0, 0]; in double, where their difference stays in range.
+    double width = static_cast<double>(maxA) - minA;
+    double oldMin = minA;
+    minA = static_cast<float>(-oldMin / width);
+    maxA = static_cast<float>((1.0 - oldMin) / width);
+    return;
+  }
   if (static_cast<double>(std::fabs(w)) >= 1e-20) {
     float oldMin = minA;
     minA = -oldMin / w;

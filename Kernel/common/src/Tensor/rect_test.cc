@@ -58,6 +58,8 @@ TEST_F(Rect, FloatGeometry) {
   expectRect(ets_FloatRect(3, 2, 3, 6).invertFrame(), 0, -0.5f, 1, -0.25f);
   // The float nearest 1e-20 lies below 1e-20: that width counts as none.
   expectRect(ets_FloatRect(0, 0, 1e-20f, 1).invertFrame(), 0, 0, 1, 1);
+  // A width beyond the float range (it gave the axis [0, 0]).
+  expectRect(ets_FloatRect(-3e38f, 0, 3e38f, 1).invertFrame(), 0.5f, 0, 0.5f, 1);
   expectRect(ets_FloatRect(0.25f, 0.5f, 0.75f, 1).appliedFrame(ets_FloatRect(0, 0, 4, 8)), 1, 4, 3, 8);
   // Read in the old rectangle's frame, the inverted frame is the unit square.
   ets_FloatRect frame(2, 4, 4, 8);
@@ -97,6 +99,8 @@ TEST_F(Rect, FloatAltFit) {
       {{0, 0, 2, 2}, {10, 10, 14, 14}, ets_IDENTITY, 1, 0, 0, 1, 0, 0},
       {{0, 0, 2, 1}, {0, 0, 1, 2}, ets_LINEAR, 1, 0, 0, 1, -0.5f, 0.5f},
       {{0, 0, 2, 1}, {0, 0, 1, 2}, ets_RIGID_MIRROR, 1, 0, 0, 1, -0.5f, 0.5f},
+      // Diagonals whose float squares overflow (the factor came out NaN).
+      {{0, 0, 0x1p70f, 0x1p70f}, {0, 0, 0x1p71f, 0x1p71f}, ets_TRANS_SCALE, 2, 0, 0, 2, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());
