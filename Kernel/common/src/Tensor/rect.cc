@@ -78,6 +78,17 @@ esm_InStream& readCorners(Rect& rectA, esm_InStream& inA) {
   return inA;
 }
 
+// The length of a rectangle's diagonal; in double where the float
+// difference of its finite corners overflows.
+double diagonal(const ets_FloatRect& rectA) {
+  ets_Float2DVec d = rectA.vecMax - rectA.vecMin;
+  bool corners = std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.x) &&
+                 std::isfinite(rectA.vecMax.y);
+  if ((std::isfinite(d.x) && std::isfinite(d.y)) || !corners) return d.norm();
+  return std::hypot(static_cast<double>(rectA.vecMax.x) - rectA.vecMin.x,
+                    static_cast<double>(rectA.vecMax.y) - rectA.vecMin.y);
+}
+
 int32 minOf(int32 aA, int32 bA) { return aA < bA ? aA : bA; }
 int32 maxOf(int32 aA, int32 bA) { return aA > bA ? aA : bA; }
 
@@ -227,10 +238,14 @@ ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTyp
     case ets_RIGID:
     case ets_LINEAR:
     case ets_RIGID_MIRROR: {
-      float d = static_cast<float>((vecMax - vecMin).norm());
-      float dA = static_cast<float>((rectA.vecMax - rectA.vecMin).norm());
+      double dd = diagonal(*this), ddA = diagonal(rectA);
+      float d = static_cast<float>(dd);
+      float dA = static_cast<float>(ddA);
       if (d < 1e-20f) d = 1e-20f;
       float s = dA / d;
+      // Diagonals beyond the float range (a rectangle from -3e38 to 3e38)
+      // made the factor NaN or infinite; their quotient is taken in double.
+      if (!std::isfinite(d) || !std::isfinite(dA)) s = static_cast<float>(ddA / std::fmax(dd, 1e-20));
       result.mat = ets_Float2DMat(s, 0, 0, s);
       result.vec = ets_Float2DVec(cA.x - s * c.x, cA.y - s * c.y);
       return result;

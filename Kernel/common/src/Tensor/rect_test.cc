@@ -101,6 +101,9 @@ TEST_F(Rect, FloatAltFit) {
       {{0, 0, 2, 1}, {0, 0, 1, 2}, ets_RIGID_MIRROR, 1, 0, 0, 1, -0.5f, 0.5f},
       // Diagonals whose float squares overflow (the factor came out NaN).
       {{0, 0, 0x1p70f, 0x1p70f}, {0, 0, 0x1p71f, 0x1p71f}, ets_TRANS_SCALE, 2, 0, 0, 2, 0, 0},
+      // Diagonals beyond the float range (the factor came out NaN or infinite).
+      {{-3e38f, -3e38f, 3e38f, 3e38f}, {-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}, ets_TRANS_SCALE, 0.5f, 0, 0, 0.5f, 0, 0},
+      {{-1, -1, 1, 1}, {-3e38f, -3e38f, 3e38f, 3e38f}, ets_LINEAR, 3e38f, 0, 0, 3e38f, 0, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());
