@@ -74,6 +74,16 @@ void reflect(Vec& vecA, const Vec& axisA, const char* sigA) {
   vecA.y = ny;
 }
 
+// a * b + c * d of int32 values in Real, rounded once: the int64 sum of the
+// two products overflows only when both are 2^62 (every factor INT_MIN,
+// as in the squared length of (INT_MIN, INT_MIN)), which uint64 holds.
+template <class Real>
+Real productSum(int32 aA, int32 bA, int32 cA, int32 dA) {
+  int64 p = static_cast<int64>(aA) * bA, q = static_cast<int64>(cA) * dA;
+  if (p > 0 && q > INT64_MAX - p) return static_cast<Real>(static_cast<uint64>(p) + static_cast<uint64>(q));
+  return static_cast<Real>(p + q);
+}
+
 }  // namespace
 
 // ---- ets_Float2DVec ----
@@ -277,19 +287,17 @@ void ets_Int2DVec::rotate(double angleA) {
 }
 
 void ets_Int2DVec::mirror(const ets_Int2DVec& axisA) {
-  int64 q = static_cast<int64>(axisA.x) * axisA.x + static_cast<int64>(axisA.y) * axisA.y;
+  double q = productSum<double>(axisA.x, axisA.x, axisA.y, axisA.y);
   if (q == 0) throw ert_RangeError("void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis");
-  int64 d = static_cast<int64>(x) * axisA.x + static_cast<int64>(y) * axisA.y;
-  float t = static_cast<float>(static_cast<double>(static_cast<float>(d)) / static_cast<double>(q));
+  float d = productSum<float>(x, axisA.x, y, axisA.y);
+  float t = static_cast<float>(static_cast<double>(d) / q);
   float px = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.x) * t));
   float py = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.y) * t));
   x = ets_truncToInt32(2 * px - static_cast<float>(x));
   y = ets_truncToInt32(2 * py - static_cast<float>(y));
 }
 
-double ets_Int2DVec::norm2() const {
-  return static_cast<double>(static_cast<int64>(x) * x + static_cast<int64>(y) * y);
-}
+double ets_Int2DVec::norm2() const { return productSum<double>(x, x, y, y); }
 
 double ets_Int2DVec::norm() const { return std::sqrt(norm2()); }
 
@@ -317,7 +325,7 @@ double ets_Int2DVec::angle() const {
 double ets_Int2DVec::angle(const ets_Int2DVec& vecA) const {
   double n = std::sqrt(norm2() * vecA.norm2());
   if (n == 0) return 0;
-  double dot = static_cast<double>(static_cast<int64>(x) * vecA.x + static_cast<int64>(y) * vecA.y);
+  double dot = productSum<double>(x, vecA.x, y, vecA.y);
   double result = clampedAcos(dot / n, M_PI);
   int64 cross = static_cast<int64>(x) * vecA.y - static_cast<int64>(y) * vecA.x;
   return cross < 0 ? -result : result;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Kernel/common/src/Tensor/int3dvec.h"
@@ -165,6 +166,32 @@ TEST(Float2DVec, RotationsAndReflections) {
   ets_Int2DVec i(1, 2);
   EXPECT_EQ("ert_RangeError void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis",
             errorOf([&] { i.mirror(ets_Int2DVec()); }));
+}
+
+// (INT_MIN, INT_MIN): the int64 sum of its two squared components is 2^63,
+// one past int64 (signed overflow in the squared length, the length, the
+// normalisation, the angle and the reflection). Each row runs in a child,
+// exiting 0 when the result is right.
+TEST(Int2DVec, ProductsOfTheSmallestComponents) {
+  const ets_Int2DVec least(INT_MIN, INT_MIN);
+  struct Case {
+    const char* name;
+    std::function<bool()> right;
+  } cases[] = {
+      {"squared length", [&] { return least.norm2() == 0x1p63; }},
+      {"length", [&] { return least.norm() == std::sqrt(0x1p63); }},
+      {"normalised", [&] { return least.normalized().x == 0 && least.normalized().y == 0; }},
+      {"angle", [&] { return least.angle(least) == 0; }},
+      {"reflection", [&] {
+         ets_Int2DVec v(least);
+         v.mirror(least);
+         return v.x == INT_MIN && v.y == INT_MIN;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.right() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(Int2DVec, TruncationSaturationAndWrap) {
