@@ -109,6 +109,14 @@ TEST_F(FloatPolygon, MeasuresOfOutlinesBeyondTheFloatSquares) {
   ets_Float2DVec c = floatPolygonOf({{3e38f, 0}, {3e38f, 1}, {2e38f, 0}}).center();
   EXPECT_FLOAT_EQ(8e38 / 3, c.x);
   EXPECT_FLOAT_EQ(1.0f / 3, c.y);
+  // Edges whose float differences overflow: the origin fell outside this
+  // triangle, and a point along its first edge was its start.
+  ets_FloatPolygon wide = floatPolygonOf({{-3e38f, -3e38f}, {3e38f, -3e38f}, {0, 3e38f}});
+  EXPECT_TRUE(wide.isInside(0, 0));
+  EXPECT_FALSE(wide.isInside(-2.9e38f, 2.9e38f));
+  ets_Float2DVec onEdge = wide.pointAt(1e38f);
+  EXPECT_FLOAT_EQ(-2e38f, onEdge.x);
+  EXPECT_FLOAT_EQ(-3e38f, onEdge.y);
 }
 
 TEST_F(FloatPolygon, PointAlongTheOutline) {
