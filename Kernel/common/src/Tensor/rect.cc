@@ -78,6 +78,17 @@ esm_InStream& readCorners(Rect& rectA, esm_InStream& inA) {
   return inA;
 }
 
+// The centre coordinate (max + min) * 0.5 in float; in double where the float
+// sum of two finite corners overflows (2e38 and 3e38 gave an infinite centre
+// and NaN corners when scaled).
+float midpoint(float minA, float maxA) {
+  float sum = maxA + minA;
+  if (std::isinf(sum) && std::isfinite(minA) && std::isfinite(maxA)) {
+    return static_cast<float>((static_cast<double>(maxA) + minA) * 0.5);
+  }
+  return sum * 0.5f;
+}
+
 // The length of a rectangle's diagonal; in double where the float
 // difference of its finite corners overflows.
 double diagonal(const ets_FloatRect& rectA) {
@@ -156,8 +167,8 @@ ets_FloatRect& ets_FloatRect::translate(const ets_Float2DVec& vecA) {
 }
 
 ets_FloatRect& ets_FloatRect::scale(float factorA) {
-  float cx = (vecMax.x + vecMin.x) * 0.5f;
-  float cy = (vecMax.y + vecMin.y) * 0.5f;
+  float cx = midpoint(vecMin.x, vecMax.x);
+  float cy = midpoint(vecMin.y, vecMax.y);
   vecMin = ets_Float2DVec(cx + factorA * (vecMin.x - cx), cy + factorA * (vecMin.y - cy));
   vecMax = ets_Float2DVec(cx + factorA * (vecMax.x - cx), cy + factorA * (vecMax.y - cy));
   return *this;
@@ -226,8 +237,8 @@ ets_FloatRect& ets_FloatRect::assignInvScaled(const ets_FloatRect& srcA, const e
 ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTypeA) const {
   ets_Float2DAlt result;
   result.setIdentity();
-  ets_Float2DVec c((vecMax.x + vecMin.x) * 0.5f, (vecMax.y + vecMin.y) * 0.5f);
-  ets_Float2DVec cA((rectA.vecMax.x + rectA.vecMin.x) * 0.5f, (rectA.vecMax.y + rectA.vecMin.y) * 0.5f);
+  ets_Float2DVec c(midpoint(vecMin.x, vecMax.x), midpoint(vecMin.y, vecMax.y));
+  ets_Float2DVec cA(midpoint(rectA.vecMin.x, rectA.vecMax.x), midpoint(rectA.vecMin.y, rectA.vecMax.y));
   switch (altTypeA) {
     case ets_IDENTITY:
       return result;

@@ -52,6 +52,9 @@ TEST_F(Rect, FloatGeometry) {
   expectRect(ets_FloatRect(ets_Float2DVec(10, 20), -4, 6), 12, 17, 8, 23);
   expectRect(ets_FloatRect(0, 0, 2, 4).scaled(2), -1, -2, 3, 6);
   expectRect(ets_FloatRect(0, 0, 2, 4).scaled(-1), 2, 4, 0, 0);
+  // Corners whose float sum overflows (the centre came out infinite and the
+  // corners NaN).
+  expectRect(ets_FloatRect(2e38f, -3e38f, 3e38f, -2e38f).scaled(0.5f), 2.25e38f, -2.75e38f, 2.75e38f, -2.25e38f);
   expectRect(ets_FloatRect(1, 2, 3, 4).translated(ets_Float2DVec(-1, 0.5f)), 0, 2.5f, 2, 4.5f);
 
   expectRect(ets_FloatRect(2, 4, 4, 8).invertFrame(), -1, -1, -0.5f, -0.75f);
@@ -104,6 +107,7 @@ TEST_F(Rect, FloatAltFit) {
       // Diagonals beyond the float range (the factor came out NaN or infinite).
       {{-3e38f, -3e38f, 3e38f, 3e38f}, {-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}, ets_TRANS_SCALE, 0.5f, 0, 0, 0.5f, 0, 0},
       {{-1, -1, 1, 1}, {-3e38f, -3e38f, 3e38f, 3e38f}, ets_LINEAR, 3e38f, 0, 0, 3e38f, 0, 0},
+      {{0, 0, 2, 2}, {2e38f, 2e38f, 3e38f, 3e38f}, ets_TRANS, 1, 0, 0, 1, 2.5e38f - 1, 2.5e38f - 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());
