@@ -18,7 +18,11 @@ const char kIntRectAssign[] =
 // One axis of FloatRect::applyFrame: (1 - c) * min in double, c * max in float.
 float framed(float cA, float minA, float maxA) {
   double lower = (1.0 - static_cast<double>(cA)) * static_cast<double>(minA);
-  return static_cast<float>(lower + static_cast<double>(cA * maxA));
+  double upper = cA * maxA;
+  // A float product of finite values that overflows (the fraction 2 of a
+  // frame at 3e38 gave infinity for the point 3e38) is taken in double.
+  if (std::isinf(upper) && std::isfinite(cA) && std::isfinite(maxA)) upper = static_cast<double>(cA) * maxA;
+  return static_cast<float>(lower + upper);
 }
 
 // One axis of FloatRect::invertFrame, in place.

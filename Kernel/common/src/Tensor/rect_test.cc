@@ -64,6 +64,9 @@ TEST_F(Rect, FloatGeometry) {
   // A width beyond the float range (it gave the axis [0, 0]).
   expectRect(ets_FloatRect(-3e38f, 0, 3e38f, 1).invertFrame(), 0.5f, 0, 0.5f, 1);
   expectRect(ets_FloatRect(0.25f, 0.5f, 0.75f, 1).appliedFrame(ets_FloatRect(0, 0, 4, 8)), 1, 4, 3, 8);
+  // A fraction whose float product with the frame overflows (it gave
+  // infinity for a point that lies at 3e38).
+  expectRect(ets_FloatRect(0, 0, 2, 2).appliedFrame(ets_FloatRect(3e38f, 3e38f, 3e38f, 3e38f)), 3e38f, 3e38f, 3e38f, 3e38f);
   // Read in the old rectangle's frame, the inverted frame is the unit square.
   ets_FloatRect frame(2, 4, 4, 8);
   ets_FloatRect unit(frame);
