@@ -67,6 +67,23 @@ TEST_F(Rotation, RotationVectorsWhoseSquaresOverflow) {
   }
 }
 
+// Rotations scaled so far that the float squares of their columns under- or
+// overflow keep their measures: the tilt came out pi / 2 (columns left
+// unnormalised or normalised to zero), and so did the turn about z. A row
+// is a scale; the reference is the same rotation unscaled.
+TEST_F(Rotation, MeasuresOfRotationsScaledBeyondTheFloatSquares) {
+  const ets_Float3DMat turn = ets_Float3DMat().setAxisRotation(0.7f, 0.5f) * rotation('z', 0.3f);
+  for (float s : {1e-22f, 1e20f}) {
+    SCOPED_TRACE(s);
+    ets_Float3DMat m(turn);
+    m *= s;
+    EXPECT_NEAR(0.5, m.axisRotationAngle(), 1e-5);
+    EXPECT_NEAR(0.7, m.axisRotationDirection(), 1e-4);
+    EXPECT_NEAR(0.3, m.rotationZ(), 1e-4);
+    EXPECT_NEAR(0.5, m.relativeAxisRotationAngle(ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)), 1e-5);
+  }
+}
+
 TEST_F(Rotation, Decompose) {
   struct Case {
     const char* name;
