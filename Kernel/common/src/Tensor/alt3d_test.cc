@@ -84,6 +84,24 @@ TEST_F(Float3DAlt, InversionMappingAndComposition) {
   ets_Float3DAlt inverse(alt);
   inverse.invert();
   expectNear(inverse * q, ets_Float3DVec(0.5f, 2, -1), 1e-6);
+  // Regular matrices whose float determinant under- or overflows invert as
+  // any other (they gave infinities or the zero transform), and the
+  // translation follows them.
+  struct Case {
+    float diagonal;
+    ets_Float3DVec vec, inverseVec;
+  } extremes[] = {{1e-15f, {1, 2, 3}, {-1e15f, -2e15f, -3e15f}}, {1e13f, {1e13f, 0, -2e13f}, {-1, 0, 2}}};
+  for (const Case& c : extremes) {
+    SCOPED_TRACE(c.diagonal);
+    ets_Float3DAlt extreme(c.vec, ets_Float3DMat(c.diagonal, 0, 0, 0, c.diagonal, 0, 0, 0, c.diagonal));
+    extreme.invert();
+    EXPECT_NEAR(1 / c.diagonal, extreme.mat.yy, 1e-6 / c.diagonal);
+    for (int32 i = 0; i < 3; ++i) {
+      const float got[] = {extreme.vec.x, extreme.vec.y, extreme.vec.z};
+      const float want[] = {c.inverseVec.x, c.inverseVec.y, c.inverseVec.z};
+      EXPECT_NEAR(want[i], got[i], std::fabs(want[i]) * 1e-6f) << i;
+    }
+  }
 
   expectSame(kIdentity * alt, alt);
   ets_Float3DMat turn;

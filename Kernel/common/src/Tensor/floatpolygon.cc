@@ -27,6 +27,18 @@ bool ets_FloatPolygon::isInside(float xA, float yA) const {
     const ets_Float2DVec& p = data[i];
     const ets_Float2DVec& q = data[i + 1 < n ? i + 1 : 0];
     float dy = p.y - q.y;
+    if (!(std::isfinite(dy) && std::isfinite(q.x - p.x) && std::isfinite(p.y - yA)) && std::isfinite(p.x) &&
+        std::isfinite(p.y) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(xA) && std::isfinite(yA)) {
+      // Finite coordinates whose float differences overflow (an edge from
+      // -3e38 to 3e38): the crossing came out NaN and was lost, so the
+      // origin fell outside such a triangle. In double for that edge.
+      double ddy = static_cast<double>(p.y) - q.y;
+      if (!(std::fabs(ddy) >= 1e-20)) continue;
+      double t = (static_cast<double>(p.y) - yA) / ddy;
+      if (!(t >= 0 && t < 1)) continue;
+      if ((static_cast<double>(q.x) - p.x) * t + p.x >= xA) ++crossings;
+      continue;
+    }
     if (!(static_cast<double>(std::fabs(dy)) >= 1e-20)) continue;  // horizontal, or NaN
     float t = (p.y - yA) / dy;
     if (!(t >= 0 && t < 1)) continue;
@@ -36,13 +48,35 @@ bool ets_FloatPolygon::isInside(float xA, float yA) const {
   return (crossings & 1) != 0;
 }
 
+namespace {
+
+bool allFinite(const ets_Float2DVecArr& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    if (!std::isfinite(arrA.data[i].x) || !std::isfinite(arrA.data[i].y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 float ets_FloatPolygon::area() const {
   int32 n = size();
   if (n < 3) return 0;
   float s = 0;
   for (int32 i = 0; i + 1 < n; ++i) s += data[i + 1].y * data[i].x - data[i + 1].x * data[i].y;
   float c = data[0].y * data[n - 1].x - data[0].x * data[n - 1].y;
-  return (c + s) * 0.5f;
+  float result = (c + s) * 0.5f;
+  if (std::isfinite(result) || !allFinite(*this)) return result;
+  // Finite vertices whose float products or sums overflowed (far from the
+  // origin, beyond about 1.8e19) gave NaN or infinity for an area that a
+  // float holds; in double the products of floats are exact.
+  double sum = 0;
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float2DVec& p = data[i];
+    const ets_Float2DVec& q = data[i + 1 < n ? i + 1 : 0];
+    sum += static_cast<double>(q.y) * p.x - static_cast<double>(q.x) * p.y;
+  }
+  return static_cast<float>(sum * 0.5);
 }
 
 float ets_FloatPolygon::perimeter() const {
@@ -60,6 +94,14 @@ ets_Float2DVec ets_FloatPolygon::center() const {
   ets_Float2DVec sum;
   for (int32 i = 0; i < n; ++i) sum += data[i];
   float f = static_cast<float>(1.0 / n);
+  if (!(std::isfinite(sum.x) && std::isfinite(sum.y)) && allFinite(*this)) {
+    // Finite vertices whose float sum overflowed (two of 3e38) gave an
+    // infinite centre; their mean lies among them, so the sum is taken in
+    // double.
+    double x = 0, y = 0;
+    for (int32 i = 0; i < n; ++i) x += data[i].x, y += data[i].y;
+    return ets_Float2DVec(static_cast<float>(x / n), static_cast<float>(y / n));
+  }
   return ets_Float2DVec(sum.x * f, sum.y * f);
 }
 
@@ -83,10 +125,23 @@ ets_Float2DVec ets_FloatPolygon::pointAt(float lengthA) const {
   float p = perimeter();
   // A zero outline has no whole laps; huge or NaN quotients saturate.
   int32 k = p == 0 ? 0 : ets_truncToInt32(lengthA / p);
-  float r = lengthA - static_cast<float>(k) * p;
+  // No whole lap leaves the length as it is (0 times an infinite outline
+  // made it NaN).
+  float r = k == 0 ? lengthA : lengthA - static_cast<float>(k) * p;
   for (int32 i = 0; i < n; ++i) {
-    ets_Float2DVec d = data[i + 1 < n ? i + 1 : 0] - data[i];
+    const ets_Float2DVec& next = data[i + 1 < n ? i + 1 : 0];
+    ets_Float2DVec d = next - data[i];
     float l = static_cast<float>(d.norm());
+    if (!(std::isfinite(d.x) && std::isfinite(d.y)) && allFinite(*this) && std::isfinite(r)) {
+      // An edge whose float difference overflows (from -3e38 to 3e38) put
+      // every point on it at NaN or at its start; it is walked in double.
+      double dx = static_cast<double>(next.x) - data[i].x, dy = static_cast<double>(next.y) - data[i].y;
+      double length = std::hypot(dx, dy);
+      if (length > r) {
+        double t = r / length;
+        return ets_Float2DVec(static_cast<float>(dx * t + data[i].x), static_cast<float>(t * dy + data[i].y));
+      }
+    }
     if (l > r) {
       if (static_cast<double>(std::fabs(l)) < 1e-20) return data[i];
       float t = r / l;

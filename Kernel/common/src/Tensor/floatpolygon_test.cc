@@ -93,6 +93,32 @@ TEST_F(FloatPolygon, OutlineMeasures) {
             textOf(box.vecMin) + " " + textOf(box.vecMax));
 }
 
+// Outlines whose float squares, products or sums overflow keep their
+// measures: the square of side 1e20 had the perimeter infinity and every
+// point along it at vertex 0, the square of side 2^50 at 2^67 the area NaN,
+// and three vertices near 3e38 an infinite centre.
+TEST_F(FloatPolygon, MeasuresOfOutlinesBeyondTheFloatSquares) {
+  ets_FloatPolygon big = floatPolygonOf({{0, 0}, {1e20f, 0}, {1e20f, 1e20f}, {0, 1e20f}});
+  EXPECT_FLOAT_EQ(4e20f, big.perimeter());
+  ets_Float2DVec along = big.pointAt(1.5e20f);
+  EXPECT_FLOAT_EQ(1e20f, along.x);
+  EXPECT_FLOAT_EQ(0.5e20f, along.y);
+  const float far = 0x1p67f, side = 0x1p50f;
+  ets_FloatPolygon distant = floatPolygonOf({{far, far}, {far + side, far}, {far + side, far + side}, {far, far + side}});
+  EXPECT_EQ(0x1p100f, distant.area());
+  ets_Float2DVec c = floatPolygonOf({{3e38f, 0}, {3e38f, 1}, {2e38f, 0}}).center();
+  EXPECT_FLOAT_EQ(8e38 / 3, c.x);
+  EXPECT_FLOAT_EQ(1.0f / 3, c.y);
+  // Edges whose float differences overflow: the origin fell outside this
+  // triangle, and a point along its first edge was its start.
+  ets_FloatPolygon wide = floatPolygonOf({{-3e38f, -3e38f}, {3e38f, -3e38f}, {0, 3e38f}});
+  EXPECT_TRUE(wide.isInside(0, 0));
+  EXPECT_FALSE(wide.isInside(-2.9e38f, 2.9e38f));
+  ets_Float2DVec onEdge = wide.pointAt(1e38f);
+  EXPECT_FLOAT_EQ(-2e38f, onEdge.x);
+  EXPECT_FLOAT_EQ(-3e38f, onEdge.y);
+}
+
 TEST_F(FloatPolygon, PointAlongTheOutline) {
   struct Case {
     float length;

@@ -155,9 +155,31 @@ ets_Float2DMat& ets_Float2DMat::invert() { return *this = inverse(); }
 
 void ets_Float2DMat::normalize() {
   float d = det();
+  bool finite = std::isfinite(xx) && std::isfinite(xy) && std::isfinite(yx) && std::isfinite(yy);
+  if (finite && !std::isnormal(d)) {
+    // A float determinant of finite elements that under- or overflowed:
+    // diag(1e-23, 1e-23) was left unchanged and diag(1e20, 1e20) became the
+    // zero matrix. In double the products of floats stay in range; a result
+    // beyond the float range is none, as for a singular matrix.
+    double dd = static_cast<double>(xx) * yy - static_cast<double>(xy) * yx;
+    if (dd == 0) return;
+    double sd = 1.0 / std::sqrt(std::fabs(dd));
+    const double scaled[4] = {xx * sd, xy * sd, yx * sd, yy * sd};
+    for (double v : scaled) {
+      if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return;
+    }
+    *this = ets_Float2DMat(static_cast<float>(scaled[0]), static_cast<float>(scaled[1]), static_cast<float>(scaled[2]),
+                           static_cast<float>(scaled[3]));
+    return;
+  }
   if (d == 0) return;
   float s = static_cast<float>(1.0 / std::sqrt(static_cast<double>(std::fabs(d))));
-  *this *= s;
+  ets_Float2DMat m(*this);
+  m *= s;
+  // So is one whose float products overflow: ((1e-25, 1e30), (0, 1e-12))
+  // became infinite.
+  if (finite && !(std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.yx) && std::isfinite(m.yy))) return;
+  *this = m;
 }
 
 ets_Float2DMat ets_Float2DMat::normalized() const {
@@ -188,10 +210,20 @@ float ets_Float2DMat::angle() const {
 }
 
 ets_Float2DVec ets_Float2DMat::singularValues() const {
-  float p = xx + yy;
-  float q = xy - yx;
-  float m4 = -4 * det();
-  double a = std::sqrt(static_cast<double>(p) * p + static_cast<double>(q) * q);
+  double p = static_cast<float>(xx + yy);
+  double q = static_cast<float>(xy - yx);
+  double m4 = static_cast<float>(-4 * det());
+  bool finite = std::isfinite(xx) && std::isfinite(xy) && std::isfinite(yx) && std::isfinite(yy);
+  if (finite && (!std::isnormal(static_cast<float>(m4)) || !std::isfinite(p) || !std::isfinite(q))) {
+    // Finite elements whose float determinant or sums under- or overflowed:
+    // diag(1e20, 2e20) gave (1.5e20, 1.5e20) and diag(1e-23, 1e-23)
+    // gave (2e-23, 0). In double, where sums and products of floats stay
+    // in range.
+    p = static_cast<double>(xx) + yy;
+    q = static_cast<double>(xy) - yx;
+    m4 = -4 * (static_cast<double>(xx) * yy - static_cast<double>(xy) * yx);
+  }
+  double a = std::sqrt(p * p + q * q);
   // Rounding can make the radicand of a scaled rotation slightly negative
   // where it is 0 in exact arithmetic.
   double radicand = a * a + m4;
@@ -229,19 +261,69 @@ ets_Double2DMat& ets_Double2DMat::operator*=(double factorA) {
   return *this;
 }
 
+namespace {
+
+bool allFinite(const ets_Double2DMat& matA) {
+  return std::isfinite(matA.xx) && std::isfinite(matA.xy) && std::isfinite(matA.yx) && std::isfinite(matA.yy);
+}
+
+// The matrix times 2^-e, e the exponent of its largest magnitude: exact but
+// for elements far below the largest, and with a determinant that neither
+// under- nor overflows unless the matrix is nearly singular.
+ets_Double2DMat scaledToOne(const ets_Double2DMat& matA, int& exponentA) {
+  double largest = std::fmax(std::fmax(std::fabs(matA.xx), std::fabs(matA.xy)),
+                             std::fmax(std::fabs(matA.yx), std::fabs(matA.yy)));
+  std::frexp(largest, &exponentA);
+  return ets_Double2DMat(std::ldexp(matA.xx, -exponentA), std::ldexp(matA.xy, -exponentA),
+                         std::ldexp(matA.yx, -exponentA), std::ldexp(matA.yy, -exponentA));
+}
+
+}  // namespace
+
 ets_Double2DMat ets_Double2DMat::inverse() const {
   double d = det();
-  if (d == 0) return *this;
-  double r = 1 / d;
-  return ets_Double2DMat(yy * r, (-xy) * r, (-yx) * r, xx * r);
+  bool finite = allFinite(*this);
+  if (d == 0 && !finite) return *this;
+  if (std::isnormal(d) || !finite) {
+    double r = 1 / d;
+    ets_Double2DMat result(yy * r, (-xy) * r, (-yx) * r, xx * r);
+    if (!finite || allFinite(result)) return result;
+  }
+  // Finite elements whose determinant underflowed to 0 or a subnormal or
+  // overflowed (diag(1e-160, 1e-160) came out singular, diag(1e160, 1e160)
+  // zero), or whose inverse came out infinite: taken on the matrix scaled to
+  // a largest magnitude near 1. An inverse beyond the double range is none,
+  // as for a singular matrix.
+  int exponent = 0;
+  ets_Double2DMat m = scaledToOne(*this, exponent);
+  double dm = m.det();
+  if (dm == 0) return *this;
+  ets_Double2DMat result(std::ldexp(m.yy / dm, -exponent), std::ldexp(-m.xy / dm, -exponent),
+                         std::ldexp(-m.yx / dm, -exponent), std::ldexp(m.xx / dm, -exponent));
+  return allFinite(result) ? result : *this;
 }
 
 void ets_Double2DMat::invert() { *this = inverse(); }
 
 void ets_Double2DMat::normalize() {
   double d = det();
+  bool finite = allFinite(*this);
+  ets_Double2DMat m(*this);
+  if (finite && !std::isnormal(d)) {
+    // A determinant of finite elements that under- or overflowed
+    // (diag(1e-160, 1e-160) was left unchanged, diag(1e160, 1e160) became
+    // zero): the normalised matrix is that of the matrix scaled to a
+    // largest magnitude near 1.
+    int exponent = 0;
+    m = scaledToOne(*this, exponent);
+    d = m.det();
+  }
   if (d == 0) return;
-  *this *= 1 / std::sqrt(std::fabs(d));
+  m *= 1 / std::sqrt(std::fabs(d));
+  // A normalised matrix beyond the double range is none, as for a singular
+  // one: ((1e-200, 1e200), (0, 1e-100)) became infinite.
+  if (finite && !allFinite(m)) return;
+  *this = m;
 }
 
 ets_Double2DMat ets_Double2DMat::normalized() const {

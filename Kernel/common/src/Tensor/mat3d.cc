@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Tensor/mat3d.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Tensor/tensor_internal.h"
@@ -130,23 +131,90 @@ float ets_Float3DMat::det() const {
   return xx * yy * zz + xy * yz * zx + xz * yx * zy - xz * yy * zx - xy * yx * zz - xx * yz * zy;
 }
 
+namespace {
+
+bool allFinite(const ets_Float3DMat& matA) {
+  for (auto element : kElements) {
+    if (!std::isfinite(matA.*element)) return false;
+  }
+  return true;
+}
+
+// The determinant in double, where products of three floats neither
+// overflow nor underflow.
+double wideDet(const ets_Float3DMat& m) {
+  auto d = [](float aA) { return static_cast<double>(aA); };
+  return d(m.xx) * m.yy * m.zz + d(m.xy) * m.yz * m.zx + d(m.xz) * m.yx * m.zy - d(m.xz) * m.yy * m.zx -
+         d(m.xy) * m.yx * m.zz - d(m.xx) * m.yz * m.zy;
+}
+
+// Nine double values as floats into matA; false (matA unchanged) when one
+// lies beyond the float range.
+bool assignInFloatRange(ets_Float3DMat& matA, const double (&valuesA)[9]) {
+  for (double v : valuesA) {
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  }
+  for (int32 i = 0; i < 9; ++i) matA.*kElements[i] = static_cast<float>(valuesA[i]);
+  return true;
+}
+
+}  // namespace
+
 ets_Float3DMat ets_Float3DMat::inverse() const {
   float d = det();
-  if (d == 0) return ets_Float3DMat();
-  float r = 1 / d;
-  return ets_Float3DMat((yy * zz - yz * zy) * r, (xz * zy - xy * zz) * r, (xy * yz - xz * yy) * r,
-                        (yz * zx - yx * zz) * r, (xx * zz - xz * zx) * r, (xz * yx - xx * yz) * r,
-                        (yx * zy - yy * zx) * r, (xy * zx - xx * zy) * r, (xx * yy - xy * yx) * r);
+  bool finite = allFinite(*this);
+  if (d == 0 && !finite) return ets_Float3DMat();
+  if (d != 0) {
+    float r = 1 / d;
+    ets_Float3DMat result((yy * zz - yz * zy) * r, (xz * zy - xy * zz) * r, (xy * yz - xz * yy) * r,
+                          (yz * zx - yx * zz) * r, (xx * zz - xz * zx) * r, (xz * yx - xx * yz) * r,
+                          (yx * zy - yy * zx) * r, (xy * zx - xx * zy) * r, (xx * yy - xy * yx) * r);
+    if (!finite || (std::isfinite(d) && allFinite(result))) return result;
+  }
+  // Finite elements whose float determinant underflowed to 0 or overflowed
+  // (diag(1e-15, 1e-15, 1e-15) came out singular, diag(1e13, 1e13, 1e13)
+  // zero) or whose inverse came out infinite or NaN: in double, where the
+  // minors and the determinant of floats stay in range. An inverse beyond
+  // the float range is none, as for a singular matrix.
+  double dd = wideDet(*this);
+  ets_Float3DMat result;
+  if (dd == 0) return result;
+  auto minor = [](float aA, float bA, float cA, float dA) {
+    return static_cast<double>(aA) * bA - static_cast<double>(cA) * dA;
+  };
+  const double inv[9] = {minor(yy, zz, yz, zy) / dd, minor(xz, zy, xy, zz) / dd, minor(xy, yz, xz, yy) / dd,
+                         minor(yz, zx, yx, zz) / dd, minor(xx, zz, xz, zx) / dd, minor(xz, yx, xx, yz) / dd,
+                         minor(yx, zy, yy, zx) / dd, minor(xy, zx, xx, zy) / dd, minor(xx, yy, xy, yx) / dd};
+  assignInFloatRange(result, inv);
+  return result;
 }
 
 ets_Float3DMat& ets_Float3DMat::invert() { return *this = inverse(); }
 
 ets_Float3DMat& ets_Float3DMat::normalize() {
   float d = det();
+  bool finite = allFinite(*this);
+  if (finite && !std::isnormal(d)) {
+    // A float determinant of finite elements that under- or overflowed:
+    // diag(1e-15, 1e-15, 1e-15) was left unchanged and diag(1e13, 1e13,
+    // 1e13) became the zero matrix. In double; a result beyond the float
+    // range is none, as for a singular matrix.
+    double dd = wideDet(*this);
+    if (dd == 0) return *this;
+    double sd = std::exp(std::log(std::fabs(dd)) * -0.333333333333333);
+    double scaled[9];
+    for (int32 i = 0; i < 9; ++i) scaled[i] = this->*kElements[i] * sd;
+    assignInFloatRange(*this, scaled);
+    return *this;
+  }
   if (d == 0) return *this;
   // |det|^(-1/3) with the 15-digit factor, not the double nearest -1/3.
   float s = static_cast<float>(std::exp(std::log(std::fabs(static_cast<double>(d))) * -0.333333333333333));
-  return *this *= s;
+  ets_Float3DMat m(*this);
+  m *= s;
+  // So is one whose float products overflow.
+  if (finite && !allFinite(m)) return *this;
+  return *this = m;
 }
 
 ets_Float3DMat ets_Float3DMat::normalized() const {

@@ -77,6 +77,48 @@ TEST_F(Matrix2D, InversionAndNormalisation) {
   EXPECT_TRUE(dn == ets_Double2DMat(-2, 0, 0, 0.5));
 }
 
+// Regular matrices whose determinant under- or overflows the element type
+// still invert and normalise; an inverse or normalised matrix beyond the range
+// is none, as for a singular matrix (a copy for the double class, left
+// unchanged by normalize). Unscaled, tiny ones came out singular and huge ones
+// zero, NaN or infinite.
+bool near(double aA, double bA) { return std::fabs(aA - bA) <= 1e-12 * std::fmax(std::fabs(aA), std::fabs(bA)); }
+
+bool near(const ets_Double2DMat& aA, const ets_Double2DMat& bA) {
+  return near(aA.xx, bA.xx) && near(aA.xy, bA.xy) && near(aA.yx, bA.yx) && near(aA.yy, bA.yy);
+}
+
+TEST_F(Matrix2D, DeterminantsBeyondTheElementType) {
+  struct DoubleCase {
+    ets_Double2DMat in, inverse, normalized;
+  } doubles[] = {
+      {{1e-160, 0, 0, 1e-160}, {1e160, 0, 0, 1e160}, {1, 0, 0, 1}},
+      {{1e160, 0, 0, 1e160}, {1e-160, 0, 0, 1e-160}, {1, 0, 0, 1}},
+      {{1e160, 1e160, 1e160, 2e160}, {2e-160, -1e-160, -1e-160, 1e-160}, {1, 1, 1, 2}},
+      {{-1e-300, 0, 0, 1e-10}, {-1e300, 0, 0, 1e10}, {-1e-145, 0, 0, 1e145}},
+      {{1e-200, 1e200, 0, 1e-100}, {1e-200, 1e200, 0, 1e-100}, {1e-200, 1e200, 0, 1e-100}},
+      {{1e200, 1e200, 1e200, 1e200}, {1e200, 1e200, 1e200, 1e200}, {1e200, 1e200, 1e200, 1e200}},
+  };
+  for (const DoubleCase& c : doubles) {
+    SCOPED_TRACE(::testing::Message() << c.in.xx << " " << c.in.xy << " " << c.in.yx << " " << c.in.yy);
+    EXPECT_TRUE(near(c.in.inverse(), c.inverse));
+    EXPECT_TRUE(near(c.in.normalized(), c.normalized));
+  }
+  struct FloatCase {
+    ets_Float2DMat in, normalized;
+  } floats[] = {
+      {{1e-23f, 0, 0, 1e-23f}, {1, 0, 0, 1}},
+      {{1e20f, 0, 0, 1e20f}, {1, 0, 0, 1}},
+      {{1e20f, 1e20f, 1e20f, 2e20f}, {1, 1, 1, 2}},
+      {{-1e-30f, 1e20f, 0, 1e-30f}, {-1e-30f, 1e20f, 0, 1e-30f}},
+      {{1e-25f, 1e30f, 0, 1e-12f}, {1e-25f, 1e30f, 0, 1e-12f}},
+  };
+  for (const FloatCase& c : floats) {
+    SCOPED_TRACE(streamOf(c.in));
+    EXPECT_TRUE(c.in.normalized() == c.normalized) << streamOf(c.in.normalized());
+  }
+}
+
 TEST_F(Matrix2D, AnglesAndSingularValues) {
   EXPECT_EQ(0.0f, ets_Float2DMat().setRotation(0).angle());
   EXPECT_EQ("ets_Float2DMat ( ( 1, -0 ), ( 0, 1 ) )", streamOf(ets_Float2DMat().setRotation(0)));
@@ -96,6 +138,18 @@ TEST_F(Matrix2D, AnglesAndSingularValues) {
     ets_Float2DVec s = c.m.singularValues();
     EXPECT_EQ(c.first, s.x);
     EXPECT_EQ(c.second, s.y);
+  }
+  // Finite elements whose float determinant or sums under- or overflow: in
+  // float diag(1e20, 2e20) gave (1.5e20, 1.5e20) and diag(1e-23, 1e-23)
+  // gave (2e-23, 0).
+  Case beyond[] = {{{1e20f, 0, 0, 2e20f}, 2e20f, 1e20f},
+                   {{1e-23f, 0, 0, 1e-23f}, 1e-23f, 1e-23f},
+                   {{3e38f, 0, 0, -3e38f}, 3e38f, -3e38f}};
+  for (const Case& c : beyond) {
+    SCOPED_TRACE(streamOf(c.m));
+    ets_Float2DVec s = c.m.singularValues();
+    EXPECT_FLOAT_EQ(c.first, s.x);
+    EXPECT_FLOAT_EQ(c.second, s.y);
   }
   // A scaled rotation whose radicand rounds below zero.
   ets_Float2DMat scaled = ets_Float2DMat().setRotation(0.3f);
@@ -182,6 +236,34 @@ TEST_F(Matrix3D, EqualityInversionAndNormalisation) {
   EXPECT_FLOAT_EQ(-1, mirrored.det());
   ets_Float3DMat columns(3, 0, 0, 4, 0, 0, 0, 0, 2);
   EXPECT_TRUE(columns.normalizeColumns() == ets_Float3DMat(0.6f, 0, 0, 0.8f, 0, 0, 0, 0, 1));
+}
+
+// Regular matrices whose float determinant under- or overflows still invert
+// and normalise; a result beyond the float range is none (the zero matrix,
+// or left unchanged by normalize). In float, tiny ones came out singular or
+// scaled by the rounded subnormal determinant, and huge ones zero.
+void expectClose(const ets_Float3DMat& aA, const ets_Float3DMat& bA) {
+  const float a[9] = {aA.xx, aA.xy, aA.xz, aA.yx, aA.yy, aA.yz, aA.zx, aA.zy, aA.zz};
+  const float b[9] = {bA.xx, bA.xy, bA.xz, bA.yx, bA.yy, bA.yz, bA.zx, bA.zy, bA.zz};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(b[i], a[i], 1e-5 * std::fabs(b[i])) << "element " << i << ": " << streamOf(aA);
+}
+
+TEST_F(Matrix3D, DeterminantsBeyondTheFloatRange) {
+  struct Case {
+    ets_Float3DMat in, inverse, normalized;
+  } cases[] = {
+      {{1e-15f, 0, 0, 0, 1e-15f, 0, 0, 0, 1e-15f}, {1e15f, 0, 0, 0, 1e15f, 0, 0, 0, 1e15f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {{1e13f, 0, 0, 0, 1e13f, 0, 0, 0, 1e13f}, {1e-13f, 0, 0, 0, 1e-13f, 0, 0, 0, 1e-13f}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {{1e13f, 1e13f, 0, 1e13f, 2e13f, 0, 0, 0, 1e13f},
+       {2e-13f, -1e-13f, 0, -1e-13f, 1e-13f, 0, 0, 0, 1e-13f},
+       {1, 1, 0, 1, 2, 0, 0, 0, 1}},
+      {{1e-25f, 1e30f, 0, 0, 1e-12f, 0, 0, 0, 1}, {}, {1e-25f, 1e30f, 0, 0, 1e-12f, 0, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(streamOf(c.in));
+    expectClose(c.in.inverse(), c.inverse);
+    expectClose(c.in.normalized(), c.normalized);
+  }
 }
 
 TEST_F(Matrix3D, ObjectForms) {

@@ -18,12 +18,25 @@ const char kIntRectAssign[] =
 // One axis of FloatRect::applyFrame: (1 - c) * min in double, c * max in float.
 float framed(float cA, float minA, float maxA) {
   double lower = (1.0 - static_cast<double>(cA)) * static_cast<double>(minA);
-  return static_cast<float>(lower + static_cast<double>(cA * maxA));
+  double upper = cA * maxA;
+  // A float product of finite values that overflows (the fraction 2 of a
+  // frame at 3e38 gave infinity for the point 3e38) is taken in double.
+  if (std::isinf(upper) && std::isfinite(cA) && std::isfinite(maxA)) upper = static_cast<double>(cA) * maxA;
+  return static_cast<float>(lower + upper);
 }
 
 // One axis of FloatRect::invertFrame, in place.
 void invertAxis(float& minA, float& maxA) {
   float w = maxA - minA;
+  if (std::isinf(w) && std::isfinite(minA) && std::isfinite(maxA)) {
+    // Finite corners whose float width overflowed (-3e38 to 3e38) gave
+    // the axis [0, 0]; in double, where their difference stays in range.
+    double width = static_cast<double>(maxA) - minA;
+    double oldMin = minA;
+    minA = static_cast<float>(-oldMin / width);
+    maxA = static_cast<float>((1.0 - oldMin) / width);
+    return;
+  }
   if (static_cast<double>(std::fabs(w)) >= 1e-20) {
     float oldMin = minA;
     minA = -oldMin / w;
@@ -67,6 +80,28 @@ esm_InStream& readCorners(Rect& rectA, esm_InStream& inA) {
   if (text) inA.expect("vecMax =");
   rectA.vecMax.read(inA);
   return inA;
+}
+
+// The centre coordinate (max + min) * 0.5 in float; in double where the float
+// sum of two finite corners overflows (2e38 and 3e38 gave an infinite centre
+// and NaN corners when scaled).
+float midpoint(float minA, float maxA) {
+  float sum = maxA + minA;
+  if (std::isinf(sum) && std::isfinite(minA) && std::isfinite(maxA)) {
+    return static_cast<float>((static_cast<double>(maxA) + minA) * 0.5);
+  }
+  return sum * 0.5f;
+}
+
+// The length of a rectangle's diagonal; in double where the float
+// difference of its finite corners overflows.
+double diagonal(const ets_FloatRect& rectA) {
+  ets_Float2DVec d = rectA.vecMax - rectA.vecMin;
+  bool corners = std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.x) &&
+                 std::isfinite(rectA.vecMax.y);
+  if ((std::isfinite(d.x) && std::isfinite(d.y)) || !corners) return d.norm();
+  return std::hypot(static_cast<double>(rectA.vecMax.x) - rectA.vecMin.x,
+                    static_cast<double>(rectA.vecMax.y) - rectA.vecMin.y);
 }
 
 int32 minOf(int32 aA, int32 bA) { return aA < bA ? aA : bA; }
@@ -136,8 +171,8 @@ ets_FloatRect& ets_FloatRect::translate(const ets_Float2DVec& vecA) {
 }
 
 ets_FloatRect& ets_FloatRect::scale(float factorA) {
-  float cx = (vecMax.x + vecMin.x) * 0.5f;
-  float cy = (vecMax.y + vecMin.y) * 0.5f;
+  float cx = midpoint(vecMin.x, vecMax.x);
+  float cy = midpoint(vecMin.y, vecMax.y);
   vecMin = ets_Float2DVec(cx + factorA * (vecMin.x - cx), cy + factorA * (vecMin.y - cy));
   vecMax = ets_Float2DVec(cx + factorA * (vecMax.x - cx), cy + factorA * (vecMax.y - cy));
   return *this;
@@ -206,8 +241,8 @@ ets_FloatRect& ets_FloatRect::assignInvScaled(const ets_FloatRect& srcA, const e
 ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTypeA) const {
   ets_Float2DAlt result;
   result.setIdentity();
-  ets_Float2DVec c((vecMax.x + vecMin.x) * 0.5f, (vecMax.y + vecMin.y) * 0.5f);
-  ets_Float2DVec cA((rectA.vecMax.x + rectA.vecMin.x) * 0.5f, (rectA.vecMax.y + rectA.vecMin.y) * 0.5f);
+  ets_Float2DVec c(midpoint(vecMin.x, vecMax.x), midpoint(vecMin.y, vecMax.y));
+  ets_Float2DVec cA(midpoint(rectA.vecMin.x, rectA.vecMax.x), midpoint(rectA.vecMin.y, rectA.vecMax.y));
   switch (altTypeA) {
     case ets_IDENTITY:
       return result;
@@ -218,10 +253,14 @@ ets_Float2DAlt ets_FloatRect::alt(const ets_FloatRect& rectA, ets_AltType altTyp
     case ets_RIGID:
     case ets_LINEAR:
     case ets_RIGID_MIRROR: {
-      float d = static_cast<float>((vecMax - vecMin).norm());
-      float dA = static_cast<float>((rectA.vecMax - rectA.vecMin).norm());
+      double dd = diagonal(*this), ddA = diagonal(rectA);
+      float d = static_cast<float>(dd);
+      float dA = static_cast<float>(ddA);
       if (d < 1e-20f) d = 1e-20f;
       float s = dA / d;
+      // Diagonals beyond the float range (a rectangle from -3e38 to 3e38)
+      // made the factor NaN or infinite; their quotient is taken in double.
+      if (!std::isfinite(d) || !std::isfinite(dA)) s = static_cast<float>(ddA / std::fmax(dd, 1e-20));
       result.mat = ets_Float2DMat(s, 0, 0, s);
       result.vec = ets_Float2DVec(cA.x - s * c.x, cA.y - s * c.y);
       return result;

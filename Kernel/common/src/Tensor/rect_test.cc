@@ -52,13 +52,21 @@ TEST_F(Rect, FloatGeometry) {
   expectRect(ets_FloatRect(ets_Float2DVec(10, 20), -4, 6), 12, 17, 8, 23);
   expectRect(ets_FloatRect(0, 0, 2, 4).scaled(2), -1, -2, 3, 6);
   expectRect(ets_FloatRect(0, 0, 2, 4).scaled(-1), 2, 4, 0, 0);
+  // Corners whose float sum overflows (the centre came out infinite and the
+  // corners NaN).
+  expectRect(ets_FloatRect(2e38f, -3e38f, 3e38f, -2e38f).scaled(0.5f), 2.25e38f, -2.75e38f, 2.75e38f, -2.25e38f);
   expectRect(ets_FloatRect(1, 2, 3, 4).translated(ets_Float2DVec(-1, 0.5f)), 0, 2.5f, 2, 4.5f);
 
   expectRect(ets_FloatRect(2, 4, 4, 8).invertFrame(), -1, -1, -0.5f, -0.75f);
   expectRect(ets_FloatRect(3, 2, 3, 6).invertFrame(), 0, -0.5f, 1, -0.25f);
   // The float nearest 1e-20 lies below 1e-20: that width counts as none.
   expectRect(ets_FloatRect(0, 0, 1e-20f, 1).invertFrame(), 0, 0, 1, 1);
+  // A width beyond the float range (it gave the axis [0, 0]).
+  expectRect(ets_FloatRect(-3e38f, 0, 3e38f, 1).invertFrame(), 0.5f, 0, 0.5f, 1);
   expectRect(ets_FloatRect(0.25f, 0.5f, 0.75f, 1).appliedFrame(ets_FloatRect(0, 0, 4, 8)), 1, 4, 3, 8);
+  // A fraction whose float product with the frame overflows (it gave
+  // infinity for a point that lies at 3e38).
+  expectRect(ets_FloatRect(0, 0, 2, 2).appliedFrame(ets_FloatRect(3e38f, 3e38f, 3e38f, 3e38f)), 3e38f, 3e38f, 3e38f, 3e38f);
   // Read in the old rectangle's frame, the inverted frame is the unit square.
   ets_FloatRect frame(2, 4, 4, 8);
   ets_FloatRect unit(frame);
@@ -97,6 +105,12 @@ TEST_F(Rect, FloatAltFit) {
       {{0, 0, 2, 2}, {10, 10, 14, 14}, ets_IDENTITY, 1, 0, 0, 1, 0, 0},
       {{0, 0, 2, 1}, {0, 0, 1, 2}, ets_LINEAR, 1, 0, 0, 1, -0.5f, 0.5f},
       {{0, 0, 2, 1}, {0, 0, 1, 2}, ets_RIGID_MIRROR, 1, 0, 0, 1, -0.5f, 0.5f},
+      // Diagonals whose float squares overflow (the factor came out NaN).
+      {{0, 0, 0x1p70f, 0x1p70f}, {0, 0, 0x1p71f, 0x1p71f}, ets_TRANS_SCALE, 2, 0, 0, 2, 0, 0},
+      // Diagonals beyond the float range (the factor came out NaN or infinite).
+      {{-3e38f, -3e38f, 3e38f, 3e38f}, {-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}, ets_TRANS_SCALE, 0.5f, 0, 0, 0.5f, 0, 0},
+      {{-1, -1, 1, 1}, {-3e38f, -3e38f, 3e38f, 3e38f}, ets_LINEAR, 3e38f, 0, 0, 3e38f, 0, 0},
+      {{0, 0, 2, 2}, {2e38f, 2e38f, 3e38f, 3e38f}, ets_TRANS, 1, 0, 0, 1, 2.5e38f - 1, 2.5e38f - 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(ets_string(c.type).cStr());

@@ -73,7 +73,15 @@ ets_Float3DMat& ets_Float3DMat::setRotation(const ets_Float3DVec& rotationA) {
   sincos(static_cast<double>(t), &s, &c);
   float a = static_cast<float>(s / t);
   float b = static_cast<float>((1 - c) / static_cast<double>(t * t));
-  const ets_Float3DVec& w = rotationA;
+  ets_Float3DVec w = rotationA;
+  if (std::isfinite(t) && !std::isfinite(t * t)) {
+    // A vector longer than about 1.8e19: t * t and the products of K * K
+    // overflowed and the matrix came out NaN. The same rotation is built on
+    // the unit axis, with the sine and 1 - cosine as the factors.
+    w = rotationA.normalized();
+    a = static_cast<float>(s);
+    b = static_cast<float>(1 - c);
+  }
   ets_Float3DMat k(0, -w.z, w.y, w.z, 0, -w.x, -w.y, w.x, 0);
   ets_Float3DMat k2 = k * k;
   k *= a;

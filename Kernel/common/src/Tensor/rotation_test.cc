@@ -53,6 +53,37 @@ TEST_F(Rotation, BuildersAgree) {
   expectNear(ets_Float3DMat().setRotation(ets_Float3DVec(0, 0, kPi / 2)), rotation('z', kPi / 2), 1e-6);
 }
 
+// Rotation vectors longer than about 1.8e19, whose float square overflows,
+// still give the rotation about their axis (it came out NaN).
+TEST_F(Rotation, RotationVectorsWhoseSquaresOverflow) {
+  struct Case {
+    ets_Float3DVec w;
+    char axis;
+    float angle;
+  } cases[] = {{{1e20f, 0, 0}, 'x', 1e20f}, {{0, 0, -3e38f}, 'z', -3e38f}, {{0, 2e19f, 0}, 'y', 2e19f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    expectNear(ets_Float3DMat().setRotation(c.w), rotation(c.axis, c.angle), 1e-6);
+  }
+}
+
+// Rotations scaled so far that the float squares of their columns under- or
+// overflow keep their measures: the tilt came out pi / 2 (columns left
+// unnormalised or normalised to zero), and so did the turn about z. A row
+// is a scale; the reference is the same rotation unscaled.
+TEST_F(Rotation, MeasuresOfRotationsScaledBeyondTheFloatSquares) {
+  const ets_Float3DMat turn = ets_Float3DMat().setAxisRotation(0.7f, 0.5f) * rotation('z', 0.3f);
+  for (float s : {1e-22f, 1e20f}) {
+    SCOPED_TRACE(s);
+    ets_Float3DMat m(turn);
+    m *= s;
+    EXPECT_NEAR(0.5, m.axisRotationAngle(), 1e-5);
+    EXPECT_NEAR(0.7, m.axisRotationDirection(), 1e-4);
+    EXPECT_NEAR(0.3, m.rotationZ(), 1e-4);
+    EXPECT_NEAR(0.5, m.relativeAxisRotationAngle(ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)), 1e-5);
+  }
+}
+
 TEST_F(Rotation, Decompose) {
   struct Case {
     const char* name;

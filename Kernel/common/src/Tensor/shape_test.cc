@@ -34,6 +34,9 @@ TEST_F(Line, IntersectAndParallel) {
       {{0, 0}, {1, 0}, {3, 5}, {nan, 1}, ets_Line::kParallel},  // NaN denominator
       {{0, 0}, {1e-20, 0}, {3, 5}, {0, 1e-20}, ets_Line::kParallel},  // below the threshold
       {{0, 0}, {1e-19, 0}, {3, 5}, {0, 1e-19}, 3e19},
+      // Products that overflow a double: they gave 0 and infinity.
+      {{0, 0}, {0x1p700, 0}, {3, 5}, {0, 0x1p700}, 3 * 0x1p-700},
+      {{0, 0}, {1, 0}, {1e300, 5}, {0, 0x1p40}, 1e300},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.t, ets_Line(c.s1, c.d1).intersect(ets_Line(c.s2, c.d2))) << streamOf(ets_Line(c.s1, c.d1));

@@ -42,6 +42,36 @@ inline bool differs(double aA, double bA) {
   return d > m * 1e-4;
 }
 
+// Whether the squares of a small vector's finite components, summed in their
+// own type as sumA, under- or overflowed: a non-zero vector whose sum came
+// to 0, a subnormal or infinity. Lengths and unit vectors of such vectors
+// are taken by scaledLength instead.
+template <class Real, int N>
+bool squaresFailed(Real sumA, const Real (&componentsA)[N]) {
+  if (std::isnormal(sumA)) return false;
+  bool nonZero = false;
+  for (Real c : componentsA) {
+    if (!std::isfinite(c)) return false;
+    if (c != 0) nonZero = true;
+  }
+  return nonZero;
+}
+
+// The length of finite components taken on them divided by the largest
+// magnitude, so that no square under- or overflows; in double.
+template <class Real, int N>
+double scaledLength(const Real (&componentsA)[N]) {
+  double largest = 0;
+  for (Real c : componentsA) largest = std::fmax(largest, std::fabs(static_cast<double>(c)));
+  if (largest == 0) return 0;
+  double sum = 0;
+  for (Real c : componentsA) {
+    double q = static_cast<double>(c) / largest;
+    sum += q * q;
+  }
+  return largest * std::sqrt(sum);
+}
+
 // Writes a value (through its virtual write) into a new file; the stream is
 // closed on every path, and a failed last write reaches the caller.
 template <class Value>

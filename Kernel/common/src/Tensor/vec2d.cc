@@ -40,6 +40,50 @@ ets_Int2DVec& importRounded(ets_Int2DVec& targetA, const Vec& vecA, ebs_FloatCon
   return targetA;
 }
 
+// Finite components whose float squares sum to 0, a subnormal or infinity
+// (below about 1e-19 or above 1.8e19): their lengths are taken in double and
+// their unit vectors divided by them there. In float, (1e20, 0) had the length
+// infinity and normalised to (0, 0), its direction came out pi / 2, and
+// (1e-30, 0) was left unchanged by normalize.
+bool squaresFailed(const ets_Float2DVec& vecA) {
+  const float c[2] = {vecA.x, vecA.y};
+  return ets_internal::squaresFailed(vecA.x * vecA.x + vecA.y * vecA.y, c);
+}
+
+// The reflection of the float and double vectors. A zero axis is refused
+// with ert_RangeError, the vector unchanged: its 0 / 0 made both components
+// NaN. A finite axis whose squared length under- or overflows ((1e-30, 0)
+// gave NaN, (1e30, 0) the negated vector) is divided by its largest
+// magnitude first; the reflection depends on its direction alone.
+template <class Vec>
+void reflect(Vec& vecA, const Vec& axisA, const char* sigA) {
+  Vec axis(axisA);
+  auto q = axis.x * axis.x + axis.y * axis.y;
+  if (!std::isnormal(q)) {
+    auto largest = std::fmax(std::fabs(axis.x), std::fabs(axis.y));
+    if (largest == 0) throw ert_RangeError("%s: zero axis", sigA);
+    if (std::isfinite(largest)) {
+      axis = Vec(axis.x / largest, axis.y / largest);
+      q = axis.x * axis.x + axis.y * axis.y;
+    }
+  }
+  auto t = (axis.x * vecA.x + axis.y * vecA.y) / q;
+  auto nx = (2 * axis.x) * t - vecA.x;
+  auto ny = (2 * axis.y) * t - vecA.y;
+  vecA.x = nx;
+  vecA.y = ny;
+}
+
+// a * b + c * d of int32 values in Real, rounded once: the int64 sum of the
+// two products overflows only when both are 2^62 (every factor INT_MIN,
+// as in the squared length of (INT_MIN, INT_MIN)), which uint64 holds.
+template <class Real>
+Real productSum(int32 aA, int32 bA, int32 cA, int32 dA) {
+  int64 p = static_cast<int64>(aA) * bA, q = static_cast<int64>(cA) * dA;
+  if (p > 0 && q > INT64_MAX - p) return static_cast<Real>(static_cast<uint64>(p) + static_cast<uint64>(q));
+  return static_cast<Real>(p + q);
+}
+
 }  // namespace
 
 // ---- ets_Float2DVec ----
@@ -72,20 +116,24 @@ void ets_Float2DVec::rotate(float angleA) {
 }
 
 void ets_Float2DVec::mirror(const ets_Float2DVec& axisA) {
-  // A zero axis is not checked: its 0 / 0 gives both components NaN.
-  float q = axisA.x * axisA.x + axisA.y * axisA.y;
-  float t = (axisA.x * x + axisA.y * y) / q;
-  float nx = (2 * axisA.x) * t - x;
-  float ny = (2 * axisA.y) * t - y;
-  x = nx;
-  y = ny;
+  reflect(*this, axisA, "void ets_Float2DVec::mirror( const ets_Float2DVec& axisA )");
 }
 
-double ets_Float2DVec::norm() const { return std::sqrt(static_cast<double>(x * x + y * y)); }
+double ets_Float2DVec::norm2() const {
+  if (squaresFailed(*this)) return static_cast<double>(x) * x + static_cast<double>(y) * y;
+  return static_cast<double>(x * x + y * y);
+}
+
+double ets_Float2DVec::norm() const { return std::sqrt(norm2()); }
 
 void ets_Float2DVec::normalize() {
   double len = norm();
   if (len == 0) return;
+  if (squaresFailed(*this)) {
+    x = static_cast<float>(x / len);
+    y = static_cast<float>(y / len);
+    return;
+  }
   float f = static_cast<float>(1.0 / len);
   x = x * f;
   y = f * y;
@@ -99,6 +147,7 @@ ets_Float2DVec ets_Float2DVec::normalized() const {
 }
 
 float ets_Float2DVec::angle() const {
+  if (squaresFailed(*this)) return normalized().angle();
   float len = static_cast<float>(norm());
   if (len == 0) return 0;
   float c = x / len;
@@ -107,6 +156,7 @@ float ets_Float2DVec::angle() const {
 }
 
 float ets_Float2DVec::angle(const ets_Float2DVec& vecA) const {
+  if (squaresFailed(*this) || squaresFailed(vecA)) return normalized().angle(vecA.normalized());
   float s1 = x * x + y * y;
   float s2 = vecA.x * vecA.x + vecA.y * vecA.y;
   float n = static_cast<float>(std::sqrt(static_cast<double>(s1) * static_cast<double>(s2)));
@@ -142,28 +192,27 @@ void ets_Double2DVec::rotate(double angleA) {
 }
 
 void ets_Double2DVec::mirror(const ets_Double2DVec& axisA) {
-  // A zero axis is not checked: its 0 / 0 gives both components NaN.
-  double q = axisA.x * axisA.x + axisA.y * axisA.y;
-  double t = (axisA.x * x + axisA.y * y) / q;
-  double nx = (2 * axisA.x) * t - x;
-  double ny = (2 * axisA.y) * t - y;
-  x = nx;
-  y = ny;
+  reflect(*this, axisA, "void ets_Double2DVec::mirror( const ets_Double2DVec& axisA )");
 }
 
-double ets_Double2DVec::norm() const { return std::sqrt(x * x + y * y); }
-
-void ets_Double2DVec::normalize() {
-  double len = norm();
-  if (len == 0) return;
-  double f = 1.0 / len;
-  x *= f;
-  y *= f;
+// Finite components whose squares sum to 0, a subnormal or infinity (beyond
+// about 1e154 or below 1e-154): the length is taken on them divided by the
+// largest magnitude and the unit vector divided by it. Unscaled, (1e200, 0)
+// had the length infinity and normalised to (0, 0), and a vector of 1e-200
+// was left unchanged.
+double ets_Double2DVec::norm() const {
+  const double c[2] = {x, y};
+  if (ets_internal::squaresFailed(x * x + y * y, c)) return ets_internal::scaledLength(c);
+  return std::sqrt(x * x + y * y);
 }
+
+void ets_Double2DVec::normalize() { *this = normalized(); }
 
 ets_Double2DVec ets_Double2DVec::normalized() const {
   double len = norm();
   if (len == 0) return *this;
+  const double c[2] = {x, y};
+  if (ets_internal::squaresFailed(x * x + y * y, c)) return ets_Double2DVec(x / len, y / len);
   double f = 1.0 / len;
   return ets_Double2DVec(x * f, y * f);
 }
@@ -176,7 +225,15 @@ double ets_Double2DVec::angle() const {
 }
 
 double ets_Double2DVec::angle(const ets_Double2DVec& vecA) const {
-  double n = std::sqrt((x * x + y * y) * (vecA.x * vecA.x + vecA.y * vecA.y));
+  double product = (x * x + y * y) * (vecA.x * vecA.x + vecA.y * vecA.y);
+  const double c[4] = {x, y, vecA.x, vecA.y};
+  // Two non-zero vectors whose product of squared lengths under- or
+  // overflowed (two of 1e100 came out at right angles): the angle of their
+  // unit vectors.
+  if (ets_internal::squaresFailed(product, c) && norm() != 0 && vecA.norm() != 0) {
+    return normalized().angle(vecA.normalized());
+  }
+  double n = std::sqrt(product);
   if (n == 0) return 0;
   double result = clampedAcos((x * vecA.x + y * vecA.y) / n, M_PI);
   return x * vecA.y - y * vecA.x < 0 ? -result : result;
@@ -230,19 +287,17 @@ void ets_Int2DVec::rotate(double angleA) {
 }
 
 void ets_Int2DVec::mirror(const ets_Int2DVec& axisA) {
-  int64 q = static_cast<int64>(axisA.x) * axisA.x + static_cast<int64>(axisA.y) * axisA.y;
+  double q = productSum<double>(axisA.x, axisA.x, axisA.y, axisA.y);
   if (q == 0) throw ert_RangeError("void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis");
-  int64 d = static_cast<int64>(x) * axisA.x + static_cast<int64>(y) * axisA.y;
-  float t = static_cast<float>(static_cast<double>(static_cast<float>(d)) / static_cast<double>(q));
+  float d = productSum<float>(x, axisA.x, y, axisA.y);
+  float t = static_cast<float>(static_cast<double>(d) / q);
   float px = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.x) * t));
   float py = static_cast<float>(ets_truncToInt32(static_cast<float>(axisA.y) * t));
   x = ets_truncToInt32(2 * px - static_cast<float>(x));
   y = ets_truncToInt32(2 * py - static_cast<float>(y));
 }
 
-double ets_Int2DVec::norm2() const {
-  return static_cast<double>(static_cast<int64>(x) * x + static_cast<int64>(y) * y);
-}
+double ets_Int2DVec::norm2() const { return productSum<double>(x, x, y, y); }
 
 double ets_Int2DVec::norm() const { return std::sqrt(norm2()); }
 
@@ -270,7 +325,7 @@ double ets_Int2DVec::angle() const {
 double ets_Int2DVec::angle(const ets_Int2DVec& vecA) const {
   double n = std::sqrt(norm2() * vecA.norm2());
   if (n == 0) return 0;
-  double dot = static_cast<double>(static_cast<int64>(x) * vecA.x + static_cast<int64>(y) * vecA.y);
+  double dot = productSum<double>(x, vecA.x, y, vecA.y);
   double result = clampedAcos(dot / n, M_PI);
   int64 cross = static_cast<int64>(x) * vecA.y - static_cast<int64>(y) * vecA.x;
   return cross < 0 ? -result : result;

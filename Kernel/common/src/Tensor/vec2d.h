@@ -64,7 +64,9 @@ class ets_Float2DVec {
   // raises ert_RangeError and leaves the vector unchanged.
   void mirror(const ets_Float2DVec& axisA);
 
-  double norm2() const { return static_cast<double>(x * x + y * y); }
+  // The float sum of squares, widened; taken in double where it under- or
+  // overflows a float.
+  double norm2() const;
   double norm() const;
   void normalize();
   [[nodiscard]] ets_Float2DVec normalized() const;

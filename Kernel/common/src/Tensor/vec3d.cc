@@ -65,23 +65,43 @@ void ets_Float3DVec::rotate(float azimuthA, float angleA) {
   z = nz;
 }
 
-double ets_Float3DVec::norm() const { return std::sqrt(norm2()); }
+namespace {
 
-ets_Float3DVec& ets_Float3DVec::normalize() {
-  float len = static_cast<float>(norm());
-  if (len == 0) return *this;
-  float f = 1.0f / len;
-  x = x * f;
-  y = y * f;
-  z = f * z;
-  return *this;
+// Finite components whose float squares sum to 0, a subnormal or infinity
+// (below about 1e-19 or above 1.8e19): their lengths are taken in double and
+// their unit vectors divided by them there. In float, (1e20, 0, 0) had the
+// length infinity and normalised to (0, 0, 0), and (1e-30, 0, 0) was left
+// unchanged (so were the columns of such 3x3 matrices).
+bool squaresFailed(const ets_Float3DVec& vecA) {
+  const float c[3] = {vecA.x, vecA.y, vecA.z};
+  return ets_internal::squaresFailed((vecA.x * vecA.x + vecA.y * vecA.y) + vecA.z * vecA.z, c);
 }
 
+template <class Vec>
+Vec dividedBy(const Vec& vecA, double lenA) {
+  return Vec(static_cast<decltype(vecA.x)>(vecA.x / lenA), static_cast<decltype(vecA.x)>(vecA.y / lenA),
+             static_cast<decltype(vecA.x)>(vecA.z / lenA));
+}
+
+}  // namespace
+
+double ets_Float3DVec::norm2() const {
+  if (squaresFailed(*this)) {
+    return (static_cast<double>(x) * x + static_cast<double>(y) * y) + static_cast<double>(z) * z;
+  }
+  return static_cast<double>((x * x + y * y) + z * z);
+}
+
+double ets_Float3DVec::norm() const { return std::sqrt(norm2()); }
+
+ets_Float3DVec& ets_Float3DVec::normalize() { return *this = normalized(); }
+
 ets_Float3DVec ets_Float3DVec::normalized() const {
+  if (squaresFailed(*this)) return dividedBy(*this, norm());
   float len = static_cast<float>(norm());
   if (len == 0) return *this;
   float f = 1.0f / len;
-  return ets_Float3DVec(x * f, y * f, z * f);
+  return ets_Float3DVec(x * f, y * f, f * z);
 }
 
 void ets_Float3DVec::save(const char* fileA, esm_IOType ioTypeA) const { ets_internal::saveValue(*this, fileA, ioTypeA); }
@@ -96,21 +116,24 @@ const ebs_ClassId& ets_Double3DVec::classId() const { return ets_classIdOf(ets_C
 esm_OutStream& ets_Double3DVec::write(esm_OutStream& outA) const { return ets_internal::writeVec3(*this, outA); }
 esm_InStream& ets_Double3DVec::read(esm_InStream& inA) { return ets_internal::readVec3(*this, inA); }
 
-double ets_Double3DVec::norm() const { return std::sqrt(norm2()); }
-
-ets_Double3DVec& ets_Double3DVec::normalize() {
-  double len = norm();
-  if (len == 0) return *this;
-  double f = 1.0 / len;
-  x *= f;
-  y *= f;
-  z *= f;
-  return *this;
+// Finite components whose squares sum to 0, a subnormal or infinity (beyond
+// about 1e154 or below 1e-154): the length is taken on them divided by the
+// largest magnitude and the unit vector divided by it. Unscaled, (1e200, 0, 0)
+// had the length infinity and normalised to (0, 0, 0), and a vector of
+// 1e-200 was left unchanged.
+double ets_Double3DVec::norm() const {
+  const double c[3] = {x, y, z};
+  if (ets_internal::squaresFailed(norm2(), c)) return ets_internal::scaledLength(c);
+  return std::sqrt(norm2());
 }
+
+ets_Double3DVec& ets_Double3DVec::normalize() { return *this = normalized(); }
 
 ets_Double3DVec ets_Double3DVec::normalized() const {
   double len = norm();
   if (len == 0) return *this;
+  const double c[3] = {x, y, z};
+  if (ets_internal::squaresFailed(norm2(), c)) return dividedBy(*this, len);
   double f = 1.0 / len;
   return ets_Double3DVec(x * f, y * f, z * f);
 }

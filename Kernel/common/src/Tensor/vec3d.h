@@ -70,7 +70,9 @@ class ets_Float3DVec {
   // Rotation by angle b about the axis (-sin a, cos a, 0) of the x-y plane.
   void rotate(float azimuthA, float angleA);
 
-  double norm2() const { return static_cast<double>((x * x + y * y) + z * z); }
+  // The float sum of squares, widened; taken in double where it under- or
+  // overflows a float.
+  double norm2() const;
   double norm() const;
   ets_Float3DVec& normalize();
   [[nodiscard]] ets_Float3DVec normalized() const;

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Kernel/common/src/Tensor/int3dvec.h"
@@ -54,10 +55,53 @@ TEST(Float2DVec, LengthsAndNormalisation) {
   EXPECT_EQ(0.8f, n.y);
   EXPECT_EQ(25.0, ets_Float2DVec(3, 4).norm2());
   EXPECT_EQ(5.0, ets_Float2DVec(3, 4).norm());
-  // Squares that underflow to 0 leave the vector as it is.
+  // Squares that underflow to 0 still normalise (they once left the vector
+  // as it was).
   ets_Float2DVec tiny(1e-30f, 0);
   tiny.normalize();
-  EXPECT_EQ(1e-30f, tiny.x);
+  EXPECT_EQ(1.0f, tiny.x);
+}
+
+// Components whose squares under- or overflow their type keep their length,
+// unit vector and angles: unscaled, huge ones normalised to zero with the
+// length infinity and the direction pi / 2, tiny ones were left as they were
+// with the length 0, and two vectors of 1e100 came out at right angles.
+// The vectors are (s, -s) and (s, -s, s); a row is a scale s.
+void expectUnit(double xA, double yA, double expectedA, double toleranceA) {
+  EXPECT_NEAR(expectedA, xA, toleranceA);
+  EXPECT_NEAR(-expectedA, yA, toleranceA);
+}
+
+template <class Vec2, class Vec3, class Real>
+void expectScaleFree(Real sA, double toleranceA) {
+  const double half = std::sqrt(0.5), third = std::sqrt(1.0 / 3);
+  Vec2 v(sA, -sA);
+  EXPECT_NEAR(1, v.norm() / (std::sqrt(2.0) * sA), toleranceA);
+  expectUnit(v.normalized().x, v.normalized().y, half, toleranceA);
+  EXPECT_NEAR(-M_PI / 4, v.angle(), toleranceA);
+  EXPECT_NEAR(M_PI / 2, v.angle(Vec2(sA, sA)), toleranceA);
+  EXPECT_NEAR(-M_PI / 2, Vec2(sA, sA).angle(v), toleranceA);
+  v.normalize();
+  expectUnit(v.x, v.y, half, toleranceA);
+  Vec3 w(sA, -sA, sA);
+  EXPECT_NEAR(1, w.norm() / (std::sqrt(3.0) * sA), toleranceA);
+  EXPECT_NEAR(third, w.normalized().z, toleranceA);
+  w.normalize();
+  expectUnit(w.x, w.y, third, toleranceA);
+  EXPECT_NEAR(third, w.z, toleranceA);
+}
+
+TEST(SmallVectors, ComponentsWhoseSquaresLeaveTheirType) {
+  for (float s : {1e20f, 3e38f, 1e-23f, 1e-44f}) {
+    SCOPED_TRACE(s);
+    expectScaleFree<ets_Float2DVec, ets_Float3DVec>(s, 1e-6);
+    EXPECT_NEAR(1, ets_Float2DVec(s, -s).norm2() / (2.0 * s * s), 1e-6);
+  }
+  for (double s : {1e200, 1e100, 1e-200, 1e-310}) {
+    SCOPED_TRACE(s);
+    expectScaleFree<ets_Double2DVec, ets_Double3DVec>(s, 1e-12);
+    EXPECT_NEAR(0, ets_Double2DVec(s, -s).angle(ets_Double2DVec(s, -s)), 1e-7);
+  }
 }
 
 TEST(Float2DVec, Angles) {
@@ -94,16 +138,60 @@ TEST(Float2DVec, RotationsAndReflections) {
   m.mirror(ets_Float2DVec(0, 3));
   EXPECT_FLOAT_EQ(-1, m.x);
   EXPECT_FLOAT_EQ(2, m.y);
-  // A zero axis is not checked in float and double: 0 / 0 makes both
-  // components NaN.
-  m.mirror(ets_Float2DVec());
-  EXPECT_TRUE(std::isnan(m.x) && std::isnan(m.y));
+  // A zero axis is refused in every class and leaves the vector (in float
+  // and double its 0 / 0 made both components NaN); an axis whose squared
+  // length under- or overflows reflects by its direction (it gave NaN or the
+  // negated vector).
+  EXPECT_EQ("ert_RangeError void ets_Float2DVec::mirror( const ets_Float2DVec& axisA ): zero axis",
+            errorOf([&] { m.mirror(ets_Float2DVec()); }));
+  EXPECT_FLOAT_EQ(2, m.y);
   ets_Double2DVec d(1, 2);
-  d.mirror(ets_Double2DVec());
-  EXPECT_TRUE(std::isnan(d.x) && std::isnan(d.y));
+  EXPECT_EQ("ert_RangeError void ets_Double2DVec::mirror( const ets_Double2DVec& axisA ): zero axis",
+            errorOf([&] { d.mirror(ets_Double2DVec()); }));
+  EXPECT_EQ(2.0, d.y);
+  for (float scale : {1e-30f, 1e30f}) {
+    SCOPED_TRACE(scale);
+    m = ets_Float2DVec(1, 2);
+    m.mirror(ets_Float2DVec(scale, 0));
+    EXPECT_EQ(1.0f, m.x);
+    EXPECT_EQ(-2.0f, m.y);
+  }
+  for (double scale : {1e-200, 1e200}) {
+    SCOPED_TRACE(scale);
+    d = ets_Double2DVec(1, 2);
+    d.mirror(ets_Double2DVec(0, scale));
+    EXPECT_EQ(-1.0, d.x);
+    EXPECT_EQ(2.0, d.y);
+  }
   ets_Int2DVec i(1, 2);
   EXPECT_EQ("ert_RangeError void ets_Int2DVec::mirror( const ets_Int2DVec& axisA ): zero axis",
             errorOf([&] { i.mirror(ets_Int2DVec()); }));
+}
+
+// (INT_MIN, INT_MIN): the int64 sum of its two squared components is 2^63,
+// one past int64 (signed overflow in the squared length, the length, the
+// normalisation, the angle and the reflection). Each row runs in a child,
+// exiting 0 when the result is right.
+TEST(Int2DVec, ProductsOfTheSmallestComponents) {
+  const ets_Int2DVec least(INT_MIN, INT_MIN);
+  struct Case {
+    const char* name;
+    std::function<bool()> right;
+  } cases[] = {
+      {"squared length", [&] { return least.norm2() == 0x1p63; }},
+      {"length", [&] { return least.norm() == std::sqrt(0x1p63); }},
+      {"normalised", [&] { return least.normalized().x == 0 && least.normalized().y == 0; }},
+      {"angle", [&] { return least.angle(least) == 0; }},
+      {"reflection", [&] {
+         ets_Int2DVec v(least);
+         v.mirror(least);
+         return v.x == INT_MIN && v.y == INT_MIN;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.right() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(Int2DVec, TruncationSaturationAndWrap) {
