@@ -3,6 +3,7 @@
 // under its own tag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ TEST_F(ComplexVec, Arithmetic) {
     std::string before = text(same);
     same.normalize();
     EXPECT_EQ(before, text(same));
+  }
+}
+
+// Finite parts whose float squares leave the float range: the norm is
+// taken on them all the same, and normalising gives unit length.
+TEST_F(ComplexVec, NormsOfPartsBeyondTheSquaresRange) {
+  const struct {
+    float scale;
+  } rows[] = {{1e30f}, {8e37f}, {1e-30f}, {std::ldexp(1.0f, -140)}};  // the last subnormal
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scale);
+    ets_ComplexVec v = complexVec({{3 * row.scale, 4 * row.scale}, {0, 0}});
+    double s = static_cast<double>(row.scale);
+    EXPECT_NEAR(25 * s * s, v.sqrNorm(), 25 * s * s * 1e-5);
+    v.normalize();
+    EXPECT_NEAR(0.6f, v[0].re, 1e-5f);
+    EXPECT_NEAR(0.8f, v[0].im, 1e-5f);
+    EXPECT_EQ(0.0f, v[1].re);
   }
 }
 
