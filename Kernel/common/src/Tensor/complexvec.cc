@@ -8,8 +8,23 @@
 
 namespace {
 
+// A double as float, beyond the float range as the infinity of its sign.
+float toFloat(double vA) {
+  if (std::fabs(vA) > FLT_MAX) return vA > 0 ? INFINITY : -INFINITY;
+  return static_cast<float>(vA);
+}
+
 inline ebs_Complex times(const ebs_Complex& aA, const ebs_Complex& bA) {
-  return ebs_Complex(aA.re * bA.re - aA.im * bA.im, aA.im * bA.re + aA.re * bA.im);
+  ebs_Complex p(aA.re * bA.re - aA.im * bA.im, aA.im * bA.re + aA.re * bA.im);
+  if (std::isfinite(p.re) && std::isfinite(p.im)) return p;
+  for (float part : {aA.re, aA.im, bA.re, bA.im}) {
+    if (!std::isfinite(part)) return p;
+  }
+  // Finite parts whose float products overflow while their difference or
+  // sum lies inside the float range ((2.1e19, 8.7e18) squared gave an
+  // infinite real part for 3.1e38): in double.
+  return ebs_Complex(toFloat(static_cast<double>(aA.re) * bA.re - static_cast<double>(aA.im) * bA.im),
+                     toFloat(static_cast<double>(aA.im) * bA.re + static_cast<double>(aA.re) * bA.im));
 }
 
 void checkSizes(const char* sigA, int32 sizeA, int32 otherA) {
