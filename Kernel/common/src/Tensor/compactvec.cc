@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Tensor/compactvec.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -305,13 +306,17 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   float m = -mn > mx ? -mn : mx;
   const int32 top = (1 << (bitsA - 1)) - 1;
   float forward = m > 0 ? static_cast<float>(top) / m : 1.0f;
-  // Below about 1e-34 the float forward factor overflows to infinity: every
-  // nonzero value would scale to infinity, an invalid conversion stored as 0,
-  // and the vector would decode to zeros. Only such vectors scale in double,
-  // so the largest value still becomes +-top.
-  bool wide = std::isinf(forward);
   const float topScaled = static_cast<float>(top * (1 << (16 - bitsA)));
   float bwdFactor = m / topScaled;
+  // Below about 4e-34 the factor is a subnormal float, too coarse for the
+  // values it scales back (8 % off at 1e-40), and 0 below about 2e-41, where
+  // the vector decoded to zeros; below about 1e-34 the forward factor also
+  // overflows. For such vectors the factor is the least multiple of the
+  // smallest subnormal that keeps every value within +-top, and the values
+  // are scaled by it in double.
+  const bool subnormal = m > 0 && std::isfinite(m) && bwdFactor < FLT_MIN;
+  if (subnormal) bwdFactor = static_cast<float>(std::ceil(static_cast<double>(m) / topScaled * 0x1p149) * 0x1p-149);
+  const double backScale = static_cast<double>(bwdFactor) * (1 << (16 - bitsA));
   // Near the float maximum the factor may round up so far that +-top decodes
   // past it: a largest value of 3.4e38 at 8 bits decoded to infinity. Such a
   // factor is taken one step lower, and the largest value decodes finite.
@@ -328,7 +333,7 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   uint32 pending = 0;
   int32 count = 0, stored = 0;
   for (int32 i = 0; i < size; ++i) {
-    float scaled = wide ? static_cast<float>(static_cast<double>(x[i]) * top / m) : x[i] * forward;
+    float scaled = subnormal ? static_cast<float>(x[i] / backScale) : x[i] * forward;
     int32 q = quantised(scaled);
     pending |= (static_cast<uint32>(q) & mask) << count;
     count += bitsA;

@@ -104,12 +104,14 @@ TEST_F(CompactVec, BadBitsAreRefusedUnchangedAndNonFiniteValuesTaken) {
     EXPECT_EQ(row.words, words(taken));
   }
 
-  // A maximum so small that the forward factor overflows still quantises.
+  // A maximum so small that the forward factor overflows still quantises,
+  // on the grid of the subnormal floats: 7 and -4 times the smallest.
   ets_CompactVec tiny(vec({1e-44f, -5e-45f, 0}), 16);
   EXPECT_EQ(4, tiny.words().size());
-  EXPECT_EQ(32767, words(tiny)[0]);
-  EXPECT_GT(-1000, words(tiny)[1]);
+  EXPECT_EQ(7, words(tiny)[0]);
+  EXPECT_EQ(-4, words(tiny)[1]);
   EXPECT_EQ(0, words(tiny)[2]);
+  EXPECT_EQ((std::vector<float>{1e-44f, -5e-45f, 0}), decoded(tiny));
 
   ert_HookFPtr old = ert_setWarningHook(collect);
   g_warnings.clear();
@@ -161,6 +163,19 @@ TEST_F(CompactVec, FiniteExtremesStayFinite) {
     std::vector<float> out = decoded(ets_CompactVec(vec({big, -big, 1}), bits));
     EXPECT_TRUE(out[0] >= 0.99f * big && out[0] <= big) << out[0];
     EXPECT_TRUE(out[1] <= -0.99f * big && out[1] >= -big) << out[1];
+  }
+  // Largest values whose factor is a subnormal float decode to them within
+  // the quantisation step.
+  const struct {
+    int32 bits;
+    float largest;
+  } tiny[] = {{16, 1e-40f}, {8, 1e-41f}};
+  for (const auto& row : tiny) {
+    SCOPED_TRACE(row.bits);
+    std::vector<float> out = decoded(ets_CompactVec(vec({-row.largest, 0.5f * row.largest}), row.bits));
+    const float step = row.largest / static_cast<float>((1 << (row.bits - 1)) - 1);
+    EXPECT_NEAR(-row.largest, out[0], step);
+    EXPECT_NEAR(0.5f * row.largest, out[1], step);
   }
   ets_FloatVec ones;
   for (int32 i = 0; i < 17; ++i) ones.append(1);
