@@ -1,7 +1,5 @@
 #include "Kernel/common/src/Basic/dot.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -15,20 +13,6 @@ Lanes loadLanes(const float* pA) {
   Lanes lanes;
   memcpy(&lanes, pA, sizeof(lanes));
   return lanes;
-}
-
-// Finite values whose float products or partial sums overflow while the
-// dot product itself lies inside the float range ((1e20, 1e20) with (1e20,
-// -1e20) gave NaN for 0): the sum again in double. Any non-finite value
-// keeps the float result, and a sum beyond the float range is infinite.
-float wideDot(const float* aA, const float* bA, int32 sizeA, float resultA) {
-  double sum = 0;
-  for (int32 i = 0; i < sizeA; ++i) {
-    if (!std::isfinite(aA[i]) || !std::isfinite(bA[i])) return resultA;
-    sum += static_cast<double>(aA[i]) * bA[i];
-  }
-  if (std::fabs(sum) > FLT_MAX) return sum > 0 ? INFINITY : -INFINITY;
-  return static_cast<float>(sum);
 }
 
 }  // namespace
@@ -46,7 +30,6 @@ float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
     result = (sums[0] + sums[2]) + (sums[1] + sums[3]);
   }
   for (; i < sizeA; ++i) result += aA[i] * bA[i];
-  if (!std::isfinite(result)) return wideDot(aA, bA, sizeA, result);
   return result;
 }
 

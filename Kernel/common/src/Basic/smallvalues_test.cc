@@ -153,27 +153,6 @@ TEST(Dot, FloatLaneOrder) {
   EXPECT_FALSE(std::signbit(ebs_dot(a, ones, -3)));
   EXPECT_EQ(1.0e8f, ebs_dot(a, ones, 1));
 
-  // Finite values whose float products or partial sums overflow: the dot
-  // where it is a float, infinity where it is beyond, NaN kept from NaN.
-  const struct {
-    std::vector<float> a, b;
-    float dot;
-  } wide[] = {
-      {{1e20f, 1e20f}, {1e20f, -1e20f}, 0},
-      {{3e38f, 0, 0, 0, 3e38f, 0, 0, 0, -3e38f}, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 3e38f},  // one lane overflows
-      {{3e38f, 3e38f}, {1, 1}, INFINITY},
-      {{1e20f, NAN}, {1e20f, 1}, NAN},
-  };
-  for (const auto& row : wide) {
-    SCOPED_TRACE(row.dot);
-    float got = ebs_dot(row.a.data(), row.b.data(), static_cast<int32>(row.a.size()));
-    if (std::isnan(row.dot)) {
-      EXPECT_TRUE(std::isnan(got)) << got;
-    } else {
-      EXPECT_EQ(row.dot, got);
-    }
-  }
-
   // Seeded values whose products round and whose sums cancel, every size
   // around the block steps, from misaligned starts.
   uint32 state = 2463534242u;
