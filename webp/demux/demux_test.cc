@@ -350,6 +350,28 @@ TEST(DemuxTest, ChunkLookup) {
   EXPECT_EQ(it.num_chunks, 1);
   EXPECT_EQ(it.chunk.bytes[0], 2);
   WebPDemuxDelete(framed);
+
+  // Kinds that order before and after each other, interleaved: each kind's
+  // chunks are numbered and walked in file order.
+  const Bytes mixed_file =
+      Riff({VP8XChunk(0, 8, 8), Chunk("VP8 ", vp8), Chunk("zzzz", {1}), Chunk("AAAA", {2}),
+            Chunk("zzzz", {3}), Chunk("AAAA", {4}), Chunk("zzzz", {5})});
+  WebPDemuxer* const mixed = Demux(mixed_file);
+  ASSERT_NE(mixed, nullptr);
+  for (const auto& [fourcc, payloads] :
+       {std::pair<const char*, Bytes>{"zzzz", {1, 3, 5}}, {"AAAA", {2, 4}}}) {
+    Bytes walked;
+    for (bool more = WebPDemuxGetChunk(mixed, fourcc, 1, &it); more;
+         more = WebPDemuxNextChunk(&it)) {
+      EXPECT_EQ(it.num_chunks, static_cast<int>(payloads.size())) << fourcc;
+      walked.push_back(it.chunk.bytes[0]);
+    }
+    EXPECT_EQ(walked, payloads) << fourcc;
+    ASSERT_TRUE(WebPDemuxGetChunk(mixed, fourcc, 0, &it));
+    EXPECT_EQ(it.chunk.bytes[0], payloads.back()) << fourcc;
+  }
+  EXPECT_FALSE(WebPDemuxGetChunk(mixed, "MMMM", 1, &it)) << "a kind between the stored ones";
+  WebPDemuxDelete(mixed);
 }
 
 }  // namespace
