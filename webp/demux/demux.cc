@@ -1,6 +1,7 @@
 #include "webp/demux/demux.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -653,8 +654,10 @@ int WebPDemuxGetFrame(const WebPDemuxer* dmux, int frame, WebPIterator* iter) {
   return SetFrame(frame, 1, iter);
 }
 
+// No frame follows the largest number an iterator holds; its successor
+// overflowed an int.
 int WebPDemuxNextFrame(WebPIterator* iter) {
-  if (iter == nullptr) return 0;
+  if (iter == nullptr || iter->frame_num == INT_MAX) return 0;
   return SetFrame(iter->frame_num + 1, 1, iter);
 }
 
@@ -682,9 +685,10 @@ int WebPDemuxGetChunk(const WebPDemuxer* dmux, const char fourcc[4], int chunk_n
 
 // An iterator that holds no chunk (cleared, or its lookup failed) has no
 // header to take the FourCC from: reading 8 bytes before its null payload
-// would crash, so it is refused.
+// would crash, so it is refused, as is a chunk number with no successor in
+// an int.
 int WebPDemuxNextChunk(WebPChunkIterator* iter) {
-  if (iter == nullptr || iter->chunk.bytes == nullptr) return 0;
+  if (iter == nullptr || iter->chunk.bytes == nullptr || iter->chunk_num == INT_MAX) return 0;
   const char* const fourcc =
       reinterpret_cast<const char*>(iter->chunk.bytes) - CHUNK_HEADER_SIZE;
   return SetChunk(fourcc, iter->chunk_num + 1, iter);

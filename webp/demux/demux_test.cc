@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -298,6 +299,28 @@ TEST(DemuxTest, TrailingBytesAndPartialInput) {
     }
     WebPDemuxDelete(d);
   }
+}
+
+// An iterator of the caller's holding the largest number: there is no next
+// frame or chunk to select (its successor overflowed an int). In a child, so
+// a sanitizer report ends only it.
+TEST(DemuxDeathTest, NextAfterTheLargestNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bytes file = Riff({VP8XChunk(0, 8, 8), Chunk("VP8 ", Lossy(8, 8)), Chunk("UNKN", {1})});
+  WebPDemuxer* const dmux = Demux(file);
+  ASSERT_NE(dmux, nullptr);
+  EXPECT_EXIT(
+      {
+        WebPIterator frame;
+        WebPChunkIterator chunk;
+        bool ok = WebPDemuxGetFrame(dmux, 1, &frame) && WebPDemuxGetChunk(dmux, "UNKN", 1, &chunk);
+        frame.frame_num = INT_MAX;
+        chunk.chunk_num = INT_MAX;
+        ok = ok && !WebPDemuxNextFrame(&frame) && !WebPDemuxNextChunk(&chunk);
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  WebPDemuxDelete(dmux);
 }
 
 // A RIFF form's sizes are 32-bit numbers, and so are the data record's.
