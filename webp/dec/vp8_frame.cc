@@ -232,8 +232,8 @@ VP8StatusCode VP8EnterCritical(VP8Decoder* dec, VP8Io* io) {
   // plane's end), and edges near the int limits overflowed the row and
   // macroblock arithmetic. It is refused as a failed setup, whose teardown
   // still runs since the setup itself succeeded.
-  if (io->crop_left < 0 || io->crop_top < 0 || io->crop_right > io->width ||
-      io->crop_bottom > io->height || io->crop_right < io->crop_left ||
+  if (io->crop_left < 0 || io->crop_top < 0 || io->crop_right > dec->pic_hdr.width ||
+      io->crop_bottom > dec->pic_hdr.height || io->crop_right < io->crop_left ||
       io->crop_bottom < io->crop_top) {
     if (io->teardown != nullptr) io->teardown(io);
     VP8SetError(dec, VP8_STATUS_USER_ABORT, "Frame setup failed");
