@@ -6,13 +6,16 @@ namespace {
 
 constexpr int kNonLeaf = -1;
 
+// The node count is formed in 64 bits: past 2^30 leaves it overflowed an
+// int. Such a tree is refused by the guarded allocation, so the count of any
+// tree built fits an int.
 bool TreeInit(VP8LHuffmanTree* tree, int num_leaves) {
-  if (num_leaves == 0) return false;
-  const int max_nodes = 2 * num_leaves - 1;
-  tree->root = static_cast<VP8LHuffmanTreeNode*>(
-      WebPSafeMalloc(static_cast<uint64_t>(max_nodes), sizeof(*tree->root)));
+  if (num_leaves <= 0) return false;
+  const uint64_t max_nodes = 2 * static_cast<uint64_t>(num_leaves) - 1;
+  tree->root =
+      static_cast<VP8LHuffmanTreeNode*>(WebPSafeMalloc(max_nodes, sizeof(*tree->root)));
   if (tree->root == nullptr) return false;
-  tree->max_nodes = max_nodes;
+  tree->max_nodes = static_cast<int>(max_nodes);
   tree->root[0].children = kNonLeaf;
   tree->root[0].symbol = 0;
   tree->num_nodes = 1;
