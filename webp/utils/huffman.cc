@@ -63,15 +63,19 @@ int VP8LHuffmanCodeLengthsToCodes(const int* code_lengths, int code_lengths_size
     ++code_length_hist[code_lengths[symbol]];
   }
   code_length_hist[0] = 0;
-  int next_codes[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
-  int code = 0;
+  // Unsigned: the codes of an over-subscribed set of some 2^17 lengths pass
+  // 2^31, where the next code after INT32_MAX overflowed an int. Such codes
+  // are meaningless and the tree build refuses them; every other code keeps
+  // its value.
+  uint32_t next_codes[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
+  uint32_t code = 0;
   for (int len = 1; len <= VP8L_MAX_ALLOWED_CODE_LENGTH; ++len) {
-    code = (code + code_length_hist[len - 1]) << 1;
+    code = (code + static_cast<uint32_t>(code_length_hist[len - 1])) << 1;
     next_codes[len] = code;
   }
   for (int symbol = 0; symbol < code_lengths_size; ++symbol) {
     const int len = code_lengths[symbol];
-    huff_codes[symbol] = len > 0 ? next_codes[len]++ : -1;
+    huff_codes[symbol] = len > 0 ? static_cast<int>(next_codes[len]++) : -1;
   }
   return 1;
 }

@@ -114,3 +114,24 @@ TEST(VP8LHuffmanDeathTest, EntryCountsPastTheNodeCountsType) {
         << n;
   }
 }
+
+// An over-subscribed set of 131 086 lengths whose canonical codes reach
+// INT32_MAX and go on: refused by the build, where the code after INT32_MAX
+// overflowed an int. In a child, so a sanitizer report ends only it.
+TEST(VP8LHuffmanDeathTest, CanonicalCodesPastTheIntType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The first code of length 15 is 2^31 - 2: 131 071 x 2^14 plus one code
+  // of each length 2..14.
+  std::vector<int> lengths(131071, 1);
+  for (int len = 2; len <= 14; ++len) lengths.push_back(len);
+  lengths.push_back(15);
+  lengths.push_back(15);
+  EXPECT_EXIT(
+      {
+        VP8LHuffmanTree tree = {};
+        const int built =
+            VP8LHuffmanTreeBuildImplicit(&tree, lengths.data(), static_cast<int>(lengths.size()));
+        exit(built == 0 && tree.root == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
