@@ -215,7 +215,10 @@ int WebPIoInitFromOptions(const WebPDecoderOptions* options, VP8Io* io,
   io->fancy_upsampling = (options == nullptr) || (!options->no_fancy_upsampling);
   if (io->use_scaling) {
     // Filtering is invisible once the picture shrinks by a quarter or more.
-    io->bypass_filtering = (io->scaled_width < W * 3 / 4) && (io->scaled_height < H * 3 / 4);
+    // Three quarters of the size in 64 bits: a caller's io of a picture past
+    // 715 827 882 pixels overflowed an int.
+    io->bypass_filtering = (io->scaled_width < int64_t{W} * 3 / 4) &&
+                           (io->scaled_height < int64_t{H} * 3 / 4);
     io->fancy_upsampling = 0;
   }
   return 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,23 @@ TEST(WebPRecordsTest, OwnedBufferIsValidatedNotReallocated) {
   WebPFreeDecBuffer(&buffer);  // external now: frees nothing
   WebPFreeDecBuffer(&copy);
   WebPFreeDecBuffer(&grabbed);
+}
+
+// Scaling a picture whose size is at the end of the type: three quarters of
+// it overflowed an int. In a child, so a sanitizer report ends only it.
+TEST(WebPRecordsDeathTest, IoInitFromOptionsAtTheEndOfTheType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        VP8Io io = {};
+        io.width = io.height = INT_MAX;
+        WebPDecoderOptions options = {};
+        options.use_scaling = 1;
+        options.scaled_width = options.scaled_height = 10;
+        const int ok = WebPIoInitFromOptions(&options, &io, MODE_BGRA);
+        exit(ok == 1 && io.bypass_filtering == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(WebPRecordsTest, IoInitFromOptions) {
