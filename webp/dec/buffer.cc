@@ -67,8 +67,9 @@ VP8StatusCode AllocateBuffer(WebPDecBuffer* buffer) {
     int uv_stride = 0, a_stride = 0;
     uint64_t uv_size = 0, a_size = 0;
     if (!WebPIsRGBMode(mode)) {
-      uv_stride = (w + 1) / 2;
-      uv_size = static_cast<uint64_t>(uv_stride) * static_cast<uint64_t>((h + 1) / 2);
+      // Halves rounded up in 64 bits: a size of INT_MAX overflowed an int.
+      uv_stride = static_cast<int>((int64_t{w} + 1) / 2);
+      uv_size = static_cast<uint64_t>(uv_stride) * static_cast<uint64_t>((int64_t{h} + 1) / 2);
       if (mode == MODE_YUVA) {
         a_stride = w;
         a_size = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);

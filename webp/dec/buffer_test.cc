@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
@@ -141,10 +142,26 @@ TEST(WebPRecordsTest, OwnedBufferIsValidatedNotReallocated) {
   WebPFreeDecBuffer(&grabbed);
 }
 
-// Scaling a picture whose size is at the end of the type: three quarters of
-// it overflowed an int. In a child, so a sanitizer report ends only it.
-TEST(WebPRecordsDeathTest, IoInitFromOptionsAtTheEndOfTheType) {
+// Sizes at the end of the type: three quarters of a picture to be scaled, and
+// the half-size planes of an owned YUVA buffer (refused as too large to
+// allocate), overflowed an int. In a child each, so a sanitizer report ends
+// only it.
+TEST(WebPRecordsDeathTest, SizesAtTheEndOfTheType) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [w, h] : {std::pair{INT_MAX, 1}, std::pair{1, INT_MAX}}) {
+    EXPECT_EXIT(
+        {
+          WebPDecBuffer buffer;
+          const bool init = WebPInitDecBuffer(&buffer);
+          buffer.colorspace = MODE_YUVA;
+          const VP8StatusCode status = WebPAllocateDecBuffer(w, h, nullptr, &buffer);
+          exit(init && status == VP8_STATUS_OUT_OF_MEMORY && buffer.private_memory == nullptr
+                   ? 0
+                   : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << w << " x " << h;
+  }
   EXPECT_EXIT(
       {
         VP8Io io = {};

@@ -322,8 +322,9 @@ int InitYUVRescaler(const VP8Io* io, WebPDecParams* p) {
   const WebPYUVABuffer* const buf = &p->output->u.YUVA;
   const int out_width = io->scaled_width;
   const int out_height = io->scaled_height;
-  const int uv_out_width = (out_width + 1) >> 1;
-  const int uv_out_height = (out_height + 1) >> 1;
+  // Halves rounded up in 64 bits: a scaled size of INT_MAX overflowed an int.
+  const int uv_out_width = static_cast<int>((int64_t{out_width} + 1) >> 1);
+  const int uv_out_height = static_cast<int>((int64_t{out_height} + 1) >> 1);
   const int uv_in_width = (io->mb_w + 1) >> 1;
   const int uv_in_height = (io->mb_h + 1) >> 1;
   const uint64_t work_size = 2 * static_cast<uint64_t>(out_width);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +128,43 @@ TEST(RowOutputTest, AlphaBytesAndNibbles) {
   EXPECT_NE(0, std::memcmp(straight.u.RGBA.rgba, premul.u.RGBA.rgba, 4 * 2 * 4));
   WebPFreeDecBuffer(&premul);
   WebPFreeDecBuffer(&straight);
+}
+
+// A planar output scaled to a size at the end of the type: the set-up's
+// half sizes overflowed an int. Such a width asks for a scratch block too
+// large to have; a height needs none. In a child each, so a sanitizer report
+// ends only it.
+struct ScaledSize {
+  int width, height, setup;
+};
+
+int SetUpScaledPlanar(const ScaledSize& size) {
+  WebPDecoderOptions options = {};
+  options.use_scaling = 1;
+  options.scaled_width = size.width;
+  options.scaled_height = size.height;
+  WebPDecBuffer output;
+  const bool init = WebPInitDecBuffer(&output);
+  output.colorspace = MODE_YUV;
+  WebPDecParams params;
+  WebPResetDecParams(&params);
+  params.output = &output;
+  params.options = &options;
+  VP8Io io;
+  const bool io_init = VP8InitIo(&io);
+  io.width = io.height = 16;
+  WebPInitCustomIo(&params, &io);
+  const int setup = io.setup(&io);
+  if (setup) io.teardown(&io);
+  return init && io_init && setup == size.setup ? 0 : 1;
+}
+
+TEST(RowWriterDeathTest, ScaledPlanarSizesAtTheEndOfTheType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const ScaledSize& size : {ScaledSize{INT_MAX, 1, 0}, ScaledSize{8, INT_MAX, 1}}) {
+    EXPECT_EXIT(exit(SetUpScaledPlanar(size)), testing::ExitedWithCode(0), "")
+        << size.width << " x " << size.height;
+  }
 }
 
 }  // namespace
