@@ -130,22 +130,24 @@ TEST(RowOutputTest, AlphaBytesAndNibbles) {
   WebPFreeDecBuffer(&straight);
 }
 
-// A planar output scaled to a size at the end of the type: the set-up's
-// half sizes overflowed an int. Such a width asks for a scratch block too
-// large to have; a height needs none. In a child each, so a sanitizer report
-// ends only it.
+// An output scaled to a size at the end of the type: the planar set-up's
+// half sizes and the packed one's doubled sizes overflowed an int. A planar
+// width that large asks for a scratch block too large to have, a height
+// needs none; the packed set-up refuses either. In a child each, so a
+// sanitizer report ends only it.
 struct ScaledSize {
+  WebPCspMode mode;
   int width, height, setup;
 };
 
-int SetUpScaledPlanar(const ScaledSize& size) {
+int SetUpScaled(const ScaledSize& size) {
   WebPDecoderOptions options = {};
   options.use_scaling = 1;
   options.scaled_width = size.width;
   options.scaled_height = size.height;
   WebPDecBuffer output;
   const bool init = WebPInitDecBuffer(&output);
-  output.colorspace = MODE_YUV;
+  output.colorspace = size.mode;
   WebPDecParams params;
   WebPResetDecParams(&params);
   params.output = &output;
@@ -159,11 +161,16 @@ int SetUpScaledPlanar(const ScaledSize& size) {
   return init && io_init && setup == size.setup ? 0 : 1;
 }
 
-TEST(RowWriterDeathTest, ScaledPlanarSizesAtTheEndOfTheType) {
+TEST(RowWriterDeathTest, ScaledSizesAtTheEndOfTheType) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const ScaledSize& size : {ScaledSize{INT_MAX, 1, 0}, ScaledSize{8, INT_MAX, 1}}) {
-    EXPECT_EXIT(exit(SetUpScaledPlanar(size)), testing::ExitedWithCode(0), "")
-        << size.width << " x " << size.height;
+  const ScaledSize sizes[] = {
+      {MODE_YUV, INT_MAX, 1, 0},
+      {MODE_YUV, 8, INT_MAX, 1},
+      {MODE_RGBA, 8, INT_MAX, 0},
+  };
+  for (const ScaledSize& size : sizes) {
+    EXPECT_EXIT(exit(SetUpScaled(size)), testing::ExitedWithCode(0), "")
+        << size.mode << ": " << size.width << " x " << size.height;
   }
 }
 
