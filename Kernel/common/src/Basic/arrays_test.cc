@@ -62,6 +62,16 @@ std::string readInto(ebs_Object& objectA, const std::string& bytesA, esm_IOType 
   return error == "(no error)" ? "" : error;
 }
 
+// A sink that takes blocks only in part (a full disk) without raising.
+class ShortSink : public esm_OutStream {
+ public:
+  bool _put(uint8) override { return true; }
+  int64 _write(const void*, int64 sizeA) override { return sizeA > 4 ? sizeA - 1 : sizeA; }
+  bool open() const override { return true; }
+  int64 seekp(int64, int32) override { return 0; }
+  int64 tell() override { return 0; }
+};
+
 std::vector<std::string>& warnings() {
   static std::vector<std::string> list;
   return list;
@@ -1030,6 +1040,10 @@ TEST_F(Arrays, StringFormsAndPrintf) {
   esm_OutMemStream zeroOut(esm_IO_BINARY);
   zeroOut << zero;
   EXPECT_EQ(std::string("a\0\0", 3), fa_test::bytesOf(zeroOut));
+  ShortSink sink;
+  sink.ioType(esm_IO_BINARY);
+  EXPECT_EQ("ert_Error void esm_OutStream::write( const char* stringA ): could not write string 'name'",
+            errorOf([&] { sink << ebs_String("name"); }));
 
   const char bytes[] = {'a', 'b', 0, 'c', 'd'};
   esm_InMemStream in(bytes, 5, esm_IO_BINARY);
@@ -1241,15 +1255,7 @@ TEST_F(Arrays, HostileBinaryStreamsAndShortWrites) {
   EXPECT_EQ("", readInto(a, tag + count(2) + count(-7) + count(9), esm_IO_BINARY));
   EXPECT_EQ(ints({-7, 9}), values(a));
 
-  // A sink that takes blocks only in part (a full disk) without raising.
-  class ShortSink : public esm_OutStream {
-   public:
-    bool _put(uint8) override { return true; }
-    int64 _write(const void*, int64 sizeA) override { return sizeA > 4 ? sizeA - 1 : sizeA; }
-    bool open() const override { return true; }
-    int64 seekp(int64, int32) override { return 0; }
-    int64 tell() override { return 0; }
-  } sink;
+  ShortSink sink;
   sink.ioType(esm_IO_BINARY);
   EXPECT_EQ("ert_Error esm_OutStream& ebs_IntArr::write( esm_OutStream& outA ) const: could not write binary block",
             errorOf([&] { arrOf<ebs_IntArr>({1, 2, 3}).write(sink); }));
