@@ -893,6 +893,9 @@ TEST_F(Arrays, ConversionsBetweenArrays) {
     EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_FloatArr>({row.in}), row.type)));
     EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_DoubleArr>({double(row.in)}), row.type)));
   }
+  // The largest double below one half, whose sum with 0.5 rounds up to 1.
+  ebs_IntArr belowHalf;
+  EXPECT_EQ(ints({0}), values(belowHalf.import(arrOf<ebs_DoubleArr>({0.49999999999999994}), ebs_ROUND)));
   ebs_IntArr target;
   EXPECT_EQ("ert_Error ebs_IntArr& ebs_IntArr::import( const ebs_FloatArr& floatArrA, ebs_FloatConvType convTypeA ): unhandled conversion type",
             errorOf([&] { target.import(f, static_cast<ebs_FloatConvType>(0)); }));
