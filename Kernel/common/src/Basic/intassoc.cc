@@ -5,8 +5,8 @@
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -386,8 +386,8 @@ esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   const char* sig = "esm_InStream& ebs_IntAssoc::read( esm_InStream& inA )";
   std::vector<std::pair<std::string, int32>> entries;
-  std::unordered_set<std::string> texts;
-  std::unordered_set<int32> keys;
+  std::set<std::string> texts;  // ordered sets: no input can make their lookups linear
+  std::set<int32> keys;
   auto take = [&](const ebs_String& textA, int32 keyA) {
     std::string text(textA.cStr());  // up to the first zero byte, as add keeps it
     if (text.empty()) throw ert_Error("%s", kEmptyText);
