@@ -1,5 +1,6 @@
 #include "npplugin/npplugin.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -384,6 +385,8 @@ bool TBrowserObject::Evaluate(const std::string& script, TVariant* result) {
     // The script is text of the code page, like every 8-bit string here; the
     // browser reads UTF-8.
     const std::string utf8 = win::WideToUtf8(win::AnsiToWide(script));
+    // A script past the browser's 32-bit length would be run cut short.
+    if (utf8.size() > UINT32_MAX) return false;
     NPString s{utf8.c_str(), static_cast<uint32_t>(utf8.size())};
     NPVariant r;
     VoidVariant(&r);
@@ -444,6 +447,12 @@ void VariantToNPVariant(const TVariant& v, NPVariant* out) {
   auto string_out = [&](const std::u16string& wide) {
     std::string utf8 = win::WideToUtf8(wide);
     char* mem = nullptr;
+    // The browser's lengths are 32-bit: a text of 4 GiB or more would get a
+    // block its size wrapped to and be copied past it. Such a result is none.
+    if (utf8.size() >= UINT32_MAX) {
+      VoidVariant(out);
+      return;
+    }
     if (g_browser && g_browser->memalloc)
       mem = static_cast<char*>(g_browser->memalloc(static_cast<uint32_t>(utf8.size() + 1)));
     if (!mem) {

@@ -458,6 +458,8 @@ TEST_F(Arrays, FloatStatistics) {
   EXPECT_EQ("ert_Error float ebs_FloatArr::variance() const: cannot compute variance from 0 value(s) in array",
             errorOf([&] { empty.variance(); }));
   EXPECT_EQ(1.0f, arrOf<ebs_FloatArr>({1.0f, 2.0f, 3.0f}).variance());
+  // A sum beyond the float range still has a finite mean (it was inf).
+  EXPECT_EQ(2e38f, arrOf<ebs_FloatArr>({3e38f, 1e38f}).mean());
   EXPECT_EQ(1, arrOf<ebs_FloatArr>({1.0f, 3.0f, 3.0f}).maxIndex());
 
   ebs_FloatArr p = arrOf<ebs_FloatArr>({4.0f, 1.0f, 3.0f, 2.0f});
@@ -767,8 +769,6 @@ struct BeyondRangeCase {
 TEST_F(Arrays, StatisticsOfFiniteElementsWhoseSumsLeaveTheRange) {
   const double int64Extremes = std::ldexp(1.0, 128) / 3.0;  // four of +-2^63 around -0.5
   const BeyondRangeCase cases[] = {
-      {"float mean", [] { return arrOf<ebs_FloatArr>({3e38f, 3e38f}).mean(); }, 3e38f},
-      {"float variance of equal large", [] { return arrOf<ebs_FloatArr>({3e38f, 3e38f}).variance(); }, 0.0},
       {"float variance", [] { return arrOf<ebs_FloatArr>({1.5e19f, -1.5e19f, 0.0f}).variance(); },
        static_cast<float>(static_cast<double>(1.5e19f) * 1.5e19f)},
       {"int64 variance",

@@ -55,17 +55,11 @@ void ebs_FloatArr::free() { ert_TmplArr<float>::free(); }
 
 void ebs_FloatArr::size(int32 sizeA, bool keepA) { ebs_arr::resize<float>(*this, sizeA, keepA); }
 
-namespace {
-
-double wideSum(const ert_TmplArr<float>& arrA) {
+float ebs_FloatArr::sum() const {
   double s = 0;
-  for (int32 i = 0; i < arrA.sizeE; ++i) s += arrA.data[i];
-  return s;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return static_cast<float>(s);
 }
-
-}  // namespace
-
-float ebs_FloatArr::sum() const { return static_cast<float>(wideSum(*this)); }
 
 float ebs_FloatArr::sqrSum() const {
   double s = 0;
@@ -81,12 +75,14 @@ float ebs_FloatArr::mean() const {
     ert_warning("float ebs_FloatArr::mean() const: array is empty");
     return 0;
   }
-  double wide = wideSum(*this);
-  float s = static_cast<float>(wide);
-  // Finite elements whose sum leaves the float range (two of 3e38) made the
-  // mean infinite though it lies between them: such a sum is divided in
-  // double.
-  if (std::isinf(s) && std::isfinite(wide)) return static_cast<float>(wide / sizeE);
+  const float s = sum();
+  // Values near the float maximum summed beyond its range: the mean, which
+  // is finite, is then divided in double rather than returned as inf.
+  if (std::isinf(s)) {
+    double d = 0;
+    for (int32 i = 0; i < sizeE; ++i) d += data[i];
+    return static_cast<float>(d / sizeE);
+  }
   return s / static_cast<float>(sizeE);
 }
 

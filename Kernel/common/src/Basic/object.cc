@@ -79,8 +79,8 @@ void ebs_Object::writeToByteArr(ert_TmplArr<uint8>& arrA, esm_IOType ioTypeA) co
   write(out);
   int64 n = out.size();
   if (n > 0x7fffffff) {
-    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                    static_cast<int>(n), 1);
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    n, 1);
   }
   const void* bytes = out.data();
   arrA.size(static_cast<int32>(n));
@@ -94,6 +94,9 @@ void ebs_Object::writeToString(ebs_String& textA) const {
   const char* bytes = static_cast<const char*>(out.data());
   int64 end = 0;
   while (end < n && bytes[end] != 0) ++end;
+  // A text form past the string's int32 count was cut to its wrapped length
+  // (often to nothing) without an error.
+  ert_checkStringCapacity<char>(end + 1);
   ert_String text;
   text.append(bytes, static_cast<int32>(end));
   textA = text;

@@ -173,11 +173,14 @@ TEST_F(ObjectTest, VersionLinesAndValues) {
     const char* text;
     int32 viaVersion;
     int32 viaValue;
-  } texts[] = {{"1.05", 105, 105}, {"1.5", 150, 105}, {"2.01", 201, 201}, {"1.014", 101, 114}, {"1.2.3", 120, 102}};
+  } texts[] = {{"1.05", 105, 105}, {"1.5", 150, 105}, {"2.01", 201, 201}, {"1.014", 101, 114}, {"1.2.3", 120, 102},
+                   // Past int32: held at its ends, never wrapped into an older version.
+                   {"42949673.00", INT32_MAX, INT32_MAX}, {"1.4294967296", 143, INT32_MAX},
+                   {"-21474837.00", INT32_MIN, INT32_MIN}, {"99999999999999999999.5", INT32_MAX, INT32_MAX}};
   for (const Text& t : texts) {
     SCOPED_TRACE(t.text);
     esm_InMemStream a(t.text, static_cast<int64>(strlen(t.text)), esm_IO_ASCII);
-    EXPECT_EQ(t.viaVersion, ebs_version(a, cid, 100000, true));
+    EXPECT_EQ(t.viaVersion, ebs_version(a, cid, INT32_MAX, true));
     esm_InMemStream b(t.text, static_cast<int64>(strlen(t.text)), esm_IO_ASCII);
     ebs_Version v;
     v.read(b);

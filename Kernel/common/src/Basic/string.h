@@ -7,8 +7,10 @@
 #define KERNEL_COMMON_SRC_BASIC_STRING_H_
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/refcounted.h"
@@ -19,12 +21,24 @@ class esm_OutStream;
 enum esm_IOType : int32;
 class ebs_ClassId;
 
+// A string's capacity is an int32 count of characters, terminator included:
+// a text, reservation or concatenation that needs more would wrap the count
+// (a signed overflow, then a block too small for what is copied into it), so
+// it raises the array's allocation error with the count it asked for.
+template <class T>
+inline void ert_checkStringCapacity(int64 capacityA) {
+  if (capacityA > INT32_MAX) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    capacityA, static_cast<int>(sizeof(T)));
+  }
+}
+
 template <class T>
 inline int32 ert_textLength(const T* textA) {
   if (textA == nullptr) return 0;
-  int32 n = 0;
-  while (textA[n] != 0) ++n;
-  return n;
+  const int64 n = static_cast<int64>(std::char_traits<T>::length(textA));
+  ert_checkStringCapacity<T>(n + 1);
+  return static_cast<int32>(n);
 }
 
 template <class T>
@@ -75,12 +89,15 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
 
   // Makes room for extraA more characters (the append rule).
   void reserve(int32 extraA) {
-    if (this->sizeE > length + extraA) return;
+    const int64 needed = static_cast<int64>(length) + extraA + 1;
+    if (this->sizeE >= needed) return;
+    ert_checkStringCapacity<T>(needed);
     ert_TmplString temp(*this);
-    int32 capacity = 2 * this->sizeE;
+    int64 capacity = 2 * static_cast<int64>(this->sizeE);
     if (capacity < 32) capacity = 32;
-    if (capacity < length + extraA + 1) capacity = length + extraA + 1;
-    Arr::size(capacity);
+    if (capacity < needed) capacity = needed;
+    if (capacity > INT32_MAX) capacity = INT32_MAX;  // doubling past the count: as much as fits
+    Arr::size(static_cast<int32>(capacity));
     memcpy(this->data, temp.data, sizeof(T) * (temp.length + 1));
   }
 
@@ -170,6 +187,7 @@ template <class T>
 ert_TmplString<T> operator+(const ert_TmplString<T>& leftA, const T* rightA) {
   ert_TmplString<T> result;
   int32 n = ert_textLength(rightA);
+  ert_checkStringCapacity<T>(static_cast<int64>(leftA.length) + n + 1);
   result.ert_TmplArr<T>::size(leftA.length + n + 1);
   result.data[0] = 0;
   result.append(leftA.data, leftA.length);

@@ -115,6 +115,39 @@ TEST(ErtString, FormatSubStringAndConcatenation) {
   EXPECT_STREQ("abcdefabcdef", six.cStr());
 }
 
+// A capacity past the int32 count wrapped it: a signed overflow, then a block
+// too small for the copy. Now the array's allocation error, string unchanged.
+TEST(ErtString, CapacitiesPastInt32RaiseTheAllocationError) {
+  const char* const expected =
+      "ert_Error void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate %lli units of 1 bytes\n";
+  auto expectRefused = [&](long long units, auto&& operation) {
+    SCOPED_TRACE(units);
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const ert_Error& errorA) {
+      char text[256];
+      snprintf(text, sizeof text, expected, units);
+      EXPECT_STREQ(text, errorA.message);
+    }
+  };
+  ert_String abc("abc");
+  expectRefused(2147483651LL, [&] { abc.reserve(INT32_MAX); });
+  expectRefused(2147483648LL, [&] { abc.reserve(INT32_MAX - 3); });
+  EXPECT_STREQ("abc", abc.cStr());
+  EXPECT_EQ(4, abc.size());
+
+  // Two halves of a gigabyte text, joined.
+  const int32 half = 1 << 30;
+  ert_String big;
+  big.reserve(half);
+  memset(big.data, 'a', half);
+  big.data[half] = 0;
+  big.length = half;
+  expectRefused(2LL * half + 1, [&] { (void)(big + big); });
+  EXPECT_EQ(half, big.length);
+}
+
 TEST(ErtString, SubstituteScansOnBehindEachInsertion) {
   struct Row {
     const char *text, *from, *to, *expected;

@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Basic/version.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,10 +92,13 @@ ebs_Version& ebs_Version::read(esm_InStream& inA) {
                     token.cStr());
   }
   ert_String major = token.subString(0, static_cast<int32>(point - token.cStr()));
-  // atoi's overflow is undefined; clamp through strtol the way atoi reads.
-  long high = strtol(major.cStr(), nullptr, 10);
-  long low = strtol(point + 1, nullptr, 10);
-  version = static_cast<int32>(static_cast<uint32>(100 * static_cast<uint32>(high) + static_cast<uint32>(low)));
+  // atoi's overflow is undefined; read through strtol the way atoi reads.
+  // A number past int32 is held at its end, as ebs_version holds it: wrapped,
+  // a data block of version 42949673.00 read as 0.04 and passed the check
+  // that refuses data newer than the class.
+  auto held = [](long v) { return std::clamp<long long>(v, -(1LL << 40), 1LL << 40); };
+  const long long number = 100 * held(strtol(major.cStr(), nullptr, 10)) + held(strtol(point + 1, nullptr, 10));
+  version = static_cast<int32>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
   return *this;
 }
 

@@ -84,6 +84,17 @@ TEST_F(BitVecArr, PackedSimilarityMatchesTheCue) {
   // way round the second cue lacks data.
   const vfh_BitVecArrCue three = bitVecArr(3, 100, 4, 1);
   EXPECT_EQ(evc_fermi((0.5f + 0.25f + 0.0f - 0.25f) * 20.0f), three.sim(a));
+  // Weights near the float maximum: their sum (6e38) lies beyond the range,
+  // but its distance to the center, times the factor, is 0 (it was NaN and
+  // the lowest similarity) or 3.
+  vfh_BitVecArrCue heavy = bitVecArr(2, 100, 4, 1);
+  heavy.wgtArrE[0] = 3e38f;
+  heavy.wgtArrE[1] = 3e38f;
+  heavy.fermiFactorE = 0.0f;
+  EXPECT_EQ(0.5f, heavy.sim(heavy));
+  heavy.fermiCenterE = 3e38f;
+  heavy.fermiFactorE = 1e-38f;
+  EXPECT_NEAR(evc_fermi(3.0f), heavy.sim(heavy), 1e-6f);
   const std::string sig = "float vfh_BitVecArrCue::sim( const evc_Cue& cueA ) const:\n";
   EXPECT_EQ(sig + " cueL.dataE is inconsistent", errorOf([&] { a.sim(three); }));
   EXPECT_EQ(sig + " sub size of both cues differ", errorOf([&] { a.sim(bitVecArr(5, 64, 4, 1)); }));
@@ -207,6 +218,24 @@ TEST_F(BitVecArr, ConvertedFromARecognitionCue) {
     EXPECT_EQ(sig + c.error, errorOf([&] { target = static_cast<const ebs_Object&>(c.source); }));
     EXPECT_EQ(before, vfh_test::formOf(target));
   }
+  // 65537 references to one bit cue of 65536 words: 2^32 + 2^16 words in
+  // all, which an int32 count cut to 65536 before the copy wrote past them
+  // (outside the table, whose rows are copies: this one would clone 16 GB).
+  vfr_SivCue shared;
+  {
+    vfh_BitCue wide;
+    wide.sizeE = 65536 * 32;
+    wide.bitArrE.size(65536);
+    ebs_ObjectRef one;
+    one.assign(wide);
+    shared.vecArrE.size(65537);
+    for (int32 i = 0; i < 65537; ++i) shared.vecArrE[i] = one.ptr();
+    shared.wgtArrE.size(65537);
+  }
+  vfh_BitVecArrCue target = bitVecArr(2, 64, 2, 1);
+  EXPECT_EQ(sig + "holds 4295032832 data words, more than an array holds",
+            errorOf([&] { target = static_cast<const ebs_Object&>(shared); }));
+  EXPECT_EQ(2, target.sizeE);
 }
 
 TEST_F(BitVecArr, ReadTakesTheCountsAsStored) {

@@ -89,8 +89,15 @@ void vfh_BitVecArrCue::fromBitCues(const ebs_ObjectCollection& cuesA, const ebs_
     }
   }
   const int32 block = cues[0]->bitArrE.size();
+  // Cues that share their objects may announce more words than an array
+  // holds: the count was cut to its low 32 bits and the copy wrote past it.
+  const int64 words = static_cast<int64>(block) * n;
+  if (words > INT32_MAX) {
+    throw ert_Error("%s:\nobjectA (vfr_SivCue) holds %lld data words, more than an array holds", kAssignSig,
+                    static_cast<long long>(words));
+  }
   ebs_IntArr data;
-  data.size(static_cast<int32>(static_cast<int64>(block) * n));
+  data.size(static_cast<int32>(words));
   for (int32 i = 0; i < n; ++i) {
     for (int32 k = 0; k < block; ++k) data[i * block + k] = cues[i]->bitArrE[k];
   }
@@ -212,10 +219,22 @@ float vfh_BitVecArrCue::sim(const evc_Cue& cueA) const {
   const uint32* data2 = reinterpret_cast<const uint32*>(other->dataE.data);
   const float share = 1.0f / static_cast<float>(subSizeE);
   float sum = 0.0f;
+  double sumD = 0.0;
   for (int32 i = 0; i < n; ++i) {
     const int64 at = static_cast<int64>(i) * blockSizeE;
     const int32 h = vfh_bitDistance(data1 + at, data2 + at, w);
-    sum += wgtArrE[i] * share * static_cast<float>(subSizeE - h);
+    const float term = wgtArrE[i] * share * static_cast<float>(subSizeE - h);
+    sum += term;
+    sumD += term;
+  }
+  // Weights or a center near the float maximum made the sum or its distance
+  // to the center inf, and a factor of 0 then gave NaN, whose similarity is
+  // the lowest (1e-5) where the center itself gives 0.5: the argument is
+  // then taken in double. Beyond +-20 the table is flat, so the clamp keeps
+  // the result and the conversion in range.
+  if (std::isinf(sum) || std::isinf(sum - fermiCenterE)) {
+    const double x = (sumD - fermiCenterE) * fermiFactorE;
+    if (!std::isnan(x)) return evc_fermi(static_cast<float>(x < -20.0 ? -20.0 : x > 20.0 ? 20.0 : x));
   }
   return evc_fermi((sum - fermiCenterE) * fermiFactorE);
 }

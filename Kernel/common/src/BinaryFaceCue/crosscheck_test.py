@@ -265,24 +265,43 @@ for req, got in zip(requests, ask(requests)):
 f32 = np.float32
 
 
+def along(x, a, b, fa, fb, same, t=f32):
+    # A zone whose limits coincide gives its lower value (same 0), its upper
+    # value (1) or the value half way; a float difference that overflows
+    # takes the formula in double.
+    x, a, b, fa, fb = (t(v) for v in (x, a, b, fa, fb))
+    if b == a:
+        return fa if same == 0 else fb if same == 1 else fa + (fb - fa) / t(2)
+    r = fa + (x - a) / (b - a) * (fb - fa)
+    if t is f32 and (not np.isfinite(r) or np.isinf(x - a) or np.isinf(b - a) or np.isinf(fb - fa)):
+        return f32(along(x, a, b, fa, fb, same, np.float64))
+    return r
+
+
 def staged(p, s1, has2, s2):
     lb1, ub1, lb2, ub2, lt, ut, mn, lth, uth, mx, w1, w2 = (f32(v) for v in p)
     s1, s2 = f32(s1), f32(s2)
     with np.errstate(all="ignore"):
         if not s1 >= lt:
             m = s1 if s1 > lb1 else lb1
-            return mn + (m - lb1) / (lt - lb1) * (lth - mn)
+            return along(m, lb1, lt, mn, lth, 0)
         if s1 > ut:
             m = s1 if s1 < ub1 else ub1
-            return uth + (m - ut) / (ub1 - ut) * (mx - uth)
+            return along(m, ut, ub1, uth, mx, 1)
         if not has2:
-            return lth + (s1 - lt) / (ut - lt) * (uth - lth)
+            return along(s1, lt, ut, lth, uth, 0.5)
         c = w1 * s1 + w2 * s2
         lo = w1 * lt + w2 * lb2
         hi = w1 * ut + w2 * ub2
+        if not (np.isfinite(lo) and np.isfinite(hi)):
+            d = np.float64
+            c, lo, hi = d(w1) * s1 + d(w2) * s2, d(w1) * lt + d(w2) * lb2, d(w1) * ut + d(w2) * ub2
+            c = c if c < hi else hi
+            c = c if c > lo else lo
+            return f32(along(c, lo, hi, lth, uth, 0.5, d))
         c = c if c < hi else hi
         c = c if c > lo else lo
-        return lth + (c - lo) / (hi - lo) * (uth - lth)
+        return along(c, lo, hi, lth, uth, 0.5)
 
 
 def ftext(v):
@@ -292,7 +311,9 @@ def ftext(v):
 requests, wants = [], []
 base = [0.1, 0.95, 0.05, 0.9, 0.35, 0.65, 0.0, 0.3, 0.7, 1.0, 0.6, 0.4]
 odd = [0.2, 0.8, 0.0, 1.0, 0.2, 0.8, 0.1, 0.1, 0.9, 0.9, 1.0, 0.0]  # coinciding limits
-for p in (base, odd, list(rng.random(12))):
+flat = [0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.0, 0.25, 0.75, 1.0, 1.0, 1.0]  # one point for every zone
+wide = [-3e38, 3e38, -3e38, 3e38, 1e38, 2e38, -3e38, 3e38, -3e38, 3e38, 3e38, 3e38]  # overflowing spans
+for p in (base, odd, flat, wide, list(rng.random(12))):
     s1s = [p[4], p[5], p[0], p[1], -1.0, 2.0, float("nan")] + list(rng.random(8))
     for s1 in s1s:
         for has2, s2 in ((0, 0.0), (1, float(rng.random())), (1, -5.0), (1, 5.0), (1, float("nan"))):

@@ -2,8 +2,10 @@
 // a first similarity s1 alone maps the lower and upper zones onto the output
 // scale; between the two thresholds (both included) a second similarity, when
 // there is one, joins s1 with weights. Every formula runs in float32 as
-// written (differences, quotient, product, sum); coinciding limits give the
-// IEEE infinities or NaN unchanged. A NaN s1 falls into the lower zone and
+// written (differences, quotient, product, sum). A zone whose limits
+// coincide gives its lower value (lower zone), its upper value (upper zone)
+// or the value half way (middle zone); where a float difference of finite
+// limits overflows, that formula is taken in double. A NaN s1 falls into the lower zone and
 // gives minSim; a NaN weighted sum clamps to hi. The relators derive from
 // it: the twelve floats are their own members.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_STAGEDDECISION_H_

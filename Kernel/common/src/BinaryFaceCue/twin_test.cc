@@ -241,7 +241,49 @@ TEST_F(Twin, StagedZonesOnCueObjects) {
   EXPECT_EQ(sig + "cue1A (vfh_BitCue) must be vfh_TwinCue", errorOf([&] { relator.sim(zero, zero); }));
   EXPECT_EQ(sig + "cue2A (vfh_BitCue) must be vfh_TwinCue", errorOf([&] { relator.sim(probe, zero); }));
   EXPECT_EQ(sig + "cue1 of either vfh_TwinCue is empty", errorOf([&] { relator.sim(probe, vfh_TwinCue()); }));
-  EXPECT_TRUE(std::isnan(vfh_TwinRelator().sim(probe, probe)));
+  // A default relator (every limit 0) has an upper zone of one point: s1 = 1
+  // above it gives max sim 0, not the 0 / 0 = NaN it gave for every pair.
+  EXPECT_EQ(0.0f, vfh_TwinRelator().sim(probe, probe));
+}
+
+TEST_F(Twin, StagedZonesWithCollapsedOrOverflowingLimits) {
+  // A zone whose two limits coincide gave 0 / 0 = NaN; finite limits whose
+  // float difference or weighted sum leaves the range gave inf, NaN, or a
+  // quotient 0 against an infinite span. Each row changes the staged()
+  // limits it names; has2 false is the rule for s1 alone.
+  const float big = 3e38f;
+  const struct {
+    const char* what;
+    float vfh_StagedDecision::*limit[2];
+    float value[2];
+    float s1;
+    bool has2;
+    float s2;
+    float want;
+  } cases[] = {
+      {"lower zone of one point", {&vfh_StagedDecision::ls1BoundE, &vfh_StagedDecision::ls1ThrE}, {0.4f, 0.4f},
+       0.1f, false, 0.0f, 0.0f},
+      {"upper zone of one point", {&vfh_StagedDecision::us1ThrE, &vfh_StagedDecision::us1BoundE}, {0.7f, 0.7f},
+       0.9f, false, 0.0f, 1.0f},
+      {"middle zone of one point", {&vfh_StagedDecision::ls1ThrE, &vfh_StagedDecision::us1ThrE}, {0.5f, 0.5f},
+       0.5f, false, 0.0f, 0.5f},
+      {"weighted zone of one point", {&vfh_StagedDecision::ls2BoundE, &vfh_StagedDecision::us2BoundE}, {0.7f, 0.4f},
+       0.55f, true, 0.9f, 0.5f},
+      {"lower limits far apart", {&vfh_StagedDecision::ls1BoundE, &vfh_StagedDecision::ls1ThrE}, {-big, big}, 0.0f,
+       false, 0.0f, 0.1f},
+      {"output values far apart", {&vfh_StagedDecision::minSimE, &vfh_StagedDecision::lthSimE}, {-big, big}, 0.2f,
+       false, 0.0f, 0.0f},
+      {"weights past the range", {&vfh_StagedDecision::wgt1E, &vfh_StagedDecision::wgt2E}, {big, big}, 0.55f,
+       true, 0.5f, 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vfh_TwinRelator relator = staged();
+    vfh_StagedDecision& d = relator;
+    d.*c.limit[0] = c.value[0];
+    d.*c.limit[1] = c.value[1];
+    EXPECT_FLOAT_EQ(c.want, d.middle(c.s1) ? d.inner(c.s1, c.has2, c.s2) : d.outer(c.s1));
+  }
 }
 
 evc_CompactCue compact(std::initializer_list<float> valuesA) {

@@ -33,16 +33,17 @@ float vbf_CoverFeature::activity(const uint32* patchA) const {
   const int32 width = patchWidthE > 0 ? patchWidthE : 0;
   const uint32* pattern = reinterpret_cast<const uint32*>(ptnArrE.data);
   const int16* tfc = tfcArrE.data;
-  // The vote sum wraps as an int32 would rather than overflow: stored
-  // features may hold any number of patterns.
-  uint32 sum = 0;
+  // The vote sum is taken wide: stored features may hold any number of
+  // patterns, and past 65537 full votes an int32 sum wrapped, so a patch
+  // that every pattern voted for rated negative.
+  int64 sum = 0;
   for (int32 i = 0; i < n; ++i, pattern += width) {
     int32 differing = 0;
     for (int32 j = 0; j < width; ++j) differing += static_cast<int32>(vbf_bitCount(pattern[j] ^ patchA[j]));
-    uint32 vote = static_cast<uint32>(static_cast<int32>(tfc[2 * i + 1]));
-    sum += differing > tfc[2 * i] ? 0u - vote : vote;
+    const int32 vote = tfc[2 * i + 1];
+    sum += differing > tfc[2 * i] ? -vote : vote;
   }
-  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum), activityFactorE);
 }
 
 void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_IntArr& ptnArrA,

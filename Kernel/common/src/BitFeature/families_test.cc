@@ -1,9 +1,11 @@
-// The L01, L04, L06, Loose and W16 families: the cell rules, their worked
+// The L01, L04, L06, Loose and W16 families (and, where a row shares their
+// kind, the cover and pattern-table features): the cell rules, their worked
 // quantisation examples, what create refuses and in which order, and the
 // stored forms that read refuses because activity would leave the patch or
 // the arrays with them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,10 +13,12 @@
 
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
+#include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/patterntableftr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 
@@ -827,6 +831,217 @@ void checkTypedAssignmentsAreVirtual() {
         EXPECT_EQ(1, target.calls);
       }(),
       ...);
+}
+
+// A pattern-table feature of widthA columns and wordsA zero data words whose
+// every table entry is 32767 (eight tables of 16 a column or tile, each
+// reached whether the blocks match or not), rating a zero patch.
+template <class Table>
+float everyTableEntryFull(int32 widthA, int32 wordsA) {
+  Table f;
+  f.patchWidthE = widthA;
+  f.patchHeightE = 32;
+  f.dataArrE = intArr(wordsA, 0);
+  f.tableE = shortArr(128 * 8193, 32767);
+  f.activityFactorE = 1.0f;
+  const std::vector<uint32> patch(widthA, 0u);
+  return f.activity(patch.data());
+}
+
+// Ratings that sum many weights, or parts beyond the float range, keep the
+// sum's value: an int32 sum of a feature's weights wrapped past 2^31 and
+// the patch rated with the wrong sign, and two parts of inf and -inf made
+// NaN. Each row builds its feature and rates one patch.
+TEST_F(FamiliesTest, WideSumsKeepTheirValue) {
+  struct Case {
+    const char* name;
+    std::function<float()> rate;
+    double expected;
+    double tolerance;
+  };
+  // A 3 x 3 window feature over 2186 window columns (65580 positions).
+  const int32 wide = 2188;
+  const int32 positions = (wide - 2) * 30;
+  const std::vector<uint32> zeros(wide, 0u);
+  const std::vector<uint32> ones(wide, ~0u);
+  auto firing = [&] {
+    // Every field 15 (tolerance 0) against pattern 0: every position of an
+    // all-set patch fires, each adding its stored 32767.
+    vbf_W16Dns3x3Ftr f;
+    f.patchWidthE = wide;
+    f.patchHeightE = 32;
+    f.ptnArrE = intArr(9 * (wide - 2), 0);
+    f.thrArrE = intArr(4 * (wide - 2), -1);
+    f.ffcArrE = shortArr(positions, 32767);
+    f.activityFactorE = 1.0f;
+    return f.activity(ones.data());
+  };
+  vbf_W16Dns3x3Ftr created;
+  created.create(wide, 32, shortArr(positions, 0), byteArr(positions, 0), floatArr(positions, 1));
+  const Case kCases[] = {
+      {"loose elements that all match",
+       [] {
+         vbf_Loose1x8Feature f;
+         f.patchWidthE = 1;
+         f.patchHeightE = 32;
+         f.dataE.size(3 * 70000);
+         for (int32 i = 0; i < 70000; ++i) {
+           f.dataE[3 * i] = 0;
+           f.dataE[3 * i + 1] = 8 << 8;  // threshold 8: always a match
+           f.dataE[3 * i + 2] = 32767;
+         }
+         f.activityFactorE = 1.0f;
+         const uint32 patch[1] = {0};
+         return f.activity(patch);
+       },
+       70000.0 * 32767, 0},
+      {"window positions that all fire", firing, static_cast<double>(positions) * 32767, 0},
+      {"cover patterns that all vote for the patch",
+       [] {
+         vbf_CoverFeature f;
+         f.patchWidthE = 1;
+         f.patchHeightE = 32;
+         f.ptnArrE = intArr(70000, 0);
+         f.tfcArrE.size(2 * 70000);
+         for (int32 i = 0; i < 70000; ++i) {
+           f.tfcArrE[2 * i] = 32;  // no more than 32 bits can differ
+           f.tfcArrE[2 * i + 1] = 32767;
+         }
+         f.activityFactorE = 1.0f;
+         const uint32 patch[1] = {0};
+         return f.activity(patch);
+       },
+       70000.0 * 32767, 0},
+      {"pattern-table 2 x 2 entries over 8193 columns",
+       [] { return everyTableEntryFull<vbf_I04Dns2x2Ftr>(8194, 4 * 8193); }, 8193.0 * 8 * 32767, 0},
+      {"pattern-table 2 x 4 entries over 8193 columns",
+       [] { return everyTableEntryFull<vbf_I04Dns2x4Ftr>(8194, 12 * 8193); }, 8193.0 * 8 * 32767, 0},
+      {"pattern-table tiles, entries over 8193 tiles",
+       [] { return everyTableEntryFull<vbf_I04Tld2x4Ftr>(8 * 8193, 12 * 8193); }, 8193.0 * 8 * 32767, 0},
+      {"stored sum offset -2147483648",
+       [] {
+         vbf_W16Dns3x3Ftr f;
+         vbf_test::readFrom(f,
+                            "vbf_W16Dns3x3Ftr 1.00\npatch width = 1\npatch height = 32\nptn arr = ebs_IntArr size = 0 "
+                            "( )\nthr arr = ebs_IntArr size = 0 ( )\nffc arr = ebs_ShortArr size = 0 ( )\nactivity "
+                            "factor = 1\nsum offs = -2147483648\n");
+         const uint32 patch[1] = {0};
+         return f.activity(patch);
+       },
+       2147483648.0, 0},
+      // Like weights: the created offset is half the total of -32767 each.
+      {"created over like weights, nothing fires", [&] { return created.activity(zeros.data()); }, 1.0, 1e-3},
+      {"created over like weights, all fire", [&] { return created.activity(ones.data()); }, -1.0, 1e-3},
+      // 31 matching 2 x 2 cells of level 15: 465 x 2e37 and 31 x -2.9e38.
+      {"dense 2 x 2 level and shift parts beyond the float range",
+       [] {
+         vbf_L04Dns2x2Ftr f;
+         vbf_test::readFrom(f,
+                            "vbf_L04Dns2x2Ftr 1.00\npatch width = 2\npatch height = 32\ndata arr = ebs_IntArr size = "
+                            "8 ( -1, -1, -1, -1, -1, -1, -1, -1 )\nw shift = -2.9e38\nactivity factor = 2e37\n");
+         const uint32 patch[2] = {0, 0};
+         return f.activity(patch);
+       },
+       3.1e38, 1e33},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // The exact rows are the sum as the nearest float.
+    const float rating = c.rate();
+    EXPECT_NEAR(static_cast<double>(static_cast<float>(c.expected)), static_cast<double>(rating), c.tolerance);
+  }
+}
+
+// What create refuses because it would overflow or spill into a neighbour's
+// field; each case runs in a child, as the overflow trips the sanitizer.
+TEST_F(FamiliesTest, CreateRefusesWhatWouldOverflow) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* expected;
+  };
+  ets_Int2DVecArr farColumn;
+  farColumn.size(1);
+  farColumn[0] = ets_Int2DVec(2147483647, 0);
+  // 131160 positions of like weights: half their total of -32767 each is
+  // below -2^31.
+  const int32 widest = 4374;
+  const int32 many = (widest - 2) * 30;
+  ebs_ShortArr negative = shortArr(30, 0);
+  negative[4] = -1;
+  const Case kCases[] = {
+      {"loose cell at column 2147483647",
+       [&] {
+         vbf_Loose2x4Feature f;
+         f.create(8, 32, farColumn, byteArr(1, 0), byteArr(1, 0), floatArr(1, 1));
+       },
+       "position 0 (2147483647, 0) outside the patch"},
+      {"window offset beyond int32",
+       [&] {
+         vbf_W16Dns3x3Ftr f;
+         f.create(widest, 32, shortArr(many, 0), byteArr(many, 0), floatArr(many, 1));
+       },
+       "does not fit the sum offset"},
+      {"six-bit dense tolerance -1",
+       [&] {
+         vbf_L06Dns3x3Ftr f;
+         f.create(3, 32, shortArr(30, 0), negative, floatArr(30, 1), nullptr);
+       },
+       " threshold > 15 found"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(errorOf(c.call).find(c.expected) != std::string::npos ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
+// Whether createA is refused with expectedA and the feature then rates an
+// all-set patch.
+bool refusedThenRated(const vbf_Feature& featureA, const std::function<void()>& createA, const char* expectedA) {
+  const bool refused = errorOf(createA).find(expectedA) != std::string::npos;
+  const std::vector<uint32> ones(64, ~0u);
+  return refused && std::isfinite(featureA.activity(ones.data()));
+}
+
+// A create refused part-way leaves a feature whose rating stays inside its
+// words: a new width with the words of the feature before (none, on a
+// default feature) was read past. Each case runs in a child, as that read
+// trips the sanitizer.
+TEST_F(FamiliesTest, ARefusedCreateLeavesWordsForItsWidth) {
+  struct Case {
+    const char* name;
+    std::function<bool()> refusedThenRated;  // on a default feature
+  };
+  const Case kCases[] = {
+      {"compact 4 x 4 levels, a negative weight",
+       [] {
+         vbf_L04Cpt4x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(16, 32, 0, 0, byteArr(32, 0), floatArr(32, -1)); },
+                                 "Weights must be all positive");
+       }},
+      {"W16 4 x 4, a threshold of 16",
+       [] {
+         vbf_W16Dns4x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(8, 32, shortArr(145, 0), byteArr(145, 16), floatArr(145, 1)); },
+                                 " threshold > 15 found");
+       }},
+      {"pattern-table 2 x 4, a threshold of 8",
+       [] {
+         vbf_I04Dns2x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(2, 32, byteArr(29, 0), byteArr(29, 8), floatArr(29, 1)); },
+                                 "threshold >= 8 found");
+       }},
+      {"pattern-table tiles, a threshold of 8",
+       [] {
+         vbf_I04Tld2x4Ftr f;
+         return refusedThenRated(f, [&] { f.create(8, 32, byteArr(32, 0), byteArr(32, 8), floatArr(32, 1)); },
+                                 "threshold >= 8 found");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.refusedThenRated() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(FamiliesTest, CheckedAssignmentReachesADerivedTypedAssignment) {

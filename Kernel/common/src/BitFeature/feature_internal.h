@@ -248,6 +248,12 @@ inline uint32 rowMask(int32 heightA, int32 cellRowsA) {
   return rows <= 0 ? 0u : (1u << rows) - 1;
 }
 
+// Where a rating counts bits or adds levels over a stored feature's columns
+// (or layers), the sum is kept in 64 bits (each site points here):
+// a stored form of some millions of columns, or a width beyond 2.3 million
+// given to a six-bit create, summed past 2^32 in 32 bits and wrapped to a
+// small rating (or offset). A column's own count stays in 32 bits.
+//
 // The levels of the cells set in matchA, from countA level planes (most
 // significant first: plane p weighs 2^(countA - 1 - p)).
 inline uint32 planeSum(uint32 matchA, const uint32* planesA, int32 countA) {

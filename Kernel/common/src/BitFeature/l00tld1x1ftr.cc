@@ -30,7 +30,7 @@ const ebs_ClassId& vbf_L00Tld1x1Ftr::classId() const { return vbf_classIdOf(vbf_
 float vbf_L00Tld1x1Ftr::activity(const uint32* patchA) const {
   const uint32* pattern = reinterpret_cast<const uint32*>(dataArrE.data);
   const int32 columns = patchWidthE & ~3;
-  uint32 differing = 0;
+  uint64 differing = 0;  // wide: see vbf_internal::planeSum
   for (int32 x = 0; x < columns; x += 4) {
     differing += vbf_bitCount(patchA[x] ^ pattern[x]) + vbf_bitCount(patchA[x + 1] ^ pattern[x + 1]) +
                  vbf_bitCount(patchA[x + 2] ^ pattern[x + 2]) + vbf_bitCount(patchA[x + 3] ^ pattern[x + 3]);

@@ -80,7 +80,7 @@ template <uint32 (*kCells)(uint32, uint32, uint32, uint32)>
 float cells2x2Activity(const vbf_WordFeature& featureA, const uint32* patchA) {
   const int32 groups = featureA.patchWidthE >> 2;
   const uint32* words = reinterpret_cast<const uint32*>(featureA.dataArrE.data);
-  uint32 differing = 0;
+  uint64 differing = 0;  // wide: see vbf_internal::planeSum
   for (int32 g = 0; g < groups; ++g, patchA += 4, words += 2) {
     differing += vbf_bitCount((kCells(patchA[0], patchA[1], patchA[2], patchA[3]) ^ words[0]) & words[1]);
   }
@@ -251,7 +251,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L01Tld1x1Ftr)
 float vbf_L01Tld1x1Ftr::activity(const uint32* patchA) const {
   const int32 columns = patchWidthE & ~3;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
-  uint32 differing = 0;
+  uint64 differing = 0;  // wide: see vbf_internal::planeSum
   for (int32 x = 0; x < columns; ++x) differing += vbf_bitCount((words[2 * x] ^ patchA[x]) & words[2 * x + 1]);
   return ebs_timesFactor(static_cast<float>(differing), activityFactorE);
 }
@@ -288,7 +288,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L01Tld2x4Ftr)
 float vbf_L01Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchWidthE >> 3;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
-  uint32 agreeing = 0;
+  uint64 agreeing = 0;  // wide: see vbf_internal::planeSum
   for (int32 g = 0; g < groups; ++g, patchA += 8, words += 13) {
     agreeing += vbf_bitCount(words[0] & ~vbf_internal::tileFails(patchA, words + 1));
   }

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/BitFeature/l04features.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
 namespace {
@@ -125,11 +127,14 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length, at most %i",
                          ptnArrA.size(), ffcArrA.size(), 32 * (words / 5));
   }
+  // Before the numbers change: refused after them, a feature of a new width
+  // kept its previous words, fewer than its rating reads (none after a
+  // default construction).
+  refuseNegativeWeights(kCpt4x4Sig, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   xOffE = xOffA;
   yOffE = yOffA;
-  refuseNegativeWeights(kCpt4x4Sig, ffcArrA);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
   activityFactorE = levels.factor;
   fillCompact(*this, ptnArrA, levels, words, ptnArrA.size());
@@ -161,7 +166,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L04Tld2x4Ftr)
 float vbf_L04Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchWidthE >> 3;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 g = 0; g < groups; ++g, patchA += 8, words += 16) {
     levels += vbf_internal::planeSum(~vbf_internal::tileFails(patchA, words), words + 12, 4);
   }
@@ -227,8 +232,8 @@ float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
   if (patchWidthE <= 1) return 0.0f;
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 2);
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
-  uint32 levels = 0;
-  uint32 matches = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
+  uint64 matches = 0;  // wide: see vbf_internal::planeSum
   for (int32 c = 0; c + 1 < patchWidthE; ++c, words += 8) {
     uint32 d[4];
     mismatches(patchA + c, words, 2, 2, rows, d);
@@ -238,8 +243,16 @@ float vbf_L04Dns2x2Ftr::activity(const uint32* patchA) const {
     levels += vbf_internal::planeSum(match, words + 4, 4);
     matches += vbf_bitCount(match);
   }
-  float result = ebs_timesFactor(static_cast<float>(levels), activityFactorE);
-  return result + ebs_timesFactor(static_cast<float>(matches), wShiftE);
+  const float levelPart = ebs_timesFactor(static_cast<float>(levels), activityFactorE);
+  const float shiftPart = ebs_timesFactor(static_cast<float>(matches), wShiftE);
+  // Finite factor and shift of opposite signs whose products both leave the
+  // float range (3e38 and -3e38) added inf and -inf, a NaN rating: those two
+  // parts are summed in double instead.
+  if (std::isinf(levelPart) && std::isinf(shiftPart) && levelPart != shiftPart && std::isfinite(activityFactorE) &&
+      std::isfinite(wShiftE)) {
+    return static_cast<float>(static_cast<double>(levels) * activityFactorE + static_cast<double>(matches) * wShiftE);
+  }
+  return levelPart + shiftPart;
 }
 
 void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -305,7 +318,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L04Dns2x4Ftr)
 float vbf_L04Dns2x4Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 c = 0; c + 1 < patchWidthE; ++c, words += 16) {
     uint32 d[8];
     mismatches(patchA + c, words, 2, 4, rows, d);
@@ -339,7 +352,7 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   refuseNegativeWeights(kDns2x4Sig, ffcArrA);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
   activityFactorE = levels.factor;
-  uint32 levelSum = 0;
+  uint64 levelSum = 0;  // wide: see vbf_internal::planeSum
   for (int32 i = 0; i < cells; ++i) {
     uint32 level = static_cast<uint32>(levels.rounded(i)) & 15;
     vbf_internal::setLevelBits(dataArrE, 16 * (i / 29) + 12, i % 29, level, 4);
@@ -364,7 +377,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L04Dns3x3Ftr)
 float vbf_L04Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 c = 0; c + 2 < patchWidthE; ++c, words += 17) {
     uint32 d[9];
     mismatches(patchA + c, words, 3, 3, rows, d);

@@ -40,12 +40,16 @@ float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, co
       }
     }
   }
+  // A tolerance field holds 0 to 15: a negative tolerance, sign-extended,
+  // also filled the fields after its own in its tolerance word, and the
+  // cells of those rows then took tolerance 15 (a 3x3 cell matched any
+  // patch). It is refused as outside the field, as one above 15 is.
   for (int32 i = 0; i < thrArrA.size(); ++i) {
-    if (thrArrA[i] > 15) vbf_internal::refuse(sigA, " threshold > 15 found");
+    if (thrArrA[i] > 15 || thrArrA[i] < 0) vbf_internal::refuse(sigA, " threshold > 15 found");
   }
   vbf_internal::WeightLevels levels(ffcArrA, 63.0, false);
   featureA.activityFactorE = levels.factor;
-  uint32 levelSum = 0;
+  uint64 levelSum = 0;  // wide: see vbf_internal::planeSum
   for (int32 b = 0; b < blocksA; ++b) {
     for (int32 j = 0; j < 4; ++j) {
       featureA.dataArrE[words * b + pixels + j] = static_cast<int32>(
@@ -103,7 +107,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L06Dns3x3Ftr)
 float vbf_L06Dns3x3Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 3);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 c = 0; c + 2 < patchWidthE; ++c, block += 19) levels += columnLevels<3>(patchA + c, block, rows);
   return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
@@ -129,7 +133,7 @@ VBF_WORD_FORM_DEFINITIONS(vbf_L06Dns4x4Ftr)
 float vbf_L06Dns4x4Ftr::activity(const uint32* patchA) const {
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   return ebs_timesFactor(static_cast<float>(levels), activityFactorE);
 }
@@ -157,7 +161,7 @@ float vbf_L06DnsNx4x4Ftr::activity(const uint32* patchA) const {
   if (patchWidthE <= 3) return 0.0f;
   const uint32* block = reinterpret_cast<const uint32*>(dataArrE.data);
   const uint32 rows = vbf_internal::rowMask(patchHeightE, 4);
-  uint32 levels = 0;
+  uint64 levels = 0;  // wide: see vbf_internal::planeSum
   for (int32 layer = 0; layer < layersE; ++layer) {
     for (int32 c = 0; c + 3 < patchWidthE; ++c, block += 26) levels += columnLevels<4>(patchA + c, block, rows);
   }

@@ -27,17 +27,19 @@ template <bool kTwoColumns>
 float looseActivity(const vbf_LooseFeature& featureA, const uint32* patchA) {
   const int32 n = featureA.dataE.size();
   if (n <= 0) return 0.0f;
-  uint32 sum = 0;
+  // Summed wide: a stored feature may hold any number of elements, and past
+  // 65537 full weights an int32 sum wrapped, so a patch on which every
+  // element matched rated negative.
+  int64 sum = 0;
   for (int32 k = 0; k + 2 < n; k += 3) {
     const Element e = element(featureA.dataE.data + k);
     const uint32 shift = e.y & 31;
     uint32 cell = kTwoColumns ? (((patchA[e.x + 1] >> shift) << 4) | ((patchA[e.x] >> shift) & 0xf)) & 0xff
                               : (patchA[e.x] >> shift) & 0xff;
     const uint32 differing = vbf_bitCountTable[(cell ^ e.pattern) & 0xff];
-    const uint32 weight = static_cast<uint32>(e.weight);
-    sum += differing <= e.threshold ? weight : 0u - weight;
+    sum += differing <= e.threshold ? e.weight : -e.weight;
   }
-  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), featureA.activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum), featureA.activityFactorE);
 }
 
 }  // namespace
@@ -65,9 +67,11 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
   }
   // Positions must lie inside the patch; a column beyond 255 would also
   // carry into the row offset of its position word and name another cell.
+  // That bound comes before the column is moved on to the cell's last one,
+  // which overflowed for a column of 2147483647.
   for (int32 i = 0; i < m; ++i) {
     const ets_Int2DVec& p = posArrA[i];
-    if (p.x < 0 || p.x + extraColumns() >= patchWidthA || p.x > 255 || p.y < 0 || p.y > 31) {
+    if (p.x < 0 || p.x > 255 || p.x + extraColumns() >= patchWidthA || p.y < 0 || p.y > 31) {
       vbf_internal::refuse(sig, "position %i (%i, %i) outside the patch", i, p.x, p.y);
     }
   }

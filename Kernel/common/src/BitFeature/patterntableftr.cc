@@ -121,7 +121,9 @@ float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
   const int32 groups = patchHeightE / 4;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const int16* table = tableE.data;
-  uint32 sum = 0;
+  // Summed wide: a stored feature whose patch reaches more than 65536
+  // table entries of 32767 wrapped an int32 sum and rated with the wrong sign.
+  int64 sum = 0;
   for (int32 x = 1; x < patchWidthE; ++x, words += 4) {
     const uint32 prev = patchA[x - 1];
     const uint32 cur = patchA[x];
@@ -129,9 +131,9 @@ float vbf_I04Dns2x2Ftr::activity(const uint32* patchA) const {
     // where every pixel of its block equals the pattern.
     uint32 match = ((cur >> 1) ^ words[3]) & (cur ^ words[2]) & (prev ^ words[0]) & ((prev >> 1) ^ words[1]) &
                    ((1u << (patchHeightE - 1)) - 1);
-    for (int32 g = 0; g < groups; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
+    for (int32 g = 0; g < groups; ++g, table += 16) sum += table[(match >> (4 * g)) & 15];
   }
-  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum), activityFactorE);
 }
 
 float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -207,7 +209,7 @@ esm_InStream& vbf_I04Dns2x4Ftr::read(esm_InStream& inA) { return readTable(inA, 
 float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const int16* table = tableE.data;
-  uint32 sum = 0;
+  int64 sum = 0;  // wide, as in the 2x2 class
   for (int32 x = 1; x < patchWidthE; ++x, words += 12) {
     const uint32 prev = patchA[x - 1];
     const uint32 cur = patchA[x];
@@ -217,9 +219,9 @@ float vbf_I04Dns2x4Ftr::activity(const uint32* patchA) const {
       d[4 + k] = ((cur >> k) ^ words[4 + k]) & kRows2x4;
     }
     const uint32 match = ~vbf_internal::failsOf8(d, words + 8) & kRows2x4;
-    for (int32 g = 0; g < 8; ++g, table += 16) sum += static_cast<uint32>(table[(match >> (4 * g)) & 15]);
+    for (int32 g = 0; g < 8; ++g, table += 16) sum += table[(match >> (4 * g)) & 15];
   }
-  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum), activityFactorE);
 }
 
 void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -234,6 +236,12 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     vbf_internal::refuse(kDns2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
   }
+  // Before anything changes: refused once the new width was stored, the
+  // feature kept the table of the feature before (none on a default one),
+  // shorter than its rating reads.
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
+  }
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(12 * (patchWidthA - 1));
@@ -246,7 +254,6 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     }
   }
   for (int32 i = 0; i < blocks; ++i) {
-    if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
     const int32 y = i % 29;
     dataArrE[12 * (i / 29) + 8 + y % 4] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (y / 4)));
   }
@@ -299,12 +306,12 @@ float vbf_I04Tld2x4Ftr::activity(const uint32* patchA) const {
   const int32 tiles = patchWidthE >> 3;
   const uint32* words = reinterpret_cast<const uint32*>(dataArrE.data);
   const int16* table = tableE.data;
-  uint32 sum = 0;
+  int64 sum = 0;  // wide, as in the 2x2 class
   for (int32 t = 0; t < tiles; ++t, words += 12, patchA += 8) {
     const uint32 match = ~vbf_internal::tileFails(patchA, words);
-    for (int32 n = 0; n < 8; ++n, table += 16) sum += static_cast<uint32>(table[(match >> (4 * n)) & 15]);
+    for (int32 n = 0; n < 8; ++n, table += 16) sum += table[(match >> (4 * n)) & 15];
   }
-  return ebs_timesFactor(static_cast<float>(static_cast<int32>(sum)), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum), activityFactorE);
 }
 
 void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA,
@@ -319,6 +326,10 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     vbf_internal::refuse(kTld2x4Sig, "ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) must hold %i entries",
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size(), blocks);
   }
+  // Before anything changes, as in the 2x4 class.
+  for (int32 i = 0; i < blocks; ++i) {
+    if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
+  }
   const int32 tiles = patchWidthA / 8;
   patchWidthE = patchWidthA;
   patchHeightE = 32;
@@ -330,9 +341,6 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     const int32 shift = 4 * (i % 8);
     dataArrE[base] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] & 15) << shift);
     dataArrE[base + 1] |= static_cast<int32>(static_cast<uint32>(ptnArrA[i] >> 4) << shift);
-  }
-  for (int32 i = 0; i < blocks; ++i) {
-    if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
   }
   for (int32 i = 0; i < blocks; ++i) {
     const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);

@@ -106,8 +106,7 @@ class vbf_I04Dns2x4Ftr : public vbf_PatternTableFtr {
   virtual vbf_I04Dns2x4Ftr& operator=(const vbf_I04Dns2x4Ftr& featureA);
 
   // Height 32, width at least 1 and (W-1)*29 entries in every array, else
-  // refused before any change; a threshold above 7 is refused once the
-  // patterns (and the biases before it) are stored.
+  // refused before any change, as is a threshold above 7.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_FloatArr& ffcArrA);
 
@@ -132,8 +131,7 @@ class vbf_I04Tld2x4Ftr : public vbf_PatternTableFtr {
   virtual vbf_I04Tld2x4Ftr& operator=(const vbf_I04Tld2x4Ftr& featureA);
 
   // Width a non-negative multiple of 8, height 32 and 4*W entries in every
-  // array, else refused before any change; any threshold above 7 (the whole
-  // array is checked) is refused once the patterns are stored.
+  // array, else refused before any change, as is any threshold above 7.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_FloatArr& ffcArrA);
 

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/BitFeature/w16features.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -31,7 +32,10 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
   const uint32* pattern = reinterpret_cast<const uint32*>(ptnArrE.data);
   const uint32* fields = reinterpret_cast<const uint32*>(thrArrE.data);
   const int16* weights = ffcArrE.data;
-  uint32 sum = 0;
+  // The weights of the firing positions and the stored offset are summed
+  // wide: a patch over 65536 positions, or an offset of -2147483648, wrapped
+  // an int32 sum, and the patch rated with the wrong sign.
+  int64 sum = 0;
   for (int32 i = 0; i + kSize <= patchWidthE; ++i, pattern += pixels, fields += 4, weights += rows) {
     uint32 d[16];
     for (int32 c = 0; c < kSize; ++c) {
@@ -40,10 +44,9 @@ float vbf_W16Feature::windowActivity(const uint32* patchA) const {
     uint32 fire = (pixels == 16 ? vbf_internal::failsOf16(d, 15, d[15], fields)
                                 : vbf_internal::failsOf16(d, pixels, 0, fields)) &
                   mask;
-    for (; fire != 0; fire &= fire - 1) sum += static_cast<uint32>(static_cast<int32>(weights[std::countr_zero(fire)]));
+    for (; fire != 0; fire &= fire - 1) sum += weights[std::countr_zero(fire)];
   }
-  const int32 offset = static_cast<int32>(sum - static_cast<uint32>(sumOffsE));
-  return ebs_timesFactor(static_cast<float>(offset), activityFactorE);
+  return ebs_timesFactor(static_cast<float>(sum - sumOffsE), activityFactorE);
 }
 
 void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA,
@@ -67,24 +70,36 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
       if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
     }
   }
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_FloatArr weights(ffcArrA);
   weights.normalizeL1();
   const float factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);
+  auto stored = [&](int32 pA) { return static_cast<int16>(-vbf_internal::quantise(weights[pA], factor)); };
+  // The total is taken wide: over 65536 positions of like weights an int32
+  // total wrapped, and the offset halved from it turned every rating's sign.
+  // Its half (towards minus infinity) is the 3x3 class's sumOffsE; one
+  // beyond int32 is refused before anything changes.
+  int64 total = 0;
+  for (int32 p = 0; p < positions; ++p) total += stored(p);
+  const int64 half = total >> 1;
+  if (n == 3 && (half < INT32_MIN || half > INT32_MAX)) {
+    vbf_internal::refuse(sig, "the weights' half total %lld does not fit the sum offset", static_cast<long long>(half));
+  }
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
   activityFactorE = factor;
   ffcArrE.size(positions);
-  uint32 total = 0;  // the int32 total, wrapping rather than overflowing
-  for (int32 p = 0; p < positions; ++p) {
-    ffcArrE[p] = static_cast<int16>(-vbf_internal::quantise(weights[p], factor));
-    total += static_cast<uint32>(static_cast<int32>(ffcArrE[p]));
-  }
+  for (int32 p = 0; p < positions; ++p) ffcArrE[p] = stored(p);
   if (n == 3) {
-    sumOffsE = static_cast<int32>(total) >> 1;
+    sumOffsE = static_cast<int32>(half);
     activityFactorE = 2.0f * factor;
   }
   thrArrE.size(4 * columns);
   thrArrE.fill(0);
+  // The pattern words are sized before the 4x4 class finds a threshold
+  // above 15: refused with the previous ones, a feature of a new width held
+  // fewer than its rating reads (none after a default construction).
+  ptnArrE.size(n * n * columns);
+  ptnArrE.fill(0);
   for (int32 i = 0; i < thrArrA.size(); ++i) {
     if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
   }
@@ -94,8 +109,6 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
           vbf_internal::toleranceWord(q, rows, [&](int32 rA) { return static_cast<int32>(thrArrA[i * rows + rA]); }));
     }
   }
-  ptnArrE.size(n * n * columns);
-  ptnArrE.fill(0);
   for (int32 p = 0; p < positions; ++p) {
     const uint32 v = static_cast<uint16>(ptnArrA[p]);
     for (int32 k = 0; k < n * n; ++k) {

@@ -29,7 +29,9 @@ class vbf_W16Feature : public vbf_Feature {
 
   // Element p = i * R + r of each array (all P * R long) is the window at
   // column i, row r. Height 32, a width of at least n - 1, thresholds of at
-  // most 15 (the 4x4 class finds a larger one after storing the weights).
+  // most 15 (the 4x4 class finds a larger one after storing the weights);
+  // the 3x3 class refuses weights whose half total (its sumOffsE) leaves
+  // int32, after storing them.
   void create(int32 patchWidthA, int32 patchHeightA, const ebs_ShortArr& ptnArrA, const ebs_ByteArr& thrArrA,
               const ebs_FloatArr& ffcArrA);
 

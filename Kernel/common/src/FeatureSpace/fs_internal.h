@@ -5,6 +5,8 @@
 #ifndef KERNEL_COMMON_SRC_FEATURESPACE_FS_INTERNAL_H_
 #define KERNEL_COMMON_SRC_FEATURESPACE_FS_INTERNAL_H_
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/object.h"
@@ -59,8 +61,21 @@ inline void readFactorForm(ebs_Object& objectA, esm_InStream& inA, float& factor
 
 // s = (s + tA) x 0.5 for every value: the shift of the normalisers that
 // move a reference level onto 0.5.
+// A finite value and shift whose float sum leaves the range (3e38 + 1e38)
+// gave inf for a result that is finite: that sum is taken in double.
 inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
-  for (int32 i = 0; i < arrA.size(); ++i) arrA[i] = (arrA[i] + tA) * 0.5f;
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    const float s = arrA[i];
+    const float shifted = (s + tA) * 0.5f;
+    const bool overflowed = std::isinf(shifted) && std::isfinite(s) && std::isfinite(tA);
+    arrA[i] = overflowed ? static_cast<float>((static_cast<double>(s) + tA) * 0.5) : shifted;
+  }
+}
+
+// Every value times scaleA, formed in double and rounded once: the scale of
+// a normaliser whose float statistic overflowed or underflowed.
+inline void scaleInDouble(ert_TmplArr<float>& arrA, double scaleA) {
+  for (int32 i = 0; i < arrA.size(); ++i) arrA[i] = static_cast<float>(arrA[i] * scaleA);
 }
 
 // The countA elements of inA from firstA (the caller has checked the

@@ -30,5 +30,14 @@ void vfs_L1SimNormer::normalize(ebs_FloatArr& simArrA) const {
   // Also false for NaN: such an array has no usable scale.
   if (!(sum > 0.0f)) return;
   const float s = (static_cast<float>(n) * factorE) / sum;
+  // Values near the float maximum summed to inf and a scale of 0 (every
+  // value 0); subnormal values gave an infinite scale (every value inf or
+  // NaN): such a scale is taken in double.
+  if (std::isinf(sum) || !std::isfinite(s)) {
+    double sumD = 0.0;
+    for (int32 i = 0; i < n; ++i) sumD += std::fabs(static_cast<double>(v[i]));
+    vfs_internal::scaleInDouble(simArrA, static_cast<double>(n) * factorE / sumD);
+    return;
+  }
   for (int32 i = 0; i < n; ++i) v[i] *= s;
 }

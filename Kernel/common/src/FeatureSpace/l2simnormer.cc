@@ -30,5 +30,14 @@ void vfs_L2SimNormer::normalize(ebs_FloatArr& simArrA) const {
   if (!(sum > 0.0f)) return;
   const float ratio = static_cast<float>(n) / sum;
   const float s = static_cast<float>(std::sqrt(static_cast<double>(ratio)) * static_cast<double>(factorE));
-  for (int32 i = 0; i < n; ++i) v[i] *= s;
+  if (std::isfinite(sum) && std::isfinite(s)) {
+    for (int32 i = 0; i < n; ++i) v[i] *= s;
+    return;
+  }
+  // Squares beyond the float range summed to inf and a scale of 0 (every
+  // value 0); squares summing to a subnormal gave an infinite scale (every
+  // value inf or NaN): the sum of squares is taken in double there.
+  double sumD = 0.0;
+  for (int32 i = 0; i < n; ++i) sumD += static_cast<double>(v[i]) * v[i];
+  vfs_internal::scaleInDouble(simArrA, std::sqrt(n / sumD) * static_cast<double>(factorE));
 }

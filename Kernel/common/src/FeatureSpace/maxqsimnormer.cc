@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/maxqsimnormer.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/intarr.h"
 
 VFS_COMMON_MEMBERS(vfs_MaxQSimNormer, vfs_SimNormer, vfs_CID_MaxQSimNormer)
@@ -28,6 +30,14 @@ void vfs_MaxQSimNormer::normalize(ebs_FloatArr& simArrA) const {
   const ebs_IntArr order = sorted.sortWithIndex(simArrA, 1);
   float sum = 0.0f;
   for (int32 j = 0; j < k; ++j) sum += simArrA[order[j]];
-  const float t = 1.0f - sum / static_cast<float>(k);
+  float top = sum / static_cast<float>(k);
+  // Top values near the float maximum summed to inf, and every value became
+  // -inf: their mean, which is finite, is then formed in double.
+  if (std::isinf(sum)) {
+    double sumD = 0.0;
+    for (int32 j = 0; j < k; ++j) sumD += simArrA[order[j]];
+    top = static_cast<float>(sumD / k);
+  }
+  const float t = 1.0f - top;
   vfs_internal::shiftHalf(simArrA, t);
 }

@@ -36,6 +36,12 @@ TEST_F(FeatureRelators, ScalarMapRelatorSimilarities) {
   vfs_ScalarMapRelator relator;
   EXPECT_EQ(0.75f, relator.sim(a, b));
   EXPECT_EQ(0.0f, relator.sim(cueOf(ets_FloatVec()), b));
+  // Two products of 2.25e38 sum beyond the float range (an inf similarity).
+  const evc_FloatCue large = cueOf(vecOf({1.5e19f, 1.5e19f}));
+  EXPECT_EQ(
+      "float vfs_ScalarMapRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const:\nthe relation vector sums to "
+      "4.5e+38, beyond the float range",
+      errorOf([&] { relator.sim(large, large); }));
   // (m + 1) / 2 without clamping: m = 0, 0.75 and 3.
   const struct {
     ets_FloatVec weights;

@@ -1,5 +1,8 @@
 #include "Kernel/common/src/FeatureSpace/scalarmaprelator.h"
 
+#include <cmath>
+#include <limits>
+
 using vfs_internal::isText;
 
 VFS_COMMON_MEMBERS(vfs_ScalarMapRelator, evc_Relator, vfs_CID_ScalarMapRelator)
@@ -41,6 +44,12 @@ float vfs_ScalarMapRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) cons
   if (held == nullptr) {
     double sum = 0.0;
     for (int32 i = 0; i < workVecE.size(); ++i) sum += workVecE[i];
+    // Finite products whose sum lies beyond the float range were returned
+    // as an infinite similarity: no float holds it, so it is refused.
+    if (std::isfinite(sum) && std::fabs(sum) > std::numeric_limits<float>::max()) {
+      throw ert_Error("%s:\nthe relation vector sums to %g, beyond the float range",
+                      "float vfs_ScalarMapRelator::sim( const evc_Cue& cue1A, const evc_Cue& cue2A ) const", sum);
+    }
     return static_cast<float>(sum);
   }
   // Assignment takes any object into the reference; only a scalar map maps.

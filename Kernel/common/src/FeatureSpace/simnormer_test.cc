@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/FeatureSpace/avgsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/dummysimnormer.h"
 #include "Kernel/common/src/FeatureSpace/identitymap.h"
 #include "Kernel/common/src/FeatureSpace/l1simnormer.h"
 #include "Kernel/common/src/FeatureSpace/l2simnormer.h"
+#include "Kernel/common/src/FeatureSpace/maxqsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/stddevsimnormer.h"
 #include "Kernel/common/src/FeatureSpace/testing/fs_test_util.h"
+#include "Kernel/common/src/FeatureSpace/windowsimnormer.h"
 
 namespace {
 
@@ -78,6 +81,47 @@ TEST_F(SimNormers, ArraysWithoutAScaleStay) {
   ebs_FloatArr any = arrOf({5, -1e30f, 7});
   dummy.normalize(any);
   EXPECT_EQ(std::vector<float>({5, -1e30f, 7}), valuesOf(any));
+}
+
+TEST_F(SimNormers, ValuesAtTheFloatExtremes) {
+  // Finite values whose float statistic left the range: sums near the float
+  // maximum overflowed (every value 0 or -inf), tiny sums gave an infinite
+  // scale (values inf and NaN), window bounds far apart or one subnormal
+  // apart gave NaN.
+  const float big = 3e38f;
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  vfs_WindowSimNormer wide;
+  wide.set(-big, big, vfs_AvgSimNormer());
+  vfs_WindowSimNormer narrow;
+  narrow.set(0, tiny, vfs_AvgSimNormer());
+  const struct {
+    const char* what;
+    const vfs_SimNormer& normer;
+    std::vector<float> in;
+    std::vector<float> out;
+  } cases[] = {
+      {"l1, sum beyond the range", vfs_L1SimNormer(), {big, big}, {0.25f, 0.25f}},
+      {"l1, subnormal sum", vfs_L1SimNormer(), {tiny, 0}, {0.5f, 0}},
+      {"l2, squares beyond the range", vfs_L2SimNormer(), {2e19f, 2e19f}, {0.25f, 0.25f}},
+      {"l2, subnormal sum of squares", vfs_L2SimNormer(), {1e-20f}, {0.25f}},
+      {"deviation, squares beyond the range", vfs_StdDevSimNormer(), {1e19f, 2e19f}, {0.2f, 0.4f}},
+      {"deviation, scale beyond the range", vfs_StdDevSimNormer(1e30f), {1e-10f, 3e-10f}, {1e30f, 3e30f}},
+      {"average, sum beyond the range", vfs_AvgSimNormer(), {big, 1e38f}, {5e37f, -5e37f}},
+      {"average, shift beyond the range", vfs_AvgSimNormer(), {big, -big, -big}, {2e38f, -1e38f, -1e38f}},
+      {"top quarter, sum beyond the range", vfs_MaxQSimNormer(), {0, big, 0, 0, 1e38f, 0, 0, 0},
+       {-1e38f, 5e37f, -1e38f, -1e38f, -5e37f, -1e38f, -1e38f, -1e38f}},
+      {"window bounds far apart", wide, {0, 1e38f}, {-2.5e37f, 2.5e37f}},
+      {"window bounds one subnormal apart", narrow, {0, 5}, {0, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ebs_FloatArr a = arrOf(c.in);
+    c.normer.normalize(a);
+    ASSERT_EQ(c.out.size(), static_cast<size_t>(a.size()));
+    for (size_t i = 0; i < c.out.size(); ++i) {
+      EXPECT_NEAR(c.out[i], a[static_cast<int32>(i)], 1e-5 * std::fabs(c.out[i])) << i;
+    }
+  }
 }
 
 TEST_F(SimNormers, EqualityIsByFamily) {

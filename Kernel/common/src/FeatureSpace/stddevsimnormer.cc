@@ -34,8 +34,22 @@ void vfs_StdDevSimNormer::normalize(ebs_FloatArr& simArrA) const {
   const float count = static_cast<float>(n);
   const float mean = sum / count;
   const float d = std::sqrt(sumSq / count - mean * mean);
+  const float s = factorE / d;
+  // Sums beyond the float range (values above 1e19) gave d inf and every
+  // value 0, or d NaN and nothing scaled; a factor far above d an infinite
+  // scale (values inf or NaN). The deviation is then taken in double, from
+  // the differences to the mean, so that equal values still give 0.
+  if (std::isinf(sum) || std::isinf(sumSq) || (d > 0.0f && !std::isfinite(s))) {
+    double meanD = 0.0;
+    for (int32 i = 0; i < n; ++i) meanD += v[i];
+    meanD /= n;
+    double varD = 0.0;
+    for (int32 i = 0; i < n; ++i) varD += (v[i] - meanD) * (v[i] - meanD);
+    const double dD = std::sqrt(varD / n);
+    if (dD > 0.0) vfs_internal::scaleInDouble(simArrA, factorE / dD);
+    return;
+  }
   // Equal values give 0, rounding below 0 gives NaN: the values stay.
   if (!(d > 0.0f)) return;
-  const float s = factorE / d;
   for (int32 i = 0; i < n; ++i) v[i] *= s;
 }

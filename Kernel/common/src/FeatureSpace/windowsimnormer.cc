@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/windowsimnormer.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/intarr.h"
 
 VFS_COMMON_MEMBERS(vfs_WindowSimNormer, vfs_SimNormer, vfs_CID_WindowSimNormer)
@@ -49,6 +51,13 @@ void vfs_WindowSimNormer::normalize(ebs_FloatArr& simArrA) const {
   const vfs_SimNormer& inner = static_cast<const vfs_SimNormer&>(*simNormerE.get());
   const float range = maxSimE - minSimE;
   const float inv = 1.0f / range;
+  // Bounds whose float difference overflows (-3e38 to 3e38) gave inv 0 and
+  // every value inside NaN on the way back (inf x 0); bounds one subnormal
+  // apart gave inv inf and NaN on the way in. The mapping is then formed in
+  // double.
+  const bool inDouble = std::isinf(range) || std::isinf(inv);
+  const double minD = minSimE;
+  const double rangeD = static_cast<double>(maxSimE) - minD;
   const int32 n = simArrA.size();
   ebs_FloatArr window;
   ebs_IntArr positions;
@@ -58,7 +67,7 @@ void vfs_WindowSimNormer::normalize(ebs_FloatArr& simArrA) const {
   for (int32 i = 0; i < n; ++i) {
     const float s = simArrA[i];
     if (s >= minSimE && s < maxSimE) {
-      window[count] = (s - minSimE) * inv;
+      window[count] = inDouble ? static_cast<float>((s - minD) / rangeD) : (s - minSimE) * inv;
       positions[count] = i;
       ++count;
     }
@@ -73,5 +82,7 @@ void vfs_WindowSimNormer::normalize(ebs_FloatArr& simArrA) const {
                     "%i values into %i",
                     count, window.size());
   }
-  for (int32 j = 0; j < count; ++j) simArrA[positions[j]] = range * window[j] + minSimE;
+  for (int32 j = 0; j < count; ++j) {
+    simArrA[positions[j]] = inDouble ? static_cast<float>(rangeD * window[j] + minD) : range * window[j] + minSimE;
+  }
 }

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Tracker/tr_internal.h"
 
@@ -9,6 +11,19 @@ const int32 kKalmanVersion = 100;
 // The most negative single-precision value, held as a double: the empty
 // filter's last time.
 const double kEmptyTime = -3.4028234663852886e+38;
+
+// A covariance entry in "p init" or "q" that is infinite or NaN makes the
+// predicted covariance so, and the gain inf / inf or NaN: the filtered value
+// after the first measurement came out NaN. No filter holds such a covariance,
+// so the reader refuses it and the writer does not write what the reader would
+// refuse. ("r" may be anything: a non-finite innovation variance only stops
+// the correction.) Answers the key of the first such field.
+const char* nonFiniteField(const vtr_KalmanScalarFilter& filterA) {
+  auto finite = [](const ets_Float3DVec& vA) { return std::isfinite(vA.x) && std::isfinite(vA.y) && std::isfinite(vA.z); };
+  if (!finite(filterA.pInit)) return "p init";
+  if (!finite(filterA.q)) return "q";
+  return nullptr;
+}
 
 }  // namespace
 
@@ -53,6 +68,9 @@ vtr_KalmanScalarFilter& vtr_KalmanScalarFilter::operator=(const vtr_KalmanScalar
 const ebs_ClassId& vtr_KalmanScalarFilter::classId() const { return vtr_classIdOf(vtr_CID_KalmanScalarFilter); }
 
 esm_OutStream& vtr_KalmanScalarFilter::write(esm_OutStream& outA) const {
+  if (const char* key = nonFiniteField(*this)) {
+    throw ert_Error("esm_OutStream& vtr_KalmanScalarFilter::write( esm_OutStream& outA ) const: %s is not finite", key);
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kKalmanVersion, true);
   vtr_internal::writeField(outA, "p init = ", pInit);
@@ -67,6 +85,9 @@ esm_InStream& vtr_KalmanScalarFilter::read(esm_InStream& inA) {
   vtr_internal::readField(inA, "p init =", pInit);
   vtr_internal::readField(inA, "q =", q);
   vtr_internal::readField(inA, "r =", r);
+  if (const char* key = nonFiniteField(*this)) {
+    inA.parseError("esm_InStream& vtr_KalmanScalarFilter::read( esm_InStream& inA ): %s is not finite", key);
+  }
   return inA;
 }
 

@@ -3,6 +3,10 @@
 // bit-exact arithmetic is checked against numpy in crosscheck_test.py.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "Kernel/common/src/Tracker/scalarfilter.h"
 #include "Kernel/common/src/Tracker/testing/tr_test_util.h"
 
@@ -92,6 +96,54 @@ TEST_F(KalmanScalarFilter, StoredForm) {
   EXPECT_EQ(formOf(filter, esm_IO_BINARY).size(), 10u + 28u);
   EXPECT_NE(std::string::npos, errorOf([&] { readFrom(back, "vtr_KalmanScalarFilter 1.00\nq = ( 1, 1, 0 )\n"); })
                                    .find("expected 'p init ='"));
+  // A covariance entry that is not finite made the filtered values after the
+  // first NaN: refused on read (text and binary) and on write.
+  struct Bad {
+    const char* key;
+    void (*set)(vtr_KalmanScalarFilter&, float);
+  } bad[] = {{"p init", [](vtr_KalmanScalarFilter& f, float v) { f.pInit.x = v; }},
+             {"p init", [](vtr_KalmanScalarFilter& f, float v) { f.pInit.z = v; }},
+             {"q", [](vtr_KalmanScalarFilter& f, float v) { f.q.x = v; }},
+             {"q", [](vtr_KalmanScalarFilter& f, float v) { f.q.z = v; }}};
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const Bad& row : bad) {
+    for (float v : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+      SCOPED_TRACE(std::string(row.key) + " " + std::to_string(v));
+      vtr_KalmanScalarFilter written = model(2.0f);
+      const std::string text = formOf(written), binary = formOf(written, esm_IO_BINARY);
+      row.set(written, v);
+      EXPECT_NE(std::string::npos, errorOf([&] { formOf(written); }).find(std::string(row.key) + " is not finite"));
+      // The same forms with the field's bytes or text changed.
+      vtr_KalmanScalarFilter probe = model(2.0f);
+      row.set(probe, 12345.0f);
+      const std::string probeText = formOf(probe), probeBinary = formOf(probe, esm_IO_BINARY);
+      std::string badText = probeText;
+      badText.replace(badText.find("12345"), 5, std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf"));
+      std::string badBinary = probeBinary;
+      const float marker = 12345.0f;
+      const size_t at = badBinary.find(std::string(reinterpret_cast<const char*>(&marker), 4));
+      ASSERT_NE(std::string::npos, at);
+      badBinary.replace(at, 4, std::string(reinterpret_cast<const char*>(&v), 4));
+      vtr_KalmanScalarFilter read;
+      EXPECT_NE(std::string::npos, errorOf([&] { readFrom(read, badText); }).find(std::string(row.key) + " is not finite"));
+      EXPECT_NE(std::string::npos,
+                errorOf([&] { readFrom(read, badBinary, esm_IO_BINARY); }).find(std::string(row.key) + " is not finite"));
+      readFrom(read, text);
+      readFrom(read, binary, esm_IO_BINARY);
+    }
+  }
+  // What the refusal stands for: an infinite initial variance gave NaN.
+  vtr_KalmanScalarFilter unbounded = model(2.0f);
+  unbounded.reset();
+  unbounded.pInit.x = inf;
+  unbounded.process(0.0, 1.0f);
+  EXPECT_TRUE(std::isnan(unbounded.process(1.0, 2.0f)));
+  // An infinite measurement variance only stops the correction: still read.
+  vtr_KalmanScalarFilter deaf = model(2.0f);
+  deaf.r = inf;
+  vtr_KalmanScalarFilter deafBack;
+  readFrom(deafBack, formOf(deaf));
+  EXPECT_EQ(inf, deafBack.r);
   egp_SpatialGraph graph;
   EXPECT_EQ(err("ebs_Object& vtr_KalmanScalarFilter::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'egp_SpatialGraph&' into 'vtr_KalmanScalarFilter&'"),
