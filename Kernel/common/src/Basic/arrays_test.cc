@@ -774,6 +774,7 @@ TEST_F(Arrays, StatisticsOfFiniteElementsWhoseSumsLeaveTheRange) {
       {"int64 variance",
        [] { return arrOf<ebs_Int64Arr>({INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX}).variance(); },
        static_cast<float>(int64Extremes)},
+      {"double sum", [] { return arrOf<ebs_DoubleArr>({1e308, 1e308, -1e308}).sum(); }, 1e308},
       {"double mean", [] { return arrOf<ebs_DoubleArr>({1e308, 1e308}).mean(); }, 1e308},
       {"double variance", [] { return arrOf<ebs_DoubleArr>({1e154, -1e154, 0.0}).variance(); }, 1e154 * 1e154},
       {"complex sum", [] { return complexOf({{3e38f, 0}, {3e38f, 0}, {-3e38f, 0}}).sum().re; }, 3e38f},
