@@ -216,6 +216,18 @@ float floatVariance(const ert_TmplArr<T>& arrA, float meanA) {
     float d = static_cast<float>(arrA.data[i]) - meanA;
     q += d * d;
   }
+  if (std::isinf(q) && std::isfinite(meanA)) {
+    // Finite elements whose squared distances add up past the float range
+    // although their variance lies in it (1.5e19, -1.5e19 and 0; the int64
+    // extremes twice each) gave an infinite variance: such a sum is taken
+    // again in double.
+    double wide = 0;
+    for (int32 i = 0; i < arrA.sizeE; ++i) {
+      double d = static_cast<double>(arrA.data[i]) - meanA;
+      wide += d * d;
+    }
+    return static_cast<float>(wide / (arrA.sizeE - 1));
+  }
   return q / static_cast<float>(arrA.sizeE - 1);
 }
 
