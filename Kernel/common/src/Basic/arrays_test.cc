@@ -1133,7 +1133,10 @@ TEST_F(Arrays, TextAndBinaryForms) {
       {"ebs_IntArr size = 2 ( 1, 2, 3 )", true, {}, "expected ')'"},
       {"ebs_IntArr size=2 ( 1, 2 )", true, {}, "expected '('"},
       {"ebs_IntArr ( 1, x )", true, {}, "number or ')' expected"},
-      {"ebs_IntArr ( 1 \xff 2 )", true, {1, 0, 2}, nullptr},  // the number reader takes the byte as a 0
+      // The number reader took the byte as a 0: a damaged form read as more
+      // elements.
+      {"ebs_IntArr ( 1 \xff 2 )", true, {}, "number or ')' expected"},
+      {"ebs_IntArr ( 1, -, 2 )", true, {}, "number or ')' expected"},
       {"ebs_IntArr ( 1, 2", true, {}, "number or ')' expected"},
       {"ebs_IntArr size = -1 ( )", true, {}, "negative count"},
       {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},

@@ -37,7 +37,7 @@ TEST(EsmInStream, TextIntegers) {
     const char* text;
     int64 value;
     const char* rest;
-  } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"abc", 0, "abc"}, {"4294967297", 1, ""},
+  } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"4294967297", 1, ""},
               {"# c\n 5 x", 5, " x"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -134,11 +134,7 @@ TEST(EsmInStream, EndOfTextStream) {
   esm_InMemStream z(zeroEnded, sizeof zeroEnded, esm_IO_ASCII);
   z.expect("x =");
   EXPECT_EQ(noNumber, errorOf([&] { z.read(i); }));
-  // Elsewhere a place without digits still reads as 0, and a number cut
-  // inside reads as the digits it keeps: the form cannot tell.
-  TextIn word("abc");
-  word.in.read(i);
-  EXPECT_EQ(0, i);
+  // A number cut inside reads as the digits it keeps: the form cannot tell.
   TextIn cut("12");
   cut.in.read(d);
   EXPECT_EQ(12, d);
@@ -147,6 +143,56 @@ TEST(EsmInStream, EndOfTextStream) {
             errorOf([&] { t.in.read(b); }));
   EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected 'x ='\n",
             errorOf([&] { t.in.expect("x ="); }));
+}
+
+// A place where a number stands without a digit of it (a form cut after its
+// label, or damaged there) read as 0 and left what stood there to the next
+// read, which often took it: "width =" with the next line's "height = 5" read
+// as a width 0. Each is refused, naming the text found.
+TEST(EsmInStream, PlacesWithoutDigitsRefused) {
+  enum Reader { kInt, kUnsigned, kDouble };
+  struct Row {
+    const char* text;
+    Reader reader;
+    const char* found;
+  } rows[] = {{"abc", kInt, "abc"},
+              {"\nheight = 5", kInt, "height = 5"},
+              {"- 3", kInt, " 3"},
+              {", 3 )", kInt, ", 3 )"},
+              {"\xff 2", kInt, "\xff 2"},
+              {"x", kUnsigned, "x"},
+              {"-x", kUnsigned, "x"},
+              {".", kDouble, "."},
+              {"-.e5", kDouble, ".e5"},
+              {"nil", kDouble, "nil"},
+              {"1.5e+", kDouble, ""},
+              {"2e x", kDouble, "x"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    int32 i = 0;
+    uint32 u = 0;
+    double d = 0;
+    std::string error = errorOf([&] {
+      if (row.reader == kInt) t.in.read(i);
+      if (row.reader == kUnsigned) t.in.read(u);
+      if (row.reader == kDouble) t.in.read(d);
+    });
+    EXPECT_NE(std::string::npos, error.find(std::string("reading  '") + row.found + "'\nexpected a number\n")) << error;
+  }
+  // What the writer prints still reads, and a number ahead is told without
+  // consuming it.
+  TextIn fine("5. .5 -nan +inf 1e+06");
+  double d = 0;
+  for (double want : {5.0, 0.5}) {
+    EXPECT_TRUE(fine.in.skipWhiteSpace().numberAhead(true));
+    fine.in.read(d);
+    EXPECT_EQ(want, d);
+  }
+  fine.in.skipWhiteSpace();
+  EXPECT_TRUE(fine.in.numberAhead(true));
+  EXPECT_FALSE(fine.in.numberAhead(false));
+  EXPECT_EQ(6, fine.in.tell());
 }
 
 TEST(EsmInStream, LabelsCommentsAndLines) {
