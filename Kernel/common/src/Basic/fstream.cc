@@ -337,6 +337,14 @@ bool esm_InFStream::setBuffer(int64 bufOffsetA, int64 bufIndexA, int64 bufSizeA)
   int64 newOffset = total - n < bufOffsetA ? total - n : bufOffsetA;
   int64 newIndex = bufOffsetA + bufIndexA - newOffset;
   if (newIndex != bufIndex || newOffset != bufOffset || n != buffer.size()) {
+    // The window is one array of at most int32 bytes. A window asked for
+    // past that (a caller's size of 2^32 + 16 over a file as long) was cut
+    // to its low 32 bits, and the read below filled the 16-byte array with
+    // the whole window.
+    if (n > INT32_MAX) {
+      throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<long long>(n), 1);
+    }
     buffer.size(static_cast<int32>(n));
     int64 got = 0;
     if (seekTo(descriptor, newOffset, SEEK_SET) == newOffset) {
@@ -589,7 +597,9 @@ int64 esm_OutFStream::_write(const void* bufA, int64 sizeA) {
   return done;
 }
 
-int64 esm_OutFStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) { return _write(bufA, typeSizeA * sizeA); }
+int64 esm_OutFStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) {
+  return _write(bufA, esm_saturatedProduct(typeSizeA, sizeA));
+}
 
 bool esm_OutFStream::open() const { return descriptor != -1; }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Kernel/common/src/Basic/filechain.h"
+#include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 
 namespace {
@@ -158,9 +159,13 @@ void esm_InStream::putBack(uint8 byteA) {
   _putBack(byteA);
 }
 
-int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) { return _read(bufA, sizeA * countA); }
+int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) {
+  return _read(bufA, esm_saturatedProduct(sizeA, countA));
+}
 
-int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) { return _peek(bufA, sizeA * countA); }
+int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) {
+  return _peek(bufA, esm_saturatedProduct(sizeA, countA));
+}
 
 void esm_InStream::read(char& charA) {
   if (ioTypeE == esm_IO_ASCII) {

@@ -432,6 +432,112 @@ TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
   EXPECT_EQ("ert_Error bool esm_OutMemStream::_put( uint8 byteA ): stream is closed", errorOf([&] { nothing._put(1); }));
 }
 
+// Rows that each run in a child, for faults the sanitizers (or the stack)
+// end the process on: each must hold there.
+struct ChildRow {
+  const char* name;
+  std::function<bool()> holds;
+};
+
+void expectEachHoldsInChild(const std::vector<ChildRow>& rowsA) {
+  for (const ChildRow& row : rowsA) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.holds() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Byte counts at the end of int64: an element size times a count, or the
+// write position plus a size, overflowed (undefined behaviour; wrapped, a
+// read took nothing, a write copied past the block). Each runs in a child:
+// unmended, the sanitizers end it.
+TEST(EsmStreamDeathTest, ByteCountsAtTheEndOfTheType) {
+  const uint8 four[4] = {1, 2, 3, 4};
+  const std::string bounds = "esm_BoundsError int64 esm_OutMemStream::_write( const void* bufA, int64 sizeA ): "
+                             "attempt to write beyond end of stream";
+  expectEachHoldsInChild({
+      {"read of a size times a count past int64",
+       [&] {
+         esm_InMemStream in(four, 4, esm_IO_BINARY);
+         uint8 got[4] = {};
+         return in.read(got, INT64_MAX, 2) == 4 && got[3] == 4;
+       }},
+      {"peek of a size times a count past int64",
+       [&] {
+         esm_InMemStream in(four, 4, esm_IO_BINARY);
+         uint8 got[4] = {};
+         return in.peek(got, 2, INT64_MAX) == 4 && in.tell() == 0;
+       }},
+      {"write of a size times a count past int64",
+       [&] {
+         uint8 block[4];
+         esm_OutMemStream out(block, 4, esm_IO_BINARY);
+         return errorOf([&] { out._write(four, INT64_MAX, 2); }) == bounds && block[3] == 4;
+       }},
+      {"write whose end passes int64",
+       [&] {
+         uint8 block[8];
+         esm_OutMemStream out(block, 8, esm_IO_BINARY);
+         out.write(static_cast<int32>(0));
+         return errorOf([&] { out._write(four, INT64_MAX - 2); }) == bounds && block[7] == 4;
+       }},
+      {"text sink given a size times a count past int64",
+       [&] {
+         // Takes three bytes, then fails as a full device does.
+         class ThreeBytes : public esm_OutStream {
+          public:
+           bool _put(uint8) override { return ++taken <= 3; }
+           bool open() const override { return true; }
+           int64 seekp(int64, int32) override { return 0; }
+           int64 tell() override { return 0; }
+           int32 taken = 0;
+         } sink;
+         return sink._write(four, INT64_MAX, 3) == 3;
+       }},
+  });
+}
+
+// A reference attached, directly or through others, to itself forwarded
+// every operation to itself until the stack ran out. Each is refused and
+// leaves the reference as it was; a child runs each, as unmended it crashes.
+TEST(EsmStreamRefDeathTest, CyclesAreRefused) {
+  auto refused = [](const std::function<void()>& attachA) {
+    return errorOf(attachA).find("the stream leads back to this reference") != std::string::npos;
+  };
+  expectEachHoldsInChild({
+      {"output reference attached to itself",
+       [&] {
+         esm_OutStreamRef a;
+         return refused([&] { a.attach(&a); }) && a.attached() == nullptr;
+       }},
+      {"output references attached to each other",
+       [&] {
+         esm_OutMemStream sink(esm_IO_ASCII);
+         esm_OutStreamRef c;
+         esm_OutStreamRef a;
+         c.attach(&sink);
+         a.attach(&c);
+         a.write("x");
+         bool through = refused([&] { c.attach(&a); }) && c.attached() == &sink && sink.size() == 1;
+         esm_OutStreamRef* b = new esm_OutStreamRef;
+         b->attach(&a);
+         return through && refused([&] { a.attachNew(b); }) && a.attached() == &c;
+       }},
+      {"output reference given the stream of one attached to it",
+       [&] {
+         esm_OutStreamRef a, b;
+         b.attach(&a);
+         return refused([&] { a = b; }) && a.attached() == nullptr;
+       }},
+      {"input reference attached to itself",
+       [&] {
+         esm_InStreamRef a;
+         esm_InStreamRef* b = new esm_InStreamRef;
+         b->attach(&a);
+         return refused([&] { a.attach(&a); }) && refused([&] { a.attachNew(b); }) && !a.open();
+       }},
+  });
+}
+
 class FileStreamTest : public fa_test::ScratchDir {
  protected:
   void writeBytes(const std::string& nameA, const std::vector<uint8>& bytesA) {
@@ -513,6 +619,27 @@ TEST_F(FileStreamTest, OneByteBinaryReadsFailAtTheEndOfEveryStreamKind) {
                 errorOf([&] { r.read(*kind.in); }));
     }
   }
+}
+
+// A window past the int32 bound of its array, over a file that long (sparse:
+// nothing is written), was cut to its low 32 bits: 2^32 + 16 bytes read into
+// a 16-byte array. In a child, as unmended it writes past the array.
+TEST_F(FileStreamTest, WindowPastTheArrayBoundIsRefused) {
+  const std::string name = dir + "long.bin";
+  const int64 window = (static_cast<int64>(1) << 32) + 16;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_NE(-1, fd);
+  bool sparse = ftruncate(fd, window) == 0;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "no file of 4 GiB here";
+  EXPECT_EXIT(
+      {
+        esm_InFStream in(ert_String(name.c_str()), esm_IO_BINARY);
+        std::string error = errorOf([&] { in.setBuffer(0, 0, window); });
+        exit(error.find("Failed to allocate 4294967312 units of 1 bytes") != std::string::npos && in.tell() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unlink(name.c_str());
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {
