@@ -374,6 +374,18 @@ void requireDigit(esm_InStream& inA, bool fractionA) {
   inA.parseError("reading  '%s'\nexpected a number", line);
 }
 
+// The digit run read at once after an integer's digits: empty after every
+// separator the writer puts there, which the first run puts back. Only after
+// a byte that stays consumed (1, or 128 to 255; a 0 inside the data) did it
+// meet digits, and it scaled the number by them: a form damaged there read
+// as another number without an error ("3\x802" as 300), so it is refused.
+int32 readScale(esm_InStream& inA) {
+  int32 digits = 0;
+  int32 scale = static_cast<int32>(inA.readDigits(nullptr, &digits));
+  if (digits > 0) inA.parseError("reading  '%i'\nexpected a number", static_cast<int>(scale));
+  return scale;
+}
+
 }  // namespace
 
 bool esm_InStream::numberAhead(bool fractionA) {
@@ -392,7 +404,7 @@ int64 esm_InStream::readInt64Ascii() {
   int32 sign = readSign();
   requireDigit(*this, false);
   uint64 value = readDigits(nullptr, nullptr);
-  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  int32 scale = readScale(*this);
   if (scale < 0) return 0;
   value = scaleByTen(value, scale);
   return static_cast<int64>(sign < 0 ? 0 - value : value);
@@ -410,7 +422,7 @@ uint64 esm_InStream::readUInt64Ascii() {
   }
   requireDigit(*this, false);
   uint64 value = readDigits(nullptr, nullptr);
-  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  int32 scale = readScale(*this);
   if (scale < 0) return 0;
   return scaleByTen(value, scale);
 }

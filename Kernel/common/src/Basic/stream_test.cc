@@ -166,7 +166,11 @@ TEST(EsmInStream, PlacesWithoutDigitsRefused) {
               {"-.e5", kDouble, ".e5"},
               {"nil", kDouble, "nil"},
               {"1.5e+", kDouble, ""},
-              {"2e x", kDouble, "x"}};
+              {"2e x", kDouble, "x"},
+              // Digits after a byte the integer readers consume scaled the
+              // number by them: 300, 7 * 10^5.
+              {"3\x80" "2", kInt, "2"},
+              {"7\x01" "5 )", kUnsigned, "5"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);
