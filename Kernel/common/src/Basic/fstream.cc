@@ -227,16 +227,17 @@ int copyInPlace(int fromA, int toA) {
 
 }  // namespace
 
-ert_String esm_directoryPart(const ert_String& nameA) {
-  for (int32 i = nameA.length - 1; i >= 0; --i) {
-    char c = nameA.data[i];
-    if (c == ':') return nameA.subString(0, i + 1);
-    if (c == '/' || c == '\\') {
-      if (i >= 2 && nameA.data[i - 1] == ':') return nameA.subString(0, i + 1);
-      return nameA.subString(0, i);
-    }
+int32 esm_directoryLength(const char* nameA, int32 lengthA) {
+  for (int32 i = lengthA - 1; i >= 0; --i) {
+    char c = nameA[i];
+    if (c == ':') return i + 1;
+    if (c == '/' || c == '\\') return i >= 2 && nameA[i - 1] == ':' ? i + 1 : i;
   }
-  return ert_String();
+  return 0;
+}
+
+ert_String esm_directoryPart(const ert_String& nameA) {
+  return nameA.subString(0, esm_directoryLength(nameA.data, nameA.length));
 }
 
 // ---------------------------------------------------------------- input
