@@ -59,6 +59,8 @@ void restOfLine(esm_InStream& inA, char (&lineA)[64]) {
 
 bool isDigit(uint8 byteA) { return byteA >= '0' && byteA <= '9'; }
 
+void requireDigit(esm_InStream& inA, bool fractionA);
+
 }  // namespace
 
 esm_InStream::esm_InStream()
@@ -345,6 +347,7 @@ int32 esm_InStream::readExponent() {
   get();
   skipWhiteSpace();
   int32 sign = readSign();
+  requireDigit(*this, false);
   return signedExponent(readDigits(nullptr, nullptr), sign);
 }
 

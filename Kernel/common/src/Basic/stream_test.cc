@@ -150,7 +150,7 @@ TEST(EsmInStream, EndOfTextStream) {
 // read, which often took it: "width =" with the next line's "height = 5" read
 // as a width 0. Each is refused, naming the text found.
 TEST(EsmInStream, PlacesWithoutDigitsRefused) {
-  enum Reader { kInt, kUnsigned, kDouble };
+  enum Reader { kInt, kUnsigned, kDouble, kExponent };
   struct Row {
     const char* text;
     Reader reader;
@@ -167,6 +167,7 @@ TEST(EsmInStream, PlacesWithoutDigitsRefused) {
               {"nil", kDouble, "nil"},
               {"1.5e+", kDouble, ""},
               {"2e x", kDouble, "x"},
+              {"E -", kExponent, ""},
               // Digits after a byte the integer readers consume scaled the
               // number by them: 300, 7 * 10^5.
               {"3\x80" "2", kInt, "2"},
@@ -181,6 +182,7 @@ TEST(EsmInStream, PlacesWithoutDigitsRefused) {
       if (row.reader == kInt) t.in.read(i);
       if (row.reader == kUnsigned) t.in.read(u);
       if (row.reader == kDouble) t.in.read(d);
+      if (row.reader == kExponent) t.in.readExponent();
     });
     EXPECT_NE(std::string::npos, error.find(std::string("reading  '") + row.found + "'\nexpected a number\n")) << error;
   }
