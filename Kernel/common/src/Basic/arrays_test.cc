@@ -1142,6 +1142,9 @@ TEST_F(Arrays, TextAndBinaryForms) {
       {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},
       {"ebs_DoubleArr ( 1, 2 )", false, {}, "expected 'size ='"},
       {"ebs_DoubleArr size = 2 ( 1, 2 )", false, {1, 2}, nullptr},
+      // A count without digits read as 0: an empty array, no error.
+      {"ebs_DoubleArr size = ( )", false, {}, "expected a number"},
+      {"ebs_IntArr size = x ( )", true, {}, "expected a number"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
