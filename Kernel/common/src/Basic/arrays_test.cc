@@ -1212,12 +1212,18 @@ TEST_F(Arrays, TextAndBinaryForms) {
       {"ebs_IntArr size = 2 ( 1, 2, 3 )", true, {}, "expected ')'"},
       {"ebs_IntArr size=2 ( 1, 2 )", true, {}, "expected '('"},
       {"ebs_IntArr ( 1, x )", true, {}, "number or ')' expected"},
-      {"ebs_IntArr ( 1 \xff 2 )", true, {1, 0, 2}, nullptr},  // the number reader takes the byte as a 0
+      // The number reader took the byte as a 0: a damaged form read as more
+      // elements.
+      {"ebs_IntArr ( 1 \xff 2 )", true, {}, "number or ')' expected"},
+      {"ebs_IntArr ( 1, -, 2 )", true, {}, "number or ')' expected"},
       {"ebs_IntArr ( 1, 2", true, {}, "number or ')' expected"},
       {"ebs_IntArr size = -1 ( )", true, {}, "negative count"},
       {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},
       {"ebs_DoubleArr ( 1, 2 )", false, {}, "expected 'size ='"},
       {"ebs_DoubleArr size = 2 ( 1, 2 )", false, {1, 2}, nullptr},
+      // A count without digits read as 0: an empty array, no error.
+      {"ebs_DoubleArr size = ( )", false, {}, "expected a number"},
+      {"ebs_IntArr size = x ( )", true, {}, "expected a number"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
