@@ -72,6 +72,14 @@ inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
   }
 }
 
+// vA rounded to float, a magnitude beyond the float range as an infinity
+// (the plain cast of such a double is undefined).
+inline float narrowed(double vA) {
+  if (vA > 3.4028234663852886e38) return INFINITY;
+  if (vA < -3.4028234663852886e38) return -INFINITY;
+  return static_cast<float>(vA);
+}
+
 // Every value times scaleA, formed in double and rounded once: the scale of
 // a normaliser whose float statistic overflowed or underflowed.
 inline void scaleInDouble(ert_TmplArr<float>& arrA, double scaleA) {
