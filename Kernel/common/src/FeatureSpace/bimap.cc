@@ -44,8 +44,11 @@ ets_FloatVec wideBlend(const ets_FloatVec& outA, const ets_FloatVec& unscaledQA,
     const float r = rA[j] * restA;
     blend[j] = outA[j] + r;
     const double weighted = fromQ ? static_cast<double>(weightA) * unscaledQA[j] : outA[j];
-    const bool finite = std::isfinite(weighted) && std::isfinite(weightA) && std::isfinite(rA[j]) && std::isfinite(restA);
-    if (finite && !std::isfinite(blend[j])) blend[j] = vfs_internal::narrowed(weighted + static_cast<double>(restA) * rA[j]);
+    const bool finite =
+        std::isfinite(weighted) && std::isfinite(weightA) && std::isfinite(rA[j]) && std::isfinite(restA);
+    if (finite && !std::isfinite(blend[j])) {
+      blend[j] = vfs_internal::narrowed(weighted + static_cast<double>(restA) * rA[j]);
+    }
   }
   return blend;
 }

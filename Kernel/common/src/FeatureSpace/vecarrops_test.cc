@@ -140,7 +140,9 @@ TEST_F(VecArrOps, SquaresBeyondFloat) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(row.want.size(), row.got.size());
-    for (size_t i = 0; i < row.want.size(); ++i) EXPECT_NEAR(row.want[i], row.got[i], std::fabs(row.want[i]) * 1e-6f) << i;
+    for (size_t i = 0; i < row.want.size(); ++i) {
+      EXPECT_NEAR(row.want[i], row.got[i], std::fabs(row.want[i]) * 1e-6f) << i;
+    }
   }
 }
 
