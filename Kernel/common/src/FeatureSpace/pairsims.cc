@@ -238,6 +238,7 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
     if (m > 0) {
       means[c] = sum;
       means[c] *= static_cast<float>(1.0 / m);
+      vfs_internal::meanBeyondFloat(means[c], arr);
       means[c].normalize();
     }
   }

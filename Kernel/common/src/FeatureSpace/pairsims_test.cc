@@ -182,6 +182,12 @@ TEST_F(PairSims, SeparabilityBeyondFloat) {
     EXPECT_FLOAT_EQ(c.within, within) << c.scale << " " << c.id2;
     EXPECT_FLOAT_EQ(c.between, between) << c.scale << " " << c.id2;
   }
+  // A class whose float sum overflows: the direction of its mean.
+  float within = 0.0f;
+  float between = 0.0f;
+  vfs_separability(vecArrOf({vecOf({3e38f, 1e38f}), vecOf({3e38f, 1e38f})}), intArrOf({5, 5}), &within, &between);
+  EXPECT_FLOAT_EQ(1, within);
+  EXPECT_FLOAT_EQ(1, between);
 }
 
 TEST_F(PairSims, Separability) {

@@ -68,14 +68,7 @@ ets_FloatVec meanOf(const ets_FloatVecArr& classA) {
   ets_FloatVec mean = classA[0];
   for (int32 b = 1; b < classA.size(); ++b) mean += classA[b];
   mean *= static_cast<float>(1.0 / classA.size());
-  // Finite elements whose float sum overflowed (two of 3e38) gave a mean of
-  // inf: such an element's sum is taken in double.
-  for (int32 j = 0; j < mean.size(); ++j) {
-    if (!std::isinf(mean[j])) continue;
-    double sum = 0.0;
-    for (int32 b = 0; b < classA.size(); ++b) sum += classA[b][j];
-    if (std::isfinite(sum)) mean[j] = vfs_internal::narrowed(sum / classA.size());
-  }
+  vfs_internal::meanBeyondFloat(mean, classA);
   return mean;
 }
 
