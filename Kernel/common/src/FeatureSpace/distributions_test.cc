@@ -73,6 +73,12 @@ TEST_F(Distributions, StepsBeyondFloat) {
     vfs_standardizeSamples(set, 0, meanA, widthA);
     return std::vector<float>({vfs_sampleVec(vfs_sample(set, 0))[0]});
   };
+  auto gaussStart = [](const ebs_FloatArr& histA) {
+    float c = -1.0f;
+    float w = -1.0f;
+    vfs_estimateGauss(histA, &c, &w, 0.0f, 10.0f);
+    return std::vector<float>({c, w});
+  };
   const ebs_FloatArr wideValues = arrOf({-2e38f, 0, 2e38f});
   const ebs_FloatArr fiveSeven = arrOf({5, 7});
   const struct {
@@ -91,6 +97,7 @@ TEST_F(Distributions, StepsBeyondFloat) {
       {"value less mean", one(vfs_standardize(3e38f, -3e38f, 10)), {6e37f}},
       {"sample less mean", sampleStandardized(3e38f, -3e38f, 10), {6e37f}},
       {"sample at its mean, width 1e-40", sampleStandardized(1e-40f, 1e-40f, 1e-40f), {0}},
+      {"median of bins of 1e20", gaussStart(arrOf({1e20f, 2e20f, 4e20f, 2e20f, 1e20f})), {4, 4}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -255,14 +255,33 @@ void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widt
   float below = 0.0f;
   float best = 3.402823e+38f;
   int32 m = 0;
+  bool overflowed = false;
   for (int32 i = 0; i < n; ++i) {
     const float above = total - below;
     const float d = (above - below) * (above - below);
+    overflowed = overflowed || (std::isinf(d) && std::isfinite(above - below));
     if (d < best) {
       best = d;
       m = i;
     }
     below += histA[i];
+  }
+  if (overflowed) {
+    // Weights whose imbalance squared leaves float (bins of 1e20) never
+    // beat the start value, and the centre fell on bin 0: the median is then
+    // sought on the squares in double, from no start value.
+    double wideBelow = 0.0;
+    double wideBest = INFINITY;
+    double wideTotal = 0.0;
+    for (int32 i = 0; i < n; ++i) wideTotal += histA[i];
+    for (int32 i = 0; i < n; ++i) {
+      const double imbalance = (wideTotal - wideBelow) - wideBelow;
+      if (imbalance * imbalance < wideBest) {
+        wideBest = imbalance * imbalance;
+        m = i;
+      }
+      wideBelow += histA[i];
+    }
   }
   *centerPtrA = static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
   if (n <= 1) {
