@@ -40,10 +40,11 @@ void toPolarSteps(const ets_FloatVec& xA, Real r2A, ets_FloatVec& yA) {
 void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
   const int32 n = xA.size();
   const float r2 = ebs_dot(xA.data, xA.data, n);
-  if (r2 == 0.0f || std::isinf(r2)) {
-    // A finite vector whose squared length leaves float (components of 1e20
-    // or of 1e-25) came out as lengths of inf with NaN angles, or unchanged
-    // as if it were zero: its squared length is taken in double.
+  if (r2 == 0.0f || std::isinf(r2) || std::isinf(1.0f / r2)) {
+    // A finite vector whose squared length or its inverse leaves float
+    // (components of 1e20, 1e-20 or 1e-25) came out as lengths of inf with
+    // NaN angles, or unchanged as if it were zero: its squared length is
+    // taken in double.
     double r2Wide = 0.0;
     for (int32 i = 0; i < n; ++i) r2Wide += static_cast<double>(xA[i]) * xA[i];
     if (r2Wide > 0.0 && std::isfinite(r2Wide)) {

@@ -60,6 +60,7 @@ TEST_F(PolarMaps, SquaredLengthsBeyondFloat) {
       {vecOf({3e20f, 4e20f}), {0.6435011f, 5e20f}},
       {vecOf({3e-25f, -4e-25f}), {2.498091f, 5e-25f}},
       {vecOf({1e-40f, 0, 0}), {kPi / 2, 0, 1e-40f}},
+      {vecOf({1e-20f, 1e-20f}), {kPi / 4, 1.4142135e-20f}},
   };
   for (const auto& c : cases) {
     const ets_FloatVec y = polar.map(c.in);
