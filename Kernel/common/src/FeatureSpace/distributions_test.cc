@@ -73,10 +73,10 @@ TEST_F(Distributions, StepsBeyondFloat) {
     vfs_standardizeSamples(set, 0, meanA, widthA);
     return std::vector<float>({vfs_sampleVec(vfs_sample(set, 0))[0]});
   };
-  auto gaussStart = [](const ebs_FloatArr& histA) {
+  auto gaussStart = [](const ebs_FloatArr& histA, float minA, float maxA) {
     float c = -1.0f;
     float w = -1.0f;
-    vfs_estimateGauss(histA, &c, &w, 0.0f, 10.0f);
+    vfs_estimateGauss(histA, &c, &w, minA, maxA);
     return std::vector<float>({c, w});
   };
   const ebs_FloatArr wideValues = arrOf({-2e38f, 0, 2e38f});
@@ -97,7 +97,8 @@ TEST_F(Distributions, StepsBeyondFloat) {
       {"value less mean", one(vfs_standardize(3e38f, -3e38f, 10)), {6e37f}},
       {"sample less mean", sampleStandardized(3e38f, -3e38f, 10), {6e37f}},
       {"sample at its mean, width 1e-40", sampleStandardized(1e-40f, 1e-40f, 1e-40f), {0}},
-      {"median of bins of 1e20", gaussStart(arrOf({1e20f, 2e20f, 4e20f, 2e20f, 1e20f})), {4, 4}},
+      {"median of bins of 1e20", gaussStart(arrOf({1e20f, 2e20f, 4e20f, 2e20f, 1e20f}), 0, 10), {4, 4}},
+      {"centre and width over a wide range", gaussStart(arrOf({1, 2, 4, 2, 1}), -3e38f, 3e38f), {-6e37f, 2.4e38f}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -283,7 +283,12 @@ void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widt
       wideBelow += histA[i];
     }
   }
-  *centerPtrA = static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
+  // A range of finite ends wider than float (-3e38 to 3e38) gave a centre
+  // and width of inf or NaN: their products are formed in double there.
+  const bool wide = widthOverflows(minA, maxA);
+  const double wideWidth = static_cast<double>(maxA) - minA;
+  *centerPtrA = wide ? vfs_internal::narrowed(static_cast<double>(m) / n * wideWidth + minA)
+                     : static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
   if (n <= 1) {
     *widthPtrA = (1.0f / static_cast<float>(n)) * (maxA - minA);
     return;
@@ -295,7 +300,8 @@ void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widt
     if (m + k < n) mass += histA[m + k];
     if (static_cast<double>(mass) > 0.84273 * static_cast<double>(total)) break;
   }
-  *widthPtrA = static_cast<float>(k) / static_cast<float>(n) * (maxA - minA);
+  *widthPtrA = wide ? vfs_internal::narrowed(static_cast<double>(k) / n * wideWidth)
+                    : static_cast<float>(k) / static_cast<float>(n) * (maxA - minA);
 }
 
 float vfs_gaussFitError(const ebs_FloatArr& histA, float minA, float maxA, float centerA, float widthA) {
