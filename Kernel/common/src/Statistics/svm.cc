@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Statistics/svm.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Statistics/stat_internal.h"
@@ -84,7 +86,12 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   vecArrE = vecs;
   cffArrE = cffs;
   expectLabel(inA, "thr =");
-  inA.read(thrE);
+  float thr = 0.0f;
+  inA.read(thr);
+  // map subtracts the threshold from every sum: one that is not finite
+  // would make every score so, and training never gives one.
+  if (!std::isfinite(thr)) throw ert_Error("%s:\nthreshold %g is not finite", kSignature, static_cast<double>(thr));
+  thrE = thr;
   expectLabel(inA, "kernel ref =");
   // map relies on a kernel that is a scalar relation, or none.
   ebs_ObjectRef kernel;

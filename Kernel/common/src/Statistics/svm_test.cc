@@ -132,6 +132,11 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
       {"threshold label", kShortVector, kOneCff, "thX = 7", "NULL", "thr =", 1, 1, 1.5f},
       {"kernel that is no relation", kShortVector, kOneCff, "thr = 7", "ebs_FloatArr size = 0 ( )",
        "kernel of class 'ebs_FloatArr' is no scalar relation", 1, 1, 7},
+      // map subtracts the threshold from every sum.
+      {"threshold no number", kShortVector, kOneCff, "thr = nan", "NULL", "threshold nan is not finite", 1, 1, 1.5f},
+      {"threshold infinite", kShortVector, kOneCff, "thr = inf", "NULL", "threshold inf is not finite", 1, 1, 1.5f},
+      {"threshold minus infinity", kShortVector, kOneCff, "thr = -inf", "NULL", "threshold -inf is not finite", 1, 1,
+       1.5f},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
