@@ -689,12 +689,9 @@ const Known kKnown[] = {
     {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217"},
     {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217"},
     {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217"},
-    // Open, not mended here (see each): a cue array of 2147483647 jets of no
-    // kernels reads (the count times the kernels matches the data) and its
-    // similarity then loops over every jet;
-    {"egc_", "number of cues", "2147483647 2147483646 65535 32767 16777217 4294967296"},
-    // a channel detector's smallest scale of 1e-30 scans work images up to
-    // the library's bound of 2^25 pixels at each of its scales: minutes.
+    // Open, not mended here: a channel detector's smallest scale of 1e-30
+    // scans work images up to the library's bound of 2^25 pixels at each of
+    // its scales: minutes.
     {"vlf_ChannelDetector", "min default scale", "1e-30"},
 };
 
