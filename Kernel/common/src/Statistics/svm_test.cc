@@ -335,6 +335,16 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
             "training state holds no kernel");
   est_SVM svm;
   EXPECT_NE(errorOf([&] { svm.extract(back); }).find("holds no kernel"), std::string::npos);
+
+  // A state whose threshold is not finite reads, but gives no machine (its
+  // every score would be so, and read refuses such a machine).
+  std::string infinite = text;
+  const size_t thr = infinite.find("\nthr = ") + 7;
+  infinite.replace(thr, infinite.find('\n', thr) - thr, "-inf");
+  back.readFromString(ebs_String(infinite.c_str()));
+  EXPECT_EQ("ert_Error void est_SVM::extract( const est_SVMTrainData& trainDataA ):\nthreshold -inf is not finite",
+            errorOf([&] { svm.extract(back); }));
+  EXPECT_EQ(0.0f, svm.thr());
 }
 
 TEST_F(SvmTest, TrainParamForms) {
