@@ -1,6 +1,6 @@
 // Animated WebP image resources of many 1 x 1 frames: the demuxer's frame
 // walk alone and the whole resource decode (ParseWebPByteStream), at
-// several frame counts. Time per frame stays flat when both are linear in
+// several frame counts; and the demuxer's walk through many stored chunks. Time per frame stays flat when both are linear in
 // the frame count. The files are made at start-up by the test-side writers.
 #include <benchmark/benchmark.h>
 
@@ -59,6 +59,37 @@ void BM_DemuxFrameWalk(benchmark::State& state) {
   Report(state, frames, file);
 }
 
+// A still image followed by many small chunks of one kind, walked from the
+// first with WebPDemuxNextChunk: time per chunk stays flat when each step
+// costs the same whatever the chunk count.
+void BM_DemuxChunkWalk(benchmark::State& state) {
+  const int chunks = static_cast<int>(state.range(0));
+  const Bytes pixel =
+      webp_testing::EncodeVP8L({0xFF336699u}, 1, 1, webp_testing::VP8LEncodeOptions());
+  Bytes body;
+  for (int i = 0; i < chunks; ++i) webp_testing::Append(&body, webp_testing::Chunk("UNKN", {}));
+  const Bytes file = webp_testing::Riff({webp_testing::VP8XChunk(0, 1, 1),
+                                         webp_testing::Chunk("VP8L", pixel), body});
+  const WebPData data = {file.data(), static_cast<uint32_t>(file.size())};
+  WebPDemuxer* const demux = WebPDemux(&data);
+  for (auto _ : state) {
+    WebPChunkIterator it;
+    int seen = 0;
+    for (bool more = WebPDemuxGetChunk(demux, "UNKN", 1, &it); more;
+         more = WebPDemuxNextChunk(&it)) {
+      ++seen;
+    }
+    if (seen != chunks) {
+      state.SkipWithError("chunks missing");
+      break;
+    }
+  }
+  WebPDemuxDelete(demux);
+  state.counters["chunks/s"] = benchmark::Counter(
+      static_cast<double>(chunks) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+
 // The whole image resource, decoded frames and display sequence.
 void BM_AnimatedResource(benchmark::State& state) {
   const int frames = static_cast<int>(state.range(0));
@@ -75,6 +106,7 @@ void BM_AnimatedResource(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DemuxFrameWalk)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemuxChunkWalk)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnimatedResource)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,8 +67,9 @@ VP8StatusCode AllocateBuffer(WebPDecBuffer* buffer) {
     int uv_stride = 0, a_stride = 0;
     uint64_t uv_size = 0, a_size = 0;
     if (!WebPIsRGBMode(mode)) {
-      uv_stride = (w + 1) / 2;
-      uv_size = static_cast<uint64_t>(uv_stride) * static_cast<uint64_t>((h + 1) / 2);
+      // Halves rounded up in 64 bits: a size of INT_MAX overflowed an int.
+      uv_stride = static_cast<int>((int64_t{w} + 1) / 2);
+      uv_size = static_cast<uint64_t>(uv_stride) * static_cast<uint64_t>((int64_t{h} + 1) / 2);
       if (mode == MODE_YUVA) {
         a_stride = w;
         a_size = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
@@ -215,7 +216,10 @@ int WebPIoInitFromOptions(const WebPDecoderOptions* options, VP8Io* io,
   io->fancy_upsampling = (options == nullptr) || (!options->no_fancy_upsampling);
   if (io->use_scaling) {
     // Filtering is invisible once the picture shrinks by a quarter or more.
-    io->bypass_filtering = (io->scaled_width < W * 3 / 4) && (io->scaled_height < H * 3 / 4);
+    // Three quarters of the size in 64 bits: a caller's io of a picture past
+    // 715 827 882 pixels overflowed an int.
+    io->bypass_filtering = (io->scaled_width < int64_t{W} * 3 / 4) &&
+                           (io->scaled_height < int64_t{H} * 3 / 4);
     io->fancy_upsampling = 0;
   }
   return 1;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
@@ -137,6 +140,39 @@ TEST(WebPRecordsTest, OwnedBufferIsValidatedNotReallocated) {
   WebPFreeDecBuffer(&buffer);  // external now: frees nothing
   WebPFreeDecBuffer(&copy);
   WebPFreeDecBuffer(&grabbed);
+}
+
+// Sizes at the end of the type: three quarters of a picture to be scaled, and
+// the half-size planes of an owned YUVA buffer (refused as too large to
+// allocate), overflowed an int. In a child each, so a sanitizer report ends
+// only it.
+TEST(WebPRecordsDeathTest, SizesAtTheEndOfTheType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [w, h] : {std::pair{INT_MAX, 1}, std::pair{1, INT_MAX}}) {
+    EXPECT_EXIT(
+        {
+          WebPDecBuffer buffer;
+          const bool init = WebPInitDecBuffer(&buffer);
+          buffer.colorspace = MODE_YUVA;
+          const VP8StatusCode status = WebPAllocateDecBuffer(w, h, nullptr, &buffer);
+          exit(init && status == VP8_STATUS_OUT_OF_MEMORY && buffer.private_memory == nullptr
+                   ? 0
+                   : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << w << " x " << h;
+  }
+  EXPECT_EXIT(
+      {
+        VP8Io io = {};
+        io.width = io.height = INT_MAX;
+        WebPDecoderOptions options = {};
+        options.use_scaling = 1;
+        options.scaled_width = options.scaled_height = 10;
+        const int ok = WebPIoInitFromOptions(&options, &io, MODE_BGRA);
+        exit(ok == 1 && io.bypass_filtering == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(WebPRecordsTest, IoInitFromOptions) {

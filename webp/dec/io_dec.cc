@@ -1,5 +1,6 @@
 #include "webp/dec/io_dec.h"
 
+#include <climits>
 #include <cstring>
 
 #include "webp/dsp/alpha_processing.h"
@@ -322,8 +323,9 @@ int InitYUVRescaler(const VP8Io* io, WebPDecParams* p) {
   const WebPYUVABuffer* const buf = &p->output->u.YUVA;
   const int out_width = io->scaled_width;
   const int out_height = io->scaled_height;
-  const int uv_out_width = (out_width + 1) >> 1;
-  const int uv_out_height = (out_height + 1) >> 1;
+  // Halves rounded up in 64 bits: a scaled size of INT_MAX overflowed an int.
+  const int uv_out_width = static_cast<int>((int64_t{out_width} + 1) >> 1);
+  const int uv_out_height = static_cast<int>((int64_t{out_height} + 1) >> 1);
   const int uv_in_width = (io->mb_w + 1) >> 1;
   const int uv_in_height = (io->mb_h + 1) >> 1;
   const uint64_t work_size = 2 * static_cast<uint64_t>(out_width);
@@ -363,6 +365,9 @@ int InitRGBRescaler(const VP8Io* io, WebPDecParams* p) {
   const int out_height = io->scaled_height;
   const int uv_in_width = (io->mb_w + 1) >> 1;
   const int uv_in_height = (io->mb_h + 1) >> 1;
+  // The chroma rescalers step by twice the output size, which must fit an int
+  // (past 2^30 rows it overflowed).
+  if (out_width > INT_MAX / 2 || out_height > INT_MAX / 2) return 0;
   const uint64_t work_size = 2 * static_cast<uint64_t>(out_width);
   const int num_rescalers = has_alpha ? 4 : 3;
   const uint64_t tmp_size1 = num_rescalers * work_size;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -126,6 +128,50 @@ TEST(RowOutputTest, AlphaBytesAndNibbles) {
   EXPECT_NE(0, std::memcmp(straight.u.RGBA.rgba, premul.u.RGBA.rgba, 4 * 2 * 4));
   WebPFreeDecBuffer(&premul);
   WebPFreeDecBuffer(&straight);
+}
+
+// An output scaled to a size at the end of the type: the planar set-up's
+// half sizes and the packed one's doubled sizes overflowed an int. A planar
+// width that large asks for a scratch block too large to have, a height
+// needs none; the packed set-up refuses either. In a child each, so a
+// sanitizer report ends only it.
+struct ScaledSize {
+  WebPCspMode mode;
+  int width, height, setup;
+};
+
+int SetUpScaled(const ScaledSize& size) {
+  WebPDecoderOptions options = {};
+  options.use_scaling = 1;
+  options.scaled_width = size.width;
+  options.scaled_height = size.height;
+  WebPDecBuffer output;
+  const bool init = WebPInitDecBuffer(&output);
+  output.colorspace = size.mode;
+  WebPDecParams params;
+  WebPResetDecParams(&params);
+  params.output = &output;
+  params.options = &options;
+  VP8Io io;
+  const bool io_init = VP8InitIo(&io);
+  io.width = io.height = 16;
+  WebPInitCustomIo(&params, &io);
+  const int setup = io.setup(&io);
+  if (setup) io.teardown(&io);
+  return init && io_init && setup == size.setup ? 0 : 1;
+}
+
+TEST(RowWriterDeathTest, ScaledSizesAtTheEndOfTheType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const ScaledSize sizes[] = {
+      {MODE_YUV, INT_MAX, 1, 0},
+      {MODE_YUV, 8, INT_MAX, 1},
+      {MODE_RGBA, 8, INT_MAX, 0},
+  };
+  for (const ScaledSize& size : sizes) {
+    EXPECT_EXIT(exit(SetUpScaled(size)), testing::ExitedWithCode(0), "")
+        << size.mode << ": " << size.width << " x " << size.height;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -449,6 +450,66 @@ TEST(VP8DecoderTest, HooksAndFailures) {
     }
     EXPECT_EQ(dec->mem, nullptr) << "the block is released after a failure";
     VP8Delete(dec);
+  }
+}
+
+// A setup of the caller's that moves the crop window outside the picture:
+// refused as a failed setup (its teardown runs), where put was handed rows
+// and alpha from before or past the row cache and the alpha plane, and the
+// window's far edges overflowed the row arithmetic.
+struct SetupWindow {
+  int left, top, right, bottom;
+};
+SetupWindow g_window;
+int g_puts, g_teardowns, g_sum;
+
+// 0 when the decode of the 32 x 48 frame with alpha is refused as said.
+int DecodeWithSetupWindow(const Bytes& frame, const Bytes& alpha, const SetupWindow& window) {
+  g_window = window;
+  VP8Io io;
+  VP8Decoder* const dec = HeadersOf(frame, &io);
+  dec->alpha_data = alpha.data();
+  dec->alpha_data_size = alpha.size();
+  io.setup = [](VP8Io* io) {
+    io->crop_left = g_window.left;
+    io->crop_top = g_window.top;
+    io->crop_right = g_window.right;
+    io->crop_bottom = g_window.bottom;
+    return 1;
+  };
+  io.put = [](const VP8Io* io) {
+    ++g_puts;
+    for (int j = 0; j < io->mb_h; ++j) {
+      for (int i = 0; i < io->mb_w; ++i) {
+        g_sum += io->y[j * io->y_stride + i] + (io->a ? io->a[j * io->width + i] : 0);
+      }
+    }
+    return 1;
+  };
+  io.teardown = [](const VP8Io*) { ++g_teardowns; };
+  const bool refused = VP8Decode(dec, &io) == 0 && VP8Status(dec) == VP8_STATUS_USER_ABORT &&
+                       std::string(VP8StatusMessage(dec)) == "Frame setup failed";
+  VP8Delete(dec);
+  return refused && g_puts == 0 && g_teardowns == 1 ? 0 : 1;
+}
+
+// In a child each, so a sanitizer report ends only it.
+TEST(VP8DecoderDeathTest, SetupWindowsOutsideThePicture) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const SetupWindow windows[] = {
+      {0, 0, 40, 48},        // past the right edge
+      {-8, 0, 32, 48},       // before the left edge
+      {20, 0, 10, 48},       // right of its own right edge
+      {0, INT_MAX, 32, 48},  // top far below the picture
+      {0, 0, 32, INT_MAX},   // bottom far below the picture
+      {0, INT_MIN, 32, 48},  // top far above the picture
+  };
+  const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(32, 48));
+  Bytes alpha(1 + 32 * 48, 200);
+  alpha[0] = 0;  // stored uncompressed
+  for (const SetupWindow& w : windows) {
+    EXPECT_EXIT(exit(DecodeWithSetupWindow(frame, alpha, w)), testing::ExitedWithCode(0), "")
+        << w.left << " " << w.top << " " << w.right << " " << w.bottom;
   }
 }
 

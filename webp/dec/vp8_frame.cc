@@ -226,6 +226,19 @@ VP8StatusCode VP8EnterCritical(VP8Decoder* dec, VP8Io* io) {
     VP8SetError(dec, VP8_STATUS_USER_ABORT, "Frame setup failed");
     return dec->status;
   }
+  // A caller's setup may move the crop window; one reaching outside the
+  // picture handed put rows and alpha from before or past the row cache and
+  // the alpha plane (a window 40 pixels past the right edge read past the
+  // plane's end), and edges near the int limits overflowed the row and
+  // macroblock arithmetic. It is refused as a failed setup, whose teardown
+  // still runs since the setup itself succeeded.
+  if (io->crop_left < 0 || io->crop_top < 0 || io->crop_right > dec->pic_hdr.width ||
+      io->crop_bottom > dec->pic_hdr.height || io->crop_right < io->crop_left ||
+      io->crop_bottom < io->crop_top) {
+    if (io->teardown != nullptr) io->teardown(io);
+    VP8SetError(dec, VP8_STATUS_USER_ABORT, "Frame setup failed");
+    return dec->status;
+  }
   if (io->bypass_filtering) dec->filter_type = 0;
 
   const int extra_pixels = kFilterExtraRows[dec->filter_type];

@@ -1,6 +1,7 @@
 #include "webp/demux/demux.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,6 +67,12 @@ struct WebPDemuxer {
   const WebPDemuxFrame** frame_index;
   WebPDemuxChunk* chunks;
   WebPDemuxChunk** chunks_tail;
+  // The stored chunks ordered by FourCC, in file order within one FourCC.
+  // Counted and walked from the list's head, every chunk lookup cost the
+  // number of chunks, and a walk through one FourCC's chunks that number
+  // squared (30 000 chunks of a 240 KB file: 25 s).
+  const WebPDemuxChunk** chunk_index;
+  size_t num_chunks;
 };
 
 namespace {
@@ -121,6 +128,38 @@ bool IndexFrames(WebPDemuxer* dmux) {
       dmux->frame_index[f->frame_num - 1] = f;
     }
   }
+  return true;
+}
+
+// Orders chunk records by FourCC, then by position in the file.
+struct ChunkOrder {
+  const uint8_t* buf;
+  bool operator()(const WebPDemuxChunk* a, const WebPDemuxChunk* b) const {
+    const int c = std::memcmp(buf + a->data.offset, buf + b->data.offset, 4);
+    return c != 0 ? c < 0 : a->data.offset < b->data.offset;
+  }
+  bool operator()(const WebPDemuxChunk* a, const char* fourcc) const {
+    return std::memcmp(buf + a->data.offset, fourcc, 4) < 0;
+  }
+  bool operator()(const char* fourcc, const WebPDemuxChunk* b) const {
+    return std::memcmp(fourcc, buf + b->data.offset, 4) < 0;
+  }
+};
+
+// Fills the chunk index of a parsed demuxer; false when it cannot be had.
+bool IndexChunks(WebPDemuxer* dmux) {
+  size_t n = 0;
+  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) ++n;
+  if (n == 0) return true;
+  dmux->chunk_index =
+      static_cast<const WebPDemuxChunk**>(std::calloc(n, sizeof(*dmux->chunk_index)));
+  if (dmux->chunk_index == nullptr) return false;
+  size_t i = 0;
+  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) {
+    dmux->chunk_index[i++] = c;
+  }
+  std::sort(dmux->chunk_index, dmux->chunk_index + n, ChunkOrder{dmux->mem.buf});
+  dmux->num_chunks = n;
   return true;
 }
 
@@ -504,32 +543,22 @@ int SetFrame(int frame_num, int fragment_num, WebPIterator* iter) {
   return SynthesizeFrame(dmux, frame, fragment_num, iter) ? 1 : 0;
 }
 
-int ChunkCount(const WebPDemuxer* dmux, const char fourcc[4]) {
-  int count = 0;
-  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) {
-    if (std::memcmp(dmux->mem.buf + c->data.offset, fourcc, 4) == 0) ++count;
-  }
-  return count;
-}
-
 int SetChunk(const char fourcc[4], int chunk_num, WebPChunkIterator* iter) {
   const WebPDemuxer* const dmux = iter->private_;
   if (fourcc == nullptr || dmux == nullptr || chunk_num < 0) return 0;
-  const int count = ChunkCount(dmux, fourcc);
+  const WebPDemuxChunk** const index_end = dmux->chunk_index + dmux->num_chunks;
+  const auto same =
+      std::equal_range(dmux->chunk_index, index_end, fourcc, ChunkOrder{dmux->mem.buf});
+  const int count = static_cast<int>(same.second - same.first);
   if (count == 0) return 0;
   if (chunk_num == 0) chunk_num = count;
   if (chunk_num > count) return 0;
-  int n = 0;
-  for (const WebPDemuxChunk* c = dmux->chunks; c != nullptr; c = c->next) {
-    if (std::memcmp(dmux->mem.buf + c->data.offset, fourcc, 4) == 0 && ++n == chunk_num) {
-      iter->chunk_num = chunk_num;
-      iter->num_chunks = count;
-      iter->chunk.bytes = dmux->mem.buf + c->data.offset + CHUNK_HEADER_SIZE;
-      iter->chunk.size = static_cast<uint32_t>(c->data.size - CHUNK_HEADER_SIZE);
-      return 1;
-    }
-  }
-  return 0;
+  const WebPDemuxChunk* const c = same.first[chunk_num - 1];
+  iter->chunk_num = chunk_num;
+  iter->num_chunks = count;
+  iter->chunk.bytes = dmux->mem.buf + c->data.offset + CHUNK_HEADER_SIZE;
+  iter->chunk.size = static_cast<uint32_t>(c->data.size - CHUNK_HEADER_SIZE);
+  return 1;
 }
 
 }  // namespace
@@ -577,7 +606,7 @@ WebPDemuxer* WebPDemuxInternal(const WebPData* data, int allow_partial, WebPDemu
       !(extended ? IsValidExtendedFormat(dmux) : IsValidSimpleFormat(dmux))) {
     status = PARSE_ERROR;
   }
-  if (status != PARSE_ERROR && !IndexFrames(dmux)) status = PARSE_ERROR;
+  if (status != PARSE_ERROR && !(IndexFrames(dmux) && IndexChunks(dmux))) status = PARSE_ERROR;
   if (state != nullptr) *state = dmux->state;
   if (status == PARSE_ERROR) {
     WebPDemuxDelete(dmux);
@@ -599,6 +628,7 @@ void WebPDemuxDelete(WebPDemuxer* dmux) {
     c = next;
   }
   std::free(dmux->frame_index);
+  std::free(dmux->chunk_index);
   std::free(dmux);
 }
 
@@ -624,8 +654,10 @@ int WebPDemuxGetFrame(const WebPDemuxer* dmux, int frame, WebPIterator* iter) {
   return SetFrame(frame, 1, iter);
 }
 
+// No frame follows the largest number an iterator holds; its successor
+// overflowed an int.
 int WebPDemuxNextFrame(WebPIterator* iter) {
-  if (iter == nullptr) return 0;
+  if (iter == nullptr || iter->frame_num == INT_MAX) return 0;
   return SetFrame(iter->frame_num + 1, 1, iter);
 }
 
@@ -653,9 +685,10 @@ int WebPDemuxGetChunk(const WebPDemuxer* dmux, const char fourcc[4], int chunk_n
 
 // An iterator that holds no chunk (cleared, or its lookup failed) has no
 // header to take the FourCC from: reading 8 bytes before its null payload
-// would crash, so it is refused.
+// would crash, so it is refused, as is a chunk number with no successor in
+// an int.
 int WebPDemuxNextChunk(WebPChunkIterator* iter) {
-  if (iter == nullptr || iter->chunk.bytes == nullptr) return 0;
+  if (iter == nullptr || iter->chunk.bytes == nullptr || iter->chunk_num == INT_MAX) return 0;
   const char* const fourcc =
       reinterpret_cast<const char*>(iter->chunk.bytes) - CHUNK_HEADER_SIZE;
   return SetChunk(fourcc, iter->chunk_num + 1, iter);

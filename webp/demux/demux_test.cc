@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -300,6 +301,28 @@ TEST(DemuxTest, TrailingBytesAndPartialInput) {
   }
 }
 
+// An iterator of the caller's holding the largest number: there is no next
+// frame or chunk to select (its successor overflowed an int). In a child, so
+// a sanitizer report ends only it.
+TEST(DemuxDeathTest, NextAfterTheLargestNumber) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Bytes file = Riff({VP8XChunk(0, 8, 8), Chunk("VP8 ", Lossy(8, 8)), Chunk("UNKN", {1})});
+  WebPDemuxer* const dmux = Demux(file);
+  ASSERT_NE(dmux, nullptr);
+  EXPECT_EXIT(
+      {
+        WebPIterator frame;
+        WebPChunkIterator chunk;
+        bool ok = WebPDemuxGetFrame(dmux, 1, &frame) && WebPDemuxGetChunk(dmux, "UNKN", 1, &chunk);
+        frame.frame_num = INT_MAX;
+        chunk.chunk_num = INT_MAX;
+        ok = ok && !WebPDemuxNextFrame(&frame) && !WebPDemuxNextChunk(&chunk);
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  WebPDemuxDelete(dmux);
+}
+
 // A RIFF form's sizes are 32-bit numbers, and so are the data record's.
 TEST(DemuxTest, DataRecordSizeIs32Bit) {
   EXPECT_TRUE((std::is_same_v<decltype(WebPData::size), uint32_t>));
@@ -350,6 +373,28 @@ TEST(DemuxTest, ChunkLookup) {
   EXPECT_EQ(it.num_chunks, 1);
   EXPECT_EQ(it.chunk.bytes[0], 2);
   WebPDemuxDelete(framed);
+
+  // Kinds that order before and after each other, interleaved: each kind's
+  // chunks are numbered and walked in file order.
+  const Bytes mixed_file =
+      Riff({VP8XChunk(0, 8, 8), Chunk("VP8 ", vp8), Chunk("zzzz", {1}), Chunk("AAAA", {2}),
+            Chunk("zzzz", {3}), Chunk("AAAA", {4}), Chunk("zzzz", {5})});
+  WebPDemuxer* const mixed = Demux(mixed_file);
+  ASSERT_NE(mixed, nullptr);
+  for (const auto& [fourcc, payloads] :
+       {std::pair<const char*, Bytes>{"zzzz", {1, 3, 5}}, {"AAAA", {2, 4}}}) {
+    Bytes walked;
+    for (bool more = WebPDemuxGetChunk(mixed, fourcc, 1, &it); more;
+         more = WebPDemuxNextChunk(&it)) {
+      EXPECT_EQ(it.num_chunks, static_cast<int>(payloads.size())) << fourcc;
+      walked.push_back(it.chunk.bytes[0]);
+    }
+    EXPECT_EQ(walked, payloads) << fourcc;
+    ASSERT_TRUE(WebPDemuxGetChunk(mixed, fourcc, 0, &it));
+    EXPECT_EQ(it.chunk.bytes[0], payloads.back()) << fourcc;
+  }
+  EXPECT_FALSE(WebPDemuxGetChunk(mixed, "MMMM", 1, &it)) << "a kind between the stored ones";
+  WebPDemuxDelete(mixed);
 }
 
 }  // namespace

@@ -6,13 +6,16 @@ namespace {
 
 constexpr int kNonLeaf = -1;
 
+// The node count is formed in 64 bits: past 2^30 leaves it overflowed an
+// int. Such a tree is refused by the guarded allocation, so the count of any
+// tree built fits an int.
 bool TreeInit(VP8LHuffmanTree* tree, int num_leaves) {
-  if (num_leaves == 0) return false;
-  const int max_nodes = 2 * num_leaves - 1;
-  tree->root = static_cast<VP8LHuffmanTreeNode*>(
-      WebPSafeMalloc(static_cast<uint64_t>(max_nodes), sizeof(*tree->root)));
+  if (num_leaves <= 0) return false;
+  const uint64_t max_nodes = 2 * static_cast<uint64_t>(num_leaves) - 1;
+  tree->root =
+      static_cast<VP8LHuffmanTreeNode*>(WebPSafeMalloc(max_nodes, sizeof(*tree->root)));
   if (tree->root == nullptr) return false;
-  tree->max_nodes = max_nodes;
+  tree->max_nodes = static_cast<int>(max_nodes);
   tree->root[0].children = kNonLeaf;
   tree->root[0].symbol = 0;
   tree->num_nodes = 1;
@@ -60,15 +63,19 @@ int VP8LHuffmanCodeLengthsToCodes(const int* code_lengths, int code_lengths_size
     ++code_length_hist[code_lengths[symbol]];
   }
   code_length_hist[0] = 0;
-  int next_codes[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
-  int code = 0;
+  // Unsigned: the codes of an over-subscribed set of some 2^17 lengths pass
+  // 2^31, where the next code after INT32_MAX overflowed an int. Such codes
+  // are meaningless and the tree build refuses them; every other code keeps
+  // its value.
+  uint32_t next_codes[VP8L_MAX_ALLOWED_CODE_LENGTH + 1] = {0};
+  uint32_t code = 0;
   for (int len = 1; len <= VP8L_MAX_ALLOWED_CODE_LENGTH; ++len) {
-    code = (code + code_length_hist[len - 1]) << 1;
+    code = (code + static_cast<uint32_t>(code_length_hist[len - 1])) << 1;
     next_codes[len] = code;
   }
   for (int symbol = 0; symbol < code_lengths_size; ++symbol) {
     const int len = code_lengths[symbol];
-    huff_codes[symbol] = len > 0 ? next_codes[len]++ : -1;
+    huff_codes[symbol] = len > 0 ? static_cast<int>(next_codes[len]++) : -1;
   }
   return 1;
 }

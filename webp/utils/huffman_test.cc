@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -91,4 +93,45 @@ TEST(VP8LHuffmanTest, ExplicitSimpleCodes) {
   EXPECT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, zero_len, codes, negative, 40, 1), 0);
   EXPECT_EQ(VP8LHuffmanTreeBuildExplicit(&tree, zero_len, codes, same, 40, 0), 0);
   EXPECT_EQ(tree.root, nullptr);
+}
+
+// Entry counts whose node count (2n - 1) passes an int: refused before any
+// entry is read, as every tree too large to allocate is. In a child each, so
+// a sanitizer report ends only it.
+TEST(VP8LHuffmanDeathTest, EntryCountsPastTheNodeCountsType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int lengths[1] = {0};
+  const int codes[1] = {0};
+  const int symbols[1] = {0};
+  for (const int n : {(1 << 30) + 1, INT_MAX}) {
+    EXPECT_EXIT(
+        {
+          VP8LHuffmanTree tree = {};
+          const int built = VP8LHuffmanTreeBuildExplicit(&tree, lengths, codes, symbols, 40, n);
+          exit(built == 0 && tree.root == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << n;
+  }
+}
+
+// An over-subscribed set of 131 086 lengths whose canonical codes reach
+// INT32_MAX and go on: refused by the build, where the code after INT32_MAX
+// overflowed an int. In a child, so a sanitizer report ends only it.
+TEST(VP8LHuffmanDeathTest, CanonicalCodesPastTheIntType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The first code of length 15 is 2^31 - 2: 131 071 x 2^14 plus one code
+  // of each length 2..14.
+  std::vector<int> lengths(131071, 1);
+  for (int len = 2; len <= 14; ++len) lengths.push_back(len);
+  lengths.push_back(15);
+  lengths.push_back(15);
+  EXPECT_EXIT(
+      {
+        VP8LHuffmanTree tree = {};
+        const int built =
+            VP8LHuffmanTreeBuildImplicit(&tree, lengths.data(), static_cast<int>(lengths.size()));
+        exit(built == 0 && tree.root == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

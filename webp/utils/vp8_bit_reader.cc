@@ -59,15 +59,20 @@ void VP8LoadFinalBytes(VP8BitReader* br) {
 
 int VP8GetBit(VP8BitReader* br, int prob) { return VP8GetBitInline(br, prob); }
 
+// Most significant bit first, shifted in from the bottom: for n above 32 the
+// bits that do not fit the result fall off, where placing bit k at k shifted
+// past the type.
 uint32_t VP8GetValue(VP8BitReader* br, int n) {
   uint32_t v = 0;
-  while (n-- > 0) v |= static_cast<uint32_t>(VP8GetBitInline(br, 0x80)) << n;
+  while (n-- > 0) v = (v << 1) | static_cast<uint32_t>(VP8GetBitInline(br, 0x80));
   return v;
 }
 
 int VP8Get(VP8BitReader* br) { return static_cast<int>(VP8GetValue(br, 1)); }
 
+// Negated in unsigned arithmetic: a 32-bit magnitude of 2^31 overflowed an
+// int negated; it gives INT32_MIN, and larger magnitudes wrap.
 int32_t VP8GetSignedValue(VP8BitReader* br, int n) {
-  const int32_t value = static_cast<int32_t>(VP8GetValue(br, n));
-  return VP8GetBitInline(br, 0x80) ? -value : value;
+  const uint32_t value = VP8GetValue(br, n);
+  return static_cast<int32_t>(VP8GetBitInline(br, 0x80) ? 0u - value : value);
 }

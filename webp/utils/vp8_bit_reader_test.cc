@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -122,6 +124,41 @@ TEST(VP8BitReaderTest, RoundTripsTheTestEncoder) {
   EXPECT_EQ(VP8GetSignedValue(&br, 7), -37);
   EXPECT_EQ(VP8GetValue(&br, 12), 0xABCu);
   EXPECT_EQ(br.eof, 0);
+}
+
+// Reads as wide as the result and wider: the bits that fit come back, a
+// magnitude of 2^31 negates to INT32_MIN. In a child, so a sanitizer report
+// (a shift past the type, an int negation overflowing) ends only it.
+TEST(VP8BitReaderDeathTest, ValuesAtTheEndOfTheType) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    int n;
+    uint64_t sent;  // the n bits, most significant first
+    int sign;       // -1: no sign read; else the sign bit
+    int64_t expected;
+  };
+  const Row rows[] = {
+      {32, 0xFFFFFFFFu, -1, 0xFFFFFFFF},
+      {33, 0x1FFFFFFFEu, -1, 0xFFFFFFFE},
+      {40, 0x12345678ABu, -1, 0x345678AB},
+      {32, 0x80000000u, 1, INT32_MIN},
+  };
+  for (const Row& row : rows) {
+    webp_testing::VP8BoolEncoder enc;
+    for (int k = row.n - 1; k >= 0; --k) enc.PutBit(static_cast<int>((row.sent >> k) & 1), 0x80);
+    if (row.sign >= 0) enc.PutBit(row.sign, 0x80);
+    const std::vector<uint8_t> bytes = enc.Finish();
+    EXPECT_EXIT(
+        {
+          VP8BitReader br;
+          VP8InitBitReader(&br, bytes.data(), bytes.data() + bytes.size());
+          const int64_t got = row.sign < 0 ? int64_t{VP8GetValue(&br, row.n)}
+                                           : int64_t{VP8GetSignedValue(&br, row.n)};
+          exit(got == row.expected && br.eof == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "n " << row.n << " sent " << row.sent;
+  }
 }
 
 TEST(VP8BitReaderTest, EndOfData) {

@@ -497,26 +497,32 @@ void driveVectorMap(const ebs_Object& objectA, Findings&) {
   }
 }
 
-void driveScalarMap(const ebs_Object& objectA, Findings&) {
-  const auto& map = static_cast<const ets_ScalarMap&>(objectA);
+// The inputs of a scalar map (vectors of each dimension a stored map may
+// take) and of a scalar operator: all positive, inside the domain of every
+// function an operator's script may apply (its log or root of them is a
+// number).
+std::vector<ets_FloatVec> scalarInputs(const ets_ScalarMap*) {
+  std::vector<ets_FloatVec> inputs;
   for (int32 dim : {1, 2, 3, 8}) {
     ets_FloatVec in;
     in.size(dim);
     for (int32 i = 0; i < dim; ++i) in[i] = 0.25f * static_cast<float>(i + 1);
-    try {
-      volatile float v = map.map(in);
-      (void)v;
-    } catch (const ert_Error&) {
-    }
+    inputs.push_back(in);
   }
+  return inputs;
 }
+std::vector<float> scalarInputs(const ets_ScalarOperator*) { return {0.25f, 0.5f, 3.0f}; }
 
-void driveScalarOperator(const ebs_Object& objectA, Findings&) {
-  const auto& op = static_cast<const ets_ScalarOperator&>(objectA);
-  for (float v : {0.0f, 0.5f, -3.0f}) {
+// A scalar map's or operator's result is a score.
+template <class Map>
+void driveScalar(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const Map&>(objectA);
+  for (const auto& in : scalarInputs(&map)) {
     try {
-      volatile float r = op.map(v);
-      (void)r;
+      if (!finite(map.map(in))) {
+        findingsA.add("map gives a non-finite result");
+        break;
+      }
     } catch (const ert_Error&) {
     }
   }
@@ -572,8 +578,8 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&erf_classIdOf(erf_CID_Feature), driveRectFeature},
       {&evc_classIdOf(evc_CID_Cue), driveCue},
       {&ets_classIdOf(ets_CID_VectorMap), driveVectorMap},
-      {&ets_classIdOf(ets_CID_ScalarMap), driveScalarMap},
-      {&ets_classIdOf(ets_CID_ScalarOperator), driveScalarOperator},
+      {&ets_classIdOf(ets_CID_ScalarMap), driveScalar<ets_ScalarMap>},
+      {&ets_classIdOf(ets_CID_ScalarOperator), driveScalar<ets_ScalarOperator>},
       {&eim_classIdOf(eim_CID_Image), driveImage},
       {&epi_classIdOf(epi_CID_Module), driveModule},
       {&vbf_classIdOf(vbf_CID_Scanner), driveScanner<vbf_Scanner, vbf_BitParam>},
@@ -672,10 +678,6 @@ struct Known {
   const char* values;  // blank-separated extremes
 };
 const Known kKnown[] = {
-    // Open: a bit feature reads a stored activity factor that is not a
-    // number, and every activity it rates (its count times the factor) is
-    // then NaN. An infinite factor is no finding: a count of 0 times it is 0.
-    {"vbf_", "activity factor", "nan"},
     // By design: a byte image in the patch code keeps its sizes in 16 bits
     // in binary, and its binary writer refuses a side above 32767, while its
     // text form holds any size (the histogram map's tests store such a
@@ -687,23 +689,10 @@ const Known kKnown[] = {
     {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217"},
     {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217"},
     {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217"},
-    // Open, not mended here (see each): a cue array of 2147483647 jets of no
-    // kernels reads (the count times the kernels matches the data) and its
-    // similarity then loops over every jet;
-    {"egc_", "number of cues", "2147483647 2147483646 65535 32767 16777217 4294967296"},
-    // the landmarkers' layer detectors take non-finite normalisations and
-    // thresholds and place nodes at non-finite positions;
-    {"vlf_LocalTopologyLayerDetector", "", "nan inf -inf 1e20 -1e20"},
-    // a channel detector's smallest scale of 1e-30 scans work images up to
-    // the library's bound of 2^25 pixels at each of its scales: minutes;
+    // Open, not mended here: a channel detector's smallest scale of 1e-30
+    // scans work images up to the library's bound of 2^25 pixels at each of
+    // its scales: minutes.
     {"vlf_ChannelDetector", "min default scale", "1e-30"},
-    // the learned detectors take a stage threshold that is not a number (or
-    // minus infinity) and report finds of non-finite activity, and a
-    // reference graph node at a non-finite position gives a find's graph
-    // non-finite nodes.
-    {"vlf_AdvancedDetector", "rej thr arr", "nan -inf"},
-    {"vlf_ChannelDetector", "rej thr arr", "nan -inf"},
-    {"vlf_ChannelDetector", "id", "nan inf -inf"},
 };
 
 bool known(const std::string& classA, const Field& fieldA, const char* valueA) {

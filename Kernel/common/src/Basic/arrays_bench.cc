@@ -1,16 +1,20 @@
 // The typed arrays' and image routines' hot paths beside their peers:
 // the colour cascade's integral images beside cv::integral, the pre filter
 // beside cv::sepFilter2D with the same kernel (both in cvpeers_bench.cc,
-// built where OpenCV is installed), and reading a million floats from a
-// binary stream beside memcpy.
+// built where OpenCV is installed), reading a million floats from a
+// binary stream beside memcpy, and reading a stored integer association of
+// 100,000 names (linear after the sort, not quadratic in the entries).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/cascadeimage.h"
 #include "Kernel/common/src/Basic/floatarr.h"
+#include "Kernel/common/src/Basic/intassoc.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/prefilter.h"
 
@@ -80,5 +84,28 @@ void BM_Peer_memcpy_1e6Floats(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Peer_memcpy_1e6Floats);
+
+// The names in falling text order, so that every entry sorts before all read
+// so far.
+void BM_ReadIntAssocBinary_1e5(benchmark::State& state) {
+  ebs_init();
+  const int32 n = 100000;
+  std::string body;
+  body.append("\x00\x00\x10\x00\x00\x00", 6);
+  body.append(reinterpret_cast<const char*>(&n), 4);
+  for (int32 i = 0; i < n; ++i) {
+    char name[16];
+    int length = snprintf(name, sizeof(name), "n%07d\n", n - i);
+    body.append(name, static_cast<size_t>(length));
+    body.append(reinterpret_cast<const char*>(&i), 4);
+  }
+  ebs_IntAssoc back;
+  for (auto _ : state) {
+    esm_InMemStream in(body.data(), static_cast<int64>(body.size()), esm_IO_BINARY);
+    back.read(in);
+    benchmark::DoNotOptimize(back.size());
+  }
+}
+BENCHMARK(BM_ReadIntAssocBinary_1e5);
 
 }  // namespace

@@ -3,7 +3,10 @@
 // arrays do to them.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +61,16 @@ std::string readInto(ebs_Object& objectA, const std::string& bytesA, esm_IOType 
   std::string error = errorOf([&] { objectA.read(in); });
   return error == "(no error)" ? "" : error;
 }
+
+// A sink that takes blocks only in part (a full disk) without raising.
+class ShortSink : public esm_OutStream {
+ public:
+  bool _put(uint8) override { return true; }
+  int64 _write(const void*, int64 sizeA) override { return sizeA > 4 ? sizeA - 1 : sizeA; }
+  bool open() const override { return true; }
+  int64 seekp(int64, int32) override { return 0; }
+  int64 tell() override { return 0; }
+};
 
 std::vector<std::string>& warnings() {
   static std::vector<std::string> list;
@@ -148,6 +161,25 @@ TEST_F(Arrays, HeapSortRangesAndTheirErrors) {
       "index1A, int32 index2A ): arrA and indexArrA are different size",
       errorOf([&] { ebs_heapSortDescend(arr, shortIndex, 0, 4); }));
   EXPECT_EQ(ints({9, 2, 3, 4, 0}), values(arr));
+}
+
+// The child of a hole at 2^30 lies past int32: a sift through a heap of more
+// than 2^30 elements. Only the hole's byte is written, so the heap's block is
+// reserved, never filled.
+TEST(ArraysDeathTest, HeapSiftBelowAHoleAtTwoToTheThirty) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int32 hole = 1 << 30;
+  const size_t bytes = static_cast<size_t>(hole) + 1;
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(MAP_FAILED, block);
+  uint8* heap = static_cast<uint8*>(block);
+  EXPECT_EXIT(
+      {
+        ebs_heap_internal::siftDown<false>(heap, static_cast<int32*>(nullptr), hole, INT32_MAX, uint8(7), 0);
+        exit(heap[hole] == 7 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  munmap(block, bytes);
 }
 
 // --- integer array ------------------------------------------------------------
@@ -726,6 +758,44 @@ ebs_FloatArrArr pairOfArrays() {
   return arr;
 }
 
+// Finite elements whose sums or squares leave the range on the way, while
+// the statistic itself lies in it.
+struct BeyondRangeCase {
+  const char* name;
+  std::function<double()> statistic;
+  double want;
+};
+
+TEST_F(Arrays, StatisticsOfFiniteElementsWhoseSumsLeaveTheRange) {
+  const double int64Extremes = std::ldexp(1.0, 128) / 3.0;  // four of +-2^63 around -0.5
+  const BeyondRangeCase cases[] = {
+      {"float variance", [] { return arrOf<ebs_FloatArr>({1.5e19f, -1.5e19f, 0.0f}).variance(); },
+       static_cast<float>(static_cast<double>(1.5e19f) * 1.5e19f)},
+      {"int64 variance",
+       [] { return arrOf<ebs_Int64Arr>({INT64_MIN, INT64_MAX, INT64_MIN, INT64_MAX}).variance(); },
+       static_cast<float>(int64Extremes)},
+      {"double sum", [] { return arrOf<ebs_DoubleArr>({1e308, 1e308, -1e308}).sum(); }, 1e308},
+      {"double mean", [] { return arrOf<ebs_DoubleArr>({1e308, 1e308}).mean(); }, 1e308},
+      {"double variance", [] { return arrOf<ebs_DoubleArr>({1e154, -1e154, 0.0}).variance(); }, 1e154 * 1e154},
+      {"complex sum", [] { return complexOf({{3e38f, 0}, {3e38f, 0}, {-3e38f, 0}}).sum().re; }, 3e38f},
+      {"complex mean", [] { return complexOf({{0, 3e38f}, {0, 3e38f}}).mean().im; }, 3e38f},
+      {"complex square of equal parts", [] { return complexOf({{2e19f, 2e19f}}).sqrSum().re; }, 0.0},
+      {"complex square", [] { return complexOf({{2e19f, 1e19f}}).sqrSum().re; },
+       static_cast<float>(static_cast<double>(2e19f) * 2e19f - static_cast<double>(1e19f) * 1e19f)},
+  };
+  for (const BeyondRangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.want, c.statistic());
+  }
+  // Squared magnitudes beyond the float range still order the elements.
+  ebs_ComplexArr large = complexOf({{1, 0}, {2e19f, 0}, {3e19f, 0}, {0, 4e19f}});
+  large.sortAscend();
+  using Parts = std::vector<std::pair<float, float>>;
+  EXPECT_EQ((Parts{{1.0f, 0.0f}, {2e19f, 0.0f}, {3e19f, 0.0f}, {0.0f, 4e19f}}), parts(large));
+  large.sortDescend();
+  EXPECT_EQ((Parts{{0.0f, 4e19f}, {3e19f, 0.0f}, {2e19f, 0.0f}, {1.0f, 0.0f}}), parts(large));
+}
+
 TEST_F(Arrays, NestedArraysFormsAndCopies) {
   ebs_FloatArrArr arr = pairOfArrays();
   EXPECT_EQ("ebs_FloatArrArr size = 2 (\nebs_FloatArr size = 2 ( 1, 2.5 ), \nebs_FloatArr size = 1 ( -3 ) )",
@@ -824,6 +894,9 @@ TEST_F(Arrays, ConversionsBetweenArrays) {
     EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_FloatArr>({row.in}), row.type)));
     EXPECT_EQ(ints({row.out}), values(r.import(arrOf<ebs_DoubleArr>({double(row.in)}), row.type)));
   }
+  // The largest double below one half, whose sum with 0.5 rounds up to 1.
+  ebs_IntArr belowHalf;
+  EXPECT_EQ(ints({0}), values(belowHalf.import(arrOf<ebs_DoubleArr>({0.49999999999999994}), ebs_ROUND)));
   ebs_IntArr target;
   EXPECT_EQ("ert_Error ebs_IntArr& ebs_IntArr::import( const ebs_FloatArr& floatArrA, ebs_FloatConvType convTypeA ): unhandled conversion type",
             errorOf([&] { target.import(f, static_cast<ebs_FloatConvType>(0)); }));
@@ -971,6 +1044,10 @@ TEST_F(Arrays, StringFormsAndPrintf) {
   esm_OutMemStream zeroOut(esm_IO_BINARY);
   zeroOut << zero;
   EXPECT_EQ(std::string("a\0\0", 3), fa_test::bytesOf(zeroOut));
+  ShortSink sink;
+  sink.ioType(esm_IO_BINARY);
+  EXPECT_EQ("ert_Error void esm_OutStream::write( const char* stringA ): could not write string 'name'",
+            errorOf([&] { sink << ebs_String("name"); }));
 
   const char bytes[] = {'a', 'b', 0, 'c', 'd'};
   esm_InMemStream in(bytes, 5, esm_IO_BINARY);
@@ -1135,12 +1212,18 @@ TEST_F(Arrays, TextAndBinaryForms) {
       {"ebs_IntArr size = 2 ( 1, 2, 3 )", true, {}, "expected ')'"},
       {"ebs_IntArr size=2 ( 1, 2 )", true, {}, "expected '('"},
       {"ebs_IntArr ( 1, x )", true, {}, "number or ')' expected"},
-      {"ebs_IntArr ( 1 \xff 2 )", true, {1, 0, 2}, nullptr},  // the number reader takes the byte as a 0
+      // The number reader took the byte as a 0: a damaged form read as more
+      // elements.
+      {"ebs_IntArr ( 1 \xff 2 )", true, {}, "number or ')' expected"},
+      {"ebs_IntArr ( 1, -, 2 )", true, {}, "number or ')' expected"},
       {"ebs_IntArr ( 1, 2", true, {}, "number or ')' expected"},
       {"ebs_IntArr size = -1 ( )", true, {}, "negative count"},
       {"ebs_IntArr size = 99 ( 1 )", true, {}, "exceeds"},
       {"ebs_DoubleArr ( 1, 2 )", false, {}, "expected 'size ='"},
       {"ebs_DoubleArr size = 2 ( 1, 2 )", false, {1, 2}, nullptr},
+      // A count without digits read as 0: an empty array, no error.
+      {"ebs_DoubleArr size = ( )", false, {}, "expected a number"},
+      {"ebs_IntArr size = x ( )", true, {}, "expected a number"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -1182,15 +1265,7 @@ TEST_F(Arrays, HostileBinaryStreamsAndShortWrites) {
   EXPECT_EQ("", readInto(a, tag + count(2) + count(-7) + count(9), esm_IO_BINARY));
   EXPECT_EQ(ints({-7, 9}), values(a));
 
-  // A sink that takes blocks only in part (a full disk) without raising.
-  class ShortSink : public esm_OutStream {
-   public:
-    bool _put(uint8) override { return true; }
-    int64 _write(const void*, int64 sizeA) override { return sizeA > 4 ? sizeA - 1 : sizeA; }
-    bool open() const override { return true; }
-    int64 seekp(int64, int32) override { return 0; }
-    int64 tell() override { return 0; }
-  } sink;
+  ShortSink sink;
   sink.ioType(esm_IO_BINARY);
   EXPECT_EQ("ert_Error esm_OutStream& ebs_IntArr::write( esm_OutStream& outA ) const: could not write binary block",
             errorOf([&] { arrOf<ebs_IntArr>({1, 2, 3}).write(sink); }));

@@ -4,6 +4,8 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
+#include <cmath>
+
 ebs_ComplexArr::ebs_ComplexArr(int32 sizeA) { size(sizeA); }
 
 ebs_ComplexArr::ebs_ComplexArr(const ebs_ComplexArr& arrA)
@@ -75,6 +77,24 @@ void ebs_ComplexArr::fill(const ebs_Complex& valueA) {
   for (int32 i = 0; i < sizeE; ++i) data[i] = valueA;
 }
 
+namespace {
+
+// The component sums are added in float, as stored results expect. Where
+// finite elements make a float sum leave the range or turn NaN on the way
+// although the total lies in it (3e38 + 3e38 - 3e38; the square of
+// (2e19, 2e19), whose real part is 0), the component is added again in
+// double (termA gives its terms in double); a NaN there means the elements
+// were not finite, and the float sum stays.
+template <class Term>
+float wideWhereLost(float sumA, int32 sizeA, Term termA) {
+  if (std::isfinite(sumA)) return sumA;
+  double wide = 0;
+  for (int32 i = 0; i < sizeA; ++i) wide += termA(i);
+  return std::isnan(wide) ? sumA : static_cast<float>(wide);
+}
+
+}  // namespace
+
 ebs_Complex ebs_ComplexArr::sum() const {
   if (sizeE <= 0) {
     ert_warning("ebs_Complex ebs_ComplexArr::sum() const: array is empty");
@@ -85,6 +105,8 @@ ebs_Complex ebs_ComplexArr::sum() const {
     s.re += data[i].re;
     s.im += data[i].im;
   }
+  s.re = wideWhereLost(s.re, sizeE, [this](int32 iA) { return static_cast<double>(data[iA].re); });
+  s.im = wideWhereLost(s.im, sizeE, [this](int32 iA) { return static_cast<double>(data[iA].im); });
   return s;
 }
 
@@ -100,6 +122,12 @@ ebs_Complex ebs_ComplexArr::sqrSum() const {
     s.re += re;
     s.im += im;
   }
+  s.re = wideWhereLost(s.re, sizeE, [this](int32 iA) {
+    double re = data[iA].re;
+    double im = data[iA].im;
+    return re * re - im * im;
+  });
+  s.im = wideWhereLost(s.im, sizeE, [this](int32 iA) { return 2.0 * data[iA].re * data[iA].im; });
   return s;
 }
 
@@ -110,7 +138,13 @@ ebs_Complex ebs_ComplexArr::mean() const {
   }
   ebs_Complex s = sum();
   float r = 1.0f / static_cast<float>(sizeE);
-  return ebs_Complex(r * s.re, r * s.im);
+  ebs_Complex m(r * s.re, r * s.im);
+  // A finite total beyond the float range (two of 3e38) made the mean
+  // infinite though it lies between the elements: such a total is taken in
+  // double and scaled there.
+  if (std::isinf(s.re)) m.re = wideWhereLost(m.re, sizeE, [this, r](int32 iA) { return r * static_cast<double>(data[iA].re); });
+  if (std::isinf(s.im)) m.im = wideWhereLost(m.im, sizeE, [this, r](int32 iA) { return r * static_cast<double>(data[iA].im); });
+  return m;
 }
 
 void ebs_ComplexArr::sortAscend(int32 index1A, int32 index2A) { ebs_heapSortAscend(*this, index1A, index2A); }

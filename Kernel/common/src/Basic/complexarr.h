@@ -10,11 +10,20 @@
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/object.h"
 
+#include <cmath>
+
 class ebs_AbsPhaseArr;
 
 // The order of complex numbers in the heap sorts: the squared magnitude,
-// computed in float at every comparison.
-inline float ebs_sortKey(const ebs_Complex& valueA) { return valueA.re * valueA.re + valueA.im * valueA.im; }
+// computed in float at every comparison. A float key that overflows (a part
+// beyond about 1.8e19) tied every such element at infinity and left their
+// order to the heap; it is taken in double, which keeps it above every
+// finite float key.
+inline double ebs_sortKey(const ebs_Complex& valueA) {
+  float key = valueA.re * valueA.re + valueA.im * valueA.im;
+  if (!std::isinf(key)) return key;
+  return static_cast<double>(valueA.re) * valueA.re + static_cast<double>(valueA.im) * valueA.im;
+}
 
 class ebs_ComplexArr : public ert_TmplArr<ebs_Complex>, public ebs_Object {
  public:

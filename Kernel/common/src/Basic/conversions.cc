@@ -47,7 +47,14 @@ int16 lowBits(int32 valueA) { return static_cast<int16>(static_cast<uint16>(stat
 // source's own type. A saturated value is not stepped past its limit.
 template <class Real>
 int32 rounded(Real valueA, ebs_FloatConvType typeA) {
-  if (typeA == ebs_ROUND) return toInt32(std::floor(static_cast<double>(valueA) + 0.5));
+  if (typeA == ebs_ROUND) {
+    double r = std::floor(static_cast<double>(valueA) + 0.5);
+    // The largest double below one half plus 0.5 rounds up to 1, which gave
+    // 1: a result more than one half above the value is one too high (r - 0.5
+    // is exact where it matters, r - value is not).
+    if (r - 0.5 > static_cast<double>(valueA)) r -= 1.0;
+    return toInt32(r);
+  }
   int32 t = toInt32(valueA);
   if (typeA == ebs_FLOOR && static_cast<Real>(t) > valueA && t > INT32_MIN) return t - 1;
   if (typeA == ebs_CEIL && valueA > static_cast<Real>(t) && t < INT32_MAX) return t + 1;

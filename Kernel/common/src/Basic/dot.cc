@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/dot.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -30,7 +31,18 @@ float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
     result = (sums[0] + sums[2]) + (sums[1] + sums[3]);
   }
   for (; i < sizeA; ++i) result += aA[i] * bA[i];
-  return result;
+  if (std::isfinite(result)) return result;
+  // Finite elements whose float products or partial sums overflowed gave inf
+  // or NaN (1e30 x 1e30 less 1e30 x 1e30 is 0, not NaN): their dot product
+  // is taken in double, and is inf only where it lies beyond float.
+  double wide = 0.0;
+  for (int32 k = 0; k < sizeA; ++k) {
+    if (!std::isfinite(aA[k]) || !std::isfinite(bA[k])) return result;
+    wide += static_cast<double>(aA[k]) * bA[k];
+  }
+  if (wide > 3.4028234663852886e38) return INFINITY;
+  if (wide < -3.4028234663852886e38) return -INFINITY;
+  return static_cast<float>(wide);
 }
 
 double ebs_dot(const double* aA, const double* bA, int32 sizeA) {

@@ -3,6 +3,8 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
+#include <cmath>
+
 ebs_DoubleArr::ebs_DoubleArr(int32 sizeA) { size(sizeA); }
 
 ebs_DoubleArr::ebs_DoubleArr(const ebs_DoubleArr& arrA) : ert_RefCounted(), ert_TmplArr<double>(), ebs_Object() {
@@ -43,6 +45,27 @@ esm_InStream& ebs_DoubleArr::read(esm_InStream& inA) {
 
 void ebs_DoubleArr::free() { ert_TmplArr<double>::free(); }
 
+// Sums and squares that leave the double range on the way although the
+// mean or the variance lies in it are taken again on elements scaled by a
+// power of two (exact but for subnormal parts, which such sums cannot feel).
+namespace {
+
+// 2^31 elements scaled by 2^-32 cannot overflow their sum.
+constexpr double kMeanScale = 0x1p-32;
+
+double scaledSum(const ert_TmplArr<double>& arrA) {
+  double s = 0;
+  for (int32 i = 0; i < arrA.sizeE; ++i) s += arrA.data[i] * kMeanScale;
+  return s;
+}
+
+// Distances up to 2^1025 scaled by 2^-530 square to at most 2^990, which
+// 2^31 of cannot overflow; the quotient is scaled back in two steps.
+constexpr double kVarianceScale = 0x1p-530;
+constexpr double kVarianceUnscale = 0x1p530;
+
+}  // namespace
+
 double ebs_DoubleArr::sum() const {
   if (sizeE <= 0) {
     ert_warning("double ebs_DoubleArr::sum() const: array is empty");
@@ -50,6 +73,12 @@ double ebs_DoubleArr::sum() const {
   }
   double s = 0;
   for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  // Finite elements whose running sum overflowed on the way though the total
+  // lies in the range (1e308, 1e308 and -1e308) gave an infinite sum.
+  if (std::isinf(s)) {
+    double scaled = scaledSum(*this);
+    if (std::isfinite(scaled)) return scaled / kMeanScale;
+  }
   return s;
 }
 
@@ -70,6 +99,11 @@ double ebs_DoubleArr::mean() const {
   }
   double s = 0;
   for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  if (std::isinf(s)) {
+    // Finite elements whose sum overflowed (two of 1e308) gave an infinite mean.
+    double scaled = scaledSum(*this);
+    if (std::isfinite(scaled)) return scaled / static_cast<double>(sizeE) / kMeanScale;
+  }
   return s / static_cast<double>(sizeE);
 }
 
@@ -80,6 +114,17 @@ double ebs_DoubleArr::variance() const {
   for (int32 i = 0; i < sizeE; ++i) {
     double d = data[i] - m;
     q += d * d;
+  }
+  if (std::isinf(q) && std::isfinite(m)) {
+    // Finite elements whose squared distances overflowed although their
+    // variance lies in the range (1e154, -1e154 and 0) gave an infinite one.
+    double scaledMean = m * kVarianceScale;
+    double scaled = 0;
+    for (int32 i = 0; i < sizeE; ++i) {
+      double d = data[i] * kVarianceScale - scaledMean;
+      scaled += d * d;
+    }
+    return scaled / static_cast<double>(sizeE - 1) * kVarianceUnscale * kVarianceUnscale;
   }
   return q / static_cast<double>(sizeE - 1);
 }

@@ -74,22 +74,36 @@ void esm_createDir(const char* dirA, int32 modeA) {
   if (path.length == 0) return;
   while (path.length > 0 && path.data[path.length - 1] == '/') path = path.subString(0, path.length - 1);
   if (path.length == 0 || path == ert_String(".")) return;
-  ert_TmplList<ert_String> levels;
+  // Every level is a prefix of the path, kept as its length and handed to
+  // the platform with the path cut there for the call. A copy of each level
+  // took memory and time in the square of the path's length: a path of
+  // 50,000 one-letter levels took 5 GB and half a minute before mkdir
+  // refused it.
+  auto atLevel = [&path](int32 lengthA, auto callA) {
+    char held = path.data[lengthA];
+    path.data[lengthA] = 0;
+    int result = callA(path.data);
+    path.data[lengthA] = held;
+    return result;
+  };
+  ert_TmplList<int32> levels;
   // The platform's own existence test: the walk stops at the first level that
   // exists, so a directory is made under an existing one (the never-found
   // substitute would list that level too and make mkdir fail on it).
-  while (path.length > 0 && access(path.cStr(), 0) != 0) {
-    levels.append(path);
-    ert_String parent = esm_directoryPart(path);
+  int32 length = path.length;
+  while (length > 0 && atLevel(length, [](const char* levelA) { return access(levelA, 0); }) != 0) {
+    levels.append(length);
+    int32 parent = esm_directoryLength(path.data, length);
     // A drive root is its own parent: the walk ends there.
-    if (parent == path) break;
-    path = parent;
+    if (parent == length) break;
+    length = parent;
   }
   for (int32 i = levels.size() - 1; i >= 0; --i) {
     levels.moveTo(i);
-    const ert_String& level = levels.current->value;
-    if (mkdir(level.cStr(), static_cast<mode_t>(modeA)) != 0) {
-      throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'", level.cStr());
+    int32 level = levels.current->value;
+    if (atLevel(level, [modeA](const char* levelA) { return mkdir(levelA, static_cast<mode_t>(modeA)); }) != 0) {
+      throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'",
+                      path.subString(0, level).cStr());
     }
   }
 }

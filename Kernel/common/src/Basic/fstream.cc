@@ -227,16 +227,17 @@ int copyInPlace(int fromA, int toA) {
 
 }  // namespace
 
-ert_String esm_directoryPart(const ert_String& nameA) {
-  for (int32 i = nameA.length - 1; i >= 0; --i) {
-    char c = nameA.data[i];
-    if (c == ':') return nameA.subString(0, i + 1);
-    if (c == '/' || c == '\\') {
-      if (i >= 2 && nameA.data[i - 1] == ':') return nameA.subString(0, i + 1);
-      return nameA.subString(0, i);
-    }
+int32 esm_directoryLength(const char* nameA, int32 lengthA) {
+  for (int32 i = lengthA - 1; i >= 0; --i) {
+    char c = nameA[i];
+    if (c == ':') return i + 1;
+    if (c == '/' || c == '\\') return i >= 2 && nameA[i - 1] == ':' ? i + 1 : i;
   }
-  return ert_String();
+  return 0;
+}
+
+ert_String esm_directoryPart(const ert_String& nameA) {
+  return nameA.subString(0, esm_directoryLength(nameA.data, nameA.length));
 }
 
 // ---------------------------------------------------------------- input
@@ -337,6 +338,14 @@ bool esm_InFStream::setBuffer(int64 bufOffsetA, int64 bufIndexA, int64 bufSizeA)
   int64 newOffset = total - n < bufOffsetA ? total - n : bufOffsetA;
   int64 newIndex = bufOffsetA + bufIndexA - newOffset;
   if (newIndex != bufIndex || newOffset != bufOffset || n != buffer.size()) {
+    // The window is one array of at most int32 bytes. A window asked for
+    // past that (a caller's size of 2^32 + 16 over a file as long) was cut
+    // to its low 32 bits, and the read below filled the 16-byte array with
+    // the whole window.
+    if (n > INT32_MAX) {
+      throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                      static_cast<long long>(n), 1);
+    }
     buffer.size(static_cast<int32>(n));
     int64 got = 0;
     if (seekTo(descriptor, newOffset, SEEK_SET) == newOffset) {
@@ -589,7 +598,9 @@ int64 esm_OutFStream::_write(const void* bufA, int64 sizeA) {
   return done;
 }
 
-int64 esm_OutFStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) { return _write(bufA, typeSizeA * sizeA); }
+int64 esm_OutFStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) {
+  return _write(bufA, esm_saturatedProduct(typeSizeA, sizeA));
+}
 
 bool esm_OutFStream::open() const { return descriptor != -1; }
 

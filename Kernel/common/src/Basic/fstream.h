@@ -164,5 +164,7 @@ class esm_SaveFStream : public esm_OutFStream {
 // The directory part of a '/'-separated name: up to its last '/' (a drive
 // root such as C:/ keeps its slash) or through a drive's ':'; empty if none.
 ert_String esm_directoryPart(const ert_String& nameA);
+// The length of the directory part of the first lengthA characters of nameA.
+int32 esm_directoryLength(const char* nameA, int32 lengthA);
 
 #endif  // KERNEL_COMMON_SRC_BASIC_FSTREAM_H_

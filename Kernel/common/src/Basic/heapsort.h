@@ -24,8 +24,11 @@ namespace ebs_heap_internal {
 template <bool Descend, class Type, class IndexType>
 inline void siftDown(Type* bA, IndexType* xA, int32 hA, int32 lengthA, const Type& vA, IndexType ivA) {
   for (;;) {
-    int32 c = 2 * hA + 1;
-    if (c >= lengthA) break;
+    // In 64 bits: past 2^30 elements 2h + 1 left int32, and the wrapped
+    // child read far before the block.
+    int64 child = 2 * static_cast<int64>(hA) + 1;
+    if (child >= lengthA) break;
+    int32 c = static_cast<int32>(child);
     if (c + 1 < lengthA) {
       bool right = Descend ? ebs_sortKey(bA[c]) > ebs_sortKey(bA[c + 1]) : ebs_sortKey(bA[c]) < ebs_sortKey(bA[c + 1]);
       if (right) ++c;

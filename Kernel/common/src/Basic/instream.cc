@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Kernel/common/src/Basic/filechain.h"
+#include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 
 namespace {
@@ -43,6 +44,22 @@ uint64 scaleByTen(uint64 valueA, int32 scaleA) {
 int32 signedExponent(uint64 digitsA, int32 signA) {
   return static_cast<int32>(static_cast<uint32>(digitsA) * static_cast<uint32>(signA));
 }
+
+// The rest of the current line, at most 63 characters, taken raw (line ends
+// consumed, not counted): a parse error names the text it stopped on.
+void restOfLine(esm_InStream& inA, char (&lineA)[64]) {
+  int32 n = 0;
+  while (n < 63 && !inA.eof()) {
+    uint8 c = inA._get();
+    if (c == '\r' || c == '\n') break;
+    lineA[n++] = static_cast<char>(c);
+  }
+  lineA[n] = 0;
+}
+
+bool isDigit(uint8 byteA) { return byteA >= '0' && byteA <= '9'; }
+
+void requireDigit(esm_InStream& inA, bool fractionA);
 
 }  // namespace
 
@@ -144,9 +161,13 @@ void esm_InStream::putBack(uint8 byteA) {
   _putBack(byteA);
 }
 
-int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) { return _read(bufA, sizeA * countA); }
+int64 esm_InStream::read(void* bufA, int64 sizeA, int64 countA) {
+  return _read(bufA, esm_saturatedProduct(sizeA, countA));
+}
 
-int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) { return _peek(bufA, sizeA * countA); }
+int64 esm_InStream::peek(void* bufA, int64 sizeA, int64 countA) {
+  return _peek(bufA, esm_saturatedProduct(sizeA, countA));
+}
 
 void esm_InStream::read(char& charA) {
   if (ioTypeE == esm_IO_ASCII) {
@@ -218,14 +239,7 @@ bool esm_InStream::isNext(const char* textA) {
 void esm_InStream::expect(const char* textA) {
   if (textA == nullptr || match(textA)) return;
   char line[64];
-  int32 n = 0;
-  // The rest of the line is taken raw: the error names the line it is on.
-  while (n < 63 && !eof()) {
-    uint8 c = _get();
-    if (c == '\r' || c == '\n') break;
-    line[n++] = static_cast<char>(c);
-  }
-  line[n] = 0;
+  restOfLine(*this, line);
   parseError("reading  '%s'\nexpected '%s'", line, textA);
 }
 
@@ -333,27 +347,67 @@ int32 esm_InStream::readExponent() {
   get();
   skipWhiteSpace();
   int32 sign = readSign();
+  requireDigit(*this, false);
   return signedExponent(readDigits(nullptr, nullptr), sign);
 }
 
 namespace {
 
-// A text number whose digits the end of the data (or the zero after a text
-// held in memory) takes: without a digit it read as 0, so a text form cut
-// before its last value read without an error as another object (a width
-// "= " read as 0). Elsewhere a place without digits still reads as 0.
-void requireNumber(esm_InStream& inA) {
-  if (inA._peek() == 0) inA.parseError("reading  ''\nexpected a number");
+// A text number begins with a digit (after its sign; a fraction may begin
+// with its point, ".5"). A place without one read as 0 and left what stood
+// there to the next read: a form cut after its last label ("size =" at the
+// end of the data) or damaged there read without an error as another object
+// ("width =" then the next line's "height = 5" as a width 0, "( 1, , 3 )" as
+// three numbers, "1.5e+" as 1.5). The writer puts a digit in every number it
+// prints (or the words for a NaN and the infinities, read before this).
+bool digitAhead(esm_InStream& inA, bool fractionA) {
+  uint8 c = inA._peek();
+  if (isDigit(c)) return true;
+  if (!fractionA || c != '.') return false;
+  inA.get();
+  bool digit = isDigit(inA._peek());
+  inA.putBack(c);
+  return digit;
+}
+
+void requireDigit(esm_InStream& inA, bool fractionA) {
+  if (digitAhead(inA, fractionA)) return;
+  char line[64];
+  restOfLine(inA, line);
+  inA.parseError("reading  '%s'\nexpected a number", line);
+}
+
+// The digit run read at once after an integer's digits: empty after every
+// separator the writer puts there, which the first run puts back. Only after
+// a byte that stays consumed (1, or 128 to 255; a 0 inside the data) did it
+// meet digits, and it scaled the number by them: a form damaged there read
+// as another number without an error ("3\x802" as 300), so it is refused.
+int32 readScale(esm_InStream& inA) {
+  int32 digits = 0;
+  int32 scale = static_cast<int32>(inA.readDigits(nullptr, &digits));
+  if (digits > 0) inA.parseError("reading  '%i'\nexpected a number", static_cast<int>(scale));
+  return scale;
 }
 
 }  // namespace
 
+bool esm_InStream::numberAhead(bool fractionA) {
+  uint8 sign = _peek();
+  bool hasSign = sign == '+' || sign == '-';
+  if (hasSign) get();
+  uint8 c = _peek();
+  bool number = digitAhead(*this, fractionA) ||
+                (fractionA && ((c == 'n' && isNext("nan")) || (c == 'i' && isNext("inf"))));
+  if (hasSign) putBack(sign);
+  return number;
+}
+
 int64 esm_InStream::readInt64Ascii() {
   skipWhiteSpace();
   int32 sign = readSign();
-  requireNumber(*this);
+  requireDigit(*this, false);
   uint64 value = readDigits(nullptr, nullptr);
-  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  int32 scale = readScale(*this);
   if (scale < 0) return 0;
   value = scaleByTen(value, scale);
   return static_cast<int64>(sign < 0 ? 0 - value : value);
@@ -366,11 +420,12 @@ uint64 esm_InStream::readUInt64Ascii() {
     get();
   } else if (c == '-') {
     get();
+    requireDigit(*this, false);
     return 0;
   }
-  requireNumber(*this);
+  requireDigit(*this, false);
   uint64 value = readDigits(nullptr, nullptr);
-  int32 scale = static_cast<int32>(readDigits(nullptr, nullptr));
+  int32 scale = readScale(*this);
   if (scale < 0) return 0;
   return scaleByTen(value, scale);
 }
@@ -385,13 +440,13 @@ double esm_InStream::readDoubleAscii() {
     get();
     sign = -1.0;
   }
-  requireNumber(*this);
   // The writer prints a NaN or an infinity as printf does ("nan", "-nan",
   // "inf", "-inf"); read as 0 with the word left in the stream, an object
   // holding one was written in text and then refused, or read as another.
   c = _peek();
   if (c == 'n' && match("nan")) return std::copysign(std::numeric_limits<double>::quiet_NaN(), sign);
   if (c == 'i' && match("inf")) return std::copysign(std::numeric_limits<double>::infinity(), sign);
+  requireDigit(*this, true);
   bool hex = false;
   double value = static_cast<double>(readDigits(&hex, nullptr));
   if (hex) return value * sign;
@@ -407,6 +462,7 @@ double esm_InStream::readDoubleAscii() {
     get();
     skipWhiteSpace();
     int32 expSign = readSign();
+    requireDigit(*this, false);
     int32 exponent = signedExponent(readDigits(nullptr, nullptr), expSign);
     if (exponent < -300) {
       // A power of ten below 1e-300 is itself subnormal, with few bits left:

@@ -3,8 +3,9 @@
 // typed reads parse text or copy little-endian bytes accordingly. It owns the
 // tokenizer (white space, '#' comments, labels), the number syntax and the
 // parse errors ("esm_InStream parse error" with file and line). Concrete
-// streams supply the bytes; at the end of data _get/_peek return 0. Text
-// number readers never fail; short binary reads raise. One thread at a time.
+// streams supply the bytes; at the end of data _get/_peek return 0. A text
+// number without a digit where it begins (or after its exponent's 'e') and
+// short binary reads raise the parse error. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BASIC_INSTREAM_H_
 #define KERNEL_COMMON_SRC_BASIC_INSTREAM_H_
 
@@ -80,6 +81,10 @@ class esm_InStream : public ert_RefCounted {
   void skipUntil(const char* delimitersA);
   void skipUntil(char delimiterA);
 
+  // Whether a text number begins here: a digit after an optional sign; with
+  // fractionA also a point before a digit, or the words for a NaN and the
+  // infinities. Nothing stays consumed.
+  bool numberAhead(bool fractionA);
   uint64 readDigits(bool* hexA, int32* countA);
   int32 readSign();
   int32 readExponent();

@@ -4,6 +4,12 @@
 #include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/typedarr_internal.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // The table's text order: bytes as signed 8-bit values, then the length.
@@ -18,6 +24,10 @@ int32 compareTexts(const char* aA, int32 aLengthA, const char* bA, int32 bLength
 }
 
 bool sameText(const ert_String& aA, const ert_String& bA) { return strcmp(aA.cStr(), bA.cStr()) == 0; }
+
+const char* const kEmptyText = "void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): string is empty";
+const char* const kTextContained = "void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): stringA already contained";
+const char* const kKeyContained = "void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): keyA already contained";
 
 }  // namespace
 
@@ -155,16 +165,12 @@ bool ebs_IntAssoc::newKey(int32& keyA) const {
 
 void ebs_IntAssoc::add(const ebs_String& stringA, int32 keyA) {
   ebs_String text(stringA.cStr());  // a private copy, up to the first zero byte
-  if (text.length == 0) throw ert_Error("void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): string is empty");
+  if (text.length == 0) throw ert_Error("%s", kEmptyText);
   int32 n = numberOfAssocsE;
   int32 s = stringPosition(text.cStr(), text.length);
-  if (s < n && sameText(stringArrE[s], text)) {
-    throw ert_Error("void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): stringA already contained");
-  }
+  if (s < n && sameText(stringArrE[s], text)) throw ert_Error("%s", kTextContained);
   int32 p = keyPosition(keyA);
-  if (p < n && keyArrE[keyIndexArrE[p]] == keyA) {
-    throw ert_Error("void ebs_IntAssoc::add( const ebs_String& stringA, int32 keyA ): keyA already contained");
-  }
+  if (p < n && keyArrE[keyIndexArrE[p]] == keyA) throw ert_Error("%s", kKeyContained);
   if (keyArrE.allocatedSize <= n) {
     // Grows to 2n + 2 entries, keeping them; nothing changes if this fails.
     int32 capacity = ebs_arr::grownCapacity(n);
@@ -319,39 +325,41 @@ esm_OutStream& ebs_IntAssoc::write(esm_OutStream& outA) const {
   return outA;
 }
 
-esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
-  free();
-  ebs_Object::read(inA);
-  const char* sig = "esm_InStream& ebs_IntAssoc::read( esm_InStream& inA )";
+namespace {
+
+// The entries of a stored body in their order, each handed to takeA: the
+// binary form, the older counted text form or the text form.
+template <class Take>
+void readEntries(esm_InStream& inA, const char* sigA, Take& takeA) {
   ebs_String text;
   int32 key = 0;
   if (inA.ioType() != esm_IO_ASCII) {
     int32 n = 0;
     inA.read(n);
-    inA.checkCount(n, 5, sig);  // at least a line feed and a key each
+    inA.checkCount(n, 5, sigA);  // at least a line feed and a key each
     for (int32 i = 0; i < n; ++i) {
       text.readLine(inA);
       inA.read(key);
-      add(text, key);
+      takeA(text, key);
     }
-    return inA;
+    return;
   }
   if (inA.match("numberOfAssocs =")) {
     int32 n = 0;
     inA.read(n);
-    inA.checkCount(n, 3, sig);
+    inA.checkCount(n, 3, sigA);
     for (int32 i = 0; i < n; ++i) {
       inA.read(key);
       inA.expect("=");
       inA.skipWhiteSpace();
       text.readLine(inA);
-      add(text, key);
+      takeA(text, key);
     }
-    return inA;
+    return;
   }
   bool quoted = false;
   for (bool firstEntry = true; !inA.match("end_of_list"); firstEntry = false) {
-    if (inA.eof()) inA.parseError("%s: the list ends without end_of_list", sig);
+    if (inA.eof()) inA.parseError("%s: the list ends without end_of_list", sigA);
     inA.read(key);
     inA.skipWhiteSpace();
     inA.expect("=");
@@ -362,7 +370,59 @@ esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
     } else {
       text.readLine(inA);
     }
-    add(text, key);
+    takeA(text, key);
   }
+}
+
+}  // namespace
+
+// Each entry is checked as add checks it, in its order, and the tables are
+// built once at the end (also when a later entry fails, from the entries
+// before it). Added one by one, every entry shifted and renumbered the
+// tables: a stored list of n entries took n^2 / 2 steps, a few megabytes of
+// it minutes.
+esm_InStream& ebs_IntAssoc::read(esm_InStream& inA) {
+  free();
+  ebs_Object::read(inA);
+  const char* sig = "esm_InStream& ebs_IntAssoc::read( esm_InStream& inA )";
+  std::vector<std::pair<std::string, int32>> entries;
+  std::set<std::string> texts;  // ordered sets: no input can make their lookups linear
+  std::set<int32> keys;
+  auto take = [&](const ebs_String& textA, int32 keyA) {
+    std::string text(textA.cStr());  // up to the first zero byte, as add keeps it
+    if (text.empty()) throw ert_Error("%s", kEmptyText);
+    if (texts.count(text) != 0) throw ert_Error("%s", kTextContained);
+    if (keys.count(keyA) != 0) throw ert_Error("%s", kKeyContained);
+    texts.insert(text);
+    keys.insert(keyA);
+    entries.emplace_back(std::move(text), keyA);
+  };
+  auto install = [&] {
+    const int32 n = static_cast<int32>(entries.size());
+    std::vector<int32> order(static_cast<size_t>(n));
+    for (int32 i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int32 aA, int32 bA) {
+      const std::string& a = entries[aA].first;
+      const std::string& b = entries[bA].first;
+      return compareTexts(a.data(), static_cast<int32>(a.size()), b.data(), static_cast<int32>(b.size())) < 0;
+    });
+    stringArrE.size(n);
+    keyArrE.size(n);
+    keyIndexArrE.size(n);
+    for (int32 i = 0; i < n; ++i) {
+      stringArrE[i] = entries[order[i]].first.c_str();
+      keyArrE[i] = entries[order[i]].second;
+      keyIndexArrE[i] = i;
+    }
+    std::sort(keyIndexArrE.data, keyIndexArrE.data + n, [this](int32 aA, int32 bA) { return keyArrE[aA] < keyArrE[bA]; });
+    numberOfAssocsE = n;
+  };
+  try {
+    readEntries(inA, sig, take);
+  } catch (...) {
+    install();
+    throw;
+  }
+  install();
   return inA;
 }

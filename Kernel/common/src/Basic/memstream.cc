@@ -131,7 +131,10 @@ bool esm_OutMemStream::_put(uint8 byteA) {
 int64 esm_OutMemStream::_write(const void* bufA, int64 sizeA) {
   const uint8* src = static_cast<const uint8*>(bufA);
   if (sizeA <= 0) return 0;
-  if (position + sizeA <= blockSize) {
+  // Compared as a difference: the position plus a size near the int64 limit
+  // overflowed (undefined behaviour; wrapped, the copy below ran past the
+  // block).
+  if (sizeA <= blockSize - position) {
     memcpy(block + position, src, static_cast<size_t>(sizeA));
     position += sizeA;
     return sizeA;
@@ -154,7 +157,7 @@ int64 esm_OutMemStream::_write(const void* bufA, int64 sizeA) {
 }
 
 int64 esm_OutMemStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) {
-  return _write(bufA, typeSizeA * sizeA);
+  return _write(bufA, esm_saturatedProduct(typeSizeA, sizeA));
 }
 
 bool esm_OutMemStream::open() const { return block != nullptr; }

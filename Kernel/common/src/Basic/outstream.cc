@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Kernel/common/src/Basic/seektarget.h"
+
 esm_OutStream::esm_OutStream() : mbcsType(1), ioTypeE(esm_IO_ASCII), indentLevelE(0), atLineStart(true), depthE(0) {
   formatBuffer.size(1024);
 }
@@ -24,7 +26,7 @@ int64 esm_OutStream::_write(const void* bufA, int64 sizeA) {
 }
 
 int64 esm_OutStream::_write(const void* bufA, int64 typeSizeA, int64 sizeA) {
-  return _write(bufA, typeSizeA * sizeA);
+  return _write(bufA, esm_saturatedProduct(typeSizeA, sizeA));
 }
 
 esm_OutStream::Nesting::Nesting(esm_OutStream& outA) : out_(outA) {

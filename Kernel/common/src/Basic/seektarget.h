@@ -17,6 +17,15 @@ inline int64 esm_saturatedSum(int64 aA, int64 bA) {
   return sum;
 }
 
+// A byte count given as an element size times a count: a product past the
+// int64 limits overflowed (undefined behaviour) where a caller passed a count
+// at the end of its type; it stops at the limit, more than any block holds.
+inline int64 esm_saturatedProduct(int64 aA, int64 bA) {
+  int64 product;
+  if (__builtin_mul_overflow(aA, bA, &product)) return (aA < 0) != (bA < 0) ? INT64_MIN : INT64_MAX;
+  return product;
+}
+
 template <typename Current, typename End>
 inline bool esm_seekTarget(int64 indexA, int32 originA, Current currentA, End endA, int64* targetA) {
   switch (originA) {

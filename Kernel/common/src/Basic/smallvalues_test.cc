@@ -177,6 +177,26 @@ TEST(Dot, FloatLaneOrder) {
   }
 }
 
+// Finite elements whose float products or partial sums overflow: the dot
+// product they stand for, inf only beyond float.
+TEST(Dot, FloatOverflowsOfFiniteElements) {
+  const std::vector<float> huge(16, 3e38f);
+  std::vector<float> signs(16, 1.0f);
+  for (size_t i = 8; i < 16; ++i) signs[i] = -1.0f;
+  const struct {
+    std::vector<float> a, b;
+    float want;
+  } rows[] = {
+      {{1e30f, 1e30f}, {1e30f, -1e30f}, 0.0f},    // products of 1e60 cancel
+      {{3e38f, 3e38f, -3e38f}, {1, 1, 1}, 3e38f},  // a partial sum of 6e38
+      {huge, signs, 0.0f},                         // lane sums of 6e38
+      {{3e38f, 3e38f}, {1, 1}, INFINITY},          // beyond float
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.want, ebs_dot(row.a.data(), row.b.data(), static_cast<int32>(row.a.size()))) << row.a[0];
+  }
+}
+
 TEST(Dot, Int16WrapsModulo2To32) {
   int16 low[2] = {-32768, -32768};
   EXPECT_EQ(INT32_MIN, ebs_dot(low, low, 2));

@@ -37,7 +37,7 @@ TEST(EsmInStream, TextIntegers) {
     const char* text;
     int64 value;
     const char* rest;
-  } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"abc", 0, "abc"}, {"4294967297", 1, ""},
+  } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"4294967297", 1, ""},
               {"# c\n 5 x", 5, " x"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -134,11 +134,7 @@ TEST(EsmInStream, EndOfTextStream) {
   esm_InMemStream z(zeroEnded, sizeof zeroEnded, esm_IO_ASCII);
   z.expect("x =");
   EXPECT_EQ(noNumber, errorOf([&] { z.read(i); }));
-  // Elsewhere a place without digits still reads as 0, and a number cut
-  // inside reads as the digits it keeps: the form cannot tell.
-  TextIn word("abc");
-  word.in.read(i);
-  EXPECT_EQ(0, i);
+  // A number cut inside reads as the digits it keeps: the form cannot tell.
   TextIn cut("12");
   cut.in.read(d);
   EXPECT_EQ(12, d);
@@ -147,6 +143,62 @@ TEST(EsmInStream, EndOfTextStream) {
             errorOf([&] { t.in.read(b); }));
   EXPECT_EQ("ert_Error esm_InStream parse error in line 1:\nreading  ''\nexpected 'x ='\n",
             errorOf([&] { t.in.expect("x ="); }));
+}
+
+// A place where a number stands without a digit of it (a form cut after its
+// label, or damaged there) read as 0 and left what stood there to the next
+// read, which often took it: "width =" with the next line's "height = 5" read
+// as a width 0. Each is refused, naming the text found.
+TEST(EsmInStream, PlacesWithoutDigitsRefused) {
+  enum Reader { kInt, kUnsigned, kDouble, kExponent };
+  struct Row {
+    const char* text;
+    Reader reader;
+    const char* found;
+  } rows[] = {{"abc", kInt, "abc"},
+              {"\nheight = 5", kInt, "height = 5"},
+              {"- 3", kInt, " 3"},
+              {", 3 )", kInt, ", 3 )"},
+              {"\xff 2", kInt, "\xff 2"},
+              {"x", kUnsigned, "x"},
+              {"-x", kUnsigned, "x"},
+              {".", kDouble, "."},
+              {"-.e5", kDouble, ".e5"},
+              {"nil", kDouble, "nil"},
+              {"1.5e+", kDouble, ""},
+              {"2e x", kDouble, "x"},
+              {"E -", kExponent, ""},
+              // Digits after a byte the integer readers consume scaled the
+              // number by them: 300, 7 * 10^5.
+              {"3\x80" "2", kInt, "2"},
+              {"7\x01" "5 )", kUnsigned, "5"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    TextIn t(row.text);
+    int32 i = 0;
+    uint32 u = 0;
+    double d = 0;
+    std::string error = errorOf([&] {
+      if (row.reader == kInt) t.in.read(i);
+      if (row.reader == kUnsigned) t.in.read(u);
+      if (row.reader == kDouble) t.in.read(d);
+      if (row.reader == kExponent) t.in.readExponent();
+    });
+    EXPECT_NE(std::string::npos, error.find(std::string("reading  '") + row.found + "'\nexpected a number\n")) << error;
+  }
+  // What the writer prints still reads, and a number ahead is told without
+  // consuming it.
+  TextIn fine("5. .5 -nan +inf 1e+06");
+  double d = 0;
+  for (double want : {5.0, 0.5}) {
+    EXPECT_TRUE(fine.in.skipWhiteSpace().numberAhead(true));
+    fine.in.read(d);
+    EXPECT_EQ(want, d);
+  }
+  fine.in.skipWhiteSpace();
+  EXPECT_TRUE(fine.in.numberAhead(true));
+  EXPECT_FALSE(fine.in.numberAhead(false));
+  EXPECT_EQ(6, fine.in.tell());
 }
 
 TEST(EsmInStream, LabelsCommentsAndLines) {
@@ -386,6 +438,112 @@ TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
   EXPECT_EQ("ert_Error bool esm_OutMemStream::_put( uint8 byteA ): stream is closed", errorOf([&] { nothing._put(1); }));
 }
 
+// Rows that each run in a child, for faults the sanitizers (or the stack)
+// end the process on: each must hold there.
+struct ChildRow {
+  const char* name;
+  std::function<bool()> holds;
+};
+
+void expectEachHoldsInChild(const std::vector<ChildRow>& rowsA) {
+  for (const ChildRow& row : rowsA) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.holds() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Byte counts at the end of int64: an element size times a count, or the
+// write position plus a size, overflowed (undefined behaviour; wrapped, a
+// read took nothing, a write copied past the block). Each runs in a child:
+// unmended, the sanitizers end it.
+TEST(EsmStreamDeathTest, ByteCountsAtTheEndOfTheType) {
+  const uint8 four[4] = {1, 2, 3, 4};
+  const std::string bounds = "esm_BoundsError int64 esm_OutMemStream::_write( const void* bufA, int64 sizeA ): "
+                             "attempt to write beyond end of stream";
+  expectEachHoldsInChild({
+      {"read of a size times a count past int64",
+       [&] {
+         esm_InMemStream in(four, 4, esm_IO_BINARY);
+         uint8 got[4] = {};
+         return in.read(got, INT64_MAX, 2) == 4 && got[3] == 4;
+       }},
+      {"peek of a size times a count past int64",
+       [&] {
+         esm_InMemStream in(four, 4, esm_IO_BINARY);
+         uint8 got[4] = {};
+         return in.peek(got, 2, INT64_MAX) == 4 && in.tell() == 0;
+       }},
+      {"write of a size times a count past int64",
+       [&] {
+         uint8 block[4];
+         esm_OutMemStream out(block, 4, esm_IO_BINARY);
+         return errorOf([&] { out._write(four, INT64_MAX, 2); }) == bounds && block[3] == 4;
+       }},
+      {"write whose end passes int64",
+       [&] {
+         uint8 block[8];
+         esm_OutMemStream out(block, 8, esm_IO_BINARY);
+         out.write(static_cast<int32>(0));
+         return errorOf([&] { out._write(four, INT64_MAX - 2); }) == bounds && block[7] == 4;
+       }},
+      {"text sink given a size times a count past int64",
+       [&] {
+         // Takes three bytes, then fails as a full device does.
+         class ThreeBytes : public esm_OutStream {
+          public:
+           bool _put(uint8) override { return ++taken <= 3; }
+           bool open() const override { return true; }
+           int64 seekp(int64, int32) override { return 0; }
+           int64 tell() override { return 0; }
+           int32 taken = 0;
+         } sink;
+         return sink._write(four, INT64_MAX, 3) == 3;
+       }},
+  });
+}
+
+// A reference attached, directly or through others, to itself forwarded
+// every operation to itself until the stack ran out. Each is refused and
+// leaves the reference as it was; a child runs each, as unmended it crashes.
+TEST(EsmStreamRefDeathTest, CyclesAreRefused) {
+  auto refused = [](const std::function<void()>& attachA) {
+    return errorOf(attachA).find("the stream leads back to this reference") != std::string::npos;
+  };
+  expectEachHoldsInChild({
+      {"output reference attached to itself",
+       [&] {
+         esm_OutStreamRef a;
+         return refused([&] { a.attach(&a); }) && a.attached() == nullptr;
+       }},
+      {"output references attached to each other",
+       [&] {
+         esm_OutMemStream sink(esm_IO_ASCII);
+         esm_OutStreamRef c;
+         esm_OutStreamRef a;
+         c.attach(&sink);
+         a.attach(&c);
+         a.write("x");
+         bool through = refused([&] { c.attach(&a); }) && c.attached() == &sink && sink.size() == 1;
+         esm_OutStreamRef* b = new esm_OutStreamRef;
+         b->attach(&a);
+         return through && refused([&] { a.attachNew(b); }) && a.attached() == &c;
+       }},
+      {"output reference given the stream of one attached to it",
+       [&] {
+         esm_OutStreamRef a, b;
+         b.attach(&a);
+         return refused([&] { a = b; }) && a.attached() == nullptr;
+       }},
+      {"input reference attached to itself",
+       [&] {
+         esm_InStreamRef a;
+         esm_InStreamRef* b = new esm_InStreamRef;
+         b->attach(&a);
+         return refused([&] { a.attach(&a); }) && refused([&] { a.attachNew(b); }) && !a.open();
+       }},
+  });
+}
+
 class FileStreamTest : public fa_test::ScratchDir {
  protected:
   void writeBytes(const std::string& nameA, const std::vector<uint8>& bytesA) {
@@ -467,6 +625,27 @@ TEST_F(FileStreamTest, OneByteBinaryReadsFailAtTheEndOfEveryStreamKind) {
                 errorOf([&] { r.read(*kind.in); }));
     }
   }
+}
+
+// A window past the int32 bound of its array, over a file that long (sparse:
+// nothing is written), was cut to its low 32 bits: 2^32 + 16 bytes read into
+// a 16-byte array. In a child, as unmended it writes past the array.
+TEST_F(FileStreamTest, WindowPastTheArrayBoundIsRefused) {
+  const std::string name = dir + "long.bin";
+  const int64 window = (static_cast<int64>(1) << 32) + 16;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_NE(-1, fd);
+  bool sparse = ftruncate(fd, window) == 0;
+  ::close(fd);
+  if (!sparse) GTEST_SKIP() << "no file of 4 GiB here";
+  EXPECT_EXIT(
+      {
+        esm_InFStream in(ert_String(name.c_str()), esm_IO_BINARY);
+        std::string error = errorOf([&] { in.setBuffer(0, 0, window); });
+        exit(error.find("Failed to allocate 4294967312 units of 1 bytes") != std::string::npos && in.tell() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  unlink(name.c_str());
 }
 
 TEST_F(FileStreamTest, InputOpenErrorsNamesAndEmptyFiles) {

@@ -12,13 +12,56 @@ esm_InStreamRef esm_stdIn;
 
 namespace {
 bool g_stdStreamsReady = false;
+
+// Whether streamA is refA or a reference whose chain of attached streams
+// reaches refA. Chains end: no cycle is ever let in.
+template <class Ref, class Stream>
+bool leadsTo(const Stream* streamA, const Ref* refA) {
+  for (const Stream* s = streamA; s != nullptr;) {
+    if (s == refA) return true;
+    const Ref* ref = dynamic_cast<const Ref*>(s);
+    s = ref == nullptr ? nullptr : ref->attached();
+  }
+  return false;
 }
+
+[[noreturn]] void refuseCycle(const char* signatureA) {
+  throw esm_Error("%s: the stream leads back to this reference", signatureA);
+}
+
+// Holds streamA in ptrA (adopting a new stream when newA), unless it leads
+// back to refA; a refused new stream is released.
+template <class Ptr, class Ref, class Stream>
+void attachChecked(Ptr& ptrA, const Ref* refA, Stream* streamA, bool newA, const char* signatureA) {
+  Ptr held;
+  if (newA) {
+    held.adopt(streamA);
+  } else {
+    held.take(streamA);
+  }
+  if (leadsTo(streamA, refA)) refuseCycle(signatureA);
+  ptrA = held;
+}
+
+}  // namespace
 
 esm_OutStreamRef::esm_OutStreamRef(const esm_OutStreamRef& refA) : esm_OutStream() { operator=(refA); }
 
 esm_OutStreamRef& esm_OutStreamRef::operator=(const esm_OutStreamRef& refA) {
-  if (this != &refA) ptr.take(refA.ptr.get());
+  if (this == &refA) return *this;
+  if (leadsTo(refA.ptr.get(), this)) {
+    refuseCycle("esm_OutStreamRef& esm_OutStreamRef::operator=( const esm_OutStreamRef& refA )");
+  }
+  ptr.take(refA.ptr.get());
   return *this;
+}
+
+void esm_OutStreamRef::attach(esm_OutStream* streamA) {
+  attachChecked(ptr, this, streamA, false, "void esm_OutStreamRef::attach( esm_OutStream* streamA )");
+}
+
+void esm_OutStreamRef::attachNew(esm_OutStream* streamA) {
+  attachChecked(ptr, this, streamA, true, "void esm_OutStreamRef::attachNew( esm_OutStream* streamA )");
 }
 
 esm_OutStream& esm_OutStreamRef::stream(const char* signatureA) const {
@@ -69,6 +112,14 @@ esm_InStreamRef& esm_InStreamRef::operator=(const esm_InStreamRef& refA) {
 esm_InStream& esm_InStreamRef::stream(const char* signatureA) const {
   if (ptr.isNull()) throw esm_Error("%s: no input stream attached (forgot to initialize library ?)", signatureA);
   return *ptr;
+}
+
+void esm_InStreamRef::attach(esm_InStream* streamA) {
+  attachChecked(ptr, this, streamA, false, "void esm_InStreamRef::attach( esm_InStream* streamA )");
+}
+
+void esm_InStreamRef::attachNew(esm_InStream* streamA) {
+  attachChecked(ptr, this, streamA, true, "void esm_InStreamRef::attachNew( esm_InStream* streamA )");
 }
 
 bool esm_InStreamRef::eof() { return stream("bool esm_InStreamRef::eof()").eof(); }

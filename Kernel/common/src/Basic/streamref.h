@@ -28,8 +28,11 @@ class esm_OutStreamRef : public esm_OutStream {
   virtual esm_OutStreamRef& operator=(const esm_OutStreamRef& refA);
 
   esm_OutStream& stream(const char* signatureA) const;
-  void attach(esm_OutStream* streamA) { ptr.take(streamA); }
-  void attachNew(esm_OutStream* streamA) { ptr.adopt(streamA); }
+  // A stream that leads back to this reference (itself, or a reference
+  // attached to it) is refused with esm_Error: every forwarded operation
+  // would call itself until the stack ran out. attachNew releases it then.
+  void attach(esm_OutStream* streamA);
+  void attachNew(esm_OutStream* streamA);
   esm_OutStream* attached() const { return ptr.get(); }
 
  private:
@@ -54,8 +57,9 @@ class esm_InStreamRef : public esm_InStream {
   int64 tell() override;
   virtual esm_InStreamRef& operator=(const esm_InStreamRef& refA);
 
-  void attach(esm_InStream* streamA) { ptr.take(streamA); }
-  void attachNew(esm_InStream* streamA) { ptr.adopt(streamA); }
+  // Refused as the output reference refuses it.
+  void attach(esm_InStream* streamA);
+  void attachNew(esm_InStream* streamA);
   esm_InStream* attached() const { return ptr.get(); }
 
  private:

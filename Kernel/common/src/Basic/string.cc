@@ -197,6 +197,12 @@ void ert_convert(const ert_TmplString<wchar_t>& srcA, ert_TmplString<char>& dstA
   dstA = scratch.data;
 }
 
+namespace {
+
+const char* const kStringNotWritten = "void esm_OutStream::write( const char* stringA ): could not write string '%s'";
+
+}  // namespace
+
 esm_OutStream& operator<<(esm_OutStream& outA, const ert_String& stringA) {
   outA.write(stringA.cStr());
   return outA;
@@ -228,13 +234,15 @@ esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA) {
     // the text when read back (a script of two lines gained a tab a round).
     const char* text = stringA.cStr();
     const int64 n = static_cast<int64>(strlen(text));
-    if (n > 0 && outA._write(text, n) != n) {
-      throw ert_Error("void esm_OutStream::write( const char* stringA ): could not write string '%s'", text);
-    }
+    if (n > 0 && outA._write(text, n) != n) throw ert_Error(kStringNotWritten, text);
     outA.put('"');
     return outA;
   }
-  outA._write(stringA.cStr(), stringA.length + 1);
+  // A stream that takes the bytes only in part (a full disk, without raising)
+  // cut the text or its zero byte: the write looked done, and the stored form
+  // read back as another object.
+  const int64 n = static_cast<int64>(stringA.length) + 1;
+  if (outA._write(stringA.cStr(), n) != n) throw ert_Error(kStringNotWritten, stringA.cStr());
   return outA;
 }
 

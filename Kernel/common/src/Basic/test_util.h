@@ -77,6 +77,14 @@ std::string formOf(const Type& objectA, esm_IOType typeA = esm_IO_ASCII) {
   return bytesOf(out);
 }
 
+// objectA (anything with read( esm_InStream& )) read from bytesA in form typeA.
+template <class Object>
+void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
+  static const char kNothing = 0;
+  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
+  objectA.read(in);
+}
+
 // Reads roundsA mutations of the seed streams (bytes replaced, flipped or
 // inserted, streams cut short) through the generic object reader; each must
 // end in an ert_Error or a clean read, never in a crash (ASan and UBSan

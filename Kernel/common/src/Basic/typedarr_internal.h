@@ -216,6 +216,18 @@ float floatVariance(const ert_TmplArr<T>& arrA, float meanA) {
     float d = static_cast<float>(arrA.data[i]) - meanA;
     q += d * d;
   }
+  if (std::isinf(q) && std::isfinite(meanA)) {
+    // Finite elements whose squared distances add up past the float range
+    // although their variance lies in it (1.5e19, -1.5e19 and 0; the int64
+    // extremes twice each) gave an infinite variance: such a sum is taken
+    // again in double.
+    double wide = 0;
+    for (int32 i = 0; i < arrA.sizeE; ++i) {
+      double d = static_cast<double>(arrA.data[i]) - meanA;
+      wide += d * d;
+    }
+    return static_cast<float>(wide / (arrA.sizeE - 1));
+  }
   return q / static_cast<float>(arrA.sizeE - 1);
 }
 
@@ -465,7 +477,7 @@ void readCounted(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
 }
 
 // The open text form "( 1 2, 3 )": commas optional. Every element is what
-// the stream's number reader makes of the text, 0 where it finds no digits.
+// the stream's number reader makes of the text.
 template <class T>
 void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
   arrA.size(0);
@@ -474,9 +486,10 @@ void readOpen(esm_InStream& inA, ert_TmplArr<T>& arrA, const char* sigA) {
     inA.skipWhiteSpace();
     // Text that the element reader leaves unread (a letter, a lone "." in an
     // integer array, the end of the data) would be read as 0 again and
-    // again: the loop would never end.
+    // again: the loop would never end. Where no number begins the element
+    // reader refuses too, but this form names what it takes besides one.
     const int64 before = inA.tell();
-    if (inA._peek() == 0) inA.parseError("%s: number or ')' expected", sigA);  // the data's end
+    if (!inA.numberAhead(std::is_floating_point_v<T>)) inA.parseError("%s: number or ')' expected", sigA);
     T value;
     readElement(inA, value);
     if (inA.tell() == before) inA.parseError("%s: number or ')' expected", sigA);

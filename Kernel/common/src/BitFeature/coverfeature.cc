@@ -94,7 +94,7 @@ esm_InStream& vbf_CoverFeature::read(esm_InStream& inA) {
   fields.value("patch height =", in.patchHeightE);
   fields.object("ptn arr =", in.ptnArrE);
   fields.object("tfc arr =", in.tfcArrE);
-  fields.value("activity factor =", in.activityFactorE);
+  fields.activityFactor(classId(), in.activityFactorE);
   // Words past the n x W that activity reads are kept as stored; fewer
   // would be read past. A width that is not positive reads none.
   const int64 columns = in.patchWidthE > 0 ? in.patchWidthE : 0;

@@ -753,6 +753,30 @@ TEST_F(FamiliesTest, AnInfiniteFactorTimesNothingCountedIsZero) {
   }
 }
 
+// A stored activity factor that is no number would rate every patch NaN:
+// read refuses it for every feature class of the factory, and the feature
+// keeps what it held.
+TEST_F(FamiliesTest, AnActivityFactorThatIsNoNumberIsRefused) {
+  std::vector<uint32> patchWords(64, ~0u);
+  int32 classes = 0;
+  for (uint32 id = vbf_CID_NoClass + 1; id <= vbf_CID_L04Tld2x4Ftr; ++id) {
+    ebs_ObjectPtr object;
+    errorOf([&] { object.create(vbf_classIdOf(id)); });
+    if (object.isNull()) continue;
+    std::string text = vbf_test::formOf(*object);
+    const size_t at = text.find("activity factor =");
+    if (!object->isA(vbf_classIdOf(vbf_CID_Feature)) || at == std::string::npos) continue;
+    SCOPED_TRACE(vbf_classIdOf(id).name);
+    ++classes;
+    const size_t value = text.find_first_not_of(' ', at + std::string("activity factor =").size());
+    text.replace(value, text.find('\n', value) - value, "nan");
+    const std::string error = errorOf([&] { vbf_test::readFrom(*object, text); });
+    EXPECT_NE(std::string::npos, error.find("::read( esm_InStream& inA ):\nactivity factor is not a number")) << error;
+    EXPECT_EQ(0.0f, static_cast<const vbf_Feature&>(*object).activity(patchWords.data()));
+  }
+  EXPECT_LE(18, classes);
+}
+
 // Stored forms whose counts or positions do not fit the patch are refused
 // and the feature keeps what it held.
 TEST_F(FamiliesTest, ReadRefusesFormsThatDoNotFitThePatch) {

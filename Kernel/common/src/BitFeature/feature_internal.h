@@ -8,6 +8,8 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -77,6 +79,14 @@ class FieldReader {
   void object(const char* keyA, ebs_Object& objectA) {
     if (text_) in_.expect(keyA);
     objectA.read(in_);
+  }
+  // The activity factor of every family. One that is not a number would
+  // rate every patch NaN (each activity is a count times the factor), and
+  // create never makes one, so it is refused; an infinite factor is taken
+  // (a count of 0 rates 0).
+  void activityFactor(const ebs_ClassId& cidA, float& valueA) {
+    value("activity factor =", valueA);
+    if (std::isnan(valueA)) refuseRead(cidA, "activity factor is not a number");
   }
 
  private:

@@ -77,7 +77,7 @@ esm_InStream& vbf_L00Tld1x1Ftr::read(esm_InStream& inA) {
   fields.value("patch width =", in.patchWidthE);
   fields.value("patch height =", in.patchHeightE);
   fields.object("data arr =", in.dataArrE);
-  fields.value("activity factor =", in.activityFactorE);
+  fields.activityFactor(classId(), in.activityFactorE);
   // activity reads the words of the full groups of four columns: more are
   // kept as stored, fewer would be read past. A negative width is taken as
   // stored: it has no group, and activity reads no word.

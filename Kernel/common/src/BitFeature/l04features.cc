@@ -298,7 +298,7 @@ esm_InStream& vbf_L04Dns2x2Ftr::read(esm_InStream& inA) {
   fields.value("patch height =", in.patchHeightE);
   fields.object("data arr =", in.dataArrE);
   fields.value("w shift =", in.wShiftE);
-  fields.value("activity factor =", in.activityFactorE);
+  fields.activityFactor(classId(), in.activityFactorE);
   checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);
   operator=(in);
   return inA;

@@ -199,7 +199,7 @@ esm_InStream& vbf_L06DnsNx4x4Ftr::read(esm_InStream& inA) {
   fields.value("patch height =", in.patchHeightE);
   fields.value("layers =", in.layersE);
   fields.object("data arr =", in.dataArrE);
-  fields.value("activity factor =", in.activityFactorE);
+  fields.activityFactor(classId(), in.activityFactorE);
   // Widths without a cell column and layer counts that are not positive are
   // taken: activity then rates no layer.
   in.vbf_L06DnsNx4x4Ftr::checkRead(in.patchWidthE, in.patchHeightE, in.dataArrE);

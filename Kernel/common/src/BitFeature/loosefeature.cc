@@ -111,7 +111,7 @@ esm_InStream& vbf_LooseFeature::read(esm_InStream& inA) {
   fields.value("patch width =", width);
   fields.value("patch height =", height);
   fields.object("data =", data);
-  fields.value("activity factor =", factor);
+  fields.activityFactor(classId(), factor);
   if (data.size() % 3 != 0) vbf_internal::refuseRead(classId(), "data holds %i values, not three an element", data.size());
   for (int32 k = 0; k < data.size(); k += 3) {
     const Element e = element(data.data + k);

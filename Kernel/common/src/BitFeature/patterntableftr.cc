@@ -81,7 +81,7 @@ esm_InStream& vbf_PatternTableFtr::readTable(esm_InStream& inA, const Form& form
     fields.object(formA.dataKey, data);
   }
   fields.object("table =", table);
-  fields.value("activity factor =", factor);
+  fields.activityFactor(classId(), factor);
   // Arrays longer than activity reads are kept as stored; checkRead refuses
   // fewer words or table values (activity would read past them).
   formA.checkRead(*this, width, height, data, table);

@@ -145,7 +145,7 @@ esm_InStream& vbf_W16Feature::read(esm_InStream& inA) {
   fields.object("ptn arr =", patterns);
   fields.object("thr arr =", thresholds);
   fields.object("ffc arr =", weights);
-  fields.value("activity factor =", factor);
+  fields.activityFactor(classId(), factor);
   fields.value("sum offs =", offset);
   const int32 n = size();
   const int64 columns = width >= n ? width - n + 1 : 0;

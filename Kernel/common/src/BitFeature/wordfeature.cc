@@ -35,7 +35,7 @@ esm_InStream& vbf_WordFeature::readWords(esm_InStream& inA, ReadCheck checkA) {
   fields.value("patch width =", width);
   fields.value("patch height =", height);
   fields.object("data arr =", data);
-  fields.value("activity factor =", factor);
+  fields.activityFactor(classId(), factor);
   // A width that is not positive is taken: activity then rates no column.
   checkA(*this, width, height, data);
   patchWidthE = width;
@@ -102,7 +102,7 @@ esm_InStream& vbf_CptFeature::readCells(esm_InStream& inA, const Shape& shapeA) 
   fields.value("x off =", xOff);
   fields.value("y off =", yOff);
   fields.object("data arr =", data);
-  fields.value("activity factor =", factor);
+  fields.activityFactor(classId(), factor);
   if (const char* problem = gridProblem(shapeA, width, xOff, yOff)) {
     vbf_internal::refuseRead(classId(), "%s (width %i, x off %i, y off %i)", problem, width, xOff, yOff);
   }

@@ -133,8 +133,10 @@ int32 vfr_FusedCue::exportArrSize() const {
 int32 vfr_FusedCue::exportArr(uint32* arrA, int32 arrSizeA) const {
   const int32 need = exportArrSize();
   if (need > arrSizeA) {
-    throw ert_Error("%s:\ninsufficient external cue-memory allocated\n%i bytes required\n%i bytes allocated\n",
-                    kExportSig, need * 4, arrSizeA * 4);
+    // In 64 bits: four times an array size below -2^29 (the caller's count)
+    // overflowed int32.
+    throw ert_Error("%s:\ninsufficient external cue-memory allocated\n%lld bytes required\n%lld bytes allocated\n",
+                    kExportSig, need * 4LL, arrSizeA * 4LL);
   }
   std::memset(arrA, 0, sizeof(uint32) * static_cast<size_t>(need));
   arrA[0] = static_cast<uint32>(need) * 4u;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -118,6 +119,10 @@ TEST_F(FusedCueTest, PackedLayout) {
   EXPECT_EQ("ert_Error int32 vfr_FusedCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\ninsufficient external "
             "cue-memory allocated\n148 bytes required\n144 bytes allocated\n",
             fa_test::errorOf([&] { cue.exportArr(small.data(), 36); }));
+  // A caller's count at the end of its type is reported, not overflowed.
+  EXPECT_EQ("ert_Error int32 vfr_FusedCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\ninsufficient external "
+            "cue-memory allocated\n148 bytes required\n-8589934592 bytes allocated\n",
+            fa_test::errorOf([&] { cue.exportArr(small.data(), INT32_MIN); }));
 
   const std::vector<uint32> empty = packed(vfr_FusedCue());
   ASSERT_EQ(5u, empty.size());

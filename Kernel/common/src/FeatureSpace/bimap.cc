@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/bimap.h"
 
+#include <cmath>
+
 using vfs_internal::checkHeld;
 using vfs_internal::expectKey;
 using vfs_internal::writeField;
@@ -14,6 +16,41 @@ const Type* required(const ebs_ObjectRef& refA, const char* whatA) {
   const Type* held = dynamic_cast<const Type*>(refA.get());
   if (held == nullptr) throw ert_Error("%s:\nMissing or incorrect %s", kMapSignature, whatA);
   return held;
+}
+
+// True when a finite element of vecA times the finite factorA leaves float.
+bool overflows(const ets_FloatVec& vecA, float factorA) {
+  if (!std::isfinite(factorA)) return false;
+  for (int32 j = 0; j < vecA.size(); ++j) {
+    if (std::isfinite(vecA[j]) && std::isinf(vecA[j] * factorA)) return true;
+  }
+  return false;
+}
+
+// A weight far from 0 and 1 (s = 2e38) made s Q and (1 - s) R overflow to
+// inf and -inf and the blend NaN where it is finite (Q = R = x gives x).
+// The float blend outA + restA R, element by element, with the elements
+// whose float steps overflowed for finite values formed in double (s Q from
+// unscaledQA when its product overflowed, else from outA); empty when no
+// product overflowed or the sizes differ (the addition then decides).
+ets_FloatVec wideBlend(const ets_FloatVec& outA, const ets_FloatVec& unscaledQA, float weightA, const ets_FloatVec& rA,
+                       float restA) {
+  ets_FloatVec blend;
+  const int32 n = rA.size();
+  if ((unscaledQA.size() == 0 && !overflows(rA, restA)) || n == 0 || outA.size() != n) return blend;
+  blend.size(n);
+  const bool fromQ = unscaledQA.size() == n;
+  for (int32 j = 0; j < n; ++j) {
+    const float r = rA[j] * restA;
+    blend[j] = outA[j] + r;
+    const double weighted = fromQ ? static_cast<double>(weightA) * unscaledQA[j] : outA[j];
+    const bool finite =
+        std::isfinite(weighted) && std::isfinite(weightA) && std::isfinite(rA[j]) && std::isfinite(restA);
+    if (finite && !std::isfinite(blend[j])) {
+      blend[j] = vfs_internal::narrowed(weighted + static_cast<double>(restA) * rA[j]);
+    }
+  }
+  return blend;
 }
 
 }  // namespace
@@ -91,6 +128,7 @@ const ets_VectorMap& vfs_BiMap::map(const ets_FloatVec& inVecA, ets_FloatVec& ou
   }
   const float rest = 1.0f - weight;
   const ets_VectorMap* branches[2] = {q, r};
+  ets_FloatVec unscaledQ;
   for (int32 b = 0; b < 2; ++b) {
     if (mainPreMap != nullptr) {
       ets_FloatVec p;
@@ -100,11 +138,14 @@ const ets_VectorMap& vfs_BiMap::map(const ets_FloatVec& inVecA, ets_FloatVec& ou
       branches[b]->map(inVecA, workVecE);
     }
     if (b == 0) {
+      if (overflows(workVecE, weight)) unscaledQ = workVecE;
       workVecE *= weight;
       outVecA = workVecE;
     } else {
+      const ets_FloatVec blend = wideBlend(outVecA, unscaledQ, weight, workVecE, rest);
       workVecE *= rest;
       outVecA += workVecE;
+      if (blend.size() > 0) outVecA = blend;
     }
   }
   return *this;

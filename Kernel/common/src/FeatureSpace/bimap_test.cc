@@ -2,6 +2,7 @@
 // branch results, the checked references and the stored form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,26 @@ TEST_F(BiMaps, BlendsByTheWeight) {
   EXPECT_EQ(
       "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (2) != sizeE (1)",
       errorOf([&] { sizes.map(vecOf({3, 99, 0.5f})); }));
+}
+
+// Weights far from 0 and 1 whose products with the branches leave float
+// while the blend does not: the blend, not NaN.
+TEST_F(BiMaps, ProductsBeyondFloat) {
+  const struct {
+    float s, x;
+  } cases[] = {
+      {1e7f, 1e32f},   // s x = 1e39, (1 - s) x = -9.999999e38: the blend is x
+      {-1e7f, 1e32f},  // s x = -1e39, (1 - s) x = 1.0000001e39
+      {1e7f, -1e32f},
+  };
+  for (const auto& c : cases) {
+    vfs_BiMap map;
+    map.set(vop_LinSclMap(vecOf({0, 0}), c.s), vfs_IdentityMap(), vfs_IdentityMap());
+    const ets_FloatVec y = map.map(vecOf({c.x, 1}));
+    ASSERT_EQ(2, y.size());
+    EXPECT_NEAR(c.x, y[0], std::fabs(c.x) * 1e-6f) << c.s << " " << c.x;
+    EXPECT_EQ(1.0f, y[1]) << c.s << " " << c.x;
+  }
 }
 
 TEST_F(BiMaps, ReferencesAreChecked) {

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/cascademap.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 
 using vfs_internal::expectKey;
@@ -79,12 +81,22 @@ float vfs_CascadeMap::map(const ets_FloatVec& vecA) const {
   if (n == 0) return 1.0f;
   const float count = static_cast<float>(n);
   float sum = 0.0f;
+  // A score and threshold far apart (3e38 against -3e38) gave an infinite
+  // margin, and margins near the float limit an infinite sum: the cascade
+  // scored inf for finite scores. The margins and their sum are also kept in
+  // double, which stands in where the float step overflowed.
+  double wideSum = 0.0;
+  auto result = [&](float floatA, double wideA) {
+    return std::isinf(floatA) && std::isfinite(wideA) ? vfs_internal::narrowed(wideA) : floatA;
+  };
   for (int32 i = 0; i < n; ++i) {
     const float v = static_cast<const ets_ScalarMap&>(mapArrE.object(i)).map(vecA);
-    const float d = (v - thrArrE[i]) * 0.5f;
+    const double wide = (static_cast<double>(v) - thrArrE[i]) * 0.5;
+    const float d = result((v - thrArrE[i]) * 0.5f, wide);
     // Also for NaN: a stage without a score rejects.
-    if (!(d >= 0.0f)) return (sum - count) / count;
+    if (!(d >= 0.0f)) return result((sum - count) / count, (wideSum - count) / count);
     sum += d;
+    wideSum += wide;
   }
-  return sum / count;
+  return result(sum / count, wideSum / count);
 }

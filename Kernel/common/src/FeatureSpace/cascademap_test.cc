@@ -48,6 +48,24 @@ TEST_F(CascadeMaps, MarginsAndRejection) {
   EXPECT_EQ(3, map.stageCount());
 }
 
+// Scores and thresholds far apart: margins and sums beyond float still give
+// the finite score they stand for.
+TEST_F(CascadeMaps, MarginsBeyondFloat) {
+  const struct {
+    float thr0, thr1, s0, s1, want;
+  } cases[] = {
+      {-3e38f, 0, 3e38f, 0, 1.5e38f},         // a margin of 3e38
+      {-3e38f, 10, 3e38f, 0, 1.5e38f - 1},    // rejected after it
+      {-3e38f, -3e38f, 3e38f, 3e38f, 3e38f},  // margins summing to 6e38
+  };
+  for (const auto& c : cases) {
+    vfs_CascadeMap map;
+    map.pushBack(element(0), c.thr0);
+    map.pushBack(element(1), c.thr1);
+    EXPECT_EQ(c.want, map.map(vecOf({c.s0, c.s1}))) << c.thr0 << " " << c.thr1 << " " << c.s0 << " " << c.s1;
+  }
+}
+
 TEST_F(CascadeMaps, PushBackGrowsBothArraysTogether) {
   vfs_CascadeMap map;
   const int32 capacities[] = {1, 2, 4, 4, 8};

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 #include "Kernel/common/src/FeatureSpace/scalardist.h"
 #include "Kernel/common/src/FeatureSpace/vecarrops.h"
 
@@ -91,10 +92,21 @@ int32 componentAt(int64 baseA, int64 offsetA, const char* signatureA) {
   return static_cast<int32>(index);
 }
 
+// True when loA .. hiA of finite, different ends has a width or inverse
+// width sA beyond float (-3e38 .. 3e38, or a width of 1e-40): the float
+// scale was 0 or inf and every point fell on one border or none was drawn.
+bool scaleOverflows(float loA, float hiA, float sA) {
+  return std::isfinite(loA) && std::isfinite(hiA) && loA != hiA && (std::isinf(hiA - loA) || std::isinf(sA));
+}
+
 // The pixel of a coordinate: ((vA - loA) sA n) rounded half to even,
-// clamped to 0..n - 1.
-int32 pixelAt(float vA, float loA, float sA, int32 nA) {
-  const int32 p = ebs_nearestInt16((vA - loA) * sA * static_cast<float>(nA));
+// clamped to 0..n - 1; for a scale beyond float (above) the position is
+// formed in double.
+int32 pixelAt(float vA, float loA, float hiA, float sA, int32 nA) {
+  const double wide = (static_cast<double>(vA) - loA) / (static_cast<double>(hiA) - loA) * nA;
+  const float position =
+      scaleOverflows(loA, hiA, sA) ? vfs_internal::narrowed(wide) : (vA - loA) * sA * static_cast<float>(nA);
+  const int32 p = ebs_nearestInt16(position);
   return p < 0 ? 0 : p > nA - 1 ? nA - 1 : p;
 }
 
@@ -110,8 +122,11 @@ eim_ByteImage vfs_vecImage(const ebs_FloatArr& valueArrA, int32 widthA) {
   const float mx = valueArrA.max();
   const float mn = valueArrA.min();
   const float scale = mx > mn ? static_cast<float>(255.0 / static_cast<double>(mx - mn)) : 0.0f;
+  const bool wide = mx > mn && scaleOverflows(mn, mx, scale);
   for (int32 i = 0; i < image.size(); ++i) {
-    const float v = (valueArrA[i] - mn) * scale;
+    const float v = wide ? vfs_internal::narrowed((static_cast<double>(valueArrA[i]) - mn) * 255.0 /
+                                                  (static_cast<double>(mx) - mn))
+                         : (valueArrA[i] - mn) * scale;
     // NaN values show black; the range keeps the rest within 0..255.
     image.data[i] = v >= 255.0f ? 255 : v > 0.0f ? static_cast<uint8>(v) : 0;
   }
@@ -188,10 +203,12 @@ eim_ByteImage vfs_scatterImage(const ets_FloatVecArr& vecArrA, const ets_FloatRe
   const float sx = 1.0f / (rectA.vecMax.x - rectA.vecMin.x);
   const float sy = 1.0f / (rectA.vecMax.y - rectA.vecMin.y);
   // A rectangle without width or height has no scale: no points.
-  if (image.size() == 0 || !std::isfinite(sx) || !std::isfinite(sy)) return image;
+  const bool xScaled = std::isfinite(sx) || scaleOverflows(rectA.vecMin.x, rectA.vecMax.x, sx);
+  const bool yScaled = std::isfinite(sy) || scaleOverflows(rectA.vecMin.y, rectA.vecMax.y, sy);
+  if (image.size() == 0 || !xScaled || !yScaled) return image;
   for (int32 i = 0; i < vecArrA.size(); ++i) {
-    const int32 column = pixelAt(vecArrA[i][xIndexA], rectA.vecMin.x, sx, widthA);
-    const int32 row = pixelAt(vecArrA[i][yIndexA], rectA.vecMin.y, sy, heightA);
+    const int32 column = pixelAt(vecArrA[i][xIndexA], rectA.vecMin.x, rectA.vecMax.x, sx, widthA);
+    const int32 row = pixelAt(vecArrA[i][yIndexA], rectA.vecMin.y, rectA.vecMax.y, sy, heightA);
     uint8& pixel = image.data[static_cast<int64>(row) * widthA + column];
     const int64 value = static_cast<int64>(pixel) - stepA;
     pixel = static_cast<uint8>(value < 0 ? 0 : value > 255 ? 255 : value);

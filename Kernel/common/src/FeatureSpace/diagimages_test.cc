@@ -75,6 +75,26 @@ TEST_F(DiagImages, VectorAndHistogram) {
   EXPECT_NE("(no error)", errorOf([&] { vfs_histGridImage(vecs, arrOf({0, 1, 0, 1}), 1, 40000, 20); }));
 }
 
+// Ranges whose width or inverse width leaves float: the pixels of the same
+// positions within them.
+TEST_F(DiagImages, ScalesBeyondFloat) {
+  EXPECT_EQ(std::vector<int32>({0, 127, 255, 191}), pixelsOf(vfs_vecImage(arrOf({-3e38f, 0, 3e38f, 1.5e38f}), 2)));
+  const struct {
+    ets_FloatRect rect;
+    float x, y;
+    int32 column, row;
+  } cases[] = {
+      {ets_FloatRect(-3e38f, -3e38f, 3e38f, 3e38f), 0, 1.5e38f, 6, 8},  // 5.5 and 8.25 rounded
+      {ets_FloatRect(0, 0, 1e-40f, 1e-40f), 1e-40f, 0, 10, 0},
+  };
+  for (const auto& c : cases) {
+    const eim_ByteImage plot = vfs_scatterImage(vecArrOf({vecOf({c.x, c.y})}), c.rect, 0, 1, 11, 11, 100);
+    std::vector<int32> want(121, 255);
+    want[static_cast<size_t>(c.row * 11 + c.column)] = 155;
+    EXPECT_EQ(want, pixelsOf(plot)) << c.x << " " << c.y;
+  }
+}
+
 TEST_F(DiagImages, ScatterPlots) {
   const ets_FloatVecArr same = vecArrOf({vecOf({0.5f, 0.5f}), vecOf({0.5f, 0.5f}), vecOf({0.5f, 0.5f})});
   const ets_FloatRect unit(0, 0, 1, 1);

@@ -60,6 +60,55 @@ TEST_F(Distributions, HistogramsAndTables) {
   EXPECT_EQ(std::vector<float>({0.25f, 0.5f, 0.75f, 1.0f}), valuesOf(vfs_equalizationTable(even, 4, 4, 0.0f, 1.0f)));
 }
 
+// Ranges, distances and widths whose float steps leave float while the
+// result is finite: the bins, table entries and standardised values they
+// stand for.
+TEST_F(Distributions, StepsBeyondFloat) {
+  auto one = [](float valueA) { return std::vector<float>({valueA}); };
+  auto sampleStandardized = [](float xA, float meanA, float widthA) {
+    ebs_ObjectArr set;
+    ebs_ObjectSet sample;
+    sample.add(vfs_FEATURE, vecOf({xA}));
+    set.pushBack(sample);
+    vfs_standardizeSamples(set, 0, meanA, widthA);
+    return std::vector<float>({vfs_sampleVec(vfs_sample(set, 0))[0]});
+  };
+  auto gaussStart = [](const ebs_FloatArr& histA, float minA, float maxA) {
+    float c = -1.0f;
+    float w = -1.0f;
+    vfs_estimateGauss(histA, &c, &w, minA, maxA);
+    return std::vector<float>({c, w});
+  };
+  const ebs_FloatArr wideValues = arrOf({-2e38f, 0, 2e38f});
+  const ebs_FloatArr fiveSeven = arrOf({5, 7});
+  const struct {
+    const char* name;
+    std::vector<float> got, want;
+  } rows[] = {
+      {"histogram over -3e38 .. 3e38", valuesOf(vfs_hist(wideValues, 4, -3e38f, 3e38f)), {0, 1, 1, 1}},
+      {"weighted histogram", valuesOf(vfs_hist(wideValues, arrOf({1, 2, 4}), 4, -3e38f, 3e38f)), {0, 1, 2, 4}},
+      {"lookup over a wide range", one(vfs_tableMap(fiveSeven, -1.5e38f, -3e38f, 3e38f)), {6}},
+      {"lookups over a wide range", valuesOf(vfs_tableMap(arrOf({0, -1.5e38f}), fiveSeven, -3e38f, 3e38f)), {7, 6}},
+      {"distance times size", one(vfs_tableMap(arrOf({0, 1, 2, 3}), -1.5e38f, -3e38f, 0)), {2}},
+      {"equalisation over a wide range", valuesOf(vfs_equalizationTable(arrOf({0, 0}), 2, 2, -3e38f, 3e38f)),
+       {-3e38f, 3e38f}},
+      {"identity table over a wide range", valuesOf(vfs_equalizationTable(ebs_FloatArr(), 2, 2, -3e38f, 3e38f)),
+       {-3e38f, 0}},
+      {"value less mean", one(vfs_standardize(3e38f, -3e38f, 10)), {6e37f}},
+      {"sample less mean", sampleStandardized(3e38f, -3e38f, 10), {6e37f}},
+      {"sample at its mean, width 1e-40", sampleStandardized(1e-40f, 1e-40f, 1e-40f), {0}},
+      {"median of bins of 1e20", gaussStart(arrOf({1e20f, 2e20f, 4e20f, 2e20f, 1e20f}), 0, 10), {4, 4}},
+      {"centre and width over a wide range", gaussStart(arrOf({1, 2, 4, 2, 1}), -3e38f, 3e38f), {-6e37f, 2.4e38f}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.want.size(), row.got.size());
+    for (size_t i = 0; i < row.want.size(); ++i) {
+      EXPECT_NEAR(row.want[i], row.got[i], std::fabs(row.want[i]) * 1e-6f) << i;
+    }
+  }
+}
+
 TEST_F(Distributions, SampleComponents) {
   ebs_ObjectArr set;
   for (float x : {1.0f, 3.0f}) {

@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 #include "Kernel/common/src/Statistics/kernel.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 
@@ -33,8 +34,10 @@ int64 targetOf(float productA) {
   return static_cast<int64>(productA);
 }
 
-template <class Hist, class Sum>
-ebs_FloatArr distOf(const Hist& histA, bool tailA, Sum totalA, float scaleA) {
+// Element i the share shareA gives the running sum of bins 0 to i (or i to
+// n - 1 for the tail).
+template <class Hist, class Sum, class Share>
+ebs_FloatArr distOf(const Hist& histA, bool tailA, Share shareA) {
   ebs_FloatArr result;
   const int32 n = histA.size();
   result.size(n);
@@ -42,22 +45,67 @@ ebs_FloatArr distOf(const Hist& histA, bool tailA, Sum totalA, float scaleA) {
   for (int32 k = 0; k < n; ++k) {
     const int32 i = tailA ? n - 1 - k : k;
     running += histA[i];
-    // An all-zero histogram has no scale: its distribution is all zero.
-    result[i] = totalA == 0 ? 0.0f : static_cast<float>(running) * scaleA;
+    result[i] = shareA(running);
   }
   return result;
 }
 
+// An all-zero histogram has no scale: its distribution is all zero.
 ebs_FloatArr intDist(const ebs_IntArr& histA, bool tailA) {
   const int64 total = sumOf(histA, 0, histA.size());
   const float scale = total == 0 ? 0.0f : static_cast<float>(1.0 / static_cast<double>(total));
-  return distOf<ebs_IntArr, int64>(histA, tailA, total, scale);
+  return distOf<ebs_IntArr, int64>(
+      histA, tailA, [&](int64 runningA) { return total == 0 ? 0.0f : static_cast<float>(runningA) * scale; });
+}
+
+bool finiteBins(const ebs_FloatArr& histA) {
+  for (int32 i = 0; i < histA.size(); ++i) {
+    if (!std::isfinite(histA[i])) return false;
+  }
+  return true;
+}
+
+double wideSum(const ebs_FloatArr& histA) {
+  double sum = 0.0;
+  for (int32 i = 0; i < histA.size(); ++i) sum += histA[i];
+  return sum;
 }
 
 ebs_FloatArr floatDist(const ebs_FloatArr& histA, bool tailA) {
   const float total = histA.sum();
+  // Finite bins whose total leaves float (four of 3e38) had the scale 0 and
+  // shares of 0 and NaN: their shares are formed in double.
+  if (std::isinf(total) && finiteBins(histA)) {
+    const double wide = wideSum(histA);
+    return distOf<ebs_FloatArr, double>(histA, tailA,
+                                        [&](double runningA) { return vfs_internal::narrowed(runningA / wide); });
+  }
   const float scale = total == 0.0f ? 0.0f : 1.0f / total;
-  return distOf<ebs_FloatArr, float>(histA, tailA, total, scale);
+  return distOf<ebs_FloatArr, float>(
+      histA, tailA, [&](float runningA) { return total == 0.0f ? 0.0f : runningA * scale; });
+}
+
+// The false rejection rate of float histograms with the sums bSumA and
+// wSumA, accumulated in Real (float, or double where float overflowed).
+template <class Real>
+float floatFrr(const ebs_FloatArr& wHistA, const ebs_FloatArr& bHistA, float farA, float& thrA, Real bSumA,
+               Real wSumA) {
+  const int32 n = bHistA.size();
+  const Real target = bSumA * farA;
+  int32 t = n - 1;
+  if (target > 0) {
+    Real added = 0;
+    while (t >= 1) {
+      added += bHistA[t--];
+      if (added >= target) break;
+    }
+    if (!(added >= target)) t = -1;
+  }
+  thrA = thresholdOf(t, wHistA.size());
+  const int32 last = t < wHistA.size() ? t : wHistA.size() - 1;
+  Real rejected = 0;
+  for (int32 k = last; k >= 0; --k) rejected += wHistA[k];
+  return vfs_internal::narrowed(rejected / wSumA);  // NaN without within-class pairs, as above
 }
 
 // The classes of the collection, checked before anything is counted.
@@ -160,22 +208,18 @@ float vfs_frr(const ebs_IntArr& wHistA, const ebs_IntArr& bHistA, float farA, fl
 }
 
 float vfs_frr(const ebs_FloatArr& wHistA, const ebs_FloatArr& bHistA, float farA, float* thrPtrA) {
-  const int32 n = bHistA.size();
-  const float target = bHistA.sum() * farA;
-  int32 t = n - 1;
-  if (target > 0.0f) {
-    float added = 0.0f;
-    while (t >= 1) {
-      added += bHistA[t--];
-      if (added >= target) break;
-    }
-    if (!(added >= target)) t = -1;
+  const float bSum = bHistA.sum();
+  const float wSum = wHistA.sum();
+  float thr = 0.0f;
+  float rate = floatFrr<float>(wHistA, bHistA, farA, thr, bSum, wSum);
+  // Finite bins whose sums or target leave float (bins of 3e38) found the
+  // target never reached and the rate 0: those are formed in double.
+  const bool overflowed = std::isinf(bSum) || std::isinf(wSum) || std::isinf(bSum * farA);
+  if (overflowed && std::isfinite(farA) && finiteBins(wHistA) && finiteBins(bHistA)) {
+    rate = floatFrr<double>(wHistA, bHistA, farA, thr, wideSum(bHistA), wideSum(wHistA));
   }
-  if (thrPtrA != nullptr) *thrPtrA = thresholdOf(t, wHistA.size());
-  const int32 last = t < wHistA.size() ? t : wHistA.size() - 1;
-  float rejected = 0.0f;
-  for (int32 k = last; k >= 0; --k) rejected += wHistA[k];
-  return rejected / wHistA.sum();  // NaN without within-class pairs, as above
+  if (thrPtrA != nullptr) *thrPtrA = thr;
+  return rate;
 }
 
 ebs_FloatArr vfs_cumDist(const ebs_IntArr& histA) { return intDist(histA, false); }

@@ -131,6 +131,17 @@ TEST_F(ErrorRates, Distributions) {
   EXPECT_EQ(std::vector<float>({0.5f, 1.0f}), valuesOf(vfs_cumDist(intArrOf({big, big}))));
 }
 
+// Float histograms of finite bins whose sums leave float: the shares and
+// the rate of the same bins at a smaller scale.
+TEST_F(ErrorRates, FloatSumsBeyondFloat) {
+  const ebs_FloatArr huge = arrOf({3e38f, 3e38f, 3e38f, 3e38f});
+  EXPECT_EQ(std::vector<float>({0.25f, 0.5f, 0.75f, 1}), valuesOf(vfs_cumDist(huge)));
+  EXPECT_EQ(std::vector<float>({1, 0.75f, 0.5f, 0.25f}), valuesOf(vfs_tailDist(huge)));
+  float thr = 9.0f;
+  EXPECT_EQ(0.5f, vfs_frr(huge, huge, 0.5f, &thr));
+  EXPECT_EQ(-0.5f, thr);
+}
+
 TEST_F(ErrorRates, SimilarityHistograms) {
   ebs_IntArr w;
   ebs_IntArr b;

@@ -16,8 +16,11 @@ const char kAbsVecSignature[] = "ets_FloatVec vfs_absVec( const ebs_Object& cueA
 // than any first guess).
 void append(ets_FloatVec& vecA, int32& countA, float valueA) {
   if (countA == vecA.size()) {
+    // Past 2^30 values the doubling overflowed int32: the growth stops at
+    // the largest size, and a value beyond it is refused.
+    if (countA == 0x7fffffff) throw ert_Error("%s:\nmore than %i values", kAbsVecSignature, countA);
     ets_FloatVec grown;
-    grown.size(countA < 5000 ? 10000 : countA * 2);
+    grown.size(countA < 5000 ? 10000 : countA > 0x3fffffff ? 0x7fffffff : countA * 2);
     for (int32 i = 0; i < countA; ++i) grown[i] = vecA[i];
     vecA = grown;
   }

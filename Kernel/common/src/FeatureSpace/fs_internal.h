@@ -15,6 +15,7 @@
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
 #include "Kernel/common/src/Operator/op_internal.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
+#include "Kernel/common/src/Tensor/floatvecarr.h"
 
 namespace vfs_internal {
 
@@ -69,6 +70,26 @@ inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
     const float shifted = (s + tA) * 0.5f;
     const bool overflowed = std::isinf(shifted) && std::isfinite(s) && std::isfinite(tA);
     arrA[i] = overflowed ? static_cast<float>((static_cast<double>(s) + tA) * 0.5) : shifted;
+  }
+}
+
+// vA rounded to float, a magnitude beyond the float range as an infinity
+// (the plain cast of such a double is undefined).
+inline float narrowed(double vA) {
+  if (vA > 3.4028234663852886e38) return INFINITY;
+  if (vA < -3.4028234663852886e38) return -INFINITY;
+  return static_cast<float>(vA);
+}
+
+// The mean of arrA's vectors (all of meanA's size) as the float steps gave
+// it in meanA: elements of finite vectors whose float sum overflowed (two of
+// 3e38) came out inf; those are the sum in double over the count.
+inline void meanBeyondFloat(ets_FloatVec& meanA, const ets_FloatVecArr& arrA) {
+  for (int32 j = 0; j < meanA.size(); ++j) {
+    if (!std::isinf(meanA[j])) continue;
+    double sum = 0.0;
+    for (int32 b = 0; b < arrA.size(); ++b) sum += arrA[b][j];
+    if (std::isfinite(sum)) meanA[j] = narrowed(sum / arrA.size());
   }
 }
 

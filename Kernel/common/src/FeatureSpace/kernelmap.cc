@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureSpace/kernelmap.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Tensor/scalarmap.h"
 
 using vfs_internal::checkHeld;
@@ -157,6 +159,18 @@ const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   if (fixedMap != nullptr) s = s + fixedWeightE;
   s = s + bypassWeightE;
   const float c = s > 0.0f ? static_cast<float>(1.0 / static_cast<double>(s)) : 0.0f;
+  // A weight sum below 1 / FLT_MAX (kernels far from every reference give
+  // values of 1e-40) made c infinite and every part inf or NaN, and finite
+  // weights whose float sum overflowed made c 0 and the result zeros: for
+  // those the shares are w / s, formed in double from the sum in double.
+  double exactSum = 0.0;
+  for (int32 i = 0; i < n; ++i) exactSum += weightArrE[i];
+  if (fixedMap != nullptr) exactSum += fixedWeightE;
+  exactSum += bypassWeightE;
+  const bool exactShares = (std::isinf(c) || std::isinf(s)) && exactSum > 0.0 && std::isfinite(exactSum);
+  auto share = [&](float weightA) {
+    return exactShares ? vfs_internal::narrowed(weightA / exactSum) : c * weightA;
+  };
   const ets_VectorMap* mainPreMap = heldMap(mainPreMapE);
   if (mainPreMap != nullptr) {
     mainPreMap->map(inVecA, mainVecE);
@@ -188,18 +202,18 @@ const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   for (int32 i = 0; i < n; ++i) {
     static_cast<const ets_VectorMap&>(mapArrE.object(i)).map(mainVecE, workVecE);
     if (sphericE) workVecE.normalize();
-    workVecE *= c * weightArrE[i];
+    workVecE *= share(weightArrE[i]);
     combine();
   }
   if (fixedMap != nullptr) {
     fixedMap->map(mainVecE, workVecE);
     if (sphericE) workVecE.normalize();
-    workVecE *= c * fixedWeightE;
+    workVecE *= share(fixedWeightE);
     combine();
   }
   if (bypassWeightE > 0.0f) {
     workVecE = mainVecE;
-    workVecE *= c * bypassWeightE;
+    workVecE *= share(bypassWeightE);
     combine();
   }
   if (!additiveE) vfs_internal::keepFirst(outVecA, written);

@@ -105,6 +105,30 @@ TEST_F(KernelMaps, OneKernelForEveryMapAndConcatenation) {
             }));
 }
 
+// Weights whose sum float cannot invert or cannot hold: the shares are
+// still the weights over their sum.
+TEST_F(KernelMaps, WeightSumsBeyondFloat) {
+  est_IdentityKernel identity;
+  vfs_IdentityMap same;
+  const struct {
+    ets_FloatVec reference1, reference2;
+  } cases[] = {
+      {vecOf({1e-40f, 0}), ets_FloatVec()},       // one weight of 1e-40: 1 / s is beyond float
+      {vecOf({3e38f, 0}), vecOf({3e38f, 0})},     // two weights of 3e38: s is beyond float
+      {vecOf({1e-40f, 0}), vecOf({3e-40f, 0})},
+  };
+  for (const auto& c : cases) {
+    vfs_KernelMap map;
+    if (c.reference2.size() == 0) {
+      map.set(vecArrOf({c.reference1}), arrOfObjects({&identity}), arrOfObjects({&same}));
+    } else {
+      map.set(vecArrOf({c.reference1, c.reference2}), arrOfObjects({&identity}),
+              arrOfObjects({&same, &same}));
+    }
+    expectNear({1, 2}, map.map(vecOf({1, 2})), 1e-6f);
+  }
+}
+
 TEST_F(KernelMaps, SphericPartsAndPreMaps) {
   vfs_KernelMap map;
   est_IdentityKernel identity;

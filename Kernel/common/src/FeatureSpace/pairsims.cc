@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/shortarr.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 #include "Kernel/common/src/FeatureSpace/sampleset.h"
 #include "Kernel/common/src/FeatureSpace/vecarrops.h"
 #include "Kernel/common/src/GaborCue/dispcuearrthrrelator.h"
@@ -64,6 +65,46 @@ float dotOver(const ets_FloatVec& aA, const ets_FloatVec& bA, const char* signat
     throw ert_Error("%s:\nvectors of %i and %i elements", signatureA, aA.size(), bA.size());
   }
   return ebs_dot(aA.data, bA.data, aA.size());
+}
+
+// True when a finite, non-zero vector of the class has a float v . v of 0 or
+// inf (elements of 1e-25 or 1e20): its inverse length was inf or 0 and the
+// class's within term NaN or 0 where it is finite.
+bool selfDotsLeaveFloat(const ets_FloatVecArr& arrA) {
+  for (int32 k = 0; k < arrA.size(); ++k) {
+    const ets_FloatVec& v = arrA[k];
+    const float dot = ebs_dot(v.data, v.data, v.size());
+    if (dot != 0.0f && !std::isinf(dot)) continue;
+    bool finite = true;
+    bool zero = true;
+    for (int32 j = 0; j < v.size(); ++j) {
+      finite = finite && std::isfinite(v[j]);
+      zero = zero && v[j] == 0.0f;
+    }
+    if (finite && !zero) return true;
+  }
+  return false;
+}
+
+double wideDot(const ets_FloatVec& aA, const ets_FloatVec& bA) {
+  double dot = 0.0;
+  for (int32 j = 0; j < aA.size(); ++j) dot += static_cast<double>(aA[j]) * bA[j];
+  return dot;
+}
+
+// The within sum of a class, its dot products and inverse lengths in double
+// (the pairs' sizes are checked by the float sum before).
+double wideWithinSum(const ets_FloatVecArr& arrA) {
+  const int32 m = arrA.size();
+  std::vector<double> inverse(static_cast<size_t>(m));
+  for (int32 k = 0; k < m; ++k) inverse[static_cast<size_t>(k)] = 1.0 / std::sqrt(wideDot(arrA[k], arrA[k]));
+  double s = 0.0;
+  for (int32 k = 0; k < m; ++k) {
+    for (int32 l = 0; l < m; ++l) {
+      s += wideDot(arrA[k], arrA[l]) * inverse[static_cast<size_t>(k)] * inverse[static_cast<size_t>(l)];
+    }
+  }
+  return s;
 }
 
 }  // namespace
@@ -191,11 +232,13 @@ float vfs_separability(const ebs_ObjectCollection& classArrA, float* withinPtrA,
         s += dotOver(arr[k], arr[l], kSignature) * inverse[static_cast<size_t>(k)] * inverse[static_cast<size_t>(l)];
       }
     }
+    if (selfDotsLeaveFloat(arr)) s = vfs_internal::narrowed(wideWithinSum(arr));
     // An empty class contributes 0 / 0, so the within term is not finite.
     within += s / (static_cast<float>(m) * static_cast<float>(m));
     if (m > 0) {
       means[c] = sum;
       means[c] *= static_cast<float>(1.0 / m);
+      vfs_internal::meanBeyondFloat(means[c], arr);
       means[c].normalize();
     }
   }

@@ -161,6 +161,35 @@ TEST_F(PairSims, Statistics) {
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_storedSimHists(two, w, b); }).find("is not contained"));
 }
 
+// Vectors whose float lengths leave float (elements of 1e20 or 1e-25): the
+// terms of the same vectors at length 1.
+TEST_F(PairSims, SeparabilityBeyondFloat) {
+  const struct {
+    float scale;
+    int32 id2;
+    float within, between;
+  } cases[] = {
+      {1e20f, 9, 1, 0.5f},
+      {1e-25f, 9, 1, 0.5f},
+      {1e20f, 5, 0.5f, 1},
+      {1e-25f, 5, 0.5f, 1},
+  };
+  for (const auto& c : cases) {
+    float within = 0.0f;
+    float between = 0.0f;
+    const ets_FloatVecArr vecs = vecArrOf({vecOf({c.scale, 0}), vecOf({0, c.scale})});
+    vfs_separability(vecs, intArrOf({5, c.id2}), &within, &between);
+    EXPECT_FLOAT_EQ(c.within, within) << c.scale << " " << c.id2;
+    EXPECT_FLOAT_EQ(c.between, between) << c.scale << " " << c.id2;
+  }
+  // A class whose float sum overflows: the direction of its mean.
+  float within = 0.0f;
+  float between = 0.0f;
+  vfs_separability(vecArrOf({vecOf({3e38f, 1e38f}), vecOf({3e38f, 1e38f})}), intArrOf({5, 5}), &within, &between);
+  EXPECT_FLOAT_EQ(1, within);
+  EXPECT_FLOAT_EQ(1, between);
+}
+
 TEST_F(PairSims, Separability) {
   float within = 0.0f;
   float between = 0.0f;

@@ -8,28 +8,25 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
+// The angles and length of xA from its squared length r2A, in Real: float
+// for every vector whose squared length float holds, double for the rest.
+template <class Real>
+void toPolarSteps(const ets_FloatVec& xA, Real r2A, ets_FloatVec& yA) {
   const int32 n = xA.size();
-  const float r2 = ebs_dot(xA.data, xA.data, n);
-  // Also for NaN: such a vector has no direction.
-  if (r2 == 0.0f || std::isnan(r2)) {
-    yA = xA;
-    return;
-  }
-  const float inv = 1.0f / r2;
+  const Real inv = Real(1) / r2A;
   yA.size(n);
-  float f = 1.0f;
+  Real f = 1;
   for (int32 i = 0; i < n; ++i) {
-    const float v = xA[i];
-    const float t = (v * v) * inv;
-    const float q = t * f;
-    const float sign = v < 0.0f ? -1.0f : 1.0f;
-    if (q >= 1.0f) {
+    const Real v = xA[i];
+    const Real t = (v * v) * inv;
+    const Real q = t * f;
+    const float sign = v < 0 ? -1.0f : 1.0f;
+    if (q >= 1) {
       yA[i] = sign * 1.5707964f;
-      f = 0.0f;
+      f = 0;
     } else {
       yA[i] = static_cast<float>(std::asin(std::sqrt(static_cast<double>(q))) * sign);
-      f = static_cast<float>(static_cast<double>(f) / (1.0 - static_cast<double>(q)));
+      f = static_cast<Real>(static_cast<double>(f) / (1.0 - static_cast<double>(q)));
     }
   }
   if (n >= 2 && yA[n - 1] < 0.0f) {
@@ -37,7 +34,30 @@ void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
     const float a = yA[n - 2];
     yA[n - 2] = static_cast<float>(a >= 0.0f ? kPi - a : -kPi - a);
   }
-  yA[n - 1] = std::sqrt(r2);
+  yA[n - 1] = vfs_internal::narrowed(std::sqrt(r2A));
+}
+
+void toPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {
+  const int32 n = xA.size();
+  const float r2 = ebs_dot(xA.data, xA.data, n);
+  if (r2 == 0.0f || std::isinf(r2) || std::isinf(1.0f / r2)) {
+    // A finite vector whose squared length or its inverse leaves float
+    // (components of 1e20, 1e-20 or 1e-25) came out as lengths of inf with
+    // NaN angles, or unchanged as if it were zero: its squared length is
+    // taken in double.
+    double r2Wide = 0.0;
+    for (int32 i = 0; i < n; ++i) r2Wide += static_cast<double>(xA[i]) * xA[i];
+    if (r2Wide > 0.0 && std::isfinite(r2Wide)) {
+      toPolarSteps<double>(xA, r2Wide, yA);
+      return;
+    }
+  }
+  // Also for NaN: such a vector has no direction.
+  if (r2 == 0.0f || std::isnan(r2)) {
+    yA = xA;
+    return;
+  }
+  toPolarSteps<float>(xA, r2, yA);
 }
 
 void fromPolarForm(const ets_FloatVec& xA, ets_FloatVec& yA) {

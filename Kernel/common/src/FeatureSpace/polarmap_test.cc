@@ -49,6 +49,29 @@ TEST_F(PolarMaps, ToPolarExamples) {
   EXPECT_EQ(1.0f, same[1]);
 }
 
+// Finite vectors whose squared length float cannot hold: the angles of the
+// direction and the length, not inf, NaN or the vector unchanged.
+TEST_F(PolarMaps, SquaredLengthsBeyondFloat) {
+  const vfs_PolarMap polar;
+  const struct {
+    ets_FloatVec in;
+    std::vector<float> out;
+  } cases[] = {
+      {vecOf({3e20f, 4e20f}), {0.6435011f, 5e20f}},
+      {vecOf({3e-25f, -4e-25f}), {2.498091f, 5e-25f}},
+      {vecOf({1e-40f, 0, 0}), {kPi / 2, 0, 1e-40f}},
+      {vecOf({1e-20f, 1e-20f}), {kPi / 4, 1.4142135e-20f}},
+  };
+  for (const auto& c : cases) {
+    const ets_FloatVec y = polar.map(c.in);
+    ASSERT_EQ(static_cast<int32>(c.out.size()), y.size());
+    for (int32 i = 0; i < y.size(); ++i) {
+      const float want = c.out[static_cast<size_t>(i)];
+      EXPECT_NEAR(want, y[i], std::fabs(want) * 1e-6f) << c.in[0] << " " << i;
+    }
+  }
+}
+
 TEST_F(PolarMaps, FromPolarAndBack) {
   const vfs_PolarMap polar;
   const vfs_PolarMap cartesian(false);

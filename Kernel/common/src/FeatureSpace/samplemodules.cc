@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/stringobj.h"
 #include "Kernel/common/src/FeatureSpace/featurevec.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 #include "Kernel/common/src/FeatureSpace/sampleset.h"
 #include "Kernel/common/src/GaborCue/aphhomcuearr.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -153,7 +154,16 @@ void vfs_projectJets(ebs_ObjectCollection& sampleSetA, const ets_FloatAlt& altA)
     im = altA.mat * im;
     ets_FloatVec magnitudes;
     magnitudes.size(re.size());
-    for (int32 k = 0; k < re.size(); ++k) magnitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+    for (int32 k = 0; k < re.size(); ++k) {
+      magnitudes[k] = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+      // Finite parts whose float squares overflowed (1e20) gave inf, and
+      // tiny ones (1e-25) 0: their squares are taken in double.
+      const bool finite = std::isfinite(re[k]) && std::isfinite(im[k]) && (re[k] != 0.0f || im[k] != 0.0f);
+      if (finite && (magnitudes[k] == 0.0f || std::isinf(magnitudes[k]))) {
+        magnitudes[k] = vfs_internal::narrowed(
+            std::sqrt(static_cast<double>(re[k]) * re[k] + static_cast<double>(im[k]) * im[k]));
+      }
+    }
     magnitudes.normalize();
     sample.add(vfs_FEATURE, magnitudes);
   }

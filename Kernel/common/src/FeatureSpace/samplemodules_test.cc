@@ -221,32 +221,41 @@ TEST_F(SampleModules, GraphsAndDetection) {
   EXPECT_NE(std::string::npos, errorOf([&] { vfs_processSamples(set, "plain.txt"); }).find("holds no processing module"));
 }
 
-TEST_F(SampleModules, ProjectJets) {
+// Jets of amplitudes (k + 1) times scaleA and phases 0.5 k.
+egc_APhHomCueArr scaledJets(float scaleA) {
   egc_GaborParam param;
   param.init(1, 3, 1.5, 0.7, 6.28, 0.5);
   egc_APhHomCueArr jets;
   jets.size(2, param);
-  const int32 n = jets.storeE.size();
-  ASSERT_GT(n, 0);
-  for (int32 k = 0; k < n; ++k) {
-    jets.storeE[k].abs = static_cast<float>(k + 1);
+  for (int32 k = 0; k < jets.storeE.size(); ++k) {
+    jets.storeE[k].abs = static_cast<float>(k + 1) * scaleA;
     jets.storeE[k].phase = ebs_Phase::fromRadians(0.5 * k);
   }
+  return jets;
+}
+
+TEST_F(SampleModules, ProjectJets) {
+  const egc_APhHomCueArr jets = scaledJets(1.0f);
+  const int32 n = jets.storeE.size();
+  ASSERT_GT(n, 0);
   ebs_ObjectArr set;
-  ebs_ObjectSet sample;
-  sample.add(vfs_FEATURE, jets);
-  set.pushBack(sample);
+  set.pushBack(ebs_ObjectSet());
   ets_FloatMat identity;
   identity.setIdentity(n);
   ets_FloatVec zero;
   zero.size(n);
   zero.fill(0.0f);
-  vfs_projectJets(set, ets_FloatAlt(zero, identity));
-  const ets_FloatVec& vec = vfs_sampleVec(vfs_sample(set, 0));
-  ASSERT_EQ(n, vec.size());
   float norm = 0.0f;
   for (int32 k = 0; k < n; ++k) norm += static_cast<float>((k + 1) * (k + 1));
-  for (int32 k = 0; k < n; ++k) EXPECT_NEAR((k + 1) / std::sqrt(norm), vec[k], 1e-4f);
+  // Also amplitudes whose float squares leave float (1e20, 1e-25): the same
+  // unit vector.
+  for (float scale : {1.0f, 1e20f, 1e-25f}) {
+    vfs_sample(set, 0).add(vfs_FEATURE, scaledJets(scale));
+    vfs_projectJets(set, ets_FloatAlt(zero, identity));
+    const ets_FloatVec& vec = vfs_sampleVec(vfs_sample(set, 0));
+    ASSERT_EQ(n, vec.size());
+    for (int32 k = 0; k < n; ++k) EXPECT_NEAR((k + 1) / std::sqrt(norm), vec[k], 1e-4f) << scale << " " << k;
+  }
   // Now a float vector, no jet array; a matrix of another width raises.
   EXPECT_NE("(no error)", errorOf([&] { vfs_projectJets(set, ets_FloatAlt(zero, identity)); }));
   ebs_ObjectSet& again = vfs_sample(set, 0);

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FeatureSpace/sampleset.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ ets_FloatVec meanOf(const ets_FloatVecArr& classA) {
   ets_FloatVec mean = classA[0];
   for (int32 b = 1; b < classA.size(); ++b) mean += classA[b];
   mean *= static_cast<float>(1.0 / classA.size());
+  vfs_internal::meanBeyondFloat(mean, classA);
   return mean;
 }
 

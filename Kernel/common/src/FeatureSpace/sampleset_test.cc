@@ -2,6 +2,7 @@
 // (arrays, means, differences, alternate halves) and the checked inputs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,23 @@ TEST_F(SampleSets, Grouping) {
   EXPECT_EQ(Vecs({{2, 2}, {6, 6}, {0, 4}}), vecsOf(vfs_sampleVecs(set, -1)));
   vfs_normalizeSamples(set);
   EXPECT_EQ(std::vector<float>({0, 1}), vecsOf(vfs_sampleVecs(set, -1)).back());
+}
+
+// Vectors whose float sum overflows: the finite class means, and the
+// differences from them.
+TEST_F(SampleSets, MeansOfSumsBeyondFloat) {
+  const ets_FloatVecArr means = vfs_classMeans(vecArrOf({vecOf({3e38f, 1}), vecOf({3e38f, 3})}), intArrOf({4, 4}));
+  ASSERT_EQ(1, means.size());
+  EXPECT_EQ(std::vector<float>({3e38f, 2}), valuesOf(means[0]));
+  ebs_ObjectArr set;
+  set.pushBack(sampleOf(4, vecOf({-3e38f, 1})));
+  set.pushBack(sampleOf(4, vecOf({-3e38f, 3})));
+  const ets_FloatVecArr diffs = vfs_classDiffs(set);
+  ASSERT_EQ(2, diffs.size());
+  for (int32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(0.0f, diffs[i][0]) << i;
+    EXPECT_EQ(1.0f, std::fabs(diffs[i][1])) << i;
+  }
 }
 
 TEST_F(SampleSets, SplitClasses) {

@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 #include "Kernel/common/src/FeatureSpace/sampleset.h"
 #include "Kernel/common/src/FeatureSpace/vecarrops.h"
 #include "Kernel/common/src/Tensor/sparsemat.h"
@@ -21,26 +22,54 @@ const float kGaussTable[64] = {
     0.885422f, 0.885598f, 0.885736f, 0.885848f, 0.885932f, 0.886000f, 0.886056f, 0.886098f, 0.886126f, 0.886154f,
     0.886182f, 0.886204f, 0.886204f, 0.886204f};
 
+// True when maxA - minA of finite ends leaves float.
+bool widthOverflows(float minA, float maxA) {
+  return std::isfinite(minA) && std::isfinite(maxA) && std::isinf(maxA - minA);
+}
+
+// scaleA (xA - minA) / (maxA - minA), formed in double.
+float wideRatio(float xA, float minA, float maxA, int32 scaleA) {
+  return vfs_internal::narrowed(static_cast<double>(scaleA) * (static_cast<double>(xA) - minA) /
+                                (static_cast<double>(maxA) - minA));
+}
+
 // The bin of xA: (bins x r) (x - min) rounded half to even as a 16-bit
 // value, clamped to the bins. An empty range (r not finite) puts everything
 // into bin 0 instead of rounding a NaN or infinity.
+// A range of finite ends whose float width overflows (-3e38 to 3e38) had the
+// factor 0 and put every value into bin 0: there the position is formed in
+// double.
 struct Binning {
-  Binning(int32 binsA, float minA, float maxA) : bins(binsA), min(minA) {
+  Binning(int32 binsA, float minA, float maxA) : bins(binsA), min(minA), max(maxA) {
     const float r = 1.0f / (maxA - minA);
     factor = static_cast<float>(binsA) * r;
     empty = !std::isfinite(r);
+    wide = widthOverflows(minA, maxA);
   }
   int32 bin(float xA) const {
     if (empty) return 0;
-    int32 b = ebs_nearestInt16(factor * (xA - min));
+    const float position = wide ? wideRatio(xA, min, max, bins) : factor * (xA - min);
+    int32 b = ebs_nearestInt16(position);
     if (b > bins - 1) b = bins - 1;
     return b < 0 ? 0 : b;
   }
   int32 bins;
   float min;
+  float max;
   float factor = 0.0f;
   bool empty = false;
+  bool wide = false;
 };
+
+// The position of a value in a table of sizeA cells over [minA, maxA): the
+// float position unless its steps overflowed for finite values and a
+// non-empty range (the width of -3e38 to 3e38, or the value's distance
+// times the size), which is then formed in double.
+float tablePosition(float positionA, float valueA, float minA, float maxA, int32 sizeA) {
+  const bool finite = std::isfinite(valueA) && std::isfinite(minA) && std::isfinite(maxA) && maxA != minA;
+  if (finite && (!std::isfinite(positionA) || widthOverflows(minA, maxA))) return wideRatio(valueA, minA, maxA, sizeA);
+  return positionA;
+}
 
 // Linear interpolation in the table at position posA (cell i, fraction f),
 // the last cell towards maxA; a position outside the cells returns the value.
@@ -122,22 +151,30 @@ ebs_FloatArr vfs_equalizationTable(const ebs_FloatArr& valueArrA, int32 tableSiz
   if (total <= 0) {
     // No values: the identity table, whose lookup leaves values unchanged.
     for (int32 i = 0; i < tableSizeA; ++i) {
-      table[i] = static_cast<float>(i) / static_cast<float>(tableSizeA) * (maxA - minA) + minA;
+      const float share = static_cast<float>(i) / static_cast<float>(tableSizeA);
+      table[i] = widthOverflows(minA, maxA)
+                     ? vfs_internal::narrowed(share * (static_cast<double>(maxA) - minA) + minA)
+                     : share * (maxA - minA) + minA;
     }
     return table;
   }
   const float step = (maxA - minA) / static_cast<float>(total);
   const Binning binning(binsA, 0.0f, 1.0f);
+  // A width of finite ends beyond float made every entry inf: the entries
+  // of such a range are formed in double.
+  const bool wide = widthOverflows(minA, maxA);
   for (int32 i = 0; i < tableSizeA; ++i) {
     const int32 b = binning.bin(static_cast<float>(i) / static_cast<float>(tableSizeA));
-    table[i] = static_cast<float>(cum[b]) * step + minA;
+    const double wideStep = (static_cast<double>(maxA) - minA) / total;
+    table[i] = wide ? vfs_internal::narrowed(static_cast<double>(cum[b]) * wideStep + minA)
+                    : static_cast<float>(cum[b]) * step + minA;
   }
   return table;
 }
 
 float vfs_tableMap(const ebs_FloatArr& tableA, float valueA, float minA, float maxA) {
   const float pos = ((valueA - minA) * static_cast<float>(tableA.size())) / (maxA - minA);
-  return lookUp(tableA, pos, valueA, maxA);
+  return lookUp(tableA, tablePosition(pos, valueA, minA, maxA, tableA.size()), valueA, maxA);
 }
 
 ebs_FloatArr vfs_tableMap(const ebs_FloatArr& valueArrA, const ebs_FloatArr& tableA, float minA, float maxA) {
@@ -145,7 +182,8 @@ ebs_FloatArr vfs_tableMap(const ebs_FloatArr& valueArrA, const ebs_FloatArr& tab
   ebs_FloatArr result;
   result.size(valueArrA.size());
   for (int32 i = 0; i < valueArrA.size(); ++i) {
-    result[i] = lookUp(tableA, factor * (valueArrA[i] - minA), valueArrA[i], maxA);
+    const float pos = tablePosition(factor * (valueArrA[i] - minA), valueArrA[i], minA, maxA, tableA.size());
+    result[i] = lookUp(tableA, pos, valueArrA[i], maxA);
   }
   return result;
 }
@@ -159,11 +197,28 @@ void vfs_tableMapSamples(ebs_ObjectCollection& sampleSetA, const ebs_FloatArr& t
   const float factor = static_cast<float>(tableA.size()) * (1.0f / (maxA - minA));
   for (int32 i = 0; i < sampleSetA.size(); ++i) {
     float& x = vfs_sampleVec(vfs_sample(sampleSetA, i))[indexA];
-    x = lookUp(tableA, factor * (x - minA), x, maxA);
+    x = lookUp(tableA, tablePosition(factor * (x - minA), x, minA, maxA, tableA.size()), x, maxA);
   }
 }
 
-float vfs_standardize(float valueA, float meanA, float widthA) { return (valueA - meanA) / widthA; }
+namespace {
+
+// The standardised value resultA, or, where its float steps overflowed for
+// finite values (3e38 less a mean of -3e38, or a width of 1e-40 inverted),
+// (valueA - meanA) / widthA formed in double.
+float standardized(float resultA, float valueA, float meanA, float widthA) {
+  if (std::isfinite(resultA) || !std::isfinite(valueA) || !std::isfinite(meanA) || !std::isfinite(widthA) ||
+      widthA == 0.0f) {
+    return resultA;
+  }
+  return vfs_internal::narrowed((static_cast<double>(valueA) - meanA) / widthA);
+}
+
+}  // namespace
+
+float vfs_standardize(float valueA, float meanA, float widthA) {
+  return standardized((valueA - meanA) / widthA, valueA, meanA, widthA);
+}
 
 void vfs_standardizeSamples(ebs_ObjectCollection& sampleSetA, int32 indexA, float meanA, float widthA) {
   static const char kSignature[] =
@@ -172,7 +227,7 @@ void vfs_standardizeSamples(ebs_ObjectCollection& sampleSetA, int32 indexA, floa
   const float inverse = 1.0f / widthA;
   for (int32 i = 0; i < sampleSetA.size(); ++i) {
     float& x = vfs_sampleVec(vfs_sample(sampleSetA, i))[indexA];
-    x = (x - meanA) * inverse;
+    x = standardized((x - meanA) * inverse, x, meanA, widthA);
   }
 }
 
@@ -200,16 +255,40 @@ void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widt
   float below = 0.0f;
   float best = 3.402823e+38f;
   int32 m = 0;
+  bool overflowed = false;
   for (int32 i = 0; i < n; ++i) {
     const float above = total - below;
     const float d = (above - below) * (above - below);
+    overflowed = overflowed || (std::isinf(d) && std::isfinite(above - below));
     if (d < best) {
       best = d;
       m = i;
     }
     below += histA[i];
   }
-  *centerPtrA = static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
+  if (overflowed) {
+    // Weights whose imbalance squared leaves float (bins of 1e20) never
+    // beat the start value, and the centre fell on bin 0: the median is then
+    // sought on the squares in double, from no start value.
+    double wideBelow = 0.0;
+    double wideBest = INFINITY;
+    double wideTotal = 0.0;
+    for (int32 i = 0; i < n; ++i) wideTotal += histA[i];
+    for (int32 i = 0; i < n; ++i) {
+      const double imbalance = (wideTotal - wideBelow) - wideBelow;
+      if (imbalance * imbalance < wideBest) {
+        wideBest = imbalance * imbalance;
+        m = i;
+      }
+      wideBelow += histA[i];
+    }
+  }
+  // A range of finite ends wider than float (-3e38 to 3e38) gave a centre
+  // and width of inf or NaN: their products are formed in double there.
+  const bool wide = widthOverflows(minA, maxA);
+  const double wideWidth = static_cast<double>(maxA) - minA;
+  *centerPtrA = wide ? vfs_internal::narrowed(static_cast<double>(m) / n * wideWidth + minA)
+                     : static_cast<float>(m) / static_cast<float>(n) * (maxA - minA) + minA;
   if (n <= 1) {
     *widthPtrA = (1.0f / static_cast<float>(n)) * (maxA - minA);
     return;
@@ -221,7 +300,8 @@ void vfs_estimateGauss(const ebs_FloatArr& histA, float* centerPtrA, float* widt
     if (m + k < n) mass += histA[m + k];
     if (static_cast<double>(mass) > 0.84273 * static_cast<double>(total)) break;
   }
-  *widthPtrA = static_cast<float>(k) / static_cast<float>(n) * (maxA - minA);
+  *widthPtrA = wide ? vfs_internal::narrowed(static_cast<double>(k) / n * wideWidth)
+                    : static_cast<float>(k) / static_cast<float>(n) * (maxA - minA);
 }
 
 float vfs_gaussFitError(const ebs_FloatArr& histA, float minA, float maxA, float centerA, float widthA) {

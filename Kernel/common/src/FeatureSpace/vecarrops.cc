@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/intarr.h"
+#include "Kernel/common/src/FeatureSpace/fs_internal.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ ets_FloatVec subVec(const ets_FloatVec& vecA, int32 countA, int32 positionA) {
   return sub;
 }
 
+// The squared lengths of the mapped vectors in double: their sum, or their
+// product when productA is set.
+double squaresInDouble(const ets_FloatVecArr& vecArrA, const ets_FloatMat& matA, bool productA) {
+  double result = productA ? 1.0 : 0.0;
+  for (int32 i = 0; i < vecArrA.size(); ++i) {
+    const ets_FloatVec w = matA * vecArrA[i];
+    double squares = 0.0;
+    for (int32 j = 0; j < w.size(); ++j) squares += static_cast<double>(w[j]) * w[j];
+    result = productA ? result * squares : result + squares;
+  }
+  return result;
+}
+
 }  // namespace
 
 void vfs_normalize(ets_FloatVecArr& vecArrA) {
@@ -39,6 +53,17 @@ void vfs_blockNormalize(ets_FloatVec& vecA, int32 blockSizeA) {
     const int32 end = n - first > blockSizeA ? first + blockSizeA : n;
     float s = 0.0f;
     for (int32 j = first; j < end; ++j) s += vecA[j] * vecA[j];
+    if (s == 0.0f || std::isinf(s)) {
+      // A block of finite elements whose float sum of squares overflowed came
+      // out zero, and one of tiny elements (1e-25) unchanged: such a block is
+      // scaled as a vector is, on its elements over the largest.
+      ets_FloatVec block;
+      block.size(end - first);
+      for (int32 j = first; j < end; ++j) block[j - first] = vecA[j];
+      block.normalize();
+      for (int32 j = first; j < end; ++j) vecA[j] = block[j - first];
+      continue;
+    }
     // An all-zero block has no direction: it stays zero instead of NaN.
     if (!(s > 0.0f)) continue;
     const float scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(s)));
@@ -95,7 +120,13 @@ float vfs_rmsLength(const ets_FloatVecArr& vecArrA, const ets_FloatMat& matA) {
     const ets_FloatVec w = matA * vecArrA[i];
     s += ebs_dot(w.data, w.data, w.size());
   }
-  return static_cast<float>(std::sqrt(static_cast<double>(s / static_cast<float>(n))));
+  const float rms = static_cast<float>(std::sqrt(static_cast<double>(s / static_cast<float>(n))));
+  if (rms != 0.0f && !std::isinf(rms)) return rms;
+  // Mapped vectors whose float squares overflowed (lengths of 2e19) gave an
+  // infinite root mean square, and tiny ones (1e-25) 0: for those the sum of
+  // squares is taken in double.
+  const double squares = squaresInDouble(vecArrA, matA, false);
+  return vfs_internal::narrowed(std::sqrt(squares / n));
 }
 
 float vfs_sqrLengthProduct(const ets_FloatVecArr& vecArrA, const ets_FloatMat& matA) {
@@ -104,6 +135,10 @@ float vfs_sqrLengthProduct(const ets_FloatVecArr& vecArrA, const ets_FloatMat& m
     const ets_FloatVec w = matA * vecArrA[i];
     product *= ebs_dot(w.data, w.data, w.size());
   }
+  // A factor or partial product beyond float made the product inf, 0 or
+  // NaN where it is finite (squared lengths 1e40 and 1e-40 give 1): those
+  // are formed in double.
+  if (!std::isfinite(product) || product == 0.0f) return vfs_internal::narrowed(squaresInDouble(vecArrA, matA, true));
   return product;
 }
 

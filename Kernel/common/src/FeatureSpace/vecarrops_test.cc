@@ -110,6 +110,42 @@ TEST_F(VecArrOps, BlockSimFractionsBeyondTheIntRange) {
   }
 }
 
+// Finite vectors whose float sums or products of squares leave float: the
+// unit blocks, root mean square and product they stand for.
+TEST_F(VecArrOps, SquaresBeyondFloat) {
+  ets_FloatMat identity;
+  identity.setIdentity(2);
+  auto blocks = [](std::initializer_list<float> valuesA) {
+    ets_FloatVec v = vecOf(valuesA);
+    vfs_blockNormalize(v, 2);
+    return valuesOf(v);
+  };
+  auto rms = [&](std::initializer_list<ets_FloatVec> vecsA) {
+    return std::vector<float>({vfs_rmsLength(vecArrOf(vecsA), identity)});
+  };
+  auto product = [&](std::initializer_list<ets_FloatVec> vecsA) {
+    return std::vector<float>({vfs_sqrLengthProduct(vecArrOf(vecsA), identity)});
+  };
+  const struct {
+    const char* name;
+    std::vector<float> got, want;
+  } rows[] = {
+      {"huge block", blocks({3e20f, 4e20f, 1}), {0.6f, 0.8f, 1}},
+      {"tiny block", blocks({2, 0, 3e-25f, -4e-25f}), {1, 0, 0.6f, -0.8f}},
+      {"huge rms", rms({vecOf({3e19f, 4e19f}), vecOf({0, 5e19f})}), {5e19f}},
+      {"tiny rms", rms({vecOf({3e-25f, 4e-25f})}), {5e-25f}},
+      {"huge then tiny", product({vecOf({1e20f, 0}), vecOf({1e-20f, 0})}), {1}},
+      {"tiny then huge", product({vecOf({1e-30f, 0}), vecOf({1e30f, 0})}), {1}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(row.want.size(), row.got.size());
+    for (size_t i = 0; i < row.want.size(); ++i) {
+      EXPECT_NEAR(row.want[i], row.got[i], std::fabs(row.want[i]) * 1e-6f) << i;
+    }
+  }
+}
+
 TEST_F(VecArrOps, ArrayOperations) {
   EXPECT_EQ(std::vector<float>({3, 2, 1}), valuesOf(vfs_reversalMat(3).map(vecOf({1, 2, 3}))));
   ets_FloatMat identity;

@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
+#include "Kernel/common/src/GaborCue/emptyjets_internal.h"
 
 namespace {
 
@@ -86,6 +87,12 @@ void egc_AbsHomCueArr::cue(int32 indexA, const egc_AbsCue& cueA) {
   if (kernelCountE > 0) {
     std::memcpy(dataE.data + static_cast<int64>(indexA) * kernelCountE, cueA.entriesE, sizeof(float) * kernelCountE);
   }
+}
+
+float egc_AbsHomCueArr::sim(const evc_Cue& cueA) const {
+  const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
+  if (partner != nullptr && cue(0).sim(*partner) == 0.0f) return 0.0f;
+  return evc_CueCollection::sim(cueA);
 }
 
 ebs_ObjectPtr egc_AbsHomCueArr::trafo(int32 precisionA) const {

@@ -30,6 +30,10 @@ class egc_AbsHomCueArr : public evc_CueCollection {
   evc_CueCollection& operator=(const evc_CueCollection& collectionA) override;
   int32 size() const override { return countE; }
   const evc_Cue& cue(int32 indexA) const override;
+  // The collection's similarity, without a step through every jet where
+  // none has kernels (emptyjets_internal.h).
+  using evc_CueCollection::sim;
+  float sim(const evc_Cue& cueA) const override;
 
   virtual egc_AbsHomCueArr& operator=(const egc_AbsHomCueArr& arrA);
   egc_AbsHomCueArr& operator=(const egc_APhHomCueArr& arrA);

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/aphcompactcuearr.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
+#include "Kernel/common/src/GaborCue/emptyjets_internal.h"
 
 namespace {
 
@@ -111,6 +112,21 @@ void egc_APhHomCueArr::free() {
   storeE.free();
   countE = 0;
   kernelCountE = 0;
+}
+
+float egc_APhHomCueArr::sim(const evc_Cue& cueA) const {
+  const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
+  if (partner != nullptr && cue(0).sim(*partner) == 0.0f) return 0.0f;
+  return evc_CueCollection::sim(cueA);
+}
+
+float egc_APhHomCueArr::disp(const evc_Cue& cueA, ets_Float2DVec& vecA) const {
+  const evc_Cue* partner = egc_internal::alikePartner(*this, kernelCountE, cueA);
+  if (partner != nullptr && cue(0).disp(*partner, vecA) == 0.0f && vecA.x == 0.0f && vecA.y == 0.0f) {
+    vecA = ets_Float2DVec(0.0f, 0.0f);
+    return 0.0f;
+  }
+  return evc_CueCollection::disp(cueA, vecA);
 }
 
 ebs_ObjectPtr egc_APhHomCueArr::trafo(int32 precisionA) const {

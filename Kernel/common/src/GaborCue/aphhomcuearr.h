@@ -33,6 +33,12 @@ class egc_APhHomCueArr : public evc_CueCollection {
   evc_CueCollection& operator=(const evc_CueCollection& collectionA) override;
   int32 size() const override { return countE; }
   const evc_Cue& cue(int32 indexA) const override;
+  // The collection's similarity and displacement, without a step through
+  // every jet where none has kernels (emptyjets_internal.h).
+  using evc_CueCollection::disp;
+  using evc_CueCollection::sim;
+  float sim(const evc_Cue& cueA) const override;
+  float disp(const evc_Cue& cueA, ets_Float2DVec& vecA) const override;
 
   virtual egc_APhHomCueArr& operator=(const egc_APhHomCueArr& arrA);
   // Float jets from quantised ones: amplitude = value / 16384, phase as is.

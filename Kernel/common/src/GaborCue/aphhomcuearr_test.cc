@@ -118,6 +118,45 @@ TEST_F(APhHomCueArrTest, StoredForms) {
   EXPECT_EQ(0, back.size());
 }
 
+// An array of 2^31 - 1 jets without kernels, which a stored form of a few
+// dozen bytes holds, reads back in both forms and is compared with itself,
+// an empty array, an array of jets with kernels and a single jet without a
+// step through every jet; a cue its jets cannot be compared with is refused
+// as at the first jet.
+TEST_F(APhHomCueArrTest, ArraysOfManyEmptyJetsCompareWithoutAStepAJet) {
+  auto check = [](auto arrA, const evc_Cue& jetA, const evc_Cue& withKernelsA, const evc_Cue& strangerA) {
+    arrA.size(INT32_MAX, egc_GaborParam());
+    for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+      SCOPED_TRACE(std::string(arrA.classId().name) + (type == esm_IO_ASCII ? " text" : " binary"));
+      decltype(arrA) back;
+      readFrom(back, formOf(arrA, type), type);
+      ASSERT_EQ(INT32_MAX, back.size());
+      EXPECT_EQ(0.0f, back.sim(back));
+      EXPECT_EQ(0.0f, back.sim(arrA));
+      EXPECT_EQ(0.0f, back.sim(decltype(arrA)()));
+      EXPECT_EQ(0.0f, back.sim(jetA));
+      EXPECT_EQ(0.0f, back.sim(withKernelsA));
+      EXPECT_NE("(no error)", errorOf([&] { back.sim(strangerA); }));
+    }
+  };
+  const egc_APhHomCueArr phased = filledArr(2);
+  egc_AbsHomCueArr amplitudes;
+  amplitudes = static_cast<const ebs_Object&>(phased);
+  check(egc_AbsHomCueArr(), egc_AbsCue(), amplitudes, phased.cue(0));
+  check(egc_APhHomCueArr(), egc_APhCue(), phased, evc_FloatCue());
+  // The displacement of jets without kernels is 0 as well.
+  egc_APhHomCueArr empties;
+  empties.size(INT32_MAX, egc_GaborParam());
+  for (const evc_Cue* other : {static_cast<const evc_Cue*>(&empties), static_cast<const evc_Cue*>(&phased)}) {
+    ets_Float2DVec v(1.0f, 1.0f);
+    EXPECT_EQ(0.0f, empties.disp(*other, v));
+    EXPECT_EQ(0.0f, v.x);
+    EXPECT_EQ(0.0f, v.y);
+  }
+  ets_Float2DVec v;
+  EXPECT_NE("(no error)", errorOf([&] { empties.disp(evc_FloatCue(), v); }));
+}
+
 TEST_F(APhHomCueArrTest, DisplacementRelators) {
   egc_APhHomCueArr a = filledArr(3);
   egc_APhHomCueArr b = a;

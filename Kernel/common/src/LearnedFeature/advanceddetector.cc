@@ -155,6 +155,7 @@ esm_InStream& vlf_AdvancedDetector::read(esm_InStream& inA) {
   readField(inA, "outlier center dev =", outlierCenterDevE);
   readField(inA, "roll refinement =", rollRefinementE);
   readField(inA, "ref graph =", refGraphE);
+  vlf_internal::checkRefGraphNodes(refGraphE, "esm_InStream& vlf_AdvancedDetector::read( esm_InStream& inA )");
   readField(inA, "ref id 1 =", refId1E);
   readField(inA, "ref id 2 =", refId2E);
   readField(inA, "pre channels =", preChannelsE);

@@ -92,7 +92,7 @@ esm_InStream& vlf_BinClassifier::read(esm_InStream& inA) {
   readField(inA, "feature =", featureE);
   readField(inA, "stage base =", stageBaseE);
   // The older form's logistic curve was centred one unit lower.
-  older.readOperator(inA, patchTrafoE, confOperatorE, 1.0f);
+  older.readOperator(inA, patchTrafoE, confOperatorE, 1.0f, classId().name);
   return inA;
 }
 

@@ -390,61 +390,82 @@ TEST_F(BinClassifierTest, StoredFormsAndOlderVersions) {
   // symmetric one's kept.
   egp_SpatialGraph graph;
   graph.appendNode();
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    for (bool symmetric : {false, true}) {
-      SCOPED_TRACE(symmetric ? "symmetric" : "binary");
-      esm_OutMemStream out(type);
-      const ebs_ClassId& cid = vlf_classIdOf(symmetric ? vlf_CID_BinSymClassifier : vlf_CID_BinClassifier);
-      const bool text = type == esm_IO_ASCII;
-      auto key = [&](const char* keyA) {
-        if (text) out.write(keyA);
-      };
-      auto line = [&] {
-        if (text) out.newLine();
-      };
-      cid.write(out);
-      if (text) out.write(" 1.00"), out.newLine();
-      else out.write(int32(100));
-      key("tag = "), out << ebs_String("old"), line();
-      key("patch size = "), vlf_PatchSize(8, 6).write(out), line();
-      key("border = "), out.write(int32(1)), line();
-      key("ref graph = "), ebs_ObjectRef(graph).write(out), line();
-      key("ref distance = "), out.write(12.5f), line();
-      key(symmetric ? "pos feature = " : "feature = "), ebs_ObjectRef(vlf_Sequence()).write(out), line();
-      if (symmetric) key("neg feature = "), ebs_ObjectRef().write(out), line();
-      key("stage base = "), out.write(0.75f), line();
-      key("conf factor = "), out.write(2.0f), line();
-      key("conf offset = "), out.write(0.5f), line();
-      const std::string bytes = fa_test::bytesOf(out);
-      const ebs_ObjectRef* trafoRef;
-      const ebs_ObjectRef* opRef;
-      vlf_BinClassifier oldBin;
-      vlf_BinSymClassifier oldSym;
-      if (symmetric) {
-        readFrom(oldSym, bytes, type);
-        trafoRef = &oldSym.patchTrafoE, opRef = &oldSym.confOperatorE;
-        EXPECT_EQ(std::string("old"), oldSym.classTag());
-        EXPECT_EQ(0.75f, oldSym.stageBaseE);
-      } else {
-        readFrom(oldBin, bytes, type);
-        trafoRef = &oldBin.patchTrafoE, opRef = &oldBin.confOperatorE;
-        EXPECT_EQ(std::string("old"), oldBin.classTag());
-        EXPECT_EQ(1, oldBin.borderE);
-        EXPECT_TRUE(oldBin.switchE.isNull());
+  // A factor that is not finite, or an offset that is no number, would
+  // build an operator that maps every confidence (or that of 0) to no
+  // number: refused.
+  struct Conf {
+    float factor, offset;
+    const char* error;
+  };
+  const Conf confs[] = {{2.0f, 0.5f, nullptr},
+                        {INFINITY, 0.5f, "conf factor inf and offset 0.5"},
+                        {NAN, 0.5f, "conf factor nan and offset 0.5"},
+                        {2.0f, NAN, "conf factor 2 and offset nan"}};
+  for (const Conf& conf : confs) {
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      for (bool symmetric : {false, true}) {
+        SCOPED_TRACE(std::string(symmetric ? "symmetric " : "binary ") + (conf.error ? conf.error : ""));
+        esm_OutMemStream out(type);
+        const ebs_ClassId& cid = vlf_classIdOf(symmetric ? vlf_CID_BinSymClassifier : vlf_CID_BinClassifier);
+        const bool text = type == esm_IO_ASCII;
+        auto key = [&](const char* keyA) {
+          if (text) out.write(keyA);
+        };
+        auto line = [&] {
+          if (text) out.newLine();
+        };
+        cid.write(out);
+        if (text) out.write(" 1.00"), out.newLine();
+        else out.write(int32(100));
+        key("tag = "), out << ebs_String("old"), line();
+        key("patch size = "), vlf_PatchSize(8, 6).write(out), line();
+        key("border = "), out.write(int32(1)), line();
+        key("ref graph = "), ebs_ObjectRef(graph).write(out), line();
+        key("ref distance = "), out.write(12.5f), line();
+        key(symmetric ? "pos feature = " : "feature = "), ebs_ObjectRef(vlf_Sequence()).write(out), line();
+        if (symmetric) key("neg feature = "), ebs_ObjectRef().write(out), line();
+        key("stage base = "), out.write(0.75f), line();
+        key("conf factor = "), out.write(conf.factor), line();
+        key("conf offset = "), out.write(conf.offset), line();
+        const std::string bytes = fa_test::bytesOf(out);
+        if (conf.error != nullptr) {
+          vlf_BinClassifier bin;
+          vlf_BinSymClassifier sym;
+          EXPECT_EQ(err(std::string("esm_InStream& ") + cid.name + "::read( esm_InStream& inA ):\n" + conf.error +
+                        " give confidences that are not finite"),
+                    errorOf([&] { symmetric ? readFrom(sym, bytes, type) : readFrom(bin, bytes, type); }));
+          continue;
+        }
+        const ebs_ObjectRef* trafoRef;
+        const ebs_ObjectRef* opRef;
+        vlf_BinClassifier oldBin;
+        vlf_BinSymClassifier oldSym;
+        if (symmetric) {
+          readFrom(oldSym, bytes, type);
+          trafoRef = &oldSym.patchTrafoE, opRef = &oldSym.confOperatorE;
+          EXPECT_EQ(std::string("old"), oldSym.classTag());
+          EXPECT_EQ(0.75f, oldSym.stageBaseE);
+        } else {
+          readFrom(oldBin, bytes, type);
+          trafoRef = &oldBin.patchTrafoE, opRef = &oldBin.confOperatorE;
+          EXPECT_EQ(std::string("old"), oldBin.classTag());
+          EXPECT_EQ(1, oldBin.borderE);
+          EXPECT_TRUE(oldBin.switchE.isNull());
+        }
+        const vop_LogitSclOp& op = static_cast<const vop_LogitSclOp&>(*opRef->get());
+        EXPECT_EQ(2.0f, op.factor());
+        EXPECT_EQ(symmetric ? 0.5f : -0.5f, op.offset());
+        EXPECT_EQ(0.0f, op.minOut());
+        EXPECT_EQ(1.0f, op.maxOut());
+        const vlf_PatchImageTrafo& trafo = static_cast<const vlf_PatchImageTrafo&>(*trafoRef->get());
+        EXPECT_EQ(1, static_cast<const egp_SpatialGraph&>(*trafo.refGraphE.get()).numberOfNodes());
+        EXPECT_FALSE(trafo.fullWarpE);
+        EXPECT_EQ(-1, trafo.widthE);
+        EXPECT_EQ(-1, trafo.heightE);
+        EXPECT_EQ(0, trafo.refDistanceE.id1);
+        EXPECT_EQ(1, trafo.refDistanceE.id2);
+        EXPECT_EQ(12.5f, trafo.refDistanceE.value);
       }
-      const vop_LogitSclOp& op = static_cast<const vop_LogitSclOp&>(*opRef->get());
-      EXPECT_EQ(2.0f, op.factor());
-      EXPECT_EQ(symmetric ? 0.5f : -0.5f, op.offset());
-      EXPECT_EQ(0.0f, op.minOut());
-      EXPECT_EQ(1.0f, op.maxOut());
-      const vlf_PatchImageTrafo& trafo = static_cast<const vlf_PatchImageTrafo&>(*trafoRef->get());
-      EXPECT_EQ(1, static_cast<const egp_SpatialGraph&>(*trafo.refGraphE.get()).numberOfNodes());
-      EXPECT_FALSE(trafo.fullWarpE);
-      EXPECT_EQ(-1, trafo.widthE);
-      EXPECT_EQ(-1, trafo.heightE);
-      EXPECT_EQ(0, trafo.refDistanceE.id1);
-      EXPECT_EQ(1, trafo.refDistanceE.id2);
-      EXPECT_EQ(12.5f, trafo.refDistanceE.value);
     }
   }
 

@@ -88,7 +88,7 @@ esm_InStream& vlf_BinSymClassifier::read(esm_InStream& inA) {
   readField(inA, "pos feature =", posFeatureE);
   readField(inA, "neg feature =", negFeatureE);
   readField(inA, "stage base =", stageBaseE);
-  older.readOperator(inA, patchTrafoE, confOperatorE, 0.0f);
+  older.readOperator(inA, patchTrafoE, confOperatorE, 0.0f, classId().name);
   return inA;
 }
 

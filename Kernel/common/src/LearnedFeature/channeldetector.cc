@@ -206,6 +206,7 @@ esm_InStream& vlf_ChannelDetector::read(esm_InStream& inA) {
   readField(inA, "outlier center dev =", outlierCenterDevE);
   if (version >= 102) readField(inA, "roll refinement =", rollRefinementE);
   readField(inA, "ref graph =", refGraphE);
+  vlf_internal::checkRefGraphNodes(refGraphE, kReadSig);
   readField(inA, "ref id 1 =", refId1E);
   readField(inA, "ref id 2 =", refId2E);
   if (text && inA.match("feature table:")) {

@@ -14,6 +14,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/stringobj.h"
+#include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/src/LearnedFeature/specs.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
@@ -564,6 +565,30 @@ TEST_F(ChannelDetectorTest, StoredForms) {
 // A stored channel detector (found by fuzzing) whose border width of
 // 436207617 columns sized its work image at 37 GB: it reads, and the set-up
 // of its scan refuses the border.
+// A reference graph with a node at a non-finite position places that node
+// so on every find: read refuses it in both forms, for the channel detector
+// and the advanced detector alike (a finite graph reads).
+TEST_F(ChannelDetectorTest, StoredReferenceNodeAtANonFinitePositionIsRefused) {
+  auto check = [](auto detectorA, const std::string& classA) {
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+      for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+        SCOPED_TRACE(classA + " " + std::to_string(bad) + (type == esm_IO_ASCII ? " text" : " binary"));
+        egp_SpatialGraph graph = vlf_test::refPair(8);
+        graph.node(1).position.y = bad;
+        detectorA.refGraphE.assign(graph);
+        decltype(detectorA) back;
+        EXPECT_EQ(err("esm_InStream& " + classA +
+                      "::read( esm_InStream& inA ):\nnode 1 of the reference graph is at a non-finite position"),
+                  errorOf([&] { readFrom(back, formOf(detectorA, type), type); }));
+        detectorA.refGraphE.assign(vlf_test::refPair(8));
+        EXPECT_EQ("(no error)", errorOf([&] { readFrom(back, formOf(detectorA, type), type); }));
+      }
+    }
+  };
+  check(spotDetector(false), "vlf_ChannelDetector");
+  check(vlf_AdvancedDetector(), "vlf_AdvancedDetector");
+}
+
 TEST_F(ChannelDetectorTest, StoredBorderThatWouldSizeAHugeWorkImageIsRefused) {
   static const char kStored[] =
       "\x00\x00\x0d\x50\x42\x00\x67\x00\x00\x00\x00\x00\x05\x50\x42\x00\x64\x00\x00\x00\x18\x00\x00\x00\x14\x00\x00\x00"

@@ -99,7 +99,7 @@ void vlf_ClassifierFields::readTrafo(esm_InStream& inA, ebs_ObjectRef& trafoA) {
 }
 
 void vlf_ClassifierFields::readOperator(esm_InStream& inA, ebs_ObjectRef& trafoA, ebs_ObjectRef& operatorA,
-                                        float offsetShiftA) {
+                                        float offsetShiftA, const char* classNameA) {
   if (versionE > 100) {
     vlf_internal::readField(inA, "conf operator =", operatorA);
     return;
@@ -108,6 +108,11 @@ void vlf_ClassifierFields::readOperator(esm_InStream& inA, ebs_ObjectRef& trafoA
   float factor = 0.0f, offset = 0.0f;
   vlf_internal::readField(inA, "conf factor =", factor);
   vlf_internal::readField(inA, "conf offset =", offset);
+  if (!std::isfinite(factor) || std::isnan(offset - offsetShiftA)) {
+    throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\nconf factor %g and offset %g give confidences that "
+                    "are not finite",
+                    classNameA, static_cast<double>(factor), static_cast<double>(offset));
+  }
   vlf_PatchImageTrafo trafo;
   trafo.refGraphE = refGraphE;
   trafo.fullWarpE = false;

@@ -72,7 +72,12 @@ class vlf_ClassifierFields {
   explicit vlf_ClassifierFields(int32 versionA) : versionE(versionA) {}
   void readTrafo(esm_InStream& inA, ebs_ObjectRef& trafoA);
   // The 1.00 curve's offset is lowered by offsetShiftA.
-  void readOperator(esm_InStream& inA, ebs_ObjectRef& trafoA, ebs_ObjectRef& operatorA, float offsetShiftA);
+  // classNameA names the classifier in read's error: a stored confidence
+  // factor that is not finite, or an offset that is no number, is refused
+  // (the operator built from them would map every confidence, or that of
+  // 0, to no number, and would not read back once written).
+  void readOperator(esm_InStream& inA, ebs_ObjectRef& trafoA, ebs_ObjectRef& operatorA, float offsetShiftA,
+                    const char* classNameA);
 
  private:
   int32 versionE;

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/compactfeature.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -113,6 +114,7 @@ esm_InStream& vlf_CompactFeature::read(esm_InStream& inA) {
     readAtoms(inA);
     completeRead();
     checkIntegrity();
+    checkRejectionThresholds();
   } catch (...) {
     // Keeping tables that evaluation would read past (an atom outside the
     // window, fewer thresholds than stages, a parse failure before the
@@ -150,6 +152,21 @@ int32 vlf_CompactFeature::atomCount(esm_InStream& inA) const {
   inA.checkCount(sum, recordBytes(), sig);
   if (sum > 0x7fffffff) throw ert_Error("%s:\n%lli atoms", sig, static_cast<long long>(sum));
   return static_cast<int32>(sum);
+}
+
+void vlf_CompactFeature::checkRejectionThresholds() const {
+  // A threshold that is no number, or minus infinity, passes every window
+  // and adds a margin (activity - threshold) that is no number or infinite
+  // to its confidence: every find of a detector over the cascade would be
+  // rated so. No trained cascade holds one; plus infinity rejects every
+  // window and is taken.
+  for (int32 s = 0; s < rejThrArrE.size(); ++s) {
+    const float t = rejThrArrE[s];
+    if (std::isnan(t) || (std::isinf(t) && t < 0.0f)) {
+      throw ert_Error("esm_InStream& %s::read( esm_InStream& inA ):\nrejection threshold %i is %g", classId().name, s,
+                      static_cast<double>(t));
+    }
+  }
 }
 
 void vlf_CompactFeature::checkStages(int32 atomsA, const char* sigA, bool activeA) const {

@@ -72,6 +72,9 @@ class vlf_CompactFeature : public vlf_Feature {
   // threshold per stage: what every check ends with. sigA names the
   // class's own check.
   void checkStages(int32 atomsA, const char* sigA, bool activeA) const;
+  // Refuses (read's error) a rejection threshold that is no number or minus
+  // infinity.
+  void checkRejectionThresholds() const;
   // The class's checkIntegrity; without activeA only what keeps
   // evaluation inside its tables.
   virtual void checkTables(bool activeA) const = 0;

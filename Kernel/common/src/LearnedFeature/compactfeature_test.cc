@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -345,6 +346,35 @@ std::string readError(const Feature& fA, esm_IOType typeA = esm_IO_BINARY, bool 
     EXPECT_EQ(keepsA ? fA.activeStagesE : 0, back.activeStagesE);
   }
   return e;
+}
+
+// A rejection threshold that is no number, or minus infinity, passes every
+// window with a margin (activity - threshold) that is no number or
+// infinite: each feature's read refuses it in both forms (keeping what
+// was read, which evaluation survives); plus infinity rejects every window
+// and reads.
+template <class Feature>
+void checkNonFiniteThresholds(Feature fA, const std::string& classA) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+    fA.rejThrArrE[0] = 0.0f;
+    fA.rejThrArrE[1] = nan;
+    EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 1 is nan"),
+              readError(fA, type, true));
+    fA.rejThrArrE[0] = -inf;
+    EXPECT_EQ(err("esm_InStream& " + classA + "::read( esm_InStream& inA ):\nrejection threshold 0 is -inf"),
+              readError(fA, type, true));
+    fA.rejThrArrE[0] = inf;
+    fA.rejThrArrE[1] = -1e20f;
+    EXPECT_EQ("(no error)", readError(fA, type));
+  }
+}
+
+TEST_F(CompactFeatureTest, ReadingRefusesAThresholdThatPassesEveryWindowWithNoMargin) {
+  checkNonFiniteThresholds(vlf_test::quadFeature(16, 16, {2, 3}, {0, 0}, 4), "vlf_CompactQuadFeature");
+  checkNonFiniteThresholds(vlf_test::rectFeature(16, 16, {2, 1}, {0, 0}, 5), "vlf_CompactRectFeature");
+  checkNonFiniteThresholds(vlf_test::waveFeature(16, 16, 4, {2, 1}, {0, 0}, 6), "vlf_CompactWaveFeature");
 }
 
 TEST_F(CompactFeatureTest, ReadingRefusesWhatEvaluationCouldOverrun) {

@@ -110,6 +110,17 @@ const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA) {
   return heldAs<egp_SpatialGraph>(refA, egp_classIdOf(egp_CID_SpatialGraph));
 }
 
+void checkRefGraphNodes(const ebs_ObjectRef& refA, const char* sigA) {
+  const egp_SpatialGraph* graph = heldRefGraph(refA);
+  if (graph == nullptr) return;
+  for (int32 i = 0; i < graph->numberOfNodes(); ++i) {
+    const ets_Float3DVec& p = graph->node(i).position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      throw ert_Error("%s:\nnode %i of the reference graph is at a non-finite position", sigA, i);
+    }
+  }
+}
+
 float refDistanceOrZero(const ebs_ObjectRef& refA, int32 id1A, int32 id2A, const char* sigA) {
   const egp_SpatialGraph* graph = heldRefGraph(refA);
   const float d = graph == nullptr ? -1.0f : egp_distanceXY(*graph, id1A, id2A);

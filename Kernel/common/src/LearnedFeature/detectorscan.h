@@ -55,6 +55,11 @@ void placeGraph(const egp_SpatialGraph& refA, const vde_DetInfo& infoA, int32 pw
 // The spatial graph refA holds; null for none or another class.
 const egp_SpatialGraph* heldRefGraph(const ebs_ObjectRef& refA);
 
+// Refuses, "<sigA>:\nnode %i of the reference graph is at a non-finite
+// position", a graph refA holds with such a node: createGraph places every
+// node on a find, so each graph the detector gives would hold one.
+void checkRefGraphNodes(const ebs_ObjectRef& refA, const char* sigA);
+
 // The distance of the nodes id1A and id2A in the graph refA holds; "<sigA>:
 // \nCould not determine reference distance in reference graph" without
 // such a graph or for a distance that is not positive (0 would make every

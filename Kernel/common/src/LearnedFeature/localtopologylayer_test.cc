@@ -424,6 +424,38 @@ TEST_F(DetectorTest, FindsTheNodesOfASyntheticFace) {
   for (int32 k = 0; k < 5; ++k) EXPECT_EQ(fromInts.node(k).position.x, again.node(k).position.x);
 }
 
+// Prior statistics at the ends of the float range (an input std dev whose
+// square overflows, an input activity that is no number or infinite) make
+// the weights or the fitted nodes non-finite: the run refuses them and the
+// output graph is not touched.
+TEST_F(DetectorTest, NonFinitePriorsAreRefusedByTheRun) {
+  struct Row {
+    const char* name;
+    float stdDev, activity;
+    const char* error;
+  };
+  const Row rows[] = {{"std dev inf", INFINITY, 1.0f, "node 0 is placed at a non-finite position"},
+                      {"std dev 1e20", 1e20f, 1.0f, "node 0 is placed at a non-finite position"},
+                      {"activity nan", 100.0f, NAN, "the layers' weights sum to nan"},
+                      {"activity inf", 100.0f, INFINITY, "the layers' weights sum to inf"}};
+  const egp_SpatialGraph truth = placed(faceTopology(), 1.25f, 10.0f, 90, 80);
+  const eim_ByteImage face = blobFace(200, 180, truth);
+  const egp_SpatialGraph start = placed(faceTopology(), 1.25f, 10.0f, 93, 78);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vlf_LocalTopologyLayerDetector detector = blobDetector(1);
+    auto& layer = static_cast<vlf_LocalTopologyLayer&>(*detector.layerArrE[0].get());
+    layer.inputStdDevE = row.stdDev;
+    layer.inputActivityE = row.activity;
+    egp_SpatialGraph out = truth;
+    EXPECT_EQ(err(std::string("float vlf_LocalTopologyLayerDetector::process( const eim_ByteImage& imageA, const "
+                              "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\n") +
+                  row.error),
+              errorOf([&] { detector.process(face, start, out); }));
+    EXPECT_TRUE(out == truth);
+  }
+}
+
 // Cascades of one compact quad feature, made with the atom builders, in a
 // layer searching scanWidthA x scanWidthA windows.
 vlf_LocalTopologyLayerDetector compactDetector(int32 scanWidthA = 12) {

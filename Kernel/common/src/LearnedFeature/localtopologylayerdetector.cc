@@ -140,6 +140,20 @@ float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp
   for (int32 i = 0; i < layerArrE.size(); ++i) {
     score += layerAt(layerArrE, i)->process(image, *topology, graph, detection);
   }
+  // Stored prior statistics or thresholds at the ends of the float range (an
+  // input std dev whose square overflows, an input activity that is no
+  // number, a stage threshold of minus infinity) make the weights and the
+  // fit non-finite: a confidence and nodes no caller can use, refused
+  // before the output graph is touched.
+  if (!std::isfinite(score)) {
+    throw ert_Error("%s:\nthe layers' weights sum to %g", kProcessSig, static_cast<double>(score));
+  }
+  for (int32 i = 0; i < graph.numberOfNodes(); ++i) {
+    const ets_Float3DVec& p = graph.node(i).position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+      throw ert_Error("%s:\nnode %i is placed at a non-finite position", kProcessSig, i);
+    }
+  }
   outGraphA = graph;
   ets_Float3DMat m = outGraphA.principalMat;
   const float length = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.xz * m.xz);

@@ -73,7 +73,15 @@ esm_InStream& vlf_MclRegSclMap::read(esm_InStream& inA) {
   vlf_internal::readField(inA, "use exp =", useExpE);
   vlf_internal::readField(inA, "fix offs =", fixOffsE);
   vlf_internal::readField(inA, "min out =", minOutE);
-  vlf_internal::readField(inA, "max out =", maxOutE);
+  float maxOut = 0.0f;
+  vlf_internal::readField(inA, "max out =", maxOut);
+  // The result is clamped to the upper bound last: a bound that is no
+  // number, or minus infinity, would be every result.
+  if (std::isnan(maxOut) || (std::isinf(maxOut) && maxOut < 0.0f)) {
+    throw ert_Error("esm_InStream& vlf_MclRegSclMap::read( esm_InStream& inA ):\nmax out %g clamps every result to it",
+                    static_cast<double>(maxOut));
+  }
+  maxOutE = maxOut;
   return inA;
 }
 

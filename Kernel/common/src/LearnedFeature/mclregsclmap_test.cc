@@ -117,6 +117,30 @@ TEST_F(MclRegSclMapTest, SizesAndPreMapChecked) {
   EXPECT_EQ(11.0f, pre.map(floats({2, 3})));
 }
 
+// The result is clamped to the upper bound last: a stored bound that is no
+// number, or minus infinity, would be every result, and is refused in both
+// forms (plus infinity reads: finite results pass it).
+TEST_F(MclRegSclMapTest, UpperBoundThatWouldBeEveryResultIsRefused) {
+  for (float bound : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity()}) {
+    vlf_MclRegSclMap m = squares();
+    m.maxOutE = bound;
+    EXPECT_FALSE(std::isfinite(m.map(floats({2, 3}))));
+    for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+      SCOPED_TRACE(std::to_string(bound) + (type == esm_IO_ASCII ? " text" : " binary"));
+      vlf_MclRegSclMap back;
+      EXPECT_EQ(err("esm_InStream& vlf_MclRegSclMap::read( esm_InStream& inA ):\nmax out " +
+                    std::string(std::isnan(bound) ? "nan" : "-inf") + " clamps every result to it"),
+                vlf_test::errorOf([&] { vlf_test::readFrom(back, vlf_test::formOf(m, type), type); }));
+      EXPECT_EQ(0.0f, back.maxOutE);
+    }
+  }
+  vlf_MclRegSclMap open = squares();
+  open.maxOutE = std::numeric_limits<float>::infinity();
+  vlf_MclRegSclMap back;
+  vlf_test::readFrom(back, vlf_test::formOf(open));
+  EXPECT_EQ(11.0f, back.map(floats({2, 3})));
+}
+
 TEST_F(MclRegSclMapTest, TextKeysInOrder) {
   const std::string text = vlf_test::formOf(squares());
   EXPECT_NE(std::string::npos, text.find("vlf_MclRegSclMap 1.00")) << text;

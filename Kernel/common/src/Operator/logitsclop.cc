@@ -54,10 +54,27 @@ esm_OutStream& vop_LogitSclOp::write(esm_OutStream& outA) const {
 
 esm_InStream& vop_LogitSclOp::read(esm_InStream& inA) {
   readHead(*this, inA, kVersion);
-  readOptional(inA, "factor =", factorE);
-  readOptional(inA, "offset =", offsetE);
-  readOptional(inA, "min out =", minOutE);
-  readOptional(inA, "max out =", maxOutE);
+  float factor = factorE, offset = offsetE, minOut = minOutE, maxOut = maxOutE;
+  readOptional(inA, "factor =", factor);
+  readOptional(inA, "offset =", offset);
+  readOptional(inA, "min out =", minOut);
+  readOptional(inA, "max out =", maxOut);
+  // Values for which map gives no number or an infinite one: a bound that
+  // is not finite (every result), an offset that is no number (every
+  // result), and a factor that is not finite (0 times it is no number).
+  // An infinite offset is taken: it saturates the curve at a bound.
+  const auto refuse = [](const char* nameA, float valueA) {
+    throw ert_Error("esm_InStream& vop_LogitSclOp::read( esm_InStream& inA ):\n%s %g gives results that are not finite",
+                    nameA, static_cast<double>(valueA));
+  };
+  if (!std::isfinite(factor)) refuse("factor", factor);
+  if (std::isnan(offset)) refuse("offset", offset);
+  if (!std::isfinite(minOut)) refuse("min out", minOut);
+  if (!std::isfinite(maxOut)) refuse("max out", maxOut);
+  factorE = factor;
+  offsetE = offset;
+  minOutE = minOut;
+  maxOutE = maxOut;
   return inA;
 }
 

@@ -136,6 +136,41 @@ TEST_F(ScalarOperators, FiniteValuesBeyondTheFloatRangeApart) {
   for (const Row& row : rows) EXPECT_EQ(row.expected, row.op.map(row.in)) << row.op.classId().name << " " << row.in;
 }
 
+// Stored logit values for which map gives no number or an infinite one
+// (an infinite factor at an input of 0, an offset that is no number, bounds
+// that are not finite) are refused in both forms, and the operator keeps
+// what it held; an infinite offset only saturates the curve and reads.
+TEST_F(ScalarOperators, LogitValuesThatGiveNoFiniteResultAreRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    vop_LogitSclOp op;
+    const char* error;
+  };
+  const Row rows[] = {
+      {vop_LogitSclOp(inf, 0, 0, 1), "factor inf"},    {vop_LogitSclOp(-inf, 2, 0, 1), "factor -inf"},
+      {vop_LogitSclOp(nan, 0, 0, 1), "factor nan"},    {vop_LogitSclOp(1, nan, 0, 1), "offset nan"},
+      {vop_LogitSclOp(1, 0, -inf, 1), "min out -inf"}, {vop_LogitSclOp(1, 0, 0, inf), "max out inf"},
+      {vop_LogitSclOp(1, 0, nan, 1), "min out nan"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.error);
+    EXPECT_FALSE(std::isfinite(row.op.map(0.0f)));
+    for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+      vop_LogitSclOp back;
+      EXPECT_EQ(err((std::string("esm_InStream& vop_LogitSclOp::read( esm_InStream& inA ):\n") + row.error +
+                     " gives results that are not finite")
+                        .c_str()),
+                errorOf([&] { vop_test::readFrom(back, formOf(row.op, type), type); }));
+      EXPECT_EQ(0.5f, back.map(0.0f));
+    }
+  }
+  const vop_LogitSclOp saturated(1, inf, -2, 3);
+  vop_LogitSclOp back;
+  EXPECT_EQ("(no error)", errorOf([&] { vop_test::readFrom(back, formOf(saturated)); }));
+  EXPECT_EQ(3.0f, back.map(-5.0f));
+}
+
 TEST_F(ScalarOperators, LinearScalarMap) {
   vop_LinSclMap map(vecOf({1, 2, 3}), 0.5f);
   EXPECT_EQ(6.5f, map.map(vecOf({1, 1, 1})));

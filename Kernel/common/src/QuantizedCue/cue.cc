@@ -38,6 +38,10 @@ vqc_Cue& vqc_Cue::operator=(const vqc_Cue& cueA) {
 }
 
 void vqc_Cue::size(int32 sizeA) {
+  // The word count divides by the pack size: a cue whose pack size was never
+  // set (0, the default) divided by zero, and -1 with the smallest size
+  // overflowed. Refused before anything changes.
+  if (packSizeE < 1) throw ert_RangeError("void vqc_Cue::size( int32 sizeA ):\npack size %i is below 1", packSizeE);
   const int32 words = sizeA / packSizeE + (sizeA % packSizeE != 0 ? 1 : 0);
   dataE.fitMemory = false;
   dataE.size(words);
@@ -80,8 +84,10 @@ int32 vqc_Cue::exportArr(uint32* arrA, int32 arrSizeA) const {
   const int32 n = exportArrSize();
   if (n > arrSizeA) {
     throw ert_Error("int32 vqc_Cue::exportArr( uint32* arrA, int32 arrSizeA ) const:\ninsufficient external "
-                    "cue-memory allocated\n%i bytes required\n%i bytes allocated\n",
-                    4 * n, 4 * arrSizeA);
+                    "cue-memory allocated\n%lld bytes required\n%lld bytes allocated\n",
+                    // In 64 bits: four times an array size below -2^29 (the
+                    // caller's count) overflowed int32.
+                    4LL * n, 4LL * arrSizeA);
   }
   const int32 m = dataE.size();
   uint32 invNormBits = 0;

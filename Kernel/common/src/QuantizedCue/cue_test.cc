@@ -130,6 +130,37 @@ TEST_F(QuantizedCue, SizeKeepsTheBufferAndZeroesTheWords) {
   EXPECT_EQ(0, cue.dataE[0] | cue.dataE[1]);
 }
 
+// Counts at the end of their types: refused with the operation's error
+// rather than divided by zero or multiplied past int32.
+TEST_F(QuantizedCue, CountsAtTheEndOfTheirTypesAreRefused) {
+  const struct {
+    int32 packSize, size;
+  } sizes[] = {{0, 5}, {-1, INT32_MIN}};
+  for (const auto& c : sizes) {
+    vqc_Cue cue = cueOf(4, {1, 2, 15});
+    cue.packSizeE = c.packSize;
+    EXPECT_EQ("ert_RangeError void vqc_Cue::size( int32 sizeA ):\npack size " + std::to_string(c.packSize) +
+                  " is below 1",
+              errorOf([&] { cue.size(c.size); }))
+        << c.packSize;
+    EXPECT_EQ(3, cue.sizeE);
+    EXPECT_EQ(0xF21, cue.dataE[0]);
+  }
+  const struct {
+    int32 arrSize;
+    const char* allocated;
+  } exports[] = {{INT32_MIN, "-8589934592"}, {-536870913, "-2147483652"}};
+  for (const auto& c : exports) {
+    uint32 word = 0xAAAAAAAAu;
+    EXPECT_EQ(std::string("int32 vqc_Cue::exportArr( uint32* arrA, int32 arrSizeA ) const:\ninsufficient external "
+                          "cue-memory allocated\n48 bytes required\n") +
+                  c.allocated + " bytes allocated\n",
+              errorOf([&] { workedExample().exportArr(&word, c.arrSize); }))
+        << c.arrSize;
+    EXPECT_EQ(0xAAAAAAAAu, word);
+  }
+}
+
 TEST_F(QuantizedCue, StoredForms) {
   vqc_Cue cue = workedExample();
   cue.invNormE = 0.123456789f;

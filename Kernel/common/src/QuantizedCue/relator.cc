@@ -185,7 +185,9 @@ void vqc_Relator::initFields() const {
   // weights that are not finite, and so are the similarities they weigh.
   const float scale = m0 / m1;
   for (int32 i = 0; i < weights.size(); ++i) weights[i] = weights[i] * scale;
-  const int32 pack = 2 * q > 32 ? 1 : 32 / q;
+  // One value a word once two no longer fit (2q > 32), tested as q > 16:
+  // doubling a stored exponent of 2^30 or more overflowed int32.
+  const int32 pack = q > 16 ? 1 : 32 / q;
   const int32 words = weights.size() / pack;
   const int32 kept = static_cast<int32>(static_cast<double>(words) * (1.0 - static_cast<double>(groupFractionE)));
   if (kept < words) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -147,6 +148,8 @@ TEST_F(QuantizedCueRelator, InitTakesWideExponentsAndWeightsWithoutScale) {
   } cases[] = {
       {"q 32", {1, 2}, 32, 1, 1, 2, true},
       {"q 40", {1}, 40, 1, 1, 1, true},
+      {"q 2^30", {1}, 1 << 30, 1, 1, 1, true},
+      {"q INT32_MAX", {1}, INT32_MAX, 1, 1, 1, true},
       {"zero mean", {0, 0}, 4, 1, 8, 0, false},
       {"NaN weights", {-1, 2}, 4, 0.5f, 8, 0, false},
       {"zero mean, q 2", std::vector<float>(16, 0.0f), 2, 1, 16, 1, false},

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Statistics/svm.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Statistics/stat_internal.h"
@@ -84,7 +86,12 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   vecArrE = vecs;
   cffArrE = cffs;
   expectLabel(inA, "thr =");
-  inA.read(thrE);
+  float thr = 0.0f;
+  inA.read(thr);
+  // map subtracts the threshold from every sum: one that is not finite
+  // would make every score so (and extract makes no such machine).
+  if (!std::isfinite(thr)) throw ert_Error("%s:\nthreshold %g is not finite", kSignature, static_cast<double>(thr));
+  thrE = thr;
   expectLabel(inA, "kernel ref =");
   // map relies on a kernel that is a scalar relation, or none.
   ebs_ObjectRef kernel;
@@ -172,6 +179,12 @@ void est_SVM::train(const ets_FloatVecArr& vecArrA, const ebs_IntArr& clsArrA, c
 void est_SVM::extract(const est_SVMTrainData& trainDataA) {
   if (trainDataA.kernelRef().isNull()) {
     throw ert_Error("void est_SVM::extract( const est_SVMTrainData& trainDataA ):\ntraining state holds no kernel");
+  }
+  // A stored training state may hold a threshold that is not finite: the
+  // machine would give no finite score, and read refuses it.
+  if (!std::isfinite(trainDataA.thr())) {
+    throw ert_Error("void est_SVM::extract( const est_SVMTrainData& trainDataA ):\nthreshold %g is not finite",
+                    static_cast<double>(trainDataA.thr()));
   }
   const ets_ScalarRelation& k = dynamic_cast<const ets_ScalarRelation&>(*trainDataA.kernelRef().get());
   const ets_FloatVecArr& x = trainDataA.vecArr();

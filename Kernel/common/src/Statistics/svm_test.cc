@@ -132,6 +132,11 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
       {"threshold label", kShortVector, kOneCff, "thX = 7", "NULL", "thr =", 1, 1, 1.5f},
       {"kernel that is no relation", kShortVector, kOneCff, "thr = 7", "ebs_FloatArr size = 0 ( )",
        "kernel of class 'ebs_FloatArr' is no scalar relation", 1, 1, 7},
+      // map subtracts the threshold from every sum.
+      {"threshold no number", kShortVector, kOneCff, "thr = nan", "NULL", "threshold nan is not finite", 1, 1, 1.5f},
+      {"threshold infinite", kShortVector, kOneCff, "thr = inf", "NULL", "threshold inf is not finite", 1, 1, 1.5f},
+      {"threshold minus infinity", kShortVector, kOneCff, "thr = -inf", "NULL", "threshold -inf is not finite", 1, 1,
+       1.5f},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -330,6 +335,16 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
             "training state holds no kernel");
   est_SVM svm;
   EXPECT_NE(errorOf([&] { svm.extract(back); }).find("holds no kernel"), std::string::npos);
+
+  // A state whose threshold is not finite reads, but gives no machine (its
+  // every score would be so, and read refuses such a machine).
+  std::string infinite = text;
+  const size_t thr = infinite.find("\nthr = ") + 7;
+  infinite.replace(thr, infinite.find('\n', thr) - thr, "-inf");
+  back.readFromString(ebs_String(infinite.c_str()));
+  EXPECT_EQ("ert_Error void est_SVM::extract( const est_SVMTrainData& trainDataA ):\nthreshold -inf is not finite",
+            errorOf([&] { svm.extract(back); }));
+  EXPECT_EQ(0.0f, svm.thr());
 }
 
 TEST_F(SvmTest, TrainParamForms) {

@@ -234,7 +234,24 @@ void vtp_Topology::scale(const vde_RefDistance& refDistanceA) {
     throw ert_Error("%s:\nreference nodes (%i,%i) coincide", sig, refDistanceA.id1, refDistanceA.id2);
   }
   const float s = refDistanceA.value / distance;
+  // Positions scale by s and precisions by 1 / s^2: a stored distance of
+  // 1e-30 scaled the precisions past the float range, and the layers' nodes
+  // came out at non-finite positions. A scale that turns a finite position
+  // or precision non-finite is refused, the topology as it was.
+  const ets_FloatVec positions = posVecE, precisions = precVecE;
   transform(ets_Float3DMat(s, 0.0f, 0.0f, 0.0f, s, 0.0f, 0.0f, 0.0f, s));
+  auto lost = [](const ets_FloatVec& beforeA, const ets_FloatVec& afterA) {
+    for (int32 i = 0; i < afterA.size(); ++i) {
+      if (std::isfinite(beforeA[i]) && !std::isfinite(afterA[i])) return true;
+    }
+    return false;
+  };
+  if (lost(positions, posVecE) || lost(precisions, precVecE)) {
+    posVecE = positions;
+    precVecE = precisions;
+    throw ert_Error("%s:\nreference distance %g scales the topology by %g, past the float range", sig,
+                    static_cast<double>(refDistanceA.value), static_cast<double>(s));
+  }
 }
 
 float vtp_Topology::logDet() const {

@@ -4,6 +4,9 @@
 // refusal of stored arrays that do not fit the ids.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -140,6 +143,19 @@ TEST_F(TopologyShapeTest, ScaleToAReferenceDistance) {
   EXPECT_EQ(err("void vtp_Topology::scale( const vde_RefDistance& refDistanceA ):\nrefernce nodes (10,99) not "
                 "found"),
             errorOf([&] { s.scale(vde_RefDistance(10, 99, 1)); }));
+  // A distance whose scale takes the precisions past float (1 / s^2) or the
+  // positions (s) gave non-finite nodes: refused, the topology unchanged.
+  // (1e30 only lets the precisions underflow to 0, as a singular map does.)
+  for (float far : {1e-30f, -1e-30f, std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(far);
+    vtp_Topology kept = t;
+    EXPECT_NE(std::string::npos, errorOf([&] { kept.scale(vde_RefDistance(10, 20, far)); }).find("past the float range"));
+    for (int32 i = 0; i < 12; ++i) EXPECT_EQ(t.posVecE[i], kept.posVecE[i]);
+    for (int32 i = 0; i < 36; ++i) EXPECT_EQ(t.precVecE[i], kept.precVecE[i]);
+  }
+  vtp_Topology collapsed = t;
+  collapsed.scale(vde_RefDistance(10, 20, 0));  // a zero scale stays: the singular map zeroes the precisions
+  EXPECT_EQ(0.0f, collapsed.precVecE[0]);
   t.posVecE[3] = t.posVecE[4] = t.posVecE[5] = 0;
   EXPECT_EQ(err("void vtp_Topology::scale( const vde_RefDistance& refDistanceA ):\nreference nodes (10,20) "
                 "coincide"),

@@ -24,12 +24,7 @@ using fa_test::formOf;
 
 inline std::string err(const std::string& textA) { return "ert_Error " + textA; }
 
-template <class Object>
-void readFrom(Object& objectA, const std::string& bytesA, esm_IOType typeA = esm_IO_ASCII) {
-  static const char kNothing = 0;
-  esm_InMemStream in(bytesA.empty() ? &kNothing : bytesA.data(), static_cast<int64>(bytesA.size()), typeA);
-  objectA.read(in);
-}
+using fa_test::readFrom;
 
 inline ebs_IntArr intArr(std::initializer_list<int32> valuesA) {
   ebs_IntArr arr;

@@ -22,6 +22,7 @@ namespace vop_test {
 
 using fa_test::errorOf;
 using fa_test::formOf;
+using fa_test::readFrom;
 
 class OperatorTest : public testing::Test {
  protected:
