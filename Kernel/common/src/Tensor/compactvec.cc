@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Tensor/compactvec.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -115,12 +116,31 @@ double blockSums(const int16* wordsA, int32 bitsA, int32 blocksA, const float* d
   return 0.0 + (parity[0] + parity[1]);  // from +0, as the kernels start
 }
 
+// The dot product again, one value after the other, with every float
+// product that overflows taken in double instead.
+float wideDot(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA, float bwdFactorA) {
+  double sum = 0;
+  for (int32 i = 0; i < sizeA; ++i) {
+    float value = static_cast<float>(valueAt(wordsA, bitsA, i));
+    float product = value * dataA[i];
+    sum += std::isinf(product) && std::isfinite(dataA[i]) ? static_cast<double>(value) * dataA[i]
+                                                          : static_cast<double>(product);
+  }
+  return static_cast<float>(sum * static_cast<double>(bwdFactorA));
+}
+
 // The values after the last whole block, one by one, then the factor.
 float finishDot(const int16* wordsA, int32 bitsA, int32 sizeA, const float* dataA, float bwdFactorA, double sumA) {
   for (int32 i = sizeA / kBlock * kBlock; i < sizeA; ++i) {
     sumA += static_cast<double>(static_cast<float>(valueAt(wordsA, bitsA, i)) * dataA[i]);
   }
-  return static_cast<float>(sumA * static_cast<double>(bwdFactorA));
+  float result = static_cast<float>(sumA * static_cast<double>(bwdFactorA));
+  // A stored value times an input above about 1e34 overflows float before
+  // the factor brings it back: finite data whose dot is well inside the
+  // float range gave infinity (or NaN, with products of both signs). Only
+  // such dot products are redone.
+  if (!std::isfinite(result) && std::isfinite(bwdFactorA)) return wideDot(wordsA, bitsA, sizeA, dataA, bwdFactorA);
+  return result;
 }
 
 // The unrolled loops for common bits, the general one otherwise.
@@ -286,12 +306,21 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   float m = -mn > mx ? -mn : mx;
   const int32 top = (1 << (bitsA - 1)) - 1;
   float forward = m > 0 ? static_cast<float>(top) / m : 1.0f;
-  // Below about 1e-34 the float forward factor overflows to infinity: every
-  // nonzero value would scale to infinity, an invalid conversion stored as 0,
-  // and the vector would decode to zeros. Only such vectors scale in double,
-  // so the largest value still becomes +-top.
-  bool wide = std::isinf(forward);
-  float bwdFactor = m / static_cast<float>(top * (1 << (16 - bitsA)));
+  const float topScaled = static_cast<float>(top * (1 << (16 - bitsA)));
+  float bwdFactor = m / topScaled;
+  // Below about 4e-34 the factor is a subnormal float, too coarse for the
+  // values it scales back (8 % off at 1e-40), and 0 below about 2e-41, where
+  // the vector decoded to zeros; below about 1e-34 the forward factor also
+  // overflows. For such vectors the factor is the least multiple of the
+  // smallest subnormal that keeps every value within +-top, and the values
+  // are scaled by it in double.
+  const bool subnormal = m > 0 && std::isfinite(m) && bwdFactor < FLT_MIN;
+  if (subnormal) bwdFactor = static_cast<float>(std::ceil(static_cast<double>(m) / topScaled * 0x1p149) * 0x1p-149);
+  const double backScale = static_cast<double>(bwdFactor) * (1 << (16 - bitsA));
+  // Near the float maximum the factor may round up so far that +-top decodes
+  // past it: a largest value of 3.4e38 at 8 bits decoded to infinity. Such a
+  // factor is taken one step lower, and the largest value decodes finite.
+  if (std::isfinite(m) && std::isinf(topScaled * bwdFactor)) bwdFactor = std::nextafter(bwdFactor, 0.0f);
 
   try {
     dataArrE.size(words);
@@ -304,7 +333,7 @@ void ets_CompactVec::create(const ets_FloatVec& vecA, int32 bitsA) {
   uint32 pending = 0;
   int32 count = 0, stored = 0;
   for (int32 i = 0; i < size; ++i) {
-    float scaled = wide ? static_cast<float>(static_cast<double>(x[i]) * top / m) : x[i] * forward;
+    float scaled = subnormal ? static_cast<float>(x[i] / backScale) : x[i] * forward;
     int32 q = quantised(scaled);
     pending |= (static_cast<uint32>(q) & mask) << count;
     count += bitsA;

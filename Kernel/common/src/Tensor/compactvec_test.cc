@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,12 +104,14 @@ TEST_F(CompactVec, BadBitsAreRefusedUnchangedAndNonFiniteValuesTaken) {
     EXPECT_EQ(row.words, words(taken));
   }
 
-  // A maximum so small that the forward factor overflows still quantises.
+  // A maximum so small that the forward factor overflows still quantises,
+  // on the grid of the subnormal floats: 7 and -4 times the smallest.
   ets_CompactVec tiny(vec({1e-44f, -5e-45f, 0}), 16);
   EXPECT_EQ(4, tiny.words().size());
-  EXPECT_EQ(32767, words(tiny)[0]);
-  EXPECT_GT(-1000, words(tiny)[1]);
+  EXPECT_EQ(7, words(tiny)[0]);
+  EXPECT_EQ(-4, words(tiny)[1]);
   EXPECT_EQ(0, words(tiny)[2]);
+  EXPECT_EQ((std::vector<float>{1e-44f, -5e-45f, 0}), decoded(tiny));
 
   ert_HookFPtr old = ert_setWarningHook(collect);
   g_warnings.clear();
@@ -147,6 +150,52 @@ TEST_F(CompactVec, DotProducts) {
   EXPECT_EQ(8, freed.bits());
   EXPECT_EQ(0.0f, freed * vec({}));
   EXPECT_TRUE(decoded(freed).empty());
+}
+
+// Finite data at the ends of float stay finite: the largest value decodes
+// inside the float range, and a dot whose float products overflow but whose
+// sum does not gives that sum (the fast loops, at 8 and 16 bits, and the
+// loop for any bits, at 5).
+TEST_F(CompactVec, FiniteExtremesStayFinite) {
+  const float big = std::numeric_limits<float>::max();
+  for (int32 bits : {6, 8, 16}) {
+    SCOPED_TRACE(bits);
+    std::vector<float> out = decoded(ets_CompactVec(vec({big, -big, 1}), bits));
+    EXPECT_TRUE(out[0] >= 0.99f * big && out[0] <= big) << out[0];
+    EXPECT_TRUE(out[1] <= -0.99f * big && out[1] >= -big) << out[1];
+  }
+  // Largest values whose factor is a subnormal float decode to them within
+  // the quantisation step.
+  const struct {
+    int32 bits;
+    float largest;
+  } tiny[] = {{16, 1e-40f}, {8, 1e-41f}};
+  for (const auto& row : tiny) {
+    SCOPED_TRACE(row.bits);
+    std::vector<float> out = decoded(ets_CompactVec(vec({-row.largest, 0.5f * row.largest}), row.bits));
+    const float step = row.largest / static_cast<float>((1 << (row.bits - 1)) - 1);
+    EXPECT_NEAR(-row.largest, out[0], step);
+    EXPECT_NEAR(0.5f * row.largest, out[1], step);
+  }
+  ets_FloatVec ones;
+  for (int32 i = 0; i < 17; ++i) ones.append(1);
+  const struct {
+    int32 bits;
+    ets_FloatVec values;
+    float data, dot;
+  } rows[] = {
+      {16, vec({1, 1}), 1e35f, 2e35f},
+      {16, vec({1, -1}), 3e38f, 0},
+      {8, ones, 1e36f, 1.7e37f},
+      {5, ones, -1e36f, -1.7e37f},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bits);
+    ets_CompactVec c(row.values, row.bits);
+    ets_FloatVec data;
+    for (int32 i = 0; i < row.values.size(); ++i) data.append(row.data);
+    EXPECT_NEAR(row.dot, c * data, std::fabs(row.dot) * 1e-6f);
+  }
 }
 
 // Fast loops (4, 5, 6, 8, 16 bits; equal bits in the compact product) add in

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tensor/complexvec.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -7,8 +8,23 @@
 
 namespace {
 
+// A double as float, beyond the float range as the infinity of its sign.
+float toFloat(double vA) {
+  if (std::fabs(vA) > FLT_MAX) return vA > 0 ? INFINITY : -INFINITY;
+  return static_cast<float>(vA);
+}
+
 inline ebs_Complex times(const ebs_Complex& aA, const ebs_Complex& bA) {
-  return ebs_Complex(aA.re * bA.re - aA.im * bA.im, aA.im * bA.re + aA.re * bA.im);
+  ebs_Complex p(aA.re * bA.re - aA.im * bA.im, aA.im * bA.re + aA.re * bA.im);
+  if (std::isfinite(p.re) && std::isfinite(p.im)) return p;
+  for (float part : {aA.re, aA.im, bA.re, bA.im}) {
+    if (!std::isfinite(part)) return p;
+  }
+  // Finite parts whose float products overflow while their difference or
+  // sum lies inside the float range ((2.1e19, 8.7e18) squared gave an
+  // infinite real part for 3.1e38): in double.
+  return ebs_Complex(toFloat(static_cast<double>(aA.re) * bA.re - static_cast<double>(aA.im) * bA.im),
+                     toFloat(static_cast<double>(aA.im) * bA.re + static_cast<double>(aA.re) * bA.im));
 }
 
 void checkSizes(const char* sigA, int32 sizeA, int32 otherA) {
@@ -97,14 +113,57 @@ ebs_Complex ets_ComplexVec::operator*(const ets_ComplexVec& vecA) const {
   return sum;
 }
 
-double ets_ComplexVec::sqrNorm() const {
+namespace {
+
+// re^2 + im^2 per element in float, summed in double.
+double floatSquares(const ebs_Complex* dataA, int32 sizeA) {
   double sum = 0;
-  for (int32 i = 0; i < sizeE; ++i) sum += static_cast<double>(data[i].re * data[i].re + data[i].im * data[i].im);
+  for (int32 i = 0; i < sizeA; ++i) sum += static_cast<double>(dataA[i].re * dataA[i].re + dataA[i].im * dataA[i].im);
   return sum;
 }
 
+// Finite parts, not all 0, whose float squares left the float range (the
+// sum is infinite) or fell below its normal values (0 or inexact).
+bool squaresFailed(const ebs_Complex* dataA, int32 sizeA, double sumA) {
+  if (!std::isinf(sumA) && !(sumA < FLT_MIN)) return false;
+  bool nonZero = false;
+  for (int32 i = 0; i < sizeA; ++i) {
+    if (!std::isfinite(dataA[i].re) || !std::isfinite(dataA[i].im)) return false;
+    if (dataA[i].re != 0 || dataA[i].im != 0) nonZero = true;
+  }
+  return nonZero;
+}
+
+}  // namespace
+
+// Parts beyond about 1.8e19 gave an infinite norm, and parts below about
+// 1e-19 a zero or inexact one: only for those the squares are taken in double.
+double ets_ComplexVec::sqrNorm() const {
+  double sum = floatSquares(data, sizeE);
+  if (squaresFailed(data, sizeE, sum)) {
+    sum = 0;
+    for (int32 i = 0; i < sizeE; ++i) {
+      sum += static_cast<double>(data[i].re) * data[i].re + static_cast<double>(data[i].im) * data[i].im;
+    }
+  }
+  return sum;
+}
+
+// Unscaled, a vector of huge parts (an infinite norm) came out all zeros and
+// one of tiny parts (a zero norm) was left as it was: such a vector is first
+// divided by its largest part.
 void ets_ComplexVec::normalize() {
-  float norm = static_cast<float>(std::sqrt(sqrNorm()));
+  double sum = floatSquares(data, sizeE);
+  if (squaresFailed(data, sizeE, sum)) {
+    float largest = 0;
+    for (int32 i = 0; i < sizeE; ++i) largest = std::fmax(largest, std::fmax(std::fabs(data[i].re), std::fabs(data[i].im)));
+    for (int32 i = 0; i < sizeE; ++i) {
+      data[i].re /= largest;
+      data[i].im /= largest;
+    }
+    sum = floatSquares(data, sizeE);
+  }
+  float norm = static_cast<float>(std::sqrt(sum));
   if (norm == 0) return;
   float factor = 1.0f / norm;
   *this *= factor;

@@ -3,8 +3,10 @@
 // under its own tag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Tensor/complexvec.h"
@@ -53,6 +55,52 @@ TEST_F(ComplexVec, Arithmetic) {
     std::string before = text(same);
     same.normalize();
     EXPECT_EQ(before, text(same));
+  }
+}
+
+// Finite parts whose float squares leave the float range: the norm is
+// taken on them all the same, and normalising gives unit length.
+TEST_F(ComplexVec, NormsOfPartsBeyondTheSquaresRange) {
+  const struct {
+    float scale;
+  } rows[] = {{1e30f}, {8e37f}, {1e-30f}, {std::ldexp(1.0f, -140)}};  // the last subnormal
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scale);
+    ets_ComplexVec v = complexVec({{3 * row.scale, 4 * row.scale}, {0, 0}});
+    double s = static_cast<double>(row.scale);
+    EXPECT_NEAR(25 * s * s, v.sqrNorm(), 25 * s * s * 1e-5);
+    v.normalize();
+    EXPECT_NEAR(0.6f, v[0].re, 1e-5f);
+    EXPECT_NEAR(0.8f, v[0].im, 1e-5f);
+    EXPECT_EQ(0.0f, v[1].re);
+  }
+}
+
+// Finite parts whose float products overflow while the complex product lies
+// inside the float range, as factor and in the dot product; a product
+// beyond the range stays infinite.
+TEST_F(ComplexVec, ProductsWhoseFloatStepsOverflow) {
+  const struct {
+    ebs_Complex a, b;
+    float re, im;
+  } rows[] = {
+      {{1.9431517e19f, 8.0487984e18f}, {1.9431517e19f, 8.0487984e18f}, 3.128007e38f, 3.128007e38f},
+      {{2e19f, 2e19f}, {2e19f, -2e19f}, INFINITY, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.re);
+    ets_ComplexVec scaled = complexVec({row.a});
+    scaled *= row.b;
+    ebs_Complex dot = complexVec({row.a}) * complexVec({row.b});
+    for (const ebs_Complex& p : {scaled[0], dot}) {
+      for (auto [want, got] : {std::pair<float, float>{row.re, p.re}, {row.im, p.im}}) {
+        if (std::isinf(want)) {
+          EXPECT_EQ(want, got);
+        } else {
+          EXPECT_NEAR(want, got, 1e33f);
+        }
+      }
+    }
   }
 }
 

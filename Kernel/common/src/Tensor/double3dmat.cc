@@ -55,25 +55,99 @@ bool ets_Double3DMat::operator==(const ets_Double3DMat& m) const {
   return true;
 }
 
+namespace {
+
+double plainDet(const ets_Double3DMat& m) {
+  return m.xx * m.yy * m.zz + m.xy * m.yz * m.zx + m.xz * m.yx * m.zy - m.xz * m.yy * m.zx - m.xy * m.yx * m.zz -
+         m.xx * m.yz * m.zy;
+}
+
+// Each cofactor divided by detA: the adjugate times 1/det.
+ets_Double3DMat plainInverse(const ets_Double3DMat& m, double detA) {
+  ets_Double3DMat r((m.yy * m.zz - m.yz * m.zy), (m.xz * m.zy - m.xy * m.zz), (m.xy * m.yz - m.xz * m.yy),
+                    (m.yz * m.zx - m.yx * m.zz), (m.xx * m.zz - m.xz * m.zx), (m.xz * m.yx - m.xx * m.yz),
+                    (m.yx * m.zy - m.yy * m.zx), (m.xy * m.zx - m.xx * m.zy), (m.xx * m.yy - m.xy * m.yx));
+  for (double* e : {&r.xx, &r.xy, &r.xz, &r.yx, &r.yy, &r.yz, &r.zx, &r.zy, &r.zz}) *e = *e / detA;
+  return r;
+}
+
+bool allFinite(const ets_Double3DMat& m) {
+  for (double e : {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}) {
+    if (!std::isfinite(e)) return false;
+  }
+  return true;
+}
+
+// The matrix with every row divided by the power of two 2^exp[i] of its
+// largest element (exact), so that products of three elements and the
+// cofactors of finite elements stay inside the double range.
+struct RowScaled {
+  ets_Double3DMat m;
+  int exp[3] = {0, 0, 0};
+};
+
+RowScaled rowScaled(const ets_Double3DMat& matA) {
+  RowScaled s{matA};
+  double* rows[3][3] = {{&s.m.xx, &s.m.xy, &s.m.xz}, {&s.m.yx, &s.m.yy, &s.m.yz}, {&s.m.zx, &s.m.zy, &s.m.zz}};
+  for (int32 i = 0; i < 3; ++i) {
+    double largest = std::fmax(std::fabs(*rows[i][0]), std::fmax(std::fabs(*rows[i][1]), std::fabs(*rows[i][2])));
+    if (largest == 0) continue;
+    std::frexp(largest, &s.exp[i]);
+    for (double* e : rows[i]) *e = std::ldexp(*e, -s.exp[i]);
+  }
+  return s;
+}
+
+}  // namespace
+
+// The determinant, inverse and normalisation of finite elements whose
+// products of three left the double range (diag(1e-110, 1e-110, 1e-110)
+// came out singular and was not inverted, diag(1e200, 1e200, 1e-200) had an
+// infinite determinant, an inverse of zeros and normalised to zeros) are
+// taken on the row-scaled matrix; other matrices keep their own bits.
 double ets_Double3DMat::det() const {
-  return xx * yy * zz + xy * yz * zx + xz * yx * zy - xz * yy * zx - xy * yx * zz - xx * yz * zy;
+  double d = plainDet(*this);
+  if (std::isnormal(d) || !allFinite(*this)) return d;
+  RowScaled s = rowScaled(*this);
+  return std::ldexp(plainDet(s.m), s.exp[0] + s.exp[1] + s.exp[2]);
 }
 
 ets_Double3DMat ets_Double3DMat::inverse() const {
-  double d = det();
-  if (d == 0) return *this;
-  ets_Double3DMat r((yy * zz - yz * zy), (xz * zy - xy * zz), (xy * yz - xz * yy), (yz * zx - yx * zz),
-                    (xx * zz - xz * zx), (xz * yx - xx * yz), (yx * zy - yy * zx), (xy * zx - xx * zy),
-                    (xx * yy - xy * yx));
-  // Each cofactor divided by det: the adjugate times 1/det.
-  for (double* e : {&r.xx, &r.xy, &r.xz, &r.yx, &r.yy, &r.yz, &r.zx, &r.zy, &r.zz}) *e = *e / d;
+  double d = plainDet(*this);
+  bool finite = allFinite(*this);
+  if (d == 0 && !finite) return *this;
+  if (d != 0) {
+    ets_Double3DMat r = plainInverse(*this, d);
+    if (!finite || (std::isnormal(d) && allFinite(r))) return r;
+  }
+  // inverse(M) = inverse(M') * diag(2^-exp): column j of the scaled
+  // matrix's inverse divided by row j's power of two.
+  RowScaled s = rowScaled(*this);
+  double ds = plainDet(s.m);
+  if (ds == 0) return *this;
+  ets_Double3DMat r = plainInverse(s.m, ds);
+  double* columns[3][3] = {{&r.xx, &r.yx, &r.zx}, {&r.xy, &r.yy, &r.zy}, {&r.xz, &r.yz, &r.zz}};
+  for (int32 j = 0; j < 3; ++j) {
+    for (double* e : columns[j]) *e = std::ldexp(*e, -s.exp[j]);
+  }
   return r;
 }
 
 ets_Double3DMat& ets_Double3DMat::invert() { return *this = inverse(); }
 
 ets_Double3DMat& ets_Double3DMat::normalize() {
-  double d = det();
+  double d = plainDet(*this);
+  if (!std::isnormal(d) && allFinite(*this)) {
+    RowScaled s = rowScaled(*this);
+    double ds = plainDet(s.m);
+    if (ds == 0) return *this;
+    double lnDet = std::log(std::fabs(ds)) + (s.exp[0] + s.exp[1] + s.exp[2]) * std::log(2.0);
+    ets_Double3DMat m(*this);
+    m *= std::exp(-0.333333333333333 * lnDet);
+    // A result beyond the double range is none, as for a singular matrix.
+    if (allFinite(m)) *this = m;
+    return *this;
+  }
   if (d == 0) return *this;
   return *this *= std::exp(-0.333333333333333 * std::log(std::fabs(d)));
 }

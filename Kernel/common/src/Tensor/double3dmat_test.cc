@@ -59,6 +59,29 @@ TEST_F(Double3DMat, ArithmeticAndSingular) {
   EXPECT_EQ("( ( 0.6, 0, 0 ), ( 0.8, 0, 1 ), ( 0, 0, 0 ) )", streamOf(columns));
 }
 
+// Finite elements whose products of three leave the double range: the
+// determinant where it is a double (0 where it is not), an inverse that
+// gives back the identity, and a normalisation to |det| = 1.
+TEST_F(Double3DMat, ProductsBeyondTheDoubleRange) {
+  const struct {
+    ets_Double3DMat m;
+    double det;
+  } rows[] = {
+      {{1e200, 0, 0, 0, 1e200, 0, 0, 0, 1e-200}, 1e200},
+      {{1e200, 1e200, 0, 0, 1e200, 0, 0, 0, 1e-250}, 1e150},
+      {{1e-110, 0, 0, 0, 1e-110, 0, 0, 0, 1e-110}, 0},
+      {{0, 1e-120, 0, 1e-120, 0, 0, 0, 0, 1e-120}, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(streamOf(row.m));
+    EXPECT_NEAR(row.det, row.m.det(), std::fabs(row.det) * 1e-14);
+    ets_Double3DMat unit = row.m * row.m.inverse();
+    for (double e : {unit.xy, unit.xz, unit.yx, unit.yz, unit.zx, unit.zy}) EXPECT_NEAR(0, e, 1e-14);
+    for (double e : {unit.xx, unit.yy, unit.zz}) EXPECT_NEAR(1, e, 1e-14);
+    EXPECT_NEAR(1, std::fabs(row.m.normalized().det()), 1e-11);  // the 15-digit third
+  }
+}
+
 TEST_F(Double3DMat, RotationsAndTheirAngles) {
   ets_Double3DMat z, e;
   z.setRotationZ(M_PI / 2);

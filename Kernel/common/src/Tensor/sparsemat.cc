@@ -166,9 +166,27 @@ void ets_SparseMat::row(int32 indexA, const ets_FloatVec& vecA) {
   const int32 n = vecA.size();
   if (n != widthE) throw ert_Error("%s:\nvecA has wrong size", kRowSetSig);
   const float* x = vecA.data;
-  const float norm = std::sqrt(ebs_dot(x, x, n));
+  const float dot = ebs_dot(x, x, n);
+  const float norm = std::sqrt(dot);
   const float scale = norm == 0.0f ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(n)) / norm);
-  auto significant = [&](int32 i) { return std::fabs(static_cast<double>(x[i] * scale)) >= 1e-5; };
+  // Finite values whose float squares sum to 0, a subnormal or infinity
+  // (all below about 1e-22, or one above about 2e19) gave the scale 0 and
+  // the row was stored as zeros: for them the norm and the test are taken
+  // in double on the values divided by the largest.
+  double wideScale = 0;
+  if (!std::isnormal(dot) && !std::isnan(dot)) {
+    double largest = 0;
+    for (int32 i = 0; i < n; ++i) largest = std::fmax(largest, std::fabs(static_cast<double>(x[i])));
+    if (std::isfinite(largest) && largest > 0) {
+      double sum = 0;
+      for (int32 i = 0; i < n; ++i) sum += (x[i] / largest) * (x[i] / largest);
+      wideScale = std::sqrt(static_cast<double>(n) / sum) / largest;
+    }
+  }
+  auto significant = [&](int32 i) {
+    if (wideScale > 0) return std::fabs(x[i] * wideScale) >= 1e-5;
+    return std::fabs(static_cast<double>(x[i] * scale)) >= 1e-5;
+  };
   int32 first = 0;
   while (first < n && !significant(first)) ++first;
   int32 last = n - 1;

@@ -52,6 +52,11 @@ TEST_F(SparseMat, StoresRowsTrimmedAtTheEnds) {
       {{0, 0, 0, 0, 0, 0}, 6, {}},
       {{0, 0, 0, 0, 0, 5}, 5, {5}},
       {{NAN, 1, 1, 1, 1, 1}, 6, {}},  // no usable norm: nothing significant
+      // Finite values whose float squares under- or overflow keep the rule.
+      {{0, 1e-25f, 0, 3e-25f, 0, 0}, 1, {1e-25f, 0, 3e-25f}},
+      {{1e-31f, 1e-25f, 1e-25f, 0, 0, 0}, 1, {1e-25f, 1e-25f}},
+      {{0, 0, 1e-40f, 0, 0, 0}, 2, {1e-40f}},
+      {{0, 3e19f, 0, 0, 4e19f, 1e10f}, 1, {3e19f, 0, 0, 4e19f}},
   };
   for (const Case& c : cases) {
     ets_SparseMat m;
