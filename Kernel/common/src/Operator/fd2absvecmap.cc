@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Operator/fd2absvecmap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Kernel/common/src/Operator/op_internal.h"
 
@@ -111,22 +113,41 @@ void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float
       p = static_cast<float>(static_cast<double>(mean) * (1.0 - static_cast<double>(g)) + static_cast<double>(pg));
     }
   }
-  // The transform centres its spectrum: the band is measured from the zero
-  // frequency at (cx, cy).
-  workA.fft.imageTrafo(workA.image, workA.spectrum);
-
   const float rMin = static_cast<float>(static_cast<double>(fMinA) * invPiA * cx);
   const float rMax = static_cast<float>(static_cast<double>(fMaxA) * invPiA * cx);
   ets_FloatVec& result = workA.result;
-  result.size((h / 2) * w);
-  int32 k = 0;
-  for (int32 y = 0; y < cy; ++y) {
-    for (int32 x = 0; x < w; ++x) {
-      float r = radiusOf(cx - x, cy - y);
-      if (rMin <= r && r < rMax) result[k++] = r * workA.spectrum.data[y * w + x];
+  auto band = [&] {
+    // The transform centres its spectrum: the band is measured from the zero
+    // frequency at (cx, cy).
+    workA.fft.imageTrafo(workA.image, workA.spectrum);
+    result.size((h / 2) * w);
+    int32 k = 0;
+    for (int32 y = 0; y < cy; ++y) {
+      for (int32 x = 0; x < w; ++x) {
+        float r = radiusOf(cx - x, cy - y);
+        if (rMin <= r && r < rMax) result[k++] = r * workA.spectrum.data[y * w + x];
+      }
     }
+    result.size(k);
+  };
+  band();
+  bool finiteBand = true;
+  for (int32 i = 0; i < result.size(); ++i) finiteBand = finiteBand && std::isfinite(result[i]);
+  if (finiteBand) return;
+  float peak = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    if (!std::isfinite(pixels[i])) return;
+    peak = std::max(peak, std::fabs(pixels[i]));
   }
-  result.size(k);
+  // Finite values near the float limit overflowed the transform's sums or
+  // the radius weights: amplitudes came out infinite and the unit-length
+  // band NaN. The window is scaled down by a power of two that keeps n
+  // summed values times the largest radius inside float; the callers'
+  // normalisation takes the scale out again.
+  int exponent = 0;
+  std::frexp(static_cast<double>(peak) * n * w * 4.0 / std::numeric_limits<float>::max(), &exponent);
+  for (int32 i = 0; i < n; ++i) pixels[i] = std::ldexp(pixels[i], -std::max(exponent, 0));
+  band();
 }
 
 void vop_scaleByInvRoot(ets_FloatVec& vA, float squaresA) {

@@ -35,7 +35,8 @@ struct vop_Fd2AbsWork {
 // mean outside the central disc, transforms it and leaves in workA.result,
 // for the rows above the centre row, radius times amplitude of every pixel
 // whose radius lies in [fMinA, fMaxA) * invPiA * cx (limits in double,
-// narrowed to float). Not normalised. A width of 0 or below -1 and an
+// narrowed to float). Not normalised; a finite input whose band overflows
+// float is taken scaled down by a power of two. A width of 0 or below -1 and an
 // input that is not width x height values raise (texts after signatureA)
 // before the image is loaded.
 void vop_fd2AbsBand(const ets_FloatVec& inVecA, int32 widthA, float fMinA, float fMaxA, double invPiA,

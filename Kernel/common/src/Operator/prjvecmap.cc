@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Operator/prjvecmap.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
@@ -42,6 +43,25 @@ std::vector<const ets_FloatVec*> vop_subSpaceRows(const ebs_ObjectRef& subSpaceA
     }
   }
   return rows;
+}
+
+void vop_removeRows(const std::vector<const ets_FloatVec*>& rowsA, const ets_FloatVec& inA, ets_FloatVec& outA) {
+  const int32 n = inA.size();
+  for (const ets_FloatVec* row : rowsA) {
+    const float c = ebs_dot(row->data, inA.data, n);
+    if (!std::isfinite(c)) {
+      // Finite rows and input whose float dot product overflows: an input
+      // lying mostly in the sub space came out infinite or NaN where its
+      // remainder is small. The row is then removed in double.
+      double wide = 0.0;
+      for (int32 j = 0; j < n; ++j) wide += static_cast<double>((*row)[j]) * inA[j];
+      if (std::isfinite(wide)) {
+        for (int32 j = 0; j < n; ++j) outA[j] = static_cast<float>(outA[j] - wide * (*row)[j]);
+        continue;
+      }
+    }
+    for (int32 j = 0; j < n; ++j) outA[j] = outA[j] - c * (*row)[j];
+  }
 }
 
 VOP_COMMON_MEMBERS(vop_PrjVecMap, ets_VectorMap, vop_CID_PrjVecMap)
@@ -105,10 +125,7 @@ const ets_VectorMap& vop_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
     for (size_t r = 0; r < rows.size(); ++r) outVecA[static_cast<int32>(r)] = ebs_dot(rows[r]->data, in.data, n);
   } else {
     outVecA = in;
-    for (const ets_FloatVec* row : rows) {
-      float c = ebs_dot(row->data, in.data, row->size());
-      for (int32 j = 0; j < n; ++j) outVecA[j] = outVecA[j] - c * (*row)[j];
-    }
+    vop_removeRows(rows, in, outVecA);
   }
   if (adjVecE.size() > 0) outVecA += adjVecE;
   return *this;

@@ -48,4 +48,8 @@ class vop_PrjVecMap : public ets_VectorMap {
 std::vector<const ets_FloatVec*> vop_subSpaceRows(const ebs_ObjectRef& subSpaceA, int32 sizeA,
                                                   std::vector<ets_FloatVec>& expandedA, const char* signatureA);
 
+// outA minus each row's component, every coefficient taken with inA (rows and
+// both vectors of one size, outA not inA).
+void vop_removeRows(const std::vector<const ets_FloatVec*>& rowsA, const ets_FloatVec& inA, ets_FloatVec& outA);
+
 #endif  // KERNEL_COMMON_SRC_OPERATOR_PRJVECMAP_H_

@@ -61,6 +61,11 @@ TEST_F(Projection, ResidualAndCoordinates) {
   ets_FloatVec same = x;
   prj(rows({u}), false, vecOf({})).map(same, same);
   expectVec(prj(rows({u}), false, vecOf({})).map(x), same);
+  // A finite input lying in the sub space whose float dot product overflows:
+  // the zero remainder, not an infinite vector.
+  const float big = 3e38f;
+  expectVec(vecOf({0, 0, 0, 0}),
+            prj(rows({vecOf({0.5f, 0.5f, 0.5f, 0.5f})}), false, vecOf({})).map(vecOf({big, big, big, big})));
   // Bit-quantised rows give what their expanded floats give.
   ets_FloatVecArr floats(1);
   floats[0] = vecOf({0.5f, -0.25f, 1});

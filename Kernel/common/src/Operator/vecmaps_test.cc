@@ -93,6 +93,10 @@ TEST_F(VectorMaps, IdentityAndUnitLength) {
 TEST_F(VectorMaps, ResultsSurviveSumsBeyondFloat) {
   ets_FloatVec image = vop_test::grayValues(1024, 3);
   const ets_FloatVec small = vop_Fd2AbsVecMap().map(image);
+  ets_FloatVec stripes;
+  stripes.size(1024);
+  for (int32 i = 0; i < stripes.size(); ++i) stripes[i] = i % 3 == 0 ? 0.0f : 1.0f;
+  const ets_FloatVec stripesBand = vop_Fd2AbsVecMap().map(stripes);
   struct Row {
     const char* what;
     const ets_VectorMap& map;
@@ -104,6 +108,7 @@ TEST_F(VectorMaps, ResultsSurviveSumsBeyondFloat) {
       {"largest float", vop_L2NormVecMap(), 1, vecOf({0, -3.4e38f}), vecOf({0, -1})},
       {"band squares above float", vop_Fd2AbsVecMap(), 1e30f / 255, image, small},
       {"band pixel sum above float", vop_Fd2AbsVecMap(), 1e36f / 255, image, small},
+      {"band amplitudes above float", vop_Fd2AbsVecMap(), 3e38f, stripes, stripesBand},
       {"pair sum above float", vop_PairAvgVecMap(), 1, vecOf({3e38f, -1, 3.2e38f, 1}), vecOf({3.1e38f, 0})},
   };
   for (Row& row : rows) {

@@ -61,6 +61,14 @@ TEST_F(QuantizedCueFourierMap, HalfDiscLengthsAndUnitLength) {
   const ets_FloatVec a = map.map(grayValues(1024, 9));
   const ets_FloatVec b = map.map(shifted);
   for (int32 i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-4) << i;
+  // So does a factor that takes the amplitudes of stripes beyond float.
+  ets_FloatVec stripes;
+  stripes.size(1024);
+  for (int32 i = 0; i < stripes.size(); ++i) stripes[i] = i % 3 == 0 ? 0.0f : 1.0f;
+  const ets_FloatVec plain = map.map(stripes);
+  stripes *= 3e38f;
+  const ets_FloatVec huge = map.map(stripes);
+  for (int32 i = 0; i < plain.size(); ++i) EXPECT_NEAR(plain[i], huge[i], 1e-5) << i;
 }
 
 TEST_F(QuantizedCueFourierMap, RefusesSizesOutsideTheImage) {

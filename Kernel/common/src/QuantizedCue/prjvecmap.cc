@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Operator/prjvecmap.h"
 
 namespace {
@@ -70,11 +69,7 @@ const ets_VectorMap& vqc_PrjVecMap::map(const ets_FloatVec& inVecA, ets_FloatVec
     // when the sub space is then refused.
     outVecA = in;
     std::vector<ets_FloatVec> expanded;
-    const std::vector<const ets_FloatVec*> rows = vop_subSpaceRows(subSpaceE, n, expanded, kMapSig);
-    for (const ets_FloatVec* row : rows) {
-      const float d = ebs_dot(row->data, in.data, n);
-      for (int32 i = 0; i < n; ++i) outVecA[i] = outVecA[i] - (*row)[i] * d;
-    }
+    vop_removeRows(vop_subSpaceRows(subSpaceE, n, expanded, kMapSig), in, outVecA);
   }
   if (adjVecE.size() > 0) outVecA += adjVecE;
   return *this;

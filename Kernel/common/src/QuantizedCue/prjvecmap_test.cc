@@ -39,6 +39,11 @@ TEST_F(QuantizedCuePrjMap, ReducesAndAdjusts) {
   ets_FloatVec same = x;
   prjOf({vecOf({1, 0}), vecOf({1, 0})}, false, vecOf({})).map(same, same);
   EXPECT_EQ((std::vector<float>{-3, 4}), valuesOf(same));
+  // A finite input lying in the sub space whose float dot product overflows:
+  // the zero remainder, not an infinite vector.
+  const float big = 3e38f;
+  EXPECT_EQ((std::vector<float>{0, 0, 0, 0}),
+            valuesOf(prjOf({vecOf({0.5f, 0.5f, 0.5f, 0.5f})}, false, vecOf({})).map(vecOf({big, big, big, big}))));
   // Into the sub space: the input with a sub space, zeros without.
   EXPECT_EQ((std::vector<float>{4, 5}), valuesOf(prjOf({vecOf({1, 0})}, true, vecOf({1, 1})).map(x)));
   EXPECT_EQ((std::vector<float>{0, 0, 0}), valuesOf(vqc_PrjVecMap().map(vecOf({1, 2, 3}))));
