@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PreCue/graphcoding.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -86,5 +87,10 @@ float vpt_refDistance(const egp_SpatialGraph& graphA) {
   const double dx = static_cast<double>(first->x) - second->x;
   const double dy = static_cast<double>(first->y) - second->y;
   const double dz = static_cast<double>(first->z) - second->z;
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  // Two finite positions can lie farther apart than a float holds (x at
+  // 3e38 and -3e38): infinity is no distance to scale a crop by, so that
+  // pair measures as none.
+  if (length > FLT_MAX) return -1.0f;
+  return static_cast<float>(length);
 }

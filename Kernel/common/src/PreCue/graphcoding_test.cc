@@ -150,6 +150,10 @@ TEST_F(GraphCoding, ReferenceDistance) {
   // The latest id-0 node before the id-1 node; later ones are not looked at.
   EXPECT_EQ(5.0f, vpt_refDistance(graphOf({{100, 0, 0, 0, 0}, {6, 8, 0, 0, 0}, {3, 4, 0, 1, 0}, {50, 0, 0, 0, 0}})));
   EXPECT_EQ(13.0f, vpt_refDistance(graphOf({{0, 0, 0, 1, 0}, {0, 5, 12, 0, 0}})));
+  // Finite positions farther apart than a float holds measure as none,
+  // never as infinity; the farthest that fits is still measured.
+  EXPECT_EQ(-1.0f, vpt_refDistance(graphOf({{3e38f, 0, 0, 0, 0}, {-3e38f, 0, 0, 1, 0}})));
+  EXPECT_EQ(3e38f, vpt_refDistance(graphOf({{3e38f, 0, 0, 0, 0}, {0, 0, 0, 1, 0}})));
 }
 
 }  // namespace

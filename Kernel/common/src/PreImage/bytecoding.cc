@@ -51,9 +51,20 @@ ebs_ByteArr intoNew(void (*codecA)(const ebs_ByteArr&, ebs_ByteArr&), const ebs_
   return out;
 }
 
+// Every operation resizes its output before it has read all of its input,
+// so one array given as both was read after it was freed or overwritten:
+// such a call codes a copy of the input instead.
+bool codedFromCopy(void (*codecA)(const ebs_ByteArr&, ebs_ByteArr&), const ebs_ByteArr& inA, ebs_ByteArr& outA) {
+  if (&inA != &outA) return false;
+  const ebs_ByteArr input(inA);
+  codecA(input, outA);
+  return true;
+}
+
 }  // namespace
 
 void vpi_rlEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
+  if (codedFromCopy(vpi_rlEncode, inA, outA)) return;
   int32 n = inA.size();
   int32 counts[256] = {};
   for (int32 i = 0; i < n; ++i) ++counts[inA[i]];
@@ -88,6 +99,7 @@ void vpi_rlEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
 }
 
 void vpi_rlDecode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
+  if (codedFromCopy(vpi_rlDecode, inA, outA)) return;
   const int32 size = inA.size();
   if (size < 5) throw ert_Error("%s:\ndecoding error (input maybe corrupt)", kRlDecode);
   const uint8* in = inA.data;
@@ -123,6 +135,7 @@ void vpi_rlDecode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
 }
 
 void vpi_huffmanEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
+  if (codedFromCopy(vpi_huffmanEncode, inA, outA)) return;
   const int32 n = inA.size();
   if (n > INT32_MAX - 1024) throw ert_Error("%s:\nencoding error", kHuffmanEncode);
   int32 counts[256] = {};
@@ -222,6 +235,7 @@ void vpi_huffmanEncode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
 }
 
 void vpi_huffmanDecode(const ebs_ByteArr& inA, ebs_ByteArr& outA) {
+  if (codedFromCopy(vpi_huffmanDecode, inA, outA)) return;
   const int32 size = inA.size();
   const uint8* in = inA.data;
   // The encoder's empty array: exactly its four length bytes, all zero.

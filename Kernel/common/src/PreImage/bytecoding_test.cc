@@ -98,6 +98,36 @@ TEST(ByteCoding, RoundTrips) {
   }
 }
 
+// One array as both input and output: each operation gives what it gives
+// into a second array. Each in a child, since reading the input after the
+// output was resized ends the process under the sanitizers.
+TEST(ByteCoding, InPlaceCodingKeepsItsInput) {
+  std::mt19937 random(11);
+  const std::vector<uint8> plain = randomBytes(random, 300, 5);
+  struct Case {
+    const char* name;
+    void (*codec)(const ebs_ByteArr&, ebs_ByteArr&);
+    std::vector<uint8> input;
+  } cases[] = {
+      {"rl encode", vpi_rlEncode, plain},
+      {"rl decode", vpi_rlDecode, byteVec(vpi_rlEncode(byteArr(repeated(9, 1000))))},
+      {"huffman encode", vpi_huffmanEncode, plain},
+      {"huffman decode", vpi_huffmanDecode, byteVec(vpi_huffmanEncode(byteArr(plain)))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ebs_ByteArr expected;
+    c.codec(byteArr(c.input), expected);
+    EXPECT_EXIT(
+        {
+          ebs_ByteArr both = byteArr(c.input);
+          c.codec(both, both);
+          exit(byteVec(both) == byteVec(expected) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(ByteCoding, DecoderReasons) {
   const std::string rlCorrupt = kRlDecode + "decoding error (input maybe corrupt)";
   const std::string rlChecksum = kRlDecode + "checksum error";

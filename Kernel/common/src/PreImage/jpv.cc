@@ -75,6 +75,16 @@ class BlockGrid {
   std::vector<int32> above;
 };
 
+// The single-block operations take the shift and the block position from
+// their caller: a shift outside the parameters' range (0 .. 16) shifted past
+// 32 bits, and a block outside the plane overflowed 8 * bx or reached pixels
+// before the plane.
+void checkBlock(int32 shiftA, int32 bxA, int32 byA, int32 widthA, int32 heightA, const char* signatureA) {
+  const bool inside = bxA >= 0 && byA >= 0 && 8 * static_cast<int64_t>(bxA) < widthA &&
+                      8 * static_cast<int64_t>(byA) < heightA;
+  if (shiftA < 0 || shiftA > 16 || !inside) throw ert_Error("%s:\ninvalid parameters", signatureA);
+}
+
 }  // namespace
 
 // ---- vpi_JpvParamBase ----
@@ -193,6 +203,9 @@ esm_InStream& vpi_JpvBase::read(esm_InStream& inA) {
 
 int32 vpi_JpvBase::encodeBlock(int32 predA, int32 shiftA, const uint8* pixelsA, int32 bxA, int32 byA, int32 widthA,
                                int32 heightA, ebs_ByteArr& recordA) {
+  checkBlock(shiftA, bxA, byA, widthA, heightA,
+             "int32 vpi_JpvBase::encodeBlock( int32 predA, int32 shiftA, const uint8* pixelsA, int32 bxA, int32 byA, "
+             "int32 widthA, int32 heightA, ebs_ByteArr& recordA )");
   scanArr.size(64);
   coeffArr.size(64);
   int32* samples = scanArr.data;
@@ -245,6 +258,7 @@ int32 vpi_JpvBase::decodeBlock(int32 predA, int32 shiftA, uint8* pixelsA, int32 
   static const char* const kSignature =
       "int32 vpi_JpvBase::decodeBlock( int32 predA, int32 shiftA, uint8* pixelsA, int32 bxA, int32 byA, int32 widthA, "
       "int32 heightA, const ebs_ByteArr& recordA )";
+  checkBlock(shiftA, bxA, byA, widthA, heightA, kSignature);
   if (recordA.size() < 2) throw ert_Error("%s:\ninvalid stream", kSignature);
   const int32 high = recordA[0] - 0x80;
   const int32 low = 0x80 - recordA[1];

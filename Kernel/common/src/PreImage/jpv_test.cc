@@ -300,6 +300,46 @@ TEST_F(Jpv, DamagedStreamsAndParametersAreRefused) {
   }
 }
 
+// The single-block operations with a shift or a block position their
+// plane's coding never produces (a shift past 32 bits, 8 * bx beyond int32,
+// a block before or after the plane): refused, each in a child because the
+// unguarded shift or product ends the process under the sanitizers.
+TEST_F(Jpv, BlockArgumentsOutsideThePlaneAreRefused) {
+  struct Case {
+    const char* name;
+    int32 shift, bx, by, width, height;
+  } cases[] = {
+      {"shift 17", 17, 0, 0, 8, 8},         {"shift 40", 40, 0, 0, 8, 8},      {"shift -1", -1, 0, 0, 8, 8},
+      {"bx times 8 beyond int32", 0, 0x20000000, 0, 8, 8}, {"bx after the plane", 0, 1, 0, 8, 8},
+      {"by before the plane", 0, 0, -1, 8, 8},
+  };
+  const std::string encodeError =
+      "ert_Error int32 vpi_JpvBase::encodeBlock( int32 predA, int32 shiftA, const uint8* pixelsA, int32 bxA, int32 "
+      "byA, int32 widthA, int32 heightA, ebs_ByteArr& recordA ):\ninvalid parameters";
+  const std::string decodeError =
+      "ert_Error int32 vpi_JpvBase::decodeBlock( int32 predA, int32 shiftA, uint8* pixelsA, int32 bxA, int32 byA, "
+      "int32 widthA, int32 heightA, const ebs_ByteArr& recordA ):\ninvalid parameters";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          vpi_Jpv codec;
+          eim_ByteImage pixels = face(8, 8);
+          ebs_ByteArr record;
+          bool refused = errorOf([&] {
+                           codec.encodeBlock(0, c.shift, pixels.data, c.bx, c.by, c.width, c.height, record);
+                         }) == encodeError;
+          // A record with one AC value, so the decoder's shifted step is used.
+          refused = refused && errorOf([&] {
+                                 codec.decodeBlock(0, c.shift, pixels.data, c.bx, c.by, c.width, c.height,
+                                                   byteArr({0x80, 0x7e, 0x81, 0x81}));
+                               }) == decodeError;
+          exit(refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 // Decoded DC values near the int32 range: the DC predictor sums its
 // neighbours in 32 bits, wrapping, like every other sum of the format.
 TEST_F(Jpv, DcPredictionWrapsIn32Bits) {
