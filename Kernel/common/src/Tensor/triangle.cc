@@ -20,6 +20,25 @@ void checkIndices(const ets_Int3DVec& indexA, const ert_TmplArr<Point>& arrA, co
   }
 }
 
+// Whether q lies left of the edge from a to b: (b - a) x (q - a) > 0, the
+// two products compared in the coordinates' type.
+template <class Real>
+bool leftOf(Real axA, Real ayA, Real bxA, Real byA, Real qxA, Real qyA) {
+  return (bxA - axA) * (qyA - ayA) > (qxA - axA) * (byA - ayA);
+}
+
+// Whether that float comparison says nothing for finite coordinates: a
+// difference overflowed, or a product of non-zero differences under- or
+// overflowed (both products then read 0 or infinity and compare equal).
+bool sideFailed(float axA, float ayA, float bxA, float byA, float qxA, float qyA) {
+  const float d[4] = {bxA - axA, qyA - ayA, qxA - axA, byA - ayA};
+  for (float v : d) {
+    if (!std::isfinite(v)) return true;
+  }
+  return (d[0] != 0 && d[1] != 0 && !std::isnormal(d[0] * d[1])) ||
+         (d[2] != 0 && d[3] != 0 && !std::isnormal(d[2] * d[3]));
+}
+
 }  // namespace
 
 ets_Triangle3D& ets_Triangle3D::operator=(const ets_Triangle3D& triangleA) {
@@ -142,8 +161,20 @@ int32 ets_Triangle3D::rightAngleCorner() const {
 }
 
 bool ets_Triangle3D::inside(const ets_Float2DVec& q) const {
-  bool a = (p3E.x - p2E.x) * (q.y - p2E.y) > (q.x - p2E.x) * (p3E.y - p2E.y);
-  bool b = (p1E.x - p3E.x) * (q.y - p3E.y) > (q.x - p3E.x) * (p1E.y - p3E.y);
-  bool c = (p2E.x - p1E.x) * (q.y - p1E.y) > (q.x - p1E.x) * (p2E.y - p1E.y);
+  bool a = leftOf(p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y);
+  bool b = leftOf(p3E.x, p3E.y, p1E.x, p1E.y, q.x, q.y);
+  bool c = leftOf(p1E.x, p1E.y, p2E.x, p2E.y, q.x, q.y);
+  bool finite = true;
+  for (float v : {p1E.x, p1E.y, p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y}) finite = finite && std::isfinite(v);
+  if (finite && (sideFailed(p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y) || sideFailed(p3E.x, p3E.y, p1E.x, p1E.y, q.x, q.y) ||
+                 sideFailed(p1E.x, p1E.y, p2E.x, p2E.y, q.x, q.y))) {
+    // Float products that overflowed or underflowed made a point of a huge
+    // triangle ((0, 0), (1e20, 0), (0, 1e20)) outside and any point near a
+    // tiny one (side 1e-24) inside; products of floats are exact in double.
+    double p[8] = {p1E.x, p1E.y, p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y};
+    a = leftOf(p[2], p[3], p[4], p[5], p[6], p[7]);
+    b = leftOf(p[4], p[5], p[0], p[1], p[6], p[7]);
+    c = leftOf(p[0], p[1], p[2], p[3], p[6], p[7]);
+  }
   return a == b && b == c;
 }

@@ -51,6 +51,19 @@ TEST_F(Triangle, Geometry) {
     EXPECT_EQ(c.inFlipped, flipped.inside(ets_Float2DVec(c.x, c.y))) << c.x << "," << c.y;
   }
 
+  // Triangles whose edge products overflow or underflow the float: the
+  // side tests still see the point.
+  struct Scaled {
+    float scale, x, y;
+    bool in;
+  };
+  for (const Scaled& c : {Scaled{1e20f, 0.25f, 0.25f, true}, Scaled{1e20f, 2, 2, false},
+                          Scaled{1e-24f, 0.25f, 0.25f, true}, Scaled{1e-24f, 2, 2, false},
+                          Scaled{1e-24f, -0.5f, 0.5f, false}}) {
+    ets_Triangle3D scaled = triangleOf({0, 0, 0}, {c.scale, 0, 0}, {0, c.scale, 0});
+    EXPECT_EQ(c.in, scaled.inside(ets_Float2DVec(c.x * c.scale, c.y * c.scale))) << c.scale << ":" << c.x;
+  }
+
   ets_Float2DAlt same = unit.alt(unit);
   EXPECT_EQ("ets_Float2DAlt mat = ets_Float2DMat ( ( 1, 0 ), ( 0, 1 ) )\nvec = ( 0, 0 )\n", streamOf(same));
   ets_Triangle3D target = triangleOf({5, 5, 9}, {7, 5, 0}, {5, 8, 0});
