@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
 namespace {
@@ -81,7 +82,17 @@ ets_AbsPhaseVec ets_AbsPhaseVec::operator-() const {
 }
 
 void ets_AbsPhaseVec::normalize() {
-  float length = std::sqrt(ebs_absDot(data, data, sizeE));
+  float dot = ebs_absDot(data, data, sizeE);
+  if (sizeE > 0 && !std::isnormal(dot) && !std::isnan(dot)) {
+    // Finite magnitudes whose squares sum to 0, a subnormal or infinity:
+    // (3e20, 4e20) came out zero and (3e-25, 4e-25) unchanged. The float
+    // vector scales such magnitudes by the largest before it normalises.
+    ets_FloatVec magnitudes(*this);
+    magnitudes.normalize();
+    for (int32 i = 0; i < sizeE; ++i) data[i].abs = magnitudes[i];
+    return;
+  }
+  float length = std::sqrt(dot);
   if (length == 0 || std::isnan(length)) return;
   float factor = 1.0f / length;
   for (int32 i = 0; i < sizeE; ++i) data[i].abs *= factor;

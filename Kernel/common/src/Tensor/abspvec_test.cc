@@ -55,6 +55,15 @@ TEST_F(AbsPhaseVec, PolarArithmetic) {
   EXPECT_NEAR(0.6f, unit[0].abs, 1e-7f);
   EXPECT_NEAR(0.8f, unit[1].abs, 1e-7f);
   EXPECT_EQ(0x1234, unit[0].phase.code);
+  // Magnitudes whose squares overflow or underflow the float still come to
+  // unit length; the phases stay.
+  for (float scale : {1e20f, 1e-25f, -1e20f}) {
+    ets_AbsPhaseVec big = polar({{3 * scale, 0x1234}, {4 * scale, 0x8000}});
+    big.normalize();
+    EXPECT_NEAR(scale < 0 ? -0.6f : 0.6f, big[0].abs, 1e-6f) << scale;
+    EXPECT_NEAR(scale < 0 ? -0.8f : 0.8f, big[1].abs, 1e-6f) << scale;
+    EXPECT_EQ(0x8000, big[1].phase.code);
+  }
   for (ets_AbsPhaseVec same : {polar({{0, 5}, {0, 6}}), ets_AbsPhaseVec()}) {
     Pairs before = elements(same);
     same.normalize();

@@ -20,6 +20,29 @@ void checkIndices(const ets_Int3DVec& indexA, const ert_TmplArr<Point>& arrA, co
   }
 }
 
+// Whether q lies left of the edge from a to b: (b - a) x (q - a) > 0, the
+// two products compared in the coordinates' type.
+template <class Real>
+bool leftOf(Real axA, Real ayA, Real bxA, Real byA, Real qxA, Real qyA) {
+  return (bxA - axA) * (qyA - ayA) > (qxA - axA) * (byA - ayA);
+}
+
+// Whether that float comparison says nothing for finite coordinates: a
+// difference overflowed, or a product of non-zero differences under- or
+// overflowed (both products then read 0 or infinity and compare equal).
+bool sideFailed(float axA, float ayA, float bxA, float byA, float qxA, float qyA) {
+  const float d[4] = {bxA - axA, qyA - ayA, qxA - axA, byA - ayA};
+  for (float v : d) {
+    if (!std::isfinite(v)) return true;
+  }
+  return (d[0] != 0 && d[1] != 0 && !std::isnormal(d[0] * d[1])) ||
+         (d[2] != 0 && d[3] != 0 && !std::isnormal(d[2] * d[3]));
+}
+
+bool allFinite(const ets_Float3DVec& vecA) {
+  return std::isfinite(vecA.x) && std::isfinite(vecA.y) && std::isfinite(vecA.z);
+}
+
 }  // namespace
 
 ets_Triangle3D& ets_Triangle3D::operator=(const ets_Triangle3D& triangleA) {
@@ -121,6 +144,23 @@ ets_FloatRect ets_Triangle3D::boundingBox() const {
 
 ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
   const ets_Triangle3D& b = triangleA;
+  const float corners[12] = {p1E.x, p1E.y, p2E.x, p2E.y, p3E.x, p3E.y, b.p1E.x, b.p1E.y, b.p2E.x, b.p2E.y, b.p3E.x, b.p3E.y};
+  bool finite = true, edgeOverflow = false;
+  for (int i = 0; i < 12; ++i) {
+    finite = finite && std::isfinite(corners[i]);
+    if (i % 6 >= 2) edgeOverflow = edgeOverflow || !std::isfinite(corners[i] - corners[i - i % 6 + i % 2]);
+  }
+  if (finite && edgeOverflow) {
+    // An edge of finite corners near the float's end, such as from
+    // (-3e38, 0) to (3e38, 0), overflowed and the fit became NaN. Both
+    // triangles halved keep their edges finite; the map between the halves
+    // has the same matrix and half the vector.
+    ets_Triangle3D halfA(*this), halfB(b);
+    for (ets_Float3DVec* h : {&halfA.p1E, &halfA.p2E, &halfA.p3E, &halfB.p1E, &halfB.p2E, &halfB.p3E}) *h *= 0.5f;
+    ets_Float2DAlt half = halfA.alt(halfB);
+    half.vec *= 2.0f;
+    return half;
+  }
   ets_Float2DMat a(p2E.x - p1E.x, p3E.x - p1E.x, p2E.y - p1E.y, p3E.y - p1E.y);
   ets_Float2DMat mb(b.p2E.x - b.p1E.x, b.p3E.x - b.p1E.x, b.p2E.y - b.p1E.y, b.p3E.y - b.p1E.y);
   a.invert();
@@ -131,6 +171,17 @@ ets_Float2DAlt ets_Triangle3D::alt(const ets_Triangle3D& triangleA) const {
 
 int32 ets_Triangle3D::rightAngleCorner() const {
   ets_Float3DVec e12 = p1E - p2E, e23 = p2E - p3E, e31 = p3E - p1E;
+  if (allFinite(p1E) && allFinite(p2E) && allFinite(p3E) && !(allFinite(e12) && allFinite(e23) && allFinite(e31))) {
+    // An edge of finite corners near the float's end, such as from
+    // (-3e38, 0, 0) to (3e38, 0, 0), overflowed and its direction became
+    // NaN, so any corner could be named. The angles do not change with the
+    // scale, and halving the corners keeps every edge finite.
+    ets_Float3DVec h1 = p1E, h2 = p2E, h3 = p3E;
+    for (ets_Float3DVec* h : {&h1, &h2, &h3}) *h *= 0.5f;
+    e12 = h1 - h2;
+    e23 = h2 - h3;
+    e31 = h3 - h1;
+  }
   e12.normalize();
   e23.normalize();
   e31.normalize();
@@ -142,8 +193,20 @@ int32 ets_Triangle3D::rightAngleCorner() const {
 }
 
 bool ets_Triangle3D::inside(const ets_Float2DVec& q) const {
-  bool a = (p3E.x - p2E.x) * (q.y - p2E.y) > (q.x - p2E.x) * (p3E.y - p2E.y);
-  bool b = (p1E.x - p3E.x) * (q.y - p3E.y) > (q.x - p3E.x) * (p1E.y - p3E.y);
-  bool c = (p2E.x - p1E.x) * (q.y - p1E.y) > (q.x - p1E.x) * (p2E.y - p1E.y);
+  bool a = leftOf(p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y);
+  bool b = leftOf(p3E.x, p3E.y, p1E.x, p1E.y, q.x, q.y);
+  bool c = leftOf(p1E.x, p1E.y, p2E.x, p2E.y, q.x, q.y);
+  bool finite = true;
+  for (float v : {p1E.x, p1E.y, p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y}) finite = finite && std::isfinite(v);
+  if (finite && (sideFailed(p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y) || sideFailed(p3E.x, p3E.y, p1E.x, p1E.y, q.x, q.y) ||
+                 sideFailed(p1E.x, p1E.y, p2E.x, p2E.y, q.x, q.y))) {
+    // Float products that overflowed or underflowed made a point of a huge
+    // triangle ((0, 0), (1e20, 0), (0, 1e20)) outside and any point near a
+    // tiny one (side 1e-24) inside; products of floats are exact in double.
+    double p[8] = {p1E.x, p1E.y, p2E.x, p2E.y, p3E.x, p3E.y, q.x, q.y};
+    a = leftOf(p[2], p[3], p[4], p[5], p[6], p[7]);
+    b = leftOf(p[4], p[5], p[0], p[1], p[6], p[7]);
+    c = leftOf(p[0], p[1], p[2], p[3], p[6], p[7]);
+  }
   return a == b && b == c;
 }

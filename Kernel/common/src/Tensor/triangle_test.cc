@@ -51,6 +51,19 @@ TEST_F(Triangle, Geometry) {
     EXPECT_EQ(c.inFlipped, flipped.inside(ets_Float2DVec(c.x, c.y))) << c.x << "," << c.y;
   }
 
+  // Triangles whose edge products overflow or underflow the float: the
+  // side tests still see the point.
+  struct Scaled {
+    float scale, x, y;
+    bool in;
+  };
+  for (const Scaled& c : {Scaled{1e20f, 0.25f, 0.25f, true}, Scaled{1e20f, 2, 2, false},
+                          Scaled{1e-24f, 0.25f, 0.25f, true}, Scaled{1e-24f, 2, 2, false},
+                          Scaled{1e-24f, -0.5f, 0.5f, false}}) {
+    ets_Triangle3D scaled = triangleOf({0, 0, 0}, {c.scale, 0, 0}, {0, c.scale, 0});
+    EXPECT_EQ(c.in, scaled.inside(ets_Float2DVec(c.x * c.scale, c.y * c.scale))) << c.scale << ":" << c.x;
+  }
+
   ets_Float2DAlt same = unit.alt(unit);
   EXPECT_EQ("ets_Float2DAlt mat = ets_Float2DMat ( ( 1, 0 ), ( 0, 1 ) )\nvec = ( 0, 0 )\n", streamOf(same));
   ets_Triangle3D target = triangleOf({5, 5, 9}, {7, 5, 0}, {5, 8, 0});
@@ -64,12 +77,23 @@ TEST_F(Triangle, Geometry) {
   ets_Float2DAlt flat = triangleOf({0, 0, 0}, {1, 1, 0}, {2, 2, 5}).alt(target);
   EXPECT_EQ("ets_Float2DAlt mat = ets_Float2DMat ( ( 0, 0 ), ( 0, 0 ) )\nvec = ( 5, 5 )\n", streamOf(flat));
 
+  ets_Triangle3D huge = triangleOf({-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0});
+  ets_Float2DAlt hugeFit = huge.alt(huge);  // edges that overflow the float
+  for (const ets_Float3DVec* corner : {&huge.p1E, &huge.p2E, &huge.p3E}) {
+    ets_Float2DVec image = hugeFit * ets_Float2DVec(corner->x, corner->y);
+    EXPECT_NEAR(corner->x, image.x, 1e32f);
+    EXPECT_NEAR(corner->y, image.y, 1e32f);
+  }
+
   ets_FloatRect box = triangleOf({0, 0, 5}, {2, -1, 0}, {1, 3, 0}).boundingBox();
   EXPECT_EQ("ets_FloatRect vecMin = ( 0, -1 ) vecMax = ( 2, 3 ) ", streamOf(box));
   EXPECT_EQ(0, unit.rightAngleCorner());
   EXPECT_EQ(1, triangleOf({0, 1, 0}, {0, 0, 0}, {1, 0, 0}).rightAngleCorner());
   EXPECT_EQ(2, triangleOf({0, 1, 0}, {1, 0, 0}, {0, 0, 0}).rightAngleCorner());
   EXPECT_EQ(0, triangleOf({1, 0, 0}, {0, 1, 0}, {0, 0, 1}).rightAngleCorner());
+  // Edges of finite corners that overflow the float.
+  EXPECT_EQ(2, triangleOf({-3e38f, 0, 0}, {3e38f, 0, 0}, {0, 3e38f, 0}).rightAngleCorner());
+  EXPECT_EQ(0, triangleOf({-3e38f, -3e38f, 0}, {3e38f, -3e38f, 0}, {-3e38f, 3e38f, 0}).rightAngleCorner());
 
   ert_TmplArr<ets_Float2DVec> flatPoints;
   flatPoints.size(3);
