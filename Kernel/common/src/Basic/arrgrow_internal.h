@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 
 // Gives arrA the block of blockA (arrA's own owned block is released first,
@@ -42,8 +43,20 @@ inline int32 ebs_doubledCapacity(int32 sizeA) {
   return sizeA > 0x3fffffff ? 0x7fffffff : 2 * sizeA;
 }
 
+// An array of 2^31 - 1 elements cannot take one more: that fails like an
+// allocation. Unchecked, the doubled capacity stays 2^31 - 1 and the new
+// element is written one past the block.
+template <class Type>
+void ebs_checkRoomForOne(const ert_TmplArr<Type>& arrA) {
+  if (arrA.sizeE == INT32_MAX) {
+    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    arrA.sizeE, static_cast<int32>(sizeof(Type)));
+  }
+}
+
 template <class Type>
 void ebs_appendValue(ert_TmplArr<Type>& arrA, Type valueA) {
+  ebs_checkRoomForOne(arrA);
   int32 n = arrA.size();
   if (!arrA.fitMemory && n == arrA.allocatedSize) {
     ebs_reallocKeeping(arrA, ebs_doubledCapacity(n));
@@ -56,6 +69,7 @@ void ebs_appendValue(ert_TmplArr<Type>& arrA, Type valueA) {
 
 template <class Type>
 void ebs_pushBackValue(ert_TmplArr<Type>& arrA, Type valueA) {
+  ebs_checkRoomForOne(arrA);
   int32 n = arrA.size();
   if (n == arrA.allocatedSize) ebs_reallocKeeping(arrA, ebs_doubledCapacity(n));
   arrA.data[n] = valueA;

@@ -194,13 +194,21 @@ void ebs_searchPath(const char* pathVarA, ert_TmplList<ebs_String>& listA) {
 ebs_String ebs_relativePath(const char* pathA, const char* pathVarA, char* foundA) {
   if (foundA != nullptr) *foundA = 0;
   ebs_String path(converted(pathA));
-  if (pathVarA == nullptr || getenv(pathVarA) == nullptr) return path;
+  // The setting is split once and each leading part compared in place:
+  // copying the part and splitting the setting again for every '/' made a
+  // long name take time quadratic in its length.
+  ert_TmplList<ebs_String> dirs;
+  if (!searchDirs(pathVarA, dirs)) return path;
   for (int32 i = path.length - 2; i >= 1; --i) {
     if (path.data[i] != '/') continue;
-    ebs_String head(path.subString(0, i));
-    if (ebs_inSearchPath(head.cStr(), pathVarA)) {
-      if (foundA != nullptr) *foundA = 1;
-      return path.subString(i + 1, path.length);
+    // The part before this '/' with its trailing '/', as the path lists it.
+    const int32 length = path.data[i - 1] == '/' ? i : i + 1;
+    ert_TmplListElement<ebs_String>* element = dirs.first;
+    for (int32 k = 0; k < dirs.size(); ++k, element = element->next) {
+      if (element->value.length == length && memcmp(element->value.data, path.data, length) == 0) {
+        if (foundA != nullptr) *foundA = 1;
+        return path.subString(i + 1, path.length);
+      }
     }
   }
   return path;

@@ -20,6 +20,7 @@ namespace {
 
 using fa_test::bytesOf;
 using fa_test::errorOf;
+using fa_test::expectEachHoldsInChild;
 
 std::string text(esm_OutMemStream& outA) {
   return std::string(static_cast<const char*>(outA.data()), static_cast<size_t>(outA.size()));
@@ -436,20 +437,6 @@ TEST(EsmOutMemStream, CallersBlockRefusesToOverflow) {
   EXPECT_FALSE(nothing.open());
   EXPECT_EQ(nullptr, nothing.data());
   EXPECT_EQ("ert_Error bool esm_OutMemStream::_put( uint8 byteA ): stream is closed", errorOf([&] { nothing._put(1); }));
-}
-
-// Rows that each run in a child, for faults the sanitizers (or the stack)
-// end the process on: each must hold there.
-struct ChildRow {
-  const char* name;
-  std::function<bool()> holds;
-};
-
-void expectEachHoldsInChild(const std::vector<ChildRow>& rowsA) {
-  for (const ChildRow& row : rowsA) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EXIT(exit(row.holds() ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  }
 }
 
 // Byte counts at the end of int64: an element size times a count, or the

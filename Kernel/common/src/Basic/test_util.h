@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_BASIC_TEST_UTIL_H_
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,38 @@ class ScratchDir : public testing::Test {
   }
   std::string dir;
 };
+
+// Rows that each run in a child, for faults the sanitizers (or the stack)
+// end the process on: each must hold there.
+struct ChildRow {
+  const char* name;
+  std::function<bool()> holds;
+};
+
+inline void expectEachHoldsInChild(const std::vector<ChildRow>& rowsA) {
+  for (const ChildRow& row : rowsA) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.holds() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// An array already holding 2^31 - 1 elements refuses one more like an
+// allocation: its doubled capacity cannot grow, and the element went one
+// past the block. The full block is borrowed address space that is never
+// touched; the rows run in a child, where the unguarded write ends it.
+template <class Arr>
+bool refusesOneMore(const std::function<void(Arr&)>& growA) {
+  const size_t bytes = static_cast<size_t>(INT32_MAX) * sizeof(*Arr().data);
+  void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED) return false;
+  Arr arr;
+  arr.data = static_cast<decltype(arr.data)>(block);
+  arr.sizeE = arr.allocatedSize = INT32_MAX;
+  arr.ownData = false;
+  const std::string error = errorOf([&] { growA(arr); });
+  return error.find("Failed to allocate 2147483647 units") != std::string::npos && arr.size() == INT32_MAX &&
+         arr.data == block;
+}
 
 }  // namespace fa_test
 

@@ -38,8 +38,6 @@ void resize(ert_TmplArr<T>& arrA, int32 sizeA, bool keepA) {
   arrA.sizeE = sizeA;
 }
 
-// An array of 2^31 - 1 elements cannot take one more: that fails like an
-// allocation instead of writing past the block.
 // The capacity of an association table that must take one more entry.
 inline int32 grownCapacity(int32 sizeA) {
   if (sizeA > (INT32_MAX - 2) / 2) {
@@ -48,27 +46,17 @@ inline int32 grownCapacity(int32 sizeA) {
   return 2 * sizeA + 2;
 }
 
-template <class T>
-void checkRoomForOne(const ert_TmplArr<T>& arrA) {
-  if (arrA.sizeE == INT32_MAX) {
-    throw ert_Error("%s:\nFailed to allocate %i units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
-                    arrA.sizeE, static_cast<int32>(sizeof(T)));
-  }
-}
-
 // The arrays' append: doubling while fitMemory is clear, exactly one more
 // element while it is set. The value is taken by copy: it may live in the
 // block that a reallocation frees.
 template <class T>
 void append(ert_TmplArr<T>& arrA, T valueA) {
-  checkRoomForOne(arrA);
   ebs_appendValue(arrA, valueA);
 }
 
 // pushBack: always doubling, whatever fitMemory says; the elements survive.
 template <class T>
 void pushBack(ert_TmplArr<T>& arrA, T valueA) {
-  checkRoomForOne(arrA);
   ebs_pushBackValue(arrA, valueA);
 }
 

@@ -155,6 +155,15 @@ TEST_F(ValueArrays, ByteDestructionFreesOnlyOwnedBlocks) {
   EXPECT_EQ(3, borrowed[2]);
 }
 
+TEST_F(ValueArrays, FullArraysRefuseOneMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fa_test::expectEachHoldsInChild({
+      {"byte pushBack", [] { return fa_test::refusesOneMore<ebs_ByteArr>([](ebs_ByteArr& a) { a.pushBack(1); }); }},
+      {"byte append", [] { return fa_test::refusesOneMore<ebs_ByteArr>([](ebs_ByteArr& a) { a.append(uint8(1)); }); }},
+      {"bool append", [] { return fa_test::refusesOneMore<ebs_BoolArr>([](ebs_BoolArr& a) { a.append(true); }); }},
+  });
+}
+
 TEST_F(ValueArrays, ByteForms) {
   ebs_ByteArr arr = bytes({1, 20, 255});
   EXPECT_EQ("ebs_ByteArr size = 3 ( 1, 20, 255 )", formOf(arr, esm_IO_ASCII));

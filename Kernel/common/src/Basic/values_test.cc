@@ -335,6 +335,12 @@ TEST_F(ValuesTest, FileSearchAlongThePath) {
   EXPECT_EQ(1, found);
   EXPECT_STREQ("y.emd", ebs_relativePath("y.emd", "FA_TEST_PATH", &found).cStr());
   EXPECT_EQ(0, found);
+  // A doubled '/' after a listed directory, back-slashes, and a part that
+  // only begins like a listed directory.
+  EXPECT_STREQ("x", ebs_relativePath("/data//x", "FA_TEST_PATH", &found).cStr());
+  EXPECT_STREQ("x/y", ebs_relativePath("\\data\\models\\x\\y", "FA_TEST_PATH", nullptr).cStr());
+  EXPECT_STREQ("/datab/x", ebs_relativePath("/datab/x", "FA_TEST_PATH", &found).cStr());
+  EXPECT_EQ(0, found);
   EXPECT_FALSE(ebs_fileAccess("x", "FA_TEST_PATH", 4));
   EXPECT_EQ(nullptr, ebs_firstAccessible("x", "y", "FA_TEST_PATH", 4));
   EXPECT_EQ(nullptr, ebs_renameInPath("x", "y", "FA_TEST_PATH"));

@@ -3,7 +3,9 @@
 // names double; the spread-ratio scale of TRANS_SCALE, RIGID and
 // RIGID_MIRROR (not a least-squares scale) and the candidate order of the
 // rotation kinds are part of the results stored models rely on.
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/cluster_internal.h"
@@ -74,6 +76,28 @@ void setLinear(ets_Float2DAlt& altA, const ets_Float2DMat& mA, const ets_Float2D
   altA.vec = cDA - times(mA, cSA);
 }
 
+// The largest coordinate magnitude of the points, or -1 when one is not
+// finite.
+float largestMagnitude(const ege_Cluster2D& cA) {
+  float largest = 0;
+  for (int32 i = 0; i < cA.size(); ++i) {
+    const float x = fabsf(cA.data[i].x), y = fabsf(cA.data[i].y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return -1;
+    largest = std::max(largest, std::max(x, y));
+  }
+  return largest;
+}
+
+// Both clusters multiplied by 2^exponentA: exact while nothing underflows.
+ege_Cluster2D scaled(const ege_Cluster2D& cA, int exponentA) {
+  ege_Cluster2D result;
+  result.size(cA.size());
+  for (int32 i = 0; i < cA.size(); ++i) {
+    result.data[i] = ets_Float2DVec(std::ldexp(cA.data[i].x, exponentA), std::ldexp(cA.data[i].y, exponentA));
+  }
+  return result;
+}
+
 }  // namespace
 
 ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const {
@@ -131,6 +155,24 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
     s2 += u.y * v.x - u.x * v.y;
     s3 += u.y * v.y - u.x * v.x;
     s4 += u.y * v.x + u.x * v.y;
+  }
+
+  // Finite points far out (beyond about 1.8e19, where a square leaves the
+  // float range, or whose centre sum overflows) made the spreads, the cross
+  // sums and so the whole fit NaN or infinite. The fit of both clusters
+  // scaled by one power of two, which keeps every ratio, is the same with
+  // the translation scaled back; only such inputs take it.
+  const float used[] = {sums.sxx, sums.sxy, sums.syx, sums.syy, sums.ss, sums.sd, cxx, cxy, cyy,
+                        s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
+  if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
+    const float here = largestMagnitude(*this), there = largestMagnitude(clusterA);
+    const float largest = std::max(here, there);
+    if (here >= 0 && there >= 0) {  // finite points: the sums overflowed
+      const int exponent = std::ilogb(largest) - 20;
+      ets_Float2DAlt fit = scaled(*this, -exponent).alt(scaled(clusterA, -exponent), altTypeA);
+      fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, exponent), std::ldexp(fit.vec.y, exponent));
+      return fit;
+    }
   }
 
   float s = 1;

@@ -90,6 +90,28 @@ TEST_F(Alt2D, RotatedScaledShiftedSource) {
   EXPECT_EQ(rotation.mat.xy, -rotation.mat.yx);
 }
 
+// Points far out, where the squared spreads and cross sums leave the float
+// range (they made every fit NaN), fit as the same points brought near: the
+// matrix alike, the translation scaled with the points.
+TEST_F(Alt2D, FarPointsFitLikeNearOnes) {
+  const ege_Cluster2D src = cluster({{0, 0}, {3, 1}, {1, 4}, {-2, 2.5f}});
+  const ege_Cluster2D dst = cluster({{5, -7}, {9.5f, -1.5f}, {2, -1}, {-1.5f, -3}});
+  for (int exponent : {64, 100, 120}) {
+    ege_Cluster2D farSrc(src), farDst(dst);
+    for (int32 i = 0; i < src.size(); ++i) {
+      farSrc[i] = ets_Float2DVec(std::ldexp(src[i].x, exponent), std::ldexp(src[i].y, exponent));
+      farDst[i] = ets_Float2DVec(std::ldexp(dst[i].x, exponent), std::ldexp(dst[i].y, exponent));
+    }
+    for (ets_AltType kind : kHandled) {
+      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " at 2^" + std::to_string(exponent));
+      const ets_Float2DAlt near = src.alt(dst, kind), far = farSrc.alt(farDst, kind);
+      expectMat(far, near.mat.xx, near.mat.xy, near.mat.yx, near.mat.yy, 1e-5f);
+      EXPECT_FLOAT_EQ(near.vec.x, std::ldexp(far.vec.x, -exponent));
+      EXPECT_FLOAT_EQ(near.vec.y, std::ldexp(far.vec.y, -exponent));
+    }
+  }
+}
+
 TEST_F(Alt2D, CollinearPointsPickByTheFourProductScore) {
   // On a line a rotation and a reflection fit alike, and the rounding of each
   // candidate's score decides. Scored as M.xx·Sxx + M.xy·Syx + M.yx·Sxy +

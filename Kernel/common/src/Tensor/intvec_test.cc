@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -263,6 +264,20 @@ TEST_F(IntVec, PushBackDoublesAndKeeps) {
     ASSERT_EQ(5, arr.size());
     for (int32 i = 0; i < 5; ++i) EXPECT_EQ(-i, arr[i].y);
   }
+}
+
+// A vector array already holding 2^31 - 1 elements refuses one more like
+// an allocation instead of writing one past its block.
+TEST_F(IntVec, FullArraysRefuseOneMore) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fa_test::expectEachHoldsInChild({
+      {"int vectors",
+       [] { return fa_test::refusesOneMore<ets_Int2DVecArr>([](ets_Int2DVecArr& a) { a.pushBack(ets_Int2DVec(1, 2)); }); }},
+      {"float points", [] {
+         return fa_test::refusesOneMore<ets_Float2DVecArr>(
+             [](ets_Float2DVecArr& a) { a.pushBack(ets_Float2DVec(1.0f, 2.0f)); });
+       }},
+  });
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ void loadValue(Value& valueA, const char* fileA) {
 // so appending an element of the array itself is safe.
 template <class Type>
 void pushBackCopy(ert_TmplArr<Type>& arrA, const Type& valueA) {
+  ebs_checkRoomForOne(arrA);
   Type value = valueA;
   int32 n = arrA.size();
   if (n == arrA.allocatedSize) {
