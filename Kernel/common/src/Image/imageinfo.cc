@@ -134,7 +134,10 @@ esm_OutStream& eim_ImageInfo::write(esm_OutStream& outA) const {
   outA.write("acquisition time = ");
   acquisitionTimeE.write(outA);  // ends its own line
   outA.write("image tag =        ");
-  outA.write(imageTagE.cStr());
+  // The whole tag, a zero byte in it included: written as a C string it was
+  // cut at that byte and read back shorter, though the write reported done
+  // (the text reader keeps every byte up to the line end).
+  for (int32 i = 0; i < imageTagE.length; ++i) outA.put(imageTagE.cStr()[i]);
   outA.put('\n');
   outA.write("id =               ");
   outA.write(idE);

@@ -94,13 +94,17 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     }
   }
   // The binary reader ends the tag at a zero byte, and read the rest of such
-  // a tag as the fields after it: the binary writer refuses it; the text form
-  // writes the tag up to that byte.
+  // a tag as the fields after it: the binary writer refuses it. The text form
+  // ends the tag at its line only, so it carries the zero byte and the bytes
+  // after it (it used to write the tag up to that byte and lose the rest).
   eim_ImageInfo zero;
   zero.imageTagE.append("a\0b", 3);
+  zero.idE = 7;
   EXPECT_NE(errorOf([&] { readBack(zero, esm_IO_BINARY); }).find("holds a zero byte, which the binary form cannot carry"),
             std::string::npos);
-  EXPECT_STREQ(readBack(zero, esm_IO_ASCII).imageTagE.cStr(), "a");
+  eim_ImageInfo back = readBack(zero, esm_IO_ASCII);
+  EXPECT_EQ(std::string(back.imageTagE.cStr(), static_cast<size_t>(back.imageTagE.length)), std::string("a\0b", 3));
+  EXPECT_EQ(back.idE, 7);
 }
 
 TEST_F(ImageInfoTest, TagEndsAtEitherLineEnd) {
