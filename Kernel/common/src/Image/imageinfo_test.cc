@@ -3,6 +3,8 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -176,6 +178,24 @@ TEST_F(ImageInfoTest, Equality) {
   b.imageTagE = ebs_String("x");
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(a.operator==(eim_Camera()));
+  // Beyond the finite numbers the confidences must be the same value: the
+  // relative tolerance took an infinite or NaN confidence as equal to any.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Pair {
+    double a, b;
+    bool equal;
+  };
+  const Pair pairs[] = {
+      {inf, -inf, false}, {inf, 5, false}, {-inf, 0, false}, {nan, 0.5, false},
+      {0, nan, false},    {inf, inf, true}, {nan, nan, true},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.a << " against " << p.b);
+    a.confidenceE = p.a;
+    b = a;
+    b.confidenceE = p.b;
+    EXPECT_EQ(a == b, p.equal);
+  }
 }
 
 TEST_F(ImageInfoTest, FreeKeepsNumbersAndFlags) {
