@@ -60,7 +60,16 @@ void eim_Image::paint(const egr_Graphics&, int32, int32, int32, int32) {
 }
 
 void eim_Image::paint(const egr_Graphics& graphicsA, const ets_IntRect& rectA) {
-  paint(graphicsA, rectA.vecMin.x, rectA.vecMin.y, rectA.vecMax.x - rectA.vecMin.x, rectA.vecMax.y - rectA.vecMin.y);
+  // Corners further apart than an int32 holds overflowed the width or height
+  // handed on (INT32_MIN to INT32_MAX, say): such a rectangle is refused.
+  int64 width = static_cast<int64>(rectA.vecMax.x) - rectA.vecMin.x;
+  int64 height = static_cast<int64>(rectA.vecMax.y) - rectA.vecMin.y;
+  if (width != static_cast<int32>(width) || height != static_cast<int32>(height)) {
+    throw ert_RangeError("void eim_Image::paint( const egr_Graphics& graphicsA, const ets_IntRect& rectA ): a rectangle "
+                         "of %lli x %lli pixels does not fit the painted size",
+                         width, height);
+  }
+  paint(graphicsA, rectA.vecMin.x, rectA.vecMin.y, static_cast<int32>(width), static_cast<int32>(height));
 }
 
 egr_Bitmap& eim_Image::convertTo(egr_Bitmap&) const {

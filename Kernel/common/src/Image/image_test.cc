@@ -135,6 +135,27 @@ TEST_F(ImageBaseTest, PaintFormsForwardThroughTheVirtualOperation) {
   EXPECT_EQ(errorOf([&] { image.paint(g, ets_IntRect(0, 0, 2, 2)); }),
             "ert_NotImplementedError eim_Image::paint( const egr_Graphics& graphicsA, int32, int32,int32, int32 ) not "
             "implemented for 'eim_ByteImage'");
+  // Corners further apart than an int32 holds overflowed the size handed on;
+  // in a child, as an overflow stops the sanitized build.
+  struct Row {
+    ets_IntRect rect;
+    const char* size;
+  };
+  const Row rows[] = {
+      {ets_IntRect(INT32_MIN, 0, INT32_MAX, 1), "4294967295 x 1"},
+      {ets_IntRect(0, INT32_MAX, 1, -2), "1 x -2147483649"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.size);
+    EXPECT_EXIT(exit(errorOf([&] { image.paint(g, row.rect); })
+                             .find(std::string("ert_RangeError void eim_Image::paint( const egr_Graphics& graphicsA, "
+                                               "const ets_IntRect& rectA ): a rectangle of ") +
+                                   row.size) == 0
+                         ? 0
+                         : 1),
+                ::testing::ExitedWithCode(0), "");
+  }
+  EXPECT_EQ(image.calls, "at -3,9;");
 }
 
 TEST_F(ImageBaseTest, TheImagePartStreamsItsClassTagOnly) {

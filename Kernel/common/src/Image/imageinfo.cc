@@ -80,7 +80,14 @@ bool eim_ImageInfo::operator==(const ebs_Object& objectA) const {
   }
   if (std::strcmp(imageTagE.cStr(), b.imageTagE.cStr()) != 0) return false;
   if (!(principalMatrixE == b.principalMatrixE)) return false;
-  if (std::fabs(confidenceE - b.confidenceE) > 1e-4 * std::max(std::fabs(confidenceE), std::fabs(b.confidenceE))) {
+  // The relative tolerance says nothing beyond the finite numbers: an
+  // infinite difference is not above 1e-4 times an infinite magnitude and a
+  // NaN is above nothing, so an infinite or NaN confidence compared equal to
+  // every other. There the two must be the same value (two NaNs included).
+  if (!std::isfinite(confidenceE) || !std::isfinite(b.confidenceE)) {
+    if (!(confidenceE == b.confidenceE || (std::isnan(confidenceE) && std::isnan(b.confidenceE)))) return false;
+  } else if (std::fabs(confidenceE - b.confidenceE) >
+             1e-4 * std::max(std::fabs(confidenceE), std::fabs(b.confidenceE))) {
     return false;
   }
   return backgroundSuppressionE == b.backgroundSuppressionE && histogramEqualizationE == b.histogramEqualizationE;
@@ -134,7 +141,10 @@ esm_OutStream& eim_ImageInfo::write(esm_OutStream& outA) const {
   outA.write("acquisition time = ");
   acquisitionTimeE.write(outA);  // ends its own line
   outA.write("image tag =        ");
-  outA.write(imageTagE.cStr());
+  // The whole tag, a zero byte in it included: written as a C string it was
+  // cut at that byte and read back shorter, though the write reported done
+  // (the text reader keeps every byte up to the line end).
+  for (int32 i = 0; i < imageTagE.length; ++i) outA.put(imageTagE.cStr()[i]);
   outA.put('\n');
   outA.write("id =               ");
   outA.write(idE);

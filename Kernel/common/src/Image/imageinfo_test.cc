@@ -3,6 +3,8 @@
 // the refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -94,13 +96,17 @@ TEST_F(ImageInfoTest, TagsThroughBothForms) {
     }
   }
   // The binary reader ends the tag at a zero byte, and read the rest of such
-  // a tag as the fields after it: the binary writer refuses it; the text form
-  // writes the tag up to that byte.
+  // a tag as the fields after it: the binary writer refuses it. The text form
+  // ends the tag at its line only, so it carries the zero byte and the bytes
+  // after it (it used to write the tag up to that byte and lose the rest).
   eim_ImageInfo zero;
   zero.imageTagE.append("a\0b", 3);
+  zero.idE = 7;
   EXPECT_NE(errorOf([&] { readBack(zero, esm_IO_BINARY); }).find("holds a zero byte, which the binary form cannot carry"),
             std::string::npos);
-  EXPECT_STREQ(readBack(zero, esm_IO_ASCII).imageTagE.cStr(), "a");
+  eim_ImageInfo back = readBack(zero, esm_IO_ASCII);
+  EXPECT_EQ(std::string(back.imageTagE.cStr(), static_cast<size_t>(back.imageTagE.length)), std::string("a\0b", 3));
+  EXPECT_EQ(back.idE, 7);
 }
 
 TEST_F(ImageInfoTest, TagEndsAtEitherLineEnd) {
@@ -172,6 +178,24 @@ TEST_F(ImageInfoTest, Equality) {
   b.imageTagE = ebs_String("x");
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(a.operator==(eim_Camera()));
+  // Beyond the finite numbers the confidences must be the same value: the
+  // relative tolerance took an infinite or NaN confidence as equal to any.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  struct Pair {
+    double a, b;
+    bool equal;
+  };
+  const Pair pairs[] = {
+      {inf, -inf, false}, {inf, 5, false}, {-inf, 0, false}, {nan, 0.5, false},
+      {0, nan, false},    {inf, inf, true}, {nan, nan, true},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(testing::Message() << p.a << " against " << p.b);
+    a.confidenceE = p.a;
+    b = a;
+    b.confidenceE = p.b;
+    EXPECT_EQ(a == b, p.equal);
+  }
 }
 
 TEST_F(ImageInfoTest, FreeKeepsNumbersAndFlags) {
