@@ -20,7 +20,15 @@ const ebs_ClassId& noClassRecord() {
 
 ebs_ClassId::ebs_ClassId(const char* classNameA) : ebs_ClassId() { *this = ebs_classId(classNameA); }
 
-ebs_ClassId::ebs_ClassId(uint32 idA) : ebs_ClassId() { *this = ebs_classIdByNumber(idA); }
+// The registry's lookup by number checks nothing, for callers that know the
+// number; this constructor is taken with any number, and one past a table
+// read beside it (0x40FF: position 255 of a library of 33).
+ebs_ClassId::ebs_ClassId(uint32 idA) : ebs_ClassId() {
+  if (!ebs_isRegisteredClassId(idA)) {
+    throw ert_RangeError("ebs_ClassId::ebs_ClassId( uint32 idA ): class number 0x%x names no registered class", idA);
+  }
+  *this = ebs_classIdByNumber(idA);
+}
 
 bool ebs_ClassId::isA(uint32 numberA) const {
   // The chain is bounded: a malformed table could never make this spin.

@@ -107,6 +107,14 @@ TEST_F(RegistryTest, DerivationAndLookups) {
             errorOf([] { ebs_branchType("Nope"); }));
   EXPECT_EQ(1, ebs_branchType("Application"));
   EXPECT_EQ(0x400000u, ebs_classId("vbs_NoClass").number);
+  // A number past the tables read beside them (ASan); now the range error.
+  EXPECT_EQ(11u, ebs_ClassId(11u).number);
+  for (uint32 outside : {43u, 0x40FFu, 15u << 22, 0xFFFFFFFFu}) {
+    char expected[160];
+    snprintf(expected, sizeof expected,
+             "ert_RangeError ebs_ClassId::ebs_ClassId( uint32 idA ): class number 0x%x names no registered class", outside);
+    EXPECT_EQ(expected, errorOf([&] { ebs_ClassId record(outside); }));
+  }
 }
 
 TEST_F(RegistryTest, RegistrationErrors) {
