@@ -199,6 +199,13 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
 float vtr_GaborFlow::process(const eim_Image& imageA, egp_SpatialGraph& outGraphA) const {
   const eim_ByteImage& frame = byteImageOf(imageA, kProcessSig);
   if (!initializedE) throw ert_Error("%s:\nflow not initialised", kProcessSig);
+  // Every point repeats its displacement step this many times per frame: a
+  // stored 2147483647 held one frame for hours. A few steps converge; the
+  // count is bounded here, where the loop is, because a read or an
+  // assignment after init can change it. Fewer than 1 takes no step.
+  if (dispIterationsE > kMaxDispIterations) {
+    throw ert_Error("%s:\ndisp iterations %i above %i", kProcessSig, dispIterationsE, kMaxDispIterations);
+  }
   warp(frame);
   int32 n = pointsE.size();
   foundBeforeE.size(0);

@@ -36,6 +36,7 @@
 class vtr_GaborFlow : public vtr_Flow {
  public:
   static const int32 kMaxWorkWidth = 4096;
+  static const int32 kMaxDispIterations = 1000;
 
   vtr_GaborFlow() {}
   vtr_GaborFlow(const vtr_GaborFlow& flowA);

@@ -148,6 +148,16 @@ TEST_F(GaborFlow, Refusals) {
     EXPECT_EQ(0.0f, flow.currentTransform().mat.det());
     EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
   }
+  // A stored step count at the end of its type held one frame for hours:
+  // refused where the steps run (a read after init can set it).
+  {
+    vtr_GaborFlow flow = vtr_test::modelFlow();
+    flow.init(frame, start);
+    flow.dispIterationsE = 2147483647;
+    EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\ndisp "
+                  "iterations 2147483647 above 1000"),
+              errorOf([&] { flow.process(frame, out); }));
+  }
   vtr_GaborFlow flow = vtr_test::modelFlow();
   EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
                 "not initialised"),

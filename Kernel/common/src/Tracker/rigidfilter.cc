@@ -32,6 +32,18 @@ void readKeyed(esm_InStream& inA, const char* keyA, ebs_ObjectRef& refA) {
   refA.read(inA);
 }
 
+// A pose's transform holds only finite numbers. A log scale above about
+// 88.7 has no single-precision scale: exp gives inf, and inf times a zero
+// element of the rotation made every position NaN.
+bool finite(const ets_Float3DAlt& altA) {
+  const ets_Float3DMat& m = altA.mat;
+  const float values[] = {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, altA.vec.x, altA.vec.y, altA.vec.z};
+  for (float v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- vtr_RigidFilterBase ----
@@ -68,7 +80,11 @@ float vtr_RigidFilterBase<DerivedA>::predictCentred(double timeA, egp_SpatialGra
     const ebs_ObjectRef& filter = self().filterOf(k);
     pose[k] = filter.isNull() ? poseE[k] : scalarFilter(filter)->predict(timeA);
   }
-  outGraphA.map(self().transformOf(pose), outGraphA, kAllGroups);
+  // A pose extrapolated past what a transform can hold predicts nothing:
+  // 0 and the centred reference, as while restarting.
+  ets_Float3DAlt transform = self().transformOf(pose);
+  if (!finite(transform)) return 0.0f;
+  outGraphA.map(transform, outGraphA, kAllGroups);
   return lastConfidenceE;
 }
 
@@ -106,7 +122,12 @@ float vtr_RigidFilterBase<DerivedA>::process(float confidenceA, double timeStamp
     const ebs_ObjectRef& filter = self().filterOf(k);
     poseE[k] = filter.isNull() ? pose[k] : scalarFilter(filter)->process(timeStampA, pose[k], factor);
   }
-  outGraphA.map(self().transformOf(poseE), outGraphA, kAllGroups);
+  // A filtered pose past what a transform can hold (the scalar filters
+  // extrapolate) carries the graph by this frame's measured pose, which
+  // always has one.
+  ets_Float3DAlt transform = self().transformOf(poseE);
+  if (!finite(transform)) transform = self().transformOf(pose);
+  outGraphA.map(transform, outGraphA, kAllGroups);
   lastConfidenceE = confidenceA;
   return confidenceA;
 }

@@ -286,6 +286,46 @@ TEST_F(RigidFilter, ForeignScalarFiltersAreRefusedAtUse) {
 // object root's twelve, the filter family's five (its assignment, reset,
 // process, predict, smoothness), then the typed assignment; nothing shared
 // by the two filters lies between.
+// A scale filter whose output is a log scale of 100: a scale past float.
+class FarScale : public Recorder {
+ public:
+  float process(double, float, float) override { return 100.0f; }
+};
+
+bool allFinite(const egp_SpatialGraph& gA) {
+  for (int32 i = 0; i < gA.numberOfNodes(); ++i) {
+    const ets_Float3DVec& p = gA.node(i).position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  }
+  return true;
+}
+
+// A filtered or predicted log scale whose exponential overflows made every
+// output position NaN (inf times a zero rotation element): a prediction then
+// gives 0 and the centred reference, a frame its measured pose.
+template <class Filter>
+void farScales() {
+  egp_SpatialGraph out;
+  Filter predicting = withReference<Filter>();
+  predicting.scaleFilterE.ptr().adopt(new Recorder);  // predicts the time: 100
+  predicting.process(1.0f, 0.0, moved(2, 0, 10, 20, 0), out);
+  EXPECT_EQ(0.0f, predicting.predict(100.0, out));
+  EXPECT_TRUE(allFinite(out));
+  ets_Float3DVec c = out.centerOfGravity(ebs_BitField(0xffffffffu));
+  EXPECT_NEAR(0.0, c.x, 1e-4);
+  Filter filtering = withReference<Filter>();
+  filtering.scaleFilterE.ptr().adopt(new FarScale);
+  EXPECT_EQ(1.0f, filtering.process(1.0f, 0.0, moved(2, 0, 10, 20, 0), out));
+  EXPECT_TRUE(allFinite(out));
+  c = out.centerOfGravity(ebs_BitField(0xffffffffu));
+  EXPECT_NEAR(10.0, c.x, 1e-3);
+}
+
+TEST_F(RigidFilter, ScalesPastFloat) {
+  farScales<vtr_RigidFilter>();
+  farScales<vtr_RigidPlanarFilter>();
+}
+
 TEST(RigidFilterSlots, NewOperationsFollowTheBaseOperations) {
   using FamilyAssign = vtr_Filter& (vtr_RigidFilter::*)(const vtr_Filter&);
   EXPECT_EQ(12, VtableSlotOf(static_cast<FamilyAssign>(&vtr_RigidFilter::operator=)));

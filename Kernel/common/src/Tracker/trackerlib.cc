@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Tracker/trackerlib.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/API/apilib.h"
@@ -141,6 +142,25 @@ float vtr_plainSim(const egp_SpatialGraph& g1A, const egp_SpatialGraph& g2A) {
     a = static_cast<float>(static_cast<double>(a) + sa);
     b = static_cast<float>(static_cast<double>(b) + sb);
     d = static_cast<float>(static_cast<double>(d) + sd);
+  }
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d)) {
+    // Finite positions beyond about 1e19 overflow a squared length in single
+    // precision; two infinite spreads then made the result inf / inf = NaN.
+    // Only those graphs are measured again with every step in double.
+    double ad = 0.0, bd = 0.0, dd = 0.0;
+    for (int32 i = 0; i < n; ++i) {
+      const ets_Float3DVec& p1 = g1A.node(i).position;
+      const ets_Float3DVec& p2 = g2A.node(i).position;
+      double ax = static_cast<double>(p1.x) - c1.x, ay = static_cast<double>(p1.y) - c1.y;
+      double bx = static_cast<double>(p2.x) - c2.x, by = static_cast<double>(p2.y) - c2.y;
+      double dx = static_cast<double>(p1.x) - p2.x, dy = static_cast<double>(p1.y) - p2.y;
+      ad += ax * ax + ay * ay;
+      bd += bx * bx + by * by;
+      dd += dx * dx + dy * dy;
+    }
+    double md = std::sqrt(std::min(ad, bd) / n);
+    double ed = std::sqrt(dd / n) + md;
+    return ed > 0.0 ? static_cast<float>(md / ed) : 0.0f;
   }
   float r = 1.0f / static_cast<float>(n);
   float s1 = std::sqrt(a * r), s2 = std::sqrt(b * r);

@@ -75,6 +75,18 @@ TEST_F(TrackerLib, PlainSimilarity) {
   double s1 = std::sqrt((16.0 + 9.0) / 3), s2 = std::sqrt((1.0 + 25.0 + 10.0) / 3);
   EXPECT_NEAR(s1 / (s1 + 1.0), vtr_plainSim(ungrouped, ungroupedShift), 1e-6);
   EXPECT_LT(s1, s2);
+
+  // Finite positions whose squared spreads overflow single precision: the
+  // result stays the finite ratio, not NaN.
+  egp_SpatialGraph far = graphOf({{0, 0, 0}, {4e20f, 0, 0}, {0, 3e20f, 0}});
+  egp_SpatialGraph farShifted = graphOf({{3e20f, 4e20f, 0}, {7e20f, 4e20f, 0}, {3e20f, 7e20f, 0}});
+  struct Far {
+    const egp_SpatialGraph& other;
+    double expected;
+  };
+  for (const Far& c : {Far{far, 1.0}, Far{farShifted, s / (s + 5.0)}}) {
+    EXPECT_NEAR(c.expected, vtr_plainSim(far, c.other), 1e-6) << c.expected;
+  }
 }
 
 // ---- the interfaces ----
