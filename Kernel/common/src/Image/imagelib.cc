@@ -120,7 +120,12 @@ bool g_initDone = false;
 
 int32 eim_classCount() { return kImageClassCount; }
 
-const ebs_ClassId& eim_classIdOf(uint32 classIdA) { return g_imageClasses[classIdA & 0xfff]; }
+// A number past the table (0x40FF: position 255 of 33) read beside it; it
+// gives the placeholder record, as the other libraries' lookups do.
+const ebs_ClassId& eim_classIdOf(uint32 classIdA) {
+  uint32 position = classIdA & 0xfff;
+  return g_imageClasses[position < static_cast<uint32>(kImageClassCount) ? position : 0];
+}
 
 ebs_Object* eim_create(uint32 classIdA) {
   // Only the exact numbers create: other bits above the position never do,

@@ -3,6 +3,7 @@
 // chains the registry resolves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Kernel/common/src/Basic/object.h"
@@ -90,6 +91,11 @@ TEST_F(ImageLibTest, TableNamesBasesAndRefusals) {
                 std::string("ert_Error ebs_Object* eim_create( uint32 classIdA ): creation of class '") +
                     kRows[i].name + "' is disabled or not implemented");
     }
+  }
+  // Numbers past the table read beside it (ASan): each in a child.
+  for (uint32 outside : {0x4021u, 0x40FFu, 0x4FFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(outside);
+    EXPECT_EXIT(exit(strcmp(eim_classIdOf(outside).name, "eim_NoClass") == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
   }
 }
 

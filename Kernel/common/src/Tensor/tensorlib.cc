@@ -165,7 +165,12 @@ bool g_initDone = false;
 
 int32 ets_classCount() { return kTensorClassCount; }
 
-const ebs_ClassId& ets_classIdOf(uint32 classIdA) { return g_tensorClasses[classIdA & 0xfff]; }
+// A number past the table (0x10FF: position 255 of 52) read beside it; it
+// gives the placeholder record, as the other libraries' lookups do.
+const ebs_ClassId& ets_classIdOf(uint32 classIdA) {
+  uint32 position = classIdA & 0xfff;
+  return g_tensorClasses[position < static_cast<uint32>(kTensorClassCount) ? position : 0];
+}
 
 ebs_Object* ets_create(uint32 classIdA) {
   // Only the exact numbers create: other bits above the position never do,

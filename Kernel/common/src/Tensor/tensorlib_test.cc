@@ -144,6 +144,11 @@ TEST_F(TensorLib, TableRecordsAndFactory) {
   EXPECT_EQ(disabled("ets_Double2DMat"), errorOf([] { ets_create(0x2005); }));
   EXPECT_EQ(disabled("ets_AbsPhaseVec"), errorOf([] { ets_create(0x401001); }));
   EXPECT_EQ(disabled("ets_Float2DMat"), errorOf([] { ets_create(0x200a); }));  // only exact ids create
+  // Numbers past the table read beside it (ASan): each in a child.
+  for (uint32 outside : {0x1034u, 0x10FFu, 0x1FFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(outside);
+    EXPECT_EXIT(exit(strcmp(ets_classIdOf(outside).name, "ets_NoClass") == 0 ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(TensorLib, InitIsIdempotentAndBasesChain) {
