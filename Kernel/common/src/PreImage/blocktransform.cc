@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PreImage/blocktransform.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace {
 
@@ -74,15 +75,21 @@ void vpt_idct8x8(const int32* inA, int32* outA) { twoPasses(vpt_idct8, inA, outA
 
 void vpt_writeWord(int32 valueA, uint8* dstA, int32 strideA) {
   const uint32 word = u(valueA) + 0x80808080u;
+  // The plane offsets in the pointer's width: 2 and 3 times a stride above
+  // 2^30 (planes of a group larger than 1 GB) overflowed int32 and wrote
+  // before the buffer.
+  const ptrdiff_t stride = strideA;
   dstA[0] = static_cast<uint8>(word);
-  dstA[strideA] = static_cast<uint8>(word >> 8);
-  dstA[2 * strideA] = static_cast<uint8>(word >> 16);
-  dstA[3 * strideA] = static_cast<uint8>(word >> 24);
+  dstA[stride] = static_cast<uint8>(word >> 8);
+  dstA[2 * stride] = static_cast<uint8>(word >> 16);
+  dstA[3 * stride] = static_cast<uint8>(word >> 24);
 }
 
 int32 vpt_readWord(const uint8* srcA, int32 strideA) {
-  const uint32 word = static_cast<uint32>(srcA[0]) | (static_cast<uint32>(srcA[strideA]) << 8) |
-                      (static_cast<uint32>(srcA[2 * strideA]) << 16) | (static_cast<uint32>(srcA[3 * strideA]) << 24);
+  // Wide offsets as in vpt_writeWord.
+  const ptrdiff_t stride = strideA;
+  const uint32 word = static_cast<uint32>(srcA[0]) | (static_cast<uint32>(srcA[stride]) << 8) |
+                      (static_cast<uint32>(srcA[2 * stride]) << 16) | (static_cast<uint32>(srcA[3 * stride]) << 24);
   return s(word + 0x7f7f7f80u);
 }
 

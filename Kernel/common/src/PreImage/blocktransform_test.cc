@@ -4,6 +4,7 @@
 #include "Kernel/common/src/PreImage/blocktransform.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <limits>
 #include <random>
 #include <vector>
+
+#include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
 
@@ -76,6 +79,24 @@ TEST(BlockTransform, BiasedWords) {
   const uint8 expected[12] = {0x82, 0, 0, 0x81, 0, 0, 0x80, 0, 0, 0x80, 0, 0};
   EXPECT_EQ(0, memcmp(expected, planes, 12));
   EXPECT_EQ(258, vpt_readWord(planes, 3));
+}
+
+// Planes more than 1 GB apart: the offsets of the third and fourth bytes
+// leave int32. The planes are borrowed address space, touched at four
+// bytes only; run in a child, where the overflowed offset ends it.
+TEST(BlockTransform, BiasedWordsWithPlanesBeyondInt32Offsets) {
+  fa_test::expectEachHoldsInChild({{"stride 0x30000000", [] {
+    const int32 stride = 0x30000000;
+    const size_t length = 3 * static_cast<size_t>(stride) + 1;
+    void* block = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED) return true;  // no address space for it here
+    uint8* planes = static_cast<uint8*>(block);
+    vpt_writeWord(258, planes, stride);
+    bool holds = planes[0] == 0x82 && planes[stride] == 0x81 && planes[length - 1] == 0x80 &&
+                 vpt_readWord(planes, stride) == 258;
+    munmap(block, length);
+    return holds;
+  }}});
 }
 
 TEST(BlockTransform, FloatWordsRoundToEvenAndSaturate) {
