@@ -603,5 +603,39 @@ TEST(GeometryRows, MirrorFillSumSample) {
             (Bytes{0, 1, 1, 2}));
 }
 
+// A count of 0 or less writes nothing, down to INT_MIN: the rows that step
+// in pairs (or fours) tested x < width - 1, which overflowed for INT_MIN.
+// One row per loop that had the test; each leaves its outputs untouched.
+TEST(RowCounts, IntMinWritesNothing) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  static const uint8_t src[64] = {};
+  static uint8_t u[64], v[64], dst[64];
+  struct Row {
+    const char* name;
+    void (*call)();
+  } rows[] = {
+      {"ARGBToUVRow", [] { ARGBToUVRow(src, 16, u, v, kMin); }},
+      {"RGB565ToUVRow", [] { RGB565ToUVRow(src, 16, u, v, kMin); }},
+      {"ARGBToUVJRow", [] { ARGBToUVJRow(src, 16, u, v, kMin); }},
+      {"ARGBToUV422Row", [] { ARGBToUV422Row(src, u, v, kMin); }},
+      {"ARGBToUV411Row", [] { ARGBToUV411Row(src, u, v, kMin); }},
+      {"I422ToARGBRow", [] { I422ToARGBRow(src, src, src, dst, kMin); }},
+      {"I422ToRGB565Row", [] { I422ToRGB565Row(src, src, src, dst, kMin); }},
+      {"ARGBToRGB565Row", [] { ARGBToRGB565Row(src, dst, kMin); }},
+      {"ARGBToBayerRow", [] { ARGBToBayerRow(src, dst, 0x0501, kMin); }},
+      {"YUY2ToYRow", [] { YUY2ToYRow(src, dst, kMin); }},
+      {"I422ToYUY2Row", [] { I422ToYUY2Row(src, src, src, dst, kMin); }},
+  };
+  for (const Row& row : rows) {
+    std::memset(u, 0xA5, sizeof u);
+    std::memset(v, 0xA5, sizeof v);
+    std::memset(dst, 0xA5, sizeof dst);
+    row.call();
+    EXPECT_EQ(Bytes(u, u + 64), Bytes(64, 0xA5)) << row.name;
+    EXPECT_EQ(Bytes(v, v + 64), Bytes(64, 0xA5)) << row.name;
+    EXPECT_EQ(Bytes(dst, dst + 64), Bytes(64, 0xA5)) << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace yuv
