@@ -684,8 +684,11 @@ void I422ToUYVYRow(const uint8_t* y, const uint8_t* u, const uint8_t* v,
 }
 
 void HalfRow(const uint8_t* src, int src_stride, uint8_t* dst, int width) {
+  // The second row as a pointer, as the two-row chroma rows take it: the
+  // index i + src_stride overflowed int for a stride near INT_MAX.
+  const uint8_t* next = src + src_stride;
   for (int i = 0; i < width; ++i)
-    dst[i] = static_cast<uint8_t>((src[i] + src[i + src_stride] + 1) >> 1);
+    dst[i] = static_cast<uint8_t>((src[i] + next[i] + 1) >> 1);
 }
 
 // --- YUV to packed pixels ----------------------------------------------------------
