@@ -73,8 +73,9 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   }
   // The kernels index a row's 4 x width bytes and sums in int (wrapped from
   // 2^29 pixels on), and a ring stride below 4 x width values made each new
-  // integral row overwrite the next one and the last run past the buffer.
-  if (!RowFits(int64_t{width} * 4) || cumsum_stride < width * 4) return -1;
+  // integral row overwrite the next one and the last run past the buffer. A
+  // missing buffer was written through a null pointer.
+  if (!cumsum || !RowFits(int64_t{width} * 4) || cumsum_stride < width * 4) return -1;
   // A box sum is a difference of wrapping 32-bit sums, read as a signed
   // value: it is exact only while it stays below 2^31, that is for boxes of
   // at most 2^31 / 255 pixels. A larger box (a white 2904 x 2904 image at

@@ -318,6 +318,9 @@ TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {
     for (int c = 0; c < 4; ++c) src[4 * i + c] = static_cast<uint8_t>(10 * i);
   // Width 3 clamps every radius to 0.
   EXPECT_EQ(ARGBBlur(src.data(), 12, dst.data(), 12, ring.data(), 16, 3, 4, 5), -1);
+  // Without a buffer the blur has nowhere to sum (it wrote through null).
+  EXPECT_EQ(ARGBBlur(src.data(), 16, dst.data(), 16, nullptr, 16, 4, 4, 1), -1);
+  EXPECT_EQ(dst, Bytes(dst.size(), 0));
   // 4x4, radius 1: (2, 2) averages columns 1..3 of rows 1..3; (0, 0) is
   // source pixel (1, 1) alone.
   ASSERT_EQ(ARGBBlur(src.data(), 16, dst.data(), 16, ring.data(), 16, 4, 4, 1), 0);
