@@ -79,9 +79,10 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   // A box sum is a difference of wrapping 32-bit sums, read as a signed
   // value: it is exact only while it stays below 2^31, that is for boxes of
   // at most 2^31 / 255 pixels. A larger box (a white 2904 x 2904 image at
-  // radius 1451) read its sum as negative and came out black. The largest
-  // box spans 2 x radius + 1 columns and rows, less the first column and row,
-  // which only bound the differences; such a blur is refused.
+  // radius 1451) read its sum as negative and came out black. A box spans
+  // at most 2 x radius + 1 columns and rows and never the first column or
+  // row, which only bound the differences; a blur whose largest box passes
+  // the bound is refused.
   constexpr int64_t kMaxBoxPixels = std::numeric_limits<int32_t>::max() / 255;
   const int64_t box_columns = std::min(2 * int64_t{radius} + 1, int64_t{width} - 1);
   const int64_t box_rows = std::min(2 * int64_t{radius} + 1, int64_t{height} - 1);

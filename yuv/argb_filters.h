@@ -26,10 +26,10 @@ namespace yuv {
 // must start on a 16-byte boundary with a stride that is a multiple of 4.
 // The box of a pixel never sums the first column or the first row (they only
 // bound the integral differences). A one-row image has no rows to average:
-// it is copied unchanged. -1 as well for a null cumsum (on images of more
-// than one row), a stride below 4 * width values and
-// for a radius whose largest box holds more than 2^31 / 255 pixels (its sums
-// no longer fit the signed 32-bit differences).
+// it is copied unchanged. -1 as well, on images of more than one row, for a
+// null cumsum, a stride below 4 * width values, and a radius whose largest
+// box holds more than 2^31 / 255 pixels (its sums no longer fit the signed
+// 32-bit differences).
 [[nodiscard]] int ARGBBlur(const uint8_t* src_argb, int src_stride_argb,
                            uint8_t* dst_argb, int dst_stride_argb,
                            int32_t* cumsum, int cumsum_stride, int width,
