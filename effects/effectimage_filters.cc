@@ -348,11 +348,16 @@ namespace {
 void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical, int r,
                    int64_t a, int64_t b) {
   const size_t stride = static_cast<size_t>(w) * 4;
+  // Only distances inside the picture have neighbours. A window far wider
+  // than the picture (a size of INT_MAX) made a table row and a pass over the
+  // row for every distance up to r: terabytes asked for, and a billion empty
+  // passes a row. The weights still come from the whole window.
+  const int reach = std::min(r, (vertical ? h : w) - 1);
   // The weight of a neighbour depends only on its distance and the summed
   // difference of its colours (0..765): one table row per distance.
   constexpr int kDiffs = 766;
-  std::vector<uint32_t> weights(static_cast<size_t>(r + 1) * kDiffs);
-  for (int k = 1; k <= r; ++k) {
+  std::vector<uint32_t> weights(static_cast<size_t>(reach + 1) * kDiffs);
+  for (int k = 1; k <= reach; ++k) {
     const uint64_t sp = static_cast<uint64_t>((r + 1 - k) * a);
     for (int diff = 0; diff < kDiffs; ++diff) {
       const uint64_t rng = std::min<uint64_t>(static_cast<uint64_t>(diff) * b, 65536);
@@ -367,7 +372,7 @@ void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical
       for (int c = 0; c < 3; ++c) acc[x * 4 + c] = centre[x * 4 + c];
       acc[x * 4 + 3] = 256;
     }
-    for (int d = -r; d <= r; ++d) {
+    for (int d = -reach; d <= reach; ++d) {
       if (d == 0) continue;
       const uint32_t* weight = weights.data() + static_cast<size_t>(std::abs(d)) * kDiffs;
       // The columns x in [x0, x1) whose neighbour, `offset` bytes from the
