@@ -318,16 +318,21 @@ void EffectImage::HistogramBilateral(int size, const ChannelHistogram* weights) 
   // Counts are 32-bit and the sums 64-bit, so the weighted sums stay exact
   // for every window (a 63 × 63 window holds 3969 pixels per channel, far
   // beyond what 8-bit counts or 16-bit products could carry).
+  // Weights beyond 0..255 (the table's bins are 32-bit) overflowed the
+  // signed sums from a window of some eight million pixels on: the sums are
+  // unsigned (a window of at most kMaxPixels pixels keeps them below 2^64)
+  // and 2 × s1 / s0 is formed without doubling s1.
   RunWindowFilter(this, size, [weights](const ChannelHistogram* h, int /*count*/, uint8_t c) {
     const uint32_t* wt = weights[c >> 1].fine;
-    int64_t s0 = 0, s1 = 0;
+    uint64_t s0 = 0, s1 = 0;
     for (int i = 0; i < 128; ++i) {
-      const int64_t p = int64_t{h->fine[i]} * wt[i];
+      const uint64_t p = uint64_t{h->fine[i]} * wt[i];
       s0 += p;
-      s1 += p * i;
+      s1 += p * static_cast<uint64_t>(i);
     }
     if (s0 == 0) return c;
-    return static_cast<uint8_t>(std::min<int64_t>(2 * s1 / s0, 255));
+    const uint64_t twice = 2 * (s1 / s0) + 2 * (s1 % s0) / s0;
+    return static_cast<uint8_t>(std::min<uint64_t>(twice, 255));
   });
 }
 
