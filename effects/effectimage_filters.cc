@@ -318,16 +318,21 @@ void EffectImage::HistogramBilateral(int size, const ChannelHistogram* weights) 
   // Counts are 32-bit and the sums 64-bit, so the weighted sums stay exact
   // for every window (a 63 × 63 window holds 3969 pixels per channel, far
   // beyond what 8-bit counts or 16-bit products could carry).
+  // Weights beyond 0..255 (the table's bins are 32-bit) overflowed the
+  // signed sums from a window of some eight million pixels on: the sums are
+  // unsigned (a window of at most kMaxPixels pixels keeps them below 2^64)
+  // and 2 × s1 / s0 is formed without doubling s1.
   RunWindowFilter(this, size, [weights](const ChannelHistogram* h, int /*count*/, uint8_t c) {
     const uint32_t* wt = weights[c >> 1].fine;
-    int64_t s0 = 0, s1 = 0;
+    uint64_t s0 = 0, s1 = 0;
     for (int i = 0; i < 128; ++i) {
-      const int64_t p = int64_t{h->fine[i]} * wt[i];
+      const uint64_t p = uint64_t{h->fine[i]} * wt[i];
       s0 += p;
-      s1 += p * i;
+      s1 += p * static_cast<uint64_t>(i);
     }
     if (s0 == 0) return c;
-    return static_cast<uint8_t>(std::min<int64_t>(2 * s1 / s0, 255));
+    const uint64_t twice = 2 * (s1 / s0) + 2 * (s1 % s0) / s0;
+    return static_cast<uint8_t>(std::min<uint64_t>(twice, 255));
   });
 }
 
@@ -348,11 +353,16 @@ namespace {
 void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical, int r,
                    int64_t a, int64_t b) {
   const size_t stride = static_cast<size_t>(w) * 4;
+  // Only distances inside the picture have neighbours. A window far wider
+  // than the picture (a size of INT_MAX) made a table row and a pass over the
+  // row for every distance up to r: terabytes asked for, and a billion empty
+  // passes a row. The weights still come from the whole window.
+  const int reach = std::min(r, (vertical ? h : w) - 1);
   // The weight of a neighbour depends only on its distance and the summed
   // difference of its colours (0..765): one table row per distance.
   constexpr int kDiffs = 766;
-  std::vector<uint32_t> weights(static_cast<size_t>(r + 1) * kDiffs);
-  for (int k = 1; k <= r; ++k) {
+  std::vector<uint32_t> weights(static_cast<size_t>(reach + 1) * kDiffs);
+  for (int k = 1; k <= reach; ++k) {
     const uint64_t sp = static_cast<uint64_t>((r + 1 - k) * a);
     for (int diff = 0; diff < kDiffs; ++diff) {
       const uint64_t rng = std::min<uint64_t>(static_cast<uint64_t>(diff) * b, 65536);
@@ -367,7 +377,7 @@ void BilateralPass(const uint8_t* src, uint8_t* dst, int w, int h, bool vertical
       for (int c = 0; c < 3; ++c) acc[x * 4 + c] = centre[x * 4 + c];
       acc[x * 4 + 3] = 256;
     }
-    for (int d = -r; d <= r; ++d) {
+    for (int d = -reach; d <= reach; ++d) {
       if (d == 0) continue;
       const uint32_t* weight = weights.data() + static_cast<size_t>(std::abs(d)) * kDiffs;
       // The columns x in [x0, x1) whose neighbour, `offset` bytes from the

@@ -373,6 +373,8 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
        [](EffectImage* i, EffectImage*) { i->Blur(5, &kFar[1], &kFar[0]); }},
       {"blur over everything", false,
        [](EffectImage* i, EffectImage*) { i->Blur(3, &kFar[0], &kFar[1]); }},
+      {"separable bilateral of a window at the int range", true,
+       [](EffectImage* i, EffectImage*) { i->SeparableBilateral(INT32_MAX, 10); }},
       {"convolve over an inverted far region", true,
        [](EffectImage* i, EffectImage*) {
          i->Convolve(std::vector<float>(9, 1.0f), 3, 3, &kFar[1], &kFar[0], 9, 0);

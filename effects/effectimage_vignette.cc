@@ -108,7 +108,9 @@ void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, 
   // A 64-bit conversion taken as a 32-bit factor: strengths past 2^21 wrap
   // rather than stop at a cap.
   const uint32_t k = static_cast<uint32_t>(TruncateToInt64(strength * 1024.0f));
-  const size_t W = static_cast<size_t>(width);
+  // A negative width has no cells: taken as it was, it cleared and walked a
+  // field of almost 2^64 cells.
+  const size_t W = static_cast<size_t>(std::max(width, 0));
   std::memset(field, 0, W * 2 * sizeof(int16_t));
   uint32_t s = *state & 0xFFFF;
   if (s == 0) s = 0x951;

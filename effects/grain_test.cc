@@ -128,6 +128,16 @@ TEST(GrainRows, NoiseFieldMatchesItsDefinition) {
   }
 }
 
+// A negative width has no cells: the field is left alone and the generator
+// takes no step.
+TEST(GrainRows, ANegativeWidthHasNoCells) {
+  std::vector<int16_t> field(16, 0x5555);
+  uint32_t state = 7;
+  EffectImage::GenerateGrainNoise(1.0f, field.data(), -1, 4, &state);
+  EXPECT_EQ(std::vector<int16_t>(16, 0x5555), field);
+  EXPECT_EQ(7u, state);
+}
+
 // The whole effect with and without the vector row, on a width with a tail.
 TEST(GrainRows, ImageGrainSameWithoutVectors) {
   auto grain = [](bool vectors) {

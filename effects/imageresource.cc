@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -21,9 +22,15 @@ ImageResource::ImageResource(const std::string& key)
   frames_->sequence.push_back(frames_->frames.back().get());
 }
 
+uint64_t NextPictureVersion() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 EffectImage* ImageResource::GetImage() {
   ImageFrame* frame = current_frame();
   frame->translucent_valid = false;
+  frame->version = NextPictureVersion();
   return &frame->image;
 }
 

@@ -18,8 +18,14 @@
 
 namespace effects {
 
+// A number no picture had before: a frame takes a new one when it is made and
+// each time its image is handed out for writing, so whoever keeps something
+// made from a picture can tell whether the picture may have changed since.
+uint64_t NextPictureVersion();
+
 struct ImageFrame {
   EffectImage image;
+  uint64_t version = NextPictureVersion();
   bool translucent_valid = false;
   float translucent_opacity = 0.0f;
   EffectImage translucent;
@@ -44,9 +50,12 @@ class ImageResource : public Resource {
   explicit ImageResource(const std::string& key);
   ResourceType GetType() const override { return kResourceImage; }
 
-  // The current frame's image for writing (its translucent copy goes stale).
+  // The current frame's image for writing (its translucent copy goes stale
+  // and the frame takes a new version).
   EffectImage* GetImage();
   EffectImage* CurrentImage();
+  // The current frame's version (see NextPictureVersion).
+  uint64_t CurrentVersion() { return current_frame()->version; }
   void AdvanceFrame();
   EffectImage* GetTranslucentImage(float opacity);
 

@@ -29,9 +29,18 @@ class Resource {
   std::recursive_mutex& lock() { return lock_; }
 
  private:
+  friend class ResourceLock;
+  friend class ResourceManager;
+
   const std::string key_;
   const uint32_t time_stamp_;
   std::recursive_mutex lock_;
+  // The ResourceLocks that hold the resource (guarded by lock_), and whether
+  // the manager let go of it while one of them was on the thread letting go:
+  // the recursive lock does not make that thread wait for itself, so its last
+  // release destroys the resource instead.
+  int holders_ = 0;
+  bool orphaned_ = false;
 };
 
 // Holds at most one resource locked; destroying it, or passing it to
@@ -45,13 +54,18 @@ class ResourceLock {
 
   Resource* resource() const { return resource_; }
   void Release() {
-    if (resource_ != nullptr) resource_->lock().unlock();
+    Resource* resource = resource_;
+    if (resource == nullptr) return;
     resource_ = nullptr;
+    const bool last = --resource->holders_ == 0 && resource->orphaned_;
+    resource->lock().unlock();
+    if (last) delete resource;
   }
   // Takes a resource whose lock the caller has just acquired.
   void Adopt(Resource* resource) {
     Release();
     resource_ = resource;
+    if (resource != nullptr) ++resource->holders_;
   }
 
  private:

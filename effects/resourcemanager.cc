@@ -105,8 +105,12 @@ bool ResourceManager::DeleteResource(const std::string& key) {
 void ResourceManager::DestroyResource(Resource* resource) {
   // Waits for the last user: users hold resources only through a ResourceLock.
   resource->lock().lock();
+  // Holders left now are this thread's own (the lock is recursive): deleted
+  // here, their locks were left on freed memory. The last of them deletes it.
+  const bool held_here = resource->holders_ > 0;
+  if (held_here) resource->orphaned_ = true;
   resource->lock().unlock();
-  delete resource;
+  if (!held_here) delete resource;
 }
 
 bool ResourceManager::LoadResource(const Json::Value& descriptor, std::string* key_out) {

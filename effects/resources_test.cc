@@ -5,6 +5,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -409,6 +410,43 @@ TEST_F(Resources, LookUpsLogMissesOnceAndReplaceWaitsForUsers) {
   ResourceLock again;
   manager_.GetResource("x", &again);  // recursive: the same thread gets it at once
   EXPECT_EQ(again.resource(), lock.resource());
+}
+
+// The resource lock is recursive, so the thread that holds a resource is not
+// waited for when it deletes or replaces that resource itself: the resource
+// stays until that thread's last lock on it is released.
+TEST(ResourceLocks, ADroppedResourceOutlivesItsOwnHoldersLocks) {
+  struct Counted : ImageResource {
+    Counted(const std::string& key, int* destroyed) : ImageResource(key), destroyed_(destroyed) {}
+    ~Counted() override { ++*destroyed_; }
+    int* destroyed_;
+  };
+  using Manager = std::unique_ptr<ResourceManager>;
+  const struct {
+    const char* name;
+    void (*drop)(Manager* manager);
+  } cases[] = {
+      {"delete", [](Manager* m) { EXPECT_TRUE((*m)->DeleteResource("k")); }},
+      {"replace", [](Manager* m) { EXPECT_TRUE((*m)->AddResource(new ImageResource("k"))); }},
+      {"destroy the manager", [](Manager* m) { m->reset(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int destroyed = 0;
+    Manager manager = std::make_unique<ResourceManager>();
+    ASSERT_TRUE(manager->AddResource(new Counted("k", &destroyed)));
+    ResourceLock lock, again;
+    manager->GetResource("k", &lock);
+    manager->GetResource("k", &again);
+    ASSERT_NE(lock.resource(), nullptr);
+    c.drop(&manager);
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(lock.resource()->key(), "k");
+    again.Release();
+    EXPECT_EQ(destroyed, 0);
+    lock.Release();
+    EXPECT_EQ(destroyed, 1);
+  }
 }
 
 TEST_F(Resources, CopyAndSwapKernelsKeepFramesInTheManager) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +72,11 @@ TEST(BackgroundModel, WindowCountsAndRefusals) {
   BackgroundModel no_window(&settings, 2, 2);
   EXPECT_FALSE(no_window.Init(0));
   EXPECT_EQ(log.Count("Invalid params, all params must be positive."), 2);
+  // Larger than any image: nothing to feed it, and its counters would not fit.
+  BackgroundModel huge(&settings, 100000, 100000), widest(&settings, INT32_MAX, INT32_MAX);
+  EXPECT_FALSE(huge.Init(10));
+  EXPECT_FALSE(widest.Init(10));
+  EXPECT_EQ(log.Count("Failed to initialize st_histogram_."), 2);
 }
 
 TEST(BackgroundModel, AnUnfedHighClusterSplitsAt178) {
@@ -169,6 +175,7 @@ TEST(AlphaMap, TheCurveAndItsStep) {
   const std::vector<uint8_t> step = BuildAlphaMap(1.0f / 0.0f);
   EXPECT_EQ(step[0], 0);
   EXPECT_EQ(std::vector<uint8_t>(step.begin() + 1, step.end()), std::vector<uint8_t>(255, 255));
+  EXPECT_EQ(BuildAlphaMap(NAN), std::vector<uint8_t>(256, 0));
 
   AlphaMapKernel kernel;
   EffectImage frame;

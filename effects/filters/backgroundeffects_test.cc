@@ -188,6 +188,17 @@ TEST_F(Overlay, AReloadedImageIsUsedFromTheNextFrame) {
   auto second = Copy(frame);
   effect_.ProcessVideo(1, second.get());
   EXPECT_EQ(At(*second, 2, 1), (Bgra{1, 2, 3, 255}));
+  // So is a picture rewritten in place, as the copy effect of another stream
+  // stores its frames.
+  {
+    ResourceLock lock;
+    manager_.GetResource("bg", &lock);
+    Fill(static_cast<ImageResource*>(lock.resource())->GetImage(), 6, 4,
+         [](int, int) { return Bgra{4, 5, 6, 255}; });
+  }
+  auto third = Copy(frame);
+  effect_.ProcessVideo(2, third.get());
+  EXPECT_EQ(At(*third, 2, 1), (Bgra{4, 5, 6, 255}));
 }
 
 TEST_F(Overlay, GetImageGivesEachLayerItsImage) {

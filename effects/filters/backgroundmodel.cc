@@ -20,7 +20,11 @@ bool SpatioTemporalHistogram::Init() {
     LOG(LS_ERROR) << "Cannot call SpatioTemporalHistogram::Init() twice.";
     return false;
   }
-  if (width_ <= 0 || height_ <= 0) {
+  // No image holds more than EffectImage::kMaxPixels pixels, so a larger
+  // model could never be fed; its 48 counters a pixel were asked for anyway
+  // (480 GB at 100000 x 100000, a wrapped size at the int range).
+  if (width_ <= 0 || height_ <= 0 ||
+      int64_t{width_} * height_ > EffectImage::kMaxPixels) {
     LOG(LS_ERROR) << "Cannot Init() with non-positive width, height or " << "kBinSizeExp";
     return false;
   }

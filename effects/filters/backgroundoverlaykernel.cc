@@ -17,11 +17,19 @@ EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectIma
     LOG(LS_VERBOSE) << "Image for key '" << key << "' removed or is not an image.";
     return frame;
   }
-  EffectImage* source = static_cast<ImageResource*>(resource)->GetImage();
+  auto* picture = static_cast<ImageResource*>(resource);
+  EffectImage* source = picture->CurrentImage();
   if (source == nullptr) return frame;
-  if (source->width() == frame->width() && source->height() == frame->height()) return source;
+  // Used as it is, the picture is written: the composite premultiplies it.
+  if (source->width() == frame->width() && source->height() == frame->height()) {
+    return picture->GetImage();
+  }
   if (!source->initialized()) return source;  // the composite reports it
+  // The picture's version tells a picture rewritten in place (a copy effect
+  // storing another stream's frames there) from the one copied: without it
+  // the first frame's copy was shown for as long as the sizes stayed.
   const bool fresh = copy->resource == resource && copy->time_stamp == resource->time_stamp() &&
+                     copy->version == picture->CurrentVersion() &&
                      copy->source == source && copy->source_width == source->width() &&
                      copy->source_height == source->height() &&
                      copy->image.width() == frame->width() &&
@@ -31,6 +39,7 @@ EffectImage* BackgroundOverlayKernel::GetImage(const std::string& key, EffectIma
     copy->image.Resize(frame->width(), frame->height());
     copy->resource = resource;
     copy->time_stamp = resource->time_stamp();
+    copy->version = picture->CurrentVersion();
     copy->source = source;
     copy->source_width = source->width();
     copy->source_height = source->height();

@@ -36,12 +36,14 @@ class BackgroundOverlayKernel : public VideoKernel {
   std::string foreground_key_;
 
   // A resource image scaled to one frame size, remade only when the
-  // resource, its current picture or either size changes. The resource's own
+  // resource, its current picture (or that picture's version) or either size
+  // changes. The resource's own
   // image keeps its size: it may be shared by other effects, and resizing it
   // in place would lose detail at every change of the frame size.
   struct ResizedCopy {
     const Resource* resource = nullptr;
     uint32_t time_stamp = 0;
+    uint64_t version = 0;
     const EffectImage* source = nullptr;
     int32_t source_width = 0;
     int32_t source_height = 0;

@@ -56,7 +56,9 @@ std::vector<uint8_t> BuildAlphaMap(float scale) {
     const float x6 = x3 * x3;
     const float x9 = x3 * x6;
     const float v = ((0.2f * x6 + 0.75f * x9) + 0.05f * x3) * 256.0f;
-    map[i] = v > 254.5f ? 255 : v < 0.5f ? 0 : static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+    // A NaN scale gives NaN values: they count as below the lowest step
+    // (converted, they were undefined).
+    map[i] = v > 254.5f ? 255 : !(v >= 0.5f) ? 0 : static_cast<uint8_t>(static_cast<int>(v + 0.5f));
   }
   return map;
 }
