@@ -86,14 +86,18 @@ TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
   for (float v : out) ASSERT_EQ(v, 0.0f);
 
   TestLog log;
+  // 2^30 and 2^31 / 2 samples: twice the frame size overflows int32 (and
+  // the arrays would take gigabytes); the largest accepted frame is 2^16.
   for (auto geometry : {std::pair{100, 4}, std::pair{0, 1}, std::pair{-4, 1}, std::pair{128, 0},
-                        std::pair{64, 65}}) {
+                        std::pair{64, 65}, std::pair{1 << 30, 4}, std::pair{1 << 17, 1 << 17}}) {
     PitchShifter odd(16000, geometry.first, geometry.second);
     EXPECT_EQ(odd.frame_size(), 128);
     EXPECT_EQ(odd.step(), 32);
   }
-  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 5);
+  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 7);
   // The smallest powers of two work: one bin (or none), a hop of the frame.
+  // A frame of one sample has no bin at all: its output is silence, not the
+  // NaN of an overlap-add gain of 1 / 0.
   for (int n : {1, 2, 4}) {
     PitchShifter small(16000, n, n);
     EXPECT_EQ(small.frame_size(), n);
@@ -101,8 +105,26 @@ TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
     std::vector<float> tiny = Sine(64, 440, 16000, 0.5);
     small.AddInput(tiny.data(), 64);
     EXPECT_EQ(small.queued_output(), size_t(64 - n + 1)) << n;
+    std::vector<float> out(64 - n + 1);
+    ASSERT_TRUE(small.GetOutput(out.data(), int(out.size())));
+    for (float v : out) ASSERT_TRUE(std::isfinite(v)) << n;
   }
-  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 5);
+  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 7);
+}
+
+// The transform refuses sizes that are no power of two, or whose 2n floats
+// overflow int32: the butterflies of 3 values reached float 6 of 6, and the
+// stage count of 0 or fewer values was the conversion of an infinite or NaN
+// logarithm. The buffer is left as it was.
+TEST(PitchShifter, FftLeavesBuffersOfBadSizesAlone) {
+  for (int32_t n : {3, 6, 0, -4, INT32_MIN, 1 << 30}) {
+    SCOPED_TRACE(n);
+    std::vector<float> buffer(12);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = float(i + 1);
+    const std::vector<float> before = buffer;
+    PitchShifter::Fft(buffer.data(), n, -1);
+    EXPECT_EQ(buffer, before);
+  }
 }
 
 TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {

@@ -13,6 +13,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDefaultFrameSize = 128;
 constexpr int32_t kDefaultOversampling = 4;
+// 1.4 s at 48 kHz, far above any frame a phase vocoder uses. Past it the
+// per-frame arrays (7.5 floats a sample) would take gigabytes, and from 2^30
+// on twice the frame size overflows int32.
+constexpr int32_t kMaxFrameSize = 1 << 16;
 constexpr size_t kMaxShiftAmounts = 10;
 constexpr float kMaxShiftAmount = 5.0f;
 
@@ -27,7 +31,7 @@ PitchShifter::PitchShifter(int32_t sample_rate, int32_t frame_size, int32_t over
   // A hop of 0 would never consume input, and an oversampling of 0 divides
   // by zero; a size that is not a power of two makes the transform's bit
   // reversal swap past the buffer.
-  if (!IsPowerOfTwo(frame_size) || oversampling < 1 ||
+  if (!IsPowerOfTwo(frame_size) || frame_size > kMaxFrameSize || oversampling < 1 ||
       oversampling > frame_size) {
     LOG(LS_ERROR) << "Invalid pitch shifter frame size " << frame_size << " or oversampling "
                   << oversampling << "; using " << kDefaultFrameSize << " and "
@@ -163,7 +167,10 @@ void PitchShifter::ProcessFrames() {
     std::fill(work_.begin() + 2 * half, work_.end(), 0.0f);
     Fft(work_.data(), n, 1);
 
-    const float g = static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
+    // A frame of one sample has no bin (half is 0) and synthesises silence;
+    // 1 / 0 would make it NaN.
+    const float g =
+        half == 0 ? 0.0f : static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
     for (int32_t k = 0; k < n; ++k) {
       accumulator_[k] += (2.0f * work_[2 * k]) * g * window_[k];
     }
@@ -177,6 +184,10 @@ void PitchShifter::ProcessFrames() {
 }
 
 void PitchShifter::Fft(float* buffer, int32_t n, int32_t sign) {
+  // The butterflies of a size that is no power of two reach past its 2n
+  // floats, the stage count of n <= 0 converts an infinite or NaN logarithm,
+  // and 2n must fit int32: such a buffer is left alone.
+  if (!IsPowerOfTwo(n) || n > INT32_MAX / 2) return;
   const int32_t size = 2 * n;
   for (int32_t i = 2; i < size - 2; i += 2) {
     int32_t j = 0;
