@@ -1,6 +1,7 @@
 #include "plugin/videoframe.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <json/json.h>
 
@@ -21,12 +22,15 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
   const bool sized = image->initialized() && image->width() == width && image->height() == height &&
                      data.data() != nullptr;
   const uint8_t* src = static_cast<const uint8_t*>(data.data());
+  bool filled = false;
   switch (data.format()) {
     case 0:
       if (sized) (void)yuv::BGRAToARGB(src, data.stride(), image->data(), width * 4, width, height);
+      filled = sized;
       break;
     case 1:
       if (sized) (void)yuv::RGBAToARGB(src, data.stride(), image->data(), width * 4, width, height);
+      filled = sized;
       break;
     default: {
       LOG(LS_ERROR) << "Unknown Pepper frame format: " << data.format();
@@ -35,6 +39,13 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
       instance_->PostJsonMessage("error", error);
       break;
     }
+  }
+  // The pool's images serve every stream: one this frame could not fill held
+  // an earlier frame's picture (another stream's too) or a new buffer's
+  // never-set bytes, and the chain's result went out as this frame's. It
+  // holds zeros instead, at the size it has.
+  if (!filled && image->initialized()) {
+    std::memset(image->data(), 0, static_cast<size_t>(image->padded_count()) * 4);
   }
   image->set_alpha_state(ALPHA_PREMULTIPLIED);
   base::Profiler::Instance()->StopEvent("CopyToEffectImage");

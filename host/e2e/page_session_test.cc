@@ -360,6 +360,41 @@ TEST_F(PageSession, VideoFrameCopiesBothFormatsAndWritesBackFormatZero) {
   EXPECT_TRUE(bare.image_data().is_null());
 }
 
+// The pool's images go from stream to stream: a frame whose pixels cannot be
+// copied in (a format the module does not know, a size the image refuses)
+// left the image holding an earlier frame's picture, another stream's as
+// well, or a new buffer's never-set bytes, and that went out as this
+// frame's result. Such an image holds zeros, at whatever size it has.
+TEST_F(PageSession, AFrameThatCannotBeCopiedInLeavesNoEarlierPicture) {
+  struct Row {
+    const char* name;
+    int32_t format;
+    int width, height;
+    int want_width;  // the image's size afterwards
+  } rows[] = {
+      {"unknown format, same size", 9, 2, 2, 2},
+      {"unknown format, a new buffer", 9, 40, 30, 40},
+      {"size refused", 0, 0, 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    effects::EffectImage image;
+    pp::ImageData seen = pp::ImageData::CreateForBrowser(0, pp::Size(2, 2), 8);
+    std::fill_n(static_cast<uint8_t*>(seen.data()), 16, uint8_t{0x5A});
+    pp::VideoFrame_Private earlier(seen, 1.0);
+    FrameWrapper(instance(), earlier).CopyToEffectImage(&image);
+    ASSERT_EQ(0x5A, image.data()[0]);
+
+    pp::VideoFrame_Private frame(
+        pp::ImageData::CreateForBrowser(row.format, pp::Size(row.width, row.height), row.width * 4), 2.0);
+    FrameWrapper(instance(), frame).CopyToEffectImage(&image);
+    ASSERT_EQ(row.want_width, image.width());
+    int set = 0;
+    for (int i = 0; i < image.width() * image.height() * 4; ++i) set += image.data()[i] != 0;
+    EXPECT_EQ(0, set);
+  }
+}
+
 TEST_F(PageSession, LogSinkPostsWholeLinesUntilClosed) {
   effects::LogSinkStream sink(instance());
   host_.page().TakeAll();
