@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -164,6 +165,36 @@ TEST(PitchShifter, VoicesBeyondTheTopBinAndNaNFactorsAreDropped) {
   bad[7] = float(INFINITY);
   shifter.AddInput(bad.data(), int(bad.size()));
   EXPECT_EQ(shifter.queued_output(), 160u);
+}
+
+// Samples far beyond +-1 overflowed the float transform and every output
+// sample came out NaN; such frames now give the output of the same voice at
+// level 1 scaled up, and a finite one where that passes the float range.
+TEST(PitchShifter, FiniteSamplesFarBeyondOneGiveTheScaledOutput) {
+  auto shifted = [](float amplitude) {
+    PitchShifter shifter(16000);
+    shifter.SetShiftAmounts({0.0f, 0.5f});
+    std::vector<float> in = Sine(640, 700, 16000, 1.0);
+    for (float& v : in) v *= amplitude;
+    shifter.AddInput(in.data(), int(in.size()));
+    std::vector<float> out(512);
+    EXPECT_TRUE(shifter.GetOutput(out.data(), int(out.size())));
+    return out;
+  };
+  const std::vector<float> unit = shifted(1.0f);
+  float unit_peak = 0.0f;
+  for (float v : unit) unit_peak = std::max(unit_peak, std::fabs(v));
+  for (float amplitude : {1e18f, 1e30f, 1e36f, 2e38f, FLT_MAX}) {
+    SCOPED_TRACE(amplitude);
+    const std::vector<float> out = shifted(amplitude);
+    const bool within = double{unit_peak} * amplitude < FLT_MAX;
+    int off = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const double error = std::fabs(out[i] - double{unit[i]} * amplitude);
+      off += within ? !(error <= 1e-3 * unit_peak * amplitude) : !std::isfinite(out[i]);
+    }
+    EXPECT_EQ(0, off);
+  }
 }
 
 VoiceFrame Frame(std::vector<int16_t>* samples, int per_channel, int rate, bool stereo) {

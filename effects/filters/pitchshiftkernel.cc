@@ -1,6 +1,7 @@
 #include "effects/filters/pitchshiftkernel.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/logging.h"
@@ -17,6 +18,9 @@ constexpr int32_t kDefaultOversampling = 4;
 // per-frame arrays (7.5 floats a sample) would take gigabytes, and from 2^30
 // on twice the frame size overflows int32.
 constexpr int32_t kMaxFrameSize = 1 << 16;
+// A frame whose peak times its size stays below 2^60 keeps the transforms'
+// squares and sums far inside the float range.
+constexpr int kSafeExponent = 60;
 constexpr size_t kMaxShiftAmounts = 10;
 constexpr float kMaxShiftAmount = 5.0f;
 
@@ -96,9 +100,26 @@ void PitchShifter::ProcessFrames() {
   const float c1 = 0.15915494f * static_cast<float>(oversampling_);
   const float c2 = 6.2831855f / static_cast<float>(oversampling_);
   while (input_.size() >= static_cast<size_t>(n)) {
+    // Samples far beyond the range of about +-1 overflowed the float
+    // transform: from about 1e17 at 128 samples a frame every output sample
+    // came out NaN. Such a frame goes through at 2^-shift of its level (a
+    // power of two, exact) and its synthesis is added back at 2^shift.
+    // Every other frame has shift 0 and keeps its bits; a NaN or infinite
+    // sample leaves the frame as it is.
+    float peak = 0.0f;
+    for (auto it = input_.begin(); it != input_.begin() + n; ++it) {
+      peak = std::max(peak, std::fabs(*it));
+    }
+    int shift = 0;
+    if (std::isfinite(peak)) {
+      int exponent = 0;
+      (void)std::frexp(double{peak} * n, &exponent);
+      shift = std::max(0, exponent - kSafeExponent);
+    }
+    const float scale = std::ldexp(1.0f, -shift);
     auto in = input_.begin();
     for (int32_t k = 0; k < n; ++k, ++in) {
-      work_[2 * k] = *in * window_[k];
+      work_[2 * k] = *in * scale * window_[k];
       work_[2 * k + 1] = 0.0f;
     }
     Fft(work_.data(), n, -1);
@@ -141,7 +162,7 @@ void PitchShifter::ProcessFrames() {
         const float m = synthesis_magnitude_[t];
         const float a = analysis_magnitude_[k];
         const float candidate = s * analysis_frequency_[k];
-        if (m < 1e-5f) {
+        if (m < 1e-5f * scale) {
           synthesis_frequency_[t] = candidate;
         } else {
           // The magnitude-weighted mean of what the bin holds and the newcomer.
@@ -172,7 +193,14 @@ void PitchShifter::ProcessFrames() {
     const float g =
         half == 0 ? 0.0f : static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
     for (int32_t k = 0; k < n; ++k) {
-      accumulator_[k] += (2.0f * work_[2 * k]) * g * window_[k];
+      const float part = (2.0f * work_[2 * k]) * g * window_[k];
+      if (shift == 0) {
+        accumulator_[k] += part;
+      } else {
+        // Back at its level, saturated where that passes the float range.
+        const double sum = double{accumulator_[k]} + std::ldexp(double{part}, shift);
+        accumulator_[k] = static_cast<float>(std::clamp(sum, -double{FLT_MAX}, double{FLT_MAX}));
+      }
     }
     for (int32_t k = 0; k < step_; ++k) {
       input_.pop_front();
