@@ -128,6 +128,27 @@ TEST(PitchShifter, FftLeavesBuffersOfBadSizesAlone) {
   }
 }
 
+// A rate of 0 makes the frequency per bin 0: its synthesis phases were
+// 0 / 0, NaN, and the running phases kept the NaN for good, also after a
+// usable rate came back. Such frames hold their bins' phase advance.
+TEST(PitchShifter, ARateOfZeroGivesFiniteOutputAndLeavesNoNaNBehind) {
+  const std::vector<float> in = Sine(640, 700, 16000, 0.5);
+  std::vector<float> out(512);
+  PitchShifter zero(0);
+  zero.SetShiftAmounts({0.0f, 0.5f});
+  zero.AddInput(in.data(), int(in.size()));
+  ASSERT_TRUE(zero.GetOutput(out.data(), int(out.size())));
+  int bad = 0;
+  for (float v : out) bad += !std::isfinite(v);
+  EXPECT_EQ(0, bad);
+  zero.SetSampleRate(16000);
+  zero.AddInput(in.data(), int(in.size()));
+  ASSERT_TRUE(zero.GetOutput(out.data(), int(out.size())));
+  bad = 0;
+  for (float v : out) bad += !std::isfinite(v);
+  EXPECT_EQ(0, bad);
+}
+
 TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {
   PitchShifter shifter(16000);
   std::vector<float> in(100, 0.1f);

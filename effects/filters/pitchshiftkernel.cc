@@ -175,9 +175,13 @@ void PitchShifter::ProcessFrames() {
 
     for (int32_t k = 0; k < half; ++k) {
       const float kf = static_cast<float>(k);
-      summed_phase_[k] =
-          (kf * expected_phase_advance_ + summed_phase_[k]) +
-          ((synthesis_frequency_[k] - kf * frequency_per_bin_) / frequency_per_bin_) * c2;
+      // At a rate of 0 every frequency is 0 and the deviation 0 / 0: the
+      // running phase would stay NaN for good. It holds the bin's advance.
+      const float deviation =
+          frequency_per_bin_ == 0.0f
+              ? 0.0f
+              : ((synthesis_frequency_[k] - kf * frequency_per_bin_) / frequency_per_bin_) * c2;
+      summed_phase_[k] = (kf * expected_phase_advance_ + summed_phase_[k]) + deviation;
       // Kept within one turn: the running sum would otherwise grow by about
       // k * step * 2pi / N every frame and lose the float precision of its
       // fraction within seconds (the cosine and sine below are periodic).
@@ -290,8 +294,7 @@ void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame
     LOG(LS_ERROR) << "Null audio frame in ProcessVoice().";
     return;
   }
-  // A rate of 0 makes the frequency per bin 0, and the synthesis phases,
-  // which the shifter keeps for its whole life, NaN from then on. A negative
+  // A rate of 0 is no rate: the frame is logged and left alone. A negative
   // rate cancels out of the phase arithmetic like any other.
   if (!IsUsableVoiceFrame(*frame, /*negative_rate_ok=*/true)) return;
   if (frame->sample_rate != shifter_.sample_rate()) {
