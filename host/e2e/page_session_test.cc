@@ -110,6 +110,16 @@ TEST_F(PageSession, EveryProtocolErrorFollowsItsLogLine) {
       {"{", "JSON parse failure: {", R"({"message_type":"error","error_type":"message_parse"})"},
       {"[1]", "JSON parse failure: [1]", R"({"message_type":"error","error_type":"message_parse"})"},
       {deep, "JSON parse failure: ", R"({"message_type":"error","error_type":"message_parse"})"},
+      // Text after the object made the message no JSON, yet the object was
+      // acted on (a register, here a reply) and the rest dropped unseen.
+      {R"({"message_type":"get_info"}x)", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      {R"({"message_type":"get_info"}{"message_type":"get_info"})", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      {std::string(R"({"message_type":"get_info"})") + '\0' + "x", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      // White space and comments stay as welcome there as elsewhere.
+      {"{\"message_type\":\"get_info\"} // c\r\n /* d */ \t", "", R"({"message_type":"info","version":11})"},
       {R"({"a":1})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
       {R"({"message_type":[1]})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
       {R"({"message_type":5})", "", R"({"message_type":"error","error_type":"unknown_message_type"})"},
