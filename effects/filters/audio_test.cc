@@ -49,6 +49,10 @@ TEST(PitchShifter, FramesAreProcessedOncePerHopAfterTheFirstFullFrame) {
   EXPECT_FALSE(shifter.GetOutput(out.data(), 97));
   EXPECT_EQ(shifter.queued_output(), 96u);
   EXPECT_EQ(out[0], 7.0f);
+  // No buffer to move them into: refused and nothing taken (it wrote
+  // through the null pointer).
+  EXPECT_FALSE(shifter.GetOutput(nullptr, 96));
+  EXPECT_EQ(shifter.queued_output(), 96u);
   EXPECT_TRUE(shifter.GetOutput(out.data(), 96));
   EXPECT_EQ(shifter.queued_output(), 0u);
   EXPECT_TRUE(shifter.GetOutput(out.data(), 0));

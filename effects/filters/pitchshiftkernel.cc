@@ -88,6 +88,8 @@ void PitchShifter::AddInput(const float* samples, int32_t count) {
 
 bool PitchShifter::GetOutput(float* out, int32_t count) {
   if (count <= 0) return true;
+  // Nowhere to move the samples: refused, as too few would be.
+  if (out == nullptr) return false;
   if (output_.size() < static_cast<size_t>(count)) return false;
   std::copy_n(output_.begin(), count, out);
   output_.erase(output_.begin(), output_.begin() + count);

@@ -47,7 +47,8 @@ class PitchShifter {
   // Factors 2^amount, in order; an empty list silences the output.
   void SetShiftAmounts(const std::vector<float>& amounts);
   void AddInput(const float* samples, int32_t count);
-  // False (nothing taken) when fewer than `count` samples are ready.
+  // False (nothing taken) when fewer than `count` samples are ready, or
+  // `out` is null.
   [[nodiscard]] bool GetOutput(float* out, int32_t count);
 
   // In-place radix-2 transform of n complex values (2n floats, real and
