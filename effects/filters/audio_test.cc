@@ -120,7 +120,7 @@ TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
 // The transform refuses sizes that are no power of two, or whose 2n floats
 // overflow int32: the butterflies of 3 values reached float 6 of 6, and the
 // stage count of 0 or fewer values was the conversion of an infinite or NaN
-// logarithm. The buffer is left as it was.
+// logarithm. The buffer is left as it was, and no buffer is not written.
 TEST(PitchShifter, FftLeavesBuffersOfBadSizesAlone) {
   for (int32_t n : {3, 6, 0, -4, INT32_MIN, 1 << 30}) {
     SCOPED_TRACE(n);
@@ -130,6 +130,7 @@ TEST(PitchShifter, FftLeavesBuffersOfBadSizesAlone) {
     PitchShifter::Fft(buffer.data(), n, -1);
     EXPECT_EQ(buffer, before);
   }
+  PitchShifter::Fft(nullptr, 4, 1);  // no buffer: nothing is written
 }
 
 // A rate of 0 makes the frequency per bin 0: its synthesis phases were

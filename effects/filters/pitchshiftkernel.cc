@@ -220,8 +220,8 @@ void PitchShifter::ProcessFrames() {
 void PitchShifter::Fft(float* buffer, int32_t n, int32_t sign) {
   // The butterflies of a size that is no power of two reach past its 2n
   // floats, the stage count of n <= 0 converts an infinite or NaN logarithm,
-  // and 2n must fit int32: such a buffer is left alone.
-  if (!IsPowerOfTwo(n) || n > INT32_MAX / 2) return;
+  // and 2n must fit int32: such a buffer is left alone, as is no buffer.
+  if (buffer == nullptr || !IsPowerOfTwo(n) || n > INT32_MAX / 2) return;
   const int32_t size = 2 * n;
   for (int32_t i = 2; i < size - 2; i += 2) {
     int32_t j = 0;

@@ -53,7 +53,8 @@ class PitchShifter {
 
   // In-place radix-2 transform of n complex values (2n floats, real and
   // imaginary interleaved), unnormalised; sign -1 forward, +1 inverse.
-  // An n that is no power of two, or 2^30 or more, leaves the buffer alone.
+  // An n that is no power of two, or 2^30 or more, leaves the buffer alone;
+  // a null buffer is left alone too.
   static void Fft(float* buffer, int32_t n, int32_t sign);
 
   int32_t sample_rate() const { return sample_rate_; }
