@@ -18,7 +18,7 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
   const int height = std::max(0, data.size().height());
   image->Create(width, height);
   // Only a buffer that really took the frame's size is filled; a refused
-  // size keeps whatever the image held.
+  // size keeps the image's own size (cleared below).
   const bool sized = image->initialized() && image->width() == width && image->height() == height &&
                      data.data() != nullptr;
   const uint8_t* src = static_cast<const uint8_t*>(data.data());
