@@ -137,7 +137,9 @@ void TCustomIEAddress::MoveItemToTop(int index) {
 }
 
 void TCustomIEAddress::SetSelection(int start, int length) {
-  SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+  // The end is summed in LPARAM's width: start + length overflowed an int
+  // for a length reaching past it; an end past the text is the text's end.
+  SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start) + length);
 }
 
 LRESULT TCustomIEAddress::EditWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {

@@ -1,5 +1,6 @@
 #include "core/ieaddress.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,11 @@ TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
   EXPECT_EQ(bar_.SelLengthOf(), 2);
   bar_.SetSelection(3, 3);
   EXPECT_EQ(bar_.SelLengthOf(), 2);
+  // A selection reaching past an int ends at the text's end.
+  SetFocus(edit);
+  bar_.SetSelection(5, INT_MAX);
+  EXPECT_EQ(bar_.SelStartOf(), 5);
+  EXPECT_EQ(bar_.SelLengthOf(), 9);
 }
 
 TEST_F(AddressBarTest, WheelListClicksAndDropsReachTheForm) {
