@@ -148,26 +148,28 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
   GetWindowRect(Handle(), &own);
   if (work.right - work.left < own.right - own.left) return;
   FontSize = font_size;
+  // Sizes and places are summed in 64 bits: a direction text of some
+  // hundred million letters (a definitions value of that size), or a margin
+  // near an int's end, would overflow the bitmap's int width and the arrows'
+  // places; only such a layout is held within an int, its size at 0 and the
+  // int maximum.
+  int64_t wide_margin = margin;
   int64_t width, height;
   if (!directions.empty()) {
-    margin += margin / 2;
-    width = int64_t{kArrowSize} * static_cast<int64_t>(directions.size()) + 2 * int64_t{margin};
-    height = 2 * int64_t{margin} + kArrowSize;
+    wide_margin += margin / 2;
+    width = int64_t{kArrowSize} * static_cast<int64_t>(directions.size()) + 2 * wide_margin;
+    height = 2 * wide_margin + kArrowSize;
   } else {
-    width = height = 2 * int64_t{margin};
+    width = height = 2 * wide_margin;
   }
   SIZE extent = TextExtent(text);
   if (!text.empty()) {
     width += extent.cx;
-    height = std::max<int64_t>(height, 2 * int64_t{margin} + extent.cy);
+    height = std::max<int64_t>(height, 2 * wide_margin + extent.cy);
   }
-  // Sizes are summed in 64 bits: a direction text of some hundred million
-  // letters (a definitions value of that size) would overflow the bitmap's
-  // int width; only such a text is held at the int maximum.
-  width = std::min<int64_t>(width, INT32_MAX);
-  height = std::min<int64_t>(height, INT32_MAX);
-  BitmapWidth = static_cast<int>(width);
-  BitmapHeight = static_cast<int>(height);
+  auto place = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  BitmapWidth = static_cast<int>(std::clamp<int64_t>(width, 0, INT32_MAX));
+  BitmapHeight = static_cast<int>(std::clamp<int64_t>(height, 0, INT32_MAX));
   Bitmap.clear();
   TDrawOp fill;
   fill.kind = TDrawOp::kFill;
@@ -183,11 +185,11 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
     Bitmap.push_back(frame);
   }
   int32_t last = kGestureLeft;
-  int x = margin;
+  int64_t x = wide_margin;
   for (int32_t code : DirectionCodes(directions, &last)) {
     TDrawOp arrow;
     arrow.kind = TDrawOp::kImage;
-    arrow.x = x;
+    arrow.x = place(x);
     arrow.y = (BitmapHeight - kArrowSize) / 2;
     arrow.image = code;
     Bitmap.push_back(arrow);
@@ -196,7 +198,7 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
   if (!text.empty()) {
     TDrawOp t;
     t.kind = TDrawOp::kText;
-    t.x = x;
+    t.x = place(x);
     t.y = (BitmapHeight - extent.cy) / 2;
     t.text = std::u16string(text);
     t.color = 0;

@@ -222,5 +222,26 @@ TEST_F(GestureTest, PreviewOfAVeryLongSequenceKeepsItsWidth) {
   EXPECT_EQ(preview.BitmapWidth, 22 * 2000 + 2 * 6);
 }
 
+// Margins at the ends of an int lay the picture out within an int's sizes
+// and places (the margin and the arrows' places overflowed).
+TEST_F(GestureTest, PreviewMarginsAtTheEndsOfAnIntStayWithinIt) {
+  struct Row {
+    int32_t margin;
+    int width, height, arrow_x;
+  } rows[] = {
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN, 0, 0, INT32_MIN},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.margin);
+    Tfrmpreview preview;
+    preview.Render(u" => x", u"LR", 13, row.margin);
+    EXPECT_EQ(preview.BitmapWidth, row.width);
+    EXPECT_EQ(preview.BitmapHeight, row.height);
+    ASSERT_EQ(preview.Bitmap.size(), 8u);
+    EXPECT_EQ(preview.Bitmap[5].x, row.arrow_x);
+  }
+}
+
 }  // namespace
 }  // namespace cv
