@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 #include "core/ufunction2.h"
 #include "platform/win/text.h"
@@ -92,9 +93,16 @@ std::vector<int32_t> DirectionCodes(std::u16string_view text, int32_t* last) {
 std::vector<Tgesturerec> ParseGestureDefinitions(std::u16string_view definitions, std::u16string_view values) {
   std::vector<Tgesturerec> out;
   std::vector<std::u16string> value_lines = SplitLines(std::u16string(values));
-  std::vector<std::u16string> lower_values;
-  lower_values.reserve(value_lines.size());
-  for (const auto& v : value_lines) lower_values.push_back(WideLower(v));
+  // The value of a direction text is that of the first value line starting
+  // with it and ":", that is, the first line whose text before its first ":"
+  // is the direction text (which holds no ":"): looked up by that text, since
+  // trying every value line for every definition took minutes for stored
+  // texts of some hundred thousand lines.
+  std::unordered_map<std::u16string, size_t> first_value;
+  for (size_t i = 0; i < value_lines.size(); ++i) {
+    size_t colon = value_lines[i].find(u':');
+    if (colon != std::u16string::npos) first_value.try_emplace(WideLower(value_lines[i].substr(0, colon)), i);
+  }
   int32_t last = kGestureLeft;
   for (const std::u16string& line : SplitLines(std::u16string(definitions))) {
     size_t colon = line.find(u':');
@@ -102,11 +110,10 @@ std::vector<Tgesturerec> ParseGestureDefinitions(std::u16string_view definitions
     Tgesturerec rec;
     rec.directions = line.substr(0, colon);
     rec.command = line.substr(colon + 1);
-    std::u16string prefix = WideLower(rec.directions) + u":";
-    for (size_t i = 0; i < value_lines.size(); ++i) {
-      if (!lower_values[i].starts_with(prefix)) continue;
-      rec.value = value_lines[i].substr(value_lines[i].find(u':') + 1);
-      break;
+    auto value = first_value.find(WideLower(rec.directions));
+    if (value != first_value.end()) {
+      const std::u16string& v = value_lines[value->second];
+      rec.value = v.substr(v.find(u':') + 1);
     }
     rec.codes = DirectionCodes(rec.directions, &last);
     out.push_back(std::move(rec));

@@ -39,6 +39,22 @@ TEST(GestureDefinitionsTest, LinesBecomeRecordsWithCodesAndValues) {
   EXPECT_TRUE(records[3].codes.empty());
 }
 
+// Stored texts of many lines are read in one pass over each: trying every
+// value line for every definition took hours here.
+TEST(GestureDefinitionsTest, ManyLinesFindTheirValuesInOnePass) {
+  constexpr int kLines = 100000;
+  std::u16string definitions, values;
+  for (int i = 0; i < kLines; ++i) {
+    definitions += u"R:msg_forward\r\n";
+    values += u"U:x\r\n";
+  }
+  values += u"u:y\r\nr:found";
+  auto records = ParseGestureDefinitions(definitions, values);
+  ASSERT_EQ(records.size(), static_cast<size_t>(kLines));
+  EXPECT_EQ(records.front().value, u"found");
+  EXPECT_EQ(records.back().value, u"found");
+}
+
 TEST(GestureDefinitionsTest, CatalogueHasSixtyFourNamesNoneFirst) {
   EXPECT_EQ(GestureCommandIndex(u"conf_none"), 0);
   EXPECT_EQ(GestureCommandIndex(u"msg_closecurrenttab"), 5);
