@@ -178,6 +178,15 @@ TEST_F(AddressBarTest, TheOpenListIsWalkedChosenAndPrunedByKeys) {
 // The icon area is drawn only with an image list; a list entry draws its
 // icon and text, an index outside the list only fills its rectangle; a
 // selected one tells the form first.
+// A width at an int's end places the edit part within an int (its width
+// less the icon and the thumb overflowed).
+TEST_F(AddressBarTest, AWidthAtAnIntsEndPlacesTheEditWithinAnInt) {
+  bar_.SetBounds(0, 0, INT32_MIN, 22);
+  RECT r{};
+  GetWindowRect(bar_.EditHandle(), &r);
+  EXPECT_EQ(r.left, bar_.IconWidth + 7);
+}
+
 TEST_F(AddressBarTest, TheIconAreaAndListEntriesAreDrawn) {
   EXPECT_EQ(GetWindowLongW(bar_.Handle(), GWL_STYLE) & 0x14, 0x14) << "owner-drawn entries and bit 0x04";
   Fill(2);
