@@ -1447,8 +1447,11 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   external->Invoke(238, {VARIANT(std::u16string(u"http://site.test/?n")), VARIANT(u"q"), VARIANT(u"")}, nullptr);
   EXPECT_EQ(background->wb1().Requests().back(), u"http://site.test/?n");
 
-  // A script calling after its page was freed gets nothing done.
+  // A script calling after its page was closed, or freed, gets nothing done.
   background->wb1().RaiseWindowClose();  // window.close: closed, freed a second later
+  ExpectAddToFavorites(true, u"Closed");
+  EXPECT_EQ(external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/"))}, nullptr), S_OK);
+  EXPECT_EQ(ResetMessageBoxes(), 1u) << "no dialog for a closed page";
   Run(1100);
   f.Timer1Timer();
   ExpectAddToFavorites(true, u"Late");
