@@ -416,6 +416,12 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
          const float offset[2] = {kNan, kNan};
          EffectImage::CompositeAOverBScaled(o, i, offset, 1e30f);
        }},
+      {"fisheye of pictures over 92680 pixels wide and high", false,
+       [](EffectImage*, EffectImage*) {
+         EffectImage wide(92682, 1), high(1, 92682);
+         wide.Fisheye(0.5f);
+         high.Fisheye(0.5f);
+       }},
       {"crop to the int range", false, [](EffectImage* i, EffectImage*) {
          i->Crop(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
        }},
