@@ -126,6 +126,14 @@ void EffectImage::Crop(int x, int y, int w, int h) {
   }
   image()->width = cw;
   image()->height = ch;
+  // The padded count follows the new picture, with zeros behind it as after
+  // any sizing. The old, larger count made a cropped picture "differ in
+  // size" from a new one of its size: its translucent copy (an overlay of a
+  // cropped frame swapped into a resource) was refused and shown unwritten.
+  const int64_t pixels = int64_t{cw} * ch;
+  const int32_t padded = static_cast<int32_t>((pixels + 15) & ~int64_t{15});
+  std::memset(base + pixels * 4, 0, static_cast<size_t>(padded - pixels) * 4);
+  image()->padded_count = padded;
 }
 
 void EffectImage::Flip(bool mirror, bool vertical) {

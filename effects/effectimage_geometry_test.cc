@@ -165,6 +165,13 @@ TEST(EffectImageGeometry, CropMessagesAndRegions) {
   EXPECT_EQ(10, image.width());
   EXPECT_EQ(10, image.height());
   EXPECT_EQ(Position(9, 19), Pixel(image, 9, 9));
+  // The cropped picture is one of its new size: its translucent copy into a
+  // new 10 × 10 image is made, not refused with the copy left unwritten.
+  EffectImage translucent(10, 10);
+  FillWord(&translucent, 0);
+  image.CreateTranslucentImage(&translucent, 0.5f);
+  EXPECT_EQ(Position(9, 19) & 0x00FFFFFFu, Pixel(translucent, 9, 9) & 0x00FFFFFFu);
+  EXPECT_EQ(0, log.Count("Sizes of translucent image and original image are different."));
 }
 
 TEST(EffectImageGeometry, FilledCircle) {
