@@ -460,6 +460,53 @@ TEST(ARGBScaleTest, ClipWritesTheSamePixelsAsTheFullScale) {
   }
 }
 
+// Clips near the source's edges, each scaled alone into an exact-size
+// source in a child process (a read past the source trips ASan there), then
+// compared with the full scale. The filtered paths bounded a clip's source
+// from the point its offset moved src to: the shrinking path's span ran past
+// the row's end (or, mirrored, before its start), the enlarging path's rows
+// past the last. Pixel doubling was chosen for a clip as wide as twice the
+// source whatever the scale's ratio.
+TEST(ARGBScaleTest, ClipsNearTheSourceEdgesStayInsideIt) {
+  struct Row {
+    const char* name;
+    int sw, sh, dw, dh, cx, cy, cw, ch;
+    FilterMode filter;
+    int max_difference;  // the paths' kernels may round differently
+  } rows[] = {
+      {"shrinking span, right end", 6, -11, 21, 4, 17, 0, 1, 1, kFilterBilinear, 2},
+      {"shrinking span, mirrored", -40, 12, 30, 6, 20, 0, 9, 6, kFilterBilinear, 2},
+      {"enlarging rows, bottom", 120, 10, 30, 35, 14, 21, 14, 14, kFilterLinear, 2},
+      {"enlarging ring, last row first", 32, 3, 29, 5, 22, 3, 5, 1, kFilterLinear, 2},
+      {"doubling a clip of another ratio", 2, 40, 7, 9, 0, 4, 4, 2, kFilterNone, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int sw = std::abs(row.sw), sh = std::abs(row.sh);
+    const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(sw) * sh * 4, 31);
+    // 0: inside the source and within rounding of the full scale; 2: refused;
+    // 3: pixels apart (a sanitizer's report ends the child with 1).
+    auto clip_and_compare = [&] {
+      std::vector<uint8_t> full(static_cast<size_t>(row.dw) * row.dh * 4);
+      std::vector<uint8_t> clip = full;
+      if (ARGBScaleClip(src.data(), sw * 4, row.sw, row.sh, clip.data(), row.dw * 4, row.dw,
+                        row.dh, row.cx, row.cy, row.cw, row.ch, row.filter) != 0 ||
+          ARGBScale(src.data(), sw * 4, row.sw, row.sh, full.data(), row.dw * 4, row.dw, row.dh,
+                    row.filter) != 0) {
+        return 2;
+      }
+      for (int y = row.cy; y < row.cy + row.ch; ++y) {
+        for (int k = row.cx * 4; k < (row.cx + row.cw) * 4; ++k) {
+          const size_t i = static_cast<size_t>(y) * row.dw * 4 + k;
+          if (std::abs(full[i] - clip[i]) > row.max_difference) return 3;
+        }
+      }
+      return 0;
+    };
+    EXPECT_EXIT(std::exit(clip_and_compare()), testing::ExitedWithCode(0), "");
+  }
+}
+
 // A clip rectangle of negative width or height is taken, as an empty one is:
 // the call succeeds and writes nothing, on every path of the scaler and at
 // every tier (exact-size buffers under ASan).
