@@ -228,6 +228,8 @@ TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
   ExpectInputQuery(u"Enter your ID.", true, u"c|d");
   ExpectMessageBox(u"Contains an invalid character", IDOK);
   ExpectInputQuery(u"Enter your ID.", true, u"carl");
+  ExpectInputQuery(u"Enter your password.", true, u"p\tw");
+  ExpectMessageBox(u"Contains an invalid character (TAB)", IDOK);
   ExpectInputQuery(u"Enter your password.", true, u"p|w");
   d->LoginAdd();
   ASSERT_EQ(d->LoginRows.size(), 3u);

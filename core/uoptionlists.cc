@@ -29,6 +29,7 @@ const std::vector<std::u16string>& OptionCommandWords() {
 namespace {
 
 const char16_t kInvalidBar[] = u"Contains an invalid character (\"|\")";
+const char16_t kInvalidTab[] = u"Contains an invalid character (TAB)";
 
 int CommandIndex(std::u16string_view word) {
   const auto& words = OptionCommandWords();
@@ -137,6 +138,14 @@ bool Tfrmoption::AskLoginField(std::u16string_view caption, std::u16string_view 
     // "|" separates the fields of a stored record: the password may hold it.
     if (!masked && answer.find(u'|') != std::u16string::npos) {
       ShowMessageBox(Handle(), kInvalidBar, u"Information", MB_OK | MB_ICONINFORMATION);
+      continue;
+    }
+    // A TAB separates the fields of the store's record lines: a site, ID or
+    // password holding one (pasted into the prompt) read back as other
+    // fields, so the record was dropped at the next load and lost at the
+    // save after it.
+    if (answer.find(u'\t') != std::u16string::npos) {
+      ShowMessageBox(Handle(), kInvalidTab, u"Information", MB_OK | MB_ICONINFORMATION);
       continue;
     }
     *text = answer;

@@ -105,7 +105,13 @@ void Tsitewarden::SaveClosedTabs() {
   std::u16string text;
   for (size_t i = 0; i < ClosedTabs.size(); ++i) {
     if (i) text += u"\r\n";
-    text += ClosedTabs[i].address + u"\x01" + ClosedTabs[i].title;
+    // A page chooses its title: one holding U+0001, CR or LF split its line
+    // into parts that did not read back, and the closed tab was lost at the
+    // next load. Those characters are stored as blanks.
+    std::u16string title = ClosedTabs[i].title;
+    for (char16_t& c : title)
+      if (c == u'\x01' || c == u'\r' || c == u'\n') c = u' ';
+    text += ClosedTabs[i].address + u"\x01" + title;
   }
   config_->WriteString(u"c_closewb", text);
 }

@@ -73,6 +73,20 @@ TEST_F(SitewardenTest, AClosedTabsValueOfAnotherTypeCountsAsNone) {
   EXPECT_EQ(again.ClosedTabs[0].address, u"http://a/");
 }
 
+// A page's title may hold the line's separator or line ends: the closed tab
+// still reads back, with blanks in their places.
+TEST_F(SitewardenTest, TitlesWithSeparatorsOrLineEndsReadBack) {
+  Tsitewarden w(&config_);
+  w.AddClosedTab(u"a\x01" u"b", u"http://a/");
+  w.AddClosedTab(u"c\r\nd", u"http://c/");
+  w.SaveClosedTabs();
+  Tsitewarden again(&config_);
+  ASSERT_EQ(again.ClosedTabs.size(), 2u);
+  EXPECT_EQ(again.ClosedTabs[0].title, u"a b");
+  EXPECT_EQ(again.ClosedTabs[1].address, u"http://c/");
+  EXPECT_EQ(again.ClosedTabs[1].title, u"c  d");
+}
+
 TEST_F(SitewardenTest, ClearDeletesTheOldFiles) {
   SetSandboxRoot("/tmp/cvsw" + std::to_string(getpid()));
   std::u16string folder = u"C:\\Users\\user\\AppData\\Roaming\\Kestrel\\Extension\\corvessa\\";

@@ -1,7 +1,9 @@
 #include "yuv/argb_filters.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "yuv/planar_internal.h"
 #include "yuv/row.h"
@@ -41,6 +43,12 @@ int ARGBComputeCumulativeSum(const uint8_t* src, int src_stride,
                              int32_t* cumsum, int cumsum_stride, int width,
                              int height) {
   if (!src || !cumsum || width <= 0 || height <= 0) return -1;
+  // The rows index 4 x width sums and bytes in int, which wrapped from 2^29
+  // pixels on; rows closer than 4 x width values overlap, and each integral
+  // row overwrote the sums of the row above before reading them.
+  if (!RowFits(int64_t{width} * 4)) return -1;
+  if (height > 1 && std::abs(int64_t{cumsum_stride}) < int64_t{width} * 4)
+    return -1;
   ComputeCumulativeSum(src, src_stride, cumsum, cumsum_stride, width, height,
                        ChooseCumulativeSumRow());
   return 0;
@@ -63,6 +71,22 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
     std::memcpy(dst, src, static_cast<size_t>(width) * 4);
     return 0;
   }
+  // The kernels index a row's 4 x width bytes and sums in int (wrapped from
+  // 2^29 pixels on), and a ring stride below 4 x width values made each new
+  // integral row overwrite the next one and the last run past the buffer. A
+  // missing buffer was written through a null pointer.
+  if (!cumsum || !RowFits(int64_t{width} * 4) || cumsum_stride < width * 4) return -1;
+  // A box sum is a difference of wrapping 32-bit sums, read as a signed
+  // value: it is exact only while it stays below 2^31, that is for boxes of
+  // at most 2^31 / 255 pixels. A larger box (a white 2904 x 2904 image at
+  // radius 1451) read its sum as negative and came out black. A box spans
+  // at most 2 x radius + 1 columns and rows and never the first column or
+  // row, which only bound the differences; a blur whose largest box passes
+  // the bound is refused.
+  constexpr int64_t kMaxBoxPixels = std::numeric_limits<int32_t>::max() / 255;
+  const int64_t box_columns = std::min(2 * int64_t{radius} + 1, int64_t{width} - 1);
+  const int64_t box_rows = std::min(2 * int64_t{radius} + 1, int64_t{height} - 1);
+  if (box_columns * box_rows > kMaxBoxPixels) return -1;
   const CumulativeSumRow sum_row = ChooseCumulativeSumRow();
   AverageRow average = CumulativeSumToAverageRow;
   ChooseRow(&average, Pattern::kD, kCpuHasSSE2, 1, 1, true,
@@ -115,7 +139,10 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
 int ARGBSobelCommon(const uint8_t* src, int src_stride, uint8_t* dst,
                     int dst_stride, int width, int height,
                     SobelOutputRowFn output) {
-  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
+  // The green and edge rows index a row's 4 x width bytes in int, which
+  // wrapped from 2^29 pixels on: such a row is refused.
+  if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4))
+    return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);

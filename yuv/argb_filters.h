@@ -2,8 +2,9 @@
 // and the constant-cost box blur built on it, and Sobel edge images from the
 // green channel. Results: 0, or -1 with nothing written for a null pointer,
 // width <= 0, height == 0 (ARGBComputeCumulativeSum: height <= 0), a radius
-// that clamps to 0, or a scratch block that cannot be obtained. A negative
-// height walks the source from its last row. Reentrant.
+// that clamps to 0, a row of more than INT_MAX bytes, or a scratch block that
+// cannot be obtained. A negative height walks the source from its last row.
+// Reentrant.
 #ifndef YUV_ARGB_FILTERS_H_
 #define YUV_ARGB_FILTERS_H_
 
@@ -12,7 +13,8 @@
 namespace yuv {
 
 // Writes `height` integral rows (4 sums per pixel, B, G, R, A) into cumsum,
-// rows cumsum_stride values apart. Sums wrap modulo 2^32.
+// rows cumsum_stride values apart (-1 for rows that would overlap, a stride
+// of fewer than 4 * width values either way). Sums wrap modulo 2^32.
 [[nodiscard]] int ARGBComputeCumulativeSum(const uint8_t* src_argb,
                                            int src_stride_argb,
                                            int32_t* cumsum, int cumsum_stride,
@@ -24,7 +26,10 @@ namespace yuv {
 // must start on a 16-byte boundary with a stride that is a multiple of 4.
 // The box of a pixel never sums the first column or the first row (they only
 // bound the integral differences). A one-row image has no rows to average:
-// it is copied unchanged.
+// it is copied unchanged. -1 as well, on images of more than one row, for a
+// null cumsum, a stride below 4 * width values, and a radius whose largest
+// box holds more than 2^31 / 255 pixels (its sums no longer fit the signed
+// 32-bit differences).
 [[nodiscard]] int ARGBBlur(const uint8_t* src_argb, int src_stride_argb,
                            uint8_t* dst_argb, int dst_stride_argb,
                            int32_t* cumsum, int cumsum_stride, int width,

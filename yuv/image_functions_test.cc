@@ -318,6 +318,9 @@ TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {
     for (int c = 0; c < 4; ++c) src[4 * i + c] = static_cast<uint8_t>(10 * i);
   // Width 3 clamps every radius to 0.
   EXPECT_EQ(ARGBBlur(src.data(), 12, dst.data(), 12, ring.data(), 16, 3, 4, 5), -1);
+  // Without a buffer the blur has nowhere to sum (it wrote through null).
+  EXPECT_EQ(ARGBBlur(src.data(), 16, dst.data(), 16, nullptr, 16, 4, 4, 1), -1);
+  EXPECT_EQ(dst, Bytes(dst.size(), 0));
   // 4x4, radius 1: (2, 2) averages columns 1..3 of rows 1..3; (0, 0) is
   // source pixel (1, 1) alone.
   ASSERT_EQ(ARGBBlur(src.data(), 16, dst.data(), 16, ring.data(), 16, 4, 4, 1), 0);
@@ -332,6 +335,47 @@ TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {
   for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i);
   ASSERT_EQ(ARGBBlur(row.data(), 24, out.data(), 24, ring.data(), 32, 6, 1, 3), 0);
   EXPECT_EQ(out, row);
+}
+
+// Integral rows closer than 4 x width values overlap: each new row
+// overwrote the sums of the row above before reading them, and the blur's
+// last ring row ran past a buffer of 2 x radius + 2 such rows.
+TEST(Blur, RowsThatWouldOverlapAreRefused) {
+  const Bytes src(4 * 8 * 8, 50);
+  Bytes dst(src.size(), 0xA5);
+  const int short_stride = 4 * 8 - 4;
+  std::vector<int32_t> ring(6 * short_stride);  // radius 2
+  struct Row {
+    const char* name;
+    int result;
+  } rows[] = {
+      {"ARGBBlur", ARGBBlur(src.data(), 32, dst.data(), 32, ring.data(), short_stride, 8, 8, 2)},
+      {"ARGBComputeCumulativeSum",
+       ARGBComputeCumulativeSum(src.data(), 32, ring.data(), short_stride, 8, 2)},
+      {"ARGBComputeCumulativeSum upward",
+       ARGBComputeCumulativeSum(src.data(), 32, ring.data() + short_stride, -short_stride, 8, 2)},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.result, -1) << row.name;
+  EXPECT_EQ(dst, Bytes(src.size(), 0xA5));
+}
+
+// A box sum is the difference of wrapping 32-bit sums read as signed, exact
+// below 2^31: a box of more than 2^31 / 255 pixels of 255 read as negative.
+// A white 2904 x 2904 image at radius 1451 (largest box 2903 x 2903) came
+// out with black pixels; the blur is refused, the image left as it was. The
+// ring is left unwritten, so the refusal costs no more than the image.
+TEST(Blur, BoxesWhoseSumsPassTheSignedRangeAreRefused) {
+  const int n = 2904, radius = 1451;
+  const size_t bytes = size_t{4} * n * n;
+  std::unique_ptr<uint8_t[]> image(new uint8_t[bytes]);
+  std::memset(image.get(), 255, bytes);
+  std::unique_ptr<int32_t[]> ring(new int32_t[size_t{4} * n * (2 * radius + 2)]);
+  EXPECT_EQ(ARGBBlur(image.get(), 4 * n, image.get(), 4 * n, ring.get(), 4 * n, n, n, radius), -1);
+  const Bytes white(4 * n, 255);
+  int changed_rows = 0;
+  for (size_t y = 0; y < size_t{n}; ++y)
+    changed_rows += std::memcmp(image.get() + y * 4 * n, white.data(), white.size()) != 0;
+  EXPECT_EQ(changed_rows, 0);
 }
 
 TEST(Sobel, EdgesOfSimpleImages) {

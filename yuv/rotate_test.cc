@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "yuv/argb_filters.h"
 #include "yuv/argb_functions.h"
 #include "yuv/planar_functions.h"
 #include "yuv/scale.h"
@@ -131,12 +132,14 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
 // ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
 // the blend of two images, the half turn and the scaler hand the row's bytes
 // on as an int count, which wrapped, and the mirror's rows overflowed finding
-// the row's end; the scaler's point, halving and filtered shrinking paths
-// offset their pixels by 4 x width in int, the last also blending a source
-// span of as many bytes. Each refuses the width and touches
-// nothing (the planes here hold a few pixels).
+// the row's end; the integral rows, the blur and the Sobel images index them
+// in int; the scaler's point, halving and filtered shrinking paths offset
+// their pixels by 4 x width in int, the last also blending a source span of
+// as many bytes. Each refuses the width and touches nothing (the planes here
+// hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
+  std::vector<int32_t> sums(64, 0);
   struct Row {
     const char* name;
     std::function<int(int)> call;  // of the width
@@ -170,6 +173,14 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
          const int sw = std::max(w, 1 << 30);
          return ARGBScale(a.data(), 16, sw, 2, dst.data(), 16, sw / 16384 + 1, 1, kFilterBilinear);
        }},
+      {"ARGBBlur", [&](int w) {
+         return ARGBBlur(a.data(), 16, dst.data(), 16, sums.data(), std::numeric_limits<int>::max(), w, 2, 1);
+       }},
+      {"ARGBComputeCumulativeSum",
+       [&](int w) { return ARGBComputeCumulativeSum(a.data(), 16, sums.data(), 16, w, 1); }},
+      {"ARGBSobel", [&](int w) { return ARGBSobel(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBSobelToPlane", [&](int w) { return ARGBSobelToPlane(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBSobelXY", [&](int w) { return ARGBSobelXY(a.data(), 16, dst.data(), 16, w, 1); }},
   };
   for (const Row& row : rows) {
     for (int width : {1 << 29, std::numeric_limits<int>::max() / 4 + 1, std::numeric_limits<int>::max()}) {

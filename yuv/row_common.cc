@@ -4,6 +4,10 @@
 
 namespace yuv {
 
+// The rows that step in pairs or fours test x + 1 < width (x + 3 < width):
+// the form x < width - 1 overflowed for a count of INT_MIN, which like any
+// count of 0 or less writes nothing.
+
 namespace {
 
 inline void Store16(uint8_t* dst, uint32_t word) {
@@ -90,7 +94,7 @@ void ToUVRow(const uint8_t* src0, int src_stride, uint8_t* dst_u,
   const uint8_t* src1 = src0 + src_stride;
   constexpr int n = L::kBytes;
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const int b = (src0[L::kB] + src0[L::kB + n] + src1[L::kB] + src1[L::kB + n]) >> 2;
     const int g = (src0[L::kG] + src0[L::kG + n] + src1[L::kG] + src1[L::kG + n]) >> 2;
     const int r = (src0[L::kR] + src0[L::kR + n] + src1[L::kR] + src1[L::kR + n]) >> 2;
@@ -128,7 +132,7 @@ void Packed16ToUVRow(const uint8_t* src0, int src_stride, uint8_t* dst_u,
                      uint8_t* dst_v, int width) {
   const uint8_t* src1 = src0 + src_stride;
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const Bgr a = Fields(src0), b = Fields(src0 + 2), c = Fields(src1),
               d = Fields(src1 + 2);
     const int bb = Sum4B(a.b + b.b + c.b + d.b);
@@ -250,7 +254,7 @@ template <typename Out, typename Src>
 void Chroma2ToRow32Or24(const Src& src, uint8_t* dst, int width) {
   uint8_t b, g, r;
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const int k = x >> 1;
     YuvToBgr(src.Y(x), src.U(k), src.V(k), &b, &g, &r);
     Out::Store(dst, b, g, r);
@@ -268,7 +272,7 @@ template <typename Out, typename Src>
 void Chroma2ToRow16(const Src& src, uint8_t* dst, int width) {
   uint8_t p0[3], p1[3];
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const int k = x >> 1;
     YuvToBgr(src.Y(x), src.U(k), src.V(k), &p0[0], &p0[1], &p0[2]);
     YuvToBgr(src.Y(x + 1), src.U(k), src.V(k), &p1[0], &p1[1], &p1[2]);
@@ -284,7 +288,7 @@ void Chroma2ToRow16(const Src& src, uint8_t* dst, int width) {
 void Argb16Store(const uint8_t* src, uint8_t* dst, int width,
                  uint32_t (*pack)(const uint8_t*)) {
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     Store16Pair(dst, pack(src), pack(src + 4));
     src += 8;
     dst += 4;
@@ -421,7 +425,7 @@ void ARGBToBayerRow(const uint8_t* src, uint8_t* dst, uint32_t selector,
   const int index0 = selector & 0xFF;
   const int index1 = (selector >> 8) & 0xFF;
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     dst[0] = src[index0];
     dst[1] = src[index1];
     src += 8;
@@ -502,7 +506,7 @@ void ARGBToUVJRow(const uint8_t* src0, int src_stride, uint8_t* dst_u,
   const uint8_t* src1 = src0 + src_stride;
   auto avg = [](int a, int b) { return (a + b + 1) >> 1; };
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const int b = avg(avg(src0[0], src1[0]), avg(src0[4], src1[4]));
     const int g = avg(avg(src0[1], src1[1]), avg(src0[5], src1[5]));
     const int r = avg(avg(src0[2], src1[2]), avg(src0[6], src1[6]));
@@ -532,7 +536,7 @@ void ARGBToUV444Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
 void ARGBToUV422Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
                     int width) {
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     const int b = (src[0] + src[4]) >> 1;
     const int g = (src[1] + src[5]) >> 1;
     const int r = (src[2] + src[6]) >> 1;
@@ -549,7 +553,7 @@ void ARGBToUV422Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
 void ARGBToUV411Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
                     int width) {
   int x = 0;
-  for (; x < width - 3; x += 4) {
+  for (; x + 3 < width; x += 4) {
     const int b = (src[0] + src[4] + src[8] + src[12]) >> 2;
     const int g = (src[1] + src[5] + src[9] + src[13]) >> 2;
     const int r = (src[2] + src[6] + src[10] + src[14]) >> 2;
@@ -601,7 +605,7 @@ namespace {
 // Luma of packed 4:2:2: pairs, then the first luma byte of the last group.
 void Packed422ToYRow(const uint8_t* src, uint8_t* dst_y, int width, int y_off) {
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     dst_y[x] = src[y_off];
     dst_y[x + 1] = src[y_off + 2];
     src += 4;
@@ -637,7 +641,7 @@ void I422ToPacked422Row(const uint8_t* src_y, const uint8_t* src_u,
                         const uint8_t* src_v, uint8_t* dst, int width,
                         int y_pos, int u_pos) {
   int x = 0;
-  for (; x < width - 1; x += 2) {
+  for (; x + 1 < width; x += 2) {
     dst[y_pos] = src_y[x];
     dst[y_pos + 2] = src_y[x + 1];
     dst[u_pos] = src_u[x >> 1];
@@ -680,8 +684,11 @@ void I422ToUYVYRow(const uint8_t* y, const uint8_t* u, const uint8_t* v,
 }
 
 void HalfRow(const uint8_t* src, int src_stride, uint8_t* dst, int width) {
+  // The second row as a pointer, as the two-row chroma rows take it: the
+  // index i + src_stride overflowed int for a stride near INT_MAX.
+  const uint8_t* next = src + src_stride;
   for (int i = 0; i < width; ++i)
-    dst[i] = static_cast<uint8_t>((src[i] + src[i + src_stride] + 1) >> 1);
+    dst[i] = static_cast<uint8_t>((src[i] + next[i] + 1) >> 1);
 }
 
 // --- YUV to packed pixels ----------------------------------------------------------

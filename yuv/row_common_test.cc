@@ -2,6 +2,8 @@
 // reproduce.
 #include "yuv/row.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -601,6 +603,63 @@ TEST(GeometryRows, MirrorFillSumSample) {
   ARGBAffineRow(image.data(), 16, sampled.data(), line, 4);
   EXPECT_EQ((Bytes{sampled[0], sampled[4], sampled[8], sampled[12]}),
             (Bytes{0, 1, 1, 2}));
+}
+
+// A count of 0 or less writes nothing, down to INT_MIN: the rows that step
+// in pairs (or fours) tested x < width - 1, and the two-image rows counted
+// 4 x width bytes in int, which overflowed for INT_MIN.
+// One row per loop that had the test; each leaves its outputs untouched.
+TEST(RowCounts, IntMinWritesNothing) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  static const uint8_t src[64] = {};
+  static uint8_t u[64], v[64], dst[64];
+  struct Row {
+    const char* name;
+    void (*call)();
+  } rows[] = {
+      {"ARGBToUVRow", [] { ARGBToUVRow(src, 16, u, v, kMin); }},
+      {"RGB565ToUVRow", [] { RGB565ToUVRow(src, 16, u, v, kMin); }},
+      {"ARGBToUVJRow", [] { ARGBToUVJRow(src, 16, u, v, kMin); }},
+      {"ARGBToUV422Row", [] { ARGBToUV422Row(src, u, v, kMin); }},
+      {"ARGBToUV411Row", [] { ARGBToUV411Row(src, u, v, kMin); }},
+      {"I422ToARGBRow", [] { I422ToARGBRow(src, src, src, dst, kMin); }},
+      {"I422ToRGB565Row", [] { I422ToRGB565Row(src, src, src, dst, kMin); }},
+      {"ARGBToRGB565Row", [] { ARGBToRGB565Row(src, dst, kMin); }},
+      {"ARGBToBayerRow", [] { ARGBToBayerRow(src, dst, 0x0501, kMin); }},
+      {"YUY2ToYRow", [] { YUY2ToYRow(src, dst, kMin); }},
+      {"I422ToYUY2Row", [] { I422ToYUY2Row(src, src, src, dst, kMin); }},
+      {"ARGBMultiplyRow", [] { ARGBMultiplyRow(src, src, dst, kMin); }},
+      {"ARGBAddRow", [] { ARGBAddRow(src, src, dst, kMin); }},
+      {"ARGBSubtractRow", [] { ARGBSubtractRow(src, src, dst, kMin); }},
+  };
+  for (const Row& row : rows) {
+    std::memset(u, 0xA5, sizeof u);
+    std::memset(v, 0xA5, sizeof v);
+    std::memset(dst, 0xA5, sizeof dst);
+    row.call();
+    EXPECT_EQ(Bytes(u, u + 64), Bytes(64, 0xA5)) << row.name;
+    EXPECT_EQ(Bytes(v, v + 64), Bytes(64, 0xA5)) << row.name;
+    EXPECT_EQ(Bytes(dst, dst + 64), Bytes(64, 0xA5)) << row.name;
+  }
+}
+
+// The second row of HalfRow lies src_stride bytes on; with a stride of
+// INT_MAX the index i + stride overflowed int from the second byte on. The
+// two rows are the ends of a reserved 2 GiB span (untouched pages cost
+// nothing).
+TEST(ByteRows, HalfRowReachesARowIntMaxBytesOn) {
+  constexpr int kStride = std::numeric_limits<int>::max();
+  const size_t span = size_t{1} << 32;
+  void* base = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(base, MAP_FAILED);
+  uint8_t* row0 = static_cast<uint8_t*>(base);
+  const uint8_t a[4] = {0, 10, 200, 255}, b[4] = {1, 13, 100, 255};
+  std::memcpy(row0, a, 4);
+  std::memcpy(row0 + kStride, b, 4);
+  uint8_t out[4];
+  HalfRow(row0, kStride, out, 4);
+  EXPECT_EQ(Bytes(out, out + 4), (Bytes{1, 12, 150, 255}));
+  munmap(base, span);
 }
 
 }  // namespace

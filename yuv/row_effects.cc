@@ -1,6 +1,7 @@
 // Portable rows of colour effects, two-image arithmetic and alpha, Sobel
 // edges, mirrors, fills, integral images and affine sampling.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "yuv/row.h"
@@ -13,6 +14,11 @@ namespace {
 inline uint8_t ShadeChannel(uint32_t c, uint32_t v) {
   return static_cast<uint8_t>(((c * 257u) * (v * 257u)) >> 24);
 }
+
+// The bytes of a row of `width` pixels, formed wide: 4 x width in int
+// overflowed for a count of INT_MIN (which writes nothing) and for rows of
+// more than 2^29 pixels.
+inline ptrdiff_t ChannelCount(int width) { return ptrdiff_t{4} * width; }
 
 }  // namespace
 
@@ -183,13 +189,13 @@ const uint32_t AlphaReciprocalTable[256] = {
 
 void ARGBMultiplyRow(const uint8_t* src0, const uint8_t* src1, uint8_t* dst,
                      int width) {
-  for (int i = 0; i < 4 * width; ++i)
+  for (ptrdiff_t i = 0; i < ChannelCount(width); ++i)
     dst[i] = static_cast<uint8_t>((src0[i] * 257u * src1[i]) >> 16);
 }
 
 void ARGBAddRow(const uint8_t* src0, const uint8_t* src1, uint8_t* dst,
                 int width) {
-  for (int i = 0; i < 4 * width; ++i) {
+  for (ptrdiff_t i = 0; i < ChannelCount(width); ++i) {
     const int s = src0[i] + src1[i];
     dst[i] = static_cast<uint8_t>(s > 255 ? 255 : s);
   }
@@ -197,7 +203,7 @@ void ARGBAddRow(const uint8_t* src0, const uint8_t* src1, uint8_t* dst,
 
 void ARGBSubtractRow(const uint8_t* src0, const uint8_t* src1, uint8_t* dst,
                      int width) {
-  for (int i = 0; i < 4 * width; ++i) {
+  for (ptrdiff_t i = 0; i < ChannelCount(width); ++i) {
     const int s = src0[i] - src1[i];
     dst[i] = static_cast<uint8_t>(s < 0 ? 0 : s);
   }

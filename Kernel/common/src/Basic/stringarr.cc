@@ -119,6 +119,9 @@ ebs_StringArr& ebs_StringArr::append(const ebs_String& stringA) {
     ebs_String snapshot(stringA);  // growth rebuilds the block it lies in
     return append(snapshot);
   }
+  // A full array of 2^31 - 1 strings: the doubled block has no more room
+  // and the string went one past it.
+  ebs_checkRoomForOne(*this);
   int32 n = sizeE;
   if (n == allocatedSize) {
     // A new block of twice the strings; the texts move over, and the block

@@ -21,6 +21,7 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
 namespace {
@@ -161,6 +162,8 @@ TEST_F(ValueArrays, FullArraysRefuseOneMore) {
       {"byte pushBack", [] { return fa_test::refusesOneMore<ebs_ByteArr>([](ebs_ByteArr& a) { a.pushBack(1); }); }},
       {"byte append", [] { return fa_test::refusesOneMore<ebs_ByteArr>([](ebs_ByteArr& a) { a.append(uint8(1)); }); }},
       {"bool append", [] { return fa_test::refusesOneMore<ebs_BoolArr>([](ebs_BoolArr& a) { a.append(true); }); }},
+      {"string append",
+       [] { return fa_test::refusesOneMore<ebs_StringArr>([](ebs_StringArr& a) { a.append(ebs_String("s")); }); }},
   });
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,13 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
 // through the plain loop, square in its windows (minutes for the 64 x 48
 // picture of a detector whose patch is 0 pixels wide).
 //
+// From 0 up to 1 a box whose area is 0 meets nothing: the common area, at
+// most its own, is 0 too and never above the threshold times 0. Such places
+// get a cell no head's range reaches, and such heads visit none. Without it
+// a stored detector whose patch is 0 pixels high kept every window of every
+// scale and had each head test every window within a few cells of it, at
+// each scale again (over 300 s for the 64 x 48 picture).
+//
 // A NaN threshold, and one of 1 or more with upright boxes, lets no two
 // places meet (the common area is at most the smaller area, which times the
 // threshold is no less; a comparison with NaN fails): no head visits a cell
@@ -222,6 +230,10 @@ class BoxCells {
       yA = 0;
       return;
     }
+    if (area(bA) == 0.0f) {
+      xA = yA = kNoHeadsCell;
+      return;
+    }
     xA = static_cast<int64>(std::floor(bA.vecMin.x / cellWE));
     yA = static_cast<int64>(std::floor(bA.vecMin.y / cellHE));
   }
@@ -237,6 +249,11 @@ class BoxCells {
       // The cell of the positive areas, or none.
       x0A = y0A = 0;
       x1A = y1A = area(bA) > 0.0f ? 0 : -1;
+      return;
+    }
+    if (area(bA) == 0.0f) {
+      x0A = y0A = 0;
+      x1A = y1A = -1;
       return;
     }
     x0A = static_cast<int64>(std::floor((bA.vecMin.x - cellWE) / cellWE)) - 1;
@@ -270,6 +287,9 @@ class BoxCells {
     byAreaE = true;
     return true;
   }
+
+  // Beyond every range: corners are fitted within 4e15 cells of 0.
+  static constexpr int64 kNoHeadsCell = INT64_MIN;
 
   double cellWE = 1.0, cellHE = 1.0;
   bool byAreaE = false;

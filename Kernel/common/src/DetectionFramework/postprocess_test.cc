@@ -329,6 +329,35 @@ TEST_F(PostProcess, ThresholdsWhereNothingMeetsVisitNoCell) {
   }
 }
 
+// From 0 up to 1 a box without area meets nothing, so it sits in a cell no
+// head's range holds and, as a head, visits none: windows of a patch 0 pixels
+// high were all kept, scale after scale, and each head tested every window a
+// few cells around it.
+TEST_F(PostProcess, BoxesWithoutAreaVisitNoCellAndAreInNone) {
+  const std::vector<ets_FloatRect> boxes = {ets_FloatRect(0, 0, 12, 10), ets_FloatRect(3, 2, 11, 2),
+                                            ets_FloatRect(4, 5, 4, 9),   ets_FloatRect(6, 6, 6, 6),
+                                            ets_FloatRect(-2, 1, 30, 9), ets_FloatRect(0, 0, 1e-30f, 1e-30f)};
+  const int32 n = static_cast<int32>(boxes.size());
+  for (float t : {0.0f, 0.25f, 0.99f}) {
+    SCOPED_TRACE(t);
+    vde_internal::BoxCells cells;
+    ASSERT_TRUE(cells.fit(n, t, [&](int32 pA) { return boxes[static_cast<size_t>(pA)]; }));
+    for (int32 i = 1; i < n; ++i) {
+      if (i == 4) continue;  // the only other box with an area
+      const ets_FloatRect& b = boxes[static_cast<size_t>(i)];
+      int64 x = 0, y = 0, x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+      cells.cellRange(b, x0, x1, y0, y1);
+      EXPECT_TRUE(x1 < x0 || y1 < y0) << i;
+      cells.cell(b, x, y);
+      for (const ets_FloatRect& head : boxes) {
+        EXPECT_FALSE(vde_boxesOverlap(b, head, t)) << i;
+        cells.cellRange(head, x0, x1, y0, y1);
+        EXPECT_FALSE(x0 <= x && x <= x1 && y0 <= y && y <= y1) << i;
+      }
+    }
+  }
+}
+
 egp_SpatialGraph graphOf(const std::vector<std::pair<int32, float>>& nodesA, uint32 firstGroupsA = 0x80000000u) {
   egp_SpatialGraph g;
   for (size_t i = 0; i < nodesA.size(); ++i) {
