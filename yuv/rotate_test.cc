@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -130,9 +131,12 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
 
 // ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
 // the blend of two images, the half turn and the scaler hand the row's bytes
-// on as an int count, which wrapped; the integral rows, the blur and the
-// Sobel images index them in int. Each refuses the width and touches nothing
-// (the planes here hold a few pixels).
+// on as an int count, which wrapped, and the mirror's rows overflowed finding
+// the row's end; the integral rows, the blur and the Sobel images index them
+// in int; the scaler's point, halving and filtered shrinking paths offset
+// their pixels by 4 x width in int, the last also blending a source span of
+// as many bytes. Each refuses the width and touches nothing (the planes here
+// hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
   std::vector<int32_t> sums(64, 0);
@@ -145,12 +149,29 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
       {"ARGBInterpolate",
        [&](int w) { return ARGBInterpolate(a.data(), 16, b.data(), 16, dst.data(), 16, w, 1, 128); }},
       {"ARGBRotate 180", [&](int w) { return ARGBRotate(a.data(), 16, dst.data(), 16, w, 1, kRotate180); }},
+      {"ARGBMirror", [&](int w) { return ARGBMirror(a.data(), 16, dst.data(), 16, w, 1); }},
       {"ARGBScale up", [&](int w) {
          return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
        }},
       {"ARGBScale copy", [&](int w) { return ARGBScale(a.data(), 16, w, 1, dst.data(), 16, w, 1, kFilterNone); }},
       {"ARGBScale vertical", [&](int w) {
          return ARGBScale(a.data(), 16, w, 2, dst.data(), 16, w, 1, kFilterBilinear);
+       }},
+      {"ARGBScale point sampling", [&](int w) {
+         return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterNone);
+       }},
+      {"ARGBScale filtered shrinking", [&](int w) {
+         return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 1, kFilterBilinear);
+       }},
+      {"ARGBScale halving", [&](int w) {
+         const int half = std::min(w, (1 << 30) - 1);
+         return ARGBScale(a.data(), 16, 2 * half, 2, dst.data(), 16, half, 1, kFilterNone);
+       }},
+      // The destination row fits; the blended span of the source (2^30
+      // pixels and more) does not.
+      {"ARGBScale filtered shrinking span", [&](int w) {
+         const int sw = std::max(w, 1 << 30);
+         return ARGBScale(a.data(), 16, sw, 2, dst.data(), 16, sw / 16384 + 1, 1, kFilterBilinear);
        }},
       {"ARGBBlur", [&](int w) {
          return ARGBBlur(a.data(), 16, dst.data(), 16, sums.data(), std::numeric_limits<int>::max(), w, 2, 1);
