@@ -661,6 +661,10 @@ int VP8LDecodeHeader(VP8LDecoder* dec, VP8Io* io) {
     dec->status = VP8_STATUS_INVALID_PARAM;
     return 0;
   }
+  // What an earlier header of this decoder left is freed first: read over
+  // it, its prefix codes leaked and its transform types refused the new
+  // stream's own.
+  VP8LClear(dec);
   dec->io = io;
   dec->status = VP8_STATUS_OK;
   VP8LInitBitReader(&dec->br, io->data, io->data_size);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -517,3 +518,70 @@ TEST(VP8LDecoderTest, TruncatedAndMutatedInputIsSafe) {
 }
 
 }  // namespace
+
+// A decoder driven out of its order: decoded a second time, decoded after a
+// failed header, or given a second header. Decoding again read the prefix
+// codes through a null pointer; after a failed header it gave an empty image
+// as a success; a second header was refused for the first one's transforms.
+// Each row runs in a child, as the first one crashed.
+TEST(VP8LDecoderTest, DecodesOnlyAfterItsOwnHeader) {
+  VP8LEncodeOptions o;
+  o.transforms = {Transform::kSubtractGreen};
+  const std::vector<uint32_t> pixels = webp_testing::NoiseImage(4, 4, 5);
+  const Bytes stream = webp_testing::EncodeVP8L(pixels, 4, 4, o);
+  Bytes bad_magic = stream;
+  bad_magic[0] ^= 0xff;
+  struct Row {
+    const char* name;
+    const Bytes* data;
+    int headers;          // header reads before the decodes
+    int expected_header;  // the last header read's result
+    int expected[2];      // the two decodes' results
+    VP8StatusCode status;
+  };
+  const Row rows[] = {
+      {"decoded twice", &stream, 1, 1, {1, 0}, VP8_STATUS_INVALID_PARAM},
+      {"decoded after a failed header", &bad_magic, 1, 0, {0, 0}, VP8_STATUS_BITSTREAM_ERROR},
+      {"two headers", &stream, 2, 1, {1, 0}, VP8_STATUS_INVALID_PARAM},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          VP8LDecoder* dec = VP8LNew();
+          VP8Io io;
+          VP8InitIo(&io);
+          io.data = row.data->data();
+          io.data_size = row.data->size();
+          int header = 0;
+          for (int i = 0; i < row.headers; ++i) header = VP8LDecodeHeader(dec, &io);
+          std::vector<uint8_t> canvas(4 * 4 * 4);
+          WebPDecBuffer output;
+          WebPInitDecBuffer(&output);
+          output.colorspace = MODE_BGRA;
+          output.is_external_memory = 1;
+          output.u.RGBA.rgba = canvas.data();
+          output.u.RGBA.stride = 16;
+          output.u.RGBA.size = canvas.size();
+          WebPDecoderOptions options = {};
+          WebPDecParams params;
+          WebPResetDecParams(&params);
+          params.output = &output;
+          params.options = &options;
+          io.opaque = &params;
+          bool ok = header == row.expected_header;
+          for (int expected : row.expected) ok = VP8LDecodeImage(dec) == expected && ok;
+          ok = ok && dec->status == row.status;
+          if (row.expected[0] == 1) {
+            for (int i = 0; i < 16; ++i) {
+              const uint8_t* p = &canvas[4 * i];
+              ok = ok && ((uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) |
+                          (uint32_t{p[1]} << 8) | p[0]) == pixels[i];
+            }
+          }
+          VP8LDelete(dec);
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
