@@ -189,6 +189,30 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
   }
 }
 
+// An empty or negative width writes nothing: the plain forms wrote pixels 0
+// and -1, the SSE2 forms a last block of 31 pixels before the row. The rows
+// lie inside one buffer, so stray writes show in it.
+TEST_F(YuvTest, UpsamplersWriteNothingForAnEmptyRow) {
+  std::vector<WebPUpsampleLinePairFunc> upsamplers = {
+      WebPFancyUpsampleRGB,  WebPFancyUpsampleRGBA,     WebPFancyUpsampleBGR,
+      WebPFancyUpsampleBGRA, WebPFancyUpsampleARGB,     WebPFancyUpsampleRGBA4444,
+      WebPFancyUpsampleRGB565};
+  if (VP8HasSSE2()) {
+    upsamplers.insert(upsamplers.end(), {WebPFancyUpsampleRGB_SSE2, WebPFancyUpsampleRGBA_SSE2,
+                                         WebPFancyUpsampleBGR_SSE2, WebPFancyUpsampleBGRA_SSE2});
+  }
+  const std::vector<uint8_t> in(64, 100);
+  const uint8_t* const row = in.data() + 32;
+  for (size_t i = 0; i < upsamplers.size(); ++i) {
+    for (int w : {0, -1}) {
+      SCOPED_TRACE(testing::Message() << "upsampler " << i << " width " << w);
+      std::vector<uint8_t> out(512, 0xa5);
+      upsamplers[i](row, row, row, row, row, row, out.data() + 160, out.data() + 384, w);
+      EXPECT_EQ(out, std::vector<uint8_t>(512, 0xa5));
+    }
+  }
+}
+
 // The four-byte layouts at every width across two 32-pixel blocks, random
 // rows, both output rows.
 TEST_F(YuvTest, SSE2FourByteUpsamplersAtEveryWidth) {
