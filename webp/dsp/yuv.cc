@@ -49,7 +49,7 @@ void PointSample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t* u
     Store(bottom_y[x], uu, vv, bottom_dst + x * kBpp);
     Store(bottom_y[x + 1], uu, vv, bottom_dst + (x + 1) * kBpp);
   }
-  if (len & 1) {
+  if (len > 0 && (len & 1)) {  // a negative odd width wrote pixel len - 1
     const int x = len - 1;
     Store(top_y[x], u[x / 2], v[x / 2], top_dst + x * kBpp);
     Store(bottom_y[x], u[x / 2], v[x / 2], bottom_dst + x * kBpp);

@@ -189,10 +189,11 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
   }
 }
 
-// An empty or negative width writes nothing: the plain forms wrote pixels 0
-// and -1, the SSE2 forms a last block of 31 pixels before the row. The rows
-// lie inside one buffer, so stray writes show in it.
-TEST_F(YuvTest, UpsamplersWriteNothingForAnEmptyRow) {
+// An empty or negative width writes nothing: the plain upsamplers wrote
+// pixels 0 and -1, the SSE2 forms a last block of 31 pixels before the row,
+// the point samplers pixel -2 for a width of -1. The rows lie inside one
+// buffer, so stray writes show in it.
+TEST_F(YuvTest, SamplersAndUpsamplersWriteNothingForAnEmptyRow) {
   std::vector<WebPUpsampleLinePairFunc> upsamplers = {
       WebPFancyUpsampleRGB,  WebPFancyUpsampleRGBA,     WebPFancyUpsampleBGR,
       WebPFancyUpsampleBGRA, WebPFancyUpsampleARGB,     WebPFancyUpsampleRGBA4444,
@@ -208,6 +209,14 @@ TEST_F(YuvTest, UpsamplersWriteNothingForAnEmptyRow) {
       SCOPED_TRACE(testing::Message() << "upsampler " << i << " width " << w);
       std::vector<uint8_t> out(512, 0xa5);
       upsamplers[i](row, row, row, row, row, row, out.data() + 160, out.data() + 384, w);
+      EXPECT_EQ(out, std::vector<uint8_t>(512, 0xa5));
+    }
+  }
+  for (int mode = 0; mode < 11; ++mode) {
+    for (int w : {0, -1, -3}) {
+      SCOPED_TRACE(testing::Message() << "point sampler " << mode << " width " << w);
+      std::vector<uint8_t> out(512, 0xa5);
+      WebPPointSamplers[mode](row, row, row, row, out.data() + 160, out.data() + 384, w);
       EXPECT_EQ(out, std::vector<uint8_t>(512, 0xa5));
     }
   }
