@@ -115,6 +115,11 @@ bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst
 
 int HalfSize(int v) { return (v + 1) >> 1; }
 
+// A quarter turn makes each source column a destination row of height
+// pixels, whose bytes the column kernel indexes as 4 x pixel in int: that
+// wrapped from 2^29 rows on, and such a turn is refused.
+bool TurnedRowFits(int height) { return RowFits(int64_t{height} * 4); }
+
 }  // namespace
 
 void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
@@ -282,6 +287,7 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
 
 void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                   int height) {
+  if (!TurnedRowFits(height)) return;
   // Destination row c is source column c read from the bottom row up.
   const uint8_t* bottom = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   for (int c = 0; c < width; ++c, dst += dst_stride) {
@@ -292,6 +298,7 @@ void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stri
 
 void ARGBRotate270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
+  if (!TurnedRowFits(height)) return;
   uint8_t* last = dst + static_cast<ptrdiff_t>(width - 1) * dst_stride;
   for (int c = 0; c < width; ++c, last -= dst_stride) {
     ScaleARGBRowDownStep_C(src + static_cast<ptrdiff_t>(c) * 4, 0, src_stride >> 2, last, height);
@@ -306,6 +313,9 @@ void ARGBRotate180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
 int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
                int dst_stride_argb, int width, int height, RotationMode mode) {
   if (!src_argb || !dst_argb || width <= 0 || NoRows(height)) return -1;
+  if ((mode == kRotate90 || mode == kRotate270) && !TurnedRowFits(height < 0 ? -height : height)) {
+    return -1;
+  }
   if (height < 0) {
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;

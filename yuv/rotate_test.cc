@@ -129,7 +129,8 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
 
 // ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
 // the blend of two images, the half turn and the scaler hand the row's bytes
-// on as an int count, which wrapped. Each refuses the width and touches
+// on as an int count, which wrapped; the quarter turns index theirs (rows of
+// the source's height) in int. Each refuses the width and touches
 // nothing (the planes here hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
@@ -142,6 +143,9 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
       {"ARGBInterpolate",
        [&](int w) { return ARGBInterpolate(a.data(), 16, b.data(), 16, dst.data(), 16, w, 1, 128); }},
       {"ARGBRotate 180", [&](int w) { return ARGBRotate(a.data(), 16, dst.data(), 16, w, 1, kRotate180); }},
+      // A quarter turn's destination rows are the source's height long.
+      {"ARGBRotate 90", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, h, kRotate90); }},
+      {"ARGBRotate 270", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, -h, kRotate270); }},
       {"ARGBScale up", [&](int w) {
          return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
        }},
