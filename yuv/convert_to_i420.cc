@@ -17,16 +17,7 @@ namespace yuv {
 
 namespace {
 
-// Half (quarter) of a size, rounded away from zero, keeping its sign.
-int SubsampledSize(int v, int shift) {
-  const int round = (1 << shift) - 1;
-  // Formed wide: round - v overflowed an int at INT_MIN, a side the caller
-  // then refuses.
-  return v >= 0 ? static_cast<int>((int64_t{v} + round) >> shift)
-                : -static_cast<int>((round - int64_t{v}) >> shift);
-}
-
-int HalfSize(int v) { return (v + 1) >> 1; }
+int HalfSize(int v) { return SubsampledSize(v, 1); }
 
 // 4:2:2, 4:4:4 and 4:1:1 to 4:2:0: luma is scaled (a copy at equal sizes),
 // chroma of src_chroma_width x height goes to half size in both directions.

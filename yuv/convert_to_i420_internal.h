@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "yuv/cpu_id.h"
+#include "yuv/planar_internal.h"
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
 #include "yuv/row_scratch.h"
@@ -24,7 +25,7 @@ inline void FlipI420Planes(T** y, int* stride_y, T** u, int* stride_u, T** v, in
                            int* height) {
   if (*height >= 0) return;
   *height = -*height;
-  const int halfheight = (*height + 1) >> 1;
+  const int halfheight = SubsampledSize(*height, 1);
   *y += static_cast<ptrdiff_t>(*height - 1) * *stride_y;
   *u += static_cast<ptrdiff_t>(halfheight - 1) * *stride_u;
   *v += static_cast<ptrdiff_t>(halfheight - 1) * *stride_v;

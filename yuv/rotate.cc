@@ -79,7 +79,7 @@ bool Rotate180Rows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
   if (!scratch.ok()) return false;
   const uint8_t* src_bot = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   uint8_t* dst_bot = dst + static_cast<ptrdiff_t>(height - 1) * dst_stride;
-  for (int i = 0; i < (height + 1) / 2; ++i) {
+  for (int i = 0, rounds = SubsampledSize(height, 1); i < rounds; ++i) {
     mirror(src, scratch.get(), width);
     mirror(src_bot, dst, width);
     copy(scratch.get(), dst_bot, row_bytes);
@@ -113,7 +113,7 @@ bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst
                        ChooseCopyRow(width * 4, false, aligned));
 }
 
-int HalfSize(int v) { return (v + 1) >> 1; }
+int HalfSize(int v) { return SubsampledSize(v, 1); }
 
 // A quarter turn makes each source column a destination row of height
 // pixels, whose bytes the column kernel indexes as 4 x pixel in int: that
