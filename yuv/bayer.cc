@@ -108,10 +108,12 @@ void BayerRowGR(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int w
   DemosaicRow<false, false>(src, partner_offset, dst_argb, width);
 }
 
+// A missing plane was read or written through a null pointer: each
+// direction refuses it with its own error, before anything is touched.
 int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_argb,
                 int dst_stride_argb, int width, int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_bayer || !dst_argb) return -1;
   if (height < 0) {
     height = -height;
     dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
@@ -127,7 +129,7 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_bayer || !dst_y || !dst_u || !dst_v) return -1;
   FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
@@ -139,7 +141,7 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
 int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer,
                 int dst_stride_bayer, int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_argb || !dst_bayer) return -1;
   if (height < 0) {
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
@@ -160,7 +162,7 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 const uint8_t* src_v, int src_stride_v, uint8_t* dst_bayer, int dst_stride_bayer,
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_y || !src_u || !src_v || !dst_bayer) return -1;
   FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
   // The scratch row is aligned, so the aligned kernels may run on it.
   auto to_argb = I422ToARGBRow;

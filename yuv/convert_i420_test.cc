@@ -8,6 +8,7 @@
 #include <climits>
 #include <iterator>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -705,6 +706,41 @@ TEST(PackedToI420Test, ScratchRowsAreSizedWithoutWrapping) {
     EXPECT_EQ(c.request, g_scratch_request);
   }
   SetScratchAllocatorForTesting(nullptr);
+}
+
+// The conversions that took their planes on trust (packed YUV to I420, the
+// four Bayer directions) read or wrote a missing one through a null
+// pointer; each refuses it with -1. Rows run in a child, as they crashed.
+TEST(MissingPlaneTest, IsRefusedBeforeAnythingIsTouched) {
+  static uint8_t b[64];
+  constexpr uint8_t* N = nullptr;
+  struct Row {
+    const char* name;
+    int (*call)();
+  } rows[] = {
+      {"YUY2ToI420 src", [] { return YUY2ToI420(N, 8, b, 4, b, 2, b, 2, 4, 2); }},
+      {"YUY2ToI420 y", [] { return YUY2ToI420(b, 8, N, 4, b, 2, b, 2, 4, 2); }},
+      {"UYVYToI420 u", [] { return UYVYToI420(b, 8, b, 4, N, 2, b, 2, 4, 2); }},
+      {"UYVYToI420 v", [] { return UYVYToI420(b, 8, b, 4, b, 2, N, 2, 4, 2); }},
+      {"BayerToARGB src", [] { return BayerToARGB(N, 4, b, 16, 4, 2, kFourCCBGGR); }},
+      {"BayerToARGB dst", [] { return BayerToARGB(b, 4, N, 16, 4, 2, kFourCCBGGR); }},
+      {"BayerToI420 src", [] { return BayerToI420(N, 4, b, 4, b, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 y", [] { return BayerToI420(b, 4, N, 4, b, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 u", [] { return BayerToI420(b, 4, b, 4, N, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 v", [] { return BayerToI420(b, 4, b, 4, b, 2, N, 2, 4, 2, kFourCCRGGB); }},
+      {"ARGBToBayer src", [] { return ARGBToBayer(N, 16, b, 4, 4, 2, kFourCCGRBG); }},
+      {"ARGBToBayer dst", [] { return ARGBToBayer(b, 16, N, 4, 4, 2, kFourCCGRBG); }},
+      {"I420ToBayer y", [] { return I420ToBayer(N, 4, b, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer u", [] { return I420ToBayer(b, 4, N, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer v", [] { return I420ToBayer(b, 4, b, 2, N, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer dst", [] { return I420ToBayer(b, 4, b, 2, b, 2, N, 4, 4, 2, kFourCCGBRG); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(std::exit(row.call() == -1 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+  // An empty packed image touches no plane and is still done.
+  EXPECT_EQ(0, YUY2ToI420(N, 8, N, 4, N, 2, N, 2, 4, 0));
 }
 
 TEST(BayerTest, DemosaicAndSampling) {

@@ -246,7 +246,11 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
-  // Nothing else is checked: the caller vouches for the planes and the width.
+  // A missing plane was read or written through a null pointer; it is
+  // refused with the conversion's own error (an empty image, which touches
+  // no plane, still gives 0). Nothing else is checked: a width below 1
+  // converts nothing.
+  if (height != 0 && (!src || !dst_y || !dst_u || !dst_v)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
