@@ -18,7 +18,9 @@ namespace {
 // column 1; past the right end of an even width, x + 2 becomes x).
 inline int Reflect(int i, int width) {
   if (i < 0) i = -i;
-  if (i >= width) i = 2 * (width - 1) - i;
+  // Reflected about the last column as a difference: 2 * (width - 1)
+  // overflowed an int for a row of more than 2^30 samples.
+  if (i >= width) i = (width - 1) - (i - (width - 1));
   return i < 0 ? 0 : (i >= width ? width - 1 : i);
 }
 
