@@ -284,6 +284,8 @@ int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
                  const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                  uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                  int height, int dst_chroma_width, int dst_chroma_height) {
+  // A missing plane reached the scaler, which read or wrote through it.
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v) return -1;
   if (width == 0 || height == 0 || dst_chroma_width <= 0 || dst_chroma_height <= 0) return -1;
   const int dst_width = width < 0 ? -width : width;
   const int dst_height = height < 0 ? -height : height;

@@ -709,9 +709,10 @@ TEST(PackedToI420Test, ScratchRowsAreSizedWithoutWrapping) {
 }
 
 // The conversions that took their planes on trust (packed YUV to I420, the
-// four Bayer directions) read or wrote a missing one through a null
-// pointer; each refuses it with -1. Rows run in a child, as they crashed.
-TEST(MissingPlaneTest, IsRefusedBeforeAnythingIsTouched) {
+// four Bayer directions, the resampling planar conversions) read or wrote a
+// missing one through a null pointer; each refuses it with -1. Rows run in
+// a child, as they crashed.
+TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
   static uint8_t b[64];
   constexpr uint8_t* N = nullptr;
   struct Row {
@@ -734,6 +735,16 @@ TEST(MissingPlaneTest, IsRefusedBeforeAnythingIsTouched) {
       {"I420ToBayer u", [] { return I420ToBayer(b, 4, N, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer v", [] { return I420ToBayer(b, 4, b, 2, N, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer dst", [] { return I420ToBayer(b, 4, b, 2, b, 2, N, 4, 4, 2, kFourCCGBRG); }},
+      {"I422ToI420 src u", [] { return I422ToI420(b, 4, N, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
+      {"I444ToI420 dst v", [] { return I444ToI420(b, 4, b, 4, b, 4, b, 4, b, 2, N, 2, 4, 2); }},
+      {"I411ToI420 dst y", [] { return I411ToI420(b, 4, b, 1, b, 1, N, 4, b, 2, b, 2, 4, 2); }},
+      {"I420ToI422 src y", [] { return I420ToI422(N, 4, b, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
+      {"I420ToI444 dst u", [] { return I420ToI444(b, 4, b, 2, b, 2, b, 4, N, 4, b, 4, 4, 2); }},
+      {"I420ToI411 src v", [] { return I420ToI411(b, 4, b, 2, N, 2, b, 4, b, 1, b, 1, 4, 2); }},
+      // Not a missing plane: M420 rows a third of the int range apart, whose
+      // doubled and tripled strides overflowed.
+      {"M420ToI420 stride 2^30", [] { return M420ToI420(b, 1 << 30, b, 4, b, 2, b, 2, 4, 2); }},
+      {"M420ToI420 stride -2^30", [] { return M420ToI420(b, -(1 << 30), b, 4, b, 2, b, 2, 4, 2); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

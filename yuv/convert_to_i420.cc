@@ -25,6 +25,8 @@ int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
                  const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                  uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                  int height, int src_chroma_width) {
+  // A missing plane reached the scaler, which read or wrote through it.
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v) return -1;
   if (NoRows(width) || NoRows(height) || src_chroma_width == 0) return -1;
   const int dst_width = std::abs(width);
   const int dst_height = std::abs(height);
@@ -168,7 +170,10 @@ int NV21ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu, in
 int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int dst_stride_y,
                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                int height) {
-  if (!src_m420) return -1;
+  // The luma rows alternate between one and two strides and the chroma rows
+  // lie three apart; formed in int, those strides overflowed for rows more
+  // than INT_MAX / 3 bytes apart, and such a layout is refused.
+  if (!src_m420 || !RowFits(std::abs(int64_t{src_stride_m420}) * 3)) return -1;
   return BiplanarToI420(src_m420, src_stride_m420, src_stride_m420 * 2,
                         src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
                         src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
