@@ -120,29 +120,55 @@ int HalfSize(int v) { return SubsampledSize(v, 1); }
 // wrapped from 2^29 rows on, and such a turn is refused.
 bool TurnedRowFits(int height) { return RowFits(int64_t{height} * 4); }
 
-}  // namespace
-
-void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
-                    int height) {
+// The transposes take their strides in the pointer's width: the quarter
+// turns negate a stride to walk an image backwards, and negated in int a
+// stride of INT_MIN overflowed.
+void TransposePlaneRows(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                        ptrdiff_t dst_stride, int width, int height) {
   int r = 0;
   for (; r + 8 <= height; r += 8) {
     TransposeWx8_C(src, src_stride, dst, dst_stride, width);
-    src += static_cast<ptrdiff_t>(src_stride) * 8;
+    src += src_stride * 8;
     dst += 8;
   }
   if (r < height) TransposeWxH_C(src, src_stride, dst, dst_stride, width, height - r);
 }
 
+void TransposeUVRows(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst_a,
+                     ptrdiff_t dst_stride_a, uint8_t* dst_b, ptrdiff_t dst_stride_b, int width,
+                     int height) {
+  int r = 0;
+  for (; r + 8 <= height; r += 8) {
+    TransposeUVWx8_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width);
+    src += src_stride * 8;
+    dst_a += 8;
+    dst_b += 8;
+  }
+  if (r < height) {
+    TransposeUVWxH_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width,
+                     height - r);
+  }
+}
+
+ptrdiff_t Negated(int stride) { return -static_cast<ptrdiff_t>(stride); }
+
+}  // namespace
+
+void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                    int height) {
+  TransposePlaneRows(src, src_stride, dst, dst_stride, width, height);
+}
+
 void RotatePlane90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
-  TransposePlane(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst,
-                 dst_stride, width, height);
+  TransposePlaneRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
+                     dst, dst_stride, width, height);
 }
 
 void RotatePlane270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                     int height) {
-  TransposePlane(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
-                 -dst_stride, width, height);
+  TransposePlaneRows(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
+                     Negated(dst_stride), width, height);
 }
 
 void RotatePlane180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
@@ -176,30 +202,20 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
 
 void TransposeUV(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  int r = 0;
-  for (; r + 8 <= height; r += 8) {
-    TransposeUVWx8_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width);
-    src += static_cast<ptrdiff_t>(src_stride) * 8;
-    dst_a += 8;
-    dst_b += 8;
-  }
-  if (r < height) {
-    TransposeUVWxH_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width,
-                     height - r);
-  }
+  TransposeUVRows(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV90(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  TransposeUV(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst_a,
-              dst_stride_a, dst_b, dst_stride_b, width, height);
+  TransposeUVRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
+                  dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  TransposeUV(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
-              -dst_stride_a, dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
-              -dst_stride_b, width, height);
+  TransposeUVRows(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
+                  Negated(dst_stride_a), dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
+                  Negated(dst_stride_b), width, height);
 }
 
 void RotateUV180(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,

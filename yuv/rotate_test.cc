@@ -127,6 +127,23 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
   }
 }
 
+// The quarter turns walk one image backwards by its negated stride, which
+// overflowed an int for a stride of INT_MIN; one row (or column) never
+// moves by it, so such images turn like any other.
+TEST(RotatePlaneTest, QuarterTurnsTakeAStrideOfIntMin) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const uint8_t src[3] = {1, 2, 3};
+  uint8_t dst[3] = {}, a[3] = {}, b[3] = {};
+  RotatePlane90(src, kMin, dst, 1, 3, 1);  // a 3 x 1 row becomes a 1 x 3 column
+  EXPECT_EQ((std::vector<uint8_t>(dst, dst + 3)), (std::vector<uint8_t>{1, 2, 3}));
+  RotatePlane270(src, 3, dst, kMin, 1, 1);
+  EXPECT_EQ(dst[0], 1);
+  const uint8_t uv[2] = {7, 9};
+  RotateUV90(uv, kMin, a, 1, b, 1, 1, 1);
+  RotateUV270(uv, 2, a + 1, kMin, b + 1, kMin, 1, 1);
+  EXPECT_EQ((std::vector<uint8_t>{a[0], b[0], a[1], b[1]}), (std::vector<uint8_t>{7, 9, 7, 9}));
+}
+
 // ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
 // the blend of two images, the half turn and the scaler hand the row's bytes
 // on as an int count, which wrapped; the quarter turns index theirs (rows of
