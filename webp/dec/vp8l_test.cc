@@ -585,3 +585,35 @@ TEST(VP8LDecoderTest, DecodesOnlyAfterItsOwnHeader) {
         ::testing::ExitedWithCode(0), "");
   }
 }
+
+// A meta image names groups up to 65535, and the stream carries the codes of
+// every group up to the largest name; only the named ones are kept. All were
+// kept before: a 1 x 1 image naming group 65535 held 65536 groups of trees
+// (some 3 GB with full codes, from a few megabytes of file). Group 4095
+// stands for it here: the test-side encoder is slow to write 65536 groups.
+TEST(VP8LDecoderTest, MetaCodesKeepOnlyTheGroupsTheImageNames) {
+  struct Row {
+    int width, height, num_groups, first_group, kept;
+  } rows[] = {{1, 1, 1, 4095, 1}, {9, 9, 2, 3, 2}, {4, 4, 1, 0, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first_group);
+    VP8LEncodeOptions o;
+    o.meta_bits = 2;
+    o.num_groups = row.num_groups;
+    o.first_group = row.first_group;
+    const std::vector<uint32_t> pixels = webp_testing::NoiseImage(row.width, row.height, 7);
+    const Bytes stream = webp_testing::EncodeVP8L(pixels, row.width, row.height, o);
+    VP8LDecoder* const dec = VP8LNew();
+    VP8Io io;
+    ASSERT_TRUE(VP8InitIo(&io));
+    io.data = stream.data();
+    io.data_size = stream.size();
+    ASSERT_EQ(VP8LDecodeHeader(dec, &io), 1);
+    EXPECT_EQ(dec->hdr.num_htree_groups, row.kept);
+    VP8LDelete(dec);
+    std::vector<uint32_t> out;
+    int w, h;
+    ASSERT_EQ(DecodeToBGRA(stream, &out, &w, &h), VP8_STATUS_OK);
+    EXPECT_EQ(out, pixels);
+  }
+}
