@@ -117,6 +117,7 @@ int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_arg
   const BayerCode* code = FindCode(src_fourcc_bayer);
   if (!code || NoRows(height) || !src_bayer || !dst_argb) return -1;
   if (height < 0) {
+    if (!Negatable(dst_stride_argb)) return -1;
     height = -height;
     dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
     dst_stride_argb = -dst_stride_argb;
@@ -132,7 +133,9 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
                 int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
   if (!code || NoRows(height) || !src_bayer || !dst_y || !dst_u || !dst_v) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
         DemosaicRowOf(*code, src_bayer, src_stride_bayer, y, height, argb, width);
@@ -145,6 +148,7 @@ int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer
   const BayerCode* code = FindCode(dst_fourcc_bayer);
   if (!code || NoRows(height) || !src_argb || !dst_bayer) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
     src_stride_argb = -src_stride_argb;
@@ -165,7 +169,9 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
   if (!code || NoRows(height) || !src_y || !src_u || !src_v || !dst_bayer) return -1;
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   // The scratch row is aligned, so the aligned kernels may run on it.
   auto to_argb = I422ToARGBRow;
   ChooseRow(&to_argb, Pattern::kA, kCpuHasSSSE3, 8, width, true, kI422ToARGBRow_SSSE3);

@@ -154,6 +154,7 @@ bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* sr
                    uint8_t** dst, int* dst_stride, int width, int* height) {
   if (!src_y || !src_u || !src_v || !*dst || width <= 0 || NoRows(*height)) return false;
   if (*height < 0) {
+    if (!Negatable(*dst_stride)) return false;
     *height = -*height;
     *dst += static_cast<ptrdiff_t>(*height - 1) * *dst_stride;
     *dst_stride = -*dst_stride;
@@ -237,6 +238,7 @@ int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                uint8_t* dst_uv, int dst_stride_uv, int width, int height) {
   if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(dst_stride_y) || !Negatable(dst_stride_uv)) return -1;
     height = -height;
     const int halfheight = SubsampledSize(height, 1);
     dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
+#include "yuv/rotate.h"
 #include "yuv/row.h"
 #include "yuv/row_scratch.h"
 #include "yuv/test_util.h"
@@ -752,6 +754,50 @@ TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
   }
   // An empty packed image touches no plane and is still done.
   EXPECT_EQ(0, YUY2ToI420(N, 8, N, 4, N, 2, N, 2, 4, 0));
+}
+
+// A negative height turns an image over by negating the stride of the side
+// read or written bottom-up; a stride of INT_MIN has no magnitude an int
+// holds, and negating it overflowed. Each conversion refuses it, whatever
+// the height (one row here, so no row moves by it). Rows run in a child, as
+// the check build stops at the overflow.
+TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
+  static uint8_t b[64];
+  constexpr int M = std::numeric_limits<int>::min();
+  struct Row {
+    const char* name;
+    int (*call)();
+  } rows[] = {
+      {"RotatePlane", [] { return RotatePlane(b, M, b + 32, 4, 4, -1, kRotate180); }},
+      {"I420Rotate", [] { return I420Rotate(b, 4, b, M, b, 2, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1, kRotate90); }},
+      {"NV12ToI420Rotate", [] { return NV12ToI420Rotate(b, 4, b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1, kRotate270); }},
+      {"ARGBRotate", [] { return ARGBRotate(b, M, b + 32, 8, 2, -1, kRotate0); }},
+      {"I420Copy", [] { return I420Copy(b, M, b, 2, b, 2, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"NV12ToI420", [] { return NV12ToI420(b, 4, b, 4, b + 32, 4, b + 40, M, b + 44, 2, 4, -1); }},
+      {"Q420ToI420", [] { return Q420ToI420(b, 4, b, 8, b + 32, 4, b + 40, 2, b + 44, M, 4, -1); }},
+      {"I400ToI420", [] { return I400ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"RGB24ToI420", [] { return RGB24ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"ARGBToI420", [] { return ARGBToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"YUY2ToI420", [] { return YUY2ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"I420ToARGB", [] { return I420ToARGB(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
+      {"I422ToYUY2", [] { return I422ToYUY2(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
+      {"I420ToNV12", [] { return I420ToNV12(b, 4, b, 2, b, 2, b + 32, 4, b + 40, M, 4, -1); }},
+      {"I400Copy", [] { return I400Copy(b, M, b + 32, 4, 4, -1); }},
+      {"BayerToARGB", [] { return BayerToARGB(b, 4, b + 32, M, 4, -1, kFourCCBGGR); }},
+      {"BayerToI420", [] { return BayerToI420(b, 4, b + 32, M, b + 40, 2, b + 44, 2, 4, -1, kFourCCBGGR); }},
+      {"ARGBToBayer", [] { return ARGBToBayer(b, M, b + 32, 4, 4, -1, kFourCCBGGR); }},
+      {"I420ToBayer", [] { return I420ToBayer(b, 4, b, 2, b, M, b + 32, 4, 4, -1, kFourCCBGGR); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          std::memset(b, 7, sizeof(b));
+          const bool refused = row.call() == -1;
+          std::exit(refused && std::count(b, b + sizeof(b), 7) == sizeof(b) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(BayerTest, DemosaicAndSampling) {

@@ -48,7 +48,9 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                    int height) {
   if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   int halfwidth = HalfSize(width);
   int halfheight = HalfSize(height);
   int luma_width = width;
@@ -99,7 +101,9 @@ int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int s
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) {
     return -1;
   }
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -140,6 +144,7 @@ int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_s
                int height) {
   if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride_y)) return -1;
     height = -height;
     src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
     src_stride_y = -src_stride_y;
@@ -182,10 +187,12 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
 
 namespace {
 
-// False for a height of INT_MIN, which no int can turn over.
-bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
+// False for a height of INT_MIN, which no int can turn over, and for a
+// stride of INT_MIN that a flip would negate.
+[[nodiscard]] bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
   if (*height == std::numeric_limits<int>::min()) return false;
   if (*height < 0) {
+    if (!Negatable(*src_stride)) return false;
     *height = -*height;
     *src += static_cast<ptrdiff_t>(*height - 1) * *src_stride;
     *src_stride = -*src_stride;
@@ -199,7 +206,7 @@ int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stri
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipSource(&src, &src_stride, &height);
+  if (!FlipSource(&src, &src_stride, &height)) return -1;
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
@@ -237,7 +244,7 @@ int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipSource(&src, &src_stride, &height);
+  if (!FlipSource(&src, &src_stride, &height)) return -1;
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width,
@@ -301,7 +308,9 @@ int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
                int src_stride_yuy2, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
                int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height) {
   if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   auto copy = CopyRow;
   ChooseRow(&copy, Pattern::kD, kCpuHasX86, 4, width, true, kCopyRow_X86);
   ChooseRow(&copy, Pattern::kD, kCpuHasSSE2, 32, width,

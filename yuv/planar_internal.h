@@ -27,6 +27,11 @@ inline int SubsampledSize(int v, int shift) {
                 : -static_cast<int>((round - int64_t{v}) >> shift);
 }
 
+// Whether a stride can be turned over to walk an image bottom-up: INT_MIN
+// has no magnitude an int holds, and negating it overflowed. A flip that
+// would negate it is refused.
+inline bool Negatable(int stride) { return stride != std::numeric_limits<int>::min(); }
+
 // Moves ptr to the last of `height` rows and negates stride, so that the rows
 // are visited from the bottom up.
 template <typename T>

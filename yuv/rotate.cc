@@ -180,6 +180,7 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
                 int height, RotationMode mode) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride)) return -1;
     height = -height;
     src += static_cast<ptrdiff_t>(height - 1) * src_stride;
     src_stride = -src_stride;
@@ -247,7 +248,9 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
     return I420Copy(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
                     dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height);
   }
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   if (mode == kRotate180) {
@@ -277,6 +280,7 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
                       dst_stride_u, dst_v, dst_stride_v, width, height);
   }
   if (height < 0) {
+    if (!Negatable(src_stride_y) || !Negatable(src_stride_uv)) return -1;
     height = -height;
     src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
     src_uv += static_cast<ptrdiff_t>(HalfSize(height) - 1) * src_stride_uv;
@@ -333,6 +337,7 @@ int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
     return -1;
   }
   if (height < 0) {
+    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
     src_stride_argb = -src_stride_argb;
