@@ -29,8 +29,10 @@ inline int Avg(int a, int b) { return (a + b) >> 1; }
 // One demosaic row. The own row alternates a colour (blue or red, as
 // kColourIsBlue says) with green, starting with the colour when
 // kOwnStartsWithColour; the partner row carries the third colour.
+// The partner offset is in the pointer's width: an odd row's partner lies a
+// negated stride away, which overflowed an int for a stride of INT_MIN.
 template <bool kOwnStartsWithColour, bool kColourIsBlue>
-void DemosaicRow(const uint8_t* a, int partner_offset, uint8_t* dst, int width) {
+void DemosaicRow(const uint8_t* a, ptrdiff_t partner_offset, uint8_t* dst, int width) {
   const uint8_t* p = a + partner_offset;
   for (int x = 0; x < width; ++x, dst += 4) {
     const int l = Reflect(x - 1, width), r = Reflect(x + 1, width);
@@ -55,7 +57,12 @@ void DemosaicRow(const uint8_t* a, int partner_offset, uint8_t* dst, int width) 
   }
 }
 
-using DemosaicFn = void (*)(const uint8_t*, int, uint8_t*, int);
+using DemosaicFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int);
+
+constexpr DemosaicFn kRowBG = DemosaicRow<true, true>;
+constexpr DemosaicFn kRowRG = DemosaicRow<true, false>;
+constexpr DemosaicFn kRowGB = DemosaicRow<false, true>;
+constexpr DemosaicFn kRowGR = DemosaicRow<false, false>;
 
 struct BayerCode {
   uint32_t fourcc;
@@ -66,10 +73,10 @@ struct BayerCode {
 // Selectors list the source byte of four consecutive samples within four
 // pixels: (B,G) 0x0D080500, (G,R) 0x0E090601, (G,B) 0x0C090401, (R,G) 0x0D0A0502.
 const BayerCode kBayerCodes[] = {
-    {kFourCCBGGR, BayerRowBG, BayerRowGR, 0x0D080500, 0x0E090601},
-    {kFourCCGBRG, BayerRowGB, BayerRowRG, 0x0C090401, 0x0D0A0502},
-    {kFourCCGRBG, BayerRowGR, BayerRowBG, 0x0E090601, 0x0D080500},
-    {kFourCCRGGB, BayerRowRG, BayerRowGB, 0x0D0A0502, 0x0C090401},
+    {kFourCCBGGR, kRowBG, kRowGR, 0x0D080500, 0x0E090601},
+    {kFourCCGBRG, kRowGB, kRowRG, 0x0C090401, 0x0D0A0502},
+    {kFourCCGRBG, kRowGR, kRowBG, 0x0E090601, 0x0D080500},
+    {kFourCCRGGB, kRowRG, kRowGB, 0x0D0A0502, 0x0C090401},
 };
 
 const BayerCode* FindCode(uint32_t fourcc) {
@@ -86,28 +93,29 @@ const BayerCode* FindCode(uint32_t fourcc) {
 void DemosaicRowOf(const BayerCode& code, const uint8_t* src, int stride, int y, int height,
                    uint8_t* dst, int width) {
   const uint8_t* row = src + static_cast<ptrdiff_t>(y) * stride;
+  const ptrdiff_t up = -static_cast<ptrdiff_t>(stride);
   if (y & 1) {
-    code.odd_row(row, -stride, dst, width);
+    code.odd_row(row, up, dst, width);
   } else if (y + 1 < height) {
     code.even_row(row, stride, dst, width);
   } else {
-    code.even_row(row, height > 1 ? -stride : 0, dst, width);
+    code.even_row(row, height > 1 ? up : 0, dst, width);
   }
 }
 
 }  // namespace
 
 void BayerRowBG(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<true, true>(src, partner_offset, dst_argb, width);
+  kRowBG(src, partner_offset, dst_argb, width);
 }
 void BayerRowRG(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<true, false>(src, partner_offset, dst_argb, width);
+  kRowRG(src, partner_offset, dst_argb, width);
 }
 void BayerRowGB(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<false, true>(src, partner_offset, dst_argb, width);
+  kRowGB(src, partner_offset, dst_argb, width);
 }
 void BayerRowGR(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<false, false>(src, partner_offset, dst_argb, width);
+  kRowGR(src, partner_offset, dst_argb, width);
 }
 
 // A missing plane was read or written through a null pointer: each
