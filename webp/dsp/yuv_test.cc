@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -186,6 +188,27 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
         ASSERT_EQ(a_bot, b_bot);
       }
     }
+  }
+}
+
+// The pixel writers take int samples; one outside 0..255 indexed the tables
+// out of range. Each is taken as its low byte. Rows run in a child, as the
+// reads past the tables tripped the address checker.
+TEST_F(YuvTest, WritersTakeTheLowByteOfEachSample) {
+  using Store = void (*)(int, int, int, uint8_t*);
+  const Store writers[] = {VP8StoreRGB,  VP8StoreBGR,      VP8StoreRGBA,  VP8StoreBGRA,
+                           VP8StoreARGB, VP8StoreRGBA4444, VP8StoreRGB565};
+  for (size_t i = 0; i < std::size(writers); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EXIT(
+        {
+          uint8_t a[4] = {};
+          uint8_t b[4] = {};
+          writers[i](81, 90, 240, a);
+          writers[i](81 + 256, 90 - 256, 240 + 1024, b);
+          std::exit(std::equal(a, a + 4, b) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 
