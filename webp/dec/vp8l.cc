@@ -324,8 +324,11 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
   VP8LBitReader* const br = &dec->br;
   VP8LMetadata* const hdr = &dec->hdr;
   const int mask = hdr->huffman_mask;
-  const int last = width * height;
-  int pos = 0, col = 0, row = 0;
+  // Pixel positions in the pointer's width: width x height overflowed an
+  // int for a plane of more than 2^31 bytes.
+  const ptrdiff_t last = static_cast<ptrdiff_t>(width) * height;
+  ptrdiff_t pos = 0;
+  int col = 0, row = 0;
   bool ok = true;
   const VP8LHuffmanGroup* htree_group = GetHtreeGroupForPos(hdr, col, row);
   while (!ReadPastEnd(br) && pos < last) {
