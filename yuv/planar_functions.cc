@@ -50,6 +50,7 @@ int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride)) return -1;
     height = -height;
     WalkUpward(src, src_stride, height);
   }
