@@ -1878,11 +1878,14 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
     int left, top, max;
     RECT want;
     bool maximised;
+    int width = 700, height = 500;
   } rows[] = {
       {"saved left of the screen", -300, 40, 0, {0, 40, 700, 540}, false},
       {"top beyond the work area", 30, 5000, 0, {30, 600, 730, 1100}, false},
       {"right of the work area", 2000, 0, 0, {900, 0, 1600, 500}, false},
       {"maximised", 10, 10, 1, {10, 10, 710, 510}, true},
+      // sizes at the end of their type: the far edges stay at the largest int
+      {"stored size at the end of its type", 30, 40, 0, {30, 40, INT32_MAX, INT32_MAX}, false, INT32_MAX, INT32_MAX},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -1890,8 +1893,8 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
       TSimpleConfig c;
       c.WriteInteger(u"c_standalone_left", r.left);
       c.WriteInteger(u"c_standalone_top", r.top);
-      c.WriteInteger(u"c_standalone_width", 700);
-      c.WriteInteger(u"c_standalone_height", 500);
+      c.WriteInteger(u"c_standalone_width", r.width);
+      c.WriteInteger(u"c_standalone_height", r.height);
       c.WriteInteger(u"c_standalone_max", r.max);
     }
     TPluginTestForm f(0, true);
