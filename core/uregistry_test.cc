@@ -62,10 +62,13 @@ TEST_F(RegPathTest, TempValuesAndExchangeCipher) {
   WriteTempValue(u"123-url", u"http://a");
   WriteTempValue(u"123-rootdir", u"C:\\r");
   WriteTempValue(u"456-url", u"http://b");
+  WriteTempValue(u"1234-url", u"http://c");  // another start whose mid begins with 123
   EXPECT_EQ(ReadTempValue(u"123-url", u""), u"http://a");
   DeleteTempValues(u"123");
   EXPECT_EQ(ReadTempValue(u"123-url", u"gone"), u"gone");
+  EXPECT_EQ(ReadTempValue(u"123-rootdir", u"gone"), u"gone");
   EXPECT_EQ(ReadTempValue(u"456-url", u""), u"http://b");
+  EXPECT_EQ(ReadTempValue(u"1234-url", u""), u"http://c");
   EXPECT_EQ(DecryptExchangeValue("%%% not base64"), u"");
   std::string enc = EncryptExchangeValue(u" a\u4e2d ");
   EXPECT_EQ(DecryptExchangeValue(enc), u"a\u4e2d");  // trimmed on the way back
