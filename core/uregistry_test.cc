@@ -82,6 +82,9 @@ TEST(Function2Test, EscapingAndSmallParsers) {
   EXPECT_EQ(UrlUnescape("tail%4", false), u"tail%4");  // cut-off escape: input unchanged
   EXPECT_EQ(HexToInt64("1fH"), 31);
   EXPECT_EQ(HexToInt64("1G"), 0);
+  EXPECT_EQ(HexToInt64("0000000000000000001f"), 31);  // leading zeros still fit
+  EXPECT_EQ(HexToInt64("FFFFFFFFFFFFFFFF"), -1);
+  EXPECT_EQ(HexToInt64("10000000000000001"), 0) << "17 digits do not fit";
   EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"-MID"), u"123");
   EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"123"), u"");
   EXPECT_EQ(ShellExecuteErrorText(2), u"The specified file was not found.");
