@@ -524,7 +524,8 @@ void TPluginTestForm::ToggleReplaceContextMenu() {
 void TPluginTestForm::ZoomClick(int tag) {
   Tfrmwb* page = CurrentPage();
   if (!page->wb1().Document()) return;
-  // The step is taken in 64 bits: a stored zoom at an int's end overflowed.
+  // A page starts at the stored c_zoomvalue, which may hold any 32-bit
+  // value: the step at the end of the type overflowed, so it is taken wide.
   int value = static_cast<int>(std::clamp<int64_t>(int64_t{page->ZoomPercent} + (tag == 0 ? 10 : -10), 20, 400));
   if (value > 90 && value < 110) value = 100;
   SetZoomLevel(value);
