@@ -523,12 +523,21 @@ ets_FloatRect eim_subRegion(const ets_FloatRect& frameA, const ets_FloatRect& re
                        static_cast<float>(frameA.vecMax.y + h * (static_cast<double>(relA.vecMax.y) - 1)));
 }
 
+// The frame's size and the corner sums in int64: a frame spanning more than
+// int32 or a corner pushed past it by a large fraction overflowed int32.
+// A corner beyond the int32 range stops at its end, as the truncated
+// terms do.
 ets_IntRect eim_subRegion(const ets_IntRect& frameA, const ets_FloatRect& relA) {
-  int32 w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
-  return ets_IntRect(frameA.vecMin.x + ebs_truncToInt32(static_cast<float>(w) * relA.vecMin.x),
-                     frameA.vecMin.y + ebs_truncToInt32(static_cast<float>(h) * relA.vecMin.y),
-                     frameA.vecMax.x + ebs_truncToInt32(w * (static_cast<double>(relA.vecMax.x) - 1)),
-                     frameA.vecMax.y + ebs_truncToInt32(h * (static_cast<double>(relA.vecMax.y) - 1)));
+  const int64 w = static_cast<int64>(frameA.vecMax.x) - frameA.vecMin.x;
+  const int64 h = static_cast<int64>(frameA.vecMax.y) - frameA.vecMin.y;
+  auto at = [](int32 cornerA, int32 termA) {
+    return static_cast<int32>(std::clamp<int64>(static_cast<int64>(cornerA) + termA, INT32_MIN, INT32_MAX));
+  };
+  const double fw = static_cast<double>(w), fh = static_cast<double>(h);
+  return ets_IntRect(at(frameA.vecMin.x, ebs_truncToInt32(static_cast<float>(w) * relA.vecMin.x)),
+                     at(frameA.vecMin.y, ebs_truncToInt32(static_cast<float>(h) * relA.vecMin.y)),
+                     at(frameA.vecMax.x, ebs_truncToInt32(fw * (static_cast<double>(relA.vecMax.x) - 1))),
+                     at(frameA.vecMax.y, ebs_truncToInt32(fh * (static_cast<double>(relA.vecMax.y) - 1))));
 }
 
 double eim_fitScale(const ets_FloatRect& aA, const ets_FloatRect& bA) {
@@ -568,5 +577,12 @@ void eim_gaussianKernel(ert_TmplArr<float>& kernelA, float sigmaA, float extentA
     sum += kernelA.data[i];
   }
   const float scale = 1 / sum;
-  for (int64 i = 0; i < n; ++i) kernelA.data[i] *= scale;
+  if (std::isfinite(scale)) {
+    for (int64 i = 0; i < n; ++i) kernelA.data[i] *= scale;
+    return;
+  }
+  // A sigma near the float limit leaves values (and their sum) so small
+  // that 1 / sum overflows: the kernel came back infinite. Divided in
+  // double for those inputs only.
+  for (int64 i = 0; i < n; ++i) kernelA.data[i] = static_cast<float>(kernelA.data[i] / static_cast<double>(sum));
 }

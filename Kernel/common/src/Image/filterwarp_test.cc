@@ -511,4 +511,31 @@ TEST_F(FilterWarpTest, RegionsOfInterest) {
   EXPECT_EQ(kernel.data[0], 1.0f);
 }
 
+// Integer sub-regions whose frame spans more than int32, or whose fractions
+// push a corner past it: the saturated terms are added in int64 and the
+// corners stop at the int32 ends (each row in a
+// child: unmended, the int32 sums overflowed). A sigma near the float limit
+// gives the one-tap kernel 1, not infinity.
+TEST_F(FilterWarpTest, RegionsAndKernelsAtTheEndsOfTheirTypes) {
+  const struct {
+    ets_IntRect frame;
+    float rel;
+    std::vector<int32> corners;
+  } rows[] = {
+      {ets_IntRect(INT32_MIN, 0, INT32_MAX, 10), 0, {INT32_MIN, 0, INT32_MAX, 10}},
+      {ets_IntRect(10, 10, 100, 100), 1e9f, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
+      {ets_IntRect(-10, -10, 100, 100), -1e9f, {INT32_MIN, INT32_MIN, INT32_MIN + 100, INT32_MIN + 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rel);
+    const float r = row.rel;
+    const ets_FloatRect rel = r == 0 ? ets_FloatRect(0, 0, 1, 1) : ets_FloatRect(r, r, r, r);
+    EXPECT_EXIT(exit(corners(eim_subRegion(row.frame, rel)) == row.corners ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+  ert_TmplArr<float> kernel;
+  eim_gaussianKernel(kernel, 3e38f, 0);
+  ASSERT_EQ(kernel.size(), 1);
+  EXPECT_EQ(kernel.data[0], 1.0f);
+}
+
 }  // namespace
