@@ -129,6 +129,11 @@ ets_Double3DVec eim_Camera::cameraCoord(const ets_Double2DVec&, double) const {
 ets_Double2DVec eim_Camera::imageCenter() const { return ets_Double2DVec(-projectionMatrix.xz, -projectionMatrix.yz); }
 
 double eim_Camera::horizontalVisualAngle() const {
+  // A stored matrix of image width 0 and focal length 0 gave atan( 0 / 0 ),
+  // a NaN angle from finite values: refused.
+  if (projectionMatrix.xz == 0 && projectionMatrix.xx == 0) {
+    throw ert_Error("double eim_Camera::horizontalVisualAngle() const: image width 0 and focal length 0 give no angle");
+  }
   return 2 * std::atan((-2 * projectionMatrix.xz) / (2 * projectionMatrix.xx));
 }
 

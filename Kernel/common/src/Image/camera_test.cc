@@ -57,9 +57,9 @@ TEST_F(CameraTest, ProjectsCameraPoints) {
             "not implemented yet");
 }
 
-// Finite cameras and points whose projection is infinite or NaN: refused
-// (unmended, a point at depth 0 came back as NaN or infinity after a
-// warning, the others without one), the matrix kept.
+// Finite cameras and points whose projection or angle is infinite or NaN:
+// refused (unmended, a point at depth 0 came back as NaN or infinity after
+// a warning, the others without one), the matrix kept.
 TEST_F(CameraTest, RefusesProjectionsBeyondTheDoubleRange) {
   const std::string coord = "ert_Error ets_Double2DVec eim_Camera::imageCoord( const ets_Double3DVec& camCoordVecA ) "
                             "const: ";
@@ -81,6 +81,13 @@ TEST_F(CameraTest, RefusesProjectionsBeyondTheDoubleRange) {
        matrix + "width 320 and angle 9.99989e-321 is beyond the double range"},
       {"width near the limit", [](eim_Camera& c) { c.computeProjectionMatrix(1e308, 240, 0.1); },
        matrix + "width 1e+308 and angle 0.1 is beyond the double range"},
+      {"angle of a stored width 0 and focal length 0",
+       [](eim_Camera& c) {
+         eim_Camera flat(c);
+         flat.projectionMatrix.xx = flat.projectionMatrix.xz = 0;
+         flat.horizontalVisualAngle();
+       },
+       "ert_Error double eim_Camera::horizontalVisualAngle() const: image width 0 and focal length 0 give no angle"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
