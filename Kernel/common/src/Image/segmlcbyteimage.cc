@@ -1227,8 +1227,8 @@ ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntR
   }
   // The halvings and the bilinear pass work on full chroma: this image
   // is sized with ratio and offsets 0, the work image brought to them.
-  resetLayout();
   if (sectionW == 0 || sectionH == 0 || widthA == 0 || heightA == 0) {
+    resetLayout();
     size(0, 0);
     return sectionA;
   }
@@ -1237,8 +1237,12 @@ ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntR
     workImagePtrE.create(eim_SEGM_LC_BYTE_IMAGE);
   }
   eim_SegmLCByteImage& w = work(sig);
+  // The section is taken before this image's layout changes: a subsampled
+  // image rescaled onto itself was read with ratio 0 over its smaller
+  // chroma plane, refused, and left with that inconsistent layout.
   w.copy(imageA, sectionA);
   w.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  resetLayout();
   // Only a subsampled source copies a section that misses it, as an empty
   // image; the copy refuses that section of any other source.
   if (w.size() == 0) {

@@ -823,4 +823,18 @@ TEST_F(SegmLCByteImageTest, RescalesThroughHalvingsAndABilinearPass) {
   EXPECT_EQ(errorOf([&] { out.rescale(big, -1, 1); }).rfind("ert_RangeError", 0), 0u);
 }
 
+// A subsampled image rescaled onto itself, smaller, the same size and
+// larger, gives what a rescale into another image gives (unmended, it was
+// read with its layout already reset, refused, and left inconsistent).
+TEST_F(SegmLCByteImageTest, RescalesASubsampledImageOntoItself) {
+  for (int32 size : {4, 8, 12}) {
+    SCOPED_TRACE(size);
+    eim_SegmLCByteImage self(8, 8, 1, false), other;
+    number(self);
+    other.rescale(self, size, size);
+    EXPECT_EQ(errorOf([&] { self.rescale(self, size, size); }), "(no error)");
+    EXPECT_TRUE(self == other);
+  }
+}
+
 }  // namespace
