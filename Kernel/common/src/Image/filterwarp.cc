@@ -478,6 +478,15 @@ void eim_filterWarp(eim_RGBByteImage& dstImageA, const eim_RGBByteImage& srcImag
   warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
 }
 
+namespace {
+
+bool finiteCorners(const ets_FloatRect& rectA) {
+  return std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.x) &&
+         std::isfinite(rectA.vecMax.y);
+}
+
+}  // namespace
+
 ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double expansionFactorA, bool squareA) {
   if (!(expansionFactorA >= 1)) {
     throw ert_Error("ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
@@ -490,8 +499,24 @@ ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double exp
     float side = w > h ? w : h;
     ets_Float2DVec centre((result.vecMin.x + result.vecMax.x) * 0.5f, (result.vecMin.y + result.vecMax.y) * 0.5f);
     result.set(centre, side, side);
+    if (std::isinf(side) && finiteCorners(boundingBoxA)) {
+      // A box wider than the float range: its side overflowed, and the
+      // infinite corners scaled about a NaN centre. Side and corners in
+      // double for those boxes only.
+      double ds = std::max(static_cast<double>(boundingBoxA.vecMax.x) - boundingBoxA.vecMin.x,
+                           static_cast<double>(boundingBoxA.vecMax.y) - boundingBoxA.vecMin.y);
+      result = ets_FloatRect(static_cast<float>(centre.x - 0.5 * ds), static_cast<float>(centre.y - 0.5 * ds),
+                             static_cast<float>(centre.x + 0.5 * ds), static_cast<float>(centre.y + 0.5 * ds));
+    }
   }
   result.scale(static_cast<float>(expansionFactorA));
+  // A finite box grown by a finite factor past the float range has no
+  // region to give: its corners came back infinite (or NaN).
+  if (std::isfinite(expansionFactorA) && finiteCorners(boundingBoxA) && !finiteCorners(result)) {
+    throw ert_Error("ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
+                    "bool squareA ): expansionFactorA = %lf takes the region beyond the float range",
+                    expansionFactorA);
+  }
   return result;
 }
 
@@ -518,6 +543,16 @@ ets_IntRect eim_regionOfInterest(const ets_IntRect& boundingBoxA, double expansi
 
 ets_FloatRect eim_subRegion(const ets_FloatRect& frameA, const ets_FloatRect& relA) {
   float w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
+  if ((std::isinf(w) || std::isinf(h)) && finiteCorners(frameA)) {
+    // A frame wider than the float range: its size overflowed and every
+    // corner came back NaN or infinite. In double for those frames only.
+    const double dw = static_cast<double>(frameA.vecMax.x) - frameA.vecMin.x;
+    const double dh = static_cast<double>(frameA.vecMax.y) - frameA.vecMin.y;
+    return ets_FloatRect(static_cast<float>(frameA.vecMin.x + dw * relA.vecMin.x),
+                         static_cast<float>(frameA.vecMin.y + dh * relA.vecMin.y),
+                         static_cast<float>(frameA.vecMax.x + dw * (static_cast<double>(relA.vecMax.x) - 1)),
+                         static_cast<float>(frameA.vecMax.y + dh * (static_cast<double>(relA.vecMax.y) - 1)));
+  }
   return ets_FloatRect(frameA.vecMin.x + w * relA.vecMin.x, frameA.vecMin.y + h * relA.vecMin.y,
                        static_cast<float>(frameA.vecMax.x + w * (static_cast<double>(relA.vecMax.x) - 1)),
                        static_cast<float>(frameA.vecMax.y + h * (static_cast<double>(relA.vecMax.y) - 1)));
@@ -544,6 +579,16 @@ double eim_fitScale(const ets_FloatRect& aA, const ets_FloatRect& bA) {
   if (aA.isEmpty()) return FLT_MAX;
   float aw = aA.vecMax.x - aA.vecMin.x, ah = aA.vecMax.y - aA.vecMin.y;
   float bw = bA.vecMax.x - bA.vecMin.x, bh = bA.vecMax.y - bA.vecMin.y;
+  if ((std::isinf(aw) || std::isinf(ah) || std::isinf(bw) || std::isinf(bh)) && finiteCorners(aA) &&
+      finiteCorners(bA)) {
+    // Rectangles wider than the float range: their sizes overflowed and
+    // the quotient of two of them was NaN. In double for those only.
+    const double daw = static_cast<double>(aA.vecMax.x) - aA.vecMin.x;
+    const double dah = static_cast<double>(aA.vecMax.y) - aA.vecMin.y;
+    const double dbw = static_cast<double>(bA.vecMax.x) - bA.vecMin.x;
+    const double dbh = static_cast<double>(bA.vecMax.y) - bA.vecMin.y;
+    return dbw - daw >= dbh - dah ? dbh / dah : dbw / daw;
+  }
   if (bw - aw >= bh - ah) return static_cast<double>(bh) / ah;
   return static_cast<double>(bw) / aw;
 }
