@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -417,6 +418,77 @@ TEST_F(Containers, ListOperations) {
   ASSERT_EQ(3, target.size());
   EXPECT_TRUE(target.ref(1).isNull());
   EXPECT_EQ(6, valueAt(target, 2));
+}
+
+// A container assigned from (or copying from) a collection that only one of
+// its own elements keeps alive: resizing or assigning that element would
+// delete the source while its elements are still to be read. Each row runs
+// in a child, where a read after the deletion ends it; each must take the
+// source's three objects.
+TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
+  // element 0 the only holder of source (a clone), element 1 filling the block
+  auto holding = [](const ebs_Object& sourceA) {
+    ebs_ObjectArr arr;
+    arr.pushBack(sourceA);
+    arr.pushBack(ebs_IntObj(9));
+    return arr;
+  };
+  auto holdsSource = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 3 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 2) == 3;
+  };
+  auto inner = [](ebs_ObjectArr& arrA) -> const ebs_ObjectCollection& {
+    return static_cast<const ebs_ObjectCollection&>(arrA.object(0));
+  };
+  const ebs_ObjectArr arr3 = intArr({1, 2, 3});
+  const ebs_ObjectList list3 = intList({1, 2, 3});
+  std::vector<fa_test::ChildRow> rows = {
+      {"array = its element", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr = static_cast<const ebs_ObjectArr&>(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array = its element's list", [&] {
+         ebs_ObjectArr arr = holding(list3);
+         arr = static_cast<const ebs_Object&>(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array copy", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copy(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array copyFrom, sharing", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copyFrom(inner(arr), 1);
+         return holdsSource(arr);
+       }},
+      {"array copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copyFrom(inner(arr), 0);
+         return holdsSource(arr);
+       }},
+      {"array select", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.select(inner(arr), fa_test::int32Arr({0, 1, 2}), 1);
+         return holdsSource(arr);
+       }},
+      {"array reorder", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.reorder(inner(arr), fa_test::int32Arr({0}), 1);
+         return holdsSource(arr);
+       }},
+      {"array subArr", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.subArr(inner(arr), 0, 3, 1);
+         return holdsSource(arr);
+       }},
+      {"array pushBackAll", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.pushBackAll(inner(arr));
+         return arr.size() == 5 && valueAt(arr, 2) == 1 && valueAt(arr, 4) == 3;
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
 }
 
 class ListFiles : public fa_test::ScratchDir {
