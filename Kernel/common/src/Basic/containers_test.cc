@@ -76,6 +76,20 @@ TEST(TmplList, CursorFollowsInsertAndRemove) {
   EXPECT_EQ(nullptr, other.current);
 }
 
+// A long list shrunk from its end by a shorter one (the shape of every
+// container's assignment and copy from a shorter source): each removal of the
+// last element wrapped the cursor to index 0, and walking back to the end
+// for the next one made the shrink quadratic, minutes at this length.
+TEST(TmplList, ShrinkingALongListWalksItOnce) {
+  ert_TmplList<int> list;
+  for (int i = 0; i < 300000; ++i) list.append(i);
+  ert_TmplList<int> shorter;
+  shorter.append(7);
+  list = shorter;
+  ASSERT_EQ(1, list.size());
+  EXPECT_EQ(7, list.element(0));
+}
+
 TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
   ebs_ObjectCollectionPtr collection;
   EXPECT_EQ("ert_Error ebs_Object* ebs_create( uint32 classIdA ): creation of class 'ebs_ObjectCollection' is "
@@ -439,6 +453,15 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
   auto inner = [](ebs_ObjectArr& arrA) -> const ebs_ObjectCollection& {
     return static_cast<const ebs_ObjectCollection&>(arrA.object(0));
   };
+  // a file list of in-memory elements: sourceA (a clone) and a second one
+  auto fileListHolding = [](const ebs_Object& sourceA) {
+    ebs_ObjectList elements;
+    elements.pushBack(sourceA);
+    elements.pushBack(sourceA);
+    elements.pushBack(ebs_IntObj(9));
+    elements.pushBack(ebs_IntObj(9));
+    return ebs_ObjectFList(elements);
+  };
   const ebs_ObjectArr arr3 = intArr({1, 2, 3});
   const ebs_ObjectList list3 = intList({1, 2, 3});
   std::vector<fa_test::ChildRow> rows = {
@@ -486,6 +509,30 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
          ebs_ObjectArr arr = holding(arr3);
          arr.pushBackAll(inner(arr));
          return arr.size() == 5 && valueAt(arr, 2) == 1 && valueAt(arr, 4) == 3;
+       }},
+      {"file list = its element", [&] {
+         ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
+         list = static_cast<const ebs_ObjectFList&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"file list = its element's list", [&] {
+         ebs_ObjectFList list = fileListHolding(list3);
+         list = static_cast<const ebs_Object&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"file list copy", [&] {
+         // three numbers copied into in place, the fourth element (the
+         // source's only holder) removed
+         ebs_ObjectList elements = intList({0, 0, 0});
+         elements.pushBack(ebs_ObjectFList(list3));
+         ebs_ObjectFList list(elements);
+         list.copy(list.object(3));
+         return holdsSource(list);
+       }},
+      {"file list copyFrom", [&] {
+         ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)));
+         return holdsSource(list);
        }},
   };
   fa_test::expectEachHoldsInChild(rows);
