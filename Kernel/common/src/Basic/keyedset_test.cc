@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,24 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
   }
   EXPECT_EQ("ert_Error int64 ebs_ObjectISet::toInt64( int64 idA ) const:\ncannot convert 'ebs_StringObj' to int64",
             errorOf([&] { set.toInt64(9); }));
+  // Finite values the target cannot hold are refused: rounded, each gave an
+  // infinity.
+  struct Beyond {
+    const char* name;
+    std::function<void()> read;
+    const char* error;
+  } beyond[] = {
+      {"double 1e300 as float", [&] { set.set(9, ebs_DoubleObj(1e300)); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_DoubleObj' to float"},
+      {"text 1e39 as float", [&] { set.set(9, ebs_StringObj(ebs_String("1e39"))); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_StringObj' to float"},
+      {"text -1e400 as double", [&] { set.set(9, ebs_StringObj(ebs_String("-1e400"))); set.toDouble(9); },
+       "double ebs_ObjectISet::toDouble( int64 idA ) const:\ncannot convert 'ebs_StringObj' to double"},
+  };
+  for (const Beyond& row : beyond) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(std::string("ert_Error ") + row.error, errorOf(row.read));
+  }
   EXPECT_EQ("ert_Error const ebs_String& ebs_ObjectISet::toString( int64 idA ) const:\ncannot convert 'ebs_Int64Obj' "
             "to const ebs_String&",
             errorOf([&] { set.toString(3); }));
