@@ -116,11 +116,13 @@ esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )";
   esm_InStream::Nesting nesting(inA);
   ebs_ClassId cid = ebs_ClassId::peek(inA);
   if (ebs_readsFileNames(inA, cid)) {
     ebs_StringList names;
     names.readLines(inA);
+    for (int32 i = 0; i < names.size(); ++i) ebs_checkReadName(inA, names.element(i), sig);
     operator=(names);
     return inA;
   }
@@ -136,7 +138,7 @@ esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
   }
   free();
   ebs_Object::read(inA);
-  ebs_readListForm(inA, *this, listE, false, "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )");
+  ebs_readListForm(inA, *this, listE, false, sig);
   return inA;
 }
 
