@@ -462,6 +462,14 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
     elements.pushBack(ebs_IntObj(9));
     return ebs_ObjectFList(elements);
   };
+  auto listHolding = [](const ebs_Object& sourceA) {
+    ebs_ObjectList list;
+    list.pushBack(sourceA);
+    list.pushBack(ebs_IntObj(9));
+    return list;
+  };
+  ebs_ObjectSet idSet3;  // ids 0 to 2, so that the id is the position
+  for (int32 id = 0; id < 3; ++id) idSet3.add(id, ebs_IntObj(id + 1));
   const ebs_ObjectArr arr3 = intArr({1, 2, 3});
   const ebs_ObjectList list3 = intList({1, 2, 3});
   std::vector<fa_test::ChildRow> rows = {
@@ -509,6 +517,43 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
          ebs_ObjectArr arr = holding(arr3);
          arr.pushBackAll(inner(arr));
          return arr.size() == 5 && valueAt(arr, 2) == 1 && valueAt(arr, 4) == 3;
+       }},
+      {"list = its element", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list = static_cast<const ebs_ObjectList&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"list copyFrom", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), 1);
+         return holdsSource(list);
+       }},
+      {"list copyFrom by index", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), fa_test::int32Arr({0, 1, 2}), 1);
+         return holdsSource(list);
+       }},
+      {"list copyFrom a range", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), 0, 3, 1);
+         return holdsSource(list);
+       }},
+      {"list reorder", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.reorder(static_cast<const ebs_ObjectCollection&>(list.object(0)), fa_test::int32Arr({0}), 1);
+         return holdsSource(list);
+       }},
+      {"id set = its element", [&] {
+         ebs_ObjectSet set;
+         set.add(0, idSet3);
+         set = static_cast<const ebs_ObjectSet&>(set.object(0));
+         return holdsSource(set);
+       }},
+      {"id set shareFrom", [&] {
+         ebs_ObjectSet set;
+         set.add(0, idSet3);
+         set.shareFrom(static_cast<const ebs_ObjectSet&>(set.object(0)));
+         return holdsSource(set);
        }},
       {"file list = its element", [&] {
          ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
