@@ -673,6 +673,16 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
   EXPECT_EQ(ert_String("ert_RangeError ebs_ObjectFRef& ebs_ObjectFList::ref( int32 indexA ):\nindexA = 3 is out of range "
                        "[0, 3)"),
             ert_String(errorOf([&] { list.unload(3, true); }).c_str()));
+  // Unloading reaches a file list inside an id set, whose int32 operations
+  // take ids: the set's ids are walked, not its positions.
+  ebs_ObjectSet byId;
+  byId.add(5, list);
+  ebs_ObjectArr holder;
+  holder.pushBack(byId);
+  ebs_ObjectFList& inner = static_cast<ebs_ObjectFList&>(static_cast<ebs_ObjectSet&>(holder.object(0)).object(5));
+  EXPECT_EQ(5, valueAt(inner, 0));
+  EXPECT_EQ("(no error)", errorOf([&] { holder.unload(true); }));
+  EXPECT_FALSE(inner.ref(0).ptr().loaded());
   list.set(0, ebs_IntObj(6));
   EXPECT_EQ(6, valueAt(list, 0));
 
