@@ -434,6 +434,38 @@ TEST_F(Containers, ListOperations) {
   EXPECT_EQ(6, valueAt(target, 2));
 }
 
+// The copies of every element of another collection from an id set, whose
+// int32 element operations take ids: walked by position they raised "id '0'
+// is not contained" unless the ids were 0 to size() - 1.
+TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
+  ebs_ObjectSet set;
+  set.add(5, ebs_IntObj(1));
+  set.add(7, ebs_IntObj(2));
+  auto holds12 = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 2 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 1) == 2;
+  };
+  struct Row {
+    const char* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"array copyFrom", [&] { return holds12(ebs_ObjectArr().copyFrom(set, 1)); }},
+      {"array from a collection", [&] { return holds12(ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set))); }},
+      {"array pushBackAll", [&] { return holds12(ebs_ObjectArr().pushBackAll(set)); }},
+      {"list copyFrom", [&] { return holds12(ebs_ObjectList().copyFrom(set, 0)); }},
+      {"file list copyFrom", [&] {
+         ebs_ObjectFList list;
+         list.copyFrom(set);
+         return holds12(list);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool holds = false;
+    EXPECT_EQ("(no error)", errorOf([&] { holds = row.holds(); }));
+    EXPECT_TRUE(holds);
+  }
+}
+
 // A container assigned from (or copying from) a collection that only one of
 // its own elements keeps alive: resizing or assigning that element would
 // delete the source while its elements are still to be read. Each row runs

@@ -201,7 +201,9 @@ ebs_ObjectArr& ebs_ObjectArr::copyFrom(const ebs_ObjectCollection& collectionA, 
   ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   size(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(i), modeA);
+  for (int32 i = 0; i < n; ++i) {
+    ebs_takeObject(data[i], collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
+  }
   return *this;
 }
 
@@ -324,10 +326,11 @@ ebs_ObjectArr& ebs_ObjectArr::pushBackAll(const ebs_ObjectCollection& collection
   ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   const int32 n = collectionA.size();
   for (int32 i = 0; i < n; ++i) {
-    if (collectionA.objectPtr(i).isNull()) {
+    const int32 at = ebs_elementAddress(collectionA, i);
+    if (collectionA.objectPtr(at).isNull()) {
       grow();
     } else {
-      pushBack(collectionA.object(i));
+      pushBack(collectionA.object(at));
     }
   }
   return *this;

@@ -186,7 +186,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   while (size() < collectionA.size()) listE.append();
   for (int32 i = 0; i < size(); ++i) {
     ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(collectionA.objectPtr(i));
+    to.share(collectionA.objectPtr(ebs_elementAddress(collectionA, i)));
     to.setFileName(nullptr);
   }
 }

@@ -243,7 +243,9 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   resize(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(i), modeA);
+  for (int32 i = 0; i < n; ++i) {
+    ebs_takeObject(listE.element(i), collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
+  }
   return *this;
 }
 
