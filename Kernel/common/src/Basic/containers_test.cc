@@ -79,10 +79,10 @@ TEST(TmplList, CursorFollowsInsertAndRemove) {
 // A long list shrunk from its end by a shorter one (the shape of every
 // container's assignment and copy from a shorter source): each removal of the
 // last element wrapped the cursor to index 0, and walking back to the end
-// for the next one made the shrink quadratic, minutes at this length.
+// for the next one made the shrink quadratic: 5 * 10^11 steps at this length.
 TEST(TmplList, ShrinkingALongListWalksItOnce) {
   ert_TmplList<int> list;
-  for (int i = 0; i < 300000; ++i) list.append(i);
+  for (int i = 0; i < 1000000; ++i) list.append(i);
   ert_TmplList<int> shorter;
   shorter.append(7);
   list = shorter;
