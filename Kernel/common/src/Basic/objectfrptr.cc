@@ -21,6 +21,12 @@ bool ebs_hasAnyOf(const ert_String& textA, const char* charsA) {
   return false;
 }
 
+void ebs_checkReadName(esm_InStream& inA, const ert_String& nameA, const char* sigA) {
+  if (nameA.length > 0 && memchr(nameA.data, 0, static_cast<size_t>(nameA.length)) != nullptr) {
+    inA.parseError("%s: the file name '%s' holds a zero byte", sigA, nameA.cStr());
+  }
+}
+
 bool ebs_isCurrentDirName(const char* nameA) {
   return nameA != nullptr && nameA[0] == '.' && (nameA[1] == '/' || nameA[1] == '\\');
 }

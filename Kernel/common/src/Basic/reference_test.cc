@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/test_util.h"
@@ -365,6 +366,39 @@ TEST_F(FileReferences, PointerReadForms) {
   EXPECT_EQ("a.dat\n", bytesOf(out));
   ebs_ObjectFRPtr bad("a\nb");
   EXPECT_NE("(no error)", errorOf([&] { bad.writeFileName(out); }));
+}
+
+// File names read from a stream that cannot be the names they were written
+// as: a binary pointer name cut before its line feed, and any read name that
+// holds a zero byte (opened, it was cut there). Each was read without an
+// error as another file; each is now the stream's parse error.
+TEST_F(FileReferences, NamesCutOrHoldingAZeroAreRefused) {
+  using namespace std::string_literals;
+  auto pointer = [](esm_InStream& inA) { ebs_ObjectFRPtr ptr(inA); };
+  auto reference = [](esm_InStream& inA) { ebs_ObjectFRef().read(inA); };
+  auto fileList = [](esm_InStream& inA) { ebs_ObjectFList().read(inA); };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::function<void(esm_InStream&)> read;
+    const char* error;
+  } rows[] = {
+      {"binary pointer name cut", "\0a.b"s, esm_IO_BINARY, pointer, "expected '\n'"},
+      {"binary pointer name", "\0a\0b\n"s, esm_IO_BINARY, pointer, "holds a zero byte"},
+      {"text pointer name", "file = a\0b\n"s, esm_IO_ASCII, pointer, "holds a zero byte"},
+      {"bare quoted name", "\"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"reference name", "ebs_ObjectFRef to \"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"list load name", "ebs_ObjectFList load \"a\0b\""s, esm_IO_ASCII, fileList,
+       "holds a zero byte"},
+      {"plain list of names", "a.dat\nb\0c\n"s, esm_IO_ASCII, fileList, "holds a zero byte"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    const std::string error = errorOf([&] { row.read(in); });
+    EXPECT_TRUE(fa_test::contains(error, row.error)) << error;
+  }
 }
 
 }  // namespace
