@@ -18,6 +18,27 @@ namespace {
 // The profiler's report is tagged with this file name.
 constexpr char kPluginFile[] = "effects/plugin/plugin";
 
+// The reader stops at the end of the root value and takes whatever follows
+// as gone: only white space and comments, which it takes between values
+// too, may follow it.
+bool OnlySpaceAndCommentsFrom(const std::string& text, size_t at) {
+  while (at < text.size()) {
+    if (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n') {
+      ++at;
+    } else if (text.compare(at, 2, "//") == 0) {
+      at = text.find_first_of("\r\n", at);
+      if (at == std::string::npos) return true;
+    } else if (text.compare(at, 2, "/*") == 0) {
+      const size_t end = text.find("*/", at + 2);
+      if (end == std::string::npos) return false;
+      at = end + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 EffectsPluginInstance::EffectsPluginInstance(PP_Instance instance)
@@ -85,6 +106,11 @@ void EffectsPluginInstance::HandleMessage(const pp::Var& var) {
   try {
     Json::Reader reader;
     parsed = reader.parse(text, root, false);
+    // Text after the object ("{...}x", a second object, a zero byte) made
+    // the message no JSON, yet the object was acted on and the rest dropped.
+    if (parsed && root.isObject()) {
+      parsed = OnlySpaceAndCommentsFrom(text, static_cast<size_t>(root.getOffsetLimit()));
+    }
   } catch (const std::exception&) {
     // The reader throws past its nesting limit: as unparsable as any text.
     parsed = false;

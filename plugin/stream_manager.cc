@@ -1,6 +1,7 @@
 #include "plugin/stream_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -64,8 +65,12 @@ bool UrlStream::Start() {
   (void)info.SetProperty(PP_URLREQUESTPROPERTY_METHOD, pp::Var(request_.verb));
   (void)info.SetProperty(PP_URLREQUESTPROPERTY_HEADERS, pp::Var(request_.headers));
   (void)info.SetProperty(PP_URLREQUESTPROPERTY_ALLOWCROSSORIGINREQUESTS, pp::Var(true));
-  if (!request_.body.empty()) {
-    (void)info.AppendDataToBody(request_.body.data(), static_cast<uint32_t>(request_.body.size()));
+  // The platform takes 32-bit lengths: a body of 4 GiB or more goes in
+  // pieces, where one call would have sent only its length's low 32 bits.
+  for (size_t at = 0; at < request_.body.size();) {
+    const size_t piece = std::min<size_t>(request_.body.size() - at, UINT32_MAX);
+    (void)info.AppendDataToBody(request_.body.data() + at, static_cast<uint32_t>(piece));
+    at += piece;
   }
   loader_ = pp::URLLoader(pp::InstanceHandle(instance_));
   if (pp::URLLoaderTrusted::IsAvailable()) (void)pp::URLLoaderTrusted::GrantUniversalAccess(&loader_);

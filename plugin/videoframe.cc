@@ -1,6 +1,7 @@
 #include "plugin/videoframe.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <json/json.h>
 
@@ -17,16 +18,19 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
   const int height = std::max(0, data.size().height());
   image->Create(width, height);
   // Only a buffer that really took the frame's size is filled; a refused
-  // size keeps whatever the image held.
+  // size keeps the image's own size (cleared below).
   const bool sized = image->initialized() && image->width() == width && image->height() == height &&
                      data.data() != nullptr;
   const uint8_t* src = static_cast<const uint8_t*>(data.data());
+  bool filled = false;
   switch (data.format()) {
     case 0:
       if (sized) (void)yuv::BGRAToARGB(src, data.stride(), image->data(), width * 4, width, height);
+      filled = sized;
       break;
     case 1:
       if (sized) (void)yuv::RGBAToARGB(src, data.stride(), image->data(), width * 4, width, height);
+      filled = sized;
       break;
     default: {
       LOG(LS_ERROR) << "Unknown Pepper frame format: " << data.format();
@@ -35,6 +39,13 @@ void VideoFrame::CopyToEffectImage(EffectImage* image) {
       instance_->PostJsonMessage("error", error);
       break;
     }
+  }
+  // The pool's images serve every stream: one this frame could not fill held
+  // an earlier frame's picture (another stream's too) or a new buffer's
+  // never-set bytes, and the chain's result went out as this frame's. It
+  // holds zeros instead, at the size it has.
+  if (!filled && image->initialized()) {
+    std::memset(image->data(), 0, static_cast<size_t>(image->padded_count()) * 4);
   }
   image->set_alpha_state(ALPHA_PREMULTIPLIED);
   base::Profiler::Instance()->StopEvent("CopyToEffectImage");

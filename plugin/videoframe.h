@@ -3,7 +3,8 @@
 // are copied with a byte reversal, format 1 frames with a byte rotation; both
 // give the effect image's B, G, R, A. Writing back always yields a format 0
 // frame of the image's size (a new image data when the frame's does not
-// fit). Unknown formats are reported to the page ("unknown_frame_format").
+// fit). Unknown formats are reported to the page ("unknown_frame_format"),
+// and an image that a frame could not fill is cleared to zeros.
 #ifndef PLUGIN_VIDEOFRAME_H_
 #define PLUGIN_VIDEOFRAME_H_
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,10 @@ TEST(PitchShifter, FramesAreProcessedOncePerHopAfterTheFirstFullFrame) {
   EXPECT_FALSE(shifter.GetOutput(out.data(), 97));
   EXPECT_EQ(shifter.queued_output(), 96u);
   EXPECT_EQ(out[0], 7.0f);
+  // No buffer to move them into: refused and nothing taken (it wrote
+  // through the null pointer).
+  EXPECT_FALSE(shifter.GetOutput(nullptr, 96));
+  EXPECT_EQ(shifter.queued_output(), 96u);
   EXPECT_TRUE(shifter.GetOutput(out.data(), 96));
   EXPECT_EQ(shifter.queued_output(), 0u);
   EXPECT_TRUE(shifter.GetOutput(out.data(), 0));
@@ -86,14 +91,18 @@ TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
   for (float v : out) ASSERT_EQ(v, 0.0f);
 
   TestLog log;
+  // 2^30 and 2^31 / 2 samples: twice the frame size overflows int32 (and
+  // the arrays would take gigabytes); the largest accepted frame is 2^16.
   for (auto geometry : {std::pair{100, 4}, std::pair{0, 1}, std::pair{-4, 1}, std::pair{128, 0},
-                        std::pair{64, 65}}) {
+                        std::pair{64, 65}, std::pair{1 << 30, 4}, std::pair{1 << 17, 1 << 17}}) {
     PitchShifter odd(16000, geometry.first, geometry.second);
     EXPECT_EQ(odd.frame_size(), 128);
     EXPECT_EQ(odd.step(), 32);
   }
-  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 5);
+  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 7);
   // The smallest powers of two work: one bin (or none), a hop of the frame.
+  // A frame of one sample has no bin at all: its output is silence, not the
+  // NaN of an overlap-add gain of 1 / 0.
   for (int n : {1, 2, 4}) {
     PitchShifter small(16000, n, n);
     EXPECT_EQ(small.frame_size(), n);
@@ -101,8 +110,48 @@ TEST(PitchShifter, EmptyFactorsSilenceAndBadGeometryFallsBack) {
     std::vector<float> tiny = Sine(64, 440, 16000, 0.5);
     small.AddInput(tiny.data(), 64);
     EXPECT_EQ(small.queued_output(), size_t(64 - n + 1)) << n;
+    std::vector<float> out(64 - n + 1);
+    ASSERT_TRUE(small.GetOutput(out.data(), int(out.size())));
+    for (float v : out) ASSERT_TRUE(std::isfinite(v)) << n;
   }
-  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 5);
+  EXPECT_EQ(log.Count("Invalid pitch shifter frame size"), 7);
+}
+
+// The transform refuses sizes that are no power of two, or whose 2n floats
+// overflow int32: the butterflies of 3 values reached float 6 of 6, and the
+// stage count of 0 or fewer values was the conversion of an infinite or NaN
+// logarithm. The buffer is left as it was, and no buffer is not written.
+TEST(PitchShifter, FftLeavesBuffersOfBadSizesAlone) {
+  for (int32_t n : {3, 6, 0, -4, INT32_MIN, 1 << 30}) {
+    SCOPED_TRACE(n);
+    std::vector<float> buffer(12);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = float(i + 1);
+    const std::vector<float> before = buffer;
+    PitchShifter::Fft(buffer.data(), n, -1);
+    EXPECT_EQ(buffer, before);
+  }
+  PitchShifter::Fft(nullptr, 4, 1);  // no buffer: nothing is written
+}
+
+// A rate of 0 makes the frequency per bin 0: its synthesis phases were
+// 0 / 0, NaN, and the running phases kept the NaN for good, also after a
+// usable rate came back. Such frames hold their bins' phase advance.
+TEST(PitchShifter, ARateOfZeroGivesFiniteOutputAndLeavesNoNaNBehind) {
+  const std::vector<float> in = Sine(640, 700, 16000, 0.5);
+  std::vector<float> out(512);
+  PitchShifter zero(0);
+  zero.SetShiftAmounts({0.0f, 0.5f});
+  zero.AddInput(in.data(), int(in.size()));
+  ASSERT_TRUE(zero.GetOutput(out.data(), int(out.size())));
+  int bad = 0;
+  for (float v : out) bad += !std::isfinite(v);
+  EXPECT_EQ(0, bad);
+  zero.SetSampleRate(16000);
+  zero.AddInput(in.data(), int(in.size()));
+  ASSERT_TRUE(zero.GetOutput(out.data(), int(out.size())));
+  bad = 0;
+  for (float v : out) bad += !std::isfinite(v);
+  EXPECT_EQ(0, bad);
 }
 
 TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {
@@ -142,6 +191,36 @@ TEST(PitchShifter, VoicesBeyondTheTopBinAndNaNFactorsAreDropped) {
   bad[7] = float(INFINITY);
   shifter.AddInput(bad.data(), int(bad.size()));
   EXPECT_EQ(shifter.queued_output(), 160u);
+}
+
+// Samples far beyond +-1 overflowed the float transform and every output
+// sample came out NaN; such frames now give the output of the same voice at
+// level 1 scaled up, and a finite one where that passes the float range.
+TEST(PitchShifter, FiniteSamplesFarBeyondOneGiveTheScaledOutput) {
+  auto shifted = [](float amplitude) {
+    PitchShifter shifter(16000);
+    shifter.SetShiftAmounts({0.0f, 0.5f});
+    std::vector<float> in = Sine(640, 700, 16000, 1.0);
+    for (float& v : in) v *= amplitude;
+    shifter.AddInput(in.data(), int(in.size()));
+    std::vector<float> out(512);
+    EXPECT_TRUE(shifter.GetOutput(out.data(), int(out.size())));
+    return out;
+  };
+  const std::vector<float> unit = shifted(1.0f);
+  float unit_peak = 0.0f;
+  for (float v : unit) unit_peak = std::max(unit_peak, std::fabs(v));
+  for (float amplitude : {1e18f, 1e30f, 1e36f, 2e38f, FLT_MAX}) {
+    SCOPED_TRACE(amplitude);
+    const std::vector<float> out = shifted(amplitude);
+    const bool within = double{unit_peak} * amplitude < FLT_MAX;
+    int off = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      const double error = std::fabs(out[i] - double{unit[i]} * amplitude);
+      off += within ? !(error <= 1e-3 * unit_peak * amplitude) : !std::isfinite(out[i]);
+    }
+    EXPECT_EQ(0, off);
+  }
 }
 
 VoiceFrame Frame(std::vector<int16_t>* samples, int per_channel, int rate, bool stereo) {

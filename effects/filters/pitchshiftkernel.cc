@@ -1,6 +1,7 @@
 #include "effects/filters/pitchshiftkernel.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/logging.h"
@@ -13,6 +14,13 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDefaultFrameSize = 128;
 constexpr int32_t kDefaultOversampling = 4;
+// 1.4 s at 48 kHz, far above any frame a phase vocoder uses. Past it the
+// per-frame arrays (7.5 floats a sample) would take gigabytes, and from 2^30
+// on twice the frame size overflows int32.
+constexpr int32_t kMaxFrameSize = 1 << 16;
+// A frame whose peak times its size stays below 2^60 keeps the transforms'
+// squares and sums far inside the float range.
+constexpr int kSafeExponent = 60;
 constexpr size_t kMaxShiftAmounts = 10;
 constexpr float kMaxShiftAmount = 5.0f;
 
@@ -27,7 +35,7 @@ PitchShifter::PitchShifter(int32_t sample_rate, int32_t frame_size, int32_t over
   // A hop of 0 would never consume input, and an oversampling of 0 divides
   // by zero; a size that is not a power of two makes the transform's bit
   // reversal swap past the buffer.
-  if (!IsPowerOfTwo(frame_size) || oversampling < 1 ||
+  if (!IsPowerOfTwo(frame_size) || frame_size > kMaxFrameSize || oversampling < 1 ||
       oversampling > frame_size) {
     LOG(LS_ERROR) << "Invalid pitch shifter frame size " << frame_size << " or oversampling "
                   << oversampling << "; using " << kDefaultFrameSize << " and "
@@ -80,6 +88,8 @@ void PitchShifter::AddInput(const float* samples, int32_t count) {
 
 bool PitchShifter::GetOutput(float* out, int32_t count) {
   if (count <= 0) return true;
+  // Nowhere to move the samples: refused, as too few would be.
+  if (out == nullptr) return false;
   if (output_.size() < static_cast<size_t>(count)) return false;
   std::copy_n(output_.begin(), count, out);
   output_.erase(output_.begin(), output_.begin() + count);
@@ -92,9 +102,26 @@ void PitchShifter::ProcessFrames() {
   const float c1 = 0.15915494f * static_cast<float>(oversampling_);
   const float c2 = 6.2831855f / static_cast<float>(oversampling_);
   while (input_.size() >= static_cast<size_t>(n)) {
+    // Samples far beyond the range of about +-1 overflowed the float
+    // transform: from about 1e17 at 128 samples a frame every output sample
+    // came out NaN. Such a frame goes through at 2^-shift of its level (a
+    // power of two, exact) and its synthesis is added back at 2^shift.
+    // Every other frame has shift 0 and keeps its bits; a NaN or infinite
+    // sample leaves the frame as it is.
+    float peak = 0.0f;
+    for (auto it = input_.begin(); it != input_.begin() + n; ++it) {
+      peak = std::max(peak, std::fabs(*it));
+    }
+    int shift = 0;
+    if (std::isfinite(peak)) {
+      int exponent = 0;
+      (void)std::frexp(double{peak} * n, &exponent);
+      shift = std::max(0, exponent - kSafeExponent);
+    }
+    const float scale = std::ldexp(1.0f, -shift);
     auto in = input_.begin();
     for (int32_t k = 0; k < n; ++k, ++in) {
-      work_[2 * k] = *in * window_[k];
+      work_[2 * k] = *in * scale * window_[k];
       work_[2 * k + 1] = 0.0f;
     }
     Fft(work_.data(), n, -1);
@@ -137,7 +164,7 @@ void PitchShifter::ProcessFrames() {
         const float m = synthesis_magnitude_[t];
         const float a = analysis_magnitude_[k];
         const float candidate = s * analysis_frequency_[k];
-        if (m < 1e-5f) {
+        if (m < 1e-5f * scale) {
           synthesis_frequency_[t] = candidate;
         } else {
           // The magnitude-weighted mean of what the bin holds and the newcomer.
@@ -150,9 +177,13 @@ void PitchShifter::ProcessFrames() {
 
     for (int32_t k = 0; k < half; ++k) {
       const float kf = static_cast<float>(k);
-      summed_phase_[k] =
-          (kf * expected_phase_advance_ + summed_phase_[k]) +
-          ((synthesis_frequency_[k] - kf * frequency_per_bin_) / frequency_per_bin_) * c2;
+      // At a rate of 0 every frequency is 0 and the deviation 0 / 0: the
+      // running phase would stay NaN for good. It holds the bin's advance.
+      const float deviation =
+          frequency_per_bin_ == 0.0f
+              ? 0.0f
+              : ((synthesis_frequency_[k] - kf * frequency_per_bin_) / frequency_per_bin_) * c2;
+      summed_phase_[k] = (kf * expected_phase_advance_ + summed_phase_[k]) + deviation;
       // Kept within one turn: the running sum would otherwise grow by about
       // k * step * 2pi / N every frame and lose the float precision of its
       // fraction within seconds (the cosine and sine below are periodic).
@@ -163,9 +194,19 @@ void PitchShifter::ProcessFrames() {
     std::fill(work_.begin() + 2 * half, work_.end(), 0.0f);
     Fft(work_.data(), n, 1);
 
-    const float g = static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
+    // A frame of one sample has no bin (half is 0) and synthesises silence;
+    // 1 / 0 would make it NaN.
+    const float g =
+        half == 0 ? 0.0f : static_cast<float>(1.0 / static_cast<float>(half * oversampling_));
     for (int32_t k = 0; k < n; ++k) {
-      accumulator_[k] += (2.0f * work_[2 * k]) * g * window_[k];
+      const float part = (2.0f * work_[2 * k]) * g * window_[k];
+      if (shift == 0) {
+        accumulator_[k] += part;
+      } else {
+        // Back at its level, saturated where that passes the float range.
+        const double sum = double{accumulator_[k]} + std::ldexp(double{part}, shift);
+        accumulator_[k] = static_cast<float>(std::clamp(sum, -double{FLT_MAX}, double{FLT_MAX}));
+      }
     }
     for (int32_t k = 0; k < step_; ++k) {
       input_.pop_front();
@@ -177,6 +218,10 @@ void PitchShifter::ProcessFrames() {
 }
 
 void PitchShifter::Fft(float* buffer, int32_t n, int32_t sign) {
+  // The butterflies of a size that is no power of two reach past its 2n
+  // floats, the stage count of n <= 0 converts an infinite or NaN logarithm,
+  // and 2n must fit int32: such a buffer is left alone, as is no buffer.
+  if (buffer == nullptr || !IsPowerOfTwo(n) || n > INT32_MAX / 2) return;
   const int32_t size = 2 * n;
   for (int32_t i = 2; i < size - 2; i += 2) {
     int32_t j = 0;
@@ -251,8 +296,7 @@ void PitchShiftKernel::ProcessVoice(uint32_t /*frame_number*/, VoiceFrame* frame
     LOG(LS_ERROR) << "Null audio frame in ProcessVoice().";
     return;
   }
-  // A rate of 0 makes the frequency per bin 0, and the synthesis phases,
-  // which the shifter keeps for its whole life, NaN from then on. A negative
+  // A rate of 0 is no rate: the frame is logged and left alone. A negative
   // rate cancels out of the phase arithmetic like any other.
   if (!IsUsableVoiceFrame(*frame, /*negative_rate_ok=*/true)) return;
   if (frame->sample_rate != shifter_.sample_rate()) {

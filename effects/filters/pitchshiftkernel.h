@@ -32,8 +32,9 @@ class PitchShifter {
  public:
   // Frame size 128, oversampling 4.
   explicit PitchShifter(int32_t sample_rate);
-  // A frame size that is not a power of two, or an oversampling
-  // outside 1 ... frame size, is logged and replaced by 128 and 4.
+  // A frame size that is not a power of two or is above 2^16, or an
+  // oversampling outside 1 ... frame size, is logged and replaced by 128
+  // and 4.
   PitchShifter(int32_t sample_rate, int32_t frame_size, int32_t oversampling);
   PitchShifter(const PitchShifter&) = delete;
   PitchShifter& operator=(const PitchShifter&) = delete;
@@ -46,11 +47,14 @@ class PitchShifter {
   // Factors 2^amount, in order; an empty list silences the output.
   void SetShiftAmounts(const std::vector<float>& amounts);
   void AddInput(const float* samples, int32_t count);
-  // False (nothing taken) when fewer than `count` samples are ready.
+  // False (nothing taken) when fewer than `count` samples are ready, or
+  // `out` is null.
   [[nodiscard]] bool GetOutput(float* out, int32_t count);
 
   // In-place radix-2 transform of n complex values (2n floats, real and
   // imaginary interleaved), unnormalised; sign -1 forward, +1 inverse.
+  // An n that is no power of two, or 2^30 or more, leaves the buffer alone;
+  // a null buffer is left alone too.
   static void Fft(float* buffer, int32_t n, int32_t sign);
 
   int32_t sample_rate() const { return sample_rate_; }

@@ -110,6 +110,16 @@ TEST_F(PageSession, EveryProtocolErrorFollowsItsLogLine) {
       {"{", "JSON parse failure: {", R"({"message_type":"error","error_type":"message_parse"})"},
       {"[1]", "JSON parse failure: [1]", R"({"message_type":"error","error_type":"message_parse"})"},
       {deep, "JSON parse failure: ", R"({"message_type":"error","error_type":"message_parse"})"},
+      // Text after the object made the message no JSON, yet the object was
+      // acted on (a register, here a reply) and the rest dropped unseen.
+      {R"({"message_type":"get_info"}x)", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      {R"({"message_type":"get_info"}{"message_type":"get_info"})", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      {std::string(R"({"message_type":"get_info"})") + '\0' + "x", "JSON parse failure: {",
+       R"({"message_type":"error","error_type":"message_parse"})"},
+      // White space and comments stay as welcome there as elsewhere.
+      {"{\"message_type\":\"get_info\"} // c\r\n /* d */ \t", "", R"({"message_type":"info","version":11})"},
       {R"({"a":1})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
       {R"({"message_type":[1]})", "Message missing 'message_type'", R"({"message_type":"error","error_type":"no_message_type"})"},
       {R"({"message_type":5})", "", R"({"message_type":"error","error_type":"unknown_message_type"})"},
@@ -358,6 +368,41 @@ TEST_F(PageSession, VideoFrameCopiesBothFormatsAndWritesBackFormatZero) {
   effects::EffectImage none;
   wrapper.CopyFromEffectImage(&none);
   EXPECT_TRUE(bare.image_data().is_null());
+}
+
+// The pool's images go from stream to stream: a frame whose pixels cannot be
+// copied in (a format the module does not know, a size the image refuses)
+// left the image holding an earlier frame's picture, another stream's as
+// well, or a new buffer's never-set bytes, and that went out as this
+// frame's result. Such an image holds zeros, at whatever size it has.
+TEST_F(PageSession, AFrameThatCannotBeCopiedInLeavesNoEarlierPicture) {
+  struct Row {
+    const char* name;
+    int32_t format;
+    int width, height;
+    int want_width;  // the image's size afterwards
+  } rows[] = {
+      {"unknown format, same size", 9, 2, 2, 2},
+      {"unknown format, a new buffer", 9, 40, 30, 40},
+      {"size refused", 0, 0, 0, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    effects::EffectImage image;
+    pp::ImageData seen = pp::ImageData::CreateForBrowser(0, pp::Size(2, 2), 8);
+    std::fill_n(static_cast<uint8_t*>(seen.data()), 16, uint8_t{0x5A});
+    pp::VideoFrame_Private earlier(seen, 1.0);
+    FrameWrapper(instance(), earlier).CopyToEffectImage(&image);
+    ASSERT_EQ(0x5A, image.data()[0]);
+
+    pp::VideoFrame_Private frame(
+        pp::ImageData::CreateForBrowser(row.format, pp::Size(row.width, row.height), row.width * 4), 2.0);
+    FrameWrapper(instance(), frame).CopyToEffectImage(&image);
+    ASSERT_EQ(row.want_width, image.width());
+    int set = 0;
+    for (int i = 0; i < image.width() * image.height() * 4; ++i) set += image.data()[i] != 0;
+    EXPECT_EQ(0, set);
+  }
 }
 
 TEST_F(PageSession, LogSinkPostsWholeLinesUntilClosed) {
