@@ -285,6 +285,14 @@ void egr_Bitmap::create(void* dataA, egr_PixelType pixelTypeA, int32 widthA, int
   setClip(0, 0, width, height);
 }
 
+void egr_Bitmap::free() {
+  ert_TmplArr<uint8>::free();
+  width = 0;
+  height = 0;
+  bytesPerRow = 0;
+  setClip(0, 0, 0, 0);
+}
+
 // ---- per-pixel helpers -----------------------------------------------------
 
 uint32 egr_Bitmap::pixel(int32 xA, int32 yA) const {
