@@ -78,6 +78,18 @@ void column(egr_Bitmap& bA, const Bounds& cA, int64 xA, int64 yaA, int64 ybA, ui
   for (int64 y = yaA; y <= ybA; ++y) span(bA, y, xA, xA, fillA);
 }
 
+// Where a sloped line's running value starts stepping: at the clip
+// rectangle's edge clipA, but at most kMaxSteppedOver columns (or rows)
+// before the first one drawn, firstA. A clip edge two billion columns left of
+// the bitmap had every line step over them one by one, ten seconds a line;
+// farther out the value is carried there by one product, as for a line
+// starting outside the clip.
+const int64 kMaxSteppedOver = int64{1} << 16;
+
+int64 steppingStart(int32 clipA, int32 firstA) {
+  return clipA > firstA - kMaxSteppedOver ? clipA : firstA - kMaxSteppedOver;
+}
+
 // The inset of oval row i from the bounding box's sides.
 int32 ovalInset(int32 iA, float aA, float bA, float invBA) {
   float t = (static_cast<float>(iA) - bA) * invBA;
@@ -187,9 +199,10 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     // The running value starts at the clip rectangle's own edge, also one
     // left of the bitmap, so the columns inside get the same rounding;
     // columns outside the bitmap are stepped over, not written.
-    if (x < clipXMin) {
-      yf += static_cast<float>(clipXMin - x) * slope;
-      x = clipXMin;
+    int64 from = steppingStart(clipXMin, c.x0);
+    if (x < from) {
+      yf += static_cast<float>(from - x) * slope;
+      x = from;
     }
     int64 last = ex < c.x1 ? ex : c.x1;
     for (; x <= last; ++x) {
@@ -201,9 +214,10 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     float slope = static_cast<float>(dx) / static_cast<float>(dy);
     float xf = static_cast<float>(sx);
     int64 y = sy;
-    if (y < clipYMin) {
-      xf += static_cast<float>(clipYMin - y) * slope;
-      y = clipYMin;
+    int64 from = steppingStart(clipYMin, c.y0);
+    if (y < from) {
+      xf += static_cast<float>(from - y) * slope;
+      y = from;
     }
     int64 last = ey < c.y1 ? ey : c.y1;
     for (; y <= last; ++y) {

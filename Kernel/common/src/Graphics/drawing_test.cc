@@ -149,6 +149,29 @@ TEST_F(DrawingTest, RectanglesAndClipping) {
   e.setClip(-1, 0, 5, 3);
   e.drawLine(-2, 1, 4, 2, 1);
   EXPECT_EQ(".....\n##...\n..###\n", picture(e));
+  // A clip edge two billion columns (rows) before the bitmap: stepping over
+  // each of them took ten seconds and left the running value stuck where
+  // the tiny slope no longer moved it, drawing the line 9 rows off; the line
+  // meets the bitmap where it passes, along the last row (column).
+  struct Far {
+    bool xMajor;
+    const char* drawn;
+  } fars[] = {
+      {true, "..........\n..........\n..........\n..........\n..........\n..........\n..........\n..........\n"
+             "..........\n##########\n"},
+      {false, ".........#\n.........#\n.........#\n.........#\n.........#\n.........#\n.........#\n.........#\n"
+              ".........#\n.........#\n"},
+  };
+  for (const Far& far : fars) {
+    egr_Bitmap f = blank(egr_BYTE_GRAY, 10, 10);
+    f.setClip(far.xMajor ? INT32_MIN : 0, far.xMajor ? 0 : INT32_MIN, 10, 10);
+    if (far.xMajor) {
+      f.drawLine(INT32_MIN, 0, 9, 9, 1);
+    } else {
+      f.drawLine(0, INT32_MIN, 9, 9, 1);
+    }
+    EXPECT_EQ(far.drawn, picture(f)) << far.xMajor;
+  }
   for (egr_PixelType type : {egr_SHORT_565_RGB, egr_LONG_ARGB}) {
     egr_Bitmap w = blank(type, 3, 1);
     w.fillRect(1, 0, 2, 1, 0xDEADBEEF);
