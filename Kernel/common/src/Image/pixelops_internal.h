@@ -463,12 +463,15 @@ void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float 
 }
 
 // The integer part of a warp position: s − 0.49999 in double, narrowed to
-// float, rounded to nearest (ties to even) and kept in the 16-bit range
-// (clamped there, so far positions read the border; NaN reads as far left).
+// float, rounded to nearest (ties to even) and clamped to the int32 range,
+// so far positions read the border; NaN reads as far left. Held to the
+// 16-bit range instead, the index of a column past 32767 of a wider source
+// stopped at 32767 and the blend weighted it by thousands; below that width
+// either bound reads the same border.
 inline int32 warpIndex(float posA) {
   float shifted = static_cast<float>(static_cast<double>(posA) - 0.49999);
-  if (!(shifted >= -32768.0f)) return -32768;
-  if (shifted > 32767.0f) return 32767;
+  if (!(shifted >= -2147483648.0f)) return INT32_MIN;
+  if (shifted >= 2147483648.0f) return INT32_MAX;
   return static_cast<int32>(std::nearbyint(shifted));
 }
 

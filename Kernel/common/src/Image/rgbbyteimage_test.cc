@@ -850,6 +850,14 @@ TEST_F(RGBByteImageTest, WarpSamplesTheInverseTransform) {
   image.warp(gray, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 3, 1);
   EXPECT_EQ(channelsOf(image), (Channels{10, 10, 10, 20, 20, 20, 30, 30, 30}));
 
+  // Wider than 32768 columns: the sample index was held to the 16-bit range,
+  // so columns past 32767 blended column 32767 with weights of thousands
+  // (clamped to 0 or 255) instead of copying themselves.
+  eim_RGBByteImage wide(40000, 1);
+  for (int32 x = 0; x < 40000; ++x) wide.data[x] = ebs_RGB(x & 0xFF, (x >> 8) & 0xFF, 7);
+  image.warp(wide, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 40000, 1);
+  EXPECT_TRUE(image == wide);
+
   eim_FloatImage floats(2, 2);
   EXPECT_EQ(errorOf([&] { image.warp(floats, turn, 2, 2); }),
             "ert_Error warp: only eim_RGBByteImage or eim_ByteImage allowed as first argument");
