@@ -301,6 +301,29 @@ TEST_F(DrawingTest, StretchCopyOfAnEmptySourceRectangle) {
   }
 }
 
+// A source wider than 32768 columns: the step's column was reduced to 16
+// bits, so every column past 32767 wrapped negative and sampled column 0.
+// The source is 0 up to column 32767 and 200 beyond; the copy keeps that
+// edge where the scale puts it (about column 31948 of 39000).
+TEST_F(DrawingTest, ScaledCopiesOfWideSourcesSampleWhereTheStepsFall) {
+  for (egr_PixelType type : {egr_BYTE_GRAY, egr_LONG_RGB}) {
+    egr_Bitmap src = blank(type, 40000, 1);
+    for (int32 x = 32768; x < 40000; ++x) src.setPixel(x, 0, type == egr_BYTE_GRAY ? 200 : 0xC8C8C8);
+    for (bool smooth : {false, true}) {
+      SCOPED_TRACE(std::to_string(type) + (smooth ? " smooth" : " nearest"));
+      egr_Bitmap dst = blank(type, 39000, 1);
+      if (smooth) {
+        dst.smoothStretchCopy(0, 0, 39000, 1, src, 0, 0, 40000, 1);
+      } else {
+        dst.stretchCopy(0, 0, 39000, 1, src, 0, 0, 40000, 1);
+      }
+      EXPECT_EQ(0u, dst.pixel(31000, 0));
+      EXPECT_EQ(src.pixel(39999, 0), dst.pixel(33000, 0));
+      EXPECT_EQ(src.pixel(39999, 0), dst.pixel(38999, 0));
+    }
+  }
+}
+
 TEST_F(DrawingTest, StretchCopyKeepsToBothBitmaps) {
   egr_Bitmap src = grayRow({1, 2, 3, 4});
   egr_Bitmap dst = blank(egr_BYTE_GRAY, 3, 1);
