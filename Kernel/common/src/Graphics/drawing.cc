@@ -37,12 +37,13 @@ bool drawable(const egr_Bitmap& bA, const char* sigA) {
   return false;
 }
 
-// Nearest integer, ties to even, reduced to a signed 16-bit value as the
-// rasteriser's coordinates are; NaN gives 0.
-int32 round16(float vA) {
+// Nearest integer, ties to even, kept whole; NaN gives 0. Reduced to a
+// signed 16-bit value, a coordinate past 32767 wrapped: a line 65536 rows
+// below the bitmap was drawn across it, a row past 32767 of a taller bitmap
+// was lost, an oval 65535 pixels wide spanned from the wrong sides.
+int64 roundWhole(float vA) {
   float r = std::nearbyint(vA);
-  if (!(std::fabs(r) < 4.0e18f)) return 0;
-  return static_cast<int16>(static_cast<uint16>(static_cast<int64>(r)));
+  return std::fabs(r) < 4.0e18f ? static_cast<int64>(r) : 0;
 }
 
 // Fills columns [xaA, xbA] of row yA, both already inside the bounds.
@@ -91,12 +92,12 @@ int64 steppingStart(int32 clipA, int32 firstA) {
 }
 
 // The inset of oval row i from the bounding box's sides.
-int32 ovalInset(int32 iA, float aA, float bA, float invBA) {
+int64 ovalInset(int32 iA, float aA, float bA, float invBA) {
   float t = (static_cast<float>(iA) - bA) * invBA;
   float t2 = t * t;
   float s = static_cast<float>(std::sqrt(1.0 - static_cast<double>(t2)));
   float product = static_cast<float>((1.0 - static_cast<double>(s)) * static_cast<double>(aA));
-  return round16(product);
+  return roundWhole(product);
 }
 
 // The shared scan of fillOval and drawOval, from the top and bottom rows
@@ -112,7 +113,7 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
   float a = static_cast<float>(widthA) * 0.5f;
   float b = static_cast<float>(heightA) * 0.5f;
   float invB = 1.0f / b;
-  int32 prev = round16(a);
+  int64 prev = roundWhole(a);
   auto spans = [&](int64 yA, int64 dA, int64 innerA) {
     if (filledA) {
       clippedSpan(bmA, c, yA, xMin + dA, xRight - dA, fillA);
@@ -148,8 +149,8 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
       }
     }
     ++i;
-    int32 cur = ovalInset(i, a, b, invB);
-    int32 d = prev < cur + 1 ? prev : cur + 1;
+    int64 cur = ovalInset(i, a, b, invB);
+    int64 d = prev < cur + 1 ? prev : cur + 1;
     spans(yTop, d, prev);
     spans(yBottom, d, prev);
     prev = cur;
@@ -159,7 +160,7 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
   if (filledA) {
     clippedSpan(bmA, c, y, xMin + prev, xRight - prev, fillA);
   } else {
-    int32 next = heightA == 0 ? 0 : ovalInset(i + 1, a, b, invB);
+    int64 next = heightA == 0 ? 0 : ovalInset(i + 1, a, b, invB);
     clippedSpan(bmA, c, y, xMin + prev, xMin + next, fillA);
     clippedSpan(bmA, c, y, xRight - next, xRight - prev, fillA);
   }
@@ -206,7 +207,7 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     }
     int64 last = ex < c.x1 ? ex : c.x1;
     for (; x <= last; ++x) {
-      int32 py = round16(yf);
+      int64 py = roundWhole(yf);
       if (c.hasColumn(x) && c.hasRow(py)) span(*this, py, x, x, fillA);
       yf += slope;
     }
@@ -221,7 +222,7 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     }
     int64 last = ey < c.y1 ? ey : c.y1;
     for (; y <= last; ++y) {
-      int32 px = round16(xf);
+      int64 px = roundWhole(xf);
       if (c.hasRow(y) && c.hasColumn(px)) span(*this, y, px, px, fillA);
       xf += slope;
     }

@@ -125,6 +125,22 @@ TEST_F(DrawingTest, OvalsMatchTheirRowInsets) {
   window.drawOval(-1000000000, -1000000000, 2000000008, 2000000009, 1);
 }
 
+// Coordinates past 32767 were reduced to 16 bits: a line 65536 rows below
+// the bitmap was drawn across row 5, and an oval 65535 pixels wide filled
+// its whole top and bottom rows, which touch the bitmap's columns 0 to 9
+// only at the oval's middle rows.
+TEST_F(DrawingTest, CoordinatesPast32767StayWhereTheyAre) {
+  egr_Bitmap line = blank(egr_BYTE_GRAY, 10, 10);
+  line.drawLine(0, 65541, 20, 65542, 1);
+  line.drawLine(65541, 0, 65542, 20, 1);
+  EXPECT_EQ(picture(blank(egr_BYTE_GRAY, 10, 10)), picture(line));
+  egr_Bitmap oval = blank(egr_BYTE_GRAY, 10, 10);
+  oval.fillOval(0, 0, 65535, 10, 1);
+  std::string rows = picture(oval);
+  for (int32 y : {0, 1, 2, 3, 6, 7, 8, 9}) EXPECT_EQ("..........", rows.substr(11 * y, 10)) << y;
+  EXPECT_EQ("##########", rows.substr(55, 10));
+}
+
 TEST_F(DrawingTest, RectanglesAndClipping) {
   egr_Bitmap b = blank(egr_BYTE_GRAY, 6, 4);
   b.drawRect(1, 0, 4, 3, 1);
