@@ -507,8 +507,11 @@ float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
 // by row from the top, left to right. The forward warp runs the inverted
 // transform, its x-dependent part accumulated by one addition a pixel; the
 // inverse warp maps every destination pixel afresh through mapA.
+// A destination without columns takes no positions: 0 x two billion pixels
+// walked its rows for twenty seconds.
 template <class Sample>
 void forwardWarpPositions(const ets_Float2DAlt& inverseA, int32 widthA, int32 heightA, Sample sampleA) {
+  if (widthA <= 0) return;
   for (int32 y = 0; y < heightA; ++y) {
     float px = inverseA.mat.xy * static_cast<float>(y) + inverseA.vec.x;
     float py = inverseA.mat.yy * static_cast<float>(y) + inverseA.vec.y;
@@ -519,6 +522,7 @@ void forwardWarpPositions(const ets_Float2DAlt& inverseA, int32 widthA, int32 he
 template <class Sample>
 void inverseWarpPositions(const ets_VectorMap2D& mapA, int32 widthA, int32 heightA, Sample sampleA) {
   ets_Float2DVec out;
+  if (widthA <= 0) return;
   for (int32 y = 0; y < heightA; ++y) {
     for (int32 x = 0; x < widthA; ++x) {
       mapA.map(ets_Float2DVec(static_cast<float>(x), static_cast<float>(y)), out);

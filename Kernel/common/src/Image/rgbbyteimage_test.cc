@@ -596,6 +596,11 @@ TEST_F(RGBByteImageTest, MirrorsReverseColumnsAndRows) {
   eim_RGBByteImage column = ramp(1, 3);
   column.mirrorX();
   EXPECT_TRUE(column == ramp(1, 3));
+  // Rows without columns are not walked (two billion of them took a minute).
+  eim_RGBByteImage rows(0, 2000000000);
+  rows.mirrorX();
+  rows.mirrorY();
+  EXPECT_EQ(2000000000, rows.height());
 }
 
 TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
@@ -857,6 +862,12 @@ TEST_F(RGBByteImageTest, WarpSamplesTheInverseTransform) {
   for (int32 x = 0; x < 40000; ++x) wide.data[x] = ebs_RGB(x & 0xFF, (x >> 8) & 0xFF, 7);
   image.warp(wide, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 40000, 1);
   EXPECT_TRUE(image == wide);
+
+  // A destination without columns takes no positions, however many rows
+  // (two billion of them took twenty seconds).
+  image.warp(source, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 0, 2000000000);
+  image.warpInverse(source, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 0, 2000000000);
+  EXPECT_EQ(0, image.size());
 
   eim_FloatImage floats(2, 2);
   EXPECT_EQ(errorOf([&] { image.warp(floats, turn, 2, 2); }),
