@@ -256,6 +256,25 @@ TEST_F(RGBByteImageTest, BitmapsWithoutColumnsCostNothing) {
   EXPECT_EQ(back.size(), 0);
 }
 
+// A freed bitmap kept its width and height without a buffer: an image of
+// that size wrote into it, and an image taking it read, through a null
+// pointer. In a child, as unmended it crashes.
+TEST_F(RGBByteImageTest, FreedBitmapsAreRecreatedOrEmpty) {
+  EXPECT_EXIT(
+      {
+        egr_Bitmap freed;
+        freed.create(egr_LONG_RGB, 2, 2, 2);
+        freed.free();
+        eim_RGBByteImage image = ramp(2, 2);
+        image.convertTo(freed);
+        bool written = freed.width == 2 && freed.pixel(1, 1) == ((3u << 16) | (7u << 8) | 252u);
+        freed.free();
+        image = freed;
+        exit(written && image.size() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
