@@ -25,7 +25,14 @@ Bounds boundsOf(const egr_Bitmap& bA) {
   b.y0 = bA.clipYMin > 0 ? bA.clipYMin : 0;
   b.x1 = (bA.clipXMax < bA.width ? bA.clipXMax : bA.width) - 1;
   b.y1 = (bA.clipYMax < bA.height ? bA.clipYMax : bA.height) - 1;
-  if (bA.data == nullptr) b.x1 = b.x0 - 1;
+  // Nothing is drawn where the buffer does not hold the rows: a create
+  // refused for its pixel type keeps the new width and height with the old
+  // buffer, stride and depth, and a clip rectangle of the new size wrote past
+  // that buffer.
+  if (bA.data == nullptr || static_cast<int64>(bA.bytesPerRow) * bA.height > bA.size() ||
+      static_cast<int64>(bA.width) * bA.bitsPerPixel > static_cast<int64>(bA.bytesPerRow) * 8) {
+    b.x1 = b.x0 - 1;
+  }
   return b;
 }
 

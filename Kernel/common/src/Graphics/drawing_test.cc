@@ -218,6 +218,26 @@ TEST_F(DrawingTest, MovesCopyOverlappingBlocks) {
   EXPECT_EQ(b.pixel(11, 11), up.pixel(11, 11));
 }
 
+// A create refused for its pixel type keeps the new width and height with
+// the old buffer and depth; drawing within a clip rectangle as large as the
+// new size then wrote past the old buffer. In a child, as unmended.
+TEST_F(DrawingTest, ABitmapWhoseRowsExceedItsBufferDrawsNothing) {
+  EXPECT_EXIT(
+      {
+        egr_Bitmap b = blank(egr_BYTE_GRAY, 2, 2);
+        errorOf([&] { b.create(static_cast<egr_PixelType>(9), 100, 100, 2); });
+        b.setClip(0, 0, 100, 100);
+        b.fillRect(0, 0, 100, 100, 1);
+        b.drawLine(0, 0, 99, 99, 1);
+        b.drawRect(0, 0, 100, 100, 1);
+        b.fillOval(0, 0, 100, 100, 1);
+        b.drawPixel(99, 99, 1);
+        b.move(0, 0, 100, 100, 1, 1);
+        exit(b.data[0] == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DrawingTest, BitMasksOnlyWarn) {
   egr_Bitmap m = blank(egr_BIT_MASK, 9, 3);
   m.drawPixel(0, 0, 1);
