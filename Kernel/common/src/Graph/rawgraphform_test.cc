@@ -119,6 +119,10 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
       {"wrong edge index",
        "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 0\nnumber of edges = 1\nedge index 1: connection 0, 0\n",
        esm_IO_ASCII, "wrong edge index '1' read; '0' expected"},
+      {"group bits without hex digits",
+       "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 1\nnode index 0: id = 1 group bit field = 0X\n"
+       "number of edges = 0\n",
+       esm_IO_ASCII, "parse error"},
       {"huge text count", "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 2147483647\nnode index 0: id = 1 ",
        esm_IO_ASCII, "parse error"},
   };
