@@ -105,7 +105,11 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
     esm_IOType type;
     const char* message;
   };
+  egp_SpatialNode spatialNode;
+  const std::string spatialNodeInRawGraph = binary.substr(0, nodeCount) + std::string("\x01\0\0\0", 4) +
+                                            formOf(spatialNode, esm_IO_BINARY) + std::string("\0\0\0\0", 4);
   const Case cases[] = {
+      {"a spatial node in a raw graph", spatialNodeInRawGraph, esm_IO_BINARY, "cannot be read as 'egp_RawNode'"},
       {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
        "bindEdgeNodes"},
       {"huge node count", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
