@@ -4,22 +4,11 @@
 #include <cmath>
 #include <iterator>
 
+#include "Kernel/common/src/Geometry/cluster_internal.h"
+
 namespace {
 
 ets_Float3DVec times(float sA, const ets_Float3DVec& vA) { return ets_Float3DVec(sA * vA.x, sA * vA.y, sA * vA.z); }
-
-// The largest coordinate magnitude of both clusters, or -1 when one is not
-// finite.
-float largestMagnitude(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA) {
-  float largest = 0;
-  for (int32 i = 0; i < srcA.size(); ++i) {
-    for (float v : {srcA[i].x, srcA[i].y, srcA[i].z, dstA[i].x, dstA[i].y}) {
-      if (!std::isfinite(v)) return -1;
-      largest = std::max(largest, std::fabs(v));
-    }
-  }
-  return largest;
-}
 
 bool isZero(const ets_Float3DMat& mA) {
   const float elements[] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
@@ -31,18 +20,9 @@ ets_Float3DAlt fit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, bool re
 // The fit of both clusters multiplied by 2^-exponentA, which keeps every
 // ratio and so the matrix, with the translation scaled back.
 ets_Float3DAlt scaledFit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, int exponentA) {
-  ege_Cluster3D src;
-  ege_Cluster2D dst;
-  src.size(srcA.size());
-  dst.size(dstA.size());
-  for (int32 i = 0; i < srcA.size(); ++i) {
-    src[i] = ets_Float3DVec(std::ldexp(srcA[i].x, -exponentA), std::ldexp(srcA[i].y, -exponentA),
-                            std::ldexp(srcA[i].z, -exponentA));
-    dst[i] = ets_Float2DVec(std::ldexp(dstA[i].x, -exponentA), std::ldexp(dstA[i].y, -exponentA));
-  }
-  ets_Float3DAlt result = fit(src, dst, false);
-  result.vec = ets_Float3DVec(std::ldexp(result.vec.x, exponentA), std::ldexp(result.vec.y, exponentA),
-                              std::ldexp(result.vec.z, exponentA));
+  ets_Float3DAlt result =
+      fit(ege_internal::scaledCluster(srcA, -exponentA), ege_internal::scaledCluster(dstA, -exponentA), false);
+  result.vec = ege_internal::scaledPoint(result.vec, exponentA);
   return result;
 }
 
@@ -92,9 +72,11 @@ ets_Float3DAlt fit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, bool re
   // clusters scaled by one power of two; a scatter that is singular at any
   // scale stays so, and every other input keeps its bits.
   if (rescaleA) {
-    const float sums[] = {sxx, sxy, sxz, syy, syz, szz, bxx, bxy, bxz, byx, byy, byz, cs.x, cs.y, cs.z, cd.x, cd.y};
-    const bool overflowed = !std::all_of(std::begin(sums), std::end(sums), [](float vA) { return std::isfinite(vA); });
-    const float largest = overflowed || isZero(inverse) ? largestMagnitude(srcA, dstA) : 0;
+    const bool retry = isZero(inverse) || !ege_internal::allFinite({sxx, sxy, sxz, syy, syz, szz, bxx, bxy, bxz, byx,
+                                                                     byy, byz, cs.x, cs.y, cs.z, cd.x, cd.y});
+    const float here = retry ? ege_internal::largestMagnitude(srcA) : 0;
+    const float there = retry ? ege_internal::largestMagnitude(dstA) : 0;
+    const float largest = here >= 0 && there >= 0 ? std::max(here, there) : 0;
     if (largest > 0) {
       // The largest coordinate brought into [1, 2), where the scatter's
       // determinant stays a normal float for any usual point count.
