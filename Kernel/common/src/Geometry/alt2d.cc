@@ -76,28 +76,6 @@ void setLinear(ets_Float2DAlt& altA, const ets_Float2DMat& mA, const ets_Float2D
   altA.vec = cDA - times(mA, cSA);
 }
 
-// The largest coordinate magnitude of the points, or -1 when one is not
-// finite.
-float largestMagnitude(const ege_Cluster2D& cA) {
-  float largest = 0;
-  for (int32 i = 0; i < cA.size(); ++i) {
-    const float x = fabsf(cA.data[i].x), y = fabsf(cA.data[i].y);
-    if (!std::isfinite(x) || !std::isfinite(y)) return -1;
-    largest = std::max(largest, std::max(x, y));
-  }
-  return largest;
-}
-
-// Both clusters multiplied by 2^exponentA: exact while nothing underflows.
-ege_Cluster2D scaled(const ege_Cluster2D& cA, int exponentA) {
-  ege_Cluster2D result;
-  result.size(cA.size());
-  for (int32 i = 0; i < cA.size(); ++i) {
-    result.data[i] = ets_Float2DVec(std::ldexp(cA.data[i].x, exponentA), std::ldexp(cA.data[i].y, exponentA));
-  }
-  return result;
-}
-
 }  // namespace
 
 ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const {
@@ -165,12 +143,13 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
   const float used[] = {sums.sxx, sums.sxy, sums.syx, sums.syy, sums.ss, sums.sd, cxx, cxy, cyy,
                         s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
   if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
-    const float here = largestMagnitude(*this), there = largestMagnitude(clusterA);
+    const float here = ege_internal::largestMagnitude(*this), there = ege_internal::largestMagnitude(clusterA);
     const float largest = std::max(here, there);
     if (here >= 0 && there >= 0) {  // finite points: the sums overflowed
       const int exponent = std::ilogb(largest) - 20;
-      ets_Float2DAlt fit = scaled(*this, -exponent).alt(scaled(clusterA, -exponent), altTypeA);
-      fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, exponent), std::ldexp(fit.vec.y, exponent));
+      ets_Float2DAlt fit =
+          ege_internal::scaledCluster(*this, -exponent).alt(ege_internal::scaledCluster(clusterA, -exponent), altTypeA);
+      fit.vec = ege_internal::scaledPoint(fit.vec, exponent);
       return fit;
     }
   }

@@ -4,10 +4,12 @@
 // sqrt(SD / SS), not a least-squares scale; RIGID takes the orthogonal
 // factor U V^T of the cross matrix, a reflection included when that fits
 // best (stored models expect it).
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
+#include "Kernel/common/src/Geometry/cluster_internal.h"
 #include "Kernel/common/src/Statistics/leastsquares.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 
@@ -125,6 +127,21 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
   return timesTransposed(u, v);
 }
 
+// Finite points far out (beyond about 1.8e19, where a square leaves the float
+// range, or whose centre sum overflows) made the spreads, the cross sums and
+// so every fit but the identity NaN or infinite. The fit of both clusters
+// scaled by one power of two, which keeps every ratio, is the same with the
+// translation scaled back; only such inputs take it (false for the others).
+bool fitsScaled(const ege_Cluster3D& srcA, const ege_Cluster3D& dstA, ets_AltType altTypeA, ets_Float3DAlt& resultA) {
+  const float here = ege_internal::largestMagnitude(srcA), there = ege_internal::largestMagnitude(dstA);
+  if (here < 0 || there < 0) return false;
+  const int exponent = std::ilogb(std::max(here, there)) - 20;
+  if (exponent <= 0) return false;
+  resultA = ege_internal::scaledCluster(srcA, -exponent).alt(ege_internal::scaledCluster(dstA, -exponent), altTypeA);
+  resultA.vec = ege_internal::scaledPoint(resultA.vec, exponent);
+  return true;
+}
+
 }  // namespace
 
 ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType altTypeA) const {
@@ -157,6 +174,9 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
 
   const ets_Float3DVec cS = center();
   const ets_Float3DVec cD = clusterA.center();
+  if (!ege_internal::allFinite({cS.x, cS.y, cS.z, cD.x, cD.y, cD.z}) && fitsScaled(*this, clusterA, altTypeA, result)) {
+    return result;
+  }
   if (kind == ets_TRANS) {
     result.vec = cD - cS;
     return result;
@@ -171,6 +191,10 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
         ss[k] += component(u, k) * component(u, k);
         sd[k] += component(v, k) * component(v, k);
       }
+    }
+    if (!ege_internal::allFinite({ss[0], ss[1], ss[2], sd[0], sd[1], sd[2]}) &&
+        fitsScaled(*this, clusterA, altTypeA, result)) {
+      return result;
     }
     result.mat = ets_Float3DMat(spreadRatio(ss[0], sd[0]), 0, 0, 0, spreadRatio(ss[1], sd[1]), 0, 0, 0,
                                 spreadRatio(ss[2], sd[2]));
@@ -194,6 +218,11 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       }
     }
   }
+  bool finite = std::isfinite(ss) && std::isfinite(sd);
+  for (int32 r = 0; r < 3; ++r) {
+    finite = finite && ege_internal::allFinite({p[r][0], p[r][1], p[r][2], q[r][0], q[r][1], q[r][2]});
+  }
+  if (!finite && fitsScaled(*this, clusterA, altTypeA, result)) return result;
   const float s = spreadRatio(ss, sd);
 
   switch (kind) {

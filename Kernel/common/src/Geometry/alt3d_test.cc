@@ -46,6 +46,32 @@ class CapturedStdOut {
   esm_OutStreamPtr saved_;
 };
 
+// Points far out (their squares leave the float range: every fit but the
+// identity and the translation was NaN; the rigid fit's decomposition was
+// NaN already from about 65536) fit as the same points brought near: the
+// matrix alike, the translation scaled with the points.
+TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
+  const ege_test::Points3D src = {{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}};
+  const ege_test::Points3D dst = {{1, 0, 1}, {2.6f, 1.2f, -1}, {-0.8f, 2.4f, 2}, {1.2f, 1.4f, 0}, {-1, 1, 4.5f}};
+  for (int exponent : {16, 64, 100}) {
+    ege_Cluster3D farSrc = cluster3(src), farDst = cluster3(dst);
+    for (int32 i = 0; i < farSrc.size(); ++i) {
+      farSrc[i] = ets_Float3DVec(std::ldexp(farSrc[i].x, exponent), std::ldexp(farSrc[i].y, exponent),
+                                 std::ldexp(farSrc[i].z, exponent));
+      farDst[i] = ets_Float3DVec(std::ldexp(farDst[i].x, exponent), std::ldexp(farDst[i].y, exponent),
+                                 std::ldexp(farDst[i].z, exponent));
+    }
+    for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
+      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " at 2^" + std::to_string(exponent));
+      const ets_Float3DAlt near = cluster3(src).alt(cluster3(dst), kind), far = farSrc.alt(farDst, kind);
+      expectNear(entries(near.mat), entries(far.mat), 1e-4f);
+      expectNear({near.vec.x, near.vec.y, near.vec.z},
+                 {std::ldexp(far.vec.x, -exponent), std::ldexp(far.vec.y, -exponent), std::ldexp(far.vec.z, -exponent)},
+                 1e-4f);
+    }
+  }
+}
+
 TEST_F(Alt3D, FewPointsReduceTheKind) {
   ege_Cluster3D empty;
   for (int32 kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 42}) {

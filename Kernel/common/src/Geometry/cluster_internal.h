@@ -14,7 +14,13 @@
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+
+#include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
 
 namespace ege_internal {
 
@@ -183,6 +189,57 @@ void paintPoints(const Cluster& clusterA, egr_Graphics& graphicsA, int32 xA, int
     surface->drawMark(static_cast<int32>(static_cast<uint32>(x) + static_cast<uint32>(xA)),
                       static_cast<int32>(static_cast<uint32>(y) + static_cast<uint32>(yA)), 2);
   }
+}
+
+// The fits of finite points far out, where squares leave the float range,
+// take the clusters scaled by one power of two, which keeps every ratio.
+
+inline std::array<float, 2> coordinatesOf(const ets_Float2DVec& pA) { return {pA.x, pA.y}; }
+inline std::array<float, 3> coordinatesOf(const ets_Float3DVec& pA) { return {pA.x, pA.y, pA.z}; }
+
+// The largest coordinate magnitude of a point, infinite when one is not
+// finite.
+template <class Vec>
+float magnitudeOf(const Vec& pA) {
+  float largest = 0;
+  for (float v : coordinatesOf(pA)) {
+    if (!std::isfinite(v)) return INFINITY;
+    largest = std::max(largest, std::fabs(v));
+  }
+  return largest;
+}
+
+inline ets_Float2DVec scaledPoint(const ets_Float2DVec& pA, int exponentA) {
+  return ets_Float2DVec(std::ldexp(pA.x, exponentA), std::ldexp(pA.y, exponentA));
+}
+inline ets_Float3DVec scaledPoint(const ets_Float3DVec& pA, int exponentA) {
+  return ets_Float3DVec(std::ldexp(pA.x, exponentA), std::ldexp(pA.y, exponentA), std::ldexp(pA.z, exponentA));
+}
+
+// The largest coordinate magnitude of the points, or -1 when one is not
+// finite.
+template <class Cluster>
+float largestMagnitude(const Cluster& cA) {
+  float largest = 0;
+  for (int32 i = 0; i < cA.size(); ++i) {
+    float m = magnitudeOf(cA.data[i]);
+    if (!std::isfinite(m)) return -1;
+    largest = std::max(largest, m);
+  }
+  return largest;
+}
+
+// The points multiplied by 2^exponentA: exact while nothing underflows.
+template <class Cluster>
+Cluster scaledCluster(const Cluster& cA, int exponentA) {
+  Cluster result;
+  result.size(cA.size());
+  for (int32 i = 0; i < cA.size(); ++i) result.data[i] = scaledPoint(cA.data[i], exponentA);
+  return result;
+}
+
+inline bool allFinite(std::initializer_list<float> valuesA) {
+  return std::all_of(valuesA.begin(), valuesA.end(), [](float vA) { return std::isfinite(vA); });
 }
 
 }  // namespace ege_internal
