@@ -327,6 +327,14 @@ void evc_CompactCue::create(const evc_FloatCue& cueA, int32 bitsA) {
 }
 
 void evc_CompactCue::floatCue(evc_FloatCue& cueA) const {
+  // A stored size is read apart from the data it describes: a form holding
+  // size 2147483647 and no data made this allocate and zero 8 GB of values.
+  // Where the data does not hold the stream, the size is taken only up to
+  // the most values a cue is made with (a freed cue's).
+  if (!holdsStream(*this) && sizeE > kMaxValues) {
+    throw ert_Error("void evc_CompactCue::floatCue( evc_FloatCue& cueA ) const:\ncue data shorter than size and bits "
+                    "require");
+  }
   cueA.formatIdE = formatIdE;
   cueA.fermiCenterE = fermiCenterE;
   cueA.fermiFactorE = fermiFactorE;

@@ -292,4 +292,31 @@ TEST_F(CompactCueTest, TakesOneBitValues) {
   EXPECT_EQ(evc_test::formOf(back), evc_test::formOf(c));
 }
 
+// The stored size is read apart from its data: a form whose size the data
+// does not hold expands to zeros only up to the most values a cue is made
+// with, and a larger one is refused instead of sized (2147483647 values
+// asked 8 GB).
+TEST_F(CompactCueTest, ExpandsAShortStreamOnlyWithinTheCueLimit) {
+  struct Row {
+    int32 size;
+    std::string error;
+  };
+  const Row kRows[] = {
+      {4096, "(no error)"},
+      {2147483647,
+       err("void evc_CompactCue::floatCue( evc_FloatCue& cueA ) const:\ncue data shorter than size and bits require")},
+  };
+  for (const Row& row : kRows) {
+    evc_CompactCue stored;
+    stored.sizeE = row.size;
+    evc_CompactCue c;
+    ASSERT_EQ(errorOf([&] { evc_test::readFrom(c, evc_test::formOf(stored)); }), "(no error)") << row.size;
+    evc_FloatCue expanded;
+    EXPECT_EQ(errorOf([&] { c.floatCue(expanded); }), row.error) << row.size;
+    if (row.error == "(no error)") {
+      EXPECT_EQ(expanded.vecE.size(), row.size);
+    }
+  }
+}
+
 }  // namespace
