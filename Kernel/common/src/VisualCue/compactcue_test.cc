@@ -319,4 +319,28 @@ TEST_F(CompactCueTest, ExpandsAShortStreamOnlyWithinTheCueLimit) {
   }
 }
 
+// 8192 values of -32768 correlate to 2^31, one past int32: equal cues read or
+// imported at that size compared as opposite ones. Both comparisons of a
+// cue with itself answer its whole correlation (s = 8192).
+TEST_F(CompactCueTest, CorrelatesCuesPastTheCreateLimitWithoutWrapping) {
+  evc_CompactCue c;
+  c.sizeE = 8192;
+  c.bitsE = 16;
+  c.invNormE = 1.0f / 32768.0f;
+  c.dataArrE.size(8193);
+  for (int32 u = 0; u < c.dataArrE.size(); ++u) c.dataArrE[u] = static_cast<int16>(u < 8192 ? 0x8000 : 0);
+  Words words = packedOf(c);
+  const int32 n = static_cast<int32>(words.size());
+  struct Row {
+    const char* what;
+    float sim;
+    float expected;
+  };
+  const Row kRows[] = {
+      {"rawSim", c.rawSim(c), 8192.0f},
+      {"packed", evc_CompactCue::sim(words.data(), n, words.data(), n, evc_SM_RAW_SIM), 1.0f},
+  };
+  for (const Row& row : kRows) EXPECT_EQ(row.sim, row.expected) << row.what;
+}
+
 }  // namespace
