@@ -222,6 +222,9 @@ int32 evc_CompactCue::exportArrSize() const { return static_cast<int32>(packedWo
 
 int32 evc_CompactCue::exportArr(uint32* arrA, int32 arrSizeA) const {
   int32 words = exportArrSize();
+  // Word 0 holds the length in bytes: a cue of 2^31 - 1 16-bit values has
+  // 2^30 + 10 words and wrote a length of 40 bytes.
+  if (words > 0x3FFFFFFF) throw ert_Error("%s:\ntemplate of %i words too large", kExportSig, words);
   if (arrA == nullptr || arrSizeA < words) {
     throw ert_Error("%s:\nbuffer too small (%i words needed, %i given)", kExportSig, words, arrSizeA);
   }
