@@ -225,7 +225,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
 
 int ARGBRect(uint8_t* dst, int dst_stride, int dst_x, int dst_y, int width,
              int height, uint32_t value) {
-  if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0) return -1;
+  // The portable fill offsets each pixel by 4 x x bytes in int, which
+  // overflowed from 2^29 pixels on: such a row is refused.
+  if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0 ||
+      !RowFits(int64_t{width} * 4))
+    return -1;
   dst += static_cast<ptrdiff_t>(dst_y) * dst_stride + 4 * static_cast<ptrdiff_t>(dst_x);
   Coalesce(EqualsProduct(dst_stride, width, 4), width, height, dst_stride);
   auto rows = ARGBSetRows;
@@ -269,7 +273,9 @@ int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
 
 int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
+  // The portable alpha rows index byte 4 x x + 3 in int, which overflowed
+  // from 2^29 pixels on: such a row is refused (here and for the Y plane).
+  if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -286,7 +292,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
                      int dst_stride, int width, int height) {
-  if (!src_y || !dst || width <= 0 || NoRows(height)) return -1;
+  if (!src_y || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src_y, src_stride_y, height);

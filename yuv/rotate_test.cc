@@ -135,7 +135,8 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
 // the row's end; the integral rows, the blur and the Sobel images index them
 // in int; the scaler's point, halving and filtered shrinking paths offset
 // their pixels by 4 x width in int, the last also blending a source span of
-// as many bytes. Each refuses the width and touches nothing (the planes here
+// as many bytes; the portable fill and alpha copies index a pixel's bytes at
+// 4 x x in int. Each refuses the width and touches nothing (the planes here
 // hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
@@ -150,6 +151,9 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
        [&](int w) { return ARGBInterpolate(a.data(), 16, b.data(), 16, dst.data(), 16, w, 1, 128); }},
       {"ARGBRotate 180", [&](int w) { return ARGBRotate(a.data(), 16, dst.data(), 16, w, 1, kRotate180); }},
       {"ARGBMirror", [&](int w) { return ARGBMirror(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBRect", [&](int w) { return ARGBRect(dst.data(), 16, 0, 0, w, 1, 0x11223344); }},
+      {"ARGBCopyAlpha", [&](int w) { return ARGBCopyAlpha(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBCopyYToAlpha", [&](int w) { return ARGBCopyYToAlpha(a.data(), 16, dst.data(), 16, w, 1); }},
       {"ARGBScale up", [&](int w) {
          return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
        }},
