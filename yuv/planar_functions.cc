@@ -107,7 +107,7 @@ int I422Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   return CopyThreePlanes(src_y, src_stride_y, src_u, src_stride_u, src_v,
                          src_stride_v, dst_y, dst_stride_y, dst_u,
                          dst_stride_u, dst_v, dst_stride_v, width, height,
-                         (width + 1) / 2);
+                         HalfUp(width));
 }
 
 int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
@@ -206,11 +206,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
       NoRows(height))
     return -1;
-  const int half_width = (width + 1) / 2;
-  int half_height = (height + 1) / 2;
+  const int half_width = HalfUp(width);
+  int half_height = HalfUp(height);
   if (height < 0) {
     height = -height;
-    half_height = (height + 1) / 2;
+    half_height = HalfUp(height);
     WalkUpward(src_y, src_stride_y, height);
     WalkUpward(src_u, src_stride_u, half_height);
     WalkUpward(src_v, src_stride_v, half_height);
@@ -258,8 +258,8 @@ int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
       y < 0 || value_y < 0 || value_y > 255 || value_u < 0 || value_u > 255 ||
       value_v < 0 || value_v > 255)
     return -1;
-  const int half_width = (width + 1) / 2;
-  const int half_height = (height + 1) / 2;
+  const int half_width = HalfUp(width);
+  const int half_height = HalfUp(height);
   SetPlane(dst_y + static_cast<ptrdiff_t>(y) * dst_stride_y + x, dst_stride_y,
            width, height, static_cast<uint32_t>(value_y));
   SetPlane(dst_u + static_cast<ptrdiff_t>(y / 2) * dst_stride_u + x / 2,

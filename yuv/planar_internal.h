@@ -32,6 +32,10 @@ inline bool RowFits(int64_t row_bytes) {
   return row_bytes <= std::numeric_limits<int>::max();
 }
 
+// Half of a side rounded up, the chroma side of a 4:2:x image, formed wide:
+// (side + 1) / 2 in int overflowed for a side of INT_MAX.
+inline int HalfUp(int side) { return static_cast<int>((int64_t{side} + 1) / 2); }
+
 // Whether width * height rows may become one row: the product must fit the
 // int count that every kernel takes.
 inline bool CoalesceFits(int width, int height) {

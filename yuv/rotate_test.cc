@@ -1,8 +1,11 @@
 #include "yuv/rotate.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -193,6 +196,59 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
     }
   }
   for (uint8_t v : dst) ASSERT_EQ(v, 0xA5);
+}
+
+// `bytes` of address space whose 64 MiB pieces all map the same memory: a
+// plane row of 2^31 bytes is walked for real while the machine spends 64 MiB
+// on it (what one piece holds, every piece holds). Null when it cannot be
+// had.
+uint8_t* AliasedWindow(size_t bytes) {
+  const size_t piece = size_t{64} << 20;
+  const size_t pieces = (bytes + piece - 1) / piece;
+  const int fd = memfd_create("aliased_window", 0);
+  if (fd < 0 || ftruncate(fd, static_cast<off_t>(piece)) != 0) return nullptr;
+  void* base = mmap(nullptr, pieces * piece, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (base == MAP_FAILED) return nullptr;
+  auto* window = static_cast<uint8_t*>(base);
+  for (size_t i = 0; i < pieces; ++i) {
+    if (mmap(window + i * piece, piece, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED)
+      return nullptr;
+  }
+  close(fd);
+  return window;
+}
+
+// A 4:2:x image of width INT_MAX: the chroma width (width + 1) / 2 was formed
+// in int and overflowed; it is 2^30, and the call does its work. Each row runs
+// in a child (the overflow ended the process) on planes in aliased windows:
+// Y at 0, U at 2^31 and V at 2^31 + 2^30 bytes, one window for the sources
+// and one for the destinations. I420Mirror halves its sides the same way; its
+// row would mirror INT_MAX luma bytes one at a time, too slow for the suite.
+TEST(SidesAtIntMaxTest, ChromaHalfOfTheWidestSide) {
+  constexpr int kWidth = std::numeric_limits<int>::max();
+  constexpr size_t kU = size_t{1} << 31, kV = kU + (size_t{1} << 30), kBytes = kV + (size_t{1} << 30);
+  struct Row {
+    const char* name;
+    std::function<int(uint8_t*, uint8_t*)> call;  // of the two windows
+  };
+  const Row rows[] = {
+      {"I422Copy", [](uint8_t* s, uint8_t* d) {
+         return I422Copy(s, 0, s + kU, 0, s + kV, 0, d, 0, d + kU, 0, d + kV, 0, kWidth, 1);
+       }},
+      {"I420Rect", [](uint8_t* s, uint8_t*) {
+         return I420Rect(s, 0, s + kU, 0, s + kV, 0, 0, 0, kWidth, 1, 16, 128, 128);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          uint8_t* src = AliasedWindow(kBytes);
+          uint8_t* dst = AliasedWindow(kBytes);
+          std::exit(src && dst && row.call(src, dst) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
