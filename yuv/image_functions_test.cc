@@ -304,6 +304,16 @@ TEST(Blend, KernelAndTwoImageOperations) {
   for (int f : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1 << 24}) {
     EXPECT_EQ(ARGBInterpolate(a.data(), 8, b.data(), 8, out.data(), 8, 1, 1, f), 0) << f;
   }
+  // The same on the SSE2 tier (rows of 16 bytes reach it), whose weight
+  // 256 f + 128 - f was formed in int.
+  if (TestCpuFlag(kCpuHasSSE2)) {
+    RestrictCpuFlags(kCpuHasX86 | kCpuHasSSE2);
+    alignas(16) uint8_t rows[3][16] = {};
+    for (int f : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1 << 24}) {
+      EXPECT_EQ(ARGBInterpolate(rows[0], 16, rows[1], 16, rows[2], 16, 4, 1, f), 0) << f;
+    }
+    InitCpuFlags();
+  }
   ASSERT_EQ(ARGBInterpolate(first.data(), -2000000000, second.data(), 2000000000, two.data(), 4,
                             1, 1, 128), 0);
   EXPECT_EQ(Pixel(two.data(), 0), (Bytes{50, 50, 50, 50}));
