@@ -479,6 +479,9 @@ TEST(WholeImageTest, AHeightOfIntMinIsRefusedUntouched) {
   std::memset(buf, 7, sizeof(buf));
   EXPECT_EQ(-1, I422ToI420(P, P, P, P, P, P, kMin, 2));
   EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
+  // The plane mirror checks nothing and returns nothing: it mirrors no rows.
+  MirrorPlane(P, P, 2, kMin);
+  EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
 #undef P
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -180,6 +180,9 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
 
 void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
                  int dst_stride, int width, int height) {
+  // A height of INT_MIN has no magnitude to turn over (negating it
+  // overflowed): like 0, it mirrors no rows.
+  if (NoRows(height)) return;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
