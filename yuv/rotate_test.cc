@@ -1,8 +1,6 @@
 #include "yuv/rotate.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -196,26 +194,6 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
     }
   }
   for (uint8_t v : dst) ASSERT_EQ(v, 0xA5);
-}
-
-// `bytes` of address space whose 64 MiB pieces all map the same memory: a
-// plane row of 2^31 bytes is walked for real while the machine spends 64 MiB
-// on it (what one piece holds, every piece holds). Null when it cannot be
-// had.
-uint8_t* AliasedWindow(size_t bytes) {
-  const size_t piece = size_t{64} << 20;
-  const size_t pieces = (bytes + piece - 1) / piece;
-  const int fd = memfd_create("aliased_window", 0);
-  if (fd < 0 || ftruncate(fd, static_cast<off_t>(piece)) != 0) return nullptr;
-  void* base = mmap(nullptr, pieces * piece, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (base == MAP_FAILED) return nullptr;
-  auto* window = static_cast<uint8_t*>(base);
-  for (size_t i = 0; i < pieces; ++i) {
-    if (mmap(window + i * piece, piece, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED)
-      return nullptr;
-  }
-  close(fd);
-  return window;
 }
 
 // A 4:2:x image of width INT_MAX: the chroma width (width + 1) / 2 was formed
