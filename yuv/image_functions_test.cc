@@ -479,8 +479,12 @@ TEST(WholeImageTest, AHeightOfIntMinIsRefusedUntouched) {
   std::memset(buf, 7, sizeof(buf));
   EXPECT_EQ(-1, I422ToI420(P, P, P, P, P, P, kMin, 2));
   EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
-  // The plane mirror checks nothing and returns nothing: it mirrors no rows.
+  // The plane mirror, copy and fill check nothing and return nothing: they
+  // touch no rows (the copy and fill on contiguous rows, which they would
+  // take as one).
   MirrorPlane(P, P, 2, kMin);
+  CopyPlane(buf, 2, buf + 128, 2, 2, kMin);
+  SetPlane(buf, 2, 2, kMin, 0);
   EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
 #undef P
   for (const Row& row : rows) {

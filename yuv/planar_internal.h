@@ -52,11 +52,13 @@ inline bool EqualsProduct(int value, int a, int b) {
 // strides when `contiguous` holds. Contiguous, each plane's stride is its
 // row's bytes, and the kernels index a row's bytes with int (4 * x + 3 in an
 // ARGB row): every plane's stride * height must fit as well as the pixel
-// count, or the rows stay apart.
+// count, or the rows stay apart. No rows (a height of 0 or less, which the
+// plane copy and fill take as nothing to do) stay none: the product of a
+// negative height overflowed.
 template <typename... Strides>
 inline void Coalesce(bool contiguous, int& width, int& height,
                      Strides&... strides) {
-  if (!contiguous || height == 1 || !CoalesceFits(width, height)) return;
+  if (!contiguous || height <= 1 || !CoalesceFits(width, height)) return;
   if ((!CoalesceFits(strides < 0 ? 0 : strides, height) || ...)) return;
   width *= height;
   height = 1;
