@@ -485,6 +485,9 @@ TEST(WholeImageTest, AHeightOfIntMinIsRefusedUntouched) {
   MirrorPlane(P, P, 2, kMin);
   CopyPlane(buf, 2, buf + 128, 2, 2, kMin);
   SetPlane(buf, 2, 2, kMin, 0);
+  // Nor does a negative width with strides equal to it.
+  CopyPlane(buf, -2, buf + 128, -2, -2, (1 << 30) + 1);
+  SetPlane(buf, -2, -2, (1 << 30) + 1, 0);
   EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
 #undef P
   for (const Row& row : rows) {

@@ -24,6 +24,9 @@ alignas(16) constexpr uint8_t kShuffleMaskARGBToRGBA[16] = {
 
 void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
+  // A row of no bytes copies nothing: a negative width with strides equal to
+  // it was coalesced, and width x height overflowed int.
+  if (width <= 0) return;
   Coalesce(src_stride == width && dst_stride == width, width, height,
            src_stride, dst_stride);
   auto row = CopyRow;
@@ -245,6 +248,7 @@ void SetPlane(uint8_t* dst, int dst_stride, int width, int height,
               uint32_t value) {
   const uint32_t v = value & 0xFF;
   const uint32_t v32 = v | (v << 8) | (v << 16) | (v << 24);
+  if (width <= 0) return;  // as for the copy
   Coalesce(dst_stride == width, width, height, dst_stride);
   auto row = SetRow;
   ChooseRow(&row, Pattern::kD, kCpuHasX86, 4, width, true, kSetRow_X86);
