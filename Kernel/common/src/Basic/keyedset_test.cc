@@ -2,6 +2,7 @@
 // removal, typed readers and the stored, keyed and interpreted text forms.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -147,6 +148,41 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
   EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectISet::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ebs_ObjectArr&' into 'ebs_ObjectISet&'",
             errorOf([&] { other.operator=(static_cast<const ebs_Object&>(ebs_ObjectArr())); }));
+}
+
+// A finite stored value beyond the reader's floating type read as an
+// infinity, handed back as the attribute's value; now the conversion error.
+// The infinities themselves, and a value that rounds to the largest float,
+// read as before.
+TEST_F(KeyedSets, FloatingReadersRefuseFiniteValuesBeyondTheirRange) {
+  struct Row {
+    const char* key;
+    ebs_ObjectPtr value;
+    bool asFloat;  // else as double
+    bool refused;  // else read as the value itself
+  };
+  ebs_DoubleObj huge(1e300), tiny(-1e300), infinite(HUGE_VAL), largest(3.4028235e38);
+  ebs_StringObj text39(ebs_String("1e39")), text400(ebs_String("-1e400")), textInf(ebs_String("inf"));
+  const Row rows[] = {{"huge", huge.clone(), true, true},          {"tiny", tiny.clone(), true, true},
+                      {"text39", text39.clone(), true, true},      {"text400", text400.clone(), false, true},
+                      {"infinite", infinite.clone(), true, false}, {"largest", largest.clone(), true, false},
+                      {"textInf", textInf.clone(), false, false}};
+  ebs_ObjectSSet set;
+  for (const Row& row : rows) set.set(ebs_String(row.key), *row.value);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.key);
+    ebs_String key(row.key);
+    const std::string type = row.asFloat ? "float" : "double";
+    if (row.refused) {
+      EXPECT_EQ("ert_Error " + type + " ebs_ObjectSSet::to" + (row.asFloat ? "Float" : "Double") +
+                    "( const ebs_String& stringA ) const:\ncannot convert '" + row.value->classId().name + "' to " + type,
+                errorOf([&] { row.asFloat ? set.toFloat(key) : set.toDouble(key); }));
+    } else if (row.asFloat) {
+      EXPECT_EQ(static_cast<float>(set.toDouble(key)), set.toFloat(key));
+    } else {
+      EXPECT_EQ(HUGE_VAL, set.toDouble(key));
+    }
+  }
 }
 
 TEST_F(KeyedSets, StoredAndKeyedForms) {
