@@ -27,7 +27,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   typedef typename Traits::Key Key;
   typedef typename Traits::Slot Slot;
 
-  ebs_KeyedSet() : fillMergeSizeE(1024), blockSizeE(0) {}
+  static const int32 kDefaultFillMergeSize = 1024;
+
+  ebs_KeyedSet() : fillMergeSizeE(kDefaultFillMergeSize), blockSizeE(0) {}
   ~ebs_KeyedSet() override {}
 
   int32 size() const override { return sizeE; }
@@ -269,7 +271,21 @@ class ebs_KeyedSet : public ebs_ObjectArr {
         blockSizeE = block;
       } else {
         free();
-        readKeyed(inA);
+        // The pairs go in at the default merge size, the stored one kept for
+        // later: the set is merged once they are read, so it decides only
+        // the cost, and a stored size of 1 (a merge at every pair) or of
+        // INT32_MAX (every pair sifted past all before it) made the read
+        // quadratic in its pairs, 20,000 pairs in descending order taking
+        // ten to twenty times as long as at the default.
+        const int32 stored = fillMergeSizeE;
+        fillMergeSizeE = kDefaultFillMergeSize;
+        try {
+          readKeyed(inA);
+        } catch (const ert_Error&) {
+          fillMergeSizeE = stored;
+          throw;
+        }
+        fillMergeSizeE = stored;
       }
       mergeBlocks();
       checkConsistency();

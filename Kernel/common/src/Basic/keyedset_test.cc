@@ -602,6 +602,26 @@ struct SlotsOpen : ebs_ObjectSSet {
   void dropKey(int32 indexA) { keysE[indexA] = ebs_SSetTraits::Slot(); }
 };
 
+// A stored fill merge size of 1 merged at every pair of a keyed form, and one
+// of INT32_MAX sifted every pair past all before it: a read quadratic in its
+// pairs. The pairs now go in at the default size, seen in the layout that a
+// read failing after 1,500 pairs leaves; the stored size is kept.
+TEST_F(KeyedSets, KeyedFormsReadAtTheDefaultMergeSize) {
+  std::string pairs;
+  for (int32 i = 0; i < 1500; ++i) pairs += " \"" + std::to_string(10000 + i) + "\" = NULL";
+  for (int32 stored : {1, 2147483647}) {
+    SCOPED_TRACE(stored);
+    const std::string head = "ebs_ObjectSSet 1.00 fill merge size = " + std::to_string(stored) + " {";
+    ebs_ObjectSSet set;
+    EXPECT_NE("", errorOf([&] { readAsciiStream(set, head + pairs); }));  // no closing brace
+    EXPECT_EQ(1500, set.size());
+    EXPECT_EQ(1024, set.blockSizeE);
+    EXPECT_EQ(stored, set.fillMergeSizeE);
+    readAsciiStream(set, head + pairs + " }");
+    EXPECT_EQ(stored, set.fillMergeSizeE);
+  }
+}
+
 TEST_F(KeyedSets, StringSetCheckFindsEmptyKeySlots) {
   for (int32 dropped : {0, 1, 2}) {  // in the block, the block's last, the tail
     SCOPED_TRACE(dropped);
