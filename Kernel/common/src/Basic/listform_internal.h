@@ -50,6 +50,7 @@ void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element
       inA.expect("load");
       ebs_String name;
       inA >> name;
+      ebs_FileChain::checkName(name, &inA);
       ebs_String path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
       ebs_FileChain chain(path.cStr(), &inA, selfA.classId().name);
       const ebs_Object* earlier = nullptr;

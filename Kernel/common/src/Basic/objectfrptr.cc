@@ -137,6 +137,7 @@ ebs_String ebs_ObjectFRPtr::resolvedPath() const {
 // No name: nothing is opened and nothing results.
 void ebs_ObjectFRPtr::load() const {
   if (fileNameE.length == 0) return;
+  ebs_FileChain::checkName(fileNameE, nullptr);
   ebs_String path = resolvedPath();
   ebs_FileChain chain(path.cStr(), nullptr, "ebs_ObjectFRPtr");
   if (chain.recallInto(objectE)) return;
@@ -179,6 +180,7 @@ ebs_ClassId ebs_ObjectFRPtr::classId() const {
   if (cid.number != 0 || (cid.name != nullptr && strcmp(cid.name, "ebs_NoClass") != 0)) return cid;
   // Looked up along the search path only: a "./" name is not resolved
   // against the directory here, unlike when loading.
+  ebs_FileChain::checkName(fileNameE, nullptr);
   ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
   ebs_FileChain::check(path.cStr(), nullptr);
   esm_InStreamPtr in(path, esm_IO_DETECT);

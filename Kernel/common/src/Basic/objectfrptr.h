@@ -64,6 +64,7 @@ class ert_TmplFRPtr {
   // The name along ORN_PATH; an empty file gives no object. An empty name is
   // opened like any other, so its open error passes on.
   virtual void load() const {
+    ebs_FileChain::checkName(fileNameE, nullptr);
     ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
     ebs_FileChain chain(path.cStr(), nullptr, typeid(Type).name());
     if (chain.recallInto(objectE)) return;

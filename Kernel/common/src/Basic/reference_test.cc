@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -219,6 +220,50 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
   EXPECT_NE(std::string::npos, errorOf([&] { readFile("to_fifo.txt"); }).find("does not name a regular file"));
   EXPECT_NE(std::string::npos,
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
+}
+
+// A stored file name holding a zero byte was looked up and opened up to that
+// byte: "seven.txt", a zero and more read seven.txt without an error. Each
+// way a stored name is read now refuses it.
+TEST_F(FileReferences, NamesHoldingAZeroByteAreRefused) {
+  writeFile("seven.txt", "ebs_IntObj 7");
+  writeFile("list.txt", "ebs_ObjectList\nebs_IntObj 7\nend_of_list\n");
+  const std::string zero(1, '\0');
+  const std::string seven = dir + "seven.txt" + zero + "x";
+  struct Row {
+    const char* name;
+    std::function<void()> read;
+  } rows[] = {
+      {"quoted reference", [&] { refFrom("\"" + seven + "\""); }},
+      {"list load",
+       [&] {
+         ebs_ObjectList list;
+         const std::string text = "ebs_ObjectList load \"" + dir + "list.txt" + zero + "x\"";
+         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+         list.read(in);
+       }},
+      {"file pointer object",
+       [&] {
+         ebs_ObjectFRPtr pointer;
+         const std::string text = "file = " + seven + "\n";
+         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+         in >> pointer;
+         pointer.object();
+       }},
+      {"file pointer class",
+       [&] {
+         ebs_ObjectFRPtr pointer;
+         const std::string text = "file = " + dir + "noext" + zero + "x\n";
+         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
+         in >> pointer;
+         pointer.classId();
+       }},
+  };
+  writeFile("noext", "ebs_IntObj 7");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_NE(std::string::npos, errorOf(row.read).find("holds a zero byte"));
+  }
 }
 
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
