@@ -266,6 +266,23 @@ TEST_F(FileReferences, NamesHoldingAZeroByteAreRefused) {
   }
 }
 
+// Collectivating a file pointer loaded each file its object names, and
+// those files' names, with nothing to stop a cycle: a list file naming
+// itself, or two naming each other, recursed until the stack ran out. The
+// rows run in a child, where the overflow ends it.
+TEST_F(FileReferences, CollectivateRefusesNamesLeadingBack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeFile("self.lst", dir + "self.lst\n");
+  writeFile("one.lst", dir + "two.lst\n");
+  writeFile("two.lst", dir + "one.lst\n");
+  auto refused = [this](const char* nameA) {
+    ebs_ObjectFRPtr pointer((dir + nameA).c_str());
+    return errorOf([&] { pointer.collectivate(); }).find("refers back to a file that is being read") != std::string::npos;
+  };
+  fa_test::expectEachHoldsInChild({{"a list naming itself", [&] { return refused("self.lst"); }},
+                                   {"two lists naming each other", [&] { return refused("one.lst"); }}});
+}
+
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
   // Loading resolves "./" against the directory; the class is peeked from the
   // name found along ORN_PATH.
