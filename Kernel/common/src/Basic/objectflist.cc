@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 
+#include <optional>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -95,9 +96,15 @@ bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
     const ebs_Object* theirs = other.loadedObject(i);
     if (mine == nullptr || theirs == nullptr) {
       if (mine != theirs) return false;
-    } else if (!mine->operator==(*theirs)) {
-      return false;
+      continue;
     }
+    // The element's file stays on the file chain while its object is
+    // compared: lists whose files name themselves (or each other) loaded
+    // and compared them again at every level until the stack ran out.
+    const ebs_ObjectFRPtr& pointer = listE.element(i).ptr();
+    std::optional<ebs_FileChain> entered;
+    if (pointer.fileName().length > 0) entered.emplace(pointer.resolvedPath().cStr(), nullptr);
+    if (!mine->operator==(*theirs)) return false;
   }
   return true;
 }

@@ -266,21 +266,25 @@ TEST_F(FileReferences, NamesHoldingAZeroByteAreRefused) {
   }
 }
 
-// Collectivating a file pointer loaded each file its object names, and
-// those files' names, with nothing to stop a cycle: a list file naming
-// itself, or two naming each other, recursed until the stack ran out. The
-// rows run in a child, where the overflow ends it.
-TEST_F(FileReferences, CollectivateRefusesNamesLeadingBack) {
+// Collectivating a file pointer, or comparing two whose objects are file
+// lists, loaded each file the object names, and those files' names, with
+// nothing to stop a cycle: a list file naming itself, or two naming each
+// other, recursed until the stack ran out. The rows run in a child, where
+// the overflow ends it.
+TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   writeFile("self.lst", dir + "self.lst\n");
+  writeFile("self2.lst", dir + "self2.lst\n");
   writeFile("one.lst", dir + "two.lst\n");
   writeFile("two.lst", dir + "one.lst\n");
-  auto refused = [this](const char* nameA) {
-    ebs_ObjectFRPtr pointer((dir + nameA).c_str());
-    return errorOf([&] { pointer.collectivate(); }).find("refers back to a file that is being read") != std::string::npos;
+  auto refused = [](const std::function<void()>& followA) {
+    return errorOf(followA).find("refers back to a file that is being read") != std::string::npos;
   };
-  fa_test::expectEachHoldsInChild({{"a list naming itself", [&] { return refused("self.lst"); }},
-                                   {"two lists naming each other", [&] { return refused("one.lst"); }}});
+  auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  fa_test::expectEachHoldsInChild(
+      {{"collectivate, a list naming itself", [&] { return refused([&] { pointer("self.lst").collectivate(); }); }},
+       {"collectivate, two lists naming each other", [&] { return refused([&] { pointer("one.lst").collectivate(); }); }},
+       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }}});
 }
 
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
