@@ -11,6 +11,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -266,8 +267,8 @@ TEST_F(FileReferences, NamesHoldingAZeroByteAreRefused) {
   }
 }
 
-// Collectivating a file pointer, or comparing two whose objects are file
-// lists, loaded each file the object names, and those files' names, with
+// Collectivating a file pointer, comparing two whose objects are file lists,
+// or copying such a list, loaded each file the object names, and those files' names, with
 // nothing to stop a cycle: a list file naming itself, or two naming each
 // other, recursed until the stack ran out. The rows run in a child, where
 // the overflow ends it.
@@ -277,14 +278,23 @@ TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
   writeFile("self2.lst", dir + "self2.lst\n");
   writeFile("one.lst", dir + "two.lst\n");
   writeFile("two.lst", dir + "one.lst\n");
+  writeFile("x.txt", "ebs_IntObj 1");
+  writeFile("a.lst", dir + "x.txt\n");
+  writeFile("b.lst", dir + "a.lst\n");
+  writeFile("first.lst", dir + "a.lst\n");
+  writeFile("second.lst", dir + "b.lst\n");
   auto refused = [](const std::function<void()>& followA) {
-    return errorOf(followA).find("refers back to a file that is being read") != std::string::npos;
+    return errorOf(followA).find("refers back to a file that is being") != std::string::npos;
   };
   auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
   fa_test::expectEachHoldsInChild(
       {{"collectivate, a list naming itself", [&] { return refused([&] { pointer("self.lst").collectivate(); }); }},
        {"collectivate, two lists naming each other", [&] { return refused([&] { pointer("one.lst").collectivate(); }); }},
-       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }}});
+       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }},
+       {"copy, a list naming itself", [&] { return refused([&] { ebs_ObjectFList().copy(*pointer("self.lst").object()); }); }},
+       // Not a cycle: a list of one file compared with a list of another that
+       // names the first.
+       {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
 }
 
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
