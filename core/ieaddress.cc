@@ -1,6 +1,7 @@
 #include "core/ieaddress.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/test.h"
 #include "core/uoledragdrop.h"
@@ -71,7 +72,9 @@ void TCustomIEAddress::SetBounds(int left, int top, int width, int height) {
 
 void TCustomIEAddress::PlaceEdit() {
   if (!edit_ || EditRect.left == -1) return;
-  MoveWindow(edit_, IconWidth + 7, EditRect.top, Width - GetSystemMetrics(SM_CXHTHUMB) - IconWidth - 10,
+  // The edit's width is taken in 64 bits: a width at an int's end overflowed.
+  int64_t width = int64_t{Width} - GetSystemMetrics(SM_CXHTHUMB) - IconWidth - 10;
+  MoveWindow(edit_, IconWidth + 7, EditRect.top, static_cast<int>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
              EditRect.bottom, TRUE);
 }
 
@@ -137,7 +140,9 @@ void TCustomIEAddress::MoveItemToTop(int index) {
 }
 
 void TCustomIEAddress::SetSelection(int start, int length) {
-  SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start + length));
+  // The end is summed in LPARAM's width: start + length overflowed an int
+  // for a length reaching past it; an end past the text is the text's end.
+  SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(start) + length);
 }
 
 LRESULT TCustomIEAddress::EditWndProc(HWND h, UINT m, WPARAM w, LPARAM l) {

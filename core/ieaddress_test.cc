@@ -1,5 +1,6 @@
 #include "core/ieaddress.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,15 @@ TEST_F(AddressBarTest, TheOpenListIsWalkedChosenAndPrunedByKeys) {
 // The icon area is drawn only with an image list; a list entry draws its
 // icon and text, an index outside the list only fills its rectangle; a
 // selected one tells the form first.
+// A width at an int's end places the edit part within an int (its width
+// less the icon and the thumb overflowed).
+TEST_F(AddressBarTest, AWidthAtAnIntsEndPlacesTheEditWithinAnInt) {
+  bar_.SetBounds(0, 0, INT32_MIN, 22);
+  RECT r{};
+  GetWindowRect(bar_.EditHandle(), &r);
+  EXPECT_EQ(r.left, bar_.IconWidth + 7);
+}
+
 TEST_F(AddressBarTest, TheIconAreaAndListEntriesAreDrawn) {
   EXPECT_EQ(GetWindowLongW(bar_.Handle(), GWL_STYLE) & 0x14, 0x14) << "owner-drawn entries and bit 0x04";
   Fill(2);
@@ -256,6 +266,11 @@ TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
   EXPECT_EQ(bar_.SelLengthOf(), 2);
   bar_.SetSelection(3, 3);
   EXPECT_EQ(bar_.SelLengthOf(), 2);
+  // A selection reaching past an int ends at the text's end.
+  SetFocus(edit);
+  bar_.SetSelection(5, INT_MAX);
+  EXPECT_EQ(bar_.SelStartOf(), 5);
+  EXPECT_EQ(bar_.SelLengthOf(), 9);
 }
 
 TEST_F(AddressBarTest, WheelListClicksAndDropsReachTheForm) {

@@ -139,6 +139,21 @@ class TabFormTest : public ::testing::Test {
     std::getline(std::ifstream(stub.string() + ".args"), args, '\0');
     return args;
   }
+  // A fresh shown form restores c_savedtabs: the addresses of its tabs
+  // afterwards, with no warning expected (the saved tabs are found).
+  std::vector<std::u16string> RestoredSavedTabs() {
+    form_.reset();
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    f.LastWarning.clear();
+    f.RestoreTabs(u"c_savedtabs");
+    Run(100);
+    EXPECT_EQ(f.LastWarning, u"") << "the saved tabs are found";
+    std::vector<std::u16string> urls;
+    for (int i = 0; i < f.Tabs().Count(); ++i) urls.push_back(f.Tabs().Page(i)->wb1().LocationURL);
+    return urls;
+  }
   // Runs the form's timers for ms of the manual clock.
   void Run(DWORD ms) {
     for (DWORD t = 0; t < ms; t += 10) {
@@ -1447,8 +1462,11 @@ TEST_F(TabFormTest, WindowExternalAnswersAndActsForItsPageOnly) {
   external->Invoke(238, {VARIANT(std::u16string(u"http://site.test/?n")), VARIANT(u"q"), VARIANT(u"")}, nullptr);
   EXPECT_EQ(background->wb1().Requests().back(), u"http://site.test/?n");
 
-  // A script calling after its page was freed gets nothing done.
+  // A script calling after its page was closed, or freed, gets nothing done.
   background->wb1().RaiseWindowClose();  // window.close: closed, freed a second later
+  ExpectAddToFavorites(true, u"Closed");
+  EXPECT_EQ(external->Invoke(204, {VARIANT(std::u16string(u"http://site.test/"))}, nullptr), S_OK);
+  EXPECT_EQ(ResetMessageBoxes(), 1u) << "no dialog for a closed page";
   Run(1100);
   f.Timer1Timer();
   ExpectAddToFavorites(true, u"Late");
@@ -1856,18 +1874,39 @@ TEST_F(TabFormTest, EmptySavedTabLinesOpenBlankTabs) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
+    WriteCoreValue(u"c_savedtabs", r.saved);
+    EXPECT_EQ(RestoredSavedTabs(), r.urls);
+  }
+}
+
+// A tab without an address yet (its first page still loading) is saved as an
+// empty line and comes back as a blank tab, first, last or alone.
+TEST_F(TabFormTest, TabsWithoutAnAddressComeBackAsBlankTabs) {
+  const std::u16string a = u"http://site.test/index.html";
+  struct Row {
+    const char* name;
+    std::vector<std::u16string> tabs;  // empty: no address yet
+  } rows[] = {
+      {"empty first", {u"", a}},
+      {"empty last", {a, u""}},
+      {"empty alone", {u""}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
     form_.reset();
     TPluginTestForm& f = Form();
     f.FormShow();
     Run(100);
-    f.LastWarning.clear();
-    WriteCoreValue(u"c_savedtabs", r.saved);
-    f.RestoreTabs(u"c_savedtabs");
+    for (size_t i = 0; i < r.tabs.size(); ++i) {
+      Tfrmwb* page = i == 0 ? f.Tabs().Page(0) : f.NewPage();
+      if (!r.tabs[i].empty()) page->wb1().Navigate(r.tabs[i]);
+    }
     Run(100);
-    EXPECT_EQ(f.LastWarning, u"");
-    ASSERT_EQ(f.PageCount(), static_cast<int>(r.urls.size()));
-    for (size_t i = 0; i < r.urls.size(); ++i)
-      EXPECT_EQ(f.Tabs().Page(static_cast<int>(i))->wb1().LocationURL, r.urls[i]);
+    f.Tabs().Page(0)->wb1().LocationURL = r.tabs[0];  // the first page has no address yet either
+    f.SaveOpenTabs(u"c_savedtabs");
+    std::vector<std::u16string> want;
+    for (const std::u16string& t : r.tabs) want.push_back(t.empty() ? u"about:blank" : t);
+    EXPECT_EQ(RestoredSavedTabs(), want);
   }
 }
 
@@ -1878,11 +1917,14 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
     int left, top, max;
     RECT want;
     bool maximised;
+    int width = 700, height = 500;
   } rows[] = {
       {"saved left of the screen", -300, 40, 0, {0, 40, 700, 540}, false},
       {"top beyond the work area", 30, 5000, 0, {30, 600, 730, 1100}, false},
       {"right of the work area", 2000, 0, 0, {900, 0, 1600, 500}, false},
       {"maximised", 10, 10, 1, {10, 10, 710, 510}, true},
+      // sizes at the end of their type: the far edges stay at the largest int
+      {"stored size at the end of its type", 30, 40, 0, {30, 40, INT32_MAX, INT32_MAX}, false, INT32_MAX, INT32_MAX},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -1890,8 +1932,8 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
       TSimpleConfig c;
       c.WriteInteger(u"c_standalone_left", r.left);
       c.WriteInteger(u"c_standalone_top", r.top);
-      c.WriteInteger(u"c_standalone_width", 700);
-      c.WriteInteger(u"c_standalone_height", 500);
+      c.WriteInteger(u"c_standalone_width", r.width);
+      c.WriteInteger(u"c_standalone_height", r.height);
       c.WriteInteger(u"c_standalone_max", r.max);
     }
     TPluginTestForm f(0, true);
@@ -1903,6 +1945,7 @@ TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
     EXPECT_EQ(got.right, r.want.right);
     EXPECT_EQ(got.bottom, r.want.bottom);
     EXPECT_EQ((GetWindowLongW(f.Handle(), GWL_STYLE) & WS_MAXIMIZE) != 0, r.maximised);
+    f.NewPage();  // placed a window's width left of the form
     // Saving: bounds of a normal window, only the flag of a maximised one.
     f.StandaloneCommand(u"savewinpos", {});
     TSimpleConfig c;

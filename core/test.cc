@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 
 #include "core/testtexts.h"
@@ -458,7 +459,10 @@ Tfrmwb* TPluginTestForm::NewPage() {
   Tfrmwb* page = pages_.back().get();
   RECT r{};
   GetClientRect(handle_, &r);
-  MoveWindow(page->Handle(), -(r.right - r.left) - 100, 0, r.right - r.left, r.bottom - r.top, FALSE);
+  // Out of sight: a page's width and 100 pixels left of the form, held to
+  // int (a form as wide as a stored width at the end of its type overflowed).
+  int left = static_cast<int>(std::max<int64_t>(-int64_t{r.right - r.left} - 100, INT32_MIN));
+  MoveWindow(page->Handle(), left, 0, r.right - r.left, r.bottom - r.top, FALSE);
   ShowWindow(page->Handle(), SW_SHOW);
   tabs_.AddPageTab(page);
   return page;
@@ -503,14 +507,24 @@ void TPluginTestForm::LayoutPages() {
   pages.back()->wb1().SetBounds(0, 0, r.right, height);
 }
 
+// A tab without an address yet (its first page still loading) is an empty
+// line. Joined only between lines, an empty first line took no separator
+// and an empty last one ended nothing, so both tabs were lost on the way
+// back; a last empty line is ended, as the reader's lines are.
+std::u16string TPluginTestForm::OpenTabLines() {
+  std::u16string lines, last;
+  for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
+    if (i > 0) lines += u"\r\n";
+    last = tabs_.Page(i)->PageUrl();
+    lines += last;
+  }
+  if (tabs_.Count() > 0 && last.empty()) lines += u"\r\n";
+  return lines;
+}
+
 void TPluginTestForm::SaveOpenTabs(std::u16string_view setting) {
   if (DataDeleted) return;
-  std::u16string lines;
-  for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
-    if (!lines.empty()) lines += u"\r\n";
-    lines += tabs_.Page(i)->PageUrl();
-  }
-  config_->WriteString(setting, lines);
+  config_->WriteString(setting, OpenTabLines());
 }
 
 void TPluginTestForm::SaveOwnTabsOnce() {
@@ -931,11 +945,7 @@ void TPluginTestForm::HandleFormTimer(uintptr_t id) {
         break;
       case 201: {
         KillTimer(handle_, 201);
-        std::u16string lines;
-        for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
-          if (!lines.empty()) lines += u"\r\n";
-          lines += tabs_.Page(i)->PageUrl();
-        }
+        std::u16string lines = OpenTabLines();
         std::lock_guard<std::mutex> lock(OpenTabsSnapshotLock);
         OpenTabsSnapshot = lines;
         break;

@@ -137,6 +137,8 @@ class TPluginTestForm {
   // The page becomes the topmost page (the current one).
   void BringPageToFront(Tfrmwb* page);
   void LayoutPages();
+  // The addresses of the first 11 tabs, one a line, as RestoreTabs reads them.
+  std::u16string OpenTabLines();
   void SaveOpenTabs(std::u16string_view setting);
   void RestoreTabs(std::u16string_view setting);
   void PrepareClose();

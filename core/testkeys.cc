@@ -6,6 +6,7 @@
 // ExecuteCommand runs the entry's handler. Work that opens dialogs or closes
 // forms leaves the hook through editproc_timer.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/test.h"
 #include "core/uconfig.h"
@@ -428,7 +429,9 @@ void TPluginTestForm::PageFrameAction(int action, POINT point, bool at_point) {
     switch (command) {
       case 1: doc->ScrollBy(0, 45 - client); break;
       case 2: doc->ScrollBy(0, client - 45); break;
-      case 3: doc->ScrollBy(0, -doc->scroll_height); break;
+      // The page gives its scroll height, any int: negated in int, the
+      // smallest one overflowed; negated wide, the scroll clamps it.
+      case 3: doc->ScrollBy(0, static_cast<int>(std::min<int64_t>(-int64_t{doc->scroll_height}, INT32_MAX))); break;
       case 4: doc->ScrollBy(0, doc->scroll_height); break;
       default: return false;
     }

@@ -1,6 +1,8 @@
 // The tab form's input hooks: keys and mouse paths are injected as the
 // system would (keybd_event, mouse_event and the cursor) and taken from the
 // thread's queue, so they pass the form's hooks on their way to the page.
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,23 @@ TEST_F(InputHookTest, NamedCommandsRunTheirEntriesAndPageActions) {
   Run(50);
   EXPECT_EQ(page->wb1().LocationURL, u"http://site.test/a.html");
   EXPECT_EQ(page->wb1().Requests().size(), requests) << "a refresh, not a new request";
+}
+
+// A page's scroll height at the end of its type: the top command negated it
+// in int. Run in a child, where an overflow ends only that one.
+TEST_F(InputHookTest, GoTopOnTheSmallestScrollHeightStaysOnThePage) {
+  Page("site.test/low.html", "<html><body data-scroll=\"300,-2147483648\"></body></html>");
+  Tfrmwb* page = Form().CurrentPage();
+  page->wb1().Navigate(u"http://site.test/low.html");
+  Run(50);
+  ASSERT_NE(page->wb1().Document(), nullptr);
+  ASSERT_EQ(page->wb1().Document()->scroll_height, INT32_MIN);
+  EXPECT_EXIT(
+      {
+        Form().ExecuteCommand(u"msg_gotop", u"", POINT{}, false);
+        std::_Exit(page->wb1().Document()->scroll_y == 0 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(InputHookTest, AltDClicksTheHostsAddressBoxAndPutsTheCursorBack) {

@@ -524,7 +524,9 @@ void TPluginTestForm::ToggleReplaceContextMenu() {
 void TPluginTestForm::ZoomClick(int tag) {
   Tfrmwb* page = CurrentPage();
   if (!page->wb1().Document()) return;
-  int value = std::clamp(page->ZoomPercent + (tag == 0 ? 10 : -10), 20, 400);
+  // A page starts at the stored c_zoomvalue, which may hold any 32-bit
+  // value: the step at the end of the type overflowed, so it is taken wide.
+  int value = static_cast<int>(std::clamp<int64_t>(int64_t{page->ZoomPercent} + (tag == 0 ? 10 : -10), 20, 400));
   if (value > 90 && value < 110) value = 100;
   SetZoomLevel(value);
 }

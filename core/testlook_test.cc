@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -152,7 +153,9 @@ TEST_F(FormLookTest, ZoomStepsLevelsAndStoresTheValue) {
     int from;
     int tag;  // 0 in, 1 out, else a level
     int to;
-  } rows[] = {{100, 0, 110}, {100, 1, 90}, {400, 0, 400}, {95, 0, 100}, {85, 0, 100}, {75, 0, 85}, {20, 1, 20}, {100, 260, 260}};
+  } rows[] = {{100, 0, 110}, {100, 1, 90}, {400, 0, 400}, {95, 0, 100}, {85, 0, 100}, {75, 0, 85}, {20, 1, 20}, {100, 260, 260},
+              // a stored zoom at an int's end steps within the range
+              {INT32_MAX, 0, 400}, {INT32_MIN, 1, 20}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.from) + " " + std::to_string(r.tag));
     f.CurrentPage()->ZoomPercent = r.from;

@@ -91,7 +91,13 @@ bool AskCaptureSize(Tfrmwb* page, int64_t* width, int64_t* height) {
 uint64_t BitmapImageBytes(uint64_t width, uint64_t height) { return ((width * 3 + 3) & ~uint64_t{3}) * height; }
 
 std::string EncodeBitmap24(int width, int height, const std::vector<uint8_t>& bgr) {
+  // A negative size, a buffer shorter than the rows it stands for (read far
+  // past it) or a file beyond the 32-bit sizes of its headers (written with
+  // cut sizes) is refused, as a capture that cannot be made.
+  if (width < 0 || height < 0) throw std::length_error("Can not capture this page.");
   uint64_t image = BitmapImageBytes(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+  if (bgr.size() < uint64_t{3} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) || 54 + image > UINT32_MAX)
+    throw std::length_error("Can not capture this page.");
   size_t row = static_cast<size_t>((static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3});
   std::string out;
   out.reserve(static_cast<size_t>(54 + image));

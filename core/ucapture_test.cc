@@ -179,6 +179,20 @@ TEST_F(CaptureTest, SizesLabelsAndFramesets) {
   EXPECT_EQ(label, u"Size: " + FormatThousands(800 * 980));
 }
 
+// A size or buffer the bitmap cannot be made of is refused (a negative
+// height gave a file of no rows, a short buffer was read far past its end).
+TEST(CaptureBitmapTest, RefusesSizesItsBufferDoesNotHold) {
+  struct Row {
+    int width, height;
+    size_t bytes;
+  } rows[] = {{1, -1, 3}, {2, 2, 11}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+    EXPECT_THROW(EncodeBitmap24(r.width, r.height, std::vector<uint8_t>(r.bytes)), std::exception);
+  }
+  EXPECT_EQ(EncodeBitmap24(2, 2, std::vector<uint8_t>(12)).size(), 54u + 16u);
+}
+
 TEST_F(CaptureTest, TheImageProgramMustExistBeforeAnythingIsDrawn) {
   Tfrmwb* page = Open(u"http://shot.test/");
   page->Settings()->c_iecapture_program = u"C:\\missing\\paint.exe";

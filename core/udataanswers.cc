@@ -44,13 +44,19 @@ void TPluginTestForm::BindDataAnswers() {
 
 void TPluginTestForm::ShowExportData(const std::u16string& value) {
   std::string text;
+  // A value that could not be read ends the registry part there: that text,
+  // shown and saved as the export, lacked every value after it. It fails as
+  // an exception does.
+  bool complete = false;
   try {
     // The export holds the state of this moment.
     SaveOpenTabs(u"c_lastopened");
     SaveClosedTabStore();
-    bool complete = true;
     text = Ttransferdata::ExportAll(value, &complete);
   } catch (...) {
+    complete = false;
+  }
+  if (!complete) {
     ShowMessageBox(handle_, ErrorText, u"Error", MB_ICONERROR);
     return;
   }

@@ -18,6 +18,7 @@
 #include "core/ufunction2.h"
 #include "platform/win/dialogs.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry_faults.h"
 #include "platform/win/ole.h"
 #include "platform/win/shell.h"
 #include "platform/win/forms.h"
@@ -101,6 +102,27 @@ TEST_F(DataAnswerTest, ExportShowsTheTextAndItsImportSendsTheExtensionsPartBack)
   EXPECT_EQ(messages_, (std::vector<UINT>{WM_RELOAD_PAGE}));
   EXPECT_EQ(terminated_, 1);
   EXPECT_EQ(ResetMessageBoxes(), 0u);
+}
+
+// A value of the product key that cannot be read ends the export there:
+// that text is not the program's data and is not shown as if it were.
+TEST_F(DataAnswerTest, ExportThatCouldNotReadAValueShowsTheErrorInsteadOfThePart) {
+  TPluginTestForm& f = Form();
+  f.Config().WriteString(u"c_externalname", u"Viewer");
+  FailNextValueCall(u"c_externalname", false, ERROR_ACCESS_DENIED);
+  std::vector<std::u16string> shown;
+  SetUnexpectedBoxHandler([&](const ShownBox& box) {
+    shown.push_back(box.caption + u": " + box.text);
+    return IDOK;
+  });
+  SetUnexpectedModalHandler([&](TForm& form) {
+    shown.push_back(u"form: " + form.Caption);
+    return IDCANCEL;
+  });
+  Answer(u"export_kestreldata:ext data");
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"Error: Error has occurred."}));
+  SetUnexpectedBoxHandler(nullptr);
+  SetUnexpectedModalHandler(nullptr);
 }
 
 TEST_F(DataAnswerTest, ImportRefusedOrCancelledSendsNothing) {

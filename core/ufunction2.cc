@@ -115,6 +115,9 @@ int64_t HexToInt64(std::string_view text) {
   for (char c : s) {
     int d = HexValue(static_cast<unsigned char>(c));
     if (d < 0) return 0;
+    // Past 16 digits the value no longer fits: it wrapped into a wrong
+    // number, where a text that is no number gives 0.
+    if (v >> 60) return 0;
     v = v * 16 + static_cast<unsigned>(d);
   }
   return static_cast<int64_t>(v);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 #include "core/ufunction2.h"
 #include "platform/win/text.h"
@@ -92,9 +93,16 @@ std::vector<int32_t> DirectionCodes(std::u16string_view text, int32_t* last) {
 std::vector<Tgesturerec> ParseGestureDefinitions(std::u16string_view definitions, std::u16string_view values) {
   std::vector<Tgesturerec> out;
   std::vector<std::u16string> value_lines = SplitLines(std::u16string(values));
-  std::vector<std::u16string> lower_values;
-  lower_values.reserve(value_lines.size());
-  for (const auto& v : value_lines) lower_values.push_back(WideLower(v));
+  // The value of a direction text is that of the first value line starting
+  // with it and ":", that is, the first line whose text before its first ":"
+  // is the direction text (which holds no ":"): looked up by that text, since
+  // trying every value line for every definition took minutes for stored
+  // texts of some hundred thousand lines.
+  std::unordered_map<std::u16string, size_t> first_value;
+  for (size_t i = 0; i < value_lines.size(); ++i) {
+    size_t colon = value_lines[i].find(u':');
+    if (colon != std::u16string::npos) first_value.try_emplace(WideLower(value_lines[i].substr(0, colon)), i);
+  }
   int32_t last = kGestureLeft;
   for (const std::u16string& line : SplitLines(std::u16string(definitions))) {
     size_t colon = line.find(u':');
@@ -102,11 +110,10 @@ std::vector<Tgesturerec> ParseGestureDefinitions(std::u16string_view definitions
     Tgesturerec rec;
     rec.directions = line.substr(0, colon);
     rec.command = line.substr(colon + 1);
-    std::u16string prefix = WideLower(rec.directions) + u":";
-    for (size_t i = 0; i < value_lines.size(); ++i) {
-      if (!lower_values[i].starts_with(prefix)) continue;
-      rec.value = value_lines[i].substr(value_lines[i].find(u':') + 1);
-      break;
+    auto value = first_value.find(WideLower(rec.directions));
+    if (value != first_value.end()) {
+      const std::u16string& v = value_lines[value->second];
+      rec.value = v.substr(v.find(u':') + 1);
     }
     rec.codes = DirectionCodes(rec.directions, &last);
     out.push_back(std::move(rec));
@@ -148,26 +155,28 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
   GetWindowRect(Handle(), &own);
   if (work.right - work.left < own.right - own.left) return;
   FontSize = font_size;
+  // Sizes and places are summed in 64 bits: a direction text of some
+  // hundred million letters (a definitions value of that size), or a margin
+  // near an int's end, would overflow the bitmap's int width and the arrows'
+  // places; only such a layout is held within an int, its size at 0 and the
+  // int maximum.
+  int64_t wide_margin = margin;
   int64_t width, height;
   if (!directions.empty()) {
-    margin += margin / 2;
-    width = int64_t{kArrowSize} * static_cast<int64_t>(directions.size()) + 2 * int64_t{margin};
-    height = 2 * int64_t{margin} + kArrowSize;
+    wide_margin += margin / 2;
+    width = int64_t{kArrowSize} * static_cast<int64_t>(directions.size()) + 2 * wide_margin;
+    height = 2 * wide_margin + kArrowSize;
   } else {
-    width = height = 2 * int64_t{margin};
+    width = height = 2 * wide_margin;
   }
   SIZE extent = TextExtent(text);
   if (!text.empty()) {
     width += extent.cx;
-    height = std::max<int64_t>(height, 2 * int64_t{margin} + extent.cy);
+    height = std::max<int64_t>(height, 2 * wide_margin + extent.cy);
   }
-  // Sizes are summed in 64 bits: a direction text of some hundred million
-  // letters (a definitions value of that size) would overflow the bitmap's
-  // int width; only such a text is held at the int maximum.
-  width = std::min<int64_t>(width, INT32_MAX);
-  height = std::min<int64_t>(height, INT32_MAX);
-  BitmapWidth = static_cast<int>(width);
-  BitmapHeight = static_cast<int>(height);
+  auto place = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  BitmapWidth = static_cast<int>(std::clamp<int64_t>(width, 0, INT32_MAX));
+  BitmapHeight = static_cast<int>(std::clamp<int64_t>(height, 0, INT32_MAX));
   Bitmap.clear();
   TDrawOp fill;
   fill.kind = TDrawOp::kFill;
@@ -183,11 +192,11 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
     Bitmap.push_back(frame);
   }
   int32_t last = kGestureLeft;
-  int x = margin;
+  int64_t x = wide_margin;
   for (int32_t code : DirectionCodes(directions, &last)) {
     TDrawOp arrow;
     arrow.kind = TDrawOp::kImage;
-    arrow.x = x;
+    arrow.x = place(x);
     arrow.y = (BitmapHeight - kArrowSize) / 2;
     arrow.image = code;
     Bitmap.push_back(arrow);
@@ -196,7 +205,7 @@ void Tfrmpreview::Render(std::u16string_view text, std::u16string_view direction
   if (!text.empty()) {
     TDrawOp t;
     t.kind = TDrawOp::kText;
-    t.x = x;
+    t.x = place(x);
     t.y = (BitmapHeight - extent.cy) / 2;
     t.text = std::u16string(text);
     t.color = 0;

@@ -39,6 +39,22 @@ TEST(GestureDefinitionsTest, LinesBecomeRecordsWithCodesAndValues) {
   EXPECT_TRUE(records[3].codes.empty());
 }
 
+// Stored texts of many lines are read in one pass over each: trying every
+// value line for every definition took hours here.
+TEST(GestureDefinitionsTest, ManyLinesFindTheirValuesInOnePass) {
+  constexpr int kLines = 100000;
+  std::u16string definitions, values;
+  for (int i = 0; i < kLines; ++i) {
+    definitions += u"R:msg_forward\r\n";
+    values += u"U:x\r\n";
+  }
+  values += u"u:y\r\nr:found";
+  auto records = ParseGestureDefinitions(definitions, values);
+  ASSERT_EQ(records.size(), static_cast<size_t>(kLines));
+  EXPECT_EQ(records.front().value, u"found");
+  EXPECT_EQ(records.back().value, u"found");
+}
+
 TEST(GestureDefinitionsTest, CatalogueHasSixtyFourNamesNoneFirst) {
   EXPECT_EQ(GestureCommandIndex(u"conf_none"), 0);
   EXPECT_EQ(GestureCommandIndex(u"msg_closecurrenttab"), 5);
@@ -220,6 +236,27 @@ TEST_F(GestureTest, PreviewOfAVeryLongSequenceKeepsItsWidth) {
   Tfrmpreview preview;
   preview.Render(u"", std::u16string(2000, u'L'), 13, 4);
   EXPECT_EQ(preview.BitmapWidth, 22 * 2000 + 2 * 6);
+}
+
+// Margins at the ends of an int lay the picture out within an int's sizes
+// and places (the margin and the arrows' places overflowed).
+TEST_F(GestureTest, PreviewMarginsAtTheEndsOfAnIntStayWithinIt) {
+  struct Row {
+    int32_t margin;
+    int width, height, arrow_x;
+  } rows[] = {
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN, 0, 0, INT32_MIN},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.margin);
+    Tfrmpreview preview;
+    preview.Render(u" => x", u"LR", 13, row.margin);
+    EXPECT_EQ(preview.BitmapWidth, row.width);
+    EXPECT_EQ(preview.BitmapHeight, row.height);
+    ASSERT_EQ(preview.Bitmap.size(), 8u);
+    EXPECT_EQ(preview.Bitmap[5].x, row.arrow_x);
+  }
 }
 
 }  // namespace

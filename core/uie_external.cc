@@ -100,8 +100,10 @@ HRESULT Texternal::Invoke(DISPID id, const std::vector<VARIANT>& args, VARIANT* 
     }
     if (result && out.index() != 0) *result = out;
     if (result && id == 241) *result = VARIANT();
+    // A page closed but not yet freed is gone as well: a late call from its
+    // scripts opened the add-favourite dialog for a tab no longer shown.
     Tfrmwb* page = Page();
-    if (!page) return S_OK;  // the page is gone: nothing to do
+    if (!page || page->Closed) return S_OK;  // the page is gone: nothing to do
     if (id == 204) AddFavorite(page, TextArg(args, 0), TextArg(args, 1));
     if (id == 238) NavigateAndFind(page, TextArg(args, 0), TextArg(args, 2));
   } catch (...) {

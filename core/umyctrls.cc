@@ -1,6 +1,7 @@
 #include "core/umyctrls.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/win/window.h"
 
@@ -51,9 +52,11 @@ void Tmyhintwindow::ShowTick() {
 
 void Tmyhintwindow::ActivateHint(RECT rect, std::u16string_view hint) {
   SetWindowTextW(handle_, hint);
-  rect.bottom += 4;
-  LONG width = rect.right - rect.left, height = rect.bottom - rect.top;
-  LONG left = rect.left, top = rect.top;
+  // Summed in 64 bits and placed within an int: a rectangle reaching an
+  // int's ends overflowed its grown bottom, its size and the edge tests.
+  int64_t bottom = int64_t{rect.bottom} + 4;
+  int64_t width = int64_t{rect.right} - rect.left, height = bottom - rect.top;
+  int64_t left = rect.left, top = rect.top;
   // Kept on the desktop: pushed back from the bottom and right edges, never
   // left of its left edge.
   int desk_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
@@ -62,7 +65,9 @@ void Tmyhintwindow::ActivateHint(RECT rect, std::u16string_view hint) {
   if (top + height > desk_height) top = desk_height - height;
   if (left + width > desk_width) left = desk_width - width;
   if (left < desk_left) left = desk_left;
-  SetWindowPos(handle_, HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  auto in_int = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  SetWindowPos(handle_, HWND_TOPMOST, in_int(left), in_int(top), in_int(width), in_int(height),
+               SWP_SHOWWINDOW | SWP_NOACTIVATE);
   RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 

@@ -92,6 +92,17 @@ TEST_F(HintWindowTest, StaysOnTheDesktop) {
   }
 }
 
+// A rectangle reaching the ends of an int is still kept on the desktop (its
+// size and the desktop edges are summed wide, where they overflowed).
+TEST_F(HintWindowTest, RectanglesAtTheEndsOfAnIntStayOnTheDesktop) {
+  for (RECT rect : {RECT{0, 0, INT32_MAX, INT32_MAX}, RECT{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}}) {
+    SCOPED_TRACE(rect.left);
+    hint_->ActivateHint(rect, u"");
+    EXPECT_EQ(Rect().left, 0);
+    EXPECT_LE(Rect().bottom, 768);
+  }
+}
+
 TEST_F(HintWindowTest, LeaveCheckAndRepeatedShow) {
   hint_->HotRect = RECT{90, 90, 120, 110};
   // Without the leave check the hint stays wherever the mouse goes.

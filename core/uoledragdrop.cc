@@ -1,5 +1,6 @@
 #include "core/uoledragdrop.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -55,10 +56,10 @@ const TOleDrop::Entry* TOleDrop::DataEntry(int index) const {
   return e.medium.tymed == TYMED_HGLOBAL && e.medium.hGlobal ? &e : nullptr;
 }
 
-void TOleDrop::GetFiles(int index, std::vector<std::u16string>& list) const {
+void TOleDrop::GetFiles(int index, std::vector<std::u16string>& list, UINT limit) const {
   const Entry* e = DataEntry(index);
   if (!e || e->format.cfFormat != CF_HDROP) return;
-  UINT count = DragQueryFileW(e->medium.hGlobal, 0xFFFFFFFFu, nullptr, 0);
+  UINT count = std::min(DragQueryFileW(e->medium.hGlobal, 0xFFFFFFFFu, nullptr, 0), limit);
   for (UINT i = 0; i < count; ++i) {
     char16_t name[256];
     UINT n = DragQueryFileW(e->medium.hGlobal, i, name, 256);
@@ -154,8 +155,10 @@ bool DroppedLink(const TOleDrop& drop, std::u16string* url) {
       return true;
     }
     if (name == u"CF_HDROP") {
+      // Only the first name: each name is looked up from the drop's start,
+      // so listing all of a drop of a hundred thousand files took hours.
       std::vector<std::u16string> files;
-      drop.GetFiles(i, files);
+      drop.GetFiles(i, files, 1);
       if (files.empty()) return false;
       *url = win::TrimW(files[0]);
       if (win::WideLower(*url).ends_with(u".url")) *url = ReadInternetShortcutUrl(*url);

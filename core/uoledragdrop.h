@@ -45,8 +45,8 @@ class TOleDrop : public win::IDropTarget {
   win::UINT FormatAt(int index) const;
   static std::u16string FormatName(win::UINT number);
   // Appends the file names of a file-drop entry (each at most 255
-  // characters); nothing for another entry.
-  void GetFiles(int index, std::vector<std::u16string>& list) const;
+  // characters), the first limit of them; nothing for another entry.
+  void GetFiles(int index, std::vector<std::u16string>& list, win::UINT limit = 0xFFFFFFFFu) const;
   // The entry's block as 8-bit text: at most the stored size, ending at the
   // first zero; empty for an entry without data.
   std::string GetText(int index) const;

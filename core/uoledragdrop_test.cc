@@ -110,6 +110,22 @@ TEST(OleDropTest, StoresOfferedFormatsWithTheirGlobalData) {
   EXPECT_EQ(list.size(), 3u);
 }
 
+// A link from a drop of very many files is its first file, found without
+// listing the others (each name is looked up from the drop's start).
+TEST(OleDropTest, TheLinkOfAHugeFileDropIsItsFirstFile) {
+  std::u16string names;
+  for (int i = 0; i < 50000; ++i) names += u"C:\\f\\" + std::u16string(8, static_cast<char16_t>(u'a' + i % 26)) + u'\0';
+  names += u'\0';
+  FakeData data;
+  data.Add(CF_HDROP, TYMED_HGLOBAL, WideDropBlock(names));
+  TOleDrop drop;
+  DWORD effect = DROPEFFECT_COPY;
+  ASSERT_EQ(drop.DragEnter(&data, 0, {0, 0}, &effect), S_OK);
+  std::u16string url;
+  ASSERT_TRUE(DroppedLink(drop, &url));
+  EXPECT_EQ(url, u"C:\\f\\aaaaaaaa");
+}
+
 TEST(OleDropTest, KeepsTheFirst19FormatsUntilTheNextDragEnters) {
   FakeData many;
   for (int i = 0; i < 25; ++i) many.Add(static_cast<CLIPFORMAT>(0xC100 + i), TYMED_HGLOBAL, "x");

@@ -180,10 +180,13 @@ void DeleteTempValues(std::u16string_view mid) {
   KeyHolder k;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kTempKeyW, KEY_ALL_ACCESS, &k.key) != ERROR_SUCCESS)
     return;
+  // A start's values are named mid + "-" + what they hold. Matched on the
+  // mid alone, mid 123 also took the values of a start with mid 1234.
+  const std::u16string prefix = std::u16string(mid) + u"-";
   std::vector<std::u16string> doomed;
   std::u16string name;
   for (DWORD i = 0; RegEnumValueW(k.key, i, &name, nullptr) == ERROR_SUCCESS; ++i)
-    if (name.compare(0, mid.size(), mid) == 0) doomed.push_back(name);
+    if (name.starts_with(prefix)) doomed.push_back(name);
   for (const auto& n : doomed) RegDeleteValueW(k.key, n);
 }
 

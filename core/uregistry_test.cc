@@ -62,10 +62,13 @@ TEST_F(RegPathTest, TempValuesAndExchangeCipher) {
   WriteTempValue(u"123-url", u"http://a");
   WriteTempValue(u"123-rootdir", u"C:\\r");
   WriteTempValue(u"456-url", u"http://b");
+  WriteTempValue(u"1234-url", u"http://c");  // another start whose mid begins with 123
   EXPECT_EQ(ReadTempValue(u"123-url", u""), u"http://a");
   DeleteTempValues(u"123");
   EXPECT_EQ(ReadTempValue(u"123-url", u"gone"), u"gone");
+  EXPECT_EQ(ReadTempValue(u"123-rootdir", u"gone"), u"gone");
   EXPECT_EQ(ReadTempValue(u"456-url", u""), u"http://b");
+  EXPECT_EQ(ReadTempValue(u"1234-url", u""), u"http://c");
   EXPECT_EQ(DecryptExchangeValue("%%% not base64"), u"");
   std::string enc = EncryptExchangeValue(u" a\u4e2d ");
   EXPECT_EQ(DecryptExchangeValue(enc), u"a\u4e2d");  // trimmed on the way back
@@ -79,6 +82,9 @@ TEST(Function2Test, EscapingAndSmallParsers) {
   EXPECT_EQ(UrlUnescape("tail%4", false), u"tail%4");  // cut-off escape: input unchanged
   EXPECT_EQ(HexToInt64("1fH"), 31);
   EXPECT_EQ(HexToInt64("1G"), 0);
+  EXPECT_EQ(HexToInt64("0000000000000000001f"), 31);  // leading zeros still fit
+  EXPECT_EQ(HexToInt64("FFFFFFFFFFFFFFFF"), -1);
+  EXPECT_EQ(HexToInt64("10000000000000001"), 0) << "17 digits do not fit";
   EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"-MID"), u"123");
   EXPECT_EQ(ValueAfterLine({u"-mid", u"123"}, u"123"), u"");
   EXPECT_EQ(ShellExecuteErrorText(2), u"The specified file was not found.");

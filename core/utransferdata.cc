@@ -27,6 +27,9 @@ bool ParseJson(std::string_view text, Json::Value* out) {
     Json::CharReaderBuilder builder;
     builder["stackLimit"] = kMaxNesting;
     builder["collectComments"] = false;
+    // Text after the value ("[...]x", a second array pasted behind the
+    // first) was dropped without a word while the first was imported.
+    builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     return reader->parse(text.data(), text.data() + text.size(), out, &errors);

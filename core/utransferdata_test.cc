@@ -149,6 +149,9 @@ TEST_F(TransferDataTest, HostileImportsWriteNothingWrong) {
       {"a broken file part, then a good registry",
        "[{\"name\":\"configfiles\",\"data\":\"{}\"}," + reg(good) + "]", false, u"-", u"File setting error"},
       {"nesting", std::string(200, '[') + std::string(200, ']'), false, u"-", nullptr},
+      {"a second array behind the first", "[" + reg(good) + "][" + reg(good) + "]", false, u"-", nullptr},
+      {"text behind the array", "[" + reg(good) + "]x", false, u"-", nullptr},
+      {"blanks and a line end behind the array", "[" + reg(good) + "] \r\n", true, u"A", nullptr},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);

@@ -1,5 +1,9 @@
 #include "core/uwbhelper.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "core/ufrmwb.h"
 #include "core/ufunction2.h"
 #include "core/uhelper.h"
@@ -12,6 +16,18 @@ using namespace win;
 namespace cv {
 
 namespace {
+
+// A page may place its frames at any int (nested ones add up, a holder's
+// scrolling takes off): places and points are summed wide and taken at the
+// int's limit, where summing in LONG overflowed (a frame at top -2147483648
+// in a document scrolled by 5).
+LONG ClampedSum(int64_t v) {
+  return static_cast<LONG>(std::clamp<int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+POINT Local(POINT point, POINT at) {
+  return POINT{ClampedSum(int64_t{point.x} - at.x), ClampedSum(int64_t{point.y} - at.y)};
+}
 
 int Depth(WebBrowser* browser) {
   int depth = 0;
@@ -29,7 +45,7 @@ int Depth(WebBrowser* browser) {
 POINT FrameOffset(WebBrowser* frame) {
   RECT r = FrameRect(frame);
   RECT holder = frame->Parent() ? FrameRect(frame->Parent()) : RECT{};
-  return POINT{r.left - holder.left, r.top - holder.top};
+  return Local(POINT{r.left, r.top}, POINT{holder.left, holder.top});
 }
 
 bool LinkOfElement(WebBrowser* browser, int index, std::string* url) {
@@ -55,7 +71,7 @@ bool LinkInFrames(WebBrowser* browser, POINT point, std::string* url, int depth)
     WebBrowser* frame = FrameBrowser(browser, i);
     if (!frame) continue;
     POINT at = FrameOffset(frame);
-    POINT local{point.x - at.x, point.y - at.y};
+    POINT local = Local(point, at);
     if (LinkInFrames(frame, local, url, depth + 1)) return true;
     if (frame->Document() && LinkOfElement(frame, frame->Document()->ElementFromPoint(local.x, local.y), url))
       return true;
@@ -90,7 +106,7 @@ bool FindFrameAt(WebBrowser* browser, POINT point, WebBrowser** found, int comma
       continue;
     }
     POINT at = FrameOffset(frame);
-    POINT local{point.x - at.x, point.y - at.y};
+    POINT local = Local(point, at);
     if (FindFrameAt(frame, local, found, command, proc, mode, depth + 1)) return true;
     if (frameset && frame->Document() && frame->Document()->ElementFromPoint(local.x, local.y) >= 0) {
       proc(command, frame);
@@ -136,10 +152,10 @@ RECT FrameRect(WebBrowser* browser) {
   // holder's scrolling moves the frame by as much the other way.
   const HtmlDocument* holder = browser->Parent()->Document();
   RECT parent = FrameRect(browser->Parent());
-  out.left = e->box.left - holder->scroll_x + parent.left;
-  out.top = e->box.top - holder->scroll_y + parent.top;
-  out.right = out.left + (e->box.right - e->box.left);
-  out.bottom = out.top + (e->box.bottom - e->box.top);
+  out.left = ClampedSum(int64_t{e->box.left} - holder->scroll_x + parent.left);
+  out.top = ClampedSum(int64_t{e->box.top} - holder->scroll_y + parent.top);
+  out.right = ClampedSum(int64_t{out.left} + e->box.right - e->box.left);
+  out.bottom = ClampedSum(int64_t{out.top} + e->box.bottom - e->box.top);
   return out;
 }
 

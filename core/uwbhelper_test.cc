@@ -86,6 +86,35 @@ TEST_F(PageHelperTest, FramesAreCountedPlacedAndSearchedForLinks) {
   EXPECT_FALSE(LinkAtPoint(&set, POINT{117, 57}, &url));
 }
 
+// A page places its frames anywhere an int reaches; places beyond it are
+// taken at its limit instead of overflowing on the way down the frames.
+TEST_F(PageHelperTest, FramePlacesAtTheEndsOfAnIntStayWithinIt) {
+  Page("far.test/index.html",
+       "<html><body><iframe src='/mid.html' data-box='2000000000,-2147483648,100,100'></iframe></body></html>");
+  Page("far.test/mid.html",
+       "<html><body><iframe src='/in.html' data-box='2000000000,-2000000000,2147483647,100'></iframe></body></html>");
+  Page("far.test/in.html", "<html><body><a href='/x' data-box='0,0,10,10'>x</a></body></html>");
+  Tfrmwb* page = Open(u"http://far.test/");
+  WebBrowser& top = page->wb1();
+  WebBrowser* mid = FrameBrowser(&top, 0);
+  ASSERT_NE(mid, nullptr);
+  top.Document()->scroll_y = 5;
+  WebBrowser* in = FrameBrowser(mid, 0);
+  ASSERT_NE(in, nullptr);
+  RECT r = FrameRect(in);
+  EXPECT_EQ(r.left, 2147483647);
+  EXPECT_EQ(r.top, -2147483648);
+  EXPECT_EQ(r.right, 2147483647);
+  std::string url;
+  EXPECT_FALSE(LinkAtPoint(&top, POINT{100, 100}, &url));
+  std::vector<WebBrowser*> applied;
+  ApplyToFrameAt(page, false, 1, OnScreen(top.ServerWindow(), POINT{100, 100}), true, [&](int, WebBrowser* b) {
+    applied.push_back(b);
+    return true;
+  });
+  EXPECT_EQ(applied, (std::vector<WebBrowser*>{&top}));
+}
+
 TEST_F(PageHelperTest, LinkUnderTheCursorTakesTheElementOrItsParent) {
   Tfrmwb* page = Open(u"http://plain.test/");
   WebBrowser& wb = page->wb1();

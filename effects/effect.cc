@@ -103,6 +103,12 @@ void Effect::ProcessVideo(uint32_t frame_number, EffectImage* image) {
     return;
   }
   if (!enabled_) return;
+  // Every kernel works on the image in place: a null one crashed nearly
+  // every effect of the catalogue. It is refused before any kernel runs.
+  if (image == nullptr) {
+    LOG(LS_ERROR) << "NULL input image pointer.";
+    return;
+  }
   video_profile_.Start();
   std::lock_guard<std::recursive_mutex> lock(video_lock_);
   int position = 0;

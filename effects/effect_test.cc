@@ -55,6 +55,9 @@ TEST(Effect, RunsKernelsOnlyWhenInitialisedAndEnabled) {
   effect.ProcessVideo(1, &image);
   EXPECT_EQ(std::vector<int>{1}, effect.video_positions);
   EXPECT_EQ(245, image.data()[0]);
+  effect.ProcessVideo(2, nullptr);  // refused before any kernel
+  EXPECT_EQ(std::vector<int>{1}, effect.video_positions);
+  EXPECT_EQ(1, log.Count("NULL input image pointer."));
 
   log.Clear();
   for (uint32_t n : {0u, 299u, 300u, 301u, 600u}) effect.ProcessVideo(n, &image);

@@ -86,6 +86,9 @@ Effect* CommonEffectFactory::CreateEffect(const std::string& name) {
 }
 
 void CommonEffectFactory::DestroyEffect(Effect* effect) {
+  // A null effect was read through for its id and crashed; it is nothing to
+  // destroy, as a creator's own Destroy treats it.
+  if (effect == nullptr) return;
   auto it = creators_.find(effect->id());
   if (it == creators_.end()) {
     LOG(LS_ERROR) << "Tried to destroy an effect with an unregistered id " << effect->id();

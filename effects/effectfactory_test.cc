@@ -63,6 +63,9 @@ TEST(CommonEffectFactory, ConfigurationRulesAndOrder) {
   effect->set_id("zz_blur");  // any catalogue id destroys it
   factory.DestroyEffect(effect);
   EXPECT_EQ(1, destroyed.load());
+  log.Clear();
+  factory.DestroyEffect(nullptr);
+  EXPECT_EQ(0, log.Count("Tried to destroy"));
 }
 
 // The whole catalogue, name by name: a dropped or renamed effect, or one that

@@ -126,6 +126,14 @@ void EffectImage::Crop(int x, int y, int w, int h) {
   }
   image()->width = cw;
   image()->height = ch;
+  // The padded count follows the new picture, with zeros behind it as after
+  // any sizing. The old, larger count made a cropped picture "differ in
+  // size" from a new one of its size: its translucent copy (an overlay of a
+  // cropped frame swapped into a resource) was refused and shown unwritten.
+  const int64_t pixels = int64_t{cw} * ch;
+  const int32_t padded = static_cast<int32_t>((pixels + 15) & ~int64_t{15});
+  std::memset(base + pixels * 4, 0, static_cast<size_t>(padded - pixels) * 4);
+  image()->padded_count = padded;
 }
 
 void EffectImage::Flip(bool mirror, bool vertical) {
@@ -156,7 +164,9 @@ void EffectImage::Fisheye(float strength) {
   const float q = strength * (1.0f / std::sqrt(strength));
   const float k = 1.0f - q;
   const int hw = (W + 1) >> 1, hh = (H + 1) >> 1;
-  const float inv = 1.0f / static_cast<float>(hh * hh + hw * hw);
+  // Squares in 64 bits: a picture over 92680 pixels wide or high (a wide
+  // image resource swapped into the frame) overflowed the int sum.
+  const float inv = 1.0f / static_cast<float>(int64_t{hh} * hh + int64_t{hw} * hw);
   CreateTemp(W, H);
   if (temp()->data == nullptr || temp()->width != W || temp()->height != H) return;
   const uint32_t* src = reinterpret_cast<const uint32_t*>(data());
@@ -165,7 +175,7 @@ void EffectImage::Fisheye(float strength) {
   for (int r = 0; r < hh; ++r) {
     for (int c = 0; c < hw; ++c) {
       const int dx = c - (hw - 1), dy = r - (hh - 1);
-      const float t = static_cast<float>(dx * dx + dy * dy) * inv;
+      const float t = static_cast<float>(int64_t{dx} * dx + int64_t{dy} * dy) * inv;
       const float f = (t * t + 1.0f) * q * 0.5f + k;
       const int sx = static_cast<int>(static_cast<float>(dx) * f);
       const int sy = static_cast<int>(static_cast<float>(dy) * f);

@@ -165,6 +165,13 @@ TEST(EffectImageGeometry, CropMessagesAndRegions) {
   EXPECT_EQ(10, image.width());
   EXPECT_EQ(10, image.height());
   EXPECT_EQ(Position(9, 19), Pixel(image, 9, 9));
+  // The cropped picture is one of its new size: its translucent copy into a
+  // new 10 × 10 image is made, not refused with the copy left unwritten.
+  EffectImage translucent(10, 10);
+  FillWord(&translucent, 0);
+  image.CreateTranslucentImage(&translucent, 0.5f);
+  EXPECT_EQ(Position(9, 19) & 0x00FFFFFFu, Pixel(translucent, 9, 9) & 0x00FFFFFFu);
+  EXPECT_EQ(0, log.Count("Sizes of translucent image and original image are different."));
 }
 
 TEST(EffectImageGeometry, FilledCircle) {
@@ -417,6 +424,12 @@ TEST(EffectImageArguments, NonFiniteAndExtremeValuesStayDefined) {
       {"scaled composite at a NaN offset", false, [](EffectImage* i, EffectImage* o) {
          const float offset[2] = {kNan, kNan};
          EffectImage::CompositeAOverBScaled(o, i, offset, 1e30f);
+       }},
+      {"fisheye of pictures over 92680 pixels wide and high", false,
+       [](EffectImage*, EffectImage*) {
+         EffectImage wide(92682, 1), high(1, 92682);
+         wide.Fisheye(0.5f);
+         high.Fisheye(0.5f);
        }},
       {"crop to the int range", false, [](EffectImage* i, EffectImage*) {
          i->Crop(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);

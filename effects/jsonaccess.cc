@@ -9,14 +9,16 @@ namespace effects {
 namespace {
 
 // The C conversions need every character consumed, at least one of them, and
-// no overflow; the partial value goes to *out either way.
+// no overflow; the partial value goes to *out either way. "Every character"
+// is the string's length, not the first zero byte: a page string "12\0x"
+// once read as 12 while "12x" failed.
 template <typename T, typename Convert>
 bool ParseNumber(const std::string& text, T* out, Convert convert) {
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
   *out = static_cast<T>(convert(begin, &end));
-  return end != begin && *end == '\0' && errno == 0;
+  return end != begin && end == begin + text.size() && errno == 0;
 }
 
 thread_local JsonLookupObserver g_observer = nullptr;

@@ -26,6 +26,7 @@ TEST(JsonAccess, UIntMember) {
       {R"({"ssrc": "-4294967296"})", false, 4294967295u},
       {R"({"ssrc": " -2"})", true, 4294967294u},
       {R"({"ssrc": "1-"})", false, 1},
+      {R"({"ssrc": "12\u0000x"})", false, 12},
       {R"({"ssrc": "7e-3"})", false, 7},
       {R"({"ssrc": ""})", false, 0},
       {R"({"ssrc": [1]})", false, 7},
@@ -47,6 +48,7 @@ TEST(JsonAccess, ScalarConversions) {
   EXPECT_FALSE(GetIntFromJson(Json::Value(3e10), &i));
   EXPECT_TRUE(GetIntFromJson(Json::Value(-7.9), &i));
   EXPECT_EQ(-7, i);
+  EXPECT_FALSE(GetIntFromJson(Json::Value(std::string("12\0x", 4)), &i));
 
   bool b = true;
   EXPECT_FALSE(GetBoolFromJson(Json::Value("TRUE"), &b));
@@ -63,6 +65,7 @@ TEST(JsonAccess, ScalarConversions) {
   EXPECT_TRUE(GetDoubleFromJson(Json::Value("1e3"), &d));
   EXPECT_EQ(1000.0, d);
   EXPECT_FALSE(GetDoubleFromJson(Json::Value(""), &d));
+  EXPECT_FALSE(GetDoubleFromJson(Json::Value(std::string("1.5\0", 4)), &d));
   EXPECT_FALSE(GetDoubleFromJson(Json::Value(Json::objectValue), &d));
 
   struct Row { Json::Value in; bool ok; const char* text; } rows[] = {

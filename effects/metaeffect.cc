@@ -229,6 +229,7 @@ void MetaEffect::FlushNotification() {
 }
 
 void MetaEffect::OnVideoFrame(uint32_t frame_number, EffectImage* image) {
+  std::lock_guard<std::mutex> pass(pass_lock_);
   for (Effect* effect : pipeline_) {
     effect->SetStreamFlag(stream_flag());
     effect->ProcessVideo(frame_number, image);
@@ -237,6 +238,7 @@ void MetaEffect::OnVideoFrame(uint32_t frame_number, EffectImage* image) {
 }
 
 void MetaEffect::OnVoiceFrame(uint32_t frame_number, VoiceFrame* frame) {
+  std::lock_guard<std::mutex> pass(pass_lock_);
   for (Effect* effect : pipeline_) {
     effect->SetStreamFlag(stream_flag());
     effect->ProcessVoice(frame_number, frame);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,11 @@ class MetaEffect : public Effect {
   std::vector<Effect*> pipeline_;
   EffectFactory* factory_;
   Json::Value report_;
+  // A voice pass and a video pass hold different locks of this effect, yet
+  // both write report_ and emit notifications (the sub-effects' and this
+  // effect's own), whose signals are not made for two threads at once: one
+  // pass at a time walks the pipeline. Commands exclude both passes already.
+  std::mutex pass_lock_;
 };
 
 // Adds "meta_effect" to the factory's catalogue.

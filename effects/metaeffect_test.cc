@@ -3,7 +3,9 @@
 // refusals, the effect descriptions and deep nesting.
 #include "effects/metaeffect.h"
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,72 @@ TEST_F(Meta, DestructionSendsTheLastReport) {
   EXPECT_EQ(reports_.seen[1]["removed"][0]["effect_handle"].asString(), "t");
   EXPECT_EQ(reports_.seen[1]["removed"][0]["duration"].asUInt(), 0u);
   EXPECT_TRUE(reports_.seen[1]["pipeline"].isArray());
+}
+
+// A kernel that makes its effect notify on every voice and video pass.
+class NotifyKernel : public EffectKernel {
+ public:
+  explicit NotifyKernel(Effect* owner) : owner_(owner) {}
+  std::string GetId() const override { return "com.vantor.effects.kernels.test_notify"; }
+  bool HandlesVideo() const override { return true; }
+  bool HandlesVoice() const override { return true; }
+  void ProcessVideo(uint32_t n, EffectImage*) override { owner_->SendMessage("video", n); }
+  void ProcessVoice(uint32_t n, VoiceFrame*) override { owner_->SendMessage("voice", n); }
+
+ private:
+  Effect* owner_;
+};
+
+class NotifyEffect : public Effect {
+ public:
+  NotifyEffect() { AddKernel(new NotifyKernel(this)); }
+  ~NotifyEffect() override { DeleteKernels(); }
+};
+
+class NotifyCreator : public EffectCreator {
+ public:
+  NotifyCreator() : EffectCreator(kEffectConfigAlways) {}
+  Effect* Create(CommonEffectFactory*) override { return new NotifyEffect(); }
+};
+
+// The sub-effect notifications of one meta effect's passes, counted from
+// whichever thread the reports leave on.
+struct CountingReports : base::has_slots {
+  void On(const Json::Value& v) {
+    std::lock_guard<std::mutex> lock(mutex);
+    notifications += v["meta_effect_notify"]["sub_effect_notify"].size();
+  }
+  std::mutex mutex;
+  size_t notifications = 0;
+};
+
+// Voice frames delivered on their own thread while the worker runs video:
+// the two passes of one meta effect hold different locks, and both used to
+// write the pending report at once, losing notifications or corrupting it.
+TEST(MetaPasses, VoiceAndVideoPassesOnTwoThreadsKeepEveryNotification) {
+  CommonEffectFactory factory;
+  factory.RegisterEffect("zz_notify", new NotifyCreator());
+  Effect* meta = factory.CreateEffect("meta_effect");
+  meta->set_id("meta_effect");
+  CountingReports reports;
+  meta->SignalNotification.connect(&reports, &CountingReports::On);
+  meta->Init(MetaJson(R"({"init": [{"effect_handle": "n", "id": "zz_notify"}],
+                          "pipeline": [{"effect_handle": "n"}]})"));
+  meta->SetEnabled(true);
+  reports.notifications = 0;
+  constexpr uint32_t kFrames = 400;
+  std::thread video([&] {
+    EffectImage image(1, 1);
+    for (uint32_t n = 1; n <= kFrames; ++n) meta->ProcessVideo(n, &image);
+  });
+  std::thread voice([&] {
+    VoiceFrame frame{};
+    for (uint32_t n = 1; n <= kFrames; ++n) meta->ProcessVoice(n, &frame);
+  });
+  video.join();
+  voice.join();
+  EXPECT_EQ(reports.notifications, 2 * kFrames);
+  factory.DestroyEffect(meta);
 }
 
 }  // namespace

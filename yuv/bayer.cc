@@ -18,7 +18,9 @@ namespace {
 // column 1; past the right end of an even width, x + 2 becomes x).
 inline int Reflect(int i, int width) {
   if (i < 0) i = -i;
-  if (i >= width) i = 2 * (width - 1) - i;
+  // Reflected about the last column as a difference: 2 * (width - 1)
+  // overflowed an int for a row of more than 2^30 samples.
+  if (i >= width) i = (width - 1) - (i - (width - 1));
   return i < 0 ? 0 : (i >= width ? width - 1 : i);
 }
 
@@ -27,8 +29,10 @@ inline int Avg(int a, int b) { return (a + b) >> 1; }
 // One demosaic row. The own row alternates a colour (blue or red, as
 // kColourIsBlue says) with green, starting with the colour when
 // kOwnStartsWithColour; the partner row carries the third colour.
+// The partner offset is in the pointer's width: an odd row's partner lies a
+// negated stride away, which overflowed an int for a stride of INT_MIN.
 template <bool kOwnStartsWithColour, bool kColourIsBlue>
-void DemosaicRow(const uint8_t* a, int partner_offset, uint8_t* dst, int width) {
+void DemosaicRow(const uint8_t* a, ptrdiff_t partner_offset, uint8_t* dst, int width) {
   const uint8_t* p = a + partner_offset;
   for (int x = 0; x < width; ++x, dst += 4) {
     const int l = Reflect(x - 1, width), r = Reflect(x + 1, width);
@@ -53,7 +57,12 @@ void DemosaicRow(const uint8_t* a, int partner_offset, uint8_t* dst, int width) 
   }
 }
 
-using DemosaicFn = void (*)(const uint8_t*, int, uint8_t*, int);
+using DemosaicFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int);
+
+constexpr DemosaicFn kRowBG = DemosaicRow<true, true>;
+constexpr DemosaicFn kRowRG = DemosaicRow<true, false>;
+constexpr DemosaicFn kRowGB = DemosaicRow<false, true>;
+constexpr DemosaicFn kRowGR = DemosaicRow<false, false>;
 
 struct BayerCode {
   uint32_t fourcc;
@@ -64,10 +73,10 @@ struct BayerCode {
 // Selectors list the source byte of four consecutive samples within four
 // pixels: (B,G) 0x0D080500, (G,R) 0x0E090601, (G,B) 0x0C090401, (R,G) 0x0D0A0502.
 const BayerCode kBayerCodes[] = {
-    {kFourCCBGGR, BayerRowBG, BayerRowGR, 0x0D080500, 0x0E090601},
-    {kFourCCGBRG, BayerRowGB, BayerRowRG, 0x0C090401, 0x0D0A0502},
-    {kFourCCGRBG, BayerRowGR, BayerRowBG, 0x0E090601, 0x0D080500},
-    {kFourCCRGGB, BayerRowRG, BayerRowGB, 0x0D0A0502, 0x0C090401},
+    {kFourCCBGGR, kRowBG, kRowGR, 0x0D080500, 0x0E090601},
+    {kFourCCGBRG, kRowGB, kRowRG, 0x0C090401, 0x0D0A0502},
+    {kFourCCGRBG, kRowGR, kRowBG, 0x0E090601, 0x0D080500},
+    {kFourCCRGGB, kRowRG, kRowGB, 0x0D0A0502, 0x0C090401},
 };
 
 const BayerCode* FindCode(uint32_t fourcc) {
@@ -84,35 +93,39 @@ const BayerCode* FindCode(uint32_t fourcc) {
 void DemosaicRowOf(const BayerCode& code, const uint8_t* src, int stride, int y, int height,
                    uint8_t* dst, int width) {
   const uint8_t* row = src + static_cast<ptrdiff_t>(y) * stride;
+  const ptrdiff_t up = -static_cast<ptrdiff_t>(stride);
   if (y & 1) {
-    code.odd_row(row, -stride, dst, width);
+    code.odd_row(row, up, dst, width);
   } else if (y + 1 < height) {
     code.even_row(row, stride, dst, width);
   } else {
-    code.even_row(row, height > 1 ? -stride : 0, dst, width);
+    code.even_row(row, height > 1 ? up : 0, dst, width);
   }
 }
 
 }  // namespace
 
 void BayerRowBG(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<true, true>(src, partner_offset, dst_argb, width);
+  kRowBG(src, partner_offset, dst_argb, width);
 }
 void BayerRowRG(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<true, false>(src, partner_offset, dst_argb, width);
+  kRowRG(src, partner_offset, dst_argb, width);
 }
 void BayerRowGB(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<false, true>(src, partner_offset, dst_argb, width);
+  kRowGB(src, partner_offset, dst_argb, width);
 }
 void BayerRowGR(const uint8_t* src, int partner_offset, uint8_t* dst_argb, int width) {
-  DemosaicRow<false, false>(src, partner_offset, dst_argb, width);
+  kRowGR(src, partner_offset, dst_argb, width);
 }
 
+// A missing plane was read or written through a null pointer: each
+// direction refuses it with its own error, before anything is touched.
 int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_argb,
                 int dst_stride_argb, int width, int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_bayer || !dst_argb) return -1;
   if (height < 0) {
+    if (!Negatable(dst_stride_argb)) return -1;
     height = -height;
     dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
     dst_stride_argb = -dst_stride_argb;
@@ -127,8 +140,10 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, uint32_t src_fourcc_bayer) {
   const BayerCode* code = FindCode(src_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!code || NoRows(height) || !src_bayer || !dst_y || !dst_u || !dst_v) return -1;
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
         DemosaicRowOf(*code, src_bayer, src_stride_bayer, y, height, argb, width);
@@ -139,8 +154,9 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
 int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer,
                 int dst_stride_bayer, int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
+  if (!code || NoRows(height) || !src_argb || !dst_bayer) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
     src_stride_argb = -src_stride_argb;
@@ -160,8 +176,10 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 const uint8_t* src_v, int src_stride_v, uint8_t* dst_bayer, int dst_stride_bayer,
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
-  if (!code || NoRows(height)) return -1;
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!code || NoRows(height) || !src_y || !src_u || !src_v || !dst_bayer) return -1;
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   // The scratch row is aligned, so the aligned kernels may run on it.
   auto to_argb = I422ToARGBRow;
   ChooseRow(&to_argb, Pattern::kA, kCpuHasSSSE3, 8, width, true, kI422ToARGBRow_SSSE3);

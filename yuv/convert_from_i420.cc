@@ -154,6 +154,7 @@ bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* sr
                    uint8_t** dst, int* dst_stride, int width, int* height) {
   if (!src_y || !src_u || !src_v || !*dst || width <= 0 || NoRows(*height)) return false;
   if (*height < 0) {
+    if (!Negatable(*dst_stride)) return false;
     *height = -*height;
     *dst += static_cast<ptrdiff_t>(*height - 1) * *dst_stride;
     *dst_stride = -*dst_stride;
@@ -237,15 +238,16 @@ int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                uint8_t* dst_uv, int dst_stride_uv, int width, int height) {
   if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(dst_stride_y) || !Negatable(dst_stride_uv)) return -1;
     height = -height;
-    const int halfheight = (height + 1) >> 1;
+    const int halfheight = SubsampledSize(height, 1);
     dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;
     dst_uv += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_uv;
     dst_stride_y = -dst_stride_y;
     dst_stride_uv = -dst_stride_uv;
   }
-  int halfwidth = (width + 1) >> 1;
-  int halfheight = (height + 1) >> 1;
+  int halfwidth = SubsampledSize(width, 1);
+  int halfheight = SubsampledSize(height, 1);
   int luma_width = width;
   int luma_height = height;
   Coalesce(dst_stride_y == width && src_stride_y == width, luma_width, luma_height, src_stride_y,
@@ -276,7 +278,7 @@ int I420ToNV21(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
 
 namespace {
 
-int SignedHalf(int v) { return v >= 0 ? (v + 1) >> 1 : -((1 - v) >> 1); }
+int SignedHalf(int v) { return SubsampledSize(v, 1); }
 
 // Luma scaled to |width| x |height| (a copy, or a flip for a negative
 // height), chroma from half size to dst_chroma_width x dst_chroma_height.
@@ -284,6 +286,8 @@ int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
                  const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                  uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                  int height, int dst_chroma_width, int dst_chroma_height) {
+  // A missing plane reached the scaler, which read or wrote through it.
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v) return -1;
   if (width == 0 || height == 0 || dst_chroma_width <= 0 || dst_chroma_height <= 0) return -1;
   const int dst_width = width < 0 ? -width : width;
   const int dst_height = height < 0 ? -height : height;
@@ -317,7 +321,7 @@ int I420ToI422(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                int height) {
   return I420ToPlanar(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
                       dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
-                      (Abs(width) + 1) >> 1, Abs(height));
+                      SubsampledSize(Abs(width), 1), Abs(height));
 }
 
 int I420ToI411(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
@@ -326,7 +330,7 @@ int I420ToI411(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                int height) {
   return I420ToPlanar(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
                       dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height,
-                      (Abs(width) + 3) >> 2, Abs(height));
+                      SubsampledSize(Abs(width), 2), Abs(height));
 }
 
 int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stride,
@@ -374,9 +378,9 @@ int ConvertFromI420(const uint8_t* y, int y_stride, const uint8_t* u, int u_stri
   // destination would start before dst_sample, so it is refused.
   if (height < 0) return -1;
   const ptrdiff_t luma = static_cast<ptrdiff_t>(width) * height;
-  const int halfwidth = (width + 1) / 2;
-  const int halfheight = (height + 1) / 2;
-  const int quarterwidth = (width + 3) / 4;
+  const int halfwidth = SubsampledSize(width, 1);
+  const int halfheight = SubsampledSize(height, 1);
+  const int quarterwidth = SubsampledSize(width, 2);
   uint8_t* chroma = dst_sample + luma;
   if (format == kFourCCNV12 || format == kFourCCNV21) {
     // The pair plane starts at width x height, after the luma rows of any

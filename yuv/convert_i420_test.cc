@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <limits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "yuv/cpu_id.h"
 #include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
+#include "yuv/rotate.h"
 #include "yuv/row.h"
 #include "yuv/row_scratch.h"
 #include "yuv/test_util.h"
@@ -705,6 +708,96 @@ TEST(PackedToI420Test, ScratchRowsAreSizedWithoutWrapping) {
     EXPECT_EQ(c.request, g_scratch_request);
   }
   SetScratchAllocatorForTesting(nullptr);
+}
+
+// The conversions that took their planes on trust (packed YUV to I420, the
+// four Bayer directions, the resampling planar conversions) read or wrote a
+// missing one through a null pointer; each refuses it with -1. Rows run in
+// a child, as they crashed.
+TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
+  static uint8_t b[64];
+  constexpr uint8_t* N = nullptr;
+  struct Row {
+    const char* name;
+    int (*call)();
+  } rows[] = {
+      {"YUY2ToI420 src", [] { return YUY2ToI420(N, 8, b, 4, b, 2, b, 2, 4, 2); }},
+      {"YUY2ToI420 y", [] { return YUY2ToI420(b, 8, N, 4, b, 2, b, 2, 4, 2); }},
+      {"UYVYToI420 u", [] { return UYVYToI420(b, 8, b, 4, N, 2, b, 2, 4, 2); }},
+      {"UYVYToI420 v", [] { return UYVYToI420(b, 8, b, 4, b, 2, N, 2, 4, 2); }},
+      {"BayerToARGB src", [] { return BayerToARGB(N, 4, b, 16, 4, 2, kFourCCBGGR); }},
+      {"BayerToARGB dst", [] { return BayerToARGB(b, 4, N, 16, 4, 2, kFourCCBGGR); }},
+      {"BayerToI420 src", [] { return BayerToI420(N, 4, b, 4, b, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 y", [] { return BayerToI420(b, 4, N, 4, b, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 u", [] { return BayerToI420(b, 4, b, 4, N, 2, b, 2, 4, 2, kFourCCRGGB); }},
+      {"BayerToI420 v", [] { return BayerToI420(b, 4, b, 4, b, 2, N, 2, 4, 2, kFourCCRGGB); }},
+      {"ARGBToBayer src", [] { return ARGBToBayer(N, 16, b, 4, 4, 2, kFourCCGRBG); }},
+      {"ARGBToBayer dst", [] { return ARGBToBayer(b, 16, N, 4, 4, 2, kFourCCGRBG); }},
+      {"I420ToBayer y", [] { return I420ToBayer(N, 4, b, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer u", [] { return I420ToBayer(b, 4, N, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer v", [] { return I420ToBayer(b, 4, b, 2, N, 2, b, 4, 4, 2, kFourCCGBRG); }},
+      {"I420ToBayer dst", [] { return I420ToBayer(b, 4, b, 2, b, 2, N, 4, 4, 2, kFourCCGBRG); }},
+      {"I422ToI420 src u", [] { return I422ToI420(b, 4, N, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
+      {"I444ToI420 dst v", [] { return I444ToI420(b, 4, b, 4, b, 4, b, 4, b, 2, N, 2, 4, 2); }},
+      {"I411ToI420 dst y", [] { return I411ToI420(b, 4, b, 1, b, 1, N, 4, b, 2, b, 2, 4, 2); }},
+      {"I420ToI422 src y", [] { return I420ToI422(N, 4, b, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
+      {"I420ToI444 dst u", [] { return I420ToI444(b, 4, b, 2, b, 2, b, 4, N, 4, b, 4, 4, 2); }},
+      {"I420ToI411 src v", [] { return I420ToI411(b, 4, b, 2, N, 2, b, 4, b, 1, b, 1, 4, 2); }},
+      // Not a missing plane: M420 rows a third of the int range apart, whose
+      // doubled and tripled strides overflowed.
+      {"M420ToI420 stride 2^30", [] { return M420ToI420(b, 1 << 30, b, 4, b, 2, b, 2, 4, 2); }},
+      {"M420ToI420 stride -2^30", [] { return M420ToI420(b, -(1 << 30), b, 4, b, 2, b, 2, 4, 2); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(std::exit(row.call() == -1 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+  // An empty packed image touches no plane and is still done.
+  EXPECT_EQ(0, YUY2ToI420(N, 8, N, 4, N, 2, N, 2, 4, 0));
+}
+
+// A negative height turns an image over by negating the stride of the side
+// read or written bottom-up; a stride of INT_MIN has no magnitude an int
+// holds, and negating it overflowed. Each conversion refuses it, whatever
+// the height (one row here, so no row moves by it). Rows run in a child, as
+// the check build stops at the overflow.
+TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
+  static uint8_t b[64];
+  constexpr int M = std::numeric_limits<int>::min();
+  struct Row {
+    const char* name;
+    int (*call)();
+  } rows[] = {
+      {"RotatePlane", [] { return RotatePlane(b, M, b + 32, 4, 4, -1, kRotate180); }},
+      {"I420Rotate", [] { return I420Rotate(b, 4, b, M, b, 2, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1, kRotate90); }},
+      {"NV12ToI420Rotate", [] { return NV12ToI420Rotate(b, 4, b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1, kRotate270); }},
+      {"ARGBRotate", [] { return ARGBRotate(b, M, b + 32, 8, 2, -1, kRotate0); }},
+      {"I420Copy", [] { return I420Copy(b, M, b, 2, b, 2, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"NV12ToI420", [] { return NV12ToI420(b, 4, b, 4, b + 32, 4, b + 40, M, b + 44, 2, 4, -1); }},
+      {"Q420ToI420", [] { return Q420ToI420(b, 4, b, 8, b + 32, 4, b + 40, 2, b + 44, M, 4, -1); }},
+      {"I400ToI420", [] { return I400ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"RGB24ToI420", [] { return RGB24ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"ARGBToI420", [] { return ARGBToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"YUY2ToI420", [] { return YUY2ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"I420ToARGB", [] { return I420ToARGB(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
+      {"I422ToYUY2", [] { return I422ToYUY2(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
+      {"I420ToNV12", [] { return I420ToNV12(b, 4, b, 2, b, 2, b + 32, 4, b + 40, M, 4, -1); }},
+      {"I400Copy", [] { return I400Copy(b, M, b + 32, 4, 4, -1); }},
+      {"BayerToARGB", [] { return BayerToARGB(b, 4, b + 32, M, 4, -1, kFourCCBGGR); }},
+      {"BayerToI420", [] { return BayerToI420(b, 4, b + 32, M, b + 40, 2, b + 44, 2, 4, -1, kFourCCBGGR); }},
+      {"ARGBToBayer", [] { return ARGBToBayer(b, M, b + 32, 4, 4, -1, kFourCCBGGR); }},
+      {"I420ToBayer", [] { return I420ToBayer(b, 4, b, 2, b, M, b + 32, 4, 4, -1, kFourCCBGGR); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          std::memset(b, 7, sizeof(b));
+          const bool refused = row.call() == -1;
+          std::exit(refused && std::count(b, b + sizeof(b), 7) == sizeof(b) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(BayerTest, DemosaicAndSampling) {

@@ -17,16 +17,7 @@ namespace yuv {
 
 namespace {
 
-// Half (quarter) of a size, rounded away from zero, keeping its sign.
-int SubsampledSize(int v, int shift) {
-  const int round = (1 << shift) - 1;
-  // Formed wide: round - v overflowed an int at INT_MIN, a side the caller
-  // then refuses.
-  return v >= 0 ? static_cast<int>((int64_t{v} + round) >> shift)
-                : -static_cast<int>((round - int64_t{v}) >> shift);
-}
-
-int HalfSize(int v) { return (v + 1) >> 1; }
+int HalfSize(int v) { return SubsampledSize(v, 1); }
 
 // 4:2:2, 4:4:4 and 4:1:1 to 4:2:0: luma is scaled (a copy at equal sizes),
 // chroma of src_chroma_width x height goes to half size in both directions.
@@ -34,6 +25,8 @@ int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
                  const uint8_t* src_v, int src_stride_v, uint8_t* dst_y, int dst_stride_y,
                  uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                  int height, int src_chroma_width) {
+  // A missing plane reached the scaler, which read or wrote through it.
+  if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v) return -1;
   if (NoRows(width) || NoRows(height) || src_chroma_width == 0) return -1;
   const int dst_width = std::abs(width);
   const int dst_height = std::abs(height);
@@ -55,7 +48,9 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                    int height) {
   if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   int halfwidth = HalfSize(width);
   int halfheight = HalfSize(height);
   int luma_width = width;
@@ -106,7 +101,9 @@ int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int s
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) {
     return -1;
   }
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -147,6 +144,7 @@ int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_s
                int height) {
   if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride_y)) return -1;
     height = -height;
     src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
     src_stride_y = -src_stride_y;
@@ -177,7 +175,10 @@ int NV21ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_vu, in
 int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int dst_stride_y,
                uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                int height) {
-  if (!src_m420) return -1;
+  // The luma rows alternate between one and two strides and the chroma rows
+  // lie three apart; formed in int, those strides overflowed for rows more
+  // than INT_MAX / 3 bytes apart, and such a layout is refused.
+  if (!src_m420 || !RowFits(std::abs(int64_t{src_stride_m420}) * 3)) return -1;
   return BiplanarToI420(src_m420, src_stride_m420, src_stride_m420 * 2,
                         src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
                         src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
@@ -186,10 +187,12 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
 
 namespace {
 
-// False for a height of INT_MIN, which no int can turn over.
-bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
+// False for a height of INT_MIN, which no int can turn over, and for a
+// stride of INT_MIN that a flip would negate.
+[[nodiscard]] bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
   if (*height == std::numeric_limits<int>::min()) return false;
   if (*height < 0) {
+    if (!Negatable(*src_stride)) return false;
     *height = -*height;
     *src += static_cast<ptrdiff_t>(*height - 1) * *src_stride;
     *src_stride = -*src_stride;
@@ -203,7 +206,7 @@ int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stri
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                 int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipSource(&src, &src_stride, &height);
+  if (!FlipSource(&src, &src_stride, &height)) return -1;
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
@@ -241,7 +244,7 @@ int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipSource(&src, &src_stride, &height);
+  if (!FlipSource(&src, &src_stride, &height)) return -1;
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width,
@@ -255,7 +258,11 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
                     int width, int height, UVFn uv_row, const VectorTiers<UVFn>& uv_tiers,
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
-  // Nothing else is checked: the caller vouches for the planes and the width.
+  // A missing plane was read or written through a null pointer; it is
+  // refused with the conversion's own error (an empty image, which touches
+  // no plane, still gives 0). Nothing else is checked: a width below 1
+  // converts nothing.
+  if (height != 0 && (!src || !dst_y || !dst_u || !dst_v)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
@@ -301,7 +308,9 @@ int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
                int src_stride_yuy2, uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
                int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height) {
   if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
-  FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height);
+  if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
   auto copy = CopyRow;
   ChooseRow(&copy, Pattern::kD, kCpuHasX86, 4, width, true, kCopyRow_X86);
   ChooseRow(&copy, Pattern::kD, kCpuHasSSE2, 32, width,

@@ -167,6 +167,25 @@ TEST(Copies, ShufflesAndByteOrders) {
   EXPECT_EQ(out, (Bytes{30, 20, 10, 40}));
 }
 
+// A mask may pick any byte of a four-pixel block; the row's last pixels,
+// which the plain row takes, read past the source (exact-size rows, in a
+// child so that a read past them under ASan fails only this test).
+TEST(Copies, ShuffleMaskPicksStayInsideTheRow) {
+  alignas(16) static const uint8_t kBlockMask[16] = {15, 14, 13, 12, 11, 10, 9, 8,
+                                                     7,  6,  5,  4,  3,  2,  1, 0};
+  auto shuffle = [] {
+    for (int width : {1, 3, 9, 21}) {
+      Bytes src(4 * width, 7), dst(4 * width);
+      if (ARGBShuffle(src.data(), 4 * width, dst.data(), 4 * width, kBlockMask, width, 1) != 0 ||
+          dst != src) {
+        return 1;
+      }
+    }
+    return 0;
+  };
+  EXPECT_EXIT(std::exit(shuffle()), testing::ExitedWithCode(0), "");
+}
+
 TEST(Copies, MirrorsRectsAndPlanes) {
   const Bytes px = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
   Bytes out(20);

@@ -42,6 +42,7 @@ struct MJpegDecoderState {
   jpeg_decompress_struct decompress{};
   jpeg_source_mgr source{};
   SetJmpErrorMgr error{};
+  jpeg_progress_mgr progress{};
 };
 
 namespace {
@@ -79,6 +80,15 @@ void TermSource(j_decompress_ptr) {}
   longjmp(mgr->setjmp_buffer, 1);
 }
 
+// The library reports its progress while it absorbs scans; past the scan
+// limit the frame fails as a fatal error does.
+void LimitScans(j_common_ptr cinfo) {
+  if (cinfo->is_decompressor &&
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+    ErrorHandler(cinfo);
+  }
+}
+
 int DivideRoundUp(int num, int div) { return (num + div - 1) / div; }
 
 }  // namespace
@@ -95,6 +105,8 @@ MJpegDecoder::MJpegDecoder() : state_(new MJpegDecoderState) {
   s.source.term_source = TermSource;
   jpeg_create_decompress(&s.decompress);
   s.decompress.src = &s.source;
+  s.progress.progress_monitor = LimitScans;
+  s.decompress.progress = &s.progress;
   s.buf_vec.buffers = &s.buf;
   s.buf_vec.len = 1;
 }

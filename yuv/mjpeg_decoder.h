@@ -20,6 +20,13 @@ inline constexpr uint32_t kUnknownDataSize = 0xFFFFFFFF;
 // e.g. 8192 x 8192. Larger headers fail like corrupt data.
 inline constexpr uint64_t kMaxJpegPixels = uint64_t{1} << 26;
 
+// Most scans a frame may hold. Every scan of a multi-scan (progressive)
+// frame is a pass over the whole picture, however few bytes it takes: a
+// file of 11 KB repeating a scan of ten bytes over a 8192 x 8192 frame held
+// the decode for seconds, and minutes per megabyte. A frame with more scans
+// fails like corrupt data.
+inline constexpr int kMaxJpegScans = 500;
+
 // (opaque destination, component row pointers, component strides, image rows)
 using CallbackFunction = void (*)(void* opaque, const uint8_t* const* data, const int* strides,
                                   int rows);

@@ -294,6 +294,45 @@ TEST(MJpegTest, ExifSegmentIsSkipped) {
   EXPECT_EQ(a, b);
 }
 
+// A progressive grey 8 x 8 frame of `scans` scans, each the DC of its one
+// block again (difference 0), which the library takes without a warning.
+std::vector<uint8_t> ProgressiveScans(int scans) {
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  jpeg.resize(jpeg.size() + 64, 1);
+  const uint8_t frame[] = {0xFF, 0xC2, 0x00, 0x0B, 8, 0, 8, 0, 8, 1, 1, 0x11, 0};
+  const uint8_t dc_table[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0,
+                              0,    0,    0,    0,    0,    0, 0, 0, 0};
+  jpeg.insert(jpeg.end(), std::begin(frame), std::end(frame));
+  jpeg.insert(jpeg.end(), std::begin(dc_table), std::end(dc_table));
+  const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0, 0, 0, 0, 0x7F};
+  for (int i = 0; i < scans; ++i) jpeg.insert(jpeg.end(), std::begin(scan), std::end(scan));
+  jpeg.push_back(0xFF);
+  jpeg.push_back(0xD9);
+  return jpeg;
+}
+
+// Each scan is a pass over the whole frame, so a file of tiny repeated scans
+// held a large frame's decode for minutes per megabyte: past kMaxJpegScans
+// the frame fails.
+TEST(MJpegTest, ScansPastTheLimitFail) {
+  const struct {
+    int scans;
+    int result;
+  } rows[] = {{kMaxJpegScans, 0}, {kMaxJpegScans + 1, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.scans);
+    const std::vector<uint8_t> jpeg = ProgressiveScans(row.scans);
+    std::vector<uint8_t> argb(8 * 8 * 4, 0xA5);
+    EXPECT_EQ(row.result, MJPGToARGB(jpeg.data(), jpeg.size(), argb.data(), 32, 8, 8, 8, 8));
+    if (row.result == 0) {
+      for (size_t i = 0; i < argb.size(); i += 4) {
+        ASSERT_EQ((std::vector<uint8_t>{128, 128, 128, 255}),
+                  std::vector<uint8_t>(argb.begin() + i, argb.begin() + i + 4));
+      }
+    }
+  }
+}
+
 // Damaged files (random bytes overwritten, cut short) decode or fail with
 // 1, never crash or touch memory outside the exact-size destination.
 TEST(MJpegTest, DamagedFilesFailCleanly) {

@@ -50,6 +50,7 @@ int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride)) return -1;
     height = -height;
     WalkUpward(src, src_stride, height);
   }
@@ -164,7 +165,9 @@ int ARGBToRGBA(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
+  // The mirror rows find a row's end at 4 x width bytes in int, which
+  // overflowed from 2^29 pixels on: such a row is refused.
+  if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);

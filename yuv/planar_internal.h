@@ -17,6 +17,21 @@ inline bool NoRows(int side) {
   return side == 0 || side == std::numeric_limits<int>::min();
 }
 
+// Half (shift 1) or quarter (shift 2) of a side, rounded away from zero and
+// keeping its sign. Formed wide: (v + 1) >> 1 overflowed an int at INT_MAX,
+// and the chroma planes of such a side came out of negative size, so they
+// were left unwritten with the conversion reported done.
+inline int SubsampledSize(int v, int shift) {
+  const int round = (1 << shift) - 1;
+  return v >= 0 ? static_cast<int>((int64_t{v} + round) >> shift)
+                : -static_cast<int>((round - int64_t{v}) >> shift);
+}
+
+// Whether a stride can be turned over to walk an image bottom-up: INT_MIN
+// has no magnitude an int holds, and negating it overflowed. A flip that
+// would negate it is refused.
+inline bool Negatable(int stride) { return stride != std::numeric_limits<int>::min(); }
+
 // Moves ptr to the last of `height` rows and negates stride, so that the rows
 // are visited from the bottom up.
 template <typename T>

@@ -79,7 +79,7 @@ bool Rotate180Rows(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
   if (!scratch.ok()) return false;
   const uint8_t* src_bot = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   uint8_t* dst_bot = dst + static_cast<ptrdiff_t>(height - 1) * dst_stride;
-  for (int i = 0; i < (height + 1) / 2; ++i) {
+  for (int i = 0, rounds = SubsampledSize(height, 1); i < rounds; ++i) {
     mirror(src, scratch.get(), width);
     mirror(src_bot, dst, width);
     copy(scratch.get(), dst_bot, row_bytes);
@@ -113,31 +113,62 @@ bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst
                        ChooseCopyRow(width * 4, false, aligned));
 }
 
-int HalfSize(int v) { return (v + 1) >> 1; }
+int HalfSize(int v) { return SubsampledSize(v, 1); }
 
-}  // namespace
+// A quarter turn makes each source column a destination row of height
+// pixels, whose bytes the column kernel indexes as 4 x pixel in int: that
+// wrapped from 2^29 rows on, and such a turn is refused.
+bool TurnedRowFits(int height) { return RowFits(int64_t{height} * 4); }
 
-void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
-                    int height) {
+// The transposes take their strides in the pointer's width: the quarter
+// turns negate a stride to walk an image backwards, and negated in int a
+// stride of INT_MIN overflowed.
+void TransposePlaneRows(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
+                        ptrdiff_t dst_stride, int width, int height) {
   int r = 0;
   for (; r + 8 <= height; r += 8) {
     TransposeWx8_C(src, src_stride, dst, dst_stride, width);
-    src += static_cast<ptrdiff_t>(src_stride) * 8;
+    src += src_stride * 8;
     dst += 8;
   }
   if (r < height) TransposeWxH_C(src, src_stride, dst, dst_stride, width, height - r);
 }
 
+void TransposeUVRows(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst_a,
+                     ptrdiff_t dst_stride_a, uint8_t* dst_b, ptrdiff_t dst_stride_b, int width,
+                     int height) {
+  int r = 0;
+  for (; r + 8 <= height; r += 8) {
+    TransposeUVWx8_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width);
+    src += src_stride * 8;
+    dst_a += 8;
+    dst_b += 8;
+  }
+  if (r < height) {
+    TransposeUVWxH_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width,
+                     height - r);
+  }
+}
+
+ptrdiff_t Negated(int stride) { return -static_cast<ptrdiff_t>(stride); }
+
+}  // namespace
+
+void TransposePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
+                    int height) {
+  TransposePlaneRows(src, src_stride, dst, dst_stride, width, height);
+}
+
 void RotatePlane90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
-  TransposePlane(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst,
-                 dst_stride, width, height);
+  TransposePlaneRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
+                     dst, dst_stride, width, height);
 }
 
 void RotatePlane270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                     int height) {
-  TransposePlane(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
-                 -dst_stride, width, height);
+  TransposePlaneRows(src, src_stride, dst + static_cast<ptrdiff_t>(width - 1) * dst_stride,
+                     Negated(dst_stride), width, height);
 }
 
 void RotatePlane180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
@@ -149,6 +180,7 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
                 int height, RotationMode mode) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
+    if (!Negatable(src_stride)) return -1;
     height = -height;
     src += static_cast<ptrdiff_t>(height - 1) * src_stride;
     src_stride = -src_stride;
@@ -171,30 +203,20 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
 
 void TransposeUV(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  int r = 0;
-  for (; r + 8 <= height; r += 8) {
-    TransposeUVWx8_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width);
-    src += static_cast<ptrdiff_t>(src_stride) * 8;
-    dst_a += 8;
-    dst_b += 8;
-  }
-  if (r < height) {
-    TransposeUVWxH_C(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width,
-                     height - r);
-  }
+  TransposeUVRows(src, src_stride, dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV90(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                 uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  TransposeUV(src + static_cast<ptrdiff_t>(height - 1) * src_stride, -src_stride, dst_a,
-              dst_stride_a, dst_b, dst_stride_b, width, height);
+  TransposeUVRows(src + static_cast<ptrdiff_t>(height - 1) * src_stride, Negated(src_stride),
+                  dst_a, dst_stride_a, dst_b, dst_stride_b, width, height);
 }
 
 void RotateUV270(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
                  uint8_t* dst_b, int dst_stride_b, int width, int height) {
-  TransposeUV(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
-              -dst_stride_a, dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
-              -dst_stride_b, width, height);
+  TransposeUVRows(src, src_stride, dst_a + static_cast<ptrdiff_t>(width - 1) * dst_stride_a,
+                  Negated(dst_stride_a), dst_b + static_cast<ptrdiff_t>(width - 1) * dst_stride_b,
+                  Negated(dst_stride_b), width, height);
 }
 
 void RotateUV180(const uint8_t* src, int src_stride, uint8_t* dst_a, int dst_stride_a,
@@ -226,7 +248,9 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
     return I420Copy(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst_y,
                     dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height);
   }
-  FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height);
+  if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
+    return -1;
+  }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
   if (mode == kRotate180) {
@@ -256,6 +280,7 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
                       dst_stride_u, dst_v, dst_stride_v, width, height);
   }
   if (height < 0) {
+    if (!Negatable(src_stride_y) || !Negatable(src_stride_uv)) return -1;
     height = -height;
     src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
     src_uv += static_cast<ptrdiff_t>(HalfSize(height) - 1) * src_stride_uv;
@@ -282,6 +307,7 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
 
 void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                   int height) {
+  if (!TurnedRowFits(height)) return;
   // Destination row c is source column c read from the bottom row up.
   const uint8_t* bottom = src + static_cast<ptrdiff_t>(height - 1) * src_stride;
   for (int c = 0; c < width; ++c, dst += dst_stride) {
@@ -292,6 +318,7 @@ void ARGBRotate90(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stri
 
 void ARGBRotate270(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride, int width,
                    int height) {
+  if (!TurnedRowFits(height)) return;
   uint8_t* last = dst + static_cast<ptrdiff_t>(width - 1) * dst_stride;
   for (int c = 0; c < width; ++c, last -= dst_stride) {
     ScaleARGBRowDownStep_C(src + static_cast<ptrdiff_t>(c) * 4, 0, src_stride >> 2, last, height);
@@ -306,7 +333,11 @@ void ARGBRotate180(const uint8_t* src, int src_stride, uint8_t* dst, int dst_str
 int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
                int dst_stride_argb, int width, int height, RotationMode mode) {
   if (!src_argb || !dst_argb || width <= 0 || NoRows(height)) return -1;
+  if ((mode == kRotate90 || mode == kRotate270) && !TurnedRowFits(height < 0 ? -height : height)) {
+    return -1;
+  }
   if (height < 0) {
+    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
     src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
     src_stride_argb = -src_stride_argb;

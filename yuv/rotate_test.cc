@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -128,11 +129,32 @@ TEST(I420RotateTest, PlanesTurnAlikeAndNV12SplitsItsChroma) {
   }
 }
 
+// The quarter turns walk one image backwards by its negated stride, which
+// overflowed an int for a stride of INT_MIN; one row (or column) never
+// moves by it, so such images turn like any other.
+TEST(RotatePlaneTest, QuarterTurnsTakeAStrideOfIntMin) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  const uint8_t src[3] = {1, 2, 3};
+  uint8_t dst[3] = {}, a[3] = {}, b[3] = {};
+  RotatePlane90(src, kMin, dst, 1, 3, 1);  // a 3 x 1 row becomes a 1 x 3 column
+  EXPECT_EQ((std::vector<uint8_t>(dst, dst + 3)), (std::vector<uint8_t>{1, 2, 3}));
+  RotatePlane270(src, 3, dst, kMin, 1, 1);
+  EXPECT_EQ(dst[0], 1);
+  const uint8_t uv[2] = {7, 9};
+  RotateUV90(uv, kMin, a, 1, b, 1, 1, 1);
+  RotateUV270(uv, 2, a + 1, kMin, b + 1, kMin, 1, 1);
+  EXPECT_EQ((std::vector<uint8_t>{a[0], b[0], a[1], b[1]}), (std::vector<uint8_t>{7, 9, 7, 9}));
+}
+
 // ARGB rows whose 4 x width bytes pass INT_MAX (2^29 pixels on): the copy,
 // the blend of two images, the half turn and the scaler hand the row's bytes
-// on as an int count, which wrapped; the integral rows, the blur and the
-// Sobel images index them in int. Each refuses the width and touches nothing
-// (the planes here hold a few pixels).
+// on as an int count, which wrapped, and the mirror's rows overflowed finding
+// the row's end; the quarter turns index theirs (rows of the source's height)
+// in int; the integral rows, the blur and the Sobel images index them
+// in int; the scaler's point, halving and filtered shrinking paths offset
+// their pixels by 4 x width in int, the last also blending a source span of
+// as many bytes. Each refuses the width and touches nothing (the planes here
+// hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
   std::vector<int32_t> sums(64, 0);
@@ -145,12 +167,32 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
       {"ARGBInterpolate",
        [&](int w) { return ARGBInterpolate(a.data(), 16, b.data(), 16, dst.data(), 16, w, 1, 128); }},
       {"ARGBRotate 180", [&](int w) { return ARGBRotate(a.data(), 16, dst.data(), 16, w, 1, kRotate180); }},
+      {"ARGBMirror", [&](int w) { return ARGBMirror(a.data(), 16, dst.data(), 16, w, 1); }},
+      // A quarter turn's destination rows are the source's height long.
+      {"ARGBRotate 90", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, h, kRotate90); }},
+      {"ARGBRotate 270", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, -h, kRotate270); }},
       {"ARGBScale up", [&](int w) {
          return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
        }},
       {"ARGBScale copy", [&](int w) { return ARGBScale(a.data(), 16, w, 1, dst.data(), 16, w, 1, kFilterNone); }},
       {"ARGBScale vertical", [&](int w) {
          return ARGBScale(a.data(), 16, w, 2, dst.data(), 16, w, 1, kFilterBilinear);
+       }},
+      {"ARGBScale point sampling", [&](int w) {
+         return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterNone);
+       }},
+      {"ARGBScale filtered shrinking", [&](int w) {
+         return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 1, kFilterBilinear);
+       }},
+      {"ARGBScale halving", [&](int w) {
+         const int half = std::min(w, (1 << 30) - 1);
+         return ARGBScale(a.data(), 16, 2 * half, 2, dst.data(), 16, half, 1, kFilterNone);
+       }},
+      // The destination row fits; the blended span of the source (2^30
+      // pixels and more) does not.
+      {"ARGBScale filtered shrinking span", [&](int w) {
+         const int sw = std::max(w, 1 << 30);
+         return ARGBScale(a.data(), 16, sw, 2, dst.data(), 16, sw / 16384 + 1, 1, kFilterBilinear);
        }},
       {"ARGBBlur", [&](int w) {
          return ARGBBlur(a.data(), 16, dst.data(), 16, sums.data(), std::numeric_limits<int>::max(), w, 2, 1);

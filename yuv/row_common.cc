@@ -406,8 +406,12 @@ void I400ToARGBRow(const uint8_t* src_y, uint8_t* dst, int width) {
 
 void ARGBShuffleRow(const uint8_t* src, uint8_t* dst, const uint8_t* shuffler,
                     int width) {
-  const int i0 = shuffler[0], i1 = shuffler[1], i2 = shuffler[2],
-            i3 = shuffler[3];
+  // The picks are masked to the pixel, as the vector one-pixel path masks
+  // them: a mask byte of 4 or more (the wide kernels take 0 to 15, a byte of
+  // the four-pixel block) read past the pixel, and at the row's end past the
+  // source.
+  const int i0 = shuffler[0] & 3, i1 = shuffler[1] & 3, i2 = shuffler[2] & 3,
+            i3 = shuffler[3] & 3;
   for (int x = 0; x < width; ++x) {
     // Read all four bytes first so that the row also works in place.
     const uint8_t b0 = src[i0], b1 = src[i1], b2 = src[i2], b3 = src[i3];

@@ -456,7 +456,9 @@ std::vector<KernelCase> KernelCases() {
                    return std::vector<Bytes>{out.bytes()};
                  }});
   }
-  for (int box : {3, 13}) {  // areas 9 (fixed point) and 169 (float)
+  // Areas 1 (float: its fixed-point multiplier saturates), 9 (fixed point)
+  // and 169 (float).
+  for (int box : {1, 3, 13}) {
     c.push_back({"CumulativeSumToAverageRow_SSE2 box " + std::to_string(box), kSSE2, 1, false, true,
                  1, [box](bool v, int w, int, uint32_t seed) {
                    std::mt19937 rng(seed);

@@ -745,7 +745,9 @@ void CumulativeSumToAverageRow_SSE2(const int32_t* topleft, const int32_t* botle
   };
   auto by_float = [&](__m128i s) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s), rcp)); };
   int i = 0;
-  if (area <= 128) {
+  // An area of 1 takes the float form: its fixed-point multiplier of 65536
+  // saturates to 32767, which halved every average.
+  if (area > 1 && area <= 128) {
     // 16-bit fixed point: multiplier (area + 65535) / area, high half kept.
     const __m128 m = _mm_mul_ps(_mm_set1_ps(static_cast<float>(area) + 65535.0f), rcp);
     __m128i m32 = _mm_cvtps_epi32(m);

@@ -639,7 +639,7 @@ void MirrorRow_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
 
 void MirrorUVRow_SSSE3(const uint8_t* src_uv, uint8_t* dst_u, uint8_t* dst_v, int width) {
   const __m128i mask = Bytes(14, 12, 10, 8, 6, 4, 2, 0, 15, 13, 11, 9, 7, 5, 3, 1);
-  const uint8_t* s = src_uv + 2 * width - 16;
+  const uint8_t* s = src_uv + 2 * static_cast<ptrdiff_t>(width) - 16;  // 2^30 pairs overflowed int
   do {
     const __m128i v = _mm_shuffle_epi8(Load<true>(s), mask);
     Store8(dst_u, v);
@@ -653,7 +653,7 @@ void MirrorUVRow_SSSE3(const uint8_t* src_uv, uint8_t* dst_u, uint8_t* dst_v, in
 
 void ARGBMirrorRow_SSSE3(const uint8_t* src, uint8_t* dst, int width) {
   const __m128i mask = Bytes(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-  const uint8_t* s = src + 4 * width - 16;
+  const uint8_t* s = src + 4 * static_cast<ptrdiff_t>(width) - 16;  // 2^29 pixels overflowed int
   do {
     Store<true>(dst, _mm_shuffle_epi8(Load<true>(s), mask));
     s -= 16;

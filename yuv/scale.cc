@@ -160,7 +160,7 @@ void ReverseRow(uint8_t* row, int width) { std::reverse(row, row + width); }
 
 // Box averaging. A mirrored source is averaged as the unmirrored one and each
 // output row reversed, so every output is the mean of a real source box.
-void ScalePlaneBox(int src_width, int src_height, int dst_width, int dst_height, int src_stride,
+bool ScalePlaneBox(int src_width, int src_height, int dst_width, int dst_height, int src_stride,
                    int dst_stride, const uint8_t* src, uint8_t* dst) {
   const bool mirror = src_width < 0;
   src_width = std::abs(src_width);
@@ -189,10 +189,10 @@ void ScalePlaneBox(int src_width, int src_height, int dst_width, int dst_height,
       }
       if (mirror) ReverseRow(dst, dst_width);
     }
-    return;
+    return true;
   }
   AlignedScratch sums(static_cast<size_t>(src_width) * 2);
-  if (!sums.get()) return;
+  if (!sums.get()) return false;
   uint16_t* row = reinterpret_cast<uint16_t*>(sums.get());
   void (*add_rows)(const uint8_t*, ptrdiff_t, uint16_t*, int, int) = ScaleAddRows_C;
   if (TestCpuFlag(kCpuHasSSE2) && IsAligned16(src) && IsAligned16(ptrdiff_t{src_stride})) {
@@ -208,6 +208,7 @@ void ScalePlaneBox(int src_width, int src_height, int dst_width, int dst_height,
     add_cols(dst_width, boxheight, x, dx, row, dst);
     if (mirror) ReverseRow(dst, dst_width);
   }
+  return true;
 }
 
 ScaleColsFn ChooseFilterCols(int abs_src_width) {
@@ -216,17 +217,17 @@ ScaleColsFn ChooseFilterCols(int abs_src_width) {
   return ScaleFilterCols_C;
 }
 
-void ScalePlaneBilinearDown(int src_width, int src_height, int dst_width, int dst_height,
+bool ScalePlaneBilinearDown(int src_width, int src_height, int dst_width, int dst_height,
                             int src_stride, int dst_stride, const uint8_t* src, uint8_t* dst,
                             FilterMode filtering) {
   int x = 0, y = 0, dx = 0, dy = 0;
   ScaleSlope(src_width, src_height, dst_width, dst_height, filtering, &x, &y, &dx, &dy);
   src_width = std::abs(src_width);
-  ScaleRowsFilterDown(src, src_stride, src_height, src_width, dst, dst_stride, dst_width,
+  return ScaleRowsFilterDown(src, src_stride, src_height, src_width, dst, dst_stride, dst_width,
                       dst_height, x, dx, y, dy, filtering, ChooseFilterCols(src_width));
 }
 
-void ScalePlaneBilinearUp(int src_width, int src_height, int dst_width, int dst_height,
+bool ScalePlaneBilinearUp(int src_width, int src_height, int dst_width, int dst_height,
                           int src_stride, int dst_stride, const uint8_t* src, uint8_t* dst,
                           FilterMode filtering) {
   int x = 0, y = 0, dx = 0, dy = 0;
@@ -236,7 +237,7 @@ void ScalePlaneBilinearUp(int src_width, int src_height, int dst_width, int dst_
   if (filtering == kFilterNone) {
     cols = (dst_width == 2 * src_width && x <= 0x7fff) ? ScaleColsUp2_C : ScaleCols_C;
   }
-  ScaleRowsFilterUp(src, src_stride, src_height, dst, dst_stride, dst_width, dst_height, 1, x,
+  return ScaleRowsFilterUp(src, src_stride, src_height, dst, dst_stride, dst_width, dst_height, 1, x,
                     dx, y, dy, filtering, cols);
 }
 
@@ -254,12 +255,17 @@ void ScalePlaneSimple(int src_width, int src_height, int dst_width, int dst_heig
   }
 }
 
-int HalfSize(int v) { return v >= 0 ? (v + 1) >> 1 : -((1 - v) >> 1); }
+// Formed wide: v + 1 overflowed for INT_MAX and 1 - v for INT_MIN.
+int HalfSize(int v) {
+  const int64_t w = v;
+  return static_cast<int>(w >= 0 ? (w + 1) >> 1 : -((1 - w) >> 1));
+}
 
-}  // namespace
-
-void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
-                int dst_stride, int dst_width, int dst_height, FilterMode filtering) {
+// ScalePlane, false when a path's scratch rows could not be had (nothing is
+// written then).
+bool ScalePlaneRows(const uint8_t* src, int src_stride, int src_width, int src_height,
+                    uint8_t* dst, int dst_stride, int dst_width, int dst_height,
+                    FilterMode filtering) {
   filtering = ScaleFilterReduce(src_width, src_height, dst_width, dst_height, filtering);
   if (src_height < 0) {
     src_height = -src_height;
@@ -268,13 +274,13 @@ void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_heigh
   }
   if (dst_width == src_width && dst_height == src_height) {
     CopyPlane(src, src_stride, dst, dst_stride, dst_width, dst_height);
-    return;
+    return true;
   }
   if (dst_width == src_width) {
     // Height changes only; this path starts at row 0 without centring.
     ScalePlaneVertical(src_height, dst_width, dst_height, src_stride, dst_stride, src, dst, 0, 0,
                        FixedDiv(src_height, dst_height), 1, filtering);
-    return;
+    return true;
   }
   const int64_t sw = src_width;  // signed: a mirrored source never matches a ratio
   const int64_t sh = src_height;
@@ -283,38 +289,45 @@ void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_heigh
   if (dw <= std::abs(sw) && dh <= sh) {
     if (4 * dw == 3 * sw && 4 * dh == 3 * sh) {
       ScalePlaneDown34(dst_width, dst_height, src_stride, dst_stride, src, dst, filtering);
-      return;
+      return true;
     }
     if (2 * dw == sw && 2 * dh == sh) {
       ScalePlaneDown2(dst_width, dst_height, src_stride, dst_stride, src, dst, filtering);
-      return;
+      return true;
     }
     if (8 * dw == 3 * sw && dh == (3 * sh + 7) / 8) {
       ScalePlaneDown38(dst_width, dst_height, src_height, src_stride, dst_stride, src, dst,
                        filtering);
-      return;
+      return true;
     }
     if (sw == 4 * dw && sh == 4 * dh && filtering != kFilterBilinear) {
       ScalePlaneDown4(dst_width, dst_height, src_stride, dst_stride, src, dst, filtering);
-      return;
+      return true;
     }
   }
   if (filtering == kFilterBox && 2 * dh < sh) {
-    ScalePlaneBox(src_width, src_height, dst_width, dst_height, src_stride, dst_stride, src, dst);
-    return;
+    return ScalePlaneBox(src_width, src_height, dst_width, dst_height, src_stride, dst_stride, src,
+                         dst);
   }
   if (filtering != kFilterNone && dh > sh) {
-    ScalePlaneBilinearUp(src_width, src_height, dst_width, dst_height, src_stride, dst_stride,
-                         src, dst, filtering);
-    return;
+    return ScalePlaneBilinearUp(src_width, src_height, dst_width, dst_height, src_stride,
+                                dst_stride, src, dst, filtering);
   }
   if (filtering != kFilterNone) {
-    ScalePlaneBilinearDown(src_width, src_height, dst_width, dst_height, src_stride, dst_stride,
-                           src, dst, filtering);
-    return;
+    return ScalePlaneBilinearDown(src_width, src_height, dst_width, dst_height, src_stride,
+                                  dst_stride, src, dst, filtering);
   }
   ScalePlaneSimple(src_width, src_height, dst_width, dst_height, src_stride, dst_stride, src,
                    dst);
+  return true;
+}
+
+}  // namespace
+
+void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
+                int dst_stride, int dst_width, int dst_height, FilterMode filtering) {
+  (void)ScalePlaneRows(src, src_stride, src_width, src_height, dst, dst_stride, dst_width,
+                       dst_height, filtering);
 }
 
 int I420Scale(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,
@@ -333,13 +346,16 @@ int I420Scale(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int 
       !ScaleStepsFit(src_halfwidth, src_halfheight, dst_halfwidth, dst_halfheight, filtering)) {
     return -1;
   }
-  ScalePlane(src_y, src_stride_y, src_width, src_height, dst_y, dst_stride_y, dst_width,
-             dst_height, filtering);
-  ScalePlane(src_u, src_stride_u, src_halfwidth, src_halfheight, dst_u, dst_stride_u,
-             dst_halfwidth, dst_halfheight, filtering);
-  ScalePlane(src_v, src_stride_v, src_halfwidth, src_halfheight, dst_v, dst_stride_v,
-             dst_halfwidth, dst_halfheight, filtering);
-  return 0;
+  // A plane whose scratch rows could not be had is not scaled: the image is
+  // not done, and 0 said it was.
+  const bool done =
+      ScalePlaneRows(src_y, src_stride_y, src_width, src_height, dst_y, dst_stride_y, dst_width,
+                     dst_height, filtering) &&
+      ScalePlaneRows(src_u, src_stride_u, src_halfwidth, src_halfheight, dst_u, dst_stride_u,
+                     dst_halfwidth, dst_halfheight, filtering) &&
+      ScalePlaneRows(src_v, src_stride_v, src_halfwidth, src_halfheight, dst_v, dst_stride_v,
+                     dst_halfwidth, dst_halfheight, filtering);
+  return done ? 0 : -1;
 }
 
 int Scale(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* src_v, int src_stride_y,

@@ -49,6 +49,9 @@ bool ScaleARGBDown4Box(int dst_width, int dst_height, int src_stride, int dst_st
                        const uint8_t* src, uint8_t* dst, int x, int y, int dy) {
   src += static_cast<ptrdiff_t>(y >> 16) * src_stride + static_cast<ptrdiff_t>(x >> 16) * 4;
   const ptrdiff_t row_stride = static_cast<ptrdiff_t>(dy >> 16) * src_stride;
+  // Two source pixels per output in each ring row, 8 x dst_width bytes: past
+  // an int (2^28 outputs on) the stepping path serves instead.
+  if (!RowFits(int64_t{dst_width} * 8 + 15)) return false;
   const int row_size = RoundUp16(dst_width * 8);
   AlignedScratch ring(static_cast<size_t>(row_size) * 2);
   if (!ring.get()) return false;
@@ -90,15 +93,23 @@ ScaleColsFn ChooseARGBFilterCols(int src_width) {
   return ScaleARGBFilterCols_C;
 }
 
+// src_x0 is how many pixels a clip has moved src along the row (negative
+// when mirrored); x counts from there.
 bool ScaleARGBBilinearDown(int src_width, int src_height, int dst_width, int dst_height,
                            int src_stride, int dst_stride, const uint8_t* src, uint8_t* dst,
-                           int x, int dx, int y, int dy, FilterMode filtering) {
+                           int x, int dx, int y, int dy, FilterMode filtering, int64_t src_x0) {
   // Blend only the span of each source row that the outputs touch, widened to
-  // whole groups of 4 pixels but never past the end of the source row.
+  // whole groups of 4 pixels but never past either end of the source row. The
+  // span is bounded on the row itself, not from the moved src: bounded from
+  // there, a clip's span ran up to its offset past the row's end (and, when
+  // mirrored, before its start).
   const int64_t xlast = x + static_cast<int64_t>(dst_width - 1) * dx;
-  const int64_t xl = (std::min<int64_t>(x, xlast) >> 16) & ~int64_t{3};
-  int64_t xr = ((std::max<int64_t>(x, xlast) >> 16) + 5) & ~int64_t{3};
-  xr = std::min<int64_t>(xr, src_width);
+  const int64_t xl = (((std::min<int64_t>(x, xlast) >> 16) + src_x0) & ~int64_t{3}) - src_x0;
+  int64_t xr = ((std::max<int64_t>(x, xlast) >> 16) + src_x0 + 5) & ~int64_t{3};
+  xr = std::min<int64_t>(xr, src_width) - src_x0;
+  // The blend counts the span's bytes in int: a span of 2^29 pixels or more
+  // (a shrink of a source that wide) is refused.
+  if (!RowFits((xr - xl) * 4)) return false;
   const int span_bytes = static_cast<int>((xr - xl) * 4);
   src += xl * 4;
   x = static_cast<int>(x - (xl << 16));
@@ -116,7 +127,11 @@ void ScaleARGBSimple(int src_width, int dst_width, int dst_height, int src_strid
   } else if (TestCpuFlag(kCpuHasSSE2)) {
     cols = ScaleARGBCols_SSE2;
   }
-  if (x <= 0x7fff && static_cast<int64_t>(dst_width) == 2 * static_cast<int64_t>(src_width)) {
+  // Doubling writes source pixel j >> 1 to pixel j, the walk's own result only
+  // for a step of exactly one half from within the first half pixel. Chosen
+  // on dst_width = 2 x src_width, a clip (whose dst_width is its own) of that
+  // width doubled pixels of a scale by another ratio.
+  if (x <= 0x7fff && dx == 0x8000) {
     cols = ScaleARGBColsUp2_C;
     if (TestCpuFlag(kCpuHasSSE2) && dst_width % 8 == 0 && IsAligned16(src) &&
         IsAligned16(ptrdiff_t{src_stride}) && IsAligned16(dst) &&
@@ -144,18 +159,26 @@ bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height
   int x = 0, y = 0, dx = 0, dy = 0;
   ScaleSlope(src_width, src_height, dst_width, dst_height, filtering, &x, &y, &dx, &dy);
   src_width = std::abs(src_width);
+  int64_t src_x0 = 0;
   if (clip_x) {
     const int64_t c = static_cast<int64_t>(clip_x) * dx;
     x += static_cast<int>(c & 0xffff);
-    src += (c >> 16) * 4;
+    src_x0 = c >> 16;
+    src += src_x0 * 4;
     dst += static_cast<ptrdiff_t>(clip_x) * 4;
   }
+  int64_t src_y0 = 0;
   if (clip_y) {
     const int64_t c = static_cast<int64_t>(clip_y) * dy;
     y += static_cast<int>(c & 0xffff);
-    src += (c >> 16) * src_stride;
+    src_y0 = c >> 16;
+    src += src_y0 * src_stride;
     dst += static_cast<ptrdiff_t>(clip_y) * dst_stride;
   }
+  // Every path counts a destination row's 4 x clip_width bytes in int (the
+  // kernels' pixel offsets, the blend's row), which wrapped from 2^29 pixels
+  // on: such a row is refused.
+  if (!RowFits(int64_t{clip_width} * 4)) return false;
   if (((dx | dy) & 0xffff) == 0) {
     if (!dx || !dy) {
       filtering = kFilterNone;
@@ -186,26 +209,25 @@ bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height
       }
     }
   }
-  // The vertical and the upward filtering paths count a destination row's
-  // 4 x clip_width bytes in int, which wrapped from 2^29 pixels on: such a
-  // row is refused there.
-  const bool row_fits = RowFits(int64_t{clip_width} * 4);
   if (dx == 0x10000 && (x & 0xffff) == 0) {
-    if (!row_fits) return false;
     ScalePlaneVertical(src_height, clip_width, clip_height, src_stride, dst_stride, src, dst, x, y,
                        dy, 4, filtering);
     return true;
   }
+  // The filtering paths answer false when their scratch rows could not be
+  // had (nothing is written): the scale is not done, and 0 said it was.
   if (filtering != kFilterNone && dy < 0x10000) {
-    if (!row_fits) return false;
-    (void)ScaleRowsFilterUp(src, src_stride, src_height, dst, dst_stride, clip_width, clip_height,
-                            4, x, dx, y, dy, filtering, ChooseARGBFilterCols(src_width));
-    return true;
+    // The enlarging rows clamp to the last source row counted from src: after
+    // a clip's move that is the rows left below it. Counted as the whole
+    // height, a clip near the bottom blended rows past the source's end.
+    const int rows_left = static_cast<int>(src_height - src_y0);
+    return ScaleRowsFilterUp(src, src_stride, rows_left, dst, dst_stride, clip_width,
+                             clip_height, 4, x, dx, y, dy, filtering,
+                             ChooseARGBFilterCols(src_width));
   }
   if (filtering != kFilterNone) {
-    (void)ScaleARGBBilinearDown(src_width, src_height, clip_width, clip_height, src_stride,
-                                dst_stride, src, dst, x, dx, y, dy, filtering);
-    return true;
+    return ScaleARGBBilinearDown(src_width, src_height, clip_width, clip_height, src_stride,
+                                 dst_stride, src, dst, x, dx, y, dy, filtering, src_x0);
   }
   ScaleARGBSimple(src_width, clip_width, clip_height, src_stride, dst_stride, src, dst, x, dx, y,
                   dy);

@@ -288,7 +288,10 @@ bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8
   const uint8_t* next = src + lasty * src_stride;
   const PlaneColumns columns(cols, dst_width, x, dx);
   columns.Run(ring.get(), next);
-  if (src_height > 1) next += src_stride;
+  // The second ring row is the next source row unless the first is the last
+  // (a clip of the ARGB scaler can start there; src_height > 1 alone read the
+  // row past the end).
+  if (lasty < src_height - 1) next += src_stride;
   columns.Run(ring.get() + row_size, next);
   next += src_stride;
   uint8_t* rowptr = ring.get();

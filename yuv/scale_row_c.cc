@@ -201,12 +201,14 @@ void ScaleAddCols2_C(int dst_width, int boxheight, int x, int dx, const uint16_t
   }
 }
 
+// The halving rows index the source at 8 x i in ptrdiff_t: in int that
+// overflowed from 2^28 outputs on.
 void ScaleARGBRowDown2_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) memcpy(dst + 4 * i, src + 8 * i + 4, 4);
+  for (ptrdiff_t i = 0; i < dst_width; ++i) memcpy(dst + 4 * i, src + 8 * i + 4, 4);
 }
 
 void ScaleARGBRowDown2Linear_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) {
+  for (ptrdiff_t i = 0; i < dst_width; ++i) {
     for (int c = 0; c < 4; ++c) {
       dst[4 * i + c] = static_cast<uint8_t>((src[8 * i + c] + src[8 * i + 4 + c] + 1) >> 1);
     }
@@ -216,9 +218,9 @@ void ScaleARGBRowDown2Linear_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int 
 void ScaleARGBRowDown2Box_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst,
                             int dst_width) {
   const uint8_t* t = src + src_stride;
-  for (int i = 0; i < dst_width; ++i) {
+  for (ptrdiff_t i = 0; i < dst_width; ++i) {
     for (int c = 0; c < 4; ++c) {
-      const int k = 8 * i + c;
+      const ptrdiff_t k = 8 * i + c;
       dst[4 * i + c] = static_cast<uint8_t>((src[k] + src[k + 4] + t[k] + t[k + 4] + 2) >> 2);
     }
   }

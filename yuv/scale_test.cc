@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "yuv/cpu_id.h"
 #include "yuv/scale_internal.h"
+#include "yuv/row_scratch.h"
 #include "yuv/scale_row.h"
 #include "yuv/test_util.h"
 
@@ -460,6 +462,98 @@ TEST(ARGBScaleTest, ClipWritesTheSamePixelsAsTheFullScale) {
   }
 }
 
+// Clips near the source's edges, each scaled alone into an exact-size
+// source in a child process (a read past the source trips ASan there), then
+// compared with the full scale. The filtered paths bounded a clip's source
+// from the point its offset moved src to: the shrinking path's span ran past
+// the row's end (or, mirrored, before its start), the enlarging path's rows
+// past the last. Pixel doubling was chosen for a clip as wide as twice the
+// source whatever the scale's ratio.
+TEST(ARGBScaleTest, ClipsNearTheSourceEdgesStayInsideIt) {
+  struct Row {
+    const char* name;
+    int sw, sh, dw, dh, cx, cy, cw, ch;
+    FilterMode filter;
+    int max_difference;  // the paths' kernels may round differently
+  } rows[] = {
+      {"shrinking span, right end", 6, -11, 21, 4, 17, 0, 1, 1, kFilterBilinear, 2},
+      {"shrinking span, mirrored", -40, 12, 30, 6, 20, 0, 9, 6, kFilterBilinear, 2},
+      {"enlarging rows, bottom", 120, 10, 30, 35, 14, 21, 14, 14, kFilterLinear, 2},
+      {"enlarging ring, last row first", 32, 3, 29, 5, 22, 3, 5, 1, kFilterLinear, 2},
+      {"doubling a clip of another ratio", 2, 40, 7, 9, 0, 4, 4, 2, kFilterNone, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int sw = std::abs(row.sw), sh = std::abs(row.sh);
+    const std::vector<uint8_t> src = RandomBytes(static_cast<size_t>(sw) * sh * 4, 31);
+    // 0: inside the source and within rounding of the full scale; 2: refused;
+    // 3: pixels apart (a sanitizer's report ends the child with 1).
+    auto clip_and_compare = [&] {
+      std::vector<uint8_t> full(static_cast<size_t>(row.dw) * row.dh * 4);
+      std::vector<uint8_t> clip = full;
+      if (ARGBScaleClip(src.data(), sw * 4, row.sw, row.sh, clip.data(), row.dw * 4, row.dw,
+                        row.dh, row.cx, row.cy, row.cw, row.ch, row.filter) != 0 ||
+          ARGBScale(src.data(), sw * 4, row.sw, row.sh, full.data(), row.dw * 4, row.dw, row.dh,
+                    row.filter) != 0) {
+        return 2;
+      }
+      for (int y = row.cy; y < row.cy + row.ch; ++y) {
+        for (int k = row.cx * 4; k < (row.cx + row.cw) * 4; ++k) {
+          const size_t i = static_cast<size_t>(y) * row.dw * 4 + k;
+          if (std::abs(full[i] - clip[i]) > row.max_difference) return 3;
+        }
+      }
+      return 0;
+    };
+    EXPECT_EXIT(std::exit(clip_and_compare()), testing::ExitedWithCode(0), "");
+  }
+}
+
+void* NoScratch(size_t) { return nullptr; }
+
+// The paths that need scratch rows write nothing when those cannot be had;
+// the scale then fails (it returned 0 with the destination untouched).
+TEST(ScaleScratchTest, AScaleWithoutItsScratchRowsFails) {
+  const std::vector<uint8_t> src = RandomBytes(40 * 30 * 4, 3);
+  struct Row {
+    const char* name;
+    int (*scale)(const std::vector<uint8_t>& src, std::vector<uint8_t>* dst);
+  } rows[] = {
+      {"ARGB filtered enlarging", [](const std::vector<uint8_t>& s, std::vector<uint8_t>* d) {
+         return ARGBScale(s.data(), 160, 40, 30, d->data(), 240, 60, 45, kFilterBilinear);
+       }},
+      {"ARGB filtered shrinking", [](const std::vector<uint8_t>& s, std::vector<uint8_t>* d) {
+         return ARGBScale(s.data(), 160, 40, 30, d->data(), 100, 25, 20, kFilterBilinear);
+       }},
+      {"I420 box", [](const std::vector<uint8_t>& s, std::vector<uint8_t>* d) {
+         uint8_t* p = d->data();
+         // A width of a multiple of 16 takes the box filter's table form.
+         return I420Scale(s.data(), 48, s.data(), 24, s.data(), 24, 48, 30, p, 12, p, 6, p, 6,
+                          12, 9, kFilterBox);
+       }},
+      {"I420 filtered shrinking", [](const std::vector<uint8_t>& s, std::vector<uint8_t>* d) {
+         uint8_t* p = d->data();
+         return I420Scale(s.data(), 40, s.data(), 20, s.data(), 20, 40, 30, p, 25, p, 13, p, 13,
+                          25, 20, kFilterBilinear);
+       }},
+      {"I420 filtered enlarging", [](const std::vector<uint8_t>& s, std::vector<uint8_t>* d) {
+         uint8_t* p = d->data();
+         return I420Scale(s.data(), 40, s.data(), 20, s.data(), 20, 40, 30, p, 60, p, 30, p, 30,
+                          60, 45, kFilterBilinear);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<uint8_t> dst(60 * 45 * 4, 0x5A);
+    SetScratchAllocatorForTesting(NoScratch);
+    const int failed = row.scale(src, &dst);
+    SetScratchAllocatorForTesting(nullptr);
+    EXPECT_EQ(-1, failed);
+    EXPECT_EQ(std::vector<uint8_t>(dst.size(), 0x5A), dst);
+    EXPECT_EQ(0, row.scale(src, &dst));
+  }
+}
+
 // A clip rectangle of negative width or height is taken, as an empty one is:
 // the call succeeds and writes nothing, on every path of the scaler and at
 // every tier (exact-size buffers under ASan).
@@ -552,6 +646,12 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_EQ(std::vector<uint8_t>(buf.size(), 0x5A), buf);
   EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 8, p, 8, p, 4, nullptr, 4, 8, 8, kFilterBox));
   EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, 0, p, 8, p, 4, p, 4, 8, 8, kFilterBox));
+  // Sides at the ends of an int are refused; their halves overflowed on the way.
+  for (int side : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, side, 8, p, 8, p, 4, p, 4, 8, 8, kFilterBox));
+    EXPECT_EQ(-1, I420Scale(p, 8, p, 4, p, 4, 8, side, p, 8, p, 4, p, 4, 8, 8, kFilterBox));
+  }
+  EXPECT_EQ(-1, ScaleOffset(p, std::numeric_limits<int>::max(), 8, p, 8, 8, 0, true));
   // Steps of 32768 source pixels per destination pixel do not fit 16.16.
   EXPECT_FALSE(ScaleStepsFit(65536, 4, 2, 4, kFilterNone));
   EXPECT_FALSE(ScaleStepsFit(4, 70000, 4, 2, kFilterBilinear));

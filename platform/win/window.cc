@@ -13,9 +13,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -33,6 +35,13 @@ extern char** environ;
 
 namespace win {
 namespace {
+
+// A window's far edge, summed wide and held to int: a size at the end of its
+// type (a stored window width) overflowed the sum. The edges so held never
+// lie further apart than the size, so right - left stays an int too.
+LONG FarEdge(int at, int size) {
+  return static_cast<LONG>(std::clamp<int64_t>(int64_t{at} + size, INT32_MIN, INT32_MAX));
+}
 
 // ---- clock ----------------------------------------------------------------
 
@@ -821,7 +830,7 @@ HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name, std::u16str
     req.U32(GetCurrentThreadId()).Wide(class_name).Wide(text);
     req.U32(style & WS_CHILD ? parent : 0).U32(style & WS_CHILD ? 0 : parent);
     req.U32(style).U32(ex_style).U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y));
-    req.U32(static_cast<uint32_t>(x + width)).U32(static_cast<uint32_t>(y + height));
+    req.U32(static_cast<uint32_t>(FarEdge(x, width))).U32(static_cast<uint32_t>(FarEdge(y, height)));
     if (!BrokerAsk(wire::kCreate, req, &answer)) return 0;
     wire::Reader rr(answer);
     uint32_t got = 0;
@@ -841,7 +850,7 @@ HWND CreateWindowExW(DWORD ex_style, std::u16string_view class_name, std::u16str
     w.ex_style = ex_style;
     w.proc = it->second;
     w.thread = GetCurrentThreadId();
-    w.rect = RECT{x, y, x + width, y + height};
+    w.rect = RECT{x, y, FarEdge(x, width), FarEdge(y, height)};
     g_windows[h] = std::move(w);
     QueueOf(GetCurrentThreadId());
   }
@@ -1247,7 +1256,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   Where where = Locate(hwnd);
   if (where == Where::kNone) return FALSE;
-  RECT r{x, y, x + width, y + height};
+  RECT r{x, y, FarEdge(x, width), FarEdge(y, height)};
   if (where == Where::kLocal) {
     std::lock_guard<std::mutex> lock(g_mu);
     if (Window* w = Find(hwnd)) w->rect = r;
@@ -1259,18 +1268,15 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
   RECT r{};
   if (!GetWindowRect(hwnd, &r)) return FALSE;
-  if (!(flags & SWP_NOMOVE)) {
-    r.right += x - r.left;
-    r.bottom += y - r.top;
-    r.left = x;
-    r.top = y;
-  }
-  if (!(flags & SWP_NOSIZE)) {
-    r.right = r.left + width;
-    r.bottom = r.top + height;
-  }
+  // The kept size is taken wide, as MoveWindow sums its edges: a window
+  // that spans more than an int's range kept its size only by overflowing.
+  auto size = [](int64_t from, int64_t to) {
+    return static_cast<int>(std::clamp<int64_t>(to - from, INT32_MIN, INT32_MAX));
+  };
+  if (flags & SWP_NOSIZE) width = size(r.left, r.right), height = size(r.top, r.bottom);
+  if (flags & SWP_NOMOVE) x = r.left, y = r.top;
   if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE))
-    MoveWindow(hwnd, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    MoveWindow(hwnd, x, y, width, height, TRUE);
   if (!(flags & SWP_NOZORDER)) {
     if (insert_after == HWND_TOPMOST) ChangeStyle(hwnd, GWL_EXSTYLE, WS_EX_TOPMOST, 0);
     if (insert_after == HWND_NOTOPMOST) ChangeStyle(hwnd, GWL_EXSTYLE, 0, WS_EX_TOPMOST);

@@ -1,6 +1,7 @@
 #include "platform/win/window.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,34 @@ TEST_F(WindowTest, TreeDumpShowsClassesTextsStatesAndBounds) {
                                      "  " + c + " \"b\" 5,5 20x20\n");
   EXPECT_EQ(DumpWindowTree(0xDEAD), "");
   DestroyWindow(top);
+}
+
+// Sizes at the end of their type: the far edges were summed in int.
+TEST_F(WindowTest, FarEdgesOfTheLargestSizesStayInts) {
+  struct Row {
+    const char* name;
+    int x, width;
+    bool move_after;  // SetWindowPos to x 100, keeping the size
+    LONG left, right;
+  } rows[] = {
+      {"created", 30, INT32_MAX, false, 30, INT32_MAX},
+      {"created with the smallest size", -30, INT32_MIN, false, -30, INT32_MIN},
+      {"moved keeping its size", -10, INT32_MAX, true, 100, INT32_MAX},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HWND h = CreateWindowExW(0, cls_, u"", 0, r.x, r.x, r.width, r.width, 0);
+    if (r.move_after) SetWindowPos(h, 0, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT got{};
+    GetWindowRect(h, &got);
+    EXPECT_EQ(got.left, r.left);
+    EXPECT_EQ(got.right, r.right);
+    EXPECT_EQ(got.bottom, r.right);
+    MoveWindow(h, r.x, r.x, r.width, r.width, FALSE);
+    GetWindowRect(h, &got);
+    EXPECT_EQ(got.right, r.move_after ? INT32_MAX - 10 : r.right);
+    DestroyWindow(h);
+  }
 }
 
 TEST_F(WindowTest, ReplacedProcedureChainsToTheOldOne) {

@@ -62,7 +62,9 @@ int WebPDequantizeAlphaLevels(uint8_t* data, int width, int height) {
 const uint8_t* VP8DecodeAlphaRows(VP8Decoder* dec, int row, int num_rows) {
   const int width = dec->pic_hdr.width;
   const int height = dec->pic_hdr.height;
-  if (row < 0 || num_rows < 0 || row + num_rows > height) return nullptr;
+  // Compared as a difference: row + num_rows overflowed an int for a row
+  // near INT_MAX and then passed as inside the picture.
+  if (row < 0 || num_rows < 0 || row > height - num_rows) return nullptr;
   if (row == 0 && !DecodeAlphaPlane(dec)) return nullptr;
   return dec->alpha_plane + static_cast<size_t>(row) * width;
 }

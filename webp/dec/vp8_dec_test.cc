@@ -653,3 +653,30 @@ TEST(VP8DecoderTest, AlphaBelongsToOneImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Requests for alpha rows past the picture are refused before anything is
+// decoded, also where row + count passes INT_MAX (it wrapped and passed).
+TEST(VP8AlphaRowsTest, RowsPastThePictureAreRefused) {
+  VP8Decoder* const dec = VP8New();
+  dec->pic_hdr.width = 3;
+  dec->pic_hdr.height = 2;
+  std::vector<uint8_t> plane(6, 0xee);
+  const std::vector<uint8_t> payload = {0x00, 1, 2, 3, 4, 5, 6};  // raw alpha
+  dec->alpha_plane = plane.data();
+  dec->alpha_data = payload.data();
+  dec->alpha_data_size = payload.size();
+  const std::pair<int, int> requests[] = {{1, 2}, {INT_MAX, 1}, {1, INT_MAX}, {INT_MAX, INT_MAX}};
+  for (const auto& [row, count] : requests) {
+    EXPECT_EQ(VP8DecodeAlphaRows(dec, row, count), nullptr) << row << " " << count;
+  }
+  EXPECT_EQ(plane, std::vector<uint8_t>(6, 0xee));
+  EXPECT_EQ(VP8DecodeAlphaRows(dec, 0, 2), plane.data());
+  EXPECT_EQ(VP8DecodeAlphaRows(dec, 1, 1), plane.data() + 3);
+  dec->alpha_plane = nullptr;  // the test's own buffers
+  dec->alpha_data = nullptr;
+  VP8Delete(dec);
+}
+
+}  // namespace

@@ -203,6 +203,14 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
   int num_htree_groups = 1;
   int subsample_bits = 0;
 
+  // The stream carries the codes of every group up to the largest index of
+  // the meta image, but only the groups the meta image names are kept: kept
+  // whole, a 1 x 1 image naming group 65535 held 65536 groups of full trees,
+  // some 3 GB, from a file of a few megabytes. kept[g] is the slot of group
+  // g, or -1 for a group that is read past; the meta image is renumbered to
+  // the slots, in the order it first names them.
+  int* kept = nullptr;
+  int num_kept = 1;
   if (allow_recursion && VP8LReadBits(br, 1)) {
     subsample_bits = static_cast<int>(VP8LReadBits(br, 3)) + 2;
     const int huffman_xsize = SubSampleSize(xsize, subsample_bits);
@@ -216,17 +224,33 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
       huffman_image[i] = static_cast<uint32_t>(group);
       if (group >= num_htree_groups) num_htree_groups = group + 1;
     }
+    kept = static_cast<int*>(
+        WebPSafeMalloc(static_cast<uint64_t>(num_htree_groups), sizeof(*kept)));
+    if (kept == nullptr) {
+      WebPSafeFree(huffman_image);
+      SetError(dec, VP8_STATUS_OUT_OF_MEMORY);
+      return false;
+    }
+    for (int g = 0; g < num_htree_groups; ++g) kept[g] = -1;
+    num_kept = 0;
+    for (int i = 0; i < huffman_pixs; ++i) {
+      int& slot = kept[huffman_image[i]];
+      if (slot < 0) slot = num_kept++;
+      huffman_image[i] = static_cast<uint32_t>(slot);
+    }
   }
 
   if (br->error) {
+    WebPSafeFree(kept);
     WebPSafeFree(huffman_image);
     SetError(dec, VP8_STATUS_BITSTREAM_ERROR);
     return false;
   }
 
   htree_groups = static_cast<VP8LHuffmanGroup*>(
-      WebPSafeCalloc(static_cast<uint64_t>(num_htree_groups), sizeof(*htree_groups)));
+      WebPSafeCalloc(static_cast<uint64_t>(num_kept), sizeof(*htree_groups)));
   if (htree_groups == nullptr) {
+    WebPSafeFree(kept);
     WebPSafeFree(huffman_image);
     SetError(dec, VP8_STATUS_OUT_OF_MEMORY);
     return false;
@@ -234,14 +258,19 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
 
   bool ok = true;
   for (int i = 0; ok && i < num_htree_groups; ++i) {
+    VP8LHuffmanGroup unused = {};
+    const int slot = kept != nullptr ? kept[i] : i;
+    VP8LHuffmanGroup* const group = slot >= 0 ? &htree_groups[slot] : &unused;
     for (int j = 0; ok && j < VP8L_HUFFMAN_CODES_PER_META_CODE; ++j) {
       int alphabet_size = kAlphabetSize[j];
       if (j == VP8L_GREEN && color_cache_bits > 0) alphabet_size += 1 << color_cache_bits;
-      ok = VP8LReadHuffmanCode(alphabet_size, dec, &htree_groups[i].htrees[j]) != 0;
+      ok = VP8LReadHuffmanCode(alphabet_size, dec, &group->htrees[j]) != 0;
     }
+    for (VP8LHuffmanTree& tree : unused.htrees) VP8LHuffmanTreeRelease(&tree);
   }
+  WebPSafeFree(kept);
   if (!ok) {
-    for (int i = 0; i < num_htree_groups; ++i) {
+    for (int i = 0; i < num_kept; ++i) {
       for (VP8LHuffmanTree& tree : htree_groups[i].htrees) VP8LHuffmanTreeRelease(&tree);
     }
     WebPSafeFree(htree_groups);
@@ -250,7 +279,7 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
   }
   hdr->huffman_image = huffman_image;
   hdr->huffman_subsample_bits = subsample_bits;
-  hdr->num_htree_groups = num_htree_groups;
+  hdr->num_htree_groups = num_kept;
   hdr->htree_groups = htree_groups;
   return true;
 }
@@ -295,8 +324,11 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
   VP8LBitReader* const br = &dec->br;
   VP8LMetadata* const hdr = &dec->hdr;
   const int mask = hdr->huffman_mask;
-  const int last = width * height;
-  int pos = 0, col = 0, row = 0;
+  // Pixel positions in the pointer's width: width x height overflowed an
+  // int for a plane of more than 2^31 bytes.
+  const ptrdiff_t last = static_cast<ptrdiff_t>(width) * height;
+  ptrdiff_t pos = 0;
+  int col = 0, row = 0;
   bool ok = true;
   const VP8LHuffmanGroup* htree_group = GetHtreeGroupForPos(hdr, col, row);
   while (!ReadPastEnd(br) && pos < last) {
@@ -661,6 +693,10 @@ int VP8LDecodeHeader(VP8LDecoder* dec, VP8Io* io) {
     dec->status = VP8_STATUS_INVALID_PARAM;
     return 0;
   }
+  // What an earlier header of this decoder left is freed first: read over
+  // it, its prefix codes leaked and its transform types refused the new
+  // stream's own.
+  VP8LClear(dec);
   dec->io = io;
   dec->status = VP8_STATUS_OK;
   VP8LInitBitReader(&dec->br, io->data, io->data_size);

@@ -227,8 +227,11 @@ int VP8LDecodeImage(VP8LDecoder* dec) {
   if (dec == nullptr) return 0;
   VP8Io* const io = dec->io;
   WebPDecParams* const params = io != nullptr ? static_cast<WebPDecParams*>(io->opaque) : nullptr;
-  if (params == nullptr || params->output == nullptr) {
-    // Only a header-read decoder with the entry's parameters can decode.
+  // Only a header-read decoder with the entry's parameters can decode. A
+  // decoder whose header failed, or that has decoded once (each clears what
+  // it held), has no prefix codes: decoding it again read the codes of group
+  // 0 through a null pointer, or gave an empty image as a success.
+  if (params == nullptr || params->output == nullptr || dec->hdr.htree_groups == nullptr) {
     if (dec->status == VP8_STATUS_OK) dec->status = VP8_STATUS_INVALID_PARAM;
     VP8LClear(dec);
     return 0;

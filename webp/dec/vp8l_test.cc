@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -517,3 +518,102 @@ TEST(VP8LDecoderTest, TruncatedAndMutatedInputIsSafe) {
 }
 
 }  // namespace
+
+// A decoder driven out of its order: decoded a second time, decoded after a
+// failed header, or given a second header. Decoding again read the prefix
+// codes through a null pointer; after a failed header it gave an empty image
+// as a success; a second header was refused for the first one's transforms.
+// Each row runs in a child, as the first one crashed.
+TEST(VP8LDecoderTest, DecodesOnlyAfterItsOwnHeader) {
+  VP8LEncodeOptions o;
+  o.transforms = {Transform::kSubtractGreen};
+  const std::vector<uint32_t> pixels = webp_testing::NoiseImage(4, 4, 5);
+  const Bytes stream = webp_testing::EncodeVP8L(pixels, 4, 4, o);
+  Bytes bad_magic = stream;
+  bad_magic[0] ^= 0xff;
+  struct Row {
+    const char* name;
+    const Bytes* data;
+    int headers;          // header reads before the decodes
+    int expected_header;  // the last header read's result
+    int expected[2];      // the two decodes' results
+    VP8StatusCode status;
+  };
+  const Row rows[] = {
+      {"decoded twice", &stream, 1, 1, {1, 0}, VP8_STATUS_INVALID_PARAM},
+      {"decoded after a failed header", &bad_magic, 1, 0, {0, 0}, VP8_STATUS_BITSTREAM_ERROR},
+      {"two headers", &stream, 2, 1, {1, 0}, VP8_STATUS_INVALID_PARAM},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          VP8LDecoder* dec = VP8LNew();
+          VP8Io io;
+          VP8InitIo(&io);
+          io.data = row.data->data();
+          io.data_size = row.data->size();
+          int header = 0;
+          for (int i = 0; i < row.headers; ++i) header = VP8LDecodeHeader(dec, &io);
+          std::vector<uint8_t> canvas(4 * 4 * 4);
+          WebPDecBuffer output;
+          WebPInitDecBuffer(&output);
+          output.colorspace = MODE_BGRA;
+          output.is_external_memory = 1;
+          output.u.RGBA.rgba = canvas.data();
+          output.u.RGBA.stride = 16;
+          output.u.RGBA.size = canvas.size();
+          WebPDecoderOptions options = {};
+          WebPDecParams params;
+          WebPResetDecParams(&params);
+          params.output = &output;
+          params.options = &options;
+          io.opaque = &params;
+          bool ok = header == row.expected_header;
+          for (int expected : row.expected) ok = VP8LDecodeImage(dec) == expected && ok;
+          ok = ok && dec->status == row.status;
+          if (row.expected[0] == 1) {
+            for (int i = 0; i < 16; ++i) {
+              const uint8_t* p = &canvas[4 * i];
+              ok = ok && ((uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) |
+                          (uint32_t{p[1]} << 8) | p[0]) == pixels[i];
+            }
+          }
+          VP8LDelete(dec);
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A meta image names groups up to 65535, and the stream carries the codes of
+// every group up to the largest name; only the named ones are kept. All were
+// kept before: a 1 x 1 image naming group 65535 held 65536 groups of trees
+// (some 3 GB with full codes, from a few megabytes of file). Group 4095
+// stands for it here: the test-side encoder is slow to write 65536 groups.
+TEST(VP8LDecoderTest, MetaCodesKeepOnlyTheGroupsTheImageNames) {
+  struct Row {
+    int width, height, num_groups, first_group, kept;
+  } rows[] = {{1, 1, 1, 4095, 1}, {9, 9, 2, 3, 2}, {4, 4, 1, 0, 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first_group);
+    VP8LEncodeOptions o;
+    o.meta_bits = 2;
+    o.num_groups = row.num_groups;
+    o.first_group = row.first_group;
+    const std::vector<uint32_t> pixels = webp_testing::NoiseImage(row.width, row.height, 7);
+    const Bytes stream = webp_testing::EncodeVP8L(pixels, row.width, row.height, o);
+    VP8LDecoder* const dec = VP8LNew();
+    VP8Io io;
+    ASSERT_TRUE(VP8InitIo(&io));
+    io.data = stream.data();
+    io.data_size = stream.size();
+    ASSERT_EQ(VP8LDecodeHeader(dec, &io), 1);
+    EXPECT_EQ(dec->hdr.num_htree_groups, row.kept);
+    VP8LDelete(dec);
+    std::vector<uint32_t> out;
+    int w, h;
+    ASSERT_EQ(DecodeToBGRA(stream, &out, &w, &h), VP8_STATUS_OK);
+    EXPECT_EQ(out, pixels);
+  }
+}

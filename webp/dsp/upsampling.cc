@@ -17,6 +17,8 @@ template <void (*Store)(int, int, int, uint8_t*), int kBpp>
 void FancyUpsample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t* top_u,
                    const uint8_t* top_v, const uint8_t* cur_u, const uint8_t* cur_v,
                    uint8_t* top_dst, uint8_t* bottom_dst, int len) {
+  // An empty row wrote pixel 0 and, its width being even, pixel -1.
+  if (len <= 0) return;
   const int last_pixel_pair = (len - 1) >> 1;
   uint32_t tl_uv = LoadUV(top_u[0], top_v[0]);
   uint32_t l_uv = LoadUV(cur_u[0], cur_v[0]);

@@ -146,6 +146,9 @@ inline void ConvertBlock(StoreFunc store, int bpp, Layout layout, const uint8_t*
 void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t* bottom_y,
                   const uint8_t* top_u, const uint8_t* top_v, const uint8_t* cur_u,
                   const uint8_t* cur_v, uint8_t* top_dst, uint8_t* bottom_dst, int len) {
+  // An empty row made a last block of 31 pixels before the row (and read 16
+  // chroma samples before its chroma rows).
+  if (len <= 0) return;
   const Layout layout = store == VP8StoreBGRA   ? Layout::kBgra
                         : store == VP8StoreRGBA ? Layout::kRgba
                                                 : Layout::kNone;

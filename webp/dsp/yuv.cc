@@ -32,12 +32,22 @@ void VP8InitYuvTables() {
 
 namespace {
 
-inline int Red(int y, int v) { return VP8ClipTable8[y + VP8VToRedTable[v] - YUV_RANGE_MIN]; }
-inline int GreenOffset(int u, int v) {
-  return (VP8UToGreenTable[u] + VP8VToGreenTable[v]) >> YUV_FIX;
+// The writers take int samples but convert bytes: a value outside 0..255
+// indexed the tables out of range, so each sample is taken as its low byte
+// (which every sample of a byte row already is).
+inline int Byte(int x) { return static_cast<uint8_t>(x); }
+inline int Red(int y, int v) {
+  return VP8ClipTable8[Byte(y) + VP8VToRedTable[Byte(v)] - YUV_RANGE_MIN];
 }
-inline int Green(int y, int u, int v) { return VP8ClipTable8[y + GreenOffset(u, v) - YUV_RANGE_MIN]; }
-inline int Blue(int y, int u) { return VP8ClipTable8[y + VP8UToBlueTable[u] - YUV_RANGE_MIN]; }
+inline int GreenOffset(int u, int v) {
+  return (VP8UToGreenTable[Byte(u)] + VP8VToGreenTable[Byte(v)]) >> YUV_FIX;
+}
+inline int Green(int y, int u, int v) {
+  return VP8ClipTable8[Byte(y) + GreenOffset(u, v) - YUV_RANGE_MIN];
+}
+inline int Blue(int y, int u) {
+  return VP8ClipTable8[Byte(y) + VP8UToBlueTable[Byte(u)] - YUV_RANGE_MIN];
+}
 
 template <void (*Store)(int, int, int, uint8_t*), int kBpp>
 void PointSample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t* u,
@@ -49,7 +59,7 @@ void PointSample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t* u
     Store(bottom_y[x], uu, vv, bottom_dst + x * kBpp);
     Store(bottom_y[x + 1], uu, vv, bottom_dst + (x + 1) * kBpp);
   }
-  if (len & 1) {
+  if (len > 0 && (len & 1)) {  // a negative odd width wrote pixel len - 1
     const int x = len - 1;
     Store(top_y[x], u[x / 2], v[x / 2], top_dst + x * kBpp);
     Store(bottom_y[x], u[x / 2], v[x / 2], bottom_dst + x * kBpp);
@@ -86,9 +96,9 @@ void VP8StoreARGB(int y, int u, int v, uint8_t* argb) {
   VP8StoreRGB(y, u, v, argb + 1);
 }
 void VP8StoreRGBA4444(int y, int u, int v, uint8_t* rgba4444) {
-  const int r = VP8ClipTable4[y + VP8VToRedTable[v] - YUV_RANGE_MIN];
-  const int g = VP8ClipTable4[y + GreenOffset(u, v) - YUV_RANGE_MIN];
-  const int b = VP8ClipTable4[y + VP8UToBlueTable[u] - YUV_RANGE_MIN];
+  const int r = VP8ClipTable4[Byte(y) + VP8VToRedTable[Byte(v)] - YUV_RANGE_MIN];
+  const int g = VP8ClipTable4[Byte(y) + GreenOffset(u, v) - YUV_RANGE_MIN];
+  const int b = VP8ClipTable4[Byte(y) + VP8UToBlueTable[Byte(u)] - YUV_RANGE_MIN];
   rgba4444[0] = static_cast<uint8_t>((r << 4) | g);
   rgba4444[1] = static_cast<uint8_t>((b << 4) | 0x0f);  // opaque until alpha is written
 }

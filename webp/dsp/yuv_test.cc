@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -185,6 +187,60 @@ TEST_F(YuvTest, SSE2UpsamplersGiveThePlainBytes) {
         ASSERT_EQ(a_top, b_top);
         ASSERT_EQ(a_bot, b_bot);
       }
+    }
+  }
+}
+
+// The pixel writers take int samples; one outside 0..255 indexed the tables
+// out of range. Each is taken as its low byte. Rows run in a child, as the
+// reads past the tables tripped the address checker.
+TEST_F(YuvTest, WritersTakeTheLowByteOfEachSample) {
+  using Store = void (*)(int, int, int, uint8_t*);
+  const Store writers[] = {VP8StoreRGB,  VP8StoreBGR,      VP8StoreRGBA,  VP8StoreBGRA,
+                           VP8StoreARGB, VP8StoreRGBA4444, VP8StoreRGB565};
+  for (size_t i = 0; i < std::size(writers); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EXIT(
+        {
+          uint8_t a[4] = {};
+          uint8_t b[4] = {};
+          writers[i](81, 90, 240, a);
+          writers[i](81 + 256, 90 - 256, 240 + 1024, b);
+          std::exit(std::equal(a, a + 4, b) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// An empty or negative width writes nothing: the plain upsamplers wrote
+// pixels 0 and -1, the SSE2 forms a last block of 31 pixels before the row,
+// the point samplers pixel -2 for a width of -1. The rows lie inside one
+// buffer, so stray writes show in it.
+TEST_F(YuvTest, SamplersAndUpsamplersWriteNothingForAnEmptyRow) {
+  std::vector<WebPUpsampleLinePairFunc> upsamplers = {
+      WebPFancyUpsampleRGB,  WebPFancyUpsampleRGBA,     WebPFancyUpsampleBGR,
+      WebPFancyUpsampleBGRA, WebPFancyUpsampleARGB,     WebPFancyUpsampleRGBA4444,
+      WebPFancyUpsampleRGB565};
+  if (VP8HasSSE2()) {
+    upsamplers.insert(upsamplers.end(), {WebPFancyUpsampleRGB_SSE2, WebPFancyUpsampleRGBA_SSE2,
+                                         WebPFancyUpsampleBGR_SSE2, WebPFancyUpsampleBGRA_SSE2});
+  }
+  const std::vector<uint8_t> in(64, 100);
+  const uint8_t* const row = in.data() + 32;
+  for (size_t i = 0; i < upsamplers.size(); ++i) {
+    for (int w : {0, -1}) {
+      SCOPED_TRACE(testing::Message() << "upsampler " << i << " width " << w);
+      std::vector<uint8_t> out(512, 0xa5);
+      upsamplers[i](row, row, row, row, row, row, out.data() + 160, out.data() + 384, w);
+      EXPECT_EQ(out, std::vector<uint8_t>(512, 0xa5));
+    }
+  }
+  for (int mode = 0; mode < 11; ++mode) {
+    for (int w : {0, -1, -3}) {
+      SCOPED_TRACE(testing::Message() << "point sampler " << mode << " width " << w);
+      std::vector<uint8_t> out(512, 0xa5);
+      WebPPointSamplers[mode](row, row, row, row, out.data() + 160, out.data() + 384, w);
+      EXPECT_EQ(out, std::vector<uint8_t>(512, 0xa5));
     }
   }
 }

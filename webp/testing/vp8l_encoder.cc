@@ -443,7 +443,7 @@ void WriteImageStream(BitWriter* bw, const Image& img, bool is_level0,
   auto group_of = [&](int x, int y) {
     if (!meta) return 0;
     const int tx = x >> opt.meta_bits, ty = y >> opt.meta_bits;
-    return (tx + 2 * ty) % modulo;
+    return opt.first_group + (tx + 2 * ty) % modulo;
   };
   // The reader takes the number of groups from the largest index present.
   int num_groups = 1;

@@ -42,6 +42,10 @@ struct VP8LEncodeOptions {
   bool all_distance_codes = false;  // try every distance-map entry (slow)
   int meta_bits = 0;         // 0: one group; else 2..9 with num_groups groups
   int num_groups = 2;
+  // Added to every group index of the meta image: the groups below it are
+  // written (the format carries every group up to the largest index) but
+  // never named.
+  int first_group = 0;
   bool simple_codes = true;  // use simple codes where they fit
   bool max_symbol = true;    // write the max-symbol field when it helps
   bool alpha_hint = true;

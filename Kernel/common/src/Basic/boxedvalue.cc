@@ -39,19 +39,18 @@ int32 decimalOf(const ebs_Object& objectA) {
   return v < kInt32Min ? kInt32Min : (v > kInt32Max ? kInt32Max : static_cast<int32>(v));
 }
 
-// A text of a finite number beyond the double range ("1e400") reads as an
-// infinity, handed back as the value: refused as not convertible. The words
-// for the infinities still read as infinities.
+// A leading floating-point number. One too large for a double (1e400) is
+// refused as not convertible: read, it gave an infinity for a finite text.
 double realOf(const ebs_Object& objectA, const char* sigA, const char* typeA) {
+  const char* text = textOf(objectA);
   errno = 0;
-  double value = strtod(textOf(objectA), nullptr);
+  double value = strtod(text, nullptr);
   if (errno == ERANGE && std::isinf(value)) cannot(objectA, sigA, typeA);
   return value;
 }
 
-// A finite double beyond the float range rounds to an infinity (a stored
-// 1e300 read through toFloat): refused as not convertible, like the text
-// above. A value that rounds to the largest float keeps it.
+// A finite double beyond the float range is refused as not convertible:
+// rounded, it gave an infinity.
 float narrowed(double valueA, const ebs_Object& objectA, const char* sigA) {
   float value = static_cast<float>(valueA);
   if (std::isinf(value) && !std::isinf(valueA)) cannot(objectA, sigA, "float");

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -53,12 +52,6 @@ void refuseSpecial(const char* pathA, esm_InStream* fromA) {
 }  // namespace
 
 void ebs_FileChain::check(const char* pathA, esm_InStream* fromA) { refuseSpecial(pathA != nullptr ? pathA : "", fromA); }
-
-void ebs_FileChain::checkName(const ert_String& nameA, esm_InStream* fromA) {
-  if (nameA.length > 0 && memchr(nameA.data, 0, static_cast<size_t>(nameA.length)) != nullptr) {
-    refuse(fromA, "holds a zero byte", nameA.cStr());
-  }
-}
 
 ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA, const char* kindA)
     : start_(0), recalled_(nullptr), found_(false) {

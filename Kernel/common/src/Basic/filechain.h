@@ -61,9 +61,6 @@ class ebs_FileChain {
 
   // The same refusals for a file that is only peeked at (nothing entered).
   static void check(const char* pathA, esm_InStream* fromA);
-  // A stored file name holding a zero byte is refused: looked up and opened
-  // up to that byte, it read another file than it names without an error.
-  static void checkName(const ert_String& nameA, esm_InStream* fromA);
 
   // The object readers' count of readers running on this thread
   // (esm_InStream::Nesting): when the outermost one returns, and no file is

@@ -152,8 +152,11 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // Elements cloned, keys copied, one run.
+  // The assignments below hold their source while this set changes: it
+  // may be an object that only one of this set's own elements keeps alive.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
+    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
     ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
     copyKeys(setA);
     fillMergeSizeE = setA.fillMergeSizeE;
@@ -165,6 +168,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   void addSet(const ebs_KeyedSet& setA) {
     mergeBlocks();
     if (this == &setA) return;
+    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
     for (int32 i = 0; i < setA.sizeE; ++i) insertKey(setA.key(i)) = setA.data[i];
   }
 
@@ -271,21 +275,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
         blockSizeE = block;
       } else {
         free();
-        // The pairs go in at the default merge size, the stored one kept for
-        // later: the set is merged once they are read, so it decides only
-        // the cost, and a stored size of 1 (a merge at every pair) or of
-        // INT32_MAX (every pair sifted past all before it) made the read
-        // quadratic in its pairs, 20,000 pairs in descending order taking
-        // ten to twenty times as long as at the default.
-        const int32 stored = fillMergeSizeE;
-        fillMergeSizeE = kDefaultFillMergeSize;
-        try {
-          readKeyed(inA);
-        } catch (const ert_Error&) {
-          fillMergeSizeE = stored;
-          throw;
-        }
-        fillMergeSizeE = stored;
+        readKeyed(inA);
       }
       mergeBlocks();
       checkConsistency();
@@ -303,6 +293,17 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // "interpret") or up to "end_of_list". A form cut short is a parse error of
   // the key read.
   void readKeyed(esm_InStream& inA) {
+    // The pairs go in under the default merge size, the set's own (read
+    // just before, perhaps) restored after: one of 2^31 - 1 sifted each new
+    // key through a tail holding every pair read, and one of 0 or less
+    // merged the whole set at each pair, so a text of 10^5 pairs took
+    // minutes either way. The read ends merged, so nothing else differs.
+    struct MergeSize {
+      int32& size;
+      const int32 kept;
+      ~MergeSize() { size = kept; }
+    } restore{fillMergeSizeE, fillMergeSizeE};
+    fillMergeSizeE = kDefaultFillMergeSize;
     bool interpret = inA.match("interpret");
     bool braced = inA.match("{");
     if (!braced && interpret) inA.parseError("Interpretable content must be enclosed in brackets '{ ... }'");

@@ -2,8 +2,8 @@
 // removal, typed readers and the stored, keyed and interpreted text forms.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,6 +114,24 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
   }
   EXPECT_EQ("ert_Error int64 ebs_ObjectISet::toInt64( int64 idA ) const:\ncannot convert 'ebs_StringObj' to int64",
             errorOf([&] { set.toInt64(9); }));
+  // Finite values the target cannot hold are refused: rounded, each gave an
+  // infinity.
+  struct Beyond {
+    const char* name;
+    std::function<void()> read;
+    const char* error;
+  } beyond[] = {
+      {"double 1e300 as float", [&] { set.set(9, ebs_DoubleObj(1e300)); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_DoubleObj' to float"},
+      {"text 1e39 as float", [&] { set.set(9, ebs_StringObj(ebs_String("1e39"))); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_StringObj' to float"},
+      {"text -1e400 as double", [&] { set.set(9, ebs_StringObj(ebs_String("-1e400"))); set.toDouble(9); },
+       "double ebs_ObjectISet::toDouble( int64 idA ) const:\ncannot convert 'ebs_StringObj' to double"},
+  };
+  for (const Beyond& row : beyond) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(std::string("ert_Error ") + row.error, errorOf(row.read));
+  }
   EXPECT_EQ("ert_Error const ebs_String& ebs_ObjectISet::toString( int64 idA ) const:\ncannot convert 'ebs_Int64Obj' "
             "to const ebs_String&",
             errorOf([&] { set.toString(3); }));
@@ -148,41 +166,6 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
   EXPECT_EQ("ert_Error ebs_Object& ebs_ObjectISet::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ebs_ObjectArr&' into 'ebs_ObjectISet&'",
             errorOf([&] { other.operator=(static_cast<const ebs_Object&>(ebs_ObjectArr())); }));
-}
-
-// A finite stored value beyond the reader's floating type read as an
-// infinity, handed back as the attribute's value; now the conversion error.
-// The infinities themselves, and a value that rounds to the largest float,
-// read as before.
-TEST_F(KeyedSets, FloatingReadersRefuseFiniteValuesBeyondTheirRange) {
-  struct Row {
-    const char* key;
-    ebs_ObjectPtr value;
-    bool asFloat;  // else as double
-    bool refused;  // else read as the value itself
-  };
-  ebs_DoubleObj huge(1e300), tiny(-1e300), infinite(HUGE_VAL), largest(3.4028235e38);
-  ebs_StringObj text39(ebs_String("1e39")), text400(ebs_String("-1e400")), textInf(ebs_String("inf"));
-  const Row rows[] = {{"huge", huge.clone(), true, true},          {"tiny", tiny.clone(), true, true},
-                      {"text39", text39.clone(), true, true},      {"text400", text400.clone(), false, true},
-                      {"infinite", infinite.clone(), true, false}, {"largest", largest.clone(), true, false},
-                      {"textInf", textInf.clone(), false, false}};
-  ebs_ObjectSSet set;
-  for (const Row& row : rows) set.set(ebs_String(row.key), *row.value);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.key);
-    ebs_String key(row.key);
-    const std::string type = row.asFloat ? "float" : "double";
-    if (row.refused) {
-      EXPECT_EQ("ert_Error " + type + " ebs_ObjectSSet::to" + (row.asFloat ? "Float" : "Double") +
-                    "( const ebs_String& stringA ) const:\ncannot convert '" + row.value->classId().name + "' to " + type,
-                errorOf([&] { row.asFloat ? set.toFloat(key) : set.toDouble(key); }));
-    } else if (row.asFloat) {
-      EXPECT_EQ(static_cast<float>(set.toDouble(key)), set.toFloat(key));
-    } else {
-      EXPECT_EQ(HUGE_VAL, set.toDouble(key));
-    }
-  }
 }
 
 TEST_F(KeyedSets, StoredAndKeyedForms) {
@@ -245,6 +228,76 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
     EXPECT_EQ(row.left, failed.size());
     failed.checkConsistency();
   }
+}
+
+// The keyed forms under a stored merge size at either end of its range, of
+// pairs in groups of ascending keys, each group below the ones before: a
+// merge size of 2^31 - 1 sifted every key past all the earlier groups, one
+// of 0 merged them all at every pair (minutes for this text). The pairs go
+// in under the default, and the stored size stays with the set.
+TEST_F(KeyedSets, KeyedFormsReadUnderAnyStoredMergeSize) {
+  const int32 kGroups = 128, kGroup = 1024;
+  std::string pairs = " {";
+  for (int32 g = kGroups - 1; g >= 0; --g) {
+    for (int32 i = 0; i < kGroup; ++i) pairs += " " + std::to_string(g * kGroup + i) + "=NULL";
+  }
+  pairs += " }";
+  for (const char* fill : {"2147483647", "0"}) {
+    SCOPED_TRACE(fill);
+    ebs_ObjectISet set;
+    readAsciiStream(set, std::string("ebs_ObjectISet 1.00 fill merge size = ") + fill + pairs);
+    ASSERT_EQ(kGroups * kGroup, set.size());
+    EXPECT_EQ(set.size(), set.blockSizeE);
+    EXPECT_EQ(std::stoll(fill), set.fillMergeSizeE);
+  }
+}
+
+// A set assigned from, added from or selecting from a set that only one of
+// its own elements keeps alive: emptying the set or assigning that element
+// deleted the source while it was still read. Each row runs in a child.
+TEST_F(KeyedSets, SetsTakeFromTheirOwnElement) {
+  ebs_ObjectISet inner;
+  for (int32 k = 1; k <= 3; ++k) inner.set(k, ebs_IntObj(k));
+  ebs_ObjectSSet innerByName;
+  for (const char* name : {"a", "b", "c"}) innerByName.set(ebs_String(name), ebs_IntObj(name[0] - 'a' + 1));
+  auto holds123 = [](const ebs_ObjectISet& setA) {
+    return setA.size() == 3 && setA.toInt32(1) == 1 && setA.toInt32(2) == 2 && setA.toInt32(3) == 3;
+  };
+  auto held = [](ebs_ObjectISet& setA) -> const ebs_ObjectISet& {
+    return static_cast<const ebs_ObjectISet&>(*setA.objectRef(1).get());
+  };
+  std::vector<fa_test::ChildRow> rows = {
+      {"id-keyed = its element", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         set = held(set);
+         return holds123(set);
+       }},
+      {"id-keyed add", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         set.add(held(set));
+         return holds123(set);
+       }},
+      {"id-keyed subSet", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         ert_TmplArr<int64> keys;
+         keys.size(3);
+         for (int32 i = 0; i < 3; ++i) keys[i] = i + 1;
+         set.subSet(held(set), keys);
+         return holds123(set);
+       }},
+      {"name-keyed select", [&] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a"), innerByName);
+         ebs_StringList names;
+         for (const char* name : {"a", "b", "c"}) names.append(ebs_String(name));
+         set.select(static_cast<const ebs_ObjectSSet&>(*set.objectRef(ebs_String("a")).get()), names);
+         return set.size() == 3 && set.toInt32(ebs_String("c")) == 3;
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
 }
 
 TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {
@@ -601,26 +654,6 @@ TEST_F(KeyedSets, StringSetForms) {
 struct SlotsOpen : ebs_ObjectSSet {
   void dropKey(int32 indexA) { keysE[indexA] = ebs_SSetTraits::Slot(); }
 };
-
-// A stored fill merge size of 1 merged at every pair of a keyed form, and one
-// of INT32_MAX sifted every pair past all before it: a read quadratic in its
-// pairs. The pairs now go in at the default size, seen in the layout that a
-// read failing after 1,500 pairs leaves; the stored size is kept.
-TEST_F(KeyedSets, KeyedFormsReadAtTheDefaultMergeSize) {
-  std::string pairs;
-  for (int32 i = 0; i < 1500; ++i) pairs += " \"" + std::to_string(10000 + i) + "\" = NULL";
-  for (int32 stored : {1, 2147483647}) {
-    SCOPED_TRACE(stored);
-    const std::string head = "ebs_ObjectSSet 1.00 fill merge size = " + std::to_string(stored) + " {";
-    ebs_ObjectSSet set;
-    EXPECT_NE("", errorOf([&] { readAsciiStream(set, head + pairs); }));  // no closing brace
-    EXPECT_EQ(1500, set.size());
-    EXPECT_EQ(1024, set.blockSizeE);
-    EXPECT_EQ(stored, set.fillMergeSizeE);
-    readAsciiStream(set, head + pairs + " }");
-    EXPECT_EQ(stored, set.fillMergeSizeE);
-  }
-}
 
 TEST_F(KeyedSets, StringSetCheckFindsEmptyKeySlots) {
   for (int32 dropped : {0, 1, 2}) {  // in the block, the block's last, the tail

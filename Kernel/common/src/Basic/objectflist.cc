@@ -83,7 +83,12 @@ ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
   return listE.element(indexA).ptr().object();
 }
 
+// The source of every assignment and copy below is held while this list
+// changes: it may be an object that only one of this list's own elements
+// keeps alive (list = list.object( 0 )), which emptying the list or assigning
+// that element would delete while its elements are still to be read.
 ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
+  ebs_ObjectPtr keep(const_cast<ebs_Object*>(&objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
   if (!objectA.isA(ebs_basicClassId(ebs_CID_StringListObj))) {
@@ -100,11 +105,13 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
   listE = listA.listE;
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
   free();
   for (int32 i = 0; i < listA.size(); ++i) {
     ebs_ObjectFRef& element = listE.append();
@@ -149,11 +156,13 @@ esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )";
   esm_InStream::Nesting nesting(inA);
   ebs_ClassId cid = ebs_ClassId::peek(inA);
   if (ebs_readsFileNames(inA, cid)) {
     ebs_StringList names;
     names.readLines(inA);
+    for (int32 i = 0; i < names.size(); ++i) ebs_checkReadName(inA, names.element(i), sig);
     operator=(names);
     return inA;
   }
@@ -169,7 +178,7 @@ esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
   }
   free();
   ebs_Object::read(inA);
-  ebs_readListForm(inA, *this, listE, false, "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )");
+  ebs_readListForm(inA, *this, listE, false, sig);
   return inA;
 }
 
@@ -177,6 +186,7 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
   if (this == &objectA) return *this;
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&source));
   int32 common = size() < source.size() ? size() : source.size();
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
@@ -201,6 +211,7 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
 
 void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
     while (size() > source.size()) listE.remove(size() - 1);
@@ -218,7 +229,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   while (size() < collectionA.size()) listE.append();
   for (int32 i = 0; i < size(); ++i) {
     ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(collectionA.objectPtr(i));
+    to.share(collectionA.objectPtr(ebs_elementAddress(collectionA, i)));
     to.setFileName(nullptr);
   }
 }

@@ -22,6 +22,12 @@ bool ebs_hasAnyOf(const ert_String& textA, const char* charsA) {
   return false;
 }
 
+void ebs_checkReadName(esm_InStream& inA, const ert_String& nameA, const char* sigA) {
+  if (nameA.length > 0 && memchr(nameA.data, 0, static_cast<size_t>(nameA.length)) != nullptr) {
+    inA.parseError("%s: the file name '%s' holds a zero byte", sigA, nameA.cStr());
+  }
+}
+
 bool ebs_isCurrentDirName(const char* nameA) {
   return nameA != nullptr && nameA[0] == '.' && (nameA[1] == '/' || nameA[1] == '\\');
 }
@@ -138,7 +144,6 @@ ebs_String ebs_ObjectFRPtr::resolvedPath() const {
 // No name: nothing is opened and nothing results.
 void ebs_ObjectFRPtr::load() const {
   if (fileNameE.length == 0) return;
-  ebs_FileChain::checkName(fileNameE, nullptr);
   ebs_String path = resolvedPath();
   ebs_FileChain chain(path.cStr(), nullptr, "ebs_ObjectFRPtr");
   if (chain.recallInto(objectE)) return;
@@ -181,7 +186,6 @@ ebs_ClassId ebs_ObjectFRPtr::classId() const {
   if (cid.number != 0 || (cid.name != nullptr && strcmp(cid.name, "ebs_NoClass") != 0)) return cid;
   // Looked up along the search path only: a "./" name is not resolved
   // against the directory here, unlike when loading.
-  ebs_FileChain::checkName(fileNameE, nullptr);
   ebs_String path = ebs_findFile(fileNameE.cStr(), "ORN_PATH", 4, nullptr);
   ebs_FileChain::check(path.cStr(), nullptr);
   esm_InStreamPtr in(path, esm_IO_DETECT);

@@ -206,8 +206,11 @@ void ebs_ObjectSet::free() {
   idArrE.ert_TmplArr<int32>::free();
 }
 
+// The source of this assignment and of shareFrom is held while the set
+// changes: it may be one of this set's own objects, released part way.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
   listE = setA.listE;
   idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
   return *this;
@@ -225,6 +228,7 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
   idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
   int32 n = setA.size();
   int32 common = size() < n ? size() : n;

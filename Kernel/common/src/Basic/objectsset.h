@@ -61,7 +61,7 @@ class ebs_ObjectSSet : public ebs_KeyedSet<ebs_SSetTraits> {
 
   // Back to 1,024 and no block; the caller merges a set with a tail first.
   void init() {
-    fillMergeSizeE = kDefaultFillMergeSize;
+    fillMergeSizeE = 1024;
     blockSizeE = 0;
   }
 

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -223,50 +224,6 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
 }
 
-// A stored file name holding a zero byte was looked up and opened up to that
-// byte: "seven.txt", a zero and more read seven.txt without an error. Each
-// way a stored name is read now refuses it.
-TEST_F(FileReferences, NamesHoldingAZeroByteAreRefused) {
-  writeFile("seven.txt", "ebs_IntObj 7");
-  writeFile("list.txt", "ebs_ObjectList\nebs_IntObj 7\nend_of_list\n");
-  const std::string zero(1, '\0');
-  const std::string seven = dir + "seven.txt" + zero + "x";
-  struct Row {
-    const char* name;
-    std::function<void()> read;
-  } rows[] = {
-      {"quoted reference", [&] { refFrom("\"" + seven + "\""); }},
-      {"list load",
-       [&] {
-         ebs_ObjectList list;
-         const std::string text = "ebs_ObjectList load \"" + dir + "list.txt" + zero + "x\"";
-         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-         list.read(in);
-       }},
-      {"file pointer object",
-       [&] {
-         ebs_ObjectFRPtr pointer;
-         const std::string text = "file = " + seven + "\n";
-         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-         in >> pointer;
-         pointer.object();
-       }},
-      {"file pointer class",
-       [&] {
-         ebs_ObjectFRPtr pointer;
-         const std::string text = "file = " + dir + "noext" + zero + "x\n";
-         esm_InMemStream in(text.data(), static_cast<int64>(text.size()), esm_IO_ASCII);
-         in >> pointer;
-         pointer.classId();
-       }},
-  };
-  writeFile("noext", "ebs_IntObj 7");
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_NE(std::string::npos, errorOf(row.read).find("holds a zero byte"));
-  }
-}
-
 // Collectivating a file pointer, comparing two whose objects are file lists,
 // or copying such a list, loaded each file the object names, and those files' names, with
 // nothing to stop a cycle: a list file naming itself, or two naming each
@@ -441,6 +398,41 @@ TEST_F(FileReferences, PointerReadForms) {
   EXPECT_EQ("a.dat\n", bytesOf(out));
   ebs_ObjectFRPtr bad("a\nb");
   EXPECT_NE("(no error)", errorOf([&] { bad.writeFileName(out); }));
+}
+
+// File names read from a stream that cannot be the names they were written
+// as: a binary pointer name cut before its line feed, and any read name that
+// holds a zero byte (opened, it was cut there). Each was read without an
+// error as another file; each is now the stream's parse error.
+TEST_F(FileReferences, NamesCutOrHoldingAZeroAreRefused) {
+  using namespace std::string_literals;
+  auto pointer = [](esm_InStream& inA) { ebs_ObjectFRPtr ptr(inA); };
+  auto reference = [](esm_InStream& inA) { ebs_ObjectFRef().read(inA); };
+  auto fileList = [](esm_InStream& inA) { ebs_ObjectFList().read(inA); };
+  auto objectRef = [](esm_InStream& inA) { ebs_ObjectRef().read(inA); };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::function<void(esm_InStream&)> read;
+    const char* error;
+  } rows[] = {
+      {"binary pointer name cut", "\0a.b"s, esm_IO_BINARY, pointer, "expected '\n'"},
+      {"binary pointer name", "\0a\0b\n"s, esm_IO_BINARY, pointer, "holds a zero byte"},
+      {"text pointer name", "file = a\0b\n"s, esm_IO_ASCII, pointer, "holds a zero byte"},
+      {"bare quoted name", "\"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"reference name", "ebs_ObjectFRef to \"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"list load name", "ebs_ObjectFList load \"a\0b\""s, esm_IO_ASCII, fileList,
+       "holds a zero byte"},
+      {"plain list of names", "a.dat\nb\0c\n"s, esm_IO_ASCII, fileList, "holds a zero byte"},
+      {"object reference's quoted name", "\"a\0b\""s, esm_IO_ASCII, objectRef, "holds a zero byte"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    const std::string error = errorOf([&] { row.read(in); });
+    EXPECT_TRUE(fa_test::contains(error, row.error)) << error;
+  }
 }
 
 }  // namespace

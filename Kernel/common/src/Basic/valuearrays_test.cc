@@ -159,7 +159,7 @@ TEST_F(ValueArrays, ByteDestructionFreesOnlyOwnedBlocks) {
 }
 
 // A list whose count says 2^31 - 1 (its ring holds one element) refuses one
-// more: unchecked, the count overflowed after a walk of 2^31 steps.
+// more: unchecked, the count overflowed.
 bool listRefusesOneMore(const std::function<void(ert_TmplList<int32>&)>& growA) {
   ert_TmplList<int32> list;
   list.append();

@@ -59,8 +59,21 @@ const ebs_ClassId& egr_Graphics::classId() const { return egr_classIdOf(egr_CID_
 void egr_Graphics::update() {}
 
 void egr_Graphics::drawBitmap(const ets_IntRect& dstA, const egr_Bitmap& bitmapA, const ets_IntRect& srcA) const {
-  drawBitmap(dstA.vecMin.x, dstA.vecMin.y, dstA.vecMax.x - dstA.vecMin.x, dstA.vecMax.y - dstA.vecMin.y, bitmapA,
-             srcA.vecMin.x, srcA.vecMin.y, srcA.vecMax.x - srcA.vecMin.x, srcA.vecMax.y - srcA.vecMin.y);
+  // The extents in 64 bits: a rectangle from INT32_MIN to INT32_MAX
+  // overflowed int32 in the subtraction; one that int32 cannot hold is
+  // refused.
+  auto extent = [](int32 minA, int32 maxA) {
+    int64 e = static_cast<int64>(maxA) - minA;
+    if (e < INT32_MIN || e > INT32_MAX) {
+      throw ert_RangeError("void egr_Graphics::drawBitmap( const ets_IntRect& dstA, const egr_Bitmap& bitmapA, const "
+                           "ets_IntRect& srcA ) const: extent %lli does not fit int32",
+                           static_cast<long long>(e));
+    }
+    return static_cast<int32>(e);
+  };
+  int32 w = extent(dstA.vecMin.x, dstA.vecMax.x), h = extent(dstA.vecMin.y, dstA.vecMax.y);
+  int32 sw = extent(srcA.vecMin.x, srcA.vecMax.x), sh = extent(srcA.vecMin.y, srcA.vecMax.y);
+  drawBitmap(dstA.vecMin.x, dstA.vecMin.y, w, h, bitmapA, srcA.vecMin.x, srcA.vecMin.y, sw, sh);
 }
 
 egr_GraphicsPtr& egr_GraphicsPtr::operator=(const ebs_ObjectPtr& objectPtrA) {

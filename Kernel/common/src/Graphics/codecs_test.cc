@@ -262,6 +262,24 @@ TEST_F(CodecTest, TiffReadsEitherOrderAndSeveralStrips) {
   EXPECT_EQ(122, offsets[0]);
 }
 
+// A file of tiffGray with its entry tagA given a second time, right after
+// the first.
+std::string twice(const std::string& fileA, uint16 tagA) {
+  std::string out = fileA;
+  uint32 dir;
+  memcpy(&dir, out.data() + 4, 4);
+  uint16 n;
+  memcpy(&n, out.data() + dir, 2);
+  for (uint16 i = 0; i < n; ++i) {
+    size_t at = dir + 2 + 12 * size_t{i};
+    if (out.compare(at, 2, le16(tagA)) != 0) continue;
+    out.insert(at + 12, out.substr(at, 12));
+    out.replace(dir, 2, le16(static_cast<uint16>(n + 1)));
+    return out;
+  }
+  return out;
+}
+
 TEST_F(CodecTest, TiffRefusals) {
   std::string samples(6, '\x05');
   std::string good = tiffGray(false, 3, 2, samples, 2);
@@ -278,6 +296,10 @@ TEST_F(CodecTest, TiffRefusals) {
       {"stripOutside", tiffGray(false, 3, 2, samples, 2).replace(8 + 6 + 4 + 2 + 5 * 12 + 8, 4, le32(3)),
        "pointer is not resolvable"},
       {"truncated", good.substr(0, good.size() - 6), "count 100 exceeds the 94 bytes left"},
+      // Each repeat redid the work of the whole picture.
+      {"stripsTwice", twice(good, 279), "has entry 279 more than once"},
+      {"photometricTwice", twice(good, 262), "has entry 262 more than once"},
+      {"offsetsTwice", twice(good, 273), "has entry 273 more than once"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -180,6 +180,14 @@ TEST_F(GraphicsLib, GraphicsPointerCountsAndRefusesOtherClasses) {
   surface->drawBitmap(ets_IntRect(1, 2, 4, 6), egr_Bitmap(), ets_IntRect(0, 1, 3, 5));
   ASSERT_EQ(1u, record.calls.size());
   EXPECT_EQ("drawBitmap 1 2 3 4 0x0 0 1 3 4", record.calls[0]);
+  // Extents beyond int32 (they overflowed the subtraction) are refused.
+  for (const ets_IntRect& wide : {ets_IntRect(INT32_MIN, 0, INT32_MAX, 1), ets_IntRect(0, INT32_MAX, 1, -2)}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { surface->drawBitmap(wide, egr_Bitmap(), ets_IntRect()); })
+                                     .find("does not fit int32"));
+    EXPECT_NE(std::string::npos, errorOf([&] { surface->drawBitmap(ets_IntRect(), egr_Bitmap(), wide); })
+                                     .find("does not fit int32"));
+  }
+  EXPECT_EQ(1u, record.calls.size());
   EXPECT_EQ(0, record.destroyed);
   surface = ebs_ObjectPtr();  // the last reference: the surface goes
   EXPECT_TRUE(surface.isNull());

@@ -184,6 +184,16 @@ void egr_Tiff::read(esm_InStream& inA, egr_Bitmap& bitmapA) {
     for (int32 i = 0; i < entries.size() && !found; ++i) found = entries[i].tag == required;
     if (!found) throw ert_Error("%s: the directory has no entry %d", kReadSig, static_cast<int>(required));
   }
+  // Each of these entries does work of the picture's size (makes and clears
+  // the bitmap, reads the strip offsets or all the samples) every time it
+  // appears: a 1 MB picture whose directory repeated its strip byte counts
+  // 65,000 times took seconds to read, a larger one minutes. A directory
+  // names each once.
+  for (uint16 once : {kPhotometric, kStripOffsets, kStripByteCounts, kColorMap}) {
+    int32 seen = 0;
+    for (int32 i = 0; i < entries.size(); ++i) seen += entries[i].tag == once ? 1 : 0;
+    if (seen > 1) throw ert_Error("%s: the directory has entry %d more than once", kReadSig, static_cast<int>(once));
+  }
   for (int32 i = 0; i < entries.size(); ++i) {
     const egr_TiffEntry& e = entries[i];
     uint32 v = e.type == egr_TIFF_SHORT ? shortValue(e.value) : e.value;

@@ -171,6 +171,14 @@ void eim_PyramidalImage::depth(int32 depthA) {
   if (depthA <= 0) {
     throw ert_RangeError("void eim_PyramidalImage::depth( int32 depthA ): depthA = %i must be higher than 0", depthA);
   }
+  // Every level from the 32nd on of an image of int32 sides is empty, and a
+  // depth above 32 admits no size but 0 x 0, so deeper levels hold nothing.
+  // A depth near INT32_MAX allocated gigabytes of level entries and sizing
+  // then created an image for every one of them: it is refused.
+  if (depthA > kMaxDepth) {
+    throw ert_RangeError("void eim_PyramidalImage::depth( int32 depthA ): depthA = %i must be at most %i", depthA,
+                         kMaxDepth);
+  }
   // Without the flag the array reallocates only to grow beyond its room.
   imagePtrArrE.fitMemory = false;
   const int32 kept = depth();

@@ -62,6 +62,8 @@ class eim_PyramidalImage : public eim_Image {
   // Growing beyond the array's room releases every level; otherwise entries
   // beyond a lowered depth keep their images for a later raise.
   void depth(int32 depthA);
+  // The deepest pyramid depth( int32 ) takes.
+  static const int32 kMaxDepth = 64;
   int32 depth() const { return imagePtrArrE.size(); }
   eim_Image& image(int32 indexA);
   const eim_Image& image(int32 indexA) const;

@@ -189,6 +189,12 @@ TEST_F(PyramidalImageTest, DepthAndSizeRules) {
                   " must be higher than 0",
               errorOf([&] { pyramid.depth(bad); }));
   }
+  // A depth at the end of the type allocated an entry per level.
+  for (int32 bad : {eim_PyramidalImage::kMaxDepth + 1, INT32_MAX}) {
+    EXPECT_EQ("ert_RangeError void eim_PyramidalImage::depth( int32 depthA ): depthA = " + std::to_string(bad) +
+                  " must be at most 64",
+              errorOf([&] { pyramid.depth(bad); }));
+  }
   EXPECT_EQ(4, pyramid.depth());
   pyramid.fitMemory(true);
   pyramid.depth(4);
