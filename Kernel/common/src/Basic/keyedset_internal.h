@@ -354,7 +354,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
 
   int32 search(const Key& keyA, int32 loA, int32 hiA) const {
     while (loA < hiA) {
-      int32 mid = (loA + hiA) >> 1;
+      int32 mid = loA + ((hiA - loA) >> 1);  // (loA + hiA) >> 1 overflowed past 2^30 keys
       int c = Traits::compare(key(mid), keyA);
       if (c == 0) return mid;
       if (c < 0) {

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -8,6 +10,42 @@
 #include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringlist.h"
+
+namespace {
+
+// The pairs of files whose objects this thread is comparing or copying.
+// Met again, the work repeats itself from the same files: lists whose files
+// name themselves (or each other) were loaded and compared, or copied, again
+// at every level until the stack ran out.
+thread_local std::vector<std::pair<std::string, std::string>> g_following;
+
+class Following {
+ public:
+  Following(const ebs_ObjectFRPtr& aA, const ebs_ObjectFRPtr& bA, const char* sigA, const char* workA) {
+    if (aA.fileName().length == 0 && bA.fileName().length == 0) return;
+    std::pair<std::string, std::string> files(pathOf(aA), pathOf(bA));
+    for (const auto& held : g_following) {
+      if (held == files) {
+        throw ert_Error("%s:\nfile '%s' refers back to a file that is being %s", sigA, files.first.c_str(), workA);
+      }
+    }
+    g_following.push_back(files);
+    held_ = true;
+  }
+  ~Following() {
+    if (held_) g_following.pop_back();
+  }
+  Following(const Following&) = delete;
+  Following& operator=(const Following&) = delete;
+
+ private:
+  static std::string pathOf(const ebs_ObjectFRPtr& ptrA) {
+    return ptrA.fileName().length == 0 ? std::string() : std::string(ptrA.resolvedPath().cStr());
+  }
+  bool held_ = false;
+};
+
+}  // namespace
 
 ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectFList& listA) : ert_RefCounted(), ebs_ObjectCollection() {
   operator=(listA);
@@ -102,9 +140,11 @@ bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
     const ebs_Object* theirs = other.loadedObject(i);
     if (mine == nullptr || theirs == nullptr) {
       if (mine != theirs) return false;
-    } else if (!mine->operator==(*theirs)) {
-      return false;
+      continue;
     }
+    Following pair(listE.element(i).ptr(), other.listE.element(i).ptr(),
+                   "bool ebs_ObjectFList::operator==( const ebs_Object& objectA ) const", "compared");
+    if (!mine->operator==(*theirs)) return false;
   }
   return true;
 }
@@ -148,15 +188,18 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
   ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&source));
   int32 common = size() < source.size() ? size() : source.size();
+  const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
     const ebs_Object* from = source.loadedObject(i);
-    if (from == nullptr) ebs_noObject(i, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
+    if (from == nullptr) ebs_noObject(i, sig);
+    Following pair(source.listE.element(i).ptr(), listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
   for (int32 i = common; i < source.size(); ++i) {
     const ebs_Object* from = source.loadedObject(i);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
+    Following pair(source.listE.element(i).ptr(), element.ptr(), sig, "copied");
     ebs_ObjectPtr made;
     made.create(from->classId());
     made->copy(*from);

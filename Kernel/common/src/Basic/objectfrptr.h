@@ -148,11 +148,11 @@ class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
   const ebs_String& directory() const { return directoryE; }
   void directory(const char* directoryA) { directoryE = directoryA; }
 
- private:
   // The path load() opens: "./" names against the directory, others along
   // ORN_PATH.
   ebs_String resolvedPath() const;
 
+ private:
   ebs_String directoryE;
 };
 

@@ -11,9 +11,11 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -222,6 +224,36 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
 }
 
+// Collectivating a file pointer, comparing two whose objects are file lists,
+// or copying such a list, loaded each file the object names, and those files' names, with
+// nothing to stop a cycle: a list file naming itself, or two naming each
+// other, recursed until the stack ran out. The rows run in a child, where
+// the overflow ends it.
+TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeFile("self.lst", dir + "self.lst\n");
+  writeFile("self2.lst", dir + "self2.lst\n");
+  writeFile("one.lst", dir + "two.lst\n");
+  writeFile("two.lst", dir + "one.lst\n");
+  writeFile("x.txt", "ebs_IntObj 1");
+  writeFile("a.lst", dir + "x.txt\n");
+  writeFile("b.lst", dir + "a.lst\n");
+  writeFile("first.lst", dir + "a.lst\n");
+  writeFile("second.lst", dir + "b.lst\n");
+  auto refused = [](const std::function<void()>& followA) {
+    return errorOf(followA).find("refers back to a file that is being") != std::string::npos;
+  };
+  auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  fa_test::expectEachHoldsInChild(
+      {{"collectivate, a list naming itself", [&] { return refused([&] { pointer("self.lst").collectivate(); }); }},
+       {"collectivate, two lists naming each other", [&] { return refused([&] { pointer("one.lst").collectivate(); }); }},
+       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }},
+       {"copy, a list naming itself", [&] { return refused([&] { ebs_ObjectFList().copy(*pointer("self.lst").object()); }); }},
+       // Not a cycle: a list of one file compared with a list of another that
+       // names the first.
+       {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
+}
+
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
   // Loading resolves "./" against the directory; the class is peeked from the
   // name found along ORN_PATH.
@@ -377,6 +409,7 @@ TEST_F(FileReferences, NamesCutOrHoldingAZeroAreRefused) {
   auto pointer = [](esm_InStream& inA) { ebs_ObjectFRPtr ptr(inA); };
   auto reference = [](esm_InStream& inA) { ebs_ObjectFRef().read(inA); };
   auto fileList = [](esm_InStream& inA) { ebs_ObjectFList().read(inA); };
+  auto objectRef = [](esm_InStream& inA) { ebs_ObjectRef().read(inA); };
   struct Row {
     const char* name;
     std::string bytes;
@@ -392,6 +425,7 @@ TEST_F(FileReferences, NamesCutOrHoldingAZeroAreRefused) {
       {"list load name", "ebs_ObjectFList load \"a\0b\""s, esm_IO_ASCII, fileList,
        "holds a zero byte"},
       {"plain list of names", "a.dat\nb\0c\n"s, esm_IO_ASCII, fileList, "holds a zero byte"},
+      {"object reference's quoted name", "\"a\0b\""s, esm_IO_ASCII, objectRef, "holds a zero byte"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -6,6 +6,8 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 
+#include <cstdint>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/types.h"
 
@@ -84,10 +86,14 @@ class ert_TmplList {
   }
 
   // A new default value at indexA (count appends); the cursor rests on it.
-  Type& insert(int32 indexA) { return link(new ert_TmplListElement<Type>(), indexA)->value; }
+  Type& insert(int32 indexA) {
+    checkRoomForOne();
+    return link(new ert_TmplListElement<Type>(), indexA)->value;
+  }
   Type& append() { return insert(count); }
 
   ert_TmplListElement<Type>* append(const Type& valueA) {
+    checkRoomForOne();
     return link(new ert_TmplListElement<Type>(valueA), count);
   }
 
@@ -137,6 +143,14 @@ class ert_TmplList {
   int32 count;
 
  private:
+  // A list of 2^31 - 1 elements takes no more: its count overflowed.
+  void checkRoomForOne() const {
+    if (count == INT32_MAX) {
+      throw ert_Error("Type& ert_TmplList<Type>::insert( int32 indexA ):\nthe list holds %i elements, the most its count takes",
+                      count);
+    }
+  }
+
   ert_TmplListElement<Type>* link(ert_TmplListElement<Type>* elementA, int32 indexA) {
     if (count == 0) {
       first = elementA;
