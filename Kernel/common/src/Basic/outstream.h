@@ -34,6 +34,8 @@ class esm_OutStream : public ert_RefCounted {
   esm_OutStream& indent();
   esm_OutStream& unindent();
   int32 indentLevel() const { return indentLevelE; }
+  // The levels of nesting held while an object is written.
+  int32 depth() const { return depthE; }
 
   bool put(char charA);
   void write(char charA);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/string.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
@@ -22,11 +24,18 @@ std::string formatted(const char* formatA, double aA, double bA = 0, double cA =
   return buffer;
 }
 
-// An object's whole text form on one line (line feeds become blanks).
-std::string flatText(const ebs_Object& objectA) {
-  ebs_String text;
-  objectA.writeToString(text);
-  std::string s = text.cStr();
+// A member's whole text form on one line (line feeds become blanks), as
+// deep as the reader counts it: outA's levels, then the reference's two
+// (itself and the load of its object). Written on a stream of its own from
+// level 0, a member nested near the bound was written and then refused when
+// read back.
+std::string flatText(const ebs_Object& objectA, const esm_OutStream& outA) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  std::vector<std::unique_ptr<esm_OutStream::Nesting>> held;
+  for (int32 i = 0; i < outA.depth() + 2; ++i) held.push_back(std::make_unique<esm_OutStream::Nesting>(out));
+  objectA.write(out);
+  std::string s(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
+  s = s.substr(0, s.find('\0'));
   for (char& c : s) {
     if (c == '\n') c = ' ';
   }
@@ -246,8 +255,8 @@ esm_OutStream& vfv_CueInfo::write(esm_OutStream& outA) const {
   line += formatted(" prec=%5.1f", precisionE);
   line += " levels=" + std::to_string(levelsE);
   line += " spin=" + std::to_string(spinE);
-  if (!ivmapE.isNull()) line += " ivmap= " + flatText(*ivmapE.get());
-  if (!mapE.isNull()) line += " map= " + flatText(*mapE.get());
+  if (!ivmapE.isNull()) line += " ivmap= " + flatText(*ivmapE.get(), outA);
+  if (!mapE.isNull()) line += " map= " + flatText(*mapE.get(), outA);
   outA.write(line.c_str());
   return outA;
 }

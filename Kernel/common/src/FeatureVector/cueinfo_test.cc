@@ -6,11 +6,13 @@
 #include <cmath>
 #include <string>
 
+#include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
+#include "fuzz/nesting_probe.h"
 
 namespace {
 
@@ -147,6 +149,17 @@ TEST(CueInfoTest, ReadingTakesAnyLevelsAndSpinTheJetBoundsThem) {
   vfv_CueInfo lowest = example();
   lowest.levelsE = INT32_MIN;
   EXPECT_EQ(0.0f, lowest.effRadius());
+}
+
+// The text form writes its maps on a line of its own, through a stream of
+// their own: they count the levels the reader holds when it reads them back
+// inside their references, so the deepest form the writer takes reads back.
+TEST(CueInfoTest, MapsInTheTextFormCountTheReadersNesting) {
+  vfv_init();
+  vfv_CueInfo c = example();
+  c.ivmapE = ebs_ObjectRef(ebs_FloatArr());
+  c.mapE = ebs_ObjectRef(ebs_FloatArr());
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) EXPECT_EQ("", fuzz_seed::nestingMismatch(c, type)) << type;
 }
 
 TEST(CueInfoTest, BinaryVersions) {
