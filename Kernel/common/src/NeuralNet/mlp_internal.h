@@ -1,5 +1,6 @@
 // Pieces the perceptron node, layer and net share: the epoch loop of
-// weighted batch learning and the bar picture of a node.
+// weighted batch learning, the skip of the old activator type and the bar
+// picture of a node.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_MLP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_NEURALNET_MLP_INTERNAL_H_
 
@@ -11,6 +12,7 @@
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/NeuralNet/trainparam.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -39,6 +41,19 @@ inline void checkBatch(const char* sigA, const ebs_Object& inObjA, int32 referen
   }
   if (inputs < weightsA || referencesA < weightsA) {
     throw ert_Error("%s:\n%i weights but %i inputs and %i references", sigA, weightsA, inputs, referencesA);
+  }
+}
+
+// Skips the activator type that older node and layer forms carried (text:
+// its key and name; binary: four bytes); the nodes always use the sigmoid.
+inline void skipActivatorType(esm_InStream& inA, bool textA) {
+  if (textA) {
+    inA.expect("activator type =");
+    enn_ActivatorType dropped;
+    inA >> dropped;
+  } else {
+    int32 dropped = 0;
+    inA.read(dropped);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/NeuralNet/classcheck_internal.h"
+#include "Kernel/common/src/NeuralNet/mlp_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
 
@@ -198,47 +199,48 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
   // the arrays refuse to be sized by it where nodes or outputs are made.
   inNodesE = in;
   outNodesE = out;
-  if (version.version == 101) {
+  // From here a form cut or damaged leaves a prenatal layer: nodes made for
+  // the output count with the outputs' array not yet sized to it, or old
+  // nodes kept under the new counts, would be recalled past that array or
+  // by weights the input count does not match.
+  try {
+    if (version.version == 101) enn_internal::skipActivatorType(inA, text);
+    int32 nodes = 0;
     if (text) {
-      inA.expect("activator type =");
-      enn_ActivatorType dropped;
-      inA >> dropped;
+      if (inA.match("prenatal")) {
+        // Nodes a reused layer had would be kept under the new counts.
+        nodeArrE.size(0);
+        outArrE.size(0);
+        return inA;
+      }
+      nodes = outNodesE;
     } else {
-      int32 dropped = 0;
-      inA.read(dropped);
+      // Any node count is taken as stored: recall brings the nodes in line
+      // with the output count first, adapt and write refuse a layer whose
+      // nodes differ from it.
+      inA.read(nodes);
     }
+    checkNodeCount(inA, nodes);
+    nodeArrE.size(0);
+    nodeArrE.size(nodes);
+    for (int32 k = 0; k < nodes; ++k) {
+      if (text) {
+        char label[32];
+        std::snprintf(label, sizeof(label), "node %i:", static_cast<int>(k));
+        inA.expect(label);
+      }
+      nodeArrE[k].read(inA);
+      // recall relies on every node having input-count weights.
+      if (nodeArrE[k].inNodes() != inNodesE) {
+        int32 weights = nodeArrE[k].inNodes();
+        inA.parseError("%s: node %i has %i weights, not the input count %i", kReadSig, k, weights, inNodesE);
+      }
+    }
+    outArrE.size(nodes);
+  } catch (...) {
+    nodeArrE.size(0);
+    throw;
   }
-  int32 nodes = 0;
-  if (text) {
-    if (inA.match("prenatal")) {
-      outArrE.size(nodeArrE.size());
-      return inA;
-    }
-    nodes = outNodesE;
-  } else {
-    // Any node count is taken as stored: recall brings the nodes in line
-    // with the output count first, adapt and write refuse a layer whose
-    // nodes differ from it.
-    inA.read(nodes);
-  }
-  checkNodeCount(inA, nodes);
-  nodeArrE.size(0);
-  nodeArrE.size(nodes);
-  for (int32 k = 0; k < nodes; ++k) {
-    if (text) {
-      char label[32];
-      std::snprintf(label, sizeof(label), "node %i:", static_cast<int>(k));
-      inA.expect(label);
-    }
-    nodeArrE[k].read(inA);
-    // recall relies on every node having input-count weights.
-    if (nodeArrE[k].inNodes() != inNodesE) {
-      int32 weights = nodeArrE[k].inNodes();
-      nodeArrE.size(0);
-      inA.parseError("%s: node %i has %i weights, not the input count %i", kReadSig, k, weights, inNodesE);
-    }
-  }
-  outArrE.size(nodes);
   return inA;
 }
 

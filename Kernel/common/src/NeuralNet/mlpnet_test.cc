@@ -141,6 +141,20 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_NE(std::string::npos, error.find(readSig)) << error;
     EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
   }
+  // A form cut inside a node is refused and leaves a prenatal layer: the
+  // nodes made for the output count but the outputs' array left as it was,
+  // recall wrote past that array.
+  enn_MlpLayer cut;
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(cut, fullText.substr(0, fullText.find("node 1:") + 10)); }));
+  EXPECT_EQ(0, cut.nodeArrE.size());
+  EXPECT_TRUE(cut.recall(values({0.5f, -1})) == layerOf(2, 2).recall(values({0.5f, -1})));
+  // Reading a prenatal form into a layer that has nodes leaves it prenatal:
+  // the old nodes, kept with their weights, recalled for the new counts and
+  // were written back in a form whose weights did not match its input count.
+  enn_MlpLayer reused = full;
+  readFrom(reused, "enn_MlpLayer 1.02  innodes = 3 outnodes = 2 prenatal\n");
+  EXPECT_EQ(0, reused.nodeArrE.size());
+  EXPECT_EQ("enn_MlpLayer 1.02  innodes = 3 outnodes = 2 prenatal\n", formOf(reused));
   // Negative counts are taken as stored: no input matches them, and the
   // stored form keeps them.
   const char negativeText[] = "enn_MlpLayer 1.02  innodes = -1 outnodes = -2 prenatal\n";

@@ -83,16 +83,7 @@ esm_InStream& enn_MlpNode::read(esm_InStream& inA) {
   enn_Node::read(inA);
   int32 version = ebs_version(inA, classId(), kNodeVersion, true);
   bool text = inA.ioType() == esm_IO_ASCII;
-  if (version <= 100) {
-    if (text) {
-      inA.expect("activator type =");
-      enn_ActivatorType dropped;
-      inA >> dropped;
-    } else {
-      int32 dropped = 0;
-      inA.read(dropped);
-    }
-  }
+  if (version <= 100) enn_internal::skipActivatorType(inA, text);
   if (text) inA.expect("threshold =");
   inA.read(thresholdE);
   if (text) inA.expect("weight arr =");
