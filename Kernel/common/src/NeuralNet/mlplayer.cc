@@ -24,6 +24,8 @@ const char kAdaptSig[] =
     "enn_MlpLayer::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, float learnFactorA, float "
     "decayFactorA, float momentumFactorA )";
 const char kReadSig[] = "esm_InStream& enn_MlpLayer::read( esm_InStream& inA )";
+const char kPaintSig[] =
+    "void enn_MlpLayer::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA )";
 
 void checkNodeCount(esm_InStream& inA, int32 countA) {
   if (countA < 0) inA.parseError("%s: negative node count %i", kReadSig, countA);
@@ -245,13 +247,17 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
-  paint(graphicsA, xA, yA, graphicsA.width() - xA, graphicsA.height() - yA);
+  int64 width = static_cast<int64>(graphicsA.width()) - xA;
+  int64 height = static_cast<int64>(graphicsA.height()) - yA;
+  enn_internal::checkPaintBox(kPaintSig, xA, yA, width, height);
+  paint(graphicsA, xA, yA, static_cast<int32>(width), static_cast<int32>(height));
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
   // A stored count below 0 draws no node either (the loop below stops at
   // the count); returning first keeps the width from being divided by -1.
   if (outNodesE <= 0) return;
+  enn_internal::checkPaintBox(kPaintSig, xA, yA, widthA, heightA);
   int32 c = widthA / outNodesE;
   float weightRef = 2.0f;
   float thresholdRef = 2.0f;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -422,6 +423,31 @@ TEST_F(MlpNet, PaintInBandsAndZeroReferences) {
   size_t before = recording.calls.size();
   negative.paint(graphics, 0, 0, INT32_MIN, 10);
   EXPECT_EQ(before, recording.calls.size());
+
+  // Boxes at the end of the coordinate range overflowed int32 in the
+  // coordinates handed on (in a child, as an overflow stops the sanitized
+  // build): a box that does not fit is refused; one that ends at INT32_MAX
+  // draws its bars, a column rounded up to that end no further.
+  struct Row {
+    const char* name;
+    std::function<void()> paint;
+    const char* error;
+  };
+  enn_MlpNode node;
+  node.inNodes(1);
+  const Row rows[] = {
+      {"node ending at INT32_MAX", [&] { node.paint(graphics, INT32_MAX - 63, 0, 60, 10); }, "(no error)"},
+      {"node past INT32_MAX", [&] { node.paint(graphics, INT32_MAX - 10, 0, 100, 10); },
+       "ert_RangeError void enn_MlpNode::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 "
+       "heightA ): a box of 100 x 10 pixels at 2147483637, 0 does not fit the coordinates"},
+      {"node of the most negative height", [&] { node.paint(graphics, 0, 0, 10, INT32_MIN); }, "ert_RangeError"},
+      {"layer right of INT32_MIN", [&] { net.layer(0).paint(graphics, INT32_MIN, 0); }, "ert_RangeError"},
+      {"net below INT32_MIN", [&] { net.paint(graphics, 0, INT32_MIN + 1); }, "ert_RangeError"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(errorOf(row.paint).find(row.error) == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
