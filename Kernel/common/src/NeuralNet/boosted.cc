@@ -171,37 +171,46 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
     }
   }
   classifierArrE.size(settings.maxClassifiersE);
-  for (int32 t = 0; t < classifierArrE.size(); ++t) classifierArrE[t] = ebs_ObjectPtr();
-  weightArrE.size(settings.maxClassifiersE);
-  sampleWeightArrE = weightArrA;
+  // The arrays sized to max classifiers hold empty entries until the
+  // iterations fill them: a weak net's training or a sizing that fails
+  // leaves the nets kept so far, as the vote walks every entry.
   int32 kept = 0;
-  for (int32 t = 0; t < settings.maxClassifiersE; ++t) {
-    enn_NetPtr net;
-    net = settings.seedNetE.get()->clone();
-    const enn_LearnParam& seedParam = static_cast<const enn_LearnParam&>(*settings.seedLearnParamE.get());
-    net->batchLearn(inObjA, refActivityArrA, sampleWeightArrE, seedParam);
-    float e = enn_weightedError(*net, inObjA, refActivityArrA, sampleWeightArrE, 0.5f);
-    // A perfect weak net (error exactly 0) would get an infinite weight and
-    // make every sample weight infinite or NaN: it is kept with the weight
-    // of error kMinError and ends the training. Any error above 0, however
-    // small, is weighted as it is.
-    bool last = false;
-    if (e == 0) {
-      e = kMinError;
-      last = true;
+  try {
+    for (int32 t = 0; t < classifierArrE.size(); ++t) classifierArrE[t] = ebs_ObjectPtr();
+    weightArrE.size(settings.maxClassifiersE);
+    sampleWeightArrE = weightArrA;
+    for (int32 t = 0; t < settings.maxClassifiersE; ++t) {
+      enn_NetPtr net;
+      net = settings.seedNetE.get()->clone();
+      const enn_LearnParam& seedParam = static_cast<const enn_LearnParam&>(*settings.seedLearnParamE.get());
+      net->batchLearn(inObjA, refActivityArrA, sampleWeightArrE, seedParam);
+      float e = enn_weightedError(*net, inObjA, refActivityArrA, sampleWeightArrE, 0.5f);
+      // A perfect weak net (error exactly 0) would get an infinite weight and
+      // make every sample weight infinite or NaN: it is kept with the weight
+      // of error kMinError and ends the training. Any error above 0, however
+      // small, is weighted as it is.
+      bool last = false;
+      if (e == 0) {
+        e = kMinError;
+        last = true;
+      }
+      float alpha = static_cast<float>(0.5 * std::log((1.0 - static_cast<double>(e)) / static_cast<double>(e)));
+      if (std::isnan(alpha) || alpha < settings.minWeightE) break;
+      classifierArrE[t] = net;
+      weightArrE[t] = alpha;
+      kept = t + 1;
+      float down = std::exp(-alpha);
+      float up = std::exp(alpha);
+      for (int32 j = 0; j < sampleWeightArrE.size(); ++j) {
+        bool right = (net->activity(enn_getElement(inObjA, j)) > 0.5f) == (refActivityArrA[j] > 0.5f);
+        sampleWeightArrE[j] = sampleWeightArrE[j] * (right ? down : up);
+      }
+      if (!normalise(sampleWeightArrE) || last) break;
     }
-    float alpha = static_cast<float>(0.5 * std::log((1.0 - static_cast<double>(e)) / static_cast<double>(e)));
-    if (std::isnan(alpha) || alpha < settings.minWeightE) break;
-    classifierArrE[t] = net;
-    weightArrE[t] = alpha;
-    kept = t + 1;
-    float down = std::exp(-alpha);
-    float up = std::exp(alpha);
-    for (int32 j = 0; j < sampleWeightArrE.size(); ++j) {
-      bool right = (net->activity(enn_getElement(inObjA, j)) > 0.5f) == (refActivityArrA[j] > 0.5f);
-      sampleWeightArrE[j] = sampleWeightArrE[j] * (right ? down : up);
-    }
-    if (!normalise(sampleWeightArrE) || last) break;
+  } catch (...) {
+    classifierArrE.size(kept);
+    weightArrE.size(kept);
+    throw;
   }
   classifierArrE.size(kept);
   weightArrE.size(kept);

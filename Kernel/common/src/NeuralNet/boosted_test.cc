@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Kernel/common/src/NeuralNet/activityscheme.h"
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
 
@@ -219,6 +220,16 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
   EXPECT_EQ(err(sig + "the seed learn param is no enn_LearnParam"),
             errorOf([&] { classifier.batchLearn(in, ref, w, foreignParam); }));
   EXPECT_EQ(1, classifier.classifierArrE.size());  // untouched by every refusal
+  // A weak net whose training fails (a fast net cannot be trained) ends the
+  // training with the nets kept so far: the arrays sized to max classifiers
+  // held empty entries, and the vote of the partly trained classifier
+  // called through them.
+  enn_AdaBoostParam untrainable = settings(2, 0.0f);
+  untrainable.seedNetE.assign(enn_FastMlpNet(signNet()));
+  EXPECT_NE("(no error)", errorOf([&] { classifier.batchLearn(in, ref, w, untrainable); }));
+  EXPECT_EQ(0, classifier.classifierArrE.size());
+  EXPECT_EQ(0, classifier.weightArrE.size());
+  EXPECT_EQ(0.0f, classifier.activity(in[0]));
   EXPECT_EQ(err("ebs_Object& enn_BoostedClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'enn_MlpNet&' into 'enn_BoostedClassifier&'"),
             errorOf([&] { static_cast<ebs_Object&>(classifier) = enn_MlpNet(); }));
