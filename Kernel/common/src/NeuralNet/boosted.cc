@@ -1,6 +1,7 @@
 #include "Kernel/common/src/NeuralNet/boosted.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -170,14 +171,23 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
       throw ert_Error("%s:\nthe seed learn param is no enn_LearnParam", kTrainSig);
     }
   }
-  classifierArrE.size(settings.maxClassifiersE);
-  // The arrays sized to max classifiers hold empty entries until the
-  // iterations fill them: a weak net's training or a sizing that fails
-  // leaves the nets kept so far, as the vote walks every entry.
-  int32 kept = 0;
+  // The nets and weights are gathered as they are kept and the arrays sized
+  // to their count at the end: sized to max classifiers first, a stored
+  // count of 2e9 took 32 GB before the first iteration, and a weak net's
+  // training that failed left empty entries there for the vote to call.
+  if (settings.maxClassifiersE < 0) classifierArrE.size(settings.maxClassifiersE);  // the arrays' own refusal
+  std::vector<enn_NetPtr> nets;
+  std::vector<float> alphas;
+  auto keep = [&] {
+    int32 kept = static_cast<int32>(nets.size());
+    classifierArrE.size(kept);
+    weightArrE.size(kept);
+    for (int32 t = 0; t < kept; ++t) {
+      classifierArrE[t] = nets[t];
+      weightArrE[t] = alphas[t];
+    }
+  };
   try {
-    for (int32 t = 0; t < classifierArrE.size(); ++t) classifierArrE[t] = ebs_ObjectPtr();
-    weightArrE.size(settings.maxClassifiersE);
     sampleWeightArrE = weightArrA;
     for (int32 t = 0; t < settings.maxClassifiersE; ++t) {
       enn_NetPtr net;
@@ -196,9 +206,8 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
       }
       float alpha = static_cast<float>(0.5 * std::log((1.0 - static_cast<double>(e)) / static_cast<double>(e)));
       if (std::isnan(alpha) || alpha < settings.minWeightE) break;
-      classifierArrE[t] = net;
-      weightArrE[t] = alpha;
-      kept = t + 1;
+      nets.push_back(net);
+      alphas.push_back(alpha);
       float down = std::exp(-alpha);
       float up = std::exp(alpha);
       for (int32 j = 0; j < sampleWeightArrE.size(); ++j) {
@@ -208,12 +217,10 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
       if (!normalise(sampleWeightArrE) || last) break;
     }
   } catch (...) {
-    classifierArrE.size(kept);
-    weightArrE.size(kept);
+    keep();
     throw;
   }
-  classifierArrE.size(kept);
-  weightArrE.size(kept);
+  keep();
   normalise(weightArrE);
   return enn_weightedError(*this, inObjA, refActivityArrA, weightArrA, 0.5f);
 }

@@ -124,6 +124,13 @@ TEST_F(Boosting, TrainingReplayWithAFixedWeakNet) {
   dropped.batchLearn(in, ref, quarter, settings(3, 0.1f));
   ASSERT_EQ(1, dropped.classifierArrE.size());
   EXPECT_EQ(1.0f, dropped.weightArrE[0]);
+  // The arrays hold what training kept, whatever max classifiers allows: a
+  // stored maximum of 2e9 was allocated (32 GB) before the first iteration.
+  enn_BoostedClassifier hugeMax;
+  hugeMax.batchLearn(in, ref, quarter, settings(1 << 20, 0.1f));
+  ASSERT_EQ(1, hugeMax.classifierArrE.size());
+  EXPECT_GE(16, hugeMax.classifierArrE.allocatedSize);
+  EXPECT_GE(16, hugeMax.weightArrE.allocatedSize);
   // The first weight is 0.5 ln 3 = 0.549306: a min weight just below keeps
   // the net, one just above drops it.
   enn_BoostedClassifier below, above;
