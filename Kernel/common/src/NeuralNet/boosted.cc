@@ -1,6 +1,7 @@
 #include "Kernel/common/src/NeuralNet/boosted.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -170,41 +171,56 @@ float enn_BoostedClassifier::batchLearn(const ebs_Object& inObjA, const ebs_Floa
       throw ert_Error("%s:\nthe seed learn param is no enn_LearnParam", kTrainSig);
     }
   }
-  classifierArrE.size(settings.maxClassifiersE);
-  for (int32 t = 0; t < classifierArrE.size(); ++t) classifierArrE[t] = ebs_ObjectPtr();
-  weightArrE.size(settings.maxClassifiersE);
-  sampleWeightArrE = weightArrA;
-  int32 kept = 0;
-  for (int32 t = 0; t < settings.maxClassifiersE; ++t) {
-    enn_NetPtr net;
-    net = settings.seedNetE.get()->clone();
-    const enn_LearnParam& seedParam = static_cast<const enn_LearnParam&>(*settings.seedLearnParamE.get());
-    net->batchLearn(inObjA, refActivityArrA, sampleWeightArrE, seedParam);
-    float e = enn_weightedError(*net, inObjA, refActivityArrA, sampleWeightArrE, 0.5f);
-    // A perfect weak net (error exactly 0) would get an infinite weight and
-    // make every sample weight infinite or NaN: it is kept with the weight
-    // of error kMinError and ends the training. Any error above 0, however
-    // small, is weighted as it is.
-    bool last = false;
-    if (e == 0) {
-      e = kMinError;
-      last = true;
+  // The nets and weights are gathered as they are kept and the arrays sized
+  // to their count at the end: sized to max classifiers first, a stored
+  // count of 2e9 took 32 GB before the first iteration, and a weak net's
+  // training that failed left empty entries there for the vote to call.
+  if (settings.maxClassifiersE < 0) classifierArrE.size(settings.maxClassifiersE);  // the arrays' own refusal
+  std::vector<enn_NetPtr> nets;
+  std::vector<float> alphas;
+  auto keep = [&] {
+    int32 kept = static_cast<int32>(nets.size());
+    classifierArrE.size(kept);
+    weightArrE.size(kept);
+    for (int32 t = 0; t < kept; ++t) {
+      classifierArrE[t] = nets[t];
+      weightArrE[t] = alphas[t];
     }
-    float alpha = static_cast<float>(0.5 * std::log((1.0 - static_cast<double>(e)) / static_cast<double>(e)));
-    if (std::isnan(alpha) || alpha < settings.minWeightE) break;
-    classifierArrE[t] = net;
-    weightArrE[t] = alpha;
-    kept = t + 1;
-    float down = std::exp(-alpha);
-    float up = std::exp(alpha);
-    for (int32 j = 0; j < sampleWeightArrE.size(); ++j) {
-      bool right = (net->activity(enn_getElement(inObjA, j)) > 0.5f) == (refActivityArrA[j] > 0.5f);
-      sampleWeightArrE[j] = sampleWeightArrE[j] * (right ? down : up);
+  };
+  try {
+    sampleWeightArrE = weightArrA;
+    for (int32 t = 0; t < settings.maxClassifiersE; ++t) {
+      enn_NetPtr net;
+      net = settings.seedNetE.get()->clone();
+      const enn_LearnParam& seedParam = static_cast<const enn_LearnParam&>(*settings.seedLearnParamE.get());
+      net->batchLearn(inObjA, refActivityArrA, sampleWeightArrE, seedParam);
+      float e = enn_weightedError(*net, inObjA, refActivityArrA, sampleWeightArrE, 0.5f);
+      // A perfect weak net (error exactly 0) would get an infinite weight and
+      // make every sample weight infinite or NaN: it is kept with the weight
+      // of error kMinError and ends the training. Any error above 0, however
+      // small, is weighted as it is.
+      bool last = false;
+      if (e == 0) {
+        e = kMinError;
+        last = true;
+      }
+      float alpha = static_cast<float>(0.5 * std::log((1.0 - static_cast<double>(e)) / static_cast<double>(e)));
+      if (std::isnan(alpha) || alpha < settings.minWeightE) break;
+      nets.push_back(net);
+      alphas.push_back(alpha);
+      float down = std::exp(-alpha);
+      float up = std::exp(alpha);
+      for (int32 j = 0; j < sampleWeightArrE.size(); ++j) {
+        bool right = (net->activity(enn_getElement(inObjA, j)) > 0.5f) == (refActivityArrA[j] > 0.5f);
+        sampleWeightArrE[j] = sampleWeightArrE[j] * (right ? down : up);
+      }
+      if (!normalise(sampleWeightArrE) || last) break;
     }
-    if (!normalise(sampleWeightArrE) || last) break;
+  } catch (...) {
+    keep();
+    throw;
   }
-  classifierArrE.size(kept);
-  weightArrE.size(kept);
+  keep();
   normalise(weightArrE);
   return enn_weightedError(*this, inObjA, refActivityArrA, weightArrA, 0.5f);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Kernel/common/src/NeuralNet/activityscheme.h"
+#include "Kernel/common/src/NeuralNet/fastmlpnet.h"
 #include "Kernel/common/src/NeuralNet/mlpnet.h"
 #include "Kernel/common/src/NeuralNet/testing/nn_test_util.h"
 
@@ -123,6 +124,13 @@ TEST_F(Boosting, TrainingReplayWithAFixedWeakNet) {
   dropped.batchLearn(in, ref, quarter, settings(3, 0.1f));
   ASSERT_EQ(1, dropped.classifierArrE.size());
   EXPECT_EQ(1.0f, dropped.weightArrE[0]);
+  // The arrays hold what training kept, whatever max classifiers allows: a
+  // stored maximum of 2e9 was allocated (32 GB) before the first iteration.
+  enn_BoostedClassifier hugeMax;
+  hugeMax.batchLearn(in, ref, quarter, settings(1 << 20, 0.1f));
+  ASSERT_EQ(1, hugeMax.classifierArrE.size());
+  EXPECT_GE(16, hugeMax.classifierArrE.allocatedSize);
+  EXPECT_GE(16, hugeMax.weightArrE.allocatedSize);
   // The first weight is 0.5 ln 3 = 0.549306: a min weight just below keeps
   // the net, one just above drops it.
   enn_BoostedClassifier below, above;
@@ -219,6 +227,16 @@ TEST_F(Boosting, ClassBalancedStartAndRefusals) {
   EXPECT_EQ(err(sig + "the seed learn param is no enn_LearnParam"),
             errorOf([&] { classifier.batchLearn(in, ref, w, foreignParam); }));
   EXPECT_EQ(1, classifier.classifierArrE.size());  // untouched by every refusal
+  // A weak net whose training fails (a fast net cannot be trained) ends the
+  // training with the nets kept so far: the arrays sized to max classifiers
+  // held empty entries, and the vote of the partly trained classifier
+  // called through them.
+  enn_AdaBoostParam untrainable = settings(2, 0.0f);
+  untrainable.seedNetE.assign(enn_FastMlpNet(signNet()));
+  EXPECT_NE("(no error)", errorOf([&] { classifier.batchLearn(in, ref, w, untrainable); }));
+  EXPECT_EQ(0, classifier.classifierArrE.size());
+  EXPECT_EQ(0, classifier.weightArrE.size());
+  EXPECT_EQ(0.0f, classifier.activity(in[0]));
   EXPECT_EQ(err("ebs_Object& enn_BoostedClassifier::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'enn_MlpNet&' into 'enn_BoostedClassifier&'"),
             errorOf([&] { static_cast<ebs_Object&>(classifier) = enn_MlpNet(); }));

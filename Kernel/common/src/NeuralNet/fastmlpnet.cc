@@ -212,14 +212,23 @@ esm_InStream& enn_FastMlpNet::read(esm_InStream& inA) {
   bool text = inA.ioType() == esm_IO_ASCII;
   if (text) inA.expect("enn_FastMlpNet version =");
   ebs_Version(inA, ebs_Version(kFastNetVersion), classId());
-  if (text) inA.expect("in nodes =");
-  inA.read(inNodesE);
-  if (text) inA.expect("hidden nodes =");
-  inA.read(hiddenNodesE);
-  if (text) inA.expect("out nodes =");
-  inA.read(outNodesE);
-  if (text) inA.expect("weight arr =");
-  weightArrE.read(inA);
+  // A form cut or damaged after the first count would leave counts that the
+  // arrays do not match (new counts, old or half-read weights, working
+  // arrays of the old size): recall and the export walk the arrays by the
+  // counts and would read and write past them. Such a net is emptied.
+  try {
+    if (text) inA.expect("in nodes =");
+    inA.read(inNodesE);
+    if (text) inA.expect("hidden nodes =");
+    inA.read(hiddenNodesE);
+    if (text) inA.expect("out nodes =");
+    inA.read(outNodesE);
+    if (text) inA.expect("weight arr =");
+    weightArrE.read(inA);
+  } catch (...) {
+    free();
+    throw;
+  }
   // recall walks the rows by the counts: an array shorter than they need
   // would be read past its end (a negative count sizes no working array);
   // a longer one is taken as stored, its tail never read.

@@ -186,6 +186,14 @@ TEST_F(FastMlpNet, StoredForms) {
   std::string negative = text;
   negative.replace(negative.find("in nodes =     2"), 16, "in nodes =     -2");
   EXPECT_NE("(no error)", errorOf([&] { readFrom(target, negative); }));
+  // A form cut inside its weight array is refused and leaves an empty net:
+  // with the counts read and the arrays short of them, recalling the partly
+  // read net (a pointer's load keeps it) wrote past the working arrays.
+  enn_FastMlpNet cut;
+  std::string cutText = text.substr(0, text.find("weight arr =") + 20);
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(cut, cutText); }));
+  EXPECT_EQ(0, cut.outNodes());
+  EXPECT_EQ(0, cut.recall(values({0.25f, -0.5f})).size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Pieces the perceptron node, layer and net share: the epoch loop of
-// weighted batch learning and the bar picture of a node.
+// weighted batch learning, the skip of the old activator type and the
+// check of the box a picture is painted into.
 #ifndef KERNEL_COMMON_SRC_NEURALNET_MLP_INTERNAL_H_
 #define KERNEL_COMMON_SRC_NEURALNET_MLP_INTERNAL_H_
 
@@ -11,6 +12,7 @@
 #include "Kernel/common/src/Basic/floatarrarr.h"
 #include "Kernel/common/src/NeuralNet/learnparam.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
+#include "Kernel/common/src/NeuralNet/trainparam.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -39,6 +41,31 @@ inline void checkBatch(const char* sigA, const ebs_Object& inObjA, int32 referen
   }
   if (inputs < weightsA || referencesA < weightsA) {
     throw ert_Error("%s:\n%i weights but %i inputs and %i references", sigA, weightsA, inputs, referencesA);
+  }
+}
+
+// Skips the activator type that older node and layer forms carried (text:
+// its key and name; binary: four bytes); the nodes always use the sigmoid.
+inline void skipActivatorType(esm_InStream& inA, bool textA) {
+  if (textA) {
+    inA.expect("activator type =");
+    enn_ActivatorType dropped;
+    inA >> dropped;
+  } else {
+    int32 dropped = 0;
+    inA.read(dropped);
+  }
+}
+
+// Refuses a box to paint whose corners or insets lie beyond int32 (a box at
+// the end of the coordinate range, or the rest of a surface right of a far
+// negative origin): they overflowed the coordinates handed to the graphics.
+inline void checkPaintBox(const char* sigA, int64 xA, int64 yA, int64 widthA, int64 heightA) {
+  auto fits = [](int64 valueA) { return valueA >= INT32_MIN && valueA <= INT32_MAX; };
+  if (!fits(widthA) || !fits(heightA) || !fits(xA + widthA) || !fits(yA + heightA) || !fits(xA + 4) ||
+      !fits(widthA - 6) || !fits(heightA - 2)) {
+    throw ert_RangeError("%s: a box of %lli x %lli pixels at %lli, %lli does not fit the coordinates", sigA, widthA,
+                         heightA, xA, yA);
   }
 }
 

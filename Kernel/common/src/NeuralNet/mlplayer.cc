@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/NeuralNet/classcheck_internal.h"
+#include "Kernel/common/src/NeuralNet/mlp_internal.h"
 #include "Kernel/common/src/NeuralNet/nnlib.h"
 #include "Kernel/common/src/NeuralNet/trainparam.h"
 
@@ -23,6 +24,8 @@ const char kAdaptSig[] =
     "enn_MlpLayer::adapt( const ebs_FloatArr& inArrA, const ebs_FloatArr& bpArrA, float learnFactorA, float "
     "decayFactorA, float momentumFactorA )";
 const char kReadSig[] = "esm_InStream& enn_MlpLayer::read( esm_InStream& inA )";
+const char kPaintSig[] =
+    "void enn_MlpLayer::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA )";
 
 void checkNodeCount(esm_InStream& inA, int32 countA) {
   if (countA < 0) inA.parseError("%s: negative node count %i", kReadSig, countA);
@@ -198,58 +201,63 @@ esm_InStream& enn_MlpLayer::read(esm_InStream& inA) {
   // the arrays refuse to be sized by it where nodes or outputs are made.
   inNodesE = in;
   outNodesE = out;
-  if (version.version == 101) {
+  // From here a form cut or damaged leaves a prenatal layer: nodes made for
+  // the output count with the outputs' array not yet sized to it, or old
+  // nodes kept under the new counts, would be recalled past that array or
+  // by weights the input count does not match.
+  try {
+    if (version.version == 101) enn_internal::skipActivatorType(inA, text);
+    int32 nodes = 0;
     if (text) {
-      inA.expect("activator type =");
-      enn_ActivatorType dropped;
-      inA >> dropped;
+      if (inA.match("prenatal")) {
+        // Nodes a reused layer had would be kept under the new counts.
+        nodeArrE.size(0);
+        outArrE.size(0);
+        return inA;
+      }
+      nodes = outNodesE;
     } else {
-      int32 dropped = 0;
-      inA.read(dropped);
+      // Any node count is taken as stored: recall brings the nodes in line
+      // with the output count first, adapt and write refuse a layer whose
+      // nodes differ from it.
+      inA.read(nodes);
     }
+    checkNodeCount(inA, nodes);
+    nodeArrE.size(0);
+    nodeArrE.size(nodes);
+    for (int32 k = 0; k < nodes; ++k) {
+      if (text) {
+        char label[32];
+        std::snprintf(label, sizeof(label), "node %i:", static_cast<int>(k));
+        inA.expect(label);
+      }
+      nodeArrE[k].read(inA);
+      // recall relies on every node having input-count weights.
+      if (nodeArrE[k].inNodes() != inNodesE) {
+        int32 weights = nodeArrE[k].inNodes();
+        inA.parseError("%s: node %i has %i weights, not the input count %i", kReadSig, k, weights, inNodesE);
+      }
+    }
+    outArrE.size(nodes);
+  } catch (...) {
+    nodeArrE.size(0);
+    throw;
   }
-  int32 nodes = 0;
-  if (text) {
-    if (inA.match("prenatal")) {
-      outArrE.size(nodeArrE.size());
-      return inA;
-    }
-    nodes = outNodesE;
-  } else {
-    // Any node count is taken as stored: recall brings the nodes in line
-    // with the output count first, adapt and write refuse a layer whose
-    // nodes differ from it.
-    inA.read(nodes);
-  }
-  checkNodeCount(inA, nodes);
-  nodeArrE.size(0);
-  nodeArrE.size(nodes);
-  for (int32 k = 0; k < nodes; ++k) {
-    if (text) {
-      char label[32];
-      std::snprintf(label, sizeof(label), "node %i:", static_cast<int>(k));
-      inA.expect(label);
-    }
-    nodeArrE[k].read(inA);
-    // recall relies on every node having input-count weights.
-    if (nodeArrE[k].inNodes() != inNodesE) {
-      int32 weights = nodeArrE[k].inNodes();
-      nodeArrE.size(0);
-      inA.parseError("%s: node %i has %i weights, not the input count %i", kReadSig, k, weights, inNodesE);
-    }
-  }
-  outArrE.size(nodes);
   return inA;
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
-  paint(graphicsA, xA, yA, graphicsA.width() - xA, graphicsA.height() - yA);
+  int64 width = static_cast<int64>(graphicsA.width()) - xA;
+  int64 height = static_cast<int64>(graphicsA.height()) - yA;
+  enn_internal::checkPaintBox(kPaintSig, xA, yA, width, height);
+  paint(graphicsA, xA, yA, static_cast<int32>(width), static_cast<int32>(height));
 }
 
 void enn_MlpLayer::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
   // A stored count below 0 draws no node either (the loop below stops at
   // the count); returning first keeps the width from being divided by -1.
   if (outNodesE <= 0) return;
+  enn_internal::checkPaintBox(kPaintSig, xA, yA, widthA, heightA);
   int32 c = widthA / outNodesE;
   float weightRef = 2.0f;
   float thresholdRef = 2.0f;

@@ -304,7 +304,13 @@ esm_InStream& enn_MlpNet::read(esm_InStream& inA) {
 }
 
 void enn_MlpNet::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
-  paint(graphicsA, xA, yA, graphicsA.width() - xA, graphicsA.height() - yA);
+  // The rest of the surface right of and below a far negative origin
+  // overflowed int32.
+  int64 width = static_cast<int64>(graphicsA.width()) - xA;
+  int64 height = static_cast<int64>(graphicsA.height()) - yA;
+  enn_internal::checkPaintBox("void enn_MlpNet::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA )", xA, yA,
+                              width, height);
+  paint(graphicsA, xA, yA, static_cast<int32>(width), static_cast<int32>(height));
 }
 
 void enn_MlpNet::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Graphics/testing/recording_graphics.h"
@@ -141,6 +142,20 @@ TEST_F(MlpNet, LayerStoredForms) {
     EXPECT_NE(std::string::npos, error.find(readSig)) << error;
     EXPECT_TRUE(target.nodeArrE.size() == 0 || target.nodeArrE.size() == target.outNodes());
   }
+  // A form cut inside a node is refused and leaves a prenatal layer: the
+  // nodes made for the output count but the outputs' array left as it was,
+  // recall wrote past that array.
+  enn_MlpLayer cut;
+  EXPECT_NE("(no error)", errorOf([&] { readFrom(cut, fullText.substr(0, fullText.find("node 1:") + 10)); }));
+  EXPECT_EQ(0, cut.nodeArrE.size());
+  EXPECT_TRUE(cut.recall(values({0.5f, -1})) == layerOf(2, 2).recall(values({0.5f, -1})));
+  // Reading a prenatal form into a layer that has nodes leaves it prenatal:
+  // the old nodes, kept with their weights, recalled for the new counts and
+  // were written back in a form whose weights did not match its input count.
+  enn_MlpLayer reused = full;
+  readFrom(reused, "enn_MlpLayer 1.02  innodes = 3 outnodes = 2 prenatal\n");
+  EXPECT_EQ(0, reused.nodeArrE.size());
+  EXPECT_EQ("enn_MlpLayer 1.02  innodes = 3 outnodes = 2 prenatal\n", formOf(reused));
   // Negative counts are taken as stored: no input matches them, and the
   // stored form keeps them.
   const char negativeText[] = "enn_MlpLayer 1.02  innodes = -1 outnodes = -2 prenatal\n";
@@ -408,6 +423,31 @@ TEST_F(MlpNet, PaintInBandsAndZeroReferences) {
   size_t before = recording.calls.size();
   negative.paint(graphics, 0, 0, INT32_MIN, 10);
   EXPECT_EQ(before, recording.calls.size());
+
+  // Boxes at the end of the coordinate range overflowed int32 in the
+  // coordinates handed on (in a child, as an overflow stops the sanitized
+  // build): a box that does not fit is refused; one that ends at INT32_MAX
+  // draws its bars, a column rounded up to that end no further.
+  struct Row {
+    const char* name;
+    std::function<void()> paint;
+    const char* error;
+  };
+  enn_MlpNode node;
+  node.inNodes(1);
+  const Row rows[] = {
+      {"node ending at INT32_MAX", [&] { node.paint(graphics, INT32_MAX - 63, 0, 60, 10); }, "(no error)"},
+      {"node past INT32_MAX", [&] { node.paint(graphics, INT32_MAX - 10, 0, 100, 10); },
+       "ert_RangeError void enn_MlpNode::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 "
+       "heightA ): a box of 100 x 10 pixels at 2147483637, 0 does not fit the coordinates"},
+      {"node of the most negative height", [&] { node.paint(graphics, 0, 0, 10, INT32_MIN); }, "ert_RangeError"},
+      {"layer right of INT32_MIN", [&] { net.layer(0).paint(graphics, INT32_MIN, 0); }, "ert_RangeError"},
+      {"net below INT32_MIN", [&] { net.paint(graphics, 0, INT32_MIN + 1); }, "ert_RangeError"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(errorOf(row.paint).find(row.error) == 0 ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -83,16 +83,7 @@ esm_InStream& enn_MlpNode::read(esm_InStream& inA) {
   enn_Node::read(inA);
   int32 version = ebs_version(inA, classId(), kNodeVersion, true);
   bool text = inA.ioType() == esm_IO_ASCII;
-  if (version <= 100) {
-    if (text) {
-      inA.expect("activator type =");
-      enn_ActivatorType dropped;
-      inA >> dropped;
-    } else {
-      int32 dropped = 0;
-      inA.read(dropped);
-    }
-  }
+  if (version <= 100) enn_internal::skipActivatorType(inA, text);
   if (text) inA.expect("threshold =");
   inA.read(thresholdE);
   if (text) inA.expect("weight arr =");
@@ -260,6 +251,9 @@ void enn_MlpNode::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32
 
 void enn_MlpNode::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA,
                         float weightScaleA, float thresholdScaleA) const {
+  enn_internal::checkPaintBox("void enn_MlpNode::paint( const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 "
+                              "widthA, int32 heightA )",
+                              xA, yA, widthA, heightA);
   int32 n = weightArrE.size();
   ebs_FloatArr v = weightArrE;
   if (weightScaleA != 0.0f) {
@@ -283,19 +277,22 @@ void enn_MlpNode::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32
   if (q < 1) q = 1;
   g.drawLine(xA, m, xA + widthA, m);
   float left = static_cast<float>(xA + 4);
+  // A column rounded up to the end of int32 (a box ending there) would
+  // overflow in its later lines; they are not drawn.
+  auto drawBar = [&](int32 cA, int32 topA) {
+    for (int32 j = 0; j < q && static_cast<int64>(cA) + j <= INT32_MAX; ++j) g.drawLine(cA + j, topA, cA + j, m);
+  };
   g.setColor(0, 255, 0);
   // An infinite scale (a zero reference in the layer) gives NaN or
   // infinite bars; such a picture draws zero bars.
   bool finiteScale = std::isfinite(weightScaleA);
   for (int32 i = 0; i < n; ++i) {
     int32 c = ets_truncToInt32(static_cast<float>(i) * step + left);
-    int32 top = barTop(m, yA, heightA, finiteScale ? v[i] : 0.0f);
-    for (int32 j = 0; j < q; ++j) g.drawLine(c + j, top, c + j, m);
+    drawBar(c, barTop(m, yA, heightA, finiteScale ? v[i] : 0.0f));
   }
   g.setColor(255, 0, 0);
   float threshold = thresholdScaleA != 0.0f ? thresholdE * thresholdScaleA : thresholdE * 0.1f;
   if (!std::isfinite(thresholdScaleA)) threshold = 0.0f;
   int32 c = ets_truncToInt32(static_cast<float>(n) * step + left);
-  int32 top = barTop(m, yA, heightA, threshold);
-  for (int32 j = 0; j < q; ++j) g.drawLine(c + j, top, c + j, m);
+  drawBar(c, barTop(m, yA, heightA, threshold));
 }
