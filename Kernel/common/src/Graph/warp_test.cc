@@ -66,6 +66,14 @@ TEST_F(Warp, TransformMat) {
   for (int32 i = 0; i < huge.size(); ++i) huge[i] = ets_Float3DVec(1e20f * p[i].x, 1e20f * p[i].y, 5);
   EXPECT_TRUE(std::isinf(egp_transformMat(p, huge, true).zz));
   EXPECT_TRUE(egp_transformMat(ets_Float3DVecArr(), ets_Float3DVecArr(), true) == ets_Float3DMat());
+  // Spreads whose squares pass the float range: the matrix was NaN.
+  ets_Float3DVecArr wide(p), wider(p);
+  for (int32 i = 0; i < wide.size(); ++i) {
+    wide[i] = ets_Float3DVec(1e20f * p[i].x, 1e20f * p[i].y, 1e20f * p[i].z);
+    wider[i] = ets_Float3DVec(3 * wide[i].x, 3 * wide[i].y, 3 * wide[i].z);
+  }
+  EXPECT_TRUE(nearMat(egp_transformMat(wide, wide, false), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)));
+  EXPECT_TRUE(nearMat(egp_transformMat(wide, wider, true), ets_Float3DMat(3, 0, 0, 0, 3, 0, 0, 0, 3)));
   EXPECT_EQ("ert_Error egp_transformMat(): position arrays have different size",
             errorOf([&] { egp_transformMat(p, same, false); }));
 
