@@ -300,7 +300,21 @@ void egp_SpatialGraph::warpSimilarXY(const egp_SpatialGraph& srcA, const egp_Spa
     }
     ets_Float3DVec moved = m * (position - cp) + cq;
     if (w != 0) {
-      s *= static_cast<float>(1.0 / w);
+      if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) {
+        // Weights up to 1e10 on residuals past about 3e28 overflowed the
+        // float sum, and the node went to infinity: the sum in double.
+        double sum[3] = {0, 0, 0};
+        for (int32 j = 0; j < k; ++j) {
+          double wj = weightOf((position - pairs.p[j]).norm2());
+          sum[0] += wj * residuals[j].x;
+          sum[1] += wj * residuals[j].y;
+          sum[2] += wj * residuals[j].z;
+        }
+        s = ets_Float3DVec(static_cast<float>(sum[0] / w), static_cast<float>(sum[1] / w),
+                           static_cast<float>(sum[2] / w));
+      } else {
+        s *= static_cast<float>(1.0 / w);
+      }
       moved += s;
     }
     position = moved;

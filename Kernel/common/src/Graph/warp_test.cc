@@ -133,6 +133,17 @@ TEST_F(Warp, SimilarityWarps) {
   place(moved3, points({{1, 1, 1}, {1, 2, 1}, {0, 1, 1}, {1, 1, 2}}));
   out.warpSimilarXY(ref3, ref3, moved3, 0xffffffffu);
   for (int32 i = 0; i < 4; ++i) EXPECT_TRUE(out.node(i).position == moved3.node(i).position) << i;
+  // Residuals past about 3e28 under the weight 1e10 of a coinciding node:
+  // the float sum overflowed and every node went to infinity.
+  egp_SpatialGraph corners, moved;
+  place(corners, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}));
+  place(moved, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e30f, 1, 1}}));
+  out.warpSimilarXY(corners, corners, moved, 0x80000000u);
+  for (int32 i = 0; i < 5; ++i) {
+    EXPECT_TRUE(std::isfinite(out.node(i).position.x)) << i;
+    EXPECT_NEAR(moved.node(i).position.y, out.node(i).position.y, 1e-5) << i;
+  }
+  EXPECT_NEAR(1, out.node(4).position.x / 1e30f, 1e-5);
 }
 
 }  // namespace
