@@ -111,7 +111,7 @@ TEST_F(Builders, GridsAndPolygons) {
 // stored edge list of 10^5 edges held the suite for minutes), and each node
 // outside a polygon removed with a renumbering of all that followed.
 TEST_F(Builders, ManyEdgesInLinearTime) {
-  const int32 kTextNodes = 490;
+  const int32 kTextNodes = 700;
   std::string text =
       "egp_SpatialGraph 1.01\nraw tag = \"\" spatial tag = \"\"\n"
       "principal mat = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\nnodes: \n";
@@ -123,8 +123,8 @@ TEST_F(Builders, ManyEdgesInLinearTime) {
   text += "  connection 1, 0\nend_of_edges\n";  // a repeat, dropped
   ets_Float2DVecArr corners;
   corners.size(3);
-  corners[1] = ets_Float2DVec(250, 0);
-  corners[2] = ets_Float2DVec(0, 250);
+  corners[1] = ets_Float2DVec(350, 0);
+  corners[2] = ets_Float2DVec(0, 350);
   const ets_FloatPolygon triangle(corners);
   const struct {
     const char* name;
@@ -132,7 +132,7 @@ TEST_F(Builders, ManyEdgesInLinearTime) {
     int32 nodes, edges;
   } kCases[] = {
       {"grid", [](egp_SpatialGraph& g) { g.createGrid(0, 0, 1, 1, 300, 300, true); }, 90000, 2 * 300 * 299},
-      {"grid in a triangle", [&](egp_SpatialGraph& g) { g.selected(1, triangle, 1, true); }, 29653, 58888},
+      {"grid in a triangle", [&](egp_SpatialGraph& g) { g.selected(1, triangle, 1, true); }, 57769, 114954},
       {"outline", [](egp_SpatialGraph& g) { g.selected(1, square(50000), 2, true); }, 200000, 200000},
       {"text edge list", [&](egp_SpatialGraph& g) { egp_test::readFrom(g, text); }, kTextNodes,
        kTextNodes * (kTextNodes + 1) / 2},
