@@ -42,8 +42,10 @@ void egp_SpatialGraph::createGrid(float x0A, float y0A, float dxA, float dyA, in
     for (int32 j = 0; j < nyA; ++j) {
       for (int32 i = 0; i < nxA; ++i) {
         int32 k = j * nxA + i;
-        if (i != 0) addEdge(k, k - 1);
-        if (j != 0) addEdge(k, k - nxA);
+        // The grid's edges are distinct: added with addEdge's search of
+        // every edge so far, a 200 x 200 grid took minutes.
+        if (i != 0) appendBoundEdge(k, k - 1);
+        if (j != 0) appendBoundEdge(k, k - nxA);
       }
     }
   }
@@ -81,14 +83,15 @@ egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon
     ets_Float2DVec c = polygonA.center();
     ets_Float3DVec g = centerOfGravity(ebs_BitField(0xffffffffu));
     translate(ets_Float3DVec(c.x - g.x, c.y - g.y, -g.z));
-    for (int32 i = 0; i < numberOfNodes();) {
+    // The nodes outside go at once: removed one by one, each removal
+    // renumbered every edge and node after it, and a triangle over a
+    // 200 x 200 grid took minutes. What stays is what that walk kept.
+    ebs_IntArr inside;
+    for (int32 i = 0; i < numberOfNodes(); ++i) {
       const ets_Float3DVec& p = node(i).position;
-      if (polygonA.isInside(p.x, p.y)) {
-        ++i;
-      } else {
-        removeNode(i, egp_NODE_INDEX);
-      }
+      if (polygonA.isInside(p.x, p.y)) inside.pushBack(i);
     }
+    if (inside.size() < numberOfNodes()) subGraph(*this, inside, egp_NODE_INDEX, nullptr);
   } else if (structureTypeA == 2) {
     float perimeter = polygonA.perimeter();
     double count = std::floor(perimeter / stepA);
@@ -105,7 +108,10 @@ egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon
       node(i).position = ets_Float3DVec(p.x, p.y, 0);
     }
     if (edgesA) {
-      for (int32 i = 0; i < n; ++i) addEdge(i, i + 1 < n ? i + 1 : 0);
+      // The chain's edges are distinct; only the closing one may repeat one
+      // (for one or two nodes) and goes through the duplicate test.
+      for (int32 i = 0; i + 1 < n; ++i) appendBoundEdge(i, i + 1);
+      if (n > 0) addEdge(n - 1, 0);
     }
   } else {
     throw ert_Error("egp_SpatialGraph::selected structuire type is not handeled");

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
@@ -101,6 +103,45 @@ TEST_F(Builders, GridsAndPolygons) {
     graph.selected(4, square(4), 2, true);
     EXPECT_EQ("(no error)", errorOf([&] { graph.selected(INFINITY, square(4), type, true); })) << type;
     EXPECT_EQ(0, graph.numberOfNodes()) << type;
+  }
+}
+
+// Graphs of many nodes and edges, built or read, in time of their size: each
+// edge was once added with a search of every edge before it (a grid or a
+// stored edge list of 10^5 edges held the suite for minutes), and each node
+// outside a polygon removed with a renumbering of all that followed.
+TEST_F(Builders, ManyEdgesInLinearTime) {
+  const int32 kTextNodes = 700;
+  std::string text =
+      "egp_SpatialGraph 1.01\nraw tag = \"\" spatial tag = \"\"\n"
+      "principal mat = ets_Float3DMat ( ( 1, 0, 0 ), ( 0, 1, 0 ), ( 0, 0, 1 ) )\nnodes: \n";
+  for (int32 i = 0; i < kTextNodes; ++i) text += "  id = 0 bf = 0 pos = ( 0, 0, 0 )\n";
+  text += "end_of_nodes\nedges: \n";
+  for (int32 i = 0; i < kTextNodes; ++i) {
+    for (int32 j = i; j < kTextNodes; ++j) text += "  connection " + std::to_string(i) + ", " + std::to_string(j) + "\n";
+  }
+  text += "  connection 1, 0\nend_of_edges\n";  // a repeat, dropped
+  ets_Float2DVecArr corners;
+  corners.size(3);
+  corners[1] = ets_Float2DVec(350, 0);
+  corners[2] = ets_Float2DVec(0, 350);
+  const ets_FloatPolygon triangle(corners);
+  const struct {
+    const char* name;
+    std::function<void(egp_SpatialGraph&)> build;
+    int32 nodes, edges;
+  } kCases[] = {
+      {"grid", [](egp_SpatialGraph& g) { g.createGrid(0, 0, 1, 1, 300, 300, true); }, 90000, 2 * 300 * 299},
+      {"grid in a triangle", [&](egp_SpatialGraph& g) { g.selected(1, triangle, 1, true); }, 57769, 114954},
+      {"outline", [](egp_SpatialGraph& g) { g.selected(1, square(50000), 2, true); }, 200000, 200000},
+      {"text edge list", [&](egp_SpatialGraph& g) { egp_test::readFrom(g, text); }, kTextNodes,
+       kTextNodes * (kTextNodes + 1) / 2},
+  };
+  for (const auto& c : kCases) {
+    egp_SpatialGraph graph;
+    c.build(graph);
+    EXPECT_EQ(c.nodes, graph.numberOfNodes()) << c.name;
+    EXPECT_EQ(c.edges, graph.numberOfEdges()) << c.name;
   }
 }
 

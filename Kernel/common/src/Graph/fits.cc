@@ -55,6 +55,35 @@ void fillXY(const egp_SpatialGraph& graphA, const ebs_IntArr& indexArrA, ege_Clu
   }
 }
 
+// The similarity score in double, for spreads past the float range: their
+// root-mean-square radii came out infinite and m / ( d + m ) NaN.
+float similarityInDouble(const ege_Cluster2D& cluster1A, const ege_Cluster2D& cluster2A) {
+  int32 n = cluster1A.size();
+  auto rmsRadius = [n](const ege_Cluster2D& clusterA) {
+    double cx = 0, cy = 0;
+    for (int32 i = 0; i < n; ++i) {
+      cx += clusterA[i].x;
+      cy += clusterA[i].y;
+    }
+    cx /= n;
+    cy /= n;
+    double sum = 0;
+    for (int32 i = 0; i < n; ++i) {
+      double dx = clusterA[i].x - cx, dy = clusterA[i].y - cy;
+      sum += dx * dx + dy * dy;
+    }
+    return std::sqrt(sum / n);
+  };
+  double m = std::min(rmsRadius(cluster1A), rmsRadius(cluster2A));
+  double sum = 0;
+  for (int32 i = 0; i < n; ++i) {
+    double dx = static_cast<double>(cluster1A[i].x) - cluster2A[i].x;
+    double dy = static_cast<double>(cluster1A[i].y) - cluster2A[i].y;
+    sum += dx * dx + dy * dy;
+  }
+  return static_cast<float>(m / (std::sqrt(sum / n) + m));
+}
+
 void fillXYZ(const egp_SpatialGraph& graphA, const ebs_IntArr& indexArrA, ege_Cluster3D& outA) {
   outA.size(indexArrA.size());
   for (int32 k = 0; k < indexArrA.size(); ++k) outA[k] = graphA.node(indexArrA[k]).position;
@@ -154,6 +183,7 @@ float egp_similarityXY(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& 
   float e2 = cluster2.rmsRadius();
   float m = e1 < e2 ? e1 : e2;
   if (static_cast<double>(m) < 1e-10) return 0;
+  if (std::isinf(m)) return similarityInDouble(cluster1, cluster2);
   float sum = 0;
   for (int32 i = 0; i < n; ++i) sum = static_cast<float>(sum + (cluster1[i] - cluster2[i]).norm2());
   float d = sqrtf(sum / static_cast<float>(n));

@@ -57,6 +57,12 @@ TEST_F(Fits, SimilarityScore) {
   EXPECT_EQ(0.0f, egp_similarityXY(a, b));  // one common id
   place(b, {{1, {2, 2}}, {2, {2, 2}}, {3, {2, 2}}});
   EXPECT_EQ(0.0f, egp_similarityXY(a, b));  // no spread
+  // Spreads whose squares pass the float range: the score was NaN.
+  place(a, {{1, {1e20f, 0}}, {2, {-1e20f, 0}}, {3, {0, 1e20f}}, {4, {0, -1e20f}}});
+  EXPECT_FLOAT_EQ(1.0f, egp_similarityXY(a, a));
+  b = a;
+  b.translateXY(ets_Float2DVec(0.6e20f, 0.8e20f), 0xffffffffu);
+  EXPECT_NEAR(0.5f, egp_similarityXY(a, b), 1e-6f);
 }
 
 // A work room reused across graphs of other sizes gives the fresh results;

@@ -252,13 +252,17 @@ egp_Edge& egp_RawGraph::appendBoundEdge(int32 index1A, int32 index2A) {
   return *created;
 }
 
-int32 egp_RawGraph::addEdge(int32 index1A, int32 index2A) {
+void egp_RawGraph::checkEdgeNodes(int32 index1A, int32 index2A) const {
   int32 n = numberOfNodes();
   if (index1A < 0 || index1A >= n || index2A < 0 || index2A >= n) {
     throw ert_RangeError("int32 egp_RawGraph::addEdge( int32 index1A, int32 index2A ): node index '%i' or '%i' out of "
                          "range [0, %i]",
                          index1A, index2A, n - 1);
   }
+}
+
+int32 egp_RawGraph::addEdge(int32 index1A, int32 index2A) {
+  checkEdgeNodes(index1A, index2A);
   for (int32 i = 0; i < edgeListE.size(); ++i) {
     const egp_Edge& e = *edgeListE.element(i);
     if ((e.index1 == index1A && e.index2 == index2A) || (e.index1 == index2A && e.index2 == index1A)) return i;

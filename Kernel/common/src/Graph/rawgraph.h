@@ -116,6 +116,9 @@ class egp_RawGraph : public egp_Graph {
   void removeAllEdges();
   // The edge index emptied, its references given up.
   void resetEdgeIndex() const;
+  // addEdge's range test of two node positions (its error when they name
+  // no node).
+  void checkEdgeNodes(int32 index1A, int32 index2A) const;
   // Appends an edge between the given positions without the duplicate test.
   egp_Edge& appendBoundEdge(int32 index1A, int32 index2A);
   // Sub-graph by sorted, distinct positions of another graph (checked).

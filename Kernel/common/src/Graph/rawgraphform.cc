@@ -39,15 +39,17 @@ void egp_RawGraph::subGraphByPositions(const egp_RawGraph& graphA, const ebs_Int
   numberOfNodes(k);
   for (int32 i = 0; i < k; ++i) node(i) = graphA.node(refsA[i]);
   if (indexArrPtrA != nullptr) *indexArrPtrA = refsA;
+  // Each source index's place among the references (-1: not taken); a
+  // search of the references for every edge made a large sub-graph take
+  // time of the nodes times the edges.
+  std::vector<int32> place(static_cast<size_t>(n), -1);
+  for (int32 i = 0; i < k; ++i) place[static_cast<size_t>(refsA[i])] = i;
+  auto placeOf = [&](int32 indexA) { return indexA >= 0 && indexA < n ? place[static_cast<size_t>(indexA)] : -1; };
   for (int32 e = 0; e < graphA.numberOfEdges(); ++e) {
     const egp_Edge& source = *graphA.edgeListE.element(e);
-    const int32* begin = refsA.data;
-    const int32* end = begin + k;
-    const int32* p1 = std::find(begin, end, source.index1);
-    const int32* p2 = std::find(begin, end, source.index2);
-    if (p1 != end && p2 != end) {
-      appendBoundEdge(static_cast<int32>(p1 - refsA.data), static_cast<int32>(p2 - refsA.data));
-    }
+    int32 p1 = placeOf(source.index1);
+    int32 p2 = placeOf(source.index2);
+    if (p1 >= 0 && p2 >= 0) appendBoundEdge(p1, p2);
   }
 }
 

@@ -1,5 +1,8 @@
 // egp_SpatialGraph's stream form: version 1.01 written and read, the older
 // 1.00 (the raw graph's layout plus tags and matrix) read.
+#include <algorithm>
+#include <unordered_set>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graph_internal.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -122,10 +125,17 @@ esm_InStream& egp_SpatialGraph::read(esm_InStream& inA) {
       }
     }
     if (inA.match("edges:")) {
+      // A repeated edge (in either order) is dropped. The edges read so far
+      // are kept in a set: addEdge's search of every edge made a stream of
+      // many edge lines take time of their square (minutes for megabytes).
+      std::unordered_set<uint64> seen;
       while (!inA.match("end_of_edges")) {
         egp_Edge edge;
         edge.read(inA);
-        addEdge(edge.index1, edge.index2);  // duplicates dropped, indices checked
+        checkEdgeNodes(edge.index1, edge.index2);
+        uint32 low = static_cast<uint32>(std::min(edge.index1, edge.index2));
+        uint32 high = static_cast<uint32>(std::max(edge.index1, edge.index2));
+        if (seen.insert(static_cast<uint64>(low) << 32 | high).second) appendBoundEdge(edge.index1, edge.index2);
       }
     }
     return inA;

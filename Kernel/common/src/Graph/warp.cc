@@ -48,6 +48,66 @@ float weightOf(double distance2A) {
   return d2 < 1e-10f ? 1e10f : 1.0f / d2;
 }
 
+// The least-squares map in double, for arrays whose spread squares past the
+// float range (positions near 1e19 and beyond): there the float scatter
+// sums became infinite and the map NaN. A singular scatter gives the zero
+// matrix, as in float.
+ets_Float3DMat transformMatInDouble(const ets_Float3DVecArr& arr1A, const ets_Float3DVecArr& arr2A) {
+  int32 n = arr1A.size();
+  double m1[3] = {0, 0, 0}, m2[3] = {0, 0, 0};
+  for (int32 i = 0; i < n; ++i) {
+    const float u[3] = {arr1A[i].x, arr1A[i].y, arr1A[i].z};
+    const float v[3] = {arr2A[i].x, arr2A[i].y, arr2A[i].z};
+    for (int r = 0; r < 3; ++r) {
+      m1[r] += u[r];
+      m2[r] += v[r];
+    }
+  }
+  for (int r = 0; r < 3; ++r) {
+    m1[r] /= n;
+    m2[r] /= n;
+  }
+  double a[3][3] = {}, b[3][3] = {};
+  for (int32 i = 0; i < n; ++i) {
+    const double u[3] = {arr1A[i].x - m1[0], arr1A[i].y - m1[1], arr1A[i].z - m1[2]};
+    const double v[3] = {arr2A[i].x - m2[0], arr2A[i].y - m2[1], arr2A[i].z - m2[2]};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        a[r][c] += u[r] * u[c];
+        b[r][c] += v[r] * u[c];
+      }
+    }
+  }
+  // Adjugate over determinant.
+  double inv[3][3];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      inv[r][c] = a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1];
+    }
+  }
+  double det = a[0][0] * inv[0][0] + a[0][1] * inv[1][0] + a[0][2] * inv[2][0];
+  float m[3][3] = {};
+  if (det != 0) {
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int k = 0; k < 3; ++k) sum += b[r][k] * (inv[k][c] / det);
+        m[r][c] = static_cast<float>(sum);
+      }
+    }
+  }
+  return ets_Float3DMat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+}
+
+bool allFinite(const ets_Float3DMat& mA) {
+  const float e[9] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
+  for (float v : e) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ets_Float3DMat egp_transformMat(const ets_Float3DVecArr& posArr1A, const ets_Float3DVecArr& posArr2A,
@@ -81,6 +141,7 @@ ets_Float3DMat egp_transformMat(const ets_Float3DVecArr& posArr1A, const ets_Flo
   a.zx = a.xz;
   a.zy = a.yz;
   ets_Float3DMat m = b * a.inverted();
+  if (!allFinite(m)) m = transformMatInDouble(posArr1A, posArr2A);
   if (completeZA && std::fabs(m.zx) < 1e-20f && std::fabs(m.zy) < 1e-20f && std::fabs(m.zz) < 1e-20f) {
     float p = m.xx * m.xz + m.yx * m.yz;
     float q = m.xy * m.xz + m.yy * m.yz;
@@ -239,7 +300,21 @@ void egp_SpatialGraph::warpSimilarXY(const egp_SpatialGraph& srcA, const egp_Spa
     }
     ets_Float3DVec moved = m * (position - cp) + cq;
     if (w != 0) {
-      s *= static_cast<float>(1.0 / w);
+      if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) {
+        // Weights up to 1e10 on residuals past about 3e28 overflowed the
+        // float sum, and the node went to infinity: the sum in double.
+        double sum[3] = {0, 0, 0};
+        for (int32 j = 0; j < k; ++j) {
+          double wj = weightOf((position - pairs.p[j]).norm2());
+          sum[0] += wj * residuals[j].x;
+          sum[1] += wj * residuals[j].y;
+          sum[2] += wj * residuals[j].z;
+        }
+        s = ets_Float3DVec(static_cast<float>(sum[0] / w), static_cast<float>(sum[1] / w),
+                           static_cast<float>(sum[2] / w));
+      } else {
+        s *= static_cast<float>(1.0 / w);
+      }
       moved += s;
     }
     position = moved;

@@ -66,6 +66,14 @@ TEST_F(Warp, TransformMat) {
   for (int32 i = 0; i < huge.size(); ++i) huge[i] = ets_Float3DVec(1e20f * p[i].x, 1e20f * p[i].y, 5);
   EXPECT_TRUE(std::isinf(egp_transformMat(p, huge, true).zz));
   EXPECT_TRUE(egp_transformMat(ets_Float3DVecArr(), ets_Float3DVecArr(), true) == ets_Float3DMat());
+  // Spreads whose squares pass the float range: the matrix was NaN.
+  ets_Float3DVecArr wide(p), wider(p);
+  for (int32 i = 0; i < wide.size(); ++i) {
+    wide[i] = ets_Float3DVec(1e20f * p[i].x, 1e20f * p[i].y, 1e20f * p[i].z);
+    wider[i] = ets_Float3DVec(3 * wide[i].x, 3 * wide[i].y, 3 * wide[i].z);
+  }
+  EXPECT_TRUE(nearMat(egp_transformMat(wide, wide, false), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)));
+  EXPECT_TRUE(nearMat(egp_transformMat(wide, wider, true), ets_Float3DMat(3, 0, 0, 0, 3, 0, 0, 0, 3)));
   EXPECT_EQ("ert_Error egp_transformMat(): position arrays have different size",
             errorOf([&] { egp_transformMat(p, same, false); }));
 
@@ -125,6 +133,17 @@ TEST_F(Warp, SimilarityWarps) {
   place(moved3, points({{1, 1, 1}, {1, 2, 1}, {0, 1, 1}, {1, 1, 2}}));
   out.warpSimilarXY(ref3, ref3, moved3, 0xffffffffu);
   for (int32 i = 0; i < 4; ++i) EXPECT_TRUE(out.node(i).position == moved3.node(i).position) << i;
+  // Residuals past about 3e28 under the weight 1e10 of a coinciding node:
+  // the float sum overflowed and every node went to infinity.
+  egp_SpatialGraph corners, moved;
+  place(corners, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}}));
+  place(moved, points({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e30f, 1, 1}}));
+  out.warpSimilarXY(corners, corners, moved, 0x80000000u);
+  for (int32 i = 0; i < 5; ++i) {
+    EXPECT_TRUE(std::isfinite(out.node(i).position.x)) << i;
+    EXPECT_NEAR(moved.node(i).position.y, out.node(i).position.y, 1e-5) << i;
+  }
+  EXPECT_NEAR(1, out.node(4).position.x / 1e30f, 1e-5);
 }
 
 }  // namespace
