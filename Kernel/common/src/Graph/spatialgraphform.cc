@@ -1,5 +1,8 @@
 // egp_SpatialGraph's stream form: version 1.01 written and read, the older
 // 1.00 (the raw graph's layout plus tags and matrix) read.
+#include <utility>
+#include <vector>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graph_internal.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -122,11 +125,20 @@ esm_InStream& egp_SpatialGraph::read(esm_InStream& inA) {
       }
     }
     if (inA.match("edges:")) {
+      // Added all at once after the last: one by one, each scanning the edges
+      // before it, a text form of a million edges took hours.
+      std::vector<std::pair<int32, int32>> pairs;
+      int32 n = numberOfNodes();
       while (!inA.match("end_of_edges")) {
         egp_Edge edge;
         edge.read(inA);
-        addEdge(edge.index1, edge.index2);  // duplicates dropped, indices checked
+        if (edge.index1 < 0 || edge.index1 >= n || edge.index2 < 0 || edge.index2 >= n) {
+          addEdges(pairs);
+          addEdge(edge.index1, edge.index2);  // raises the range error
+        }
+        pairs.emplace_back(edge.index1, edge.index2);
       }
+      addEdges(pairs);  // duplicates dropped
     }
     return inA;
   }
