@@ -1,6 +1,8 @@
 // egp_SpatialGraph's builders (grids, polygon grids, outline chains) and the
 // depth import from a byte or float image.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -39,13 +41,17 @@ void egp_SpatialGraph::createGrid(float x0A, float y0A, float dxA, float dyA, in
     }
   }
   if (edgesA) {
+    // All at once: one addEdge per edge scans those before it, hours for a
+    // grid of 1000 x 1000.
+    std::vector<std::pair<int32, int32>> pairs;
     for (int32 j = 0; j < nyA; ++j) {
       for (int32 i = 0; i < nxA; ++i) {
         int32 k = j * nxA + i;
-        if (i != 0) addEdge(k, k - 1);
-        if (j != 0) addEdge(k, k - nxA);
+        if (i != 0) pairs.emplace_back(k, k - 1);
+        if (j != 0) pairs.emplace_back(k, k - nxA);
       }
     }
+    addEdges(pairs);
   }
   resetPrincipalMat();
 }
@@ -105,7 +111,9 @@ egp_SpatialGraph& egp_SpatialGraph::selected(float stepA, const ets_FloatPolygon
       node(i).position = ets_Float3DVec(p.x, p.y, 0);
     }
     if (edgesA) {
-      for (int32 i = 0; i < n; ++i) addEdge(i, i + 1 < n ? i + 1 : 0);
+      std::vector<std::pair<int32, int32>> pairs;  // at once, as in createGrid
+      for (int32 i = 0; i < n; ++i) pairs.emplace_back(i, i + 1 < n ? i + 1 : 0);
+      addEdges(pairs);
     }
   } else {
     throw ert_Error("egp_SpatialGraph::selected structuire type is not handeled");
