@@ -54,6 +54,19 @@ TEST_F(Builders, AddedVirtualSlotsInOrder) {
   EXPECT_EQ(appendNode + 2, slotOf(&egp_SpatialGraph::importImage));
 }
 
+// Large grids and outlines are built in a blink; adding each edge scanning
+// those before it took minutes for these.
+TEST_F(Builders, LargeGridsAndOutlines) {
+  egp_SpatialGraph graph;
+  graph.createGrid(0, 0, 1, 1, 300, 300, true);
+  ASSERT_EQ(2 * 300 * 299, graph.numberOfEdges());
+  EXPECT_EQ(300 * 300 - 301, graph.edge(2 * 300 * 299 - 1).index2);
+  graph.selected(1, square(25000), 2, true);
+  ASSERT_EQ(100000, graph.numberOfNodes());
+  ASSERT_EQ(100000, graph.numberOfEdges());
+  EXPECT_EQ(0, graph.edge(99999).index2);
+}
+
 TEST_F(Builders, GridsAndPolygons) {
   egp_SpatialGraph graph;
   graph.principalMat.xx = 5;

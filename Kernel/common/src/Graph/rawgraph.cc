@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Graph/rawgraph.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -269,6 +270,24 @@ int32 egp_RawGraph::addEdge(int32 index1A, int32 index2A) {
   }
   appendBoundEdge(index1A, index2A);
   return numberOfEdges() - 1;
+}
+
+void egp_RawGraph::addEdges(const std::vector<std::pair<int32, int32>>& pairsA) {
+  // The node pairs joined so far, lower index first, searched in log m: one
+  // addEdge per pair took hours for the million connections of a 4 MB stored
+  // cue graph.
+  auto joint = [](int32 aA, int32 bA) { return aA < bA ? std::make_pair(aA, bA) : std::make_pair(bA, aA); };
+  std::set<std::pair<int32, int32>> joined;
+  for (int32 i = 0; i < edgeListE.size(); ++i) {
+    const egp_Edge& e = *edgeListE.element(i);
+    joined.insert(joint(e.index1, e.index2));
+  }
+  int32 n = numberOfNodes();
+  for (const std::pair<int32, int32>& p : pairsA) {
+    // addEdge raises its range error for the pair.
+    if (p.first < 0 || p.first >= n || p.second < 0 || p.second >= n) addEdge(p.first, p.second);
+    if (joined.insert(joint(p.first, p.second)).second) appendBoundEdge(p.first, p.second);
+  }
 }
 
 void egp_RawGraph::removeEdge(int32 index1A, int32 index2A) {

@@ -68,6 +68,9 @@ class egp_RawGraph : public egp_Graph {
   // The position of the edge between the two nodes, appended unless an edge
   // joins them already (in either order).
   int32 addEdge(int32 index1A, int32 index2A);
+  // addEdge for each pair in order (an error leaves the edges of the pairs
+  // before it), in time m log m: addEdge scans every edge for every pair.
+  void addEdges(const std::vector<std::pair<int32, int32>>& pairsA);
   void removeEdge(int32 index1A, int32 index2A);
   egp_Edge& edge(int32 indexA);
   const egp_Edge& edge(int32 indexA) const;

@@ -152,4 +152,25 @@ TEST_F(SpatialGraphForm, CorruptStreamsRaise) {
   }
 }
 
+// A text form of 450 nodes joined every way (100000 edges) reads in a
+// blink; adding each edge as it arrived, scanning those before it, took
+// minutes. A repeat in the other order still joins the nodes once.
+TEST_F(SpatialGraphForm, ReadsManyEdgesAtOnce) {
+  const int32 n = 450, m = 100000;
+  egp_SpatialGraph graph;
+  graph.numberOfNodes(n);
+  std::vector<std::pair<int32, int32>> pairs;
+  for (int32 a = 0; a < n && static_cast<int32>(pairs.size()) < m; ++a) {
+    for (int32 b = a + 1; b < n && static_cast<int32>(pairs.size()) < m; ++b) pairs.emplace_back(a, b);
+  }
+  graph.addEdges(pairs);
+  std::string text = formOf(graph);
+  std::string repeat = "  connection 1, 0\nend_of_edges\n";
+  text.replace(text.rfind("end_of_edges\n"), std::string("end_of_edges\n").size(), repeat);
+  egp_SpatialGraph back;
+  readFrom(back, text);
+  ASSERT_EQ(back.numberOfEdges(), m);
+  EXPECT_TRUE(back == graph);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "Kernel/common/src/Topology/mesh.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -211,12 +213,17 @@ egp_SpatialGraph vtp_Mesh::graph(bool allNodesA) const {
     ++k;
   }
   if (allNodesA) {
+    // All at once: one addEdge per side scans the edges before it, which
+    // took minutes for a stored mesh of 80000 triangles.
+    std::vector<std::pair<int32, int32>> pairs;
+    pairs.reserve(3 * static_cast<size_t>(triangles()));
     for (int32 t = 0; t < triangles(); ++t) {
       const ets_Int3DVec& c = triagArr[t];
-      g.addEdge(c.x, c.y);
-      g.addEdge(c.y, c.z);
-      g.addEdge(c.z, c.x);
+      pairs.emplace_back(c.x, c.y);
+      pairs.emplace_back(c.y, c.z);
+      pairs.emplace_back(c.z, c.x);
     }
+    g.addEdges(pairs);
   }
   g.principalMat = principalAlt.mat;
   return g;

@@ -51,6 +51,30 @@ std::string trianglesOf(const vtp_Mesh& mA) {
 // Two counter-clockwise (front-facing) triangles sharing the side 0-1.
 vtp_Mesh square() { return meshOf({{0, 0}, {4, 4}, {4, 0}, {0, 4}}, {{0, 2, 1}, {1, 3, 0}}); }
 
+// The graph of a large mesh (200 x 200 nodes, 79202 triangles) is built in a
+// blink; adding each side scanning the edges before it took minutes.
+TEST_F(MeshTest, GraphOfALargeMesh) {
+  const int32 side = 200;
+  vtp_Mesh m;
+  m.posArr.size(side * side);
+  m.idArr.size(side * side);
+  for (int32 i = 0; i < side * side; ++i) {
+    m.posArr[i] = ets_Float3DVec(static_cast<float>(i % side), static_cast<float>(i / side), 0);
+    m.idArr[i] = i;
+  }
+  m.triagArr.size(2 * (side - 1) * (side - 1));
+  int32 t = 0;
+  for (int32 y = 0; y + 1 < side; ++y) {
+    for (int32 x = 0; x + 1 < side; ++x) {
+      int32 k = y * side + x;
+      m.triagArr[t++] = ets_Int3DVec(k, k + 1, k + side);
+      m.triagArr[t++] = ets_Int3DVec(k + 1, k + side + 1, k + side);
+    }
+  }
+  // Sides along x and y, and one diagonal per square.
+  EXPECT_EQ(2 * side * (side - 1) + (side - 1) * (side - 1), m.graph(true).numberOfEdges());
+}
+
 TEST_F(MeshTest, FormsReadBackAndRefuseBrokenIndices) {
   vtp_Mesh m = square();
   m.setSymmetry(2, 3);

@@ -1,5 +1,8 @@
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 
+#include <utility>
+#include <vector>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -226,9 +229,14 @@ const evc_CueGraph& evc_CueGraph::exportGraph(const ege_Cluster3D& clusterA, egp
     // Every node of a new graph carries bit 31.
     node.groupBF = ebs_BitField(static_cast<uint32>(groupBitFieldArrE[i]) | 0x80000000u);
   }
+  // All at once: a stored graph may hold a million connections, too many to
+  // add one by one (each scans the edges added before it).
+  std::vector<std::pair<int32, int32>> pairs;
+  pairs.reserve(static_cast<size_t>(connectionArrE.size()));
   for (int32 j = 0; j < connectionArrE.size(); ++j) {
-    graphA.addEdge(upperIndex(connectionArrE[j]), lowerIndex(connectionArrE[j]));
+    pairs.emplace_back(upperIndex(connectionArrE[j]), lowerIndex(connectionArrE[j]));
   }
+  graphA.addEdges(pairs);
   graphA.spatialTag = spatialTagE;
   return *this;
 }

@@ -285,3 +285,31 @@ TEST_F(CueGraphs, PointerHoldsCueGraphsOnly) {
 }
 
 }  // namespace
+namespace {
+
+// A stored graph of 450 nodes joined every way (100000 connections, 400 KB)
+// exports in a blink; adding its edges one by one, each scanning those before
+// it, took minutes. Repeats, in either order, still join two nodes once.
+TEST_F(CueGraphs, ExportsManyConnectionsAtOnce) {
+  const int32 n = 450, m = 100000;
+  egp_SpatialGraph g;
+  g.numberOfNodes(n);
+  for (int32 i = 0; i < n; ++i) g.node(i).groupBF = ebs_BitField(1u);
+  evc_CueGraph graph;
+  graph.import(g);
+  graph.connectionArrE.size(m + 2);
+  int32 k = 0;
+  for (int32 a = 0; a < n && k < m; ++a) {
+    for (int32 b = a + 1; b < n && k < m; ++b) graph.connectionArrE[k++] = (a << 16) | b;
+  }
+  graph.connectionArrE[k++] = (1 << 16) | 0;
+  graph.connectionArrE[k++] = (0 << 16) | 1;
+  egp_SpatialGraph out;
+  graph.exportGraph(out);
+  ASSERT_EQ(out.numberOfEdges(), m);
+  EXPECT_EQ(out.edge(m - 1).index1, graph.connectionArrE[m - 1] >> 16);
+  EXPECT_EQ(out.edge(m - 1).index2, graph.connectionArrE[m - 1] & 0xFFFF);
+  EXPECT_EQ(out.edge(m - 1).node2Ptr.get(), &out.node(graph.connectionArrE[m - 1] & 0xFFFF));
+}
+
+}  // namespace

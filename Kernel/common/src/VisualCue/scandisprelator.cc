@@ -180,6 +180,9 @@ void evc_ScanDispGraphImageRelator::rebuildCache(int32 nodesA) const {
                     "%.0f x %.0f similarities exceeds the array limit",
                     nodesA + 1, side, side);
   }
+  // A window wider than any scan takes (disp refuses it) is not cached: a
+  // stored width of 32000 would allocate 8 GB here for nothing.
+  if (side > kMaxGridSide) return;
   cacheSideE = static_cast<int32>(side);
   cacheNodesE = nodesA;
   cacheOriginsE.size(nodesA);

@@ -169,14 +169,18 @@ TEST_F(ScanRelators, CacheOnlyForWholePixelSteps) {
     bool useCache;
     HeldImage* image;
     bool active;
+    float width = 4;
   } cases[] = {
       {1, true, &whole, true},
       {0.5f, true, &whole, false},
       {1, false, &whole, false},
       {1, true, &subPixel, false},
+      // No scan takes a window this wide: a stored width of 32000 would
+      // otherwise allocate 8 GB at assign.
+      {1, true, &whole, false, 2000},
   };
   for (const Case& c : cases) {
-    evc_ScanDispGraphImageRelator relator = scanner(4, c.step, c.useCache);
+    evc_ScanDispGraphImageRelator relator = scanner(c.width, c.step, c.useCache);
     relator.assign(pointGraph({{0, 0}}, {PointCue()}));
     EXPECT_FALSE(relator.cacheActiveE);
     relator.assign(c.image->ptr);
