@@ -1,5 +1,6 @@
 #include "Kernel/common/src/GaborCue/estimatedisp.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/GaborCue/phase_internal.h"
@@ -45,8 +46,22 @@ float estimate(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, const ets_Flo
     float det = syy * sxx - sxy * sxy;
     if (det == 0.0f || std::isnan(det)) continue;
     float f = 1.0f / det;
-    dx = (bx * syy - by * sxy) * f;
-    dy = (by * sxx - bx * sxy) * f;
+    float nx = (bx * syy - by * sxy) * f;
+    float ny = (by * sxx - bx * sxy) * f;
+    if (!std::isfinite(nx) || !std::isfinite(ny)) {
+      // Jets of tiny amplitudes (about 1e-10) make D subnormal: 1 / D is
+      // infinite and the float fit NaN, which then spoiled the similarity.
+      // Only there the fit is solved again in double from the same sums; a
+      // fit that has no float value even so keeps the previous estimate.
+      double dd = static_cast<double>(syy) * sxx - static_cast<double>(sxy) * sxy;
+      double qx = (static_cast<double>(bx) * syy - static_cast<double>(by) * sxy) / dd;
+      double qy = (static_cast<double>(by) * sxx - static_cast<double>(bx) * sxy) / dd;
+      if (!(std::fabs(qx) <= FLT_MAX && std::fabs(qy) <= FLT_MAX)) continue;
+      nx = static_cast<float>(qx);
+      ny = static_cast<float>(qy);
+    }
+    dx = nx;
+    dy = ny;
   }
   float s = 0.0f;
   for (int32 j = firstA; j <= lastA; ++j) {
