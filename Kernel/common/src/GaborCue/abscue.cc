@@ -68,6 +68,15 @@ float egc_AbsCue::sim(const egc_APhCue& cueA) const {
 
 void egc_AbsCue::normalize() {
   float e = std::sqrt(ebs_dot(entriesE, entriesE, sizeE));
+  if (std::isinf(e)) {
+    // Amplitudes above about 1e19 overflow the float energy, and 1 / inf
+    // zeroed the whole jet: only there the energy is summed in double.
+    double sum = 0.0;
+    for (int32 i = 0; i < sizeE; ++i) sum += static_cast<double>(entriesE[i]) * entriesE[i];
+    double norm = std::sqrt(sum);
+    for (int32 i = 0; i < sizeE; ++i) entriesE[i] = static_cast<float>(entriesE[i] / norm);
+    return;
+  }
   float f = e > 0.0f ? static_cast<float>(1.0 / static_cast<double>(e)) : 1.0f;
   for (int32 i = 0; i < sizeE; ++i) entriesE[i] *= f;
 }

@@ -142,6 +142,15 @@ float egc_APhCue::absEnergy() const {
 
 void egc_APhCue::normalize() {
   float e = std::sqrt(absEnergy());
+  if (std::isinf(e)) {
+    // As for the amplitude jet: amplitudes whose float energy overflows were
+    // all zeroed by 1 / inf; only there the energy is summed in double.
+    double sum = 0.0;
+    for (int32 i = 0; i < sizeE; ++i) sum += static_cast<double>(entriesE[i].abs) * entriesE[i].abs;
+    double norm = std::sqrt(sum);
+    for (int32 i = 0; i < sizeE; ++i) entriesE[i].abs = static_cast<float>(entriesE[i].abs / norm);
+    return;
+  }
   float f = e > 0.0f ? static_cast<float>(1.0 / static_cast<double>(e)) : 1.0f;
   f = std::fabs(f);
   for (int32 i = 0; i < sizeE; ++i) entriesE[i].abs *= f;
