@@ -83,6 +83,8 @@ TEST_F(SpcTrafoTest, KernelEdges) {
   EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k^2 = 0 "
                      "(approx)"),
             errorOf([&] { k.create(ets_Float2DVec(0, 0), 1.0f, 1.0f, 64, 0); }));
+  // ... at once even with the highest level allowed (it doubled (0, 0) 2^31 times).
+  EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(0, 0), 1.0f, 1.0f, 64, INT32_MAX); }));
   EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32 imageWidthA, int32 ): "
                      "improper value of imageWidthA: 0"),
             errorOf([&] { k.create(ets_Float2DVec(1, 0), 1.0f, 1.0f, 0, 0); }));
