@@ -104,5 +104,11 @@ float egc_estimateDispFocus(const ebs_AbsPhase* jetA, const ebs_AbsPhase* jetB, 
   // there is nothing to compare: 0, not a division by 0. A jet that is not a
   // number stays not a number.
   if (energy == 0.0f) return 0.0f;
+  // Jets of large amplitudes (about 1e10) overflow the float product of the
+  // energies, and s / inf answered 0 for jets that match: only there the
+  // product is formed in double.
+  if (std::isinf(energy) && std::isfinite(ea) && std::isfinite(eb)) {
+    return static_cast<float>(static_cast<double>(s) / std::sqrt(static_cast<double>(ea) * eb));
+  }
   return static_cast<float>(static_cast<double>(s) / std::sqrt(static_cast<double>(energy)));
 }

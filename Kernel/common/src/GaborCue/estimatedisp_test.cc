@@ -145,13 +145,14 @@ TEST(EstimateDisp, HalfTurnResidual) {
 
 }  // namespace
 
-// Jets scaled down to tiny amplitudes keep their displacement and their
-// normalised similarity: a subnormal determinant once made the fit NaN.
-TEST(EstimateDisp, TinyAmplitudesKeepTheFit) {
+// Jets scaled to tiny or large amplitudes keep their displacement and their
+// normalised similarity: a subnormal determinant once made the fit NaN, and
+// an overflowing product of the energies made the similarity 0.
+TEST(EstimateDisp, ScaledAmplitudesKeepTheFit) {
   egc_GaborParam p = family5x8();
   const ets_Float2DVec d0(-1.7f, 0.9f);
   Pair pair = shiftedPair(p, d0);
-  for (float scale : {1e-9f, 1e-10f, 3e-11f, 1e-11f}) {
+  for (float scale : {1e-9f, 1e-10f, 3e-11f, 1e-11f, 1e10f}) {
     SCOPED_TRACE(scale);
     std::vector<ebs_AbsPhase> a = pair.a;
     std::vector<ebs_AbsPhase> b = pair.b;
