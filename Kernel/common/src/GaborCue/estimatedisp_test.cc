@@ -146,13 +146,14 @@ TEST(EstimateDisp, HalfTurnResidual) {
 }  // namespace
 
 // Jets scaled to tiny or large amplitudes keep their displacement and their
-// normalised similarity: a subnormal determinant once made the fit NaN, and
-// an overflowing product of the energies made the similarity 0.
+// normalised similarity: a subnormal determinant once made the fit NaN, an
+// overflowing product of the energies made the similarity 0, and amplitudes
+// above about 1e19 overflowed the weights (fit (0, 0), similarity NaN).
 TEST(EstimateDisp, ScaledAmplitudesKeepTheFit) {
   egc_GaborParam p = family5x8();
   const ets_Float2DVec d0(-1.7f, 0.9f);
   Pair pair = shiftedPair(p, d0);
-  for (float scale : {1e-9f, 1e-10f, 3e-11f, 1e-11f, 1e10f}) {
+  for (float scale : {1e-9f, 1e-10f, 3e-11f, 1e-11f, 1e10f, 1e20f, 1e36f}) {
     SCOPED_TRACE(scale);
     std::vector<ebs_AbsPhase> a = pair.a;
     std::vector<ebs_AbsPhase> b = pair.b;
