@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/GaborCue/aphcue.h"
+#include "Kernel/common/src/GaborCue/jetscale_internal.h"
 
 egc_AbsCue::egc_AbsCue(const egc_AbsCue& cueA) : ert_RefCounted(), evc_Cue() { operator=(cueA); }
 
@@ -69,6 +70,9 @@ float egc_AbsCue::sim(const egc_APhCue& cueA) const {
 void egc_AbsCue::normalize() {
   float e = std::sqrt(ebs_dot(entriesE, entriesE, sizeE));
   float f = e > 0.0f ? static_cast<float>(1.0 / static_cast<double>(e)) : 1.0f;
+  // Amplitudes above about 1e19 overflow the float energy, and 1 / inf
+  // zeroed the whole jet: only there the energy is summed in double.
+  if (std::isinf(e)) f = egc_internal::unitScale(e, sizeE, [this](int32 iA) { return entriesE[iA]; });
   for (int32 i = 0; i < sizeE; ++i) entriesE[i] *= f;
 }
 

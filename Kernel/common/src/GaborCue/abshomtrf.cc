@@ -6,6 +6,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
+#include "Kernel/common/src/GaborCue/jetscale_internal.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void egc_AbsHomTrf::normalizeCues(egc_AbsHomCueImg& cueImgA) const {
       const float* jet = work + x * cs;
       float sum = 0.0f;
       for (int32 k = 0; k < cs; ++k) sum += jet[k] * jet[k];
-      float factor = sum > 0.0f ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(sum))) : 1.0f;
+      float factor = egc_internal::unitScale(sum, cs, [jet](int32 iA) { return jet[iA]; });
       for (int32 k = 0; k < cs; ++k) row[x * cs + k] = jet[k] * factor;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/jetscale_internal.h"
 #include "Kernel/common/src/GaborCue/abscue.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/estimatedisp.h"
@@ -143,6 +144,9 @@ float egc_APhCue::absEnergy() const {
 void egc_APhCue::normalize() {
   float e = std::sqrt(absEnergy());
   float f = e > 0.0f ? static_cast<float>(1.0 / static_cast<double>(e)) : 1.0f;
+  // Amplitudes above about 1e19 overflow the float energy, and 1 / inf
+  // zeroed the whole jet: only there the energy is summed in double.
+  if (std::isinf(e)) f = egc_internal::unitScale(e, sizeE, [this](int32 iA) { return entriesE[iA].abs; });
   f = std::fabs(f);
   for (int32 i = 0; i < sizeE; ++i) entriesE[i].abs *= f;
 }

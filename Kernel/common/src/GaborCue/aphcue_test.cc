@@ -65,6 +65,11 @@ TEST_F(APhCueTest, AbsSimAndNormalizeEdges) {
   EXPECT_NEAR(1.0f, a.absSim(a, 8, 16), 1e-6);
   zero.normalize();
   EXPECT_EQ(0.0f, zero.absEnergy());
+  // Amplitudes whose float energy overflows still normalise (they were zeroed).
+  egc_APhCue huge = sampleJet();
+  for (int32 i = 0; i < 40; ++i) huge[i].abs = a[i].abs * 1e30f;
+  huge.normalize();
+  EXPECT_NEAR(1.0f, huge.absEnergy(), 1e-5);
   EXPECT_NE("(no error)", errorOf([&] { a.absSim(a, 30, 20); }));
 }
 
@@ -176,6 +181,14 @@ TEST_F(APhCueTest, AmplitudeJet) {
   zero[0] = zero[1] = 0;
   zero.normalize();
   EXPECT_EQ(0.0f, zero[1]);
+  // Amplitudes whose float energy overflows still normalise (they were zeroed).
+  egc_AbsCue huge;
+  huge.size(2);
+  huge[0] = 3e30f;
+  huge[1] = 4e30f;
+  huge.normalize();
+  EXPECT_FLOAT_EQ(0.6f, huge[0]);
+  EXPECT_FLOAT_EQ(0.8f, huge[1]);
   EXPECT_EQ(err("float egc_AbsCue::sim( const evc_Cue& cueA ) const: cannot compare egc_AbsCue to evc_FloatCue"),
             errorOf([&] { a.sim(evc_FloatCue()); }));
   EXPECT_EQ(err("ebs_Object& egc_AbsCue::operator=( const ebs_Object& objectA ) : cannot convert class "

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/GaborCue/jetscale_internal.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
@@ -163,7 +164,7 @@ void egc_APhHomTrf::normalizeCues(egc_APhHomCueImg& cueImgA) const {
       const ebs_AbsPhase* jet = buffer + x * k;
       float sum = 0.0f;
       for (int32 kk = 0; kk < k; ++kk) sum += jet[kk].abs * jet[kk].abs;
-      float scale = sum > 0.0f ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(sum))) : 1.0f;
+      float scale = egc_internal::unitScale(sum, k, [jet](int32 iA) { return jet[iA].abs; });
       for (int32 kk = 0; kk < k; ++kk) row[x * k + kk] = ebs_AbsPhase(jet[kk].abs * scale, jet[kk].phase);
     }
   }

@@ -141,6 +141,11 @@ TEST_F(APhHomTrfTest, UpsampleAndNormalize) {
   EXPECT_EQ(0.0f, zero[0].abs + zero[1].abs);
   const egc_APhCue& jet = static_cast<const egc_APhCue&>(image.cue(5, 6));
   EXPECT_NEAR(1.0f, jet.absEnergy(), 1e-6);
+
+  // Amplitudes whose float energy overflows still normalise (they were zeroed).
+  for (int32 i = 0; i < image.cueArrE.storeE.size(); ++i) image.cueArrE.storeE[i].abs = 1e30f;
+  trafo.normalizeCues(image);
+  EXPECT_NEAR(1.0f, static_cast<const egc_APhCue&>(image.cue(5, 6)).absEnergy(), 1e-6);
 }
 
 // A cue image of no rows and a width near 2^31, as init and the readers
@@ -249,6 +254,10 @@ TEST_F(APhHomTrfTest, AmplitudeTransform) {
   EXPECT_EQ(err("evc_CueImage& egc_AbsHomTrf::transform( const eim_Image& imageA, evc_CueImage& outCueImageA ) const: "
                 "outCueImageA 'egc_APhHomCueImg' must be 'egc_AbsHomCueImg'"),
             errorOf([&] { amplitudes.transform(image, aphCues); }));
+  // Amplitudes whose float energy overflows still normalise (they were zeroed).
+  for (int32 i = 0; i < absCues.cueArrE.dataE.size(); ++i) absCues.cueArrE.dataE[i] = 1e30f;
+  amplitudes.normalizeCues(absCues);
+  EXPECT_NEAR(1.0f / std::sqrt(40.0f), absCues.cueArrE.dataE[123], 1e-6);
   egc_AbsHomCueImg empty;
   EXPECT_NE("(no error)", errorOf([&] { empty.cue(0, 0); }));
   egc_AbsHomCueImg back;

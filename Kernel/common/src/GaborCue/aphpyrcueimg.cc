@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/classcheck_internal.h"
+#include "Kernel/common/src/GaborCue/jetscale_internal.h"
 #include "Kernel/common/src/GaborCue/phase_internal.h"
 #include "Kernel/common/src/GaborCue/pyramid_internal.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
@@ -138,7 +139,7 @@ const evc_Cue& egc_APhPyrCueImg::cue(float xA, float yA) const {
       sum += amplitude * amplitude;
     }
   }
-  float scale = sum > 0.0f ? static_cast<float>(1.0 / std::sqrt(static_cast<double>(sum))) : 1.0f;
+  float scale = egc_internal::unitScale(sum, j, [this](int32 iA) { return scratchCueE[iA].abs; });
   for (int32 i = 0; i < j; ++i) scratchCueE[i].abs *= scale;
   return scratchCueE;
 }

@@ -66,6 +66,11 @@ TEST_F(APhPyrTrfTest, CueImageReads) {
   EXPECT_EQ(raw(0.0f, 8.0f), raw(0.0f, 0.0f));
   const egc_APhCue& jet = static_cast<const egc_APhCue&>(image.cue(5, 1));
   EXPECT_NEAR(1.0f, jet.absEnergy(), 1e-6);
+  // Amplitudes whose float energy overflows still normalise (they were zeroed).
+  egc_APhPyrCueImg huge = twoLevels();
+  for (int32 i = 0; i < 64; ++i) huge.kernelImageArrE[0].data[i].abs = 1e30f;
+  for (int32 i = 0; i < 16; ++i) huge.kernelImageArrE[1].data[i].abs = 3e30f;
+  EXPECT_NEAR(1.0f, static_cast<const egc_APhCue&>(huge.cue(5, 1)).absEnergy(), 1e-6);
 
   egc_APhPyrCueImg empty;
   EXPECT_NE("(no error)", errorOf([&] { empty.cue(0, 0); }));

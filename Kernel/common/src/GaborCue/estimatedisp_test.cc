@@ -144,3 +144,25 @@ TEST(EstimateDisp, HalfTurnResidual) {
 }
 
 }  // namespace
+
+// Jets scaled to tiny or large amplitudes keep their displacement and their
+// normalised similarity: a subnormal determinant once made the fit NaN, an
+// overflowing product of the energies made the similarity 0, and amplitudes
+// above about 1e19 overflowed the weights (fit (0, 0), similarity NaN).
+TEST(EstimateDisp, ScaledAmplitudesKeepTheFit) {
+  egc_GaborParam p = family5x8();
+  const ets_Float2DVec d0(-1.7f, 0.9f);
+  Pair pair = shiftedPair(p, d0);
+  for (float scale : {1e-9f, 1e-10f, 3e-11f, 1e-11f, 1e10f, 1e20f, 1e36f}) {
+    SCOPED_TRACE(scale);
+    std::vector<ebs_AbsPhase> a = pair.a;
+    std::vector<ebs_AbsPhase> b = pair.b;
+    for (ebs_AbsPhase& e : a) e.abs *= scale;
+    for (ebs_AbsPhase& e : b) e.abs *= scale;
+    ets_Float2DVec d;
+    float focus = egc_estimateDispFocus(a.data(), b.data(), p.kArrE.data, p.kNormArrE.data, 0, 40, d);
+    EXPECT_NEAR(d0.x, d.x, 0.01);
+    EXPECT_NEAR(d0.y, d.y, 0.01);
+    EXPECT_NEAR(1.0f, focus, 1e-3);
+  }
+}

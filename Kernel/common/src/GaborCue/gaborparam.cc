@@ -180,6 +180,10 @@ void egc_GaborParam::convertToCompact() {
       double maximum = kArrE[0].x;
       double factor =
           directions < n ? static_cast<double>(kArrE[directions].x) / static_cast<double>(kArrE[0].x) : 1.0;
+      // Kernels of length 0 give the factor 0 / 0: a family with a factor
+      // that is not a number rebuilds NaN kernels when read back, so it is
+      // no description of these kernels.
+      if (!std::isfinite(factor)) continue;
       egc_GaborParam rebuilt;
       rebuilt.init(levels, directions, maximum, factor, sigmaArrE[0], precisionArrE[0]);
       if (rebuilt.kArrE == kArrE && rebuilt.sigmaArrE == sigmaArrE && rebuilt.precisionArrE == precisionArrE) {

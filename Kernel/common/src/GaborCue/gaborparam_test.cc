@@ -170,6 +170,16 @@ TEST_F(GaborParamTest, ConvertToCompact) {
   EXPECT_EQ(err("void egc_GaborParam::convertToCompact():\nCannot convert parameters"),
             errorOf([&] { bent.convertToCompact(); }));
   EXPECT_FALSE(bent.compactE);
+
+  // Kernels of length 0: a factor 0 / 0 was taken, and the set read back
+  // held NaN kernels. One level of four directions describes them.
+  egc_GaborParam zeros = compact(1, 4, 1.0);
+  for (int32 i = 0; i < 4; ++i) zeros.kernel(i, ets_Float2DVec(0, 0), 1.0f, 2.0f);
+  zeros.convertToCompact();
+  EXPECT_EQ(1.0f, zeros.factorE);
+  egc_GaborParam back;
+  readFrom(back, formOf(zeros));
+  for (int32 i = 0; i < 4; ++i) EXPECT_EQ(0.0f, back.kArrE[i].x) << i;
 }
 
 TEST_F(GaborParamTest, StoredForms) {

@@ -93,7 +93,10 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   int32 level = 0;
   ets_Float2DVec kLevel = kA;
   ets_Float2DVec kNext(kA.x + kA.x, kA.y + kA.y);
-  while (level < maxLevelA && static_cast<double>(squaredLength(kNext)) <= kLevelBound) {
+  // A zero wave vector never grows: it stops here (and fails the k check
+  // below) instead of doubling up to a maxLevelA of 2^31 - 1.
+  bool zero = kA.x == 0.0f && kA.y == 0.0f;
+  while (!zero && level < maxLevelA && static_cast<double>(squaredLength(kNext)) <= kLevelBound) {
     kLevel = kNext;
     kNext = ets_Float2DVec(kNext.x + kNext.x, kNext.y + kNext.y);
     ++level;

@@ -329,6 +329,13 @@ const egc_APhCue& egc_SpcTrafo::cue(const eim_PyramidalImage& pyramidA, float xA
 const egc_APhCue& egc_SpcTrafo::normCue(const eim_PyramidalImage& pyramidA, float xA, float yA, int32 slotA) {
   cue(pyramidA, xA, yA, 0, kernelArrE.size(), slotA);
   float s = jetE.absEnergy();
+  // Amplitudes whose float energy overflows (a family of tiny sigma and large
+  // precision) were all zeroed by the scale 1 / inf: the jet's own
+  // normalisation sums them in double there.
+  if (std::isinf(s)) {
+    jetE.normalize();
+    return jetE;
+  }
   if (s > 0.0f) {
     float scale = static_cast<float>(1.0 / std::sqrt(static_cast<double>(s)));
     for (int32 i = 0; i < jetE.size(); ++i) jetE[i].abs *= scale;

@@ -83,6 +83,8 @@ TEST_F(SpcTrafoTest, KernelEdges) {
   EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k^2 = 0 "
                      "(approx)"),
             errorOf([&] { k.create(ets_Float2DVec(0, 0), 1.0f, 1.0f, 64, 0); }));
+  // ... at once even with the highest level allowed (it doubled (0, 0) 2^31 times).
+  EXPECT_NE("(no error)", errorOf([&] { k.create(ets_Float2DVec(0, 0), 1.0f, 1.0f, 64, INT32_MAX); }));
   EXPECT_EQ(rangeErr("void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32 imageWidthA, int32 ): "
                      "improper value of imageWidthA: 0"),
             errorOf([&] { k.create(ets_Float2DVec(1, 0), 1.0f, 1.0f, 0, 0); }));
@@ -193,6 +195,14 @@ TEST_F(SpcTrafoTest, Jets) {
   for (int32 j = 0; j < 12; ++j) EXPECT_NEAR(plain[j].abs, amps[j], 1e-3f * plain[j].abs + 1e-3f);
   EXPECT_NEAR(1.0f, trafo.normCue(pyramid, 20.0f, 30.0f, -1).absEnergy(), 1e-5);
 
+  // A family of tiny sigma and large precision answers with amplitudes
+  // whose float energy overflows: the normalised jet has unit energy (it was
+  // all zeros).
+  egc_GaborParam sharp;
+  sharp.init(1, 2, 1.5, 0.5, 1e-9, 1e10);
+  egc_SpcTrafo sharpTrafo;
+  sharpTrafo.init(sharp, 64, 3);
+  EXPECT_NEAR(1.0f, sharpTrafo.normCue(pyramid, 20.0f, 30.0f, -1).absEnergy(), 1e-5);
   EXPECT_NE("(no error)", errorOf([&] { trafo.cue(0, 0, pyramid, 10, 5, -1); }));
   EXPECT_NE("(no error)", errorOf([&] { trafo.cue(pyramid, NAN, 0, 0, 12, -1); }));
   EXPECT_NE("(no error)", errorOf([&] { egc_SpcTrafo().cue(0, 0, pyramid, 0, 1, -1); }));
