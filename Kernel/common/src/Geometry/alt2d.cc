@@ -76,6 +76,10 @@ void setLinear(ets_Float2DAlt& altA, const ets_Float2DMat& mA, const ets_Float2D
   altA.vec = cDA - times(mA, cSA);
 }
 
+bool isFinite(const ets_Float2DMat& mA) {
+  return std::isfinite(mA.xx) && std::isfinite(mA.xy) && std::isfinite(mA.yx) && std::isfinite(mA.yy);
+}
+
 // The largest coordinate magnitude of the points, or -1 when one is not
 // finite.
 float largestMagnitude(const ege_Cluster2D& cA) {
@@ -180,6 +184,10 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
     // Coinciding source points give an enormous scale, as stored fits expect.
     s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(static_cast<double>(sums.sd) * 1e20))
                                : sqrtf(sums.sd / sums.ss);
+    // A source spread just above the threshold against a wide destination
+    // (1e-19 against 1e20) overflowed the float quotient, an infinite scale
+    // for a ratio of spreads near 3e19; such a quotient is taken in double.
+    if (std::isinf(s)) s = static_cast<float>(sqrt(static_cast<double>(sums.sd) / sums.ss));
   }
 
   switch (kind) {
@@ -213,6 +221,21 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
         float r = 1.0f / det;
         m = ets_Float2DMat((bxx * cyy - bxy * cxy) * r, (bxy * cxx - bxx * cxy) * r, (byx * cyy - byy * cxy) * r,
                            (byy * cxx - byx * cxy) * r);
+      }
+      // Source moments of finite points from about 1e10 on overflowed the
+      // float determinant or the products of the inverse (a NaN determinant
+      // gave the identity, an infinite one a NaN matrix); those fits are
+      // taken again in double, every other keeps its float bits.
+      if (std::isnan(det) || !isFinite(m)) {
+        const double wideDet = static_cast<double>(cyy) * cxx - static_cast<double>(cxy) * cxy;
+        m = ets_Float2DMat(1, 0, 0, 1);
+        if (fabs(wideDet) >= kZero) {
+          const double r = 1.0 / wideDet;
+          m = ets_Float2DMat(static_cast<float>((static_cast<double>(bxx) * cyy - static_cast<double>(bxy) * cxy) * r),
+                             static_cast<float>((static_cast<double>(bxy) * cxx - static_cast<double>(bxx) * cxy) * r),
+                             static_cast<float>((static_cast<double>(byx) * cyy - static_cast<double>(byy) * cxy) * r),
+                             static_cast<float>((static_cast<double>(byy) * cxx - static_cast<double>(byx) * cxy) * r));
+        }
       }
       setLinear(result, m, cS, cD);
       return result;

@@ -96,7 +96,9 @@ TEST_F(Alt2D, RotatedScaledShiftedSource) {
 TEST_F(Alt2D, FarPointsFitLikeNearOnes) {
   const ege_Cluster2D src = cluster({{0, 0}, {3, 1}, {1, 4}, {-2, 2.5f}});
   const ege_Cluster2D dst = cluster({{5, -7}, {9.5f, -1.5f}, {2, -1}, {-1.5f, -3}});
-  for (int exponent : {64, 100, 120}) {
+  // From 2^34 on the linear fit's float determinant overflowed (the
+  // identity, or a NaN matrix, came back).
+  for (int exponent : {34, 40, 64, 100, 120}) {
     ege_Cluster2D farSrc(src), farDst(dst);
     for (int32 i = 0; i < src.size(); ++i) {
       farSrc[i] = ets_Float2DVec(std::ldexp(src[i].x, exponent), std::ldexp(src[i].y, exponent));
@@ -137,6 +139,20 @@ TEST_F(Alt2D, DegenerateSumsFallBack) {
   ets_Float2DAlt scaled = point.alt(spread, ets_TRANS_SCALE);
   EXPECT_EQ(static_cast<float>(sqrt(2.0 * 1e20)), scaled.mat.xx);
   expectMat(point.alt(spread, ets_RIGID_L2), 1, 0, 0, 1);
+}
+
+// A source spread just above the zero threshold against a wide destination:
+// the float quotient of the spreads overflowed, an infinite scale for a
+// ratio of 1e20.
+TEST_F(Alt2D, SpreadRatioBeyondTheFloatQuotient) {
+  const ege_Cluster2D tiny = cluster({{0, 0}, {2e-10f, 0}, {0, 2e-10f}});
+  const ege_Cluster2D wide = cluster({{0, 0}, {2e10f, 0}, {0, 2e10f}});
+  for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_RIGID_MIRROR}) {
+    SCOPED_TRACE(ets_string(kind).cStr());
+    const ets_Float2DAlt fit = tiny.alt(wide, kind);
+    EXPECT_NEAR(1, fit.mat.xx / (wide.rmsRadius() / tiny.rmsRadius()), 1e-6);
+    expectMapsCenter(fit, tiny, wide);
+  }
 }
 
 TEST_F(Alt2D, Errors) {
