@@ -16,6 +16,8 @@ namespace {
 
 const int32 kClusterVersion = 100;
 
+float ets_Float2DVec::* const kCoords2D[] = {&ets_Float2DVec::x, &ets_Float2DVec::y};
+
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster2D); }
 
 // Half-open, as the float rectangle's own test; NaN is never inside.
@@ -132,9 +134,11 @@ ege_Cluster2D& ege_Cluster2D::select(const ege_Cluster2D& clusterA, const ebs_In
 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, float yStartA, float xStepA,
                                    float yStepA) {
-  int32 count = checkedCount(static_cast<int64>(xCountA) * yCountA,
-                             "ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float "
-                             "yStartA, float xStepA, float yStepA )");
+  static const char* const kSig =
+      "ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float yStartA, float xStepA, "
+      "float yStepA )";
+  ege_internal::checkGridCounts({xCountA, yCountA}, kSig);
+  int32 count = checkedCount(static_cast<int64>(xCountA) * yCountA, kSig);
   free();
   size(count);
   int32 k = 0;
@@ -164,7 +168,9 @@ ets_Float2DVec ege_Cluster2D::center() const {
     sumY += data[i].y;
   }
   float factor = static_cast<float>(1.0 / sizeE);
-  return ets_Float2DVec(sumX * factor, sumY * factor);
+  ets_Float2DVec mean(sumX * factor, sumY * factor);
+  ege_internal::redoMeanInDouble(data, sizeE, kCoords2D, mean);
+  return mean;
 }
 
 float ege_Cluster2D::rmsRadius() const {
@@ -172,7 +178,8 @@ float ege_Cluster2D::rmsRadius() const {
   ets_Float2DVec c = center();
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
-  return sqrtf(sum / static_cast<float>(sizeE));
+  const float radius = sqrtf(sum / static_cast<float>(sizeE));
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, kCoords2D, c);
 }
 
 ets_Float2DMat ege_Cluster2D::scatterMat() const {

@@ -14,6 +14,8 @@ namespace {
 
 const int32 kClusterVersion = 100;
 
+float ets_Float3DVec::* const kCoords3D[] = {&ets_Float3DVec::x, &ets_Float3DVec::y, &ets_Float3DVec::z};
+
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster3D); }
 
 // The most points a sphere sampling may ask for: a block of at most
@@ -135,6 +137,7 @@ ege_Cluster3D& ege_Cluster3D::grid(int32 xCountA, int32 yCountA, int32 zCountA, 
   static const char* const kSig =
       "ege_Cluster3D& ege_Cluster3D::grid( int32 xCountA, int32 yCountA, int32 zCountA, float xStartA, float yStartA, "
       "float zStartA, float xStepA, float yStepA, float zStepA )";
+  ege_internal::checkGridCounts({xCountA, yCountA, zCountA}, kSig);
   int32 count = checkedCount(static_cast<int64>(checkedCount(static_cast<int64>(xCountA) * yCountA, kSig)) * zCountA,
                              kSig);
   free();
@@ -210,7 +213,9 @@ ets_Float3DVec ege_Cluster3D::center() const {
     sumZ += data[i].z;
   }
   float factor = static_cast<float>(1.0 / sizeE);
-  return ets_Float3DVec(sumX * factor, sumY * factor, sumZ * factor);
+  ets_Float3DVec mean(sumX * factor, sumY * factor, sumZ * factor);
+  ege_internal::redoMeanInDouble(data, sizeE, kCoords3D, mean);
+  return mean;
 }
 
 float ege_Cluster3D::rmsRadius() const {
@@ -218,7 +223,8 @@ float ege_Cluster3D::rmsRadius() const {
   ets_Float3DVec c = center();
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
-  return sqrtf(sum / static_cast<float>(sizeE));
+  const float radius = sqrtf(sum / static_cast<float>(sizeE));
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, kCoords3D, c);
 }
 
 ets_Float3DMat ege_Cluster3D::scatterMat() const {

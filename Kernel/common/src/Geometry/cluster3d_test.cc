@@ -96,6 +96,8 @@ TEST_F(Cluster3D, GridsAndSphere) {
   EXPECT_EQ((Points3D{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}),
             points3(g));
   EXPECT_NE("(no error)", errorOf([&] { g.grid(2000, 2000, 2000, 0, 0, 0, 1); }));
+  EXPECT_NE("(no error)", errorOf([&] { g.grid(-1, -1, 5, 0, 0, 0, 1); }));
+  EXPECT_EQ(8, g.size());
 
   ege_Cluster3D s;
   s.sphere(1, 0.5f, 0.5f);

@@ -15,6 +15,8 @@
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 
 #include <cmath>
+#include <cstddef>
+#include <initializer_list>
 
 namespace ege_internal {
 
@@ -37,6 +39,44 @@ inline void checkIndex(int32 indexA, int32 countA, const char* sigA) {
   if (indexA < 0 || indexA >= countA) {
     throw ert_RangeError("%s: index %i outside the %i points", sigA, indexA, countA);
   }
+}
+
+// The counts of a grid: a negative one is refused like a product beyond
+// int32 (two negative counts made a positive product, and the cluster was
+// sized to it with none of its points written: grid( -1, -5, ... ) gave five
+// points at the origin).
+inline void checkGridCounts(std::initializer_list<int32> countsA, const char* sigA) {
+  for (int32 count : countsA) checkedCount(count, sigA);
+}
+
+// The mean of finite coordinates always lies in the float range, but their
+// float sum need not ((3e38, 3e38) gave a centre at infinity): a coordinate
+// whose float mean is not finite is taken again in double. Every other
+// cluster keeps the float mean's bits.
+template <class Vec, std::size_t kCoordsA>
+void redoMeanInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA], Vec& meanA) {
+  for (float Vec::* coord : coordsA) {
+    if (std::isfinite(meanA.*coord)) continue;
+    double sum = 0;
+    for (int32 i = 0; i < countA; ++i) sum += pointsA[i].*coord;
+    meanA.*coord = static_cast<float>(sum / countA);
+  }
+}
+
+// The root-mean-square distance from centreA, all in double; for the
+// clusters whose float sum of squares left the float range while the
+// radius itself need not (points at +-3e38 have a radius of 3e38).
+template <class Vec, std::size_t kCoordsA>
+float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
+                        const Vec& centerA) {
+  double sum = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    for (float Vec::* coord : coordsA) {
+      const double d = static_cast<double>(pointsA[i].*coord) - centerA.*coord;
+      sum += d * d;
+    }
+  }
+  return static_cast<float>(sqrt(sum / countA));
 }
 
 // Clears a fitMemory flag for one resize and restores it afterwards.
