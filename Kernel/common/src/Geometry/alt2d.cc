@@ -92,6 +92,10 @@ float largestMagnitude(const ege_Cluster2D& cA) {
   return largest;
 }
 
+// The power of two that brings a cluster's largest magnitude to about 2^20,
+// where none of its sums can overflow; 0 for a cluster already there.
+int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
+
 // Both clusters multiplied by 2^exponentA: exact while nothing underflows.
 ege_Cluster2D scaled(const ege_Cluster2D& cA, int exponentA) {
   ege_Cluster2D result;
@@ -162,27 +166,44 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
   }
 
   // Finite points far out (beyond about 1.8e19, where a square leaves the
-  // float range, or whose centre sum overflows) made the spreads, the cross
-  // sums and so the whole fit NaN or infinite. The fit of both clusters
-  // scaled by one power of two, which keeps every ratio, is the same with
-  // the translation scaled back; only such inputs take it.
+  // float range) made the spreads, the cross sums and so the whole fit NaN
+  // or infinite. Each cluster scaled by a power of two of its own keeps every
+  // ratio: the fit of the scaled clusters is the same with the matrix and
+  // the translation scaled back; only such inputs take it. A cluster near
+  // the origin stays as it is: scaled with a far partner it fell below the
+  // zero threshold (a unit triangle fitted onto one of size 1e20 got the
+  // scale 1.6e16, the linear and L2 kinds the identity). A source that
+  // counts as coinciding (its spread below the threshold) has its
+  // translation and the scale from the destination's spread alone, which
+  // is taken in double where the float spread overflowed.
   const float used[] = {sums.sxx, sums.sxy, sums.syx, sums.syy, sums.ss, sums.sd, cxx, cxy, cyy,
                         s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
+  double spreadD = sums.sd;
   if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
     const float here = largestMagnitude(*this), there = largestMagnitude(clusterA);
-    const float largest = std::max(here, there);
-    if (here >= 0 && there >= 0) {  // finite points: the sums overflowed
-      const int exponent = std::ilogb(largest) - 20;
-      ets_Float2DAlt fit = scaled(*this, -exponent).alt(scaled(clusterA, -exponent), altTypeA);
-      fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, exponent), std::ldexp(fit.vec.y, exponent));
-      return fit;
+    if (here >= 0 && there >= 0 && fabsf(sums.ss) < kZero && std::isinf(sums.sd)) {
+      spreadD = 0;
+      for (int32 i = 0; i < n; ++i) {
+        const double dx = static_cast<double>(clusterA.data[i].x) - cD.x;
+        const double dy = static_cast<double>(clusterA.data[i].y) - cD.y;
+        spreadD += dx * dx + dy * dy;
+      }
+    } else if (here >= 0 && there >= 0 && !(fabsf(sums.ss) < kZero)) {
+      const int a = ownExponent(here), b = ownExponent(there);
+      if (a != 0 || b != 0) {
+        ets_Float2DAlt fit = scaled(*this, -a).alt(scaled(clusterA, -b), altTypeA);
+        fit.mat = ets_Float2DMat(std::ldexp(fit.mat.xx, b - a), std::ldexp(fit.mat.xy, b - a),
+                                 std::ldexp(fit.mat.yx, b - a), std::ldexp(fit.mat.yy, b - a));
+        fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, b), std::ldexp(fit.vec.y, b));
+        return fit;
+      }
     }
   }
 
   float s = 1;
   if (kind == ets_TRANS_SCALE || kind == ets_RIGID || kind == ets_RIGID_MIRROR) {
     // Coinciding source points give an enormous scale, as stored fits expect.
-    s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(static_cast<double>(sums.sd) * 1e20))
+    s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(spreadD * 1e20))
                                : sqrtf(sums.sd / sums.ss);
     // A source spread just above the threshold against a wide destination
     // (1e-19 against 1e20) overflowed the float quotient, an infinite scale
