@@ -167,10 +167,11 @@ ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitu
   // to move it) would sample without end. A step that is not a number ends
   // the walk after its first circle; any other spacing gives each circle its
   // count as it comes: none where the count is negative or not a number.
-  if (north - latitudeStep >= north) {
+  auto refuseStep = [&] {
     throw ert_RangeError("%s: spacing %g and latitude step %g cannot sample a sphere", sig,
                          static_cast<double>(spacingA), static_cast<double>(latitudeStep));
-  }
+  };
+  if (north - latitudeStep >= north) refuseStep();
   // A spacing of 0, or one small against the radius (1e-9 asks for some
   // 2^31 points a circle), would fill memory point by point: the whole count
   // is taken first and refused beyond the bound, the points left as they are.
@@ -184,6 +185,10 @@ ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitu
                            static_cast<double>(spacingA), static_cast<double>(latitudeStep),
                            static_cast<long long>(kMaxSpherePoints));
     }
+    // A step of exactly half the latitude's last place moves it at the pole
+    // (which rounds to even) and then never again: with circles of no point
+    // (a wide spacing) the walk ran without end. Every step must move it.
+    if (phi - latitudeStep >= phi) refuseStep();
     phi -= latitudeStep;
   } while (static_cast<double>(phi) > -M_PI / 2);
   size(0);
