@@ -80,32 +80,6 @@ bool isFinite(const ets_Float2DMat& mA) {
   return std::isfinite(mA.xx) && std::isfinite(mA.xy) && std::isfinite(mA.yx) && std::isfinite(mA.yy);
 }
 
-// The largest coordinate magnitude of the points, or -1 when one is not
-// finite.
-float largestMagnitude(const ege_Cluster2D& cA) {
-  float largest = 0;
-  for (int32 i = 0; i < cA.size(); ++i) {
-    const float x = fabsf(cA.data[i].x), y = fabsf(cA.data[i].y);
-    if (!std::isfinite(x) || !std::isfinite(y)) return -1;
-    largest = std::max(largest, std::max(x, y));
-  }
-  return largest;
-}
-
-// The power of two that brings a cluster's largest magnitude to about 2^20,
-// where none of its sums can overflow; 0 for a cluster already there.
-int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
-
-// Both clusters multiplied by 2^exponentA: exact while nothing underflows.
-ege_Cluster2D scaled(const ege_Cluster2D& cA, int exponentA) {
-  ege_Cluster2D result;
-  result.size(cA.size());
-  for (int32 i = 0; i < cA.size(); ++i) {
-    result.data[i] = ets_Float2DVec(std::ldexp(cA.data[i].x, exponentA), std::ldexp(cA.data[i].y, exponentA));
-  }
-  return result;
-}
-
 }  // namespace
 
 ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const {
@@ -180,18 +154,15 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
                         s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
   double spreadD = sums.sd;
   if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
-    const float here = largestMagnitude(*this), there = largestMagnitude(clusterA);
+    const float here = ege_internal::largestMagnitude(data, n, ege_internal::kCoords2D);
+    const float there = ege_internal::largestMagnitude(clusterA.data, n, ege_internal::kCoords2D);
     if (here >= 0 && there >= 0 && fabsf(sums.ss) < kZero && std::isinf(sums.sd)) {
-      spreadD = 0;
-      for (int32 i = 0; i < n; ++i) {
-        const double dx = static_cast<double>(clusterA.data[i].x) - cD.x;
-        const double dy = static_cast<double>(clusterA.data[i].y) - cD.y;
-        spreadD += dx * dx + dy * dy;
-      }
+      spreadD = ege_internal::squaredSpreadInDouble(clusterA.data, n, ege_internal::kCoords2D, cD);
     } else if (here >= 0 && there >= 0 && !(fabsf(sums.ss) < kZero)) {
-      const int a = ownExponent(here), b = ownExponent(there);
+      const int a = ege_internal::ownExponent(here), b = ege_internal::ownExponent(there);
       if (a != 0 || b != 0) {
-        ets_Float2DAlt fit = scaled(*this, -a).alt(scaled(clusterA, -b), altTypeA);
+        ets_Float2DAlt fit = ege_internal::scaledCluster(*this, -a, ege_internal::kCoords2D)
+                                 .alt(ege_internal::scaledCluster(clusterA, -b, ege_internal::kCoords2D), altTypeA);
         fit.mat = ets_Float2DMat(std::ldexp(fit.mat.xx, b - a), std::ldexp(fit.mat.xy, b - a),
                                  std::ldexp(fit.mat.yx, b - a), std::ldexp(fit.mat.yy, b - a));
         fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, b), std::ldexp(fit.vec.y, b));

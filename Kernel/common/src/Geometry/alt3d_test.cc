@@ -100,6 +100,61 @@ TEST_F(Alt3D, CoincidingSourceAndFlatLinearFit) {
   EXPECT_NEAR(dst.center().z, mapped.z, 1e-5);
 }
 
+// Points far out fit as the same points brought near: with the source at
+// 2^a and the destination at 2^b the matrix scaled by 2^(b-a), the
+// translation by 2^b; and no "no success" line. The rigid fit was NaN from
+// 2^17 (the decomposition squares its cross matrix in float), the others
+// from 2^64, and a near cluster with a far partner overflowed too.
+TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
+  const ege_Cluster3D src = cluster3({{0, 0, 0}, {3, 1, 0.5f}, {1, 4, -1}, {-2, 2.5f, 2}, {1, -1, 3}});
+  const ege_Cluster3D dst = cluster3({{5, -7, 1}, {9.5f, -1.5f, 2}, {2, -1, -2}, {-1.5f, -3, 4}, {2, 1, 6.5f}});
+  const struct {
+    int a, b;
+  } kRows[] = {{17, 17}, {40, 40}, {64, 64}, {100, 100}, {0, 70}, {-4, 64}, {70, 0}, {100, 30}};
+  auto far = [](const ege_Cluster3D& cA, int exponentA) {
+    ege_Cluster3D result(cA);
+    for (int32 i = 0; i < cA.size(); ++i) {
+      result[i] = ets_Float3DVec(std::ldexp(cA[i].x, exponentA), std::ldexp(cA[i].y, exponentA),
+                                 std::ldexp(cA[i].z, exponentA));
+    }
+    return result;
+  };
+  for (const auto& row : kRows) {
+    const ege_Cluster3D farSrc = far(src, row.a), farDst = far(dst, row.b);
+    for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
+      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " from 2^" + std::to_string(row.a) + " to 2^" +
+                   std::to_string(row.b));
+      const ets_Float3DAlt near = src.alt(dst, kind);
+      ets_Float3DAlt fit;
+      {
+        CapturedStdOut captured;
+        fit = farSrc.alt(farDst, kind);
+        EXPECT_EQ("", captured.text());
+      }
+      std::vector<float> back = entries(fit.mat);
+      for (float& e : back) e = std::ldexp(e, row.a - row.b);
+      expectNear(entries(near.mat), back, 1e-5f);
+      EXPECT_FLOAT_EQ(near.vec.x, std::ldexp(fit.vec.x, -row.b));
+      EXPECT_FLOAT_EQ(near.vec.y, std::ldexp(fit.vec.y, -row.b));
+      EXPECT_FLOAT_EQ(near.vec.z, std::ldexp(fit.vec.z, -row.b));
+    }
+  }
+}
+
+// A source spread just above the zero threshold against a wide destination:
+// the float quotient of the spreads overflowed to an infinite scale.
+TEST_F(Alt3D, SpreadRatioBeyondTheFloatQuotient) {
+  const ege_Cluster3D tiny = cluster3({{0, 0, 0}, {2e-10f, 0, 0}, {0, 2e-10f, 0}, {0, 0, 2e-10f}});
+  const ege_Cluster3D wide = cluster3({{0, 0, 0}, {2e10f, 0, 0}, {0, 2e10f, 0}, {0, 0, 2e10f}});
+  EXPECT_NEAR(1, tiny.alt(wide, ets_TRANS_SCALE).mat.xx / 1e20, 1e-6);
+  EXPECT_NEAR(1, tiny.alt(wide, ets_TRANS_SCALE_XYZ).mat.zz / 1e20, 1e-6);
+  // Coinciding source points: the scale from a destination spread beyond the
+  // float range.
+  const ege_Cluster3D same = cluster3({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+  const ege_Cluster3D cross = cluster3({{3e20f, 0, 0}, {-3e20f, 0, 0}, {0, 3e20f, 0}, {0, -3e20f, 0}});
+  EXPECT_FLOAT_EQ(static_cast<float>(sqrt(3.6e41 * 1e20)), same.alt(cross, ets_TRANS_SCALE).mat.xx);
+}
+
 TEST_F(Alt3D, RigidFitsRotations) {
   ets_Float3DMat rotation = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
   ets_Float3DAlt turn;

@@ -16,8 +16,6 @@ namespace {
 
 const int32 kClusterVersion = 100;
 
-float ets_Float2DVec::* const kCoords2D[] = {&ets_Float2DVec::x, &ets_Float2DVec::y};
-
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster2D); }
 
 // Half-open, as the float rectangle's own test; NaN is never inside.
@@ -169,7 +167,7 @@ ets_Float2DVec ege_Cluster2D::center() const {
   }
   float factor = static_cast<float>(1.0 / sizeE);
   ets_Float2DVec mean(sumX * factor, sumY * factor);
-  ege_internal::redoMeanInDouble(data, sizeE, kCoords2D, mean);
+  ege_internal::redoMeanInDouble(data, sizeE, ege_internal::kCoords2D, mean);
   return mean;
 }
 
@@ -179,7 +177,7 @@ float ege_Cluster2D::rmsRadius() const {
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
   const float radius = sqrtf(sum / static_cast<float>(sizeE));
-  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, kCoords2D, c);
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, ege_internal::kCoords2D, c);
 }
 
 ets_Float2DMat ege_Cluster2D::scatterMat() const {

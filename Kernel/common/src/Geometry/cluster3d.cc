@@ -14,8 +14,6 @@ namespace {
 
 const int32 kClusterVersion = 100;
 
-float ets_Float3DVec::* const kCoords3D[] = {&ets_Float3DVec::x, &ets_Float3DVec::y, &ets_Float3DVec::z};
-
 const ebs_ClassId& clusterClass() { return ege_classIdOf(ege_CID_Cluster3D); }
 
 // The most points a sphere sampling may ask for: a block of at most
@@ -219,7 +217,7 @@ ets_Float3DVec ege_Cluster3D::center() const {
   }
   float factor = static_cast<float>(1.0 / sizeE);
   ets_Float3DVec mean(sumX * factor, sumY * factor, sumZ * factor);
-  ege_internal::redoMeanInDouble(data, sizeE, kCoords3D, mean);
+  ege_internal::redoMeanInDouble(data, sizeE, ege_internal::kCoords3D, mean);
   return mean;
 }
 
@@ -229,7 +227,7 @@ float ege_Cluster3D::rmsRadius() const {
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
   const float radius = sqrtf(sum / static_cast<float>(sizeE));
-  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, kCoords3D, c);
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, ege_internal::kCoords3D, c);
 }
 
 ets_Float3DMat ege_Cluster3D::scatterMat() const {

@@ -13,6 +13,8 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
 
 #include <cmath>
 #include <cstddef>
@@ -41,6 +43,10 @@ inline void checkIndex(int32 indexA, int32 countA, const char* sigA) {
   }
 }
 
+// The coordinates of the points, for the helpers that take each in turn.
+inline float ets_Float2DVec::* const kCoords2D[] = {&ets_Float2DVec::x, &ets_Float2DVec::y};
+inline float ets_Float3DVec::* const kCoords3D[] = {&ets_Float3DVec::x, &ets_Float3DVec::y, &ets_Float3DVec::z};
+
 // The counts of a grid: a negative one is refused like a product beyond
 // int32 (two negative counts made a positive product, and the cluster was
 // sized to it with none of its points written: grid( -1, -5, ... ) gave five
@@ -63,12 +69,10 @@ void redoMeanInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coo
   }
 }
 
-// The root-mean-square distance from centreA, all in double; for the
-// clusters whose float sum of squares left the float range while the
-// radius itself need not (points at +-3e38 have a radius of 3e38).
+// The sum of squared distances from centreA, all in double.
 template <class Vec, std::size_t kCoordsA>
-float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
-                        const Vec& centerA) {
+double squaredSpreadInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
+                             const Vec& centerA) {
   double sum = 0;
   for (int32 i = 0; i < countA; ++i) {
     for (float Vec::* coord : coordsA) {
@@ -76,7 +80,45 @@ float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&c
       sum += d * d;
     }
   }
-  return static_cast<float>(sqrt(sum / countA));
+  return sum;
+}
+
+// The root-mean-square distance from centreA, all in double; for the
+// clusters whose float sum of squares left the float range while the
+// radius itself need not (points at +-3e38 have a radius of 3e38).
+template <class Vec, std::size_t kCoordsA>
+float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
+                        const Vec& centerA) {
+  return static_cast<float>(sqrt(squaredSpreadInDouble(pointsA, countA, coordsA, centerA) / countA));
+}
+
+// The largest coordinate magnitude of the points, or -1 when one is not
+// finite.
+template <class Vec, std::size_t kCoordsA>
+float largestMagnitude(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA]) {
+  float largest = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    for (float Vec::* coord : coordsA) {
+      const float value = fabsf(pointsA[i].*coord);
+      if (!std::isfinite(value)) return -1;
+      if (value > largest) largest = value;
+    }
+  }
+  return largest;
+}
+
+// The power of two that brings a cluster's largest magnitude to about 2^20,
+// where none of its sums can overflow; 0 for a cluster already there.
+inline int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
+
+// The cluster multiplied by 2^exponentA: exact while nothing underflows.
+template <class Cluster, class Vec, std::size_t kCoordsA>
+Cluster scaledCluster(const Cluster& clusterA, int exponentA, float Vec::* const (&coordsA)[kCoordsA]) {
+  Cluster result(clusterA);
+  for (int32 i = 0; i < result.sizeE; ++i) {
+    for (float Vec::* coord : coordsA) result.data[i].*coord = std::ldexp(result.data[i].*coord, exponentA);
+  }
+  return result;
 }
 
 // Clears a fitMemory flag for one resize and restores it afterwards.
