@@ -151,7 +151,20 @@ ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, const ets_FloatRect& rectA) {
   float xStep = xCountA > 1 ? (rectA.vecMax.x - rectA.vecMin.x) / static_cast<float>(xCountA - 1) : 0.0f;
   float yStep = yCountA > 1 ? (rectA.vecMax.y - rectA.vecMin.y) / static_cast<float>(yCountA - 1) : 0.0f;
-  return grid(xCountA, yCountA, rectA.vecMin.x, rectA.vecMin.y, xStep, yStep);
+  grid(xCountA, yCountA, rectA.vecMin.x, rectA.vecMin.y, xStep, yStep);
+  // A rectangle of finite corners wider than the float range (from -3e38 to
+  // 3e38) overflowed the step: the first point of every row came out NaN
+  // (0 times infinity), the others infinite. Such an axis is laid out in
+  // double from corner to corner; every other grid keeps its float bits.
+  const bool wideX = !std::isfinite(xStep) && std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMax.x);
+  const bool wideY = !std::isfinite(yStep) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.y);
+  for (int32 k = 0; (wideX || wideY) && k < sizeE; ++k) {
+    const double i = k % xCountA, j = k / xCountA;
+    const double minX = rectA.vecMin.x, minY = rectA.vecMin.y;
+    if (wideX) data[k].x = static_cast<float>(minX + i * ((rectA.vecMax.x - minX) / (xCountA - 1)));
+    if (wideY) data[k].y = static_cast<float>(minY + j * ((rectA.vecMax.y - minY) / (yCountA - 1)));
+  }
+  return *this;
 }
 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, float yStartA, float stepA) {

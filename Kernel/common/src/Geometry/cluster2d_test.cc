@@ -179,6 +179,12 @@ TEST_F(Cluster2D, GridsBoxesAndIndexSelections) {
   EXPECT_EQ((Points2D{{0, 0}, {2, 0}, {4, 0}, {0, 2}, {2, 2}, {4, 2}}), points(g));
   g.grid(1, 1, ets_FloatRect(5, 6, 9, 9));
   EXPECT_EQ((Points2D{{5, 6}}), points(g));
+  // Corners whose float difference overflows: the step was infinite, the
+  // first point of a row NaN.
+  g.grid(3, 2, ets_FloatRect(-3e38f, -3e38f, 3e38f, 3e38f));
+  EXPECT_EQ((Points2D{{-3e38f, -3e38f}, {0, -3e38f}, {3e38f, -3e38f}, {-3e38f, 3e38f}, {0, 3e38f}, {3e38f, 3e38f}}),
+            points(g));
+  g.grid(1, 1, ets_FloatRect(5, 6, 9, 9));
   EXPECT_NE("(no error)", errorOf([&] { g.grid(65536, 65536, 0, 0, 1); }));
   // Two negative counts multiply to a positive count of points never written.
   EXPECT_EQ("ert_RangeError ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float "
