@@ -37,6 +37,22 @@ ebs_IntArr& collectIndices(const ege_Cluster2D& clusterA, const ets_FloatRect& r
   return indexArrA;
 }
 
+// The axes of a section whose finite corners lie further apart than the
+// float range (from -3e38 to 3e38): its float width overflowed, so a
+// rescale put every point at 0 and its inverse at infinity or NaN. Such an
+// axis is mapped in double; every other keeps its float bits.
+struct WideSection {
+  explicit WideSection(const ets_FloatRect& sectionA)
+      : minX(sectionA.vecMin.x),
+        minY(sectionA.vecMin.y),
+        width(static_cast<double>(sectionA.vecMax.x) - minX),
+        height(static_cast<double>(sectionA.vecMax.y) - minY),
+        x(std::isfinite(width) && !std::isfinite(sectionA.vecMax.x - sectionA.vecMin.x)),
+        y(std::isfinite(height) && !std::isfinite(sectionA.vecMax.y - sectionA.vecMin.y)) {}
+  double minX, minY, width, height;
+  bool x, y;
+};
+
 }  // namespace
 
 ege_Cluster2D::ege_Cluster2D(const ege_Cluster2D& clusterA) : ert_RefCounted(), ege_Object2D(), Arr() {
@@ -346,9 +362,12 @@ ege_Object2D& ege_Cluster2D::rescale(const ege_Object2D& object2DA, const ets_Fl
   size(source.size());
   float sx = tgtWidthA / (sectionA.vecMax.x - sectionA.vecMin.x);
   float sy = tgtHeightA / (sectionA.vecMax.y - sectionA.vecMin.y);
+  const WideSection wide(sectionA);
   for (int32 i = 0; i < sizeE; ++i) {
     ets_Float2DVec p = source.data[i];
     data[i] = ets_Float2DVec((p.x - sectionA.vecMin.x) * sx, (p.y - sectionA.vecMin.y) * sy);
+    if (wide.x) data[i].x = static_cast<float>((p.x - wide.minX) * (tgtWidthA / wide.width));
+    if (wide.y) data[i].y = static_cast<float>((p.y - wide.minY) * (tgtHeightA / wide.height));
   }
   return *this;
 }
@@ -364,9 +383,12 @@ ege_Object2D& ege_Cluster2D::invRescale(const ege_Object2D& object2DA, const ets
   size(source.size());
   float ix = (sectionA.vecMax.x - sectionA.vecMin.x) / srcWidthA;
   float iy = (sectionA.vecMax.y - sectionA.vecMin.y) / srcHeightA;
+  const WideSection wide(sectionA);
   for (int32 i = 0; i < sizeE; ++i) {
     ets_Float2DVec p = source.data[i];
     data[i] = ets_Float2DVec(p.x * ix + sectionA.vecMin.x, p.y * iy + sectionA.vecMin.y);
+    if (wide.x) data[i].x = static_cast<float>(p.x * (wide.width / srcWidthA) + wide.minX);
+    if (wide.y) data[i].y = static_cast<float>(p.y * (wide.height / srcHeightA) + wide.minY);
   }
   return *this;
 }

@@ -146,6 +146,14 @@ TEST_F(Cluster2D, MovingScalingAndRescaling) {
   EXPECT_EQ((Points2D{{0, 0}, {32, 4}, {4, 16}}), points(patch));
   patch.invRescale(patch, section, 64, 32);
   EXPECT_EQ(original, points(patch));
+  // A section wider than the float range: every point went to 0, and back
+  // to infinity or NaN.
+  ege_Cluster2D wide = cluster({{0, 0}, {-3e38f, 1.5e38f}});
+  const ets_FloatRect whole(-3e38f, -3e38f, 3e38f, 3e38f);
+  wide.rescale(wide, whole, 64, 32);
+  EXPECT_EQ((Points2D{{32, 16}, {0, 24}}), points(wide));
+  wide.invRescale(wide, whole, 64, 32);
+  EXPECT_EQ((Points2D{{0, 0}, {-3e38f, 1.5e38f}}), points(wide));
   ets_FloatRect rect;
   EXPECT_EQ("ert_Error ege_Cluster2D::rescale( const ege_Object2D& object2DA, const ets_FloatRect& sectionA, int32 "
             "tgtWidthA, int32 tgtHeightA ): object2DA 'ege_Cluster3D' is not an ege_Cluster2D ",
