@@ -304,6 +304,16 @@ TEST(Blend, KernelAndTwoImageOperations) {
   for (int f : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1 << 24}) {
     EXPECT_EQ(ARGBInterpolate(a.data(), 8, b.data(), 8, out.data(), 8, 1, 1, f), 0) << f;
   }
+  // The same on the SSE2 tier (rows of 16 bytes reach it), whose weight
+  // 256 f + 128 - f was formed in int.
+  if (TestCpuFlag(kCpuHasSSE2)) {
+    RestrictCpuFlags(kCpuHasX86 | kCpuHasSSE2);
+    alignas(16) uint8_t rows[3][16] = {};
+    for (int f : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1 << 24}) {
+      EXPECT_EQ(ARGBInterpolate(rows[0], 16, rows[1], 16, rows[2], 16, 4, 1, f), 0) << f;
+    }
+    InitCpuFlags();
+  }
   ASSERT_EQ(ARGBInterpolate(first.data(), -2000000000, second.data(), 2000000000, two.data(), 4,
                             1, 1, 128), 0);
   EXPECT_EQ(Pixel(two.data(), 0), (Bytes{50, 50, 50, 50}));
@@ -468,6 +478,16 @@ TEST(WholeImageTest, AHeightOfIntMinIsRefusedUntouched) {
   // 4:2:2 to 4:2:0 takes a negative width too, as a mirror.
   std::memset(buf, 7, sizeof(buf));
   EXPECT_EQ(-1, I422ToI420(P, P, P, P, P, P, kMin, 2));
+  EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
+  // The plane mirror, copy and fill check nothing and return nothing: they
+  // touch no rows (the copy and fill on contiguous rows, which they would
+  // take as one).
+  MirrorPlane(P, P, 2, kMin);
+  CopyPlane(buf, 2, buf + 128, 2, 2, kMin);
+  SetPlane(buf, 2, 2, kMin, 0);
+  // Nor does a negative width with strides equal to it.
+  CopyPlane(buf, -2, buf + 128, -2, -2, (1 << 30) + 1);
+  SetPlane(buf, -2, -2, (1 << 30) + 1, 0);
   EXPECT_EQ(Bytes(sizeof(buf), 7), Bytes(buf, buf + sizeof(buf)));
 #undef P
   for (const Row& row : rows) {

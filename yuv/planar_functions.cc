@@ -24,6 +24,9 @@ alignas(16) constexpr uint8_t kShuffleMaskARGBToRGBA[16] = {
 
 void CopyPlane(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
+  // A row of no bytes copies nothing: a negative width with strides equal to
+  // it was coalesced, and width x height overflowed int.
+  if (width <= 0) return;
   Coalesce(src_stride == width && dst_stride == width, width, height,
            src_stride, dst_stride);
   auto row = CopyRow;
@@ -108,7 +111,7 @@ int I422Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   return CopyThreePlanes(src_y, src_stride_y, src_u, src_stride_u, src_v,
                          src_stride_v, dst_y, dst_stride_y, dst_u,
                          dst_stride_u, dst_v, dst_stride_v, width, height,
-                         (width + 1) / 2);
+                         HalfUp(width));
 }
 
 int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
@@ -181,6 +184,9 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
 
 void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
                  int dst_stride, int width, int height) {
+  // A height of INT_MIN has no magnitude to turn over (negating it
+  // overflowed): like 0, it mirrors no rows.
+  if (NoRows(height)) return;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -207,11 +213,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   if (!src_y || !src_u || !src_v || !dst_y || !dst_u || !dst_v || width <= 0 ||
       NoRows(height))
     return -1;
-  const int half_width = (width + 1) / 2;
-  int half_height = (height + 1) / 2;
+  const int half_width = HalfUp(width);
+  int half_height = HalfUp(height);
   if (height < 0) {
     height = -height;
-    half_height = (height + 1) / 2;
+    half_height = HalfUp(height);
     WalkUpward(src_y, src_stride_y, height);
     WalkUpward(src_u, src_stride_u, half_height);
     WalkUpward(src_v, src_stride_v, half_height);
@@ -226,7 +232,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
 
 int ARGBRect(uint8_t* dst, int dst_stride, int dst_x, int dst_y, int width,
              int height, uint32_t value) {
-  if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0) return -1;
+  // The portable fill offsets each pixel by 4 x x bytes in int, which
+  // overflowed from 2^29 pixels on: such a row is refused.
+  if (!dst || width <= 0 || height <= 0 || dst_x < 0 || dst_y < 0 ||
+      !RowFits(int64_t{width} * 4))
+    return -1;
   dst += static_cast<ptrdiff_t>(dst_y) * dst_stride + 4 * static_cast<ptrdiff_t>(dst_x);
   Coalesce(EqualsProduct(dst_stride, width, 4), width, height, dst_stride);
   auto rows = ARGBSetRows;
@@ -239,6 +249,7 @@ void SetPlane(uint8_t* dst, int dst_stride, int width, int height,
               uint32_t value) {
   const uint32_t v = value & 0xFF;
   const uint32_t v32 = v | (v << 8) | (v << 16) | (v << 24);
+  if (width <= 0) return;  // as for the copy
   Coalesce(dst_stride == width, width, height, dst_stride);
   auto row = SetRow;
   ChooseRow(&row, Pattern::kD, kCpuHasX86, 4, width, true, kSetRow_X86);
@@ -255,8 +266,8 @@ int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
       y < 0 || value_y < 0 || value_y > 255 || value_u < 0 || value_u > 255 ||
       value_v < 0 || value_v > 255)
     return -1;
-  const int half_width = (width + 1) / 2;
-  const int half_height = (height + 1) / 2;
+  const int half_width = HalfUp(width);
+  const int half_height = HalfUp(height);
   SetPlane(dst_y + static_cast<ptrdiff_t>(y) * dst_stride_y + x, dst_stride_y,
            width, height, static_cast<uint32_t>(value_y));
   SetPlane(dst_u + static_cast<ptrdiff_t>(y / 2) * dst_stride_u + x / 2,
@@ -270,7 +281,9 @@ int I420Rect(uint8_t* dst_y, int dst_stride_y, uint8_t* dst_u,
 
 int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
                   int dst_stride, int width, int height) {
-  if (!src || !dst || width <= 0 || NoRows(height)) return -1;
+  // The portable alpha rows index byte 4 x x + 3 in int, which overflowed
+  // from 2^29 pixels on: such a row is refused (here and for the Y plane).
+  if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src, src_stride, height);
@@ -287,7 +300,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
 
 int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
                      int dst_stride, int width, int height) {
-  if (!src_y || !dst || width <= 0 || NoRows(height)) return -1;
+  if (!src_y || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
     WalkUpward(src_y, src_stride_y, height);

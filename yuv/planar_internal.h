@@ -47,6 +47,10 @@ inline bool RowFits(int64_t row_bytes) {
   return row_bytes <= std::numeric_limits<int>::max();
 }
 
+// Half of a side rounded up, the chroma side of a 4:2:x image, formed wide:
+// (side + 1) / 2 in int overflowed for a side of INT_MAX.
+inline int HalfUp(int side) { return static_cast<int>((int64_t{side} + 1) / 2); }
+
 // Whether width * height rows may become one row: the product must fit the
 // int count that every kernel takes.
 inline bool CoalesceFits(int width, int height) {
@@ -63,11 +67,13 @@ inline bool EqualsProduct(int value, int a, int b) {
 // strides when `contiguous` holds. Contiguous, each plane's stride is its
 // row's bytes, and the kernels index a row's bytes with int (4 * x + 3 in an
 // ARGB row): every plane's stride * height must fit as well as the pixel
-// count, or the rows stay apart.
+// count, or the rows stay apart. No rows (a height of 0 or less, which the
+// plane copy and fill take as nothing to do) stay none: the product of a
+// negative height overflowed.
 template <typename... Strides>
 inline void Coalesce(bool contiguous, int& width, int& height,
                      Strides&... strides) {
-  if (!contiguous || height == 1 || !CoalesceFits(width, height)) return;
+  if (!contiguous || height <= 1 || !CoalesceFits(width, height)) return;
   if ((!CoalesceFits(strides < 0 ? 0 : strides, height) || ...)) return;
   width *= height;
   height = 1;

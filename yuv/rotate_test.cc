@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -153,7 +154,8 @@ TEST(RotatePlaneTest, QuarterTurnsTakeAStrideOfIntMin) {
 // in int; the integral rows, the blur and the Sobel images index them
 // in int; the scaler's point, halving and filtered shrinking paths offset
 // their pixels by 4 x width in int, the last also blending a source span of
-// as many bytes. Each refuses the width and touches nothing (the planes here
+// as many bytes; the portable fill and alpha copies index a pixel's bytes at
+// 4 x x in int. Each refuses the width and touches nothing (the planes here
 // hold a few pixels).
 TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
   std::vector<uint8_t> a(64, 1), b(64, 2), dst(64, 0xA5);
@@ -171,6 +173,9 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
       // A quarter turn's destination rows are the source's height long.
       {"ARGBRotate 90", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, h, kRotate90); }},
       {"ARGBRotate 270", [&](int h) { return ARGBRotate(a.data(), 16, dst.data(), 16, 1, -h, kRotate270); }},
+      {"ARGBRect", [&](int w) { return ARGBRect(dst.data(), 16, 0, 0, w, 1, 0x11223344); }},
+      {"ARGBCopyAlpha", [&](int w) { return ARGBCopyAlpha(a.data(), 16, dst.data(), 16, w, 1); }},
+      {"ARGBCopyYToAlpha", [&](int w) { return ARGBCopyYToAlpha(a.data(), 16, dst.data(), 16, w, 1); }},
       {"ARGBScale up", [&](int w) {
          return ARGBScale(a.data(), 12, 3, 3, dst.data(), 16, w, 5, kFilterBilinear);
        }},
@@ -210,6 +215,39 @@ TEST(RowBytesBeyondIntTest, ArgbRowsPastIntAreRefused) {
     }
   }
   for (uint8_t v : dst) ASSERT_EQ(v, 0xA5);
+}
+
+// A 4:2:x image of width INT_MAX: the chroma width (width + 1) / 2 was formed
+// in int and overflowed; it is 2^30, and the call does its work. Each row runs
+// in a child (the overflow ended the process) on planes in aliased windows:
+// Y at 0, U at 2^31 and V at 2^31 + 2^30 bytes, one window for the sources
+// and one for the destinations. I420Mirror halves its sides the same way; its
+// row would mirror INT_MAX luma bytes one at a time, too slow for the suite.
+TEST(SidesAtIntMaxTest, ChromaHalfOfTheWidestSide) {
+  constexpr int kWidth = std::numeric_limits<int>::max();
+  constexpr size_t kU = size_t{1} << 31, kV = kU + (size_t{1} << 30), kBytes = kV + (size_t{1} << 30);
+  struct Row {
+    const char* name;
+    std::function<int(uint8_t*, uint8_t*)> call;  // of the two windows
+  };
+  const Row rows[] = {
+      {"I422Copy", [](uint8_t* s, uint8_t* d) {
+         return I422Copy(s, 0, s + kU, 0, s + kV, 0, d, 0, d + kU, 0, d + kV, 0, kWidth, 1);
+       }},
+      {"I420Rect", [](uint8_t* s, uint8_t*) {
+         return I420Rect(s, 0, s + kU, 0, s + kV, 0, 0, 0, kWidth, 1, 16, 128, 128);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          uint8_t* src = AliasedWindow(kBytes);
+          uint8_t* dst = AliasedWindow(kBytes);
+          std::exit(src && dst && row.call(src, dst) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

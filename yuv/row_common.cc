@@ -1,5 +1,6 @@
 #include "yuv/row.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace yuv {
@@ -243,9 +244,10 @@ struct Packed422 {
   const uint8_t* s;
   int y_off;  // 0 for YUY2, 1 for UYVY
   int u_off;  // 1 for YUY2, 0 for UYVY
-  uint8_t Y(int i) const { return s[4 * (i >> 1) + y_off + 2 * (i & 1)]; }
-  uint8_t U(int k) const { return s[4 * k + u_off]; }
-  uint8_t V(int k) const { return s[4 * k + u_off + 2]; }
+  // Groups indexed wide: 4 x k in int overflowed from 2^29 groups on.
+  uint8_t Y(int i) const { return s[ptrdiff_t{4} * (i >> 1) + y_off + 2 * (i & 1)]; }
+  uint8_t U(int k) const { return s[ptrdiff_t{4} * k + u_off]; }
+  uint8_t V(int k) const { return s[ptrdiff_t{4} * k + u_off + 2]; }
 };
 
 // Rows that share one chroma sample between two pixels: pairs first, then an
@@ -622,8 +624,8 @@ void Packed422ToUV422Row(const uint8_t* src, uint8_t* dst_u, uint8_t* dst_v,
   if (width <= 0) return;
   const int groups = (width - 1) / 2 + 1;
   for (int k = 0; k < groups; ++k) {
-    dst_u[k] = src[4 * k + u_off];
-    dst_v[k] = src[4 * k + u_off + 2];
+    dst_u[k] = src[ptrdiff_t{4} * k + u_off];  // 2^29 groups overflowed int
+    dst_v[k] = src[ptrdiff_t{4} * k + u_off + 2];
   }
 }
 
@@ -633,7 +635,7 @@ void Packed422ToUVRow(const uint8_t* src, int src_stride, uint8_t* dst_u,
   const uint8_t* next = src + src_stride;
   const int groups = (width - 1) / 2 + 1;
   for (int k = 0; k < groups; ++k) {
-    const int i = 4 * k + u_off;
+    const ptrdiff_t i = ptrdiff_t{4} * k + u_off;  // 2^29 groups overflowed int
     dst_u[k] = static_cast<uint8_t>((src[i] + next[i] + 1) >> 1);
     dst_v[k] = static_cast<uint8_t>((src[i + 2] + next[i + 2] + 1) >> 1);
   }

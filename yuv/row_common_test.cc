@@ -5,11 +5,14 @@
 #include <sys/mman.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "yuv/test_util.h"
 
 namespace yuv {
 namespace {
@@ -660,6 +663,26 @@ TEST(ByteRows, HalfRowReachesARowIntMaxBytesOn) {
   HalfRow(row0, kStride, out, 4);
   EXPECT_EQ(Bytes(out, out + 4), (Bytes{1, 12, 150, 255}));
   munmap(base, span);
+}
+
+// Packed 4:2:2 rows of 2^29 groups and more (2^30 pixels): the portable rows
+// indexed group k's bytes at 4 x k in int, which overflowed. The row runs in a
+// child (the overflow ended the process) on aliased windows, the source in
+// one and U and V in the other. The two-row chroma and the ARGB rows index
+// their groups the same way; walking 2^29 groups of them takes too long under
+// the sanitizers for the suite.
+TEST(ByteRows, Packed422RowsPastTwoTo29Groups) {
+  constexpr int kWidth = (1 << 30) + 1;
+  constexpr size_t kGiB = size_t{1} << 30;
+  EXPECT_EXIT(
+      {
+        const uint8_t* src = AliasedWindow(3 * kGiB);
+        uint8_t* dst = AliasedWindow(2 * kGiB);
+        if (!src || !dst) std::exit(1);
+        YUY2ToUV422Row(src, dst, dst + kGiB, kWidth);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -112,7 +112,11 @@ inline __m128i Attenuate4(__m128i p) {
 
 // row0 + high half of (2 (row1 - row0) * (256 f + 128 - f)).
 inline auto WeightedSSE2(int f) {
-  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(256 * f + (128 - f)));
+  // Formed unsigned: 256 * f overflowed int for an interpolation past 2^24
+  // either way (ARGBInterpolate hands on the caller's value); the low 16
+  // bits, all the weight keeps, are the same.
+  const uint32_t uf = static_cast<uint32_t>(f);
+  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(256u * uf + (128u - uf)));
   return [weight](__m128i a, __m128i b) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alo = _mm_unpacklo_epi8(a, zero);

@@ -100,12 +100,11 @@ epi_Module* epi_MotionCor::processModule() const {
   return static_cast<epi_Module*>(object);
 }
 
-void epi_MotionCor::collectivate() {
-  ebs_ObjectFRPtr& ptr = processModuleE.ptr();
-  if (!ptr.loaded() && ptr.fileName().length != 0) ptr.load();
-  ptr.setFileName("");
-  if (ptr.get() != nullptr) ptr.get()->collectivate();
-}
+// The pointer's own collectivate, which keeps the module's file on the file
+// chain meanwhile: done here by hand, a process module file naming itself
+// (or the corrector's file) was loaded again at every level until the stack
+// ran out.
+void epi_MotionCor::collectivate() { processModuleE.ptr().collectivate(); }
 
 void epi_MotionCor::free() {
   processModuleE = ebs_ObjectFRef();

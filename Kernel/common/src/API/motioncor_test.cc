@@ -10,6 +10,8 @@
 #include "Kernel/common/src/API/modulelist.h"
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/filesearch.h"
+#include "Kernel/common/src/Basic/objectfrptr.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/Graph/spatialnode.h"
@@ -304,6 +306,20 @@ TEST_F(MotionCorFiles, NamedProcessModuleLoadsOnlyWhenTheAccessTestAccepts) {
   epi_ModulePtr found = epi_findModule(cor, epi_classIdOf(epi_CID_ModuleList), 0);
   ASSERT_FALSE(found.isNull());
   EXPECT_EQ(found->moduleIdE, 77);
+}
+
+// A corrector file whose process module names that file again: collectivated,
+// the name was followed at every level until the stack ran out. The row runs
+// in a child, where the overflow ends it.
+TEST_F(MotionCorFiles, CollectivatingAProcessModuleThatNamesItsOwnFileIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  epi_MotionCor cor;
+  cor.processModuleE.ptr().setFileName("self.mc");
+  writeFile("self.mc", formOf(cor));
+  fa_test::expectEachHoldsInChild({{"collectivate", [&] {
+                                      const std::string error = errorOf([&] { cor.collectivate(); });
+                                      return error.find("refers back to a file that is being read") != std::string::npos;
+                                    }}});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/boxedvalue_internal.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -37,7 +39,23 @@ int32 decimalOf(const ebs_Object& objectA) {
   return v < kInt32Min ? kInt32Min : (v > kInt32Max ? kInt32Max : static_cast<int32>(v));
 }
 
-double realOf(const ebs_Object& objectA) { return strtod(textOf(objectA), nullptr); }
+// A leading floating-point number. One too large for a double (1e400) is
+// refused as not convertible: read, it gave an infinity for a finite text.
+double realOf(const ebs_Object& objectA, const char* sigA, const char* typeA) {
+  const char* text = textOf(objectA);
+  errno = 0;
+  double value = strtod(text, nullptr);
+  if (errno == ERANGE && std::isinf(value)) cannot(objectA, sigA, typeA);
+  return value;
+}
+
+// A finite double beyond the float range is refused as not convertible:
+// rounded, it gave an infinity.
+float narrowed(double valueA, const ebs_Object& objectA, const char* sigA) {
+  float value = static_cast<float>(valueA);
+  if (std::isinf(value) && !std::isinf(valueA)) cannot(objectA, sigA, "float");
+  return value;
+}
 
 }  // namespace
 
@@ -62,10 +80,10 @@ int64 ebs_boxedToInt64(const ebs_Object& objectA, const char* sigA) {
 
 float ebs_boxedToFloat(const ebs_Object& objectA, const char* sigA) {
   if (is(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
-  if (is(objectA, ebs_CID_DoubleObj)) return static_cast<float>(static_cast<const ebs_DoubleObj&>(objectA).value);
+  if (is(objectA, ebs_CID_DoubleObj)) return narrowed(static_cast<const ebs_DoubleObj&>(objectA).value, objectA, sigA);
   if (is(objectA, ebs_CID_IntObj)) return static_cast<float>(static_cast<const ebs_IntObj&>(objectA).value);
   if (is(objectA, ebs_CID_Int64Obj)) return static_cast<float>(static_cast<const ebs_Int64Obj&>(objectA).value);
-  if (is(objectA, ebs_CID_StringObj)) return static_cast<float>(realOf(objectA));
+  if (is(objectA, ebs_CID_StringObj)) return narrowed(realOf(objectA, sigA, "float"), objectA, sigA);
   cannot(objectA, sigA, "float");
 }
 
@@ -74,7 +92,7 @@ double ebs_boxedToDouble(const ebs_Object& objectA, const char* sigA) {
   if (is(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
   if (is(objectA, ebs_CID_IntObj)) return static_cast<const ebs_IntObj&>(objectA).value;
   if (is(objectA, ebs_CID_Int64Obj)) return static_cast<double>(static_cast<const ebs_Int64Obj&>(objectA).value);
-  if (is(objectA, ebs_CID_StringObj)) return realOf(objectA);
+  if (is(objectA, ebs_CID_StringObj)) return realOf(objectA, sigA, "double");
   cannot(objectA, sigA, "double");
 }
 

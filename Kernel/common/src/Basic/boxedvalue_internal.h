@@ -6,7 +6,8 @@
 // giving 0 and values beyond the range the nearest limit. A string is read as
 // a leading decimal integer (int32, saturated) or a leading floating-point
 // number (float, double), 0 when it starts with none; it is not read as bool
-// or int64.
+// or int64. A finite double or text beyond the float range, and a text beyond
+// the double range, raise "cannot convert" rather than give an infinity.
 #ifndef KERNEL_COMMON_SRC_BASIC_BOXEDVALUE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_BOXEDVALUE_INTERNAL_H_
 

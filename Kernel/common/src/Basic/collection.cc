@@ -1,6 +1,12 @@
 #include "Kernel/common/src/Basic/collection.h"
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/objectset.h"
+
+int32 ebs_elementAddress(const ebs_ObjectCollection& collectionA, int32 jA) {
+  if (!collectionA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) return jA;
+  return static_cast<const ebs_ObjectSet&>(collectionA).idAt(jA);
+}
 
 ebs_ObjectPtr ebs_ObjectCollection::objectPtr(int32 indexA) const { return ebs_ObjectPtr(const_cast<ebs_Object*>(&object(indexA))); }
 
@@ -14,11 +20,11 @@ void ebs_ObjectCollection::unload(int32 indexA, bool recursiveA) {
   ebs_ObjectPtr element = objectPtr(indexA);
   if (element.isNull() || !element->classId().isA(ebs_basicClassId(ebs_CID_ObjectCollection))) return;
   ebs_ObjectCollection& inner = static_cast<ebs_ObjectCollection&>(*element);
-  for (int32 j = 0; j < inner.size(); ++j) inner.unload(j, true);
+  for (int32 j = 0; j < inner.size(); ++j) inner.unload(ebs_elementAddress(inner, j), true);
 }
 
 void ebs_ObjectCollection::unload(bool recursiveA) {
-  for (int32 i = 0; i < size(); ++i) unload(i, recursiveA);
+  for (int32 i = 0; i < size(); ++i) unload(ebs_elementAddress(*this, i), recursiveA);
 }
 
 void ebs_checkPosition(int32 indexA, int32 sizeA, const char* sigA) {

@@ -72,6 +72,14 @@ void ebs_collectivateAll(int32 countA, ObjectAt objectAtA) {
   }
 }
 
+// What the int32 element operations of collectionA take for its element at
+// position jA: the position, or for an id set (whose int32 operations take
+// ids) that element's id. The operations that walk every element of another
+// collection go through it: walking an id set's positions as ids raised
+// "id '0' is not contained" (or reached another element) unless its ids were
+// 0 to size() - 1.
+int32 ebs_elementAddress(const ebs_ObjectCollection& collectionA, int32 jA);
+
 // ert_RangeError "<sigA>:\nindexA = <i> is out of range [0, <size>)" unless
 // 0 <= indexA < sizeA.
 void ebs_checkPosition(int32 indexA, int32 sizeA, const char* sigA);

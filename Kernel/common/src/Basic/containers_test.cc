@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -73,6 +74,20 @@ TEST(TmplList, CursorFollowsInsertAndRemove) {
   EXPECT_EQ(0, other.size());
   EXPECT_EQ(nullptr, other.first);
   EXPECT_EQ(nullptr, other.current);
+}
+
+// A long list shrunk from its end by a shorter one (the shape of every
+// container's assignment and copy from a shorter source): each removal of the
+// last element wrapped the cursor to index 0, and walking back to the end
+// for the next one made the shrink quadratic: 5 * 10^11 steps at this length.
+TEST(TmplList, ShrinkingALongListWalksItOnce) {
+  ert_TmplList<int> list;
+  for (int i = 0; i < 1000000; ++i) list.append(i);
+  ert_TmplList<int> shorter;
+  shorter.append(7);
+  list = shorter;
+  ASSERT_EQ(1, list.size());
+  EXPECT_EQ(7, list.element(0));
 }
 
 TEST_F(Containers, CollectionPointerAdmitsOnlyCollections) {
@@ -419,6 +434,187 @@ TEST_F(Containers, ListOperations) {
   EXPECT_EQ(6, valueAt(target, 2));
 }
 
+// The copies of every element of another collection from an id set, whose
+// int32 element operations take ids: walked by position they raised "id '0'
+// is not contained" unless the ids were 0 to size() - 1.
+TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
+  ebs_ObjectSet set;
+  set.add(5, ebs_IntObj(1));
+  set.add(7, ebs_IntObj(2));
+  auto holds12 = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 2 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 1) == 2;
+  };
+  struct Row {
+    const char* name;
+    std::function<bool()> holds;
+  } rows[] = {
+      {"array copyFrom", [&] { return holds12(ebs_ObjectArr().copyFrom(set, 1)); }},
+      {"array from a collection", [&] { return holds12(ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set))); }},
+      {"array pushBackAll", [&] { return holds12(ebs_ObjectArr().pushBackAll(set)); }},
+      {"list copyFrom", [&] { return holds12(ebs_ObjectList().copyFrom(set, 0)); }},
+      {"file list copyFrom", [&] {
+         ebs_ObjectFList list;
+         list.copyFrom(set);
+         return holds12(list);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool holds = false;
+    EXPECT_EQ("(no error)", errorOf([&] { holds = row.holds(); }));
+    EXPECT_TRUE(holds);
+  }
+}
+
+// A container assigned from (or copying from) a collection that only one of
+// its own elements keeps alive: resizing or assigning that element would
+// delete the source while its elements are still to be read. Each row runs
+// in a child, where a read after the deletion ends it; each must take the
+// source's three objects.
+TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
+  // element 0 the only holder of source (a clone), element 1 filling the block
+  auto holding = [](const ebs_Object& sourceA) {
+    ebs_ObjectArr arr;
+    arr.pushBack(sourceA);
+    arr.pushBack(ebs_IntObj(9));
+    return arr;
+  };
+  auto holdsSource = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 3 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 2) == 3;
+  };
+  auto inner = [](ebs_ObjectArr& arrA) -> const ebs_ObjectCollection& {
+    return static_cast<const ebs_ObjectCollection&>(arrA.object(0));
+  };
+  // a file list of in-memory elements: sourceA (a clone) and a second one
+  auto fileListHolding = [](const ebs_Object& sourceA) {
+    ebs_ObjectList elements;
+    elements.pushBack(sourceA);
+    elements.pushBack(sourceA);
+    elements.pushBack(ebs_IntObj(9));
+    elements.pushBack(ebs_IntObj(9));
+    return ebs_ObjectFList(elements);
+  };
+  auto listHolding = [](const ebs_Object& sourceA) {
+    ebs_ObjectList list;
+    list.pushBack(sourceA);
+    list.pushBack(ebs_IntObj(9));
+    return list;
+  };
+  ebs_ObjectSet idSet3;  // ids 0 to 2, so that the id is the position
+  for (int32 id = 0; id < 3; ++id) idSet3.add(id, ebs_IntObj(id + 1));
+  const ebs_ObjectArr arr3 = intArr({1, 2, 3});
+  const ebs_ObjectList list3 = intList({1, 2, 3});
+  std::vector<fa_test::ChildRow> rows = {
+      {"array = its element", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr = static_cast<const ebs_ObjectArr&>(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array = its element's list", [&] {
+         ebs_ObjectArr arr = holding(list3);
+         arr = static_cast<const ebs_Object&>(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array copy", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copy(arr.object(0));
+         return holdsSource(arr);
+       }},
+      {"array copyFrom, sharing", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copyFrom(inner(arr), 1);
+         return holdsSource(arr);
+       }},
+      {"array copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.copyFrom(inner(arr), 0);
+         return holdsSource(arr);
+       }},
+      {"array select", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.select(inner(arr), fa_test::int32Arr({0, 1, 2}), 1);
+         return holdsSource(arr);
+       }},
+      {"array reorder", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.reorder(inner(arr), fa_test::int32Arr({0}), 1);
+         return holdsSource(arr);
+       }},
+      {"array subArr", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.subArr(inner(arr), 0, 3, 1);
+         return holdsSource(arr);
+       }},
+      {"array pushBackAll", [&] {
+         ebs_ObjectArr arr = holding(arr3);
+         arr.pushBackAll(inner(arr));
+         return arr.size() == 5 && valueAt(arr, 2) == 1 && valueAt(arr, 4) == 3;
+       }},
+      {"list = its element", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list = static_cast<const ebs_ObjectList&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"list copyFrom", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), 1);
+         return holdsSource(list);
+       }},
+      {"list copyFrom by index", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), fa_test::int32Arr({0, 1, 2}), 1);
+         return holdsSource(list);
+       }},
+      {"list copyFrom a range", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)), 0, 3, 1);
+         return holdsSource(list);
+       }},
+      {"list reorder", [&] {
+         ebs_ObjectList list = listHolding(list3);
+         list.reorder(static_cast<const ebs_ObjectCollection&>(list.object(0)), fa_test::int32Arr({0}), 1);
+         return holdsSource(list);
+       }},
+      {"id set = its element", [&] {
+         ebs_ObjectSet set;
+         set.add(0, idSet3);
+         set = static_cast<const ebs_ObjectSet&>(set.object(0));
+         return holdsSource(set);
+       }},
+      {"id set shareFrom", [&] {
+         ebs_ObjectSet set;
+         set.add(0, idSet3);
+         set.shareFrom(static_cast<const ebs_ObjectSet&>(set.object(0)));
+         return holdsSource(set);
+       }},
+      {"file list = its element", [&] {
+         ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
+         list = static_cast<const ebs_ObjectFList&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"file list = its element's list", [&] {
+         ebs_ObjectFList list = fileListHolding(list3);
+         list = static_cast<const ebs_Object&>(list.object(0));
+         return holdsSource(list);
+       }},
+      {"file list copy", [&] {
+         // three numbers copied into in place, the fourth element (the
+         // source's only holder) removed
+         ebs_ObjectList elements = intList({0, 0, 0});
+         elements.pushBack(ebs_ObjectFList(list3));
+         ebs_ObjectFList list(elements);
+         list.copy(list.object(3));
+         return holdsSource(list);
+       }},
+      {"file list copyFrom", [&] {
+         ebs_ObjectFList list = fileListHolding(ebs_ObjectFList(list3));
+         list.copyFrom(static_cast<const ebs_ObjectCollection&>(list.object(0)));
+         return holdsSource(list);
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
+}
+
 class ListFiles : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }
@@ -509,6 +705,16 @@ TEST_F(ListFiles, FileListLoadsOnFirstNeed) {
   EXPECT_EQ(ert_String("ert_RangeError ebs_ObjectFRef& ebs_ObjectFList::ref( int32 indexA ):\nindexA = 3 is out of range "
                        "[0, 3)"),
             ert_String(errorOf([&] { list.unload(3, true); }).c_str()));
+  // Unloading reaches a file list inside an id set, whose int32 operations
+  // take ids: the set's ids are walked, not its positions.
+  ebs_ObjectSet byId;
+  byId.add(5, list);
+  ebs_ObjectArr holder;
+  holder.pushBack(byId);
+  ebs_ObjectFList& inner = static_cast<ebs_ObjectFList&>(static_cast<ebs_ObjectSet&>(holder.object(0)).object(5));
+  EXPECT_EQ(5, valueAt(inner, 0));
+  EXPECT_EQ("(no error)", errorOf([&] { holder.unload(true); }));
+  EXPECT_FALSE(inner.ref(0).ptr().loaded());
   list.set(0, ebs_IntObj(6));
   EXPECT_EQ(6, valueAt(list, 0));
 

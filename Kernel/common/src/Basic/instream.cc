@@ -59,6 +59,10 @@ void restOfLine(esm_InStream& inA, char (&lineA)[64]) {
 
 bool isDigit(uint8 byteA) { return byteA >= '0' && byteA <= '9'; }
 
+bool isHexDigit(uint8 byteA) {
+  return isDigit(byteA) || (byteA >= 'a' && byteA <= 'f') || (byteA >= 'A' && byteA <= 'F');
+}
+
 void requireDigit(esm_InStream& inA, bool fractionA);
 
 }  // namespace
@@ -296,8 +300,15 @@ uint64 esm_InStream::readDigits(bool* hexA, int32* countA) {
   uint64 value = 0;
   bool hex = false;
   uint8 c = get();
+  // A "0x" that no hex digit follows is the number 0 with the 'x' left to
+  // the next read: taken as an empty hex number, a form damaged or cut after
+  // the prefix ("0X" then the next line) read as 0 without an error.
   if (c == '0' && (_peek() == 'x' || _peek() == 'X')) {
-    hex = true;
+    uint8 x = get();
+    hex = isHexDigit(_peek());
+    putBack(x);
+  }
+  if (hex) {
     get();
     for (;;) {
       c = get();

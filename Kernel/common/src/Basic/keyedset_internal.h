@@ -27,7 +27,9 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   typedef typename Traits::Key Key;
   typedef typename Traits::Slot Slot;
 
-  ebs_KeyedSet() : fillMergeSizeE(1024), blockSizeE(0) {}
+  static const int32 kDefaultFillMergeSize = 1024;
+
+  ebs_KeyedSet() : fillMergeSizeE(kDefaultFillMergeSize), blockSizeE(0) {}
   ~ebs_KeyedSet() override {}
 
   int32 size() const override { return sizeE; }
@@ -150,8 +152,11 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // Elements cloned, keys copied, one run.
+  // The assignments below hold their source while this set changes: it
+  // may be an object that only one of this set's own elements keeps alive.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
+    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
     ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
     copyKeys(setA);
     fillMergeSizeE = setA.fillMergeSizeE;
@@ -163,6 +168,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   void addSet(const ebs_KeyedSet& setA) {
     mergeBlocks();
     if (this == &setA) return;
+    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
     for (int32 i = 0; i < setA.sizeE; ++i) insertKey(setA.key(i)) = setA.data[i];
   }
 
@@ -287,6 +293,17 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   // "interpret") or up to "end_of_list". A form cut short is a parse error of
   // the key read.
   void readKeyed(esm_InStream& inA) {
+    // The pairs go in under the default merge size, the set's own (read
+    // just before, perhaps) restored after: one of 2^31 - 1 sifted each new
+    // key through a tail holding every pair read, and one of 0 or less
+    // merged the whole set at each pair, so a text of 10^5 pairs took
+    // minutes either way. The read ends merged, so nothing else differs.
+    struct MergeSize {
+      int32& size;
+      const int32 kept;
+      ~MergeSize() { size = kept; }
+    } restore{fillMergeSizeE, fillMergeSizeE};
+    fillMergeSizeE = kDefaultFillMergeSize;
     bool interpret = inA.match("interpret");
     bool braced = inA.match("{");
     if (!braced && interpret) inA.parseError("Interpretable content must be enclosed in brackets '{ ... }'");
@@ -337,7 +354,7 @@ class ebs_KeyedSet : public ebs_ObjectArr {
 
   int32 search(const Key& keyA, int32 loA, int32 hiA) const {
     while (loA < hiA) {
-      int32 mid = (loA + hiA) >> 1;
+      int32 mid = loA + ((hiA - loA) >> 1);  // (loA + hiA) >> 1 overflowed past 2^30 keys
       int c = Traits::compare(key(mid), keyA);
       if (c == 0) return mid;
       if (c < 0) {

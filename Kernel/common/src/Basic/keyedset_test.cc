@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,24 @@ TEST_F(KeyedSets, ValuesLookupsAndAssignments) {
   }
   EXPECT_EQ("ert_Error int64 ebs_ObjectISet::toInt64( int64 idA ) const:\ncannot convert 'ebs_StringObj' to int64",
             errorOf([&] { set.toInt64(9); }));
+  // Finite values the target cannot hold are refused: rounded, each gave an
+  // infinity.
+  struct Beyond {
+    const char* name;
+    std::function<void()> read;
+    const char* error;
+  } beyond[] = {
+      {"double 1e300 as float", [&] { set.set(9, ebs_DoubleObj(1e300)); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_DoubleObj' to float"},
+      {"text 1e39 as float", [&] { set.set(9, ebs_StringObj(ebs_String("1e39"))); set.toFloat(9); },
+       "float ebs_ObjectISet::toFloat( int64 idA ) const:\ncannot convert 'ebs_StringObj' to float"},
+      {"text -1e400 as double", [&] { set.set(9, ebs_StringObj(ebs_String("-1e400"))); set.toDouble(9); },
+       "double ebs_ObjectISet::toDouble( int64 idA ) const:\ncannot convert 'ebs_StringObj' to double"},
+  };
+  for (const Beyond& row : beyond) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(std::string("ert_Error ") + row.error, errorOf(row.read));
+  }
   EXPECT_EQ("ert_Error const ebs_String& ebs_ObjectISet::toString( int64 idA ) const:\ncannot convert 'ebs_Int64Obj' "
             "to const ebs_String&",
             errorOf([&] { set.toString(3); }));
@@ -209,6 +228,76 @@ TEST_F(KeyedSets, StoredAndKeyedForms) {
     EXPECT_EQ(row.left, failed.size());
     failed.checkConsistency();
   }
+}
+
+// The keyed forms under a stored merge size at either end of its range, of
+// pairs in groups of ascending keys, each group below the ones before: a
+// merge size of 2^31 - 1 sifted every key past all the earlier groups, one
+// of 0 merged them all at every pair (minutes for this text). The pairs go
+// in under the default, and the stored size stays with the set.
+TEST_F(KeyedSets, KeyedFormsReadUnderAnyStoredMergeSize) {
+  const int32 kGroups = 128, kGroup = 1024;
+  std::string pairs = " {";
+  for (int32 g = kGroups - 1; g >= 0; --g) {
+    for (int32 i = 0; i < kGroup; ++i) pairs += " " + std::to_string(g * kGroup + i) + "=NULL";
+  }
+  pairs += " }";
+  for (const char* fill : {"2147483647", "0"}) {
+    SCOPED_TRACE(fill);
+    ebs_ObjectISet set;
+    readAsciiStream(set, std::string("ebs_ObjectISet 1.00 fill merge size = ") + fill + pairs);
+    ASSERT_EQ(kGroups * kGroup, set.size());
+    EXPECT_EQ(set.size(), set.blockSizeE);
+    EXPECT_EQ(std::stoll(fill), set.fillMergeSizeE);
+  }
+}
+
+// A set assigned from, added from or selecting from a set that only one of
+// its own elements keeps alive: emptying the set or assigning that element
+// deleted the source while it was still read. Each row runs in a child.
+TEST_F(KeyedSets, SetsTakeFromTheirOwnElement) {
+  ebs_ObjectISet inner;
+  for (int32 k = 1; k <= 3; ++k) inner.set(k, ebs_IntObj(k));
+  ebs_ObjectSSet innerByName;
+  for (const char* name : {"a", "b", "c"}) innerByName.set(ebs_String(name), ebs_IntObj(name[0] - 'a' + 1));
+  auto holds123 = [](const ebs_ObjectISet& setA) {
+    return setA.size() == 3 && setA.toInt32(1) == 1 && setA.toInt32(2) == 2 && setA.toInt32(3) == 3;
+  };
+  auto held = [](ebs_ObjectISet& setA) -> const ebs_ObjectISet& {
+    return static_cast<const ebs_ObjectISet&>(*setA.objectRef(1).get());
+  };
+  std::vector<fa_test::ChildRow> rows = {
+      {"id-keyed = its element", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         set = held(set);
+         return holds123(set);
+       }},
+      {"id-keyed add", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         set.add(held(set));
+         return holds123(set);
+       }},
+      {"id-keyed subSet", [&] {
+         ebs_ObjectISet set;
+         set.set(1, inner);
+         ert_TmplArr<int64> keys;
+         keys.size(3);
+         for (int32 i = 0; i < 3; ++i) keys[i] = i + 1;
+         set.subSet(held(set), keys);
+         return holds123(set);
+       }},
+      {"name-keyed select", [&] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a"), innerByName);
+         ebs_StringList names;
+         for (const char* name : {"a", "b", "c"}) names.append(ebs_String(name));
+         set.select(static_cast<const ebs_ObjectSSet&>(*set.objectRef(ebs_String("a")).get()), names);
+         return set.size() == 3 && set.toInt32(ebs_String("c")) == 3;
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
 }
 
 TEST_F(KeyedSets, IdSetOrdersIdsAndSharesOrClones) {

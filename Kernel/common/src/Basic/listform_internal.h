@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/filechain.h"
 #include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Basic/object.h"
+#include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
 
 template <class Element>
@@ -50,6 +51,7 @@ void ebs_readListForm(esm_InStream& inA, ebs_Object& selfA, ert_TmplList<Element
       inA.expect("load");
       ebs_String name;
       inA >> name;
+      ebs_checkReadName(inA, name, sigA);
       ebs_String path = ebs_findFile(name.cStr(), "ORN_PATH", 4, nullptr);
       ebs_FileChain chain(path.cStr(), &inA, selfA.classId().name);
       const ebs_Object* earlier = nullptr;

@@ -53,14 +53,20 @@ ebs_ObjectCollection& ebs_ObjectArr::operator=(const ebs_ObjectCollection& colle
   return *this;
 }
 
+// The source of every assignment and bulk copy below is held while this
+// array changes: it may be an object that only one of this array's own
+// elements keeps alive (arr = arr.object( 0 )), which resizing or assigning
+// that element would delete while its elements are still to be read.
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectArr& arrA) {
   if (this == &arrA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&arrA));
   size(arrA.sizeE);
   for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
   return *this;
 }
 
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
   int32 n = listA.size();
   size(n);
   for (int32 i = 0; i < n; ++i) data[i] = listA.ref(i);
@@ -128,6 +134,7 @@ ebs_Object& ebs_ObjectArr::copy(const ebs_Object& objectA) {
   if (this == &objectA) return *this;
   refuseKeyed("ebs_Object& ebs_ObjectArr::copy( const ebs_Object& objectA )");
   const ebs_ObjectArr& source = static_cast<const ebs_ObjectArr&>(objectA);
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&source));
   size(source.size());
   for (int32 i = 0; i < sizeE; ++i) {
     const ebs_Object* from = source.data[i].get();
@@ -191,9 +198,12 @@ ebs_Object& ebs_ObjectArr::set(int32 indexA, const ebs_Object& objectA) {
 ebs_ObjectArr& ebs_ObjectArr::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
   refuseKeyed("ebs_ObjectArr& ebs_ObjectArr::copyFrom( const ebs_ObjectCollection& collectionA, int32 modeA )");
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   size(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(i), modeA);
+  for (int32 i = 0; i < n; ++i) {
+    ebs_takeObject(data[i], collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
+  }
   return *this;
 }
 
@@ -207,6 +217,7 @@ ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, co
     ebs_ObjectArr shared(collectionA, 1);
     return select(shared, indexArrA, modeA);
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
   size(n);
@@ -224,6 +235,7 @@ ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, c
     ebs_ObjectArr shared(collectionA, 1);
     return reorder(shared, indexArrA, modeA);
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
@@ -245,6 +257,7 @@ ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, in
     ebs_ObjectArr shared(collectionA, 1);
     return subArr(shared, positionA, lengthA, modeA);
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 total = collectionA.size();
   if (positionA >= total) {
     size(0);
@@ -308,12 +321,16 @@ ebs_ObjectArr& ebs_ObjectArr::pushBack(const ebs_Object& objectA) {
 }
 
 ebs_ObjectArr& ebs_ObjectArr::pushBackAll(const ebs_ObjectCollection& collectionA) {
+  // Held as the bulk copies hold their source: a full block re-clones the
+  // former objects and releases them.
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   const int32 n = collectionA.size();
   for (int32 i = 0; i < n; ++i) {
-    if (collectionA.objectPtr(i).isNull()) {
+    const int32 at = ebs_elementAddress(collectionA, i);
+    if (collectionA.objectPtr(at).isNull()) {
       grow();
     } else {
-      pushBack(collectionA.object(i));
+      pushBack(collectionA.object(at));
     }
   }
   return *this;

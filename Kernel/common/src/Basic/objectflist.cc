@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -8,6 +10,42 @@
 #include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringlist.h"
+
+namespace {
+
+// The pairs of files whose objects this thread is comparing or copying.
+// Met again, the work repeats itself from the same files: lists whose files
+// name themselves (or each other) were loaded and compared, or copied, again
+// at every level until the stack ran out.
+thread_local std::vector<std::pair<std::string, std::string>> g_following;
+
+class Following {
+ public:
+  Following(const ebs_ObjectFRPtr& aA, const ebs_ObjectFRPtr& bA, const char* sigA, const char* workA) {
+    if (aA.fileName().length == 0 && bA.fileName().length == 0) return;
+    std::pair<std::string, std::string> files(pathOf(aA), pathOf(bA));
+    for (const auto& held : g_following) {
+      if (held == files) {
+        throw ert_Error("%s:\nfile '%s' refers back to a file that is being %s", sigA, files.first.c_str(), workA);
+      }
+    }
+    g_following.push_back(files);
+    held_ = true;
+  }
+  ~Following() {
+    if (held_) g_following.pop_back();
+  }
+  Following(const Following&) = delete;
+  Following& operator=(const Following&) = delete;
+
+ private:
+  static std::string pathOf(const ebs_ObjectFRPtr& ptrA) {
+    return ptrA.fileName().length == 0 ? std::string() : std::string(ptrA.resolvedPath().cStr());
+  }
+  bool held_ = false;
+};
+
+}  // namespace
 
 ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectFList& listA) : ert_RefCounted(), ebs_ObjectCollection() {
   operator=(listA);
@@ -45,7 +83,12 @@ ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
   return listE.element(indexA).ptr().object();
 }
 
+// The source of every assignment and copy below is held while this list
+// changes: it may be an object that only one of this list's own elements
+// keeps alive (list = list.object( 0 )), which emptying the list or assigning
+// that element would delete while its elements are still to be read.
 ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
+  ebs_ObjectPtr keep(const_cast<ebs_Object*>(&objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
   if (!objectA.isA(ebs_basicClassId(ebs_CID_StringListObj))) {
@@ -62,11 +105,13 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
   listE = listA.listE;
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
   free();
   for (int32 i = 0; i < listA.size(); ++i) {
     ebs_ObjectFRef& element = listE.append();
@@ -95,9 +140,11 @@ bool ebs_ObjectFList::operator==(const ebs_Object& objectA) const {
     const ebs_Object* theirs = other.loadedObject(i);
     if (mine == nullptr || theirs == nullptr) {
       if (mine != theirs) return false;
-    } else if (!mine->operator==(*theirs)) {
-      return false;
+      continue;
     }
+    Following pair(listE.element(i).ptr(), other.listE.element(i).ptr(),
+                   "bool ebs_ObjectFList::operator==( const ebs_Object& objectA ) const", "compared");
+    if (!mine->operator==(*theirs)) return false;
   }
   return true;
 }
@@ -109,11 +156,13 @@ esm_OutStream& ebs_ObjectFList::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
+  const char* sig = "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )";
   esm_InStream::Nesting nesting(inA);
   ebs_ClassId cid = ebs_ClassId::peek(inA);
   if (ebs_readsFileNames(inA, cid)) {
     ebs_StringList names;
     names.readLines(inA);
+    for (int32 i = 0; i < names.size(); ++i) ebs_checkReadName(inA, names.element(i), sig);
     operator=(names);
     return inA;
   }
@@ -129,7 +178,7 @@ esm_InStream& ebs_ObjectFList::read(esm_InStream& inA) {
   }
   free();
   ebs_Object::read(inA);
-  ebs_readListForm(inA, *this, listE, false, "esm_InStream& ebs_ObjectFList::read( esm_InStream& inA )");
+  ebs_readListForm(inA, *this, listE, false, sig);
   return inA;
 }
 
@@ -137,16 +186,20 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
   if (this == &objectA) return *this;
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&source));
   int32 common = size() < source.size() ? size() : source.size();
+  const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
     const ebs_Object* from = source.loadedObject(i);
-    if (from == nullptr) ebs_noObject(i, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
+    if (from == nullptr) ebs_noObject(i, sig);
+    Following pair(source.listE.element(i).ptr(), listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
   for (int32 i = common; i < source.size(); ++i) {
     const ebs_Object* from = source.loadedObject(i);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
+    Following pair(source.listE.element(i).ptr(), element.ptr(), sig, "copied");
     ebs_ObjectPtr made;
     made.create(from->classId());
     made->copy(*from);
@@ -158,6 +211,7 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
 
 void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
     while (size() > source.size()) listE.remove(size() - 1);
@@ -175,7 +229,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   while (size() < collectionA.size()) listE.append();
   for (int32 i = 0; i < size(); ++i) {
     ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(collectionA.objectPtr(i));
+    to.share(collectionA.objectPtr(ebs_elementAddress(collectionA, i)));
     to.setFileName(nullptr);
   }
 }

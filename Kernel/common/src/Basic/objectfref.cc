@@ -102,10 +102,12 @@ bool ebs_ObjectFRef::operator==(const ebs_ObjectFRef& otherA) const {
 
 ebs_ObjectFRef& ebs_ObjectFRef::read(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
+  const char* sig = "ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA )";
   bool text = inA.ioType() == esm_IO_ASCII;
   if (text && inA.isNext("\"")) {
     ebs_String name;
     inA >> name;
+    ebs_checkReadName(inA, name, sig);
     ebs_slashName(name);
     if (inA.directory() != nullptr && ebs_isCurrentDirName(name.cStr())) {
       ert_String directory(inA.directory());
@@ -122,8 +124,7 @@ ebs_ObjectFRef& ebs_ObjectFRef::read(esm_InStream& inA) {
   switch (cid.number) {
     case 0: {
       ert_String excerpt = ebs_excerpt(inA, 64, false);
-      throw ert_Error("ebs_ObjectFRef& ebs_ObjectFRef::read( esm_InStream& inA ): unknown file format\n...reading:\n%s",
-                      excerpt.cStr());
+      throw ert_Error("%s: unknown file format\n...reading:\n%s", sig, excerpt.cStr());
     }
     case ebs_CID_ObjectRef: {
       ebs_ObjectRef reference;
@@ -140,6 +141,7 @@ ebs_ObjectFRef& ebs_ObjectFRef::read(esm_InStream& inA) {
         if (inA.isNext("\"")) {
           ebs_String name;
           inA >> name;
+          ebs_checkReadName(inA, name, sig);
           ptrE.setFileName(name.cStr());
           bool relative = inA.directory() != nullptr && ebs_isCurrentDirName(name.cStr());
           ptrE.directory(relative ? inA.directory() : nullptr);

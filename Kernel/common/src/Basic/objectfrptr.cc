@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/objectfrptr.h"
 
 #include <cstring>
+#include <optional>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/filesystem.h"
@@ -19,6 +20,12 @@ bool ebs_hasAnyOf(const ert_String& textA, const char* charsA) {
     }
   }
   return false;
+}
+
+void ebs_checkReadName(esm_InStream& inA, const ert_String& nameA, const char* sigA) {
+  if (nameA.length > 0 && memchr(nameA.data, 0, static_cast<size_t>(nameA.length)) != nullptr) {
+    inA.parseError("%s: the file name '%s' holds a zero byte", sigA, nameA.cStr());
+  }
 }
 
 bool ebs_isCurrentDirName(const char* nameA) {
@@ -188,6 +195,12 @@ ebs_ClassId ebs_ObjectFRPtr::classId() const {
 void ebs_ObjectFRPtr::collectivate() {
   if (objectE.isNull() && fileNameE.length == 0) return;
   if (objectE.isNull()) load();
+  // The file stays on the file chain while what it holds is collectivated:
+  // named references that lead back to it (a list file naming itself, two
+  // files naming each other) loaded it again at every level until the stack
+  // ran out; now the chain's cycle and depth refusals.
+  std::optional<ebs_FileChain> entered;
+  if (fileNameE.length > 0) entered.emplace(resolvedPath().cStr(), nullptr);
   fileNameE = "";
   if (!objectE.isNull()) objectE->collectivate();
 }

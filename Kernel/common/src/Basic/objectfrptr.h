@@ -19,6 +19,10 @@
 
 void ebs_slashName(ert_String& nameA);
 bool ebs_hasAnyOf(const ert_String& textA, const char* charsA);
+// The stream's parse error for a file name read from it that holds a zero
+// byte: no file has such a name, and opened it would be cut at the zero,
+// another file read without an error.
+void ebs_checkReadName(esm_InStream& inA, const ert_String& nameA, const char* sigA);
 
 template <class Type>
 class ert_TmplFRPtr {
@@ -43,12 +47,16 @@ class ert_TmplFRPtr {
   }
 
   // Drops the object; the rest of the line (blanks and tabs before it skipped
-  // in text) is the new name. Nothing is loaded.
+  // in text) is the new name. Nothing is loaded. A binary name ends at its
+  // line feed only, as it is written: ended by the end of the data too, a
+  // form cut inside the name read without an error as another file.
   virtual esm_InStream& readFileName(esm_InStream& inA) {
     objectE.release();
     fileNameE = "";
-    if (inA.ioType() == esm_IO_ASCII) inA.skipBlanks();
-    fileNameE.readLine(inA);
+    const bool text = inA.ioType() == esm_IO_ASCII;
+    if (text) inA.skipBlanks();
+    fileNameE.readLine(inA, !text);
+    ebs_checkReadName(inA, fileNameE, "esm_InStream& ert_TmplFRPtr<Type>::readFileName( esm_InStream& inA )");
     ebs_slashName(fileNameE);
     return inA;
   }
@@ -140,11 +148,11 @@ class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
   const ebs_String& directory() const { return directoryE; }
   void directory(const char* directoryA) { directoryE = directoryA; }
 
- private:
   // The path load() opens: "./" names against the directory, others along
   // ORN_PATH.
   ebs_String resolvedPath() const;
 
+ private:
   ebs_String directoryE;
 };
 

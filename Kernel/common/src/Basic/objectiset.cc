@@ -93,6 +93,7 @@ void ebs_ObjectISet::subSet(const ebs_ObjectISet& setA, const ert_TmplArr<int64>
     subSet(snapshot, idArrA);
     return;
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectISet*>(&setA));  // it may be one of this set's own objects
   free();
   for (int32 i = 0; i < idArrA.size(); ++i) {
     int32 p = setA.index(idArrA[i]);

@@ -68,7 +68,11 @@ ebs_ObjectCollection& ebs_ObjectList::operator=(const ebs_ObjectCollection& coll
   return *this;
 }
 
+// The source of this assignment and of the copies below is held while the
+// list changes, as in the assignments above: it may be one of this list's own
+// objects, released part way.
 ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
   listE = listA.listE;
   return *this;
 }
@@ -236,9 +240,12 @@ ebs_ObjectList& ebs_ObjectList::create(const ebs_ClassId& classIdA) {
 
 ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   resize(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(i), modeA);
+  for (int32 i = 0; i < n; ++i) {
+    ebs_takeObject(listE.element(i), collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
+  }
   return *this;
 }
 
@@ -251,6 +258,7 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
     ebs_ObjectList shared(collectionA, 1);
     return copyFrom(shared, indexArrA, modeA);
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
   resize(n);
@@ -271,6 +279,7 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
     ebs_ObjectList shared(collectionA, 1);
     return copyFrom(shared, firstA, countA, modeA);
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 total = collectionA.size();
   int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
   resize(n);
@@ -295,6 +304,7 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ert_TmplArr<int32>& indexArrA) {
 ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
                                         int32 modeA) {
   if (this == &collectionA) return reorder(indexArrA);
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) {

@@ -104,6 +104,7 @@ ebs_ObjectRef& ebs_ObjectRef::read(esm_InStream& inA) {
   if (text && inA.isNext("\"")) {
     ebs_String name;
     inA >> name;
+    ebs_checkReadName(inA, name, "ebs_ObjectRef& ebs_ObjectRef::read( esm_InStream& inA )");
     ebs_String path;
     if (inA.directory() != nullptr && ebs_isCurrentDirName(name.cStr())) {
       path = ebs_String(inA.directory());

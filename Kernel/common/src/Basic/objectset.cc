@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 
@@ -9,16 +10,20 @@ namespace {
 
 const char* const kAddIdSig = "int32 ebs_ObjectSet::addId( int32 idA )";
 
-// Ids move as one block into an array grown by 64 entries, kept otherwise.
+// Ids move as one block into an array grown by 64 entries (up to 2^31 - 1,
+// where n + 64 overflowed), kept otherwise; a full array of 2^31 - 1 ids
+// refuses one more like an allocation.
 void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   int32 n = idsA.size();
   if (n == idsA.allocatedSize) {
+    ebs_checkRoomForOne(idsA);
+    const int32 capacity = n > INT32_MAX - 64 ? INT32_MAX : n + 64;
     ert_TmplArr<int32> grown;
-    grown.size(n + 64);
+    grown.size(capacity);
     for (int32 i = 0; i < n; ++i) grown[i] = idsA[i];
     idsA.ert_TmplArr<int32>::free();
     idsA.data = grown.data;
-    idsA.allocatedSize = n + 64;
+    idsA.allocatedSize = capacity;
     idsA.ownData = true;
     grown.data = nullptr;
     grown.ownData = false;
@@ -49,7 +54,7 @@ const ebs_ClassId& ebs_ObjectSet::classId() const { return ebs_basicClassId(ebs_
 int32 ebs_ObjectSet::sortedPosition(int32 idA) const {
   int32 lo = 0, hi = idArrE.size();
   while (lo < hi) {
-    int32 mid = (lo + hi) >> 1;
+    int32 mid = lo + ((hi - lo) >> 1);  // (lo + hi) >> 1 overflowed past 2^30 ids
     if (idArrE[mid] < idA) {
       lo = mid + 1;
     } else {
@@ -201,8 +206,11 @@ void ebs_ObjectSet::free() {
   idArrE.ert_TmplArr<int32>::free();
 }
 
+// The source of this assignment and of shareFrom is held while the set
+// changes: it may be one of this set's own objects, released part way.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
   listE = setA.listE;
   idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
   return *this;
@@ -220,6 +228,7 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
   idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
   int32 n = setA.size();
   int32 common = size() < n ? size() : n;

@@ -109,6 +109,7 @@ void ebs_ObjectSSet::select(const ebs_ObjectSSet& setA, const ebs_StringList& ke
     select(snapshot, keysA);
     return;
   }
+  ebs_ObjectPtr keep(const_cast<ebs_ObjectSSet*>(&setA));  // it may be one of this set's own objects
   free();
   for (int32 i = 0; i < keysA.size(); ++i) {
     const ebs_String& wanted = keysA.element(i);

@@ -11,8 +11,11 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/objectflist.h"
 #include "Kernel/common/src/Basic/objectfrptr.h"
+#include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/test_util.h"
 
@@ -221,6 +224,36 @@ TEST_F(FileReferences, EmptyFilesCyclesAndSpecialFiles) {
             errorOf([&] { ebs_ObjectFRPtr((dir + "fifo.txt").c_str()).classId(); }).find("regular file"));
 }
 
+// Collectivating a file pointer, comparing two whose objects are file lists,
+// or copying such a list, loaded each file the object names, and those files' names, with
+// nothing to stop a cycle: a list file naming itself, or two naming each
+// other, recursed until the stack ran out. The rows run in a child, where
+// the overflow ends it.
+TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  writeFile("self.lst", dir + "self.lst\n");
+  writeFile("self2.lst", dir + "self2.lst\n");
+  writeFile("one.lst", dir + "two.lst\n");
+  writeFile("two.lst", dir + "one.lst\n");
+  writeFile("x.txt", "ebs_IntObj 1");
+  writeFile("a.lst", dir + "x.txt\n");
+  writeFile("b.lst", dir + "a.lst\n");
+  writeFile("first.lst", dir + "a.lst\n");
+  writeFile("second.lst", dir + "b.lst\n");
+  auto refused = [](const std::function<void()>& followA) {
+    return errorOf(followA).find("refers back to a file that is being") != std::string::npos;
+  };
+  auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  fa_test::expectEachHoldsInChild(
+      {{"collectivate, a list naming itself", [&] { return refused([&] { pointer("self.lst").collectivate(); }); }},
+       {"collectivate, two lists naming each other", [&] { return refused([&] { pointer("one.lst").collectivate(); }); }},
+       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }},
+       {"copy, a list naming itself", [&] { return refused([&] { ebs_ObjectFList().copy(*pointer("self.lst").object()); }); }},
+       // Not a cycle: a list of one file compared with a list of another that
+       // names the first.
+       {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
+}
+
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
   // Loading resolves "./" against the directory; the class is peeked from the
   // name found along ORN_PATH.
@@ -365,6 +398,41 @@ TEST_F(FileReferences, PointerReadForms) {
   EXPECT_EQ("a.dat\n", bytesOf(out));
   ebs_ObjectFRPtr bad("a\nb");
   EXPECT_NE("(no error)", errorOf([&] { bad.writeFileName(out); }));
+}
+
+// File names read from a stream that cannot be the names they were written
+// as: a binary pointer name cut before its line feed, and any read name that
+// holds a zero byte (opened, it was cut there). Each was read without an
+// error as another file; each is now the stream's parse error.
+TEST_F(FileReferences, NamesCutOrHoldingAZeroAreRefused) {
+  using namespace std::string_literals;
+  auto pointer = [](esm_InStream& inA) { ebs_ObjectFRPtr ptr(inA); };
+  auto reference = [](esm_InStream& inA) { ebs_ObjectFRef().read(inA); };
+  auto fileList = [](esm_InStream& inA) { ebs_ObjectFList().read(inA); };
+  auto objectRef = [](esm_InStream& inA) { ebs_ObjectRef().read(inA); };
+  struct Row {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    std::function<void(esm_InStream&)> read;
+    const char* error;
+  } rows[] = {
+      {"binary pointer name cut", "\0a.b"s, esm_IO_BINARY, pointer, "expected '\n'"},
+      {"binary pointer name", "\0a\0b\n"s, esm_IO_BINARY, pointer, "holds a zero byte"},
+      {"text pointer name", "file = a\0b\n"s, esm_IO_ASCII, pointer, "holds a zero byte"},
+      {"bare quoted name", "\"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"reference name", "ebs_ObjectFRef to \"a\0b\""s, esm_IO_ASCII, reference, "holds a zero byte"},
+      {"list load name", "ebs_ObjectFList load \"a\0b\""s, esm_IO_ASCII, fileList,
+       "holds a zero byte"},
+      {"plain list of names", "a.dat\nb\0c\n"s, esm_IO_ASCII, fileList, "holds a zero byte"},
+      {"object reference's quoted name", "\"a\0b\""s, esm_IO_ASCII, objectRef, "holds a zero byte"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    esm_InMemStream in(row.bytes.data(), static_cast<int64>(row.bytes.size()), row.type);
+    const std::string error = errorOf([&] { row.read(in); });
+    EXPECT_TRUE(fa_test::contains(error, row.error)) << error;
+  }
 }
 
 }  // namespace

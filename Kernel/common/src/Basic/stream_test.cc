@@ -39,7 +39,9 @@ TEST(EsmInStream, TextIntegers) {
     int64 value;
     const char* rest;
   } rows[] = {{"  12\n", 12, "\n"}, {"-0x1F", -31, ""}, {"+7", 7, ""}, {"4294967297", 1, ""},
-              {"# c\n 5 x", 5, " x"}};
+              {"# c\n 5 x", 5, " x"},
+              // A hex prefix without digits is 0 with the 'x' left over.
+              {"0X\nnext", 0, "X\nnext"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     TextIn t(row.text);

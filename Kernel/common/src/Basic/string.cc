@@ -81,9 +81,13 @@ ert_TmplString<char>& ert_TmplString<char>::normalizePath() {
 }
 
 template <>
-esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA) {
+esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA, bool terminatedA) {
   *this = "";
-  while (!inA.eof()) {
+  for (;;) {
+    if (inA.eof()) {
+      if (terminatedA) inA.expect("\n");
+      break;
+    }
     char c = static_cast<char>(inA.get());
     if (c == '\n') break;
     if (c == '\r') continue;

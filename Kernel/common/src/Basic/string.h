@@ -171,8 +171,9 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
   // and repeated slashes stay.
   ert_TmplString& normalizePath();
   // Character form only: the rest of the line (line feed consumed, carriage
-  // returns dropped).
-  esm_InStream& readLine(esm_InStream& inA);
+  // returns dropped). With terminatedA the line ends at its line feed only:
+  // the end of the data before it raises the stream's parse error.
+  esm_InStream& readLine(esm_InStream& inA, bool terminatedA = false);
   // Character form only: up to a zero byte (consumed) or the end of the stream.
   esm_InStream& readZeroTerminated(esm_InStream& inA);
   // Character form only: the text alone in a file (plain form; the file is
@@ -208,7 +209,7 @@ ert_TmplString<char>& ert_TmplString<char>::format(const char* formatA, ...) ERT
 template <>
 ert_TmplString<char>& ert_TmplString<char>::normalizePath();
 template <>
-esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA);
+esm_InStream& ert_TmplString<char>::readLine(esm_InStream& inA, bool terminatedA);
 template <>
 esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA);
 template <>

@@ -1,10 +1,12 @@
 // ert_TmplList<Type>: a circular doubly linked list with a cursor. The list
 // owns its elements; an element in no list links to itself. Every access by
-// index walks from the cursor, the direct way (never around the ring), so a
-// pass over 0, 1, 2 ... costs one step per element. Indices are the caller's
+// index walks from the cursor or from the first element, whichever is
+// nearer, so a pass over 0, 1, 2 ... costs one step per element. Indices are the caller's
 // to check: the containers above test them before they reach the list.
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
+
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/types.h"
@@ -50,8 +52,20 @@ class ert_TmplList {
 
   int32 size() const { return count; }
 
-  // Moves the cursor to indexA (0 to count; count names first again).
+  // Moves the cursor to indexA (0 to count; count names first again). The
+  // walk starts at the first element, going either way round the ring,
+  // where that is shorter than from the cursor: from the cursor alone, a
+  // list shrunk from its end (whose cursor wraps to index 0 at each removal
+  // of the last element) walked its whole length for every element removed.
   void moveTo(int32 indexA) const {
+    const int32 fromCursor = indexA > currentIndex ? indexA - currentIndex : currentIndex - indexA;
+    if (first != nullptr && count - indexA < fromCursor) {
+      current = first;
+      currentIndex = count;
+    } else if (first != nullptr && indexA < fromCursor) {
+      current = first;
+      currentIndex = 0;
+    }
     while (currentIndex < indexA) {
       current = current->next;
       ++currentIndex;
@@ -72,10 +86,14 @@ class ert_TmplList {
   }
 
   // A new default value at indexA (count appends); the cursor rests on it.
-  Type& insert(int32 indexA) { return link(new ert_TmplListElement<Type>(), indexA)->value; }
+  Type& insert(int32 indexA) {
+    checkRoomForOne();
+    return link(new ert_TmplListElement<Type>(), indexA)->value;
+  }
   Type& append() { return insert(count); }
 
   ert_TmplListElement<Type>* append(const Type& valueA) {
+    checkRoomForOne();
     return link(new ert_TmplListElement<Type>(valueA), count);
   }
 
@@ -125,6 +143,14 @@ class ert_TmplList {
   int32 count;
 
  private:
+  // A list of 2^31 - 1 elements takes no more: its count overflowed.
+  void checkRoomForOne() const {
+    if (count == INT32_MAX) {
+      throw ert_Error("Type& ert_TmplList<Type>::insert( int32 indexA ):\nthe list holds %i elements, the most its count takes",
+                      count);
+    }
+  }
+
   ert_TmplListElement<Type>* link(ert_TmplListElement<Type>* elementA, int32 indexA) {
     if (count == 0) {
       first = elementA;

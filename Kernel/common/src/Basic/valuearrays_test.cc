@@ -21,8 +21,10 @@
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Basic/shortarr.h"
 #include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectset.h"
 #include "Kernel/common/src/Basic/stringarr.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/Basic/tmpllist.h"
 
 namespace {
 
@@ -156,6 +158,38 @@ TEST_F(ValueArrays, ByteDestructionFreesOnlyOwnedBlocks) {
   EXPECT_EQ(3, borrowed[2]);
 }
 
+// A list whose count says 2^31 - 1 (its ring holds one element) refuses one
+// more: unchecked, the count overflowed.
+bool listRefusesOneMore(const std::function<void(ert_TmplList<int32>&)>& growA) {
+  ert_TmplList<int32> list;
+  list.append();
+  list.count = INT32_MAX;
+  const std::string error = errorOf([&] { growA(list); });
+  const bool refused = error.find("the most its count takes") != std::string::npos && list.count == INT32_MAX;
+  list.count = 1;
+  return refused;
+}
+
+// An id set whose id array holds 2^31 - 1 ids (borrowed address space, as
+// above) refuses one more id like an allocation: the array's growth by 64
+// entries overflowed.
+bool idSetRefusesOneMore() {
+  void* block = mmap(nullptr, static_cast<size_t>(INT32_MAX) * sizeof(int32), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (block == MAP_FAILED) return false;
+  ebs_ObjectSet set;
+  ebs_IntArr& ids = const_cast<ebs_IntArr&>(set.idArr());
+  ids.data = static_cast<int32*>(block);
+  ids.sizeE = ids.allocatedSize = INT32_MAX;
+  ids.ownData = false;
+  const std::string error = errorOf([&] { set.add(1); });
+  const bool refused = error.find("Failed to allocate 2147483647 units") != std::string::npos &&
+                       ids.size() == INT32_MAX && ids.data == block && set.size() == 0;
+  ids.data = nullptr;
+  ids.sizeE = ids.allocatedSize = 0;
+  return refused;
+}
+
 TEST_F(ValueArrays, FullArraysRefuseOneMore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fa_test::expectEachHoldsInChild({
@@ -164,6 +198,10 @@ TEST_F(ValueArrays, FullArraysRefuseOneMore) {
       {"bool append", [] { return fa_test::refusesOneMore<ebs_BoolArr>([](ebs_BoolArr& a) { a.append(true); }); }},
       {"string append",
        [] { return fa_test::refusesOneMore<ebs_StringArr>([](ebs_StringArr& a) { a.append(ebs_String("s")); }); }},
+      {"list append", [] { return listRefusesOneMore([](ert_TmplList<int32>& l) { l.append(); }); }},
+      {"list insert", [] { return listRefusesOneMore([](ert_TmplList<int32>& l) { l.insert(0); }); }},
+      {"list append value", [] { return listRefusesOneMore([](ert_TmplList<int32>& l) { l.append(7); }); }},
+      {"id set add", idSetRefusesOneMore},
   });
 }
 

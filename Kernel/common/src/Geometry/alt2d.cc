@@ -76,10 +76,6 @@ void setLinear(ets_Float2DAlt& altA, const ets_Float2DMat& mA, const ets_Float2D
   altA.vec = cDA - times(mA, cSA);
 }
 
-bool isFinite(const ets_Float2DMat& mA) {
-  return std::isfinite(mA.xx) && std::isfinite(mA.xy) && std::isfinite(mA.yx) && std::isfinite(mA.yy);
-}
-
 }  // namespace
 
 ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType altTypeA) const {
@@ -154,18 +150,17 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
                         s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
   double spreadD = sums.sd;
   if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
-    const float here = ege_internal::largestMagnitude(data, n, ege_internal::kCoords2D);
-    const float there = ege_internal::largestMagnitude(clusterA.data, n, ege_internal::kCoords2D);
+    const float here = ege_internal::largestMagnitude(*this), there = ege_internal::largestMagnitude(clusterA);
     if (here >= 0 && there >= 0 && fabsf(sums.ss) < kZero && std::isinf(sums.sd)) {
       spreadD = ege_internal::squaredSpreadInDouble(clusterA.data, n, ege_internal::kCoords2D, cD);
     } else if (here >= 0 && there >= 0 && !(fabsf(sums.ss) < kZero)) {
       const int a = ege_internal::ownExponent(here), b = ege_internal::ownExponent(there);
       if (a != 0 || b != 0) {
-        ets_Float2DAlt fit = ege_internal::scaledCluster(*this, -a, ege_internal::kCoords2D)
-                                 .alt(ege_internal::scaledCluster(clusterA, -b, ege_internal::kCoords2D), altTypeA);
+        ets_Float2DAlt fit =
+            ege_internal::scaledCluster(*this, -a).alt(ege_internal::scaledCluster(clusterA, -b), altTypeA);
         fit.mat = ets_Float2DMat(std::ldexp(fit.mat.xx, b - a), std::ldexp(fit.mat.xy, b - a),
                                  std::ldexp(fit.mat.yx, b - a), std::ldexp(fit.mat.yy, b - a));
-        fit.vec = ets_Float2DVec(std::ldexp(fit.vec.x, b), std::ldexp(fit.vec.y, b));
+        fit.vec = ege_internal::scaledPoint(fit.vec, b);
         return fit;
       }
     }
@@ -218,7 +213,7 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
       // float determinant or the products of the inverse (a NaN determinant
       // gave the identity, an infinite one a NaN matrix); those fits are
       // taken again in double, every other keeps its float bits.
-      if (std::isnan(det) || !isFinite(m)) {
+      if (std::isnan(det) || !ege_internal::allFinite({m.xx, m.xy, m.yx, m.yy})) {
         const double wideDet = static_cast<double>(cyy) * cxx - static_cast<double>(cxy) * cxy;
         m = ets_Float2DMat(1, 0, 0, 1);
         if (fabs(wideDet) >= kZero) {

@@ -6,6 +6,7 @@
 // best (stored models expect it).
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
@@ -38,21 +39,14 @@ float spreadRatio(float ssA, float sdA, double ssWideA = 0, double sdWideA = 0) 
 }
 
 bool isFinite(const ets_Float3DAlt& altA) {
-  const float all[] = {altA.mat.xx, altA.mat.xy, altA.mat.xz, altA.mat.yx, altA.mat.yy, altA.mat.yz,
-                       altA.mat.zx, altA.mat.zy, altA.mat.zz, altA.vec.x,  altA.vec.y,  altA.vec.z};
-  for (float value : all) {
-    if (!std::isfinite(value)) return false;
-  }
-  return true;
+  const ets_Float3DMat& m = altA.mat;
+  return ege_internal::allFinite(
+      {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, altA.vec.x, altA.vec.y, altA.vec.z});
 }
 
 bool isFinite(const float (&mA)[3][3]) {
-  for (const auto& row : mA) {
-    for (float value : row) {
-      if (!std::isfinite(value)) return false;
-    }
-  }
-  return true;
+  return std::all_of(std::begin(mA), std::end(mA),
+                     [](const float(&rowA)[3]) { return ege_internal::allFinite({rowA[0], rowA[1], rowA[2]}); });
 }
 
 float component(const ets_Float3DVec& vA, int32 kA) { return kA == 0 ? vA.x : (kA == 1 ? vA.y : vA.z); }
@@ -110,7 +104,7 @@ ets_Float3DMat timesTransposed(const ets_FloatMat& uA, const ets_FloatMat& vA) {
   return ets_Float3DMat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
 }
 
-ets_Float3DMat decomposedFactor(const float (&hA)[3][3]) {
+ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
   // The thread's decomposition matrices are kept from fit to fit: the
   // per-frame rigid fits would otherwise spend their time allocating.
   struct Work {
@@ -151,38 +145,6 @@ ets_Float3DMat decomposedFactor(const float (&hA)[3][3]) {
     }
   }
   return timesTransposed(u, v);
-}
-
-bool isFinite(const ets_Float3DMat& mA) {
-  const float all[] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
-  for (float value : all) {
-    if (!std::isfinite(value)) return false;
-  }
-  return true;
-}
-
-// The decomposition squares H in float: entries from about 4e9 (points of
-// some 1e5 about their centre) overflowed it and the factor came out NaN.
-// The factor of H times a power of two is the same, so such an H is
-// decomposed again brought to a largest entry near 1; every other H keeps
-// its bits.
-ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
-  const ets_Float3DMat factor = decomposedFactor(hA);
-  if (isFinite(factor)) return factor;
-  float largest = 0;
-  for (const auto& row : hA) {
-    for (float value : row) {
-      if (!std::isfinite(value)) return factor;
-      largest = std::max(largest, fabsf(value));
-    }
-  }
-  if (largest == 0) return factor;
-  const int exponent = std::ilogb(largest);
-  float scaledH[3][3];
-  for (int32 r = 0; r < 3; ++r) {
-    for (int32 c = 0; c < 3; ++c) scaledH[r][c] = std::ldexp(hA[r][c], -exponent);
-  }
-  return decomposedFactor(scaledH);
 }
 
 }  // namespace
@@ -236,14 +198,9 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
     for (int32 k = 0; k < 3; ++k) {
       ratio[k] = spreadRatio(ss[k], sd[k]);
       if (std::isfinite(ratio[k]) && std::isfinite(ss[k]) && std::isfinite(sd[k])) continue;
-      double ssWide = 0, sdWide = 0;
-      for (int32 i = 0; i < n; ++i) {
-        const double u = static_cast<double>(component(data[i], k)) - component(cS, k);
-        const double v = static_cast<double>(component(clusterA.data[i], k)) - component(cD, k);
-        ssWide += u * u;
-        sdWide += v * v;
-      }
-      ratio[k] = spreadRatio(ss[k], sd[k], ssWide, sdWide);
+      float ets_Float3DVec::* const axis[] = {ege_internal::kCoords3D[k]};
+      ratio[k] = spreadRatio(ss[k], sd[k], ege_internal::squaredSpreadInDouble(data, n, axis, cS),
+                             ege_internal::squaredSpreadInDouble(clusterA.data, n, axis, cD));
     }
     result.mat = ets_Float3DMat(ratio[0], 0, 0, 0, ratio[1], 0, 0, 0, ratio[2]);
     result.vec = cD - result.mat * cS;
@@ -271,26 +228,25 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
     s = spreadRatio(ss, sd, ege_internal::squaredSpreadInDouble(data, n, ege_internal::kCoords3D, cS),
                     ege_internal::squaredSpreadInDouble(clusterA.data, n, ege_internal::kCoords3D, cD));
   }
-  // Finite points far out (from about 4e9, where the decomposition's H^T H
-  // leaves the float range, or 1.8e19, where the sums do) made the linear
-  // and rigid fits NaN, and a linear fit reported its inverse failed. Each
-  // cluster scaled by a power of two of its own keeps the rotation and the
-  // ratios: the fit of the scaled clusters is the same with the matrix
-  // scaled back by their ratio and the translation by the destination's. A
-  // coinciding source (its spread below the threshold) is never scaled: its
-  // fits keep their fallbacks.
+  // Finite points far out (from about 1.8e19, where the sums leave the
+  // float range, or a near cluster with a far partner; a large cross matrix
+  // the decomposition scales itself) made the linear and rigid fits NaN, and
+  // a linear fit reported its inverse failed. Each cluster scaled by a power
+  // of two of its own keeps the rotation and the ratios: the fit of the
+  // scaled clusters is the same with the matrix scaled back by their ratio
+  // and the translation by the destination's. A coinciding source (its
+  // spread below the threshold) is never scaled: its fits keep their
+  // fallbacks.
   auto refitNear = [&](ets_Float3DAlt& fitA) {
     if (fabsf(ss) < kZero) return false;
-    const float here = ege_internal::largestMagnitude(data, n, ege_internal::kCoords3D);
-    const float there = ege_internal::largestMagnitude(clusterA.data, n, ege_internal::kCoords3D);
+    const float here = ege_internal::largestMagnitude(*this), there = ege_internal::largestMagnitude(clusterA);
     if (here < 0 || there < 0) return false;
     const int a = ege_internal::ownExponent(here), b = ege_internal::ownExponent(there);
     if (a == 0 && b == 0) return false;
-    fitA = ege_internal::scaledCluster(*this, -a, ege_internal::kCoords3D)
-               .alt(ege_internal::scaledCluster(clusterA, -b, ege_internal::kCoords3D), altTypeA);
+    fitA = ege_internal::scaledCluster(*this, -a).alt(ege_internal::scaledCluster(clusterA, -b), altTypeA);
     ets_Float3DMat& m = fitA.mat;
     for (float* e : {&m.xx, &m.xy, &m.xz, &m.yx, &m.yy, &m.yz, &m.zx, &m.zy, &m.zz}) *e = std::ldexp(*e, b - a);
-    fitA.vec = ets_Float3DVec(std::ldexp(fitA.vec.x, b), std::ldexp(fitA.vec.y, b), std::ldexp(fitA.vec.z, b));
+    fitA.vec = ege_internal::scaledPoint(fitA.vec, b);
     return true;
   };
 

@@ -103,14 +103,24 @@ TEST_F(Alt3D, CoincidingSourceAndFlatLinearFit) {
 // Points far out fit as the same points brought near: with the source at
 // 2^a and the destination at 2^b the matrix scaled by 2^(b-a), the
 // translation by 2^b; and no "no success" line. The rigid fit was NaN from
-// 2^17 (the decomposition squares its cross matrix in float), the others
-// from 2^64, and a near cluster with a far partner overflowed too.
+// about 65536 (the decomposition squares its cross matrix in float), the
+// others from 2^64, and a near cluster with a far partner overflowed too.
 TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
-  const ege_Cluster3D src = cluster3({{0, 0, 0}, {3, 1, 0.5f}, {1, 4, -1}, {-2, 2.5f, 2}, {1, -1, 3}});
-  const ege_Cluster3D dst = cluster3({{5, -7, 1}, {9.5f, -1.5f, 2}, {2, -1, -2}, {-1.5f, -3, 4}, {2, 1, 6.5f}});
+  // The translation to four units in the last place, or within vecTolerance
+  // where it is a difference of far larger terms (the second pair's is a
+  // few hundredths).
+  const struct {
+    ege_Cluster3D src, dst;
+    float vecTolerance;
+  } kPairs[] = {
+      {cluster3({{0, 0, 0}, {3, 1, 0.5f}, {1, 4, -1}, {-2, 2.5f, 2}, {1, -1, 3}}),
+       cluster3({{5, -7, 1}, {9.5f, -1.5f, 2}, {2, -1, -2}, {-1.5f, -3, 4}, {2, 1, 6.5f}}), 0},
+      {cluster3({{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}}),
+       cluster3({{1, 0, 1}, {2.6f, 1.2f, -1}, {-0.8f, 2.4f, 2}, {1.2f, 1.4f, 0}, {-1, 1, 4.5f}}), 1e-4f},
+  };
   const struct {
     int a, b;
-  } kRows[] = {{17, 17}, {40, 40}, {64, 64}, {100, 100}, {0, 70}, {-4, 64}, {70, 0}, {100, 30}};
+  } kRows[] = {{16, 16}, {17, 17}, {40, 40}, {64, 64}, {100, 100}, {0, 70}, {-4, 64}, {70, 0}, {100, 30}};
   auto far = [](const ege_Cluster3D& cA, int exponentA) {
     ege_Cluster3D result(cA);
     for (int32 i = 0; i < cA.size(); ++i) {
@@ -119,24 +129,31 @@ TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
     }
     return result;
   };
-  for (const auto& row : kRows) {
-    const ege_Cluster3D farSrc = far(src, row.a), farDst = far(dst, row.b);
-    for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
-      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " from 2^" + std::to_string(row.a) + " to 2^" +
-                   std::to_string(row.b));
-      const ets_Float3DAlt near = src.alt(dst, kind);
-      ets_Float3DAlt fit;
-      {
-        CapturedStdOut captured;
-        fit = farSrc.alt(farDst, kind);
-        EXPECT_EQ("", captured.text());
+  for (const auto& pair : kPairs) {
+    for (const auto& row : kRows) {
+      const ege_Cluster3D farSrc = far(pair.src, row.a), farDst = far(pair.dst, row.b);
+      for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
+        SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " from 2^" + std::to_string(row.a) + " to 2^" +
+                     std::to_string(row.b) + ", pair " + std::to_string(&pair - kPairs));
+        const ets_Float3DAlt near = pair.src.alt(pair.dst, kind);
+        ets_Float3DAlt fit;
+        {
+          CapturedStdOut captured;
+          fit = farSrc.alt(farDst, kind);
+          EXPECT_EQ("", captured.text());
+        }
+        std::vector<float> back = entries(fit.mat);
+        for (float& e : back) e = std::ldexp(e, row.a - row.b);
+        expectNear(entries(near.mat), back, 1e-5f);
+        const std::vector<float> want = {near.vec.x, near.vec.y, near.vec.z};
+        const std::vector<float> got = {std::ldexp(fit.vec.x, -row.b), std::ldexp(fit.vec.y, -row.b),
+                                        std::ldexp(fit.vec.z, -row.b)};
+        if (pair.vecTolerance > 0) {
+          expectNear(want, got, pair.vecTolerance);
+        } else {
+          for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(want[k], got[k]) << k;
+        }
       }
-      std::vector<float> back = entries(fit.mat);
-      for (float& e : back) e = std::ldexp(e, row.a - row.b);
-      expectNear(entries(near.mat), back, 1e-5f);
-      EXPECT_FLOAT_EQ(near.vec.x, std::ldexp(fit.vec.x, -row.b));
-      EXPECT_FLOAT_EQ(near.vec.y, std::ldexp(fit.vec.y, -row.b));
-      EXPECT_FLOAT_EQ(near.vec.z, std::ldexp(fit.vec.z, -row.b));
     }
   }
 }

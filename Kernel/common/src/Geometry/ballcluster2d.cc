@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Geometry/ballcluster2d.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/boxed.h"
@@ -40,6 +41,15 @@ void reserveRadii(ets_FloatVec& radiiA, int32 capacityA) {
   radiiA.ert_TmplArr<float>::size(capacityA);
   for (int32 i = 0; i < kept.size(); ++i) radiiA[i] = kept[i];
   radiiA.ert_TmplArr<float>::size(kept.size());
+}
+
+// The mean of two factors: half their float sum, or the sum of their
+// halves where the sum of finite factors overflows (3e38 and 3e38 gave an
+// infinite mean, and every radius infinite).
+float meanOf(float aA, float bA) {
+  float sum = aA + bA;
+  if (std::isfinite(sum) || !std::isfinite(aA) || !std::isfinite(bA)) return 0.5f * sum;
+  return 0.5f * aA + 0.5f * bA;
 }
 
 }  // namespace
@@ -208,7 +218,7 @@ ege_Object2D& ege_BallCluster2D::rescale(const ege_Object2D& object2DA, const et
                                          float tgtWidthA, float tgtHeightA) {
   float w = sectionA.vecMax.x - sectionA.vecMin.x;
   float h = sectionA.vecMax.y - sectionA.vecMin.y;
-  multiplyRadii(0.5f * (tgtWidthA / w + tgtHeightA / h));
+  multiplyRadii(meanOf(tgtWidthA / w, tgtHeightA / h));
   return ege_Cluster2D::rescale(object2DA, sectionA, tgtWidthA, tgtHeightA);
 }
 
@@ -216,25 +226,37 @@ ege_Object2D& ege_BallCluster2D::invRescale(const ege_Object2D& object2DA, const
                                             float srcWidthA, float srcHeightA) {
   float w = sectionA.vecMax.x - sectionA.vecMin.x;
   float h = sectionA.vecMax.y - sectionA.vecMin.y;
-  multiplyRadii(0.5f * (w / srcWidthA + h / srcHeightA));
+  multiplyRadii(meanOf(w / srcWidthA, h / srcHeightA));
   return ege_Cluster2D::invRescale(object2DA, sectionA, srcWidthA, srcHeightA);
 }
 
 ege_Object2D& ege_BallCluster2D::transform(const ets_VectorMap2D& mapA) {
-  float factor = 1.0f;
-  float determinant = 1.0f;
-  bool scales = true;
+  const ets_Float2DMat* mat = nullptr;
   if (mapA.classId().isA(ets_classIdOf(ets_CID_Float2DAlt))) {
-    determinant = static_cast<const ets_Float2DAlt&>(mapA).mat.det();
+    mat = &static_cast<const ets_Float2DAlt&>(mapA).mat;
   } else if (mapA.classId().isA(ets_classIdOf(ets_CID_Float2DMat))) {
-    determinant = static_cast<const ets_Float2DMat&>(mapA).det();
-  } else {
-    scales = false;
+    mat = &static_cast<const ets_Float2DMat&>(mapA);
   }
-  // A mirroring map has a negative determinant but scales areas all the
-  // same; its root would turn every radius into NaN.
-  if (scales) factor = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(determinant))));
-  multiplyRadii(factor);
+  if (mat != nullptr) {
+    float determinant = mat->det();
+    bool finite = std::isfinite(mat->xx) && std::isfinite(mat->xy) && std::isfinite(mat->yx) && std::isfinite(mat->yy);
+    if (std::isnormal(determinant) || !finite) {
+      // A mirroring map has a negative determinant but scales areas all the
+      // same; its root would turn every radius into NaN.
+      multiplyRadii(static_cast<float>(std::sqrt(std::fabs(static_cast<double>(determinant)))));
+    } else {
+      // Finite elements whose float determinant overflowed or underflowed
+      // (diag(1e20, 1e20) made every radius infinite, diag(1e-23, 1e-23)
+      // every radius 0): the determinant of floats is exact enough in
+      // double, and so is each radius times its root, which a float factor
+      // could not hold at the ends of the range.
+      double root = std::sqrt(std::fabs(static_cast<double>(mat->xx) * mat->yy - static_cast<double>(mat->xy) * mat->yx));
+      for (int32 i = 0; i < radiusArrE.size(); ++i) {
+        double radius = radiusArrE[i] * root;
+        radiusArrE[i] = static_cast<float>(std::fabs(radius) > FLT_MAX ? std::copysign(HUGE_VAL, radius) : radius);
+      }
+    }
+  }
   return ege_Cluster2D::transform(mapA);
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,43 @@ TEST_F(BallCluster2D, RadiiFollowScalingButNotMoving) {
   r.invRescale(r, ets_FloatRect(10, 20, 110, 70), 200, 100);
   EXPECT_EQ(radii(r), (std::vector<float>{1, 3}));
   EXPECT_EQ(points(r), (ege_test::Points2D{{10, 20}, {60, 45}}));
+}
+
+// Maps and frames at the ends of the float range scale the radii as the
+// points: a float determinant that overflowed made them infinite, one that
+// underflowed made them 0, and a mean of two factors that overflowed made
+// them infinite.
+TEST_F(BallCluster2D, RadiiFollowMapsAtTheEndsOfTheFloatRange) {
+  struct Row {
+    const char* what;
+    float radius;
+    std::function<void(ege_BallCluster2D&)> apply;
+    float want;
+  };
+  const Row rows[] = {
+      {"affine diag(1e20, 1e20)", 2, [](ege_BallCluster2D& cA) {
+         cA.transform(ets_Float2DAlt(ets_Float2DVec(0, 0), ets_Float2DMat(1e20f, 0, 0, 1e20f)));
+       }, 2e20f},
+      {"matrix diag(1e-23, 1e-23)", 2, [](ege_BallCluster2D& cA) {
+         cA.transform(ets_Float2DMat(1e-23f, 0, 0, 1e-23f));
+       }, 2e-23f},
+      {"root beyond float", 1e-10f, [](ege_BallCluster2D& cA) {
+         cA.transform(ets_Float2DMat(3e38f, 0, 0, 3e38f));
+       }, 3e28f},
+      {"rescale onto 1e38 times the section", 1, [](ege_BallCluster2D& cA) {
+         cA.rescale(cA, ets_FloatRect(0, 0, 1e-38f, 1e-38f), 3, 3);
+       }, 3.0f / 1e-38f},
+      {"invRescale from 1e-38 of the section", 1, [](ege_BallCluster2D& cA) {
+         cA.invRescale(cA, ets_FloatRect(0, 0, 3e38f, 3e38f), 1, 1);
+       }, 3e38f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ege_BallCluster2D c = balls({{ets_Float2DVec(0, 0), row.radius}});
+    row.apply(c);
+    ASSERT_EQ(radii(c).size(), 1u);
+    EXPECT_FLOAT_EQ(row.want, radii(c)[0]);
+  }
 }
 
 TEST_F(BallCluster2D, PaintsOneCircleABall) {

@@ -16,6 +16,8 @@
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -90,35 +92,6 @@ template <class Vec, std::size_t kCoordsA>
 float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
                         const Vec& centerA) {
   return static_cast<float>(sqrt(squaredSpreadInDouble(pointsA, countA, coordsA, centerA) / countA));
-}
-
-// The largest coordinate magnitude of the points, or -1 when one is not
-// finite.
-template <class Vec, std::size_t kCoordsA>
-float largestMagnitude(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA]) {
-  float largest = 0;
-  for (int32 i = 0; i < countA; ++i) {
-    for (float Vec::* coord : coordsA) {
-      const float value = fabsf(pointsA[i].*coord);
-      if (!std::isfinite(value)) return -1;
-      if (value > largest) largest = value;
-    }
-  }
-  return largest;
-}
-
-// The power of two that brings a cluster's largest magnitude to about 2^20,
-// where none of its sums can overflow; 0 for a cluster already there.
-inline int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
-
-// The cluster multiplied by 2^exponentA: exact while nothing underflows.
-template <class Cluster, class Vec, std::size_t kCoordsA>
-Cluster scaledCluster(const Cluster& clusterA, int exponentA, float Vec::* const (&coordsA)[kCoordsA]) {
-  Cluster result(clusterA);
-  for (int32 i = 0; i < result.sizeE; ++i) {
-    for (float Vec::* coord : coordsA) result.data[i].*coord = std::ldexp(result.data[i].*coord, exponentA);
-  }
-  return result;
 }
 
 // Clears a fitMemory flag for one resize and restores it afterwards.
@@ -265,6 +238,62 @@ void paintPoints(const Cluster& clusterA, egr_Graphics& graphicsA, int32 xA, int
     surface->drawMark(static_cast<int32>(static_cast<uint32>(x) + static_cast<uint32>(xA)),
                       static_cast<int32>(static_cast<uint32>(y) + static_cast<uint32>(yA)), 2);
   }
+}
+
+// The fits of finite points far out, where squares leave the float range,
+// take the clusters scaled by powers of two (one for both, or one each with
+// the matrix scaled back by their ratio), which keeps every ratio.
+
+inline std::array<float, 2> coordinatesOf(const ets_Float2DVec& pA) { return {pA.x, pA.y}; }
+inline std::array<float, 3> coordinatesOf(const ets_Float3DVec& pA) { return {pA.x, pA.y, pA.z}; }
+
+// The largest coordinate magnitude of a point, infinite when one is not
+// finite.
+template <class Vec>
+float magnitudeOf(const Vec& pA) {
+  float largest = 0;
+  for (float v : coordinatesOf(pA)) {
+    if (!std::isfinite(v)) return INFINITY;
+    largest = std::max(largest, std::fabs(v));
+  }
+  return largest;
+}
+
+inline ets_Float2DVec scaledPoint(const ets_Float2DVec& pA, int exponentA) {
+  return ets_Float2DVec(std::ldexp(pA.x, exponentA), std::ldexp(pA.y, exponentA));
+}
+inline ets_Float3DVec scaledPoint(const ets_Float3DVec& pA, int exponentA) {
+  return ets_Float3DVec(std::ldexp(pA.x, exponentA), std::ldexp(pA.y, exponentA), std::ldexp(pA.z, exponentA));
+}
+
+// The largest coordinate magnitude of the points, or -1 when one is not
+// finite.
+template <class Cluster>
+float largestMagnitude(const Cluster& cA) {
+  float largest = 0;
+  for (int32 i = 0; i < cA.size(); ++i) {
+    float m = magnitudeOf(cA.data[i]);
+    if (!std::isfinite(m)) return -1;
+    largest = std::max(largest, m);
+  }
+  return largest;
+}
+
+// The power of two that brings a cluster's largest magnitude to about 2^20,
+// where none of its sums can overflow; 0 for a cluster already there.
+inline int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
+
+// The points multiplied by 2^exponentA: exact while nothing underflows.
+template <class Cluster>
+Cluster scaledCluster(const Cluster& cA, int exponentA) {
+  Cluster result;
+  result.size(cA.size());
+  for (int32 i = 0; i < cA.size(); ++i) result.data[i] = scaledPoint(cA.data[i], exponentA);
+  return result;
+}
+
+inline bool allFinite(std::initializer_list<float> valuesA) {
+  return std::all_of(valuesA.begin(), valuesA.end(), [](float vA) { return std::isfinite(vA); });
 }
 
 }  // namespace ege_internal

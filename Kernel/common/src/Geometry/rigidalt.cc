@@ -2,18 +2,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include "Kernel/common/src/Geometry/cluster_internal.h"
 
 namespace {
 
 ets_Float3DVec times(float sA, const ets_Float3DVec& vA) { return ets_Float3DVec(sA * vA.x, sA * vA.y, sA * vA.z); }
 
-}  // namespace
+bool isZero(const ets_Float3DMat& mA) {
+  const float elements[] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
+  return std::all_of(std::begin(elements), std::end(elements), [](float vA) { return vA == 0; });
+}
 
-ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA) {
-  if (srcA.size() != dstA.size()) {
-    throw ert_Error("%s:\ncluster-sizes differ",
-                    "ets_Float3DAlt ege_rigidAlt( const ege_Cluster3D& srcA, const ege_Cluster2D& dstA )");
-  }
+ets_Float3DAlt fit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, bool rescaleA);
+
+// The fit of both clusters multiplied by 2^-exponentA, which keeps every
+// ratio and so the matrix, with the translation scaled back.
+ets_Float3DAlt scaledFit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, int exponentA) {
+  ets_Float3DAlt result =
+      fit(ege_internal::scaledCluster(srcA, -exponentA), ege_internal::scaledCluster(dstA, -exponentA), false);
+  result.vec = ege_internal::scaledPoint(result.vec, exponentA);
+  return result;
+}
+
+ets_Float3DAlt fit(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA, bool rescaleA) {
   const int32 n = srcA.size();
   const ets_Float3DVec cs = srcA.center();
   const ets_Float2DVec cd = dstA.center();
@@ -50,7 +63,28 @@ ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA
   const ets_Float3DMat cross(bxx, bxy, bxz, byx, byy, byz, 0, 0, 0);
   // The least-squares linear map of the centred points; a singular scatter
   // inverts to zero, and so does the fit.
-  const ets_Float3DMat p = cross * scatter.inverse();
+  const ets_Float3DMat inverse = scatter.inverse();
+
+  // Finite points far out (beyond about 1.8e19, where a square leaves the
+  // float range) made the sums and so the whole fit NaN; points so near
+  // each other that their squares are subnormal (below about 1e-19) had a
+  // scatter too small to invert and fitted the zero matrix. Both fit as the
+  // clusters scaled by one power of two; a scatter that is singular at any
+  // scale stays so, and every other input keeps its bits.
+  if (rescaleA) {
+    const bool retry = isZero(inverse) || !ege_internal::allFinite({sxx, sxy, sxz, syy, syz, szz, bxx, bxy, bxz, byx,
+                                                                     byy, byz, cs.x, cs.y, cs.z, cd.x, cd.y});
+    const float here = retry ? ege_internal::largestMagnitude(srcA) : 0;
+    const float there = retry ? ege_internal::largestMagnitude(dstA) : 0;
+    const float largest = here >= 0 && there >= 0 ? std::max(here, there) : 0;
+    if (largest > 0) {
+      // The largest coordinate brought into [1, 2), where the scatter's
+      // determinant stays a normal float for any usual point count.
+      const int exponent = std::ilogb(largest);
+      if (exponent != 0) return scaledFit(srcA, dstA, exponent);
+    }
+  }
+  const ets_Float3DMat p = cross * inverse;
   ets_Float3DVec r1(p.xx, p.xy, p.xz), r2(p.yx, p.yy, p.yz);
 
   // Symmetric orthogonalisation: both rows move by the same amount along
@@ -77,4 +111,14 @@ ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA
                               s * r3.z);
   result.vec = ets_Float3DVec(cd.x, cd.y, 0) - result.mat * cs;
   return result;
+}
+
+}  // namespace
+
+ets_Float3DAlt ege_rigidAlt(const ege_Cluster3D& srcA, const ege_Cluster2D& dstA) {
+  if (srcA.size() != dstA.size()) {
+    throw ert_Error("%s:\ncluster-sizes differ",
+                    "ets_Float3DAlt ege_rigidAlt( const ege_Cluster3D& srcA, const ege_Cluster2D& dstA )");
+  }
+  return fit(srcA, dstA, true);
 }

@@ -55,4 +55,27 @@ TEST_F(RigidAlt, PlantedRotationAboutZ) {
   expectNear({c, -s, 0, s, c, 0, 0, 0, k, tx, ty, -k * src.center().z}, entries(ege_rigidAlt(src, dst)), 2e-5f);
 }
 
+// Points far out (their squares leave the float range: the fit was NaN) or
+// so close that their squares are subnormal (the scatter did not invert:
+// the zero matrix) fit as the same points at a usual scale: the matrix
+// alike, the translation scaled with the points.
+TEST_F(RigidAlt, FarAndNearPointsFitLikeUsualOnes) {
+  const ege_test::Points3D src = {{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}};
+  const ege_test::Points2D dst = {{0.5f, 7}, {2, 8.5f}, {-2, 9}, {0.25f, 8}, {-2.5f, 8.5f}};
+  const ets_Float3DAlt usual = ege_rigidAlt(cluster3(src), cluster(dst));
+  for (int exponent : {64, 100, -70, -100}) {
+    SCOPED_TRACE(exponent);
+    ege_Cluster3D farSrc = cluster3(src);
+    ege_Cluster2D farDst = cluster(dst);
+    for (int32 i = 0; i < farSrc.size(); ++i) {
+      farSrc[i] = ets_Float3DVec(std::ldexp(farSrc[i].x, exponent), std::ldexp(farSrc[i].y, exponent),
+                                 std::ldexp(farSrc[i].z, exponent));
+      farDst[i] = ets_Float2DVec(std::ldexp(farDst[i].x, exponent), std::ldexp(farDst[i].y, exponent));
+    }
+    std::vector<float> got = entries(ege_rigidAlt(farSrc, farDst));
+    for (size_t k = 9; k < 12; ++k) got[k] = std::ldexp(got[k], -exponent);
+    EXPECT_EQ(entries(usual), got);
+  }
+}
+
 }  // namespace

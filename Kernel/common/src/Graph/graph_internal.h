@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/outstream.h"
 #include "Kernel/common/src/Basic/string.h"
 
 namespace egp_internal {
@@ -35,6 +36,14 @@ inline void checkZeroFreeTag(const ebs_String& tagA, const char* sigA, const cha
   if (memchr(tagA.cStr(), 0, static_cast<size_t>(tagA.length)) != nullptr) {
     throw ert_Error("%s: %s holds a zero byte and could not be read back", sigA, nameA);
   }
+}
+
+// Writes a tag stored as the rest of a line, byte for byte, and its line
+// end. The line reader keeps a zero byte, so a tag written only up to its
+// first zero byte (as a C text) read back cut short.
+inline void writeLineTag(esm_OutStream& outA, const ebs_String& tagA) {
+  for (int32 i = 0; i < tagA.length; ++i) outA.write(tagA.cStr()[i]);
+  outA.put('\n');
 }
 
 // A tag stored in quotes: a quote inside would end it early.

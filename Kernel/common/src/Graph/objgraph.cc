@@ -227,14 +227,11 @@ esm_OutStream& egp_ObjGraph::write(esm_OutStream& outA) const {
   int32 n = numberOfNodes();
   int32 m = numberOfEdges();
   if (text) outA.write("raw tag = ");
-  outA.write(rawTag.cStr());
-  outA.put('\n');
+  egp_internal::writeLineTag(outA, rawTag);
   if (text) outA.write("spatial tag = ");
-  outA.write(spatialTag.cStr());
-  outA.put('\n');
+  egp_internal::writeLineTag(outA, spatialTag);
   if (text) outA.write("obj tag = ");
-  outA.write(objTagE.cStr());
-  outA.put('\n');
+  egp_internal::writeLineTag(outA, objTagE);
   writePrincipalMat(outA);
   if (text) {
     outA.write("number of nodes = ");

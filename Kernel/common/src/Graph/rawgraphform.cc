@@ -168,8 +168,7 @@ esm_OutStream& egp_RawGraph::write(esm_OutStream& outA) const {
   int32 m = numberOfEdges();
   if (text) {
     outA.write("raw tag = ");
-    outA.write(rawTag.cStr());
-    outA.put('\n');
+    egp_internal::writeLineTag(outA, rawTag);
     outA.write("number of nodes = ");
     outA.write(n);
     outA.put('\n');
@@ -191,8 +190,7 @@ esm_OutStream& egp_RawGraph::write(esm_OutStream& outA) const {
       outA.put('\n');
     }
   } else {
-    outA.write(rawTag.cStr());
-    outA.put('\n');
+    egp_internal::writeLineTag(outA, rawTag);
     outA.write(n);
     for (int32 i = 0; i < n; ++i) nodeListE.element(i)->write(outA);
     outA.write(m);

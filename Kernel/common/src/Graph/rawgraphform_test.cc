@@ -72,6 +72,13 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("starts with a blank"));
   readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_STREQ("\tx", back.rawTag.cStr());
+  // A zero byte inside the tag is written and read back, in both forms.
+  lineTag.rawTag = "";
+  lineTag.rawTag.append("a\0b", 3);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    readFrom(back, formOf(lineTag, type), type);
+    EXPECT_TRUE(back.rawTag == lineTag.rawTag) << type;
+  }
   // A carriage return is written and lost on the way back, in both forms.
   lineTag.rawTag = "a\rb";
   EXPECT_EQ("egp_RawGraph 1.00 raw tag = a\rb\nnumber of nodes = 0\nnumber of edges = 0\n", formOf(lineTag));
@@ -98,7 +105,11 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
     esm_IOType type;
     const char* message;
   };
+  egp_SpatialNode spatialNode;
+  const std::string spatialNodeInRawGraph = binary.substr(0, nodeCount) + std::string("\x01\0\0\0", 4) +
+                                            formOf(spatialNode, esm_IO_BINARY) + std::string("\0\0\0\0", 4);
   const Case cases[] = {
+      {"a spatial node in a raw graph", spatialNodeInRawGraph, esm_IO_BINARY, "cannot be read as 'egp_RawNode'"},
       {"edge index 5 of 2 nodes", patched(edgeCount + 4, std::string("\x05\0\0\0", 4)), esm_IO_BINARY,
        "bindEdgeNodes"},
       {"huge node count", patched(nodeCount, std::string("\xff\xff\xff\x7f", 4)), esm_IO_BINARY, "egp_RawGraph::read"},
@@ -112,6 +123,10 @@ TEST_F(RawGraphForm, CorruptStreamsRaise) {
       {"wrong edge index",
        "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 0\nnumber of edges = 1\nedge index 1: connection 0, 0\n",
        esm_IO_ASCII, "wrong edge index '1' read; '0' expected"},
+      {"group bits without hex digits",
+       "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 1\nnode index 0: id = 1 group bit field = 0X\n"
+       "number of edges = 0\n",
+       esm_IO_ASCII, "parse error"},
       {"huge text count", "egp_RawGraph 1.00 raw tag = \nnumber of nodes = 2147483647\nnode index 0: id = 1 ",
        esm_IO_ASCII, "parse error"},
   };

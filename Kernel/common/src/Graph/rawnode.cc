@@ -33,7 +33,18 @@ esm_OutStream& egp_RawNode::write(esm_OutStream& outA) const {
 esm_InStream& egp_RawNode::read(esm_InStream& inA) {
   // Graphs may store their nodes without the class tag: only a node tag is
   // consumed, anything else is left for the "id = " label.
-  if (ebs_ClassId::peek(inA).isA(egp_classIdOf(egp_CID_RawNode))) ebs_Object::read(inA);
+  ebs_ClassId tag = ebs_ClassId::peek(inA);
+  if (tag.isA(egp_classIdOf(egp_CID_RawNode))) {
+    // A node of a derived class stores fields after this node's: taken
+    // here, they were left to be read as the fields after the node (a
+    // spatial node's zero position as a raw graph's edge count).
+    if (!classId().isA(tag)) {
+      inA.parseError("esm_InStream& egp_RawNode::read( esm_InStream& inA ): a node of class '%s' cannot be read as "
+                     "'%s'",
+                     tag.name, classId().name);
+    }
+    ebs_Object::read(inA);
+  }
   if (inA.ioType() == esm_IO_ASCII) {
     inA.expect("id = ");
     inA.read(id);

@@ -104,7 +104,23 @@ ets_Float3DVec egp_SpatialGraph::centerOfGravity(ebs_BitField groupBFA) const {
   }
   if (count == 0) return ets_Float3DVec();
   float inverse = 1.0f / static_cast<float>(count);
-  return ets_Float3DVec(sum.x * inverse, sum.y * inverse, sum.z * inverse);
+  ets_Float3DVec center(sum.x * inverse, sum.y * inverse, sum.z * inverse);
+  // The float sum of finite positions near the end of the float range (two
+  // nodes at 3e38) overflowed, and the centre came out infinite though the
+  // mean of finite floats is one: such a component is summed again in
+  // double. Every other component keeps its float steps.
+  float* components[3] = {&center.x, &center.y, &center.z};
+  for (int32 k = 0; k < 3; ++k) {
+    if (std::isfinite(*components[k])) continue;
+    double wide = 0;
+    for (int32 i = 0; i < n; ++i) {
+      if (!isSelected(i, groupBFA)) continue;
+      const ets_Float3DVec& p = node(i).position;
+      wide += k == 0 ? p.x : (k == 1 ? p.y : p.z);
+    }
+    *components[k] = static_cast<float>(wide / count);
+  }
+  return center;
 }
 
 ets_FloatRect egp_SpatialGraph::boundingBoxXY(ebs_BitField groupBFA) const {
@@ -169,7 +185,18 @@ ets_FloatPolygon egp_SpatialGraph::convexHullXY() const {
 
 double egp_SpatialGraph::edgeLength(int32 edgeIndexA) const {
   const egp_Edge& e = edge(edgeIndexA);  // checks the edge index
-  return (node(e.index1).position - node(e.index2).position).norm();
+  const ets_Float3DVec& a = node(e.index1).position;
+  const ets_Float3DVec& b = node(e.index2).position;
+  ets_Float3DVec d = a - b;
+  // The float difference of finite positions far apart (3e38 and -3e38)
+  // overflowed and the length came out infinite, though its double is
+  // finite: such a difference is taken in double.
+  if (std::isinf(d.x) || std::isinf(d.y) || std::isinf(d.z)) {
+    double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    double dz = static_cast<double>(a.z) - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  return d.norm();
 }
 
 ege_Cluster2D egp_SpatialGraph::cluster2D(ebs_BitField groupBFA) const {

@@ -85,6 +85,23 @@ TEST_F(SpatialGraph, Queries) {
   ASSERT_EQ(1, polygon.size());
   EXPECT_EQ(1.0f, polygon[0].x);
   EXPECT_EQ(0.0f, polygon[0].y);
+
+  // Finite positions near the end of the float range: their float sum and
+  // difference overflowed, and the centre and the edge length came out
+  // infinite.
+  egp_SpatialGraph far;
+  place(far, {{3e38f, 1, -3e38f}, {3e38f, 2, -3e38f}, {-3e38f, 0, 3e38f}});
+  far.addEdge(0, 2);
+  ets_Float3DVec all = far.centerOfGravity(0x80000000u);
+  EXPECT_NEAR(1e38, all.x, 1e33);
+  EXPECT_NEAR(-1e38, all.z, 1e33);
+  far.node(0).groupBF = 0x80000001u;
+  far.node(1).groupBF = 0x80000001u;
+  ets_Float3DVec two = far.centerOfGravity(0x1u);
+  EXPECT_EQ(3e38f, two.x);
+  EXPECT_EQ(1.5f, two.y);
+  EXPECT_EQ(-3e38f, two.z);
+  EXPECT_NEAR(std::sqrt(8.0) * 3e38, far.edgeLength(0), 1e33);
 }
 
 TEST_F(SpatialGraph, PrincipalMatrixRule) {

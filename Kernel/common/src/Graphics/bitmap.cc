@@ -285,6 +285,14 @@ void egr_Bitmap::create(void* dataA, egr_PixelType pixelTypeA, int32 widthA, int
   setClip(0, 0, width, height);
 }
 
+void egr_Bitmap::free() {
+  ert_TmplArr<uint8>::free();
+  width = 0;
+  height = 0;
+  bytesPerRow = 0;
+  setClip(0, 0, 0, 0);
+}
+
 // ---- per-pixel helpers -----------------------------------------------------
 
 uint32 egr_Bitmap::pixel(int32 xA, int32 yA) const {
@@ -352,6 +360,9 @@ bool egr_Bitmap::isTransparent(int32 xMinA, int32 yMinA, int32 xMaxA, int32 yMax
   int32 y0 = yMinA < 0 ? 0 : yMinA;
   int32 x1 = xMaxA > width ? width : xMaxA;
   int32 y1 = yMaxA > height ? height : yMaxA;
+  // No columns, nothing to test: a bitmap of 0 x two billion pixels (a
+  // stored form of a few bytes) walked its rows.
+  if (x1 <= x0) return false;
   for (int32 y = y0; y < y1; ++y) {
     for (int32 x = x0; x < x1; ++x) {
       if (isTransparent(x, y)) return true;
@@ -442,7 +453,9 @@ egr_Bitmap& egr_Bitmap::operator*=(float factorA) {
   // Gray bytes wrap like every integer pixel product; the packed colour types
   // scale by the integer part of the factor, channel products unclamped.
   int32 f = static_cast<int16>(truncatedProduct(factorA));
-  for (int32 y = 0; y < height; ++y) {
+  // Rows without pixels are not walked: 0 x two billion pixels took ten
+  // seconds to scale nothing.
+  for (int32 y = 0; y < height && width > 0; ++y) {
     for (int32 x = 0; x < width; ++x) {
       uint32 p = pixel(x, y);
       if (pixelType == egr_BYTE_GRAY) {

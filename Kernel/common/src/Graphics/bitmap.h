@@ -67,8 +67,11 @@ class egr_Bitmap : public ert_TmplArr<uint8> {
   virtual void stretchCopy(int32 xA, int32 yA, int32 widthA, int32 heightA, const egr_Bitmap& srcA, int32 srcXA,
                            int32 srcYA, int32 srcWidthA, int32 srcHeightA);
 
-  // Releases an owned buffer; geometry and clip rectangle stay.
-  void free() { ert_TmplArr<uint8>::free(); }
+  // Releases an owned buffer and leaves a bitmap of no pixels. Kept width
+  // and height without a buffer made every later reader (a copy, import,
+  // scaling, a scaled copy, the picture writers, an image taking the bitmap)
+  // walk the old rows through a null pointer; type and exponent stay.
+  void free();
 
   // Per-pixel access without bounds checks (callers pass inside coordinates).
   uint32 pixel(int32 xA, int32 yA) const;

@@ -135,6 +135,37 @@ TEST_F(BitmapTest, OutsideBufferIsNeverFreedOrReallocated) {
   EXPECT_EQ(200, outside[20]);  // still ours, still readable
 }
 
+// A freed bitmap kept its width and height without a buffer: copying,
+// scaling, converting or scaled-copying it then read its old rows through a
+// null pointer. Each use runs in a child, as unmended it crashes.
+TEST_F(BitmapTest, FreedBitmapHoldsNoPixelsToRead) {
+  struct Row {
+    const char* name;
+    void (*use)(const egr_Bitmap& freedA);
+  } rows[] = {
+      {"copy", [](const egr_Bitmap& fA) { egr_Bitmap c(fA); }},
+      {"scale", [](const egr_Bitmap& fA) { egr_Bitmap c = fA; c *= 2.0f; }},
+      {"import", [](const egr_Bitmap& fA) { egr_Bitmap c; c.import(fA, egr_SHORT_565_RGB, 2, false); }},
+      {"stretch", [](const egr_Bitmap& fA) {
+         egr_Bitmap c;
+         c.create(egr_LONG_RGB, 8, 8, 2);
+         c.stretchCopy(0, 0, 8, 8, fA, 0, 0, 4, 4);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          egr_Bitmap b;
+          b.create(egr_LONG_RGB, 4, 4, 2);
+          b.free();
+          row.use(b);
+          exit(b.width == 0 && b.height == 0 && b.data == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(BitmapTest, ChannelsSplitAndPackPerType) {
   struct Row {
     const char* name;

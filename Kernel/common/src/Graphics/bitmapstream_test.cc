@@ -148,6 +148,12 @@ TEST_F(BitmapStreamTest, RowsWithoutPixelsCostNothing) {
   EXPECT_EQ(0, b.size());
   std::string text = formOf(b);
   EXPECT_EQ("array =              ", text.substr(text.size() - 21));
+  for (egr_PixelType type : {egr_LONG_ARGB, egr_BIT_MASK}) {
+    egr_Bitmap rows;
+    rows.create(type, 0, 2000000000, 2);
+    rows *= 2.0f;
+    EXPECT_FALSE(rows.isTransparent(0, 0, INT32_MAX, INT32_MAX));
+  }
   egr_Bitmap back;
   readFrom(back, formOf(b, esm_IO_OLD_BINARY1), esm_IO_OLD_BINARY1);
   EXPECT_TRUE(back == b);

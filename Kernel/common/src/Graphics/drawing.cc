@@ -25,7 +25,14 @@ Bounds boundsOf(const egr_Bitmap& bA) {
   b.y0 = bA.clipYMin > 0 ? bA.clipYMin : 0;
   b.x1 = (bA.clipXMax < bA.width ? bA.clipXMax : bA.width) - 1;
   b.y1 = (bA.clipYMax < bA.height ? bA.clipYMax : bA.height) - 1;
-  if (bA.data == nullptr) b.x1 = b.x0 - 1;
+  // Nothing is drawn where the buffer does not hold the rows: a create
+  // refused for its pixel type keeps the new width and height with the old
+  // buffer, stride and depth, and a clip rectangle of the new size wrote past
+  // that buffer.
+  if (bA.data == nullptr || static_cast<int64>(bA.bytesPerRow) * bA.height > bA.size() ||
+      static_cast<int64>(bA.width) * bA.bitsPerPixel > static_cast<int64>(bA.bytesPerRow) * 8) {
+    b.x1 = b.x0 - 1;
+  }
   return b;
 }
 
@@ -37,12 +44,13 @@ bool drawable(const egr_Bitmap& bA, const char* sigA) {
   return false;
 }
 
-// Nearest integer, ties to even, reduced to a signed 16-bit value as the
-// rasteriser's coordinates are; NaN gives 0.
-int32 round16(float vA) {
+// Nearest integer, ties to even, kept whole; NaN gives 0. Reduced to a
+// signed 16-bit value, a coordinate past 32767 wrapped: a line 65536 rows
+// below the bitmap was drawn across it, a row past 32767 of a taller bitmap
+// was lost, an oval 65535 pixels wide spanned from the wrong sides.
+int64 roundWhole(float vA) {
   float r = std::nearbyint(vA);
-  if (!(std::fabs(r) < 4.0e18f)) return 0;
-  return static_cast<int16>(static_cast<uint16>(static_cast<int64>(r)));
+  return std::fabs(r) < 4.0e18f ? static_cast<int64>(r) : 0;
 }
 
 // Fills columns [xaA, xbA] of row yA, both already inside the bounds.
@@ -78,13 +86,25 @@ void column(egr_Bitmap& bA, const Bounds& cA, int64 xA, int64 yaA, int64 ybA, ui
   for (int64 y = yaA; y <= ybA; ++y) span(bA, y, xA, xA, fillA);
 }
 
+// Where a sloped line's running value starts stepping: at the clip
+// rectangle's edge clipA, but at most kMaxSteppedOver columns (or rows)
+// before the first one drawn, firstA. A clip edge two billion columns left of
+// the bitmap had every line step over them one by one, ten seconds a line;
+// farther out the value is carried there by one product, as for a line
+// starting outside the clip.
+const int64 kMaxSteppedOver = int64{1} << 16;
+
+int64 steppingStart(int32 clipA, int32 firstA) {
+  return clipA > firstA - kMaxSteppedOver ? clipA : firstA - kMaxSteppedOver;
+}
+
 // The inset of oval row i from the bounding box's sides.
-int32 ovalInset(int32 iA, float aA, float bA, float invBA) {
+int64 ovalInset(int32 iA, float aA, float bA, float invBA) {
   float t = (static_cast<float>(iA) - bA) * invBA;
   float t2 = t * t;
   float s = static_cast<float>(std::sqrt(1.0 - static_cast<double>(t2)));
   float product = static_cast<float>((1.0 - static_cast<double>(s)) * static_cast<double>(aA));
-  return round16(product);
+  return roundWhole(product);
 }
 
 // The shared scan of fillOval and drawOval, from the top and bottom rows
@@ -100,7 +120,7 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
   float a = static_cast<float>(widthA) * 0.5f;
   float b = static_cast<float>(heightA) * 0.5f;
   float invB = 1.0f / b;
-  int32 prev = round16(a);
+  int64 prev = roundWhole(a);
   auto spans = [&](int64 yA, int64 dA, int64 innerA) {
     if (filledA) {
       clippedSpan(bmA, c, yA, xMin + dA, xRight - dA, fillA);
@@ -136,8 +156,8 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
       }
     }
     ++i;
-    int32 cur = ovalInset(i, a, b, invB);
-    int32 d = prev < cur + 1 ? prev : cur + 1;
+    int64 cur = ovalInset(i, a, b, invB);
+    int64 d = prev < cur + 1 ? prev : cur + 1;
     spans(yTop, d, prev);
     spans(yBottom, d, prev);
     prev = cur;
@@ -147,7 +167,7 @@ void oval(egr_Bitmap& bmA, int32 xMinA, int32 yMinA, int32 widthA, int32 heightA
   if (filledA) {
     clippedSpan(bmA, c, y, xMin + prev, xRight - prev, fillA);
   } else {
-    int32 next = heightA == 0 ? 0 : ovalInset(i + 1, a, b, invB);
+    int64 next = heightA == 0 ? 0 : ovalInset(i + 1, a, b, invB);
     clippedSpan(bmA, c, y, xMin + prev, xMin + next, fillA);
     clippedSpan(bmA, c, y, xRight - next, xRight - prev, fillA);
   }
@@ -187,13 +207,14 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     // The running value starts at the clip rectangle's own edge, also one
     // left of the bitmap, so the columns inside get the same rounding;
     // columns outside the bitmap are stepped over, not written.
-    if (x < clipXMin) {
-      yf += static_cast<float>(clipXMin - x) * slope;
-      x = clipXMin;
+    int64 from = steppingStart(clipXMin, c.x0);
+    if (x < from) {
+      yf += static_cast<float>(from - x) * slope;
+      x = from;
     }
     int64 last = ex < c.x1 ? ex : c.x1;
     for (; x <= last; ++x) {
-      int32 py = round16(yf);
+      int64 py = roundWhole(yf);
       if (c.hasColumn(x) && c.hasRow(py)) span(*this, py, x, x, fillA);
       yf += slope;
     }
@@ -201,13 +222,14 @@ void egr_Bitmap::drawLine(int32 x1A, int32 y1A, int32 x2A, int32 y2A, uint32 fil
     float slope = static_cast<float>(dx) / static_cast<float>(dy);
     float xf = static_cast<float>(sx);
     int64 y = sy;
-    if (y < clipYMin) {
-      xf += static_cast<float>(clipYMin - y) * slope;
-      y = clipYMin;
+    int64 from = steppingStart(clipYMin, c.y0);
+    if (y < from) {
+      xf += static_cast<float>(from - y) * slope;
+      y = from;
     }
     int64 last = ey < c.y1 ? ey : c.y1;
     for (; y <= last; ++y) {
-      int32 px = round16(xf);
+      int64 px = roundWhole(xf);
       if (c.hasRow(y) && c.hasColumn(px)) span(*this, y, px, px, fillA);
       xf += slope;
     }

@@ -125,6 +125,22 @@ TEST_F(DrawingTest, OvalsMatchTheirRowInsets) {
   window.drawOval(-1000000000, -1000000000, 2000000008, 2000000009, 1);
 }
 
+// Coordinates past 32767 were reduced to 16 bits: a line 65536 rows below
+// the bitmap was drawn across row 5, and an oval 65535 pixels wide filled
+// its whole top and bottom rows, which touch the bitmap's columns 0 to 9
+// only at the oval's middle rows.
+TEST_F(DrawingTest, CoordinatesPast32767StayWhereTheyAre) {
+  egr_Bitmap line = blank(egr_BYTE_GRAY, 10, 10);
+  line.drawLine(0, 65541, 20, 65542, 1);
+  line.drawLine(65541, 0, 65542, 20, 1);
+  EXPECT_EQ(picture(blank(egr_BYTE_GRAY, 10, 10)), picture(line));
+  egr_Bitmap oval = blank(egr_BYTE_GRAY, 10, 10);
+  oval.fillOval(0, 0, 65535, 10, 1);
+  std::string rows = picture(oval);
+  for (int32 y : {0, 1, 2, 3, 6, 7, 8, 9}) EXPECT_EQ("..........", rows.substr(11 * y, 10)) << y;
+  EXPECT_EQ("##########", rows.substr(55, 10));
+}
+
 TEST_F(DrawingTest, RectanglesAndClipping) {
   egr_Bitmap b = blank(egr_BYTE_GRAY, 6, 4);
   b.drawRect(1, 0, 4, 3, 1);
@@ -149,6 +165,29 @@ TEST_F(DrawingTest, RectanglesAndClipping) {
   e.setClip(-1, 0, 5, 3);
   e.drawLine(-2, 1, 4, 2, 1);
   EXPECT_EQ(".....\n##...\n..###\n", picture(e));
+  // A clip edge two billion columns (rows) before the bitmap: stepping over
+  // each of them took ten seconds and left the running value stuck where
+  // the tiny slope no longer moved it, drawing the line 9 rows off; the line
+  // meets the bitmap where it passes, along the last row (column).
+  struct Far {
+    bool xMajor;
+    const char* drawn;
+  } fars[] = {
+      {true, "..........\n..........\n..........\n..........\n..........\n..........\n..........\n..........\n"
+             "..........\n##########\n"},
+      {false, ".........#\n.........#\n.........#\n.........#\n.........#\n.........#\n.........#\n.........#\n"
+              ".........#\n.........#\n"},
+  };
+  for (const Far& far : fars) {
+    egr_Bitmap f = blank(egr_BYTE_GRAY, 10, 10);
+    f.setClip(far.xMajor ? INT32_MIN : 0, far.xMajor ? 0 : INT32_MIN, 10, 10);
+    if (far.xMajor) {
+      f.drawLine(INT32_MIN, 0, 9, 9, 1);
+    } else {
+      f.drawLine(0, INT32_MIN, 9, 9, 1);
+    }
+    EXPECT_EQ(far.drawn, picture(f)) << far.xMajor;
+  }
   for (egr_PixelType type : {egr_SHORT_565_RGB, egr_LONG_ARGB}) {
     egr_Bitmap w = blank(type, 3, 1);
     w.fillRect(1, 0, 2, 1, 0xDEADBEEF);
@@ -177,6 +216,26 @@ TEST_F(DrawingTest, MovesCopyOverlappingBlocks) {
   up.move(2, 2, 100, 100, -2, -2);  // clipped to the bitmap
   EXPECT_EQ(b.pixel(11, 11), up.pixel(9, 9));
   EXPECT_EQ(b.pixel(11, 11), up.pixel(11, 11));
+}
+
+// A create refused for its pixel type keeps the new width and height with
+// the old buffer and depth; drawing within a clip rectangle as large as the
+// new size then wrote past the old buffer. In a child, as unmended.
+TEST_F(DrawingTest, ABitmapWhoseRowsExceedItsBufferDrawsNothing) {
+  EXPECT_EXIT(
+      {
+        egr_Bitmap b = blank(egr_BYTE_GRAY, 2, 2);
+        errorOf([&] { b.create(static_cast<egr_PixelType>(9), 100, 100, 2); });
+        b.setClip(0, 0, 100, 100);
+        b.fillRect(0, 0, 100, 100, 1);
+        b.drawLine(0, 0, 99, 99, 1);
+        b.drawRect(0, 0, 100, 100, 1);
+        b.fillOval(0, 0, 100, 100, 1);
+        b.drawPixel(99, 99, 1);
+        b.move(0, 0, 100, 100, 1, 1);
+        exit(b.data[0] == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DrawingTest, BitMasksOnlyWarn) {
@@ -275,6 +334,29 @@ TEST_F(DrawingTest, StretchCopyOfAnEmptySourceRectangle) {
                 dst.stretchCopy(0, 0, 2, 1, row.src, row.srcX, row.srcY, row.srcWidth, row.srcHeight);
               }));
     EXPECT_EQ(row.row, rowOf(dst));
+  }
+}
+
+// A source wider than 32768 columns: the step's column was reduced to 16
+// bits, so every column past 32767 wrapped negative and sampled column 0.
+// The source is 0 up to column 32767 and 200 beyond; the copy keeps that
+// edge where the scale puts it (about column 31948 of 39000).
+TEST_F(DrawingTest, ScaledCopiesOfWideSourcesSampleWhereTheStepsFall) {
+  for (egr_PixelType type : {egr_BYTE_GRAY, egr_LONG_RGB}) {
+    egr_Bitmap src = blank(type, 40000, 1);
+    for (int32 x = 32768; x < 40000; ++x) src.setPixel(x, 0, type == egr_BYTE_GRAY ? 200 : 0xC8C8C8);
+    for (bool smooth : {false, true}) {
+      SCOPED_TRACE(std::to_string(type) + (smooth ? " smooth" : " nearest"));
+      egr_Bitmap dst = blank(type, 39000, 1);
+      if (smooth) {
+        dst.smoothStretchCopy(0, 0, 39000, 1, src, 0, 0, 40000, 1);
+      } else {
+        dst.stretchCopy(0, 0, 39000, 1, src, 0, 0, 40000, 1);
+      }
+      EXPECT_EQ(0u, dst.pixel(31000, 0));
+      EXPECT_EQ(src.pixel(39999, 0), dst.pixel(33000, 0));
+      EXPECT_EQ(src.pixel(39999, 0), dst.pixel(38999, 0));
+    }
   }
 }
 

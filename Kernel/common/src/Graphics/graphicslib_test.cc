@@ -156,7 +156,7 @@ TEST_F(GraphicsLib, BitmapObjectAssignmentAndComparison) {
   b.free();
   EXPECT_EQ(nullptr, b.data);
   EXPECT_EQ(0, b.size());
-  EXPECT_EQ(1, b.width);
+  EXPECT_EQ(0, b.width);
 }
 
 TEST_F(GraphicsLib, GraphicsPointerCountsAndRefusesOtherClasses) {

@@ -39,9 +39,20 @@ int32 trunc16(float vA) {
   return static_cast<int16>(static_cast<uint16>(static_cast<int64>(vA)));
 }
 
+// A step's source column or row: the nearest integer (ties to even) or the
+// truncation toward zero, kept whole; NaN 0. Reduced to 16 bits as the
+// pixel values are, a column past 32767 of a wider source wrapped to a
+// negative one and every such column sampled column 0.
+int64 nearestIndex(float vA) {
+  float r = std::nearbyint(vA);
+  return std::fabs(r) < 4.0e18f ? static_cast<int64>(r) : 0;
+}
+
+int64 truncIndex(float vA) { return std::fabs(vA) < 4.0e18f ? static_cast<int64>(vA) : 0; }
+
 // The column of a nearest-neighbour or bilinear step: (xpos - 0.49999) in
 // single precision, to the nearest integer.
-int32 stepColumn(double xposA) { return nearest16(static_cast<float>(xposA - 0.49999)); }
+int64 stepColumn(double xposA) { return nearestIndex(static_cast<float>(xposA - 0.49999)); }
 
 void refuseNegativeOrigin(const Rects& rA, const char* sigA) {
   if (rA.xD < 0 || rA.yD < 0 || rA.xS < 0 || rA.yS < 0) {
@@ -225,13 +236,13 @@ void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heigh
     float stepY = r.hD > 1 ? static_cast<float>(r.hS - 1) / static_cast<float>(r.hD - 1) : 0.0f;
     float ypos = 0.0f;
     for (int32 row = 0; row < r.hD; ++row, ypos += stepY) {
-      int32 iy = trunc16(ypos);
+      int64 iy = truncIndex(ypos);
       float fy = ypos - static_cast<float>(iy);
       int64 y0 = int64{r.yS} + iy;
       bool lastRow = row == r.hD - 1;
       float xpos = 0.0f;
       for (int32 col = 0; col < r.wD; ++col, xpos += stepX) {
-        int32 ix = trunc16(xpos);
+        int64 ix = truncIndex(xpos);
         float fx = xpos - static_cast<float>(ix);
         int64 x0 = int64{r.xS} + ix;
         bool lastCol = col == r.wD - 1;
@@ -244,7 +255,7 @@ void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heigh
         } else if (!lastCol) {
           v = static_cast<float>(at(x0, y0)) * (1.0f - fx) + static_cast<float>(at(x0 + 1, y0)) * fx;
         } else {
-          v = static_cast<float>(at(int64{r.xS} + nearest16(xpos), y0));
+          v = static_cast<float>(at(int64{r.xS} + nearestIndex(xpos), y0));
         }
         setPixel(r.xD + col, r.yD + row, static_cast<uint32>(trunc16(v)) & 0xFF);
       }
@@ -257,12 +268,12 @@ void egr_Bitmap::smoothStretchCopy(int32 xA, int32 yA, int32 widthA, int32 heigh
   float stepY = static_cast<float>(r.hS - 1) / static_cast<float>(r.hD);
   float ypos = 0.0f;
   for (int32 row = 0; row < r.hD; ++row, ypos += stepY) {
-    int32 iy = trunc16(ypos);
+    int64 iy = truncIndex(ypos);
     float fy = ypos - static_cast<float>(iy);
     int64 y0 = int64{r.yS} + iy;
     float xpos = 0.0f;
     for (int32 col = 0; col < r.wD; ++col, xpos += stepX) {
-      int32 ix = stepColumn(xpos);
+      int64 ix = stepColumn(xpos);
       float fx = xpos - static_cast<float>(ix);
       int64 x0 = int64{r.xS} + ix;
       if (pixelType == egr_BIT_MASK) {

@@ -88,16 +88,37 @@ void eim_Camera::computeProjectionMatrix(double widthA, double heightA, double a
                          "is zero");
   }
   double f = widthA / (2 * std::tan(0.5 * angleA));
+  // An angle near 0 (a subnormal one) or a width near the double limit gave
+  // an infinite focal length from finite values, and every projection
+  // through it NaN or infinite. Refused, the matrix kept.
+  if (!std::isfinite(f) && std::isfinite(widthA) && std::isfinite(angleA)) {
+    throw ert_RangeError("void eim_Camera::computeProjectionMatrix( double, double, double ): focal length %g for "
+                         "width %g and angle %g is beyond the double range",
+                         f, widthA, angleA);
+  }
   projectionMatrix = ets_Double3DMat(f, 0, -0.5 * widthA, 0, -f, -0.5 * heightA, 0, 0, -1);
 }
 
 ets_Double2DVec eim_Camera::imageCoord(const ets_Double3DVec& camCoordVecA) const {
   ets_Double3DVec p = projectionMatrix * camCoordVecA;
+  const char* sig = "ets_Double2DVec eim_Camera::imageCoord( const ets_Double3DVec& camCoordVecA ) const";
+  const ets_Double3DMat& m = projectionMatrix;
+  bool finite = std::isfinite(camCoordVecA.x) && std::isfinite(camCoordVecA.y) && std::isfinite(camCoordVecA.z);
+  for (double v : {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}) finite = finite && std::isfinite(v);
+  // From a finite camera and point: a point at depth 0 (W = 0) divided by
+  // zero and handed back an infinite or NaN image point with a warning
+  // only; a product or quotient beyond the double range did the same
+  // without one. Both refused.
   if (p.z == 0 || std::isnan(p.z)) {
-    ert_warning("ets_Double2DVec eim_Camera::imageCoord( const ets_Double3DVec& camCoordVecA ) const: W is 0 after "
-                "matrix multiplication; cannot scale to image coordinates");
+    const char* reason = "W is 0 after matrix multiplication; cannot scale to image coordinates";
+    if (finite) throw ert_Error("%s: %s", sig, reason);
+    ert_warning("%s: %s", sig, reason);
   }
-  return ets_Double2DVec(p.x / p.z, p.y / p.z);
+  ets_Double2DVec image(p.x / p.z, p.y / p.z);
+  if (finite && !(std::isfinite(image.x) && std::isfinite(image.y))) {
+    throw ert_Error("%s: image point ( %g, %g ) / %g is beyond the double range", sig, p.x, p.y, p.z);
+  }
+  return image;
 }
 
 ets_Double3DVec eim_Camera::cameraCoord(const ets_Double2DVec&, double) const {
@@ -108,6 +129,11 @@ ets_Double3DVec eim_Camera::cameraCoord(const ets_Double2DVec&, double) const {
 ets_Double2DVec eim_Camera::imageCenter() const { return ets_Double2DVec(-projectionMatrix.xz, -projectionMatrix.yz); }
 
 double eim_Camera::horizontalVisualAngle() const {
+  // A stored matrix of image width 0 and focal length 0 gave atan( 0 / 0 ),
+  // a NaN angle from finite values: refused.
+  if (projectionMatrix.xz == 0 && projectionMatrix.xx == 0) {
+    throw ert_Error("double eim_Camera::horizontalVisualAngle() const: image width 0 and focal length 0 give no angle");
+  }
   return 2 * std::atan((-2 * projectionMatrix.xz) / (2 * projectionMatrix.xx));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -54,6 +55,46 @@ TEST_F(CameraTest, ProjectsCameraPoints) {
   EXPECT_EQ(errorOf([&] { camera.cameraCoord(ets_Double2DVec(1, 1), 2); }),
             "ert_NotImplementedError ets_Double3DVec eim_Camera::cameraCoord( const ets_Double2DVec& , double ) const: "
             "not implemented yet");
+}
+
+// Finite cameras and points whose projection or angle is infinite or NaN:
+// refused (unmended, a point at depth 0 came back as NaN or infinity after
+// a warning, the others without one), the matrix kept.
+TEST_F(CameraTest, RefusesProjectionsBeyondTheDoubleRange) {
+  const std::string coord = "ert_Error ets_Double2DVec eim_Camera::imageCoord( const ets_Double3DVec& camCoordVecA ) "
+                            "const: ";
+  const std::string matrix =
+      "ert_RangeError void eim_Camera::computeProjectionMatrix( double, double, double ): focal length inf for ";
+  const eim_Camera camera;
+  const struct {
+    const char* name;
+    std::function<void(eim_Camera&)> run;
+    std::string error;
+  } rows[] = {
+      {"depth 0", [](eim_Camera& c) { c.imageCoord(ets_Double3DVec(1, 1, 0)); },
+       coord + "W is 0 after matrix multiplication; cannot scale to image coordinates"},
+      {"depth 0 at the centre", [](eim_Camera& c) { c.imageCoord(ets_Double3DVec(0, 0, 0)); },
+       coord + "W is 0 after matrix multiplication; cannot scale to image coordinates"},
+      {"quotient overflow", [](eim_Camera& c) { c.imageCoord(ets_Double3DVec(1e300, 1, -1e-300)); },
+       coord + "image point ( 6.23159e+302, -623.159 ) / 1e-300 is beyond the double range"},
+      {"subnormal angle", [](eim_Camera& c) { c.computeProjectionMatrix(320, 240, 1e-320); },
+       matrix + "width 320 and angle 9.99989e-321 is beyond the double range"},
+      {"width near the limit", [](eim_Camera& c) { c.computeProjectionMatrix(1e308, 240, 0.1); },
+       matrix + "width 1e+308 and angle 0.1 is beyond the double range"},
+      {"angle of a stored width 0 and focal length 0",
+       [](eim_Camera& c) {
+         eim_Camera flat(c);
+         flat.projectionMatrix.xx = flat.projectionMatrix.xz = 0;
+         flat.horizontalVisualAngle();
+       },
+       "ert_Error double eim_Camera::horizontalVisualAngle() const: image width 0 and focal length 0 give no angle"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_Camera c;
+    EXPECT_EQ(errorOf([&] { row.run(c); }), row.error);
+    EXPECT_TRUE(c == camera);
+  }
 }
 
 TEST_F(CameraTest, EqualityToleranceAndAssignment) {

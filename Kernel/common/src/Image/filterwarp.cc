@@ -478,6 +478,15 @@ void eim_filterWarp(eim_RGBByteImage& dstImageA, const eim_RGBByteImage& srcImag
   warpImage(dstImageA, srcImageA, altA, widthA, heightA, stepLimitA, buffer, interpolateA);
 }
 
+namespace {
+
+bool finiteCorners(const ets_FloatRect& rectA) {
+  return std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.x) &&
+         std::isfinite(rectA.vecMax.y);
+}
+
+}  // namespace
+
 ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double expansionFactorA, bool squareA) {
   if (!(expansionFactorA >= 1)) {
     throw ert_Error("ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
@@ -490,8 +499,24 @@ ets_FloatRect eim_regionOfInterest(const ets_FloatRect& boundingBoxA, double exp
     float side = w > h ? w : h;
     ets_Float2DVec centre((result.vecMin.x + result.vecMax.x) * 0.5f, (result.vecMin.y + result.vecMax.y) * 0.5f);
     result.set(centre, side, side);
+    if (std::isinf(side) && finiteCorners(boundingBoxA)) {
+      // A box wider than the float range: its side overflowed, and the
+      // infinite corners scaled about a NaN centre. Side and corners in
+      // double for those boxes only.
+      double ds = std::max(static_cast<double>(boundingBoxA.vecMax.x) - boundingBoxA.vecMin.x,
+                           static_cast<double>(boundingBoxA.vecMax.y) - boundingBoxA.vecMin.y);
+      result = ets_FloatRect(static_cast<float>(centre.x - 0.5 * ds), static_cast<float>(centre.y - 0.5 * ds),
+                             static_cast<float>(centre.x + 0.5 * ds), static_cast<float>(centre.y + 0.5 * ds));
+    }
   }
   result.scale(static_cast<float>(expansionFactorA));
+  // A finite box grown by a finite factor past the float range has no
+  // region to give: its corners came back infinite (or NaN).
+  if (std::isfinite(expansionFactorA) && finiteCorners(boundingBoxA) && !finiteCorners(result)) {
+    throw ert_Error("ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
+                    "bool squareA ): expansionFactorA = %lf takes the region beyond the float range",
+                    expansionFactorA);
+  }
   return result;
 }
 
@@ -518,23 +543,52 @@ ets_IntRect eim_regionOfInterest(const ets_IntRect& boundingBoxA, double expansi
 
 ets_FloatRect eim_subRegion(const ets_FloatRect& frameA, const ets_FloatRect& relA) {
   float w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
+  if ((std::isinf(w) || std::isinf(h)) && finiteCorners(frameA)) {
+    // A frame wider than the float range: its size overflowed and every
+    // corner came back NaN or infinite. In double for those frames only.
+    const double dw = static_cast<double>(frameA.vecMax.x) - frameA.vecMin.x;
+    const double dh = static_cast<double>(frameA.vecMax.y) - frameA.vecMin.y;
+    return ets_FloatRect(static_cast<float>(frameA.vecMin.x + dw * relA.vecMin.x),
+                         static_cast<float>(frameA.vecMin.y + dh * relA.vecMin.y),
+                         static_cast<float>(frameA.vecMax.x + dw * (static_cast<double>(relA.vecMax.x) - 1)),
+                         static_cast<float>(frameA.vecMax.y + dh * (static_cast<double>(relA.vecMax.y) - 1)));
+  }
   return ets_FloatRect(frameA.vecMin.x + w * relA.vecMin.x, frameA.vecMin.y + h * relA.vecMin.y,
                        static_cast<float>(frameA.vecMax.x + w * (static_cast<double>(relA.vecMax.x) - 1)),
                        static_cast<float>(frameA.vecMax.y + h * (static_cast<double>(relA.vecMax.y) - 1)));
 }
 
+// The frame's size and the corner sums in int64: a frame spanning more than
+// int32 or a corner pushed past it by a large fraction overflowed int32.
+// A corner beyond the int32 range stops at its end, as the truncated
+// terms do.
 ets_IntRect eim_subRegion(const ets_IntRect& frameA, const ets_FloatRect& relA) {
-  int32 w = frameA.vecMax.x - frameA.vecMin.x, h = frameA.vecMax.y - frameA.vecMin.y;
-  return ets_IntRect(frameA.vecMin.x + ebs_truncToInt32(static_cast<float>(w) * relA.vecMin.x),
-                     frameA.vecMin.y + ebs_truncToInt32(static_cast<float>(h) * relA.vecMin.y),
-                     frameA.vecMax.x + ebs_truncToInt32(w * (static_cast<double>(relA.vecMax.x) - 1)),
-                     frameA.vecMax.y + ebs_truncToInt32(h * (static_cast<double>(relA.vecMax.y) - 1)));
+  const int64 w = static_cast<int64>(frameA.vecMax.x) - frameA.vecMin.x;
+  const int64 h = static_cast<int64>(frameA.vecMax.y) - frameA.vecMin.y;
+  auto at = [](int32 cornerA, int32 termA) {
+    return static_cast<int32>(std::clamp<int64>(static_cast<int64>(cornerA) + termA, INT32_MIN, INT32_MAX));
+  };
+  const double fw = static_cast<double>(w), fh = static_cast<double>(h);
+  return ets_IntRect(at(frameA.vecMin.x, ebs_truncToInt32(static_cast<float>(w) * relA.vecMin.x)),
+                     at(frameA.vecMin.y, ebs_truncToInt32(static_cast<float>(h) * relA.vecMin.y)),
+                     at(frameA.vecMax.x, ebs_truncToInt32(fw * (static_cast<double>(relA.vecMax.x) - 1))),
+                     at(frameA.vecMax.y, ebs_truncToInt32(fh * (static_cast<double>(relA.vecMax.y) - 1))));
 }
 
 double eim_fitScale(const ets_FloatRect& aA, const ets_FloatRect& bA) {
   if (aA.isEmpty()) return FLT_MAX;
   float aw = aA.vecMax.x - aA.vecMin.x, ah = aA.vecMax.y - aA.vecMin.y;
   float bw = bA.vecMax.x - bA.vecMin.x, bh = bA.vecMax.y - bA.vecMin.y;
+  if ((std::isinf(aw) || std::isinf(ah) || std::isinf(bw) || std::isinf(bh)) && finiteCorners(aA) &&
+      finiteCorners(bA)) {
+    // Rectangles wider than the float range: their sizes overflowed and
+    // the quotient of two of them was NaN. In double for those only.
+    const double daw = static_cast<double>(aA.vecMax.x) - aA.vecMin.x;
+    const double dah = static_cast<double>(aA.vecMax.y) - aA.vecMin.y;
+    const double dbw = static_cast<double>(bA.vecMax.x) - bA.vecMin.x;
+    const double dbh = static_cast<double>(bA.vecMax.y) - bA.vecMin.y;
+    return dbw - daw >= dbh - dah ? dbh / dah : dbw / daw;
+  }
   if (bw - aw >= bh - ah) return static_cast<double>(bh) / ah;
   return static_cast<double>(bw) / aw;
 }
@@ -568,5 +622,12 @@ void eim_gaussianKernel(ert_TmplArr<float>& kernelA, float sigmaA, float extentA
     sum += kernelA.data[i];
   }
   const float scale = 1 / sum;
-  for (int64 i = 0; i < n; ++i) kernelA.data[i] *= scale;
+  if (std::isfinite(scale)) {
+    for (int64 i = 0; i < n; ++i) kernelA.data[i] *= scale;
+    return;
+  }
+  // A sigma near the float limit leaves values (and their sum) so small
+  // that 1 / sum overflows: the kernel came back infinite. Divided in
+  // double for those inputs only.
+  for (int64 i = 0; i < n; ++i) kernelA.data[i] = static_cast<float>(kernelA.data[i] / static_cast<double>(sum));
 }

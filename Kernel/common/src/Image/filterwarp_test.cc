@@ -511,4 +511,42 @@ TEST_F(FilterWarpTest, RegionsOfInterest) {
   EXPECT_EQ(kernel.data[0], 1.0f);
 }
 
+// Integer sub-regions whose frame spans more than int32, or whose fractions
+// push a corner past it: the saturated terms are added in int64 and the
+// corners stop at the int32 ends (each row in a
+// child: unmended, the int32 sums overflowed). A sigma near the float limit
+// gives the one-tap kernel 1, not infinity.
+TEST_F(FilterWarpTest, RegionsAndKernelsAtTheEndsOfTheirTypes) {
+  const struct {
+    ets_IntRect frame;
+    float rel;
+    std::vector<int32> corners;
+  } rows[] = {
+      {ets_IntRect(INT32_MIN, 0, INT32_MAX, 10), 0, {INT32_MIN, 0, INT32_MAX, 10}},
+      {ets_IntRect(10, 10, 100, 100), 1e9f, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
+      {ets_IntRect(-10, -10, 100, 100), -1e9f, {INT32_MIN, INT32_MIN, INT32_MIN + 100, INT32_MIN + 100}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rel);
+    const float r = row.rel;
+    const ets_FloatRect rel = r == 0 ? ets_FloatRect(0, 0, 1, 1) : ets_FloatRect(r, r, r, r);
+    EXPECT_EXIT(exit(corners(eim_subRegion(row.frame, rel)) == row.corners ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+  // Float rectangles wider than the float range: sizes in double where the
+  // float ones overflow (unmended, NaN corners and scales); a region grown
+  // past the float range is refused.
+  const ets_FloatRect wide(-3e38f, -3e38f, 3e38f, 3e38f);
+  EXPECT_EQ(corners(eim_subRegion(wide, ets_FloatRect(0.25f, 0.25f, 0.75f, 0.75f))),
+            (std::vector<float>{-1.5e38f, -1.5e38f, 1.5e38f, 1.5e38f}));
+  EXPECT_EQ(corners(eim_regionOfInterest(wide, 1, true)), corners(wide));
+  EXPECT_EQ(eim_fitScale(wide, wide), 1.0);
+  EXPECT_EQ(errorOf([&] { eim_regionOfInterest(ets_FloatRect(0, 0, 3e38f, 1), 2, false); }),
+            "ert_Error ets_FloatRect eim_regionOfInterest( const ets_FloatRect& boundingBoxA, double expansionFactorA, "
+            "bool squareA ): expansionFactorA = 2.000000 takes the region beyond the float range");
+  ert_TmplArr<float> kernel;
+  eim_gaussianKernel(kernel, 3e38f, 0);
+  ASSERT_EQ(kernel.size(), 1);
+  EXPECT_EQ(kernel.data[0], 1.0f);
+}
+
 }  // namespace

@@ -121,11 +121,16 @@ class eim_PixelImage : public eim_PixelStore<T>, public eim_Image {
     if (fresh) fill(T());
   }
 
+  // An image without columns has nothing to mirror: 0 x two billion pixels
+  // (a stored form of a few bytes) took half a minute to reverse its empty
+  // rows.
   void mirrorX() override {
+    if (this->widthE == 0) return;
     for (int32 y = 0; y < this->heightE; ++y) std::reverse(this->row(y), this->row(y) + this->widthE);
   }
 
   void mirrorY() override {
+    if (this->widthE == 0) return;
     for (int32 y = 0; y < this->heightE / 2; ++y) {
       std::swap_ranges(this->row(y), this->row(y) + this->widthE, this->row(this->heightE - 1 - y));
     }

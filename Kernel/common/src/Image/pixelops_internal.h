@@ -463,12 +463,15 @@ void rotateAboutInside(eim_PixelImage<T>& selfA, const eim_Image& imageA, float 
 }
 
 // The integer part of a warp position: s − 0.49999 in double, narrowed to
-// float, rounded to nearest (ties to even) and kept in the 16-bit range
-// (clamped there, so far positions read the border; NaN reads as far left).
+// float, rounded to nearest (ties to even) and clamped to the int32 range,
+// so far positions read the border; NaN reads as far left. Held to the
+// 16-bit range instead, the index of a column past 32767 of a wider source
+// stopped at 32767 and the blend weighted it by thousands; below that width
+// either bound reads the same border.
 inline int32 warpIndex(float posA) {
   float shifted = static_cast<float>(static_cast<double>(posA) - 0.49999);
-  if (!(shifted >= -32768.0f)) return -32768;
-  if (shifted > 32767.0f) return 32767;
+  if (!(shifted >= -2147483648.0f)) return INT32_MIN;
+  if (shifted >= 2147483648.0f) return INT32_MAX;
   return static_cast<int32>(std::nearbyint(shifted));
 }
 
@@ -504,8 +507,11 @@ float edgeSample(const eim_PixelStore<T>& srcA, float sxA, float syA) {
 // by row from the top, left to right. The forward warp runs the inverted
 // transform, its x-dependent part accumulated by one addition a pixel; the
 // inverse warp maps every destination pixel afresh through mapA.
+// A destination without columns takes no positions: 0 x two billion pixels
+// walked its rows for twenty seconds.
 template <class Sample>
 void forwardWarpPositions(const ets_Float2DAlt& inverseA, int32 widthA, int32 heightA, Sample sampleA) {
+  if (widthA <= 0) return;
   for (int32 y = 0; y < heightA; ++y) {
     float px = inverseA.mat.xy * static_cast<float>(y) + inverseA.vec.x;
     float py = inverseA.mat.yy * static_cast<float>(y) + inverseA.vec.y;
@@ -516,6 +522,7 @@ void forwardWarpPositions(const ets_Float2DAlt& inverseA, int32 widthA, int32 he
 template <class Sample>
 void inverseWarpPositions(const ets_VectorMap2D& mapA, int32 widthA, int32 heightA, Sample sampleA) {
   ets_Float2DVec out;
+  if (widthA <= 0) return;
   for (int32 y = 0; y < heightA; ++y) {
     for (int32 x = 0; x < widthA; ++x) {
       mapA.map(ets_Float2DVec(static_cast<float>(x), static_cast<float>(y)), out);

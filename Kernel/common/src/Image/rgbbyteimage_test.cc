@@ -256,6 +256,25 @@ TEST_F(RGBByteImageTest, BitmapsWithoutColumnsCostNothing) {
   EXPECT_EQ(back.size(), 0);
 }
 
+// A freed bitmap kept its width and height without a buffer: an image of
+// that size wrote into it, and an image taking it read, through a null
+// pointer. In a child, as unmended it crashes.
+TEST_F(RGBByteImageTest, FreedBitmapsAreRecreatedOrEmpty) {
+  EXPECT_EXIT(
+      {
+        egr_Bitmap freed;
+        freed.create(egr_LONG_RGB, 2, 2, 2);
+        freed.free();
+        eim_RGBByteImage image = ramp(2, 2);
+        image.convertTo(freed);
+        bool written = freed.width == 2 && freed.pixel(1, 1) == ((3u << 16) | (7u << 8) | 252u);
+        freed.free();
+        image = freed;
+        exit(written && image.size() == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RGBByteImageTest, PaintDrawsThroughAColourBitmap) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);
@@ -596,6 +615,11 @@ TEST_F(RGBByteImageTest, MirrorsReverseColumnsAndRows) {
   eim_RGBByteImage column = ramp(1, 3);
   column.mirrorX();
   EXPECT_TRUE(column == ramp(1, 3));
+  // Rows without columns are not walked (two billion of them took a minute).
+  eim_RGBByteImage rows(0, 2000000000);
+  rows.mirrorX();
+  rows.mirrorY();
+  EXPECT_EQ(2000000000, rows.height());
 }
 
 TEST_F(RGBByteImageTest, PasteClipsAndRepeatsEdges) {
@@ -849,6 +873,20 @@ TEST_F(RGBByteImageTest, WarpSamplesTheInverseTransform) {
   eim_ByteImage gray = filled<eim_ByteImage>(3, 1, {10, 20, 30});
   image.warp(gray, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 3, 1);
   EXPECT_EQ(channelsOf(image), (Channels{10, 10, 10, 20, 20, 20, 30, 30, 30}));
+
+  // Wider than 32768 columns: the sample index was held to the 16-bit range,
+  // so columns past 32767 blended column 32767 with weights of thousands
+  // (clamped to 0 or 255) instead of copying themselves.
+  eim_RGBByteImage wide(40000, 1);
+  for (int32 x = 0; x < 40000; ++x) wide.data[x] = ebs_RGB(x & 0xFF, (x >> 8) & 0xFF, 7);
+  image.warp(wide, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 40000, 1);
+  EXPECT_TRUE(image == wide);
+
+  // A destination without columns takes no positions, however many rows
+  // (two billion of them took twenty seconds).
+  image.warp(source, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 0, 2000000000);
+  image.warpInverse(source, ets_Float2DAlt(ets_Float2DVec(0, 0), identity), 0, 2000000000);
+  EXPECT_EQ(0, image.size());
 
   eim_FloatImage floats(2, 2);
   EXPECT_EQ(errorOf([&] { image.warp(floats, turn, 2, 2); }),

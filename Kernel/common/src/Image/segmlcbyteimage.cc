@@ -345,6 +345,15 @@ void checkFullChroma(const eim_SegmLCByteImage& selfA, const eim_SegmLCByteImage
   checkFullChroma(dstA, sigA, "destination");
 }
 
+// Refused also on empty planes: a negative ratio would later size the
+// chroma plane through negative shifts, and one beyond the layout's bound
+// halved a plane of one cell once for every step up to it (2^31 times for
+// the largest int32), leaving a ratio the later shifts run past.
+void checkRatio(int32 ratioA) {
+  if (ratioA < 0) throw ert_Error("%s: log2( size ratio ) must be >= 0", kRatioSig);
+  if (ratioA > kMaxRatio) throw ert_Error("%s: log2( size ratio ) %d is above %d", kRatioSig, ratioA, kMaxRatio);
+}
+
 }  // namespace
 
 // ---- construction, layout and stream form
@@ -754,9 +763,7 @@ void eim_SegmLCByteImage::upsampleBy2(const eim_ByteImage& srcA, eim_ByteImage& 
 }
 
 void eim_SegmLCByteImage::log2SizeRatio(int32 ratioA, const eim_YuvSampleType& sampleTypeA) {
-  // Refused also on empty planes: a negative ratio would later size the
-  // chroma plane through negative shifts.
-  if (ratioA < 0) throw ert_Error("%s: log2( size ratio ) must be >= 0", kRatioSig);
+  checkRatio(ratioA);
   eim_UVByteImage& uv = *uvImagePtrE;
   if (size() == 0 || uv.size() == 0) {
     log2SizeRatioE = ratioA;
@@ -860,6 +867,10 @@ void eim_SegmLCByteImage::downsampleBy2(const eim_SegmLCByteImage& srcA, const e
 
 void eim_SegmLCByteImage::upsampleBy2(const eim_SegmLCByteImage& srcA, const eim_YuvSampleType& sampleTypeA) {
   const int32 r = srcA.log2SizeRatioE, offsetX = srcA.uvOffsetXE, offsetY = srcA.uvOffsetYE;
+  // The ratio change at the end refuses a source ratio outside its bound;
+  // refused here, before the ratio above it (r + 1 overflowed on the
+  // largest int32) is formed and before anything changes.
+  checkRatio(r);
   upsampleBy2(*srcA.yImagePtrE, *yImagePtrE, sampleTypeA);
   log2SizeRatioE = r + 1;
   uvOffsetXE = 2 * offsetX;
@@ -1043,6 +1054,14 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
   if (&imageA == this) throw ert_Error("%s: destination and source is the same image", sig);
   const Span section = clipped(sectionA, imageA);
   const eim_SegmLCByteImage* source = asLumaChroma(imageA);
+  // A source ratio outside the layout's bound has no consistent chroma:
+  // below 0 it sent the paste below back into this copy without end, and
+  // above 63 the cell phase shifted past int64. Refused before any write.
+  auto refuseInconsistent = [&] {
+    throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
+                    source->uvImagePtrE->width(), source->uvImagePtrE->height(), source->width(), source->height());
+  };
+  if (source != nullptr && (source->log2SizeRatioE < 0 || source->log2SizeRatioE > kMaxRatio)) refuseInconsistent();
   if (source != nullptr && source->log2SizeRatioE > 0) {
     // A section that misses a subsampled source has no first chroma cell
     // to move (its cell indices would come from an empty rectangle, outside
@@ -1066,10 +1085,7 @@ void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& secti
     // The chroma cells below rest on the source's chroma size; the luminance
     // (read from the source's own luminance bounds) is already copied, and
     // stays so on this refusal.
-    if (!source->isConsistent()) {
-      throw ert_Error("%s: size of uvImage is not consistent with size of yImage: %dx%d versus %dx%d", sig,
-                      source->uvImagePtrE->width(), source->uvImagePtrE->height(), source->width(), source->height());
-    }
+    if (!source->isConsistent()) refuseInconsistent();
     const int32 cellX = static_cast<int32>(startX >> r), cellY = static_cast<int32>(startY >> r);
     eim_UVByteImage& uv = *uvImagePtrE;
     for (int32 j = 0; j < uv.height(); ++j) {
@@ -1211,8 +1227,8 @@ ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntR
   }
   // The halvings and the bilinear pass work on full chroma: this image
   // is sized with ratio and offsets 0, the work image brought to them.
-  resetLayout();
   if (sectionW == 0 || sectionH == 0 || widthA == 0 || heightA == 0) {
+    resetLayout();
     size(0, 0);
     return sectionA;
   }
@@ -1221,8 +1237,12 @@ ets_IntRect eim_SegmLCByteImage::rescale(const eim_Image& imageA, const ets_IntR
     workImagePtrE.create(eim_SEGM_LC_BYTE_IMAGE);
   }
   eim_SegmLCByteImage& w = work(sig);
+  // The section is taken before this image's layout changes: a subsampled
+  // image rescaled onto itself was read with ratio 0 over its smaller
+  // chroma plane, refused, and left with that inconsistent layout.
   w.copy(imageA, sectionA);
   w.log2SizeRatio(0, eim_UV_SAMPLE_FAST);
+  resetLayout();
   // Only a subsampled source copies a section that misses it, as an empty
   // image; the copy refuses that section of any other source.
   if (w.size() == 0) {

@@ -455,6 +455,57 @@ TEST_F(SegmLCByteImageTest, ChangesTheRatio) {
   EXPECT_TRUE(exact.uvImage() == b);
 }
 
+// Ratios outside the layout's bound 0 ... 30, from the sizing constructor or
+// asked of the ratio change: refused with the operation's own error. Each
+// row runs in a child: unmended, a negative ratio recursed until the stack
+// was gone, the others shifted or added past their type.
+TEST_F(SegmLCByteImageTest, RefusesRatiosOutsideTheLayoutBound) {
+  const std::string ratio = "ert_Error eim_SegmLCByteImage::log2SizeRatio( int32 ): log2( size ratio ) ";
+  const std::string inconsistent =
+      "ert_Error eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& ): size of uvImage is not consistent "
+      "with size of yImage: ";
+  const struct {
+    const char* name;
+    int32 ratio;
+    void (*run)(eim_SegmLCByteImage&);
+    std::string error;
+  } rows[] = {
+      {"ratio change to 64", 0, [](eim_SegmLCByteImage& a) { a.log2SizeRatio(64, eim_UV_SAMPLE_FAST); },
+       ratio + "64 is above 30"},
+      {"colour import at 64", 64, [](eim_SegmLCByteImage& a) { a.import(eim_RGBByteImage(4, 4), eim_UV_SAMPLE_FAST); },
+       ratio + "64 is above 30"},
+      {"doubling at the largest int32", INT32_MAX,
+       [](eim_SegmLCByteImage& a) { eim_SegmLCByteImage(4, 4, 0, false).upsampleBy2(a, eim_UV_SAMPLE_FAST); },
+       ratio + "2147483647 is above 30"},
+      {"section copy at 64", 64,
+       [](eim_SegmLCByteImage& a) { eim_SegmLCByteImage().copy(a, ets_IntRect(0, 0, 4, 4)); },
+       inconsistent + "1x1 versus 4x4"},
+      {"section copy at -1", -1,
+       [](eim_SegmLCByteImage& a) { eim_SegmLCByteImage().copy(a, ets_IntRect(0, 0, 4, 4)); },
+       inconsistent + "4x4 versus 4x4"},
+      {"paste at -1", -1,
+       [](eim_SegmLCByteImage& a) {
+         eim_SegmLCByteImage(4, 4, 0, false).copy(0, 0, a, ets_IntRect(0, 0, 4, 4), eim_UV_SAMPLE_FAST);
+       },
+       inconsistent + "4x4 versus 4x4"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          eim_SegmLCByteImage image(4, 4, row.ratio, false);
+          exit(errorOf([&] { row.run(image); }) == row.error ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  // Refused before anything changes.
+  eim_SegmLCByteImage image(4, 4, 1, false);
+  number(image);
+  const eim_SegmLCByteImage before(image);
+  EXPECT_NE(errorOf([&] { image.log2SizeRatio(31, eim_UV_SAMPLE_SMOOTH); }), "(no error)");
+  EXPECT_TRUE(image == before);
+}
+
 TEST_F(SegmLCByteImageTest, HalvesAndDoublesWholeImages) {
   eim_SegmLCByteImage src(6, 4, 1, false);
   number(src);
@@ -770,6 +821,20 @@ TEST_F(SegmLCByteImageTest, RescalesThroughHalvingsAndABilinearPass) {
             "ert_Error eim_SegmLCByteImage::rescale( const eim_Image&, const ets_IntRect&, int32, int32 ): only color "
             "image types are supported");
   EXPECT_EQ(errorOf([&] { out.rescale(big, -1, 1); }).rfind("ert_RangeError", 0), 0u);
+}
+
+// A subsampled image rescaled onto itself, smaller, the same size and
+// larger, gives what a rescale into another image gives (unmended, it was
+// read with its layout already reset, refused, and left inconsistent).
+TEST_F(SegmLCByteImageTest, RescalesASubsampledImageOntoItself) {
+  for (int32 size : {4, 8, 12}) {
+    SCOPED_TRACE(size);
+    eim_SegmLCByteImage self(8, 8, 1, false), other;
+    number(self);
+    other.rescale(self, size, size);
+    EXPECT_EQ(errorOf([&] { self.rescale(self, size, size); }), "(no error)");
+    EXPECT_TRUE(self == other);
+  }
 }
 
 }  // namespace

@@ -29,6 +29,23 @@ eim_StereoImage::eim_StereoImage(const ebs_Object& objectA) : componentTypeE(eim
   static_cast<ebs_Object&>(*this) = objectA;
 }
 
+// left() hands out the component pointer, so a stereo image can be made a
+// component of itself, directly or through other stereo images: every
+// operation passed on then reached the same image again without end, until
+// the stack was gone. The second visit is refused.
+template <class Fn>
+auto eim_StereoImage::passOn(Fn fnA) const {
+  if (passingOnE) {
+    throw ert_Error("eim_Image& eim_StereoImage::component(): the stereo image is a component of itself");
+  }
+  struct Mark {
+    bool& flag;
+    explicit Mark(bool& flagA) : flag(flagA) { flag = true; }
+    ~Mark() { flag = false; }
+  } mark(passingOnE);
+  return fnA();
+}
+
 eim_Image& eim_StereoImage::component(eim_ImagePtr& ptrA) const {
   if (ptrA.isNull()) {
     // A component of the bare stereo type would be a stereo image of the
@@ -75,8 +92,10 @@ void eim_StereoImage::componentType(eim_ImageType typeA) {
 
 eim_StereoImage& eim_StereoImage::operator=(const eim_StereoImage& stereoA) {
   ebs_Object::operator=(stereoA);
-  component(leftE) = stereoA.component(stereoA.leftE);
-  component(rightE) = stereoA.component(stereoA.rightE);
+  passOn([&] {
+    component(leftE) = stereoA.component(stereoA.leftE);
+    component(rightE) = stereoA.component(stereoA.rightE);
+  });
   return *this;
 }
 
@@ -111,33 +130,46 @@ void eim_StereoImage::free() {
   leftE.release();
 }
 
-int32 eim_StereoImage::width() const { return component(leftE).width(); }
-int32 eim_StereoImage::height() const { return component(leftE).height(); }
-bool eim_StereoImage::ownData() const { return component(leftE).ownData(); }
-bool eim_StereoImage::fitMemory() const { return component(leftE).fitMemory(); }
-int32 eim_StereoImage::allocatedSize() const { return component(leftE).allocatedSize(); }
-int32 eim_StereoImage::size() const { return component(leftE).size(); }
+template <class R>
+R eim_StereoImage::ofLeft(R (eim_Image::*getA)() const) const {
+  return passOn([&] { return (component(leftE).*getA)(); });
+}
+
+int32 eim_StereoImage::width() const { return ofLeft<int32>(&eim_Image::width); }
+int32 eim_StereoImage::height() const { return ofLeft<int32>(&eim_Image::height); }
+bool eim_StereoImage::ownData() const { return ofLeft<bool>(&eim_Image::ownData); }
+bool eim_StereoImage::fitMemory() const { return ofLeft<bool>(&eim_Image::fitMemory); }
+int32 eim_StereoImage::allocatedSize() const { return ofLeft<int32>(&eim_Image::allocatedSize); }
+int32 eim_StereoImage::size() const { return ofLeft<int32>(&eim_Image::size); }
+
+template <class Fn>
+void eim_StereoImage::eachView(Fn fnA) {
+  passOn([&] {
+    fnA(component(leftE));
+    fnA(component(rightE));
+  });
+}
 
 void eim_StereoImage::size(int32 widthA, int32 heightA) {
-  component(leftE).size(widthA, heightA);
-  component(rightE).size(widthA, heightA);
+  eachView([&](eim_Image& viewA) { viewA.size(widthA, heightA); });
 }
 
 void eim_StereoImage::fitMemory(bool fitMemoryA) {
-  component(leftE).fitMemory(fitMemoryA);
-  component(rightE).fitMemory(fitMemoryA);
+  eachView([&](eim_Image& viewA) { viewA.fitMemory(fitMemoryA); });
 }
 
 template <class Op>
 void eim_StereoImage::combine(const eim_Image& imageA, Op opA) {
-  const eim_StereoImage* stereo = asStereo(imageA);
-  if (stereo != nullptr) {
-    opA(component(leftE), stereo->component(stereo->leftE));
-    opA(component(rightE), stereo->component(stereo->rightE));
-    return;
-  }
-  opA(component(leftE), imageA);
-  opA(component(rightE), imageA);
+  passOn([&] {
+    const eim_StereoImage* stereo = asStereo(imageA);
+    if (stereo != nullptr) {
+      opA(component(leftE), stereo->component(stereo->leftE));
+      opA(component(rightE), stereo->component(stereo->rightE));
+      return;
+    }
+    opA(component(leftE), imageA);
+    opA(component(rightE), imageA);
+  });
 }
 
 eim_Image& eim_StereoImage::operator+=(const eim_Image& imageA) {
@@ -156,19 +188,23 @@ eim_Image& eim_StereoImage::operator*=(const eim_Image& imageA) {
 }
 
 void eim_StereoImage::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA) {
-  eim_Image& leftView = component(leftE);
-  eim_Image& rightView = component(rightE);
-  leftView.paint(graphicsA, xA, yA);
-  // Far positions wrap rather than overflow.
-  rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + leftView.width() + 4), yA);
+  passOn([&] {
+    eim_Image& leftView = component(leftE);
+    eim_Image& rightView = component(rightE);
+    leftView.paint(graphicsA, xA, yA);
+    // Far positions wrap rather than overflow.
+    rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + leftView.width() + 4), yA);
+  });
 }
 
 void eim_StereoImage::paint(const egr_Graphics& graphicsA, int32 xA, int32 yA, int32 widthA, int32 heightA) {
-  eim_Image& leftView = component(leftE);
-  eim_Image& rightView = component(rightE);
-  int32 half = widthA / 2 - 2;
-  leftView.paint(graphicsA, xA, yA, half, heightA);
-  rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + half + 4), yA, half, heightA);
+  passOn([&] {
+    eim_Image& leftView = component(leftE);
+    eim_Image& rightView = component(rightE);
+    int32 half = widthA / 2 - 2;
+    leftView.paint(graphicsA, xA, yA, half, heightA);
+    rightView.paint(graphicsA, static_cast<int32>(static_cast<int64>(xA) + half + 4), yA, half, heightA);
+  });
 }
 
 esm_OutStream& eim_StereoImage::write(esm_OutStream& outA) const {

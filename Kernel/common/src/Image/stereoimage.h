@@ -86,10 +86,21 @@ class eim_StereoImage : public eim_Image {
   eim_Image& component(eim_ImagePtr& ptrA) const;
   template <class Op>
   void combine(const eim_Image& imageA, Op opA);
+  // Runs fnA, an operation passed on to the components, with this image
+  // marked; reaching it again while marked raises ert_Error.
+  template <class Fn>
+  auto passOn(Fn fnA) const;
+  // fnA on the left, then the right view, passed on as above.
+  template <class Fn>
+  void eachView(Fn fnA);
+  // The left view's answer to getA, passed on as above.
+  template <class R>
+  R ofLeft(R (eim_Image::*getA)() const) const;
 
   mutable eim_ImagePtr leftE;
   mutable eim_ImagePtr rightE;
   eim_ImageType componentTypeE;
+  mutable bool passingOnE = false;
 };
 
 #endif  // KERNEL_COMMON_SRC_IMAGE_STEREOIMAGE_H_

@@ -202,6 +202,45 @@ TEST_F(StereoImageTest, ArithmeticViewByViewOrWithOneOperand) {
   EXPECT_EQ(fresh.width(), 0);
 }
 
+// left() hands out the component pointer: a stereo image made a component
+// of itself, directly or through a second stereo image, reached itself
+// again without end until the stack was gone. In a child, as unmended.
+TEST_F(StereoImageTest, AStereoImageInsideItselfIsRefused) {
+  struct Row {
+    const char* name;
+    void (*use)(eim_StereoImage& stereoA);
+  } rows[] = {
+      {"width", [](eim_StereoImage& sA) { sA.width(); }},
+      {"size", [](eim_StereoImage& sA) { sA.size(2, 2); }},
+      {"fitMemory", [](eim_StereoImage& sA) { sA.fitMemory(true); }},
+      {"add", [](eim_StereoImage& sA) { sA += filled<eim_ByteImage>(1, 1, {1}); }},
+  };
+  for (bool direct : {true, false}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.name) + (direct ? " direct" : " through another"));
+      auto refused = [&]() {
+        eim_ImagePtr outer;
+        eim_ImagePtr inner;
+        outer.adopt(new eim_StereoImage());
+        inner.adopt(new eim_StereoImage());
+        eim_StereoImage& s = static_cast<eim_StereoImage&>(*outer);
+        eim_StereoImage& t = static_cast<eim_StereoImage&>(*inner);
+        if (direct) {
+          s.left() = outer;
+        } else {
+          s.left() = inner;
+          t.left() = outer;
+        }
+        std::string error = errorOf([&] { row.use(s); });
+        s.free();  // the cycle's references, released before exit
+        t.free();
+        return error == "ert_Error eim_Image& eim_StereoImage::component(): the stereo image is a component of itself";
+      };
+      EXPECT_EXIT(exit(refused() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
+  }
+}
+
 TEST_F(StereoImageTest, PaintsTheViewsSideBySide) {
   egr_test::Recording recording;
   egr_test::RecordingGraphics graphics(&recording);

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Statistics/leastsquares.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -20,6 +21,21 @@ const double kNoColumn = 1e-10;
 
 }  // namespace
 
+namespace {
+
+void svdAsGiven(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA);
+
+bool allFinite(const ets_FloatMat& mA) {
+  for (int32 r = 0; r < mA.height(); ++r) {
+    for (int32 c = 0; c < mA.width(); ++c) {
+      if (!std::isfinite(mA.data[r].data[c])) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA) {
   if (&aA == &uA || &aA == &vA) {
     // U is computed from A after V: an output that is the input works on a copy.
@@ -27,6 +43,32 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
     est_svd(source, uA, dA, vA);
     return;
   }
+  svdAsGiven(aA, uA, dA, vA);
+  bool finite = allFinite(uA) && allFinite(vA);
+  for (int32 i = 0; i < dA.size() && finite; ++i) finite = std::isfinite(dA.data[i]);
+  if (finite || !allFinite(aA)) return;
+  // Finite entries from about 1e10 on (A^T A near 1e20) took the eigen
+  // solver out of the float range: d came out 0 and U and V NaN. A power of
+  // two times A has the same U and V and its d scaled alike, so such a
+  // matrix is decomposed with its largest entry brought into [1, 2); every
+  // other keeps its bits.
+  float largest = 0;
+  for (int32 r = 0; r < aA.height(); ++r) {
+    for (int32 c = 0; c < aA.width(); ++c) largest = std::max(largest, std::fabs(aA.data[r].data[c]));
+  }
+  if (largest == 0) return;
+  const int exponent = std::ilogb(largest);
+  ets_FloatMat scaled(aA);
+  for (int32 r = 0; r < scaled.height(); ++r) {
+    for (int32 c = 0; c < scaled.width(); ++c) scaled.data[r].data[c] = std::ldexp(scaled.data[r].data[c], -exponent);
+  }
+  svdAsGiven(scaled, uA, dA, vA);
+  for (int32 i = 0; i < dA.size(); ++i) dA.data[i] = std::ldexp(dA.data[i], exponent);
+}
+
+namespace {
+
+void svdAsGiven(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_FloatMat& vA) {
   int32 n = aA.width();
   int32 m = aA.height();
 
@@ -70,6 +112,8 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
     for (int32 j = 0; j < i; ++j) std::swap(vA.data[i].data[j], vA.data[j].data[i]);
   }
 }
+
+}  // namespace
 
 ets_FloatVec est_solution(const ets_FloatVec& bA, const ets_FloatMat& uA, const ebs_FloatArr& dA,
                           const ets_FloatMat& vA, float toleranceA) {

@@ -135,6 +135,35 @@ TEST(LeastSquaresTest, OutputsMayBeTheInput) {
   EXPECT_TRUE(d2 == d);
 }
 
+// Entries from about 1e10 on took the eigen solver of A^T A out of the
+// float range: d came out 0 and U and V NaN. A power of two times A has the
+// singular values of A times that power, and U diag(d) V^T rebuilds it.
+TEST(LeastSquaresTest, LargeEntriesDecomposeLikeSmallOnes) {
+  const ets_FloatMat a = matOf({{3, 1, 0.5f}, {-1, 2, 0.25f}, {0.5f, 0.125f, 2}});
+  ets_FloatMat u, v;
+  ebs_FloatArr d;
+  est_svd(a, u, d, v);
+  for (int exponent : {34, 50, 100}) {
+    SCOPED_TRACE(exponent);
+    ets_FloatMat large(a);
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 c = 0; c < 3; ++c) large[r][c] = std::ldexp(a[r][c], exponent);
+    }
+    ets_FloatMat uLarge, vLarge;
+    ebs_FloatArr dLarge;
+    est_svd(large, uLarge, dLarge, vLarge);
+    ASSERT_EQ(dLarge.size(), 3);
+    for (int32 i = 0; i < 3; ++i) EXPECT_NEAR(d[i], std::ldexp(dLarge[i], -exponent), 1e-5);
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 c = 0; c < 3; ++c) {
+        double rebuilt = 0;
+        for (int32 k = 0; k < 3; ++k) rebuilt += static_cast<double>(uLarge[r][k]) * dLarge[k] * vLarge[c][k];
+        EXPECT_NEAR(a[r][c], std::ldexp(rebuilt, -exponent), 1e-5) << r << "," << c;
+      }
+    }
+  }
+}
+
 TEST(LeastSquaresTest, SingleColumnIsItsLength) {
   ets_FloatMat a = matOf({{3}, {4}});
   ets_FloatMat u, v;

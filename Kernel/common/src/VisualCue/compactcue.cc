@@ -49,36 +49,36 @@ int32 valueAt(const uint16* dataA, uint64 kA, uint32 bitsA) {
   return static_cast<int16>(static_cast<uint16>(field << (16 - bitsA)));
 }
 
-uint32 genericCorrl(const uint16* data1A, uint32 sizeA, uint32 bits1A, const uint16* data2A, uint32 bits2A) {
-  uint32 sum = 0;
+int64 genericCorrl(const uint16* data1A, uint32 sizeA, uint32 bits1A, const uint16* data2A, uint32 bits2A) {
+  int64 sum = 0;
   for (uint32 k = 0; k < sizeA; ++k) {
     int32 product = valueAt(data1A, k, bits1A) * valueAt(data2A, k, bits2A);
-    sum += static_cast<uint32>((product + 2048) >> 12);
+    sum += (product + 2048) >> 12;
   }
   return sum;
 }
 
 // Whole-unit loops for equal common widths: the products of these widths
 // are multiples of 2^12, so they sum exactly what the generic loop sums.
-uint32 corrl4(const uint16* aA, const uint16* bA, uint32 sizeA) {
-  uint32 sum = 0;
+int64 corrl4(const uint16* aA, const uint16* bA, uint32 sizeA) {
+  int64 sum = 0;
   uint32 units = sizeA / 4;
   for (uint32 u = 0; u < units; ++u) {
     for (uint32 n = 0; n < 4; ++n) {
       int32 a = static_cast<int8>(static_cast<uint8>(((aA[u] >> (4 * n)) & 15) << 4));
       int32 b = static_cast<int8>(static_cast<uint8>(((bA[u] >> (4 * n)) & 15) << 4));
-      sum += static_cast<uint32>(a * b);
+      sum += a * b;
     }
   }
   sum *= 16;
   for (uint32 k = units * 4; k < sizeA; ++k) {
-    sum += static_cast<uint32>((valueAt(aA, k, 4) * valueAt(bA, k, 4) + 2048) >> 12);
+    sum += (valueAt(aA, k, 4) * valueAt(bA, k, 4) + 2048) >> 12;
   }
   return sum;
 }
 
-uint32 corrl6(const uint16* aA, const uint16* bA, uint32 sizeA) {
-  uint32 sum = 0;
+int64 corrl6(const uint16* aA, const uint16* bA, uint32 sizeA) {
+  int64 sum = 0;
   uint32 groups = sizeA / 8;
   for (uint32 g = 0; g < groups; ++g) {
     const uint16* a = aA + 3 * g;
@@ -88,32 +88,32 @@ uint32 corrl6(const uint16* aA, const uint16* bA, uint32 sizeA) {
     for (uint32 n = 0; n < 8; ++n) {
       int32 x = static_cast<int8>(static_cast<uint8>(((wa >> (6 * n)) & 63) << 2));
       int32 y = static_cast<int8>(static_cast<uint8>(((wb >> (6 * n)) & 63) << 2));
-      sum += static_cast<uint32>(x * y);
+      sum += x * y;
     }
   }
   sum *= 16;
   for (uint32 k = groups * 8; k < sizeA; ++k) {
-    sum += static_cast<uint32>((valueAt(aA, k, 6) * valueAt(bA, k, 6) + 2048) >> 12);
+    sum += (valueAt(aA, k, 6) * valueAt(bA, k, 6) + 2048) >> 12;
   }
   return sum;
 }
 
-uint32 corrl8(const uint16* aA, const uint16* bA, uint32 sizeA) {
-  uint32 sum = 0;
+int64 corrl8(const uint16* aA, const uint16* bA, uint32 sizeA) {
+  int64 sum = 0;
   for (uint32 k = 0; k < sizeA; ++k) {
     uint32 shift = 8 * (k & 1);
     int32 a = static_cast<int8>(static_cast<uint8>(aA[k >> 1] >> shift));
     int32 b = static_cast<int8>(static_cast<uint8>(bA[k >> 1] >> shift));
-    sum += static_cast<uint32>(a * b);
+    sum += a * b;
   }
   return sum * 16;
 }
 
-uint32 corrl16(const uint16* aA, const uint16* bA, uint32 sizeA) {
-  uint32 sum = 0;
+int64 corrl16(const uint16* aA, const uint16* bA, uint32 sizeA) {
+  int64 sum = 0;
   for (uint32 k = 0; k < sizeA; ++k) {
     int32 product = static_cast<int16>(aA[k]) * static_cast<int16>(bA[k]);
-    sum += static_cast<uint32>((product + 2048) >> 12);
+    sum += (product + 2048) >> 12;
   }
   return sum;
 }
@@ -122,6 +122,29 @@ const uint16* units(const ebs_ShortArr& arrA) { return reinterpret_cast<const ui
 
 bool holdsStream(const evc_CompactCue& cueA) {
   return unitsNeeded(cueA.sizeE, cueA.bitsE) <= static_cast<int64>(cueA.dataArrE.size());
+}
+
+// The correlation's sum in 64 bits. Each term is at most 2^18, so a stored
+// cue of more than 8191 values (create makes at most 4096; a read or
+// imported one takes any size) wrapped its 32-bit sum: two such cues of
+// extreme values, equal, compared as nearly opposite. The similarities take
+// this sum; below 2^31 it is the 32-bit one, so they keep their bits.
+int64 wideCorrl(const uint16* data1A, uint32 size1A, uint32 bits1A, const uint16* data2A, uint32 size2A,
+                uint32 bits2A) {
+  if (size1A != size2A) throw ert_Error("%s:\nComparing cues of different sizes is currently not supported\n", kCorrlSig);
+  int64 sum = 0;
+  if (bits1A == bits2A && bits1A == 4) {
+    sum = corrl4(data1A, data2A, size1A);
+  } else if (bits1A == bits2A && bits1A == 6) {
+    sum = corrl6(data1A, data2A, size1A);
+  } else if (bits1A == bits2A && bits1A == 8) {
+    sum = corrl8(data1A, data2A, size1A);
+  } else if (bits1A == bits2A && bits1A == 16) {
+    sum = corrl16(data1A, data2A, size1A);
+  } else {
+    sum = genericCorrl(data1A, size1A, bits1A, data2A, bits2A);
+  }
+  return sum;
 }
 
 }  // namespace
@@ -199,6 +222,9 @@ int32 evc_CompactCue::exportArrSize() const { return static_cast<int32>(packedWo
 
 int32 evc_CompactCue::exportArr(uint32* arrA, int32 arrSizeA) const {
   int32 words = exportArrSize();
+  // Word 0 holds the length in bytes: a cue of 2^31 - 1 16-bit values has
+  // 2^30 + 10 words and wrote a length of 40 bytes.
+  if (words > 0x3FFFFFFF) throw ert_Error("%s:\ntemplate of %i words too large", kExportSig, words);
   if (arrA == nullptr || arrSizeA < words) {
     throw ert_Error("%s:\nbuffer too small (%i words needed, %i given)", kExportSig, words, arrSizeA);
   }
@@ -327,6 +353,14 @@ void evc_CompactCue::create(const evc_FloatCue& cueA, int32 bitsA) {
 }
 
 void evc_CompactCue::floatCue(evc_FloatCue& cueA) const {
+  // A stored size is read apart from the data it describes: a form holding
+  // size 2147483647 and no data made this allocate and zero 8 GB of values.
+  // Where the data does not hold the stream, the size is taken only up to
+  // the most values a cue is made with (a freed cue's).
+  if (!holdsStream(*this) && sizeE > kMaxValues) {
+    throw ert_Error("void evc_CompactCue::floatCue( evc_FloatCue& cueA ) const:\ncue data shorter than size and bits "
+                    "require");
+  }
   cueA.formatIdE = formatIdE;
   cueA.fermiCenterE = fermiCenterE;
   cueA.fermiFactorE = fermiFactorE;
@@ -343,20 +377,7 @@ void evc_CompactCue::floatCue(evc_FloatCue& cueA) const {
 
 int32 evc_CompactCue::rawCorrl(const uint16* data1A, uint32 size1A, uint32 bits1A, const uint16* data2A,
                                uint32 size2A, uint32 bits2A) {
-  if (size1A != size2A) throw ert_Error("%s:\nComparing cues of different sizes is currently not supported\n", kCorrlSig);
-  uint32 sum = 0;
-  if (bits1A == bits2A && bits1A == 4) {
-    sum = corrl4(data1A, data2A, size1A);
-  } else if (bits1A == bits2A && bits1A == 6) {
-    sum = corrl6(data1A, data2A, size1A);
-  } else if (bits1A == bits2A && bits1A == 8) {
-    sum = corrl8(data1A, data2A, size1A);
-  } else if (bits1A == bits2A && bits1A == 16) {
-    sum = corrl16(data1A, data2A, size1A);
-  } else {
-    sum = genericCorrl(data1A, size1A, bits1A, data2A, bits2A);
-  }
-  return static_cast<int32>(sum);
+  return static_cast<int32>(wideCorrl(data1A, size1A, bits1A, data2A, size2A, bits2A));
 }
 
 float evc_CompactCue::rawSim(const evc_Cue& cueA) const {
@@ -373,8 +394,8 @@ float evc_CompactCue::rawSim(const evc_Cue& cueA) const {
   if (!holdsStream(*this) || !holdsStream(other)) {
     throw ert_Error("%s:\ncue data shorter than size and bits require", kSimSig);
   }
-  int32 raw = rawCorrl(units(dataArrE), static_cast<uint32>(sizeE), static_cast<uint32>(bitsE), units(other.dataArrE),
-                       static_cast<uint32>(other.sizeE), static_cast<uint32>(other.bitsE));
+  int64 raw = wideCorrl(units(dataArrE), static_cast<uint32>(sizeE), static_cast<uint32>(bitsE),
+                        units(other.dataArrE), static_cast<uint32>(other.sizeE), static_cast<uint32>(other.bitsE));
   return ((invNormE * other.invNormE) * 4096.0f) * static_cast<float>(raw);
 }
 
@@ -421,7 +442,7 @@ float evc_CompactCue::sim(const uint32* arr1A, int32 arr1SizeA, const uint32* ar
   };
   ert_TmplArr<uint16> units1 = unitsOf(arr1A);
   ert_TmplArr<uint16> units2 = unitsOf(arr2A);
-  int32 raw = rawCorrl(units1.data, arr1A[7], arr1A[8], units2.data, arr2A[7], arr2A[8]);
+  int64 raw = wideCorrl(units1.data, arr1A[7], arr1A[8], units2.data, arr2A[7], arr2A[8]);
   float s = ((inv1 * 2.220446049250313e-16f) * inv2) * static_cast<float>(raw);
   return evc_mapSim(mapA, s, (center1 + center2) * 0.5f, (factor1 + factor2) * 0.5f);
 }

@@ -292,4 +292,55 @@ TEST_F(CompactCueTest, TakesOneBitValues) {
   EXPECT_EQ(evc_test::formOf(back), evc_test::formOf(c));
 }
 
+// The stored size is read apart from its data: a form whose size the data
+// does not hold expands to zeros only up to the most values a cue is made
+// with, and a larger one is refused instead of sized (2147483647 values
+// asked 8 GB).
+TEST_F(CompactCueTest, ExpandsAShortStreamOnlyWithinTheCueLimit) {
+  struct Row {
+    int32 size;
+    std::string error;
+  };
+  const Row kRows[] = {
+      {4096, "(no error)"},
+      {2147483647,
+       err("void evc_CompactCue::floatCue( evc_FloatCue& cueA ) const:\ncue data shorter than size and bits require")},
+  };
+  for (const Row& row : kRows) {
+    evc_CompactCue stored;
+    stored.sizeE = row.size;
+    evc_CompactCue c;
+    ASSERT_EQ(errorOf([&] { evc_test::readFrom(c, evc_test::formOf(stored)); }), "(no error)") << row.size;
+    evc_FloatCue expanded;
+    EXPECT_EQ(errorOf([&] { c.floatCue(expanded); }), row.error) << row.size;
+    if (row.error == "(no error)") {
+      EXPECT_EQ(expanded.vecE.size(), row.size);
+    }
+  }
+}
+
+// 8192 values of -32768 correlate to 2^31, one past int32: equal cues read or
+// imported at that size compared as opposite ones. Both comparisons of a
+// cue with itself answer its whole correlation (s = 8192).
+TEST_F(CompactCueTest, CorrelatesCuesPastTheCreateLimitWithoutWrapping) {
+  evc_CompactCue c;
+  c.sizeE = 8192;
+  c.bitsE = 16;
+  c.invNormE = 1.0f / 32768.0f;
+  c.dataArrE.size(8193);
+  for (int32 u = 0; u < c.dataArrE.size(); ++u) c.dataArrE[u] = static_cast<int16>(u < 8192 ? 0x8000 : 0);
+  Words words = packedOf(c);
+  const int32 n = static_cast<int32>(words.size());
+  struct Row {
+    const char* what;
+    float sim;
+    float expected;
+  };
+  const Row kRows[] = {
+      {"rawSim", c.rawSim(c), 8192.0f},
+      {"packed", evc_CompactCue::sim(words.data(), n, words.data(), n, evc_SM_RAW_SIM), 1.0f},
+  };
+  for (const Row& row : kRows) EXPECT_EQ(row.sim, row.expected) << row.what;
+}
+
 }  // namespace

@@ -189,7 +189,9 @@ int32 evc_CueArr::exportArrSize() const {
   ExportDepthGuard depth;
   int64 words = evc_internal::kArrHeaderWords;
   for (int32 i = 0; i < size(); ++i) words += cue(i).exportArrSize();
-  if (words > 0x7FFFFFFF) {
+  // Word 0 holds the length in bytes: a template of 2^30 words or more
+  // would write a length that wrapped (one of 2^30 + 2 words claims 8 bytes).
+  if (words > 0x3FFFFFFF) {
     throw ert_Error("int32 evc_CueArr::exportArrSize() const:\ntemplate of %lli words too large",
                     static_cast<long long>(words));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -158,6 +159,28 @@ TEST_F(CueCollections, CueArrPacksAndUnpacks) {
   EXPECT_EQ(errorOf([&] { deeper.exportArr(deeperWords.data(), 79); }),
             err("int32 evc_CueArr::exportArrSize() const:\ncue arrays nested deeper than 16 levels"));
   EXPECT_EQ(deeperWords[0], 0u);
+}
+
+// Word 0 holds a template's length in bytes: one of 2^30 words or more is
+// refused by its writer rather than written with a length that wrapped.
+TEST_F(CueCollections, WritersRefuseTemplatesWhoseLengthWordWraps) {
+  evc_CompactCue huge;
+  huge.sizeE = 2147483647;
+  evc_CueArr arr;
+  arr.cueArrE.pushBack(huge);
+  struct Row {
+    const char* what;
+    std::function<void()> write;
+    std::string error;
+  };
+  const Row kRows[] = {
+      {"compact", [&] { huge.exportArr(nullptr, 0); },
+       err("int32 evc_CompactCue::exportArr( uint32* arrA, int32 arrSizeA ) const:\ntemplate of 1073741834 words too "
+           "large")},
+      {"cue array", [&] { arr.exportArrSize(); },
+       err("int32 evc_CueArr::exportArrSize() const:\ntemplate of 1073741838 words too large")},
+  };
+  for (const Row& row : kRows) EXPECT_EQ(errorOf(row.write), row.error) << row.what;
 }
 
 // A member with a layout of its own whose words, like the Gabor arrays',

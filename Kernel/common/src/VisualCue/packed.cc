@@ -43,8 +43,12 @@ int32 cueCount(const uint32* arrA, int32 arrSizeA, int32 depthA) {
   return count;
 }
 
-float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA, int32 depthA) {
-  checkDepth(depthA);
+// Each side's nesting is bounded on its own: two templates the writer
+// makes (each up to the readers' 16 levels) compare, where a bound on the
+// summed depth refused two of 9 levels as corrupt.
+float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA, int32 depth1A, int32 depth2A) {
+  checkDepth(depth1A);
+  checkDepth(depth2A);
   if (arr2SizeA <= 1 || arr1SizeA <= 1 || arr1A == nullptr || arr2A == nullptr) corrupt();
   if (arr1A[1] == evc_CID_CompactCue) {
     if (arr2A[1] == evc_CID_CueArr) {
@@ -52,7 +56,7 @@ float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2S
       evc_internal::forEachMember(
           arr2A, arr2SizeA,
           [&](const uint32* memberA, int32 wordsA) {
-            best = std::max(best, sim(arr1A, arr1SizeA, memberA, wordsA, depthA + 1));
+            best = std::max(best, sim(arr1A, arr1SizeA, memberA, wordsA, depth1A, depth2A + 1));
           },
           corrupt, evc_internal::compactCueCorrupt);
       return best;
@@ -67,7 +71,7 @@ float sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2S
     evc_internal::forEachMember(
         arr1A, arr1SizeA,
         [&](const uint32* memberA, int32 wordsA) {
-          best = std::max(best, sim(memberA, wordsA, arr2A, arr2SizeA, depthA + 1));
+          best = std::max(best, sim(memberA, wordsA, arr2A, arr2SizeA, depth1A + 1, depth2A));
         },
         corrupt, evc_internal::compactCueCorrupt);
     return best;
@@ -125,7 +129,7 @@ bool evc_isConsistentTemplate(const uint32* arrA, int32 arrSizeA, ebs_String* re
 int32 evc_cueCount(const uint32* arrA, int32 arrSizeA) { return cueCount(arrA, arrSizeA, 0); }
 
 float evc_sim(const uint32* arr1A, int32 arr1SizeA, const uint32* arr2A, int32 arr2SizeA) {
-  return sim(arr1A, arr1SizeA, arr2A, arr2SizeA, 0);
+  return sim(arr1A, arr1SizeA, arr2A, arr2SizeA, 0, 0);
 }
 
 float evc_sim(const uint32* arr1A, const uint32* arr2A) {

@@ -129,6 +129,8 @@ TEST_F(PackedCues, WalkersRefuseDamagedArrays) {
     EXPECT_EQ(errorOf([&] { evc_sim(one.data(), 11, c.words.data(), c.size); }), simError);
   }
   EXPECT_EQ(evc_cueCount(shallow.data(), size(shallow)), 1);
+  // Each side within the bound: two such templates compare.
+  EXPECT_EQ(errorOf([&] { evc_sim(shallow.data(), size(shallow), shallow.data(), size(shallow)); }), "(no error)");
   Words foreign = packed(0x15099, {0}, 2);
   EXPECT_EQ(errorOf([&] { evc_cueCount(foreign.data(), size(foreign)); }),
             err(std::string(kSimSig) + ":\n(unsupported format)"));
