@@ -136,29 +136,45 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
   }
 
   // Finite points far out (beyond about 1.8e19, where a square leaves the
-  // float range, or whose centre sum overflows) made the spreads, the cross
-  // sums and so the whole fit NaN or infinite. The fit of both clusters
-  // scaled by one power of two, which keeps every ratio, is the same with
-  // the translation scaled back; only such inputs take it.
+  // float range) made the spreads, the cross sums and so the whole fit NaN
+  // or infinite. Each cluster scaled by a power of two of its own keeps every
+  // ratio: the fit of the scaled clusters is the same with the matrix and
+  // the translation scaled back; only such inputs take it. A cluster near
+  // the origin stays as it is: scaled with a far partner it fell below the
+  // zero threshold (a unit triangle fitted onto one of size 1e20 got the
+  // scale 1.6e16, the linear and L2 kinds the identity). A source that
+  // counts as coinciding (its spread below the threshold) has its
+  // translation and the scale from the destination's spread alone, which
+  // is taken in double where the float spread overflowed.
   const float used[] = {sums.sxx, sums.sxy, sums.syx, sums.syy, sums.ss, sums.sd, cxx, cxy, cyy,
                         s1,       s2,       s3,       s4,       cS.x,    cS.y,    cD.x, cD.y};
+  double spreadD = sums.sd;
   if (!std::all_of(std::begin(used), std::end(used), [](float vA) { return std::isfinite(vA); })) {
     const float here = ege_internal::largestMagnitude(*this), there = ege_internal::largestMagnitude(clusterA);
-    const float largest = std::max(here, there);
-    if (here >= 0 && there >= 0) {  // finite points: the sums overflowed
-      const int exponent = std::ilogb(largest) - 20;
-      ets_Float2DAlt fit =
-          ege_internal::scaledCluster(*this, -exponent).alt(ege_internal::scaledCluster(clusterA, -exponent), altTypeA);
-      fit.vec = ege_internal::scaledPoint(fit.vec, exponent);
-      return fit;
+    if (here >= 0 && there >= 0 && fabsf(sums.ss) < kZero && std::isinf(sums.sd)) {
+      spreadD = ege_internal::squaredSpreadInDouble(clusterA.data, n, ege_internal::kCoords2D, cD);
+    } else if (here >= 0 && there >= 0 && !(fabsf(sums.ss) < kZero)) {
+      const int a = ege_internal::ownExponent(here), b = ege_internal::ownExponent(there);
+      if (a != 0 || b != 0) {
+        ets_Float2DAlt fit =
+            ege_internal::scaledCluster(*this, -a).alt(ege_internal::scaledCluster(clusterA, -b), altTypeA);
+        fit.mat = ets_Float2DMat(std::ldexp(fit.mat.xx, b - a), std::ldexp(fit.mat.xy, b - a),
+                                 std::ldexp(fit.mat.yx, b - a), std::ldexp(fit.mat.yy, b - a));
+        fit.vec = ege_internal::scaledPoint(fit.vec, b);
+        return fit;
+      }
     }
   }
 
   float s = 1;
   if (kind == ets_TRANS_SCALE || kind == ets_RIGID || kind == ets_RIGID_MIRROR) {
     // Coinciding source points give an enormous scale, as stored fits expect.
-    s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(static_cast<double>(sums.sd) * 1e20))
+    s = fabsf(sums.ss) < kZero ? static_cast<float>(sqrt(spreadD * 1e20))
                                : sqrtf(sums.sd / sums.ss);
+    // A source spread just above the threshold against a wide destination
+    // (1e-19 against 1e20) overflowed the float quotient, an infinite scale
+    // for a ratio of spreads near 3e19; such a quotient is taken in double.
+    if (std::isinf(s)) s = static_cast<float>(sqrt(static_cast<double>(sums.sd) / sums.ss));
   }
 
   switch (kind) {
@@ -192,6 +208,21 @@ ets_Float2DAlt ege_Cluster2D::alt(const ege_Cluster2D& clusterA, ets_AltType alt
         float r = 1.0f / det;
         m = ets_Float2DMat((bxx * cyy - bxy * cxy) * r, (bxy * cxx - bxx * cxy) * r, (byx * cyy - byy * cxy) * r,
                            (byy * cxx - byx * cxy) * r);
+      }
+      // Source moments of finite points from about 1e10 on overflowed the
+      // float determinant or the products of the inverse (a NaN determinant
+      // gave the identity, an infinite one a NaN matrix); those fits are
+      // taken again in double, every other keeps its float bits.
+      if (std::isnan(det) || !ege_internal::allFinite({m.xx, m.xy, m.yx, m.yy})) {
+        const double wideDet = static_cast<double>(cyy) * cxx - static_cast<double>(cxy) * cxy;
+        m = ets_Float2DMat(1, 0, 0, 1);
+        if (fabs(wideDet) >= kZero) {
+          const double r = 1.0 / wideDet;
+          m = ets_Float2DMat(static_cast<float>((static_cast<double>(bxx) * cyy - static_cast<double>(bxy) * cxy) * r),
+                             static_cast<float>((static_cast<double>(bxy) * cxx - static_cast<double>(bxx) * cxy) * r),
+                             static_cast<float>((static_cast<double>(byx) * cyy - static_cast<double>(byy) * cxy) * r),
+                             static_cast<float>((static_cast<double>(byy) * cxx - static_cast<double>(byx) * cxy) * r));
+        }
       }
       setLinear(result, m, cS, cD);
       return result;

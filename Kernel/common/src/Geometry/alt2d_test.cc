@@ -91,23 +91,44 @@ TEST_F(Alt2D, RotatedScaledShiftedSource) {
 }
 
 // Points far out, where the squared spreads and cross sums leave the float
-// range (they made every fit NaN), fit as the same points brought near: the
-// matrix alike, the translation scaled with the points.
+// range (they made every fit NaN), fit as the same points brought near: with
+// the source at 2^a and the destination at 2^b the matrix scaled by 2^(b-a),
+// the translation by 2^b.
 TEST_F(Alt2D, FarPointsFitLikeNearOnes) {
   const ege_Cluster2D src = cluster({{0, 0}, {3, 1}, {1, 4}, {-2, 2.5f}});
   const ege_Cluster2D dst = cluster({{5, -7}, {9.5f, -1.5f}, {2, -1}, {-1.5f, -3}});
-  for (int exponent : {64, 100, 120}) {
-    ege_Cluster2D farSrc(src), farDst(dst);
-    for (int32 i = 0; i < src.size(); ++i) {
-      farSrc[i] = ets_Float2DVec(std::ldexp(src[i].x, exponent), std::ldexp(src[i].y, exponent));
-      farDst[i] = ets_Float2DVec(std::ldexp(dst[i].x, exponent), std::ldexp(dst[i].y, exponent));
+  const struct {
+    int a, b;
+  } kRows[] = {
+      // From 2^34 on the linear fit's float determinant overflowed (the
+      // identity, or a NaN matrix, came back).
+      {34, 34}, {40, 40}, {64, 64}, {100, 100}, {120, 120},
+      // A near cluster scaled down with a far partner fell below the zero
+      // threshold: the spread-ratio kinds got a wrong scale, the others the
+      // identity.
+      {0, 70}, {0, 100}, {-4, 64}, {70, 0}, {100, 30},
+  };
+  auto far = [](const ege_Cluster2D& cA, int exponentA) {
+    ege_Cluster2D result(cA);
+    for (int32 i = 0; i < cA.size(); ++i) {
+      result[i] = ets_Float2DVec(std::ldexp(cA[i].x, exponentA), std::ldexp(cA[i].y, exponentA));
     }
+    return result;
+  };
+  for (const auto& row : kRows) {
+    const ege_Cluster2D farSrc = far(src, row.a), farDst = far(dst, row.b);
     for (ets_AltType kind : kHandled) {
-      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " at 2^" + std::to_string(exponent));
-      const ets_Float2DAlt near = src.alt(dst, kind), far = farSrc.alt(farDst, kind);
-      expectMat(far, near.mat.xx, near.mat.xy, near.mat.yx, near.mat.yy, 1e-5f);
-      EXPECT_FLOAT_EQ(near.vec.x, std::ldexp(far.vec.x, -exponent));
-      EXPECT_FLOAT_EQ(near.vec.y, std::ldexp(far.vec.y, -exponent));
+      if (kind == ets_TRANS && row.a != row.b) continue;  // its matrix stays I
+      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " from 2^" + std::to_string(row.a) + " to 2^" +
+                   std::to_string(row.b));
+      const ets_Float2DAlt near = src.alt(dst, kind), fit = farSrc.alt(farDst, kind);
+      const int m = row.a - row.b;
+      ets_Float2DAlt back(ets_Float2DVec(std::ldexp(fit.vec.x, -row.b), std::ldexp(fit.vec.y, -row.b)),
+                          ets_Float2DMat(std::ldexp(fit.mat.xx, m), std::ldexp(fit.mat.xy, m),
+                                         std::ldexp(fit.mat.yx, m), std::ldexp(fit.mat.yy, m)));
+      expectMat(back, near.mat.xx, near.mat.xy, near.mat.yx, near.mat.yy, 1e-5f);
+      EXPECT_FLOAT_EQ(near.vec.x, back.vec.x);
+      EXPECT_FLOAT_EQ(near.vec.y, back.vec.y);
     }
   }
 }
@@ -137,6 +158,25 @@ TEST_F(Alt2D, DegenerateSumsFallBack) {
   ets_Float2DAlt scaled = point.alt(spread, ets_TRANS_SCALE);
   EXPECT_EQ(static_cast<float>(sqrt(2.0 * 1e20)), scaled.mat.xx);
   expectMat(point.alt(spread, ets_RIGID_L2), 1, 0, 0, 1);
+}
+
+// A source spread just above the zero threshold against a wide destination:
+// the float quotient of the spreads overflowed, an infinite scale for a
+// ratio of 1e20.
+TEST_F(Alt2D, SpreadRatioBeyondTheFloatQuotient) {
+  const ege_Cluster2D tiny = cluster({{0, 0}, {2e-10f, 0}, {0, 2e-10f}});
+  const ege_Cluster2D wide = cluster({{0, 0}, {2e10f, 0}, {0, 2e10f}});
+  for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_RIGID_MIRROR}) {
+    SCOPED_TRACE(ets_string(kind).cStr());
+    const ets_Float2DAlt fit = tiny.alt(wide, kind);
+    EXPECT_NEAR(1, fit.mat.xx / (wide.rmsRadius() / tiny.rmsRadius()), 1e-6);
+    expectMapsCenter(fit, tiny, wide);
+  }
+  // Coinciding source points: the scale from a destination spread beyond the
+  // float range, 1e10 times the root of 1.2e41 (it came out 2^-48 of that).
+  const ege_Cluster2D point = cluster({{1, 1}, {1, 1}, {1, 1}});
+  const ege_Cluster2D far = cluster({{0, 0}, {3e20f, 0}, {0, 3e20f}});
+  EXPECT_FLOAT_EQ(static_cast<float>(sqrt(1.2e41 * 1e20)), point.alt(far, ets_TRANS_SCALE).mat.xx);
 }
 
 TEST_F(Alt2D, Errors) {

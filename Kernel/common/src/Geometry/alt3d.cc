@@ -6,6 +6,7 @@
 // best (stored models expect it).
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Geometry/cluster3d.h"
@@ -25,8 +26,27 @@ const double kThin = 1e-3;
 // the set is planar and has no handedness of its own.
 const double kPlanar = 1e-5;
 
-float spreadRatio(float ssA, float sdA) {
-  return fabsf(ssA) < kZero ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
+// ssWideA and sdWideA: the same spreads summed in double, taken where a
+// float spread or the float quotient overflowed (a source spread just above
+// the threshold against a wide destination gave an infinite scale, points
+// from about 1e19 on an infinite or zero one); the threshold is decided on
+// the float spread, as for every other input.
+float spreadRatio(float ssA, float sdA, double ssWideA = 0, double sdWideA = 0) {
+  const bool coinciding = fabsf(ssA) < kZero;
+  const float ratio = coinciding ? static_cast<float>(sqrt(static_cast<double>(sdA) * 1e20)) : sqrtf(sdA / ssA);
+  if ((std::isfinite(ratio) && std::isfinite(ssA) && std::isfinite(sdA)) || sdWideA == 0) return ratio;
+  return static_cast<float>(coinciding ? sqrt(sdWideA * 1e20) : sqrt(sdWideA / ssWideA));
+}
+
+bool isFinite(const ets_Float3DAlt& altA) {
+  const ets_Float3DMat& m = altA.mat;
+  return ege_internal::allFinite(
+      {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz, altA.vec.x, altA.vec.y, altA.vec.z});
+}
+
+bool isFinite(const float (&mA)[3][3]) {
+  return std::all_of(std::begin(mA), std::end(mA),
+                     [](const float(&rowA)[3]) { return ege_internal::allFinite({rowA[0], rowA[1], rowA[2]}); });
 }
 
 float component(const ets_Float3DVec& vA, int32 kA) { return kA == 0 ? vA.x : (kA == 1 ? vA.y : vA.z); }
@@ -127,21 +147,6 @@ ets_Float3DMat orthogonalFactor(const float (&hA)[3][3]) {
   return timesTransposed(u, v);
 }
 
-// Finite points far out (beyond about 1.8e19, where a square leaves the float
-// range, or whose centre sum overflows) made the spreads, the cross sums and
-// so every fit but the identity NaN or infinite. The fit of both clusters
-// scaled by one power of two, which keeps every ratio, is the same with the
-// translation scaled back; only such inputs take it (false for the others).
-bool fitsScaled(const ege_Cluster3D& srcA, const ege_Cluster3D& dstA, ets_AltType altTypeA, ets_Float3DAlt& resultA) {
-  const float here = ege_internal::largestMagnitude(srcA), there = ege_internal::largestMagnitude(dstA);
-  if (here < 0 || there < 0) return false;
-  const int exponent = std::ilogb(std::max(here, there)) - 20;
-  if (exponent <= 0) return false;
-  resultA = ege_internal::scaledCluster(srcA, -exponent).alt(ege_internal::scaledCluster(dstA, -exponent), altTypeA);
-  resultA.vec = ege_internal::scaledPoint(resultA.vec, exponent);
-  return true;
-}
-
 }  // namespace
 
 ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType altTypeA) const {
@@ -174,9 +179,6 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
 
   const ets_Float3DVec cS = center();
   const ets_Float3DVec cD = clusterA.center();
-  if (!ege_internal::allFinite({cS.x, cS.y, cS.z, cD.x, cD.y, cD.z}) && fitsScaled(*this, clusterA, altTypeA, result)) {
-    return result;
-  }
   if (kind == ets_TRANS) {
     result.vec = cD - cS;
     return result;
@@ -192,12 +194,15 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
         sd[k] += component(v, k) * component(v, k);
       }
     }
-    if (!ege_internal::allFinite({ss[0], ss[1], ss[2], sd[0], sd[1], sd[2]}) &&
-        fitsScaled(*this, clusterA, altTypeA, result)) {
-      return result;
+    float ratio[3];
+    for (int32 k = 0; k < 3; ++k) {
+      ratio[k] = spreadRatio(ss[k], sd[k]);
+      if (std::isfinite(ratio[k]) && std::isfinite(ss[k]) && std::isfinite(sd[k])) continue;
+      float ets_Float3DVec::* const axis[] = {ege_internal::kCoords3D[k]};
+      ratio[k] = spreadRatio(ss[k], sd[k], ege_internal::squaredSpreadInDouble(data, n, axis, cS),
+                             ege_internal::squaredSpreadInDouble(clusterA.data, n, axis, cD));
     }
-    result.mat = ets_Float3DMat(spreadRatio(ss[0], sd[0]), 0, 0, 0, spreadRatio(ss[1], sd[1]), 0, 0, 0,
-                                spreadRatio(ss[2], sd[2]));
+    result.mat = ets_Float3DMat(ratio[0], 0, 0, 0, ratio[1], 0, 0, 0, ratio[2]);
     result.vec = cD - result.mat * cS;
     return result;
   }
@@ -218,12 +223,32 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       }
     }
   }
-  bool finite = std::isfinite(ss) && std::isfinite(sd);
-  for (int32 r = 0; r < 3; ++r) {
-    finite = finite && ege_internal::allFinite({p[r][0], p[r][1], p[r][2], q[r][0], q[r][1], q[r][2]});
+  float s = spreadRatio(ss, sd);
+  if (!std::isfinite(s) || !std::isfinite(ss) || !std::isfinite(sd)) {
+    s = spreadRatio(ss, sd, ege_internal::squaredSpreadInDouble(data, n, ege_internal::kCoords3D, cS),
+                    ege_internal::squaredSpreadInDouble(clusterA.data, n, ege_internal::kCoords3D, cD));
   }
-  if (!finite && fitsScaled(*this, clusterA, altTypeA, result)) return result;
-  const float s = spreadRatio(ss, sd);
+  // Finite points far out (from about 1.8e19, where the sums leave the
+  // float range, or a near cluster with a far partner; a large cross matrix
+  // the decomposition scales itself) made the linear and rigid fits NaN, and
+  // a linear fit reported its inverse failed. Each cluster scaled by a power
+  // of two of its own keeps the rotation and the ratios: the fit of the
+  // scaled clusters is the same with the matrix scaled back by their ratio
+  // and the translation by the destination's. A coinciding source (its
+  // spread below the threshold) is never scaled: its fits keep their
+  // fallbacks.
+  auto refitNear = [&](ets_Float3DAlt& fitA) {
+    if (fabsf(ss) < kZero) return false;
+    const float here = ege_internal::largestMagnitude(*this), there = ege_internal::largestMagnitude(clusterA);
+    if (here < 0 || there < 0) return false;
+    const int a = ege_internal::ownExponent(here), b = ege_internal::ownExponent(there);
+    if (a == 0 && b == 0) return false;
+    fitA = ege_internal::scaledCluster(*this, -a).alt(ege_internal::scaledCluster(clusterA, -b), altTypeA);
+    ets_Float3DMat& m = fitA.mat;
+    for (float* e : {&m.xx, &m.xy, &m.xz, &m.yx, &m.yy, &m.yz, &m.zx, &m.zy, &m.zz}) *e = std::ldexp(*e, b - a);
+    fitA.vec = ege_internal::scaledPoint(fitA.vec, b);
+    return true;
+  };
 
   switch (kind) {
     case ets_TRANS_SCALE:
@@ -231,6 +256,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       result.vec = ets_Float3DVec(cD.x - s * cS.x, cD.y - s * cS.y, cD.z - s * cS.z);
       return result;
     case ets_LINEAR: {
+      if ((!isFinite(p) || !isFinite(q)) && refitNear(result)) return result;
       bool success = false;
       ets_FloatMat qInverse = matOf(q);
       qInverse.invert(&success);
@@ -244,6 +270,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
         result.mat = ets_Float3DMat(s, 0, 0, 0, s, 0, 0, 0, s);
       }
       result.vec = cD - result.mat * cS;
+      if (success && !isFinite(result)) refitNear(result);
       return result;
     }
     default: {  // ets_RIGID
@@ -251,6 +278,7 @@ ets_Float3DAlt ege_Cluster3D::alt(const ege_Cluster3D& clusterA, ets_AltType alt
       result.mat = ets_Float3DMat(s * r.xx, s * r.xy, s * r.xz, s * r.yx, s * r.yy, s * r.yz, s * r.zx, s * r.zy,
                                   s * r.zz);
       result.vec = cD - result.mat * cS;
+      if (!isFinite(result)) refitNear(result);
       return result;
     }
   }

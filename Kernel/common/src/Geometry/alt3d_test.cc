@@ -46,32 +46,6 @@ class CapturedStdOut {
   esm_OutStreamPtr saved_;
 };
 
-// Points far out (their squares leave the float range: every fit but the
-// identity and the translation was NaN; the rigid fit's decomposition was
-// NaN already from about 65536) fit as the same points brought near: the
-// matrix alike, the translation scaled with the points.
-TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
-  const ege_test::Points3D src = {{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}};
-  const ege_test::Points3D dst = {{1, 0, 1}, {2.6f, 1.2f, -1}, {-0.8f, 2.4f, 2}, {1.2f, 1.4f, 0}, {-1, 1, 4.5f}};
-  for (int exponent : {16, 64, 100}) {
-    ege_Cluster3D farSrc = cluster3(src), farDst = cluster3(dst);
-    for (int32 i = 0; i < farSrc.size(); ++i) {
-      farSrc[i] = ets_Float3DVec(std::ldexp(farSrc[i].x, exponent), std::ldexp(farSrc[i].y, exponent),
-                                 std::ldexp(farSrc[i].z, exponent));
-      farDst[i] = ets_Float3DVec(std::ldexp(farDst[i].x, exponent), std::ldexp(farDst[i].y, exponent),
-                                 std::ldexp(farDst[i].z, exponent));
-    }
-    for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
-      SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " at 2^" + std::to_string(exponent));
-      const ets_Float3DAlt near = cluster3(src).alt(cluster3(dst), kind), far = farSrc.alt(farDst, kind);
-      expectNear(entries(near.mat), entries(far.mat), 1e-4f);
-      expectNear({near.vec.x, near.vec.y, near.vec.z},
-                 {std::ldexp(far.vec.x, -exponent), std::ldexp(far.vec.y, -exponent), std::ldexp(far.vec.z, -exponent)},
-                 1e-4f);
-    }
-  }
-}
-
 TEST_F(Alt3D, FewPointsReduceTheKind) {
   ege_Cluster3D empty;
   for (int32 kind : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 42}) {
@@ -124,6 +98,78 @@ TEST_F(Alt3D, CoincidingSourceAndFlatLinearFit) {
   ets_Float3DVec mapped = fallback * flat.center();
   EXPECT_NEAR(dst.center().x, mapped.x, 1e-5);
   EXPECT_NEAR(dst.center().z, mapped.z, 1e-5);
+}
+
+// Points far out fit as the same points brought near: with the source at
+// 2^a and the destination at 2^b the matrix scaled by 2^(b-a), the
+// translation by 2^b; and no "no success" line. The rigid fit was NaN from
+// about 65536 (the decomposition squares its cross matrix in float), the
+// others from 2^64, and a near cluster with a far partner overflowed too.
+TEST_F(Alt3D, FarPointsFitLikeNearOnes) {
+  // The translation to four units in the last place, or within vecTolerance
+  // where it is a difference of far larger terms (the second pair's is a
+  // few hundredths).
+  const struct {
+    ege_Cluster3D src, dst;
+    float vecTolerance;
+  } kPairs[] = {
+      {cluster3({{0, 0, 0}, {3, 1, 0.5f}, {1, 4, -1}, {-2, 2.5f, 2}, {1, -1, 3}}),
+       cluster3({{5, -7, 1}, {9.5f, -1.5f, 2}, {2, -1, -2}, {-1.5f, -3, 4}, {2, 1, 6.5f}}), 0},
+      {cluster3({{0, 0, 1}, {2, 0, -1}, {0, 3, 2}, {1, 1, 0}, {-1, 2, 4}}),
+       cluster3({{1, 0, 1}, {2.6f, 1.2f, -1}, {-0.8f, 2.4f, 2}, {1.2f, 1.4f, 0}, {-1, 1, 4.5f}}), 1e-4f},
+  };
+  const struct {
+    int a, b;
+  } kRows[] = {{16, 16}, {17, 17}, {40, 40}, {64, 64}, {100, 100}, {0, 70}, {-4, 64}, {70, 0}, {100, 30}};
+  auto far = [](const ege_Cluster3D& cA, int exponentA) {
+    ege_Cluster3D result(cA);
+    for (int32 i = 0; i < cA.size(); ++i) {
+      result[i] = ets_Float3DVec(std::ldexp(cA[i].x, exponentA), std::ldexp(cA[i].y, exponentA),
+                                 std::ldexp(cA[i].z, exponentA));
+    }
+    return result;
+  };
+  for (const auto& pair : kPairs) {
+    for (const auto& row : kRows) {
+      const ege_Cluster3D farSrc = far(pair.src, row.a), farDst = far(pair.dst, row.b);
+      for (ets_AltType kind : {ets_TRANS_SCALE, ets_RIGID, ets_LINEAR, ets_TRANS_SCALE_XYZ}) {
+        SCOPED_TRACE(std::string(ets_string(kind).cStr()) + " from 2^" + std::to_string(row.a) + " to 2^" +
+                     std::to_string(row.b) + ", pair " + std::to_string(&pair - kPairs));
+        const ets_Float3DAlt near = pair.src.alt(pair.dst, kind);
+        ets_Float3DAlt fit;
+        {
+          CapturedStdOut captured;
+          fit = farSrc.alt(farDst, kind);
+          EXPECT_EQ("", captured.text());
+        }
+        std::vector<float> back = entries(fit.mat);
+        for (float& e : back) e = std::ldexp(e, row.a - row.b);
+        expectNear(entries(near.mat), back, 1e-5f);
+        const std::vector<float> want = {near.vec.x, near.vec.y, near.vec.z};
+        const std::vector<float> got = {std::ldexp(fit.vec.x, -row.b), std::ldexp(fit.vec.y, -row.b),
+                                        std::ldexp(fit.vec.z, -row.b)};
+        if (pair.vecTolerance > 0) {
+          expectNear(want, got, pair.vecTolerance);
+        } else {
+          for (size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(want[k], got[k]) << k;
+        }
+      }
+    }
+  }
+}
+
+// A source spread just above the zero threshold against a wide destination:
+// the float quotient of the spreads overflowed to an infinite scale.
+TEST_F(Alt3D, SpreadRatioBeyondTheFloatQuotient) {
+  const ege_Cluster3D tiny = cluster3({{0, 0, 0}, {2e-10f, 0, 0}, {0, 2e-10f, 0}, {0, 0, 2e-10f}});
+  const ege_Cluster3D wide = cluster3({{0, 0, 0}, {2e10f, 0, 0}, {0, 2e10f, 0}, {0, 0, 2e10f}});
+  EXPECT_NEAR(1, tiny.alt(wide, ets_TRANS_SCALE).mat.xx / 1e20, 1e-6);
+  EXPECT_NEAR(1, tiny.alt(wide, ets_TRANS_SCALE_XYZ).mat.zz / 1e20, 1e-6);
+  // Coinciding source points: the scale from a destination spread beyond the
+  // float range.
+  const ege_Cluster3D same = cluster3({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
+  const ege_Cluster3D cross = cluster3({{3e20f, 0, 0}, {-3e20f, 0, 0}, {0, 3e20f, 0}, {0, -3e20f, 0}});
+  EXPECT_FLOAT_EQ(static_cast<float>(sqrt(3.6e41 * 1e20)), same.alt(cross, ets_TRANS_SCALE).mat.xx);
 }
 
 TEST_F(Alt3D, RigidFitsRotations) {

@@ -37,6 +37,22 @@ ebs_IntArr& collectIndices(const ege_Cluster2D& clusterA, const ets_FloatRect& r
   return indexArrA;
 }
 
+// The axes of a section whose finite corners lie further apart than the
+// float range (from -3e38 to 3e38): its float width overflowed, so a
+// rescale put every point at 0 and its inverse at infinity or NaN. Such an
+// axis is mapped in double; every other keeps its float bits.
+struct WideSection {
+  explicit WideSection(const ets_FloatRect& sectionA)
+      : minX(sectionA.vecMin.x),
+        minY(sectionA.vecMin.y),
+        width(static_cast<double>(sectionA.vecMax.x) - minX),
+        height(static_cast<double>(sectionA.vecMax.y) - minY),
+        x(std::isfinite(width) && !std::isfinite(sectionA.vecMax.x - sectionA.vecMin.x)),
+        y(std::isfinite(height) && !std::isfinite(sectionA.vecMax.y - sectionA.vecMin.y)) {}
+  double minX, minY, width, height;
+  bool x, y;
+};
+
 }  // namespace
 
 ege_Cluster2D::ege_Cluster2D(const ege_Cluster2D& clusterA) : ert_RefCounted(), ege_Object2D(), Arr() {
@@ -132,9 +148,11 @@ ege_Cluster2D& ege_Cluster2D::select(const ege_Cluster2D& clusterA, const ebs_In
 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, float yStartA, float xStepA,
                                    float yStepA) {
-  int32 count = checkedCount(static_cast<int64>(xCountA) * yCountA,
-                             "ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float "
-                             "yStartA, float xStepA, float yStepA )");
+  static const char* const kSig =
+      "ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float yStartA, float xStepA, "
+      "float yStepA )";
+  ege_internal::checkGridCounts({xCountA, yCountA}, kSig);
+  int32 count = checkedCount(static_cast<int64>(xCountA) * yCountA, kSig);
   free();
   size(count);
   int32 k = 0;
@@ -149,7 +167,20 @@ ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, const ets_FloatRect& rectA) {
   float xStep = xCountA > 1 ? (rectA.vecMax.x - rectA.vecMin.x) / static_cast<float>(xCountA - 1) : 0.0f;
   float yStep = yCountA > 1 ? (rectA.vecMax.y - rectA.vecMin.y) / static_cast<float>(yCountA - 1) : 0.0f;
-  return grid(xCountA, yCountA, rectA.vecMin.x, rectA.vecMin.y, xStep, yStep);
+  grid(xCountA, yCountA, rectA.vecMin.x, rectA.vecMin.y, xStep, yStep);
+  // A rectangle of finite corners wider than the float range (from -3e38 to
+  // 3e38) overflowed the step: the first point of every row came out NaN
+  // (0 times infinity), the others infinite. Such an axis is laid out in
+  // double from corner to corner; every other grid keeps its float bits.
+  const bool wideX = !std::isfinite(xStep) && std::isfinite(rectA.vecMin.x) && std::isfinite(rectA.vecMax.x);
+  const bool wideY = !std::isfinite(yStep) && std::isfinite(rectA.vecMin.y) && std::isfinite(rectA.vecMax.y);
+  for (int32 k = 0; (wideX || wideY) && k < sizeE; ++k) {
+    const double i = k % xCountA, j = k / xCountA;
+    const double minX = rectA.vecMin.x, minY = rectA.vecMin.y;
+    if (wideX) data[k].x = static_cast<float>(minX + i * ((rectA.vecMax.x - minX) / (xCountA - 1)));
+    if (wideY) data[k].y = static_cast<float>(minY + j * ((rectA.vecMax.y - minY) / (yCountA - 1)));
+  }
+  return *this;
 }
 
 ege_Cluster2D& ege_Cluster2D::grid(int32 xCountA, int32 yCountA, float xStartA, float yStartA, float stepA) {
@@ -164,7 +195,9 @@ ets_Float2DVec ege_Cluster2D::center() const {
     sumY += data[i].y;
   }
   float factor = static_cast<float>(1.0 / sizeE);
-  return ets_Float2DVec(sumX * factor, sumY * factor);
+  ets_Float2DVec mean(sumX * factor, sumY * factor);
+  ege_internal::redoMeanInDouble(data, sizeE, ege_internal::kCoords2D, mean);
+  return mean;
 }
 
 float ege_Cluster2D::rmsRadius() const {
@@ -172,7 +205,8 @@ float ege_Cluster2D::rmsRadius() const {
   ets_Float2DVec c = center();
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
-  return sqrtf(sum / static_cast<float>(sizeE));
+  const float radius = sqrtf(sum / static_cast<float>(sizeE));
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, ege_internal::kCoords2D, c);
 }
 
 ets_Float2DMat ege_Cluster2D::scatterMat() const {
@@ -328,9 +362,12 @@ ege_Object2D& ege_Cluster2D::rescale(const ege_Object2D& object2DA, const ets_Fl
   size(source.size());
   float sx = tgtWidthA / (sectionA.vecMax.x - sectionA.vecMin.x);
   float sy = tgtHeightA / (sectionA.vecMax.y - sectionA.vecMin.y);
+  const WideSection wide(sectionA);
   for (int32 i = 0; i < sizeE; ++i) {
     ets_Float2DVec p = source.data[i];
     data[i] = ets_Float2DVec((p.x - sectionA.vecMin.x) * sx, (p.y - sectionA.vecMin.y) * sy);
+    if (wide.x) data[i].x = static_cast<float>((p.x - wide.minX) * (tgtWidthA / wide.width));
+    if (wide.y) data[i].y = static_cast<float>((p.y - wide.minY) * (tgtHeightA / wide.height));
   }
   return *this;
 }
@@ -346,9 +383,12 @@ ege_Object2D& ege_Cluster2D::invRescale(const ege_Object2D& object2DA, const ets
   size(source.size());
   float ix = (sectionA.vecMax.x - sectionA.vecMin.x) / srcWidthA;
   float iy = (sectionA.vecMax.y - sectionA.vecMin.y) / srcHeightA;
+  const WideSection wide(sectionA);
   for (int32 i = 0; i < sizeE; ++i) {
     ets_Float2DVec p = source.data[i];
     data[i] = ets_Float2DVec(p.x * ix + sectionA.vecMin.x, p.y * iy + sectionA.vecMin.y);
+    if (wide.x) data[i].x = static_cast<float>(p.x * (wide.width / srcWidthA) + wide.minX);
+    if (wide.y) data[i].y = static_cast<float>(p.y * (wide.height / srcHeightA) + wide.minY);
   }
   return *this;
 }

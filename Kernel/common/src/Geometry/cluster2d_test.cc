@@ -25,6 +25,7 @@ using ege_test::errorOf;
 using ege_test::formOf;
 using ege_test::points;
 using ege_test::Points2D;
+using ege_test::Points3D;
 using ege_test::readFrom;
 
 class Cluster2D : public ege_test::GeometryTest {};
@@ -51,6 +52,33 @@ TEST_F(Cluster2D, EmptyAndSinglePointMeasures) {
   EXPECT_EQ(4, scatter.xx);
   EXPECT_EQ(0, scatter.xy);
   EXPECT_EQ(4, scatter.yy);
+}
+
+// Finite points whose float sums leave the float range: the centre and the
+// radius lie inside it (the centre came out infinite, the radius infinite).
+TEST_F(Cluster2D, CentreAndRadiusOfFarPoints) {
+  const struct {
+    Points3D points;
+    std::vector<float> center;
+    float rmsRadius;
+  } kRows[] = {
+      {{{3e38f, 1, 0}, {3e38f, 2, 0}, {3e38f, 3, 0}}, {3e38f, 2, 0}, sqrtf(2.0f / 3)},
+      {{{3e38f, 0, 0}, {-3e38f, 0, 0}}, {0, 0, 0}, 3e38f},
+      {{{0, 0, -3e38f}, {0, 0, -3e38f}, {0, 0, 3e38f}}, {0, 0, -1e38f}, static_cast<float>(sqrt(8.0) * 1e38)},
+  };
+  for (const auto& row : kRows) {
+    const ege_Cluster3D c3 = ege_test::cluster3(row.points);
+    const ets_Float3DVec center3 = c3.center();
+    EXPECT_FLOAT_EQ(row.center[0], center3.x);
+    EXPECT_FLOAT_EQ(row.center[1], center3.y);
+    EXPECT_FLOAT_EQ(row.center[2], center3.z);
+    EXPECT_FLOAT_EQ(row.rmsRadius, c3.rmsRadius());
+    const ege_Cluster2D c2(c3);
+    if (row.center[2] != 0) continue;  // the 2-D rows drop z
+    EXPECT_FLOAT_EQ(row.center[0], c2.center().x);
+    EXPECT_FLOAT_EQ(row.center[1], c2.center().y);
+    EXPECT_FLOAT_EQ(row.rmsRadius, c2.rmsRadius());
+  }
 }
 
 TEST_F(Cluster2D, GrowthKeepsPointsAndSizeFollowsTheArrayRule) {
@@ -118,6 +146,14 @@ TEST_F(Cluster2D, MovingScalingAndRescaling) {
   EXPECT_EQ((Points2D{{0, 0}, {32, 4}, {4, 16}}), points(patch));
   patch.invRescale(patch, section, 64, 32);
   EXPECT_EQ(original, points(patch));
+  // A section wider than the float range: every point went to 0, and back
+  // to infinity or NaN.
+  ege_Cluster2D wide = cluster({{0, 0}, {-3e38f, 1.5e38f}});
+  const ets_FloatRect whole(-3e38f, -3e38f, 3e38f, 3e38f);
+  wide.rescale(wide, whole, 64, 32);
+  EXPECT_EQ((Points2D{{32, 16}, {0, 24}}), points(wide));
+  wide.invRescale(wide, whole, 64, 32);
+  EXPECT_EQ((Points2D{{0, 0}, {-3e38f, 1.5e38f}}), points(wide));
   ets_FloatRect rect;
   EXPECT_EQ("ert_Error ege_Cluster2D::rescale( const ege_Object2D& object2DA, const ets_FloatRect& sectionA, int32 "
             "tgtWidthA, int32 tgtHeightA ): object2DA 'ege_Cluster3D' is not an ege_Cluster2D ",
@@ -151,7 +187,18 @@ TEST_F(Cluster2D, GridsBoxesAndIndexSelections) {
   EXPECT_EQ((Points2D{{0, 0}, {2, 0}, {4, 0}, {0, 2}, {2, 2}, {4, 2}}), points(g));
   g.grid(1, 1, ets_FloatRect(5, 6, 9, 9));
   EXPECT_EQ((Points2D{{5, 6}}), points(g));
+  // Corners whose float difference overflows: the step was infinite, the
+  // first point of a row NaN.
+  g.grid(3, 2, ets_FloatRect(-3e38f, -3e38f, 3e38f, 3e38f));
+  EXPECT_EQ((Points2D{{-3e38f, -3e38f}, {0, -3e38f}, {3e38f, -3e38f}, {-3e38f, 3e38f}, {0, 3e38f}, {3e38f, 3e38f}}),
+            points(g));
+  g.grid(1, 1, ets_FloatRect(5, 6, 9, 9));
   EXPECT_NE("(no error)", errorOf([&] { g.grid(65536, 65536, 0, 0, 1); }));
+  // Two negative counts multiply to a positive count of points never written.
+  EXPECT_EQ("ert_RangeError ege_Cluster2D& ege_Cluster2D::grid( int32 xCountA, int32 yCountA, float xStartA, float "
+            "yStartA, float xStepA, float yStepA ): point count -1 out of range",
+            errorOf([&] { g.grid(-1, -5, 0, 0, 1); }));
+  EXPECT_EQ((Points2D{{5, 6}}), points(g));
 
   EXPECT_TRUE(cluster({{0.5f, 0.5f}, {3.7f, 2.9f}}).boundingBox() == ets_FloatRect(0.5f, 0.5f, 3.7f, 2.9f));
   ege_Cluster2D c = cluster({{0, 0}, {2, 1}, {1, 2}, {1.9f, 1.9f}, {NAN, 1}});

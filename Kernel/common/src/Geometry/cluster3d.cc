@@ -135,6 +135,7 @@ ege_Cluster3D& ege_Cluster3D::grid(int32 xCountA, int32 yCountA, int32 zCountA, 
   static const char* const kSig =
       "ege_Cluster3D& ege_Cluster3D::grid( int32 xCountA, int32 yCountA, int32 zCountA, float xStartA, float yStartA, "
       "float zStartA, float xStepA, float yStepA, float zStepA )";
+  ege_internal::checkGridCounts({xCountA, yCountA, zCountA}, kSig);
   int32 count = checkedCount(static_cast<int64>(checkedCount(static_cast<int64>(xCountA) * yCountA, kSig)) * zCountA,
                              kSig);
   free();
@@ -164,10 +165,11 @@ ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitu
   // to move it) would sample without end. A step that is not a number ends
   // the walk after its first circle; any other spacing gives each circle its
   // count as it comes: none where the count is negative or not a number.
-  if (north - latitudeStep >= north) {
+  auto refuseStep = [&] {
     throw ert_RangeError("%s: spacing %g and latitude step %g cannot sample a sphere", sig,
                          static_cast<double>(spacingA), static_cast<double>(latitudeStep));
-  }
+  };
+  if (north - latitudeStep >= north) refuseStep();
   // A spacing of 0, or one small against the radius (1e-9 asks for some
   // 2^31 points a circle), would fill memory point by point: the whole count
   // is taken first and refused beyond the bound, the points left as they are.
@@ -181,6 +183,10 @@ ege_Cluster3D& ege_Cluster3D::sphere(float radiusA, float spacingA, float latitu
                            static_cast<double>(spacingA), static_cast<double>(latitudeStep),
                            static_cast<long long>(kMaxSpherePoints));
     }
+    // A step of exactly half the latitude's last place moves it at the pole
+    // (which rounds to even) and then never again: with circles of no point
+    // (a wide spacing) the walk ran without end. Every step must move it.
+    if (phi - latitudeStep >= phi) refuseStep();
     phi -= latitudeStep;
   } while (static_cast<double>(phi) > -M_PI / 2);
   size(0);
@@ -210,7 +216,9 @@ ets_Float3DVec ege_Cluster3D::center() const {
     sumZ += data[i].z;
   }
   float factor = static_cast<float>(1.0 / sizeE);
-  return ets_Float3DVec(sumX * factor, sumY * factor, sumZ * factor);
+  ets_Float3DVec mean(sumX * factor, sumY * factor, sumZ * factor);
+  ege_internal::redoMeanInDouble(data, sizeE, ege_internal::kCoords3D, mean);
+  return mean;
 }
 
 float ege_Cluster3D::rmsRadius() const {
@@ -218,7 +226,8 @@ float ege_Cluster3D::rmsRadius() const {
   ets_Float3DVec c = center();
   float sum = 0;
   for (int32 i = 0; i < sizeE; ++i) sum = static_cast<float>(sum + (data[i] - c).norm2());
-  return sqrtf(sum / static_cast<float>(sizeE));
+  const float radius = sqrtf(sum / static_cast<float>(sizeE));
+  return std::isfinite(radius) ? radius : ege_internal::rmsRadiusInDouble(data, sizeE, ege_internal::kCoords3D, c);
 }
 
 ets_Float3DMat ege_Cluster3D::scatterMat() const {

@@ -96,6 +96,8 @@ TEST_F(Cluster3D, GridsAndSphere) {
   EXPECT_EQ((Points3D{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}),
             points3(g));
   EXPECT_NE("(no error)", errorOf([&] { g.grid(2000, 2000, 2000, 0, 0, 0, 1); }));
+  EXPECT_NE("(no error)", errorOf([&] { g.grid(-1, -1, 5, 0, 0, 0, 1); }));
+  EXPECT_EQ(8, g.size());
 
   ege_Cluster3D s;
   s.sphere(1, 0.5f, 0.5f);
@@ -146,6 +148,9 @@ TEST_F(Cluster3D, GridsAndSphere) {
       {{1, 0.5f, 0}, "cannot sample a sphere"},
       {{1, 0.5f, 1e-9f}, "cannot sample a sphere"},
       {{-1, 0.5f, 0.5f}, "cannot sample a sphere"},
+      // Half the last place of the latitude moves it once at the pole, then
+      // never; with circles of no point the walk ran without end.
+      {{1, 1e30f, 0x1p-24f}, "cannot sample a sphere"},
       {{1, 0, 0.5f}, "ask for more than 89478485 points"},
       {{1, 1e-9f, 0.5f}, "ask for more than 89478485 points"},
       {{1e6f, 0.01f, 1e5f}, "ask for more than 89478485 points"},

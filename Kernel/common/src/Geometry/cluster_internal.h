@@ -13,14 +13,14 @@
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/Tensor/vec2d.h"
+#include "Kernel/common/src/Tensor/vec3d.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
-
-#include "Kernel/common/src/Tensor/vec2d.h"
-#include "Kernel/common/src/Tensor/vec3d.h"
 
 namespace ege_internal {
 
@@ -43,6 +43,55 @@ inline void checkIndex(int32 indexA, int32 countA, const char* sigA) {
   if (indexA < 0 || indexA >= countA) {
     throw ert_RangeError("%s: index %i outside the %i points", sigA, indexA, countA);
   }
+}
+
+// The coordinates of the points, for the helpers that take each in turn.
+inline float ets_Float2DVec::* const kCoords2D[] = {&ets_Float2DVec::x, &ets_Float2DVec::y};
+inline float ets_Float3DVec::* const kCoords3D[] = {&ets_Float3DVec::x, &ets_Float3DVec::y, &ets_Float3DVec::z};
+
+// The counts of a grid: a negative one is refused like a product beyond
+// int32 (two negative counts made a positive product, and the cluster was
+// sized to it with none of its points written: grid( -1, -5, ... ) gave five
+// points at the origin).
+inline void checkGridCounts(std::initializer_list<int32> countsA, const char* sigA) {
+  for (int32 count : countsA) checkedCount(count, sigA);
+}
+
+// The mean of finite coordinates always lies in the float range, but their
+// float sum need not ((3e38, 3e38) gave a centre at infinity): a coordinate
+// whose float mean is not finite is taken again in double. Every other
+// cluster keeps the float mean's bits.
+template <class Vec, std::size_t kCoordsA>
+void redoMeanInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA], Vec& meanA) {
+  for (float Vec::* coord : coordsA) {
+    if (std::isfinite(meanA.*coord)) continue;
+    double sum = 0;
+    for (int32 i = 0; i < countA; ++i) sum += pointsA[i].*coord;
+    meanA.*coord = static_cast<float>(sum / countA);
+  }
+}
+
+// The sum of squared distances from centreA, all in double.
+template <class Vec, std::size_t kCoordsA>
+double squaredSpreadInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
+                             const Vec& centerA) {
+  double sum = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    for (float Vec::* coord : coordsA) {
+      const double d = static_cast<double>(pointsA[i].*coord) - centerA.*coord;
+      sum += d * d;
+    }
+  }
+  return sum;
+}
+
+// The root-mean-square distance from centreA, all in double; for the
+// clusters whose float sum of squares left the float range while the
+// radius itself need not (points at +-3e38 have a radius of 3e38).
+template <class Vec, std::size_t kCoordsA>
+float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&coordsA)[kCoordsA],
+                        const Vec& centerA) {
+  return static_cast<float>(sqrt(squaredSpreadInDouble(pointsA, countA, coordsA, centerA) / countA));
 }
 
 // Clears a fitMemory flag for one resize and restores it afterwards.
@@ -192,7 +241,8 @@ void paintPoints(const Cluster& clusterA, egr_Graphics& graphicsA, int32 xA, int
 }
 
 // The fits of finite points far out, where squares leave the float range,
-// take the clusters scaled by one power of two, which keeps every ratio.
+// take the clusters scaled by powers of two (one for both, or one each with
+// the matrix scaled back by their ratio), which keeps every ratio.
 
 inline std::array<float, 2> coordinatesOf(const ets_Float2DVec& pA) { return {pA.x, pA.y}; }
 inline std::array<float, 3> coordinatesOf(const ets_Float3DVec& pA) { return {pA.x, pA.y, pA.z}; }
@@ -228,6 +278,10 @@ float largestMagnitude(const Cluster& cA) {
   }
   return largest;
 }
+
+// The power of two that brings a cluster's largest magnitude to about 2^20,
+// where none of its sums can overflow; 0 for a cluster already there.
+inline int ownExponent(float largestA) { return largestA >= 0x1p21f ? std::ilogb(largestA) - 20 : 0; }
 
 // The points multiplied by 2^exponentA: exact while nothing underflows.
 template <class Cluster>
