@@ -187,5 +187,8 @@ float egp_similarityXY(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& 
   float sum = 0;
   for (int32 i = 0; i < n; ++i) sum = static_cast<float>(sum + (cluster1[i] - cluster2[i]).norm2());
   float d = sqrtf(sum / static_cast<float>(n));
+  // Radii taken in double where their float sums overflow come back finite,
+  // while the distances' float sum may still overflow (far graphs scored 0).
+  if (std::isinf(d)) return similarityInDouble(cluster1, cluster2);
   return m / (d + m);
 }
