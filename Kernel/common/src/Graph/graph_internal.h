@@ -24,18 +24,22 @@ inline void checkLineTag(const ebs_String& tagA, const char* sigA, const char* n
 // A tag stored as the rest of its line in text: the reader skips the blanks
 // after the label, so a tag that starts with a space or a tab read back
 // without it (another tag, and another text written again).
-inline void checkTextLineTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
-  if (tagA.cStr()[0] == ' ' || tagA.cStr()[0] == '\t') {
-    throw ert_Error("%s: %s starts with a blank and could not be read back", sigA, nameA);
-  }
-}
-
 // A tag stored zero-terminated in binary: a zero byte inside would end it
 // early, and the rest of it read as the fields after it.
 inline void checkZeroFreeTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
   if (memchr(tagA.cStr(), 0, static_cast<size_t>(tagA.length)) != nullptr) {
     throw ert_Error("%s: %s holds a zero byte and could not be read back", sigA, nameA);
   }
+}
+
+// A text form ends at a zero byte (a text held as a string is cut there), so
+// a tag holding one is refused in text as well: written whole, the form read
+// back up to the zero and missed every field after it.
+inline void checkTextLineTag(const ebs_String& tagA, const char* sigA, const char* nameA) {
+  if (tagA.cStr()[0] == ' ' || tagA.cStr()[0] == '\t') {
+    throw ert_Error("%s: %s starts with a blank and could not be read back", sigA, nameA);
+  }
+  checkZeroFreeTag(tagA, sigA, nameA);
 }
 
 // Writes a tag stored as the rest of a line, byte for byte, and its line

@@ -108,15 +108,15 @@ TEST_F(ObjGraph, Forms) {
       readFrom(back, formOf(blanked, esm_IO_BINARY), esm_IO_BINARY);
       EXPECT_STREQ(blank, tag(back).cStr());
     }
-    // A zero byte inside a tag is written and read back, in both forms.
+    // A zero byte inside a tag is written and read back in binary; text,
+    // which ends at a zero byte, refuses it.
     egp_ObjGraph zeroed = graph;
     tag(zeroed) = "";
     tag(zeroed).append("a\0b", 3);
-    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-      egp_ObjGraph back;
-      readFrom(back, formOf(zeroed, type), type);
-      EXPECT_TRUE(tag(back) == tag(zeroed)) << type;
-    }
+    egp_ObjGraph back;
+    readFrom(back, formOf(zeroed, esm_IO_BINARY), esm_IO_BINARY);
+    EXPECT_TRUE(tag(back) == tag(zeroed));
+    EXPECT_NE(std::string::npos, errorOf([&] { formOf(zeroed); }).find("holds a zero byte"));
   }
   std::string text = formOf(graph);
   EXPECT_EQ(0u, text.find("egp_ObjGraph 1.01 raw tag = raw\nspatial tag = \nobj tag = fused weights \n"

@@ -72,13 +72,13 @@ TEST_F(RawGraphForm, TextAndBinaryForms) {
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("starts with a blank"));
   readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
   EXPECT_STREQ("\tx", back.rawTag.cStr());
-  // A zero byte inside the tag is written and read back, in both forms.
+  // A zero byte inside the tag is written and read back in binary; text,
+  // which ends at a zero byte, refuses it.
   lineTag.rawTag = "";
   lineTag.rawTag.append("a\0b", 3);
-  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
-    readFrom(back, formOf(lineTag, type), type);
-    EXPECT_TRUE(back.rawTag == lineTag.rawTag) << type;
-  }
+  readFrom(back, formOf(lineTag, esm_IO_BINARY), esm_IO_BINARY);
+  EXPECT_TRUE(back.rawTag == lineTag.rawTag);
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(lineTag); }).find("holds a zero byte"));
   // A carriage return is written and lost on the way back, in both forms.
   lineTag.rawTag = "a\rb";
   EXPECT_EQ("egp_RawGraph 1.00 raw tag = a\rb\nnumber of nodes = 0\nnumber of edges = 0\n", formOf(lineTag));
