@@ -78,11 +78,27 @@ const vde_LocalDetector& arrayMember(const ebs_ObjectCollection& arrA, int32 ind
 }
 
 // The mean of the offsets, 1 / n rounded from double.
-ets_Float2DVec meanOffset(const ets_Float2DVec& sumA, int32 countA) {
-  if (countA == 0) return ets_Float2DVec(0, 0);
-  float inverse = static_cast<float>(1.0 / countA);
-  return ets_Float2DVec(sumA.x * inverse, sumA.y * inverse);
-}
+// The members' offsets summed in float, and in double beside them: offsets
+// near the float range's end (3e38 twice) summed to infinity and the mean
+// offset came out infinite. Only such a component is taken from the double.
+struct OffsetSum {
+  ets_Float2DVec sum = ets_Float2DVec(0, 0);
+  double x = 0, y = 0;
+  void add(const ets_Float2DVec& oA) {
+    sum.x += oA.x;
+    sum.y += oA.y;
+    x += oA.x;
+    y += oA.y;
+  }
+  ets_Float2DVec mean(int32 countA) const {
+    if (countA == 0) return ets_Float2DVec(0, 0);
+    float inverse = static_cast<float>(1.0 / countA);
+    ets_Float2DVec m(sum.x * inverse, sum.y * inverse);
+    if (!std::isfinite(sum.x) && std::isfinite(x)) m.x = static_cast<float>(x / countA);
+    if (!std::isfinite(sum.y) && std::isfinite(y)) m.y = static_cast<float>(y / countA);
+    return m;
+  }
+};
 
 float meanOf(float sumA, int32 countA) { return static_cast<float>(static_cast<double>(sumA) / countA); }
 
@@ -193,15 +209,13 @@ esm_InStream& vde_LocalDetectorSequence::read(esm_InStream& inA) {
 }
 
 ets_Float2DVec vde_LocalDetectorSequence::offset() const {
-  ets_Float2DVec sum(0, 0);
+  OffsetSum sum;
   int32 n = sequence.size();
   for (int32 i = 0; i < n; ++i) {
     ebs_ObjectPtr hold;
-    ets_Float2DVec o = sequenceMember(sequence, i, hold, kSequenceOffsetSig).offset();
-    sum.x += o.x;
-    sum.y += o.y;
+    sum.add(sequenceMember(sequence, i, hold, kSequenceOffsetSig).offset());
   }
-  return meanOffset(sum, n);
+  return sum.mean(n);
 }
 
 float vde_LocalDetectorSequence::process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
@@ -298,15 +312,13 @@ ets_Float2DVec vde_LocalDetectorPrlArr::offset() const {
   if (collection == nullptr) {
     throw ert_Error("%s:\nwrong array object (%s)", kPrlArrOffsetSig, arr.get()->classId().name);
   }
-  ets_Float2DVec sum(0, 0);
+  OffsetSum sum;
   int32 n = collection->size();
   for (int32 i = 0; i < n; ++i) {
     ebs_ObjectPtr hold;
-    ets_Float2DVec o = arrayMember(*collection, i, hold, kPrlArrOffsetSig).offset();
-    sum.x += o.x;
-    sum.y += o.y;
+    sum.add(arrayMember(*collection, i, hold, kPrlArrOffsetSig).offset());
   }
-  return meanOffset(sum, n);
+  return sum.mean(n);
 }
 
 float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,

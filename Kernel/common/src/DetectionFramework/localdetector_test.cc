@@ -183,8 +183,8 @@ TEST_F(LocalDetector, ParallelArrayFusion) {
 
 // Members' confidences near the ends of the float range: the float sums ran
 // past the range (3e38 twice) or a weight's reciprocal did (1e-40), and the
-// mean confidence, the fused positions or the fused matrix came out infinite
-// or NaN from finite members.
+// mean confidence, the mean offset, the fused positions or the fused matrix
+// came out infinite or NaN from finite members.
 TEST_F(LocalDetector, MeansAtTheFloatEnds) {
   eim_ByteImage image(4, 4);
   egp_SpatialGraph in = idGraph({7, 8});
@@ -224,6 +224,16 @@ TEST_F(LocalDetector, MeansAtTheFloatEnds) {
       EXPECT_EQ(1.0f, out.node(k).position.y);
     }
     EXPECT_EQ(c.matXX, out.principalMat.xx);
+  }
+  // The mean offset of members at the float range's end.
+  ShiftDetector far(1, 0, ets_Float2DVec(3e38f, -3e38f));
+  vde_LocalDetectorSequence sequence = sequenceOf({far, far});
+  vde_LocalDetectorPrlArr prl = arrayOf({far, far}, "");
+  for (const vde_LocalDetector* composite : {static_cast<const vde_LocalDetector*>(&sequence),
+                                             static_cast<const vde_LocalDetector*>(&prl)}) {
+    ets_Float2DVec o = composite->offset();
+    EXPECT_EQ(3e38f, o.x);
+    EXPECT_EQ(-3e38f, o.y);
   }
 }
 
