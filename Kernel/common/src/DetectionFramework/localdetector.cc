@@ -1,5 +1,7 @@
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
 
+#include <array>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -76,13 +78,45 @@ const vde_LocalDetector& arrayMember(const ebs_ObjectCollection& arrA, int32 ind
 }
 
 // The mean of the offsets, 1 / n rounded from double.
-ets_Float2DVec meanOffset(const ets_Float2DVec& sumA, int32 countA) {
-  if (countA == 0) return ets_Float2DVec(0, 0);
-  float inverse = static_cast<float>(1.0 / countA);
-  return ets_Float2DVec(sumA.x * inverse, sumA.y * inverse);
-}
+// The members' offsets summed in float, and in double beside them: offsets
+// near the float range's end (3e38 twice) summed to infinity and the mean
+// offset came out infinite. Only such a component is taken from the double.
+struct OffsetSum {
+  ets_Float2DVec sum = ets_Float2DVec(0, 0);
+  double x = 0, y = 0;
+  void add(const ets_Float2DVec& oA) {
+    sum.x += oA.x;
+    sum.y += oA.y;
+    x += oA.x;
+    y += oA.y;
+  }
+  ets_Float2DVec mean(int32 countA) const {
+    if (countA == 0) return ets_Float2DVec(0, 0);
+    float inverse = static_cast<float>(1.0 / countA);
+    ets_Float2DVec m(sum.x * inverse, sum.y * inverse);
+    if (!std::isfinite(sum.x) && std::isfinite(x)) m.x = static_cast<float>(x / countA);
+    if (!std::isfinite(sum.y) && std::isfinite(y)) m.y = static_cast<float>(y / countA);
+    return m;
+  }
+};
 
 float meanOf(float sumA, int32 countA) { return static_cast<float>(static_cast<double>(sumA) / countA); }
+
+// Members' confidences near the float range's end sum past it: the float sum
+// is infinite although its mean is not. Only then is the sum kept in double
+// (wideA) used; every other sum keeps its float bits.
+float meanOf(float sumA, double wideA, int32 countA) {
+  if (std::isfinite(sumA) || !std::isfinite(wideA)) return meanOf(sumA, countA);
+  return static_cast<float>(wideA / countA);
+}
+
+bool finite(const ets_Float3DMat& mA) {
+  const float elements[9] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
+  for (float e : elements) {
+    if (!std::isfinite(e)) return false;
+  }
+  return true;
+}
 
 void appendNodeCopy(egp_SpatialGraph& graphA, const egp_SpatialNode& nodeA) {
   egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graphA.appendNode());
@@ -175,15 +209,13 @@ esm_InStream& vde_LocalDetectorSequence::read(esm_InStream& inA) {
 }
 
 ets_Float2DVec vde_LocalDetectorSequence::offset() const {
-  ets_Float2DVec sum(0, 0);
+  OffsetSum sum;
   int32 n = sequence.size();
   for (int32 i = 0; i < n; ++i) {
     ebs_ObjectPtr hold;
-    ets_Float2DVec o = sequenceMember(sequence, i, hold, kSequenceOffsetSig).offset();
-    sum.x += o.x;
-    sum.y += o.y;
+    sum.add(sequenceMember(sequence, i, hold, kSequenceOffsetSig).offset());
   }
-  return meanOffset(sum, n);
+  return sum.mean(n);
 }
 
 float vde_LocalDetectorSequence::process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
@@ -191,12 +223,16 @@ float vde_LocalDetectorSequence::process(const eim_Image& imageA, const egp_Spat
   egp_SpatialGraph work(inGraphA);
   int32 n = sequence.size();
   float sum = 0;
+  double wide = 0;
   for (int32 i = 0; i < n; ++i) {
     ebs_ObjectPtr hold;
-    sum += sequenceMember(sequence, i, hold, kSequenceProcessSig).process(imageA, work, work);
+    float c = sequenceMember(sequence, i, hold, kSequenceProcessSig).process(imageA, work, work);
+    sum += c;
+    wide += c;
   }
   outGraphA = work;
-  return n > 0 ? sum / static_cast<float>(n) : 0.0f;
+  if (n == 0) return 0.0f;
+  return std::isfinite(sum) || !std::isfinite(wide) ? sum / static_cast<float>(n) : meanOf(sum, wide, n);
 }
 
 // ---------------------------------------------------------------- parallel array
@@ -276,15 +312,13 @@ ets_Float2DVec vde_LocalDetectorPrlArr::offset() const {
   if (collection == nullptr) {
     throw ert_Error("%s:\nwrong array object (%s)", kPrlArrOffsetSig, arr.get()->classId().name);
   }
-  ets_Float2DVec sum(0, 0);
+  OffsetSum sum;
   int32 n = collection->size();
   for (int32 i = 0; i < n; ++i) {
     ebs_ObjectPtr hold;
-    ets_Float2DVec o = arrayMember(*collection, i, hold, kPrlArrOffsetSig).offset();
-    sum.x += o.x;
-    sum.y += o.y;
+    sum.add(arrayMember(*collection, i, hold, kPrlArrOffsetSig).offset());
   }
-  return meanOffset(sum, n);
+  return sum.mean(n);
 }
 
 float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_SpatialGraph& inGraphA,
@@ -324,9 +358,11 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
     conf = best;
   } else if (method == kAppendNodes) {
     float sum = 0;
+    double wide = 0;
     for (int32 i = 0; i < n; ++i) {
       ebs_ObjectPtr hold;
       float c = arrayMember(*collection, i, hold, kPrlArrProcessSig).process(imageA, inGraphA, member);
+      wide += c;
       if (i == 0) {
         result = member;
         sum = c;
@@ -335,15 +371,22 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
       sum += c;
       for (int32 k = 0; k < member.numberOfNodes(); ++k) appendNodeCopy(result, member.node(k));
     }
-    conf = meanOf(sum, n);
+    conf = meanOf(sum, wide, n);
   } else {
     // Each fused node carries its own weight; the first member that has an
-    // id gives the node its id and group bits.
+    // id gives the node its id and group bits. The weighted sums are kept in
+    // double beside the float ones: confidences near either end of the float
+    // range make a float sum infinite or a weight's reciprocal overflow, and
+    // the mean came out infinite or NaN from finite members (1e-40 or 3e38).
+    // Only such a mean is taken from the double sums.
     ets_Float3DMat mat;
+    double wideMat[9] = {};
     float sum = 0;
+    double wideSum = 0;
     int32 count = 0;
     egp_SpatialGraph fused;
     std::vector<float> weights;
+    std::vector<std::array<double, 4>> wideNodes;  // x, y, z, weight
     std::unordered_map<int32, int32> placeOfId;
     for (int32 i = 0; i < n; ++i) {
       ebs_ObjectPtr hold;
@@ -353,7 +396,10 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
       mat =
           ets_Float3DMat(mat.xx + c * m.xx, mat.xy + c * m.xy, mat.xz + c * m.xz, mat.yx + c * m.yx, mat.yy + c * m.yy,
                          mat.yz + c * m.yz, mat.zx + c * m.zx, mat.zy + c * m.zy, mat.zz + c * m.zz);
+      const float elements[9] = {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz};
+      for (int32 e = 0; e < 9; ++e) wideMat[e] += static_cast<double>(c) * elements[e];
       sum += c;
+      wideSum += c;
       ++count;
       for (int32 k = 0; k < member.numberOfNodes(); ++k) {
         const egp_SpatialNode& node = member.node(k);
@@ -365,11 +411,16 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
           egp_SpatialNode& added = fused.node(fused.numberOfNodes() - 1);
           added.position = ets_Float3DVec(p.x * c, p.y * c, p.z * c);
           weights.push_back(c);
+          wideNodes.push_back({static_cast<double>(c) * p.x, static_cast<double>(c) * p.y,
+                               static_cast<double>(c) * p.z, static_cast<double>(c)});
         } else {
           egp_SpatialNode& held = fused.node(found->second);
           held.position =
               ets_Float3DVec(held.position.x + c * p.x, held.position.y + c * p.y, held.position.z + c * p.z);
           weights[static_cast<size_t>(found->second)] += c;
+          std::array<double, 4>& wide = wideNodes[static_cast<size_t>(found->second)];
+          wide = {wide[0] + static_cast<double>(c) * p.x, wide[1] + static_cast<double>(c) * p.y,
+                  wide[2] + static_cast<double>(c) * p.z, wide[3] + c};
         }
       }
     }
@@ -377,15 +428,26 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
       float inverse = 1.0f / sum;
       mat = ets_Float3DMat(mat.xx * inverse, mat.xy * inverse, mat.xz * inverse, mat.yx * inverse, mat.yy * inverse,
                            mat.yz * inverse, mat.zx * inverse, mat.zy * inverse, mat.zz * inverse);
+      if (!std::isfinite(sum) || !finite(mat)) {
+        float w[9];
+        for (int32 e = 0; e < 9; ++e) w[e] = static_cast<float>(wideMat[e] / wideSum);
+        mat = ets_Float3DMat(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]);
+      }
     }
     fused.principalMat = mat;
     for (int32 k = 0; k < fused.numberOfNodes(); ++k) {
-      float inverse = 1.0f / weights[static_cast<size_t>(k)];
+      float weight = weights[static_cast<size_t>(k)];
+      float inverse = 1.0f / weight;
       ets_Float3DVec& p = fused.node(k).position;
       p = ets_Float3DVec(p.x * inverse, p.y * inverse, p.z * inverse);
+      if (!std::isfinite(weight) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+        const std::array<double, 4>& wide = wideNodes[static_cast<size_t>(k)];
+        p = ets_Float3DVec(static_cast<float>(wide[0] / wide[3]), static_cast<float>(wide[1] / wide[3]),
+                           static_cast<float>(wide[2] / wide[3]));
+      }
     }
     result = fused;
-    conf = count > 0 ? meanOf(sum, count) : 0.0f;
+    conf = count > 0 ? meanOf(sum, wideSum, count) : 0.0f;
   }
 
   if (conf >= 0) {

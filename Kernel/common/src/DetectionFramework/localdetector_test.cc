@@ -181,6 +181,62 @@ TEST_F(LocalDetector, ParallelArrayFusion) {
   EXPECT_EQ(0, vde_LocalDetectorPrlArr().size());
 }
 
+// Members' confidences near the ends of the float range: the float sums ran
+// past the range (3e38 twice) or a weight's reciprocal did (1e-40), and the
+// mean confidence, the mean offset, the fused positions or the fused matrix
+// came out infinite or NaN from finite members.
+TEST_F(LocalDetector, MeansAtTheFloatEnds) {
+  eim_ByteImage image(4, 4);
+  egp_SpatialGraph in = idGraph({7, 8});
+  struct Case {
+    const char* method;  // "sequence" runs the members in a sequence
+    std::vector<float> confs, shifts, matXXs;
+    float conf;
+    std::vector<float> xs;  // the output's node x, in order
+    float matXX;
+  };
+  const Case cases[] = {
+      {"fuse graphs", {1e-40f}, {0}, {0}, 1e-40f, {0, 10}, 1},
+      {"fuse graphs", {3e38f, 3e38f}, {10, 14}, {4, 12}, 3e38f, {12, 22}, 8},
+      {"append nodes", {3e38f, 3e38f}, {1, 2}, {0, 0}, 3e38f, {1, 11, 2, 12}, 1},
+      {"sequence", {3e38f, 3e38f}, {1, 2}, {0, 0}, 3e38f, {3, 13}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.confs[0]));
+    vde_LocalDetectorSequence sequence;
+    vde_LocalDetectorPrlArr prl;
+    ebs_ObjectArr members;
+    for (size_t i = 0; i < c.confs.size(); ++i) {
+      ShiftDetector m(c.confs[i], c.shifts[i]);
+      m.matXX = c.matXXs[i];
+      members.pushBack(m);
+      sequence.sequence.pushBack(m);
+    }
+    prl.arr.assign(members);
+    prl.fusionMethod = c.method;
+    const vde_LocalDetector& detector =
+        std::string(c.method) == "sequence" ? static_cast<const vde_LocalDetector&>(sequence) : prl;
+    egp_SpatialGraph out;
+    EXPECT_EQ(c.conf, detector.process(image, in, out));
+    ASSERT_EQ(static_cast<int32>(c.xs.size()), out.numberOfNodes());
+    for (int32 k = 0; k < out.numberOfNodes(); ++k) {
+      EXPECT_EQ(c.xs[static_cast<size_t>(k)], out.node(k).position.x);
+      EXPECT_EQ(1.0f, out.node(k).position.y);
+    }
+    EXPECT_EQ(c.matXX, out.principalMat.xx);
+  }
+  // The mean offset of members at the float range's end.
+  ShiftDetector far(1, 0, ets_Float2DVec(3e38f, -3e38f));
+  vde_LocalDetectorSequence sequence = sequenceOf({far, far});
+  vde_LocalDetectorPrlArr prl = arrayOf({far, far}, "");
+  for (const vde_LocalDetector* composite : {static_cast<const vde_LocalDetector*>(&sequence),
+                                             static_cast<const vde_LocalDetector*>(&prl)}) {
+    ets_Float2DVec o = composite->offset();
+    EXPECT_EQ(3e38f, o.x);
+    EXPECT_EQ(-3e38f, o.y);
+  }
+}
+
 TEST_F(LocalDetector, ParallelArrayErrorsLeaveTheOutput) {
   eim_ByteImage image(4, 4);
   egp_SpatialGraph in = idGraph({7});

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/DetectionFramework/stdgraphmerger.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
 
@@ -9,9 +11,23 @@ namespace {
 
 const int32 kStdGraphMergerVersion = 100;
 
+// keepA * aA + weightA * bA. A balance outside 0 to 1 extrapolates, and on
+// values near the float range's end (1.5e38 and 1.6e38 at balance 3) a
+// product ran past the range: the blend came out infinite or NaN though it
+// lies within it. Only such a blend is redone in double.
+float mixed(float keepA, float aA, float weightA, float bA) {
+  float r = keepA * aA + weightA * bA;
+  if (!std::isfinite(r) && std::isfinite(keepA) && std::isfinite(aA) && std::isfinite(weightA) &&
+      std::isfinite(bA)) {
+    r = static_cast<float>(static_cast<double>(keepA) * aA + static_cast<double>(weightA) * bA);
+  }
+  return r;
+}
+
 ets_Float3DVec blend(const ets_Float3DVec& aA, const ets_Float3DVec& bA, float weightA) {
   float keep = 1.0f - weightA;
-  return ets_Float3DVec(keep * aA.x + weightA * bA.x, keep * aA.y + weightA * bA.y, keep * aA.z + weightA * bA.z);
+  return ets_Float3DVec(mixed(keep, aA.x, weightA, bA.x), mixed(keep, aA.y, weightA, bA.y),
+                        mixed(keep, aA.z, weightA, bA.z));
 }
 
 void appendNode(egp_SpatialGraph& graphA, int32 idA, const ets_Float3DVec& positionA) {
@@ -94,7 +110,7 @@ void vde_StdGraphMerger::mergeInto(const egp_SpatialGraph& graph1A, const egp_Sp
   const ets_Float3DMat& a = graph1A.principalMat;
   const ets_Float3DMat& b = graph2A.principalMat;
   float keep = 1.0f - matBalance;
-  auto mix = [&](float aA, float bA) { return keep * aA + matBalance * bA; };
+  auto mix = [&](float aA, float bA) { return mixed(keep, aA, matBalance, bA); };
   outGraphA.principalMat = ets_Float3DMat(mix(a.xx, b.xx), mix(a.xy, b.xy), mix(a.xz, b.xz), mix(a.yx, b.yx),
                                           mix(a.yy, b.yy), mix(a.yz, b.yz), mix(a.zx, b.zx), mix(a.zy, b.zy),
                                           mix(a.zz, b.zz));

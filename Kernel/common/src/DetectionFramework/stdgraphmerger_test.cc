@@ -84,6 +84,15 @@ TEST_F(StdGraphMerger, SwitchesAndBalances) {
   egp_SpatialGraph empty = none.merge(g1, egp_SpatialGraph());
   EXPECT_EQ(0, empty.numberOfNodes());
   EXPECT_EQ(1.0f, empty.principalMat.xx);
+  // Balances that extrapolate from positions and matrices near the float
+  // range's end give the blend, which lies within the range.
+  vde_StdGraphMerger far;
+  far.matBalance = 3;
+  far.nodeBalance = 3;
+  egp_SpatialGraph farOut = far.merge(graphOf({{1, 1.5e38f}}, 1.5e38f), graphOf({{1, 1.6e38f}}, 1.6e38f));
+  ASSERT_EQ(1, farOut.numberOfNodes());
+  EXPECT_FLOAT_EQ(1.8e38f, farOut.node(0).position.x);
+  EXPECT_FLOAT_EQ(1.8e38f, farOut.principalMat.xx);
   // A graph-2 node without group bits is never blended.
   egp_SpatialGraph hidden = graphOf({{1, 8}});
   hidden.node(0).groupBF = ebs_BitField(0u);
