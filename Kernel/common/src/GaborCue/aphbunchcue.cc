@@ -53,8 +53,18 @@ esm_OutStream& egc_APhBunchCue::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& egc_APhBunchCue::read(esm_InStream& inA) {
-  egc_APhHomCueArr::read(inA);
+  egc_APhBunchCue stored;
+  stored.egc_APhHomCueArr::read(inA);
   ebs_version(inA, classId(), kBunchVersion, false);
+  // Members without kernels take nothing in the stream, so nothing bounded
+  // their count: a form of a few dozen bytes announced 2^31 - 1 of them, and
+  // every search sized its ranking arrays (16 GB) and sorted them. Members
+  // without kernels are compared by nothing: such a bunch holds none.
+  if (stored.kernelCount() == 0 && stored.size() > 0) {
+    throw ert_Error("esm_InStream& egc_APhBunchCue::read( esm_InStream& inA ):\n%i members of no kernels",
+                    stored.size());
+  }
+  operator=(stored);
   return inA;
 }
 

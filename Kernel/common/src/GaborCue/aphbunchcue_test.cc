@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/GaborCue/aphbunchcuearr.h"
@@ -219,6 +220,44 @@ TEST_F(APhBunchTest, StoredFormsNameEachClassPart) {
                    "egc_APhBunchCue version = 1.00");
   expectClassParts(egc_APhBunchGraph(), "egc_APhBunchGraph evc_CueGraph version = 1.02\nspatial tag = ",
                    "egc_APhBunchGraph version = 1.00");
+}
+
+
+// Members of no kernels take nothing in a stored form, so a few dozen bytes
+// could announce 2^31 - 1 of them for every search to rank; both stored
+// forms of a bunch, and of a bunch array's slot, refuse such members.
+TEST_F(APhBunchTest, StoredMembersWithoutKernelsAreRefused) {
+  egc_APhBunchCue bunch;
+  bunch.size(INT32_MAX, egc_GaborParam());
+  egc_APhBunchCueArr arr;
+  arr.size(2, egc_GaborParam());
+  arr.bunchSizeArrE[1] = INT32_MAX;
+  const struct {
+    const char* name;
+    std::function<std::string(esm_IOType)> form;
+    std::function<void(const std::string&, esm_IOType)> read;
+    const char* error;
+  } kCases[] = {
+      {"bunch", [&](esm_IOType tA) { return formOf(bunch, tA); },
+       [](const std::string& fA, esm_IOType tA) {
+         egc_APhBunchCue back;
+         readFrom(back, fA, tA);
+       },
+       "esm_InStream& egc_APhBunchCue::read( esm_InStream& inA ):\n2147483647 members of no kernels"},
+      {"bunch array", [&](esm_IOType tA) { return formOf(arr, tA); },
+       [](const std::string& fA, esm_IOType tA) {
+         egc_APhBunchCueArr back;
+         readFrom(back, fA, tA);
+       },
+       "esm_InStream& egc_APhBunchCueArr::read( esm_InStream& inA ):\nbunch 1 holds 0 entries for 2147483647 members "
+       "of 0 kernels"},
+  };
+  for (const auto& c : kCases) {
+    for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+      SCOPED_TRACE(std::string(c.name) + (type == esm_IO_ASCII ? " text" : " binary"));
+      EXPECT_EQ(err(c.error), errorOf([&] { c.read(c.form(type), type); }));
+    }
+  }
 }
 
 }  // namespace

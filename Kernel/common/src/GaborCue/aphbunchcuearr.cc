@@ -122,7 +122,10 @@ esm_InStream& egc_APhBunchCueArr::read(esm_InStream& inA) {
   int64 k = stored.gaborParamE.size();
   for (int32 i = 0; i < count; ++i) {
     stored.bunchArrE[i].read(inA);
-    if (sizes[i] < 0 || sizes[i] * k != stored.bunchArrE[i].size()) {
+    // Members of no kernels take no entries, so their count would be bounded
+    // by nothing (the searches size arrays by it): a family without kernels
+    // holds no members.
+    if (sizes[i] < 0 || sizes[i] * k != stored.bunchArrE[i].size() || (k == 0 && sizes[i] != 0)) {
       throw ert_Error("%s:\nbunch %i holds %i entries for %i members of %lli kernels", kSig, i,
                       stored.bunchArrE[i].size(), sizes[i], static_cast<long long>(k));
     }

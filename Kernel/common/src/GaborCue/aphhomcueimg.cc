@@ -65,9 +65,13 @@ void egc_APhHomCueImg::init(int32 widthA, int32 heightA, const egc_GaborParam& g
                          "gaborParamA ): %i x %i jets cannot be held",
                          widthA, heightA);
   }
+  // The jets are sized first: a count whose jets do not fit (46340 x 46340
+  // of two kernels) raised there after the new sides were taken, and the
+  // image then claimed them over its old jets, which normalizeCues walked
+  // past. A failed init leaves the image as it was.
+  cueArrE.size(static_cast<int32>(count), gaborParamA);
   widthE = widthA;
   heightE = heightA;
-  cueArrE.size(static_cast<int32>(count), gaborParamA);
   takeParameters();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -164,6 +165,23 @@ TEST_F(APhHomTrfTest, NormalizingAnImageOfNoRowsDoesNothing) {
     check(egc_APhHomCueImg(), egc_APhHomCueImg(), egc_APhHomTrf(), width);
     check(egc_AbsHomCueImg(), egc_AbsHomCueImg(), egc_AbsHomTrf(), width);
   }
+}
+
+// An init whose jets do not fit (46340 x 46340 of several kernels) fails
+// and leaves the image as it was, so normalising it stays within its jets.
+TEST_F(APhHomTrfTest, FailedInitKeepsTheImage) {
+  const egc_GaborParam p = smallFamily();
+  auto check = [&p](auto imageA, const auto& trafoA) {
+    imageA.init(8, 8, p);
+    const std::string before = formOf(imageA);
+    EXPECT_NE("(no error)", errorOf([&] { imageA.init(46340, 46340, p); }));
+    ASSERT_EQ(8, imageA.width());
+    ASSERT_EQ(8, imageA.height());
+    EXPECT_EQ(before, formOf(imageA));
+    trafoA.normalizeCues(imageA);
+  };
+  check(egc_APhHomCueImg(), egc_APhHomTrf());
+  check(egc_AbsHomCueImg(), egc_AbsHomTrf());
 }
 
 TEST_F(APhHomTrfTest, TransformSetUpAndClasses) {

@@ -38,6 +38,16 @@ bool shapeOk(int32 absA, int32 phsA, int32 levelsA, int32 directionsA, int32 cue
   return n <= 32 * wordsA / bits && 2 * n <= INT32_MAX;
 }
 
+// Levels and directions are kept in 16 bits. A family without kernels may
+// count more than 32767 of one of them (0 levels of 40000 directions), which
+// came out negative here, and the forms written then were refused when read
+// or imported: such a family is refused before anything is taken over.
+void checkFamilyFits(const char* sigA, int32 levelsA, int32 directionsA) {
+  if (levelsA < 0 || levelsA > INT16_MAX || directionsA < 0 || directionsA > INT16_MAX) {
+    throw ert_Error("%s:\n%i levels of %i directions do not fit 16 bits", sigA, levelsA, directionsA);
+  }
+}
+
 }  // namespace
 
 void egc_APhReducedCueArr_extractCues(const uint32* srcArrA, int32 srcSizeA, int32 nA, int16 absBitsA, int16 phsBitsA,
@@ -108,6 +118,7 @@ egc_APhReducedCueArr& egc_APhReducedCueArr::operator=(const egc_APhReducedCueArr
 
 egc_APhReducedCueArr& egc_APhReducedCueArr::operator=(const egc_APhCompactCueArr& aphCompactCueArrA) {
   const egc_APhCompactCueArr& src = aphCompactCueArrA;
+  checkFamilyFits(kReduceSig, src.levelsE, src.directionsE);
   levelsE = static_cast<int16>(src.levelsE);
   directionsE = static_cast<int16>(src.directionsE);
   maximumE = src.maximumE;
@@ -185,6 +196,8 @@ egc_GaborParam egc_APhReducedCueArr::gaborParam() const {
 void egc_APhReducedCueArr::gaborParam(const egc_GaborParam& gaborParamA) {
   egc_APhCompactCueArr counted;
   counted.gaborParam(0, gaborParamA);
+  checkFamilyFits("void egc_APhReducedCueArr::gaborParam( const egc_GaborParam& gaborParamA )", counted.levelsE,
+                  counted.directionsE);
   levelsE = static_cast<int16>(counted.levelsE);
   directionsE = static_cast<int16>(counted.directionsE);
   maximumE = counted.maximumE;

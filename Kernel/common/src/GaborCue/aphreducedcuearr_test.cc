@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/GaborCue/aphcompactcuearrrelator.h"
@@ -189,6 +190,33 @@ TEST_F(APhReducedCueArrTest, JetsWithoutKernelsAreRefused) {
   EXPECT_EQ(0, compact.size());
   egc_APhCompactCueArrRelator relator;
   EXPECT_NE("(no error)", errorOf([&] { relator.sim(words, n, words, n); }));
+}
+
+// Levels and directions are kept in 16 bits: a family without kernels of
+// more than 32767 directions (or levels) is refused by the reduction and by
+// the parameter setter, where it was stored negative and its stored and
+// packed forms were refused when read back.
+TEST_F(APhReducedCueArrTest, FamiliesBeyondSixteenBitsAreRefused) {
+  const struct {
+    int32 levels;
+    int32 directions;
+  } kCases[] = {{0, 40000}, {40000, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.levels) + " x " + std::to_string(c.directions));
+    egc_GaborParam family;
+    family.init(c.levels, c.directions, 1, 1, 6, 2);
+    egc_APhCompactCueArr compact;
+    compact.gaborParam(0, family);
+    const std::string counts = std::to_string(c.levels) + " levels of " + std::to_string(c.directions) + " directions";
+    egc_APhReducedCueArr reduced;
+    EXPECT_EQ(err("egc_APhReducedCueArr& egc_APhReducedCueArr::operator=( const egc_APhCompactCueArr& "
+                  "aphCompactCueArrA ):\n" + counts + " do not fit 16 bits"),
+              errorOf([&] { reduced = compact; }));
+    EXPECT_EQ(err("void egc_APhReducedCueArr::gaborParam( const egc_GaborParam& gaborParamA ):\n" + counts +
+                  " do not fit 16 bits"),
+              errorOf([&] { reduced.gaborParam(family); }));
+    EXPECT_EQ(formOf(egc_APhReducedCueArr()), formOf(reduced));
+  }
 }
 
 }  // namespace
