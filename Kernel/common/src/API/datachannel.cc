@@ -33,7 +33,7 @@ epi_DataChannel& epi_DataChannel::operator=(const epi_DataChannel& channelA) {
   if (this == &channelA) return *this;
   free();
   maxBufferSize(channelA.maxBufferSize());
-  for (int32 i = 0; i < channelA.bufferSize(); ++i) in(channelA[i]);
+  for (int32 i = 0; i < channelA.bufferSize(); ++i) store(channelA[i]);
   epi_Module::operator=(static_cast<const epi_Module&>(channelA));
   return *this;
 }
@@ -59,6 +59,15 @@ epi_CommonDCR epi_DataChannel::operator[](int32 indexA) const {
                          indexA, bufferSize() - 1);
   }
   return queueE[static_cast<size_t>(indexA)];
+}
+
+// Copies and stored forms hold carriers that passed the approval rule once.
+// Handed to in again, those that were not approved were dropped whenever this
+// channel processes approved carriers only (a new one does): a copy or a read
+// lost them.
+void epi_DataChannel::store(const epi_CommonDCR& carrierA) const {
+  dcrE = carrierA;
+  inProcess();
 }
 
 void epi_DataChannel::inProcess() const {
@@ -116,7 +125,10 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
   inA.read(suppress);
   suppressCopyE = suppress;
   maxBufferSize(maximum);
-  // Every stored carrier is read and handed in, so those past the maximum
+  // A channel read again under its own maximum kept its carriers, and the
+  // stored ones queued behind them or were dropped as over the maximum.
+  clear();
+  // Every stored carrier is read and stored, so those past the maximum
   // are dropped as a full queue drops them; a negative count reads none.
   // Each takes at least its tag and status.
   if (count > 0) inA.checkCount(count, 10, "esm_InStream& epi_DataChannel::read( esm_InStream& inA )");
@@ -124,7 +136,7 @@ esm_InStream& epi_DataChannel::read(esm_InStream& inA) {
   for (int32 i = 0; i < count; ++i) {
     epi_CommonDCR carrier;
     carrier.read(inA);
-    in(carrier);
+    store(carrier);
   }
   return inA;
 }

@@ -44,13 +44,16 @@ class epi_DataChannel : public epi_Module {
 
   // The carrier at position indexA from the oldest, sharing its objects.
   epi_CommonDCR operator[](int32 indexA) const;
-  // Copies of the source's carriers through this channel's own in, its
-  // maximum and module part; suppress copy ends off.
+  // Copies of the source's carriers, its maximum and module part; suppress
+  // copy ends off.
   epi_DataChannel& operator=(const epi_DataChannel& channelA);
 
   bool suppressCopyE;
 
  private:
+  // Queues a carrier as inProcess does, without the approval rule of in.
+  void store(const epi_CommonDCR& carrierA) const;
+
   int32 maxE;
   mutable std::deque<epi_CommonDCR> queueE;
   mutable epi_CommonDCR outputE;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
@@ -136,6 +137,44 @@ TEST_F(DataChannel, StoredFormRestoresQueue) {
   // A large stored maximum costs nothing until carriers arrive.
   epi_test::readFrom(back, head + "max buffer size = 2147483647 buffer size = 0 suppress copy = false");
   EXPECT_EQ(back.maxBufferSize(), 2147483647);
+}
+
+// A copy and a read give back the carriers the source held, in order: the
+// carrier that was not approved (let in while the source took every carrier)
+// survives a target that processes approved carriers only, and a channel read
+// again under its own maximum holds the stored carriers alone.
+TEST_F(DataChannel, CopyAndReadKeepTheHeldCarriers) {
+  epi_DataChannel source;
+  source.processApprovedOnlyE = false;
+  source.maxBufferSize(3);
+  source.in(carrier(1));
+  epi_CommonDCR unapproved = carrier(2);
+  unapproved.setApproved(false);
+  source.in(unapproved);
+  const std::string text = epi_test::formOf(source);
+  std::string strict = text;
+  strict.replace(strict.find("process approved only = false"), 29, "process approved only = true");
+  const struct {
+    const char* name;
+    std::function<void(epi_DataChannel&)> make;
+  } rows[] = {
+      {"assignment", [&](epi_DataChannel& toA) { toA = source; }},
+      {"read approved only", [&](epi_DataChannel& toA) { epi_test::readFrom(toA, strict); }},
+      {"read again", [&](epi_DataChannel& toA) {
+         epi_test::readFrom(toA, text);
+         epi_test::readFrom(toA, text);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    epi_DataChannel to;
+    row.make(to);
+    EXPECT_EQ(to.bufferSize(), 2);
+    if (to.bufferSize() < 2) continue;
+    EXPECT_EQ(to[0].imageID(), 1);
+    EXPECT_EQ(to[1].imageID(), 2);
+    EXPECT_FALSE(to[1].approved());
+  }
 }
 
 }  // namespace

@@ -56,7 +56,10 @@ void epi_matchByFit(ebs_ObjectList& list1A, ebs_ObjectList& list2A, float minFit
       if (g2 != nullptr) cell(r, c) = egp_fit2D(*g1, *g2);
     }
   }
-  float minFit = minFitA < 0 ? 0 : minFitA;
+  // A NaN lowest fit is taken as 0, as a negative one is: kept as NaN, no
+  // fit was ever below it, and the loop paired the emptied -1 cells without
+  // end, growing both result lists.
+  float minFit = minFitA >= 0 ? minFitA : 0;
   ebs_ObjectList paired1;
   ebs_ObjectList paired2;
   for (;;) {

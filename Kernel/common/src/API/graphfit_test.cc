@@ -76,6 +76,20 @@ TEST_F(GraphFit, MatchPairsByDecreasingFit) {
   EXPECT_EQ(nanDetections.size(), 1);
   EXPECT_EQ(nanAnnotations.size(), 1);
 
+  // A negative or NaN lowest fit pairs as 0 does; NaN once paired the
+  // emptied cells without end.
+  for (float lowest : {-1.0f, std::nanf("")}) {
+    SCOPED_TRACE(lowest);
+    ebs_ObjectList ones;
+    ones.pushBack(entry(graph(square())));
+    ebs_ObjectList others;
+    others.pushBack(entry(graph({{0, 0}})));
+    others.pushBack(entry(ebs_IntObj(0)));
+    epi_matchByFit(ones, others, lowest);
+    EXPECT_EQ(ones.size(), 1);
+    EXPECT_EQ(others.size(), 1);
+  }
+
   ebs_ObjectList empty;
   epi_matchByFit(empty, annotations, 0);
   EXPECT_EQ(annotations.size(), 0);

@@ -107,6 +107,11 @@ TEST(ProcessingEnums, SecondFormsAndUncheckedBinaryValues) {
   EXPECT_EQ(action, epi_FALLBACK);
   in >> action;
   EXPECT_EQ(action, epi_ENFORCE);
+  // A zero byte inside a stored token: the name in front of it is not the value.
+  const std::string damaged("Fallback\0x next", 15);
+  esm_InMemStream cut(damaged.data(), static_cast<int64>(damaged.size()), esm_IO_ASCII);
+  EXPECT_NE(errorOf([&] { cut >> action; }).find("could not parse 'Fallback\\0x'"), std::string::npos);
+  EXPECT_EQ(action, epi_ENFORCE);
 }
 
 }  // namespace
