@@ -177,6 +177,13 @@ TEST_F(APhHomCueArrTest, DisplacementRelators) {
   plain.thresholdE = (s0 + s1 + s2);  // above every jet
   EXPECT_EQ(0.0f, plain.sim(a, b));
   EXPECT_TRUE(plain == egc_DispCueArrThrRelator());
+  // Stored weights near the float range: the mean of eight weighted jets is
+  // finite though their float sum is not.
+  egc_APhHomCueArr eight = filledArr(8);
+  weighted.nodeWeightArrE.size(8);
+  for (int32 i = 0; i < 8; ++i) weighted.nodeWeightArrE[i] = 3e38f;
+  float mean = egc_DispCueArrThrRelator().sim(eight, eight) * 3e38f;
+  EXPECT_NEAR(mean, weighted.sim(eight, eight), mean * 1e-5f);
   weighted.init();
   EXPECT_EQ(0, weighted.nodeWeightArrE.size());
 
