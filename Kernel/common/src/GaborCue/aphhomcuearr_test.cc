@@ -55,6 +55,15 @@ TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
   egc_APhHomCueArr copy(view);
   EXPECT_NE(owner.jet(1), copy.jet(0));
   EXPECT_EQ(owner.jet(2)[5].phase.code, copy.jet(1)[5].phase.code);
+  // Jet counts whose entries pass int32, or negative ones, are refused (in a
+  // child: the store's size overflowed).
+  for (int32 count : {INT32_MAX / 20, -1}) {
+    EXPECT_EXIT(exit(errorOf([&] { view.attach(count, owner.jet(0)); }).find("ert_RangeError") == 0 &&
+                             view.size() == 2
+                         ? 0
+                         : 1),
+                ::testing::ExitedWithCode(0), "");
+  }
   owner.free();
   EXPECT_EQ(0, owner.size());
 
