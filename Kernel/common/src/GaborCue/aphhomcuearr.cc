@@ -94,9 +94,16 @@ void egc_APhHomCueArr::cue(int32 indexA, const egc_APhCue& cueA) {
 }
 
 void egc_APhHomCueArr::attach(int32 sizeA, ebs_AbsPhase* dataA) {
+  // A jet count whose entries pass int32 (or a negative one) overflowed the
+  // store's size: refused as size refuses it, the array unchanged.
+  int64 entries = static_cast<int64>(sizeA) * kernelCountE;
+  if (sizeA < 0 || entries > INT32_MAX) {
+    throw ert_RangeError("void egc_APhHomCueArr::attach( int32 sizeA, ebs_AbsPhase* dataA ): %i jets cannot be held",
+                         sizeA);
+  }
   storeE.free();
   storeE.data = dataA;
-  storeE.sizeE = sizeA * kernelCountE;
+  storeE.sizeE = static_cast<int32>(entries);
   storeE.allocatedSize = 0;
   storeE.ownData = false;
   countE = sizeA;

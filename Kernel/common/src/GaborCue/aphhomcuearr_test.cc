@@ -55,6 +55,15 @@ TEST_F(APhHomCueArrTest, ViewsAttachAndCopies) {
   egc_APhHomCueArr copy(view);
   EXPECT_NE(owner.jet(1), copy.jet(0));
   EXPECT_EQ(owner.jet(2)[5].phase.code, copy.jet(1)[5].phase.code);
+  // Jet counts whose entries pass int32, or negative ones, are refused (in a
+  // child: the store's size overflowed).
+  for (int32 count : {INT32_MAX / 20, -1}) {
+    EXPECT_EXIT(exit(errorOf([&] { view.attach(count, owner.jet(0)); }).find("ert_RangeError") == 0 &&
+                             view.size() == 2
+                         ? 0
+                         : 1),
+                ::testing::ExitedWithCode(0), "");
+  }
   owner.free();
   EXPECT_EQ(0, owner.size());
 
@@ -177,6 +186,13 @@ TEST_F(APhHomCueArrTest, DisplacementRelators) {
   plain.thresholdE = (s0 + s1 + s2);  // above every jet
   EXPECT_EQ(0.0f, plain.sim(a, b));
   EXPECT_TRUE(plain == egc_DispCueArrThrRelator());
+  // Stored weights near the float range: the mean of eight weighted jets is
+  // finite though their float sum is not.
+  egc_APhHomCueArr eight = filledArr(8);
+  weighted.nodeWeightArrE.size(8);
+  for (int32 i = 0; i < 8; ++i) weighted.nodeWeightArrE[i] = 3e38f;
+  float mean = egc_DispCueArrThrRelator().sim(eight, eight) * 3e38f;
+  EXPECT_NEAR(mean, weighted.sim(eight, eight), mean * 1e-5f);
   weighted.init();
   EXPECT_EQ(0, weighted.nodeWeightArrE.size());
 

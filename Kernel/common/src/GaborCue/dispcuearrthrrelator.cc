@@ -7,6 +7,7 @@
 #include "Kernel/common/src/GaborCue/estimatedisp.h"
 #include "Kernel/common/src/VisualCue/classcheck_internal.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -44,12 +45,21 @@ float dispArrSim(const evc_Cue& cue1A, const evc_Cue& cue2A, float thresholdA, c
   }
   // Without jets there is nothing to average: 0, not 0 / 0.
   if (count == 0) return 0.0f;
-  float sum = 0.0f;
   ets_Float2DVec scratch;
-  for (int32 i = 0; i < count; ++i) {
-    float s = egc_estimateDisp(a.jet(i), b.jet(i), param.kArrE.data, param.kNormArrE.data, n, scratch);
-    if (weightsA != nullptr && i < weightsA->size()) s *= (*weightsA)[i];
-    if (s >= thresholdA) sum += s;
+  // Adds jet i's weighted similarity to sumA when it reaches the threshold.
+  auto add = [&](auto& sumA, int32 iA) {
+    float s = egc_estimateDisp(a.jet(iA), b.jet(iA), param.kArrE.data, param.kNormArrE.data, n, scratch);
+    if (weightsA != nullptr && iA < weightsA->size()) s *= (*weightsA)[iA];
+    if (s >= thresholdA) sumA += s;
+  };
+  float sum = 0.0f;
+  for (int32 i = 0; i < count; ++i) add(sum, i);
+  if (std::isinf(sum)) {
+    // Large stored weights overflowed the float sum of finite similarities,
+    // and the mean came back infinite: that sum is redone in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < count; ++i) add(wide, i);
+    return static_cast<float>(wide / count);
   }
   return sum / static_cast<float>(count);
 }

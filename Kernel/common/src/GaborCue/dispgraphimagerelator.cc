@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/GaborCue/aphspccueimg.h"
@@ -27,6 +28,19 @@ const egc_APhCue& jetOf(const evc_Cue& cueA, const char* sigA) {
     throw ert_Error("%s:\nthe image's cue '%s' is not an amplitude-and-phase jet", sigA, cueA.classId().name);
   }
   return static_cast<const egc_APhCue&>(cueA);
+}
+
+// Sizes a node's cache array to sizeA, its entries kept, taking a block of
+// capacityA when the present one is too small.
+template <class Type>
+void growKeeping(ert_TmplArr<Type>& arrA, int32 sizeA, int32 capacityA) {
+  if (arrA.allocatedSize < sizeA) {
+    ert_TmplArr<Type> grown;
+    grown.size(capacityA);
+    for (int32 i = 0; i < arrA.size(); ++i) grown[i] = arrA[i];
+    ebs_takeBlock(arrA, grown);
+  }
+  arrA.sizeE = sizeA;
 }
 
 }  // namespace
@@ -181,10 +195,13 @@ void egc_DispGraphImageRelator::resetCache() const {
   dispCacheE.size(nodes);
   simCacheE.size(nodes);
   fillIndexArrE.size(nodes);
+  // A node's slots are taken as it fills them: a stored capacity near
+  // INT32_MAX took gigabytes a node here before one position was evaluated.
+  cacheSlotsE = slots;
   for (int32 i = 0; i < nodes; ++i) {
-    posCacheE[i].size(slots);
-    dispCacheE[i].size(slots);
-    simCacheE[i].size(slots);
+    posCacheE[i].size(0);
+    dispCacheE[i].size(0);
+    simCacheE[i].size(0);
     fillIndexArrE[i] = -1;
   }
 }
@@ -239,10 +256,16 @@ float egc_DispGraphImageRelator::disp(int32 nodeIndexA, const ets_Float2DVec& po
   float s = nodeMatch(bunch, image, posA, begin, count, d);
   // The node's cache holds the slots sized at the last reset: a capacity
   // raised since then (the setting is a plain field) must not write past them.
-  int32 capacity = cached ? std::min(cachedPositionsE, posCacheE[nodeIndexA].size()) : 0;
+  int32 capacity = cached ? std::min(cachedPositionsE, cacheSlotsE) : 0;
   if (capacity > 0) {
     int32 slot = fillIndexArrE[nodeIndexA] + 1;
     if (slot > capacity - 1) slot = capacity - 1;
+    if (slot >= posCacheE[nodeIndexA].size()) {
+      int32 grown = static_cast<int32>(std::min<int64>(capacity, std::max<int64>(4, 2 * static_cast<int64>(slot))));
+      growKeeping(posCacheE[nodeIndexA], slot + 1, grown);
+      growKeeping(dispCacheE[nodeIndexA], slot + 1, grown);
+      growKeeping(simCacheE[nodeIndexA], slot + 1, grown);
+    }
     posCacheE[nodeIndexA][slot] = posA;
     dispCacheE[nodeIndexA][slot] = d;
     simCacheE[nodeIndexA][slot] = s;

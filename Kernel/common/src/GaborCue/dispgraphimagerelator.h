@@ -67,6 +67,7 @@ class egc_DispGraphImageRelator : public evc_GraphImageRelator {
   mutable ert_TmplArr<ets_Float2DVecArr> dispCacheE;
   mutable ert_TmplArr<ebs_FloatArr> simCacheE;
   mutable ebs_IntArr fillIndexArrE;
+  mutable int32 cacheSlotsE = 0;  // slots a node may fill, set at the last reset
 };
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_DISPGRAPHIMAGERELATOR_H_

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/Image/byteimage.h"
@@ -134,6 +136,29 @@ TEST_F(DispGraphImageRelatorTest, AssignedObjectsAndCache) {
   egc_DispGraphImageRelator copy(relator);
   EXPECT_TRUE(copy == relator);
   EXPECT_NE("(no error)", errorOf([&] { copy.nodeSim(0, ets_Float2DVec(10, 12), d); }));  // nothing assigned
+}
+
+// A stored capacity at the end of int32: the cache takes only the slots that
+// are filled, and a position several slots back still answers from it.
+TEST_F(DispGraphImageRelatorTest, StoredCacheCapacityAtTheEndOfItsType) {
+  egc_DispGraphImageRelator relator;
+  std::string form = egc_test::formOf(relator);
+  size_t at = form.find("cached positions =");
+  ASSERT_NE(std::string::npos, at);
+  form = form.substr(0, at) + "cached positions = 2147483647\n";
+  egc_test::readFrom(relator, form);
+  ASSERT_EQ(INT32_MAX, relator.cachedPositionsE);
+  evc_CueGraphPtr g;
+  g = graphPtr;
+  evc_CueImagePtr im;
+  im = imagePtr;
+  relator.assign(g);
+  relator.assign(im);
+  ets_Float2DVec d;
+  float first = relator.nodeSim(1, ets_Float2DVec(30, 40), d);
+  for (float x : {31.0f, 32.0f, 33.0f, 34.0f, 35.0f, 36.0f}) relator.nodeSim(1, ets_Float2DVec(x, 40), d);
+  for (int32 i = 0; i < cues->cueArrE.storeE.size(); ++i) cues->cueArrE.storeE[i].phase.code ^= 0x4000;
+  EXPECT_EQ(first, relator.nodeSim(1, ets_Float2DVec(30, 40), d));
 }
 
 }  // namespace

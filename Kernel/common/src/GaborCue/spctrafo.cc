@@ -226,7 +226,9 @@ void egc_SpcTrafo::checkRange(const eim_PyramidalImage& pyramidA, int32 beginA, 
   int32 n = kernelArrE.size();
   if (beginA < 0 || countA < 0 || static_cast<int64>(beginA) + countA > n || jetE.size() != n ||
       paddedOffsetArrE.size() != static_cast<size_t>(n)) {
-    throw ert_RangeError("%s: kernels %i .. %i outside the %i kernels set up", sigA, beginA, beginA + countA - 1, n);
+    // The last kernel is formed in int64: at the ends of int32 it overflowed.
+    throw ert_RangeError("%s: kernels %i .. %lld outside the %i kernels set up", sigA, beginA,
+                         static_cast<long long>(beginA) + countA - 1, n);
   }
   if (pyramidA.width() < 1 || pyramidA.height() < 1) throw ert_Error("%s: the pyramid is empty", sigA);
 }

@@ -206,6 +206,13 @@ TEST_F(SpcTrafoTest, Jets) {
   EXPECT_NE("(no error)", errorOf([&] { trafo.cue(0, 0, pyramid, 10, 5, -1); }));
   EXPECT_NE("(no error)", errorOf([&] { trafo.cue(pyramid, NAN, 0, 0, 12, -1); }));
   EXPECT_NE("(no error)", errorOf([&] { egc_SpcTrafo().cue(0, 0, pyramid, 0, 1, -1); }));
+  // Kernel ranges at the ends of int32 are refused with the range error (in
+  // a child: its text overflowed).
+  const int32 ranges[][2] = {{39, INT32_MAX}, {INT32_MIN, 0}};
+  for (const auto& r : ranges) {
+    EXPECT_EXIT(exit(errorOf([&] { trafo.cue(0, 0, pyramid, r[0], r[1], -1); }).find("ert_RangeError") == 0 ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+  }
   EXPECT_EQ("ert_Error egc_SpcTrafo::copyImageSection(): dstImage must not be larger than srcImage",
             errorOf([&] { trafo.copyImageSection(image, 0, 0, 65, 3); }));
 }
