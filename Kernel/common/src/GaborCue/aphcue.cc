@@ -200,10 +200,24 @@ float egc_APhCue::combineByPhaseShift(egc_APhCue cueA) {
   d *= 0.5f;
   shift(d);
   cueA.shift(ets_Float2DVec(-d.x, -d.y));
+  auto merged = [&](int32 iA, float halfA) {
+    ebs_Complex a(entriesE[iA]);
+    ebs_Complex b(cueA.entriesE[iA]);
+    return ebs_Complex(a.re * halfA + b.re * halfA, a.im * halfA + b.im * halfA);
+  };
+  // Amplitudes above about 1.7e38 overflow the sum of two entries, and the
+  // normalised jet came out NaN: only there both jets are halved before the
+  // sum, which normalising takes out again.
+  float half = 1.0f;
   for (int32 i = 0; i < sizeE; ++i) {
-    ebs_Complex a(entriesE[i]);
-    ebs_Complex b(cueA.entriesE[i]);
-    ebs_Complex sum(a.re + b.re, a.im + b.im);
+    if (std::isinf(ebs_magnitude(merged(i, 1.0f))) && std::isfinite(entriesE[i].abs) &&
+        std::isfinite(cueA.entriesE[i].abs)) {
+      half = 0.5f;
+      break;
+    }
+  }
+  for (int32 i = 0; i < sizeE; ++i) {
+    ebs_Complex sum = merged(i, half);
     entriesE[i].abs = ebs_magnitude(sum);
     entriesE[i].phase = ebs_Phase(sum);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/GaborCue/abscue.h"
@@ -138,6 +139,15 @@ TEST_F(APhCueTest, CombineByPhaseShift) {
   egc_APhCue b = before;
   b.shift(ets_Float2DVec(2.0f, 0.0f));
   EXPECT_NEAR(1.0f, b.combineByPhaseShift(before), 0.01);
+
+  // Amplitudes near the float limit overflowed the sum of the entries: the
+  // merged jet was NaN.
+  egc_APhCue huge = before;
+  float largest = 0.0f;
+  for (int32 i = 0; i < 40; ++i) largest = std::max(largest, before[i].abs);
+  for (int32 i = 0; i < 40; ++i) huge[i].abs = static_cast<float>(before[i].abs * (3.3e38 / largest));
+  EXPECT_EQ(0.0f, huge.combineByPhaseShift(huge));
+  for (int32 i = 0; i < 40; ++i) EXPECT_NEAR(before[i].abs, huge[i].abs, 1e-3) << i;
 
   egc_APhCue shorter = sampleJet(32);
   EXPECT_EQ(err("float egc_APhCue::combineByPhaseShift( egc_APhCue ) :the 2 aPhCues have different size: 32 versus "
