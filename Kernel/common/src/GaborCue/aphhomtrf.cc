@@ -69,11 +69,7 @@ evc_CueImage& egc_APhHomTrf::transform(const eim_Image& imageA, evc_CueImage& ou
   }
   egc_APhHomCueImg& out = static_cast<egc_APhHomCueImg&>(outCueImageA);
   out.init(imageA.width(), imageA.height(), gaborParamE);
-  // Parameters set directly after a transform (initializedE left true) kept
-  // the kernels of the old family: one of more kernels failed, one
-  // of fewer took the old family's responses.
-  if (!initializedE || imageA.width() != frqTrafoE.imageWidthE ||
-      frqTrafoE.kernelArrE.size() != gaborParamE.size()) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     // A set-up that fails half-way leaves kernels for no width: it must run
     // again next time.
     initializedE = false;

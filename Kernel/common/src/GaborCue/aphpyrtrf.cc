@@ -54,11 +54,7 @@ evc_CueImage& egc_APhPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
                     outCueImageA.classId().name, cueImageClassId().name);
   }
   egc_APhPyrCueImg& out = static_cast<egc_APhPyrCueImg&>(outCueImageA);
-  // Parameters set directly after a transform (initializedE left true) kept
-  // the kernels of the old family: one of fewer kernels had responses
-  // written past the cue image's kernel images, one of more failed.
-  if (!initializedE || imageA.width() != frqTrafoE.imageWidthE ||
-      frqTrafoE.kernelArrE.size() != gaborParamE.size()) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     // A set-up that fails half-way (a width the kernels refuse, an
     // allocation) leaves half-built kernels or offsets recorded for the new
     // width; marked uninitialised, the next transform of that width sets them

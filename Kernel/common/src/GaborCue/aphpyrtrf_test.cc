@@ -7,6 +7,9 @@
 #include <regex>
 #include <string>
 
+#include "Kernel/common/src/GaborCue/abshomcueimg.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/abspyrcueimg.h"
 #include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
 #include "Kernel/common/src/GaborCue/aphhomtrf.h"
@@ -209,8 +212,8 @@ TEST_F(APhPyrTrfTest, Transform) {
 
 // A transform that has run, given other parameters directly (its flag left
 // set), reads as a fresh transform of them: the old family's kernels wrote
-// past the pyramid's kernel images for a family of fewer kernels, and the
-// homogeneous transform refused one of more.
+// past the pyramids' kernel images for a family of fewer kernels, and the
+// homogeneous transforms refused one of more.
 template <class Trafo, class CueImage>
 void expectParametersTakeEffect(const eim_Image& imageA, const egc_GaborParam& firstA, const egc_GaborParam& thenA) {
   Trafo trafo;
@@ -223,13 +226,8 @@ void expectParametersTakeEffect(const eim_Image& imageA, const egc_GaborParam& f
   fresh.gaborParamE = thenA;
   CueImage expected;
   fresh.transform(imageA, expected);
-  const egc_APhCue& jet = static_cast<const egc_APhCue&>(cues.cue(17, 30));
-  egc_APhCue want = static_cast<const egc_APhCue&>(expected.cue(17, 30));
-  ASSERT_EQ(want.size(), jet.size());
-  for (int32 i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(want[i].abs, jet[i].abs) << i;
-    EXPECT_EQ(want[i].phase.code, jet[i].phase.code) << i;
-  }
+  std::string want = formOf(expected.cue(17.0f, 30.0f), esm_IO_BINARY);
+  EXPECT_EQ(want, formOf(cues.cue(17.0f, 30.0f), esm_IO_BINARY)) << trafo.classId().name;
 }
 
 TEST_F(APhPyrTrfTest, ParametersSetAfterATransformTakeEffect) {
@@ -238,8 +236,10 @@ TEST_F(APhPyrTrfTest, ParametersSetAfterATransformTakeEffect) {
   for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 13 + (i >> 6) * 5) & 0xff);
   egc_GaborParam fewer;
   fewer.init(2, 4, 1.0, 0.5, 6.0, 2.0);
-  expectParametersTakeEffect<egc_APhPyrTrf, egc_APhPyrCueImg>(image, family5x8(), fewer);
-  expectParametersTakeEffect<egc_APhHomTrf, egc_APhHomCueImg>(image, fewer, family5x8());
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhPyrTrf, egc_APhPyrCueImg>(image, family5x8(), fewer); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhHomTrf, egc_APhHomCueImg>(image, fewer, family5x8()); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsPyrTrf, egc_AbsPyrCueImg>(image, family5x8(), fewer); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsHomTrf, egc_AbsHomCueImg>(image, fewer, family5x8()); }));
 }
 
 // The amplitude pyramid's jets equal the amplitudes of the amplitude-and-
