@@ -64,7 +64,9 @@ float egc_AbsCue::sim(const egc_APhCue& cueA) const {
   }
   float s = 0.0f;
   for (int32 i = 0; i < sizeE; ++i) s += entriesE[i] * cueA[i].abs;
-  return s;
+  return egc_internal::dotOrWide(s, sizeE, [this, &cueA](int32 iA) {
+    return static_cast<double>(entriesE[iA]) * cueA[iA].abs;
+  });
 }
 
 void egc_AbsCue::normalize() {

@@ -60,7 +60,7 @@ evc_CueImage& egc_AbsHomTrf::transform(const eim_Image& imageA, evc_CueImage& ou
   }
   egc_AbsHomCueImg& out = static_cast<egc_AbsHomCueImg&>(outCueImageA);
   out.init(imageA.width(), imageA.height(), gaborParamE);
-  if (!initializedE || imageA.width() != frqTrafoE.imageWidthE) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     initializedE = false;
     frqTrafoE.init(gaborParamE, imageA.width());
     initializedE = true;

@@ -59,7 +59,7 @@ evc_CueImage& egc_AbsPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
   int32 width = imageA.width();
   out.init(width, height, gaborParamE);
   out.subPixelE = subPixelE;
-  if (!initializedE || width != frqTrafoE.imageWidthE) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(width, gaborParamE)) {
     initializedE = false;
     frqTrafoE.init(gaborParamE, width);
     initializedE = true;

@@ -35,11 +35,13 @@ int16 quantisedAmplitude(float aA) {
 // Jets without kernels take no values, so their count would be bounded by
 // nothing (and every comparison walks it): an array without kernels, in its
 // block or in its family (whose reduction would hold such jets), holds no
-// jets, read or built.
+// jets, read or built. Values come in pairs: the packed form holds two to a
+// word, so a stored odd count was exported without its last value and the
+// export refused by the import.
 bool consistent(int32 blockA, int32 cuesA, int32 levelsA, int32 directionsA, int64 valuesA) {
   bool kernels = blockA > 0 && static_cast<int64>(levelsA) * directionsA > 0;
   return blockA >= 0 && cuesA >= 0 && levelsA >= 0 && directionsA >= 0 && (kernels || cuesA == 0) &&
-         2 * static_cast<int64>(blockA) * cuesA <= valuesA;
+         2 * static_cast<int64>(blockA) * cuesA <= valuesA && (valuesA & 1) == 0;
 }
 
 }  // namespace

@@ -216,6 +216,15 @@ TEST_F(APhCompactCueArrTest, PackedForm) {
   EXPECT_EQ(16, taken.importArr(longer.data(), 16));
   EXPECT_EQ(1, taken.cuesE);
   EXPECT_EQ(8, taken.valueArrE.size());
+  // An odd count of stored values has no packed form (two to a word): its
+  // export lost the last value and did not import back, so it is not read.
+  egc_APhCompactCueArr odd = arr;
+  odd.cuesE = 1;
+  odd.valueArrE.size(7);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    egc_APhCompactCueArr oddBack;
+    EXPECT_NE("(no error)", errorOf([&] { readFrom(oddBack, formOf(odd, type), type); })) << type;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -23,6 +24,20 @@ void checkKernels(const egc_APhCue& cueA, const char* sigA) {
   if (cueA.size() > p.kArrE.size() || cueA.size() > p.kNormArrE.size()) {
     throw ert_Error("%s:\nthe jet has %i entries but its parameters only %i kernels", sigA, cueA.size(),
                     p.kArrE.size());
+  }
+}
+
+// Sums of a·b, a² and b² over the amplitudes of kernels beginA ..
+// beginA + countA - 1 of two jets, each step in Real.
+template <class Real>
+void amplitudeSums(const ebs_AbsPhase* aA, const ebs_AbsPhase* bA, int32 beginA, int32 countA, Real& abA, Real& aaA,
+                   Real& bbA) {
+  for (int32 i = beginA; i < beginA + countA; ++i) {
+    Real a = aA[i].abs;
+    Real b = bA[i].abs;
+    abA += a * b;
+    aaA += a * a;
+    bbA += b * b;
   }
 }
 
@@ -113,14 +128,24 @@ float egc_APhCue::absSim(const egc_APhCue& cueA, int32 beginA, int32 countA) con
   float ab = 0.0f;
   float aa = 0.0f;
   float bb = 0.0f;
-  for (int32 i = beginA; i < beginA + countA; ++i) {
-    float a = entriesE[i].abs;
-    float b = cueA.entriesE[i].abs;
-    ab += a * b;
-    aa += a * a;
-    bb += b * b;
+  amplitudeSums(entriesE, cueA.entriesE, beginA, countA, ab, aa, bb);
+  // Amplitudes of about 1e10 overflow the float product of the energies and
+  // matching jets scored 0 (about 1e19 overflow the sums: NaN); about 1e-11
+  // underflow the product and scored 0 too. Only there the sums and the
+  // product are formed again in double.
+  float product = aa * bb;
+  bool overflow = !std::isfinite(ab) || !std::isfinite(aa) || !std::isfinite(bb) || std::isinf(product);
+  bool underflow = aa > 0.0f && bb > 0.0f && product < std::numeric_limits<float>::min();
+  if (overflow || underflow) {
+    double wab = 0.0;
+    double waa = 0.0;
+    double wbb = 0.0;
+    amplitudeSums(entriesE, cueA.entriesE, beginA, countA, wab, waa, wbb);
+    double wide = std::sqrt(waa) * std::sqrt(wbb);
+    if (!(wide > 0.0)) return 0.0f;
+    return static_cast<float>(wab / wide);
   }
-  double root = std::sqrt(static_cast<double>(aa * bb));
+  double root = std::sqrt(static_cast<double>(product));
   if (!(root > 0.0)) return 0.0f;
   return static_cast<float>(static_cast<double>(ab) / root);
 }
@@ -132,7 +157,9 @@ float egc_APhCue::absDot(const egc_APhCue& cueA) const {
   }
   float s = 0.0f;
   for (int32 i = 0; i < sizeE; ++i) s += entriesE[i].abs * cueA.entriesE[i].abs;
-  return s;
+  return egc_internal::dotOrWide(s, sizeE, [this, &cueA](int32 iA) {
+    return static_cast<double>(entriesE[iA].abs) * cueA.entriesE[iA].abs;
+  });
 }
 
 float egc_APhCue::absEnergy() const {
@@ -173,10 +200,24 @@ float egc_APhCue::combineByPhaseShift(egc_APhCue cueA) {
   d *= 0.5f;
   shift(d);
   cueA.shift(ets_Float2DVec(-d.x, -d.y));
+  auto merged = [&](int32 iA, float halfA) {
+    ebs_Complex a(entriesE[iA]);
+    ebs_Complex b(cueA.entriesE[iA]);
+    return ebs_Complex(a.re * halfA + b.re * halfA, a.im * halfA + b.im * halfA);
+  };
+  // Amplitudes above about 1.7e38 overflow the sum of two entries, and the
+  // normalised jet came out NaN: only there both jets are halved before the
+  // sum, which normalising takes out again.
+  float half = 1.0f;
   for (int32 i = 0; i < sizeE; ++i) {
-    ebs_Complex a(entriesE[i]);
-    ebs_Complex b(cueA.entriesE[i]);
-    ebs_Complex sum(a.re + b.re, a.im + b.im);
+    if (std::isinf(ebs_magnitude(merged(i, 1.0f))) && std::isfinite(entriesE[i].abs) &&
+        std::isfinite(cueA.entriesE[i].abs)) {
+      half = 0.5f;
+      break;
+    }
+  }
+  for (int32 i = 0; i < sizeE; ++i) {
+    ebs_Complex sum = merged(i, half);
     entriesE[i].abs = ebs_magnitude(sum);
     entriesE[i].phase = ebs_Phase(sum);
   }

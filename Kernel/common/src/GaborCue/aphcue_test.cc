@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/GaborCue/abscue.h"
@@ -56,6 +57,29 @@ TEST_F(APhCueTest, SimilarityOfJets) {
   EXPECT_NE("(no error)", errorOf([&] { a.disp(shorter, d); }));
 }
 
+// Products of large amplitudes of both signs (a stored jet may hold them)
+// summed inf - inf to NaN in float; in double they cancel to the 38 unit
+// products of the other kernels.
+TEST_F(APhCueTest, DotProductsOfOverflowingAmplitudes) {
+  egc_APhCue a = sampleJet();
+  egc_APhCue b = sampleJet();
+  for (int32 i = 0; i < 40; ++i) a[i].abs = b[i].abs = 1.0f;
+  a[0].abs = b[0].abs = b[1].abs = 1e20f;
+  a[1].abs = -1e20f;
+  egc_AbsCue amplitudes;
+  amplitudes = static_cast<const ebs_Object&>(a);
+  const struct {
+    const char* name;
+    float value;
+  } rows[] = {
+      {"absDot", a.absDot(b)},
+      {"sim", a.sim(b)},
+      {"sim of an amplitude jet", b.sim(amplitudes)},
+      {"amplitude jet's sim", amplitudes.sim(b)},
+  };
+  for (const auto& row : rows) EXPECT_EQ(38.0f, row.value) << row.name;
+}
+
 TEST_F(APhCueTest, AbsSimAndNormalizeEdges) {
   egc_APhCue a = sampleJet();
   egc_APhCue zero = sampleJet();
@@ -71,6 +95,15 @@ TEST_F(APhCueTest, AbsSimAndNormalizeEdges) {
   huge.normalize();
   EXPECT_NEAR(1.0f, huge.absEnergy(), 1e-5);
   EXPECT_NE("(no error)", errorOf([&] { a.absSim(a, 30, 20); }));
+  // Matching jets of large or tiny amplitudes correlate to 1 (the float
+  // product of the energies overflowed or underflowed: 0, or NaN).
+  for (float scale : {1e10f, 1e-11f, 1e20f, 1e-15f}) {
+    SCOPED_TRACE(scale);
+    egc_APhCue scaled = sampleJet();
+    for (int32 i = 0; i < 40; ++i) scaled[i].abs = a[i].abs * scale;
+    EXPECT_NEAR(1.0f, scaled.absSim(scaled, 0, 40), 1e-5);
+    EXPECT_NEAR(1.0f, scaled.absSim(a, 0, 40), 1e-5);
+  }
 }
 
 // d from disp is phase(a) - phase(b) ~ k.x d.x - k.y d.y: shifting b by d
@@ -106,6 +139,15 @@ TEST_F(APhCueTest, CombineByPhaseShift) {
   egc_APhCue b = before;
   b.shift(ets_Float2DVec(2.0f, 0.0f));
   EXPECT_NEAR(1.0f, b.combineByPhaseShift(before), 0.01);
+
+  // Amplitudes near the float limit overflowed the sum of the entries: the
+  // merged jet was NaN.
+  egc_APhCue huge = before;
+  float largest = 0.0f;
+  for (int32 i = 0; i < 40; ++i) largest = std::max(largest, before[i].abs);
+  for (int32 i = 0; i < 40; ++i) huge[i].abs = static_cast<float>(before[i].abs * (3.3e38 / largest));
+  EXPECT_EQ(0.0f, huge.combineByPhaseShift(huge));
+  for (int32 i = 0; i < 40; ++i) EXPECT_NEAR(before[i].abs, huge[i].abs, 1e-3) << i;
 
   egc_APhCue shorter = sampleJet(32);
   EXPECT_EQ(err("float egc_APhCue::combineByPhaseShift( egc_APhCue ) :the 2 aPhCues have different size: 32 versus "

@@ -69,7 +69,7 @@ evc_CueImage& egc_APhHomTrf::transform(const eim_Image& imageA, evc_CueImage& ou
   }
   egc_APhHomCueImg& out = static_cast<egc_APhHomCueImg&>(outCueImageA);
   out.init(imageA.width(), imageA.height(), gaborParamE);
-  if (!initializedE || imageA.width() != frqTrafoE.imageWidthE) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     // A set-up that fails half-way leaves kernels for no width: it must run
     // again next time.
     initializedE = false;

@@ -54,7 +54,7 @@ evc_CueImage& egc_APhPyrTrf::transform(const eim_Image& imageA, evc_CueImage& ou
                     outCueImageA.classId().name, cueImageClassId().name);
   }
   egc_APhPyrCueImg& out = static_cast<egc_APhPyrCueImg&>(outCueImageA);
-  if (!initializedE || imageA.width() != frqTrafoE.imageWidthE) {
+  if (!initializedE || !frqTrafoE.isSetUpFor(imageA.width(), gaborParamE)) {
     // A set-up that fails half-way (a width the kernels refuse, an
     // allocation) leaves half-built kernels or offsets recorded for the new
     // width; marked uninitialised, the next transform of that width sets them

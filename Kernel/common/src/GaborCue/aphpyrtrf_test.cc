@@ -7,8 +7,12 @@
 #include <regex>
 #include <string>
 
+#include "Kernel/common/src/GaborCue/abshomcueimg.h"
+#include "Kernel/common/src/GaborCue/abshomtrf.h"
+#include "Kernel/common/src/GaborCue/abspyrcueimg.h"
 #include "Kernel/common/src/GaborCue/abspyrtrf.h"
 #include "Kernel/common/src/GaborCue/aphhomcueimg.h"
+#include "Kernel/common/src/GaborCue/aphhomtrf.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
@@ -204,6 +208,38 @@ TEST_F(APhPyrTrfTest, Transform) {
   unsorted.gaborParamE = rising;
   EXPECT_NE("(no error)", errorOf([&] { unsorted.transform(image, cues); }));
   EXPECT_TRUE(unsorted.initializedE);  // the frequency kernels were set up first
+}
+
+// A transform that has run, given other parameters directly (its flag left
+// set), reads as a fresh transform of them: the old family's kernels wrote
+// past the pyramids' kernel images for a family of fewer kernels, and the
+// homogeneous transforms refused one of more.
+template <class Trafo, class CueImage>
+void expectParametersTakeEffect(const eim_Image& imageA, const egc_GaborParam& firstA, const egc_GaborParam& thenA) {
+  Trafo trafo;
+  trafo.gaborParamE = firstA;
+  CueImage cues;
+  trafo.transform(imageA, cues);
+  trafo.gaborParamE = thenA;
+  trafo.transform(imageA, cues);
+  Trafo fresh;
+  fresh.gaborParamE = thenA;
+  CueImage expected;
+  fresh.transform(imageA, expected);
+  std::string want = formOf(expected.cue(17.0f, 30.0f), esm_IO_BINARY);
+  EXPECT_EQ(want, formOf(cues.cue(17.0f, 30.0f), esm_IO_BINARY)) << trafo.classId().name;
+}
+
+TEST_F(APhPyrTrfTest, ParametersSetAfterATransformTakeEffect) {
+  eim_ByteImage image;
+  image.size(64, 64);
+  for (int32 i = 0; i < 64 * 64; ++i) image.data[i] = static_cast<uint8>((i * 13 + (i >> 6) * 5) & 0xff);
+  egc_GaborParam fewer;
+  fewer.init(2, 4, 1.0, 0.5, 6.0, 2.0);
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhPyrTrf, egc_APhPyrCueImg>(image, family5x8(), fewer); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_APhHomTrf, egc_APhHomCueImg>(image, fewer, family5x8()); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsPyrTrf, egc_AbsPyrCueImg>(image, family5x8(), fewer); }));
+  EXPECT_EQ("(no error)", errorOf([&] { expectParametersTakeEffect<egc_AbsHomTrf, egc_AbsHomCueImg>(image, fewer, family5x8()); }));
 }
 
 // The amplitude pyramid's jets equal the amplitudes of the amplitude-and-

@@ -35,6 +35,15 @@ class egc_FrqTrafo : public ebs_Object {
 
   void init(const egc_GaborParam& gaborParamA, int32 imageWidthA);
   void init() { imageWidthE = 0; }
+  // Whether the kernels are those init made for imageWidthA and a family of
+  // gaborParamA's kernel count. The transforms that keep them while the width
+  // stays ask this too: parameters set directly after a transform (the flag
+  // left set) kept the old family's kernels, and the pyramids wrote
+  // responses past their kernel images for a family of fewer kernels, the
+  // homogeneous transforms refused one of more.
+  bool isSetUpFor(int32 imageWidthA, const egc_GaborParam& gaborParamA) const {
+    return imageWidthE == imageWidthA && kernelArrE.size() == gaborParamA.size();
+  }
   void createFrqImage(const eim_Image& inImageA, eim_ComplexImage& frqImageA) const;
   void createResponseImage(int32 indexA, const eim_ComplexImage& frqImageA, eim_Image& outImageA) const;
   // The same response under the name the homogeneous transforms use.
