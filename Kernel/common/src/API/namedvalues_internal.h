@@ -7,6 +7,7 @@
 #define KERNEL_COMMON_SRC_API_NAMEDVALUES_INTERNAL_H_
 
 #include <cstring>
+#include <string>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
@@ -62,7 +63,18 @@ esm_InStream& readNamed(esm_InStream& inA, Enum& valueA, Enum (*parseA)(const ch
   if (inA.ioType() == esm_IO_ASCII) {
     ert_String token;
     inA >> token;
-    valueA = parseA(token.cStr() != nullptr ? token.cStr() : "");
+    // A zero byte inside the token ended its text there: "epi_USER1", a zero
+    // byte and more read as epi_USER1. Shown as \0, the token names nothing
+    // and is refused with the text it holds.
+    std::string text;
+    for (int32 i = 0; i < token.length; ++i) {
+      if (token.cStr()[i] == 0) {
+        text += "\\0";
+      } else {
+        text += token.cStr()[i];
+      }
+    }
+    valueA = parseA(text.c_str());
   } else {
     uint32 raw = 0;
     inA.read(raw);
