@@ -116,7 +116,12 @@ ebs_Object& epi_CommonDCR::copy(const ebs_Object& objectA) {
       entry.release();
       continue;
     }
-    if (entry.isNull() || !entry.get()->classId().isA(object->classId())) entry.ptr().create(object->classId());
+    // An entry holding the source's object itself (put there by add) was
+    // copied onto itself and stayed shared: a change made through the source
+    // still showed in the copy.
+    if (entry.isNull() || entry.get() == object || !entry.get()->classId().isA(object->classId())) {
+      entry.ptr().create(object->classId());
+    }
     entry.get()->copy(*object);
   }
   return *this;

@@ -195,6 +195,12 @@ TEST_F(CommonDCR, AssignmentSharesCopyDuplicatesFreeDetaches) {
     EXPECT_TRUE(target->objectSet().contains(epi_USER3));
     EXPECT_EQ(target->objectPtr(epi_USER3), nullptr);
   }
+  // An object the target already holds through add is duplicated too.
+  epi_CommonDCR e;
+  e.add(epi_TRACK_ID, a.objectSet().objectRef(epi_TRACK_ID).ptr());
+  e.copy(a);
+  intAt(a, epi_TRACK_ID) = 7;
+  EXPECT_EQ(e.trackID(), 6);
   epi_CommonDCR d;
   d = c;
   c.setApproved(true);
