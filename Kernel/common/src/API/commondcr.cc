@@ -1,5 +1,6 @@
 #include "Kernel/common/src/API/commondcr.h"
 
+#include <cfloat>
 #include <cstring>
 
 #include "Kernel/common/src/API/apilib.h"
@@ -116,7 +117,12 @@ ebs_Object& epi_CommonDCR::copy(const ebs_Object& objectA) {
       entry.release();
       continue;
     }
-    if (entry.isNull() || !entry.get()->classId().isA(object->classId())) entry.ptr().create(object->classId());
+    // An entry holding the source's object itself (put there by add) was
+    // copied onto itself and stayed shared: a change made through the source
+    // still showed in the copy.
+    if (entry.isNull() || entry.get() == object || !entry.get()->classId().isA(object->classId())) {
+      entry.ptr().create(object->classId());
+    }
     entry.get()->copy(*object);
   }
   return *this;
@@ -289,7 +295,12 @@ float epi_CommonDCR::confidence() const {
     return static_cast<const ebs_FloatObj*>(conf)->value;
   }
   if (heldObject(epi_MAIN_IMAGE_INFO) != nullptr) {
-    return static_cast<float>(imageInfo(epi_MAIN_IMAGE_INFO).confidenceE);
+    // A stored confidence past the float range came back infinite: it is
+    // the nearest finite float instead.
+    double conf = imageInfo(epi_MAIN_IMAGE_INFO).confidenceE;
+    if (conf > FLT_MAX) return FLT_MAX;
+    if (conf < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(conf);
   }
   throw ert_Error("float epi_CommonDCR::confidence() const: no image info or confidence object available");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ TEST_F(CommonDCR, SettersWriteBothPlacesAndGettersFallBack) {
   EXPECT_EQ(static_cast<ebs_FloatObj*>(dcr.objectPtr(epi_CONFIDENCE))->value, 0.5f);
   dcr.objectSet().remove(epi_CONFIDENCE);
   EXPECT_EQ(dcr.confidence(), 0.5f);
+  for (double stored : {1e300, -1e300}) {
+    dcr.imageInfo(epi_MAIN_IMAGE_INFO).confidenceE = stored;
+    EXPECT_EQ(dcr.confidence(), stored > 0 ? FLT_MAX : -FLT_MAX);
+  }
   dcr.setImageTag("frame");
   dcr.setAcquisitionTime(12.5);
   dcr.setImageID(7);
@@ -195,6 +200,12 @@ TEST_F(CommonDCR, AssignmentSharesCopyDuplicatesFreeDetaches) {
     EXPECT_TRUE(target->objectSet().contains(epi_USER3));
     EXPECT_EQ(target->objectPtr(epi_USER3), nullptr);
   }
+  // An object the target already holds through add is duplicated too.
+  epi_CommonDCR e;
+  e.add(epi_TRACK_ID, a.objectSet().objectRef(epi_TRACK_ID).ptr());
+  e.copy(a);
+  intAt(a, epi_TRACK_ID) = 7;
+  EXPECT_EQ(e.trackID(), 6);
   epi_CommonDCR d;
   d = c;
   c.setApproved(true);

@@ -48,6 +48,15 @@ TEST(DcrId, RefusalsQuoteTheTextOrValue) {
   }
 }
 
+// A stored name holding a zero byte read as the name before it.
+TEST(DcrId, TextWithAZeroByteNamesNoId) {
+  using namespace std::string_literals;
+  epi_DCRID id = epi_UNUSED;
+  EXPECT_EQ(errorOf([&] { epi_test::readFrom(id, "epi_USER1\0x\n"s); }),
+            err("epi_DCRID epi_dcrId( const char* nameA ): could not parse 'epi_USER1\\0x'"));
+  EXPECT_EQ(static_cast<uint32>(id), static_cast<uint32>(epi_UNUSED));
+}
+
 TEST(DcrId, BinaryFormKeepsAnyValue) {
   esm_OutMemStream out(esm_IO_BINARY);
   out << epi_MAIN_BYTE_IMAGE;

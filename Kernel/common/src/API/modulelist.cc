@@ -61,7 +61,7 @@ epi_ModuleList::epi_ModuleList(const epi_ModuleList& listA)
   operator=(listA);
 }
 
-epi_ModuleList::~epi_ModuleList() {}
+epi_ModuleList::~epi_ModuleList() { clearModules(); }
 
 const ebs_ClassId& epi_ModuleList::classId() const { return listClass(); }
 
@@ -135,8 +135,18 @@ void epi_ModuleList::init() {
   dataFlowTypeE = epi_DATA_PROCESS;
 }
 
-void epi_ModuleList::install(ert_TmplList<epi_ModulePtr>& stagedA) {
+// A module still held elsewhere (a pointer from epi_findModule, say) kept its
+// parent link to a list that had let it go or was gone: its shared-object
+// lookup then read the freed list.
+void epi_ModuleList::clearModules() {
+  for (int32 i = 0; i < size(); ++i) {
+    if (module(i).parent() == this) module(i).parent(nullptr);
+  }
   modulesE.clear();
+}
+
+void epi_ModuleList::install(ert_TmplList<epi_ModulePtr>& stagedA) {
+  clearModules();
   for (int32 i = 0; i < stagedA.size(); ++i) modulesE.append() = stagedA.element(i);
   stagedA.clear();
   setParents();
@@ -197,7 +207,7 @@ void epi_ModuleList::collectivate() {
 
 void epi_ModuleList::free() {
   epi_Module::free();
-  modulesE.clear();
+  clearModules();
   updateDataFlowType();
 }
 

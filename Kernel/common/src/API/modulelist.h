@@ -86,6 +86,8 @@ class epi_ModuleList : public epi_Module {
   void selectBestByCopies() const;
   // Replaces the modules by those of stagedA (emptied).
   void install(ert_TmplList<epi_ModulePtr>& stagedA);
+  // Empties the list; a module that lives on elsewhere loses its link here.
+  void clearModules();
 
   ert_TmplList<epi_ModulePtr> modulesE;
   epi_DataFlowType dataFlowTypeE;

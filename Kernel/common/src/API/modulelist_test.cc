@@ -209,6 +209,29 @@ TEST_F(ModuleList, ErrorsChainOutermostFirstAndSharesClimb) {
   EXPECT_TRUE(epi_findModule(outer, probeClass(), 1).isNull());
 }
 
+// A module held on past its list (here through epi_findModule) asks no list
+// for shared objects: one emptied or destroyed list answered from its items
+// or from freed memory.
+TEST_F(ModuleList, ModulesThatOutliveTheirListHaveNoParent) {
+  auto kept = [](bool destroyA) {
+    epi_ModulePtr list;
+    list.create(epi_classIdOf(epi_CID_ModuleList));
+    epi_ModuleList& modules = static_cast<epi_ModuleList&>(*list);
+    add(modules, 1);
+    modules.sharedItemManagerE.insert(epi_SharedItem("model", ebs_IntObj(1), ""));
+    epi_ModulePtr probe = epi_findModule(modules, probeClass(), 0);
+    if (destroyA) {
+      list.release();
+    } else {
+      modules.free();
+    }
+    return probe->sharedObject("model").isNull() && probe->parent() == nullptr;
+  };
+  EXPECT_TRUE(kept(false));
+  // A read of the freed list trips the sanitizer: in a child.
+  EXPECT_EXIT(exit(kept(true) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ModuleList, StoredFormsWithBanners) {
   epi_ModuleList list;
   list.listModeE = epi_SELECT_FIRST_APPROVAL;
