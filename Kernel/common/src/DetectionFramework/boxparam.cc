@@ -87,8 +87,22 @@ ets_FloatRect vde_BoxParam::box(const egp_SpatialGraph& graphA) const {
     double dz = static_cast<double>(p.z - c.z);
     m += static_cast<float>(dx * dx + dy * dy + dz * dz);
   }
-  float quotient = m / static_cast<float>(n);
-  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(static_cast<double>(quotient)));
+  double quotient = m / static_cast<float>(n);
+  if (std::isinf(m)) {
+    // Nodes some 1e19 from their centre overflow the single-precision sum
+    // (or a difference) to an infinite size, and a box of infinite or NaN
+    // corners: only such graphs take the radius in double.
+    double wide = 0;
+    for (int32 i = 0; i < n; ++i) {
+      const ets_Float3DVec& p = graphA.node(i).position;
+      double dx = static_cast<double>(p.x) - c.x;
+      double dy = static_cast<double>(p.y) - c.y;
+      double dz = static_cast<double>(p.z) - c.z;
+      wide += dx * dx + dy * dy + dz * dz;
+    }
+    quotient = wide / n;
+  }
+  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(quotient));
   c.x += s * offset.x;
   c.y += s * offset.y;
   ets_Float3DVec r = graphA.principalMat * poseOffset;

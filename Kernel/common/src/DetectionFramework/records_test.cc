@@ -54,6 +54,13 @@ TEST_F(Records, BoxFromGraph) {
   EXPECT_NEAR(0.70710678f, r.vecMax.x, 1e-6f);
   EXPECT_NEAR(0.70710678f, r.vecMax.y, 1e-6f);
 
+  // Corners far enough out that a squared length passes the float range keep a finite box.
+  egp_SpatialGraph far;
+  place(far, {{2e19f, 2e19f, 0}, {-2e19f, 2e19f, 0}, {-2e19f, -2e19f, 0}, {2e19f, -2e19f, 0}});
+  r = param.box(far);
+  EXPECT_FLOAT_EQ(-1.41421356e19f, r.vecMin.x);
+  EXPECT_FLOAT_EQ(1.41421356e19f, r.vecMax.y);
+
   // Aspect ratio, offset and a pose offset turned by the principal matrix
   // (a quarter turn about z maps the graph's x onto the image's y).
   param.aspectRatio = 2.0f;
