@@ -12,6 +12,19 @@ namespace {
 
 const int32 kBoxParamVersion = 101;
 
+// The field of a box parameter that leaves no finite box for any graph, or
+// null: an aspect ratio of 0 divides the box height by 0 (0 / 0 for a graph
+// of one place), and a scale or an offset that is not finite meets every
+// centre (an infinite value times a radius of 0 is NaN).
+const char* noFiniteBox(const vde_BoxParam& paramA) {
+  if (paramA.aspectRatio == 0 || !std::isfinite(paramA.aspectRatio)) return "aspect ratio";
+  if (!std::isfinite(paramA.scale)) return "scale";
+  if (!std::isfinite(paramA.offset.x) || !std::isfinite(paramA.offset.y)) return "offset";
+  const ets_Float3DVec& p = paramA.poseOffset;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return "pose offset";
+  return nullptr;
+}
+
 }  // namespace
 
 vde_BoxParam::vde_BoxParam(const vde_BoxParam& paramA) : ert_RefCounted(), ebs_Object(paramA) { operator=(paramA); }
@@ -45,6 +58,10 @@ bool vde_BoxParam::operator==(const ebs_Object& objectA) const {
 const ebs_ClassId& vde_BoxParam::classId() const { return vde_classIdOf(vde_CID_BoxParam); }
 
 esm_OutStream& vde_BoxParam::write(esm_OutStream& outA) const {
+  // What the reader refuses is not written.
+  if (const char* field = noFiniteBox(*this)) {
+    throw ert_Error("esm_OutStream& vde_BoxParam::write( esm_OutStream& outA ) const:\n%s leaves no finite box", field);
+  }
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kBoxParamVersion, true);
   writeField(outA, "aspect ratio = ", aspectRatio);
@@ -57,19 +74,27 @@ esm_OutStream& vde_BoxParam::write(esm_OutStream& outA) const {
 esm_InStream& vde_BoxParam::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   int32 version = ebs_version(inA, classId(), kBoxParamVersion, true);
+  // Read into a copy: a refused form leaves the parameters as they were.
+  vde_BoxParam stored(*this);
   if (vde_internal::isText(inA)) {
     bool braced = inA.match("{");
-    readField(inA, "aspect ratio =", aspectRatio);
-    readField(inA, "scale =", scale);
-    readField(inA, "offset =", offset);
-    if (inA.match("pose offset =")) poseOffset.read(inA);
+    readField(inA, "aspect ratio =", stored.aspectRatio);
+    readField(inA, "scale =", stored.scale);
+    readField(inA, "offset =", stored.offset);
+    if (inA.match("pose offset =")) stored.poseOffset.read(inA);
     if (braced) inA.expect("}");
-    return inA;
+  } else {
+    inA.read(stored.aspectRatio);
+    inA.read(stored.scale);
+    stored.offset.read(inA);
+    if (version > 100) stored.poseOffset.read(inA);
   }
-  inA.read(aspectRatio);
-  inA.read(scale);
-  offset.read(inA);
-  if (version > 100) poseOffset.read(inA);
+  // A stored aspect ratio of 0 or a non-finite field gave every face an
+  // infinite or NaN bounding box: refused.
+  if (const char* field = noFiniteBox(stored)) {
+    throw ert_Error("esm_InStream& vde_BoxParam::read( esm_InStream& inA ):\n%s leaves no finite box", field);
+  }
+  *this = stored;
   return inA;
 }
 
@@ -87,8 +112,22 @@ ets_FloatRect vde_BoxParam::box(const egp_SpatialGraph& graphA) const {
     double dz = static_cast<double>(p.z - c.z);
     m += static_cast<float>(dx * dx + dy * dy + dz * dz);
   }
-  float quotient = m / static_cast<float>(n);
-  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(static_cast<double>(quotient)));
+  double quotient = m / static_cast<float>(n);
+  if (std::isinf(m)) {
+    // Nodes some 1e19 from their centre overflow the single-precision sum
+    // (or a difference) to an infinite size, and a box of infinite or NaN
+    // corners: only such graphs take the radius in double.
+    double wide = 0;
+    for (int32 i = 0; i < n; ++i) {
+      const ets_Float3DVec& p = graphA.node(i).position;
+      double dx = static_cast<double>(p.x) - c.x;
+      double dy = static_cast<double>(p.y) - c.y;
+      double dz = static_cast<double>(p.z) - c.z;
+      wide += dx * dx + dy * dy + dz * dz;
+    }
+    quotient = wide / n;
+  }
+  float s = static_cast<float>(static_cast<double>(scale) * std::sqrt(quotient));
   c.x += s * offset.x;
   c.y += s * offset.y;
   ets_Float3DVec r = graphA.principalMat * poseOffset;

@@ -371,4 +371,22 @@ TEST_F(DetInfoArr, WindowOverlap) {
   }
 }
 
+
+// A head far from the windows of another size class (a window at -1e30 over
+// cells 1e-18 wide) met the clustering's cell cast past int64; it still takes
+// the small window it covers, and leaves one its shared area does not count.
+TEST_F(DetInfoArr, ClusteringOfWindowsFarApartInSize) {
+  const struct {
+    float smallScale;
+    int32 clusters;
+  } kRows[] = {{1e-18f, 1}, {1e-30f, 2}};
+  for (const auto& k : kRows) {
+    vde_DetInfoArr arr;
+    arr.pushBack(det(-1e30f, 0, 1e38f, 1));
+    arr.pushBack(det(0, 0, k.smallScale, 0));
+    ebs_IntArr index, count;
+    EXPECT_EQ(k.clusters, arr.clusterOverlaps(1, 1, index, count, 0.5f)) << k.smallScale;
+    EXPECT_EQ(0, index[0]);
+  }
+}
 }  // namespace

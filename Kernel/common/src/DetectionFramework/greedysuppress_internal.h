@@ -77,6 +77,19 @@ class CornerCells {
   // Every id of the cells x0A .. x1A by y0A .. y1A, row by row.
   template <class Visit>
   void visitRange(int64 x0A, int64 x1A, int64 y0A, int64 y1A, Visit visitA) const {
+    if (x1A < x0A || y1A < y0A) return;
+    // A range of more cells than there are boxes walks the boxes instead,
+    // each once: a large head over the cells of a far smaller size class
+    // spans up to some 1e15 cells each way, a walk that did not end.
+    const double cells = (static_cast<double>(x1A) - static_cast<double>(x0A) + 1.0) *
+                         (static_cast<double>(y1A) - static_cast<double>(y0A) + 1.0);
+    if (cells > static_cast<double>(entryE.size())) {
+      for (const Entry& e : entryE) {
+        const std::pair<int64, int64>& c = e.first;
+        if (c.first >= x0A && c.first <= x1A && c.second >= y0A && c.second <= y1A) visitA(e.second);
+      }
+      return;
+    }
     for (int64 cy = y0A; cy <= y1A; ++cy) {
       for (int64 cx = x0A; cx <= x1A; ++cx) visit(cx, cy, visitA);
     }
@@ -209,11 +222,10 @@ class BoxCells {
     if (meetNoneE) return true;
     cellWE = cellW > 0.0 ? cellW : 1.0;
     cellHE = cellH > 0.0 ? cellH : 1.0;
-    const double limit = 4.0e15;
     for (int32 p = 0; p < countA; ++p) {
       const ets_FloatRect b = boxOfA(p);
-      if (!(std::fabs(b.vecMin.x / cellWE) < limit && std::fabs(b.vecMax.x / cellWE) < limit &&
-            std::fabs(b.vecMin.y / cellHE) < limit && std::fabs(b.vecMax.y / cellHE) < limit)) {
+      if (!(std::fabs(b.vecMin.x / cellWE) < kLimit && std::fabs(b.vecMax.x / cellWE) < kLimit &&
+            std::fabs(b.vecMin.y / cellHE) < kLimit && std::fabs(b.vecMax.y / cellHE) < kLimit)) {
         return false;
       }
     }
@@ -256,10 +268,10 @@ class BoxCells {
       x1A = y1A = -1;
       return;
     }
-    x0A = static_cast<int64>(std::floor((bA.vecMin.x - cellWE) / cellWE)) - 1;
-    x1A = static_cast<int64>(std::floor(bA.vecMax.x / cellWE)) + 1;
-    y0A = static_cast<int64>(std::floor((bA.vecMin.y - cellHE) / cellHE)) - 1;
-    y1A = static_cast<int64>(std::floor(bA.vecMax.y / cellHE)) + 1;
+    x0A = cellIndex((bA.vecMin.x - cellWE) / cellWE) - 1;
+    x1A = cellIndex(bA.vecMax.x / cellWE) + 1;
+    y0A = cellIndex((bA.vecMin.y - cellHE) / cellHE) - 1;
+    y1A = cellIndex(bA.vecMax.y / cellHE) + 1;
   }
 
  private:
@@ -288,8 +300,20 @@ class BoxCells {
     return true;
   }
 
-  // Beyond every range: corners are fitted within 4e15 cells of 0.
+  // The boxes that fit lie within this many cells of 0.
+  static constexpr double kLimit = 4.0e15;
+  // Beyond every range: corners are fitted within kLimit cells of 0.
   static constexpr int64 kNoHeadsCell = INT64_MIN;
+
+  // The cell of a head's corner. The clustering looks up a head in the
+  // cells of every size class, and a head far from the small boxes of
+  // another class (a window at -1e30 over cells 1e-30 wide) lay some 1e60
+  // cells out, past int64: the cast was undefined. Clamped just beyond the
+  // fitted boxes, the range still holds every box it held.
+  static int64 cellIndex(double vA) {
+    const double bound = kLimit + 4.0;
+    return static_cast<int64>(std::floor(std::max(-bound, std::min(bound, vA))));
+  }
 
   double cellWE = 1.0, cellHE = 1.0;
   bool byAreaE = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Tensor/double3dmat.h"
 
 namespace {
 
@@ -129,11 +130,19 @@ ets_FloatVec vde_rigidVec(const ets_Float3DMat& rigidMatA, vde_EulerConvention c
   for (int32 i = 0; i < 4; ++i) result[i] = 0;
   checkConvention(conventionA, kRigidVecSig);
   ets_Float3DVec a = angles(rigidMatA, conventionA);
-  float det = rigidMatA.det();
+  double det = rigidMatA.det();
+  if (!std::isfinite(det)) {
+    // A matrix of finite elements scaled past about 7e12 overflows the
+    // single-precision determinant to an infinite (or NaN) scale: only those
+    // matrices take it in double, which holds every product of floats.
+    const ets_Float3DMat& m = rigidMatA;
+    ets_Double3DMat wide(m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz);
+    det = wide.det();
+  }
   result[0] = a.x;
   result[1] = a.y;
   result[2] = a.z;
-  result[3] = static_cast<float>(std::cbrt(static_cast<double>(det)));
+  result[3] = static_cast<float>(std::cbrt(det));
   return result;
 }
 

@@ -127,6 +127,15 @@ TEST(Pose, RigidFormsAndErrors) {
   ets_Float3DMat skew(-8.3f, 5.6f, -9.6f, 2.1f, -3.3f, 4.2f, -4.0f, -5.0f, 8.4f);
   EXPECT_EQ(4.48856354f, vde_rigidVec(skew, kC1)[3]);
   EXPECT_EQ(static_cast<float>(std::cbrt(static_cast<double>(skew.det()))), vde_rigidVec(skew, kC0)[3]);
+  // Scaled rotations whose single-precision determinant overflows keep a finite scale.
+  const struct {
+    ets_Float3DMat m;
+    float scale;
+  } kWide[] = {
+      {ets_Float3DMat(1e13f, 0, 0, 0, 1e13f, 0, 0, 0, 1e13f), 1e13f},
+      {ets_Float3DMat(3e30f, 0, 0, 0, -3e30f, 0, 0, 0, -3e30f), 3e30f},
+  };
+  for (const auto& k : kWide) EXPECT_FLOAT_EQ(k.scale, vde_rigidVec(k.m, kC1)[3]);
 
   expectNear(vde_float3DVec(vec({})), ets_Float3DVec(), 0);
   expectNear(vde_float3DVec(vec({5})), ets_Float3DVec(5, 0, 0), 0);

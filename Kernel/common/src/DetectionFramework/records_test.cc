@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -54,6 +55,13 @@ TEST_F(Records, BoxFromGraph) {
   EXPECT_NEAR(0.70710678f, r.vecMax.x, 1e-6f);
   EXPECT_NEAR(0.70710678f, r.vecMax.y, 1e-6f);
 
+  // Corners far enough out that a squared length passes the float range keep a finite box.
+  egp_SpatialGraph far;
+  place(far, {{2e19f, 2e19f, 0}, {-2e19f, 2e19f, 0}, {-2e19f, -2e19f, 0}, {2e19f, -2e19f, 0}});
+  r = param.box(far);
+  EXPECT_FLOAT_EQ(-1.41421356e19f, r.vecMin.x);
+  EXPECT_FLOAT_EQ(1.41421356e19f, r.vecMax.y);
+
   // Aspect ratio, offset and a pose offset turned by the principal matrix
   // (a quarter turn about z maps the graph's x onto the image's y).
   param.aspectRatio = 2.0f;
@@ -104,6 +112,53 @@ TEST_F(Records, BoxParamTextForms) {
   EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.01 { aspect ratio = 4 scale = 3 offset = ( 0, 0 )"); }));
   EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.01 scale = 3 aspect ratio = 4 offset = ( 0, 0 )"); }));
   EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.02 aspect ratio = 4 scale = 3 offset = ( 0, 0 )"); }));
+}
+
+// Stored box parameters that leave no finite box for any graph are refused,
+// in both forms, and the parameters keep their values; none is written.
+TEST_F(Records, BoxParamWithoutFiniteBoxRefused) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float aspect, scale;
+    ets_Float2DVec offset;
+    ets_Float3DVec pose;
+    const char* field;
+  } kRows[] = {
+      {0.0f, 1, {0, 0}, {0, 0, 0}, "aspect ratio"}, {-0.0f, 1, {0, 0}, {0, 0, 0}, "aspect ratio"},
+      {nan, 1, {0, 0}, {0, 0, 0}, "aspect ratio"},  {inf, 1, {0, 0}, {0, 0, 0}, "aspect ratio"},
+      {1, -inf, {0, 0}, {0, 0, 0}, "scale"},        {1, 1, {0, nan}, {0, 0, 0}, "offset"},
+      {1, 1, {0, 0}, {0, 0, inf}, "pose offset"},
+  };
+  for (const auto& k : kRows) {
+    SCOPED_TRACE(k.field);
+    vde_BoxParam bad;
+    bad.aspectRatio = k.aspect;
+    bad.scale = k.scale;
+    bad.offset = k.offset;
+    bad.poseOffset = k.pose;
+    esm_OutMemStream refused(esm_IO_BINARY);
+    EXPECT_EQ(std::string("ert_Error esm_OutStream& vde_BoxParam::write( esm_OutStream& outA ) const:\n") +
+                  k.field + " leaves no finite box",
+              errorOf([&] { bad.write(refused); }));
+    // The binary form as the reader meets it: the good form with the bad fields in place.
+    vde_BoxParam good;
+    esm_OutMemStream out(esm_IO_BINARY);
+    good.write(out);
+    std::string bytes = fa_test::bytesOf(out);
+    const float fields[7] = {k.aspect, k.scale, k.offset.x, k.offset.y, k.pose.x, k.pose.y, k.pose.z};
+    memcpy(&bytes[bytes.size() - sizeof fields], fields, sizeof fields);
+    vde_BoxParam back;
+    back.scale = 5.0f;
+    esm_InMemStream in(reinterpret_cast<const uint8*>(bytes.data()), static_cast<int64>(bytes.size()), esm_IO_BINARY);
+    EXPECT_EQ(std::string("ert_Error esm_InStream& vde_BoxParam::read( esm_InStream& inA ):\n") + k.field +
+                  " leaves no finite box",
+              errorOf([&] { back.read(in); }));
+    EXPECT_EQ(5.0f, back.scale);
+  }
+  vde_BoxParam param;
+  EXPECT_NE("(no error)", errorOf([&] { readText(param, "vde_BoxParam 1.01 aspect ratio = 0 scale = 3 offset = ( 0, 0 )"); }));
+  EXPECT_EQ(1.0f, param.aspectRatio);
 }
 
 TEST_F(Records, BoxParamOldBinaryHasNoPoseOffset) {

@@ -79,7 +79,7 @@ TEST_F(ScanRevisor, MissingReferenceNodesReachTheDetectorUnsearchableGraphsDoNot
   egp_SpatialGraph missing = graphOf({{40, 50, 0}, {60, 50, 0}});
   missing.node(1).id = 9;
   egp_SpatialGraph far = graphOf({{1e15f, 50, 0}, {-1e15f, 50, 0}});
-  egp_SpatialGraph huge = graphOf({{4e30f, 50, 0}, {-4e30f, 50, 0}});  // its window overflows
+  egp_SpatialGraph huge = graphOf({{4e30f, 50, 0}, {-4e30f, 50, 0}});  // its window passes int32 far
   egp_SpatialGraph nan = graphOf({{NAN, 50, 0}, {60, 50, 0}});
   // Without its reference nodes the graph measures -1: the detector gets
   // the negative size range and answers for itself.
@@ -89,13 +89,15 @@ TEST_F(ScanRevisor, MissingReferenceNodesReachTheDetectorUnsearchableGraphsDoNot
   EXPECT_NEAR(-1 / 1.0954451, detector.scaleRanges[0].a, 1e-4);
   EXPECT_NEAR(-1 * 1.0954451, detector.scaleRanges[0].b, 1e-4);
   detector.windows.clear();
-  for (const egp_SpatialGraph* g : {&nan, &huge}) EXPECT_EQ(0.0f, revisor.process(image, *g, out));
+  EXPECT_EQ(0.0f, revisor.process(image, nan, out));
   EXPECT_TRUE(detector.windows.empty());
-  // A huge window is clamped, not converted out of range.
-  revisor.process(image, far, out);
-  ASSERT_EQ(1u, detector.windows.size());
-  EXPECT_EQ(-2147483647 - 1, detector.windows[0].vecMin.x);
-  EXPECT_EQ(2147483647, detector.windows[0].vecMax.x);
+  // Huge windows are clamped, not converted out of range.
+  for (const egp_SpatialGraph* g : {&far, &huge}) revisor.process(image, *g, out);
+  ASSERT_EQ(2u, detector.windows.size());
+  for (const auto& window : detector.windows) {
+    EXPECT_EQ(-2147483647 - 1, window.vecMin.x);
+    EXPECT_EQ(2147483647, window.vecMax.x);
+  }
 }
 
 TEST_F(ScanRevisor, StoredForms) {
