@@ -43,6 +43,13 @@ class GrayPlane {
   // integer would be undefined).
   void blend(int64 xA, int64 yA, double weightA, double sourceA, double grayA) {
     double value = weightA * sourceA + (1 - weightA) * grayA;
+    // A factor above 1 (a stored 1e300, say) makes weights whose products
+    // overflow: infinity minus infinity gave NaN pixels. The blend is
+    // m (p - g) + g, which runs to the infinity of p - g's sign, and is g
+    // itself where the pixel already has the gray value.
+    if (std::isnan(value) && !std::isnan(weightA) && !std::isnan(sourceA) && !std::isnan(grayA)) {
+      value = sourceA == grayA ? grayA : weightA * (sourceA - grayA) + grayA;
+    }
     int64 i = yA * width + xA;
     if (!isByteE) {
       floatsE[i] = static_cast<float>(value);

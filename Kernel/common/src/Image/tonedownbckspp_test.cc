@@ -171,6 +171,26 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteWrapping) {
   zero.suppress(floats, ets_IntPolygon(ets_IntRect(2, 2, 4, 4)), dst);
   for (int32 i = 0; i < dst.size(); ++i) EXPECT_TRUE(std::isfinite(dst.data[i]));
 
+  // Factor 1e300: the outer ring's weight is infinite and the next one's
+  // products overflow; the pixels run to the infinity on their side of the
+  // average (or keep it), none is NaN.
+  for (double huge : {1e300, -1e300}) {
+    SCOPED_TRACE(huge);
+    eim_ToneDownBckSpp steep;
+    steep.toneDecFactor(huge);
+    eim_FloatImage level = floatRamp(6, 6);
+    steep.suppress(floatRamp(6, 6), 2, level);
+    const double g = steep.avgGrayValue();
+    for (int32 i = 0; i < level.size(); ++i) EXPECT_FALSE(std::isnan(level.data[i])) << "at " << i;
+    ASSERT_LT(ramp.data[0], g);
+    EXPECT_EQ(level.data[0], -HUGE_VALF);
+    EXPECT_EQ(level.data[35], HUGE_VALF);
+    // A negative factor's fractional powers are NaN weights: no blend is defined.
+    if (huge < 0) continue;
+    steep.suppress(floatRamp(6, 6), ets_IntPolygon(ets_IntRect(2, 2, 3, 3)), level);
+    for (int32 i = 0; i < level.size(); ++i) EXPECT_FALSE(std::isnan(level.data[i])) << "polygon, at " << i;
+  }
+
   // Factor 2 pushes bytes beyond 0..255: like every conversion of a value
   // to a byte pixel, the result is truncated and keeps its low 8 bits.
   eim_ByteImage contrast(6, 6);
