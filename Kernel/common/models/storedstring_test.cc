@@ -19,10 +19,14 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 #include "Kernel/common/src/Classifier/scorermodule.h"
 #include "Kernel/common/src/DetectionFramework/localdetector.h"
+#include "Kernel/common/src/FaceRecognition/groupcue.h"
+#include "Kernel/common/src/FaceRecognition/simnorm.h"
+#include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/LearnedFeature/binclassifier.h"
 #include "Kernel/common/src/LearnedFeature/binsymclassifier.h"
 #include "Kernel/common/src/LearnedFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/localdetector.h"
+#include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cuegraph.h"
 #include "fuzz/registered_classes.h"
 
@@ -155,6 +159,60 @@ TEST(QuotedStrings, WritersRefuseWhatTheirReadersCut) {
     const std::string zeroed = WriteError(*row.make(zero), esm_IO_BINARY);
     EXPECT_NE(std::string::npos, zeroed.find(row.writer)) << zeroed;
     EXPECT_NE(std::string::npos, zeroed.find("zero byte")) << zeroed;
+  }
+}
+
+// A named value stored as a bare token: the token reader keeps a zero byte
+// inside it, so a damaged text form ("vfr_GS_MAX", a zero byte, "x") must
+// name nothing rather than the value in front of the zero. One row per reader
+// that looked the name up by its C text.
+template <class Value>
+std::string ReadNamed(const std::string& textA) {
+  Value value{};
+  try {
+    esm_InMemStream in(reinterpret_cast<const uint8*>(textA.data()), static_cast<int64>(textA.size()), esm_IO_ASCII);
+    in >> value;
+  } catch (const ert_Error& error) {
+    return error.message;
+  }
+  return "(no error)";
+}
+
+std::string ReadRelator(const std::string& nameA) {
+  fuzz_seed::initObjectLibraries();
+  evc_CompactCueRelator relator;
+  std::string text = StoredBytes(relator, esm_IO_ASCII);
+  const size_t at = text.find("sim map = ");
+  if (at == std::string::npos) return "no sim map in " + text;
+  const size_t from = at + strlen("sim map = ");
+  text.replace(from, text.find_first_of(" \n", from) - from, nameA);
+  try {
+    esm_InMemStream in(reinterpret_cast<const uint8*>(text.data()), static_cast<int64>(text.size()), esm_IO_ASCII);
+    relator.read(in);
+  } catch (const ert_Error& error) {
+    return error.message;
+  }
+  return "(no error)";
+}
+
+TEST(StoredTokens, AZeroByteInsideANamedValueNamesNothing) {
+  struct Row {
+    const char* name;
+    std::function<std::string(const std::string&)> read;
+  };
+  const Row rows[] = {
+      {"vfr_SIM_NORM_AVG", ReadNamed<vfr_SimNorm>},
+      {"vfr_ABS_ONLY", ReadNamed<vfr_CmplVecDataType>},
+      {"vfr_SUB_MEAN", ReadNamed<vfr_SimType>},
+      {"vfr_GS_MAX", ReadNamed<vfr_GroupSimType>},
+      {"egr_BYTE_GRAY", ReadNamed<egr_PixelType>},
+      {"evc_SM_STD_FERMI_SIM", ReadRelator},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ("(no error)", row.read(std::string(row.name) + " next"));
+    const std::string damaged = row.read(std::string(row.name) + std::string("\0x", 2) + " next");
+    EXPECT_NE(std::string::npos, damaged.find(std::string(row.name) + "\\0x")) << damaged;
   }
 }
 

@@ -7,7 +7,6 @@
 #define KERNEL_COMMON_SRC_API_NAMEDVALUES_INTERNAL_H_
 
 #include <cstring>
-#include <string>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/instream.h"
@@ -63,21 +62,10 @@ esm_InStream& readNamed(esm_InStream& inA, Enum& valueA, Enum (*parseA)(const ch
   if (inA.ioType() == esm_IO_ASCII) {
     ert_String token;
     inA >> token;
-    const char* text = token.cStr() != nullptr ? token.cStr() : "";
     // A zero byte inside the token ended its text early, so a damaged form
-    // read as the name in front of it. Shown as \0 the token matches no name,
-    // and the parse error quotes all of it.
-    std::string shown;
-    if (static_cast<int32>(strlen(text)) != token.length) {
-      for (int32 i = 0; i < token.length; ++i) {
-        if (text[i] == 0) {
-          shown += "\\0";
-        } else {
-          shown += text[i];
-        }
-      }
-      text = shown.c_str();
-    }
+    // read as the name in front of it; shown as \0 it matches no name.
+    token = ert_wholeToken(token);
+    const char* text = token.cStr() != nullptr ? token.cStr() : "";
     valueA = parseA(text);
   } else {
     uint32 raw = 0;

@@ -212,6 +212,20 @@ esm_OutStream& operator<<(esm_OutStream& outA, const ert_String& stringA) {
   return outA;
 }
 
+ert_String ert_wholeToken(const ert_String& tokenA) {
+  const char* text = tokenA.cStr() != nullptr ? tokenA.cStr() : "";
+  if (static_cast<int64>(strlen(text)) == static_cast<int64>(tokenA.length)) return tokenA;
+  ert_String shown;
+  for (int64 i = 0; i < static_cast<int64>(tokenA.length); ++i) {
+    if (text[i] == 0) {
+      shown += "\\0";
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
 esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA) {
   stringA = "";
   inA.skipSpaces();

@@ -262,4 +262,12 @@ esm_InStream& operator>>(esm_InStream& inA, ert_String& stringA);
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_String& stringA);
 esm_InStream& operator>>(esm_InStream& inA, ebs_String& stringA);
 
+// A bare token as a name to look up: the token reader keeps a zero byte
+// inside a token, and a lookup by its C text matched the name in front of
+// it, so a damaged form ("Gauss", a zero byte, "x") read as that name. The
+// zero bytes are shown as \0, so such a token names nothing and the
+// lookup's parse error quotes all of it; a token without one is returned as
+// it is.
+ert_String ert_wholeToken(const ert_String& tokenA);
+
 #endif  // KERNEL_COMMON_SRC_BASIC_STRING_H_

@@ -92,6 +92,7 @@ esm_InStream& operator>>(esm_InStream& inA, vfr_GroupSimType& typeA) {
   if (isText(inA)) {
     ert_String token;
     inA >> token;
+    token = ert_wholeToken(token);
     typeA = vfr_groupSimType(token.cStr());
   } else {
     int32 raw;

@@ -51,6 +51,7 @@ int32 readValue(esm_InStream& inA, const EnumNames& enumA) {
   if (inA.ioType() == esm_IO_ASCII) {
     ert_String token;
     inA >> token;
+    token = ert_wholeToken(token);
     return parse(enumA, token.cStr());
   }
   int32 raw;

@@ -117,6 +117,7 @@ egr_PixelType egr_pixelType(const ebs_String& stringA) {
 esm_InStream& operator>>(esm_InStream& inA, egr_PixelType& typeA) {
   ert_String name;  // a bare token, not the quoted form of ebs_String
   inA >> name;
+  name = ert_wholeToken(name);
   typeA = egr_pixelType(ebs_String(name));
   return inA;
 }

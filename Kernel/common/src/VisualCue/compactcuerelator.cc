@@ -54,6 +54,7 @@ esm_InStream& evc_CompactCueRelator::read(esm_InStream& inA) {
     inA.expect("sim map =");
     ert_String name;
     inA >> name;
+    name = ert_wholeToken(name);
     simMapE = evc_simMapType(name.data);
   } else {
     int32 value = 0;
