@@ -223,16 +223,29 @@ void egp_RawGraph::removeNode(int32 refA, egp_NodeRefType nodeRefA) {
         ++i;
       }
     }
-    for (int32 p = 0; p < nodeListE.size();) {
-      if (!hit(*nodeListE.element(p))) {
+    // Every kept edge moves down by the removed nodes in front of each of
+    // its ends, counted in one pass: renumbering every edge once per removed
+    // node made a mask that hits most of a large graph cost the nodes times
+    // the edges (minutes at 10^5 of each).
+    const int32 n = nodeListE.size();
+    std::vector<int32> removedBefore(static_cast<size_t>(n));
+    std::vector<bool> gone(static_cast<size_t>(n));
+    int32 removed = 0;
+    for (int32 p = 0; p < n; ++p) {
+      removedBefore[static_cast<size_t>(p)] = removed;
+      gone[static_cast<size_t>(p)] = hit(*nodeListE.element(p));
+      if (gone[static_cast<size_t>(p)]) ++removed;
+    }
+    for (int32 i = 0; i < edgeListE.size(); ++i) {
+      egp_Edge& e = *edgeListE.element(i);
+      e.index1 -= removedBefore[static_cast<size_t>(e.index1)];
+      e.index2 -= removedBefore[static_cast<size_t>(e.index2)];
+    }
+    for (int32 q = 0, p = 0; q < n; ++q) {
+      if (gone[static_cast<size_t>(q)]) {
+        nodeListE.remove(p);
+      } else {
         ++p;
-        continue;
-      }
-      nodeListE.remove(p);
-      for (int32 i = 0; i < edgeListE.size(); ++i) {
-        egp_Edge& e = *edgeListE.element(i);
-        if (e.index1 > p) --e.index1;
-        if (e.index2 > p) --e.index2;
       }
     }
   } else {

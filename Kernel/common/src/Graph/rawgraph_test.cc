@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Kernel/common/src/Graph/testing/graph_test_util.h"
 
 namespace {
@@ -77,6 +79,30 @@ TEST_F(RawGraph, NodeCountInsertAndRemove) {
   graph.removeNode(5, egp_NODE_ID);
   EXPECT_EQ("7", idsOf(graph));
   EXPECT_EQ(0, graph.numberOfEdges());
+
+  // Removed by id, the nodes in front of each end of a kept edge move it
+  // down; one pass does it however many go (it cost the removed nodes times
+  // the edges: nine minutes for half of 3 x 10^5 nodes chained by their edges).
+  build(graph, {1, 2, 1, 2, 1, 2}, {{1, 3}, {3, 5}, {1, 5}, {0, 1}});
+  graph.removeNode(1, egp_NODE_ID);
+  EXPECT_EQ("2 2 2", idsOf(graph));
+  EXPECT_EQ("0-1 1-2 0-2", edgesOf(graph));
+  expectBound(graph);
+  egp_RawGraph chained;
+  const int32 nodes = 300000;
+  chained.numberOfNodes(nodes);
+  for (int32 i = 0; i < nodes; ++i) chained.node(i).id = 1 + i % 2;
+  std::vector<std::pair<int32, int32>> chain;
+  for (int32 i = 1; i + 2 < nodes; i += 2) chain.emplace_back(i, i + 2);
+  chained.addEdges(chain);
+  chained.removeNode(1, egp_NODE_ID);
+  ASSERT_EQ(nodes / 2, chained.numberOfNodes());
+  ASSERT_EQ(nodes / 2 - 1, chained.numberOfEdges());
+  int32 misplaced = 0;
+  for (int32 k = 0; k < chained.numberOfEdges(); ++k) {
+    misplaced += chained.edge(k).index1 != k || chained.edge(k).index2 != k + 1;
+  }
+  EXPECT_EQ(0, misplaced);
 
   build(graph, {1, 2, 3}, {{0, 1}, {1, 2}});
   graph.node(1).groupBF = 0x80000004u;
