@@ -365,7 +365,12 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
                 "by running the skipped operation now!");
     mexsUpdate();
   }
-  if (std::fabs(static_cast<double>(dTE - dTA)) > 1e-6 || modelOutdatedE) {
+  // The process-noise data equation belongs to the state size it was made
+  // for: after a resize or a read of another size with the same step it was
+  // read past its rows, so it is made again for the present model.
+  int32 n = stateDimE;
+  bool sized = procNoiseDataE.height() == n && procNoiseDataE.width() == n;
+  if (std::fabs(static_cast<double>(dTE - dTA)) > 1e-6 || modelOutdatedE || !sized) {
     dTE = dTA;
     cmpDiscreteModel();
     bool ok = true;
@@ -377,7 +382,6 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
     }
   }
   cmpDataEquationFromState();
-  int32 n = stateDimE;
   ets_FloatMat rd = sqrtInfoE * invTransE;
   timeArrayE.size(2 * n + 1, 2 * n);
   timeArrayE.fill(0.0f);
