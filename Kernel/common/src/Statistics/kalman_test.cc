@@ -613,14 +613,19 @@ TEST_F(KalmanTest, SequentialFilterFusesMeasurementsOneAtATime) {
   f.setR(1, 1, 5);
   EXPECT_EQ(5.0f, f.mexNoiseCovE[1][1]);
 
-  // s = 0 (no prior uncertainty, exact measurement) is not tested: the
-  // update yields non-finite values, without a warning.
+  // s = 0 (no prior uncertainty, exact measurement): its gain 1/0 gave
+  // non-finite state and covariance; it is left out with a warning (its
+  // innovation kept), and the next measurement still goes in.
   est_KalmanSeq z = diagonalFilter<est_KalmanSeq>({0, 1}, {0, 1});
   z.setAbsMex(3.0f, unit(2, 0));
+  z.setAbsMex(3.0f, unit(2, 1));
   EXPECT_TRUE(z.mexsUpdate());
-  EXPECT_FALSE(std::isfinite(z.stateE[0]));
-  EXPECT_FALSE(std::isfinite(z.stateCovE[0][0]));
-  EXPECT_EQ(1u, warnings.size());
+  EXPECT_EQ(0.0f, z.stateE[0]);
+  EXPECT_EQ(0.0f, z.stateCovE[0][0]);
+  EXPECT_EQ(3.0f, z.mexResidualE[0]);
+  EXPECT_FLOAT_EQ(1.5f, z.stateE[1]);
+  ASSERT_EQ(2u, warnings.size());
+  EXPECT_EQ("bool est_KalmanSeq::mexsUpdate() : measurement 0 skipped, its innovation variance is 0", warnings[1]);
 }
 
 TEST_F(KalmanTest, SquareRootInformationFilter) {
@@ -684,7 +689,7 @@ TEST_F(KalmanTest, SquareRootInformationFilter) {
 // equation was still the old size's and was read past its rows. Each row
 // ends with P0 + Q = 2I from the data equation of the 3-state model.
 TEST_F(KalmanTest, SquareRootFilterOfANewSizeMakesItsProcessNoiseDataEquationAgain) {
-  auto threeStates = [](est_KalmanSRIF& fA) {
+  auto sizedForThree = [](est_KalmanSRIF& fA) {
     fA.systemClassE = 1;
     fA.size(3, 1, 0, 1, 1, 0);
     for (int32 i = 0; i < 3; ++i) {
@@ -692,6 +697,9 @@ TEST_F(KalmanTest, SquareRootFilterOfANewSizeMakesItsProcessNoiseDataEquationAga
       fA.setProcNoiseCovCoeff(i, i, 0, 1);
     }
     fA.setR(0, 0, 1);
+  };
+  auto threeStates = [&](est_KalmanSRIF& fA) {
+    sizedForThree(fA);
     return fA.init(vecOf({0, 0, 0}), matOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
   };
   auto ranWithOneState = [] {
@@ -725,6 +733,17 @@ TEST_F(KalmanTest, SquareRootFilterOfANewSizeMakesItsProcessNoiseDataEquationAga
          f.readFromString(formOf(model).c_str());
          return givesTwiceTheIdentity(f);
        }},
+  });
+  // Resized without a new initial state, the data equation is still the old
+  // size's, which the updates read past: they refuse.
+  auto refusesResized = [&](const std::function<void(est_KalmanSRIF&)>& updateA) {
+    est_KalmanSRIF f = ranWithOneState();
+    sizedForThree(f);
+    return errorOf([&] { updateA(f); }).find("the initial state is not set") != std::string::npos;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"time update", [&] { return refusesResized([](est_KalmanSRIF& fA) { fA.timeUpdate(0.5f); }); }},
+      {"measurement update", [&] { return refusesResized([](est_KalmanSRIF& fA) { fA.mexsUpdate(); }); }},
   });
 }
 
