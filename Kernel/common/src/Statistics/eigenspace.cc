@@ -316,27 +316,40 @@ void scaleEntries(ets_FloatMat& matA, int exponentA) {
   }
 }
 
-// Only matrices with an entry from here on are kept for a second try; below
-// it no float step of the decomposition comes near the end of the range.
-const float kLargeEntry = 4294967296.0f;  // 2^32
+// Matrices whose largest entry is from here on are kept for a second try;
+// below it no float step of the decomposition comes near the range's end.
+const float kLargeMatrix = 0x1p32f;
+// Matrices whose largest entry is up to here are decomposed scaled.
+const float kTinyMatrix = 0x1p-43f;
 
 // Finite entries from about 1e19 on took the float steps of the reduction
 // out of the range (the squared row norms overflow): the eigenvalues and
-// vectors came out NaN. A power of two times the matrix has the same
-// eigenvectors and its eigenvalues scaled alike, so where the decomposition
-// of finite entries is not finite, the matrix is decomposed again with its
-// largest entry brought into [1, 2) and the eigenvalues (and the band left
-// in matA) are scaled back; every other matrix keeps its bits.
+// vectors came out NaN. From 2^-43 down (about 1.1e-13, where 1e-20 is
+// within the float resolution of the largest entry), eigenvalues that
+// count fall under the refinement's 1e-20 bound and came back as 1e-20 with
+// wrong vectors (est_svd of entries near 1e-12 gave singular values of
+// 1e-10), and further down the squared row norms of the reduction leave the
+// float's normal range, which lost its digits (NaN from about 1e-19 to
+// 1e-22, wrong values below). A power of two times the matrix has the same
+// eigenvectors and its eigenvalues scaled alike, so such a matrix is
+// decomposed with its largest entry brought into [1, 2) and the eigenvalues
+// (and the band left in matA) are scaled back: from the start from 2^-43
+// down, and from 2^32 on where the result of finite entries is not finite.
+// Every other matrix keeps its bits.
 void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
                 int32 countA, int32 zeroCountA, bool semiDefiniteA) {
   float largest = 0.0f;
-  bool large = largestFinite(matA, largest) && largest >= kLargeEntry;
-  ets_FloatMat& original = workspace().original;
-  if (large) original = matA;
-  eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
-  if (!large || allFinite(eigenValueArrA, eigenVectorMatA)) return;
+  bool finite = largestFinite(matA, largest);
+  bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;
+  if (!tiny) {
+    bool kept = finite && largest >= kLargeMatrix;
+    ets_FloatMat& original = workspace().original;
+    if (kept) original = matA;
+    eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
+    if (!kept || allFinite(eigenValueArrA, eigenVectorMatA)) return;
+    matA = original;
+  }
   const int exponent = std::ilogb(largest);
-  matA = original;
   scaleEntries(matA, -exponent);
   eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
   for (int32 i = 0; i < eigenValueArrA.size(); ++i) {
@@ -773,11 +786,16 @@ void est_symmetricEigenspace(const ets_FloatMat& matA, ebs_FloatArr& eigenValueA
 
 void est_eigenvalues(const ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA) {
   ets_FloatMat copy(matA);
-  est_tridiagonalize(copy, nullptr);
-  est_tridiagonalEigenvalues(copy, eigenValueArrA);
   float largest = 0.0f;
-  if (!allFinite(eigenValueArrA, ets_FloatMat()) && largestFinite(matA, largest) && largest >= kLargeEntry) {
-    // As in the drivers: finite entries whose reduction left the float range.
+  bool finite = largestFinite(matA, largest);
+  bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;
+  if (!tiny) {
+    est_tridiagonalize(copy, nullptr);
+    est_tridiagonalEigenvalues(copy, eigenValueArrA);
+  }
+  if (tiny || (finite && largest >= kLargeMatrix && !allFinite(eigenValueArrA, ets_FloatMat()))) {
+    // As in the drivers: a tiny matrix, or finite entries whose reduction
+    // left the float range.
     const int exponent = std::ilogb(largest);
     copy = matA;
     scaleEntries(copy, -exponent);

@@ -289,10 +289,12 @@ TEST(EigenspaceTest, OneByOneAndEmptyMatrices) {
   EXPECT_EQ(vectors.height(), 0);
 }
 
-// Finite entries from about 1e19 on took the reduction's float steps out of
-// the range: values and vectors came out NaN. A power of two times the
-// matrix has the same eigenvectors and its eigenvalues scaled alike.
-TEST(EigenspaceTest, LargeEntriesDecomposeLikeSmallOnes) {
+// Finite entries from about 1e19 on, or of about 1e-22 to 1e-19, took the
+// reduction's float steps out of the range: values and vectors came out NaN.
+// Entries below about 1e-12 left refined eigenvalues under 1e-20, reported
+// as 1e-20 with wrong vectors. A power of two times the matrix has the same
+// eigenvectors and its eigenvalues scaled alike.
+TEST(EigenspaceTest, EntriesFarFromOneDecomposeLikeUnitOnes) {
   const ets_FloatMat a = matOf({{3, 1, 0.5f}, {1, -2, 0.25f}, {0.5f, 0.25f, 2}});
   const ets_FloatMat b = matOf({{4, 1, 0.5f}, {1, 3, 0.25f}, {0.5f, 0.25f, 2}});
   auto scaled = [](const ets_FloatMat& mA, int exponentA) {
@@ -308,7 +310,7 @@ TEST(EigenspaceTest, LargeEntriesDecomposeLikeSmallOnes) {
   };
   ebs_FloatArr small;
   est_eigenvalues(a, small);
-  for (int exponent : {70, 100, 120}) {
+  for (int exponent : {70, 100, 120, -70, -90, -120}) {
     SCOPED_TRACE(exponent);
     ebs_FloatArr values;
     ets_FloatMat vectors;
