@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/random.h"
 #include "Kernel/common/src/Tensor/doublevec.h"
 
@@ -32,6 +33,7 @@ inline double& upper(ebs_DoubleArr& fA, int32 kA) { return fA.data[3 * kA + 2]; 
 // carries over; the routines never nest their use of one field.
 struct Workspace {
   ets_FloatMat copy;  // the matrix of the const drivers
+  ets_FloatMat original;  // a large matrix kept for its scaled second try
   ets_FloatMat transform;
   ets_FloatVec row;
   std::vector<float> reduction;  // est_tridiagonalize
@@ -59,6 +61,15 @@ struct Workspace {
 Workspace& workspace() {
   thread_local Workspace space;
   return space;
+}
+
+// The band and reduction routines read n x n entries for the n of row 0;
+// a matrix of fewer rows or a shorter row was read past its end.
+void checkSquare(const ets_FloatMat& matA, const char* signatureA) {
+  int32 n = matA.width();
+  bool square = matA.height() == n;
+  for (int32 r = 0; r < matA.height() && square; ++r) square = matA.data[r].size() == n;
+  if (!square) throw ert_RangeError("%s:\nthe matrix is not %i x %i", signatureA, n, n);
 }
 
 void copyWidened(const ebs_FloatArr& srcA, ets_DoubleVec& dstA) {
@@ -230,8 +241,8 @@ void eigenbasisInto(const ets_FloatMat& triMatA, const ebs_FloatArr& eigenValueA
 
 // Sorting and range selection shared by both drivers, then the eigenvector
 // routine and the transformation back to the input's coordinates.
-void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
-                int32 countA, int32 zeroCountA, bool semiDefiniteA) {
+void eigenspaceAsGiven(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
+                       int32 countA, int32 zeroCountA, bool semiDefiniteA) {
   int32 n = matA.width();
   // A negative first index counts as 0: taken as it is, it would make count
   // larger than n, and sizing the values to count would hand the eigenvector
@@ -277,6 +288,76 @@ void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& 
   }
 }
 
+// The largest magnitude of matA's entries; false when one is not finite.
+bool largestFinite(const ets_FloatMat& matA, float& largestA) {
+  largestA = 0.0f;
+  for (int32 r = 0; r < matA.height(); ++r) {
+    for (int32 c = 0; c < matA.data[r].size(); ++c) {
+      float v = std::fabs(matA.data[r].data[c]);
+      if (!std::isfinite(v)) return false;
+      if (v > largestA) largestA = v;
+    }
+  }
+  return true;
+}
+
+bool allFinite(const ebs_FloatArr& valuesA, const ets_FloatMat& vectorsA) {
+  for (int32 i = 0; i < valuesA.size(); ++i) {
+    if (!std::isfinite(valuesA.data[i])) return false;
+  }
+  float largest = 0.0f;
+  return largestFinite(vectorsA, largest);
+}
+
+// matA times 2^exponentA, entry by entry.
+void scaleEntries(ets_FloatMat& matA, int exponentA) {
+  for (int32 r = 0; r < matA.height(); ++r) {
+    for (int32 c = 0; c < matA.data[r].size(); ++c) matA.data[r].data[c] = std::ldexp(matA.data[r].data[c], exponentA);
+  }
+}
+
+// Matrices whose largest entry is from here on are kept for a second try;
+// below it no float step of the decomposition comes near the range's end.
+const float kLargeMatrix = 0x1p32f;
+// Matrices whose largest entry is up to here are decomposed scaled.
+const float kTinyMatrix = 0x1p-43f;
+
+// Finite entries from about 1e19 on took the float steps of the reduction
+// out of the range (the squared row norms overflow): the eigenvalues and
+// vectors came out NaN. From 2^-43 down (about 1.1e-13, where 1e-20 is
+// within the float resolution of the largest entry), eigenvalues that
+// count fall under the refinement's 1e-20 bound and came back as 1e-20 with
+// wrong vectors (est_svd of entries near 1e-12 gave singular values of
+// 1e-10), and further down the squared row norms of the reduction leave the
+// float's normal range, which lost its digits (NaN from about 1e-19 to
+// 1e-22, wrong values below). A power of two times the matrix has the same
+// eigenvectors and its eigenvalues scaled alike, so such a matrix is
+// decomposed with its largest entry brought into [1, 2) and the eigenvalues
+// (and the band left in matA) are scaled back: from the start from 2^-43
+// down, and from 2^32 on where the result of finite entries is not finite.
+// Every other matrix keeps its bits.
+void eigenspace(ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA, ets_FloatMat& eigenVectorMatA, int32 firstA,
+                int32 countA, int32 zeroCountA, bool semiDefiniteA) {
+  float largest = 0.0f;
+  bool finite = largestFinite(matA, largest);
+  bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;
+  if (!tiny) {
+    bool kept = finite && largest >= kLargeMatrix;
+    ets_FloatMat& original = workspace().original;
+    if (kept) original = matA;
+    eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
+    if (!kept || allFinite(eigenValueArrA, eigenVectorMatA)) return;
+    matA = original;
+  }
+  const int exponent = std::ilogb(largest);
+  scaleEntries(matA, -exponent);
+  eigenspaceAsGiven(matA, eigenValueArrA, eigenVectorMatA, firstA, countA, zeroCountA, semiDefiniteA);
+  for (int32 i = 0; i < eigenValueArrA.size(); ++i) {
+    eigenValueArrA.data[i] = std::ldexp(eigenValueArrA.data[i], exponent);
+  }
+  scaleEntries(matA, exponent);
+}
+
 }  // namespace
 
 double est_nonZero(double valueA) {
@@ -290,6 +371,7 @@ float est_nonZero(float valueA) {
 }
 
 void est_tridiagonalBand(const ets_FloatMat& matA, ebs_FloatArr& bandA) {
+  checkSquare(matA, "void est_tridiagonalBand( const ets_FloatMat& matA, ebs_FloatArr& bandA )");
   int32 n = matA.width();
   if (n <= 0) {
     bandA.size(0);
@@ -321,6 +403,13 @@ void est_factorShiftedTridiagonal(const ebs_FloatArr& bandA, ebs_DoubleArr& fact
 
 void est_solveShiftedTridiagonal(const ebs_DoubleArr& factorArrA, const ebs_DoubleArr& rhsArrA,
                                  ebs_DoubleArr& outArrA) {
+  // The factors hold one triple a row: a longer right-hand side was solved
+  // with values read past them.
+  if (rhsArrA.size() > factorArrA.size() / 3) {
+    throw ert_RangeError("void est_solveShiftedTridiagonal( const ebs_DoubleArr& factorArrA, const ebs_DoubleArr& "
+                         "rhsArrA, ebs_DoubleArr& outArrA ):\n%i values for %i factor rows",
+                         rhsArrA.size(), factorArrA.size() / 3);
+  }
   if (&outArrA != &rhsArrA) outArrA = rhsArrA;
   int32 n = outArrA.size();
   if (n <= 0) return;
@@ -336,6 +425,13 @@ namespace {
 template <class Scalar, class Arr>
 void multiplyBand(const ebs_FloatArr& bandA, const Arr& vecA, Arr& outArrA) {
   int32 n = vecA.size();
+  // The band of n rows holds 2n - 1 values: a longer vector was multiplied
+  // with values read past it.
+  if (n > (bandA.size() + 1) / 2) {
+    throw ert_RangeError("void est_multiplyTridiagonal( const ebs_FloatArr& bandA, vecA, outArrA ):\n%i values for a "
+                         "band of %i rows",
+                         n, (bandA.size() + 1) / 2);
+  }
   if (&outArrA == &vecA) {
     // In place: the product reads every element after it is replaced.
     Arr source(vecA);
@@ -386,7 +482,10 @@ void est_orthonormalize(ets_FloatVecArr& vecArrA) {
     v = vecArrA.data[i];
     for (int32 j = 0; j < i; ++j) {
       const ets_FloatVec& u = vecArrA.data[j];
-      v -= u * ebs_dot(u.data, v.data, v.size());
+      // Vectors of other sizes are refused by the subtraction's size error;
+      // the dot before it read past the shorter one.
+      int32 count = u.size() < v.size() ? u.size() : v.size();
+      v -= u * ebs_dot(u.data, v.data, count);
     }
     v.normalize();
     vecArrA.data[i] = v;
@@ -394,6 +493,7 @@ void est_orthonormalize(ets_FloatVecArr& vecArrA) {
 }
 
 void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
+  checkSquare(matA, "void est_tridiagonalize( ets_FloatMat& matA, ets_FloatMat* transformMatPtrA )");
   int32 n = matA.width();
   if (transformMatPtrA != nullptr) transformMatPtrA->setIdentity(n);
   // One block for both work vectors: u, then p.
@@ -441,6 +541,7 @@ void est_tridiagonalize(ets_FloatMat& matA, ets_FloatMat* transformMatPtrA) {
 }
 
 void est_tridiagonalEigenvalues(const ets_FloatMat& triMatA, ebs_FloatArr& eigenValueArrA) {
+  checkSquare(triMatA, "void est_tridiagonalEigenvalues( const ets_FloatMat& triMatA, ebs_FloatArr& eigenValueArrA )");
   int32 n = triMatA.width();
   size_t size = static_cast<size_t>(n > 0 ? n : 0);
   // One block for every work vector: d, e, then the factors below.
@@ -685,7 +786,24 @@ void est_symmetricEigenspace(const ets_FloatMat& matA, ebs_FloatArr& eigenValueA
 
 void est_eigenvalues(const ets_FloatMat& matA, ebs_FloatArr& eigenValueArrA) {
   ets_FloatMat copy(matA);
-  est_tridiagonalize(copy, nullptr);
-  est_tridiagonalEigenvalues(copy, eigenValueArrA);
+  float largest = 0.0f;
+  bool finite = largestFinite(matA, largest);
+  bool tiny = finite && largest > 0.0f && largest <= kTinyMatrix;
+  if (!tiny) {
+    est_tridiagonalize(copy, nullptr);
+    est_tridiagonalEigenvalues(copy, eigenValueArrA);
+  }
+  if (tiny || (finite && largest >= kLargeMatrix && !allFinite(eigenValueArrA, ets_FloatMat()))) {
+    // As in the drivers: a tiny matrix, or finite entries whose reduction
+    // left the float range.
+    const int exponent = std::ilogb(largest);
+    copy = matA;
+    scaleEntries(copy, -exponent);
+    est_tridiagonalize(copy, nullptr);
+    est_tridiagonalEigenvalues(copy, eigenValueArrA);
+    for (int32 i = 0; i < eigenValueArrA.size(); ++i) {
+      eigenValueArrA.data[i] = std::ldexp(eigenValueArrA.data[i], exponent);
+    }
+  }
   sortByMagnitude(eigenValueArrA);
 }

@@ -15,6 +15,7 @@
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/random.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Statistics/stat_test_oracle.h"
 #include "Kernel/common/src/Statistics/stat_test_util.h"
 
@@ -286,6 +287,106 @@ TEST(EigenspaceTest, OneByOneAndEmptyMatrices) {
   est_symmetricEigenspace(ets_FloatMat(), values, vectors, 0, -1);
   EXPECT_EQ(values.size(), 0);
   EXPECT_EQ(vectors.height(), 0);
+}
+
+// Finite entries from about 1e19 on, or of about 1e-22 to 1e-19, took the
+// reduction's float steps out of the range: values and vectors came out NaN.
+// Entries below about 1e-12 left refined eigenvalues under 1e-20, reported
+// as 1e-20 with wrong vectors. A power of two times the matrix has the same
+// eigenvectors and its eigenvalues scaled alike.
+TEST(EigenspaceTest, EntriesFarFromOneDecomposeLikeUnitOnes) {
+  const ets_FloatMat a = matOf({{3, 1, 0.5f}, {1, -2, 0.25f}, {0.5f, 0.25f, 2}});
+  const ets_FloatMat b = matOf({{4, 1, 0.5f}, {1, 3, 0.25f}, {0.5f, 0.25f, 2}});
+  auto scaled = [](const ets_FloatMat& mA, int exponentA) {
+    ets_FloatMat m(mA);
+    for (int32 r = 0; r < m.height(); ++r) {
+      for (int32 c = 0; c < m[r].size(); ++c) m[r][c] = std::ldexp(m[r][c], exponentA);
+    }
+    return m;
+  };
+  auto back = [](ebs_FloatArr valuesA, int exponentA) {
+    for (int32 i = 0; i < valuesA.size(); ++i) valuesA[i] = std::ldexp(valuesA[i], -exponentA);
+    return valuesA;
+  };
+  ebs_FloatArr small;
+  est_eigenvalues(a, small);
+  for (int exponent : {70, 100, 120, -70, -90, -120}) {
+    SCOPED_TRACE(exponent);
+    ebs_FloatArr values;
+    ets_FloatMat vectors;
+    est_symmetricEigenspace(scaled(a, exponent), values, vectors, 0, -1);
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_LT(rowOrthonormalityError(vectors), 1e-5);
+    EXPECT_LT(eigenResidual(a, back(values, exponent), vectors), 1e-4);
+
+    // The non-const driver leaves the band of the matrix it was given.
+    ets_FloatMat band = scaled(b, exponent);
+    est_semiDefiniteEigenspace(band, values, vectors, 0, -1, 0);
+    EXPECT_LT(eigenResidual(b, back(values, exponent), vectors), 1e-4);
+    ebs_FloatArr bandValues;
+    est_eigenvalues(band, bandValues);
+    ebs_FloatArr sortedValues(values);
+    sortedValues.sort(sortedValues, 1);
+    for (int32 i = 0; i < 3; ++i) EXPECT_NEAR(sortedValues[i], bandValues[i], 1e-5 * std::ldexp(1.0, exponent)) << i;
+
+    est_eigenvalues(scaled(a, exponent), values);
+    values = back(values, exponent);
+    ASSERT_EQ(values.size(), 3);
+    for (int32 i = 0; i < 3; ++i) EXPECT_NEAR(small[i], values[i], 1e-5) << i;
+  }
+}
+
+// Shapes the band, reduction and vector routines would have read past: a
+// matrix of fewer rows than columns or with a short row, a right-hand side
+// or vector longer than the band, vectors of other sizes.
+TEST(EigenspaceTest, ShapesTheRoutinesWouldReadPastAreRefused) {
+  auto refuses = [](const std::function<void()>& callA, const char* textA) {
+    return fa_test::errorOf(callA).find(textA) != std::string::npos;
+  };
+  auto ragged = [] {
+    ets_FloatMat m = matOf({{2, 1, 0}, {1, 2, 1}, {0, 1, 2}});
+    m[2].size(1);
+    return m;
+  };
+  const ets_FloatMat wide = matOf({{2, 1, 0}, {1, 2, 1}});
+  ebs_FloatArr band;
+  band.size(3);
+  band.fill(1);
+  ebs_FloatArr values;
+  ets_FloatMat vectors;
+  fa_test::expectEachHoldsInChild({
+      {"driver, 2 x 3", [&] {
+         return refuses([&] { est_symmetricEigenspace(wide, values, vectors, 0, -1); }, "not 3 x 3");
+       }},
+      {"reduction, short row", [&] {
+         ets_FloatMat m = ragged();
+         return refuses([&] { est_tridiagonalize(m, nullptr); }, "not 3 x 3");
+       }},
+      {"band", [&] { return refuses([&] { est_tridiagonalBand(wide, values); }, "not 3 x 3"); }},
+      {"eigenvalues", [&] { return refuses([&] { est_tridiagonalEigenvalues(wide, values); }, "not 3 x 3"); }},
+      {"eigenvectors", [&] {
+         return refuses([&] { est_tridiagonalEigenvectors(wide, band, vectors); }, "not 3 x 3");
+       }},
+      {"solve", [&] {
+         ebs_DoubleArr factors, rhs, out;
+         est_factorShiftedTridiagonal(band, factors, 0.0f);
+         rhs.size(5);
+         rhs.fill(1);
+         return refuses([&] { est_solveShiftedTridiagonal(factors, rhs, out); }, "5 values for 2 factor rows");
+       }},
+      {"product", [&] {
+         ebs_FloatArr v, out;
+         v.size(5);
+         v.fill(1);
+         return refuses([&] { est_multiplyTridiagonal(band, v, out); }, "5 values for a band of 2 rows");
+       }},
+      {"orthonormalisation", [&] {
+         ets_FloatVecArr arr(2);
+         arr[0] = stat_test::vecOf({1});
+         arr[1] = stat_test::vecOf({1, 2, 3, 4});
+         return refuses([&] { est_orthonormalize(arr); }, "floatVecA.sizeE (1) != sizeE (4)");
+       }},
+  });
 }
 
 // Random spectra (clustered, repeated, indefinite, rank-deficient) against

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Statistics/kalman.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/streamref.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -31,15 +32,24 @@ void fillTable(est_CoeffTable& tableA, int32 nA, int32 countA) {
 
 // The polynomial with coefficientsA at tA: termsA terms (at most the stored
 // ones), powers from 1 on, in single precision.
-float polynomial(const ets_FloatVec& coefficientsA, int32 termsA, float tA) {
-  int32 terms = termsA < coefficientsA.size() ? termsA : coefficientsA.size();
+float polynomial(const ets_FloatVec& coefficientsA, int64 termsA, float tA) {
+  int32 terms = termsA < coefficientsA.size() ? static_cast<int32>(termsA) : coefficientsA.size();
   float sum = 0.0f;
   float power = 1.0f;
+  bool finite = std::isfinite(tA);
   for (int32 k = 0; k < terms; ++k) {
     sum += coefficientsA[k] * power;
     power *= tA;
+    finite = finite && std::isfinite(coefficientsA[k]);
   }
-  return sum;
+  if (std::isfinite(sum) || !finite) return sum;
+  // A large finite step took a power past the float range, where a zero
+  // coefficient's term is 0 * inf: finite coefficients and step gave NaN.
+  // Such a sum is formed again by Horner's rule in double, which forms no
+  // power; a value beyond the float range then rounds to an infinity.
+  double horner = 0.0;
+  for (int32 k = terms - 1; k >= 0; --k) horner = horner * tA + coefficientsA[k];
+  return static_cast<float>(horner);
 }
 
 void evaluateTable(const est_CoeffTable& tableA, int32 orderA, float tA, ets_FloatMat& outA) {
@@ -221,6 +231,13 @@ void est_Kalman::size(int32 nA, int32 mA, int32 lA, int32 transOrderA, int32 pro
     throw ert_RangeError("void est_Kalman::size( int32, int32, int32, int32, int32, int32 ):\nnegative dimension "
                          "(%i, %i, %i)",
                          nA, mA, lA);
+  }
+  // Each table vector holds order + 1 coefficients, which an order of
+  // INT32_MAX overflows.
+  if (transOrderA == INT32_MAX || procOrderA == INT32_MAX || predOrderA == INT32_MAX) {
+    throw ert_RangeError("void est_Kalman::size( int32, int32, int32, int32, int32, int32 ):\norder %i, %i or %i out "
+                         "of range",
+                         transOrderA, procOrderA, predOrderA);
   }
   stateDimE = nA;
   mexDimE = mA;
@@ -438,7 +455,7 @@ void est_Kalman::predictStateCov() {
 void est_Kalman::predictStateFromCoeff(float dtA) {
   if (systemClassE != 1 && systemClassE != 3) return;
   for (int32 i = 0; i < stateE.size() && i < statePredCoeffE.size(); ++i) {
-    stateE[i] = polynomial(statePredCoeffE[i], statePredCoeffOrderE + 1, dtA);
+    stateE[i] = polynomial(statePredCoeffE[i], int64{statePredCoeffOrderE} + 1, dtA);
   }
 }
 
@@ -576,7 +593,8 @@ void est_Kalman::discreteTransFromContinuousTrans(const ets_FloatMat& aA, int32 
                                                   const ebs_FloatArr& factorialsA) {
   static const char kSig[] = "void est_Kalman::discreteTransFromContinuousTrans( * ) :";
   if (transCoeffOrderE < orderA) throw ert_Error("%s expansion order too high", kSig);
-  if (orderA + 1 >= factorialsA.size()) throw ert_Error("%s factorial vector too short", kSig);
+  // Compared without order + 1, which an order of INT32_MAX overflows.
+  if (orderA >= factorialsA.size() - 1) throw ert_Error("%s factorial vector too short", kSig);
   if (orderA < 0) throw ert_Error("%s negative expansion order", kSig);
   contTransE = aA;
   ets_FloatMat m = identity(stateDimE);
@@ -594,7 +612,8 @@ void est_Kalman::discreteProcNoiseFromContinuousProcNoise(const ets_FloatMat& pr
                                                           const ebs_FloatArr& factorialsA) {
   static const char kSig[] = "void est_Kalman::discreteProcNoiseFromContinuousProcNoise( * ) :";
   if (procNoiseCoeffOrderE < orderA) throw ert_Error("%s expansion order too high", kSig);
-  if (orderA + 1 >= factorialsA.size()) throw ert_Error("%s factorial vector too short", kSig);
+  // Compared without order + 1, which an order of INT32_MAX overflows.
+  if (orderA >= factorialsA.size() - 1) throw ert_Error("%s factorial vector too short", kSig);
   if (orderA < 0) throw ert_Error("%s negative expansion order", kSig);
   if (binomialRowsA.size() <= orderA) {
     throw ert_Error("%s %i binomial rows for order %i", kSig, binomialRowsA.size(), orderA);

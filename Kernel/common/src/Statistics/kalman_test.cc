@@ -349,6 +349,89 @@ TEST_F(KalmanTest, ContinuousToDiscreteConversions) {
   for (const Refusal& r : refusals) EXPECT_NE(std::string::npos, errorOf(r.call).find(r.text)) << r.text;
 }
 
+// An order of INT32_MAX: order + 1 (the coefficient count, the factorial a
+// conversion divides by last) overflowed.
+TEST_F(KalmanTest, OrdersAtTheEndOfInt32AreRefusedOrCountedWithoutOverflow) {
+  ebs_FloatArr fact;
+  fact.size(3);
+  fact.fill(1);
+  auto filterOfOrder = [] {
+    est_KalmanReg f;
+    f.size(1, 0, 0, 1, 1, 1);
+    f.transCoeffOrderE = f.procNoiseCoeffOrderE = f.statePredCoeffOrderE = INT32_MAX;
+    return f;
+  };
+  auto refuses = [](const std::function<void()>& callA, const char* textA) {
+    return errorOf(callA).find(textA) != std::string::npos;
+  };
+  ert_TmplList<ets_FloatVec> binomials;
+  binomials.append(vecOf({1}));
+  fa_test::expectEachHoldsInChild({
+      {"size", [&] {
+         est_KalmanReg f;
+         return refuses([&] { f.size(1, 1, 0, 1, INT32_MAX, 1); }, "order 1, 2147483647 or 1 out of range") &&
+                f.stateDimE == 0;
+       }},
+      {"transition conversion", [&] {
+         est_KalmanReg f = filterOfOrder();
+         return refuses([&] { f.discreteTransFromContinuousTrans(matOf({{1}}), INT32_MAX, fact); },
+                        "factorial vector too short");
+       }},
+      {"process noise conversion", [&] {
+         est_KalmanReg f = filterOfOrder();
+         return refuses(
+             [&] {
+               f.discreteProcNoiseFromContinuousProcNoise(matOf({{1}}), matOf({{1}}), INT32_MAX, binomials, fact);
+             },
+             "factorial vector too short");
+       }},
+      {"state prediction", [&] {
+         est_KalmanReg f = filterOfOrder();
+         f.systemClassE = 1;
+         f.setStatePredCoeff(0, vecOf({2}));
+         f.setStatePredCoeff(1, vecOf({3}));
+         f.predictStateFromCoeff(0.5f);
+         return f.stateE[0] == 3.5f;
+       }},
+  });
+}
+
+// A large finite step takes a power of the evaluation past the float range,
+// where a zero coefficient's term was 0 * inf: the model and the predicted
+// state came out NaN. They are the value of the polynomial (an infinity only
+// where that value is beyond the float range).
+TEST_F(KalmanTest, StepsWhosePowersLeaveTheFloatRange) {
+  struct Case {
+    std::initializer_list<float> coefficients;
+    float step;
+    float value;
+  } cases[] = {
+      {{1, 0, 0}, 1e20f, 1},
+      {{1, 1, 0}, 1e20f, 1e20f},
+      {{0, 0, 1, 0}, 1e20f, INFINITY},  // 1e40
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    est_KalmanReg f;
+    int32 order = static_cast<int32>(c.coefficients.size());
+    f.size(1, 0, 0, order, order, order - 1);
+    f.systemClassE = 1;
+    int32 k = 0;
+    for (float coefficient : c.coefficients) {
+      f.setTransCoeff(0, 0, k, coefficient);
+      f.setProcNoiseCovCoeff(0, 0, k, coefficient);
+      f.setStatePredCoeff(k, vecOf({coefficient}));
+      ++k;
+    }
+    f.dTE = c.step;
+    f.cmpDiscreteModel();
+    f.predictStateFromCoeff(c.step);
+    EXPECT_EQ(c.value, f.transE[0][0]);
+    EXPECT_EQ(c.value, f.procNoiseCovE[0][0]);
+    EXPECT_EQ(c.value, f.stateE[0]);
+  }
+}
+
 TEST_F(KalmanTest, StoredFormAndItsRefusals) {
   est_KalmanSeq f;
   f.systemClassE = 2;
@@ -530,14 +613,19 @@ TEST_F(KalmanTest, SequentialFilterFusesMeasurementsOneAtATime) {
   f.setR(1, 1, 5);
   EXPECT_EQ(5.0f, f.mexNoiseCovE[1][1]);
 
-  // s = 0 (no prior uncertainty, exact measurement) is not tested: the
-  // update yields non-finite values, without a warning.
+  // s = 0 (no prior uncertainty, exact measurement): its gain 1/0 gave
+  // non-finite state and covariance; it is left out with a warning (its
+  // innovation kept), and the next measurement still goes in.
   est_KalmanSeq z = diagonalFilter<est_KalmanSeq>({0, 1}, {0, 1});
   z.setAbsMex(3.0f, unit(2, 0));
+  z.setAbsMex(3.0f, unit(2, 1));
   EXPECT_TRUE(z.mexsUpdate());
-  EXPECT_FALSE(std::isfinite(z.stateE[0]));
-  EXPECT_FALSE(std::isfinite(z.stateCovE[0][0]));
-  EXPECT_EQ(1u, warnings.size());
+  EXPECT_EQ(0.0f, z.stateE[0]);
+  EXPECT_EQ(0.0f, z.stateCovE[0][0]);
+  EXPECT_EQ(3.0f, z.mexResidualE[0]);
+  EXPECT_FLOAT_EQ(1.5f, z.stateE[1]);
+  ASSERT_EQ(2u, warnings.size());
+  EXPECT_EQ("bool est_KalmanSeq::mexsUpdate() : measurement 0 skipped, its innovation variance is 0", warnings[1]);
 }
 
 TEST_F(KalmanTest, SquareRootInformationFilter) {
@@ -594,6 +682,69 @@ TEST_F(KalmanTest, SquareRootInformationFilter) {
   g.mexsUpdate();
   EXPECT_FLOAT_EQ(0.5f, g.mexWhitenerE[0][0]);
   EXPECT_FLOAT_EQ(0.2f, g.stateE[0]);
+}
+
+// A filter that ran at one state size and then took another (resized and
+// initialised, or read) with the same step: its process-noise data
+// equation was still the old size's and was read past its rows. Each row
+// ends with P0 + Q = 2I from the data equation of the 3-state model.
+TEST_F(KalmanTest, SquareRootFilterOfANewSizeMakesItsProcessNoiseDataEquationAgain) {
+  auto sizedForThree = [](est_KalmanSRIF& fA) {
+    fA.systemClassE = 1;
+    fA.size(3, 1, 0, 1, 1, 0);
+    for (int32 i = 0; i < 3; ++i) {
+      fA.setTransCoeff(i, i, 0, 1);
+      fA.setProcNoiseCovCoeff(i, i, 0, 1);
+    }
+    fA.setR(0, 0, 1);
+  };
+  auto threeStates = [&](est_KalmanSRIF& fA) {
+    sizedForThree(fA);
+    return fA.init(vecOf({0, 0, 0}), matOf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  };
+  auto ranWithOneState = [] {
+    est_KalmanSRIF f = diagonalFilter<est_KalmanSRIF>({1}, {1});
+    f.setProcNoiseCovCoeff(0, 0, 0, 1);
+    f.timeUpdate(0.5f);
+    f.mexsUpdate();
+    return f;
+  };
+  auto givesTwiceTheIdentity = [](est_KalmanSRIF& fA) {
+    fA.timeUpdate(0.5f);
+    fA.mexsUpdate();
+    fA.cmpStateCovFromDataEquation();
+    for (int32 i = 0; i < 3; ++i) {
+      for (int32 j = 0; j < 3; ++j) {
+        if (std::fabs(fA.stateCovE[i][j] - (i == j ? 2.0f : 0.0f)) > 1e-5f) return false;
+      }
+    }
+    return true;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"resized", [&] {
+         est_KalmanSRIF f = ranWithOneState();
+         return threeStates(f) && givesTwiceTheIdentity(f);
+       }},
+      {"read", [&] {
+         est_KalmanSRIF model;
+         if (!threeStates(model)) return false;
+         model.dTE = 0.5f;
+         est_KalmanSRIF f = ranWithOneState();
+         f.readFromString(formOf(model).c_str());
+         return givesTwiceTheIdentity(f);
+       }},
+  });
+  // Resized without a new initial state, the data equation is still the old
+  // size's, which the updates read past: they refuse.
+  auto refusesResized = [&](const std::function<void(est_KalmanSRIF&)>& updateA) {
+    est_KalmanSRIF f = ranWithOneState();
+    sizedForThree(f);
+    return errorOf([&] { updateA(f); }).find("the initial state is not set") != std::string::npos;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"time update", [&] { return refusesResized([](est_KalmanSRIF& fA) { fA.timeUpdate(0.5f); }); }},
+      {"measurement update", [&] { return refusesResized([](est_KalmanSRIF& fA) { fA.mexsUpdate(); }); }},
+  });
 }
 
 TEST_F(KalmanTest, SquareRootInformationFilterTakesPredictedMeasurementsInClassesTwoAndThree) {

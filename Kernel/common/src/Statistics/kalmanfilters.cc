@@ -205,13 +205,19 @@ bool est_KalmanSeq::mexsUpdate() {
     const ets_FloatVec& c = mexJacobianE[i];
     float r = mexNoiseCovE[i][i];
     ets_FloatVec g = stateCovE * c;
-    // The innovation variance is not tested: an exact measurement of an
-    // exactly known component (s = 0) gives non-finite values, as the
-    // filter's users know it.
     float s = ebs_dot(c.data, g.data, n) + r;
-    ets_FloatVec gain = g * (1.0f / s);
     float e = mexE[i] - ebs_dot(c.data, stateE.data, n);
     mexResidualE[i] = e;
+    // An exact measurement (r = 0) of an exactly known combination
+    // (c^T P c = 0) has the innovation variance 0: its gain 1/0 turned the
+    // state and covariance into infinities and NaN, reported as an update.
+    // No finite gain exists, and where P c = 0 the limit is no change, so
+    // the measurement is left out with a warning.
+    if (s == 0.0f) {
+      ert_warning("%s : measurement %i skipped, its innovation variance is 0", kSig, i);
+      continue;
+    }
+    ets_FloatVec gain = g * (1.0f / s);
     stateE = stateE + gain * e;
     ets_FloatMat m(stateCovE);
     for (int32 a = 0; a < n; ++a) {
@@ -359,13 +365,29 @@ void est_KalmanSRIF::reinit() {
   procNoiseRhsE.fill(0.0f);
 }
 
+void est_KalmanSRIF::checkDataEquation(const char* signatureA) const {
+  // A filter resized (or first sized) without a new initial state kept the
+  // data equation of the old size: the updates read past its rows.
+  int32 n = stateDimE;
+  if (sqrtInfoE.height() != n || sqrtInfoE.width() != n || infoVecE.size() != n || procNoiseRhsE.size() != n) {
+    throw ert_Error("%s :\nthe data equation is %i x %i, the state has %i entries: the initial state is not set",
+                    signatureA, sqrtInfoE.height(), sqrtInfoE.width(), n);
+  }
+}
+
 void est_KalmanSRIF::timeUpdate(float dTA) {
+  checkDataEquation("void est_KalmanSRIF::timeUpdate( float )");
   if (updatePhaseE == 2) {
     ert_warning("void est_KalmanSRIF::timeUpdate( float ) : time/mex updates must alternate, trying automatic repair "
                 "by running the skipped operation now!");
     mexsUpdate();
   }
-  if (std::fabs(static_cast<double>(dTE - dTA)) > 1e-6 || modelOutdatedE) {
+  // The process-noise data equation belongs to the state size it was made
+  // for: after a resize or a read of another size with the same step it was
+  // read past its rows, so it is made again for the present model.
+  int32 n = stateDimE;
+  bool sized = procNoiseDataE.height() == n && procNoiseDataE.width() == n;
+  if (std::fabs(static_cast<double>(dTE - dTA)) > 1e-6 || modelOutdatedE || !sized) {
     dTE = dTA;
     cmpDiscreteModel();
     bool ok = true;
@@ -377,7 +399,6 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
     }
   }
   cmpDataEquationFromState();
-  int32 n = stateDimE;
   ets_FloatMat rd = sqrtInfoE * invTransE;
   timeArrayE.size(2 * n + 1, 2 * n);
   timeArrayE.fill(0.0f);
@@ -403,6 +424,7 @@ void est_KalmanSRIF::timeUpdate(float dTA) {
 
 bool est_KalmanSRIF::mexsUpdate() {
   static const char kSig[] = "bool est_KalmanSRIF::mexsUpdate()";
+  checkDataEquation(kSig);
   if (mexNoiseCovChangedE) convertMexNoiseCov();
   int32 k = mexCountE;
   int32 n = stateDimE;

@@ -2,8 +2,8 @@
 //  - est_KalmanReg collects up to m scalar measurements (absolute values or
 //    residuals the caller formed) and folds them in by one block update;
 //  - est_KalmanSeq folds them in one at a time as scalar updates with the
-//    Joseph-form covariance (only the diagonal of R is used); a zero
-//    innovation variance is not tested and gives non-finite values;
+//    Joseph-form covariance (only the diagonal of R is used), leaving out
+//    with a warning a measurement whose innovation variance is 0;
 //  - est_KalmanSRIF carries the square-root information form Ri x = z and
 //    triangularises stacked data equations by Householder reflections; time
 //    and measurement updates alternate (a missing measurement update is run
@@ -110,6 +110,11 @@ class est_KalmanSRIF : public est_Kalman {
   ets_FloatMat invTransE;
   // Predicted measurement values for system classes 2 and 3 (the caller's).
   ets_FloatVec predMexE;
+
+ private:
+  // The updates need the data equation (and the process-noise right-hand
+  // side) of the present state size, which the initial state builds.
+  void checkDataEquation(const char* signatureA) const;
 };
 
 #endif  // KERNEL_COMMON_SRC_STATISTICS_KALMANFILTERS_H_

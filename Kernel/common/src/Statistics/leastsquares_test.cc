@@ -136,14 +136,17 @@ TEST(LeastSquaresTest, OutputsMayBeTheInput) {
 }
 
 // Entries from about 1e10 on took the eigen solver of A^T A out of the
-// float range: d came out 0 and U and V NaN. A power of two times A has the
-// singular values of A times that power, and U diag(d) V^T rebuilds it.
-TEST(LeastSquaresTest, LargeEntriesDecomposeLikeSmallOnes) {
+// float range: d came out 0 and U and V NaN. Entries below about 1e-12 left
+// the eigenvalues of A^T A under the solver's 1e-20 bound: d came out 1e-10
+// (or 0) whatever A. A power of two times A has the singular values of A
+// times that power, and U diag(d) V^T rebuilds it (where d is above the
+// no-column bound 1e-10; below it U is 0).
+TEST(LeastSquaresTest, EntriesFarFromOneDecomposeLikeUnitOnes) {
   const ets_FloatMat a = matOf({{3, 1, 0.5f}, {-1, 2, 0.25f}, {0.5f, 0.125f, 2}});
   ets_FloatMat u, v;
   ebs_FloatArr d;
   est_svd(a, u, d, v);
-  for (int exponent : {34, 50, 100}) {
+  for (int exponent : {34, 50, 100, -40, -60}) {
     SCOPED_TRACE(exponent);
     ets_FloatMat large(a);
     for (int32 r = 0; r < 3; ++r) {
@@ -154,6 +157,7 @@ TEST(LeastSquaresTest, LargeEntriesDecomposeLikeSmallOnes) {
     est_svd(large, uLarge, dLarge, vLarge);
     ASSERT_EQ(dLarge.size(), 3);
     for (int32 i = 0; i < 3; ++i) EXPECT_NEAR(d[i], std::ldexp(dLarge[i], -exponent), 1e-5);
+    if (exponent < 0) continue;
     for (int32 r = 0; r < 3; ++r) {
       for (int32 c = 0; c < 3; ++c) {
         double rebuilt = 0;

@@ -244,6 +244,27 @@ TEST_F(SvmTest, DegenerateTrainings) {
   EXPECT_FALSE(t.optimizePair(0, 1));
 }
 
+// A stored eps of 0, NaN or of a magnitude too small to scale passed the progress
+// test with a step that changed neither multiplier (equal labels, both 0:
+// L = H = 0); reported as a change, it kept an unlimited training sweeping
+// for ever.
+TEST_F(SvmTest, PairStepsThatChangeNothingAreNoProgressWhateverTheStoredEps) {
+  ets_FloatVecArr x = arrOf({vecOf({1}), vecOf({-1})});
+  for (const char* eps : {"0", "nan", "1e-30", "-1e-30"}) {
+    SCOPED_TRACE(eps);
+    est_SVMTrainParam param;
+    param.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = 1\ntol = 0\neps = %s\ncache matrix = false\n"
+                                    "max iterations = -1\n",
+                                    eps));
+    est_SVMTrainData t;
+    t.setVectors(x, est_IdentityKernel(), param);
+    t.setClass(labelsOf({1, 1}));
+    EXPECT_FALSE(t.optimizePair(0, 1));
+    EXPECT_EQ(t.alpArr()[0], 0.0f);
+    EXPECT_EQ(t.alpArr()[1], 0.0f);
+  }
+}
+
 // Two separable Gaussian clouds, trained with each kernel and cache mode:
 // positive margin, no error, and the machine reproduces the error cache.
 TEST_F(SvmTest, SeparableCloudsTrainToAPositiveMargin) {

@@ -356,6 +356,10 @@ bool est_SVMTrainData::optimizePair(int32 ind1A, int32 ind2A) {
   float b = alpha1 + (alpha2 - a) * (y1 * y2);
   if (b < tol) b = 0.0f;
   if (b > c - tol) b = c;
+  // A stored eps of 0, NaN or of a magnitude too small to scale passes the
+  // progress test with a step that changes neither multiplier: reported as a
+  // change, it kept an unlimited training sweeping for ever.
+  if (a == alpha2 && b == alpha1) return false;
   float d1 = y1 * (b - alpha1);
   float d2 = y2 * (a - alpha2);
 
