@@ -137,9 +137,10 @@ void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regi
     vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
                          borderWidthE, borderHeightE);
   }
-  const int64 area = (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y) *
-                     (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x);
-  if (area != 0) {
+  // A region of area 0 means the whole image. Both extents are tested
+  // rather than their product: a region across the whole int32 range has
+  // extents of 2^32 - 1, whose product overflows int64.
+  if (regionA.vecMax.y != regionA.vecMin.y && regionA.vecMax.x != regionA.vecMin.x) {
     srcImageE.copy(imageA, regionA);
   } else {
     srcImageE = imageA;
