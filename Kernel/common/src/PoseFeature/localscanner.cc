@@ -90,8 +90,10 @@ void vpf_LocalScanner::reset() const {
 }
 
 bool vpf_LocalScanner::next(int32 stepA) const {
-  // A step below 1 would never leave the row.
-  if (stepA < 1) return false;
+  // A step below 1 would never leave the row. A window of negative size (a
+  // stored patch size of -2^31, say) fits nowhere, and its bounds lie up to
+  // 2^31 past the region's end: no position to go to.
+  if (stepA < 1 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xE) + stepA < static_cast<int64>(regionE.vecMax.x) - patchWidthE) {
     xE += stepA;
     return true;

@@ -303,8 +303,10 @@ void vpf_SatScanner::resetPosition() const {
 }
 
 bool vpf_SatScanner::nextPosition(int32 stepA) const {
-  // A step below 1 would never leave the row.
-  if (stepA < 1) return false;
+  // A step below 1 would never leave the row. A window of negative size
+  // (its public size changed after assign) fits nowhere, and its bounds lie
+  // up to 2^31 past the region's end: no position to go to.
+  if (stepA < 1 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xE) + stepA < static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE) {
     xE += stepA;
     return true;
@@ -384,7 +386,10 @@ void vpf_SatScanner::setScanRegion(int32 indexA, int32 widthA, int32 heightA) co
 
 bool vpf_SatScanner::windowFits(int32 xA, int32 yA, int32 windowWidthA, int32 windowHeightA) const {
   // The tables themselves, not workWidthE: after uninit they are empty.
-  return windowWidthA >= 1 && windowHeightA >= 1 && xA >= 0 && yA >= 0 &&
+  // The window's own sums are read at the patch's corners: a patch made
+  // negative after assign would read them before the window, whatever the
+  // feature's size.
+  return patchWidthE >= 0 && patchHeightE >= 0 && windowWidthA >= 1 && windowHeightA >= 1 && xA >= 0 && yA >= 0 &&
          static_cast<int64>(xA) + windowWidthA < satE.widthE && static_cast<int64>(yA) + windowHeightA < satE.heightE &&
          sqrSatE.widthE == satE.widthE && sqrSatE.heightE == satE.heightE;
 }

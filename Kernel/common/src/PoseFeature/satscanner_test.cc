@@ -209,6 +209,12 @@ TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
   small.assign(vpf_test::noiseImage(12, 40, 6), ets_IntRect());
   EXPECT_FALSE(small.goTo(0, 0));
   EXPECT_EQ(-1.0f, small.activity(probe, 0.0f));
+  // A window made negative after assign: its sums were read 2^31 cells
+  // before it (the feature's own size passed the fit test).
+  ASSERT_TRUE(s.goTo(3, 5));
+  s.patchWidthE = INT32_MIN;
+  EXPECT_EQ(-1.0f, s.activity(probe, 0.0f));
+  s.patchWidthE = 4;
   s.uninit();
   EXPECT_EQ(-1.0f, s.activity(probe, 0.0f));
   EXPECT_EQ(nullptr, probe.patch);

@@ -2,7 +2,8 @@
 // the bit-feature and pose-feature libraries whose scales follow a stored
 // step: a step just above 1 (1.0000001, which passes "step above 1") is
 // refused before the scan builds a second scale, where it would otherwise
-// build millions; a sound step scans the ladder it always did.
+// build millions; a sound step scans the ladder it always did. Likewise the
+// positions of one scale: a window of negative size moves nowhere.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
+#include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
@@ -146,6 +148,65 @@ TEST_F(ScaleStepTest, AStepJustAbove1IsRefusedBeforeItsScales) {
     // makes 653 and scans them all.
     EXPECT_NE(std::string::npos, errorOf([&] { row.scan("1.0005"); }).find("gives more than 1000 scales"));
     EXPECT_EQ(ladder(1.001f, limit), row.scan("1.001"));
+  }
+}
+
+// A window whose size became negative after assign (a public size, or the
+// local scanner's stored one, which its assign takes as it is) fits
+// nowhere: the walk ends at the first position. Its bounds, the region's
+// end less the window, lay up to 2^31 columns past the image, and the walk
+// visited every one of them in each row.
+TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
+  const eim_ByteImage image = vpf_test::noiseImage(30, 20, 6);
+  const vbf_BitParam bits;
+  // Each row assigns image with a 4 x 4 window, makes the window's width
+  // (or height) -2^31 and returns whether a step of 1 moved.
+  struct Row {
+    const char* name;
+    std::function<bool(bool)> step;
+  };
+  auto shrink = [](auto& scannerA, bool widthA) { (widthA ? scannerA.patchWidthE : scannerA.patchHeightE) = INT32_MIN; };
+  const Row rows[] = {
+      {"vbf_Scanner",
+       [&](bool widthA) {
+         vbf_Scanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, bits);
+         shrink(s, widthA);
+         return s.advance(1);
+       }},
+      {"vpf_Scanner",
+       [&](bool widthA) {
+         vpf_Scanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, bits);
+         shrink(s, widthA);
+         return s.nextPosition(1);
+       }},
+      {"vpf_SatScanner",
+       [&](bool widthA) {
+         vpf_SatScanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, ets_IntRect());
+         shrink(s, widthA);
+         return s.nextPosition(1);
+       }},
+      {"vpf_LocalScanner, stored",
+       [&](bool widthA) {
+         vpf_LocalScanner stored;
+         stored.patchWidthE = stored.patchHeightE = 4;
+         shrink(stored, widthA);
+         vpf_LocalScanner s;
+         readFrom(s, formOf(stored));
+         s.assign(image);
+         return s.next(1);
+       }},
+  };
+  for (const Row& row : rows) {
+    for (bool width : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (width ? ", width" : ", height"));
+      EXPECT_FALSE(row.step(width));
+    }
   }
 }
 
