@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
@@ -33,6 +34,12 @@ void vpf_LocalScanner::assign(const eim_ByteImage& imageA) const {
   imageE = &imageA;
   const int32 w = imageA.width();
   const int32 h = imageA.height();
+  // An image of no rows (or columns) may be 2^31 - 1 wide (or high): its
+  // tables, one cell wider and higher, have no int32 size, and w + 1
+  // overflowed. Refused with the allocation error their size would raise.
+  if (w == INT32_MAX || h == INT32_MAX) {
+    vbf_internal::checkAllocation((static_cast<int64>(w) + 1) * (static_cast<int64>(h) + 1), 4);
+  }
   sumImageE.size(w + 1, h + 1);
   sqrSumImageE.size(w + 1, h + 1);
   std::fill_n(sumImageE.row(0), w + 1, 0);
