@@ -322,6 +322,8 @@ bool vbf_Scanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified",
                     "void vbf_Scanner::goTo( int32 xA, int32 yA ) const");
   }
+  // A window of negative size fits nowhere (its bounds lie past the image).
+  if (patchWidthE < 0 || patchHeightE < 0) return false;
   if (xA < 0 || static_cast<int64>(xA) > static_cast<int64>(bitWidthE) - patchWidthE) return false;
   if (yA == yE) {
     xE = xA;

@@ -119,7 +119,8 @@ bool vpf_LocalScanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified",
                     "void vpf_LocalScanner::goTo( int32 xA, int32 yA ) const");
   }
-  if (xA < 0 || yA < 0) return false;
+  // A window of negative size fits nowhere (its bounds lie past the image).
+  if (xA < 0 || yA < 0 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xA) > static_cast<int64>(imageWidthE) - patchWidthE) return false;
   if (static_cast<int64>(yA) >= static_cast<int64>(imageHeightE) - patchHeightE) return false;
   xE = xA;

@@ -324,8 +324,9 @@ bool vpf_SatScanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified", kGoToSignature);
   }
   // Signed bounds: an image narrower than the window has no position (as
-  // unsigned values every x would pass).
-  if (xA < 0 || yA < 0) return false;
+  // unsigned values every x would pass). A window of negative size fits
+  // nowhere (its bounds lie past the image).
+  if (xA < 0 || yA < 0 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xA) > static_cast<int64>(workWidthE) - patchWidthE) return false;
   if (static_cast<int64>(yA) >= static_cast<int64>(workHeightE) - patchHeightE) return false;
   xE = xA;
@@ -342,7 +343,7 @@ bool vpf_SatScanner::goTo(const ets_Float3DVec& posA) const {
   }
   const int64 x = static_cast<int64>(xs) + borderWidthE;
   const int64 y = static_cast<int64>(ys) + borderHeightE;
-  if (x < 0 || y < 0 || x > static_cast<int64>(workWidthE) - patchWidthE ||
+  if (x < 0 || y < 0 || patchWidthE < 0 || patchHeightE < 0 || x > static_cast<int64>(workWidthE) - patchWidthE ||
       y >= static_cast<int64>(workHeightE) - patchHeightE) {
     return false;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <set>
 #include <string>
 
@@ -153,19 +154,25 @@ TEST_F(ScaleStepTest, AStepJustAbove1IsRefusedBeforeItsScales) {
 
 // A window whose size became negative after assign (a public size, or the
 // local scanner's stored one, which its assign takes as it is) fits
-// nowhere: the walk ends at the first position. Its bounds, the region's
-// end less the window, lay up to 2^31 columns past the image, and the walk
-// visited every one of them in each row.
+// nowhere: the walk ends at the first position and no jump lands. Its
+// bounds, the region's end less the window, lay up to 2^31 columns past
+// the image: the walk visited every one of them in each row, and a jump
+// there said it had moved.
 TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
   const eim_ByteImage image = vpf_test::noiseImage(30, 20, 6);
   const vbf_BitParam bits;
   // Each row assigns image with a 4 x 4 window, makes the window's width
-  // (or height) -2^31 and returns whether a step of 1 moved.
+  // (or height) -2^31 and answers whether a step of 1 moved and whether a
+  // jump 1000 pixels along that side landed.
   struct Row {
     const char* name;
-    std::function<bool(bool)> step;
+    std::function<std::pair<bool, bool>(bool)> moves;
   };
   auto shrink = [](auto& scannerA, bool widthA) { (widthA ? scannerA.patchWidthE : scannerA.patchHeightE) = INT32_MIN; };
+  auto moves = [](const auto& scannerA, bool widthA, auto stepA) {
+    const bool stepped = stepA(scannerA);
+    return std::make_pair(stepped, scannerA.goTo(widthA ? 1000 : 0, widthA ? 0 : 1000));
+  };
   const Row rows[] = {
       {"vbf_Scanner",
        [&](bool widthA) {
@@ -173,7 +180,7 @@ TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
          s.patchWidthE = s.patchHeightE = 4;
          s.assign(image, bits);
          shrink(s, widthA);
-         return s.advance(1);
+         return moves(s, widthA, [](const vbf_Scanner& sA) { return sA.advance(1); });
        }},
       {"vpf_Scanner",
        [&](bool widthA) {
@@ -181,7 +188,7 @@ TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
          s.patchWidthE = s.patchHeightE = 4;
          s.assign(image, bits);
          shrink(s, widthA);
-         return s.nextPosition(1);
+         return moves(s, widthA, [](const vpf_Scanner& sA) { return sA.nextPosition(1); });
        }},
       {"vpf_SatScanner",
        [&](bool widthA) {
@@ -189,7 +196,9 @@ TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
          s.patchWidthE = s.patchHeightE = 4;
          s.assign(image, ets_IntRect());
          shrink(s, widthA);
-         return s.nextPosition(1);
+         // The image-position jump too: 1000 pixels at scale 1.
+         EXPECT_FALSE(s.goTo(ets_Float3DVec(widthA ? 1000.0f : 0.0f, widthA ? 0.0f : 1000.0f, 1.0f)));
+         return moves(s, widthA, [](const vpf_SatScanner& sA) { return sA.nextPosition(1); });
        }},
       {"vpf_LocalScanner, stored",
        [&](bool widthA) {
@@ -199,13 +208,15 @@ TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
          vpf_LocalScanner s;
          readFrom(s, formOf(stored));
          s.assign(image);
-         return s.next(1);
+         return moves(s, widthA, [](const vpf_LocalScanner& sA) { return sA.next(1); });
        }},
   };
   for (const Row& row : rows) {
     for (bool width : {true, false}) {
       SCOPED_TRACE(std::string(row.name) + (width ? ", width" : ", height"));
-      EXPECT_FALSE(row.step(width));
+      const std::pair<bool, bool> moved = row.moves(width);
+      EXPECT_FALSE(moved.first) << "stepped";
+      EXPECT_FALSE(moved.second) << "jumped";
     }
   }
 }
