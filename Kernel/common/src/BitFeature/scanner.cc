@@ -301,8 +301,10 @@ void vbf_Scanner::scanRegion(int32 indexA, int32 widthA, int32 heightA) const {
 void vbf_Scanner::reset() const { goToStart(); }
 
 bool vbf_Scanner::advance(int32 stepA) const {
-  // A step below 1 would never reach the end of the region.
-  if (stepA < 1) return false;
+  // A step below 1 would never reach the end of the region. A window of
+  // negative size (its public size changed after assign) fits nowhere, and
+  // its bounds lie up to 2^31 past the region's end: no position to go to.
+  if (stepA < 1 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xE) + stepA < static_cast<int64>(regionE.vecMax.x) - patchWidthE) {
     xE += stepA;
     return true;
@@ -320,6 +322,8 @@ bool vbf_Scanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified",
                     "void vbf_Scanner::goTo( int32 xA, int32 yA ) const");
   }
+  // A window of negative size fits nowhere (its bounds lie past the image).
+  if (patchWidthE < 0 || patchHeightE < 0) return false;
   if (xA < 0 || static_cast<int64>(xA) > static_cast<int64>(bitWidthE) - patchWidthE) return false;
   if (yA == yE) {
     xE = xA;

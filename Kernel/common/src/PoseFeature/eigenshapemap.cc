@@ -1,5 +1,7 @@
 #include "Kernel/common/src/PoseFeature/eigenshapemap.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/Graph/fits.h"
@@ -47,9 +49,10 @@ void vpf_EigenShapeMap::checkModel(const char* signatureA) const {
 }
 
 void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
+  const char* sig = "void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const";
   // A mean of another size is refused by the subtraction below, with the
   // vector's own message.
-  checkModel("void vpf_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const");
+  checkModel(sig);
   egp_SpatialGraph g(inGraphA);
   const ets_Float2DAlt align = egp_alt2D(g, refGraphE, ets_RIGID_MIRROR);
   g.mapXY(align, ebs_BitField(kAllGroups));
@@ -85,9 +88,23 @@ void vpf_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
   ets_Float2DAlt back = align;
   back.invert();
   egp_SpatialGraph out(refGraphE);
+  bool finite = true;
   for (int32 i = 0; i < n; ++i) {
     const ets_Float2DVec p = back * ets_Float2DVec(shape[2 * i], shape[2 * i + 1]);
     out.node(i).position = ets_Float3DVec(p.x, p.y, 0.0f);
+    finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+  }
+  // A model beyond the float range (stored eigen shapes of 1e30, say)
+  // rebuilds infinite or NaN positions from a finite input: refused rather
+  // than handed back as the shape. An input that is not finite itself
+  // gives what it gives.
+  if (!finite) {
+    bool finiteInput = true;
+    for (int32 i = 0; i < inGraphA.numberOfNodes() && finiteInput; ++i) {
+      const egp_SpatialNode& node = inGraphA.node(i);
+      finiteInput = node.groupBF.word == 0 || (std::isfinite(node.position.x) && std::isfinite(node.position.y));
+    }
+    if (finiteInput) vbf_internal::refuse(sig, "the shape rebuilt from the model is not finite");
   }
   outGraphA = out;
 }

@@ -140,14 +140,22 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
     const char* name;
     void (*spoil)(vpf_EigenShapeMap&);
     std::string error;
+    bool stored;  // read as stored, refused by map alone
   } cases[] = {
-      {"short mean", [](vpf_EigenShapeMap& m) { m.avgE.size(9); }, subSig + "floatVecA.sizeE (9) != sizeE (10)"},
+      {"short mean", [](vpf_EigenShapeMap& m) { m.avgE.size(9); }, subSig + "floatVecA.sizeE (9) != sizeE (10)",
+       true},
       {"long row", [](vpf_EigenShapeMap& m) {
          m.eigenMatE.data[1].size(11);
          m.eigenMatE.data[1].fill(0.0f);
-       }, mapSig + "eigen shape 1 holds 11 values"},
+       }, mapSig + "eigen shape 1 holds 11 values", false},
       {"node without group", [](vpf_EigenShapeMap& m) { m.refGraphE.node(4).groupBF = 0u; },
-       mapSig + "reference node 4 (id 14) has no group bit"},
+       mapSig + "reference node 4 (id 14) has no group bit", false},
+      // Coefficients of 1e31 and a shape of 1e61 from a finite input: the
+      // positions were infinite and handed back.
+      {"shapes beyond the float range", [](vpf_EigenShapeMap& m) {
+         for (int32 k = 0; k < m.eigenMatE.height(); ++k) m.eigenMatE.data[k].fill(1e30f);
+         for (int32 j = 0; j < m.avgE.size(); ++j) m.avgE[j] += 1.0f;
+       }, mapSig + "the shape rebuilt from the model is not finite", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,9 +169,9 @@ TEST_F(EigenShapeMapTest, InconsistentModelsAreRefused) {
     // the default group, so that case cannot be stored).
     if (std::string(c.name) == "node without group") continue;
     vpf_EigenShapeMap back = identityModel(1);
-    if (std::string(c.name) == "short mean") {
+    if (c.stored) {
       vpf_test::readFrom(back, formOf(m));
-      EXPECT_EQ(9, back.avgE.size());
+      EXPECT_EQ(m.avgE.size(), back.avgE.size());
       EXPECT_EQ(0u, errorOf([&] { back.map(shapeGraph(), out); }).find(vpf_test::err(c.error)));
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/BitFeature/bitimage_internal.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 
@@ -33,6 +34,12 @@ void vpf_LocalScanner::assign(const eim_ByteImage& imageA) const {
   imageE = &imageA;
   const int32 w = imageA.width();
   const int32 h = imageA.height();
+  // An image of no rows (or columns) may be 2^31 - 1 wide (or high): its
+  // tables, one cell wider and higher, have no int32 size, and w + 1
+  // overflowed. Refused with the allocation error their size would raise.
+  if (w == INT32_MAX || h == INT32_MAX) {
+    vbf_internal::checkAllocation((static_cast<int64>(w) + 1) * (static_cast<int64>(h) + 1), 4);
+  }
   sumImageE.size(w + 1, h + 1);
   sqrSumImageE.size(w + 1, h + 1);
   std::fill_n(sumImageE.row(0), w + 1, 0);
@@ -90,8 +97,10 @@ void vpf_LocalScanner::reset() const {
 }
 
 bool vpf_LocalScanner::next(int32 stepA) const {
-  // A step below 1 would never leave the row.
-  if (stepA < 1) return false;
+  // A step below 1 would never leave the row. A window of negative size (a
+  // stored patch size of -2^31, say) fits nowhere, and its bounds lie up to
+  // 2^31 past the region's end: no position to go to.
+  if (stepA < 1 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xE) + stepA < static_cast<int64>(regionE.vecMax.x) - patchWidthE) {
     xE += stepA;
     return true;
@@ -110,7 +119,8 @@ bool vpf_LocalScanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified",
                     "void vpf_LocalScanner::goTo( int32 xA, int32 yA ) const");
   }
-  if (xA < 0 || yA < 0) return false;
+  // A window of negative size fits nowhere (its bounds lie past the image).
+  if (xA < 0 || yA < 0 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xA) > static_cast<int64>(imageWidthE) - patchWidthE) return false;
   if (static_cast<int64>(yA) >= static_cast<int64>(imageHeightE) - patchHeightE) return false;
   xE = xA;

@@ -30,6 +30,15 @@ TEST_F(LocalScannerTest, TablesOfAWorkedExample) {
       EXPECT_EQ(squares[r][c], s.sqrSumImage().row(r)[c]);
     }
   }
+  // Images without pixels at the end of the size range: their tables do
+  // not fit (one side plus one overflowed int32).
+  const std::string tooLarge = err("void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate 2147483647 units of "
+                                   "4 bytes\n");
+  for (const auto& size : {std::pair<int32, int32>(INT32_MAX, 0), std::pair<int32, int32>(0, INT32_MAX)}) {
+    eim_ByteImage empty;
+    empty.size(size.first, size.second);
+    EXPECT_EQ(tooLarge, errorOf([&] { s.assign(empty); })) << size.first << " x " << size.second;
+  }
 }
 
 TEST_F(LocalScannerTest, WalkRegionsAndJumps) {

@@ -195,9 +195,9 @@ ets_Float3DVec vpf_SatDetectorData::windowCorner(int32 xA, int32 yA, float scale
 int32 vpf_SatDetectorData::scan(const eim_ByteImage& imageA, const ets_IntRect& regionA, vde_DetInfoArr& infoArrA,
                                 int32 channelA, bool mergeA, const std::string& sigA) const {
   ets_IntRect region(0, 0, 0, 0);
-  const int64 area = (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y) *
-                     (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x);
-  if (area != 0) {
+  // Both extents tested, not their product, which overflows int64 for a
+  // region across the whole int32 range.
+  if (regionA.vecMax.y != regionA.vecMin.y && regionA.vecMax.x != regionA.vecMin.x) {
     auto clamp = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
     region = ets_IntRect(clamp(regionA.vecMin.x, imageA.width()), clamp(regionA.vecMin.y, imageA.height()),
                          clamp(regionA.vecMax.x, imageA.width()), clamp(regionA.vecMax.y, imageA.height()));

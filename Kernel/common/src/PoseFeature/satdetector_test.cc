@@ -85,7 +85,7 @@ vpf_SatDetector detectorOf(const ebs_Object& featureA) {
 vde_DetInfoArr bruteForce(const vpf_SatDetectorData& dA, const ebs_ObjectArr& channelsA, const eim_ByteImage& imageA,
                           ets_IntRect regionA) {
   ets_IntRect r(0, 0, 0, 0);
-  if (static_cast<int64>(regionA.vecMax.x - regionA.vecMin.x) * (regionA.vecMax.y - regionA.vecMin.y) != 0) {
+  if (regionA.vecMax.x != regionA.vecMin.x && regionA.vecMax.y != regionA.vecMin.y) {
     auto c = [](int32 v, int32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
     r = ets_IntRect(c(regionA.vecMin.x, imageA.width()), c(regionA.vecMin.y, imageA.height()),
                     c(regionA.vecMax.x, imageA.width()), c(regionA.vecMax.y, imageA.height()));
@@ -224,6 +224,9 @@ TEST_F(SatDetectorTest, ScansMatchABruteForceDetector) {
       {"no suppression in a region", ets_IntRect(30, 20, 200, 100), 1.0f, 0.0f, 0},
       {"hit limit", ets_IntRect(), 0.3f, 0.0f, 3},
       {"contrast gate", ets_IntRect(5, 0, 80, 60), 0.5f, 4.0f, 1},
+      // Clamped to the whole image (its area, taken as a product, was
+      // beyond int64).
+      {"region across the int32 range", ets_IntRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), 0.25f, 0.0f, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

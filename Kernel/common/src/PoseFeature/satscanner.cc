@@ -137,9 +137,10 @@ void vpf_SatScanner::assign(const eim_ByteImage& imageA, const ets_IntRect& regi
     vbf_internal::refuse(kAssignSignature, "patch %i x %i or border %i x %i not allowed", patchWidthE, patchHeightE,
                          borderWidthE, borderHeightE);
   }
-  const int64 area = (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y) *
-                     (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x);
-  if (area != 0) {
+  // A region of area 0 means the whole image. Both extents are tested
+  // rather than their product: a region across the whole int32 range has
+  // extents of 2^32 - 1, whose product overflows int64.
+  if (regionA.vecMax.y != regionA.vecMin.y && regionA.vecMax.x != regionA.vecMin.x) {
     srcImageE.copy(imageA, regionA);
   } else {
     srcImageE = imageA;
@@ -302,8 +303,10 @@ void vpf_SatScanner::resetPosition() const {
 }
 
 bool vpf_SatScanner::nextPosition(int32 stepA) const {
-  // A step below 1 would never leave the row.
-  if (stepA < 1) return false;
+  // A step below 1 would never leave the row. A window of negative size
+  // (its public size changed after assign) fits nowhere, and its bounds lie
+  // up to 2^31 past the region's end: no position to go to.
+  if (stepA < 1 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xE) + stepA < static_cast<int64>(scanRegionE.vecMax.x) - patchWidthE) {
     xE += stepA;
     return true;
@@ -321,8 +324,9 @@ bool vpf_SatScanner::goTo(int32 xA, int32 yA) const {
     throw ert_Error("%s:\nThis function may not be used when a (sub-) scan region was specified", kGoToSignature);
   }
   // Signed bounds: an image narrower than the window has no position (as
-  // unsigned values every x would pass).
-  if (xA < 0 || yA < 0) return false;
+  // unsigned values every x would pass). A window of negative size fits
+  // nowhere (its bounds lie past the image).
+  if (xA < 0 || yA < 0 || patchWidthE < 0 || patchHeightE < 0) return false;
   if (static_cast<int64>(xA) > static_cast<int64>(workWidthE) - patchWidthE) return false;
   if (static_cast<int64>(yA) >= static_cast<int64>(workHeightE) - patchHeightE) return false;
   xE = xA;
@@ -339,7 +343,7 @@ bool vpf_SatScanner::goTo(const ets_Float3DVec& posA) const {
   }
   const int64 x = static_cast<int64>(xs) + borderWidthE;
   const int64 y = static_cast<int64>(ys) + borderHeightE;
-  if (x < 0 || y < 0 || x > static_cast<int64>(workWidthE) - patchWidthE ||
+  if (x < 0 || y < 0 || patchWidthE < 0 || patchHeightE < 0 || x > static_cast<int64>(workWidthE) - patchWidthE ||
       y >= static_cast<int64>(workHeightE) - patchHeightE) {
     return false;
   }
@@ -383,7 +387,10 @@ void vpf_SatScanner::setScanRegion(int32 indexA, int32 widthA, int32 heightA) co
 
 bool vpf_SatScanner::windowFits(int32 xA, int32 yA, int32 windowWidthA, int32 windowHeightA) const {
   // The tables themselves, not workWidthE: after uninit they are empty.
-  return windowWidthA >= 1 && windowHeightA >= 1 && xA >= 0 && yA >= 0 &&
+  // The window's own sums are read at the patch's corners: a patch made
+  // negative after assign would read them before the window, whatever the
+  // feature's size.
+  return patchWidthE >= 0 && patchHeightE >= 0 && windowWidthA >= 1 && windowHeightA >= 1 && xA >= 0 && yA >= 0 &&
          static_cast<int64>(xA) + windowWidthA < satE.widthE && static_cast<int64>(yA) + windowHeightA < satE.heightE &&
          sqrSatE.widthE == satE.widthE && sqrSatE.heightE == satE.heightE;
 }

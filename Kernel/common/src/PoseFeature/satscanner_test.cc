@@ -123,6 +123,12 @@ TEST_F(SatScannerTest, ParametersThatCannotScanAreRefused) {
       EXPECT_FALSE(taken.nextScale());
     }
   }
+  // A section past the image is the section copy's to refuse (its area, a
+  // product beyond int64 for a region across the int32 range, was formed
+  // first).
+  EXPECT_EQ("ert_RangeError void eim_ByteImage::copy( const eim_Image& imageA, const ets_IntRect& sectionA ): section "
+            "of 4294967295 x 4294967295 pixels does not fit an image",
+            errorOf([&] { s.assign(image, ets_IntRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)); }));
   // A step changed after assign ends the walk instead of repeating a scale.
   s.scaleStepE = 1.0f;
   EXPECT_FALSE(s.nextScale());
@@ -203,6 +209,12 @@ TEST_F(SatScannerTest, ActivityHandsTheWindowToTheFeature) {
   small.assign(vpf_test::noiseImage(12, 40, 6), ets_IntRect());
   EXPECT_FALSE(small.goTo(0, 0));
   EXPECT_EQ(-1.0f, small.activity(probe, 0.0f));
+  // A window made negative after assign: its sums were read 2^31 cells
+  // before it (the feature's own size passed the fit test).
+  ASSERT_TRUE(s.goTo(3, 5));
+  s.patchWidthE = INT32_MIN;
+  EXPECT_EQ(-1.0f, s.activity(probe, 0.0f));
+  s.patchWidthE = 4;
   s.uninit();
   EXPECT_EQ(-1.0f, s.activity(probe, 0.0f));
   EXPECT_EQ(nullptr, probe.patch);

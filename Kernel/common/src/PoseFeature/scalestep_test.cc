@@ -2,16 +2,19 @@
 // the bit-feature and pose-feature libraries whose scales follow a stored
 // step: a step just above 1 (1.0000001, which passes "step above 1") is
 // refused before the scan builds a second scale, where it would otherwise
-// build millions; a sound step scans the ladder it always did.
+// build millions; a sound step scans the ladder it always did. Likewise the
+// positions of one scale: a window of negative size moves nowhere.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <set>
 #include <string>
 
 #include "Kernel/common/src/BitFeature/scandetector.h"
 #include "Kernel/common/src/BitFeature/scanner.h"
 #include "Kernel/common/src/BitFeature/testing/bf_count_feature.h"
+#include "Kernel/common/src/PoseFeature/localscanner.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
@@ -146,6 +149,75 @@ TEST_F(ScaleStepTest, AStepJustAbove1IsRefusedBeforeItsScales) {
     // makes 653 and scans them all.
     EXPECT_NE(std::string::npos, errorOf([&] { row.scan("1.0005"); }).find("gives more than 1000 scales"));
     EXPECT_EQ(ladder(1.001f, limit), row.scan("1.001"));
+  }
+}
+
+// A window whose size became negative after assign (a public size, or the
+// local scanner's stored one, which its assign takes as it is) fits
+// nowhere: the walk ends at the first position and no jump lands. Its
+// bounds, the region's end less the window, lay up to 2^31 columns past
+// the image: the walk visited every one of them in each row, and a jump
+// there said it had moved.
+TEST_F(ScaleStepTest, AWindowOfNegativeSizeWalksNowhere) {
+  const eim_ByteImage image = vpf_test::noiseImage(30, 20, 6);
+  const vbf_BitParam bits;
+  // Each row assigns image with a 4 x 4 window, makes the window's width
+  // (or height) -2^31 and answers whether a step of 1 moved and whether a
+  // jump 1000 pixels along that side landed.
+  struct Row {
+    const char* name;
+    std::function<std::pair<bool, bool>(bool)> moves;
+  };
+  auto shrink = [](auto& scannerA, bool widthA) { (widthA ? scannerA.patchWidthE : scannerA.patchHeightE) = INT32_MIN; };
+  auto moves = [](const auto& scannerA, bool widthA, auto stepA) {
+    const bool stepped = stepA(scannerA);
+    return std::make_pair(stepped, scannerA.goTo(widthA ? 1000 : 0, widthA ? 0 : 1000));
+  };
+  const Row rows[] = {
+      {"vbf_Scanner",
+       [&](bool widthA) {
+         vbf_Scanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, bits);
+         shrink(s, widthA);
+         return moves(s, widthA, [](const vbf_Scanner& sA) { return sA.advance(1); });
+       }},
+      {"vpf_Scanner",
+       [&](bool widthA) {
+         vpf_Scanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, bits);
+         shrink(s, widthA);
+         return moves(s, widthA, [](const vpf_Scanner& sA) { return sA.nextPosition(1); });
+       }},
+      {"vpf_SatScanner",
+       [&](bool widthA) {
+         vpf_SatScanner s;
+         s.patchWidthE = s.patchHeightE = 4;
+         s.assign(image, ets_IntRect());
+         shrink(s, widthA);
+         // The image-position jump too: 1000 pixels at scale 1.
+         EXPECT_FALSE(s.goTo(ets_Float3DVec(widthA ? 1000.0f : 0.0f, widthA ? 0.0f : 1000.0f, 1.0f)));
+         return moves(s, widthA, [](const vpf_SatScanner& sA) { return sA.nextPosition(1); });
+       }},
+      {"vpf_LocalScanner, stored",
+       [&](bool widthA) {
+         vpf_LocalScanner stored;
+         stored.patchWidthE = stored.patchHeightE = 4;
+         shrink(stored, widthA);
+         vpf_LocalScanner s;
+         readFrom(s, formOf(stored));
+         s.assign(image);
+         return moves(s, widthA, [](const vpf_LocalScanner& sA) { return sA.next(1); });
+       }},
+  };
+  for (const Row& row : rows) {
+    for (bool width : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (width ? ", width" : ", height"));
+      const std::pair<bool, bool> moved = row.moves(width);
+      EXPECT_FALSE(moved.first) << "stepped";
+      EXPECT_FALSE(moved.second) << "jumped";
+    }
   }
 }
 
