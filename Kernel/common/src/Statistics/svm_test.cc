@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Statistics/kernel.h"
@@ -40,11 +41,12 @@ ebs_IntArr labelsOf(std::initializer_list<int32> valuesA) {
   return arr;
 }
 
-est_SVMTrainParam paramOf(int32 maxIterationsA, bool cacheA, const char* smbA = "3.40282347e+38") {
+est_SVMTrainParam paramOf(int32 maxIterationsA, bool cacheA, const char* smbA = "3.40282347e+38",
+                          const char* epsA = "1e-06") {
   est_SVMTrainParam p;
-  p.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = %s\ntol = 0.001\neps = 1e-06\ncache matrix = %s\n"
+  p.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = %s\ntol = 0.001\neps = %s\ncache matrix = %s\n"
                               "max iterations = %i\n",
-                              smbA, cacheA ? "true" : "false", maxIterationsA));
+                              smbA, epsA, cacheA ? "true" : "false", maxIterationsA));
   return p;
 }
 
@@ -242,6 +244,42 @@ TEST_F(SvmTest, DegenerateTrainings) {
   t.setVectors(x, est_IdentityKernel(), paramOf(-1, false));
   t.setClass(labelsOf({1, 1}));
   EXPECT_FALSE(t.optimizePair(0, 1));
+}
+
+// Trainings without a limit that never converged: an eps of 0 or NaN lets
+// steps that change nothing count as progress. They end after 100,000
+// iterations with a warning; an infinite bound is refused.
+TEST_F(SvmTest, UnlimitedTrainingsThatCannotConvergeEnd) {
+  struct Row {
+    const char* name;
+    ets_FloatVecArr x;
+    ebs_IntArr labels;
+    const char* smb;
+    const char* eps;
+  };
+  // Separable: one sample against three, which converge with an eps of 1e-6.
+  const ets_FloatVecArr four = arrOf({vecOf({-0.21041429f, 0.34936291f}), vecOf({0.467925549f, 0.370328844f}),
+                                      vecOf({0.329037905f, 0.0668879151f}), vecOf({0.251476288f, 0.0163805485f})});
+  const Row rows[] = {
+      {"eps 0", four, labelsOf({-1, 1, 1, 1}), "10", "0"},
+      {"eps NaN", four, labelsOf({-1, 1, 1, 1}), "10", "nan"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fa_test::WarningLog log;
+    est_SVMTrainData t;
+    t.setVectors(row.x, est_IdentityKernel(), paramOf(-1, false, row.smb, row.eps));
+    t.setClass(row.labels);
+    EXPECT_EQ(t.train(), 100000);
+    EXPECT_EQ(log.texts, std::vector<std::string>{"est_SVMTrainData::train:no convergence within 100000 iterations\n"});
+  }
+  // One vector with both labels under an infinite bound: its step is the
+  // bound itself, and the multipliers became infinite.
+  est_SVMTrainData t;
+  t.setVectors(arrOf({vecOf({1}), vecOf({1})}), est_IdentityKernel(), paramOf(-1, false, "inf"));
+  t.setClass(labelsOf({1, -1}));
+  EXPECT_NE(errorOf([&] { t.train(); }).find("bound smb inf is not finite"), std::string::npos);
+  EXPECT_EQ(t.alpArr()[0], 0.0f);
 }
 
 // Two separable Gaussian clouds, trained with each kernel and cache mode:
