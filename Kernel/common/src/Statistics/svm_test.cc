@@ -254,21 +254,20 @@ TEST_F(SvmTest, UnlimitedTrainingsThatCannotConvergeEnd) {
     const char* name;
     ets_FloatVecArr x;
     ebs_IntArr labels;
-    const char* smb;
     const char* eps;
   };
   // Separable: one sample against three, which converge with an eps of 1e-6.
   const ets_FloatVecArr four = arrOf({vecOf({-0.21041429f, 0.34936291f}), vecOf({0.467925549f, 0.370328844f}),
                                       vecOf({0.329037905f, 0.0668879151f}), vecOf({0.251476288f, 0.0163805485f})});
   const Row rows[] = {
-      {"eps 0", four, labelsOf({-1, 1, 1, 1}), "10", "0"},
-      {"eps NaN", four, labelsOf({-1, 1, 1, 1}), "10", "nan"},
+      {"eps 0", four, labelsOf({-1, 1, 1, 1}), "0"},
+      {"eps NaN", four, labelsOf({-1, 1, 1, 1}), "nan"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fa_test::WarningLog log;
     est_SVMTrainData t;
-    t.setVectors(row.x, est_IdentityKernel(), paramOf(-1, false, row.smb, row.eps));
+    t.setVectors(row.x, est_IdentityKernel(), paramOf(-1, false, "10", row.eps));
     t.setClass(row.labels);
     EXPECT_EQ(t.train(), 100000);
     EXPECT_EQ(log.texts, std::vector<std::string>{"est_SVMTrainData::train:no convergence within 100000 iterations\n"});
