@@ -79,6 +79,33 @@ TEST_F(SvmTest, DecisionValues) {
   EXPECT_EQ(gauss.kernel(), nullptr);
 }
 
+// A plain dot product of finite values that leaves float while the score
+// does not is summed in double: the scaled input overflowed and met a zero
+// element (NaN), or the dot product overflowed before its small
+// coefficient (infinity).
+TEST_F(SvmTest, PlainDotProductsBeyondFloat) {
+  struct Row {
+    const char* name;
+    const char* vecs;
+    const char* cffs;
+    const char* kernel;
+    ets_FloatVec input;
+    float expected;
+  };
+  const Row rows[] = {
+      {"no kernel", "( ets_FloatVec size = 2 ( 0, 1 ) )", "( 1e+20 )", "NULL", vecOf({1e20f, 1}), 1e20f},
+      {"identity kernel", "( ets_FloatVec size = 1 ( 1e+20 ) )", "( 1e-30 )", "est_IdentityKernel 1.00",
+       vecOf({1e20f}), 1e10f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string vecs = std::string("ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ") + row.vecs;
+    const std::string cffs = std::string("ebs_FloatArr size = 1 ") + row.cffs;
+    est_SVM svm = machineOf(vecs.c_str(), cffs.c_str(), 0, row.kernel);
+    EXPECT_FLOAT_EQ(svm.map(row.input), row.expected);
+  }
+}
+
 TEST_F(SvmTest, MarginAndErrorRate) {
   est_SVM svm = machineOf(kOneVector, "ebs_FloatArr size = 1 ( 1 )", 0, "NULL");  // map( x ) = x0 + 2 x1
   ets_FloatVecArr set = arrOf({vecOf({1, 1}), vecOf({-2, 1}), vecOf({-1, -1})});
@@ -139,6 +166,14 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
       {"threshold infinite", kShortVector, kOneCff, "thr = inf", "NULL", "threshold inf is not finite", 1, 1, 1.5f},
       {"threshold minus infinity", kShortVector, kOneCff, "thr = -inf", "NULL", "threshold -inf is not finite", 1, 1,
        1.5f},
+      // Every score that reaches them is infinite or NaN.
+      {"coefficient no number", kShortVector, "ebs_FloatArr size = 1 ( nan )", "thr = 7", "NULL",
+       "coefficient 0 is nan, not finite", 2, 2, 1.5f},
+      {"coefficient infinite", kShortVector, "ebs_FloatArr size = 1 ( -inf )", "thr = 7", "NULL",
+       "coefficient 0 is -inf, not finite", 2, 2, 1.5f},
+      {"support vector element no number",
+       "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 1 ( nan ) )", kOneCff,
+       "thr = 7", "NULL", "support vector 0 holds a NaN", 2, 2, 1.5f},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -382,6 +417,13 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
   EXPECT_EQ("ert_Error void est_SVM::extract( const est_SVMTrainData& trainDataA ):\nthreshold -inf is not finite",
             errorOf([&] { svm.extract(back); }));
   EXPECT_EQ(0.0f, svm.thr());
+  // Nor does an infinite multiplier, whose coefficient read refuses.
+  std::string unbounded = text;
+  const size_t alp = unbounded.find("( ", unbounded.find("\nalp arr = ")) + 2;
+  unbounded.replace(alp, unbounded.find_first_of(",)", alp) - alp, "inf");
+  back.readFromString(ebs_String(unbounded.c_str()));
+  EXPECT_NE(errorOf([&] { svm.extract(back); }).find("coefficient 0 is inf, not finite"), std::string::npos);
+  EXPECT_EQ(0, svm.vecArr().size());
 }
 
 TEST_F(SvmTest, TrainParamForms) {
