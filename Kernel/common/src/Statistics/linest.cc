@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Statistics/linest.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Statistics/leastsquares.h"
@@ -229,6 +231,14 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
   result.relSingularValueVecE.size(s.size());
   float inverse = largest > 0.0f ? 1.0f / largest : 0.0f;
   for (int32 i = 0; i < s.size(); ++i) result.relSingularValueVecE[i] = s[i] * inverse;
+  // A largest value below about 3e-39 (data of that size) has a reciprocal
+  // beyond float, which made every relative value infinite or NaN: they are
+  // divided in double.
+  if (std::isinf(inverse)) {
+    for (int32 i = 0; i < s.size(); ++i) {
+      result.relSingularValueVecE[i] = static_cast<float>(static_cast<double>(s[i]) / largest);
+    }
+  }
 
   float threshold = toleranceA * largest;
   int32 rank = 0;
