@@ -281,28 +281,31 @@ TEST_F(SvmTest, DegenerateTrainings) {
   EXPECT_FALSE(t.optimizePair(0, 1));
 }
 
-// Trainings without a limit that never converged: an eps of 0 or NaN lets
-// steps that change nothing count as progress. They end after 100,000
-// iterations with a warning; an infinite bound is refused.
+// Trainings without a limit (or with a stored one of 2147483647) that never
+// converged: an eps of 0 or NaN lets steps that change nothing count as
+// progress. They end after 100,000 iterations with a warning; an infinite
+// bound is refused.
 TEST_F(SvmTest, UnlimitedTrainingsThatCannotConvergeEnd) {
   struct Row {
     const char* name;
     ets_FloatVecArr x;
     ebs_IntArr labels;
     const char* eps;
+    int32 limit;
   };
   // Separable: one sample against three, which converge with an eps of 1e-6.
   const ets_FloatVecArr four = arrOf({vecOf({-0.21041429f, 0.34936291f}), vecOf({0.467925549f, 0.370328844f}),
                                       vecOf({0.329037905f, 0.0668879151f}), vecOf({0.251476288f, 0.0163805485f})});
   const Row rows[] = {
-      {"eps 0", four, labelsOf({-1, 1, 1, 1}), "0"},
-      {"eps NaN", four, labelsOf({-1, 1, 1, 1}), "nan"},
+      {"eps 0", four, labelsOf({-1, 1, 1, 1}), "0", -1},
+      {"eps NaN", four, labelsOf({-1, 1, 1, 1}), "nan", -1},
+      {"limit beyond the bound", four, labelsOf({-1, 1, 1, 1}), "0", 2147483647},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fa_test::WarningLog log;
     est_SVMTrainData t;
-    t.setVectors(row.x, est_IdentityKernel(), paramOf(-1, false, "10", row.eps));
+    t.setVectors(row.x, est_IdentityKernel(), paramOf(row.limit, false, "10", row.eps));
     t.setClass(row.labels);
     EXPECT_EQ(t.train(), 100000);
     EXPECT_EQ(log.texts, std::vector<std::string>{"est_SVMTrainData::train:no convergence within 100000 iterations\n"});

@@ -15,7 +15,8 @@ namespace {
 
 const int32 kVersion = 100;
 const float kFloatMax = 3.40282347e+38f;
-// Iterations of the unlimited mode; converging trainings take thousands.
+// Iterations of the unlimited mode and of any larger limit; converging
+// trainings take thousands.
 const int32 kMaxUnlimitedIterations = 100000;
 
 }  // namespace
@@ -281,9 +282,10 @@ int32 est_SVMTrainData::train() {
     // count as progress though they change nothing; a tiny eps, or the
     // default bound (smb of 3.4e38) on data no hyperplane separates, whose
     // multipliers grow by a step a pass until eps stops them, ran for as
-    // many passes as 1 / eps allows. The unlimited mode ends here, as a
+    // many passes as 1 / eps allows, and a stored limit of 2147483647 as
+    // many as that. The unlimited mode and larger limits end here, as a
     // non-convergence.
-    if (limit == -1 && count >= kMaxUnlimitedIterations) {
+    if ((limit == -1 || limit > kMaxUnlimitedIterations) && count >= kMaxUnlimitedIterations) {
       ert_warning("est_SVMTrainData::train:no convergence within %i iterations\n", count);
       return count;
     }

@@ -70,7 +70,8 @@ class est_SVMTrainData : public ebs_Object {
   // One label per vector; multipliers 0 and the error cache -y.
   void setClass(const ebs_IntArr& clsArrA);
   // Iterations until a full sweep changes nothing or the limit is reached;
-  // without a limit, at most 100,000, ending with a no-convergence warning.
+  // without a limit or with a larger one, at most 100,000, ending with a
+  // no-convergence warning.
   int32 train();
   // One iteration; the fraction of samples whose examination changed a pair.
   float trainPass();
