@@ -191,6 +191,8 @@ void est_LinearEstimator::center(ets_FloatVecArr& inVecArrA, ets_FloatVecArr& ou
   outMeanA.fill(0.0f);
   for (int32 k = 0; k < inVecArrA.size(); ++k) inMeanA += inVecArrA[k];
   for (int32 k = 0; k < outVecArrA.size(); ++k) outMeanA += outVecArrA[k];
+  // No examples have no mean to scale: 0 times 1 / 0 made both means NaN.
+  if (inVecArrA.size() == 0) return;
   float scale = 1.0f / static_cast<float>(inVecArrA.size());
   inMeanA *= scale;
   outMeanA *= scale;

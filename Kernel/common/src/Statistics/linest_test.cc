@@ -182,6 +182,12 @@ TEST_F(LinEstTest, ExampleChecks) {
       "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (1) != sizeE (2)";
   EXPECT_NE(errorOf([&] { est.analyze(ragged, three, true, 1e-6f, 1); }).find(sum), std::string::npos);
   EXPECT_NE(errorOf([&] { est.analyze(three, ragged, true, &success); }).find(sum), std::string::npos);
+  // Centring no examples leaves the means at 0 (they were NaN).
+  ets_FloatVec inMean = vecOf({5, 5}), outMean = vecOf({5});
+  est_LinearEstimator::center(none, none, inMean, outMean);
+  EXPECT_EQ(inMean[0], 0.0f);
+  EXPECT_EQ(inMean[1], 0.0f);
+  EXPECT_EQ(outMean[0], 0.0f);
 }
 
 TEST_F(LinEstTest, ResultFormsAndPointers) {
