@@ -221,7 +221,12 @@ void est_ICA::decorrelateColumns(const ets_FloatMat& inA, ets_FloatMat& outA) {
   est_svd(g, u, sigma, v);
   ets_FloatMat root;
   root.setDiagonal(sigma);
-  for (int32 i = 0; i < m && i < g.height(); ++i) root[i][i] = roundedInverseRoot(sigma[i]);
+  // A singular value of 0 (a zero column, or columns that depend on each
+  // other) keeps its 0: its column of U is zero, and 0 times the infinite
+  // factor made every element NaN.
+  for (int32 i = 0; i < m && i < g.height(); ++i) {
+    if (sigma[i] != 0.0f) root[i][i] = roundedInverseRoot(sigma[i]);
+  }
   root = (u * root) * v.transposed();
   outA = a * root;
 }

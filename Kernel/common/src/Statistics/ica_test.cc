@@ -289,6 +289,25 @@ TEST_F(IcaTest, ColumnHelpersWorkInPlace) {
   }
 }
 
+// Dependent columns (a zero one, two equal ones) have a singular value of
+// 0, whose infinite factor made every element of the decorrelation NaN: the
+// independent part is decorrelated, the rest stays zero.
+TEST_F(IcaTest, DecorrelationOfDependentColumnsIsFinite) {
+  for (float second : {0.0f, 1.0f}) {
+    SCOPED_TRACE(second);
+    ets_FloatMat a;
+    a.size(2, 3);
+    a.fill(0.0f);
+    a[0][0] = 2;
+    a[0][1] = 2 * second;
+    ets_FloatMat d;
+    est_ICA::decorrelateColumns(a, d);
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 c = 0; c < 2; ++c) EXPECT_TRUE(std::isfinite(d[r][c])) << r << "," << c;
+    }
+  }
+}
+
 TEST_F(IcaTest, RandomSubspaceDrawsDistinctLeadingAxes) {
   ets_FloatVecArr data = gaussianData(50, 10, 5);
   est_ICA ica;
