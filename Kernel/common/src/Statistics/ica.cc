@@ -18,6 +18,8 @@ using est_internal::writeField;
 namespace {
 
 const int32 kVersion = 100;
+// 400 times the defaults' 500 iterations of 5 tries.
+const int64 kMaxIterationsInAll = 1000000;
 
 int64 platformClock() { return static_cast<int64>(std::time(nullptr)); }
 
@@ -156,7 +158,12 @@ void est_ICA::whiten(const ets_FloatVecArr& dataA) {
   principalComponents(dataA, avgVecE, eigenValueVecE, eigenVectorMatE);
   int32 d = dataA[0].size();
   whitenMatE = eigenVectorMatE.transposed();
-  for (int32 i = 0; i < d; ++i) whitenMatE[i] *= roundedInverseRoot(eigenValueVecE[i]);
+  // An eigenvalue of 0 has a zero eigenvector row (no column of U at or
+  // below 1e-10), which stays zero: 0 times its infinite factor made the
+  // whitening NaN for constant data or data in a subspace.
+  for (int32 i = 0; i < d; ++i) {
+    if (eigenValueVecE[i] != 0.0f) whitenMatE[i] *= roundedInverseRoot(eigenValueVecE[i]);
+  }
   int32 k = basisRetainedE >= 0 ? basisRetainedE : d;
   whitenMatE = ets_FloatMat(whitenMatE, k, d, 0, 0);
   whitenSamples(dataA, k);
@@ -165,6 +172,14 @@ void est_ICA::whiten(const ets_FloatVecArr& dataA) {
 
 void est_ICA::whitenSamples(const ets_FloatVecArr& dataA, int32 rowsA) {
   int32 n = dataA.size();
+  // More rows than the whitening has fail at the first column; refused
+  // before the sizing, which for a stored count of 2147483647 rows
+  // allocated without bound.
+  if (rowsA > whitenMatE.height()) {
+    throw ert_RangeError("%s: colA.size() '%i' and height() '%i' differ",
+                         "void ets_FloatMat::column( int32 indexA, const ebs_FloatArr& colA )", whitenMatE.height(),
+                         rowsA);
+  }
   whiteDataMatE.size(n, rowsA);
   for (int32 t = 0; t < n; ++t) whiteDataMatE.column(t, whitenMatE * (dataA[t] - avgVecE));
 }
@@ -206,16 +221,34 @@ void est_ICA::decorrelateColumns(const ets_FloatMat& inA, ets_FloatMat& outA) {
   est_svd(g, u, sigma, v);
   ets_FloatMat root;
   root.setDiagonal(sigma);
-  for (int32 i = 0; i < m && i < g.height(); ++i) root[i][i] = roundedInverseRoot(sigma[i]);
+  // A singular value of 0 (a zero column, or columns that depend on each
+  // other) keeps its 0: its column of U is zero, and 0 times the infinite
+  // factor made every element NaN.
+  for (int32 i = 0; i < m && i < g.height(); ++i) {
+    if (sigma[i] != 0.0f) root[i][i] = roundedInverseRoot(sigma[i]);
+  }
   root = (u * root) * v.transposed();
   outA = a * root;
 }
 
 bool est_ICA::fixedPointICA(int32& iterationsA, float& deviationA) {
+  static const char kSig[] = "void est_ICA::fixedPointICA() const";
   const ets_FloatMat& z = whiteDataMatE;
   ets_FloatMat& b = unmixMatE;
   int32 k = z.height();
   int32 c = icaCountE >= 0 ? icaCountE : k;
+  // Refused before anything changes. More directions than axes cannot be
+  // orthonormal: the extra columns came out zero, the decorrelation NaN,
+  // and a stored count of 2147483647 allocated its c x c products without
+  // bound. The stored counts of iterations and tries bound the loop alone
+  // (an epsilon of NaN or below 0 never converges): 2147483647 of each ran
+  // for days.
+  if (c > k) throw ert_Error("%s:\n%i components asked for, the whitening keeps %i axes", kSig, c, k);
+  int64 runs = static_cast<int64>(maxIterationsE > 0 ? maxIterationsE : 0) * (maxTriesE > 0 ? maxTriesE : 0);
+  if (runs > kMaxIterationsInAll) {
+    throw ert_Error("%s:\n%i iterations per try times %i tries exceed %lli", kSig, maxIterationsE, maxTriesE,
+                    static_cast<long long>(kMaxIterationsInAll));
+  }
   int32 n = k > 0 ? z.width() : 0;
   b.size(c, k);
   ets_FloatMat bOld(c, k);
@@ -282,7 +315,7 @@ bool est_ICA::fixedPointICA(int32& iterationsA, float& deviationA) {
           b = (zScaled * y) - h;
           break;
         default:
-          throw ert_Error("%s:\nunknown contrast function specificed", "void est_ICA::fixedPointICA() const");
+          throw ert_Error("%s:\nunknown contrast function specificed", kSig);
       }
       decorrelateColumns(b, b);
       ++count;

@@ -13,8 +13,10 @@
 // The clock is the object's (setClock), so callers and tests can fix it; it
 // is not copied. Data with fewer than two samples or of unequal sizes, and
 // subspaces the draw cannot fill (more rows than max(d - 2, 1), or a kept
-// whitening without d full rows), are refused before anything changes. Not
-// locked: one thread per object.
+// whitening without d full rows), are refused before anything changes; the
+// iteration refuses more components than kept axes and more than 1,000,000
+// iterations in all (per try times tries). Not locked: one thread per
+// object.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_ICA_H_
 #define KERNEL_COMMON_SRC_STATISTICS_ICA_H_
 

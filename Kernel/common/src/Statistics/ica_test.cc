@@ -289,6 +289,25 @@ TEST_F(IcaTest, ColumnHelpersWorkInPlace) {
   }
 }
 
+// Dependent columns (a zero one, two equal ones) have a singular value of
+// 0, whose infinite factor made every element of the decorrelation NaN: the
+// independent part is decorrelated, the rest stays zero.
+TEST_F(IcaTest, DecorrelationOfDependentColumnsIsFinite) {
+  for (float second : {0.0f, 1.0f}) {
+    SCOPED_TRACE(second);
+    ets_FloatMat a;
+    a.size(2, 3);
+    a.fill(0.0f);
+    a[0][0] = 2;
+    a[0][1] = 2 * second;
+    ets_FloatMat d;
+    est_ICA::decorrelateColumns(a, d);
+    for (int32 r = 0; r < 3; ++r) {
+      for (int32 c = 0; c < 2; ++c) EXPECT_TRUE(std::isfinite(d[r][c])) << r << "," << c;
+    }
+  }
+}
+
 TEST_F(IcaTest, RandomSubspaceDrawsDistinctLeadingAxes) {
   ets_FloatVecArr data = gaussianData(50, 10, 5);
   est_ICA ica;
@@ -355,6 +374,64 @@ TEST_F(IcaTest, RefusesWhatTheAnalysisCannotHandle) {
                                    .find("the kept whitening has 2 rows"));
   kept.free();
   EXPECT_NE("(no error)", errorOf([&] { kept.analyzeRandomSubSpace(data, iterations, deviation, seed, false); }));
+}
+
+// Stored counts the analysis cannot use are refused before anything is
+// sized or iterated: more kept axes than the data have (2147483647 sized
+// that many rows), more components than kept axes (NaN directions), and
+// more than 1,000,000 iterations in all (each row would converge at once,
+// but an epsilon of NaN runs them all).
+TEST_F(IcaTest, RefusesStoredCountsBeyondTheData) {
+  struct Row {
+    const char* name;
+    int32 basisRetained, icaCount, maxIterations, maxTries;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"kept axes", 2147483647, -1, 500, 5, "colA.size() '3' and height() '2147483647' differ"},
+      {"components", -1, 4, 500, 5, "4 components asked for, the whitening keeps 3 axes"},
+      {"iterations", -1, -1, 2147483647, 2147483647, "2147483647 iterations per try times 2147483647 tries"},
+      {"in all", -1, -1, 1000, 1001, "1000 iterations per try times 1001 tries exceed 1000000"},
+  };
+  std::vector<fa_test::ChildRow> children;
+  for (const Row& row : rows) {
+    children.push_back({row.name, [row] {
+                          ets_FloatVecArr data = gaussianData(20, 3, 8);
+                          est_ICA ica;
+                          ica.setClock(fixedClock);
+                          ica.basisRetainedE = row.basisRetained;
+                          ica.icaCountE = row.icaCount;
+                          ica.maxIterationsE = row.maxIterations;
+                          ica.maxTriesE = row.maxTries;
+                          ica.epsilonE = 2;
+                          int32 iterations = 0;
+                          float deviation = 0;
+                          return errorOf([&] { ica.analyze(data, iterations, deviation, true); }).find(row.error) !=
+                                 std::string::npos;
+                        }});
+  }
+  fa_test::expectEachHoldsInChild(children);
+}
+
+// A covariance eigenvalue of 0 (constant data, or a constant coordinate)
+// keeps its zero whitening row: its infinite factor made every whitened
+// value and the basis NaN.
+TEST_F(IcaTest, ZeroVarianceAxesWhitenToZero) {
+  for (float slope : {0.0f, 1.0f}) {
+    SCOPED_TRACE(slope);
+    ets_FloatVecArr data(6);
+    for (int32 t = 0; t < 6; ++t) data[t] = vecOf({slope * static_cast<float>(t), 5});
+    est_ICA ica;
+    ica.setClock(fixedClock);
+    int32 iterations = 0;
+    float deviation = 0;
+    ica.analyze(data, iterations, deviation, true);
+    for (const ets_FloatMat* m : {&ica.whitenMatE, &ica.whiteDataMatE, &ica.icaBasisMatE}) {
+      for (int32 r = 0; r < m->height(); ++r) {
+        for (int32 c = 0; c < m->width(); ++c) EXPECT_TRUE(std::isfinite((*m)[r][c])) << r << "," << c;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ void checkSizes(const ets_FloatVec& vec1A, const ets_FloatVec& vec2A, const char
   }
 }
 
+void refuseNaN(float valueA, const char* nameA, const char* signatureA) {
+  if (std::isnan(valueA)) throw ert_Error("%s:\n%s is not a number", signatureA, nameA);
+}
+
 void writeTagAndVersion(const ebs_Object& objectA, esm_OutStream& outA) {
   objectA.ebs_Object::write(outA);
   ebs_writeVersion(outA, objectA.classId(), kVersion, true);
@@ -95,8 +99,10 @@ esm_InStream& est_GaussianKernel::read(esm_InStream& inA) {
   expectLabel(inA, "sigma =");
   float sigma = 0.0f;
   inA.read(sigma);
-  // Not checked on reading: a stored sigma of 0 makes 1 / sigma^2
-  // infinite, and relation answers the limit (1 for equal vectors, else 0).
+  // A stored sigma of 0 is taken: 1 / sigma^2 is infinite, and relation
+  // answers the limit (1 for equal vectors, else 0). One that is no number
+  // made every value NaN.
+  refuseNaN(sigma, "sigma", "esm_InStream& est_GaussianKernel::read( esm_InStream& inA )");
   sigmaE = sigma;
   invSqrSigmaE = 1.0f / (sigma * sigma);
   return inA;
@@ -135,7 +141,22 @@ float est_GaussianKernel::relation(const ets_FloatVec& vec1A, const ets_FloatVec
   // Equal vectors are at distance 0 whatever the width: 0 times an infinite
   // 1 / sigma^2 (sigma 0 read from a stream, or one so small that its square
   // vanishes) would be NaN.
-  return tableValue(s == 0.0f ? 0.0f : s * invSqrSigmaE);
+  if (s == 0.0f) return tableValue(0.0f);
+  // A sum of squares that overflowed float, or a sigma whose square or its
+  // reciprocal leaves the normal float range (beyond about 1e19 or below
+  // about 1e-19), is divided in double: the float product was NaN (an
+  // infinite sum times 1 / sigma^2 of 0), 0 or 1 whatever the distance, or
+  // far off. Every other pair keeps the float steps.
+  if (std::isfinite(s) && std::isnormal(sigmaE * sigmaE) && std::isnormal(invSqrSigmaE)) {
+    return tableValue(s * invSqrSigmaE);
+  }
+  double sum = 0;
+  for (int32 i = 0; i < vec1A.size(); ++i) {
+    double d = static_cast<double>(vec1A[i]) - vec2A[i];
+    sum += d * d;
+  }
+  double sigma = sigmaE;
+  return tableValue(static_cast<float>(sum / (sigma * sigma)));
 }
 
 // ---- est_FermiKernel ----
@@ -179,11 +200,19 @@ esm_OutStream& est_FermiKernel::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& est_FermiKernel::read(esm_InStream& inA) {
+  static const char kSignature[] = "esm_InStream& est_FermiKernel::read( esm_InStream& inA )";
   readTagAndVersion(*this, inA);
+  // A threshold or factor that is no number made every value NaN.
   expectLabel(inA, "threshold =");
-  inA.read(thresholdE);
+  float threshold = 0.0f;
+  inA.read(threshold);
+  refuseNaN(threshold, "threshold", kSignature);
+  thresholdE = threshold;
   expectLabel(inA, "factor =");
-  inA.read(factorE);
+  float factor = 0.0f;
+  inA.read(factor);
+  refuseNaN(factor, "factor", kSignature);
+  factorE = factor;
   return inA;
 }
 
@@ -192,7 +221,17 @@ float est_FermiKernel::relation(const ets_FloatVec& vec1A, const ets_FloatVec& v
   float d = ebs_dot(vec1A.data, vec2A.data, vec1A.size());
   float y = -(d - thresholdE) * factorE;
   // exp beyond the double range is +inf, and 1 / inf is the 0 asked for.
-  return static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>(y))));
+  if (std::isfinite(y)) return static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>(y))));
+  // A float step that left the range is taken again in double: a dot
+  // product beyond float times a small factor gave 0 or 1 for any value,
+  // and 0 times infinity (a factor of 0 on such a product, an infinite
+  // factor at its threshold) gave NaN, where the kernel is the logistic at
+  // 0. Only a NaN element keeps NaN.
+  double dot = 0;
+  for (int32 i = 0; i < vec1A.size(); ++i) dot += static_cast<double>(vec1A[i]) * vec2A[i];
+  double yd = -(dot - thresholdE) * static_cast<double>(factorE);
+  if (std::isnan(yd)) return std::isnan(dot) ? static_cast<float>(yd) : 0.5f;
+  return static_cast<float>(1.0 / (1.0 + std::exp(yd)));
 }
 
 // ---- est_IdentityKernel ----

@@ -5,7 +5,9 @@
 // is the logistic function of the dot product; the identity kernel is the
 // dot product itself, the only linear one. Sums run over the FIRST vector's
 // size; a second vector shorter than that raises a size error rather than
-// being read past. Any two kernels compare equal (classes only). Objects
+// being read past. Steps that leave the float range (sums, sigma^2, the
+// Fermi argument) are taken again in double. Any two kernels compare equal
+// (classes only). Objects
 // are not locked: read from several threads, write from one.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_KERNEL_H_
 #define KERNEL_COMMON_SRC_STATISTICS_KERNEL_H_
@@ -25,7 +27,8 @@ class est_GaussianKernel : public ets_ScalarRelation {
   ets_ScalarRelation& operator=(const ets_ScalarRelation& relA) override;
   const ebs_ClassId& classId() const override;
   esm_OutStream& write(esm_OutStream& outA) const override;
-  // A stored sigma of 0 is taken as it is (1 for equal vectors, else 0).
+  // A stored sigma of 0 is taken as it is (1 for equal vectors, else 0); one
+  // that is no number is refused.
   esm_InStream& read(esm_InStream& inA) override;
 
   bool isLinear() const override { return false; }

@@ -44,6 +44,12 @@ TEST_F(KernelTest, GaussianValuesFollowTheTable) {
       {"equal vectors", 1, vecOf({3, -4}), vecOf({3, -4}), 1},
       {"empty vectors", 1, vecOf({}), vecOf({}), 1},
       {"infinite distance", 1, vecOf({std::numeric_limits<float>::infinity()}), vecOf({0}), 0},
+      // Beyond the float range the quotient is taken in double: an
+      // overflowed sum times a vanished 1 / sigma^2 was NaN, an overflowed
+      // sum alone gave 0, a sigma whose square underflows gave 0.
+      {"sigma and distance beyond float", std::ldexp(1.0f, 70), vecOf({std::ldexp(1.0f, 69)}), vecOf({0}), 0.778801f},
+      {"sum beyond float", std::ldexp(1.0f, 63), vecOf({std::ldexp(1.0f, 64)}), vecOf({0}), 0.0183156f},
+      {"sigma below 1e-19", std::ldexp(1.0f, -70), vecOf({std::ldexp(1.0f, -70)}), vecOf({0}), 0.367879f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -96,6 +102,48 @@ TEST_F(KernelTest, FermiAndIdentityValues) {
   EXPECT_TRUE(id.isLinear());
   EXPECT_FALSE(fermi.isLinear());
   EXPECT_FALSE(est_GaussianKernel().isLinear());
+}
+
+// Fermi steps that leave the float range are taken in double: a dot
+// product beyond float times a small factor gave 1, and 0 times infinity
+// (factor 0 on such a product, an infinite factor at the threshold) NaN.
+TEST_F(KernelTest, FermiBeyondTheFloatRange) {
+  struct Row {
+    const char* name;
+    const char* form;
+    ets_FloatVec a, b;
+    float expected;
+  };
+  const float big = std::ldexp(1.0f, 64);  // its square 2^128 overflows
+  const Row rows[] = {
+      {"factor 0", "threshold = 0\nfactor = 0\n", vecOf({big}), vecOf({big}), 0.5f},
+      {"infinite factor at the threshold", "threshold = 1\nfactor = inf\n", vecOf({1}), vecOf({1}), 0.5f},
+      // 2^-128: the factor that brings 2^128 back to 1.
+      {"small factor", "threshold = 0\nfactor = 2.93873588e-39\n", vecOf({big}), vecOf({big}), 0.731059f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    est_FermiKernel k;
+    k.readFromString((std::string("est_FermiKernel 1.00\n") + row.form).c_str());
+    EXPECT_NEAR(k.relation(row.a, row.b), row.expected, 1e-6f);
+  }
+}
+
+// A stored parameter that is no number made every value NaN.
+TEST_F(KernelTest, NaNParametersAreRefusedOnReading) {
+  const char* const forms[] = {
+      "est_GaussianKernel 1.00\nsigma = nan\n",
+      "est_FermiKernel 1.00\nthreshold = nan\nfactor = 1\n",
+      "est_FermiKernel 1.00\nthreshold = 0\nfactor = nan\n",
+  };
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    est_GaussianKernel gauss;
+    est_FermiKernel fermi;
+    ebs_Object& k = std::string(form).find("Gaussian") != std::string::npos ? static_cast<ebs_Object&>(gauss)
+                                                                               : static_cast<ebs_Object&>(fermi);
+    EXPECT_NE(errorOf([&] { k.readFromString(form); }).find("is not a number"), std::string::npos);
+  }
 }
 
 TEST_F(KernelTest, ShorterSecondVectorIsRefusedNotReadPast) {

@@ -165,6 +165,19 @@ bool est_LDA::analyze(const ebs_ObjectCollection& classArrA) {
   ets_FloatMat e;
   ebs_FloatArr lambda;
   sw.extractOrthonormalEigenspace(e, lambda);
+  // A within-class scatter without spread along some axis (a class of one
+  // vector only, a coordinate constant in every class) has an eigenvalue of
+  // 0, or one rounded below it: 1 / sqrt of it made every direction and
+  // eigenvalue infinite or NaN, reported as done. The problem has no finite
+  // solution: the scatters are kept, the directions and eigenvalues are
+  // left empty and the analysis reports false.
+  for (int32 i = 0; i < lambda.size(); ++i) {
+    if (!(lambda[i] > 0.0f)) {
+      eigenVectorMatE.free();
+      eigenValueArrE.free();
+      return false;
+    }
+  }
   ets_FloatMat dMat(d, d);
   dMat.fill(0.0f);
   for (int32 i = 0; i < d; ++i) dMat[i][i] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(lambda[i])));

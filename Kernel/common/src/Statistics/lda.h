@@ -6,8 +6,10 @@
 // v^T Sw v = 1, as rows sorted by descending eigenvalue. analyze refuses an
 // empty collection, an element that is no ets_FloatVecArr, a class without
 // vectors and a vector of another size than the first (with the vector
-// sum's size error) before anything changes; a singular Sw gives infinities
-// or NaNs, no error. Not locked.
+// sum's size error) before anything changes; a singular Sw (an eigenvalue
+// of 0 or below) has no finite solution: the scatters are kept, the
+// directions and eigenvalues left empty, and analyze answers false. Not
+// locked.
 #ifndef KERNEL_COMMON_SRC_STATISTICS_LDA_H_
 #define KERNEL_COMMON_SRC_STATISTICS_LDA_H_
 
@@ -34,7 +36,8 @@ class est_LDA : public ebs_Object {
   esm_InStream& read(esm_InStream& inA) override;
   void free() override;
 
-  // One ets_FloatVecArr of samples per class; true when done.
+  // One ets_FloatVecArr of samples per class; true when done, false for a
+  // singular Sw.
   bool analyze(const ebs_ObjectCollection& classArrA);
 
   ebs_IntArr sizeArrE;

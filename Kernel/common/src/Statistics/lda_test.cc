@@ -105,6 +105,24 @@ TEST_F(LdaTest, OneClassAndOneDimension) {
   EXPECT_FLOAT_EQ(std::fabs(lda.eigenVectorMatE[0][0]), 1.0f);
 }
 
+// A within-class scatter with an eigenvalue of 0 made every direction and
+// eigenvalue infinite or NaN and reported the analysis as done.
+TEST_F(LdaTest, SingularWithinClassScatterReportsFalse) {
+  const ebs_ObjectArr rows[] = {
+      classesOf({{vecOf({1})}}),                                               // one vector: Sw = 0
+      classesOf({{vecOf({1, 2})}, {vecOf({3, -1})}}),                          // classes of one vector
+      classesOf({{vecOf({1, 5}), vecOf({3, 5})}, {vecOf({-2, 5}), vecOf({0, 5})}}),  // a constant coordinate
+  };
+  for (const ebs_ObjectArr& classes : rows) {
+    SCOPED_TRACE(&classes - rows);
+    est_LDA lda;
+    EXPECT_FALSE(lda.analyze(classes));
+    EXPECT_EQ(0, lda.eigenValueArrE.size());
+    EXPECT_EQ(0, lda.eigenVectorMatE.height());
+    EXPECT_EQ(classes.size(), lda.sizeArrE.size());
+  }
+}
+
 TEST_F(LdaTest, RefusalsChangeNothing) {
   est_LDA lda;
   lda.analyze(classesOf({{vecOf({1}), vecOf({3})}, {vecOf({-2}), vecOf({0})}}));

@@ -46,17 +46,29 @@ void est_svd(const ets_FloatMat& aA, ets_FloatMat& uA, ebs_FloatArr& dA, ets_Flo
   svdAsGiven(aA, uA, dA, vA);
   bool finite = allFinite(uA) && allFinite(vA);
   for (int32 i = 0; i < dA.size() && finite; ++i) finite = std::isfinite(dA.data[i]);
-  if (finite || !allFinite(aA)) return;
-  // Finite entries from about 1e10 on (A^T A near 1e20) took the eigen
-  // solver out of the float range: d came out 0 and U and V NaN. A power of
-  // two times A has the same U and V and its d scaled alike, so such a
-  // matrix is decomposed with its largest entry brought into [1, 2); every
-  // other keeps its bits.
+  if (!allFinite(aA)) return;
   float largest = 0;
+  double sumOfSquares = 0;
   for (int32 r = 0; r < aA.height(); ++r) {
-    for (int32 c = 0; c < aA.width(); ++c) largest = std::max(largest, std::fabs(aA.data[r].data[c]));
+    for (int32 c = 0; c < aA.width(); ++c) {
+      float a = aA.data[r].data[c];
+      largest = std::max(largest, std::fabs(a));
+      sumOfSquares += static_cast<double>(a) * a;
+    }
   }
   if (largest == 0) return;
+  // The largest singular value lies between the largest entry and the root
+  // of the sum of squares; rounding stays far inside the slack.
+  bool largestFits = dA.size() == 0 || (dA.data[0] >= largest * (1 - 1e-3) &&
+                                        dA.data[0] <= std::sqrt(sumOfSquares) * (1 + 1e-3));
+  if (finite && largestFits) return;
+  // Finite entries from about 1e10 on (A^T A near 1e20) took the eigen
+  // solver out of the float range: d came out 0 and U and V NaN. Entries
+  // below about 1e-10 (A^T A below the solver's bound of 1e-20) gave
+  // singular values of 1e-10 or 0 whatever the matrix. A power of two times
+  // A has the same U and V and its d scaled alike, so such a matrix is
+  // decomposed with its largest entry brought into [1, 2); every other
+  // keeps its bits.
   const int exponent = std::ilogb(largest);
   ets_FloatMat scaled(aA);
   for (int32 r = 0; r < scaled.height(); ++r) {
@@ -127,9 +139,12 @@ ets_FloatVec est_solution(const ets_FloatVec& bA, const ets_FloatMat& uA, const 
   w.size(n);
   w.fill(0.0f);
   for (int32 i = 0; i < uA.height(); ++i) w = w + uA.data[i] * bA.data[i];
+  // A zero singular value is dropped whatever the tolerance: a negative or
+  // NaN tolerance let it divide, and 0 / 0 made the whole solution NaN.
   for (int32 j = 0; j < n; ++j) {
-    w.data[j] = dA.data[j] <= threshold ? 0.0f
-                                        : static_cast<float>(static_cast<double>(w.data[j]) / dA.data[j]);
+    w.data[j] = dA.data[j] <= threshold || dA.data[j] == 0.0f
+                    ? 0.0f
+                    : static_cast<float>(static_cast<double>(w.data[j]) / dA.data[j]);
   }
   return vA * w;
 }
@@ -153,7 +168,9 @@ void est_pseudoInverse(ets_FloatMat& aA, float toleranceA) {
 
   float threshold = toleranceA * d.max();
   for (int32 k = 0; k < d.size(); ++k) {
-    float e = d.data[k] > threshold ? 1.0f / d.data[k] : 0.0f;
+    // As in the solution: a zero value never divides (its column of U is
+    // zero, and 0 times 1 / 0 was NaN under a negative tolerance).
+    float e = d.data[k] > threshold && d.data[k] != 0.0f ? 1.0f / d.data[k] : 0.0f;
     for (int32 r = 0; r < m; ++r) u.data[r].data[k] = u.data[r].data[k] * e;
   }
   aA.size(m, n);

@@ -109,6 +109,24 @@ TEST(LeastSquaresTest, PseudoInverseTransposesTheShape) {
   EXPECT_EQ(stat_test::maxAbs(z), 0.0);
 }
 
+// A zero singular value never divides, whatever the tolerance: a negative
+// or NaN one let 0 / 0 make the solution and the pseudo-inverse NaN.
+TEST(LeastSquaresTest, ZeroSingularValueIsDroppedAtAnyTolerance) {
+  const ets_FloatMat a = matOf({{1, 0}, {0, 0}});
+  for (float tolerance : {-1.0f, NAN}) {
+    SCOPED_TRACE(tolerance);
+    ets_FloatVec x = est_solution(vecOf({1, 2}), a, tolerance);
+    ASSERT_EQ(x.size(), 2);
+    EXPECT_FLOAT_EQ(x[0], 1);
+    EXPECT_FLOAT_EQ(x[1], 0);
+    ets_FloatMat p(a);
+    est_pseudoInverse(p, tolerance);
+    for (int32 r = 0; r < 2; ++r) {
+      for (int32 c = 0; c < 2; ++c) EXPECT_TRUE(std::isfinite(p[r][c])) << r << "," << c;
+    }
+  }
+}
+
 TEST(LeastSquaresTest, ZeroMatrixKeepsOrthonormalRightVectors) {
   ets_FloatMat a = matOf({{0, 0, 0}, {0, 0, 0}});
   ets_FloatMat u, v;
@@ -136,17 +154,17 @@ TEST(LeastSquaresTest, OutputsMayBeTheInput) {
 }
 
 // Entries from about 1e10 on took the eigen solver of A^T A out of the
-// float range: d came out 0 and U and V NaN. Entries below about 1e-12 left
-// the eigenvalues of A^T A under the solver's 1e-20 bound: d came out 1e-10
-// (or 0) whatever A. A power of two times A has the singular values of A
-// times that power, and U diag(d) V^T rebuilds it (where d is above the
-// no-column bound 1e-10; below it U is 0).
+// float range: d came out 0 and U and V NaN. Entries below about 1e-10 left
+// the eigenvalues of A^T A under the solver's 1e-20 bound, or past float: d
+// came out 1e-10 (or 0) whatever A. A power of two times A has the singular
+// values of A times that power, and U diag(d) V^T rebuilds it (where d is
+// above the no-column bound 1e-10; below it U is 0).
 TEST(LeastSquaresTest, EntriesFarFromOneDecomposeLikeUnitOnes) {
   const ets_FloatMat a = matOf({{3, 1, 0.5f}, {-1, 2, 0.25f}, {0.5f, 0.125f, 2}});
   ets_FloatMat u, v;
   ebs_FloatArr d;
   est_svd(a, u, d, v);
-  for (int exponent : {34, 50, 100, -40, -60}) {
+  for (int exponent : {34, 50, 100, -36, -40, -60, -120}) {
     SCOPED_TRACE(exponent);
     ets_FloatMat large(a);
     for (int32 r = 0; r < 3; ++r) {

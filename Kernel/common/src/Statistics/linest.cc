@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Statistics/linest.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/heapsort.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Statistics/leastsquares.h"
@@ -189,6 +191,8 @@ void est_LinearEstimator::center(ets_FloatVecArr& inVecArrA, ets_FloatVecArr& ou
   outMeanA.fill(0.0f);
   for (int32 k = 0; k < inVecArrA.size(); ++k) inMeanA += inVecArrA[k];
   for (int32 k = 0; k < outVecArrA.size(); ++k) outMeanA += outVecArrA[k];
+  // No examples have no mean to scale: 0 times 1 / 0 made both means NaN.
+  if (inVecArrA.size() == 0) return;
   float scale = 1.0f / static_cast<float>(inVecArrA.size());
   inMeanA *= scale;
   outMeanA *= scale;
@@ -229,6 +233,14 @@ est_FloatLinEstResult est_LinearEstimator::analyze(const ets_FloatVecArr& inVecA
   result.relSingularValueVecE.size(s.size());
   float inverse = largest > 0.0f ? 1.0f / largest : 0.0f;
   for (int32 i = 0; i < s.size(); ++i) result.relSingularValueVecE[i] = s[i] * inverse;
+  // A largest value below about 3e-39 (data of that size) has a reciprocal
+  // beyond float, which made every relative value infinite or NaN: they are
+  // divided in double.
+  if (std::isinf(inverse)) {
+    for (int32 i = 0; i < s.size(); ++i) {
+      result.relSingularValueVecE[i] = static_cast<float>(static_cast<double>(s[i]) / largest);
+    }
+  }
 
   float threshold = toleranceA * largest;
   int32 rank = 0;

@@ -130,6 +130,33 @@ TEST_F(LinEstTest, SingularAndZeroData) {
   }
 }
 
+// Data of tiny scale, y = A x with x and y scaled alike, fit A as at scale
+// 1: at 2^-100 the decomposition gave singular values of 1e-10 and a zero
+// map; at 2^-135 the reciprocal of the largest value overflowed and the
+// relative values came out infinite.
+TEST_F(LinEstTest, TinyDataFitsAsAtScaleOne) {
+  ets_FloatVecArr in, out;
+  affineExamples(in, out);
+  est_LinearEstimator est;
+  const est_FloatLinEstResult unit = est.analyze(in, out, false, 1e-6f, 2);
+  for (int exponent : {-100, -135}) {
+    SCOPED_TRACE(exponent);
+    ets_FloatVecArr tinyIn(5), tinyOut(5);
+    for (int32 k = 0; k < 5; ++k) {
+      const float x0 = std::ldexp(in[k][0], exponent), x1 = std::ldexp(in[k][1], exponent);
+      tinyIn[k] = vecOf({x0, x1});
+      tinyOut[k] = vecOf({std::ldexp(kA[0][0] * in[k][0] + kA[0][1] * in[k][1], exponent),
+                          std::ldexp(kA[1][0] * in[k][0] + kA[1][1] * in[k][1], exponent)});
+    }
+    const est_FloatLinEstResult r = est.analyze(tinyIn, tinyOut, false, 1e-6f, 2);
+    EXPECT_EQ(r.rankE, 2.0f);
+    for (int32 i = 0; i < 2; ++i) {
+      EXPECT_NEAR(r.relSingularValueVecE[i], unit.relSingularValueVecE[i], 1e-4f) << i;
+      for (int32 j = 0; j < 2; ++j) EXPECT_NEAR(r.matE[j][i], kA[j][i], 1e-3f) << j << "," << i;
+    }
+  }
+}
+
 TEST_F(LinEstTest, ExampleChecks) {
   est_LinearEstimator est;
   bool success;
@@ -155,6 +182,12 @@ TEST_F(LinEstTest, ExampleChecks) {
       "ets_FloatVec& ets_FloatVec::operator+=( const ets_FloatVec& floatVecA ):\nfloatVecA.sizeE (1) != sizeE (2)";
   EXPECT_NE(errorOf([&] { est.analyze(ragged, three, true, 1e-6f, 1); }).find(sum), std::string::npos);
   EXPECT_NE(errorOf([&] { est.analyze(three, ragged, true, &success); }).find(sum), std::string::npos);
+  // Centring no examples leaves the means at 0 (they were NaN).
+  ets_FloatVec inMean = vecOf({5, 5}), outMean = vecOf({5});
+  est_LinearEstimator::center(none, none, inMean, outMean);
+  EXPECT_EQ(inMean[0], 0.0f);
+  EXPECT_EQ(inMean[1], 0.0f);
+  EXPECT_EQ(outMean[0], 0.0f);
 }
 
 TEST_F(LinEstTest, ResultFormsAndPointers) {

@@ -22,6 +22,22 @@ void checkLabels(const ets_FloatVecArr& vecArrA, const ebs_IntArr& clsArrA, cons
   }
 }
 
+// A coefficient that is not finite, or a support vector element that is no
+// number, made every score that reaches it infinite or NaN, whatever the
+// kernel: refused where a machine is read or extracted.
+void checkTerms(const ets_FloatVecArr& vecArrA, const ebs_FloatArr& cffArrA, const char* signatureA) {
+  for (int32 i = 0; i < cffArrA.size(); ++i) {
+    if (!std::isfinite(cffArrA[i])) {
+      throw ert_Error("%s:\ncoefficient %i is %g, not finite", signatureA, i, static_cast<double>(cffArrA[i]));
+    }
+  }
+  for (int32 i = 0; i < vecArrA.size(); ++i) {
+    for (int32 j = 0; j < vecArrA[i].size(); ++j) {
+      if (std::isnan(vecArrA[i][j])) throw ert_Error("%s:\nsupport vector %i holds a NaN", signatureA, i);
+    }
+  }
+}
+
 }  // namespace
 
 est_SVM::est_SVM(const est_SVM& svmA) : ert_RefCounted(), ets_ScalarMap(svmA) { operator=(svmA); }
@@ -83,6 +99,7 @@ esm_InStream& est_SVM::read(esm_InStream& inA) {
   if (cffs.size() < vecs.size()) {
     throw ert_Error("%s:\n%i coefficients for %i support vectors", kSignature, cffs.size(), vecs.size());
   }
+  checkTerms(vecs, cffs, kSignature);
   vecArrE = vecs;
   cffArrE = cffs;
   expectLabel(inA, "thr =");
@@ -126,7 +143,8 @@ float est_SVM::map(const ets_FloatVec& vecA) const {
     }
   }
   float s = 0.0f;
-  if (const ets_ScalarRelation* k = kernel()) {
+  const ets_ScalarRelation* k = kernel();
+  if (k != nullptr) {
     for (int32 i = 0; i < n; ++i) {
       float term = k->relation(vecA, vecArrE[i]) * cffArrE[i];
       s = s + term;
@@ -140,6 +158,20 @@ float est_SVM::map(const ets_FloatVec& vecA) const {
       scaled *= cffArrE[i];
       s = s + ebs_dot(scaled.data, vecArrE[i].data, vecA.size());
     }
+  }
+  // A plain dot product (no kernel, or a linear one) of finite values can
+  // leave float while its weighted sum does not: the scaled input or the
+  // dot product overflowed (a coefficient of 1e20 on an input of 1e20), and
+  // gave infinity, or NaN at a zero element. Such a score is summed again
+  // in double; a sum beyond float stays infinite.
+  if (!std::isfinite(s) && (k == nullptr || k->isLinear())) {
+    double sum = 0;
+    for (int32 i = 0; i < n; ++i) {
+      for (int32 j = 0; j < vecA.size(); ++j) {
+        sum += static_cast<double>(vecA[j]) * cffArrE[i] * vecArrE[i][j];
+      }
+    }
+    if (!std::isnan(sum)) return static_cast<float>(sum - thrE);
   }
   return s - thrE;
 }
@@ -219,6 +251,9 @@ void est_SVM::extract(const est_SVMTrainData& trainDataA) {
       ++j;
     }
   }
+  // A stored training state may hold multipliers or vectors that would
+  // give such terms, which read would refuse.
+  checkTerms(vecs, cffs, "void est_SVM::extract( const est_SVMTrainData& trainDataA )");
   thrE = trainDataA.thr();
   kernelRefE = k.clone();
   vecArrE = vecs;

@@ -2,8 +2,9 @@
 // value is sum_i c_i K( x, v_i ) - thr over its support vectors v_i (the
 // plain dot product when it holds no kernel); the sign tells the class.
 // Machines come from training (svmtrain.h), streams or assignment. A stored
-// machine is checked on reading: a coefficient for every support vector, a
-// kernel that is a scalar relation or none; a failed read keeps the
+// machine is checked on reading: a coefficient for every support vector,
+// finite coefficients and threshold, support vectors without NaN, a kernel
+// that is a scalar relation or none (extract makes no other machine); a failed read keeps the
 // fields read before it, the vectors and coefficients only together. Each term
 // of map runs over the input's elements: an input longer than a support vector
 // is refused. Copies clone the kernel. Not locked: read from several threads,

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Statistics/kernel.h"
@@ -40,11 +41,12 @@ ebs_IntArr labelsOf(std::initializer_list<int32> valuesA) {
   return arr;
 }
 
-est_SVMTrainParam paramOf(int32 maxIterationsA, bool cacheA, const char* smbA = "3.40282347e+38") {
+est_SVMTrainParam paramOf(int32 maxIterationsA, bool cacheA, const char* smbA = "3.40282347e+38",
+                          const char* epsA = "1e-06", const char* tolA = "0.001") {
   est_SVMTrainParam p;
-  p.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = %s\ntol = 0.001\neps = 1e-06\ncache matrix = %s\n"
+  p.readFromString(ebs_String("est_SVMTrainParam 1.00\nsmb = %s\ntol = %s\neps = %s\ncache matrix = %s\n"
                               "max iterations = %i\n",
-                              smbA, cacheA ? "true" : "false", maxIterationsA));
+                              smbA, tolA, epsA, cacheA ? "true" : "false", maxIterationsA));
   return p;
 }
 
@@ -75,6 +77,33 @@ TEST_F(SvmTest, DecisionValues) {
   gauss.free();
   EXPECT_EQ(gauss.map(vecOf({1, 2})), 0.0f);
   EXPECT_EQ(gauss.kernel(), nullptr);
+}
+
+// A plain dot product of finite values that leaves float while the score
+// does not is summed in double: the scaled input overflowed and met a zero
+// element (NaN), or the dot product overflowed before its small
+// coefficient (infinity).
+TEST_F(SvmTest, PlainDotProductsBeyondFloat) {
+  struct Row {
+    const char* name;
+    const char* vecs;
+    const char* cffs;
+    const char* kernel;
+    ets_FloatVec input;
+    float expected;
+  };
+  const Row rows[] = {
+      {"no kernel", "( ets_FloatVec size = 2 ( 0, 1 ) )", "( 1e+20 )", "NULL", vecOf({1e20f, 1}), 1e20f},
+      {"identity kernel", "( ets_FloatVec size = 1 ( 1e+20 ) )", "( 1e-30 )", "est_IdentityKernel 1.00",
+       vecOf({1e20f}), 1e10f},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string vecs = std::string("ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ") + row.vecs;
+    const std::string cffs = std::string("ebs_FloatArr size = 1 ") + row.cffs;
+    est_SVM svm = machineOf(vecs.c_str(), cffs.c_str(), 0, row.kernel);
+    EXPECT_FLOAT_EQ(svm.map(row.input), row.expected);
+  }
 }
 
 TEST_F(SvmTest, MarginAndErrorRate) {
@@ -137,6 +166,14 @@ TEST_F(SvmTest, StoredMachineTextAndItsChecks) {
       {"threshold infinite", kShortVector, kOneCff, "thr = inf", "NULL", "threshold inf is not finite", 1, 1, 1.5f},
       {"threshold minus infinity", kShortVector, kOneCff, "thr = -inf", "NULL", "threshold -inf is not finite", 1, 1,
        1.5f},
+      // Every score that reaches them is infinite or NaN.
+      {"coefficient no number", kShortVector, "ebs_FloatArr size = 1 ( nan )", "thr = 7", "NULL",
+       "coefficient 0 is nan, not finite", 2, 2, 1.5f},
+      {"coefficient infinite", kShortVector, "ebs_FloatArr size = 1 ( -inf )", "thr = 7", "NULL",
+       "coefficient 0 is -inf, not finite", 2, 2, 1.5f},
+      {"support vector element no number",
+       "ets_FloatVecArr ets_FloatVecArr version = 1.00 size = 1 ( ets_FloatVec size = 1 ( nan ) )", kOneCff,
+       "thr = 7", "NULL", "support vector 0 holds a NaN", 2, 2, 1.5f},
   };
   for (const Bad& row : bad) {
     SCOPED_TRACE(row.name);
@@ -265,6 +302,44 @@ TEST_F(SvmTest, PairStepsThatChangeNothingAreNoProgressWhateverTheStoredEps) {
   }
 }
 
+// Trainings without a limit (or with a stored one of 2147483647) that never
+// converged: a tolerance below 0 with an eps of 1e-30 keeps taking steps of
+// float noise, each a change. They end after 100,000 iterations with a
+// warning; an infinite bound is refused.
+TEST_F(SvmTest, UnlimitedTrainingsThatCannotConvergeEnd) {
+  struct Row {
+    const char* name;
+    ets_FloatVecArr x;
+    ebs_IntArr labels;
+    const char* eps;
+    const char* tol;
+    int32 limit;
+  };
+  // Separable: one sample against three, which converge with an eps of 1e-6.
+  const ets_FloatVecArr four = arrOf({vecOf({-0.21041429f, 0.34936291f}), vecOf({0.467925549f, 0.370328844f}),
+                                      vecOf({0.329037905f, 0.0668879151f}), vecOf({0.251476288f, 0.0163805485f})});
+  const Row rows[] = {
+      {"unlimited", four, labelsOf({-1, 1, 1, 1}), "1e-30", "-1", -1},
+      {"limit beyond the bound", four, labelsOf({-1, 1, 1, 1}), "1e-30", "-1", 2147483647},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fa_test::WarningLog log;
+    est_SVMTrainData t;
+    t.setVectors(row.x, est_IdentityKernel(), paramOf(row.limit, false, "10", row.eps, row.tol));
+    t.setClass(row.labels);
+    EXPECT_EQ(t.train(), 100000);
+    EXPECT_EQ(log.texts, std::vector<std::string>{"est_SVMTrainData::train:no convergence within 100000 iterations\n"});
+  }
+  // One vector with both labels under an infinite bound: its step is the
+  // bound itself, and the multipliers became infinite.
+  est_SVMTrainData t;
+  t.setVectors(arrOf({vecOf({1}), vecOf({1})}), est_IdentityKernel(), paramOf(-1, false, "inf"));
+  t.setClass(labelsOf({1, -1}));
+  EXPECT_NE(errorOf([&] { t.train(); }).find("bound smb inf is not finite"), std::string::npos);
+  EXPECT_EQ(t.alpArr()[0], 0.0f);
+}
+
 // Two separable Gaussian clouds, trained with each kernel and cache mode:
 // positive margin, no error, and the machine reproduces the error cache.
 TEST_F(SvmTest, SeparableCloudsTrainToAPositiveMargin) {
@@ -366,6 +441,13 @@ TEST_F(SvmTest, StoredTrainingStateAndItsChecks) {
   EXPECT_EQ("ert_Error void est_SVM::extract( const est_SVMTrainData& trainDataA ):\nthreshold -inf is not finite",
             errorOf([&] { svm.extract(back); }));
   EXPECT_EQ(0.0f, svm.thr());
+  // Nor does an infinite multiplier, whose coefficient read refuses.
+  std::string unbounded = text;
+  const size_t alp = unbounded.find("( ", unbounded.find("\nalp arr = ")) + 2;
+  unbounded.replace(alp, unbounded.find_first_of(",)", alp) - alp, "inf");
+  back.readFromString(ebs_String(unbounded.c_str()));
+  EXPECT_NE(errorOf([&] { svm.extract(back); }).find("coefficient 0 is inf, not finite"), std::string::npos);
+  EXPECT_EQ(0, svm.vecArr().size());
 }
 
 TEST_F(SvmTest, TrainParamForms) {

@@ -15,6 +15,9 @@ namespace {
 
 const int32 kVersion = 100;
 const float kFloatMax = 3.40282347e+38f;
+// Iterations of the unlimited mode and of any larger limit; converging
+// trainings take thousands.
+const int32 kMaxUnlimitedIterations = 100000;
 
 }  // namespace
 
@@ -275,6 +278,17 @@ int32 est_SVMTrainData::train() {
     float ratio = trainPass();
     if (ratio == 0.0f || std::isnan(ratio)) break;  // nothing changed, or no samples
     if (limit != -1 && count >= limit) break;
+    // Without a limit, an eps of 0, NaN or below never converged: its steps
+    // count as progress though they change nothing; a tiny eps, or the
+    // default bound (smb of 3.4e38) on data no hyperplane separates, whose
+    // multipliers grow by a step a pass until eps stops them, ran for as
+    // many passes as 1 / eps allows, and a stored limit of 2147483647 as
+    // many as that. The unlimited mode and larger limits end here, as a
+    // non-convergence.
+    if ((limit == -1 || limit > kMaxUnlimitedIterations) && count >= kMaxUnlimitedIterations) {
+      ert_warning("est_SVMTrainData::train:no convergence within %i iterations\n", count);
+      return count;
+    }
   }
   if (limit != -1) return count;
   return count - 1;
@@ -325,6 +339,12 @@ bool est_SVMTrainData::optimizePair(int32 ind1A, int32 ind2A) {
     throw ert_Error("bool est_SVMTrainData::optimizePair( int32 ind1A, int32 ind2A ):\ntraining state holds no kernel");
   }
   float c = trainParamE.smb();
+  // An infinite bound lets a multiplier become infinite, and every error,
+  // the threshold and the machine's values NaN.
+  if (std::isinf(c) && c > 0) {
+    throw ert_Error("bool est_SVMTrainData::optimizePair( int32 ind1A, int32 ind2A ):\nbound smb %g is not finite",
+                    static_cast<double>(c));
+  }
   float tol = trainParamE.tol();
   float eps = trainParamE.eps();
   float y1 = label(ind1A);

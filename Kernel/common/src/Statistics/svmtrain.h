@@ -69,7 +69,9 @@ class est_SVMTrainData : public ebs_Object {
   void setVectors(const ets_FloatVecArr& vecArrA, const ets_ScalarRelation& kernelA, const est_SVMTrainParam& paramA);
   // One label per vector; multipliers 0 and the error cache -y.
   void setClass(const ebs_IntArr& clsArrA);
-  // Iterations until a full sweep changes nothing or the limit is reached.
+  // Iterations until a full sweep changes nothing or the limit is reached;
+  // without a limit or with a larger one, at most 100,000, ending with a
+  // no-convergence warning.
   int32 train();
   // One iteration; the fraction of samples whose examination changed a pair.
   float trainPass();
