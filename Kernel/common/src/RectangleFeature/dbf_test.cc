@@ -388,4 +388,37 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   EXPECT_EQ(6, brokenSet.patchHeight());
 }
 
+// An image 0 wide at scale 1 matches the stale mark that add, read and the
+// assignments leave: the tables must still be built for the features the
+// rule reads, and the patch then reaches outside the empty image.
+TEST_F(DbfTest, StaleTablesOnAnImageWithoutColumns) {
+  auto refused = [](const std::function<float()>& evaluateA) {
+    return errorOf([&] { evaluateA(); }).find("reaches outside the 0 x ") != std::string::npos;
+  };
+  auto added = [] {
+    erf_DbfSet f;
+    f.patchSize(4, 2);
+    f.add(kPair);
+    return f;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"a new centipede after add, position variant",
+       [&] {
+         erf_DbfCentipede f;
+         f.patchSize(4, 2);
+         f.add(kPair);
+         return refused([&] { return f.activity(eim_IntImage(), 0, 0, 1.0f); });
+       }},
+      {"a new set after add, mirror variant",
+       [&] { return refused([&] { return added().activity(eim_IntImage(0, 3), 0, 0, 1.0f, 0); }); }},
+      {"a set read over one evaluated without features",
+       [&] {
+         erf_DbfSet f;
+         f.activity(eim_IntImage(0, 2), 0, 0, 1.0f);
+         f.readFromString(formOf(added()).c_str());
+         return refused([&] { return f.activity(eim_IntImage(0, 2), 0, 0, 1.0f); });
+       }},
+  });
+}
+
 }  // namespace

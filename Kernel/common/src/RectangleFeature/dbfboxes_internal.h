@@ -36,6 +36,13 @@ class DoubleBoxes {
     prepScaleE = 1.0f;
   }
 
+  // Whether the tables hold every feature the rule reads. A stale mark is
+  // matched by an image 0 wide at scale 1: after add or read, such an image
+  // found the record current and the rule read tables built for fewer
+  // features (none on a new object, a null block), so the record alone does
+  // not tell that the tables are current.
+  bool servesEveryFeature() const { return countE == ffcArrE.size(); }
+
   // The content (patch size, boxes, both coefficient arrays); the source's
   // tables stay behind and these are marked stale.
   void copyContent(const DoubleBoxes& otherA);

@@ -36,7 +36,8 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
   float activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA) const override {
     static const std::string kSig =
         sig("float %s::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA ) const");
-    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || mirrorA != boxesE().prepMirrorE) {
+    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || mirrorA != boxesE().prepMirrorE ||
+        !boxesE().servesEveryFeature()) {
       boxesE().prepare(imageA.width(), scaleA, mirrorA, derived().arraysFit(), kSig.c_str());
     }
     return evaluate(imageA, xA, yA, kSig.c_str());
@@ -46,7 +47,8 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
   float activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA) const override {
     static const std::string kSig =
         sig("float %s::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA ) const");
-    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || boxesE().prepMirrorE != 0) {
+    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || boxesE().prepMirrorE != 0 ||
+        !boxesE().servesEveryFeature()) {
       boxesE().prepare(imageA.width(), scaleA, 0, derived().arraysFit(), kSig.c_str());
     }
     return evaluate(imageA, xA, yA, kSig.c_str());
