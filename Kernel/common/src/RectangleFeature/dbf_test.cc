@@ -388,6 +388,35 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   EXPECT_EQ(6, brokenSet.patchHeight());
 }
 
+// Raw coefficients at the ends of the float range normalise as their
+// quotients by the sum; a sum of 0 has no normalised form and is refused,
+// the feature as it was.
+TEST_F(DbfTest, CoefficientsAtTheFloatEnds) {
+  struct Case {
+    std::vector<float> raw;
+    std::vector<float> normalised;  // after the last add that was taken
+    bool lastRefused;
+  } cases[] = {
+      {{1e-39f}, {1.0f}, false},
+      {{3e38f, 3e38f}, {0.5f, 0.5f}, false},
+      {{0.0f}, {}, true},
+      {{2.0f, -2.0f}, {1.0f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.raw.size() << " coefficients from " << c.raw[0]);
+    erf_DbfSet f;
+    f.patchSize(4, 2);
+    std::string error;
+    for (float raw : c.raw) error = errorOf([&] { f.add(kPair, raw); });
+    EXPECT_EQ(c.lastRefused, error.find("raw coefficients sum to 0") != std::string::npos) << error;
+    EXPECT_EQ(c.normalised, std::vector<float>(f.ffcArr().data, f.ffcArr().data + f.ffcArr().size()));
+    EXPECT_EQ(static_cast<int32>(8 * c.normalised.size()), f.rctArr().size());
+    if (!c.normalised.empty()) {
+      EXPECT_EQ(1.0f, f.activity(pairImage(9, 1), 0, 0, 1.0f));  // box A the brighter
+    }
+  }
+}
+
 // An image 0 wide at scale 1 matches the stale mark that add, read and the
 // assignments leave: the tables must still be built for the features the
 // rule reads, and the patch then reaches outside the empty image.

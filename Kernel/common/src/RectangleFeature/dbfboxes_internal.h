@@ -54,8 +54,9 @@ class DoubleBoxes {
     return rctArrE.size() >= 8 * static_cast<int64>(ffcArrE.size()) && rawFfcArrE.size() == ffcArrE.size();
   }
 
-  // The patch-size test, then the boxes and the raw coefficient appended and
-  // every coefficient renormalised.
+  // The patch-size test and the refusal of raw coefficients that would sum
+  // to 0, then the boxes and the raw coefficient appended and every
+  // coefficient renormalised.
   void add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA);
 
   Corners corners(int32 boxA, uint32 mirrorA) const;
