@@ -144,13 +144,13 @@ TEST_F(CascadeTest, EvaluationRules) {
   erf_CascadeFeature equal;
   equal.add(unitSet(), 1.0f, 0.0f);
   EXPECT_EQ(0.0f, equal.activity(up, 0, 0, 1.0f));
-  // A NaN activity rejects (a set whose coefficients sum to 0).
+  // A NaN activity rejects (a set whose coefficient is NaN).
   erf_DbfSet nan = unitSet();
-  erf_DbfSet zero;
-  zero.patchSize(4, 2);
-  zero.add(nan.rctArr(), 0.0f);
+  erf_DbfSet nanVotes;
+  nanVotes.patchSize(4, 2);
+  nanVotes.add(nan.rctArr(), std::nanf(""));
   erf_CascadeFeature withNan;
-  withNan.add(zero, -5.0f, 0.0f);
+  withNan.add(nanVotes, -5.0f, 0.0f);
   EXPECT_TRUE(std::isnan(withNan.activity(up, 0, 0, 1.0f)));
   // Stages after a rejection are not evaluated: the second would refuse
   // this image.
