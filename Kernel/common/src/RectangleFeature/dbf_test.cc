@@ -417,6 +417,32 @@ TEST_F(DbfTest, CoefficientsAtTheFloatEnds) {
   }
 }
 
+// Catalogue sides and minimums at the int32 ends: the walk's counters and
+// its row count stayed in int32 and overflowed (the first two rows), and
+// the sizes that place no box are not walked (the third walked 2^31 heights).
+TEST_F(DbfTest, CatalogueAtTheIntEnds) {
+  struct Case {
+    const char* name;
+    int32 width, height, minWidth, minHeight;
+    std::vector<int32> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"widths up to INT32_MAX", INT32_MAX, 1, INT32_MAX - 1, 0, {0, 0, INT32_MAX - 1, 0}},
+      {"heights from INT32_MIN", 1, 2, 1, INT32_MIN, {}},
+      {"no width below the side", 1, INT32_MAX, 1, INT32_MIN, {}},
+  };
+  std::vector<fa_test::ChildRow> rows;
+  for (const Case& c : cases) {
+    rows.push_back({c.name, [c] {
+                      erf_DbfSet set;
+                      set.createBoxes(c.width, c.height, c.minWidth, c.minHeight);
+                      const ebs_IntArr& boxes = set.rctArr();
+                      return std::vector<int32>(boxes.data, boxes.data + boxes.size()) == c.boxes;
+                    }});
+  }
+  fa_test::expectEachHoldsInChild(rows);
+}
+
 // An image 0 wide at scale 1 matches the stale mark that add, read and the
 // assignments leave: the tables must still be built for the features the
 // rule reads, and the patch then reaches outside the empty image.

@@ -181,14 +181,22 @@ void DoubleBoxes::createBoxes(int32 widthA, int32 heightA, int32 minWidthA, int3
   patchHeightE = heightA;
   rctArrE.size(0);
   ffcArrE.size(0);
-  for (int32 h = minHeightA; h <= heightA; ++h) {
-    for (int32 w = minWidthA; w <= widthA; ++w) {
-      for (int32 y = 0; y <= heightA - h - 1; ++y) {
-        for (int32 x = 0; x <= widthA - w - 1; ++x) {
-          rctArrE.pushBack(x);
-          rctArrE.pushBack(y);
-          rctArrE.pushBack(x + w);
-          rctArrE.pushBack(y + h);
+  // Counted in int64: a side of INT32_MAX stepped its counter past the int32
+  // range, and a minimum of INT32_MIN overflowed heightA - h - 1. A height
+  // of heightA (or a width of widthA) places no box, so the walk stops
+  // before it, and without a width below widthA no height is walked: every
+  // step places boxes until the array refuses to grow, instead of stepping
+  // through 2^32 empty sizes. Every value placed lies in int32 (x + w <=
+  // widthA - 1, y + h <= heightA - 1).
+  const bool anyWidth = minWidthA < widthA;
+  for (int64 h = minHeightA; anyWidth && h < heightA; ++h) {
+    for (int64 w = minWidthA; w < widthA; ++w) {
+      for (int64 y = 0; y <= heightA - h - 1; ++y) {
+        for (int64 x = 0; x <= widthA - w - 1; ++x) {
+          rctArrE.pushBack(static_cast<int32>(x));
+          rctArrE.pushBack(static_cast<int32>(y));
+          rctArrE.pushBack(static_cast<int32>(x + w));
+          rctArrE.pushBack(static_cast<int32>(y + h));
         }
       }
     }
