@@ -193,6 +193,36 @@ TEST_F(CascadeTest, MosaicPainting) {
   }
 }
 
+// Stored patch sides near the int32 end: the cells and the mosaic's sides
+// overflowed int32. A mosaic past the image bound is refused with the
+// image's size error; one without rows is empty, its cells placed nowhere.
+TEST_F(CascadeTest, MosaicOfPatchesAtTheIntEnd) {
+  struct Case {
+    const char* name;
+    int32 width, height, stages;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"a patch INT32_MAX wide", INT32_MAX, 1, 1, true},
+      {"a patch INT32_MAX high", 1, INT32_MAX, 1, true},
+      {"three columns of 2^30 without rows", 1 << 30, -(1 << 27), 4, false},  // the gap 2^27
+  };
+  std::vector<fa_test::ChildRow> rows;
+  for (const Case& k : cases) {
+    rows.push_back({k.name, [k] {
+                      erf_CascadeFeature c;
+                      c.patchWidthE = k.width;
+                      c.patchHeightE = k.height;
+                      for (int32 i = 0; i < k.stages; ++i) c.add(unitSet(), 0.0f, 0.0f);
+                      eim_FloatImage mosaic;
+                      const std::string error = errorOf([&] { c.paint(mosaic); });
+                      return k.refused ? error.find("do not fit") != std::string::npos
+                                       : error == "(no error)" && mosaic.height() == 0;
+                    }});
+  }
+  fa_test::expectEachHoldsInChild(rows);
+}
+
 TEST_F(CascadeTest, ConversionsBothWays) {
   erf_CascadeFeature c;
   c.patchWidthE = 4;
