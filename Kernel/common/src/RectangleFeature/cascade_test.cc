@@ -7,10 +7,13 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
+#include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/dbf_reference.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
@@ -172,6 +175,42 @@ TEST_F(CascadeTest, EvaluationRules) {
   }
   reject.size(0);
   EXPECT_EQ(1.0f, reject.activity(up, 0, 0, 1.0f));
+}
+
+// Stage activities and thresholds near the float range's end: a margin or
+// the running sum overflowed to inf (or, with margins of both signs, NaN),
+// though half the mean margin is finite.
+TEST_F(CascadeTest, MarginsNearTheFloatEnd) {
+  // A centipede whose one vote of +1 on up stops early with about +-3e38.
+  auto answering = [](bool highA) {
+    erf_DbfCentipede f;
+    f.patchSize(4, 2);
+    f.add(unitSet().rctArr(), 1.0f, highA ? -3e38f : 3.4e38f, highA ? -3.4e38f : 3e38f);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, float>> stages;  // high or low answer, threshold
+    float expected;
+  } cases[] = {
+      {"one margin of 6e38", {{true, -3e38f}}, 3e38f},
+      {"two margins of 6e38", {{true, -3e38f}, {true, -3e38f}}, 3e38f},
+      {"a margin of -6e38 rejects", {{false, 3e38f}}, -3e38f},
+      // The sum -2 + 6e38 - 6e38 rounds the -2 away, in double as in float.
+      {"6e38, then -6e38 rejects", {{true, -3e38f}, {false, 3e38f}}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    erf_CascadeFeature cascade;
+    erf_LocalCascadeFeature local;
+    for (const auto& [high, thr] : c.stages) {
+      cascade.add(answering(high), thr, 0.0f);
+      local.add(answering(high), thr);
+    }
+    EXPECT_FLOAT_EQ(c.expected, cascade.activity(up, 0, 0, 1.0f));
+    EXPECT_FLOAT_EQ(c.expected, cascade.activity(up, 0, 0, 1.0f, 0));
+    EXPECT_FLOAT_EQ(c.expected, local.activity(up, 0, 0, 1.0f));
+  }
 }
 
 TEST_F(CascadeTest, MosaicPainting) {
