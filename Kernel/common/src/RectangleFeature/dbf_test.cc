@@ -417,6 +417,55 @@ TEST_F(DbfTest, CoefficientsAtTheFloatEnds) {
   }
 }
 
+// Stored coefficients of 3e38, read as stored: the float sum of their votes
+// overflowed to inf where the activity is finite.
+TEST_F(DbfTest, StoredCoefficientsNearTheFloatEnd) {
+  struct Case {
+    const char* name;
+    bool centipede;
+    int32 up, down;  // features voting +3e38, then features voting -3e38
+    float expected;
+  } cases[] = {
+      {"set, two up and one down", false, 2, 1, 3e38f},
+      {"set, two up and two down", false, 2, 2, 0.0f},
+      // Accepted at the second feature: (6e38 + 0.5) - 3.4e38.
+      {"centipede, two up", true, 2, 0, 2.6e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32 n = c.up + c.down;
+    std::string boxes, ffc, raw, ths;
+    for (int32 i = 0; i < n; ++i) {
+      boxes += i < c.up ? ", 0, 0, 1, 1, 2, 0, 3, 1" : ", 2, 0, 3, 1, 0, 0, 1, 1";
+      ffc += ", 3e38";
+      raw += ", 1";
+    }
+    auto arr = [](const char* labelA, const char* typeA, int32 sizeA, const std::string& valuesA) {
+      return std::string(labelA) + " = " + typeA + " size = " + std::to_string(sizeA) + " ( " + valuesA.substr(2) +
+             " )\n";
+    };
+    const char* cls = c.centipede ? "erf_DbfCentipede" : "erf_DbfSet";
+    std::string form = std::string(cls) + " " + cls + " version = 1.00\npatch width = 4\npatch height = 2\n" +
+                       arr("rct arr", "ebs_IntArr", 8 * n, boxes) + arr("ffc arr", "ebs_FloatArr", n, ffc) +
+                       arr("raw ffc arr", "ebs_FloatArr", n, raw);
+    if (c.centipede) {
+      std::string uth, lth;
+      for (int32 i = 0; i < n; ++i) {
+        uth += ", 3.4e38";
+        lth += ", -3.4e38";
+      }
+      form += arr("uth arr", "ebs_FloatArr", n, uth) + arr("lth arr", "ebs_FloatArr", n, lth);
+    }
+    ebs_ObjectPtr f;
+    f.create(erf_classIdOf(c.centipede ? erf_CID_DbfCentipede : erf_CID_DbfSet));
+    f->readFromString(form.c_str());
+    const erf_Feature& feature = static_cast<const erf_Feature&>(*f);
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 0, 0, 1.0f));
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 0, 0, 1.0f, 0));
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 1.0f));
+  }
+}
+
 // Catalogue sides and minimums at the int32 ends: the walk's counters and
 // its row count stayed in int32 and overflowed (the first two rows), and
 // the sizes that place no box are not walked (the third walked 2^31 heights).
