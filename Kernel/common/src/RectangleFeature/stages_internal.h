@@ -6,6 +6,7 @@
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_STAGES_INTERNAL_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_STAGES_INTERNAL_H_
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -30,9 +31,9 @@ class Stages {
     // a margin or the running sum (3e38 over a threshold of -3e38 gave inf,
     // a later margin of -inf then NaN), though half the mean margin is
     // finite: the stages are evaluated again with the sums in double. A
-    // result that is not finite in double either (a NaN activity) stays.
+    // result that is not a float in double either (a NaN activity) stays.
     const double wide = margins<double>(evalA);
-    return std::isfinite(wide) ? static_cast<float>(wide) : result;
+    return std::fabs(wide) <= FLT_MAX ? static_cast<float>(wide) : result;
   }
 
   void refreshFactor() { factorE = stagesE.size() > 0 ? static_cast<float>(1.0 / stagesE.size()) : 0.0f; }
