@@ -7,10 +7,13 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
+#include "Kernel/common/src/RectangleFeature/dbfcentipede.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/testing/dbf_reference.h"
 #include "Kernel/common/src/RectangleFeature/testing/unit_features.h"
@@ -144,13 +147,13 @@ TEST_F(CascadeTest, EvaluationRules) {
   erf_CascadeFeature equal;
   equal.add(unitSet(), 1.0f, 0.0f);
   EXPECT_EQ(0.0f, equal.activity(up, 0, 0, 1.0f));
-  // A NaN activity rejects (a set whose coefficients sum to 0).
+  // A NaN activity rejects (a set whose coefficient is NaN).
   erf_DbfSet nan = unitSet();
-  erf_DbfSet zero;
-  zero.patchSize(4, 2);
-  zero.add(nan.rctArr(), 0.0f);
+  erf_DbfSet nanVotes;
+  nanVotes.patchSize(4, 2);
+  nanVotes.add(nan.rctArr(), std::nanf(""));
   erf_CascadeFeature withNan;
-  withNan.add(zero, -5.0f, 0.0f);
+  withNan.add(nanVotes, -5.0f, 0.0f);
   EXPECT_TRUE(std::isnan(withNan.activity(up, 0, 0, 1.0f)));
   // Stages after a rejection are not evaluated: the second would refuse
   // this image.
@@ -174,6 +177,42 @@ TEST_F(CascadeTest, EvaluationRules) {
   EXPECT_EQ(1.0f, reject.activity(up, 0, 0, 1.0f));
 }
 
+// Stage activities and thresholds near the float range's end: a margin or
+// the running sum overflowed to inf (or, with margins of both signs, NaN),
+// though half the mean margin is finite.
+TEST_F(CascadeTest, MarginsNearTheFloatEnd) {
+  // A centipede whose one vote of +1 on up stops early with about +-3e38.
+  auto answering = [](bool highA) {
+    erf_DbfCentipede f;
+    f.patchSize(4, 2);
+    f.add(unitSet().rctArr(), 1.0f, highA ? -3e38f : 3.4e38f, highA ? -3.4e38f : 3e38f);
+    return f;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, float>> stages;  // high or low answer, threshold
+    float expected;
+  } cases[] = {
+      {"one margin of 6e38", {{true, -3e38f}}, 3e38f},
+      {"two margins of 6e38", {{true, -3e38f}, {true, -3e38f}}, 3e38f},
+      {"a margin of -6e38 rejects", {{false, 3e38f}}, -3e38f},
+      // The sum -2 + 6e38 - 6e38 rounds the -2 away, in double as in float.
+      {"6e38, then -6e38 rejects", {{true, -3e38f}, {false, 3e38f}}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    erf_CascadeFeature cascade;
+    erf_LocalCascadeFeature local;
+    for (const auto& [high, thr] : c.stages) {
+      cascade.add(answering(high), thr, 0.0f);
+      local.add(answering(high), thr);
+    }
+    EXPECT_FLOAT_EQ(c.expected, cascade.activity(up, 0, 0, 1.0f));
+    EXPECT_FLOAT_EQ(c.expected, cascade.activity(up, 0, 0, 1.0f, 0));
+    EXPECT_FLOAT_EQ(c.expected, local.activity(up, 0, 0, 1.0f));
+  }
+}
+
 TEST_F(CascadeTest, MosaicPainting) {
   struct Case {
     int32 stages, width, columns, rows, gap;
@@ -191,6 +230,36 @@ TEST_F(CascadeTest, MosaicPainting) {
     EXPECT_EQ(k.columns * (k.width + k.gap), mosaic.width());
     EXPECT_EQ(k.rows * (2 + k.gap), mosaic.height());
   }
+}
+
+// Stored patch sides near the int32 end: the cells and the mosaic's sides
+// overflowed int32. A mosaic past the image bound is refused with the
+// image's size error; one without rows is empty, its cells placed nowhere.
+TEST_F(CascadeTest, MosaicOfPatchesAtTheIntEnd) {
+  struct Case {
+    const char* name;
+    int32 width, height, stages;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"a patch INT32_MAX wide", INT32_MAX, 1, 1, true},
+      {"a patch INT32_MAX high", 1, INT32_MAX, 1, true},
+      {"three columns of 2^30 without rows", 1 << 30, -(1 << 27), 4, false},  // the gap 2^27
+  };
+  std::vector<fa_test::ChildRow> rows;
+  for (const Case& k : cases) {
+    rows.push_back({k.name, [k] {
+                      erf_CascadeFeature c;
+                      c.patchWidthE = k.width;
+                      c.patchHeightE = k.height;
+                      for (int32 i = 0; i < k.stages; ++i) c.add(unitSet(), 0.0f, 0.0f);
+                      eim_FloatImage mosaic;
+                      const std::string error = errorOf([&] { c.paint(mosaic); });
+                      return k.refused ? error.find("do not fit") != std::string::npos
+                                       : error == "(no error)" && mosaic.height() == 0;
+                    }});
+  }
+  fa_test::expectEachHoldsInChild(rows);
 }
 
 TEST_F(CascadeTest, ConversionsBothWays) {

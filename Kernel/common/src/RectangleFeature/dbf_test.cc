@@ -388,4 +388,141 @@ TEST_F(DbfTest, OutsideInputIsRefused) {
   EXPECT_EQ(6, brokenSet.patchHeight());
 }
 
+// Raw coefficients at the ends of the float range normalise as their
+// quotients by the sum; a sum of 0 has no normalised form and is refused,
+// the feature as it was.
+TEST_F(DbfTest, CoefficientsAtTheFloatEnds) {
+  struct Case {
+    std::vector<float> raw;
+    std::vector<float> normalised;  // after the last add that was taken
+    bool lastRefused;
+  } cases[] = {
+      {{1e-39f}, {1.0f}, false},
+      {{3e38f, 3e38f}, {0.5f, 0.5f}, false},
+      {{0.0f}, {}, true},
+      {{2.0f, -2.0f}, {1.0f}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.raw.size() << " coefficients from " << c.raw[0]);
+    erf_DbfSet f;
+    f.patchSize(4, 2);
+    std::string error;
+    for (float raw : c.raw) error = errorOf([&] { f.add(kPair, raw); });
+    EXPECT_EQ(c.lastRefused, error.find("raw coefficients sum to 0") != std::string::npos) << error;
+    EXPECT_EQ(c.normalised, std::vector<float>(f.ffcArr().data, f.ffcArr().data + f.ffcArr().size()));
+    EXPECT_EQ(static_cast<int32>(8 * c.normalised.size()), f.rctArr().size());
+    if (!c.normalised.empty()) {
+      EXPECT_EQ(1.0f, f.activity(pairImage(9, 1), 0, 0, 1.0f));  // box A the brighter
+    }
+  }
+}
+
+// Stored coefficients of 3e38, read as stored: the float sum of their votes
+// overflowed to inf where the activity is finite.
+TEST_F(DbfTest, StoredCoefficientsNearTheFloatEnd) {
+  struct Case {
+    const char* name;
+    bool centipede;
+    int32 up, down;  // features voting +3e38, then features voting -3e38
+    float expected;
+  } cases[] = {
+      {"set, two up and one down", false, 2, 1, 3e38f},
+      {"set, two up and two down", false, 2, 2, 0.0f},
+      // Accepted at the second feature: (6e38 + 0.5) - 3.4e38.
+      {"centipede, two up", true, 2, 0, 2.6e38f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32 n = c.up + c.down;
+    std::string boxes, ffc, raw, ths;
+    for (int32 i = 0; i < n; ++i) {
+      boxes += i < c.up ? ", 0, 0, 1, 1, 2, 0, 3, 1" : ", 2, 0, 3, 1, 0, 0, 1, 1";
+      ffc += ", 3e38";
+      raw += ", 1";
+    }
+    auto arr = [](const char* labelA, const char* typeA, int32 sizeA, const std::string& valuesA) {
+      return std::string(labelA) + " = " + typeA + " size = " + std::to_string(sizeA) + " ( " + valuesA.substr(2) +
+             " )\n";
+    };
+    const char* cls = c.centipede ? "erf_DbfCentipede" : "erf_DbfSet";
+    std::string form = std::string(cls) + " " + cls + " version = 1.00\npatch width = 4\npatch height = 2\n" +
+                       arr("rct arr", "ebs_IntArr", 8 * n, boxes) + arr("ffc arr", "ebs_FloatArr", n, ffc) +
+                       arr("raw ffc arr", "ebs_FloatArr", n, raw);
+    if (c.centipede) {
+      std::string uth, lth;
+      for (int32 i = 0; i < n; ++i) {
+        uth += ", 3.4e38";
+        lth += ", -3.4e38";
+      }
+      form += arr("uth arr", "ebs_FloatArr", n, uth) + arr("lth arr", "ebs_FloatArr", n, lth);
+    }
+    ebs_ObjectPtr f;
+    f.create(erf_classIdOf(c.centipede ? erf_CID_DbfCentipede : erf_CID_DbfSet));
+    f->readFromString(form.c_str());
+    const erf_Feature& feature = static_cast<const erf_Feature&>(*f);
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 0, 0, 1.0f));
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 0, 0, 1.0f, 0));
+    EXPECT_FLOAT_EQ(c.expected, feature.activity(pairImage(9, 1), 1.0f));
+  }
+}
+
+// Catalogue sides and minimums at the int32 ends: the walk's counters and
+// its row count stayed in int32 and overflowed (the first two rows), and
+// the sizes that place no box are not walked (the third walked 2^31 heights).
+TEST_F(DbfTest, CatalogueAtTheIntEnds) {
+  struct Case {
+    const char* name;
+    int32 width, height, minWidth, minHeight;
+    std::vector<int32> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"widths up to INT32_MAX", INT32_MAX, 1, INT32_MAX - 1, 0, {0, 0, INT32_MAX - 1, 0}},
+      {"heights from INT32_MIN", 1, 2, 1, INT32_MIN, {}},
+      {"no width below the side", 1, INT32_MAX, 1, INT32_MIN, {}},
+  };
+  std::vector<fa_test::ChildRow> rows;
+  for (const Case& c : cases) {
+    rows.push_back({c.name, [c] {
+                      erf_DbfSet set;
+                      set.createBoxes(c.width, c.height, c.minWidth, c.minHeight);
+                      const ebs_IntArr& boxes = set.rctArr();
+                      return std::vector<int32>(boxes.data, boxes.data + boxes.size()) == c.boxes;
+                    }});
+  }
+  fa_test::expectEachHoldsInChild(rows);
+}
+
+// An image 0 wide at scale 1 matches the stale mark that add, read and the
+// assignments leave: the tables must still be built for the features the
+// rule reads, and the patch then reaches outside the empty image.
+TEST_F(DbfTest, StaleTablesOnAnImageWithoutColumns) {
+  auto refused = [](const std::function<float()>& evaluateA) {
+    return errorOf([&] { evaluateA(); }).find("reaches outside the 0 x ") != std::string::npos;
+  };
+  auto added = [] {
+    erf_DbfSet f;
+    f.patchSize(4, 2);
+    f.add(kPair);
+    return f;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"a new centipede after add, position variant",
+       [&] {
+         erf_DbfCentipede f;
+         f.patchSize(4, 2);
+         f.add(kPair);
+         return refused([&] { return f.activity(eim_IntImage(), 0, 0, 1.0f); });
+       }},
+      {"a new set after add, mirror variant",
+       [&] { return refused([&] { return added().activity(eim_IntImage(0, 3), 0, 0, 1.0f, 0); }); }},
+      {"a set read over one evaluated without features",
+       [&] {
+         erf_DbfSet f;
+         f.activity(eim_IntImage(0, 2), 0, 0, 1.0f);
+         f.readFromString(formOf(added()).c_str());
+         return refused([&] { return f.activity(eim_IntImage(0, 2), 0, 0, 1.0f); });
+       }},
+  });
+}
+
 }  // namespace

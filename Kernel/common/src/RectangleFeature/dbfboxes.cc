@@ -1,6 +1,7 @@
 #include "Kernel/common/src/RectangleFeature/dbfboxes_internal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -59,11 +60,26 @@ void DoubleBoxes::add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA) {
   // as it likes); the evaluations refuse a state with fewer than two boxes
   // per coefficient, and a box they would read outside the patch image or
   // the image.
+  // The coefficients' sum as ebs_FloatArr::sum forms it, in double. Raw
+  // coefficients that sum to 0 have no normalised form: 1 / 0 made every
+  // coefficient infinite or NaN (0 x inf), and every activity with them.
+  double total = 0;
+  for (int32 i = 0; i < rawFfcArrE.size(); ++i) total += rawFfcArrE[i];
+  total += ffcA;
+  if (total == 0.0) throw ert_Error("%s:\nraw coefficients sum to 0", sigA);
   rctArrE.pushBack(rctArrA);
   rawFfcArrE.pushBack(ffcA);
   ffcArrE = rawFfcArrE;
   const float r = 1.0f / ffcArrE.sum();
-  for (int32 i = 0; i < ffcArrE.size(); ++i) ffcArrE[i] = ffcArrE[i] * r;
+  // A float sum past the float range gave r = 0 (every coefficient 0, a
+  // feature that never votes), one below 2^-128 an infinite r (a single
+  // coefficient of 1e-39 became infinite): the quotients are then taken in
+  // double.
+  if (!std::isfinite(r) || r == 0.0f) {
+    for (int32 i = 0; i < ffcArrE.size(); ++i) ffcArrE[i] = static_cast<float>(rawFfcArrE[i] / total);
+  } else {
+    for (int32 i = 0; i < ffcArrE.size(); ++i) ffcArrE[i] = ffcArrE[i] * r;
+  }
   markStale();
 }
 
@@ -165,14 +181,22 @@ void DoubleBoxes::createBoxes(int32 widthA, int32 heightA, int32 minWidthA, int3
   patchHeightE = heightA;
   rctArrE.size(0);
   ffcArrE.size(0);
-  for (int32 h = minHeightA; h <= heightA; ++h) {
-    for (int32 w = minWidthA; w <= widthA; ++w) {
-      for (int32 y = 0; y <= heightA - h - 1; ++y) {
-        for (int32 x = 0; x <= widthA - w - 1; ++x) {
-          rctArrE.pushBack(x);
-          rctArrE.pushBack(y);
-          rctArrE.pushBack(x + w);
-          rctArrE.pushBack(y + h);
+  // Counted in int64: a side of INT32_MAX stepped its counter past the int32
+  // range, and a minimum of INT32_MIN overflowed heightA - h - 1. A height
+  // of heightA (or a width of widthA) places no box, so the walk stops
+  // before it, and without a width below widthA no height is walked: every
+  // step places boxes until the array refuses to grow, instead of stepping
+  // through 2^32 empty sizes. Every value placed lies in int32 (x + w <=
+  // widthA - 1, y + h <= heightA - 1).
+  const bool anyWidth = minWidthA < widthA;
+  for (int64 h = minHeightA; anyWidth && h < heightA; ++h) {
+    for (int64 w = minWidthA; w < widthA; ++w) {
+      for (int64 y = 0; y <= heightA - h - 1; ++y) {
+        for (int64 x = 0; x <= widthA - w - 1; ++x) {
+          rctArrE.pushBack(static_cast<int32>(x));
+          rctArrE.pushBack(static_cast<int32>(y));
+          rctArrE.pushBack(static_cast<int32>(x + w));
+          rctArrE.pushBack(static_cast<int32>(y + h));
         }
       }
     }

@@ -36,6 +36,13 @@ class DoubleBoxes {
     prepScaleE = 1.0f;
   }
 
+  // Whether the tables hold every feature the rule reads. A stale mark is
+  // matched by an image 0 wide at scale 1: after add or read, such an image
+  // found the record current and the rule read tables built for fewer
+  // features (none on a new object, a null block), so the record alone does
+  // not tell that the tables are current.
+  bool servesEveryFeature() const { return countE == ffcArrE.size(); }
+
   // The content (patch size, boxes, both coefficient arrays); the source's
   // tables stay behind and these are marked stale.
   void copyContent(const DoubleBoxes& otherA);
@@ -47,8 +54,9 @@ class DoubleBoxes {
     return rctArrE.size() >= 8 * static_cast<int64>(ffcArrE.size()) && rawFfcArrE.size() == ffcArrE.size();
   }
 
-  // The patch-size test, then the boxes and the raw coefficient appended and
-  // every coefficient renormalised.
+  // The patch-size test and the refusal of raw coefficients that would sum
+  // to 0, then the boxes and the raw coefficient appended and every
+  // coefficient renormalised.
   void add(const ebs_IntArr& rctArrA, float ffcA, const char* sigA);
 
   Corners corners(int32 boxA, uint32 mirrorA) const;

@@ -49,16 +49,17 @@ class erf_DbfCentipede : public erf_internal::DbfFeature<erf_DbfCentipede> {
   bool arraysFit() const {
     return uthArrE.size() == boxesE().ffcArrE.size() && lthArrE.size() == boxesE().ffcArrE.size();
   }
-  template <class Mean>
-  float rule(Mean meanA) const {
+  // The running sum in Real (float; double where float leaves the range).
+  template <class Real, class Mean>
+  Real rule(Mean meanA) const {
     const int32 n = boxesE().ffcArrE.size();
-    float s = 0.0f;
+    Real s = 0;
     for (int32 i = 0; i < n; ++i) {
-      s = s + boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1));
-      if (s > uthArrE.data[i]) return (s + 0.5f) - uthArrE.data[i];
-      if (s < lthArrE.data[i]) return (s - lthArrE.data[i]) - 0.5f;
+      s = s + static_cast<Real>(boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1)));
+      if (s > uthArrE.data[i]) return (s + static_cast<Real>(0.5)) - static_cast<Real>(uthArrE.data[i]);
+      if (s < lthArrE.data[i]) return (s - static_cast<Real>(lthArrE.data[i])) - static_cast<Real>(0.5);
     }
-    return 0.5f * s;
+    return static_cast<Real>(0.5) * s;
   }
 };
 

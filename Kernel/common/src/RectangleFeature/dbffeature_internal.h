@@ -5,6 +5,8 @@
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFFEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_DBFFEATURE_INTERNAL_H_
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -36,7 +38,8 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
   float activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA) const override {
     static const std::string kSig =
         sig("float %s::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA, uint32 mirrorA ) const");
-    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || mirrorA != boxesE().prepMirrorE) {
+    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || mirrorA != boxesE().prepMirrorE ||
+        !boxesE().servesEveryFeature()) {
       boxesE().prepare(imageA.width(), scaleA, mirrorA, derived().arraysFit(), kSig.c_str());
     }
     return evaluate(imageA, xA, yA, kSig.c_str());
@@ -46,7 +49,8 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
   float activity(const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA) const override {
     static const std::string kSig =
         sig("float %s::activity( const eim_IntImage& imageA, int32 xA, int32 yA, float scaleA ) const");
-    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || boxesE().prepMirrorE != 0) {
+    if (imageA.width() != boxesE().prepStrideE || scaleA != boxesE().prepScaleE || boxesE().prepMirrorE != 0 ||
+        !boxesE().servesEveryFeature()) {
       boxesE().prepare(imageA.width(), scaleA, 0, derived().arraysFit(), kSig.c_str());
     }
     return evaluate(imageA, xA, yA, kSig.c_str());
@@ -55,7 +59,7 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
   float activity(const eim_IntImage& patchA, float scaleA) const override {
     static const std::string kSig = sig("float %s::activity( const eim_IntImage& patchA, float scaleA ) const");
     boxesE().checkPatch(patchA, derived().arraysFit(), kSig.c_str());
-    return derived().rule([&](int32 boxA) { return boxesE().patchMean(patchA.data, boxA, scaleA); });
+    return ruled([&](int32 boxA) { return boxesE().patchMean(patchA.data, boxA, scaleA); });
   }
 
   Derived feature(int32 indexA) const {
@@ -147,7 +151,20 @@ class DbfFeature : public erf_Feature, public DoubleBoxes {
 
   float evaluate(const eim_IntImage& imageA, int32 xA, int32 yA, const char* sigA) const {
     const int32* origin = boxesE().origin(imageA, xA, yA, sigA);
-    return derived().rule([&](int32 boxA) { return boxesE().tableMean(origin, boxA); });
+    return ruled([&](int32 boxA) { return boxesE().tableMean(origin, boxA); });
+  }
+
+  // The rule over the box means in float. Stored coefficients near the
+  // float range's end overflowed the sum (3e38 + 3e38 - 3e38 gave inf, and
+  // votes of both signs NaN) where the activity itself is finite: the rule
+  // then runs again with its sum in double. A result past the float range
+  // in double too keeps the float one.
+  template <class Mean>
+  float ruled(Mean meanA) const {
+    const float result = derived().template rule<float>(meanA);
+    if (std::isfinite(result)) return result;
+    const double wide = derived().template rule<double>(meanA);
+    return std::fabs(wide) <= FLT_MAX ? static_cast<float>(wide) : result;
   }
 
   // The shared fields are the class's own (patchWidthE, rctArrE, ...).

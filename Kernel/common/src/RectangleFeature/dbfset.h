@@ -31,11 +31,12 @@ class erf_DbfSet : public erf_internal::DbfFeature<erf_DbfSet> {
  private:
   friend class erf_internal::DbfFeature<erf_DbfSet>;
   bool arraysFit() const { return true; }
-  template <class Mean>
-  float rule(Mean meanA) const {
+  // The sum in Real (float; double where float leaves the range).
+  template <class Real, class Mean>
+  Real rule(Mean meanA) const {
     const int32 n = boxesE().ffcArrE.size();
-    float s = 0.0f;
-    for (int32 i = 0; i < n; ++i) s = s + boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1));
+    Real s = 0;
+    for (int32 i = 0; i < n; ++i) s = s + static_cast<Real>(boxesE().vote(i, meanA(2 * i), meanA(2 * i + 1)));
     return s;
   }
 };

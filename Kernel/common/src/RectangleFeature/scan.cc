@@ -84,10 +84,14 @@ bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, cons
   const int32 width = imageA.width();
   const int32 height = imageA.height();
   // A stored factor just above 1 would make millions of steps up to the
-  // range and millions of scales in it: refused before the first. A NaN
-  // range bound runs no loop of its own.
-  if (d > 0.0f && !std::isnan(sMax)) {
-    ebs_checkScaleCount(start, std::fmax(sMin, fitLimit(sMax, pw, ph, width, height)), f, sigA);
+  // range and millions of scales in it: refused before the first. A NaN top
+  // scans no scale, but the walk up to the bottom of the range still runs:
+  // a caller's maximum of NaN with a step of 1.0000001 walked every float
+  // from the start to the bottom (about 10^8 steps up to 1e5), so that walk
+  // is bounded alone.
+  if (d > 0.0f) {
+    ebs_checkScaleCount(start, std::isnan(sMax) ? sMin : std::fmax(sMin, fitLimit(sMax, pw, ph, width, height)), f,
+                        sigA);
   }
   for (int32 m = 0; m < mirrorCountA; ++m) {
     float s = start;

@@ -100,6 +100,7 @@ TEST_F(ScanTest, LaddersThatCannotAdvanceAreRefused) {
     erf_ScanParam preferred;
     const char* message;        // nullptr: scanned
     std::vector<float> scales;  // the scales evaluated
+    erf_ScanParam caller = scanParam(100, 10, 100, 0);
   } cases[] = {
       {"factor 1", scanParam(0, 10, 0, 1), "scale step factor 1 must be above 1", {}},
       {"factor NaN", scanParam(0, 10, 0, NAN), "scale step factor nan must be", {}},
@@ -113,12 +114,16 @@ TEST_F(ScanTest, LaddersThatCannotAdvanceAreRefused) {
       // 2^-149 x 1.4 rounds back to 2^-149.
       {"start the least subnormal", scanParam(0, std::ldexp(10.0f, -149), 0, 1.4f),
        "scale step factor 1.4 does not raise the start scale 1.4013e-45", {}},
+      // A range without a top scans nothing, but the walk from 1 up to its
+      // bottom 1000 took some 58 million steps.
+      {"factor 1.0000001 below a range without top", scanParam(0, 10, 0, 1.0000001f),
+       "scale step 1.00000012 gives more than 1000 scales", {}, scanParam(100, 10000, NAN, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FnFeature feature(4, 4, 10.0f, zero);
     feature.preferredE = c.preferred;
-    const auto scan = [&] { erf_scanImage(image, feature, scanParam(100, 10, 100, 0), pos, act, false, 0.25f); };
+    const auto scan = [&] { erf_scanImage(image, feature, c.caller, pos, act, false, 0.25f); };
     if (c.message != nullptr) {
       EXPECT_NE(std::string::npos, errorOf(scan).find(c.message));
     } else {

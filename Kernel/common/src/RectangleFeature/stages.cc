@@ -1,5 +1,6 @@
 #include "Kernel/common/src/RectangleFeature/stages_internal.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -61,14 +62,21 @@ void Stages::paint(eim_FloatImage& imageA, int32 patchWidthA, int32 patchHeightA
   if (rows * columns < n) ++rows;
   int32 gap = patchWidthA >> 3;
   if (gap <= 0) gap = 1;
-  const int32 cellWidth = patchWidthA + gap;
-  const int32 cellHeight = patchHeightA + gap;
-  imageA.size(columns * cellWidth, rows * cellHeight);
+  // The cells and the mosaic's sides are formed in int64: a stored patch
+  // side near INT32_MAX overflowed the cell, and a large one the mosaic.
+  // A side past int32 is handed on as INT32_MAX, so that the image's own
+  // size check refuses the pixels it would need (a mosaic without rows has
+  // none and stays empty); a cell placed past int32 lies outside it.
+  auto side = [](int64 valueA) { return static_cast<int32>(std::clamp<int64>(valueA, INT32_MIN, INT32_MAX)); };
+  const int64 cellWidth = static_cast<int64>(patchWidthA) + gap;
+  const int64 cellHeight = static_cast<int64>(patchHeightA) + gap;
+  imageA.size(side(columns * cellWidth), side(rows * cellHeight));
   imageA.fill(0.0f);
   eim_FloatImage cell;
   for (int32 i = 0; i < n; ++i) {
     stage(i).paint(cell);
-    imageA.copy((i % columns) * cellWidth, (i / columns) * cellHeight, cell);
+    const int64 x = (i % columns) * cellWidth, y = (i / columns) * cellHeight;
+    if (x <= INT32_MAX && y <= INT32_MAX) imageA.copy(static_cast<int32>(x), static_cast<int32>(y), cell);
   }
 }
 

@@ -6,6 +6,9 @@
 #ifndef KERNEL_COMMON_SRC_RECTANGLEFEATURE_STAGES_INTERNAL_H_
 #define KERNEL_COMMON_SRC_RECTANGLEFEATURE_STAGES_INTERNAL_H_
 
+#include <cfloat>
+#include <cmath>
+
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/RectangleFeature/feature.h"
@@ -22,15 +25,15 @@ class Stages {
   // Stage activities by evalA; stops at the first margin that is not >= 0.
   template <class Eval>
   float activity(const Eval& evalA) const {
-    const int32 n = stagesE.size();
-    if (n == 0) return 1.0f;
-    float s = -static_cast<float>(n);
-    for (int32 i = 0; i < n; ++i) {
-      const float d = evalA(stage(i)) - thrArrE.data[i];
-      s = s + d;
-      if (!(d >= 0.0f)) return (factorE * s) * 0.5f;
-    }
-    return 0.5f * factorE * (static_cast<float>(n) + s);
+    const float result = margins<float>(evalA);
+    if (std::isfinite(result)) return result;
+    // Finite activities and thresholds near the float range's end overflowed
+    // a margin or the running sum (3e38 over a threshold of -3e38 gave inf,
+    // a later margin of -inf then NaN), though half the mean margin is
+    // finite: the stages are evaluated again with the sums in double. A
+    // result that is not a float in double either (a NaN activity) stays.
+    const double wide = margins<double>(evalA);
+    return std::fabs(wide) <= FLT_MAX ? static_cast<float>(wide) : result;
   }
 
   void refreshFactor() { factorE = stagesE.size() > 0 ? static_cast<float>(1.0 / stagesE.size()) : 0.0f; }
@@ -54,6 +57,21 @@ class Stages {
   ebs_ObjectArr stagesE;
   ebs_FloatArr thrArrE;
   float factorE = 0.0f;  // never streamed
+
+ private:
+  // The rule with its margins and sums in Real.
+  template <class Real, class Eval>
+  Real margins(const Eval& evalA) const {
+    const int32 n = stagesE.size();
+    if (n == 0) return 1;
+    Real s = -static_cast<Real>(n);
+    for (int32 i = 0; i < n; ++i) {
+      const Real d = static_cast<Real>(evalA(stage(i))) - static_cast<Real>(thrArrE.data[i]);
+      s = s + d;
+      if (!(d >= 0)) return (static_cast<Real>(factorE) * s) * static_cast<Real>(0.5);
+    }
+    return static_cast<Real>(0.5) * static_cast<Real>(factorE) * (static_cast<Real>(n) + s);
+  }
 };
 
 // What every scan feature of the library carries besides its decision:
