@@ -461,14 +461,28 @@ void vpf_CompactRectFeature::forEachRect(Visit visitA) const {
 void vpf_CompactRectFeature::transform(const char* signatureA, int turnA) {
   if (dataE.size() < 2) throw ert_Error("%s:\nFeature is empty", signatureA);
   const int32 w0 = patchWidthE, h0 = patchHeightE;
+  // The far side of a patch wider or higher than 32767 is no int16 place: a
+  // rectangle at the near edge of such a patch was stored wrapped (negative)
+  // and read before the window's table. Refused before anything moves.
+  auto turned = [&](const int16* rA, int32* outA) {
+    const int32 x = rA[0], y = rA[1], w = rA[2], h = rA[3];
+    const int32 fromRight = static_cast<int32>(static_cast<int64>(w0) - x - w);
+    const int32 fromBottom = static_cast<int32>(static_cast<int64>(h0) - y - h);
+    const int32 kTurned[4][4] = {{fromRight, y, w, h}, {x, fromBottom, w, h}, {y, fromRight, h, w}, {fromBottom, x, h, w}};
+    for (int32 i = 0; i < 4; ++i) outA[i] = kTurned[turnA][i];
+  };
   forEachRect([&](int16* rA) {
-    const int16 x = rA[0], y = rA[1], w = rA[2], h = rA[3];
-    int16 out[4] = {x, y, w, h};
-    if (turnA == 0) out[0] = static_cast<int16>(w0 - x - w);
-    if (turnA == 1) out[1] = static_cast<int16>(h0 - y - h);
-    if (turnA == 2) out[0] = y, out[1] = static_cast<int16>(w0 - x - w), out[2] = h, out[3] = w;
-    if (turnA == 3) out[0] = static_cast<int16>(h0 - y - h), out[1] = x, out[2] = h, out[3] = w;
-    for (int32 i = 0; i < 4; ++i) rA[i] = out[i];
+    int32 out[4];
+    turned(rA, out);
+    if (out[0] != static_cast<int16>(out[0]) || out[1] != static_cast<int16>(out[1])) {
+      vbf_internal::refuse(signatureA, "rectangle (%i, %i) %i x %i turned out of the 16-bit range of the %i x %i patch",
+                           rA[0], rA[1], rA[2], rA[3], w0, h0);
+    }
+  });
+  forEachRect([&](int16* rA) {
+    int32 out[4];
+    turned(rA, out);
+    for (int32 i = 0; i < 4; ++i) rA[i] = static_cast<int16>(out[i]);
   });
   if (turnA >= 2) {
     patchWidthE = h0;

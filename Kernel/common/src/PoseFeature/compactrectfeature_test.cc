@@ -341,6 +341,27 @@ TEST_F(CompactRectFeatureTest, Refusals) {
             errorOf([&] { c.activity(&pixel, 1, 0.0f, 0.0f); }));
   vpf_CompactRectFeature empty;
   EXPECT_EQ(err("void vpf_CompactRectFeature::rotateLeft90():\nFeature is empty"), errorOf([&] { empty.rotateLeft90(); }));
+  // A patch wider or higher than 16 bits hold: a rectangle at its left (top)
+  // edge moves to a place no int16 holds. Refused, the feature unchanged (the
+  // place was stored wrapped, at x = -25537 here, and read before the table).
+  vpf_CompactRectFeature wide;
+  vpf_test::readFrom(wide, "vpf_CompactRectFeature 1.01\npatch width = 40000\npatch height = 40000\ntbl size = 1\n"
+                           "data = ebs_ShortArr size = 11 ( 16384, 1, 1, 1, 0, 0, 1, 1, 1024, 0, 100 )\n"
+                           "act adjust = 1\n");
+  const std::string wideForm = formOf(wide);
+  const struct {
+    const char* name;
+    void (vpf_Feature::*turn)();
+  } kWide[] = {{"mirrorX", &vpf_Feature::mirrorX},
+               {"mirrorY", &vpf_Feature::mirrorY},
+               {"rotateLeft90", &vpf_Feature::rotateLeft90},
+               {"rotateRight90", &vpf_Feature::rotateRight90}};
+  for (const auto& t : kWide) {
+    EXPECT_EQ(err(std::string("void vpf_CompactRectFeature::") + t.name +
+                  "():\nrectangle (0, 0) 1 x 1 turned out of the 16-bit range of the 40000 x 40000 patch"),
+              errorOf([&] { (wide.*t.turn)(); }));
+    EXPECT_EQ(wideForm, formOf(wide)) << t.name;
+  }
   EXPECT_EQ(err("ebs_Object& vpf_CompactRectFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_ShortArr&' into 'vpf_CompactRectFeature&'"),
             errorOf([&] { c = static_cast<const ebs_Object&>(shorts({1})); }));
