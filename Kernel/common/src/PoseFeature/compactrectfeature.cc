@@ -137,6 +137,16 @@ vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature&
     for (int32 i = 0; i < tbl; ++i) act[t * tbl + i] += cur - prev;
     prev = cur;
   }
+  // Counts beyond 16 bits were stored wrapped (a stage of 32768 terms as
+  // -32768): the packed cascade skipped that stage, and its stored form was
+  // refused on reading.
+  const int32 kCountLimit = 32767;
+  if (stageSizes.size() > kCountLimit) {
+    throw ert_Error("%s:stage count (%i) out of range", kConvertSignature, stageSizes.size());
+  }
+  for (int32 k = 0; k < stageSizes.size(); ++k) {
+    if (stageSizes[k] > kCountLimit) throw ert_Error("%s:stage size (%i) out of range", kConvertSignature, stageSizes[k]);
+  }
   float maxW = f.wgtArrE.size() > 0 ? f.wgtArrE.max() : 0.0f;
   if (f.wgtArrE.size() > 0 && -f.wgtArrE.min() > maxW) maxW = -f.wgtArrE.min();
   float ws = 1.0f, g = 1.0f;

@@ -326,6 +326,25 @@ TEST_F(CompactRectFeatureTest, Refusals) {
   flat.rejArrE[0] = 0.5f;
   EXPECT_NE(std::string::npos, errorOf([&] { c = flat; }).find(convert + "activity ("));
   EXPECT_EQ(held, formOf(c));
+  // Stage and term counts are 16-bit entries: a stage of 32768 terms, or
+  // 32768 stages of one, is refused (packed as -32768, the cascade skipped
+  // the stage and its form was refused on reading).
+  for (const bool oneStage : {true, false}) {
+    vpf_RectFeature many;
+    many.setup(1, 1, 1);
+    const int32 n = 32768;
+    many.cntArrE.size(n);
+    many.cntArrE.fill(0);
+    many.thrArrE = floats(n);
+    many.actArrE = floats(n);
+    many.actArrE.fill(1.0f);
+    many.rejArrE = floats(n);
+    if (oneStage) many.rejArrE.fill(-1e30f);
+    many.rejArrE[n - 1] = 0.0f;
+    EXPECT_EQ(err(convert + (oneStage ? "stage size (32768) out of range" : "stage count (32768) out of range")),
+              errorOf([&] { c = many; }));
+  }
+  EXPECT_EQ(held, formOf(c));
   // Without any stage end no term belongs to a stage: a feature of zero
   // stages, q0 and the stage count alone.
   vpf_RectFeature open = oneTerm();
