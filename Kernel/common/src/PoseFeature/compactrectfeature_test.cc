@@ -286,6 +286,36 @@ TEST_F(CompactRectFeatureTest, WindowRunsAreExact) {
   EXPECT_GT(accepted, 300);
 }
 
+// The sum of a rectangle is the unsigned difference of its corners: a
+// 3000 x 3000 rectangle of pixels 250 sums to 2.25e9, which int32 read as
+// -2.04e9, so the window (cell 1 of [-1, 1], passed) was rejected. Every
+// evaluation of a patch whose sums pass int32 reads them so.
+TEST_F(CompactRectFeatureTest, LargeRectangleSumsAreUnsigned) {
+  vpf_CompactRectFeature f;
+  vpf_test::readFrom(f, "vpf_CompactRectFeature 1.01\npatch width = 3000\npatch height = 3000\ntbl size = 2\n"
+                        "data = ebs_ShortArr size = 12 ( 16384, 1, 1, 1, 0, 0, 3000, 3000, 1, 0, -1, 1 )\n"
+                        "act adjust = 1\n");
+  const int32 row = 3001;
+  // The corners of eight neighbouring windows: all zero but the bottom right.
+  std::vector<uint32> table(static_cast<size_t>(row) * row + 8, 0u);
+  for (int32 i = 0; i < 8; ++i) table[static_cast<size_t>(3000) * row + 3000 + i] = 2250000000u;
+  const float invDev = 1.0f / 16384.0f;
+  const vpf_CompactRectFeature::Prepared prepared(f, row);
+  float invDevs[8], run[8];
+  std::fill(std::begin(invDevs), std::end(invDevs), invDev);
+  prepared.activityRun(table.data(), invDevs, 255u, 8, run);
+  float pair[2] = {};
+  prepared.activityPair(table.data(), invDev, invDev, pair[0], pair[1]);
+  const struct {
+    const char* name;
+    float act;
+  } kWays[] = {{"feature", f.activity(table.data(), row, invDev)},
+               {"prepared", prepared.activity(table.data(), invDev)},
+               {"pair", pair[1]},
+               {"run", run[7]}};
+  for (const auto& w : kWays) EXPECT_EQ(1.0f, w.act) << w.name;
+}
+
 TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {
   for (int op = 0; op < 4; ++op) {
     SCOPED_TRACE(op);
