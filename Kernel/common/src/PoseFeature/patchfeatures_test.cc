@@ -16,6 +16,7 @@
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 
@@ -437,7 +438,9 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
 // logistic feature onto the same pattern, and a 20 x 20 GLP template of 255
 // and 0 that matches its window. Each sum wrapped at 2^32 (the logistic
 // projection to v = -126 instead of 1, the patch statistics to no deviation,
-// the template's cross term to a correlation of -0.65 instead of 1).
+// the template's cross term to a correlation of -0.65 instead of 1). A
+// sample of those pixels, as bytes or as floats scaled to 0 .. 255, keeps
+// the patch's statistics.
 TEST_F(PatchFeaturesTest, LargePatchSumsDoNotWrap) {
   const int32 w = 512, h = 260;
   std::vector<uint8> halves(static_cast<size_t>(w) * h, 0);
@@ -462,6 +465,12 @@ TEST_F(PatchFeaturesTest, LargePatchSumsDoNotWrap) {
   for (int32 i = 0; i < side * side; ++i) match.ptcArrE[i] = window[static_cast<size_t>(i)];
   match.facArrE[0] = 2.0f;
 
+  vpf_Sample bytes, scaled;
+  bytes.assign(halves.data(), w, w, h);
+  ebs_FloatArr ones = floats(w * h);
+  for (int32 i = 0; i < w * h / 2; ++i) ones[i] = 1.0f;
+  scaled.assign(ones, w, h);
+
   const struct {
     const char* name;
     float act, expected;
@@ -469,6 +478,8 @@ TEST_F(PatchFeaturesTest, LargePatchSumsDoNotWrap) {
       {"logistic projection", projection.activity(halves.data(), w, 127.5f, 1.0f / 127.5f),
        static_cast<float>(std::tanh(0.5))},
       {"patch statistics", projection.activity(halves.data(), w), static_cast<float>(std::tanh(0.5))},
+      {"sample of bytes", projection.activity(bytes), static_cast<float>(std::tanh(0.5))},
+      {"sample of floats", projection.activity(scaled), static_cast<float>(std::tanh(0.5))},
       {"glp correlation", match.activity(window.data(), side, 0.0f, 0.0f), 20.0f},
   };
   for (const auto& c : kCases) EXPECT_NEAR(c.expected, c.act, 1e-3) << c.name;
