@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
@@ -72,6 +73,12 @@ int64 nearestInt64(float valueA) {
 // Entries kept past a prepared cascade's code: the eight-window form reads
 // a term's table as one or two vectors of 8.
 const size_t kWidePadding = 16;
+
+// The mean stage margin in activity units. A mean of 0 is 0 whatever the
+// stored act adjust (0 x inf was NaN); other products keep their bits.
+float meanMargin(int64 totalA, int32 stagesA, float actAdjustA) {
+  return ebs_timesFactor(static_cast<float>(totalA / stagesA), actAdjustA);
+}
 
 int64 saturatingMul(int64 aA, int64 bA) {
   int64 product = 0;
@@ -278,7 +285,7 @@ float cascadeActivity(const T* dA, Rects rectA, int64 sA, int32 tblSizeA, float 
     if (terms > 0 && acc < 0) return static_cast<float>(-1.0 / (k + 1));
     total += acc;
   }
-  return static_cast<float>(total / stages) * actAdjustA;
+  return meanMargin(total, stages, actAdjustA);
 }
 
 template <class T, class Rects>
@@ -348,8 +355,8 @@ void cascadeActivityPair(const int32* dA, const uint32* patchA, int64 s0A, int64
     total0 += acc0;
     total1 += acc1;
   }
-  a0A = rejected0 >= 0 ? static_cast<float>(-1.0 / (rejected0 + 1)) : static_cast<float>(total0 / stages) * actAdjustA;
-  a1A = rejected1 >= 0 ? static_cast<float>(-1.0 / (rejected1 + 1)) : static_cast<float>(total1 / stages) * actAdjustA;
+  a0A = rejected0 >= 0 ? static_cast<float>(-1.0 / (rejected0 + 1)) : meanMargin(total0, stages, actAdjustA);
+  a1A = rejected1 >= 0 ? static_cast<float>(-1.0 / (rejected1 + 1)) : meanMargin(total1, stages, actAdjustA);
 }
 
 }  // namespace
@@ -456,7 +463,7 @@ void vpf_CompactRectFeature::Prepared::activityRun(const uint32* iPatchA, const 
       for (int32 i = 0; i < 8; ++i) {
         if ((maskA >> i & 1u) == 0) continue;
         actA[i] = rejected[i] >= 0 ? static_cast<float>(-1.0 / (rejected[i] + 1))
-                                   : static_cast<float>(total[i] / stages) * actAdjustE;
+                                   : meanMargin(total[i], stages, actAdjustE);
       }
       return;
     }

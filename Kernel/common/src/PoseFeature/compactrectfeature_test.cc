@@ -128,6 +128,32 @@ TEST_F(CompactRectFeatureTest, CascadeRejectsByStageAndAveragesMargins) {
   }
 }
 
+// A mean margin of 0 is 0 whatever the stored act adjust: one of inf made it
+// 0 x inf, NaN, in every way of evaluating.
+TEST_F(CompactRectFeatureTest, AMarginOf0AdjustsToNothing) {
+  for (const float adjust : {INFINITY, -INFINITY}) {
+    vpf_CompactRectFeature f;
+    f.patchWidthE = f.patchHeightE = 1;
+    f.tblSizeE = 1;
+    f.actAdjustE = adjust;
+    f.dataE = shorts({16384, 2, 1, 0, 0, 0, 1, 0, 0, 0});
+    const uint32 table[16] = {};
+    const vpf_CompactRectFeature::Prepared prepared(f, 2);
+    float invDevs[8] = {1, 1, 1, 1, 1, 1, 1, 1}, run[8] = {};
+    prepared.activityRun(table, invDevs, 255u, 8, run);
+    float pair[2] = {};
+    prepared.activityPair(table, 1.0f, 1.0f, pair[0], pair[1]);
+    const struct {
+      const char* name;
+      float act;
+    } kWays[] = {{"feature", f.activity(table, 2, 1.0f)},
+                 {"prepared", prepared.activity(table, 1.0f)},
+                 {"pair", pair[1]},
+                 {"run", run[7]}};
+    for (const auto& w : kWays) EXPECT_EQ(0.0f, w.act) << w.name << " " << adjust;
+  }
+}
+
 // The packed cascade evaluated with exact (128-bit) products and sums, the
 // term's cell floor((v s - 16384 thr) / 2^24) clamped to the table: the
 // integer evaluation, on the packed layout and prepared for a row width,
