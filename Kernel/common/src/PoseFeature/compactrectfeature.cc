@@ -7,6 +7,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 #include "Kernel/common/src/PoseFeature/compactrect_wide.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
@@ -73,6 +74,12 @@ int64 nearestInt64(float valueA) {
 // a term's table as one or two vectors of 8.
 const size_t kWidePadding = 16;
 
+// The mean stage margin in activity units. A mean of 0 is 0 whatever the
+// stored act adjust (0 x inf was NaN); other products keep their bits.
+float meanMargin(int64 totalA, int32 stagesA, float actAdjustA) {
+  return ebs_timesFactor(static_cast<float>(totalA / stagesA), actAdjustA);
+}
+
 int64 saturatingMul(int64 aA, int64 bA) {
   int64 product = 0;
   if (!__builtin_mul_overflow(aA, bA, &product)) return product;
@@ -137,6 +144,18 @@ vpf_CompactRectFeature& vpf_CompactRectFeature::operator=(const vpf_RectFeature&
     for (int32 i = 0; i < tbl; ++i) act[t * tbl + i] += cur - prev;
     prev = cur;
   }
+  // Counts beyond 16 bits were stored wrapped (a stage of 32768 terms as
+  // -32768): the packed cascade skipped that stage, and its stored form was
+  // refused on reading.
+  const int32 kCountLimit = 32767;
+  if (stageSizes.size() > kCountLimit) {
+    throw ert_Error("%s:stage count (%i) out of range", kConvertSignature, stageSizes.size());
+  }
+  for (int32 k = 0; k < stageSizes.size(); ++k) {
+    if (stageSizes[k] > kCountLimit) {
+      throw ert_Error("%s:stage size (%i) out of range", kConvertSignature, stageSizes[k]);
+    }
+  }
   float maxW = f.wgtArrE.size() > 0 ? f.wgtArrE.max() : 0.0f;
   if (f.wgtArrE.size() > 0 && -f.wgtArrE.min() > maxW) maxW = -f.wgtArrE.min();
   float ws = 1.0f, g = 1.0f;
@@ -182,34 +201,47 @@ const ebs_ClassId& vpf_CompactRectFeature::classId() const { return vpf_classIdO
 
 namespace {
 
+// Whether every rectangle sum of a patch of 8-bit pixels fits int32, where
+// reading the corners' difference as int32 or as uint32 is the same. In a
+// larger patch a sum from 2^31 on was read as int32, negative (a 3000 x 3000
+// rectangle of 250 as -2.04e9): those sums are read unsigned, as they are.
+bool sumsFitInt32(int32 widthA, int32 heightA) { return static_cast<int64>(widthA) * heightA * 255 <= INT32_MAX; }
+
+template <bool kUnsigned>
+int64 rectSum(uint32 differenceA) {
+  return kUnsigned ? static_cast<int64>(differenceA) : static_cast<int64>(static_cast<int32>(differenceA));
+}
+
 // The rectangles as stored: x, y, w, h, weight, corners found through the
 // table's row width per window.
+template <bool kUnsigned>
 struct PackedRects {
+  static constexpr bool kUnsignedSums = kUnsigned;
   const uint32* patch;
   int64 row;
   int64 operator()(const int16* rA) const {
     const uint32* top = patch + rA[1] * row + rA[0];
     const uint32* bottom = top + rA[3] * row;
     const int64 w = rA[2];
-    const int32 sum = static_cast<int32>(top[0] - top[w] - bottom[0] + bottom[w]);
-    return static_cast<int64>(rA[4]) * sum;
+    return static_cast<int64>(rA[4]) * rectSum<kUnsigned>(top[0] - top[w] - bottom[0] + bottom[w]);
   }
 };
 
 // The rectangles of a prepared cascade: four corner offsets and the weight.
+template <bool kUnsigned>
 struct OffsetRects {
+  static constexpr bool kUnsignedSums = kUnsigned;
   const uint32* patch;
   int64 operator()(const int32* rA) const {
-    const int32 sum = static_cast<int32>(patch[rA[0]] - patch[rA[1]] - patch[rA[2]] + patch[rA[3]]);
-    return static_cast<int64>(rA[4]) * sum;
+    return static_cast<int64>(rA[4]) * rectSum<kUnsigned>(patch[rA[0]] - patch[rA[1]] - patch[rA[2]] + patch[rA[3]]);
   }
 };
 
 // The cascade from its stage count at dA on (five entries a rectangle,
 // then the threshold and tblSizeA table entries a term) with weight scale
-// sA. |weight x sum| < 2^46, so a term of at most three rectangles sums
-// below 2^48 and, when |sA| < 2^15, its product with sA and the threshold
-// stay inside int64: kSmallScale evaluates those terms without the
+// sA. |weight x sum| < 2^46 for int32 sums, so a term of at most three
+// rectangles sums below 2^48 and, when |sA| < 2^15, its product with sA and
+// the threshold stay inside int64: kSmallScale evaluates those terms without the
 // saturating steps (same values, fewer instructions); other terms saturate,
 // which the clamp to the table maps to the same cell as the exact value.
 template <bool kSmallScale, class T, class Rects>
@@ -253,13 +285,16 @@ float cascadeActivity(const T* dA, Rects rectA, int64 sA, int32 tblSizeA, float 
     if (terms > 0 && acc < 0) return static_cast<float>(-1.0 / (k + 1));
     total += acc;
   }
-  return static_cast<float>(total / stages) * actAdjustA;
+  return meanMargin(total, stages, actAdjustA);
 }
 
 template <class T, class Rects>
 float cascadeActivity(const T* dA, Rects rectA, float invDevA, int32 tblSizeA, float actAdjustA) {
   const int64 s = nearestInt64(static_cast<float>(dA[0]) * invDevA);
-  if (s > -32768 && s < 32768) return cascadeActivity<true>(dA + 1, rectA, s, tblSizeA, actAdjustA);
+  // Unsigned sums reach 2^32: their terms take the saturating steps.
+  if (!Rects::kUnsignedSums && s > -32768 && s < 32768) {
+    return cascadeActivity<true>(dA + 1, rectA, s, tblSizeA, actAdjustA);
+  }
   return cascadeActivity<false>(dA + 1, rectA, s, tblSizeA, actAdjustA);
 }
 
@@ -320,8 +355,8 @@ void cascadeActivityPair(const int32* dA, const uint32* patchA, int64 s0A, int64
     total0 += acc0;
     total1 += acc1;
   }
-  a0A = rejected0 >= 0 ? static_cast<float>(-1.0 / (rejected0 + 1)) : static_cast<float>(total0 / stages) * actAdjustA;
-  a1A = rejected1 >= 0 ? static_cast<float>(-1.0 / (rejected1 + 1)) : static_cast<float>(total1 / stages) * actAdjustA;
+  a0A = rejected0 >= 0 ? static_cast<float>(-1.0 / (rejected0 + 1)) : meanMargin(total0, stages, actAdjustA);
+  a1A = rejected1 >= 0 ? static_cast<float>(-1.0 / (rejected1 + 1)) : meanMargin(total1, stages, actAdjustA);
 }
 
 }  // namespace
@@ -342,7 +377,10 @@ float vpf_CompactRectFeature::activity(const uint32* iPatchA, int32 iWidthA, flo
   // An unfilled feature or one of no stages scores 0: the final division by
   // the stage count would divide by 0.
   if (dataE.size() < 2 || dataE[1] <= 0) return 0.0f;
-  return cascadeActivity(dataE.data, PackedRects{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
+  if (!sumsFitInt32(patchWidthE, patchHeightE)) {
+    return cascadeActivity(dataE.data, PackedRects<true>{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
+  }
+  return cascadeActivity(dataE.data, PackedRects<false>{iPatchA, iWidthA}, invDevA, tblSizeE, actAdjustE);
 }
 
 vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& featureA, int32 rowWidthA)
@@ -384,17 +422,21 @@ vpf_CompactRectFeature::Prepared::Prepared(const vpf_CompactRectFeature& feature
   }
   // The tables of 8 or 16 entries are read whole.
   codeE.insert(codeE.end(), kWidePadding, 0);
-  wideE = vpf_internal::eightWideAvailable() && narrowTerms && marginBound < INT32_MAX;
+  wideE = vpf_internal::eightWideAvailable() && narrowTerms && marginBound < INT32_MAX &&
+          sumsFitInt32(featureA.patchWidthE, featureA.patchHeightE);
 }
 
 float vpf_CompactRectFeature::Prepared::activity(const uint32* iPatchA, float invDevA) const {
   if (codeE.empty()) return featureE->activity(iPatchA, rowWidthE, invDevA);
-  return cascadeActivity(codeE.data(), OffsetRects{iPatchA}, invDevA, tblSizeE, actAdjustE);
+  if (!sumsFitInt32(featureE->patchWidthE, featureE->patchHeightE)) {
+    return cascadeActivity(codeE.data(), OffsetRects<true>{iPatchA}, invDevA, tblSizeE, actAdjustE);
+  }
+  return cascadeActivity(codeE.data(), OffsetRects<false>{iPatchA}, invDevA, tblSizeE, actAdjustE);
 }
 
 void vpf_CompactRectFeature::Prepared::activityPair(const uint32* iPatchA, float invDev0A, float invDev1A,
                                                   float& act0A, float& act1A) const {
-  if (!codeE.empty()) {
+  if (!codeE.empty() && sumsFitInt32(featureE->patchWidthE, featureE->patchHeightE)) {
     const int64 s0 = nearestInt64(static_cast<float>(codeE[0]) * invDev0A);
     const int64 s1 = nearestInt64(static_cast<float>(codeE[0]) * invDev1A);
     if (s0 > -32768 && s0 < 32768 && s1 > -32768 && s1 < 32768) {
@@ -421,7 +463,7 @@ void vpf_CompactRectFeature::Prepared::activityRun(const uint32* iPatchA, const 
       for (int32 i = 0; i < 8; ++i) {
         if ((maskA >> i & 1u) == 0) continue;
         actA[i] = rejected[i] >= 0 ? static_cast<float>(-1.0 / (rejected[i] + 1))
-                                   : static_cast<float>(total[i] / stages) * actAdjustE;
+                                   : meanMargin(total[i], stages, actAdjustE);
       }
       return;
     }
@@ -461,14 +503,29 @@ void vpf_CompactRectFeature::forEachRect(Visit visitA) const {
 void vpf_CompactRectFeature::transform(const char* signatureA, int turnA) {
   if (dataE.size() < 2) throw ert_Error("%s:\nFeature is empty", signatureA);
   const int32 w0 = patchWidthE, h0 = patchHeightE;
+  // The far side of a patch wider or higher than 32767 is no int16 place: a
+  // rectangle at the near edge of such a patch was stored wrapped (negative)
+  // and read before the window's table. Refused before anything moves.
+  auto turned = [&](const int16* rA, int32* outA) {
+    const int32 x = rA[0], y = rA[1], w = rA[2], h = rA[3];
+    const int32 fromRight = static_cast<int32>(static_cast<int64>(w0) - x - w);
+    const int32 fromBottom = static_cast<int32>(static_cast<int64>(h0) - y - h);
+    const int32 kTurned[4][4] = {
+        {fromRight, y, w, h}, {x, fromBottom, w, h}, {y, fromRight, h, w}, {fromBottom, x, h, w}};
+    for (int32 i = 0; i < 4; ++i) outA[i] = kTurned[turnA][i];
+  };
   forEachRect([&](int16* rA) {
-    const int16 x = rA[0], y = rA[1], w = rA[2], h = rA[3];
-    int16 out[4] = {x, y, w, h};
-    if (turnA == 0) out[0] = static_cast<int16>(w0 - x - w);
-    if (turnA == 1) out[1] = static_cast<int16>(h0 - y - h);
-    if (turnA == 2) out[0] = y, out[1] = static_cast<int16>(w0 - x - w), out[2] = h, out[3] = w;
-    if (turnA == 3) out[0] = static_cast<int16>(h0 - y - h), out[1] = x, out[2] = h, out[3] = w;
-    for (int32 i = 0; i < 4; ++i) rA[i] = out[i];
+    int32 out[4];
+    turned(rA, out);
+    if (out[0] != static_cast<int16>(out[0]) || out[1] != static_cast<int16>(out[1])) {
+      vbf_internal::refuse(signatureA, "rectangle (%i, %i) %i x %i turned out of the 16-bit range of the %i x %i patch",
+                           rA[0], rA[1], rA[2], rA[3], w0, h0);
+    }
+  });
+  forEachRect([&](int16* rA) {
+    int32 out[4];
+    turned(rA, out);
+    for (int32 i = 0; i < 4; ++i) rA[i] = static_cast<int16>(out[i]);
   });
   if (turnA >= 2) {
     patchWidthE = h0;

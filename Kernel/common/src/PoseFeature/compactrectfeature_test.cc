@@ -128,6 +128,32 @@ TEST_F(CompactRectFeatureTest, CascadeRejectsByStageAndAveragesMargins) {
   }
 }
 
+// A mean margin of 0 is 0 whatever the stored act adjust: one of inf made it
+// 0 x inf, NaN, in every way of evaluating.
+TEST_F(CompactRectFeatureTest, AMarginOf0AdjustsToNothing) {
+  for (const float adjust : {INFINITY, -INFINITY}) {
+    vpf_CompactRectFeature f;
+    f.patchWidthE = f.patchHeightE = 1;
+    f.tblSizeE = 1;
+    f.actAdjustE = adjust;
+    f.dataE = shorts({16384, 2, 1, 0, 0, 0, 1, 0, 0, 0});
+    const uint32 table[16] = {};
+    const vpf_CompactRectFeature::Prepared prepared(f, 2);
+    float invDevs[8] = {1, 1, 1, 1, 1, 1, 1, 1}, run[8] = {};
+    prepared.activityRun(table, invDevs, 255u, 8, run);
+    float pair[2] = {};
+    prepared.activityPair(table, 1.0f, 1.0f, pair[0], pair[1]);
+    const struct {
+      const char* name;
+      float act;
+    } kWays[] = {{"feature", f.activity(table, 2, 1.0f)},
+                 {"prepared", prepared.activity(table, 1.0f)},
+                 {"pair", pair[1]},
+                 {"run", run[7]}};
+    for (const auto& w : kWays) EXPECT_EQ(0.0f, w.act) << w.name << " " << adjust;
+  }
+}
+
 // The packed cascade evaluated with exact (128-bit) products and sums, the
 // term's cell floor((v s - 16384 thr) / 2^24) clamped to the table: the
 // integer evaluation, on the packed layout and prepared for a row width,
@@ -286,6 +312,36 @@ TEST_F(CompactRectFeatureTest, WindowRunsAreExact) {
   EXPECT_GT(accepted, 300);
 }
 
+// The sum of a rectangle is the unsigned difference of its corners: a
+// 3000 x 3000 rectangle of pixels 250 sums to 2.25e9, which int32 read as
+// -2.04e9, so the window (cell 1 of [-1, 1], passed) was rejected. Every
+// evaluation of a patch whose sums pass int32 reads them so.
+TEST_F(CompactRectFeatureTest, LargeRectangleSumsAreUnsigned) {
+  vpf_CompactRectFeature f;
+  vpf_test::readFrom(f, "vpf_CompactRectFeature 1.01\npatch width = 3000\npatch height = 3000\ntbl size = 2\n"
+                        "data = ebs_ShortArr size = 12 ( 16384, 1, 1, 1, 0, 0, 3000, 3000, 1, 0, -1, 1 )\n"
+                        "act adjust = 1\n");
+  const int32 row = 3001;
+  // The corners of eight neighbouring windows: all zero but the bottom right.
+  std::vector<uint32> table(static_cast<size_t>(row) * row + 8, 0u);
+  for (int32 i = 0; i < 8; ++i) table[static_cast<size_t>(3000) * row + 3000 + i] = 2250000000u;
+  const float invDev = 1.0f / 16384.0f;
+  const vpf_CompactRectFeature::Prepared prepared(f, row);
+  float invDevs[8], run[8];
+  std::fill(std::begin(invDevs), std::end(invDevs), invDev);
+  prepared.activityRun(table.data(), invDevs, 255u, 8, run);
+  float pair[2] = {};
+  prepared.activityPair(table.data(), invDev, invDev, pair[0], pair[1]);
+  const struct {
+    const char* name;
+    float act;
+  } kWays[] = {{"feature", f.activity(table.data(), row, invDev)},
+               {"prepared", prepared.activity(table.data(), invDev)},
+               {"pair", pair[1]},
+               {"run", run[7]}};
+  for (const auto& w : kWays) EXPECT_EQ(1.0f, w.act) << w.name;
+}
+
 TEST_F(CompactRectFeatureTest, TurnsCommuteWithConversion) {
   for (int op = 0; op < 4; ++op) {
     SCOPED_TRACE(op);
@@ -326,6 +382,25 @@ TEST_F(CompactRectFeatureTest, Refusals) {
   flat.rejArrE[0] = 0.5f;
   EXPECT_NE(std::string::npos, errorOf([&] { c = flat; }).find(convert + "activity ("));
   EXPECT_EQ(held, formOf(c));
+  // Stage and term counts are 16-bit entries: a stage of 32768 terms, or
+  // 32768 stages of one, is refused (packed as -32768, the cascade skipped
+  // the stage and its form was refused on reading).
+  for (const bool oneStage : {true, false}) {
+    vpf_RectFeature many;
+    many.setup(1, 1, 1);
+    const int32 n = 32768;
+    many.cntArrE.size(n);
+    many.cntArrE.fill(0);
+    many.thrArrE = floats(n);
+    many.actArrE = floats(n);
+    many.actArrE.fill(1.0f);
+    many.rejArrE = floats(n);
+    if (oneStage) many.rejArrE.fill(-1e30f);
+    many.rejArrE[n - 1] = 0.0f;
+    EXPECT_EQ(err(convert + (oneStage ? "stage size (32768) out of range" : "stage count (32768) out of range")),
+              errorOf([&] { c = many; }));
+  }
+  EXPECT_EQ(held, formOf(c));
   // Without any stage end no term belongs to a stage: a feature of zero
   // stages, q0 and the stage count alone.
   vpf_RectFeature open = oneTerm();
@@ -341,6 +416,27 @@ TEST_F(CompactRectFeatureTest, Refusals) {
             errorOf([&] { c.activity(&pixel, 1, 0.0f, 0.0f); }));
   vpf_CompactRectFeature empty;
   EXPECT_EQ(err("void vpf_CompactRectFeature::rotateLeft90():\nFeature is empty"), errorOf([&] { empty.rotateLeft90(); }));
+  // A patch wider or higher than 16 bits hold: a rectangle at its left (top)
+  // edge moves to a place no int16 holds. Refused, the feature unchanged (the
+  // place was stored wrapped, at x = -25537 here, and read before the table).
+  vpf_CompactRectFeature wide;
+  vpf_test::readFrom(wide, "vpf_CompactRectFeature 1.01\npatch width = 40000\npatch height = 40000\ntbl size = 1\n"
+                           "data = ebs_ShortArr size = 11 ( 16384, 1, 1, 1, 0, 0, 1, 1, 1024, 0, 100 )\n"
+                           "act adjust = 1\n");
+  const std::string wideForm = formOf(wide);
+  const struct {
+    const char* name;
+    void (vpf_Feature::*turn)();
+  } kWide[] = {{"mirrorX", &vpf_Feature::mirrorX},
+               {"mirrorY", &vpf_Feature::mirrorY},
+               {"rotateLeft90", &vpf_Feature::rotateLeft90},
+               {"rotateRight90", &vpf_Feature::rotateRight90}};
+  for (const auto& t : kWide) {
+    EXPECT_EQ(err(std::string("void vpf_CompactRectFeature::") + t.name +
+                  "():\nrectangle (0, 0) 1 x 1 turned out of the 16-bit range of the 40000 x 40000 patch"),
+              errorOf([&] { (wide.*t.turn)(); }));
+    EXPECT_EQ(wideForm, formOf(wide)) << t.name;
+  }
   EXPECT_EQ(err("ebs_Object& vpf_CompactRectFeature::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'ebs_ShortArr&' into 'vpf_CompactRectFeature&'"),
             errorOf([&] { c = static_cast<const ebs_Object&>(shorts({1})); }));

@@ -115,7 +115,12 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
   // Arrays changed by hand so that a template would leave the patch or
   // its table score nothing.
   if (n <= 0 || !consistent()) return 0.0f;
-  const uint32 count = static_cast<uint32>(widthE) * static_cast<uint32>(heightE);
+  // The sums and their products are exact (64 and 128 bits): in 32 bits
+  // the products of a template above 257 pixels wrapped (a 20 x 20 template
+  // of 255 and 0 correlated -0.65 with itself). Where 32 bits hold them the
+  // values, and so their floats, are the same.
+  using uint128 = unsigned __int128;
+  const uint64 count = static_cast<uint64>(widthE) * static_cast<uint64>(heightE);
   // The patch is one block of bytes whose rows are patchWidthE apart,
   // whatever the row width: a window inside a larger image is copied out by
   // its caller. A template's window starts at its offset in that block.
@@ -123,21 +128,22 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
   for (int32 i = 0; i < n; ++i) {
     const uint8* window = patchA + idxArrE[i];
     const uint8* tmpl = ptcArrE.data + static_cast<int64>(i) * widthE * heightE;
-    uint32 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    uint64 sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (int32 r = 0; r < heightE; ++r) {
       const uint8* x = window + static_cast<int64>(r) * patchWidthE;
       const uint8* y = tmpl + static_cast<int64>(r) * widthE;
       for (int32 c = 0; c < widthE; ++c) {
         sx += x[c];
         sy += y[c];
-        sxx += static_cast<uint32>(x[c]) * x[c];
-        syy += static_cast<uint32>(y[c]) * y[c];
-        sxy += static_cast<uint32>(x[c]) * y[c];
+        sxx += static_cast<uint64>(x[c]) * x[c];
+        syy += static_cast<uint64>(y[c]) * y[c];
+        sxy += static_cast<uint64>(x[c]) * y[c];
       }
     }
-    const uint32 varX = count * sxx - sx * sx;
-    const uint32 varY = count * syy - sy * sy;
-    const float num = static_cast<float>(count * sxy) - static_cast<float>(sx * sy);
+    // Never negative: n times a sum of squares is at least the square of the sum.
+    const uint128 varX = uint128{count} * sxx - uint128{sx} * sx;
+    const uint128 varY = uint128{count} * syy - uint128{sy} * sy;
+    const float num = static_cast<float>(uint128{count} * sxy) - static_cast<float>(uint128{sx} * sy);
     const float den = std::sqrt(static_cast<float>(varX) * static_cast<float>(varY));
     const float c = den > 0.0f ? num / den : 0.0f;
     const float v = facArrE[i] * c - thrArrE[i];

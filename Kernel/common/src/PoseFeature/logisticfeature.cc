@@ -67,13 +67,15 @@ void vpf_LogisticFeature::create(ets_FloatVec& vecA, float thrA, int32 patchWidt
 }
 
 float vpf_LogisticFeature::activity(const uint8* patchA, int32 imageWidthA, float avgA, float invDevA) const {
-  uint32 s = 0;
+  // In 64 bits: the byte products of a patch above 66051 pixels passed 2^32
+  // and wrapped into another projection; below that the sum is the same.
+  uint64 s = 0;
   // A pattern changed by hand to fewer bytes than pixels projects nothing.
   if (patchWidthE > 0 && patchHeightE > 0 && dataE.size() >= static_cast<int64>(patchWidthE) * patchHeightE) {
     for (int32 r = 0; r < patchHeightE; ++r) {
       const uint8* row = patchA + static_cast<int64>(r) * imageWidthA;
       const uint8* weights = dataE.data + static_cast<int64>(r) * patchWidthE;
-      for (int32 c = 0; c < patchWidthE; ++c) s += static_cast<uint32>(weights[c]) * row[c];
+      for (int32 c = 0; c < patchWidthE; ++c) s += static_cast<uint64>(weights[c]) * row[c];
     }
   }
   // A black patch (or mean) times a stored ffc or sum of inf counts 0, not

@@ -5,6 +5,7 @@
 // size checks of their readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 
@@ -429,6 +431,58 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_test::readFrom(fresh, formOf(huge));
   EXPECT_EQ(0.0f, fresh.activity(patch, 16, 0.0f, 0.0f));
   EXPECT_EQ(0, fresh.spectrumImage().size());
+}
+
+// Sums over patches too large for 32 bits: a 512 x 260 patch whose upper
+// half is 255 and lower half 0 (mean and deviation 127.5), projected by a
+// logistic feature onto the same pattern, and a 20 x 20 GLP template of 255
+// and 0 that matches its window. Each sum wrapped at 2^32 (the logistic
+// projection to v = -126 instead of 1, the patch statistics to no deviation,
+// the template's cross term to a correlation of -0.65 instead of 1). A
+// sample of those pixels, as bytes or as floats scaled to 0 .. 255, keeps
+// the patch's statistics.
+TEST_F(PatchFeaturesTest, LargePatchSumsDoNotWrap) {
+  const int32 w = 512, h = 260;
+  std::vector<uint8> halves(static_cast<size_t>(w) * h, 0);
+  std::fill(halves.begin(), halves.begin() + static_cast<ptrdiff_t>(w) * (h / 2), uint8{255});
+  vpf_LogisticFeature projection;
+  projection.patchWidthE = w;
+  projection.patchHeightE = h;
+  projection.dataE.size(w * h);
+  for (int32 i = 0; i < w * h; ++i) projection.dataE[i] = halves[static_cast<size_t>(i)];
+  projection.ffcE = 1.0f / static_cast<float>(w * h);
+  projection.sumE = projection.ffcE * static_cast<float>(w * h / 2 * 255);
+  projection.thrE = 126.5f;
+
+  const int32 side = 20;
+  std::vector<uint8> window(static_cast<size_t>(side) * side, 0);
+  std::fill(window.begin(), window.begin() + side * side / 2, uint8{255});
+  vpf_GlpFeature match;
+  match.setSize(side, side, side, side, 3);
+  ebs_FloatArr act = floats(3);
+  for (int32 k = 0; k < 3; ++k) act[k] = 10.0f * static_cast<float>(k);
+  match.addPatch(0, floats(side * side), 1.0f, 0.0f, act);
+  for (int32 i = 0; i < side * side; ++i) match.ptcArrE[i] = window[static_cast<size_t>(i)];
+  match.facArrE[0] = 2.0f;
+
+  vpf_Sample bytes, scaled;
+  bytes.assign(halves.data(), w, w, h);
+  ebs_FloatArr ones = floats(w * h);
+  for (int32 i = 0; i < w * h / 2; ++i) ones[i] = 1.0f;
+  scaled.assign(ones, w, h);
+
+  const struct {
+    const char* name;
+    float act, expected;
+  } kCases[] = {
+      {"logistic projection", projection.activity(halves.data(), w, 127.5f, 1.0f / 127.5f),
+       static_cast<float>(std::tanh(0.5))},
+      {"patch statistics", projection.activity(halves.data(), w), static_cast<float>(std::tanh(0.5))},
+      {"sample of bytes", projection.activity(bytes), static_cast<float>(std::tanh(0.5))},
+      {"sample of floats", projection.activity(scaled), static_cast<float>(std::tanh(0.5))},
+      {"glp correlation", match.activity(window.data(), side, 0.0f, 0.0f), 20.0f},
+  };
+  for (const auto& c : kCases) EXPECT_NEAR(c.expected, c.act, 1e-3) << c.name;
 }
 
 // The NDP, pixel, GLP and Fourier features read their patch as one block of

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
+#include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/PoseFeature/posefeature_internal.h"
@@ -142,7 +143,8 @@ void vpf_PyramidSatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr&
       const ets_Float3DVec pose = i < mainPoseListE.size() ? mainPoseListE[i] : ets_Float3DVec();
       // Before setGraphId no graph has an index in the detector's list.
       const int32 graphId = i < graphIdArrE.size() ? graphIdArrE[i] : -1;
-      const vde_DetInfo info(p, weight * a, pose.x, pose.y, rollDegE, graphId, 1);
+      // A rating of 0 weighs 0 whatever the stored weight (0 x inf was NaN).
+      const vde_DetInfo info(p, ebs_timesFactor(a, weight), pose.x, pose.y, rollDegE, graphId, 1);
       if (a >= 0.0f) infoArrA.pushBack(info);
       if (a > bestInfoA.act) bestInfoA = info;
     }

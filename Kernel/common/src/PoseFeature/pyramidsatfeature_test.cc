@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -241,6 +242,34 @@ TEST_F(PyramidSatFeatureTest, ScanMatchesABruteForceWalk) {
     }
     EXPECT_EQ(wantBest.act, best.act);
     EXPECT_EQ(c.graphIds ? 3 : 1, graphs.size());
+  }
+}
+
+// A window rated 0 is a detection of activity 0 whatever its pose's stored
+// weight: an infinite weight made it 0 x inf, NaN. Other products keep
+// their bits (-0 for a finite negative weight).
+TEST_F(PyramidSatFeatureTest, ARatingOf0WeighsNothing) {
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(vpf_test::noiseImage(12, 10, 5), ets_IntRect());
+  const struct {
+    float weight, act;
+  } kCases[] = {{INFINITY, 0.0f}, {-INFINITY, 0.0f}, {2.0f, 0.0f}, {-2.0f, -0.0f}};
+  for (const auto& c : kCases) {
+    vpf_PyramidSatFeature p = pyramidOf({constantFeature(4, 4, 0.0f)});
+    p.mainWeightArrE = floats(1);
+    p.mainWeightArrE[0] = c.weight;
+    p.init();
+    vde_DetInfoArr arr;
+    vde_DetInfo best;
+    best.act = -FLT_MAX;
+    p.scan(s, arr, best, -1.0f);
+    ASSERT_LT(0, arr.size()) << c.weight;
+    for (int32 i = 0; i < arr.size(); ++i) {
+      EXPECT_EQ(c.act, arr[i].act) << c.weight;
+      EXPECT_EQ(std::signbit(c.act), std::signbit(arr[i].act)) << c.weight;
+    }
+    EXPECT_EQ(c.act, best.act) << c.weight;
   }
 }
 

@@ -50,7 +50,7 @@ class vpf_Sample : public ebs_Object {
 
  private:
   // Mean and inverse deviation of countA pixels from their sums.
-  void finish(int64 countA, uint32 sumA, uint32 sqrSumA);
+  void finish(int64 countA, uint64 sumA, uint64 sqrSumA);
 };
 
 #endif  // KERNEL_COMMON_SRC_POSEFEATURE_SAMPLE_H_

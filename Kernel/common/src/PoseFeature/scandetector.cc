@@ -395,13 +395,20 @@ int32 vpf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
       continue;
     }
     posArrE.size(0);
+    const int32 ww = scannerE.workWidth();
     while (i < count && inUlsArrA[i].z == scannerE.scale()) {
-      posArrE.pushBack(scannerE.regionIndex(ets_Float2DVec(inUlsArrA[i].x, inUlsArrA[i].y)));
+      int64 x = 0;
+      int64 y = 0;
+      scannerE.regionPoint(ets_Float2DVec(inUlsArrA[i].x, inUlsArrA[i].y), x, y);
+      // A point beside the work image has no index: column + row x width
+      // named a window of the row above or below, which was checked and
+      // reported in place of the one asked for.
+      const bool inside = x >= 0 && x < ww && y >= 0 && y < scannerE.workHeight();
+      posArrE.pushBack(inside ? static_cast<int32>(x + y * ww) : -1);
       ++i;
     }
     actArrE.size(posArrE.size());
     actArrE.fill(0.0f);
-    const int32 ww = scannerE.workWidth();
     float best = -FLT_MAX;
     int32 bestIndex = 0;
     int32 stage = 0;

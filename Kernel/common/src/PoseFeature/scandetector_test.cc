@@ -330,6 +330,26 @@ TEST_F(ScanDetectorTest, PositionCheck) {
                                       : (a0 + a1) * 0.5f;
   EXPECT_EQ(expected, outAct[0]);
   EXPECT_EQ(ets_Float3DVec(2.5f, 1.25f, 1.25f), out[0]);
+  // Windows beside the 42-column work image of scale 1.25 are not there to
+  // check. Their column + row x width named a window of the row above or
+  // below (x = -15 is column -10 of row 5, read as column 32 of row 4), which
+  // a feature passing everywhere found and reported at (37.5, 1.25).
+  CountFeature everywhere(7, 7, 13, -100.0f);
+  vpf_ScanDetector all = detectorOf({&everywhere}, {p10});
+  const struct {
+    ets_Float3DVec in;
+    ets_Float3DVec out;
+    float act;
+  } kBeside[] = {{{2.0f, 1.0f, 1.25f}, {2.5f, 1.25f, 1.25f}, 100.0f},
+                 {{-15.0f, 2.5f, 1.25f}, {0.0f, 0.0f, 0.0f}, -1.0f},
+                 {{62.5f, 2.5f, 1.25f}, {0.0f, 0.0f, 0.0f}, -1.0f}};
+  for (const auto& b : kBeside) {
+    ets_Float3DVecArr in;
+    in.pushBack(b.in);
+    ASSERT_EQ(1, all.process(image, in, out, outAct)) << b.in.x;
+    EXPECT_EQ(b.out, out[0]) << b.in.x;
+    EXPECT_LE(b.act, outAct[0]) << b.in.x;
+  }
   // Empty input: nothing; scales above the limit are skipped; falling
   // scales are refused, and the first scale is given back all the same.
   ets_Float3DVecArr none, high, falling;

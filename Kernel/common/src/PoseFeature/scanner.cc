@@ -246,12 +246,21 @@ void vpf_Scanner::setBitParam(const vbf_BitParam& bitParamA) const {
   named([&] { engineE.bitParam(bitParamA); });
 }
 
+void vpf_Scanner::regionPoint(const ets_Float2DVec& posA, int64& xA, int64& yA) const {
+  checkAssigned("void vpf_Scanner::regionPoint( const ets_Float2DVec& posA, int64& xA, int64& yA ) const");
+  // Rounded to int32 like goTo.
+  const ets_IntRect& r = engineE.regionE;
+  xA = static_cast<int64>(vpf_internal::nearestInt32(posA.x / engineE.scaleE)) + borderWidthE - r.vecMin.x;
+  yA = static_cast<int64>(vpf_internal::nearestInt32(posA.y / engineE.scaleE)) + borderHeightE - r.vecMin.y;
+}
+
 int32 vpf_Scanner::regionIndex(const ets_Float2DVec& posA) const {
   checkAssigned("int32 vpf_Scanner::regionIndex( const ets_Float2DVec& posA ) const");
-  // Rounded to int32 like goTo, the index formed in 64 bits and saturated.
+  // The index formed in 64 bits and saturated.
   const ets_IntRect& r = engineE.regionE;
-  const int64 x = static_cast<int64>(vpf_internal::nearestInt32(posA.x / engineE.scaleE)) + borderWidthE - r.vecMin.x;
-  const int64 y = static_cast<int64>(vpf_internal::nearestInt32(posA.y / engineE.scaleE)) + borderHeightE - r.vecMin.y;
+  int64 x = 0;
+  int64 y = 0;
+  regionPoint(posA, x, y);
   return static_cast<int32>(
       std::clamp<int64>(x + y * (static_cast<int64>(r.vecMax.x) - r.vecMin.x), INT32_MIN, INT32_MAX));
 }

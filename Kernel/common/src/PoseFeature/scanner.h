@@ -58,6 +58,8 @@ class vpf_Scanner : public ebs_Object {
   void resetPosition() const;
   void setBitParam(const vbf_BitParam& bitParamA) const;
   int32 regionIndex(const ets_Float2DVec& posA) const;
+  // The column and row regionIndex combines, relative to the scan region.
+  void regionPoint(const ets_Float2DVec& posA, int64& xA, int64& yA) const;
   void patch(eim_ByteImage& patchA) const;
   // Positions are work-image indices; kept strongest first.
   int32 suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArrA, float overlapA) const;
