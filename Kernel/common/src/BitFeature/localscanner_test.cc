@@ -4,8 +4,10 @@
 // refusals and the stored form.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
@@ -199,6 +201,34 @@ TEST_F(LocalScannerTest, BitsMovesAndWeightedPositions) {
   EXPECT_EQ(4, patch.width());
   EXPECT_EQ(255, patch.row(0)[0]);
   EXPECT_EQ(0, patch.row(1)[1]);
+}
+
+// Finite activities far above 1: the float sums of the weighted mean or the
+// product of (1 - a) passed the float range, and the position or the score
+// came out NaN or infinite.
+TEST_F(LocalScannerTest, WeightedPositionOfActivitiesBeyondTheFloatRange) {
+  vbf_LocalScanner w;
+  w.patchWidthE = w.patchHeightE = 4;
+  w.scaleExpE = 1;
+  w.assign(imageOf(40, 40, 3), vbf_BitParam());
+  const float most = std::numeric_limits<float>::max();
+  const struct {
+    std::vector<int32> index;  // 0 is (0, 0), 17 is (1, 1): corners (0, 0) and (2, 2)
+    std::vector<float> act;
+    float score, x;
+  } kCases[] = {
+      {{0, 17}, {3e38f, 3e38f}, -most, 1.0f + 4.0f},
+      {{0, 17}, {1e20f, 1e20f}, -most, 1.0f + 4.0f},
+      {{0, 17, 17}, {1e20f, 1e20f, 1.0f}, 1.0f, 1.0f + 4.0f},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.act[0] << ", " << c.act[1]);
+    ets_Float2DVec pos;
+    const float score = w.weightedPosition(vbf_test::arrOf<ebs_IntArr>(c.index), vbf_test::arrOf<ebs_FloatArr>(c.act), pos);
+    EXPECT_EQ(c.score, score);
+    EXPECT_EQ(c.x, pos.x);
+    EXPECT_EQ(c.x, pos.y);
+  }
 }
 
 TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
