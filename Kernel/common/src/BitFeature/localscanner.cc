@@ -12,6 +12,7 @@
 namespace {
 
 const int32 kLocalScannerVersion = 100;
+const int64 kMaxOffsetPixels = int64{1} << 31;
 const char* const kGoToSig = "void vbf_LocalScanner::goTo( int32 xA, int32 yA ) const";
 
 int32 clampTo(int64 valueA, int64 lowA, int64 highA) {
@@ -105,7 +106,23 @@ void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& b
   imageRegionE = ets_IntRect(0, 0, w, h);
   reduceImage();
   createBitImage();
+  checkOffsetWork("void vbf_LocalScanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const");
   goToStart();
+}
+
+// One whole scan reduces the copied image again at each of its 4^e offsets.
+// A stored scale exp that leaves pixels to scan made that work grow as 16^e
+// with the advanced local detector, whose work image is at least the patch
+// << e on each side: a scale exp of 8 took minutes for one search, 12 days.
+// The offsets together may read as many pixels as one image may hold.
+void vbf_LocalScanner::checkOffsetWork(const char* signatureA) const {
+  if (scaleExpE == 0) return;
+  const int64 pixels = static_cast<int64>(imageWidthE) * imageHeightE;
+  if (pixels > (kMaxOffsetPixels >> (2 * scaleExpE))) {
+    vbf_internal::refuse(signatureA, "scaleExpE %i: %lli offsets of a %i x %i image read more than %lli pixels",
+                         scaleExpE, static_cast<long long>(int64{1} << (2 * scaleExpE)), imageWidthE, imageHeightE,
+                         static_cast<long long>(kMaxOffsetPixels));
+  }
 }
 
 void vbf_LocalScanner::reduceImage() const {
@@ -140,6 +157,7 @@ bool vbf_LocalScanner::nextOffset() const {
   }
   reduceImage();
   createBitImage();
+  checkOffsetWork("bool vbf_LocalScanner::nextOffset() const");
   updateRegion();
   goToStart();
   return true;

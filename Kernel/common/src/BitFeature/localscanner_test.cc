@@ -247,6 +247,31 @@ TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
     s.scaleExpE = e;
     EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(100, 100, 1), vbf_BitParam()); }));
   }
+  // A scan reduces the image again at each of its 4^e offsets: at most 2^31
+  // pixels read in all (4096 x 724 x 724 is 2^31 - 2^20). An exponent that
+  // leaves too few pixels is still too small.
+  const struct {
+    int32 exp, width, height;
+    const char* error;  // nullptr: taken
+  } kOffsetWork[] = {
+      {6, 724, 724, nullptr},
+      {6, 725, 724, "scaleExpE 6: 4096 offsets of a 725 x 724 image read more than 2147483648 pixels"},
+      {7, 512, 512, "scaleExpE 7: 16384 offsets of a 512 x 512 image read more than 2147483648 pixels"},
+      {7, 511, 512, " image is too small"},
+  };
+  for (const auto& c : kOffsetWork) {
+    SCOPED_TRACE(testing::Message() << c.exp << ", " << c.width << " x " << c.height);
+    vbf_LocalScanner o;
+    o.scaleExpE = c.exp;
+    o.patchWidthE = o.patchHeightE = 1;
+    const std::string error = errorOf([&] { o.assign(imageOf(c.width, c.height, 1), vbf_BitParam()); });
+    if (c.error == nullptr) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_TRUE(o.nextOffset());
+    } else {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
+  }
   // An offset beyond the image reduces to nothing: too small, not negative.
   s.scaleExpE = 3;
   s.patchWidthE = s.patchHeightE = 1;
