@@ -301,6 +301,9 @@ void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
 
 float vbf_LocalScanInfo::score() const {
   if (bestActE > 0.0f) return bestActE;
+  // The score is taken over the levels evaluated: a record with none (a
+  // fresh one, levels 0, or one read so) divided by 0 and gave NaN.
+  if (levelsE == 0) vbf_internal::refuse("float vbf_LocalScanInfo::score() const", "no level evaluated (levels 0)");
   const float sum = static_cast<float>(bestLvlE) + bestActE;
   return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
 }

@@ -324,14 +324,16 @@ TEST_F(LocalScanDetectorTest, StoredForms) {
 TEST_F(LocalScanDetectorTest, ScanInfoScore) {
   // A positive best activity is the score; otherwise (best lvl + best act +
   // 1) / levels - 1, for every level count but 0 (a stored negative one too).
+  // Levels 0 (no level evaluated) divided by 0, NaN or inf: refused (NaN
+  // below marks the refusal).
   struct Case {
     float act;
     int32 lvl;
     int32 levels;
     float expected;
   } cases[] = {
-      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, NAN}, {-0.5f, 0, 0, INFINITY},
-      {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f},
+      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, NAN}, {-0.5f, 0, 0, NAN},
+      {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f}, {0.5f, 0, 0, 0.5f},
   };
   for (const Case& c : cases) {
     vbf_LocalScanInfo info;
@@ -339,7 +341,9 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
     info.bestLvlE = c.lvl;
     info.levelsE = c.levels;
     if (std::isnan(c.expected)) {
-      EXPECT_TRUE(std::isnan(info.score())) << c.act << " " << c.lvl << " " << c.levels;
+      EXPECT_EQ(err("float vbf_LocalScanInfo::score() const:\nno level evaluated (levels 0)"),
+                errorOf([&] { info.score(); }))
+          << c.act << " " << c.lvl << " " << c.levels;
     } else {
       EXPECT_EQ(c.expected, info.score()) << c.act << " " << c.lvl << " " << c.levels;
     }
@@ -348,7 +352,8 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
 
 TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   vbf_LocalScanInfo info;
-  EXPECT_TRUE(std::isnan(info.score()));  // no level yet: (0 - 1 + 1) / 0 - 1
+  // No level yet: (0 - 1 + 1) / 0 - 1 has no value.
+  EXPECT_NE(std::string::npos, errorOf([&] { info.score(); }).find("no level evaluated"));
   info.reset();
   EXPECT_EQ(-FLT_MAX, info.bestActE);
   EXPECT_EQ(1, info.levelsE);
