@@ -319,13 +319,15 @@ float vbf_AdvancedLocalScanDetector::process(const eim_ByteImage& imageA, const 
   }
   int32 c = 0;
   float s = 0.0f;
+  double exact = 0.0;
   for (int32 i = 0; i < n; ++i) {
     if (actArrE[i] >= 0.0f) {
       s = s + actArrE[i];
+      exact += actArrE[i];
       ++c;
     }
   }
-  const float conf = vbf_internal::confidenceOf(c, s, n);
+  const float conf = vbf_internal::confidenceOf(c, s, exact, n);
   vbf_internal::followFound(mapE, predictedE, foundE, workGraphE, alt);
   if (keepInputNodesE) {
     std::vector<int32> ids;

@@ -175,6 +175,9 @@ TEST_F(AdvancedDetectorTest, WorkedSelectionAndConfidence) {
       {{-0.9f, -0.8f, -0.2f, -1.0f, -1.0f}, 2, 0.0f},
       {{1.0f, 1.0f, 1.0f, 1.0f}, 4, 1.0f},
       {{0.5f, 0.5f, -1.0f, -1.0f}, 2, 0.375f},
+      // Finite activities whose float sum passes the float range: their
+      // mean, not inf.
+      {{3e38f, 3e38f, -1.0f, -1.0f, -1.0f}, 2, static_cast<float>((1.0 + static_cast<double>(3e38f)) / 5.0)},
   };
   for (const Case& c : kCases) {
     vbf_AdvancedLocalScanDetector d = detector();

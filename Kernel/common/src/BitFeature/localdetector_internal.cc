@@ -174,10 +174,15 @@ void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratc
   foundA = scratchA;
 }
 
-float confidenceOf(int32 countA, float sumA, int32 nodesA) {
+float confidenceOf(int32 countA, float sumA, double exactSumA, int32 nodesA) {
   if (countA == 0) return 0.0f;
-  return static_cast<float>((static_cast<double>(countA - 1) + static_cast<double>(sumA / static_cast<float>(countA))) /
-                            static_cast<double>(nodesA));
+  // Finite activities whose float sum passed the float range (two nodes of
+  // 3e38, as node features with a large stored activity factor give them)
+  // made the confidence inf: their mean, which fits in float, is taken from
+  // the sum in double.
+  const double mean = std::isfinite(sumA) ? static_cast<double>(sumA / static_cast<float>(countA))
+                                          : exactSumA / static_cast<double>(countA);
+  return static_cast<float>((static_cast<double>(countA - 1) + mean) / static_cast<double>(nodesA));
 }
 
 void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,

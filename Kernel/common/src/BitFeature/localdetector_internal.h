@@ -45,8 +45,9 @@ ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGra
 // that order (scratchA is work space).
 void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratchA, ege_Cluster2D& predictedA,
               ege_Cluster2D& foundA);
-// ((c - 1) + s / c) / n in double as float; 0 for c = 0.
-float confidenceOf(int32 countA, float sumA, int32 nodesA);
+// ((c - 1) + s / c) / n in double as float; 0 for c = 0. exactSumA is the
+// same sum in double, taken where the float sum is not finite.
+float confidenceOf(int32 countA, float sumA, double exactSumA, int32 nodesA);
 // The model follows the found nodes (radial-basis fit predicted -> found)
 // and goes back to image coordinates through the inverse of altA.
 void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,

@@ -136,11 +136,13 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
   // 14: the confidence.
   int32 c = 0;
   float s = 0.0f;
+  double exact = 0.0;
   for (int32 j = 0; j < k && actArrE[keptE[j]] >= 0.0f; ++j) {
     s = s + actArrE[keptE[j]];
+    exact += actArrE[keptE[j]];
     ++c;
   }
-  const float conf = vbf_internal::confidenceOf(c, s, n);
+  const float conf = vbf_internal::confidenceOf(c, s, exact, n);
   // 15-16: the second correction fit, back to image coordinates.
   vbf_internal::followFound(mapE, predictedE, foundE, workGraphE, alt);
   if (!pcaMapE.isNull()) applyShapeMap(workGraphE, workGraphE);

@@ -134,6 +134,9 @@ TEST_F(LocalScanDetectorTest, WorkedActivities) {
       {{0.9f, 0.5f, 0.1f, 0.0f}, 4, 0.84375f},
       {{-0.1f, -0.3f, -0.2f, -0.5f}, 2, 0.0f},
       {{0.5f, 0.5f, 0.5f}, 3, static_cast<float>((2.0 + 0.5) / 3.0)},
+      // Finite activities whose float sum passes the float range: their
+      // mean, not inf.
+      {{3e38f, 3e38f, 3e38f}, 3, static_cast<float>((2.0 + static_cast<double>(3e38f)) / 3.0)},
   };
   for (const Case& c : kCases) {
     vbf_LocalScanDetector d;
