@@ -170,8 +170,11 @@ vbf_BitParam vbf_AdvancedLocalScanDetector::getBitParam(int32 indexA) const {
 void vbf_AdvancedLocalScanDetector::scanWindow(const ets_Float2DVec& pA) const {
   const float hx = static_cast<float>((static_cast<int64>(patchWidthE) << scaleExpE) + scanWidthE) * 0.5f;
   const float hy = static_cast<float>((static_cast<int64>(patchHeightE) << scaleExpE) + scanHeightE) * 0.5f;
-  scannerE.scanRegion(ets_IntRect(ebs_nearestInt16(pA.x - hx), ebs_nearestInt16(pA.y - hy),
-                                  ebs_nearestInt16(pA.x + hx), ebs_nearestInt16(pA.y + hy)));
+  // Rounded to int32, not 16 bits: beyond column or row 32767 of a wide
+  // work image a window was clamped to an empty one and its node never
+  // searched.
+  scannerE.scanRegion(ets_IntRect(ebs_nearestInt32(pA.x - hx), ebs_nearestInt32(pA.y - hy),
+                                  ebs_nearestInt32(pA.x + hx), ebs_nearestInt32(pA.y + hy)));
 }
 
 namespace {

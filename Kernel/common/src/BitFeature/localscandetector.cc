@@ -113,8 +113,12 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
   const float hy = static_cast<float>(static_cast<int64>(ph) + sh) * 0.5f;
   for (int32 i = 0; i < n; ++i) {
     const float px = predictedE[i].x, py = predictedE[i].y;
-    scannerE.scanRegion(ets_IntRect(ebs_nearestInt16(px - hx), ebs_nearestInt16(py - hy), ebs_nearestInt16(px + hx),
-                                    ebs_nearestInt16(py + hy)));
+    // Rounded to int32, not 16 bits: a work image wider or higher than
+    // 32767 (scan nodes that far apart in the model frame) had the windows
+    // beyond it clamped to column 32767, and those nodes were searched and
+    // found there.
+    scannerE.scanRegion(ets_IntRect(ebs_nearestInt32(px - hx), ebs_nearestInt32(py - hy), ebs_nearestInt32(px + hx),
+                                    ebs_nearestInt32(py + hy)));
     const vbf_Feature& f = static_cast<const vbf_Feature&>(features.object(i));
     float best = -FLT_MAX;
     int32 bx = scannerE.xE, by = scannerE.yE;

@@ -10,10 +10,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/BitFeature/advancedlocalscandetector.h"
 #include "Kernel/common/src/BitFeature/localscandetector.h"
 #include "Kernel/common/src/BitFeature/testing/bf_local_util.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
@@ -98,6 +100,42 @@ TEST_F(LocalScanDetectorTest, PlantedLandmarksComeBack) {
   egp_SpatialGraph both = graphOf(guess);
   EXPECT_EQ(conf, d.process(image, both, both));
   for (int32 i = 0; i < 5; ++i) EXPECT_EQ(out.node(i).position.x, both.node(i).position.x);
+}
+
+// Scan nodes 40000 apart in the model frame make a work image wider than 16
+// bits: every node is searched at its place, also beyond column 32767 (its
+// window was clamped there, and the node found there or not searched).
+template <class Detector>
+void expectWideModelFound() {
+  const std::vector<ets_Float2DVec> model = {{20, 12}, {40020, 12}, {20020, 20}};
+  std::vector<ets_Float2DVec> truth;
+  for (const ets_Float2DVec& p : model) truth.push_back(ets_Float2DVec(p.x + 3, p.y + 2));
+  Detector d;
+  d.patchWidthE = d.patchHeightE = 9;
+  d.scanWidthE = d.scanHeightE = 8;
+  d.refGraphE.assign(graphOf(model));
+  d.scanNodesE.size(3);
+  ebs_ObjectList features;
+  for (int32 i = 0; i < 3; ++i) {
+    d.scanNodesE[i] = model[static_cast<size_t>(i)];
+    features.pushBack(DotFeature(9));
+    d.nodeNamesE.append(ebs_String("node"));
+    d.nodeStatesE.append(ebs_String("on"));
+  }
+  d.featureArrE.assign(features);
+  d.bitParamE.assign(vbf_BitParam());
+  egp_SpatialGraph g = graphOf(model);
+  d.process(dots(truth, 40100, 40), g, g);
+  for (int32 i = 0; i < 3; ++i) {
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].x, g.node(i).position.x, 1.0f) << i;
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].y, g.node(i).position.y, 1.0f) << i;
+    EXPECT_LT(0.0f, d.actArr()[i]) << i;
+  }
+}
+
+TEST_F(LocalScanDetectorTest, NodesBeyondColumn32767AreSearchedAtTheirPlace) {
+  expectWideModelFound<vbf_LocalScanDetector>();
+  expectWideModelFound<vbf_AdvancedLocalScanDetector>();
 }
 
 TEST_F(LocalScanDetectorTest, SelectionAndConfidenceOfWorkedActivities) {
