@@ -102,7 +102,11 @@ void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_Pat
 }
 
 int32 vcf_Patch::borderDistance() const {
-  return std::min({xE, yE, imgWidthE - 1 - xE, imgHeightE - 1 - yE});
+  // In 64 bits: a stored image size or position near the int32 ends (an
+  // image width of INT32_MIN, a column of INT32_MAX) overflowed
+  // width - 1 - x. A distance below the int32 range is held at its end.
+  const int64 nearest = std::min({int64{xE}, int64{yE}, int64{imgWidthE} - 1 - xE, int64{imgHeightE} - 1 - yE});
+  return static_cast<int32>(std::max<int64>(nearest, INT32_MIN));
 }
 
 float vcf_Patch::invDev(int32 channelA) const {

@@ -174,6 +174,24 @@ TEST_F(ColorPatchTest, InvDevAndBorderDistance) {
   patch.imgWidthE = 20;
   patch.imgHeightE = 12;
   EXPECT_EQ(1, patch.borderDistance());
+  // Stored sizes and positions at the int32 ends: the distance in 64 bits,
+  // held at INT32_MIN below it (img width - 1 - x overflowed).
+  const struct {
+    int32 x, y, imgWidth, imgHeight, distance;
+  } kEnds[] = {
+      {0, 0, INT32_MIN, 12, INT32_MIN},
+      {INT32_MAX, 0, -1, 12, INT32_MIN},
+      {-5, 0, INT32_MAX, 12, -5},
+      {0, INT32_MIN, 20, INT32_MAX, INT32_MIN},
+  };
+  for (const auto& c : kEnds) {
+    vcf_Patch ends;
+    ends.xE = c.x;
+    ends.yE = c.y;
+    ends.imgWidthE = c.imgWidth;
+    ends.imgHeightE = c.imgHeight;
+    EXPECT_EQ(c.distance, ends.borderDistance()) << c.x << " " << c.imgWidth;
+  }
   patch.free();
   EXPECT_EQ(3, patch.xE);
   EXPECT_EQ(buf.linE.data, patch.linE);
