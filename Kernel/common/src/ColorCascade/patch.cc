@@ -57,7 +57,10 @@ void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_Pat
   widthE = imgWidthE = patchA.width();
   heightE = imgHeightE = patchA.height();
   int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
-  int64 count = rowInts * (static_cast<int64>(heightE) + 1);
+  // An image reporting sides near INT32_MAX made the corner count overflow
+  // int64 before the allocation bound saw it: held at the largest count.
+  const int64 rows = static_cast<int64>(heightE) + 1;
+  int64 count = rows > 0 && rowInts > INT64_MAX / rows ? INT64_MAX : rowInts * rows;
   bufA.linE.size(vcf_internal::checkedCount(count, 4));
   bufA.sqrE.size(vcf_internal::checkedCount(count, 4));
   if (!patchA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {

@@ -12,6 +12,8 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/image.h"
+#include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 
 namespace {
@@ -132,9 +134,27 @@ TEST_F(ColorPatchTest, EveryBoxSumsItsPixels) {
   }
 }
 
+// An image that reports sides of INT32_MAX (its pixels are never read).
+class HugeImage : public eim_Image {
+ public:
+  const ebs_ClassId& classId() const override { return eim_classIdOf(eim_CID_ByteImage); }
+  void free() override {}
+  int32 width() const override { return INT32_MAX; }
+  int32 height() const override { return INT32_MAX; }
+  bool ownData() const override { return false; }
+  bool fitMemory() const override { return false; }
+  int32 allocatedSize() const override { return 0; }
+  int32 size() const override { return 0; }
+  eim_ImageType imageType() const override { return eim_BYTE_IMAGE; }
+  void size(int32, int32) override {}
+  void fitMemory(bool) override {}
+};
+
 TEST_F(ColorPatchTest, Refusals) {
   vcf_PatchBuf buf;
   vcf_Patch patch;
+  // 4 x (w + 1) x (h + 1) overflowed int64: refused by the allocation bound.
+  EXPECT_NE(std::string::npos, errorOf([&] { patch.create(HugeImage(), vcf_YRGB, buf); }).find("Failed to allocate"));
   eim_ByteImage gray(3, 2);
   EXPECT_EQ("ert_Error void vcf_Patch::create( const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& "
             "bufA ):\nunsupported image type eim_ByteImage",
