@@ -288,6 +288,7 @@ float vbf_AdvancedLocalScanDetector::process(const eim_ByteImage& imageA, const 
       "float vbf_AdvancedLocalScanDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, "
       "egp_SpatialGraph& outGraphA ) const";
   init();
+  vbf_internal::checkSearchSize(scanNodesE.size(), bitParamArrE.size(), scanWidthE, scanHeightE, sig);
   const egp_SpatialGraph& ref = static_cast<const egp_SpatialGraph&>(*refGraphE.get());
   const float mx = static_cast<float>((static_cast<int64>(patchWidthE) << scaleExpE) + scanWidthE) * 0.5f + 1.0f;
   const float my = static_cast<float>((static_cast<int64>(patchHeightE) << scaleExpE) + scanHeightE) * 0.5f + 1.0f;

@@ -47,6 +47,24 @@ void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA
   }
 }
 
+// Each stored count is bounded on its own (the nodes by the stream, a
+// window side by the work image), but not their product: a stored scan of
+// 40000 x 40000 rated 1.6 billion windows for each node, and a model of
+// 10000 nodes with a scan of 2000 x 2000 forty billion, hours for one
+// search. The built landmark models scan 14 to 16 positions a side; 2^24
+// windows, a search of seconds, lie far beyond them.
+const double kMaxSearchWindows = 16777216.0;
+
+void checkSearchSize(int32 nodesA, int32 stagesA, int32 scanWidthA, int32 scanHeightA, const char* signatureA) {
+  const double positions = std::max(0.0, static_cast<double>(scanWidthA) + 1.0) *
+                           std::max(0.0, static_cast<double>(scanHeightA) + 1.0);
+  const double windows = static_cast<double>(nodesA) * static_cast<double>(stagesA) * positions;
+  if (windows > kMaxSearchWindows) {
+    refuse(signatureA, "%.0f window positions (%i scan nodes, %i stages, scan %i x %i) pass 2^24", windows, nodesA,
+           stagesA, scanWidthA, scanHeightA);
+  }
+}
+
 void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA) {
   if (pcaMapA.isNull()) return;
   if (!pcaMapA.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) refuse(signatureA, "pca map is no object set");

@@ -20,6 +20,10 @@ namespace vbf_internal {
 // stageA must be a collection holding a vbf_Feature for each of the nodesA
 // scan nodes, each no wider than the patch.
 void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, const char* signatureA);
+// The windows one search rates, nodesA x stagesA x (scanWidthA + 1) x
+// (scanHeightA + 1), at most 2^24, else "<signatureA>:\n<count> window
+// positions (...) pass 2^24".
+void checkSearchSize(int32 nodesA, int32 stagesA, int32 scanWidthA, int32 scanHeightA, const char* signatureA);
 // Empty, or a set with basis 515 (rows of 2m), mean 516 (2m) and shape graph
 // 2 (m nodes).
 void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA);

@@ -86,6 +86,7 @@ void vbf_LocalScanDetector::check(const char* signatureA) const {
 float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
                                      egp_SpatialGraph& outGraphA) const {
   check(kProcessSig);
+  vbf_internal::checkSearchSize(scanNodesE.size(), 1, scanWidthE, scanHeightE, kProcessSig);
   const egp_SpatialGraph& ref = graphOf(refGraphE);
   const int32 pw = patchWidthE, ph = patchHeightE, sw = scanWidthE, sh = scanHeightE;
   // 1-6: the model placed on the input, the crop around the predicted nodes.

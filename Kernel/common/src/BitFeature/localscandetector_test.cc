@@ -102,6 +102,27 @@ TEST_F(LocalScanDetectorTest, PlantedLandmarksComeBack) {
   for (int32 i = 0; i < 5; ++i) EXPECT_EQ(out.node(i).position.x, both.node(i).position.x);
 }
 
+// Either local detector with the model's nodes as scan nodes, 9 x 9 dot
+// features, a scan of 8 x 8 and one stage.
+template <class Detector>
+Detector modelDetector(const std::vector<ets_Float2DVec>& modelA) {
+  Detector d;
+  d.patchWidthE = d.patchHeightE = 9;
+  d.scanWidthE = d.scanHeightE = 8;
+  d.refGraphE.assign(graphOf(modelA));
+  d.scanNodesE.size(static_cast<int32>(modelA.size()));
+  ebs_ObjectList features;
+  for (size_t i = 0; i < modelA.size(); ++i) {
+    d.scanNodesE[static_cast<int32>(i)] = modelA[i];
+    features.pushBack(DotFeature(9));
+    d.nodeNamesE.append(ebs_String("node"));
+    d.nodeStatesE.append(ebs_String("on"));
+  }
+  d.featureArrE.assign(features);
+  d.bitParamE.assign(vbf_BitParam());
+  return d;
+}
+
 // Scan nodes 40000 apart in the model frame make a work image wider than 16
 // bits: every node is searched at its place, also beyond column 32767 (its
 // window was clamped there, and the node found there or not searched).
@@ -110,20 +131,7 @@ void expectWideModelFound() {
   const std::vector<ets_Float2DVec> model = {{20, 12}, {40020, 12}, {20020, 20}};
   std::vector<ets_Float2DVec> truth;
   for (const ets_Float2DVec& p : model) truth.push_back(ets_Float2DVec(p.x + 3, p.y + 2));
-  Detector d;
-  d.patchWidthE = d.patchHeightE = 9;
-  d.scanWidthE = d.scanHeightE = 8;
-  d.refGraphE.assign(graphOf(model));
-  d.scanNodesE.size(3);
-  ebs_ObjectList features;
-  for (int32 i = 0; i < 3; ++i) {
-    d.scanNodesE[i] = model[static_cast<size_t>(i)];
-    features.pushBack(DotFeature(9));
-    d.nodeNamesE.append(ebs_String("node"));
-    d.nodeStatesE.append(ebs_String("on"));
-  }
-  d.featureArrE.assign(features);
-  d.bitParamE.assign(vbf_BitParam());
+  Detector d = modelDetector<Detector>(model);
   egp_SpatialGraph g = graphOf(model);
   d.process(dots(truth, 40100, 40), g, g);
   for (int32 i = 0; i < 3; ++i) {
@@ -136,6 +144,30 @@ void expectWideModelFound() {
 TEST_F(LocalScanDetectorTest, NodesBeyondColumn32767AreSearchedAtTheirPlace) {
   expectWideModelFound<vbf_LocalScanDetector>();
   expectWideModelFound<vbf_AdvancedLocalScanDetector>();
+}
+
+// The windows of one search (nodes x stages x scan positions) are bounded at
+// 2^24 before anything is placed: five nodes with a stored scan of 2000 x
+// 2000 rated 20 million windows (and a scan of 40000 x 40000 would take
+// hours).
+template <class Detector>
+void expectSearchSizeRefused(const std::string& signatureA, int32 stagesA) {
+  Detector d = modelDetector<Detector>(kModel);
+  d.scanWidthE = d.scanHeightE = 2000;
+  egp_SpatialGraph g = graphOf(kModel);
+  const egp_SpatialGraph before = g;
+  const std::string count = std::to_string(5 * stagesA * 2001 * 2001);
+  EXPECT_EQ(err(signatureA + ":\n" + count + " window positions (5 scan nodes, " + std::to_string(stagesA) +
+                " stages, scan 2000 x 2000) pass 2^24"),
+            errorOf([&] { d.process(dots(kModel), g, g); }));
+  EXPECT_EQ(before.node(0).position, g.node(0).position);
+}
+
+TEST_F(LocalScanDetectorTest, SearchesOfMoreThan2To24WindowsAreRefused) {
+  const std::string graphs = "( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& "
+                             "outGraphA ) const";
+  expectSearchSizeRefused<vbf_LocalScanDetector>("float vbf_LocalScanDetector::process" + graphs, 1);
+  expectSearchSizeRefused<vbf_AdvancedLocalScanDetector>("float vbf_AdvancedLocalScanDetector::process" + graphs, 1);
 }
 
 TEST_F(LocalScanDetectorTest, SelectionAndConfidenceOfWorkedActivities) {
