@@ -32,4 +32,12 @@ inline int16 ebs_wrappedInt16(float valueA) {
   return static_cast<int16>(low);
 }
 
+// The same rounding held in int32 (saturating, NaN gives 0), for
+// coordinates of images that may be wider or higher than 16 bits.
+inline int32 ebs_nearestInt32(float valueA) {
+  const double r = std::nearbyint(static_cast<double>(valueA));
+  if (!(r > -2147483648.0)) return std::isnan(r) ? 0 : INT32_MIN;
+  return r >= 2147483647.0 ? INT32_MAX : static_cast<int32>(r);
+}
+
 #endif  // KERNEL_COMMON_SRC_BASIC_NEARESTINT16_H_

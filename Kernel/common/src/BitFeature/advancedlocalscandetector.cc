@@ -170,8 +170,11 @@ vbf_BitParam vbf_AdvancedLocalScanDetector::getBitParam(int32 indexA) const {
 void vbf_AdvancedLocalScanDetector::scanWindow(const ets_Float2DVec& pA) const {
   const float hx = static_cast<float>((static_cast<int64>(patchWidthE) << scaleExpE) + scanWidthE) * 0.5f;
   const float hy = static_cast<float>((static_cast<int64>(patchHeightE) << scaleExpE) + scanHeightE) * 0.5f;
-  scannerE.scanRegion(ets_IntRect(ebs_nearestInt16(pA.x - hx), ebs_nearestInt16(pA.y - hy),
-                                  ebs_nearestInt16(pA.x + hx), ebs_nearestInt16(pA.y + hy)));
+  // Rounded to int32, not 16 bits: beyond column or row 32767 of a wide
+  // work image a window was clamped to an empty one and its node never
+  // searched.
+  scannerE.scanRegion(ets_IntRect(ebs_nearestInt32(pA.x - hx), ebs_nearestInt32(pA.y - hy),
+                                  ebs_nearestInt32(pA.x + hx), ebs_nearestInt32(pA.y + hy)));
 }
 
 namespace {
@@ -285,6 +288,7 @@ float vbf_AdvancedLocalScanDetector::process(const eim_ByteImage& imageA, const 
       "float vbf_AdvancedLocalScanDetector::process( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, "
       "egp_SpatialGraph& outGraphA ) const";
   init();
+  vbf_internal::checkSearchSize(scanNodesE.size(), bitParamArrE.size(), scanWidthE, scanHeightE, sig);
   const egp_SpatialGraph& ref = static_cast<const egp_SpatialGraph&>(*refGraphE.get());
   const float mx = static_cast<float>((static_cast<int64>(patchWidthE) << scaleExpE) + scanWidthE) * 0.5f + 1.0f;
   const float my = static_cast<float>((static_cast<int64>(patchHeightE) << scaleExpE) + scanHeightE) * 0.5f + 1.0f;
@@ -319,13 +323,15 @@ float vbf_AdvancedLocalScanDetector::process(const eim_ByteImage& imageA, const 
   }
   int32 c = 0;
   float s = 0.0f;
+  double exact = 0.0;
   for (int32 i = 0; i < n; ++i) {
     if (actArrE[i] >= 0.0f) {
       s = s + actArrE[i];
+      exact += actArrE[i];
       ++c;
     }
   }
-  const float conf = vbf_internal::confidenceOf(c, s, n);
+  const float conf = vbf_internal::confidenceOf(c, s, exact, n);
   vbf_internal::followFound(mapE, predictedE, foundE, workGraphE, alt);
   if (keepInputNodesE) {
     std::vector<int32> ids;

@@ -113,6 +113,15 @@ TEST_F(AdvancedDetectorTest, PlantedLandmarksComeBack) {
   d.sequentialFilterE = true;
   egp_SpatialGraph g = graphOf(kModel);
   EXPECT_NE(std::string::npos, errorOf([&] { d.process(image, g, g); }).find(":\nscannerE.scaleExp() != 0"));
+  // The work image is at least the patch << scale exp on each side, reduced
+  // again at each of the 4^e offsets: a scale exp of 7 read 16384 times a
+  // work image of some 700 x 700 pixels (a scale exp of 12 ran for days),
+  // and is refused before the search.
+  d.sequentialFilterE = false;
+  d.scaleExpE = 7;
+  d.patchWidthE = d.patchHeightE = 5;
+  d.featureArrE.assign(stageOf(0.0f, 5));
+  EXPECT_NE(std::string::npos, errorOf([&] { d.process(image, g, g); }).find(":\nscaleExpE 7: 16384 offsets of a "));
 }
 
 TEST_F(AdvancedDetectorTest, ConfidenceOutliersAndKeptNodes) {
@@ -166,6 +175,9 @@ TEST_F(AdvancedDetectorTest, WorkedSelectionAndConfidence) {
       {{-0.9f, -0.8f, -0.2f, -1.0f, -1.0f}, 2, 0.0f},
       {{1.0f, 1.0f, 1.0f, 1.0f}, 4, 1.0f},
       {{0.5f, 0.5f, -1.0f, -1.0f}, 2, 0.375f},
+      // Finite activities whose float sum passes the float range: their
+      // mean, not inf.
+      {{3e38f, 3e38f, -1.0f, -1.0f, -1.0f}, 2, static_cast<float>((1.0 + static_cast<double>(3e38f)) / 5.0)},
   };
   for (const Case& c : kCases) {
     vbf_AdvancedLocalScanDetector d = detector();

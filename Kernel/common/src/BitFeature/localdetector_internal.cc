@@ -47,6 +47,24 @@ void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA
   }
 }
 
+// Each stored count is bounded on its own (the nodes by the stream, a
+// window side by the work image), but not their product: a stored scan of
+// 40000 x 40000 rated 1.6 billion windows for each node, and a model of
+// 10000 nodes with a scan of 2000 x 2000 forty billion, hours for one
+// search. The built landmark models scan 14 to 16 positions a side; 2^24
+// windows, a search of seconds, lie far beyond them.
+const double kMaxSearchWindows = 16777216.0;
+
+void checkSearchSize(int32 nodesA, int32 stagesA, int32 scanWidthA, int32 scanHeightA, const char* signatureA) {
+  const double positions = std::max(0.0, static_cast<double>(scanWidthA) + 1.0) *
+                           std::max(0.0, static_cast<double>(scanHeightA) + 1.0);
+  const double windows = static_cast<double>(nodesA) * static_cast<double>(stagesA) * positions;
+  if (windows > kMaxSearchWindows) {
+    refuse(signatureA, "%.0f window positions (%i scan nodes, %i stages, scan %i x %i) pass 2^24", windows, nodesA,
+           stagesA, scanWidthA, scanHeightA);
+  }
+}
+
 void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA) {
   if (pcaMapA.isNull()) return;
   if (!pcaMapA.get()->isA(ebs_basicClassId(ebs_CID_ObjectSet))) refuse(signatureA, "pca map is no object set");
@@ -174,10 +192,15 @@ void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratc
   foundA = scratchA;
 }
 
-float confidenceOf(int32 countA, float sumA, int32 nodesA) {
+float confidenceOf(int32 countA, float sumA, double exactSumA, int32 nodesA) {
   if (countA == 0) return 0.0f;
-  return static_cast<float>((static_cast<double>(countA - 1) + static_cast<double>(sumA / static_cast<float>(countA))) /
-                            static_cast<double>(nodesA));
+  // Finite activities whose float sum passed the float range (two nodes of
+  // 3e38, as node features with a large stored activity factor give them)
+  // made the confidence inf: their mean, which fits in float, is taken from
+  // the sum in double.
+  const double mean = std::isfinite(sumA) ? static_cast<double>(sumA / static_cast<float>(countA))
+                                          : exactSumA / static_cast<double>(countA);
+  return static_cast<float>((static_cast<double>(countA - 1) + mean) / static_cast<double>(nodesA));
 }
 
 void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,

@@ -20,6 +20,10 @@ namespace vbf_internal {
 // stageA must be a collection holding a vbf_Feature for each of the nodesA
 // scan nodes, each no wider than the patch.
 void checkNodeFeatures(const ebs_Object& stageA, int32 nodesA, int32 patchWidthA, const char* signatureA);
+// The windows one search rates, nodesA x stagesA x (scanWidthA + 1) x
+// (scanHeightA + 1), at most 2^24, else "<signatureA>:\n<count> window
+// positions (...) pass 2^24".
+void checkSearchSize(int32 nodesA, int32 stagesA, int32 scanWidthA, int32 scanHeightA, const char* signatureA);
 // Empty, or a set with basis 515 (rows of 2m), mean 516 (2m) and shape graph
 // 2 (m nodes).
 void checkPcaMap(const ebs_ObjectRef& pcaMapA, const char* signatureA);
@@ -45,8 +49,9 @@ ets_Float2DAlt placeModel(const egp_SpatialGraph& inGraphA, const egp_SpatialGra
 // that order (scratchA is work space).
 void keepBest(const ebs_FloatArr& actA, ebs_IntArr& keptA, ege_Cluster2D& scratchA, ege_Cluster2D& predictedA,
               ege_Cluster2D& foundA);
-// ((c - 1) + s / c) / n in double as float; 0 for c = 0.
-float confidenceOf(int32 countA, float sumA, int32 nodesA);
+// ((c - 1) + s / c) / n in double as float; 0 for c = 0. exactSumA is the
+// same sum in double, taken where the float sum is not finite.
+float confidenceOf(int32 countA, float sumA, double exactSumA, int32 nodesA);
 // The model follows the found nodes (radial-basis fit predicted -> found)
 // and goes back to image coordinates through the inverse of altA.
 void followFound(ege_RBFMap2D& mapA, const ege_Cluster2D& predictedA, const ege_Cluster2D& foundA,

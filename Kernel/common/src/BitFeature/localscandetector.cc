@@ -86,6 +86,7 @@ void vbf_LocalScanDetector::check(const char* signatureA) const {
 float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA,
                                      egp_SpatialGraph& outGraphA) const {
   check(kProcessSig);
+  vbf_internal::checkSearchSize(scanNodesE.size(), 1, scanWidthE, scanHeightE, kProcessSig);
   const egp_SpatialGraph& ref = graphOf(refGraphE);
   const int32 pw = patchWidthE, ph = patchHeightE, sw = scanWidthE, sh = scanHeightE;
   // 1-6: the model placed on the input, the crop around the predicted nodes.
@@ -113,8 +114,12 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
   const float hy = static_cast<float>(static_cast<int64>(ph) + sh) * 0.5f;
   for (int32 i = 0; i < n; ++i) {
     const float px = predictedE[i].x, py = predictedE[i].y;
-    scannerE.scanRegion(ets_IntRect(ebs_nearestInt16(px - hx), ebs_nearestInt16(py - hy), ebs_nearestInt16(px + hx),
-                                    ebs_nearestInt16(py + hy)));
+    // Rounded to int32, not 16 bits: a work image wider or higher than
+    // 32767 (scan nodes that far apart in the model frame) had the windows
+    // beyond it clamped to column 32767, and those nodes were searched and
+    // found there.
+    scannerE.scanRegion(ets_IntRect(ebs_nearestInt32(px - hx), ebs_nearestInt32(py - hy), ebs_nearestInt32(px + hx),
+                                    ebs_nearestInt32(py + hy)));
     const vbf_Feature& f = static_cast<const vbf_Feature&>(features.object(i));
     float best = -FLT_MAX;
     int32 bx = scannerE.xE, by = scannerE.yE;
@@ -136,11 +141,13 @@ float vbf_LocalScanDetector::process(const eim_ByteImage& imageA, const egp_Spat
   // 14: the confidence.
   int32 c = 0;
   float s = 0.0f;
+  double exact = 0.0;
   for (int32 j = 0; j < k && actArrE[keptE[j]] >= 0.0f; ++j) {
     s = s + actArrE[keptE[j]];
+    exact += actArrE[keptE[j]];
     ++c;
   }
-  const float conf = vbf_internal::confidenceOf(c, s, n);
+  const float conf = vbf_internal::confidenceOf(c, s, exact, n);
   // 15-16: the second correction fit, back to image coordinates.
   vbf_internal::followFound(mapE, predictedE, foundE, workGraphE, alt);
   if (!pcaMapE.isNull()) applyShapeMap(workGraphE, workGraphE);
@@ -301,6 +308,9 @@ void vbf_LocalScanInfo::finish(int32 levelA, const vbf_LocalScanner& scannerA) {
 
 float vbf_LocalScanInfo::score() const {
   if (bestActE > 0.0f) return bestActE;
+  // The score is taken over the levels evaluated: a record with none (a
+  // fresh one, levels 0, or one read so) divided by 0 and gave NaN.
+  if (levelsE == 0) vbf_internal::refuse("float vbf_LocalScanInfo::score() const", "no level evaluated (levels 0)");
   const float sum = static_cast<float>(bestLvlE) + bestActE;
   return static_cast<float>((static_cast<double>(sum) + 1.0) / static_cast<double>(levelsE) - 1.0);
 }

@@ -107,7 +107,8 @@ class vbf_LocalScanInfo : public ebs_Object {
   // entryA must be a live entry (raises otherwise).
   void update(int32 levelA, int32 entryA, float actA);
   void finish(int32 levelA, const vbf_LocalScanner& scannerA);
-  // best act when above 0, else (best lvl + best act + 1) / levels - 1.
+  // best act when above 0, else (best lvl + best act + 1) / levels - 1
+  // (raises with levels 0: no level evaluated).
   float score() const;
 
   ebs_IntArr idxArrE;

@@ -10,10 +10,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectptr.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/BitFeature/advancedlocalscandetector.h"
 #include "Kernel/common/src/BitFeature/localscandetector.h"
 #include "Kernel/common/src/BitFeature/testing/bf_local_util.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
@@ -100,6 +102,74 @@ TEST_F(LocalScanDetectorTest, PlantedLandmarksComeBack) {
   for (int32 i = 0; i < 5; ++i) EXPECT_EQ(out.node(i).position.x, both.node(i).position.x);
 }
 
+// Either local detector with the model's nodes as scan nodes, 9 x 9 dot
+// features, a scan of 8 x 8 and one stage.
+template <class Detector>
+Detector modelDetector(const std::vector<ets_Float2DVec>& modelA) {
+  Detector d;
+  d.patchWidthE = d.patchHeightE = 9;
+  d.scanWidthE = d.scanHeightE = 8;
+  d.refGraphE.assign(graphOf(modelA));
+  d.scanNodesE.size(static_cast<int32>(modelA.size()));
+  ebs_ObjectList features;
+  for (size_t i = 0; i < modelA.size(); ++i) {
+    d.scanNodesE[static_cast<int32>(i)] = modelA[i];
+    features.pushBack(DotFeature(9));
+    d.nodeNamesE.append(ebs_String("node"));
+    d.nodeStatesE.append(ebs_String("on"));
+  }
+  d.featureArrE.assign(features);
+  d.bitParamE.assign(vbf_BitParam());
+  return d;
+}
+
+// Scan nodes 40000 apart in the model frame make a work image wider than 16
+// bits: every node is searched at its place, also beyond column 32767 (its
+// window was clamped there, and the node found there or not searched).
+template <class Detector>
+void expectWideModelFound() {
+  const std::vector<ets_Float2DVec> model = {{20, 12}, {40020, 12}, {20020, 20}};
+  std::vector<ets_Float2DVec> truth;
+  for (const ets_Float2DVec& p : model) truth.push_back(ets_Float2DVec(p.x + 3, p.y + 2));
+  Detector d = modelDetector<Detector>(model);
+  egp_SpatialGraph g = graphOf(model);
+  d.process(dots(truth, 40100, 40), g, g);
+  for (int32 i = 0; i < 3; ++i) {
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].x, g.node(i).position.x, 1.0f) << i;
+    EXPECT_NEAR(truth[static_cast<size_t>(i)].y, g.node(i).position.y, 1.0f) << i;
+    EXPECT_LT(0.0f, d.actArr()[i]) << i;
+  }
+}
+
+TEST_F(LocalScanDetectorTest, NodesBeyondColumn32767AreSearchedAtTheirPlace) {
+  expectWideModelFound<vbf_LocalScanDetector>();
+  expectWideModelFound<vbf_AdvancedLocalScanDetector>();
+}
+
+// The windows of one search (nodes x stages x scan positions) are bounded at
+// 2^24 before anything is placed: five nodes with a stored scan of 2000 x
+// 2000 rated 20 million windows (and a scan of 40000 x 40000 would take
+// hours).
+template <class Detector>
+void expectSearchSizeRefused(const std::string& signatureA, int32 stagesA) {
+  Detector d = modelDetector<Detector>(kModel);
+  d.scanWidthE = d.scanHeightE = 2000;
+  egp_SpatialGraph g = graphOf(kModel);
+  const egp_SpatialGraph before = g;
+  const std::string count = std::to_string(5 * stagesA * 2001 * 2001);
+  EXPECT_EQ(err(signatureA + ":\n" + count + " window positions (5 scan nodes, " + std::to_string(stagesA) +
+                " stages, scan 2000 x 2000) pass 2^24"),
+            errorOf([&] { d.process(dots(kModel), g, g); }));
+  EXPECT_EQ(before.node(0).position, g.node(0).position);
+}
+
+TEST_F(LocalScanDetectorTest, SearchesOfMoreThan2To24WindowsAreRefused) {
+  const std::string graphs = "( const eim_ByteImage& imageA, const egp_SpatialGraph& inGraphA, egp_SpatialGraph& "
+                             "outGraphA ) const";
+  expectSearchSizeRefused<vbf_LocalScanDetector>("float vbf_LocalScanDetector::process" + graphs, 1);
+  expectSearchSizeRefused<vbf_AdvancedLocalScanDetector>("float vbf_AdvancedLocalScanDetector::process" + graphs, 1);
+}
+
 TEST_F(LocalScanDetectorTest, SelectionAndConfidenceOfWorkedActivities) {
   // A bias moves every node's best activity; on a black image every window
   // scores the bias, so the nodes tie and all scores equal it.
@@ -134,6 +204,9 @@ TEST_F(LocalScanDetectorTest, WorkedActivities) {
       {{0.9f, 0.5f, 0.1f, 0.0f}, 4, 0.84375f},
       {{-0.1f, -0.3f, -0.2f, -0.5f}, 2, 0.0f},
       {{0.5f, 0.5f, 0.5f}, 3, static_cast<float>((2.0 + 0.5) / 3.0)},
+      // Finite activities whose float sum passes the float range: their
+      // mean, not inf.
+      {{3e38f, 3e38f, 3e38f}, 3, static_cast<float>((2.0 + static_cast<double>(3e38f)) / 3.0)},
   };
   for (const Case& c : kCases) {
     vbf_LocalScanDetector d;
@@ -324,14 +397,16 @@ TEST_F(LocalScanDetectorTest, StoredForms) {
 TEST_F(LocalScanDetectorTest, ScanInfoScore) {
   // A positive best activity is the score; otherwise (best lvl + best act +
   // 1) / levels - 1, for every level count but 0 (a stored negative one too).
+  // Levels 0 (no level evaluated) divided by 0, NaN or inf: refused (NaN
+  // below marks the refusal).
   struct Case {
     float act;
     int32 lvl;
     int32 levels;
     float expected;
   } cases[] = {
-      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, NAN}, {-0.5f, 0, 0, INFINITY},
-      {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f},
+      {0.7f, 0, 1, 0.7f},   {-0.5f, 1, 3, -0.5f}, {-1.0f, 0, 0, NAN}, {-0.5f, 0, 0, NAN},
+      {-0.5f, 0, -1, -1.5f}, {-1.0f, 1, -2, -1.5f}, {0.0f, 2, 4, -0.25f}, {0.5f, 0, 0, 0.5f},
   };
   for (const Case& c : cases) {
     vbf_LocalScanInfo info;
@@ -339,7 +414,9 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
     info.bestLvlE = c.lvl;
     info.levelsE = c.levels;
     if (std::isnan(c.expected)) {
-      EXPECT_TRUE(std::isnan(info.score())) << c.act << " " << c.lvl << " " << c.levels;
+      EXPECT_EQ(err("float vbf_LocalScanInfo::score() const:\nno level evaluated (levels 0)"),
+                errorOf([&] { info.score(); }))
+          << c.act << " " << c.lvl << " " << c.levels;
     } else {
       EXPECT_EQ(c.expected, info.score()) << c.act << " " << c.lvl << " " << c.levels;
     }
@@ -348,7 +425,8 @@ TEST_F(LocalScanDetectorTest, ScanInfoScore) {
 
 TEST_F(LocalScanDetectorTest, ScanInfoLevels) {
   vbf_LocalScanInfo info;
-  EXPECT_TRUE(std::isnan(info.score()));  // no level yet: (0 - 1 + 1) / 0 - 1
+  // No level yet: (0 - 1 + 1) / 0 - 1 has no value.
+  EXPECT_NE(std::string::npos, errorOf([&] { info.score(); }).find("no level evaluated"));
   info.reset();
   EXPECT_EQ(-FLT_MAX, info.bestActE);
   EXPECT_EQ(1, info.levelsE);

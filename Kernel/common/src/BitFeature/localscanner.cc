@@ -1,7 +1,9 @@
 #include "Kernel/common/src/BitFeature/localscanner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/bitimage_internal.h"
@@ -10,6 +12,7 @@
 namespace {
 
 const int32 kLocalScannerVersion = 100;
+const int64 kMaxOffsetPixels = int64{1} << 31;
 const char* const kGoToSig = "void vbf_LocalScanner::goTo( int32 xA, int32 yA ) const";
 
 int32 clampTo(int64 valueA, int64 lowA, int64 highA) {
@@ -32,6 +35,18 @@ void halveInto(const uint8* srcA, int32 wA, int32 hA, int32 oxA, int32 oyA, uint
   }
   newWA = w;
   newHA = h;
+}
+
+// A step of the product of (1 - a) in double, stored as float: activities
+// above 2 make it grow by their size at every step, and one of 1e20 on two
+// candidates passed the float range (the combined score 1 - P became -inf,
+// and a later factor of 0 made it NaN). A product beyond the range is held
+// at the largest float of its sign.
+float productInFloat(double productA) {
+  const double most = std::numeric_limits<float>::max();
+  if (productA > most) return std::numeric_limits<float>::max();
+  if (productA < -most) return -std::numeric_limits<float>::max();
+  return static_cast<float>(productA);
 }
 
 }  // namespace
@@ -91,7 +106,23 @@ void vbf_LocalScanner::assign(const eim_ByteImage& imageA, const vbf_BitParam& b
   imageRegionE = ets_IntRect(0, 0, w, h);
   reduceImage();
   createBitImage();
+  checkOffsetWork("void vbf_LocalScanner::assign( const eim_ByteImage& imageA, const vbf_BitParam& bitParamA ) const");
   goToStart();
+}
+
+// One whole scan reduces the copied image again at each of its 4^e offsets.
+// A stored scale exp that leaves pixels to scan made that work grow as 16^e
+// with the advanced local detector, whose work image is at least the patch
+// << e on each side: a scale exp of 8 took minutes for one search, 12 days.
+// The offsets together may read as many pixels as one image may hold.
+void vbf_LocalScanner::checkOffsetWork(const char* signatureA) const {
+  if (scaleExpE == 0) return;
+  const int64 pixels = static_cast<int64>(imageWidthE) * imageHeightE;
+  if (pixels > (kMaxOffsetPixels >> (2 * scaleExpE))) {
+    vbf_internal::refuse(signatureA, "scaleExpE %i: %lli offsets of a %i x %i image read more than %lli pixels",
+                         scaleExpE, static_cast<long long>(int64{1} << (2 * scaleExpE)), imageWidthE, imageHeightE,
+                         static_cast<long long>(kMaxOffsetPixels));
+  }
 }
 
 void vbf_LocalScanner::reduceImage() const {
@@ -126,6 +157,7 @@ bool vbf_LocalScanner::nextOffset() const {
   }
   reduceImage();
   createBitImage();
+  checkOffsetWork("bool vbf_LocalScanner::nextOffset() const");
   updateRegion();
   goToStart();
   return true;
@@ -267,16 +299,36 @@ float vbf_LocalScanner::weightedPosition(const ebs_IntArr& indexArrA, const ebs_
     sx = sx + a * q.x;
     sy = sy + a * q.y;
     sum = sum + a;
-    p = static_cast<float>((1.0 - static_cast<double>(a)) * static_cast<double>(p));
+    p = productInFloat((1.0 - static_cast<double>(a)) * static_cast<double>(p));
+  }
+  const int64 n = int64{1} << scaleExpE;
+  const float halfW = static_cast<float>(patchWidthE * n) * 0.5f;
+  const float halfH = static_cast<float>(patchHeightE * n) * 0.5f;
+  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(sum)) {
+    // Finite activities whose float sums passed the float range (two of
+    // 3e38, or 1e37 at x = 100) gave a NaN or infinite position: the
+    // weighted mean, a mean of the positions, is taken in double.
+    double dx = 0.0, dy = 0.0, dsum = 0.0;
+    for (int32 i = 0; i < m; ++i) {
+      const double a = actArrA[i];
+      const ets_Float2DVec q = position(indexArrA[i]);
+      dx += a * q.x;
+      dy += a * q.y;
+      dsum += a;
+    }
+    if (!(dsum > 0.0)) {
+      posA = ets_Float2DVec(0.0f, 0.0f);
+      return 0.0f;
+    }
+    posA = ets_Float2DVec(static_cast<float>(dx / dsum) + halfW, static_cast<float>(dy / dsum) + halfH);
+    return 1.0f - p;
   }
   if (!(sum > 0.0f)) {
     posA = ets_Float2DVec(0.0f, 0.0f);
     return 0.0f;
   }
   const float inv = 1.0f / sum;
-  const int64 n = int64{1} << scaleExpE;
-  posA = ets_Float2DVec(sx * inv + static_cast<float>(patchWidthE * n) * 0.5f,
-                        sy * inv + static_cast<float>(patchHeightE * n) * 0.5f);
+  posA = ets_Float2DVec(sx * inv + halfW, sy * inv + halfH);
   return 1.0f - p;
 }
 

@@ -8,12 +8,14 @@
 // The bit test and the column words are those of vbf_Scanner, without
 // borders and resampling (bitimage_internal.h).
 //
-// Hardened: scaleExpE outside 0..30 is refused; an offset beyond the image
-// reduces to width 0 ("image is too small"); region starts are clipped into
-// the bit image and empty or inverted regions load nothing; the column
-// words keep patchWidthE zero words of slack; index mappings of a region
-// without positions raise instead of dividing by 0; weightedPosition
-// refuses fewer activities than indices; bitPatch before assign raises.
+// Hardened: scaleExpE outside 0..30 is refused, and so is one whose 4^e
+// offsets would read more than 2^31 pixels of the image in all; an offset
+// beyond the image reduces to width 0 ("image is too small"); region starts
+// are clipped into the bit image and empty or inverted regions load
+// nothing; the column words keep patchWidthE zero words of slack; index
+// mappings of a region without positions raise instead of dividing by 0;
+// weightedPosition refuses fewer activities than indices; bitPatch before
+// assign raises.
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_LOCALSCANNER_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_LOCALSCANNER_H_
 
@@ -96,6 +98,7 @@ class vbf_LocalScanner : public ebs_Object {
  private:
   void widenColumns() const;
   void checkExp(const char* signatureA) const;
+  void checkOffsetWork(const char* signatureA) const;
   void goToStart() const;
   int64 rowPositionsOrRefuse() const;
 

@@ -4,8 +4,10 @@
 // refusals and the stored form.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/BitFeature/localscanner.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
@@ -201,6 +203,34 @@ TEST_F(LocalScannerTest, BitsMovesAndWeightedPositions) {
   EXPECT_EQ(0, patch.row(1)[1]);
 }
 
+// Finite activities far above 1: the float sums of the weighted mean or the
+// product of (1 - a) passed the float range, and the position or the score
+// came out NaN or infinite.
+TEST_F(LocalScannerTest, WeightedPositionOfActivitiesBeyondTheFloatRange) {
+  vbf_LocalScanner w;
+  w.patchWidthE = w.patchHeightE = 4;
+  w.scaleExpE = 1;
+  w.assign(imageOf(40, 40, 3), vbf_BitParam());
+  const float most = std::numeric_limits<float>::max();
+  const struct {
+    std::vector<int32> index;  // 0 is (0, 0), 17 is (1, 1): corners (0, 0) and (2, 2)
+    std::vector<float> act;
+    float score, x;
+  } kCases[] = {
+      {{0, 17}, {3e38f, 3e38f}, -most, 1.0f + 4.0f},
+      {{0, 17}, {1e20f, 1e20f}, -most, 1.0f + 4.0f},
+      {{0, 17, 17}, {1e20f, 1e20f, 1.0f}, 1.0f, 1.0f + 4.0f},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.act[0] << ", " << c.act[1]);
+    ets_Float2DVec pos;
+    const float score = w.weightedPosition(vbf_test::arrOf<ebs_IntArr>(c.index), vbf_test::arrOf<ebs_FloatArr>(c.act), pos);
+    EXPECT_EQ(c.score, score);
+    EXPECT_EQ(c.x, pos.x);
+    EXPECT_EQ(c.x, pos.y);
+  }
+}
+
 TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
   const std::string create = "void vbf_LocalScanner::createBitImage() const:\n";
   vbf_LocalScanner s;
@@ -216,6 +246,31 @@ TEST_F(LocalScannerTest, RefusalsAndStoredForm) {
   for (int32 e : {16, 30}) {
     s.scaleExpE = e;
     EXPECT_EQ(err(create + " image is too small"), errorOf([&] { s.assign(imageOf(100, 100, 1), vbf_BitParam()); }));
+  }
+  // A scan reduces the image again at each of its 4^e offsets: at most 2^31
+  // pixels read in all (4096 x 724 x 724 is 2^31 - 2^20). An exponent that
+  // leaves too few pixels is still too small.
+  const struct {
+    int32 exp, width, height;
+    const char* error;  // nullptr: taken
+  } kOffsetWork[] = {
+      {6, 724, 724, nullptr},
+      {6, 725, 724, "scaleExpE 6: 4096 offsets of a 725 x 724 image read more than 2147483648 pixels"},
+      {7, 512, 512, "scaleExpE 7: 16384 offsets of a 512 x 512 image read more than 2147483648 pixels"},
+      {7, 511, 512, " image is too small"},
+  };
+  for (const auto& c : kOffsetWork) {
+    SCOPED_TRACE(testing::Message() << c.exp << ", " << c.width << " x " << c.height);
+    vbf_LocalScanner o;
+    o.scaleExpE = c.exp;
+    o.patchWidthE = o.patchHeightE = 1;
+    const std::string error = errorOf([&] { o.assign(imageOf(c.width, c.height, 1), vbf_BitParam()); });
+    if (c.error == nullptr) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_TRUE(o.nextOffset());
+    } else {
+      EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+    }
   }
   // An offset beyond the image reduces to nothing: too small, not negative.
   s.scaleExpE = 3;

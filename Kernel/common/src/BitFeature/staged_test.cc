@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -80,6 +81,14 @@ TEST_F(StagedFeatureTest, WorkedValuesAndEarlyRejection) {
       {{0.5f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}, 1.0f, 2},
       {{0.5f, 1.0f}, {1.0f, 2.0f}, {1.0f, 1.0f}, 0.375f, 2},
       {{0.5f, 1.0f}, {nan, 2.0f}, {}, nan, 1},
+      // Finite thresholds and activities whose margins or sum pass the float
+      // range: the score is taken in double, not given as inf or NaN.
+      {{-3e38f, -3e38f}, {0.5f, 0.5f}, {}, 1.5e38f, 2},
+      {{-3e38f, 0.0f}, {3e38f, 3e38f}, {}, 2.25e38f, 2},
+      {{3e38f, 0.0f}, {-3e38f, 1.0f}, {}, -1.5e38f, 1},
+      {{-3e38f, -3e38f}, {3e38f, 3e38f}, {}, 3e38f, 2},
+      {{-1.0f, -3e38f}, {0.0f, 3e38f}, {1.0f, 3e38f}, std::numeric_limits<float>::max(), 2},
+      {{1.0f}, {-3e38f}, {3e38f}, -std::numeric_limits<float>::max(), 1},
   };
   uint32 patch[8] = {};
   for (const Case& c : kCases) {
@@ -282,6 +291,33 @@ void expectStageSizes(const std::string& classA) {
 TEST_F(StagedFeatureTest, StagesWiderThanTheFirstAreRefusedHigherOnesTaken) {
   expectStageSizes<vbf_Sequence>("vbf_Sequence");
   expectStageSizes<vbf_Cascade>("vbf_Cascade");
+}
+
+// A NaN threshold rejects every patch with a NaN score: add and read refuse
+// it before the feature changes, in text and in binary.
+template <class Staged>
+void expectNanThresholdRefused(const std::string& classA) {
+  const std::string add = "void " + classA + "::add( const vbf_Feature& featureA, float thrA ):\n";
+  const std::string read = "esm_InStream& " + classA + "::read( esm_InStream& inA ):\n";
+  const std::string reason = "a stage threshold is NaN";
+  Staged f;
+  f.add(coverOf(2, 8), -1.0f);
+  EXPECT_EQ(err(add + reason), errorOf([&] { f.add(coverOf(2, 8), std::nanf("")); }));
+  EXPECT_EQ(1, f.stageCount());
+  Staged built = f;
+  built.thrArrE[0] = std::nanf("");
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    SCOPED_TRACE(type == esm_IO_ASCII ? "text" : "binary");
+    Staged target = f;
+    target.thrArrE[0] = 0.5f;
+    EXPECT_EQ(err(read + reason), errorOf([&] { vbf_test::readFrom(target, formOf(built, type), type); }));
+    EXPECT_EQ(0.5f, target.thrArrE[0]);
+  }
+}
+
+TEST_F(StagedFeatureTest, NanThresholdsAreRefused) {
+  expectNanThresholdRefused<vbf_Sequence>("vbf_Sequence");
+  expectNanThresholdRefused<vbf_Cascade>("vbf_Cascade");
 }
 
 // The stage arrays are public: what a caller puts there after a valid

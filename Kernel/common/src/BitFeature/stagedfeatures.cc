@@ -1,5 +1,8 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 
+#include <cmath>
+#include <limits>
+
 #include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -24,6 +27,31 @@ const vbf_Feature& stageAt(const ebs_ObjectArr& featuresA, int32 iA, const char*
   return static_cast<const vbf_Feature&>(*stage);
 }
 
+// The staged rule again in double, for the patches whose float margins or
+// sum overflowed: finite thresholds and activities far apart (a threshold of
+// -3e38 on two stages) made the float sum infinite, and the activity infinite
+// (or NaN) where the true score is finite. The stages pass or reject as in
+// float (a float difference has the sign of the exact one); without weights
+// the score, at most half the largest margin, fits in float; a weighted
+// score beyond the float range is given as the largest float of its sign.
+float stagedActivityInDouble(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
+                             const uint32* patchA, int32 countA, const char* signatureA) {
+  const double n = static_cast<double>(countA);
+  double s = -n;
+  bool rejected = false;
+  for (int32 i = 0; i < countA && !rejected; ++i) {
+    const float a = stageAt(featuresA, i, signatureA).activity(patchA);
+    const double d = static_cast<double>(a) - static_cast<double>(thrA[i]);
+    s += weightsA != nullptr ? static_cast<double>((*weightsA)[i]) * d : d;
+    rejected = !(a - thrA[i] >= 0.0f);
+  }
+  const double result = rejected ? (0.5 * s) / n : (0.5 * (s + n)) / n;
+  const double most = std::numeric_limits<float>::max();
+  if (result > most) return std::numeric_limits<float>::max();
+  if (result < -most) return -std::numeric_limits<float>::max();
+  return static_cast<float>(result);
+}
+
 // The staged rule in float, in its order: s starts at -n, each margin
 // (weighted when weightsA is given) is added, the first negative or NaN
 // margin ends with (0.5 s) / n, acceptance gives (0.5 (s + n)) / n.
@@ -38,7 +66,9 @@ float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, c
   }
   const float n = static_cast<float>(countA);
   float s = static_cast<float>(-countA);
-  for (int32 i = 0; i < countA; ++i) {
+  float result = 0.0f;
+  bool rejected = false;
+  for (int32 i = 0; i < countA && !rejected; ++i) {
     float d = stageAt(featuresA, i, signatureA).activity(patchA) - thrA[i];
     if (weightsA != nullptr) {
       float w = (*weightsA)[i];
@@ -46,9 +76,14 @@ float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, c
     } else {
       s = s + d;
     }
-    if (!(d >= 0.0f)) return (0.5f * s) / n;
+    if (!(d >= 0.0f)) {
+      result = (0.5f * s) / n;
+      rejected = true;
+    }
   }
-  return (0.5f * (s + n)) / n;
+  if (!rejected) result = (0.5f * (s + n)) / n;
+  if (std::isfinite(result)) return result;
+  return stagedActivityInDouble(featuresA, thrA, weightsA, patchA, countA, signatureA);
 }
 
 int32 limited(int32 countA, int32 limitA) {
@@ -73,6 +108,10 @@ void checkStageFeatures(const ebs_ObjectArr& featuresA, const char* signatureA) 
   }
 }
 
+void checkThreshold(float thrA, const char* signatureA) {
+  if (std::isnan(thrA)) vbf_internal::refuse(signatureA, "a stage threshold is NaN");
+}
+
 // The stage features as above, and thresholds (and weights, unless there
 // are none) for every stage: what read and add leave behind.
 void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const ebs_FloatArr* weightsA,
@@ -81,6 +120,8 @@ void checkStages(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, const
   if (thrA.size() < featuresA.size()) {
     vbf_internal::refuse(signatureA, "%i thresholds for %i stages", thrA.size(), featuresA.size());
   }
+  // A NaN threshold rejects every patch with a NaN score.
+  for (int32 i = 0; i < featuresA.size(); ++i) checkThreshold(thrA[i], signatureA);
   if (weightsA != nullptr && weightsA->size() != 0 && weightsA->size() < featuresA.size()) {
     vbf_internal::refuse(signatureA, "%i weights for %i stages", weightsA->size(), featuresA.size());
   }
@@ -147,6 +188,7 @@ void vbf_Sequence::add(const vbf_Feature& featureA, float thrA) {
   const char* sig = "void vbf_Sequence::add( const vbf_Feature& featureA, float thrA )";
   checkStages(featureArrE, thrArrE, &wgtArrE, sig);
   checkAdded(featureArrE, featureA, sig);
+  checkThreshold(thrA, sig);
   const bool weighted = wgtArrE.size() > 0;
   featureArrE.pushBack(featureA);
   thrArrE.pushBack(thrA);
@@ -223,6 +265,7 @@ void vbf_Cascade::add(const vbf_Feature& featureA, float thrA) {
   const char* sig = "void vbf_Cascade::add( const vbf_Feature& featureA, float thrA )";
   checkStages(featureArrE, thrArrE, nullptr, sig);
   checkAdded(featureArrE, featureA, sig);
+  checkThreshold(thrA, sig);
   featureArrE.pushBack(featureA);
   thrArrE.pushBack(thrA);
 }

@@ -7,7 +7,7 @@
 // Every stage holds a vbf_Feature no wider than the first stage (a wider
 // one would read column words past the patch; a higher one reads rows of
 // the same words), and thresholds (and weights, when there are any) cover
-// every stage: read, add and assignment keep this so, and a
+// every stage (no threshold NaN): read, add and assignment keep this so, and a
 // stream that breaks it is refused before the feature changes. The staged
 // activity with a stage limit equals the activity of the feature cut to its
 // first stages, without changing the feature.

@@ -131,7 +131,11 @@ ets_Float3DVec vcf_Image3C::create(const eim_Image& imageA, int32 levelA, float 
     bottom = std::max<int64>(0, roundedInt(static_cast<float>(ry2 - ry1) * inv));
   }
   int64 width = left + w + right, height = top + h + bottom;
-  int32 bytes = vcf_internal::checkedCount(3 * width * height, 1);
+  // Each side is up to three saturated int32 parts: a scale of 1e-20 made
+  // 3 x width x height overflow int64 before the allocation bound saw it.
+  // Such a product is refused at the largest count.
+  const int64 pixels = height > 0 && width > INT64_MAX / 3 / height ? INT64_MAX / 3 : width * height;
+  int32 bytes = vcf_internal::checkedCount(3 * pixels, 1);
   widthE = static_cast<int32>(width);
   heightE = static_cast<int32>(height);
   dataE.size(bytes);

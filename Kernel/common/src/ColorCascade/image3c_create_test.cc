@@ -64,6 +64,13 @@ TEST_F(Image3CCreateTest, Refusals) {
   for (float scale : {0.0f, -1.0f, std::nanf("")}) {
     EXPECT_NE("(no error)", errorOf([&] { image.create(lc, 0, scale, 0, 0, 0, rect, vcf_YUV0, buf); }));
   }
+  // Scales so small that each side saturates int32 (three parts of it):
+  // width x height x 3 overflowed int64 before the allocation bound.
+  for (float scale : {1e-20f, 1e-9f}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { image.create(lc, 0, scale, 0, 0, 0, rect, vcf_YUV0, buf); })
+                                     .find("Failed to allocate"))
+        << scale;
+  }
   // An infinite scale: 1 / s is 0, every pad and side 0, an empty image.
   for (const ets_IntRect& r : {rect, ets_IntRect(-20, -9, 30, 7)}) {
     ets_Float3DVec at;

@@ -57,7 +57,10 @@ void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_Pat
   widthE = imgWidthE = patchA.width();
   heightE = imgHeightE = patchA.height();
   int64 rowInts = 4 * (static_cast<int64>(widthE) + 1);
-  int64 count = rowInts * (static_cast<int64>(heightE) + 1);
+  // An image reporting sides near INT32_MAX made the corner count overflow
+  // int64 before the allocation bound saw it: held at the largest count.
+  const int64 rows = static_cast<int64>(heightE) + 1;
+  int64 count = rows > 0 && rowInts > INT64_MAX / rows ? INT64_MAX : rowInts * rows;
   bufA.linE.size(vcf_internal::checkedCount(count, 4));
   bufA.sqrE.size(vcf_internal::checkedCount(count, 4));
   if (!patchA.isA(eim_classIdOf(eim_CID_RGBByteImage))) {
@@ -102,7 +105,11 @@ void vcf_Patch::create(const eim_Image& patchA, vcf_ColorFormat formatA, vcf_Pat
 }
 
 int32 vcf_Patch::borderDistance() const {
-  return std::min({xE, yE, imgWidthE - 1 - xE, imgHeightE - 1 - yE});
+  // In 64 bits: a stored image size or position near the int32 ends (an
+  // image width of INT32_MIN, a column of INT32_MAX) overflowed
+  // width - 1 - x. A distance below the int32 range is held at its end.
+  const int64 nearest = std::min({int64{xE}, int64{yE}, int64{imgWidthE} - 1 - xE, int64{imgHeightE} - 1 - yE});
+  return static_cast<int32>(std::max<int64>(nearest, INT32_MIN));
 }
 
 float vcf_Patch::invDev(int32 channelA) const {

@@ -12,6 +12,8 @@
 #include "Kernel/common/src/ColorCascade/patch.h"
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/Image/image.h"
+#include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
 
 namespace {
@@ -132,9 +134,27 @@ TEST_F(ColorPatchTest, EveryBoxSumsItsPixels) {
   }
 }
 
+// An image that reports sides of INT32_MAX (its pixels are never read).
+class HugeImage : public eim_Image {
+ public:
+  const ebs_ClassId& classId() const override { return eim_classIdOf(eim_CID_ByteImage); }
+  void free() override {}
+  int32 width() const override { return INT32_MAX; }
+  int32 height() const override { return INT32_MAX; }
+  bool ownData() const override { return false; }
+  bool fitMemory() const override { return false; }
+  int32 allocatedSize() const override { return 0; }
+  int32 size() const override { return 0; }
+  eim_ImageType imageType() const override { return eim_BYTE_IMAGE; }
+  void size(int32, int32) override {}
+  void fitMemory(bool) override {}
+};
+
 TEST_F(ColorPatchTest, Refusals) {
   vcf_PatchBuf buf;
   vcf_Patch patch;
+  // 4 x (w + 1) x (h + 1) overflowed int64: refused by the allocation bound.
+  EXPECT_NE(std::string::npos, errorOf([&] { patch.create(HugeImage(), vcf_YRGB, buf); }).find("Failed to allocate"));
   eim_ByteImage gray(3, 2);
   EXPECT_EQ("ert_Error void vcf_Patch::create( const eim_Image& patchA, vcf_ColorFormat formatA, vcf_PatchBuf& "
             "bufA ):\nunsupported image type eim_ByteImage",
@@ -174,6 +194,24 @@ TEST_F(ColorPatchTest, InvDevAndBorderDistance) {
   patch.imgWidthE = 20;
   patch.imgHeightE = 12;
   EXPECT_EQ(1, patch.borderDistance());
+  // Stored sizes and positions at the int32 ends: the distance in 64 bits,
+  // held at INT32_MIN below it (img width - 1 - x overflowed).
+  const struct {
+    int32 x, y, imgWidth, imgHeight, distance;
+  } kEnds[] = {
+      {0, 0, INT32_MIN, 12, INT32_MIN},
+      {INT32_MAX, 0, -1, 12, INT32_MIN},
+      {-5, 0, INT32_MAX, 12, -5},
+      {0, INT32_MIN, 20, INT32_MAX, INT32_MIN},
+  };
+  for (const auto& c : kEnds) {
+    vcf_Patch ends;
+    ends.xE = c.x;
+    ends.yE = c.y;
+    ends.imgWidthE = c.imgWidth;
+    ends.imgHeightE = c.imgHeight;
+    EXPECT_EQ(c.distance, ends.borderDistance()) << c.x << " " << c.imgWidth;
+  }
   patch.free();
   EXPECT_EQ(3, patch.xE);
   EXPECT_EQ(buf.linE.data, patch.linE);

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/ColorCascade/specs.h"
 
 #include <cmath>
+#include <limits>
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 
@@ -57,7 +58,14 @@ float vcf_Specs::rollOverlap(float rollStartA, float rollRangeA) const {
   float end = s + rollRangeA;
   // Written so that a NaN start or range gives NaN, which no threshold
   // passes, rather than the other interval's own length.
-  return (hi < end ? hi : end) - (lo > s ? lo : s);
+  const float overlap = (hi < end ? hi : end) - (lo > s ? lo : s);
+  // A stored roll dev of -2e38 made lo + 2 dev -inf, and the overlap of
+  // finite values -inf: one beyond the float range is held at its end.
+  if (std::isinf(overlap) && std::isfinite(rollE) && std::isfinite(rollDevE) && std::isfinite(rollStartA) &&
+      std::isfinite(rollRangeA)) {
+    return std::copysign(std::numeric_limits<float>::max(), overlap);
+  }
+  return overlap;
 }
 
 bool vcf_Specs::contains(float tiltA, float panA, float rollA, float toleranceA) const {

@@ -272,6 +272,9 @@ TEST_F(ColorValuesTest, SpecsOverlapAndContains) {
   }
   EXPECT_TRUE(std::isnan(rolled(0, 10).rollOverlap(std::nanf(""), 90.0f)));
   EXPECT_EQ(20.0f, rolled(0, 10).rollOverlap(-45.0f + 3600.0f, 90.0f));
+  // A negative roll dev whose double passes the float range: the overlap
+  // of finite values is the lowest float, not -inf.
+  EXPECT_EQ(-std::numeric_limits<float>::max(), rolled(0, -2e38f).rollOverlap(-45.0f, 90.0f));
 
   vcf_Specs s;
   s.tiltE = 10.0f;

@@ -46,13 +46,15 @@ bool skipped(const ebs_String& statusA) { return statusA.length == 1 && statusA.
 float vpf_localConfidence(const ebs_FloatArr& actArrA) {
   int32 c = 0;
   float s = 0.0f;
+  double exact = 0.0;
   for (int32 i = 0; i < actArrA.size(); ++i) {
     if (actArrA[i] >= 0.0f) {
       ++c;
       s += actArrA[i];
+      exact += actArrA[i];
     }
   }
-  return vbf_internal::confidenceOf(c, s, actArrA.size());
+  return vbf_internal::confidenceOf(c, s, exact, actArrA.size());
 }
 
 ebs_Object& vpf_LocalDetector::operator=(const ebs_Object& objectA) {

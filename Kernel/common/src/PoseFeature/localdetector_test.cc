@@ -256,6 +256,8 @@ TEST_F(LocalDetectorTest, Confidence) {
   EXPECT_EQ(0.0f, of({}));
   EXPECT_EQ(3.0f, of({3.0f}));
   EXPECT_EQ(static_cast<float>((3.0 - 1.0 + 0.25) / 3.0), of({0.25f, 0.25f, 0.25f}));
+  // Finite activities whose float sum passes the float range: their mean.
+  EXPECT_EQ(1.5e38f, of({3e38f, 3e38f}));
 }
 
 // Three nodes with texts, positions and (plain) features of values 1, 2, 3.

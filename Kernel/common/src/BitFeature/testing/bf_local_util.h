@@ -61,11 +61,12 @@ inline egp_SpatialGraph graphOf(const std::vector<ets_Float2DVec>& pointsA) {
 
 inline const std::vector<ets_Float2DVec> kModel = {{30, 30}, {70, 32}, {50, 55}, {35, 80}, {68, 78}};
 
-// Bright 3 x 3 dots on black at the given points.
-inline eim_ByteImage dots(const std::vector<ets_Float2DVec>& pointsA) {
-  eim_ByteImage image(120, 120);
-  for (int32 y = 0; y < 120; ++y)
-    for (int32 x = 0; x < 120; ++x) image.row(y)[x] = 0;
+// Bright 3 x 3 dots on black at the given points (of a 120 x 120 image
+// unless given).
+inline eim_ByteImage dots(const std::vector<ets_Float2DVec>& pointsA, int32 widthA = 120, int32 heightA = 120) {
+  eim_ByteImage image(widthA, heightA);
+  for (int32 y = 0; y < heightA; ++y)
+    for (int32 x = 0; x < widthA; ++x) image.row(y)[x] = 0;
   for (const ets_Float2DVec& p : pointsA) {
     const int32 cx = static_cast<int32>(p.x), cy = static_cast<int32>(p.y);
     for (int32 y = cy - 1; y <= cy + 1; ++y)
