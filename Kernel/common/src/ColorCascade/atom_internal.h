@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/fieldform.h"
 #include "Kernel/common/src/Basic/floatarr.h"
 #include "Kernel/common/src/Basic/instream.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/outstream.h"
 
 namespace vcf_internal {
@@ -21,13 +22,7 @@ namespace vcf_internal {
 const uint8 kFineShift = 255;
 
 // Nearest integer, halves to even, saturated to int32 (NaN gives 0).
-inline int32 nearestInt32(float valueA) {
-  if (std::isnan(valueA)) return 0;
-  float r = std::nearbyint(valueA);
-  if (r >= 2147483647.0f) return 0x7fffffff;
-  if (r <= -2147483648.0f) return -0x7fffffff - 1;
-  return static_cast<int32>(r);
-}
+inline int32 nearestInt32(float valueA) { return ebs_nearestInt32(valueA); }
 
 // Entry e of a table with exponent byte shiftA as a float: e << shift as a
 // 32-bit integer times 2^-16; the fine exponent as e * 2^-17. A quad or

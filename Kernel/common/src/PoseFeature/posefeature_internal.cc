@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -145,11 +146,7 @@ void checkTextGraphRef(const esm_OutStream& outA, const ebs_ObjectRef& refA, con
   vbf_internal::refuse(signatureA, "the text form cannot carry graph object (%s)", refA.get()->classId().name);
 }
 
-int32 nearestInt32(float valueA) {
-  const double r = std::nearbyint(static_cast<double>(valueA));
-  if (!(r > -2147483648.0)) return std::isnan(r) ? 0 : INT32_MIN;
-  return r >= 2147483647.0 ? INT32_MAX : static_cast<int32>(r);
-}
+int32 nearestInt32(float valueA) { return ebs_nearestInt32(valueA); }
 
 float halfTanh(float xA) {
   // From |x| = 20 on every float gives exactly +-1 (checked over all of
