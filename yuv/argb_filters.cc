@@ -60,7 +60,7 @@ int ARGBBlur(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   radius = std::min(radius, height);
   radius = std::min(radius, width / 2 - 1);
@@ -145,7 +145,7 @@ int ARGBSobelCommon(const uint8_t* src, int src_stride, uint8_t* dst,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   using GreenRow = decltype(&ARGBToBayerGGRow);
   GreenRow green = ARGBToBayerGGRow;

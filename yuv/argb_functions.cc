@@ -51,7 +51,7 @@ inline bool PrepareSourceToDestination(const uint8_t*& src, int& src_stride,
   if (!src || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return false;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
@@ -279,7 +279,7 @@ inline bool PrepareTwoImages(const uint8_t* src0, int& stride0,
   if (!src0 || !src1 || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
-    WalkUpward(dst, dst_stride, height);
+    if (!WalkUpward(dst, dst_stride, height)) return false;
   }
   Coalesce(EqualsProduct(stride0, width, 4) && EqualsProduct(stride1, width, 4) &&
                EqualsProduct(dst_stride, width, 4),

@@ -125,10 +125,8 @@ int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_arg
   const BayerCode* code = FindCode(src_fourcc_bayer);
   if (!code || NoRows(height) || !src_bayer || !dst_argb) return -1;
   if (height < 0) {
-    if (!Negatable(dst_stride_argb)) return -1;
     height = -height;
-    dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
-    dst_stride_argb = -dst_stride_argb;
+    if (!WalkUpward(dst_argb, dst_stride_argb, height)) return -1;
   }
   for (int y = 0; y < height; ++y, dst_argb += dst_stride_argb) {
     DemosaicRowOf(*code, src_bayer, src_stride_bayer, y, height, dst_argb, width);
@@ -156,10 +154,8 @@ int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer
   const BayerCode* code = FindCode(dst_fourcc_bayer);
   if (!code || NoRows(height) || !src_argb || !dst_bayer) return -1;
   if (height < 0) {
-    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
-    src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
-    src_stride_argb = -src_stride_argb;
+    if (!WalkUpward(src_argb, src_stride_argb, height)) return -1;
   }
   auto sample = ARGBToBayerRow;
   ChooseRow(&sample, Pattern::kB, kCpuHasSSSE3, 8, width, Aligned16(src_argb, src_stride_argb),

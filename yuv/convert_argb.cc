@@ -30,9 +30,9 @@ int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
   if (height < 0) {
     height = -height;
     if (how.walk_destination) {
-      WalkUpward(dst, dst_stride, height);
+      if (!WalkUpward(dst, dst_stride, height)) return -1;
     } else {
-      WalkUpward(src, src_stride, height);
+      if (!WalkUpward(src, src_stride, height)) return -1;
     }
   }
   Coalesce(EqualsProduct(src_stride, width, how.src_bpp) &&
@@ -59,7 +59,7 @@ int ConvertPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(dst, dst_stride, height);
+    if (!WalkUpward(dst, dst_stride, height)) return -1;
   }
   Coalesce(src_stride_y == width && EqualsProduct(width, src_stride_u, chroma_den) &&
                EqualsProduct(width, src_stride_v, chroma_den) &&
@@ -88,7 +88,7 @@ int ConvertNV(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
   if (!src_y || !src_uv || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(dst, dst_stride, height);
+    if (!WalkUpward(dst, dst_stride, height)) return -1;
   }
   ChooseRow(&row, pattern, kCpuHasSSSE3, 8, width,
             !align_dst || Aligned16(dst, dst_stride), tiers);
@@ -156,7 +156,7 @@ int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(dst, dst_stride, height);
+    if (!WalkUpward(dst, dst_stride, height)) return -1;
   }
   RowNV row = NV12ToARGBRow;
   ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,

@@ -26,7 +26,7 @@ int ConvertToLuma(const uint8_t* src, int src_stride, uint8_t* dst_y,
   if (!src || !dst_y || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width, width, height,
            src_stride, dst_stride_y);
@@ -47,7 +47,7 @@ int ConvertToPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width &&
                EqualsProduct(width, dst_stride_u, chroma_den) &&
@@ -85,7 +85,7 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, dst_bpp), width,
            height, src_stride, dst_stride);
@@ -102,7 +102,7 @@ int ConvertToSemiPlanar(const uint8_t* src, int src_stride, uint8_t* dst_y,
   if (!src || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   const int half_width = (width + 1) / 2;
   const int h = (half_width + 15) & ~15;
@@ -149,7 +149,7 @@ int ConvertToPacked422(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(dst, dst_stride, height);
+    if (!WalkUpward(dst, dst_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, 2), width,
            height,
@@ -190,7 +190,7 @@ int ConvertPacked422ToI422(const uint8_t* src, int src_stride, uint8_t* dst_y,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 2) && dst_stride_y == width &&
                EqualsProduct(width, dst_stride_u, 2) && EqualsProduct(width, dst_stride_v, 2),
@@ -232,7 +232,7 @@ int ARGBToJ420(const uint8_t* src, int src_stride, uint8_t* dst_y,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   UVRow chroma = ARGBToUVJRow;
   ChooseRow(&chroma, Pattern::kA, kCpuHasSSSE3, 16, width,

@@ -71,8 +71,7 @@ int JYuvToARGB(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
   if (!src_y || !src_u || !src_v || !dst_argb || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    dst_argb += static_cast<ptrdiff_t>(height - 1) * dst_stride_argb;
-    dst_stride_argb = -dst_stride_argb;
+    if (!WalkUpward(dst_argb, dst_stride_argb, height)) return -1;
   }
   for (int y = 0; y < height; ++y) {
     row(src_y, src_u, src_v, dst_argb, width);
@@ -154,10 +153,8 @@ bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* sr
                    uint8_t** dst, int* dst_stride, int width, int* height) {
   if (!src_y || !src_u || !src_v || !*dst || width <= 0 || NoRows(*height)) return false;
   if (*height < 0) {
-    if (!Negatable(*dst_stride)) return false;
     *height = -*height;
-    *dst += static_cast<ptrdiff_t>(*height - 1) * *dst_stride;
-    *dst_stride = -*dst_stride;
+    return WalkUpward(*dst, *dst_stride, *height);
   }
   return true;
 }
@@ -238,13 +235,11 @@ int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
                uint8_t* dst_uv, int dst_stride_uv, int width, int height) {
   if (!src_y || !src_u || !src_v || !dst_y || !dst_uv || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
-    if (!Negatable(dst_stride_y) || !Negatable(dst_stride_uv)) return -1;
     height = -height;
-    const int halfheight = SubsampledSize(height, 1);
-    dst_y += static_cast<ptrdiff_t>(height - 1) * dst_stride_y;
-    dst_uv += static_cast<ptrdiff_t>(halfheight - 1) * dst_stride_uv;
-    dst_stride_y = -dst_stride_y;
-    dst_stride_uv = -dst_stride_uv;
+    if (!WalkUpward(dst_y, dst_stride_y, height) ||
+        !WalkUpward(dst_uv, dst_stride_uv, SubsampledSize(height, 1))) {
+      return -1;
+    }
   }
   int halfwidth = SubsampledSize(width, 1);
   int halfheight = SubsampledSize(height, 1);
@@ -291,6 +286,16 @@ int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
   if (width == 0 || height == 0 || dst_chroma_width <= 0 || dst_chroma_height <= 0) return -1;
   const int dst_width = width < 0 ? -width : width;
   const int dst_height = height < 0 ? -height : height;
+  // Turned over here rather than by the scaler, which refuses a stride of
+  // INT_MIN without a word: 0 said the image was converted.
+  if (height < 0) {
+    height = -height;
+    if (!WalkUpward(src_y, src_stride_y, height) ||
+        !WalkUpward(src_u, src_stride_u, SignedHalf(height)) ||
+        !WalkUpward(src_v, src_stride_v, SignedHalf(height))) {
+      return -1;
+    }
+  }
   ScalePlane(src_y, src_stride_y, width, height, dst_y, dst_stride_y, dst_width, dst_height,
              kFilterBilinear);
   ScalePlane(src_u, src_stride_u, SignedHalf(width), SignedHalf(height), dst_u, dst_stride_u,

@@ -25,6 +25,7 @@
 #include "yuv/fourcc.h"
 #include "yuv/planar_functions.h"
 #include "yuv/rotate.h"
+#include "yuv/scale.h"
 #include "yuv/row.h"
 #include "yuv/row_scratch.h"
 #include "yuv/test_util.h"
@@ -758,9 +759,12 @@ TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
 
 // A negative height turns an image over by negating the stride of the side
 // read or written bottom-up; a stride of INT_MIN has no magnitude an int
-// holds, and negating it overflowed. Each conversion refuses it, whatever
-// the height (one row here, so no row moves by it). Rows run in a child, as
-// the check build stops at the overflow.
+// holds, and negating it overflowed. Each conversion and scaler refuses it,
+// whatever the height (one row here, two for the I420 scaler, so no row moves
+// by it), before writing anything: the three-plane ones before the Y plane
+// too when a chroma stride is the one (their Y plane was done first). The
+// sources (the first half of b) hold other bytes than the destinations, so a
+// copy shows. Rows run in a child, as the check build stops at the overflow.
 TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
   static uint8_t b[64];
   constexpr int M = std::numeric_limits<int>::min();
@@ -776,13 +780,30 @@ TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
       {"NV12ToI420", [] { return NV12ToI420(b, 4, b, 4, b + 32, 4, b + 40, M, b + 44, 2, 4, -1); }},
       {"Q420ToI420", [] { return Q420ToI420(b, 4, b, 8, b + 32, 4, b + 40, 2, b + 44, M, 4, -1); }},
       {"I400ToI420", [] { return I400ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"I422ToI420", [] { return I422ToI420(b, 4, b, M, b, 2, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
+      {"I420ToI444", [] { return I420ToI444(b, 4, b, 2, b, M, b + 32, 4, b + 40, 4, b + 48, 4, 4, -1); }},
       {"RGB24ToI420", [] { return RGB24ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
       {"ARGBToI420", [] { return ARGBToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
       {"YUY2ToI420", [] { return YUY2ToI420(b, M, b + 32, 4, b + 40, 2, b + 44, 2, 4, -1); }},
       {"I420ToARGB", [] { return I420ToARGB(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
+      {"J420ToARGB", [] { return J420ToARGB(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
       {"I422ToYUY2", [] { return I422ToYUY2(b, 4, b, 2, b, 2, b + 32, M, 4, -1); }},
       {"I420ToNV12", [] { return I420ToNV12(b, 4, b, 2, b, 2, b + 32, 4, b + 40, M, 4, -1); }},
       {"I400Copy", [] { return I400Copy(b, M, b + 32, 4, 4, -1); }},
+      {"ScalePlane", [] {
+         ScalePlane(b, M, 4, -1, b + 32, 4, 4, 1, kFilterNone);
+         return -1;
+       }},
+      {"I420Scale Y", [] { return I420Scale(b, M, b, 2, b, 2, 4, -2, b + 32, 4, b + 40, 2, b + 44, 2, 4, 2, kFilterNone); }},
+      {"I420Scale U", [] { return I420Scale(b, 4, b, M, b, 2, 4, -2, b + 32, 4, b + 40, 2, b + 44, 2, 4, 2, kFilterNone); }},
+      {"I420Scale V", [] { return I420Scale(b, 4, b, 2, b, M, 4, -2, b + 32, 4, b + 40, 2, b + 44, 2, 4, 2, kFilterNone); }},
+      {"ARGBScale", [] { return ARGBScale(b, M, 2, -1, b + 32, 8, 2, 1, kFilterNone); }},
+      {"ARGBScaleClip", [] { return ARGBScaleClip(b, M, 2, -1, b + 32, 8, 2, 1, 0, 0, 2, 1, kFilterBilinear); }},
+      // The plane mirror returns nothing: it must leave its row unwritten.
+      {"MirrorPlane", [] {
+         MirrorPlane(b, M, b + 32, 4, 4, -1);
+         return -1;
+       }},
       {"BayerToARGB", [] { return BayerToARGB(b, 4, b + 32, M, 4, -1, kFourCCBGGR); }},
       {"BayerToI420", [] { return BayerToI420(b, 4, b + 32, M, b + 40, 2, b + 44, 2, 4, -1, kFourCCBGGR); }},
       {"ARGBToBayer", [] { return ARGBToBayer(b, M, b + 32, 4, 4, -1, kFourCCBGGR); }},
@@ -792,9 +813,12 @@ TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
     SCOPED_TRACE(row.name);
     EXPECT_EXIT(
         {
-          std::memset(b, 7, sizeof(b));
+          std::memset(b, 9, 32);
+          std::memset(b + 32, 7, 32);
           const bool refused = row.call() == -1;
-          std::exit(refused && std::count(b, b + sizeof(b), 7) == sizeof(b) ? 0 : 1);
+          std::exit(refused && std::count(b, b + 32, 9) == 32 && std::count(b + 32, b + 64, 7) == 32
+                        ? 0
+                        : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }

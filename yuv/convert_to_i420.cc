@@ -32,6 +32,15 @@ int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
   const int dst_height = std::abs(height);
   const int dst_chroma_width = HalfSize(dst_width);
   const int dst_chroma_height = HalfSize(dst_height);
+  // Turned over here rather than by the scaler, which refuses a stride of
+  // INT_MIN without a word: 0 said the image was converted.
+  if (height < 0) {
+    height = -height;
+    if (!WalkUpward(src_y, src_stride_y, height) || !WalkUpward(src_u, src_stride_u, height) ||
+        !WalkUpward(src_v, src_stride_v, height)) {
+      return -1;
+    }
+  }
   ScalePlane(src_y, src_stride_y, width, height, dst_y, dst_stride_y, dst_width, dst_height,
              kFilterBilinear);
   ScalePlane(src_u, src_stride_u, src_chroma_width, height, dst_u, dst_stride_u,
@@ -144,10 +153,8 @@ int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_s
                int height) {
   if (!src_y || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
-    if (!Negatable(src_stride_y)) return -1;
     height = -height;
-    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
-    src_stride_y = -src_stride_y;
+    if (!WalkUpward(src_y, src_stride_y, height)) return -1;
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
@@ -192,10 +199,8 @@ namespace {
 [[nodiscard]] bool FlipSource(const uint8_t** src, int* src_stride, int* height) {
   if (*height == std::numeric_limits<int>::min()) return false;
   if (*height < 0) {
-    if (!Negatable(*src_stride)) return false;
     *height = -*height;
-    *src += static_cast<ptrdiff_t>(*height - 1) * *src_stride;
-    *src_stride = -*src_stride;
+    return WalkUpward(*src, *src_stride, *height);
   }
   return true;
 }

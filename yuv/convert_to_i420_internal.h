@@ -20,21 +20,15 @@ namespace yuv {
 // For a negative *height: makes it positive, points the three planes of an
 // I420 image at their last rows (chroma row (height + 1) / 2 - 1) and negates
 // the strides, so the image is walked bottom-up. Does nothing otherwise.
-// False, with nothing changed, when a stride to negate is INT_MIN.
+// False when a stride to negate is INT_MIN: the call then fails.
 template <typename T>
 [[nodiscard]] inline bool FlipI420Planes(T** y, int* stride_y, T** u, int* stride_u, T** v,
                                          int* stride_v, int* height) {
   if (*height >= 0) return true;
-  if (!Negatable(*stride_y) || !Negatable(*stride_u) || !Negatable(*stride_v)) return false;
   *height = -*height;
   const int halfheight = SubsampledSize(*height, 1);
-  *y += static_cast<ptrdiff_t>(*height - 1) * *stride_y;
-  *u += static_cast<ptrdiff_t>(halfheight - 1) * *stride_u;
-  *v += static_cast<ptrdiff_t>(halfheight - 1) * *stride_v;
-  *stride_y = -*stride_y;
-  *stride_u = -*stride_u;
-  *stride_v = -*stride_v;
-  return true;
+  return WalkUpward(*y, *stride_y, *height) && WalkUpward(*u, *stride_u, halfheight) &&
+         WalkUpward(*v, *stride_v, halfheight);
 }
 
 // make_row(source row index, ARGB row) fills one scratch row. Returns 0, or

@@ -4,6 +4,7 @@
 // contiguous aligned planes (turned upside down as the function's walk
 // says), must write nothing outside the rows, and must not depend on the
 // processor tier where the tiers are documented to agree.
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -69,7 +70,7 @@ struct FunctionCase {
   std::vector<Shape> outputs;
   Walk walk;
   Call call;
-  bool in_place = false;  // the output starts as a copy of input 0
+  bool in_place = false;  // the output starts as a copy of input 0 (never walked)
   int min_width = 1;
   bool tiers_may_differ = false;  // a vector tier is documented to differ
   bool checks = true;  // returns -1 for null planes and empty sizes
@@ -214,10 +215,10 @@ std::vector<FunctionCase> AllCases() {
   c.push_back({"SetPlane", {}, {kY}, Walk::kNone,
                [](auto&, auto& out, int w, int h) { SetPlane(OUT(0), w, h, 0x37); return 0; },
                false, 1, false, false});
-  c.push_back({"ARGBCopyAlpha", {kArgb, kArgb}, {kArgb}, Walk::kNone,
+  c.push_back({"ARGBCopyAlpha", {kArgb, kArgb}, {kArgb}, Walk::kSource,
                [](auto& in, auto& out, int w, int h) { return ARGBCopyAlpha(IN(1), OUT(0), w, h); },
                true});
-  c.push_back({"ARGBCopyYToAlpha", {kArgb, kY}, {kArgb}, Walk::kNone,
+  c.push_back({"ARGBCopyYToAlpha", {kArgb, kY}, {kArgb}, Walk::kSource,
                [](auto& in, auto& out, int w, int h) { return ARGBCopyYToAlpha(IN(1), OUT(0), w, h); },
                true});
 
@@ -402,7 +403,7 @@ std::vector<std::vector<uint8_t>> Expected(
   const int h = layout.height < 0 ? -layout.height : layout.height;
   const bool flip = layout.height < 0;
   if (flip && fc.walk == Walk::kSource) {
-    for (size_t i = 0; i < inputs.size(); ++i)
+    for (size_t i = fc.in_place ? 1 : 0; i < inputs.size(); ++i)
       inputs[i] = FlipRows(inputs[i], fc.inputs[i].row_bytes(layout.width),
                            fc.inputs[i].rows(h));
   }
@@ -515,6 +516,21 @@ TEST_P(ImageGeometry, BadArgumentsFailWithoutWriting) {
   EXPECT_EQ(fc.call(in_planes, out_planes, w, 0), -1);
   // A negative height turns the image over; INT_MIN has none an int holds.
   EXPECT_EQ(fc.call(in_planes, out_planes, w, std::numeric_limits<int>::min()), -1);
+  // It walks the planes of one side from their last rows by the negated
+  // stride, and a stride of INT_MIN has no magnitude an int holds: each such
+  // plane in turn, in a child, as the check build stops at the overflow.
+  if (fc.walk != Walk::kNone) {
+    const bool source = fc.walk == Walk::kSource;
+    Planes& walked = source ? in_planes : out_planes;
+    for (size_t i = source && fc.in_place ? 1 : 0; i < walked.s.size(); ++i) {
+      const int kept = walked.s[i];
+      walked.s[i] = std::numeric_limits<int>::min();
+      EXPECT_EXIT(std::exit(fc.call(in_planes, out_planes, w, -h) == -1 && untouched() ? 0 : 1),
+                  ::testing::ExitedWithCode(0), "")
+          << (source ? "input " : "output ") << i << " of stride INT_MIN";
+      walked.s[i] = kept;
+    }
+  }
   for (size_t i = 0; i < out_planes.p.size(); ++i) {
     Planes nulled = out_planes;
     nulled.p[i] = nullptr;

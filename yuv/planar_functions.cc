@@ -43,7 +43,7 @@ int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
   if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   CopyPlane(src, src_stride, dst, dst_stride, width * 4, height);
   return 0;
@@ -53,9 +53,8 @@ int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
              int width, int height) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
-    if (!Negatable(src_stride)) return -1;
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   CopyPlane(src, src_stride, dst, dst_stride, width, height);
   return 0;
@@ -80,9 +79,10 @@ int CopyThreePlanes(const uint8_t* src_y, int src_stride_y,
     return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src_y, src_stride_y, height);
-    WalkUpward(src_u, src_stride_u, height);
-    WalkUpward(src_v, src_stride_v, height);
+    if (!WalkUpward(src_y, src_stride_y, height) || !WalkUpward(src_u, src_stride_u, height) ||
+        !WalkUpward(src_v, src_stride_v, height)) {
+      return -1;
+    }
   }
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   CopyPlane(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, height);
@@ -120,7 +120,7 @@ int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || !shuffler || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
@@ -173,7 +173,7 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   auto row = ARGBMirrorRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width,
@@ -185,11 +185,12 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
 void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
                  int dst_stride, int width, int height) {
   // A height of INT_MIN has no magnitude to turn over (negating it
-  // overflowed): like 0, it mirrors no rows.
+  // overflowed): like 0, it mirrors no rows. So does a negative height with
+  // a stride of INT_MIN, which cannot be walked upward.
   if (NoRows(height)) return;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return;
   }
   auto row = MirrorRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSE2, 16, width, true, kMirrorRow_SSE2);
@@ -201,6 +202,12 @@ void MirrorPlane(const uint8_t* src, int src_stride, uint8_t* dst,
 int I400Mirror(const uint8_t* src, int src_stride, uint8_t* dst,
                int dst_stride, int width, int height) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
+  // Turned over here: the plane mirror refuses a stride of INT_MIN without a
+  // word, and 0 said the image was mirrored.
+  if (height < 0) {
+    height = -height;
+    if (!WalkUpward(src, src_stride, height)) return -1;
+  }
   MirrorPlane(src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
@@ -218,9 +225,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   if (height < 0) {
     height = -height;
     half_height = HalfUp(height);
-    WalkUpward(src_y, src_stride_y, height);
-    WalkUpward(src_u, src_stride_u, half_height);
-    WalkUpward(src_v, src_stride_v, half_height);
+    if (!WalkUpward(src_y, src_stride_y, height) ||
+        !WalkUpward(src_u, src_stride_u, half_height) ||
+        !WalkUpward(src_v, src_stride_v, half_height)) {
+      return -1;
+    }
   }
   MirrorPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   MirrorPlane(src_u, src_stride_u, dst_u, dst_stride_u, half_width,
@@ -286,7 +295,7 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
   if (!src || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src, src_stride, height);
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
@@ -303,7 +312,7 @@ int ARGBCopyYToAlpha(const uint8_t* src_y, int src_stride_y, uint8_t* dst,
   if (!src_y || !dst || width <= 0 || NoRows(height) || !RowFits(int64_t{width} * 4)) return -1;
   if (height < 0) {
     height = -height;
-    WalkUpward(src_y, src_stride_y, height);
+    if (!WalkUpward(src_y, src_stride_y, height)) return -1;
   }
   Coalesce(src_stride_y == width && EqualsProduct(dst_stride, width, 4), width, height,
            src_stride_y, dst_stride);

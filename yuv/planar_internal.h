@@ -27,17 +27,16 @@ inline int SubsampledSize(int v, int shift) {
                 : -static_cast<int>((round - int64_t{v}) >> shift);
 }
 
-// Whether a stride can be turned over to walk an image bottom-up: INT_MIN
-// has no magnitude an int holds, and negating it overflowed. A flip that
-// would negate it is refused.
-inline bool Negatable(int stride) { return stride != std::numeric_limits<int>::min(); }
-
 // Moves ptr to the last of `height` rows and negates stride, so that the rows
-// are visited from the bottom up.
+// are visited from the bottom up. A stride of INT_MIN has no magnitude an int
+// holds, and negating it overflowed: that walk is refused with false, nothing
+// moved, and the caller fails with its error before writing anything.
 template <typename T>
-inline void WalkUpward(T*& ptr, int& stride, int height) {
+[[nodiscard]] inline bool WalkUpward(T*& ptr, int& stride, int height) {
+  if (stride == std::numeric_limits<int>::min()) return false;
   ptr += static_cast<ptrdiff_t>(height - 1) * stride;
   stride = -stride;
+  return true;
 }
 
 // Whether a row of row_bytes bytes can be handed on as an int count. Formed

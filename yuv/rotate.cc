@@ -180,10 +180,8 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
                 int height, RotationMode mode) {
   if (!src || !dst || width <= 0 || NoRows(height)) return -1;
   if (height < 0) {
-    if (!Negatable(src_stride)) return -1;
     height = -height;
-    src += static_cast<ptrdiff_t>(height - 1) * src_stride;
-    src_stride = -src_stride;
+    if (!WalkUpward(src, src_stride, height)) return -1;
   }
   switch (mode) {
     case kRotate0:
@@ -280,12 +278,11 @@ int NV12ToI420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_
                       dst_stride_u, dst_v, dst_stride_v, width, height);
   }
   if (height < 0) {
-    if (!Negatable(src_stride_y) || !Negatable(src_stride_uv)) return -1;
     height = -height;
-    src_y += static_cast<ptrdiff_t>(height - 1) * src_stride_y;
-    src_uv += static_cast<ptrdiff_t>(HalfSize(height) - 1) * src_stride_uv;
-    src_stride_y = -src_stride_y;
-    src_stride_uv = -src_stride_uv;
+    if (!WalkUpward(src_y, src_stride_y, height) ||
+        !WalkUpward(src_uv, src_stride_uv, HalfSize(height))) {
+      return -1;
+    }
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
@@ -337,10 +334,8 @@ int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
     return -1;
   }
   if (height < 0) {
-    if (!Negatable(src_stride_argb)) return -1;
     height = -height;
-    src_argb += static_cast<ptrdiff_t>(height - 1) * src_stride_argb;
-    src_stride_argb = -src_stride_argb;
+    if (!WalkUpward(src_argb, src_stride_argb, height)) return -1;
   }
   switch (mode) {
     case kRotate0:

@@ -9,6 +9,7 @@
 
 #include "yuv/cpu_id.h"
 #include "yuv/planar_functions.h"
+#include "yuv/planar_internal.h"
 #include "yuv/scale_internal.h"
 #include "yuv/scale_row.h"
 #include "yuv/row_scratch.h"
@@ -261,16 +262,15 @@ int HalfSize(int v) {
   return static_cast<int>(w >= 0 ? (w + 1) >> 1 : -((1 - w) >> 1));
 }
 
-// ScalePlane, false when a path's scratch rows could not be had (nothing is
-// written then).
+// ScalePlane, false when a path's scratch rows could not be had or a source
+// to turn over has a stride of INT_MIN (nothing is written then).
 bool ScalePlaneRows(const uint8_t* src, int src_stride, int src_width, int src_height,
                     uint8_t* dst, int dst_stride, int dst_width, int dst_height,
                     FilterMode filtering) {
   filtering = ScaleFilterReduce(src_width, src_height, dst_width, dst_height, filtering);
   if (src_height < 0) {
     src_height = -src_height;
-    src += static_cast<ptrdiff_t>(src_height - 1) * src_stride;
-    src_stride = -src_stride;
+    if (!WalkUpward(src, src_stride, src_height)) return false;
   }
   if (dst_width == src_width && dst_height == src_height) {
     CopyPlane(src, src_stride, dst, dst_stride, dst_width, dst_height);
@@ -339,12 +339,24 @@ int I420Scale(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int 
     return -1;
   }
   const int src_halfwidth = HalfSize(src_width);
-  const int src_halfheight = HalfSize(src_height);
+  int src_halfheight = HalfSize(src_height);
   const int dst_halfwidth = HalfSize(dst_width);
   const int dst_halfheight = HalfSize(dst_height);
   if (!ScaleStepsFit(src_width, src_height, dst_width, dst_height, filtering) ||
       !ScaleStepsFit(src_halfwidth, src_halfheight, dst_halfwidth, dst_halfheight, filtering)) {
     return -1;
+  }
+  // The three planes are turned over here, so that a chroma stride of
+  // INT_MIN is refused before the Y plane is scaled (the plane scaler would
+  // refuse it only after).
+  if (src_height < 0) {
+    src_height = -src_height;
+    src_halfheight = -src_halfheight;
+    if (!WalkUpward(src_y, src_stride_y, src_height) ||
+        !WalkUpward(src_u, src_stride_u, src_halfheight) ||
+        !WalkUpward(src_v, src_stride_v, src_halfheight)) {
+      return -1;
+    }
   }
   // A plane whose scratch rows could not be had is not scaled: the image is
   // not done, and 0 said it was.

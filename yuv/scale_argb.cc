@@ -153,8 +153,7 @@ bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height
   filtering = ScaleFilterReduce(src_width, src_height, dst_width, dst_height, filtering);
   if (src_height < 0) {
     src_height = -src_height;
-    src += static_cast<ptrdiff_t>(src_height - 1) * src_stride;
-    src_stride = -src_stride;
+    if (!WalkUpward(src, src_stride, src_height)) return false;
   }
   int x = 0, y = 0, dx = 0, dy = 0;
   ScaleSlope(src_width, src_height, dst_width, dst_height, filtering, &x, &y, &dx, &dy);

@@ -100,7 +100,8 @@ bool ScaleRowsFilterUp(const uint8_t* src, int src_stride, int src_height, uint8
 
 // The ARGB worker behind ARGBScale and ARGBScaleClip: no argument tests.
 // False when the row path it takes cannot count a destination row's bytes
-// in int (nothing is written then).
+// in int, or a source to turn over has a stride of INT_MIN (nothing is
+// written then).
 bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                int dst_stride, int dst_width, int dst_height, int clip_x, int clip_y,
                int clip_width, int clip_height, FilterMode filtering);
