@@ -54,8 +54,11 @@ void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
 }
 
 float vpf_PixelFeature::activity(const uint8* patchA, int32, float avgA, float invDevA) const {
+  // A patch with a side of 0 or less has no pixels: two negative sides made
+  // a positive count, and the vote read that many bytes of a patch its
+  // callers sized as empty.
+  if (patchWidthE <= 0 || patchHeightE <= 0) return 0.0f;
   const int64 n = static_cast<int64>(patchWidthE) * patchHeightE;
-  if (n <= 0) return 0.0f;
   // Arrays changed by hand (or read) with fewer entries than pixels would be
   // read past their ends: such a feature scores nothing.
   if (thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
