@@ -43,13 +43,16 @@ float vpf_Feature::activity(const uint8* patchA, int32 imageWidthA) const {
   // Without pixels there is nothing to average (and 1 / (W x H) would
   // divide by 0 or turn negative).
   if (width <= 0 || height <= 0) return activity(patchA, imageWidthA, 0.0f, 0.0f);
-  uint32 s1 = 0;
-  uint32 s2 = 0;
+  // 64-bit sums: in 32 bits the squares of a patch above 66051 pixels
+  // wrapped to a wrong deviation (often NaN, taken as none); below that
+  // every bit is that of 32-bit sums.
+  uint64 s1 = 0;
+  uint64 s2 = 0;
   for (int32 r = 0; r < height; ++r) {
     const uint8* row = patchA + static_cast<int64>(r) * imageWidthA;
     for (int32 c = 0; c < width; ++c) {
       s1 += row[c];
-      s2 += static_cast<uint32>(row[c]) * row[c];
+      s2 += static_cast<uint64>(row[c]) * row[c];
     }
   }
   const float f = static_cast<float>(1.0 / (static_cast<double>(width) * height));

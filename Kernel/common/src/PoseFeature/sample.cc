@@ -46,7 +46,7 @@ void vpf_Sample::init() {
   invDevE = 0.0f;
 }
 
-void vpf_Sample::finish(int64 countA, uint32 sumA, uint32 sqrSumA) {
+void vpf_Sample::finish(int64 countA, uint64 sumA, uint64 sqrSumA) {
   // Without pixels there is no mean (1 / 0 would give infinities and NaN).
   if (countA <= 0) {
     init();
@@ -65,15 +65,15 @@ void vpf_Sample::assign(const uint8* patchA, int32 imageWidthA, int32 widthA, in
                              "heightA )",
                              widthA, heightA);
   dataE.size(n);
-  uint32 s = 0;
-  uint32 q = 0;
+  uint64 s = 0;
+  uint64 q = 0;
   for (int32 y = 0; y < heightA; ++y) {
     const uint8* row = patchA + static_cast<int64>(y) * imageWidthA;
     uint8* out = dataE.data + static_cast<int64>(y) * widthA;
     for (int32 x = 0; x < widthA; ++x) {
       out[x] = row[x];
       s += row[x];
-      q += static_cast<uint32>(row[x]) * row[x];
+      q += static_cast<uint64>(row[x]) * row[x];
     }
   }
   finish(n, s, q);
@@ -90,8 +90,8 @@ void vpf_Sample::assign(const ebs_FloatArr& floatArrA, int32 widthA, int32 heigh
   const float lo = floatArrA.min();
   const float hi = floatArrA.max();
   const float scale = lo < hi ? static_cast<float>(255.0 / (static_cast<double>(hi) - static_cast<double>(lo))) : 0.0f;
-  uint32 s = 0;
-  uint32 q = 0;
+  uint64 s = 0;
+  uint64 q = 0;
   for (int32 i = 0; i < n; ++i) {
     const float v = (floatArrA[i] - lo) * scale;
     // In [0, 255] for finite values (truncated); NaN and infinite values,

@@ -49,8 +49,11 @@ class vpf_Sample : public ebs_Object {
   float invDevE = 0.0f;
 
  private:
-  // Mean and inverse deviation of countA pixels from their sums.
-  void finish(int64 countA, uint32 sumA, uint32 sqrSumA);
+  // Mean and inverse deviation of countA pixels from their sums. The sums
+  // are 64-bit: in 32 bits the squares of a patch above 66051 pixels wrapped
+  // to a wrong deviation (often NaN, taken as none); below that the values,
+  // and so every bit of the result, are those of 32-bit sums.
+  void finish(int64 countA, uint64 sumA, uint64 sqrSumA);
 };
 
 #endif  // KERNEL_COMMON_SRC_POSEFEATURE_SAMPLE_H_

@@ -3,11 +3,13 @@
 // the sample form's row length), with the checks of their readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -77,6 +79,19 @@ TEST_F(SequenceTest, SampleStatistics) {
   s.init();
   EXPECT_EQ(0.0f, s.invDevE);
   EXPECT_EQ(2, s.dataE.size());
+  // Above 66051 pixels the sum of squares passes 32 bits: a 400 x 400 patch
+  // of 255 above 0 wrapped it to a negative variance, no deviation. The
+  // sample and a feature's own statistics (the pixel vote: 255 above the
+  // mean, 0 below, so one half cancels the other) both see 127.5.
+  std::vector<uint8> halves(400 * 400, 0);
+  std::fill(halves.begin(), halves.begin() + 200 * 400, 255);
+  s.assign(halves.data(), 400, 400, 400);
+  EXPECT_EQ(127.5f, s.avgE);
+  EXPECT_FLOAT_EQ(1.0f / 127.5f, s.invDevE);
+  vpf_PixelFeature vote;
+  vote.setup(400, 400);
+  vote.wgtArrE.fill(1.0f);
+  EXPECT_EQ(0.0f, vote.activity(halves.data(), 400));
 }
 
 TEST_F(SequenceTest, SampleFromFloats) {
