@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -360,7 +361,12 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
     candIndexE.size(0);
     candScoreE.size(0);
     while (i < count && inUlsArrA[i].z == scannerE.scaleE) {
-      candIndexE.pushBack(scannerE.positionIndex(ets_Float2DVec(inUlsArrA[i].x, inUlsArrA[i].y)));
+      const ets_Float2DVec at(inUlsArrA[i].x, inUlsArrA[i].y);
+      // A column left or right of the bit image has no window: its index
+      // wrapped into the row above or below, and the candidate was rated
+      // and reported there. It is dropped like a window outside the image.
+      const int64 column = static_cast<int64>(ebs_nearestInt16(at.x / scannerE.scaleE)) + scannerE.borderWidthE;
+      candIndexE.pushBack(column >= 0 && column < scannerE.bitWidthE ? scannerE.positionIndex(at) : -1);
       candScoreE.pushBack(0.0f);
       ++i;
     }

@@ -368,6 +368,17 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
   EXPECT_EQ(6.0f, out[0].y);
   in.size(4);
   EXPECT_EQ(2, c.process(image, in, out, act));
+  // Left or right of the image at a row inside it: dropped too. The index
+  // of such a window wrapped into the row above or below, and the candidate
+  // 20 pixels left of the image was confirmed at (46, 18).
+  for (float x : {-20.0f, 80.0f}) {
+    SCOPED_TRACE(x);
+    ets_Float3DVecArr beside;
+    beside.pushBack(ets_Float3DVec(x, 20.0f, 2.0f));
+    EXPECT_EQ(1, c.process(image, beside, out, act));
+    EXPECT_EQ(-1.0f, act[0]);
+    EXPECT_EQ(0.0f, out[0].z);
+  }
   // Leading scales the scanner cannot start from are skipped.
   ets_Float3DVecArr lost;
   lost.pushBack(ets_Float3DVec(1.0f, 1.0f, -2.0f));
