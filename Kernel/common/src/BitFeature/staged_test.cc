@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -80,6 +81,12 @@ TEST_F(StagedFeatureTest, WorkedValuesAndEarlyRejection) {
       {{0.5f, 1.0f}, {1.0f, 2.0f}, {2.0f, 3.0f}, 1.0f, 2},
       {{0.5f, 1.0f}, {1.0f, 2.0f}, {1.0f, 1.0f}, 0.375f, 2},
       {{0.5f, 1.0f}, {nan, 2.0f}, {}, nan, 1},
+      // Finite margins past the float range: the sum was infinite (or, a
+      // weight of 0 times an infinite margin, NaN) and so was the activity.
+      {{-3e38f}, {3e38f}, {}, 3e38f, 1},
+      {{3e38f, 0.0f}, {-3e38f, 9.0f}, {}, -1.5e38f, 1},
+      {{-3e38f}, {3e38f}, {0.0f}, 0.0f, 1},
+      {{0.0f}, {10.0f}, {3e38f}, FLT_MAX, 1},
   };
   uint32 patch[8] = {};
   for (const Case& c : kCases) {

@@ -1,5 +1,9 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -38,17 +42,31 @@ float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, c
   }
   const float n = static_cast<float>(countA);
   float s = static_cast<float>(-countA);
+  // Finite margins and weights near the float range's ends (an activity of
+  // 3e38 over a threshold of -3e38, a weight of 0 times such a margin) made
+  // the float sum infinite or NaN, and that was the activity. The same sum
+  // is kept in double and used only where the float result is not finite;
+  // a margin that overflowed keeps its sign, so every decision stands.
+  double wide = -static_cast<double>(countA);
+  auto result = [&](float floatA, double wideA) {
+    if (std::isfinite(floatA) || !std::isfinite(wideA)) return floatA;
+    return static_cast<float>(std::clamp(wideA, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+  };
   for (int32 i = 0; i < countA; ++i) {
-    float d = stageAt(featuresA, i, signatureA).activity(patchA) - thrA[i];
+    const float a = stageAt(featuresA, i, signatureA).activity(patchA);
+    float d = a - thrA[i];
+    const double wideD = static_cast<double>(a) - static_cast<double>(thrA[i]);
     if (weightsA != nullptr) {
       float w = (*weightsA)[i];
       s = s + w * d;
+      wide += static_cast<double>(w) * wideD;
     } else {
       s = s + d;
+      wide += wideD;
     }
-    if (!(d >= 0.0f)) return (0.5f * s) / n;
+    if (!(d >= 0.0f)) return result((0.5f * s) / n, (0.5 * wide) / countA);
   }
-  return (0.5f * (s + n)) / n;
+  return result((0.5f * (s + n)) / n, (0.5 * (wide + countA)) / countA);
 }
 
 int32 limited(int32 countA, int32 limitA) {
