@@ -1,5 +1,7 @@
 #include "Kernel/common/src/PoseFeature/sequence.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -55,6 +57,15 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
   const int32 n = featureArrE.size();
   if (n == 0) return 0.0f;
   float sum = 0.0f;
+  // Finite stage activities near the float range's end (3e38 twice) summed
+  // to an infinite activity. The sum is kept in double as well and returned,
+  // held to the float range, only where the float sum is not finite; an
+  // overflowed sum compares with every threshold as the true one would.
+  double wide = 0.0;
+  auto raw = [&]() {
+    if (std::isfinite(sum) || !std::isfinite(wide)) return sum;
+    return static_cast<float>(std::clamp(wide, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+  };
   for (int32 i = 0; i < n; ++i) {
     // read and assignment take the stages as they come: a stage is
     // evaluated only as a pose feature that fits the sequence's patch (a
@@ -64,19 +75,21 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
       vbf_internal::refuse(kActivitySig, "stage %i is %i x %i, larger than the %i x %i patch", i, stage.patchWidth(),
                            stage.patchHeight(), patchWidthE, patchHeightE);
     }
-    sum += stage.activity(patchA, imageWidthA, avgA, invDevA);
+    const float a = stage.activity(patchA, imageWidthA, avgA, invDevA);
+    sum += a;
+    wide += a;
     if (i < rejThrArrE.size() && sum < rejThrArrE[i]) {
-      if (!normalizedOutputE) return sum;
+      if (!normalizedOutputE) return raw();
       const float r = sum - rejThrArrE[i];
       return -0.5f - static_cast<float>(1.0 - std::exp(static_cast<double>(r)));
     }
     if (i < accThrArrE.size() && sum >= accThrArrE[i]) {
-      if (!normalizedOutputE) return sum;
+      if (!normalizedOutputE) return raw();
       const float a = accThrArrE[i] - sum;
       return static_cast<float>(1.0 - std::exp(static_cast<double>(a))) + 0.5f;
     }
   }
-  if (!normalizedOutputE) return sum;
+  if (!normalizedOutputE) return raw();
   const double s = sum;
   if (s > 0.0) {
     const double e = std::exp(-s);

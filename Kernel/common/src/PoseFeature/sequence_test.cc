@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -178,6 +179,10 @@ TEST_F(SequenceTest, Cascade) {
       {"both: rejection decides", {1.0f, 100.0f}, {2.0f}, {0.5f}, 1.0f,
        -0.5f - static_cast<float>(1.0 - std::exp(-1.0))},
       {"thresholds shorter", {1.0f, -3.0f, -3.0f}, {0.0f}, {}, -5.0f, static_cast<float>(-0.5 * std::tanh(2.5))},
+      // The float sum of these passes the float range: it was returned as
+      // an infinite activity.
+      {"past the float range", {3e38f, 3e38f}, {}, {}, FLT_MAX, 0.5f},
+      {"rejected past the float range", {-3e38f, -3e38f}, {-3.1e38f, -3.1e38f}, {}, -FLT_MAX, -1.5f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
