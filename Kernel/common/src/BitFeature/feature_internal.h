@@ -8,6 +8,8 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -292,6 +294,14 @@ uint32 toleranceWord(int32 jA, int32 rowsA, Tolerance toleranceA) {
 
 // Whether a count of elements of a stored array is exactly countA, computed
 // wide so that no product of stored numbers overflows.
+// A float sum of finite terms near the float range's end overflows where the
+// same sum kept in double (wideA) does not: only then the double sum is
+// taken, held to the float range; every other float sum keeps its bits.
+inline float finiteSum(float floatA, double wideA) {
+  if (std::isfinite(floatA) || !std::isfinite(wideA)) return floatA;
+  return static_cast<float>(std::clamp(wideA, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
 inline bool sizeIs(int32 sizeA, int64 countA) { return countA >= 0 && static_cast<int64>(sizeA) == countA; }
 // Whether a stored array of sizeA elements holds the countA that activity
 // reads (words beyond them are kept and never read).

@@ -1,9 +1,5 @@
 #include "Kernel/common/src/BitFeature/stagedfeatures.h"
 
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-
 #include "Kernel/common/src/Basic/stringform_internal.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -48,10 +44,6 @@ float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, c
   // is kept in double and used only where the float result is not finite;
   // a margin that overflowed keeps its sign, so every decision stands.
   double wide = -static_cast<double>(countA);
-  auto result = [&](float floatA, double wideA) {
-    if (std::isfinite(floatA) || !std::isfinite(wideA)) return floatA;
-    return static_cast<float>(std::clamp(wideA, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-  };
   for (int32 i = 0; i < countA; ++i) {
     const float a = stageAt(featuresA, i, signatureA).activity(patchA);
     float d = a - thrA[i];
@@ -64,9 +56,9 @@ float stagedActivity(const ebs_ObjectArr& featuresA, const ebs_FloatArr& thrA, c
       s = s + d;
       wide += wideD;
     }
-    if (!(d >= 0.0f)) return result((0.5f * s) / n, (0.5 * wide) / countA);
+    if (!(d >= 0.0f)) return vbf_internal::finiteSum((0.5f * s) / n, (0.5 * wide) / countA);
   }
-  return result((0.5f * (s + n)) / n, (0.5 * (wide + countA)) / countA);
+  return vbf_internal::finiteSum((0.5f * (s + n)) / n, (0.5 * (wide + countA)) / countA);
 }
 
 int32 limited(int32 countA, int32 limitA) {

@@ -5,6 +5,7 @@
 // size checks of their readers.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -199,6 +200,23 @@ TEST_F(PatchFeaturesTest, NdpBins) {
     EXPECT_EQ(formOf(*odd), formOf(back));
     EXPECT_EQ(0.0f, back.activity(kPatch, 2, 25.0f, 0.1f));
   }
+}
+
+// Finite weights whose float sum passes the float range: the activity was
+// infinite.
+TEST_F(PatchFeaturesTest, WeightSumsPastTheFloatRange) {
+  vpf_NdpFeature ndp;
+  ndp.create(2, 1, 1, 0.0f, 1.0f);
+  ndp.wgtArrE.fill(3e38f);
+  vpf_PixelFeature pixel;
+  pixel.setup(2, 1);
+  pixel.wgtArrE.fill(3e38f);  // no pixel above its threshold 0: both subtract
+  const struct {
+    const char* name;
+    const vpf_Feature* feature;
+    float expected;
+  } kCases[] = {{"ndp", &ndp, FLT_MAX}, {"pixel", &pixel, -FLT_MAX}};
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(kPatch, 2, 0.0f, 0.0f)) << c.name;
 }
 
 TEST_F(PatchFeaturesTest, PixelVote) {

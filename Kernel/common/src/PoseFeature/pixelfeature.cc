@@ -65,15 +65,20 @@ float vpf_PixelFeature::activity(const uint8* patchA, int32, float avgA, float i
   // The patch is one block of W x H bytes, row after row, whatever the row
   // width: a window inside a larger image is copied out by its caller.
   float sum = 0.0f;
+  // Finite weights near the float range's end (3e38 twice) summed to an
+  // infinite activity: the sum in double is taken where the float one fails.
+  double wide = 0.0;
   for (int32 k = 0; k < n; ++k) {
     const float v = (static_cast<float>(patchA[k]) - avgA) * invDevA;
     if (v > thrArrE[k]) {
       sum += wgtArrE[k];
+      wide += wgtArrE[k];
     } else {
       sum -= wgtArrE[k];
+      wide -= wgtArrE[k];
     }
   }
-  return sum;
+  return vbf_internal::finiteSum(sum, wide);
 }
 
 esm_OutStream& vpf_PixelFeature::write(esm_OutStream& outA) const {

@@ -1,7 +1,5 @@
 #include "Kernel/common/src/PoseFeature/sequence.h"
 
-#include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -62,10 +60,6 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
   // held to the float range, only where the float sum is not finite; an
   // overflowed sum compares with every threshold as the true one would.
   double wide = 0.0;
-  auto raw = [&]() {
-    if (std::isfinite(sum) || !std::isfinite(wide)) return sum;
-    return static_cast<float>(std::clamp(wide, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-  };
   for (int32 i = 0; i < n; ++i) {
     // read and assignment take the stages as they come: a stage is
     // evaluated only as a pose feature that fits the sequence's patch (a
@@ -79,17 +73,17 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
     sum += a;
     wide += a;
     if (i < rejThrArrE.size() && sum < rejThrArrE[i]) {
-      if (!normalizedOutputE) return raw();
+      if (!normalizedOutputE) return vbf_internal::finiteSum(sum, wide);
       const float r = sum - rejThrArrE[i];
       return -0.5f - static_cast<float>(1.0 - std::exp(static_cast<double>(r)));
     }
     if (i < accThrArrE.size() && sum >= accThrArrE[i]) {
-      if (!normalizedOutputE) return raw();
+      if (!normalizedOutputE) return vbf_internal::finiteSum(sum, wide);
       const float a = accThrArrE[i] - sum;
       return static_cast<float>(1.0 - std::exp(static_cast<double>(a))) + 0.5f;
     }
   }
-  if (!normalizedOutputE) return raw();
+  if (!normalizedOutputE) return vbf_internal::finiteSum(sum, wide);
   const double s = sum;
   if (s > 0.0) {
     const double e = std::exp(-s);
