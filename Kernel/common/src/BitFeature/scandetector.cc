@@ -143,6 +143,7 @@ void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& fea
 void vbf_ScanDetector::formLists(const char* signatureA) const {
   featureListE.clear();
   bitParamListE.clear();
+  listedE.clear();
   const int32 n = countOf(featureE);
   if (n == 0) vbf_internal::refuse(signatureA, "no feature");
   if (countOf(bitParamE) < n) vbf_internal::refuse(signatureA, "%i bit parameters for %i features", countOf(bitParamE), n);
@@ -164,6 +165,10 @@ void vbf_ScanDetector::formLists(const char* signatureA) const {
     }
     featureListE.push_back(f);
     bitParamListE.push_back(static_cast<const vbf_BitParam*>(param));
+    // add replaces the objects of both references by copies: a list of
+    // init's objects alone was read after they were freed.
+    listedE.emplace_back(const_cast<ebs_Object*>(feature));
+    listedE.emplace_back(const_cast<ebs_Object*>(param));
   }
 }
 

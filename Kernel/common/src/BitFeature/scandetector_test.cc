@@ -188,6 +188,26 @@ TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
                   "scales"),
               errorOf([&] { d.process(image, uls, act); }));
   }
+  // A stage added after a scan: the whole-image form keeps the lists of its
+  // init (the same detections again), the candidate form takes the stage.
+  // add replaced the listed objects by copies, and the next scan read the
+  // freed ones.
+  {
+    CountFeature one(6, 5, 3, 1.0f);
+    vbf_ScanDetector d = detectorOf({&one}, {p10});
+    const eim_ByteImage image = randomImage(rng, 30, 30);
+    ets_Float3DVecArr uls, again;
+    ebs_FloatArr act, actAgain;
+    d.process(image, uls, act);
+    d.add(p21, CountFeature(6, 5, 4, 100.0f));
+    d.process(image, again, actAgain);
+    expectSame(naiveScan(d, image, {&one}, {p10}), again, actAgain);
+    ASSERT_LT(0, uls.size());
+    ets_Float3DVecArr confirmed;
+    d.process(image, uls, confirmed, actAgain);
+    EXPECT_EQ(1, actAgain.size());
+    EXPECT_GT(0.0f, actAgain[0]);
+  }
   // No window fits: exactly one result (0, 0, 0) with -1.
   CountFeature big(30, 30, 1, 0.0f);
   vbf_ScanDetector d = detectorOf({&big}, {p10});
