@@ -104,6 +104,8 @@ TEST_F(SequenceTest, SampleFromFloats) {
       {{0.0f, 0.3f}, std::string("\x00\xfe", 2)},  // 0.3 x float(255 / 0.3) falls below 255
       {{2.5f, 2.5f, 2.5f}, std::string(3, '\0')},
       {{NAN, 1.0f, INFINITY}, std::string(3, '\0')},
+      // A difference from the minimum past the float range: 1e38 gave 255.
+      {{-FLT_MAX, 1e38f, FLT_MAX}, std::string("\x00\xa4\xff", 3)},
   };
   for (const Case& c : kCases) {
     ebs_FloatArr arr = floats(static_cast<int32>(c.in.size()));
