@@ -185,6 +185,9 @@ TEST_F(SequenceTest, Cascade) {
       // an infinite activity.
       {"past the float range", {3e38f, 3e38f}, {}, {}, FLT_MAX, 0.5f},
       {"rejected past the float range", {-3e38f, -3e38f}, {-3.1e38f, -3.1e38f}, {}, -FLT_MAX, -1.5f},
+      // The float sum stayed infinite after the third stage, above its
+      // threshold: undecided, while the true sum 3e38 is rejected.
+      {"rejected back in the float range", {3e38f, 3e38f, -3e38f}, {-FLT_MAX, -FLT_MAX, 3.1e38f}, {}, 3e38f, -1.5f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
