@@ -346,6 +346,14 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
   int32 i = 0;
   while (i < count && !reachable(inUlsArrA[i].z)) ++i;
   formLists(kCandidateSig);
+  // The scanner's window follows the lists formed here: a feature put in the
+  // public references since init may be wider than init's window, and read
+  // past the column words at its last columns.
+  const int32 w = patchWidth();
+  const int32 h = patchHeight();
+  if (w < 1 || h < 1) vbf_internal::refuse(kCandidateSig, "patch %i x %i has no pixel", w, h);
+  scannerE.patchWidthE = w;
+  scannerE.patchHeightE = h;
   ets_Float3DVec fallbackPos(0.0f, 0.0f, 0.0f);
   float fallback = -1.0f;
   if (i < count) {

@@ -207,6 +207,15 @@ TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
     d.process(image, uls, confirmed, actAgain);
     EXPECT_EQ(1, actAgain.size());
     EXPECT_GT(0.0f, actAgain[0]);
+    // A wider feature put in the public reference since: the candidate form
+    // lists it with its own window, where a window at column 22 of the
+    // 33-column bit image is refused (it read 24 words from there, past the
+    // words of init's 6-column window).
+    d.featureE.assign(CountFeature(24, 5, 5, -1.0f));
+    ets_Float3DVecArr right;
+    right.pushBack(ets_Float3DVec(20.0f, 4.0f, 1.0f));
+    EXPECT_EQ(1, d.process(image, right, confirmed, actAgain));
+    EXPECT_EQ(-1.0f, actAgain[0]);
   }
   // No window fits: exactly one result (0, 0, 0) with -1.
   CountFeature big(30, 30, 1, 0.0f);
