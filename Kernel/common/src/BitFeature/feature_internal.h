@@ -8,6 +8,8 @@
 #ifndef KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
@@ -288,6 +290,14 @@ uint32 toleranceWord(int32 jA, int32 rowsA, Tolerance toleranceA) {
   uint32 word = 0;
   for (int32 y = jA; y < rowsA; y += 4) word |= static_cast<uint32>(toleranceA(y)) << (4 * (y / 4));
   return ~word;
+}
+
+// A float sum of finite terms near the float range's end overflows where the
+// same sum kept in double (wideA) does not: only then the double sum is
+// taken, held to the float range; every other float sum keeps its bits.
+inline float finiteSum(float floatA, double wideA) {
+  if (std::isfinite(floatA) || !std::isfinite(wideA)) return floatA;
+  return static_cast<float>(std::clamp(wideA, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 // Whether a count of elements of a stored array is exactly countA, computed

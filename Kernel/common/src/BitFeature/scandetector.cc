@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/collection.h"
+#include "Kernel/common/src/Basic/nearestint16.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/BitFeature/bitfeaturelib.h"
 #include "Kernel/common/src/BitFeature/feature_internal.h"
@@ -142,6 +143,7 @@ void vbf_ScanDetector::add(const vbf_BitParam& bitParamA, const vbf_Feature& fea
 void vbf_ScanDetector::formLists(const char* signatureA) const {
   featureListE.clear();
   bitParamListE.clear();
+  listedE.clear();
   const int32 n = countOf(featureE);
   if (n == 0) vbf_internal::refuse(signatureA, "no feature");
   if (countOf(bitParamE) < n) vbf_internal::refuse(signatureA, "%i bit parameters for %i features", countOf(bitParamE), n);
@@ -163,6 +165,10 @@ void vbf_ScanDetector::formLists(const char* signatureA) const {
     }
     featureListE.push_back(f);
     bitParamListE.push_back(static_cast<const vbf_BitParam*>(param));
+    // add replaces the objects of both references by copies: a list of
+    // init's objects alone was read after they were freed.
+    listedE.emplace_back(const_cast<ebs_Object*>(feature));
+    listedE.emplace_back(const_cast<ebs_Object*>(param));
   }
 }
 
@@ -340,6 +346,14 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
   int32 i = 0;
   while (i < count && !reachable(inUlsArrA[i].z)) ++i;
   formLists(kCandidateSig);
+  // The scanner's window follows the lists formed here: a feature put in the
+  // public references since init may be wider than init's window, and read
+  // past the column words at its last columns.
+  const int32 w = patchWidth();
+  const int32 h = patchHeight();
+  if (w < 1 || h < 1) vbf_internal::refuse(kCandidateSig, "patch %i x %i has no pixel", w, h);
+  scannerE.patchWidthE = w;
+  scannerE.patchHeightE = h;
   ets_Float3DVec fallbackPos(0.0f, 0.0f, 0.0f);
   float fallback = -1.0f;
   if (i < count) {
@@ -360,7 +374,12 @@ int32 vbf_ScanDetector::process(const eim_ByteImage& imageA, const ets_Float3DVe
     candIndexE.size(0);
     candScoreE.size(0);
     while (i < count && inUlsArrA[i].z == scannerE.scaleE) {
-      candIndexE.pushBack(scannerE.positionIndex(ets_Float2DVec(inUlsArrA[i].x, inUlsArrA[i].y)));
+      const ets_Float2DVec at(inUlsArrA[i].x, inUlsArrA[i].y);
+      // A column left or right of the bit image has no window: its index
+      // wrapped into the row above or below, and the candidate was rated
+      // and reported there. It is dropped like a window outside the image.
+      const int64 column = static_cast<int64>(ebs_nearestInt16(at.x / scannerE.scaleE)) + scannerE.borderWidthE;
+      candIndexE.pushBack(column >= 0 && column < scannerE.bitWidthE ? scannerE.positionIndex(at) : -1);
       candScoreE.pushBack(0.0f);
       ++i;
     }

@@ -98,6 +98,10 @@ class vbf_ScanDetector : public vbf_Detector {
   mutable ebs_FloatArr candScoreE;
   mutable std::vector<const vbf_Feature*> featureListE;
   mutable std::vector<const vbf_BitParam*> bitParamListE;
+  // Counted holds on the listed objects: add (or a caller) replaces the
+  // objects of the references, while the whole-image form keeps scanning
+  // with the lists of init.
+  mutable std::vector<ebs_ObjectPtr> listedE;
 };
 
 // The add of the scan detectors: a single bit-parameter set and a single

@@ -188,6 +188,35 @@ TEST_F(ScanDetectorTest, WholeImageAgainstNaiveScan) {
                   "scales"),
               errorOf([&] { d.process(image, uls, act); }));
   }
+  // A stage added after a scan: the whole-image form keeps the lists of its
+  // init (the same detections again), the candidate form takes the stage.
+  // add replaced the listed objects by copies, and the next scan read the
+  // freed ones.
+  {
+    CountFeature one(6, 5, 3, 1.0f);
+    vbf_ScanDetector d = detectorOf({&one}, {p10});
+    const eim_ByteImage image = randomImage(rng, 30, 30);
+    ets_Float3DVecArr uls, again;
+    ebs_FloatArr act, actAgain;
+    d.process(image, uls, act);
+    d.add(p21, CountFeature(6, 5, 4, 100.0f));
+    d.process(image, again, actAgain);
+    expectSame(naiveScan(d, image, {&one}, {p10}), again, actAgain);
+    ASSERT_LT(0, uls.size());
+    ets_Float3DVecArr confirmed;
+    d.process(image, uls, confirmed, actAgain);
+    EXPECT_EQ(1, actAgain.size());
+    EXPECT_GT(0.0f, actAgain[0]);
+    // A wider feature put in the public reference since: the candidate form
+    // lists it with its own window, where a window at column 22 of the
+    // 33-column bit image is refused (it read 24 words from there, past the
+    // words of init's 6-column window).
+    d.featureE.assign(CountFeature(24, 5, 5, -1.0f));
+    ets_Float3DVecArr right;
+    right.pushBack(ets_Float3DVec(20.0f, 4.0f, 1.0f));
+    EXPECT_EQ(1, d.process(image, right, confirmed, actAgain));
+    EXPECT_EQ(-1.0f, actAgain[0]);
+  }
   // No window fits: exactly one result (0, 0, 0) with -1.
   CountFeature big(30, 30, 1, 0.0f);
   vbf_ScanDetector d = detectorOf({&big}, {p10});
@@ -368,6 +397,17 @@ TEST_F(ScanDetectorTest, RangesCandidatesAndRefusals) {
   EXPECT_EQ(6.0f, out[0].y);
   in.size(4);
   EXPECT_EQ(2, c.process(image, in, out, act));
+  // Left or right of the image at a row inside it: dropped too. The index
+  // of such a window wrapped into the row above or below, and the candidate
+  // 20 pixels left of the image was confirmed at (46, 18).
+  for (float x : {-20.0f, 80.0f}) {
+    SCOPED_TRACE(x);
+    ets_Float3DVecArr beside;
+    beside.pushBack(ets_Float3DVec(x, 20.0f, 2.0f));
+    EXPECT_EQ(1, c.process(image, beside, out, act));
+    EXPECT_EQ(-1.0f, act[0]);
+    EXPECT_EQ(0.0f, out[0].z);
+  }
   // Leading scales the scanner cannot start from are skipped.
   ets_Float3DVecArr lost;
   lost.pushBack(ets_Float3DVec(1.0f, 1.0f, -2.0f));

@@ -176,6 +176,9 @@ void vbf_Scanner::createBitImage() const {
   scaledHeightE = 0;
   if (borderHeightE > 31) vbf_internal::refuse(kCreateSig, " borderHeightE >= 32");
   if (borderHeightE < 0 || borderWidthE < 0) vbf_internal::refuse(kCreateSig, " negative border");
+  // A side below 0 lets the moves run the window past the column words (a
+  // stored -2000000000 walked 2^31 columns of no words in every row).
+  if (patchWidthE < 0 || patchHeightE < 0) vbf_internal::refuse(kCreateSig, " negative patch");
   const uint32 outer = static_cast<uint32>(bitParamE.outerRadiusE);
   const uint32 inner = static_cast<uint32>(bitParamE.innerRadiusE);
   if (outer <= inner) vbf_internal::refuse(kCreateSig, " outer radius <= inner radius");

@@ -8,8 +8,8 @@
 // through patch(). Scales only grow during a scan: halving destroys the
 // finer image.
 //
-// Hardened beyond the plain walk: a scale <= 0 or not finite and negative
-// borders are refused; below scale 1 the last column and row repeat; sizes
+// Hardened beyond the plain walk: a scale <= 0 or not finite, negative
+// borders and negative patch sides are refused; below scale 1 the last column and row repeat; sizes
 // are formed in 64 bits and refused with the allocation error beyond int32;
 // region starts are clipped into the bit image, rows beyond the image read
 // 0 and the column words keep patchWidthE zero words of slack, so no move

@@ -180,6 +180,17 @@ TEST_F(ScannerTest, RefusalsAndHardenedLimits) {
     param.innerRadiusE = c.inner;
     EXPECT_EQ(c.error, errorOf([&] { s.assign(imageOf(c.width, c.height, 3), param); }));
   }
+  // A stored patch side below 0 moved the window past the column words:
+  // the patch pointer of -2000000000 x 24 ran through 2^31 columns of no
+  // words in each row, and a feature read there read past them.
+  for (const char* sides : {"-2000000000\npatch height = 24", "24\npatch height = -1"}) {
+    SCOPED_TRACE(sides);
+    vbf_Scanner stored;
+    vbf_test::readFrom(stored, std::string("vbf_Scanner 1.00\npatch width = ") + sides +
+                                   "\nmin scale = 1\nmax scale = 6\nscale step = 1.1\n");
+    EXPECT_EQ(err(std::string(kCreate) + " negative patch"),
+              errorOf([&] { stored.assign(imageOf(50, 50, 3), vbf_BitParam()); }));
+  }
   vbf_Scanner three;
   three.patchWidthE = three.patchHeightE = 2;
   three.assign(imageOf(4, 100, 3), vbf_BitParam());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -89,6 +90,12 @@ TEST_F(StagedFeatureTest, WorkedValuesAndEarlyRejection) {
       {{-3e38f, -3e38f}, {3e38f, 3e38f}, {}, 3e38f, 2},
       {{-1.0f, -3e38f}, {0.0f, 3e38f}, {1.0f, 3e38f}, std::numeric_limits<float>::max(), 2},
       {{1.0f}, {-3e38f}, {3e38f}, -std::numeric_limits<float>::max(), 1},
+      // A single stage past the float range, and a weight of 0 times such a
+      // margin (NaN before).
+      {{-3e38f}, {3e38f}, {}, 3e38f, 1},
+      {{3e38f, 0.0f}, {-3e38f, 9.0f}, {}, -1.5e38f, 1},
+      {{-3e38f}, {3e38f}, {0.0f}, 0.0f, 1},
+      {{0.0f}, {10.0f}, {3e38f}, FLT_MAX, 1},
   };
   uint32 patch[8] = {};
   for (const Case& c : kCases) {

@@ -74,6 +74,9 @@ float vpf_NdpFeature::activity(const uint8* patchA, int32, float avgA, float inv
   const int64 n = tableSize(patchWidthE, patchHeightE, hSizeE);
   if (n < 0 || n > wgtArrE.size()) return 0.0f;
   float sum = 0.0f;
+  // Finite weights near the float range's end (3e38 twice) summed to an
+  // infinite activity: the sum in double is taken where the float one fails.
+  double wide = 0.0;
   int32 i = 0;
   // The patch is one block of W x H bytes, row after row, whatever the row
   // width: a window inside a larger image is copied out by its caller.
@@ -86,10 +89,12 @@ float vpf_NdpFeature::activity(const uint8* patchA, int32, float avgA, float inv
       int32 b = ebs_wrappedInt16(t);
       if (b >= hSizeE - 1) b = hSizeE - 1;
       if (b < 0) b = 0;
-      sum += wgtArrE[i * hSizeE + b];
+      const float w = wgtArrE[i * hSizeE + b];
+      sum += w;
+      wide += w;
     }
   }
-  return sum;
+  return vbf_internal::finiteSum(sum, wide);
 }
 
 esm_OutStream& vpf_NdpFeature::write(esm_OutStream& outA) const {

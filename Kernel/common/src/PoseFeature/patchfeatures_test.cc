@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Kernel/common/src/PoseFeature/ndpfeature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
+#include "Kernel/common/src/PoseFeature/sequence.h"
 #include "Kernel/common/src/PoseFeature/testing/pf_test_util.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 
@@ -202,6 +204,23 @@ TEST_F(PatchFeaturesTest, NdpBins) {
   }
 }
 
+// Finite weights whose float sum passes the float range: the activity was
+// infinite.
+TEST_F(PatchFeaturesTest, WeightSumsPastTheFloatRange) {
+  vpf_NdpFeature ndp;
+  ndp.create(2, 1, 1, 0.0f, 1.0f);
+  ndp.wgtArrE.fill(3e38f);
+  vpf_PixelFeature pixel;
+  pixel.setup(2, 1);
+  pixel.wgtArrE.fill(3e38f);  // no pixel above its threshold 0: both subtract
+  const struct {
+    const char* name;
+    const vpf_Feature* feature;
+    float expected;
+  } kCases[] = {{"ndp", &ndp, FLT_MAX}, {"pixel", &pixel, -FLT_MAX}};
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(kPatch, 2, 0.0f, 0.0f)) << c.name;
+}
+
 TEST_F(PatchFeaturesTest, PixelVote) {
   vpf_PixelFeature f;
   f.setup(2, 2);
@@ -245,13 +264,25 @@ TEST_F(PatchFeaturesTest, PixelVote) {
     EXPECT_EQ(0.0f, back.activity(kImage, 3, 15.0f, 0.1f));
   }
   // Sizes go to the arrays as their product: two negative sides give six
-  // pixels that vote, one negative side the arrays' own refusal, a product
-  // beyond int32 the allocation failure.
+  // entries, one negative side the arrays' own refusal, a product beyond
+  // int32 the allocation failure. A patch with negative sides has no pixel
+  // to vote: the six entries read six bytes of a patch sized as empty, so a
+  // stored stage of -100 x -100 read 10000 bytes past a sequence's 1 x 1.
   vpf_PixelFeature turned;
   turned.setup(-2, -3);
   ASSERT_EQ(6, turned.thrArrE.size());
   for (int32 k = 0; k < 6; ++k) turned.set(k, 0.0f, 1.0f);
-  EXPECT_EQ(-6.0f, turned.activity(kImage, 3, 15.0f, 0.0f));
+  EXPECT_EQ(0.0f, turned.activity(kImage, 3, 15.0f, 0.0f));
+  vpf_PixelFeature negativeStage;
+  negativeStage.setup(-100, -100);
+  vpf_Sequence oneByOne;
+  oneByOne.featureArrE.size(1);
+  oneByOne.featureArrE.set(0, negativeStage);
+  oneByOne.patchWidthE = oneByOne.patchHeightE = 1;
+  vpf_Sequence stored;
+  vpf_test::readFrom(stored, formOf(oneByOne));
+  const std::vector<uint8> onePixel(1, 200);
+  EXPECT_EQ(0.0f, stored.activity(onePixel.data(), 1));
   EXPECT_EQ("ert_RangeError void ert_TmplArr<Type>::size( int32 sizeA ): negative size -2",
             errorOf([&] { turned.setup(-1, 2); }));
   EXPECT_EQ(err("void ert_TmplArr<Type>::size( int32 sizeA ):\nFailed to allocate 4294967296 units of 4 bytes\n"),

@@ -54,23 +54,31 @@ void vpf_PixelFeature::set(int32 indexA, float thrA, float wgtA) {
 }
 
 float vpf_PixelFeature::activity(const uint8* patchA, int32, float avgA, float invDevA) const {
+  // A patch with a side of 0 or less has no pixels: two negative sides made
+  // a positive count, and the vote read that many bytes of a patch its
+  // callers sized as empty.
+  if (patchWidthE <= 0 || patchHeightE <= 0) return 0.0f;
   const int64 n = static_cast<int64>(patchWidthE) * patchHeightE;
-  if (n <= 0) return 0.0f;
   // Arrays changed by hand (or read) with fewer entries than pixels would be
   // read past their ends: such a feature scores nothing.
   if (thrArrE.size() < n || wgtArrE.size() < n) return 0.0f;
   // The patch is one block of W x H bytes, row after row, whatever the row
   // width: a window inside a larger image is copied out by its caller.
   float sum = 0.0f;
+  // Finite weights near the float range's end (3e38 twice) summed to an
+  // infinite activity: the sum in double is taken where the float one fails.
+  double wide = 0.0;
   for (int32 k = 0; k < n; ++k) {
     const float v = (static_cast<float>(patchA[k]) - avgA) * invDevA;
     if (v > thrArrE[k]) {
       sum += wgtArrE[k];
+      wide += wgtArrE[k];
     } else {
       sum -= wgtArrE[k];
+      wide -= wgtArrE[k];
     }
   }
-  return sum;
+  return vbf_internal::finiteSum(sum, wide);
 }
 
 esm_OutStream& vpf_PixelFeature::write(esm_OutStream& outA) const {

@@ -96,7 +96,14 @@ void vpf_Sample::assign(const ebs_FloatArr& floatArrA, int32 widthA, int32 heigh
   uint64 s = 0;
   uint64 q = 0;
   for (int32 i = 0; i < n; ++i) {
-    const float v = (floatArrA[i] - lo) * scale;
+    float v = (floatArrA[i] - lo) * scale;
+    // A value further from the minimum than the float range (1e38 over
+    // -3e38) made the difference infinite, so the byte 255 for every value
+    // above the middle: that difference is taken in double, every other
+    // value keeps its float steps.
+    if (std::isinf(v) && std::isfinite(floatArrA[i]) && std::isfinite(scale)) {
+      v = static_cast<float>((static_cast<double>(floatArrA[i]) - static_cast<double>(lo)) * scale);
+    }
     // In [0, 255] for finite values (truncated); NaN and infinite values,
     // whose conversion would be undefined, are held to that range.
     const uint32 b = v >= 1.0f ? (v < 255.0f ? static_cast<uint32>(v) : 255u) : 0u;

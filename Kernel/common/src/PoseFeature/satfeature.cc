@@ -1,5 +1,6 @@
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -91,6 +92,14 @@ void vpf_SatFeature::checkPreFeature(int32 kA, const char* signatureA) const {
   }
 }
 
+bool vpf_SatFeature::preCacheCovers() const {
+  if (preFeatureRefE.isNull() || rollPreFeatureArrE.size() < rollAngleArrE.size()) return false;
+  for (int32 i = 0; i < rollAngleArrE.size(); ++i) {
+    if (rollPreFeatureArrE.data[i].isNull()) return false;
+  }
+  return true;
+}
+
 void vpf_SatFeature::buildRollFeatures(ebs_ObjectArr& rollArrA, const ebs_Object& featureA) const {
   const char* signature = "void vpf_SatFeature::buildRollFeatures( ebs_ObjectArr& rollArrA, const ebs_Object& "
                           "featureA ) const";
@@ -172,6 +181,10 @@ void vpf_SatFeature::scan(const vpf_SatScanner& scannerA, vde_DetInfoArr& infoAr
     rollRangeE = rollRangeA;
     initializedE = false;
   }
+  // A stride raised since the caches were built (the members are public)
+  // found no pre entry to evaluate (a null one was dereferenced): the caches
+  // are built again, and refused there without a pre feature.
+  if (preScanStrideE > 1 && initializedE && !preCacheCovers()) initializedE = false;
   init();
   infoArrA.size(0);
   for (int32 i = 0; i < rollAngleArrE.size(); ++i) scanRoll(i, scannerA, infoArrA, bestInfoA, minContrastA);
@@ -220,8 +233,14 @@ void vpf_SatFeature::scanRoll(int32 rollIndexA, const vpf_SatScanner& scannerA, 
   }
   const vpf_Feature& pre = static_cast<const vpf_Feature&>(*rollPreFeatureArrE.data[rollIndexA].get());
   const int64 h = s / 2;
-  const int64 lastY = static_cast<int64>(scannerA.workHeight()) - ph - h;
-  const int64 lastX = static_cast<int64>(scannerA.workWidth()) - pw - h;
+  // Coarse positions past the scanner's own window are refused by goTo and
+  // never open a block: the walk stops there. A main feature of negative
+  // sides (one without terms keeps any stored sides) walked up to 2^31
+  // refused columns in each of 2^31 rows.
+  const int64 lastY = std::min(static_cast<int64>(scannerA.workHeight()) - ph - h,
+                               static_cast<int64>(scannerA.workHeight()) - scannerA.patchHeightE - 1);
+  const int64 lastX = std::min(static_cast<int64>(scannerA.workWidth()) - pw - h,
+                               static_cast<int64>(scannerA.workWidth()) - scannerA.patchWidthE);
   for (int64 y = h; y <= lastY; y += s) {
     for (int64 x = h; x <= lastX; x += s) {
       // A position the scanner refuses is skipped: evaluating the window it

@@ -86,6 +86,8 @@ class vpf_SatFeature : public vpf_Feature {
   // The pre feature fits the main one: with k > 0 a collection of at least
   // k features; with a stride above 1 it exists.
   void checkPreFeature(int32 kA, const char* signatureA) const;
+  // Whether a pre feature is attached and every cache entry holds one.
+  bool preCacheCovers() const;
 
   mutable ebs_ObjectArr rollPreFeatureArrE;
   mutable ebs_ObjectArr rollMainFeatureArrE;

@@ -220,6 +220,15 @@ TEST_F(SatFeatureTest, ScanMatchesABruteForceWalk) {
   f.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
   EXPECT_LT(0, arr.size());
   EXPECT_EQ(0.0f, arr[0].act);
+  // A stored main feature of negative sides (one without terms keeps any)
+  // pre-scans only the scanner's windows: the walk ran on through 2^31
+  // refused columns in each of 2^31 rows.
+  vpf_RectFeature hollow;
+  hollow.setup(-2000000000, -2000000000, 1);
+  vpf_test::readFrom(hollow, formOf(hollow));
+  f.mainFeatureRefE.assign(hollow);
+  f.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+  EXPECT_LT(0, arr.size());
 }
 
 TEST_F(SatFeatureTest, RollEstimatorRefinesEachDetection) {
@@ -266,6 +275,22 @@ TEST_F(SatFeatureTest, InitRefusesWhatItCannotScan) {
   single.preScanStrideE = 2;
   EXPECT_NE(std::string::npos, errorOf([&] { single.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); })
                                    .find("preScanStrideE > 1 but no pre feature attached"));
+  // A stride raised after the caches were built for the same range: their
+  // pre entry (none, or none yet) was dereferenced. Without a pre feature
+  // the scan refuses; with one attached since, it builds and runs it.
+  for (bool attach : {false, true}) {
+    SCOPED_TRACE(attach);
+    vpf_SatFeature built;
+    built.mainFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+    built.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f);
+    if (attach) built.preFeatureRefE.assign(constantFeature(2, 2, 1.0f));
+    built.preScanStrideE = 2;
+    const std::string error = errorOf([&] { built.scan(s, arr, best, 0.0f, 0.0f, 1.0f, 0.0f); });
+    EXPECT_EQ(attach, error.find("preScanStrideE > 1 but no pre feature attached") == std::string::npos) << error;
+    if (attach) {
+      EXPECT_LT(0, arr.size());
+    }
+  }
 
   vpf_SatFeature rolled;
   rolled.mainFeatureRefE.assign(collection({constantFeature(2, 2, 1.0f), constantFeature(2, 2, 1.0f)}));

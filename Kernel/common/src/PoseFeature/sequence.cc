@@ -55,6 +55,12 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
   const int32 n = featureArrE.size();
   if (n == 0) return 0.0f;
   float sum = 0.0f;
+  // Finite stage activities near the float range's end (3e38 twice) summed
+  // to an infinite float, which was returned as the activity and compared
+  // with the thresholds (a third stage of -3e38 left it infinite, above a
+  // threshold the true sum is below). The sum is kept in double as well and
+  // taken, held to the float range, only where the float sum is not finite.
+  double wide = 0.0;
   for (int32 i = 0; i < n; ++i) {
     // read and assignment take the stages as they come: a stage is
     // evaluated only as a pose feature that fits the sequence's patch (a
@@ -64,18 +70,22 @@ float vpf_Sequence::activity(const uint8* patchA, int32 imageWidthA, float avgA,
       vbf_internal::refuse(kActivitySig, "stage %i is %i x %i, larger than the %i x %i patch", i, stage.patchWidth(),
                            stage.patchHeight(), patchWidthE, patchHeightE);
     }
-    sum += stage.activity(patchA, imageWidthA, avgA, invDevA);
-    if (i < rejThrArrE.size() && sum < rejThrArrE[i]) {
-      if (!normalizedOutputE) return sum;
-      const float r = sum - rejThrArrE[i];
+    const float stageActivity = stage.activity(patchA, imageWidthA, avgA, invDevA);
+    sum += stageActivity;
+    wide += stageActivity;
+    const float held = vbf_internal::finiteSum(sum, wide);
+    if (i < rejThrArrE.size() && held < rejThrArrE[i]) {
+      if (!normalizedOutputE) return held;
+      const float r = held - rejThrArrE[i];
       return -0.5f - static_cast<float>(1.0 - std::exp(static_cast<double>(r)));
     }
-    if (i < accThrArrE.size() && sum >= accThrArrE[i]) {
-      if (!normalizedOutputE) return sum;
-      const float a = accThrArrE[i] - sum;
+    if (i < accThrArrE.size() && held >= accThrArrE[i]) {
+      if (!normalizedOutputE) return held;
+      const float a = accThrArrE[i] - held;
       return static_cast<float>(1.0 - std::exp(static_cast<double>(a))) + 0.5f;
     }
   }
+  sum = vbf_internal::finiteSum(sum, wide);
   if (!normalizedOutputE) return sum;
   const double s = sum;
   if (s > 0.0) {

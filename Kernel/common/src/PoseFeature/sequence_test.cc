@@ -3,11 +3,14 @@
 // the sample form's row length), with the checks of their readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 #include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -77,6 +80,19 @@ TEST_F(SequenceTest, SampleStatistics) {
   s.init();
   EXPECT_EQ(0.0f, s.invDevE);
   EXPECT_EQ(2, s.dataE.size());
+  // Above 66051 pixels the sum of squares passes 32 bits: a 400 x 400 patch
+  // of 255 above 0 wrapped it to a negative variance, no deviation. The
+  // sample and a feature's own statistics (the pixel vote: 255 above the
+  // mean, 0 below, so one half cancels the other) both see 127.5.
+  std::vector<uint8> halves(400 * 400, 0);
+  std::fill(halves.begin(), halves.begin() + 200 * 400, 255);
+  s.assign(halves.data(), 400, 400, 400);
+  EXPECT_EQ(127.5f, s.avgE);
+  EXPECT_FLOAT_EQ(1.0f / 127.5f, s.invDevE);
+  vpf_PixelFeature vote;
+  vote.setup(400, 400);
+  vote.wgtArrE.fill(1.0f);
+  EXPECT_EQ(0.0f, vote.activity(halves.data(), 400));
 }
 
 TEST_F(SequenceTest, SampleFromFloats) {
@@ -88,6 +104,8 @@ TEST_F(SequenceTest, SampleFromFloats) {
       {{0.0f, 0.3f}, std::string("\x00\xfe", 2)},  // 0.3 x float(255 / 0.3) falls below 255
       {{2.5f, 2.5f, 2.5f}, std::string(3, '\0')},
       {{NAN, 1.0f, INFINITY}, std::string(3, '\0')},
+      // A difference from the minimum past the float range: 1e38 gave 255.
+      {{-FLT_MAX, 1e38f, FLT_MAX}, std::string("\x00\xa4\xff", 3)},
   };
   for (const Case& c : kCases) {
     ebs_FloatArr arr = floats(static_cast<int32>(c.in.size()));
@@ -163,6 +181,13 @@ TEST_F(SequenceTest, Cascade) {
       {"both: rejection decides", {1.0f, 100.0f}, {2.0f}, {0.5f}, 1.0f,
        -0.5f - static_cast<float>(1.0 - std::exp(-1.0))},
       {"thresholds shorter", {1.0f, -3.0f, -3.0f}, {0.0f}, {}, -5.0f, static_cast<float>(-0.5 * std::tanh(2.5))},
+      // The float sum of these passes the float range: it was returned as
+      // an infinite activity.
+      {"past the float range", {3e38f, 3e38f}, {}, {}, FLT_MAX, 0.5f},
+      {"rejected past the float range", {-3e38f, -3e38f}, {-3.1e38f, -3.1e38f}, {}, -FLT_MAX, -1.5f},
+      // The float sum stayed infinite after the third stage, above its
+      // threshold: undecided, while the true sum 3e38 is rejected.
+      {"rejected back in the float range", {3e38f, 3e38f, -3e38f}, {-FLT_MAX, -FLT_MAX, 3.1e38f}, {}, 3e38f, -1.5f},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
