@@ -179,9 +179,14 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
   }
   // A window the scanner could not move to (or too small for the pose
   // feature) is not rated: the scanner's previous window would be stale.
+  // So is one larger than the scanner's image: the scale stays where it
+  // was while the move itself succeeds, and a face that fills the frame
+  // was rated by a patch-sized window in the image's corner.
   const int32 needWidth = std::max(patchWidthE, poseFeature.patchWidth());
   const int32 needHeight = std::max(patchHeightE, poseFeature.patchHeight());
-  if (!moved || !scanner.windowFits(scanner.x(), scanner.y(), needWidth, needHeight)) return 0.0f;
+  if (!moved || scanner.scale() != s || !scanner.windowFits(scanner.x(), scanner.y(), needWidth, needHeight)) {
+    return 0.0f;
+  }
   const eim_ByteImage& work = scanner.workImage();
   const float a = poseFeature.activity(work.row(scanner.y()) + scanner.x(), work.widthE);
   return vgc_GaborGenderFeature::squash(a);

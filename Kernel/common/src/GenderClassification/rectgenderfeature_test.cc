@@ -142,6 +142,7 @@ TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
       {"face smaller than the patch", face(0.75f, 0, 10, 10)},
       {"window beyond the image", face(1, 0, 100, 10)},
       {"window before the image", face(1, 0, -5, 10)},
+      {"window larger than the image", face(5, 0, 0, 0)},
       {"degenerate face", graph({{5, 5}, {5, 5}, {5, 5}})},
   };
   for (const Case& c : cases) {
