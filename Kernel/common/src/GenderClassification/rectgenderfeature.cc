@@ -169,6 +169,14 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
       throw ert_Error("%s:\nsub-image of %lld x %lld pixels cannot be made", kProcessSig, static_cast<long long>(width),
                       static_cast<long long>(height));
     }
+    // Parameters the scanner refuses as it is assigned are refused before a
+    // section that the image can hold is made for them: a stored border
+    // beyond the scanner's bound had a section of up to 2 GB allocated and
+    // equalised first, only to be refused. A section the image cannot hold
+    // keeps the image's error.
+    if (width >= 0 && height >= 0 && width * height <= INT32_MAX) {
+      scanner.assign(eim_ByteImage(), ets_IntRect(0, 0, 0, 0));
+    }
     const int64 x0 = static_cast<int64>(truncated(corner.x)) - bw;
     const int64 y0 = static_cast<int64>(truncated(corner.y)) - bh;
     eim_ByteImage section;

@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Image/histequalization.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
+#include "testing/refused_new.h"
 
 namespace {
 
@@ -178,6 +179,8 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
   // narrowed. A window of no column is taken by the scanner and rated 0,
   // since there is no window to rate.
   const std::string kImageSize = "ert_RangeError void eim_ByteImage::size( int32 widthA, int32 heightA ): ";
+  const std::string kScanner =
+      "ert_Error void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const:\n";
   const struct {
     int32 patchWidth, borderWidth, borderHeight;
     std::string error;
@@ -186,7 +189,11 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
       {-7, 2, 2, kImageSize + "-3 x 32 pixels of 1 bytes do not fit"},
       {28, 50000, 50000, kImageSize + "100028 x 100028 pixels of 1 bytes do not fit"},
       {28, 1200000000, 2, kSig + "sub-image of 2400000028 x 32 pixels cannot be made"},
+      // Borders the scanner refuses: refused before a section is made for
+      // them (one of 40028 x 40028 pixels here).
+      {28, 20000, 20000, kScanner + "patch 28 x 28 or border 20000 x 20000 not allowed"},
   };
+  const refused_new::RefusedAllocations noSectionOfGigabytes(std::size_t{1} << 28);
   for (const auto& c : sizes) {
     feature.patchWidthE = c.patchWidth;
     feature.borderWidthE = c.borderWidth;
