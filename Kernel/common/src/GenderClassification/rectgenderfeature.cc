@@ -154,7 +154,15 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
   bool moved;
   if (!useSubimageE) {
     scanner.assign(imageA, ets_IntRect(0, 0, 0, 0));
-    moved = scanner.goTo(ets_Float3DVec(corner.x, corner.y, s));
+    // The scanner's window positions are 16-bit: one past them wrapped to
+    // another window (a face at x = 66000 of a wide image was rated at
+    // x = 464), so it is not rated, as a window that does not fit.
+    auto addressable = [](float vA) {
+      const float r = std::nearbyint(vA);
+      return r >= -32768.0f && r <= 32767.0f;
+    };
+    moved = addressable(corner.x / s) && addressable(corner.y / s) &&
+            scanner.goTo(ets_Float3DVec(corner.x, corner.y, s));
   } else {
     const int32 bw = truncated(static_cast<float>(borderWidthE) * s);
     const int32 bh = truncated(static_cast<float>(borderHeightE) * s);

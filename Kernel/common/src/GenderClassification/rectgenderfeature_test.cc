@@ -151,6 +151,13 @@ TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
     EXPECT_EQ(0.0f, feature.process(image, c.face)) << c.what;
     EXPECT_TRUE(window->seen.empty()) << c.what;
   }
+  // Nor is a window past the scanner's 16-bit positions: at x = 66000 of a
+  // wide image it wrapped to the window at x = 464.
+  eim_ByteImage wide(70000, 32);
+  wide.fill(9);
+  window->seen.clear();
+  EXPECT_EQ(0.0f, feature.process(wide, face(1, 0, 66000, 2)));
+  EXPECT_TRUE(window->seen.empty());
   // A pose feature reaching beyond the scanner's image is not rated either.
   EXPECT_EQ(vgc_GaborGenderFeature::squash(100), feature.process(image, face(1, 0, 90, 17)));
   window->side = 40;
