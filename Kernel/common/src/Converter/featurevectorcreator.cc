@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Converter/featurevectorcreator.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -147,6 +148,9 @@ float vcv_FvcCatArr::process(const eim_Image& imageA, const egp_SpatialGraph& gr
   checkConsistency();
   catVecE.size(0);
   float sum = 0.0f;
+  // The same sum in double: finite values near the float limit overflow the
+  // float sum (their mean is finite).
+  double wideSum = 0.0;
   const int32 n = arrE.size();
   for (int32 i = 0; i < n; ++i) {
     const float value = static_cast<const vcv_FeatureVectorCreator&>(*arrE[i].get()).process(imageA, graphA, tmpVecE);
@@ -169,6 +173,7 @@ float vcv_FvcCatArr::process(const eim_Image& imageA, const egp_SpatialGraph& gr
     }
     if (tmpVecE.size() > 0) memcpy(catVecE.data + old, tmpVecE.data, sizeof(float) * static_cast<size_t>(tmpVecE.size()));
     sum += value;
+    wideSum += value;
   }
   if (!vecMapE.isNull()) {
     ets_FloatVec mapped;
@@ -177,5 +182,11 @@ float vcv_FvcCatArr::process(const eim_Image& imageA, const egp_SpatialGraph& gr
   } else {
     vecA = catVecE;
   }
-  return n > 0 ? sum / static_cast<float>(n) : 0.0f;
+  if (n == 0) return 0.0f;
+  const float mean = sum / static_cast<float>(n);
+  // Members of values near the float limit gave an infinite or NaN mean
+  // although every value was finite: the mean of the double sum is finite.
+  // Every other chain keeps the float mean.
+  if (!std::isfinite(mean) && std::isfinite(wideSum)) return static_cast<float>(wideSum / n);
+  return mean;
 }

@@ -4,6 +4,7 @@
 // check, the optional "vec map" line and the call budget the members share.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,26 @@ TEST_F(FvcTest, ConcatenatesAndAverages) {
   ASSERT_EQ(2, out.size());
   EXPECT_EQ(1.0f, out[0]);
   EXPECT_EQ(16.0f, out[1]);
+}
+
+// Finite member values whose float sum overflows: the mean of finite values
+// is finite.
+TEST_F(FvcTest, MeanOfValuesNearTheFloatLimit) {
+  const float big = std::numeric_limits<float>::max();
+  struct Case {
+    std::vector<float> values;
+    float mean;
+  } cases[] = {
+      {{big, big}, big},
+      {{-big, -big}, -big},
+      {{big, big, -big}, static_cast<float>(static_cast<double>(big) / 3)},
+  };
+  for (const Case& c : cases) {
+    vcv_FvcCatArr chain;
+    for (float v : c.values) addShared(chain, new FixedFvc({}, v));
+    ets_FloatVec out;
+    EXPECT_EQ(c.mean, chain.process(image, graph, out)) << c.values.size() << " " << c.values[0];
+  }
 }
 
 TEST_F(FvcTest, ClassChecksAndConsistency) {

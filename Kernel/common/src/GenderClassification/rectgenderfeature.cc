@@ -154,7 +154,15 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
   bool moved;
   if (!useSubimageE) {
     scanner.assign(imageA, ets_IntRect(0, 0, 0, 0));
-    moved = scanner.goTo(ets_Float3DVec(corner.x, corner.y, s));
+    // The scanner's window positions are 16-bit: one past them wrapped to
+    // another window (a face at x = 66000 of a wide image was rated at
+    // x = 464), so it is not rated, as a window that does not fit.
+    auto addressable = [](float vA) {
+      const float r = std::nearbyint(vA);
+      return r >= -32768.0f && r <= 32767.0f;
+    };
+    moved = addressable(corner.x / s) && addressable(corner.y / s) &&
+            scanner.goTo(ets_Float3DVec(corner.x, corner.y, s));
   } else {
     const int32 bw = truncated(static_cast<float>(borderWidthE) * s);
     const int32 bh = truncated(static_cast<float>(borderHeightE) * s);
@@ -169,6 +177,14 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
       throw ert_Error("%s:\nsub-image of %lld x %lld pixels cannot be made", kProcessSig, static_cast<long long>(width),
                       static_cast<long long>(height));
     }
+    // Parameters the scanner refuses as it is assigned are refused before a
+    // section that the image can hold is made for them: a stored border
+    // beyond the scanner's bound had a section of up to 2 GB allocated and
+    // equalised first, only to be refused. A section the image cannot hold
+    // keeps the image's error.
+    if (width >= 0 && height >= 0 && width * height <= INT32_MAX) {
+      scanner.assign(eim_ByteImage(), ets_IntRect(0, 0, 0, 0));
+    }
     const int64 x0 = static_cast<int64>(truncated(corner.x)) - bw;
     const int64 y0 = static_cast<int64>(truncated(corner.y)) - bh;
     eim_ByteImage section;
@@ -179,9 +195,14 @@ float vgc_RectGenderFeature::process(const eim_ByteImage& imageA, const egp_Spat
   }
   // A window the scanner could not move to (or too small for the pose
   // feature) is not rated: the scanner's previous window would be stale.
+  // So is one larger than the scanner's image: the scale stays where it
+  // was while the move itself succeeds, and a face that fills the frame
+  // was rated by a patch-sized window in the image's corner.
   const int32 needWidth = std::max(patchWidthE, poseFeature.patchWidth());
   const int32 needHeight = std::max(patchHeightE, poseFeature.patchHeight());
-  if (!moved || !scanner.windowFits(scanner.x(), scanner.y(), needWidth, needHeight)) return 0.0f;
+  if (!moved || scanner.scale() != s || !scanner.windowFits(scanner.x(), scanner.y(), needWidth, needHeight)) {
+    return 0.0f;
+  }
   const eim_ByteImage& work = scanner.workImage();
   const float a = poseFeature.activity(work.row(scanner.y()) + scanner.x(), work.widthE);
   return vgc_GaborGenderFeature::squash(a);

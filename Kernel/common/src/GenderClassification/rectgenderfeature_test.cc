@@ -22,6 +22,7 @@
 #include "Kernel/common/src/Image/histequalization.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
 #include "Kernel/common/src/PoseFeature/pixelfeature.h"
+#include "testing/refused_new.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
       {"face smaller than the patch", face(0.75f, 0, 10, 10)},
       {"window beyond the image", face(1, 0, 100, 10)},
       {"window before the image", face(1, 0, -5, 10)},
+      {"window larger than the image", face(5, 0, 0, 0)},
       {"degenerate face", graph({{5, 5}, {5, 5}, {5, 5}})},
   };
   for (const Case& c : cases) {
@@ -149,6 +151,13 @@ TEST_F(RectGenderFeatureTest, ZeroWithoutEvaluation) {
     EXPECT_EQ(0.0f, feature.process(image, c.face)) << c.what;
     EXPECT_TRUE(window->seen.empty()) << c.what;
   }
+  // Nor is a window past the scanner's 16-bit positions: at x = 66000 of a
+  // wide image it wrapped to the window at x = 464.
+  eim_ByteImage wide(70000, 32);
+  wide.fill(9);
+  window->seen.clear();
+  EXPECT_EQ(0.0f, feature.process(wide, face(1, 0, 66000, 2)));
+  EXPECT_TRUE(window->seen.empty());
   // A pose feature reaching beyond the scanner's image is not rated either.
   EXPECT_EQ(vgc_GaborGenderFeature::squash(100), feature.process(image, face(1, 0, 90, 17)));
   window->side = 40;
@@ -177,6 +186,8 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
   // narrowed. A window of no column is taken by the scanner and rated 0,
   // since there is no window to rate.
   const std::string kImageSize = "ert_RangeError void eim_ByteImage::size( int32 widthA, int32 heightA ): ";
+  const std::string kScanner =
+      "ert_Error void vpf_SatScanner::assign( const eim_ByteImage& imageA, const ets_IntRect& regionA ) const:\n";
   const struct {
     int32 patchWidth, borderWidth, borderHeight;
     std::string error;
@@ -185,7 +196,11 @@ TEST_F(RectGenderFeatureTest, EqualisedSubImage) {
       {-7, 2, 2, kImageSize + "-3 x 32 pixels of 1 bytes do not fit"},
       {28, 50000, 50000, kImageSize + "100028 x 100028 pixels of 1 bytes do not fit"},
       {28, 1200000000, 2, kSig + "sub-image of 2400000028 x 32 pixels cannot be made"},
+      // Borders the scanner refuses: refused before a section is made for
+      // them (one of 40028 x 40028 pixels here).
+      {28, 20000, 20000, kScanner + "patch 28 x 28 or border 20000 x 20000 not allowed"},
   };
+  const refused_new::RefusedAllocations noSectionOfGigabytes(std::size_t{1} << 28);
   for (const auto& c : sizes) {
     feature.patchWidthE = c.patchWidth;
     feature.borderWidthE = c.borderWidth;

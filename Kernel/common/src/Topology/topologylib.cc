@@ -91,6 +91,13 @@ Bilinear bilinearAt(int32 wA, int32 hA, const ets_Float2DVec& posA) {
   Bilinear b;
   b.fx = (x + 0.5f) - static_cast<float>(ix);
   b.fy = (y + 0.5f) - static_cast<float>(iy);
+  // Beyond 2^24 pixels a side, limit - 0.51 rounds in float to a position
+  // past the last pixel centre, and the weight of the last column or row
+  // came out as 2, 4 or 8: values extrapolated far outside the pixels'.
+  // There, and only there, the weight at the clamped position is taken in
+  // double.
+  if (b.fx > 1.0f) b.fx = static_cast<float>((static_cast<double>(wA) - 0.51 + 0.5) - ix);
+  if (b.fy > 1.0f) b.fy = static_cast<float>((static_cast<double>(hA) - 0.51 + 0.5) - iy);
   b.gx = 1.0f - b.fx;
   b.gy = 1.0f - b.fy;
   const int64 top = static_cast<int64>(iy - 1) * wA;

@@ -89,6 +89,30 @@ TEST_F(TopologyLibTest, SamplingPutsValuesAtPixelCentres) {
   }
 }
 
+// Sides beyond 2^24 pixels: a position at or past the last pixel centre
+// clamps to side - 0.51 and mixes the last two columns (rows) as 0.01 and
+// 0.99 (the last 200, the one before 0), not by weights outside 0 .. 1.
+TEST_F(TopologyLibTest, SamplingAtTheFarEdgeOfHugeImages) {
+  const int32 side = (1 << 24) + 3;
+  const float far = 1e30f;
+  const struct {
+    int32 w, h;
+    float x, y;
+  } cases[] = {{side, 2, far, 1.0f}, {2, side, 1.0f, far}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    eim_ByteImage image(c.w, c.h);
+    image.fill(0);
+    if (c.w == side) {
+      for (int32 y = 0; y < c.h; ++y) image.row(y)[c.w - 1] = 200;
+    } else {
+      for (int32 x = 0; x < c.w; ++x) image.row(c.h - 1)[x] = 200;
+    }
+    EXPECT_NEAR(198.0f, vtp_floatPixel(image, ets_Float2DVec(c.x, c.y)), 1e-3f);
+    EXPECT_NEAR(198.0f, vtp_rgbVec(image, ets_Float2DVec(c.x, c.y)).y, 1e-3f);
+  }
+}
+
 TEST_F(TopologyLibTest, SamplingColourSizesAndClasses) {
   eim_RGBByteImage colour(3, 3);
   for (int32 i = 0; i < 9; ++i) colour.data[i] = ebs_RGB(30, 60, 90);
