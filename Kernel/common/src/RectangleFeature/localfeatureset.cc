@@ -51,8 +51,12 @@ ebs_Object& erf_LocalFeatureSet::operator=(const ebs_Object& objectA) {
       objectA, erf_CID_LocalFeatureSet, "ebs_Object& erf_LocalFeatureSet::operator=( const ebs_Object& objectA )"));
 }
 
+// The source is held while this set changes: it may be a set that only one
+// of this set's own entries keeps alive, which replacing the list deletes
+// while the list is still being copied from it.
 erf_LocalFeatureSet& erf_LocalFeatureSet::operator=(const erf_LocalFeatureSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_LocalFeatureSet*>(&setA));
   refGraphRefE = setA.refGraphRefE;
   localListE = setA.localListE;
   return *this;

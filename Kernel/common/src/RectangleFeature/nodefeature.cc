@@ -66,17 +66,20 @@ erf_Feature& erf_NodeFeature::operator=(const erf_Feature& featureA) {
 
 erf_NodeFeature& erf_NodeFeature::operator=(const erf_NodeFeature& nodeA) {
   if (this == &nodeA) return *this;
-  // Cloned first, so that assigning a node from inside its own subtree
-  // copies it before the old children go.
+  // Everything is read from nodeA before the first reference changes:
+  // nodeA may live inside this node's subtree (root = *root.upper(), or the
+  // root of a tree held as a node's feature), and replacing the old
+  // children or feature deletes it. The plain fields were once read after
+  // that, from freed memory.
   ebs_ObjectRef feature(nodeA.featureRefE), upper(nodeA.upperRefE), lower(nodeA.lowerRefE);
-  featureRefE.ptr() = feature.ptr();
-  upperRefE.ptr() = upper.ptr();
-  lowerRefE.ptr() = lower.ptr();
   thresholdE = nodeA.thresholdE;
   idE = nodeA.idE;
   pathE = nodeA.pathE;
   fprE = nodeA.fprE;
   fnrE = nodeA.fnrE;
+  featureRefE.ptr() = feature.ptr();
+  upperRefE.ptr() = upper.ptr();
+  lowerRefE.ptr() = lower.ptr();
   return *this;
 }
 
