@@ -225,6 +225,9 @@ const char kScanBestSig[] =
 const char kScanRegionSig[] =
     "int32 erf_scanRegion( const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA, "
     "const ets_Float3DVec& rangeA, const ets_Float3DVec& stepA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA )";
+const char kLocalSearchSig[] =
+    "ets_Float3DVec erf_localSearch( const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& "
+    "centerA, const ets_Float2DVec& rangeA, const ets_Float2DVec& stepA, float* actPtrA )";
 const char kMergeSig[] =
     "int32 erf_mergeDetections( int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float "
     "overlapA )";
@@ -461,9 +464,17 @@ ets_Float3DVec erf_localSearch(const eim_IntImage& imageA, const erf_Feature& fe
       by = ny;
     }
   }
+  const ets_Float3DVec found(static_cast<float>(bx) + 0.5f * s * static_cast<float>(pw),
+                             static_cast<float>(by) + 0.5f * s * static_cast<float>(ph), s);
+  // A finite scale so large that the half patch passes the floats (a stored
+  // landmark scale of 3e38) gave an infinite centre as the landmark's place:
+  // refused, as no image holds such a patch.
+  if (std::isfinite(s) && !(std::isfinite(found.x) && std::isfinite(found.y))) {
+    throw ert_Error("%s:\nscale %g puts the patch centre past the float range", kLocalSearchSig,
+                    static_cast<double>(s));
+  }
   if (actPtrA != nullptr) *actPtrA = best;
-  return ets_Float3DVec(static_cast<float>(bx) + 0.5f * s * static_cast<float>(pw),
-                        static_cast<float>(by) + 0.5f * s * static_cast<float>(ph), s);
+  return found;
 }
 
 int32 erf_mergeDetections(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,

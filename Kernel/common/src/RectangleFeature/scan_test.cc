@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -283,6 +284,18 @@ TEST_F(ScanTest, LocalSearchClimbsFromTheCoarseGrid) {
   EXPECT_EQ(6.0f, c.x);
   EXPECT_EQ(4.0f, c.y);
   EXPECT_EQ(-1.0f, best);
+}
+
+// A finite scale whose half patch passes the floats has no centre to give:
+// refused (it was returned as infinite). An infinite scale keeps its
+// infinite centre, and the largest scale whose centre fits gives it.
+TEST_F(ScanTest, LocalSearchRefusesACentrePastTheFloats) {
+  FnFeature feature(6, 4, 10.0f, zero);
+  eim_IntImage image(60, 40);
+  EXPECT_NE(std::string::npos, errorOf([&] { erf_localSearch(image, feature, {22, 12, 3e38f}, {8, 7}, {4, 4}, nullptr); })
+                                   .find("scale 3e+38 puts the patch centre past the float range"));
+  EXPECT_TRUE(std::isinf(erf_localSearch(image, feature, {22, 12, INFINITY}, {8, 7}, {4, 4}, nullptr).x));
+  EXPECT_FLOAT_EQ(3e38f, erf_localSearch(image, feature, {22, 12, 1e38f}, {8, 7}, {4, 4}, nullptr).x);
 }
 
 TEST_F(ScanTest, RegionScanCoversTheWindowAroundTheCentre) {
