@@ -101,8 +101,12 @@ bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, cons
       const int32 h = ebs_nearestInt16(static_cast<float>(ph) * s);
       if (w > width || h > height) break;
       const int32 stride = atLeastOne(ebs_nearestInt16(d * paramA.refGridBaseE * s));
-      for (int32 y = 0; y < height - h; y += stride) {
-        for (int32 x = 0; x < width - w; x += stride) visitA(m, x, y, s);
+      // In int64: on an image of 2^31 - 1 rows (and no columns) the last
+      // row plus a large stride passed int32, and so did the bound less a
+      // negative patch size.
+      const int64 yEnd = static_cast<int64>(height) - h, xEnd = static_cast<int64>(width) - w;
+      for (int64 y = 0; y < yEnd; y += stride) {
+        for (int64 x = 0; x < xEnd; x += stride) visitA(m, static_cast<int32>(x), static_cast<int32>(y), s);
       }
     }
   }

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,6 +90,22 @@ TEST_F(ScanTest, NothingToScan) {
   float best = 5.0f;
   erf_scanBest(image, flat, scanParam(1, 10, 100, 0), &best);
   EXPECT_EQ(5.0f, best);
+}
+
+// The grid of an image of 2^31 - 1 rows (without columns, so without
+// pixels) and a stride of 10000: the last row plus the stride passed int32.
+// In a child: undone, the sanitizers end it.
+TEST_F(ScanTest, GridOfTheTallestImage) {
+  const auto scan = [] {
+    FnFeature feature(0, 4, 10.0f, zero);
+    feature.preferredE = scanParam(0, 10, 0, 2);
+    ets_Float3DVecArr positions;
+    ebs_FloatArr activities;
+    const int32 n =
+        erf_scanImage(eim_IntImage(0, INT32_MAX), feature, scanParam(1000, 10, 15, 0), positions, activities, false, 0.25f);
+    return n == 1 && feature.calls.empty();
+  };
+  EXPECT_EXIT(std::exit(scan() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // Ladders that could not advance are refused before anything is evaluated;
