@@ -318,6 +318,14 @@ int32 erf_NodeFeature::depth() const {
 }
 
 void erf_NodeFeature::printTree(esm_OutStream& outA, int32 indentA, bool onPathA) const {
+  // Each level indents 4 more, up to 4 past the deepest node (its "next"
+  // line): from an indent that near INT32_MAX the sum overflowed. Refused
+  // before anything is written.
+  if (indentA > INT32_MAX - 4 * depth()) {
+    throw ert_Error("void erf_NodeFeature::printTree( esm_OutStream& outA, int32 indentA, bool onPathA ) const:\n"
+                    "indent %i passes the int32 range below a tree of %i levels",
+                    indentA, depth());
+  }
   auto next = [&] {
     outA.write(std::string(static_cast<size_t>(std::max(indentA + 4, 0)), ' ').append("--> next").c_str());
     outA.newLine();

@@ -3,6 +3,7 @@
 // listing, and the stored form with the classes and features it must hold.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -143,6 +144,21 @@ TEST_F(NodeFeatureTest, PrintTree) {
   esm_OutMemStream tree(esm_IO_ASCII);
   seven.printTree(tree, 0, true);
   EXPECT_EQ("(7:3,-1)\n    (8:1,+0)\n", fa_test::bytesOf(tree));
+}
+
+// An indent whose levels pass INT32_MAX (the upper child's indent overflowed
+// before any line) is refused with nothing written. In a child: undone, the
+// sanitizers end it.
+TEST_F(NodeFeatureTest, PrintTreeRefusesAnIndentPastTheTop) {
+  const auto print = [] {
+    erf_NodeFeature root = node(0, 0.0f, 1);
+    root.add(node(1, 0.0f, 0));
+    esm_OutMemStream out(esm_IO_ASCII);
+    const std::string error = errorOf([&] { root.printTree(out, INT32_MAX - 3, true); });
+    return error.find("indent 2147483644 passes the int32 range below a tree of 2 levels") != std::string::npos &&
+           fa_test::bytesOf(out).empty();
+  };
+  EXPECT_EXIT(std::exit(print() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NodeFeatureTest, StoredForms) {
