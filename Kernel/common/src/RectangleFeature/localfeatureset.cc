@@ -179,10 +179,14 @@ void erf_LocalFeatureSet::printTrees(esm_OutStream& outA) const {
 
 void erf_LocalFeatureSet::saveNodes(const char* dirA) const {
   esm_createDir(dirA, 0750);
+  // An empty (or null) name is the current folder, as for the folder made
+  // above: the files went to the root of the file system ("/Node00.txt"),
+  // and a null name was read as a string.
+  const std::string dir = dirA != nullptr && dirA[0] != '\0' ? std::string(dirA) + "/" : std::string();
   for (int32 k = 0; k < localListE.size(); ++k) {
     char name[32];
-    snprintf(name, sizeof name, "/Node%02i.txt", k);
-    localListE.object(k).save((std::string(dirA) + name).c_str(), esm_IO_ASCII);
+    snprintf(name, sizeof name, "Node%02i.txt", k);
+    localListE.object(k).save((dir + name).c_str(), esm_IO_ASCII);
   }
 }
 
