@@ -1,6 +1,7 @@
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -199,6 +200,13 @@ float erf_NodeFeature::evaluate(const Eval& evalA) const {
   float sum = 0.0f;
   float count = 1.0f;
   float result = 0.0f;
+  // The accepted margins again in double, and whether every activity and
+  // threshold on the way was finite: finite margins whose float sum (or a
+  // margin itself, 1 less a threshold of -3e38) passed the floats gave an
+  // infinite mean. For those inputs alone the mean is taken in double, the
+  // largest float where it lies beyond.
+  double wideSum = 0.0;
+  bool finite = true;
   for (const erf_NodeFeature* node = this;;) {
     // Nodes below the root hold a feature by the tree's invariant; one that
     // lost it through free() answers as a featureless node does.
@@ -206,13 +214,20 @@ float erf_NodeFeature::evaluate(const Eval& evalA) const {
       result = 1.0f;
       break;
     }
-    const float d = evalA(*node->feature()) - node->thresholdE;
+    const float a = evalA(*node->feature());
+    const float d = a - node->thresholdE;
     if (d >= 0.0f) {
+      const double wide = static_cast<double>(a) - static_cast<double>(node->thresholdE);
+      finite = finite && std::isfinite(a) && std::isfinite(node->thresholdE);
       if (node->upper() == nullptr) {
         result = (sum + d) / count;
+        if (std::isinf(result) && finite) {
+          result = static_cast<float>(std::fmin((wideSum + wide) / static_cast<double>(count), FLT_MAX));
+        }
         break;
       }
       sum = sum + d;
+      wideSum += wide;
       node = node->upper();
     } else {
       if (node->lower() == nullptr) {

@@ -3,6 +3,7 @@
 // listing, and the stored form with the classes and features it must hold.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdlib>
 #include <string>
 
@@ -72,6 +73,22 @@ TEST_F(NodeFeatureTest, ScoringWalk) {
   root.add(node(1, 0.6f));
   root.resetPath();
   EXPECT_FLOAT_EQ(0.2f, root.activity(up, 0, 0, 1.0f));
+}
+
+// Accepted margins whose float sum passes the floats (activity 1 less a
+// threshold of -3e38, twice) have a finite mean, which the walk gave as
+// infinite; a mean beyond the floats is the largest float, and an infinite
+// threshold keeps its infinite margin.
+TEST_F(NodeFeatureTest, MeanOfMarginsPastTheFloats) {
+  const struct {
+    std::initializer_list<float> thresholds;
+    float mean;
+  } cases[] = {
+      {{-3e38f, -3e38f}, 3e38f},
+      {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, FLT_MAX},
+      {{0.5f, -INFINITY}, INFINITY},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.mean, chain(c.thresholds).activity(up, 0, 0, 1.0f));
 }
 
 TEST_F(NodeFeatureTest, GrowthMode) {
