@@ -277,9 +277,9 @@ class CellMerge {
       x1 = std::max(x1, static_cast<double>(boxE[k].x1));
       y1 = std::max(y1, static_cast<double>(boxE[k].y1));
     }
-    // No more cells than a few per box: a class spread far wide gets wider
-    // cells (never narrower than its boxes).
-    const double limit = 4.0 * static_cast<double>(gA.members.size()) + 64.0;
+    // No more cells than boxes (and a few): a class spread far wide gets
+    // wider cells (never narrower than its boxes).
+    const double limit = static_cast<double>(gA.members.size()) + 64.0;
     while ((std::floor((x1 - x0) / sideA) + 1.0) * (std::floor((y1 - y0) / sideA) + 1.0) > limit) sideA *= 2.0;
     gA.x0 = x0;
     gA.y0 = y0;
