@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
@@ -202,6 +203,8 @@ class CellMerge {
     gridE.resize(static_cast<size_t>(hi - lo + 1));
     for (int32 k = 0; k < n; ++k) gridE[classOf[k] - lo].members.push_back(k);
     for (size_t g = 0; g < gridE.size() && usableE; ++g) build(gridE[g], std::ldexp(1.0, static_cast<int>(g) + lo + 1));
+    // Everything run needs is allocated here: a failure leaves the plain merge.
+    doomedE.reserve(boxA.size());
   }
 
   // False where rounding laid a box over more than four cells: the plain
@@ -212,7 +215,7 @@ class CellMerge {
   // merge does (the last moved into it, n one less).
   template <class Remove>
   void run(int32& nA, Remove removeA) {
-    std::vector<int32> doomed;
+    std::vector<int32>& doomed = doomedE;
     int32 i = 0;
     while (i < nA) {
       const int32 e = atE[i];
@@ -385,6 +388,7 @@ class CellMerge {
   int32 witnessE = -1;
   std::vector<Home> homeE;
   std::vector<Grid> gridE;
+  std::vector<int32> doomedE;  // the places one pass removes
   bool usableE = true;
 };
 
@@ -408,8 +412,12 @@ int32 merge(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatAr
   std::vector<Box> boxes;
   std::vector<float> acts;
   if (cells) {
-    boxes.reserve(static_cast<size_t>(n));
-    acts.reserve(static_cast<size_t>(n));
+    try {
+      boxes.reserve(static_cast<size_t>(n));
+      acts.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      cells = false;
+    }
     for (int32 k = 0; k < n && cells; ++k) {
       const Box b = boxOf(posArrA[k], widthA, heightA);
       cells = std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1) &&
@@ -420,8 +428,13 @@ int32 merge(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatAr
   }
   std::unique_ptr<CellMerge> cellMerge;
   if (cells) {
-    cellMerge = std::make_unique<CellMerge>(boxes, acts, overlapA);
-    cells = cellMerge->usable();
+    // Without the memory for the cells the plain merge runs, as it always did.
+    try {
+      cellMerge = std::make_unique<CellMerge>(boxes, acts, overlapA);
+      cells = cellMerge->usable();
+    } catch (const std::bad_alloc&) {
+      cells = false;
+    }
   }
   if (cells) {
     cellMerge->run(n, removeAt);
