@@ -51,8 +51,13 @@ erf_ScanFeature& erf_CascadeFeature::operator=(const erf_ScanFeature& featureA) 
   return *this;
 }
 
+// The source of the typed assignments is held while this cascade changes:
+// it may be a cascade that only one of this cascade's own stages keeps
+// alive, which replacing the stages deletes while its thresholds and frame
+// are still to be read.
 erf_CascadeFeature& erf_CascadeFeature::operator=(const erf_CascadeFeature& featureA) {
   if (this == &featureA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_CascadeFeature*>(&featureA));
   erf_ScanFeature::operator=(static_cast<const erf_ScanFeature&>(featureA));
   stagesE.copy(featureA.stagesE);
   copyFrame(featureA);
@@ -169,6 +174,7 @@ erf_Feature& erf_LocalCascadeFeature::operator=(const erf_Feature& featureA) {
 
 erf_LocalCascadeFeature& erf_LocalCascadeFeature::operator=(const erf_LocalCascadeFeature& featureA) {
   if (this == &featureA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_LocalCascadeFeature*>(&featureA));
   stagesE.copy(featureA.stagesE);
   patchWidthE = featureA.patchWidthE;
   patchHeightE = featureA.patchHeightE;

@@ -51,8 +51,12 @@ ebs_Object& erf_LocalFeatureSet::operator=(const ebs_Object& objectA) {
       objectA, erf_CID_LocalFeatureSet, "ebs_Object& erf_LocalFeatureSet::operator=( const ebs_Object& objectA )"));
 }
 
+// The source is held while this set changes: it may be a set that only one
+// of this set's own entries keeps alive, which replacing the list deletes
+// while the list is still being copied from it.
 erf_LocalFeatureSet& erf_LocalFeatureSet::operator=(const erf_LocalFeatureSet& setA) {
   if (this == &setA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_LocalFeatureSet*>(&setA));
   refGraphRefE = setA.refGraphRefE;
   localListE = setA.localListE;
   return *this;
@@ -175,10 +179,14 @@ void erf_LocalFeatureSet::printTrees(esm_OutStream& outA) const {
 
 void erf_LocalFeatureSet::saveNodes(const char* dirA) const {
   esm_createDir(dirA, 0750);
+  // An empty (or null) name is the current folder, as for the folder made
+  // above: the files went to the root of the file system ("/Node00.txt"),
+  // and a null name was read as a string.
+  const std::string dir = dirA != nullptr && dirA[0] != '\0' ? std::string(dirA) + "/" : std::string();
   for (int32 k = 0; k < localListE.size(); ++k) {
     char name[32];
-    snprintf(name, sizeof name, "/Node%02i.txt", k);
-    localListE.object(k).save((std::string(dirA) + name).c_str(), esm_IO_ASCII);
+    snprintf(name, sizeof name, "Node%02i.txt", k);
+    localListE.object(k).save((dir + name).c_str(), esm_IO_ASCII);
   }
 }
 

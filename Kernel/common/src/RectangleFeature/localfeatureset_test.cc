@@ -123,6 +123,12 @@ TEST_F(LocalFeatureSetTest, PrintTreesAndSaveNodes) {
   set.saveNodes("nodes");
   EXPECT_EQ(0u, readFile("nodes/Node10.txt").find("ebs_ObjectSet"));
   EXPECT_EQ("(missing)", readFile("nodes/Node11.txt"));
+  // An empty or null folder name is the current folder, not the root.
+  for (const char* name : {"", static_cast<const char*>(nullptr)}) {
+    unlink("Node00.txt");
+    set.saveNodes(name);
+    EXPECT_EQ(0u, readFile("Node00.txt").find("ebs_ObjectSet"));
+  }
   // An entry without its position vector is refused, not read past.
   ebs_ObjectSet broken;
   broken.add(1, ets_Float3DVecArr());

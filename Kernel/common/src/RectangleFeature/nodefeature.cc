@@ -1,6 +1,7 @@
 #include "Kernel/common/src/RectangleFeature/nodefeature.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -66,17 +67,20 @@ erf_Feature& erf_NodeFeature::operator=(const erf_Feature& featureA) {
 
 erf_NodeFeature& erf_NodeFeature::operator=(const erf_NodeFeature& nodeA) {
   if (this == &nodeA) return *this;
-  // Cloned first, so that assigning a node from inside its own subtree
-  // copies it before the old children go.
+  // Everything is read from nodeA before the first reference changes:
+  // nodeA may live inside this node's subtree (root = *root.upper(), or the
+  // root of a tree held as a node's feature), and replacing the old
+  // children or feature deletes it. The plain fields were once read after
+  // that, from freed memory.
   ebs_ObjectRef feature(nodeA.featureRefE), upper(nodeA.upperRefE), lower(nodeA.lowerRefE);
-  featureRefE.ptr() = feature.ptr();
-  upperRefE.ptr() = upper.ptr();
-  lowerRefE.ptr() = lower.ptr();
   thresholdE = nodeA.thresholdE;
   idE = nodeA.idE;
   pathE = nodeA.pathE;
   fprE = nodeA.fprE;
   fnrE = nodeA.fnrE;
+  featureRefE.ptr() = feature.ptr();
+  upperRefE.ptr() = upper.ptr();
+  lowerRefE.ptr() = lower.ptr();
   return *this;
 }
 
@@ -196,6 +200,13 @@ float erf_NodeFeature::evaluate(const Eval& evalA) const {
   float sum = 0.0f;
   float count = 1.0f;
   float result = 0.0f;
+  // The accepted margins again in double, and whether every activity and
+  // threshold on the way was finite: finite margins whose float sum (or a
+  // margin itself, 1 less a threshold of -3e38) passed the floats gave an
+  // infinite mean. For those inputs alone the mean is taken in double, the
+  // largest float where it lies beyond.
+  double wideSum = 0.0;
+  bool finite = true;
   for (const erf_NodeFeature* node = this;;) {
     // Nodes below the root hold a feature by the tree's invariant; one that
     // lost it through free() answers as a featureless node does.
@@ -203,13 +214,20 @@ float erf_NodeFeature::evaluate(const Eval& evalA) const {
       result = 1.0f;
       break;
     }
-    const float d = evalA(*node->feature()) - node->thresholdE;
+    const float a = evalA(*node->feature());
+    const float d = a - node->thresholdE;
     if (d >= 0.0f) {
+      const double wide = static_cast<double>(a) - static_cast<double>(node->thresholdE);
+      finite = finite && std::isfinite(a) && std::isfinite(node->thresholdE);
       if (node->upper() == nullptr) {
         result = (sum + d) / count;
+        if (std::isinf(result) && finite) {
+          result = static_cast<float>(std::fmin((wideSum + wide) / static_cast<double>(count), FLT_MAX));
+        }
         break;
       }
       sum = sum + d;
+      wideSum += wide;
       node = node->upper();
     } else {
       if (node->lower() == nullptr) {
@@ -315,6 +333,14 @@ int32 erf_NodeFeature::depth() const {
 }
 
 void erf_NodeFeature::printTree(esm_OutStream& outA, int32 indentA, bool onPathA) const {
+  // Each level indents 4 more, up to 4 past the deepest node (its "next"
+  // line): from an indent that near INT32_MAX the sum overflowed. Refused
+  // before anything is written.
+  if (indentA > INT32_MAX - 4 * depth()) {
+    throw ert_Error("void erf_NodeFeature::printTree( esm_OutStream& outA, int32 indentA, bool onPathA ) const:\n"
+                    "indent %i passes the int32 range below a tree of %i levels",
+                    indentA, depth());
+  }
   auto next = [&] {
     outA.write(std::string(static_cast<size_t>(std::max(indentA + 4, 0)), ' ').append("--> next").c_str());
     outA.newLine();

@@ -3,6 +3,8 @@
 // listing, and the stored form with the classes and features it must hold.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Basic/memstream.h"
@@ -71,6 +73,22 @@ TEST_F(NodeFeatureTest, ScoringWalk) {
   root.add(node(1, 0.6f));
   root.resetPath();
   EXPECT_FLOAT_EQ(0.2f, root.activity(up, 0, 0, 1.0f));
+}
+
+// Accepted margins whose float sum passes the floats (activity 1 less a
+// threshold of -3e38, twice) have a finite mean, which the walk gave as
+// infinite; a mean beyond the floats is the largest float, and an infinite
+// threshold keeps its infinite margin.
+TEST_F(NodeFeatureTest, MeanOfMarginsPastTheFloats) {
+  const struct {
+    std::initializer_list<float> thresholds;
+    float mean;
+  } cases[] = {
+      {{-3e38f, -3e38f}, 3e38f},
+      {{-FLT_MAX, -FLT_MAX, -FLT_MAX}, FLT_MAX},
+      {{0.5f, -INFINITY}, INFINITY},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.mean, chain(c.thresholds).activity(up, 0, 0, 1.0f));
 }
 
 TEST_F(NodeFeatureTest, GrowthMode) {
@@ -143,6 +161,21 @@ TEST_F(NodeFeatureTest, PrintTree) {
   esm_OutMemStream tree(esm_IO_ASCII);
   seven.printTree(tree, 0, true);
   EXPECT_EQ("(7:3,-1)\n    (8:1,+0)\n", fa_test::bytesOf(tree));
+}
+
+// An indent whose levels pass INT32_MAX (the upper child's indent overflowed
+// before any line) is refused with nothing written. In a child: undone, the
+// sanitizers end it.
+TEST_F(NodeFeatureTest, PrintTreeRefusesAnIndentPastTheTop) {
+  const auto print = [] {
+    erf_NodeFeature root = node(0, 0.0f, 1);
+    root.add(node(1, 0.0f, 0));
+    esm_OutMemStream out(esm_IO_ASCII);
+    const std::string error = errorOf([&] { root.printTree(out, INT32_MAX - 3, true); });
+    return error.find("indent 2147483644 passes the int32 range below a tree of 2 levels") != std::string::npos &&
+           fa_test::bytesOf(out).empty();
+  };
+  EXPECT_EXIT(std::exit(print() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NodeFeatureTest, StoredForms) {

@@ -6,6 +6,9 @@
 // getting a filler here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+
 #include "Kernel/common/src/Basic/roundtrip_test_util.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 #include "Kernel/common/src/RectangleFeature/cascade.h"
@@ -149,6 +152,116 @@ TEST_F(RectFeatureRoundTrip, EveryCreatableClassInBothForms) {
   // A default slant detector holds no feature, which its reader refuses.
   fa_test::roundTripEveryClass(erf_CID_NoClass, erf_CID_LocalTreeFeature, erf_classIdOf, fillers(),
                                /*withDefaultsA=*/false);
+}
+
+// A filled object of the class, made as the factory makes it.
+ebs_ObjectPtr filled(uint32 classIdA) {
+  ebs_ObjectPtr object;
+  object.create(erf_classIdOf(classIdA));
+  fillers().at(classIdA)(*object);
+  return object;
+}
+
+// A new object held alone.
+ebs_ObjectPtr owned(ebs_Object* objectA) {
+  ebs_ObjectPtr ptr;
+  ptr.adopt(objectA);
+  return ptr;
+}
+
+erf_NodeFeature rooted(const ebs_Object& featureA) {
+  erf_NodeFeature root;
+  root.feature(static_cast<const erf_Feature&>(featureA));
+  return root;
+}
+
+// An assignment from an object that only the target keeps alive (its child,
+// stage, feature or entry, or the root of a tree held as its feature) makes
+// the target a copy of that object, as from any other source. Replacing the
+// old content deleted the source while it was still to be read (a use after
+// free). Each row in a child: undone, the sanitizers end it.
+TEST_F(RectFeatureRoundTrip, AssignedFromAnObjectItHolds) {
+  struct Case {
+    const char* name;
+    uint32 sourceClass;
+    // A target holding a copy of the source; returns where that copy is.
+    std::function<const ebs_Object&(ebs_ObjectPtr& targetA, const ebs_Object& sourceA)> hold;
+  };
+  const Case cases[] = {
+      {"node from its upper child", erf_CID_NodeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_NodeFeature* root = new erf_NodeFeature(rooted(set()));
+         targetA = owned(root);
+         root->pathE = 1;
+         root->add(static_cast<const erf_NodeFeature&>(sourceA));
+         return *root->upper();
+       }},
+      {"node from the root of a tree held as its feature", erf_CID_LocalTreeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_NodeFeature* root = new erf_NodeFeature(rooted(sourceA));
+         targetA = owned(root);
+         return static_cast<const erf_LocalTreeFeature*>(root->feature())->root();
+       }},
+      {"local tree from its root's feature", erf_CID_LocalTreeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_LocalTreeFeature* tree = new erf_LocalTreeFeature;
+         targetA = owned(tree);
+         tree->add(rooted(sourceA));
+         return *tree->root().feature();
+       }},
+      {"tree from its root's feature", erf_CID_TreeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_TreeFeature* tree = new erf_TreeFeature;
+         targetA = owned(tree);
+         tree->add(rooted(sourceA));
+         return *tree->root().feature();
+       }},
+      {"cascade from its stage", erf_CID_CascadeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_CascadeFeature* cascade = new erf_CascadeFeature;
+         targetA = owned(cascade);
+         cascade->add(static_cast<const erf_Feature&>(sourceA), 0.5f, 1.0f);
+         return cascade->stage(0);
+       }},
+      {"local cascade from its stage", erf_CID_LocalCascadeFeature,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_LocalCascadeFeature* cascade = new erf_LocalCascadeFeature;
+         targetA = owned(cascade);
+         cascade->add(static_cast<const erf_Feature&>(sourceA), 0.5f);
+         return cascade->stage(0);
+       }},
+      {"slant detector from its feature", erf_CID_SlantDetector,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_SlantDetector* detector = new erf_SlantDetector;
+         targetA = owned(detector);
+         detector->featureArrE.pushBack(sourceA);
+         return *detector->featureArrE[0].get();
+       }},
+      {"feature set from an entry's object", erf_CID_LocalFeatureSet,
+       [](ebs_ObjectPtr& targetA, const ebs_Object& sourceA) -> const ebs_Object& {
+         erf_LocalFeatureSet* set = new erf_LocalFeatureSet;
+         targetA = owned(set);
+         ebs_ObjectSet entry;
+         entry.add(0, sourceA);
+         set->append(entry);
+         return static_cast<const ebs_ObjectSet&>(set->localList().object(0)).object(0);
+       }},
+  };
+  // True when the target is then written as the source was.
+  auto assignFromHeld = [](const Case& cA) {
+    ebs_ObjectPtr target;
+    const ebs_Object& source = cA.hold(target, *filled(cA.sourceClass));
+    ebs_String expected;
+    source.writeToString(expected);
+    *target = source;
+    ebs_String got;
+    target->writeToString(got);
+    return got == expected;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(std::exit(assignFromHeld(c) ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "Kernel/common/src/RectangleFeature/scan.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -101,8 +105,12 @@ bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, cons
       const int32 h = ebs_nearestInt16(static_cast<float>(ph) * s);
       if (w > width || h > height) break;
       const int32 stride = atLeastOne(ebs_nearestInt16(d * paramA.refGridBaseE * s));
-      for (int32 y = 0; y < height - h; y += stride) {
-        for (int32 x = 0; x < width - w; x += stride) visitA(m, x, y, s);
+      // In int64: on an image of 2^31 - 1 rows (and no columns) the last
+      // row plus a large stride passed int32, and so did the bound less a
+      // negative patch size.
+      const int64 yEnd = static_cast<int64>(height) - h, xEnd = static_cast<int64>(width) - w;
+      for (int64 y = 0; y < yEnd; y += stride) {
+        for (int64 x = 0; x < xEnd; x += stride) visitA(m, static_cast<int32>(x), static_cast<int32>(y), s);
       }
     }
   }
@@ -155,6 +163,238 @@ float intersection(const Box& aA, const Box& bA) {
   return i.area();
 }
 
+bool overlapping(const Box& aA, const Box& bA, float overlapA) {
+  return intersection(aA, bA) > overlapA * std::min(aA.area(), bA.area());
+}
+
+// The plain merge replayed on cells, with the same result: the merge's
+// passes cost the whole remaining list each, and a model that passes every
+// window of a frame (a tree whose root holds no feature answers 1 at each)
+// left 121,374 detections of a 160 x 120 image that took four and a half
+// minutes to merge, a 640 x 480 frame days. A pass of place i examines every
+// later place once, and which of them it removes (those that overlap i with
+// a lower activity, or NaN) and whether i goes (one overlapping place with
+// an activity not below it) does not depend on the order; the removals are
+// then replayed in falling place order, each moving the last place into the
+// removed one, exactly as the plain loop meets them. The places that may
+// overlap i come from cells: one grid per class of box size (sides below a
+// power of two), whose cells are at least as wide as the class's boxes, so
+// that each box lies in at most four of them and two boxes that overlap share
+// one. A cell whose activities are none below i's holds nothing to remove,
+// and once i is known to go only cells with something to remove are read.
+// Only for boxes that overlap solely where they share area: finite, of
+// positive size, with a threshold of 0 or more.
+class CellMerge {
+ public:
+  CellMerge(const std::vector<Box>& boxA, const std::vector<float>& actA, float overlapA)
+      : boxE(boxA), actE(actA), overlapE(overlapA), posOfE(boxA.size()), atE(boxA.size()),
+        seenE(boxA.size(), 0), aliveE(boxA.size(), true), homeE(boxA.size()) {
+    const int32 n = static_cast<int32>(boxA.size());
+    for (int32 k = 0; k < n; ++k) posOfE[k] = atE[k] = k;
+    // Classes by the exponent of the longer side.
+    std::vector<int32> classOf(static_cast<size_t>(n));
+    int32 lo = INT32_MAX, hi = INT32_MIN;
+    for (int32 k = 0; k < n; ++k) {
+      const Box& b = boxA[k];
+      classOf[k] = std::ilogb(std::max(static_cast<double>(b.x1) - b.x0, static_cast<double>(b.y1) - b.y0));
+      lo = std::min(lo, classOf[k]);
+      hi = std::max(hi, classOf[k]);
+    }
+    gridE.resize(static_cast<size_t>(hi - lo + 1));
+    for (int32 k = 0; k < n; ++k) gridE[classOf[k] - lo].members.push_back(k);
+    for (size_t g = 0; g < gridE.size() && usableE; ++g) build(gridE[g], std::ldexp(1.0, static_cast<int>(g) + lo + 1));
+    // Everything run needs is allocated here: a failure leaves the plain merge.
+    doomedE.reserve(boxA.size());
+  }
+
+  // False where rounding laid a box over more than four cells: the plain
+  // merge is then used.
+  bool usable() const { return usableE; }
+
+  // Runs the merge on n places; removeA( place ) removes a place as the plain
+  // merge does (the last moved into it, n one less).
+  template <class Remove>
+  void run(int32& nA, Remove removeA) {
+    std::vector<int32>& doomed = doomedE;
+    int32 i = 0;
+    while (i < nA) {
+      const int32 e = atE[i];
+      ++passE;
+      bool keep = true;
+      doomed.clear();
+      // The place that last showed a place must go usually shows the next
+      // one too (its neighbour in the list): then no cell is read for that.
+      if (witnessE >= 0 && aliveE[witnessE] && posOfE[witnessE] > i && actE[witnessE] >= actE[e] &&
+          overlapping(boxE[e], boxE[witnessE], overlapE)) {
+        keep = false;
+        seenE[witnessE] = passE;
+      }
+      for (Grid& grid : gridE) examine(grid, e, i, keep, doomed);
+      std::sort(doomed.begin(), doomed.end(), [&](int32 aA, int32 bA) { return posOfE[aA] > posOfE[bA]; });
+      for (int32 c : doomed) remove(posOfE[c], nA, removeA);
+      if (keep) {
+        ++i;
+      } else {
+        remove(i, nA, removeA);
+      }
+    }
+  }
+
+ private:
+  struct Cell {
+    std::vector<int32> ids;
+    float minAct = FLT_MAX;  // of the ids, never above the true least
+    bool nan = false;
+  };
+  struct Grid {
+    std::vector<int32> members;
+    float minAct = FLT_MAX;  // of the boxes, never above the true least
+    bool nan = false;
+    double x0 = 0.0, y0 = 0.0, side = 1.0;
+    int64 cols = 1, rows = 1;
+    std::vector<Cell> cells;
+  };
+  // Where a box lies: its grid and up to four cells with its slot in each.
+  struct Home {
+    int32 grid = 0;
+    int32 count = 0;
+    int64 cell[4] = {0, 0, 0, 0};
+    int32 slot[4] = {0, 0, 0, 0};
+  };
+
+  int64 column(const Grid& gA, double xA) const {
+    const double c = std::floor((xA - gA.x0) / gA.side);
+    return c < 0.0 ? 0 : (c >= static_cast<double>(gA.cols) ? gA.cols - 1 : static_cast<int64>(c));
+  }
+  int64 row(const Grid& gA, double yA) const {
+    const double r = std::floor((yA - gA.y0) / gA.side);
+    return r < 0.0 ? 0 : (r >= static_cast<double>(gA.rows) ? gA.rows - 1 : static_cast<int64>(r));
+  }
+
+  void build(Grid& gA, double sideA) {
+    if (gA.members.empty()) return;
+    double x0 = DBL_MAX, y0 = DBL_MAX, x1 = -DBL_MAX, y1 = -DBL_MAX;
+    for (int32 k : gA.members) {
+      x0 = std::min(x0, static_cast<double>(boxE[k].x0));
+      y0 = std::min(y0, static_cast<double>(boxE[k].y0));
+      x1 = std::max(x1, static_cast<double>(boxE[k].x1));
+      y1 = std::max(y1, static_cast<double>(boxE[k].y1));
+    }
+    // No more cells than boxes (and a few): a class spread far wide gets
+    // wider cells (never narrower than its boxes).
+    const double limit = static_cast<double>(gA.members.size()) + 64.0;
+    while ((std::floor((x1 - x0) / sideA) + 1.0) * (std::floor((y1 - y0) / sideA) + 1.0) > limit) sideA *= 2.0;
+    gA.x0 = x0;
+    gA.y0 = y0;
+    gA.side = sideA;
+    gA.cols = static_cast<int64>(std::floor((x1 - x0) / sideA)) + 1;
+    gA.rows = static_cast<int64>(std::floor((y1 - y0) / sideA)) + 1;
+    gA.cells.resize(static_cast<size_t>(gA.cols * gA.rows));
+    const int32 g = static_cast<int32>(&gA - gridE.data());
+    for (int32 k : gA.members) {
+      Home& home = homeE[k];
+      home.grid = g;
+      if (row(gA, boxE[k].y1) - row(gA, boxE[k].y0) > 1 || column(gA, boxE[k].x1) - column(gA, boxE[k].x0) > 1) {
+        usableE = false;
+        return;
+      }
+      for (int64 r = row(gA, boxE[k].y0); r <= row(gA, boxE[k].y1); ++r) {
+        for (int64 c = column(gA, boxE[k].x0); c <= column(gA, boxE[k].x1); ++c) {
+          Cell& cell = gA.cells[static_cast<size_t>(r * gA.cols + c)];
+          home.cell[home.count] = r * gA.cols + c;
+          home.slot[home.count] = static_cast<int32>(cell.ids.size());
+          ++home.count;
+          cell.ids.push_back(k);
+          if (std::isnan(actE[k])) cell.nan = gA.nan = true;
+          cell.minAct = std::min(cell.minAct, actE[k]);
+          gA.minAct = std::min(gA.minAct, actE[k]);
+        }
+      }
+    }
+  }
+
+  // The later places of the grid that overlap e: those with a lower
+  // activity (or NaN) into doomedA; one not below e's clears keepA.
+  void examine(Grid& gA, int32 eA, int32 iA, bool& keepA, std::vector<int32>& doomedA) {
+    if (gA.members.empty()) return;
+    const Box& b = boxE[eA];
+    const float act = actE[eA];
+    // A grid without anything to remove is read only while i may stay.
+    const bool gridRemoves = std::isnan(act) || gA.nan || !(gA.minAct >= act);
+    if (!gridRemoves && !keepA) return;
+    const int64 r0 = row(gA, b.y0), r1 = row(gA, b.y1), c0 = column(gA, b.x0), c1 = column(gA, b.x1);
+    for (int64 r = r0; r <= r1; ++r) {
+      for (int64 c = c0; c <= c1; ++c) {
+        Cell& cell = gA.cells[static_cast<size_t>(r * gA.cols + c)];
+        const bool removes = std::isnan(act) || cell.nan || !(cell.minAct >= act);
+        if (!removes && !keepA) continue;
+        float least = FLT_MAX;
+        bool nan = false;
+        for (int32 k : cell.ids) {
+          least = std::min(least, actE[k]);
+          nan = nan || std::isnan(actE[k]);
+          if (seenE[k] == passE) continue;
+          if (posOfE[k] <= iA || !overlapping(b, boxE[k], overlapE)) continue;
+          seenE[k] = passE;
+          if (actE[k] >= act) {
+            keepA = false;
+            witnessE = k;
+            if (!removes) break;
+          } else {
+            doomedA.push_back(k);
+          }
+        }
+        if (removes) {
+          cell.minAct = least;
+          cell.nan = nan;
+        }
+        if (!gridRemoves && !keepA) return;
+      }
+    }
+  }
+
+  // Removes the place as the plain merge does, and the box from its cells.
+  template <class Remove>
+  void remove(int32 placeA, int32& nA, Remove removeA) {
+    const int32 gone = atE[placeA];
+    const int32 last = atE[nA - 1];
+    aliveE[gone] = false;
+    atE[placeA] = last;
+    posOfE[last] = placeA;
+    removeA(placeA);
+    Home& home = homeE[gone];
+    Grid& grid = gridE[home.grid];
+    for (int32 h = 0; h < home.count; ++h) {
+      std::vector<int32>& ids = grid.cells[static_cast<size_t>(home.cell[h])].ids;
+      const int32 moved = ids.back();
+      ids[home.slot[h]] = moved;
+      ids.pop_back();
+      if (moved == gone) continue;
+      Home& other = homeE[moved];
+      for (int32 m = 0; m < other.count; ++m) {
+        if (other.cell[m] == home.cell[h]) other.slot[m] = home.slot[h];
+      }
+    }
+  }
+
+  const std::vector<Box>& boxE;
+  const std::vector<float>& actE;
+  const float overlapE;
+  std::vector<int32> posOfE;  // place of each box
+  std::vector<int32> atE;     // box at each place
+  std::vector<int64> seenE;   // the pass that decided each box
+  int64 passE = 0;
+  std::vector<bool> aliveE;
+  int32 witnessE = -1;
+  std::vector<Home> homeE;
+  std::vector<Grid> gridE;
+  std::vector<int32> doomedE;  // the places one pass removes
+  bool usableE = true;
+};
+
+// Below this many detections the plain merge is as quick.
+const int32 kCellMergeMin = 256;
+
 // The merge every variant shares; moveA( from, to ) moves the third array's
 // entry along (nothing for the plain merge).
 template <class Move>
@@ -167,24 +407,56 @@ int32 merge(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatAr
     actArrA[kA] = actArrA[n];
     moveA(n, kA);
   };
-  int32 i = 0;
-  while (i < n) {
-    bool keep = true;
-    const Box bi = boxOf(posArrA[i], widthA, heightA);
-    for (int32 j = n - 1; j > i; --j) {
-      const Box bj = boxOf(posArrA[j], widthA, heightA);
-      if (intersection(bi, bj) > overlapA * std::min(bi.area(), bj.area())) {
-        if (actArrA[j] >= actArrA[i]) {
-          keep = false;
-        } else {
-          removeAt(j);
+  // The cells need boxes that overlap only where they share area.
+  bool cells = n >= kCellMergeMin && widthA > 0 && heightA > 0 && overlapA >= 0.0f;
+  std::vector<Box> boxes;
+  std::vector<float> acts;
+  if (cells) {
+    try {
+      boxes.reserve(static_cast<size_t>(n));
+      acts.reserve(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+      cells = false;
+    }
+    for (int32 k = 0; k < n && cells; ++k) {
+      const Box b = boxOf(posArrA[k], widthA, heightA);
+      cells = std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1) &&
+              b.x1 > b.x0 && b.y1 > b.y0;
+      boxes.push_back(b);
+      acts.push_back(actArrA[k]);
+    }
+  }
+  std::unique_ptr<CellMerge> cellMerge;
+  if (cells) {
+    // Without the memory for the cells the plain merge runs, as it always did.
+    try {
+      cellMerge = std::make_unique<CellMerge>(boxes, acts, overlapA);
+      cells = cellMerge->usable();
+    } catch (const std::bad_alloc&) {
+      cells = false;
+    }
+  }
+  if (cells) {
+    cellMerge->run(n, removeAt);
+  } else {
+    int32 i = 0;
+    while (i < n) {
+      bool keep = true;
+      const Box bi = boxOf(posArrA[i], widthA, heightA);
+      for (int32 j = n - 1; j > i; --j) {
+        if (overlapping(bi, boxOf(posArrA[j], widthA, heightA), overlapA)) {
+          if (actArrA[j] >= actArrA[i]) {
+            keep = false;
+          } else {
+            removeAt(j);
+          }
         }
       }
-    }
-    if (keep) {
-      ++i;
-    } else {
-      removeAt(i);
+      if (keep) {
+        ++i;
+      } else {
+        removeAt(i);
+      }
     }
   }
   posArrA.size(n);
@@ -225,6 +497,9 @@ const char kScanBestSig[] =
 const char kScanRegionSig[] =
     "int32 erf_scanRegion( const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& centerA, "
     "const ets_Float3DVec& rangeA, const ets_Float3DVec& stepA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA )";
+const char kLocalSearchSig[] =
+    "ets_Float3DVec erf_localSearch( const eim_IntImage& imageA, const erf_Feature& featureA, const ets_Float3DVec& "
+    "centerA, const ets_Float2DVec& rangeA, const ets_Float2DVec& stepA, float* actPtrA )";
 const char kMergeSig[] =
     "int32 erf_mergeDetections( int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, float "
     "overlapA )";
@@ -461,9 +736,17 @@ ets_Float3DVec erf_localSearch(const eim_IntImage& imageA, const erf_Feature& fe
       by = ny;
     }
   }
+  const ets_Float3DVec found(static_cast<float>(bx) + 0.5f * s * static_cast<float>(pw),
+                             static_cast<float>(by) + 0.5f * s * static_cast<float>(ph), s);
+  // A finite scale so large that the half patch passes the floats (a stored
+  // landmark scale of 3e38) gave an infinite centre as the landmark's place:
+  // refused, as no image holds such a patch.
+  if (std::isfinite(s) && !(std::isfinite(found.x) && std::isfinite(found.y))) {
+    throw ert_Error("%s:\nscale %g puts the patch centre past the float range", kLocalSearchSig,
+                    static_cast<double>(s));
+  }
   if (actPtrA != nullptr) *actPtrA = best;
-  return ets_Float3DVec(static_cast<float>(bx) + 0.5f * s * static_cast<float>(pw),
-                        static_cast<float>(by) + 0.5f * s * static_cast<float>(ph), s);
+  return found;
 }
 
 int32 erf_mergeDetections(int32 widthA, int32 heightA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA,

@@ -6,12 +6,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/RectangleFeature/rectfeaturelib.h"
 #include "Kernel/common/src/RectangleFeature/scan.h"
+#include "Kernel/common/src/RectangleFeature/tree.h"
 #include "Kernel/common/src/RectangleFeature/testing/fn_feature.h"
 
 namespace {
@@ -88,6 +92,22 @@ TEST_F(ScanTest, NothingToScan) {
   float best = 5.0f;
   erf_scanBest(image, flat, scanParam(1, 10, 100, 0), &best);
   EXPECT_EQ(5.0f, best);
+}
+
+// The grid of an image of 2^31 - 1 rows (without columns, so without
+// pixels) and a stride of 10000: the last row plus the stride passed int32.
+// In a child: undone, the sanitizers end it.
+TEST_F(ScanTest, GridOfTheTallestImage) {
+  const auto scan = [] {
+    FnFeature feature(0, 4, 10.0f, zero);
+    feature.preferredE = scanParam(0, 10, 0, 2);
+    ets_Float3DVecArr positions;
+    ebs_FloatArr activities;
+    const int32 n =
+        erf_scanImage(eim_IntImage(0, INT32_MAX), feature, scanParam(1000, 10, 15, 0), positions, activities, false, 0.25f);
+    return n == 1 && feature.calls.empty();
+  };
+  EXPECT_EXIT(std::exit(scan() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 // Ladders that could not advance are refused before anything is evaluated;
@@ -246,6 +266,92 @@ TEST_F(ScanTest, MergeKeepsTheStrongestAndLeavesNoOverlap) {
   }
 }
 
+// The merge as its plain double loop, the form whose every result (order,
+// ties, NaN) the merge keeps; the place of each survivor's source travels in
+// the third array.
+int32 plainMerge(int32 wA, int32 hA, ets_Float3DVecArr& pA, ebs_FloatArr& aA, ebs_FloatArr& sourceA, float tA) {
+  int32 n = pA.size();
+  auto removeAt = [&](int32 kA) {
+    --n;
+    pA[kA] = pA[n];
+    aA[kA] = aA[n];
+    sourceA[kA] = sourceA[n];
+  };
+  auto overlap = [&](const ets_Float3DVec& uA, const ets_Float3DVec& vA) {
+    const float ux1 = uA.x + static_cast<float>(wA) * uA.z, uy1 = uA.y + static_cast<float>(hA) * uA.z;
+    const float vx1 = vA.x + static_cast<float>(wA) * vA.z, vy1 = vA.y + static_cast<float>(hA) * vA.z;
+    const float x0 = std::max(uA.x, vA.x), y0 = std::max(uA.y, vA.y);
+    const float x1 = std::max(std::min(ux1, vx1), x0), y1 = std::max(std::min(uy1, vy1), y0);
+    return (x1 - x0) * (y1 - y0) > tA * std::min((ux1 - uA.x) * (uy1 - uA.y), (vx1 - vA.x) * (vy1 - vA.y));
+  };
+  int32 i = 0;
+  while (i < n) {
+    bool keep = true;
+    for (int32 j = n - 1; j > i; --j) {
+      if (!overlap(pA[i], pA[j])) continue;
+      if (aA[j] >= aA[i]) {
+        keep = false;
+      } else {
+        removeAt(j);
+      }
+    }
+    if (keep) {
+      ++i;
+    } else {
+      removeAt(i);
+    }
+  }
+  return n;
+}
+
+// Sets large enough for the merge's cells (a few hundred detections and
+// more): the same survivors in the same order as the plain loop, over grids
+// of ties, duplicates, NaN, several size classes and thresholds.
+TEST_F(ScanTest, MergeOfManyDetectionsKeepsThePlainLoopsResult) {
+  std::mt19937 rng(115);
+  for (int32 round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int32 n = 256 + static_cast<int32>(rng() % 700);
+    const float spread = round % 4 == 0 ? 40.0f : (round % 4 == 1 ? 300.0f : 120.0f);
+    const float threshold = round % 3 == 0 ? 0.0f : (round % 3 == 1 ? 0.25f : 0.6f);
+    ets_Float3DVecArr p;
+    ebs_FloatArr a, source;
+    for (int32 k = 0; k < n; ++k) {
+      // A fifth repeat an earlier position; scales span several classes.
+      const bool repeat = k > 0 && rng() % 5 == 0;
+      const float z = round % 5 == 4 ? 1.0f : std::pow(1.25f, static_cast<float>(rng() % 12)) * 0.5f;
+      p.pushBack(repeat ? p[static_cast<int32>(rng() % static_cast<uint32>(k))]
+                        : ets_Float3DVec(static_cast<float>(rng() % 1000) * spread / 1000.0f - 10.0f,
+                                         static_cast<float>(rng() % 1000) * spread / 1000.0f, z));
+      a.pushBack(rng() % 53 == 0 ? NAN : (round % 5 == 4 ? 1.0f : static_cast<float>(rng() % 6)));
+      source.pushBack(static_cast<float>(k));
+    }
+    ets_Float3DVecArr plainP = p;
+    ebs_FloatArr plainA = a, plainSource = source;
+    const int32 expected = plainMerge(12, 10, plainP, plainA, plainSource, threshold);
+    ASSERT_EQ(expected, erf_mergeDetectionsExt(12, 10, p, a, source, threshold));
+    for (int32 k = 0; k < expected; ++k) ASSERT_EQ(plainSource[k], source[k]) << k;
+  }
+}
+
+// A tree whose root holds no feature answers 1 at every window: a 200 x 150
+// image at a grid stride of 1 gives some 300,000 detections of one activity,
+// whose plain merge (each pass the whole list, one detection gone) ran for
+// most of an hour; 160 x 120 took four and a half minutes.
+TEST_F(ScanTest, MergeOfAWholeFrameOfEqualDetections) {
+  erf_TreeFeature accepting;
+  accepting.refClusterE.add(ets_Float2DVec(0.0f, 0.0f));
+  accepting.refClusterE.add(ets_Float2DVec(10.0f, 0.0f));
+  accepting.patchWidthE = accepting.patchHeightE = 24;
+  accepting.preferredScanParamE = scanParam(0, 10, 0, 1.1f);
+  const int32 left = erf_scanImage(eim_IntImage(200, 150), accepting, scanParam(0, 10, 50, 0), pos, act, false, 0.25f);
+  ASSERT_EQ(left, pos.size());
+  ASSERT_GE(left, 1);
+  for (int32 k = 0; k < left; ++k) {
+    for (int32 j = k + 1; j < left; ++j) EXPECT_FALSE(erf_overlap(pos[k], pos[j], 24, 24) > 0.25f) << k << " and " << j;
+  }
+}
+
 TEST_F(ScanTest, MergeRulesAndUnequalArrays) {
   ets_Float3DVecArr p;
   ebs_FloatArr a, ext;
@@ -283,6 +389,18 @@ TEST_F(ScanTest, LocalSearchClimbsFromTheCoarseGrid) {
   EXPECT_EQ(6.0f, c.x);
   EXPECT_EQ(4.0f, c.y);
   EXPECT_EQ(-1.0f, best);
+}
+
+// A finite scale whose half patch passes the floats has no centre to give:
+// refused (it was returned as infinite). An infinite scale keeps its
+// infinite centre, and the largest scale whose centre fits gives it.
+TEST_F(ScanTest, LocalSearchRefusesACentrePastTheFloats) {
+  FnFeature feature(6, 4, 10.0f, zero);
+  eim_IntImage image(60, 40);
+  EXPECT_NE(std::string::npos, errorOf([&] { erf_localSearch(image, feature, {22, 12, 3e38f}, {8, 7}, {4, 4}, nullptr); })
+                                   .find("scale 3e+38 puts the patch centre past the float range"));
+  EXPECT_TRUE(std::isinf(erf_localSearch(image, feature, {22, 12, INFINITY}, {8, 7}, {4, 4}, nullptr).x));
+  EXPECT_FLOAT_EQ(3e38f, erf_localSearch(image, feature, {22, 12, 1e38f}, {8, 7}, {4, 4}, nullptr).x);
 }
 
 TEST_F(ScanTest, RegionScanCoversTheWindowAroundTheCentre) {

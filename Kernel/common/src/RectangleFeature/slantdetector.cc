@@ -46,8 +46,12 @@ erf_ScanFeature& erf_SlantDetector::operator=(const erf_ScanFeature& featureA) {
   return *this;
 }
 
+// The source is held while this detector changes: it may be a detector that
+// only one of this detector's own features keeps alive, which replacing the
+// feature array deletes while its thresholds and angles are still to be read.
 erf_SlantDetector& erf_SlantDetector::operator=(const erf_SlantDetector& detectorA) {
   if (this == &detectorA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_SlantDetector*>(&detectorA));
   copyFrame(detectorA);
   featureArrE = detectorA.featureArrE;
   thrArrE = detectorA.thrArrE;

@@ -28,6 +28,16 @@ int32 binOf(float valueA) {
   return ebs_nearestInt16(position);
 }
 
+// Finite weights whose sums pass the floats: the error and the margins have
+// no float value (three weights of 3e38 gave an error of -inf). Infinite or
+// NaN weights are the caller's own and keep their results.
+void refusePastTheFloats(const ebs_FloatArr& weightArrA, int32 countA, const char* sigA) {
+  for (int32 k = 0; k < countA; ++k) {
+    if (!std::isfinite(weightArrA[k])) return;
+  }
+  throw ert_Error("%s:\nthe weights sum past the float range", sigA);
+}
+
 float sumOf(const std::vector<float>& binsA) {
   double sum = 0.0;
   for (float v : binsA) sum += v;
@@ -50,9 +60,10 @@ void erf_initWeights(const ebs_FloatArr& labelArrA, ebs_FloatArr& weightArrA) {
 
 float erf_trainStump(const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA,
                      erf_Stump* stumpPtrA) {
-  checkLengths(labelArrA, valueArrA, weightArrA,
-               "float erf_trainStump( const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const "
-               "ebs_FloatArr& weightArrA, erf_Stump* stumpPtrA )");
+  const char* sig =
+      "float erf_trainStump( const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const ebs_FloatArr& "
+      "weightArrA, erf_Stump* stumpPtrA )";
+  checkLengths(labelArrA, valueArrA, weightArrA, sig);
   std::vector<float> positive(kBins, 0.0f), negative(kBins, 0.0f);
   for (int32 k = 0; k < labelArrA.size(); ++k) {
     std::vector<float>& bins = labelArrA[k] > 0.0f ? positive : negative;
@@ -60,17 +71,20 @@ float erf_trainStump(const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArr
     bins[bin] = bins[bin] + weightArrA[k];
   }
   float d = sumOf(positive) - sumOf(negative);
+  bool finite = std::isfinite(d);
   float bestAbs = 0.0f, bestD = 0.0f;
   int32 bestT = 0;
   for (int32 t = 0; t < kBins; ++t) {
     d = static_cast<float>(static_cast<double>(d) +
                            2.0 * (static_cast<double>(negative[t]) - static_cast<double>(positive[t])));
+    finite = finite && std::isfinite(d);
     if (std::fabs(d) > bestAbs) {
       bestAbs = std::fabs(d);
       bestD = d;
       bestT = t;
     }
   }
+  if (!finite) refusePastTheFloats(weightArrA, labelArrA.size(), sig);
   if (stumpPtrA != nullptr) {
     if (bestD > 0.0f) {
       stumpPtrA->polarity = 1.0f;
@@ -85,13 +99,15 @@ float erf_trainStump(const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArr
 
 float erf_stumpError(const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const ebs_FloatArr& weightArrA,
                      erf_Stump stumpA) {
-  checkLengths(labelArrA, valueArrA, weightArrA,
-               "float erf_stumpError( const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const "
-               "ebs_FloatArr& weightArrA, erf_Stump stumpA )");
+  const char* sig =
+      "float erf_stumpError( const ebs_FloatArr& labelArrA, const ebs_FloatArr& valueArrA, const ebs_FloatArr& "
+      "weightArrA, erf_Stump stumpA )";
+  checkLengths(labelArrA, valueArrA, weightArrA, sig);
   float error = 0.0f;
   for (int32 k = 0; k < labelArrA.size(); ++k) {
     const bool positive = stumpA.polarity * valueArrA[k] - stumpA.threshold > 0.0f;
     if (positive != (labelArrA[k] > 0.0f)) error = error + weightArrA[k];
   }
+  if (!std::isfinite(error)) refusePastTheFloats(weightArrA, labelArrA.size(), sig);
   return error;
 }

@@ -59,4 +59,23 @@ TEST(StumpTest, ShortArraysAreRefused) {
                 .find("2 labels but 2 values and 1 weights"));
 }
 
+// Finite weights whose sums pass the floats have no float error: refused
+// (training gave -inf), the stump untouched. An infinite weight is the
+// caller's own and keeps its infinite error.
+TEST(StumpTest, WeightsSummingPastTheFloatsAreRefused) {
+  const ebs_FloatArr labels = floats({1, -1, 1});
+  const ebs_FloatArr values = floats({0.5f, -0.5f, 0.5f});
+  erf_Stump stump{0.25f, 0.75f};
+  EXPECT_NE(std::string::npos, errorOf([&] { erf_trainStump(labels, values, floats({3e38f, 3e38f, 3e38f}), &stump); })
+                                   .find("the weights sum past the float range"));
+  EXPECT_EQ(0.25f, stump.polarity);
+  EXPECT_EQ(0.75f, stump.threshold);
+  // Every sample on the wrong side: the error is the weights' sum.
+  const erf_Stump wrong{-1.0f, 0.0f};
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { erf_stumpError(labels, values, floats({3e38f, 1.0f, 3e38f}), wrong); })
+                .find("the weights sum past the float range"));
+  EXPECT_TRUE(std::isinf(erf_stumpError(labels, values, floats({INFINITY, 1.0f, 1.0f}), wrong)));
+}
+
 }  // namespace

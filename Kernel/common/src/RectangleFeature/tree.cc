@@ -65,8 +65,13 @@ erf_ScanFeature& erf_TreeFeature::operator=(const erf_ScanFeature& featureA) {
   return *this;
 }
 
+// The source of the typed assignments is held while this tree changes: it
+// may be a tree that only one of this tree's own nodes keeps alive (as that
+// node's feature), which replacing the root deletes while its frame or patch
+// size is still to be read.
 erf_TreeFeature& erf_TreeFeature::operator=(const erf_TreeFeature& featureA) {
   if (this == &featureA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_TreeFeature*>(&featureA));
   erf_ScanFeature::operator=(static_cast<const erf_ScanFeature&>(featureA));
   rootE = featureA.rootE;
   copyFrame(featureA);
@@ -152,6 +157,7 @@ erf_Feature& erf_LocalTreeFeature::operator=(const erf_Feature& featureA) {
 
 erf_LocalTreeFeature& erf_LocalTreeFeature::operator=(const erf_LocalTreeFeature& featureA) {
   if (this == &featureA) return *this;
+  ebs_ObjectPtr keep(const_cast<erf_LocalTreeFeature*>(&featureA));
   rootE = featureA.rootE;
   patchWidthE = featureA.patchWidthE;
   patchHeightE = featureA.patchHeightE;
