@@ -3,6 +3,8 @@
 // the inputs.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -56,6 +58,26 @@ TEST_F(AngleMapTest, MapsThroughTheAnchors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(c.out, c.map.map(c.in));
+  }
+}
+
+// Finite anchors and angles far apart: the float steps overflowed (t * 90
+// infinite, or t = inf / inf) and the map returned an infinity or NaN.
+TEST_F(AngleMapTest, FarAnglesStayFinite) {
+  struct Case {
+    vcf_AngleMap map;
+    float in, out;
+  } cases[] = {
+      {anchors({{30, 40}}), 3e38f, 2.5e38f},
+      {anchors({{30, 40}}), -3e38f, -2.5e38f},
+      {anchors({{100, 80}}), 3e38f, -3e38f},
+      {anchors({{-3e38f, 0}, {3e38f, 60}}), 1.5e38f, 45.0f},
+      // Beyond the float range: held to its end.
+      {anchors({{89.5f, 0}}), 3e38f, FLT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_NEAR(c.out, c.map.map(c.in), std::fabs(c.out) * 1e-6f);
   }
 }
 
