@@ -338,6 +338,9 @@ TEST_F(RectTest, StoredFormsAndRefusals) {
   std::string line = "shape = 0 color = " + std::to_string(r0.color());
   vcf_test::expectRefused<vcf_RectFeature>({
       {"shape 19", vcf_test::replaced(text, line, "shape = 19 color = 0")},
+      // Cut to the kind byte's six bits, these read as shape 0.
+      {"shape 64", vcf_test::replaced(text, line, "shape = 64 color = 0")},
+      {"shape -64", vcf_test::replaced(text, line, "shape = -64 color = 0")},
       {"channel 4", vcf_test::replaced(text, line, "shape = 0 color = 4")},
       {"exponent 20", vcf_test::replaced(text, "act shift = " + std::to_string(r0.actShiftE), "act shift = 20")},
       {"outside", vcf_test::replaced(text, "patch width =    24", "patch width =    2")},
