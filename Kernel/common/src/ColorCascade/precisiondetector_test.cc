@@ -314,6 +314,36 @@ TEST_F(PrecisionDetectorTest, Merging) {
   EXPECT_FLOAT_EQ(2.0f, avg.uls.z);
   EXPECT_FLOAT_EQ(6.0f, avg.tilt);
   EXPECT_NE("(no error)", errorOf([&] { d.weightedAverage(zero, order, 1, 2); }));
+
+  // Weights near the float range overflowed the weighted sums (the
+  // detection came back NaN): weights 2e38 and 2e38 average as 1 and 1,
+  // an infinite weight (a summed confidence past the range) outweighs the
+  // finite one.
+  struct Heavy {
+    float act0, act1;
+    float x, tilt;
+  } heavy[] = {
+      {2e38f, 2e38f, 12.0f, 6.0f},
+      {3e38f, 1e38f, 11.0f, 5.0f},
+      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f},
+  };
+  for (const Heavy& c : heavy) {
+    SCOPED_TRACE(c.act1);
+    vde_DetInfoArr members;
+    members.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), c.act0, 4, 0, 0, 0, 1));
+    members.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), c.act1, 8, 0, 0, 0, 1));
+    vde_DetInfo a = d.weightedAverage(members, order, 0, 2);
+    EXPECT_FLOAT_EQ(c.x, a.uls.x);
+    EXPECT_FLOAT_EQ(20.0f, a.uls.y);
+    EXPECT_FLOAT_EQ(2.0f, a.uls.z);
+    EXPECT_FLOAT_EQ(c.tilt, a.tilt);
+    EXPECT_EQ(0.0f, a.roll);
+  }
+  // Hit counts at the end of the int32 range are summed without overflow.
+  vde_DetInfoArr many;
+  many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
+  many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
+  EXPECT_EQ(0x7fffffff, d.weightedAverage(many, order, 0, 2).hit);
 }
 
 TEST_F(PrecisionDetectorTest, ProcessEdges) {
