@@ -20,6 +20,11 @@ const int32 kKeyWidth = 30;
 const char* const kInitSignature = "void vcf_PrecisionDetector::init() const";
 // The largest window whose squared luma sums stay exact in 32 bits.
 const int64 kMaxPatchArea = 66051;
+// The widest border the scan takes, as the other scanners of the library
+// set. Every pixel of it widens the tile images and both integral images of
+// every scale: a stored border of 10000 asked for some 13 GB a tile. Stored
+// detectors use a few pixels, at most a window's width.
+const int32 kMaxBorder = 1024;
 
 }  // namespace
 
@@ -158,6 +163,9 @@ void vcf_PrecisionDetector::init() const {
   }
   if (borderWidthE < 0 || borderHeightE < 0) {
     throw ert_Error("%s:\nnegative border %i x %i", kInitSignature, borderWidthE, borderHeightE);
+  }
+  if (borderWidthE > kMaxBorder || borderHeightE > kMaxBorder) {
+    throw ert_Error("%s:\nborder %i x %i above %i", kInitSignature, borderWidthE, borderHeightE, kMaxBorder);
   }
   if (!(scaleStepE > 1.0f) || !std::isfinite(scaleStepE)) {
     throw ert_Error("%s:\nscale step %g must be finite and above 1", kInitSignature, static_cast<double>(scaleStepE));

@@ -200,6 +200,9 @@ TEST_F(PrecisionDetectorTest, InitRefusesWhatTheScanCannotRun) {
       {"patch 0", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(0, 8); }},
       {"patch area", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(258, 257); }},
       {"negative border", [](vcf_PrecisionDetector& dA) { dA.borderHeightE = -1; }},
+      // Tiles of some 20000 x 20000 pixels and their integral images.
+      {"border 10000", [](vcf_PrecisionDetector& dA) { dA.borderWidthE = 10000; }},
+      {"border height 1025", [](vcf_PrecisionDetector& dA) { dA.borderHeightE = 1025; }},
       {"scale step 1", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = 1.0f; }},
       {"scale step NaN", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = NAN; }},
       {"split size 0", [](vcf_PrecisionDetector& dA) { dA.splitSizeE = 0; }},
@@ -387,11 +390,13 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
   EXPECT_EQ(1, none.process(small, ets_IntRect(), out));
   EXPECT_EQ(-1.0f, out[0].act);
   // A stored border beyond INT32_MAX / 2 (2 x border overflowed in the
-  // largest scale): the scan gets to its tiles, whose bordered copy of more
-  // than INT32_MAX bytes the allocation error refuses.
+  // largest scale): refused with every border above 1024 before the scan,
+  // whose bordered tiles of more than INT32_MAX bytes the allocation error
+  // refused before that bound.
   vcf_PrecisionDetector wide = constantDetector(1.0f);
   wide.borderWidthE = wide.borderHeightE = 1631876195;
-  EXPECT_NE(std::string::npos, errorOf([&] { wide.process(small, ets_IntRect(), out); }).find("Failed to allocate"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { wide.process(small, ets_IntRect(), out); }).find("border 1631876195 x 1631876195 above 1024"));
   // No main channel for the roll range.
   vcf_PrecisionDetector off = constantDetector(1.0f);
   off.setRollRange(100.0f, 10.0f);
