@@ -70,7 +70,7 @@ int32 vcf_QuadFeature::evaluate(const vcf_Patch& patchA, vcf_Opinion& opinionA) 
       a += quad->activity(quad->response(patchA, minVarianceE));
     }
     if (rejThrArrE[s] > a) break;
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     passed = s + 1;
   }
   opinionA.stageE += static_cast<uint32>(passed);

@@ -101,7 +101,7 @@ int32 vcf_RectFeature::intoOpinion(const vcf_Patch& patchA, int32 normA, vcf_Opi
     a = stage(patchA, normA, atom, s, a);
     // NaN on either side counts as below.
     if (!(a >= rejThrArrE[s])) break;
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     passed = s + 1;
   }
   opinionA.stageE += static_cast<uint32>(passed);

@@ -84,7 +84,7 @@ int32 vcf_WaveFeature::evaluate(const vcf_Patch& patchA, vcf_Opinion& opinionA) 
       status = -1;
       break;
     }
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     if (a > accThrArrE[s]) {
       status = 1;
       break;
