@@ -372,6 +372,10 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
     cxA = mA.uls.x + mA.uls.z * pw / 2.0f;
     cyA = mA.uls.y + mA.uls.z * ph / 2.0f;
     float dist = std::sqrt((cxA - cxR) * (cxA - cxR) + (cyA - cyR) * (cyA - cyR));
+    // The reference is no outlier of itself. With a negative stored outlier
+    // deviation it was (0 > -1), every member went, and the detection came
+    // back at (-pw / 2, -ph / 2) with scale 1, activity 0 and no hit.
+    if (&mA == ref) return true;
     return !(std::fabs(dA) > outlierRollDevE || std::fabs(lA - lR) > outlierLogScaleDevE ||
              dist > mA.uls.z * outlierCenterDevE * pw);
   };

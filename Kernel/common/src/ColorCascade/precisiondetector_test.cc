@@ -309,9 +309,14 @@ TEST_F(PrecisionDetectorTest, Merging) {
   ebs_IntArr order;
   order.pushBack(0);
   order.pushBack(1);
-  vde_DetInfoArr zero;
-  zero.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 0.0f, 4, 0, 0, 0, 1));
-  zero.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), 0.0f, 8, 0, 0, 0, 1));
+  // Hits at x 10 and 14 (scale 2, tilt 4 and 8) of activities act0A, act1A.
+  auto twoHits = [](float act0A, float act1A) {
+    vde_DetInfoArr hitsA;
+    hitsA.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), act0A, 4, 0, 0, 0, 1));
+    hitsA.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), act1A, 8, 0, 0, 0, 1));
+    return hitsA;
+  };
+  vde_DetInfoArr zero = twoHits(0.0f, 0.0f);
   vde_DetInfo avg = d.weightedAverage(zero, order, 0, 2);
   EXPECT_FLOAT_EQ(12.0f, avg.uls.x);
   EXPECT_FLOAT_EQ(2.0f, avg.uls.z);
@@ -332,15 +337,27 @@ TEST_F(PrecisionDetectorTest, Merging) {
   };
   for (const Heavy& c : heavy) {
     SCOPED_TRACE(c.act1);
-    vde_DetInfoArr members;
-    members.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), c.act0, 4, 0, 0, 0, 1));
-    members.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), c.act1, 8, 0, 0, 0, 1));
-    vde_DetInfo a = d.weightedAverage(members, order, 0, 2);
+    vde_DetInfo a = d.weightedAverage(twoHits(c.act0, c.act1), order, 0, 2);
     EXPECT_FLOAT_EQ(c.x, a.uls.x);
     EXPECT_FLOAT_EQ(20.0f, a.uls.y);
     EXPECT_FLOAT_EQ(2.0f, a.uls.z);
     EXPECT_FLOAT_EQ(c.tilt, a.tilt);
     EXPECT_EQ(0.0f, a.roll);
+  }
+  // Negative outlier deviations keep the reference, which lies at no
+  // distance from itself: the detection is its window, not (-4, -4) at
+  // scale 1 with no hit.
+  float vcf_PrecisionDetector::*const devs[] = {&vcf_PrecisionDetector::outlierRollDevE,
+                                                 &vcf_PrecisionDetector::outlierLogScaleDevE,
+                                                 &vcf_PrecisionDetector::outlierCenterDevE};
+  for (float vcf_PrecisionDetector::*dev : devs) {
+    vcf_PrecisionDetector o = d;
+    o.*dev = -1.0f;
+    vde_DetInfo a = o.weightedAverage(twoHits(1.0f, 3.0f), order, 0, 2);
+    EXPECT_FLOAT_EQ(14.0f, a.uls.x);
+    EXPECT_FLOAT_EQ(2.0f, a.uls.z);
+    EXPECT_EQ(1, a.hit);
+    EXPECT_EQ(3.0f, a.act);
   }
   // Hit counts at the end of the int32 range are summed without overflow.
   vde_DetInfoArr many;
