@@ -89,8 +89,17 @@ const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const {
   return *graph;
 }
 
+namespace {
+// Whether a setter's value replaces the held one: more than 0.1 away, or a
+// value in place of a held NaN. A stored NaN is no distance from anything,
+// so the setters left it for good and still reported success.
+bool movesAway(float newA, float heldA) {
+  return std::fabs(newA - heldA) > 0.1f || (std::isnan(heldA) && !std::isnan(newA));
+}
+}  // namespace
+
 void vcf_PrecisionDetector::setRange(float minDistA, float maxDistA) {
-  if (std::fabs(minDistA - minDistanceE) > 0.1f || std::fabs(maxDistA - maxDistanceE) > 0.1f) {
+  if (movesAway(minDistA, minDistanceE) || movesAway(maxDistA, maxDistanceE)) {
     minDistanceE = minDistA;
     maxDistanceE = maxDistA;
     unprepare();
@@ -98,7 +107,7 @@ void vcf_PrecisionDetector::setRange(float minDistA, float maxDistA) {
 }
 
 bool vcf_PrecisionDetector::setRollRange(float rollStartA, float rollRangeA) {
-  if (std::fabs(minRollE - rollStartA) > 0.1f || std::fabs(maxRollE - minRollE - rollRangeA) > 0.1f) {
+  if (movesAway(rollStartA, minRollE) || movesAway(rollRangeA, maxRollE - minRollE)) {
     minRollE = rollStartA;
     maxRollE = rollStartA + rollRangeA;
     unprepare();
@@ -116,7 +125,7 @@ bool vcf_PrecisionDetector::setSensitivity(float sensitivityA) {
 }
 
 bool vcf_PrecisionDetector::setMaxObjects(float maxObjectsA) {
-  if (maxObjectsA != maxObjectsE && !std::isnan(maxObjectsA) && !std::isnan(maxObjectsE)) {
+  if (maxObjectsA != maxObjectsE && !std::isnan(maxObjectsA)) {
     maxObjectsE = maxObjectsA;
     unprepare();
   }

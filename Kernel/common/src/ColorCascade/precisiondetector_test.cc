@@ -147,6 +147,19 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
   EXPECT_EQ(0, d.externalSensitivityE);
   d.setMaxObjects(NAN);
   EXPECT_EQ(-1.0f, d.maxObjectsE);
+  // A stored NaN is replaced by the setters (they kept it for good while
+  // reporting success); a NaN given changes nothing.
+  vcf_PrecisionDetector held = constantDetector(1.0f);
+  held.minDistanceE = held.minRollE = held.maxObjectsE = NAN;
+  held.setRange(8.0f, 9.0f);
+  EXPECT_TRUE(held.setRollRange(-30.0f, 60.0f));
+  EXPECT_TRUE(held.setMaxObjects(3.0f));
+  EXPECT_EQ(8.0f, held.minDistanceE);
+  EXPECT_EQ(-30.0f, held.minRollE);
+  EXPECT_EQ(30.0f, held.maxRollE);
+  EXPECT_EQ(3.0f, held.maxObjectsE);
+  held.setRange(NAN, 9.0f);
+  EXPECT_EQ(8.0f, held.minDistanceE);
   EXPECT_FALSE(d.addObject(vcf_Specs()));
   EXPECT_TRUE(d.addObject(ets_IntRect(0, 0, 4, 4)));
 
