@@ -114,6 +114,10 @@ esm_OutStream& vcf_QuadFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_QuadFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_QuadFeature::readInPlace);
+}
+
+esm_InStream& vcf_QuadFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);

@@ -179,6 +179,10 @@ esm_OutStream& vcf_RectFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_RectFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_RectFeature::readInPlace);
+}
+
+esm_InStream& vcf_RectFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);

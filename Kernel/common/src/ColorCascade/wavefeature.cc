@@ -137,6 +137,10 @@ esm_OutStream& vcf_WaveFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_WaveFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_WaveFeature::readInPlace);
+}
+
+esm_InStream& vcf_WaveFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);
