@@ -2,6 +2,7 @@
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/ColorCascade/staged_internal.h"
 
 using vcf_internal::expectKey;
 using vcf_internal::writeField;
@@ -198,6 +199,10 @@ esm_OutStream& vcf_Sequence::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_Sequence::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_Sequence::readInPlace);
+}
+
+esm_InStream& vcf_Sequence::readInPlace(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "arr =");

@@ -85,8 +85,9 @@ void rollByQuarters(float angleA, const char* signatureA, Turn turnA) {
 // A read that failed part-way (a cut form, active stages above the stored
 // stages, an atom outside the patch) left stage sizes, thresholds, active
 // stages and atoms of different layouts in place, whose stage loop ran past
-// its arrays on the next evaluation; now a failed read leaves the feature as
-// it was.
+// its arrays on the next evaluation (in a sequence: new first members with
+// old later ones larger than them, run past the window); now a failed read
+// leaves the feature as it was.
 template <class Feature>
 esm_InStream& readWhole(Feature& featureA, esm_InStream& inA, esm_InStream& (Feature::*readA)(esm_InStream&)) {
   Feature read;
