@@ -71,6 +71,10 @@ esm_OutStream& vcf_AngleMap::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_AngleMap::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_AngleMap::readInPlace);
+}
+
+esm_InStream& vcf_AngleMap::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   if (vcf_internal::isText(inA) && inA.match("anchor list:")) {
     srcArrE.size(0);

@@ -102,6 +102,13 @@ TEST_F(AngleMapTest, AnchorListAndStoredForms) {
     shortMap.writeToByteArr(bytes, type);
     EXPECT_NE(std::string::npos,
               errorOf([&] { vcf_AngleMap().readFromByteArr(bytes, type); }).find("dst arr holds 1 anchors for 2"));
+    // The refused map is left as it was: it kept the two lists read, and
+    // mapping read past the outputs.
+    vcf_AngleMap kept = anchors({{30, 40}});
+    EXPECT_NE("(no error)", errorOf([&] { kept.readFromByteArr(bytes, type); }));
+    EXPECT_EQ(1, kept.srcArrE.size());
+    EXPECT_EQ(30.0f, kept.srcArrE[0]);
+    EXPECT_EQ(1, kept.dstArrE.size());
   }
   EXPECT_EQ("ert_Error ebs_Object& vcf_AngleMap::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ebs_FloatArr&' into 'vcf_AngleMap&'",

@@ -2,7 +2,6 @@
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
-#include "Kernel/common/src/ColorCascade/staged_internal.h"
 
 using vcf_internal::expectKey;
 using vcf_internal::writeField;

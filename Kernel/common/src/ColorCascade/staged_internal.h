@@ -81,21 +81,6 @@ void rollByQuarters(float angleA, const char* signatureA, Turn turnA) {
   throw ert_Error("%s:\nangleA must be multiple of 90 within range -270, ..., 270", signatureA);
 }
 
-// featureA read whole: into a fresh feature through readA, then assigned.
-// A read that failed part-way (a cut form, active stages above the stored
-// stages, an atom outside the patch) left stage sizes, thresholds, active
-// stages and atoms of different layouts in place, whose stage loop ran past
-// its arrays on the next evaluation (in a sequence: new first members with
-// old later ones larger than them, run past the window); now a failed read
-// leaves the feature as it was.
-template <class Feature>
-esm_InStream& readWhole(Feature& featureA, esm_InStream& inA, esm_InStream& (Feature::*readA)(esm_InStream&)) {
-  Feature read;
-  (read.*readA)(inA);
-  featureA = read;
-  return inA;
-}
-
 // After the pose settings: the atom array sized to the stored stage sizes
 // (new records zero), the active-stage count, then the atom records.
 template <class Atom>
