@@ -372,11 +372,14 @@ TEST_F(PrecisionDetectorTest, Merging) {
     EXPECT_EQ(1, a.hit);
     EXPECT_EQ(3.0f, a.act);
   }
-  // Hit counts at the end of the int32 range are summed without overflow.
+  // Hit counts at the end of the int32 range are summed without overflow
+  // (in a child: the overflow ends the process).
   vde_DetInfoArr many;
   many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
   many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
-  EXPECT_EQ(0x7fffffff, d.weightedAverage(many, order, 0, 2).hit);
+  fa_test::expectEachHoldsInChild({
+      {"hits INT32_MAX twice", [&] { return d.weightedAverage(many, order, 0, 2).hit == 0x7fffffff; }},
+  });
 }
 
 TEST_F(PrecisionDetectorTest, ProcessEdges) {
