@@ -1,5 +1,6 @@
 #include "Kernel/common/src/ColorCascade/anglemap.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
@@ -47,6 +48,16 @@ float vcf_AngleMap::map(float angleA) const {
       float t = (a - in[i]) / (next - in[i]);
       float high = t * nextOut;
       r = static_cast<float>(static_cast<double>(high) + (1.0 - static_cast<double>(t)) * static_cast<double>(out[i]));
+      // The float steps overflow on finite anchors and angles far apart (an
+      // angle of 3e38 past an anchor at 30 made t * 90 infinite, anchors at
+      // -3e38 and 3e38 made t 0/0 ... inf/inf, NaN): only then the segment is
+      // taken in double, its value held to the float range.
+      if (!std::isfinite(r) && std::isfinite(a) && std::isfinite(in[i]) && std::isfinite(next) &&
+          std::isfinite(out[i]) && std::isfinite(nextOut)) {
+        double td = (static_cast<double>(a) - in[i]) / (static_cast<double>(next) - in[i]);
+        double rd = td * nextOut + (1.0 - td) * out[i];
+        r = static_cast<float>(std::fmax(-FLT_MAX, std::fmin(rd, FLT_MAX)));
+      }
     }
   }
   return angleA > 0.0f ? r : -r;
@@ -60,6 +71,10 @@ esm_OutStream& vcf_AngleMap::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_AngleMap::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_AngleMap::readInPlace);
+}
+
+esm_InStream& vcf_AngleMap::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   if (vcf_internal::isText(inA) && inA.match("anchor list:")) {
     srcArrE.size(0);

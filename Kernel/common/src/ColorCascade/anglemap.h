@@ -4,7 +4,8 @@
 // pan and tilt of its detections through one. The text form also reads a
 // compact "anchor list: a -> b ... end_of_list". A stored map whose output
 // list is shorter than its inputs is refused on reading; the input order is
-// not checked. map only reads, so one map may serve several threads.
+// not checked. A failed read leaves the map as it was. map only reads, so
+// one map may serve several threads.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_ANGLEMAP_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_ANGLEMAP_H_
 
@@ -27,6 +28,10 @@ class vcf_AngleMap : public ebs_Object {
 
   ebs_FloatArr srcArrE;
   ebs_FloatArr dstArrE;
+
+ private:
+  // The stored form into this object as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
 };
 
 #endif  // KERNEL_COMMON_SRC_COLORCASCADE_ANGLEMAP_H_

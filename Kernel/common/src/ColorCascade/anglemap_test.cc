@@ -3,6 +3,8 @@
 // the inputs.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -59,6 +61,26 @@ TEST_F(AngleMapTest, MapsThroughTheAnchors) {
   }
 }
 
+// Finite anchors and angles far apart: the float steps overflowed (t * 90
+// infinite, or t = inf / inf) and the map returned an infinity or NaN.
+TEST_F(AngleMapTest, FarAnglesStayFinite) {
+  struct Case {
+    vcf_AngleMap map;
+    float in, out;
+  } cases[] = {
+      {anchors({{30, 40}}), 3e38f, 2.5e38f},
+      {anchors({{30, 40}}), -3e38f, -2.5e38f},
+      {anchors({{100, 80}}), 3e38f, -3e38f},
+      {anchors({{-3e38f, 0}, {3e38f, 60}}), 1.5e38f, 45.0f},
+      // Beyond the float range: held to its end.
+      {anchors({{89.5f, 0}}), 3e38f, FLT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_NEAR(c.out, c.map.map(c.in), std::fabs(c.out) * 1e-6f);
+  }
+}
+
 TEST_F(AngleMapTest, AnchorListAndStoredForms) {
   vcf_AngleMap m = anchors({{1, 2}, {3, 4}, {5, 6}});
   m.readFromString("vcf_AngleMap 1.00\nanchor list:\n 10 -> 12 # the first\n50->45\nend_of_list\n");
@@ -80,6 +102,13 @@ TEST_F(AngleMapTest, AnchorListAndStoredForms) {
     shortMap.writeToByteArr(bytes, type);
     EXPECT_NE(std::string::npos,
               errorOf([&] { vcf_AngleMap().readFromByteArr(bytes, type); }).find("dst arr holds 1 anchors for 2"));
+    // The refused map is left as it was: it kept the two lists read, and
+    // mapping read past the outputs.
+    vcf_AngleMap kept = anchors({{30, 40}});
+    EXPECT_NE("(no error)", errorOf([&] { kept.readFromByteArr(bytes, type); }));
+    EXPECT_EQ(1, kept.srcArrE.size());
+    EXPECT_EQ(30.0f, kept.srcArrE[0]);
+    EXPECT_EQ(1, kept.dstArrE.size());
   }
   EXPECT_EQ("ert_Error ebs_Object& vcf_AngleMap::operator=( const ebs_Object& objectA ) : cannot convert class "
             "'ebs_FloatArr&' into 'vcf_AngleMap&'",

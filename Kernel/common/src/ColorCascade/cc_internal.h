@@ -33,6 +33,22 @@ inline void writeHead(const ebs_Object& objectA, esm_OutStream& outA, int32 vers
   ebs_writeVersion(outA, objectA.classId(), versionA, true);
 }
 
+// objectA read whole: into a fresh object through readA, then assigned, so
+// a read that fails part-way leaves objectA as it was. Half-read objects
+// were unsafe to use: a staged feature kept stage sizes, thresholds, active
+// stages and atoms of different layouts (a cut form, active stages above
+// the stored stages, an atom outside the patch), whose stage loop ran past
+// its arrays on the next evaluation; a sequence kept new first members with
+// old later ones larger than them, run past the window; an angle map
+// refused for its short output list kept it, and mapping read past it.
+template <class Object>
+esm_InStream& readWhole(Object& objectA, esm_InStream& inA, esm_InStream& (Object::*readA)(esm_InStream&)) {
+  Object read;
+  (read.*readA)(inA);
+  objectA = read;
+  return inA;
+}
+
 // The stored version (at most versionA; newer data raises).
 inline int32 readHead(ebs_Object& objectA, esm_InStream& inA, int32 versionA) {
   objectA.ebs_Object::read(inA);

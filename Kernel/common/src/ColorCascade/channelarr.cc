@@ -121,7 +121,11 @@ void vcf_ChannelArr::init(float rollStartA, float rollRangeA, int32 patchWidthA,
 }
 
 void vcf_ChannelArr::reduceActiveStages(int32 nA) const {
-  for (int32 i = 0; i < activeE.size(); ++i) activeE[i]->activeStages(activeE[i]->stages() - nA);
+  // In 64 bits and held to int32: a count of INT32_MIN overflowed.
+  for (int32 i = 0; i < activeE.size(); ++i) {
+    int64 n = static_cast<int64>(activeE[i]->stages()) - nA;
+    activeE[i]->activeStages(static_cast<int32>(n > INT32_MAX ? INT32_MAX : n));
+  }
 }
 
 int32 vcf_ChannelArr::preSelect(const vcf_Patch& patchA, float minVarianceA) const {

@@ -162,6 +162,15 @@ TEST_F(ChannelArrTest, SelectionsAndReports) {
   two.init(-45.0f, 90.0f, 8, 8);
   two.reduceActiveStages(2);
   EXPECT_EQ(1, static_cast<const vcf_Feature&>(two.featureListE.object(0)).activeStages());
+  // A count of INT32_MIN: stages - nA held to the int32 range instead of
+  // overflowing (in a child: the overflow ends the process).
+  fa_test::expectEachHoldsInChild({
+      {"INT32_MIN",
+       [&] {
+         two.reduceActiveStages(-0x7fffffff - 1);
+         return static_cast<const vcf_Feature&>(two.featureListE.object(0)).activeStages() == 3;
+       }},
+  });
 }
 
 TEST_F(ChannelArrTest, StoredFormAndRefusals) {

@@ -20,6 +20,11 @@ const int32 kKeyWidth = 30;
 const char* const kInitSignature = "void vcf_PrecisionDetector::init() const";
 // The largest window whose squared luma sums stay exact in 32 bits.
 const int64 kMaxPatchArea = 66051;
+// The widest border the scan takes, as the other scanners of the library
+// set. Every pixel of it widens the tile images and both integral images of
+// every scale: a stored border of 10000 asked for some 13 GB a tile. Stored
+// detectors use a few pixels, at most a window's width.
+const int32 kMaxBorder = 1024;
 
 }  // namespace
 
@@ -84,8 +89,17 @@ const egp_SpatialGraph& vcf_PrecisionDetector::refGraph() const {
   return *graph;
 }
 
+namespace {
+// Whether a setter's value replaces the held one: more than 0.1 away, or a
+// value in place of a held NaN. A stored NaN is no distance from anything,
+// so the setters left it for good and still reported success.
+bool movesAway(float newA, float heldA) {
+  return std::fabs(newA - heldA) > 0.1f || (std::isnan(heldA) && !std::isnan(newA));
+}
+}  // namespace
+
 void vcf_PrecisionDetector::setRange(float minDistA, float maxDistA) {
-  if (std::fabs(minDistA - minDistanceE) > 0.1f || std::fabs(maxDistA - maxDistanceE) > 0.1f) {
+  if (movesAway(minDistA, minDistanceE) || movesAway(maxDistA, maxDistanceE)) {
     minDistanceE = minDistA;
     maxDistanceE = maxDistA;
     unprepare();
@@ -93,7 +107,7 @@ void vcf_PrecisionDetector::setRange(float minDistA, float maxDistA) {
 }
 
 bool vcf_PrecisionDetector::setRollRange(float rollStartA, float rollRangeA) {
-  if (std::fabs(minRollE - rollStartA) > 0.1f || std::fabs(maxRollE - minRollE - rollRangeA) > 0.1f) {
+  if (movesAway(rollStartA, minRollE) || movesAway(rollRangeA, maxRollE - minRollE)) {
     minRollE = rollStartA;
     maxRollE = rollStartA + rollRangeA;
     unprepare();
@@ -111,7 +125,7 @@ bool vcf_PrecisionDetector::setSensitivity(float sensitivityA) {
 }
 
 bool vcf_PrecisionDetector::setMaxObjects(float maxObjectsA) {
-  if (maxObjectsA != maxObjectsE && !std::isnan(maxObjectsA) && !std::isnan(maxObjectsE)) {
+  if (maxObjectsA != maxObjectsE && !std::isnan(maxObjectsA)) {
     maxObjectsE = maxObjectsA;
     unprepare();
   }
@@ -158,6 +172,9 @@ void vcf_PrecisionDetector::init() const {
   }
   if (borderWidthE < 0 || borderHeightE < 0) {
     throw ert_Error("%s:\nnegative border %i x %i", kInitSignature, borderWidthE, borderHeightE);
+  }
+  if (borderWidthE > kMaxBorder || borderHeightE > kMaxBorder) {
+    throw ert_Error("%s:\nborder %i x %i above %i", kInitSignature, borderWidthE, borderHeightE, kMaxBorder);
   }
   if (!(scaleStepE > 1.0f) || !std::isfinite(scaleStepE)) {
     throw ert_Error("%s:\nscale step %g must be finite and above 1", kInitSignature, static_cast<double>(scaleStepE));

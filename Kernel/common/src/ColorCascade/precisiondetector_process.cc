@@ -372,6 +372,10 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
     cxA = mA.uls.x + mA.uls.z * pw / 2.0f;
     cyA = mA.uls.y + mA.uls.z * ph / 2.0f;
     float dist = std::sqrt((cxA - cxR) * (cxA - cxR) + (cyA - cyR) * (cyA - cyR));
+    // The reference is no outlier of itself. With a negative stored outlier
+    // deviation it was (0 > -1), every member went, and the detection came
+    // back at (-pw / 2, -ph / 2) with scale 1, activity 0 and no hit.
+    if (&mA == ref) return true;
     return !(std::fabs(dA) > outlierRollDevE || std::fabs(lA - lR) > outlierLogScaleDevE ||
              dist > mA.uls.z * outlierCenterDevE * pw);
   };
@@ -385,8 +389,59 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
     if (kept(hitsA[orderA[i]], d, l, cx, cy)) weightSum += hitsA[orderA[i]].act;
   }
   bool equal = !(weightSum > 0.0f);
-  float sw = 0, swTilt = 0, swPan = 0, swD = 0, swCx = 0, swCy = 0, swL = 0, sumAct = 0;
-  int32 sumHit = 0;
+  // The weighted sums of the kept members in the type of zeroA (weight,
+  // tilt, pan, roll offset, centre, log scale), each weighted by
+  // weightOfA( member ), and the pose they average to.
+  auto average = [&](auto zeroA, auto weightOfA, vde_DetInfo& outA) {
+    using Real = decltype(zeroA);
+    Real sw = 0, swTilt = 0, swPan = 0, swD = 0, swCx = 0, swCy = 0, swL = 0;
+    for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
+      const vde_DetInfo& m = hitsA[orderA[i]];
+      float d, l, cx, cy;
+      if (!kept(m, d, l, cx, cy)) continue;
+      Real w = weightOfA(m);
+      sw += w;
+      swTilt += w * m.tilt;
+      swPan += w * m.pan;
+      swD += w * d;
+      swCx += w * cx;
+      swCy += w * cy;
+      swL += w * l;
+    }
+    Real f = sw > 0 ? Real(1) / sw : Real(0);
+    outA.tilt = static_cast<float>(f * swTilt);
+    outA.pan = static_cast<float>(f * swPan);
+    outA.roll = wrapped(rR + static_cast<float>(f * swD));
+    float z = static_cast<float>(std::exp(f * swL));
+    outA.uls = ets_Float3DVec(static_cast<float>(f * swCx) - z * pw / 2.0f,
+                              static_cast<float>(f * swCy) - z * ph / 2.0f, z);
+  };
+  vde_DetInfo out;
+  average(0.0f, [&](const vde_DetInfo& mA) { return equal ? 1.0f : mA.act; }, out);
+  // Weights near the float range (confidences from stored thresholds near
+  // -3e38) overflowed the weighted sums: the sum of weights became infinite,
+  // its factor 0 and the detection NaN or at (-pw / 2, -ph / 2). Only then
+  // the sums are taken again in double with the weights scaled by the
+  // largest (an infinite weight counts 1, the finite ones 0).
+  if (!std::isfinite(out.tilt) || !std::isfinite(out.pan) || !std::isfinite(out.roll) || !std::isfinite(out.uls.x) ||
+      !std::isfinite(out.uls.y) || !std::isfinite(out.uls.z)) {
+    double top = 0.0;
+    for (int32 i = offsetA; i < offsetA + sizeA; ++i) {
+      float d, l, cx, cy;
+      if (kept(hitsA[orderA[i]], d, l, cx, cy)) top = std::fmax(top, equal ? 1.0 : hitsA[orderA[i]].act);
+    }
+    average(
+        0.0,
+        [&](const vde_DetInfo& mA) {
+          if (equal) return 1.0;
+          if (std::isinf(top)) return mA.act == top ? 1.0 : 0.0;
+          return mA.act / top;
+        },
+        out);
+  }
+  float sumAct = 0;
+  // A caller's hit counts near INT32_MAX overflowed an int32 sum: held there.
+  int64 sumHit = 0;
   ert_TmplArr<int32> counts;
   counts.size(g + 1);
   for (int32 i = 0; i <= g; ++i) counts[i] = 0;
@@ -394,27 +449,12 @@ vde_DetInfo vcf_PrecisionDetector::weightedAverage(const vde_DetInfoArr& hitsA, 
     const vde_DetInfo& m = hitsA[orderA[i]];
     float d, l, cx, cy;
     if (!kept(m, d, l, cx, cy)) continue;
-    float w = equal ? 1.0f : m.act;
-    sw += w;
-    swTilt += w * m.tilt;
-    swPan += w * m.pan;
-    swD += w * d;
-    swCx += w * cx;
-    swCy += w * cy;
-    swL += w * l;
     sumAct += m.act;
     sumHit += m.hit;
     if (m.gdx >= 0) ++counts[m.gdx];
   }
-  float f = sw > 0.0f ? 1.0f / sw : 0.0f;
-  vde_DetInfo out;
   out.act = sumAct;
-  out.tilt = f * swTilt;
-  out.pan = f * swPan;
-  out.roll = wrapped(rR + f * swD);
-  float z = std::exp(f * swL);
-  out.uls = ets_Float3DVec(f * swCx - z * pw / 2.0f, f * swCy - z * ph / 2.0f, z);
-  out.hit = sumHit;
+  out.hit = static_cast<int32>(std::min<int64>(std::max<int64>(sumHit, INT32_MIN), INT32_MAX));
   int32 best = 0;
   for (int32 i = 1; i <= g; ++i) {
     if (counts[i] > counts[best]) best = i;

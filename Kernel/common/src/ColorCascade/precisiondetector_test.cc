@@ -147,6 +147,19 @@ TEST_F(PrecisionDetectorTest, SettersAndPreparation) {
   EXPECT_EQ(0, d.externalSensitivityE);
   d.setMaxObjects(NAN);
   EXPECT_EQ(-1.0f, d.maxObjectsE);
+  // A stored NaN is replaced by the setters (they kept it for good while
+  // reporting success); a NaN given changes nothing.
+  vcf_PrecisionDetector held = constantDetector(1.0f);
+  held.minDistanceE = held.minRollE = held.maxObjectsE = NAN;
+  held.setRange(8.0f, 9.0f);
+  EXPECT_TRUE(held.setRollRange(-30.0f, 60.0f));
+  EXPECT_TRUE(held.setMaxObjects(3.0f));
+  EXPECT_EQ(8.0f, held.minDistanceE);
+  EXPECT_EQ(-30.0f, held.minRollE);
+  EXPECT_EQ(30.0f, held.maxRollE);
+  EXPECT_EQ(3.0f, held.maxObjectsE);
+  held.setRange(NAN, 9.0f);
+  EXPECT_EQ(8.0f, held.minDistanceE);
   EXPECT_FALSE(d.addObject(vcf_Specs()));
   EXPECT_TRUE(d.addObject(ets_IntRect(0, 0, 4, 4)));
 
@@ -200,6 +213,9 @@ TEST_F(PrecisionDetectorTest, InitRefusesWhatTheScanCannotRun) {
       {"patch 0", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(0, 8); }},
       {"patch area", [](vcf_PrecisionDetector& dA) { dA.patchSizeE = vcf_PatchSize(258, 257); }},
       {"negative border", [](vcf_PrecisionDetector& dA) { dA.borderHeightE = -1; }},
+      // Tiles of some 20000 x 20000 pixels and their integral images.
+      {"border 10000", [](vcf_PrecisionDetector& dA) { dA.borderWidthE = 10000; }},
+      {"border height 1025", [](vcf_PrecisionDetector& dA) { dA.borderHeightE = 1025; }},
       {"scale step 1", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = 1.0f; }},
       {"scale step NaN", [](vcf_PrecisionDetector& dA) { dA.scaleStepE = NAN; }},
       {"split size 0", [](vcf_PrecisionDetector& dA) { dA.splitSizeE = 0; }},
@@ -306,14 +322,64 @@ TEST_F(PrecisionDetectorTest, Merging) {
   ebs_IntArr order;
   order.pushBack(0);
   order.pushBack(1);
-  vde_DetInfoArr zero;
-  zero.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 0.0f, 4, 0, 0, 0, 1));
-  zero.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), 0.0f, 8, 0, 0, 0, 1));
+  // Hits at x 10 and 14 (scale 2, tilt 4 and 8) of activities act0A, act1A.
+  auto twoHits = [](float act0A, float act1A) {
+    vde_DetInfoArr hitsA;
+    hitsA.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), act0A, 4, 0, 0, 0, 1));
+    hitsA.pushBack(vde_DetInfo(ets_Float3DVec(14, 20, 2), act1A, 8, 0, 0, 0, 1));
+    return hitsA;
+  };
+  vde_DetInfoArr zero = twoHits(0.0f, 0.0f);
   vde_DetInfo avg = d.weightedAverage(zero, order, 0, 2);
   EXPECT_FLOAT_EQ(12.0f, avg.uls.x);
   EXPECT_FLOAT_EQ(2.0f, avg.uls.z);
   EXPECT_FLOAT_EQ(6.0f, avg.tilt);
   EXPECT_NE("(no error)", errorOf([&] { d.weightedAverage(zero, order, 1, 2); }));
+
+  // Weights near the float range overflowed the weighted sums (the
+  // detection came back NaN): weights 2e38 and 2e38 average as 1 and 1,
+  // an infinite weight (a summed confidence past the range) outweighs the
+  // finite one.
+  struct Heavy {
+    float act0, act1;
+    float x, tilt;
+  } heavy[] = {
+      {2e38f, 2e38f, 12.0f, 6.0f},
+      {3e38f, 1e38f, 11.0f, 5.0f},
+      {std::numeric_limits<float>::infinity(), 3e38f, 10.0f, 4.0f},
+  };
+  for (const Heavy& c : heavy) {
+    SCOPED_TRACE(c.act1);
+    vde_DetInfo a = d.weightedAverage(twoHits(c.act0, c.act1), order, 0, 2);
+    EXPECT_FLOAT_EQ(c.x, a.uls.x);
+    EXPECT_FLOAT_EQ(20.0f, a.uls.y);
+    EXPECT_FLOAT_EQ(2.0f, a.uls.z);
+    EXPECT_FLOAT_EQ(c.tilt, a.tilt);
+    EXPECT_EQ(0.0f, a.roll);
+  }
+  // Negative outlier deviations keep the reference, which lies at no
+  // distance from itself: the detection is its window, not (-4, -4) at
+  // scale 1 with no hit.
+  float vcf_PrecisionDetector::*const devs[] = {&vcf_PrecisionDetector::outlierRollDevE,
+                                                 &vcf_PrecisionDetector::outlierLogScaleDevE,
+                                                 &vcf_PrecisionDetector::outlierCenterDevE};
+  for (float vcf_PrecisionDetector::*dev : devs) {
+    vcf_PrecisionDetector o = d;
+    o.*dev = -1.0f;
+    vde_DetInfo a = o.weightedAverage(twoHits(1.0f, 3.0f), order, 0, 2);
+    EXPECT_FLOAT_EQ(14.0f, a.uls.x);
+    EXPECT_FLOAT_EQ(2.0f, a.uls.z);
+    EXPECT_EQ(1, a.hit);
+    EXPECT_EQ(3.0f, a.act);
+  }
+  // Hit counts at the end of the int32 range are summed without overflow
+  // (in a child: the overflow ends the process).
+  vde_DetInfoArr many;
+  many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
+  many.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), 1.0f, 0, 0, 0, 0, 0x7fffffff));
+  fa_test::expectEachHoldsInChild({
+      {"hits INT32_MAX twice", [&] { return d.weightedAverage(many, order, 0, 2).hit == 0x7fffffff; }},
+  });
 }
 
 TEST_F(PrecisionDetectorTest, ProcessEdges) {
@@ -357,11 +423,13 @@ TEST_F(PrecisionDetectorTest, ProcessEdges) {
   EXPECT_EQ(1, none.process(small, ets_IntRect(), out));
   EXPECT_EQ(-1.0f, out[0].act);
   // A stored border beyond INT32_MAX / 2 (2 x border overflowed in the
-  // largest scale): the scan gets to its tiles, whose bordered copy of more
-  // than INT32_MAX bytes the allocation error refuses.
+  // largest scale): refused with every border above 1024 before the scan,
+  // whose bordered tiles of more than INT32_MAX bytes the allocation error
+  // refused before that bound.
   vcf_PrecisionDetector wide = constantDetector(1.0f);
   wide.borderWidthE = wide.borderHeightE = 1631876195;
-  EXPECT_NE(std::string::npos, errorOf([&] { wide.process(small, ets_IntRect(), out); }).find("Failed to allocate"));
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { wide.process(small, ets_IntRect(), out); }).find("border 1631876195 x 1631876195 above 1024"));
   // No main channel for the roll range.
   vcf_PrecisionDetector off = constantDetector(1.0f);
   off.setRollRange(100.0f, 10.0f);

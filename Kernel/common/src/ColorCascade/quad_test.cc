@@ -5,6 +5,7 @@
 // refuses.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -254,6 +255,8 @@ TEST_F(QuadTest, StageLoop) {
       {"fewer active stages", {{1.0f}, {-5.0f}}, {0.0f, 0.0f}, 1, 0, 1, 1, 1.0f, 1.0f},
       {"no active stage", {{-1.0f}}, {0.0f}, 0, 0, 0, 0, 0.0f, 0.0f},
       {"negative active stages", {{1.0f}}, {0.0f}, -1, -1, 0, -1, 0.0f, 0.0f},
+      // Summed past the float range: held to its end, not infinite.
+      {"margins past the float range", {{1.0f}, {1.0f}}, {-3e38f, -3e38f}, 2, 0, 2, 2, 2.0f, FLT_MAX},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,7 +70,7 @@ int32 vcf_QuadFeature::evaluate(const vcf_Patch& patchA, vcf_Opinion& opinionA) 
       a += quad->activity(quad->response(patchA, minVarianceE));
     }
     if (rejThrArrE[s] > a) break;
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     passed = s + 1;
   }
   opinionA.stageE += static_cast<uint32>(passed);
@@ -114,6 +114,10 @@ esm_OutStream& vcf_QuadFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_QuadFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_QuadFeature::readInPlace);
+}
+
+esm_InStream& vcf_QuadFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);

@@ -58,6 +58,8 @@ class vcf_QuadFeature : public vcf_Feature {
   ert_TmplArr<vcf_QuadData> quadDataArrE;
 
  private:
+  // The stored form into this object as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   void quarterTurn(int32 directionA);
 };
 

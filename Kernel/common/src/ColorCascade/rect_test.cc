@@ -4,6 +4,7 @@
 // normalisation and stage forms, and what reading refuses.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -311,6 +312,13 @@ TEST_F(RectTest, NormalisationAndStageForms) {
   EXPECT_EQ(0.5f, rej.confidenceE);
   f.rejThrArrE[1] = 1.0f;
   EXPECT_EQ(0, f.evaluate(busy.patch));
+  // Margins summed past the float range are held to its end, not infinite.
+  ebs_FloatArr thresholds = f.rejThrArrE;
+  for (int32 s = 0; s < 3; ++s) f.rejThrArrE[s] = -3e38f;
+  vcf_Opinion far;
+  EXPECT_EQ(0, f.evaluate(busy.patch, far));
+  EXPECT_EQ(FLT_MAX, far.confidenceE);
+  f.rejThrArrE = thresholds;
   EXPECT_EQ("ert_Error float vcf_Feature::fpr( int32 stagesA ) const:\nfunction is not available in vcf_RectFeature",
             errorOf([&] { f.fpr(0); }));
 }
@@ -338,6 +346,9 @@ TEST_F(RectTest, StoredFormsAndRefusals) {
   std::string line = "shape = 0 color = " + std::to_string(r0.color());
   vcf_test::expectRefused<vcf_RectFeature>({
       {"shape 19", vcf_test::replaced(text, line, "shape = 19 color = 0")},
+      // Cut to the kind byte's six bits, these read as shape 0.
+      {"shape 64", vcf_test::replaced(text, line, "shape = 64 color = 0")},
+      {"shape -64", vcf_test::replaced(text, line, "shape = -64 color = 0")},
       {"channel 4", vcf_test::replaced(text, line, "shape = 0 color = 4")},
       {"exponent 20", vcf_test::replaced(text, "act shift = " + std::to_string(r0.actShiftE), "act shift = 20")},
       {"outside", vcf_test::replaced(text, "patch width =    24", "patch width =    2")},

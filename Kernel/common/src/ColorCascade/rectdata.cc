@@ -194,6 +194,10 @@ esm_InStream& vcf_RectData::read(esm_InStream& inA) {
     int32 shape = 0, color = 0;
     in("shape =", shape)("color =", color);
     if (color < 0 || color > 3) throw ert_Error("%s:\nchannel %i out of range 0..3", kReadSignature, color);
+    // The kind byte keeps six bits of the shape: 64 read as shape 0 and -64
+    // as 0 too, a valid atom of another shape. Shapes 19..63 keep their
+    // value and are refused by the feature's integrity check.
+    if (shape < 0 || shape > 63) throw ert_Error("%s:\nshape %i does not fit the kind byte", kReadSignature, shape);
     kindE = static_cast<uint8>((static_cast<uint32>(shape) << 2) | static_cast<uint32>(color));
   } else {
     inA.read(kindE);

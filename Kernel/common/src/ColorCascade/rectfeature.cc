@@ -101,7 +101,7 @@ int32 vcf_RectFeature::intoOpinion(const vcf_Patch& patchA, int32 normA, vcf_Opi
     a = stage(patchA, normA, atom, s, a);
     // NaN on either side counts as below.
     if (!(a >= rejThrArrE[s])) break;
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     passed = s + 1;
   }
   opinionA.stageE += static_cast<uint32>(passed);
@@ -179,6 +179,10 @@ esm_OutStream& vcf_RectFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_RectFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_RectFeature::readInPlace);
+}
+
+esm_InStream& vcf_RectFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);

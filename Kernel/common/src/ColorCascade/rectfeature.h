@@ -61,6 +61,8 @@ class vcf_RectFeature : public vcf_Feature {
   ert_TmplArr<vcf_RectData> rectDataArrE;
 
  private:
+  // The stored form into this object as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // The window's luma variance and whether it passes (v >= minVariance).
   float variance(const vcf_Patch& patchA) const;
   // The running activity after stage sA, from aA.

@@ -23,6 +23,7 @@
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/ColorCascade/testing/cc_test_util.h"
 #include "Kernel/common/src/ColorCascade/wavefeature.h"
 
 namespace {
@@ -256,6 +257,35 @@ TEST_F(ColorCascadeRoundTrip, AtomsCreateMakesReadBack) {
       EXPECT_EQ(row.wave ? fa_test::formOf(waves, type) : fa_test::formOf(quads, type), back) << type;
     }
   }
+}
+
+// A read that fails part-way leaves a staged feature as it was; it left a
+// layout of stage sizes, thresholds, active stages and atoms whose stage
+// loop ran past its arrays. Every cut of another feature's binary form, and
+// a text form whose active stages exceed its stages.
+TEST_F(ColorCascadeRoundTrip, AFailedReadLeavesTheFeatureAsItWas) {
+  auto check = [](const auto& featureA, const std::string& activeA) {
+    std::remove_cvref_t<decltype(featureA)> other(featureA);
+    other.roll(90.0f);
+    const std::string before = fa_test::formOf(featureA, esm_IO_BINARY);
+    ert_TmplArr<uint8> bytes;
+    other.writeToByteArr(bytes, esm_IO_BINARY);
+    for (int32 cut = 1; cut < bytes.size(); ++cut) {
+      ert_TmplArr<uint8> part;
+      part.size(cut);
+      for (int32 i = 0; i < cut; ++i) part[i] = bytes[i];
+      std::remove_cvref_t<decltype(featureA)> target(featureA);
+      EXPECT_NE("(no error)", fa_test::errorOf([&] { target.readFromByteArr(part, esm_IO_BINARY); })) << cut;
+      EXPECT_EQ(before, fa_test::formOf(target, esm_IO_BINARY)) << cut;
+    }
+    std::string text = vcf_test::replaced(fa_test::formOf(other), activeA, "active stages =      9");
+    std::remove_cvref_t<decltype(featureA)> target(featureA);
+    EXPECT_NE("(no error)", fa_test::errorOf([&] { target.readFromString(text.c_str()); }));
+    EXPECT_EQ(before, fa_test::formOf(target, esm_IO_BINARY));
+  };
+  check(quadFeature(), "active stages = 1");
+  check(rectFeature(), "active stages = 2");
+  check(waveFeature(), "active stages =  1");
 }
 
 }  // namespace

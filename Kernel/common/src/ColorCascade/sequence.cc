@@ -198,6 +198,10 @@ esm_OutStream& vcf_Sequence::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_Sequence::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_Sequence::readInPlace);
+}
+
+esm_InStream& vcf_Sequence::readInPlace(esm_InStream& inA) {
   esm_InStream::Nesting nesting(inA);
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "arr =");

@@ -66,6 +66,8 @@ class vcf_Sequence : public vcf_Feature {
   int32 activeSizeE = 0;
 
  private:
+  // The stored form into this object as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   // Members that an evaluation runs: the active size within 0 .. members.
   int32 running() const;
   // The feature objectA is; raises for none or another class.

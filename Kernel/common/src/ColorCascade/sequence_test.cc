@@ -179,10 +179,16 @@ TEST_F(SequenceTest, ReadRefusals) {
   notAFeature.pushBack(1.0f);
   std::string innerText = formOf(inner);
   // The last "patch width" is the inner member's.
+  const std::string larger = vcf_test::replaced(text, "patch width =    8", "patch width =    9", true);
   vcf_test::expectRefused<vcf_Sequence>({
       {"member not a feature", replaced(innerText, formOf(notAFeature))},
-      {"member larger than the first", vcf_test::replaced(text, "patch width =    8", "patch width =    9", true)},
+      {"member larger than the first", larger},
   });
+  // A refused read leaves the sequence as it was; it kept the members read,
+  // the larger one behind the first, run past the first's window.
+  vcf_Sequence kept = back;
+  EXPECT_NE("(no error)", errorOf([&] { kept.readFromString(larger.c_str()); }));
+  EXPECT_EQ(text, formOf(kept));
   // An active size outside 0 .. members is taken as stored: activeStages()
   // counts -1 and larger sizes as every member, the evaluations run the
   // members that exist and none for a negative size.

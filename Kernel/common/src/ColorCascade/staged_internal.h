@@ -2,9 +2,13 @@
 // loops: the checks that make a read or assigned layout safe to run without
 // checks inside the loops (atom count = sum of the stage sizes, no negative
 // stage, active stages within the stage count, a threshold per stage), the
-// turn dispatch of roll, and the 8-bit arithmetic of the atoms' positions.
+// confidence margins, the turn dispatch of roll, and the 8-bit arithmetic of
+// the atoms' positions.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_STAGED_INTERNAL_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_STAGED_INTERNAL_H_
+
+#include <cfloat>
+#include <cmath>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -30,6 +34,17 @@ inline int32 storedAtomCount(esm_InStream& inA, const ebs_ShortArr& stageSizesA,
   inA.checkCount(count, recordBytesA, signatureA);
   if (count > 0x7fffffff) throw ert_Error("%s:\n%lli atoms are too many", signatureA, static_cast<long long>(count));
   return static_cast<int32>(count);
+}
+
+// The confidence confA plus the margin aA - thrA of a passed stage, in
+// single precision. Finite margins of thresholds near -3e38 summed past the
+// float range to an infinite confidence: such a sum is held to FLT_MAX.
+inline float addMargin(float confA, float aA, float thrA) {
+  float sum = confA + (aA - thrA);
+  if (std::isinf(sum) && std::isfinite(confA) && std::isfinite(aA) && std::isfinite(thrA)) {
+    return std::copysign(FLT_MAX, sum);
+  }
+  return sum;
 }
 
 // A stored number of active stages above the stage count, or a threshold

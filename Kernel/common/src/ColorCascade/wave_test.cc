@@ -242,6 +242,9 @@ TEST_F(WaveTest, StageLoopWithEarlyAcceptance) {
       {"equal to acceptance goes on", constantWave({1.0f, 1.0f}, {0, 0}, {1.0f, 2.0f}), 2, 0, 2, 2, 2.0f, 3.0f},
       {"rejected at stage 0", constantWave({-1.0f, 5.0f}, {0, 0}, {9, 9}), 2, -1, 0, 2, -1.0f, 0.0f},
       {"negative active stages", constantWave({-1.0f}, {0}, {9}), -1, 0, 0xffffffffu, 0xffffffffu, 0.0f, 0.0f},
+      // Summed past the float range: held to its end, not infinite.
+      {"margins past the float range", constantWave({1.0f, 1.0f}, {-3e38f, -3e38f}, {3e38f, 3e38f}), 2, 0, 2, 2,
+       2.0f, FLT_MAX},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,7 +84,7 @@ int32 vcf_WaveFeature::evaluate(const vcf_Patch& patchA, vcf_Opinion& opinionA) 
       status = -1;
       break;
     }
-    conf += a - rejThrArrE[s];
+    conf = vcf_internal::addMargin(conf, a, rejThrArrE[s]);
     if (a > accThrArrE[s]) {
       status = 1;
       break;
@@ -137,6 +137,10 @@ esm_OutStream& vcf_WaveFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_WaveFeature::read(esm_InStream& inA) {
+  return vcf_internal::readWhole(*this, inA, &vcf_WaveFeature::readInPlace);
+}
+
+esm_InStream& vcf_WaveFeature::readInPlace(esm_InStream& inA) {
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);

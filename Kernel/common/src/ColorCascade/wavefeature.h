@@ -57,6 +57,8 @@ class vcf_WaveFeature : public vcf_Feature {
   ert_TmplArr<vcf_WaveData> waveDataArrE;
 
  private:
+  // The stored form into this object as it stands (read takes it whole).
+  esm_InStream& readInPlace(esm_InStream& inA);
   float meanFactor() const { return static_cast<float>(1.0 / (static_cast<double>(colsE) * colsE)); }
   void quarterTurn(int32 directionA);
 };
