@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -55,6 +56,25 @@ TEST_F(WaveTest, TablesAndCreate) {
   EXPECT_EQ(-128, w.kxE);
   EXPECT_NE("(no error)", errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 9, 0, 1.0f, 0.0f, 0.1f); }));
   EXPECT_FALSE(w.create(10, 40, 2, 0, 3, 1, 3, 0, 1.0f, 0.0f, 1.0f));
+  // The ends of the cell count: an empty block with the envelope off
+  // (k = 0) centres on index 128, a wave of k = 1 starts past the table.
+  struct Ends {
+    int32 cols;
+    float k;
+    const char* error;  // its start
+  } ends[] = {{INT32_MIN, 0.0f, "(no error)"},
+              {INT32_MAX, 0.0f, "(no error)"},
+              {INT32_MIN, 1.0f, "ert_Error bool vcf_WaveData::create( .... ):\ngStart ("}};
+  for (const Ends& e : ends) {
+    SCOPED_TRACE(e.cols);
+    EXPECT_EXIT(
+        {
+          vcf_WaveData v;
+          const std::string error = errorOf([&] { v.create(40, 40, 0, 0, 0, 0, e.cols, 0, e.k, 0.0f, 1.0f); });
+          std::exit(error.rfind(e.error, 0) == 0 && (error != "(no error)" || v.gStartE == 128) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
   // The thresholds and activities follow the quad atom's rules.
   ebs_FloatArr zeros;
   for (int32 i = 0; i < 16; ++i) zeros.pushBack(0.0f);

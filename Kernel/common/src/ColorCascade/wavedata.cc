@@ -64,7 +64,8 @@ bool vcf_WaveData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8
   } else {
     int64 half = vcf_internal::nearestInt32(static_cast<float>(static_cast<double>(r) * 21.333333333333332));
     gStep = 2 * half;
-    gStart = 128 - static_cast<int64>((colsA - 1) >> 1) * gStep - half;
+    // cols - 1 in 64 bits: at the smallest int32 it overflowed.
+    gStart = 128 - ((static_cast<int64>(colsA) - 1) >> 1) * gStep - half;
   }
   if (gStart < 0) {
     throw ert_Error("%s:\ngaussian index out of range: reduce ratio ( k / sigma )", kCreateSignature);
