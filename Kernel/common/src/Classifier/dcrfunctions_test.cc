@@ -235,6 +235,19 @@ TEST_F(DcrFunctionsTest, BoxedNumbersToFloat) {
   EXPECT_FALSE(vcl_isFloatConvertible(ebs_StringObj(ebs_String("1"))));
   EXPECT_EQ("ert_Error float vcl_toFloat( const ebs_Object& objectA ):\nunhandled object 'ebs_StringObj'\n",
             errorOf([] { vcl_toFloat(ebs_StringObj(ebs_String("1"))); }));
+  // A finite double beyond the float range is not converted (rounded, it
+  // gave an infinity); an infinite one stays what it is.
+  struct Double {
+    double value;
+    bool converts;
+  } doubles[] = {{1e300, false}, {-3.5e38, false}, {3.4028234663852886e38, true}, {-INFINITY, true}};
+  for (const Double& d : doubles) {
+    SCOPED_TRACE(d.value);
+    EXPECT_EQ(d.converts, vcl_isFloatConvertible(ebs_DoubleObj(d.value)));
+    EXPECT_EQ(d.converts ? "(no error)"
+                         : "ert_Error float vcl_toFloat( const ebs_Object& objectA ):\nunhandled object 'ebs_DoubleObj'\n",
+              errorOf([&] { vcl_toFloat(ebs_DoubleObj(d.value)); }));
+  }
 }
 
 }  // namespace
