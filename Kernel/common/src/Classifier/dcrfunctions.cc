@@ -109,7 +109,15 @@ void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
       const double dx = static_cast<double>(a.x) - b.x;
       const double dy = static_cast<double>(a.y) - b.y;
       const double dz = static_cast<double>(a.z) - b.z;
-      vcl_setFloatAttribute(outSetA, "eye-dist", static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)));
+      const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      // Finite eyes further apart than the float range (3e38 and -3e38)
+      // rounded to an infinite distance: refused, as a boxed double beyond
+      // float is.
+      if (!std::isinf(distance) && std::isinf(static_cast<float>(distance))) {
+        throw ert_Error("%s:\neye distance %g beyond the float range",
+                        "void vcl_getAllAttributes( const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA )", distance);
+      }
+      vcl_setFloatAttribute(outSetA, "eye-dist", static_cast<float>(distance));
     }
   }
   if (const ebs_Object* light = dcrA.heldObject(epi_LIGHT_INFO)) {
