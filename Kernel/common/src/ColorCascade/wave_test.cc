@@ -75,6 +75,21 @@ TEST_F(WaveTest, TablesAndCreate) {
         },
         testing::ExitedWithCode(0), "");
   }
+  // Parameters that are no number (a NaN k / sigma from 0 / 0 among them)
+  // are refused; rounded to 0 they built a flat wave or no envelope.
+  const std::string sig = "ert_Error bool vcf_WaveData::create( .... ):\n";
+  struct NoNumber {
+    const char* name;
+    float k, angle, sigma;
+    std::string error;
+  } noNumbers[] = {{"k", NAN, 0.0f, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"angle", 1.0f, NAN, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"infinite angle", 1.0f, INFINITY, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"sigma", 1.0f, 0.0f, NAN, sig + "gStep (-2147483648) out of range"},
+                   {"0 / 0", 0.0f, 0.0f, 0.0f, sig + "gStep (-2147483648) out of range"}};
+  for (const NoNumber& n : noNumbers) {
+    EXPECT_EQ(n.error, errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 1, 0, n.k, n.angle, n.sigma); })) << n.name;
+  }
   // The thresholds and activities follow the quad atom's rules.
   ebs_FloatArr zeros;
   for (int32 i = 0; i < 16; ++i) zeros.pushBack(0.0f);
