@@ -114,6 +114,7 @@ esm_OutStream& vcf_QuadFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_QuadFeature::read(esm_InStream& inA) {
+  vcf_internal::NoStageUnlessRead guard(activeStagesE);
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);
@@ -132,5 +133,6 @@ esm_InStream& vcf_QuadFeature::read(esm_InStream& inA) {
   vcf_internal::readAtoms(inA, stageSizeArrE, activeStagesE, quadDataArrE, kRecordBytes, kReadSignature);
   vcf_internal::checkStageArrays(activeStagesE, stages(), rejThrArrE, "rej thr arr", kReadSignature);
   checkIntegrity();
+  guard.read();
   return inA;
 }

@@ -179,6 +179,7 @@ esm_OutStream& vcf_RectFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_RectFeature::read(esm_InStream& inA) {
+  vcf_internal::NoStageUnlessRead guard(activeStagesE);
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);
@@ -199,5 +200,6 @@ esm_InStream& vcf_RectFeature::read(esm_InStream& inA) {
   vcf_internal::readAtoms(inA, stageSizeArrE, activeStagesE, rectDataArrE, kRecordBytes, kReadSignature);
   vcf_internal::checkStageArrays(activeStagesE, stages(), rejThrArrE, "rej thr arr", kReadSignature);
   checkIntegrity();
+  guard.read();
   return inA;
 }

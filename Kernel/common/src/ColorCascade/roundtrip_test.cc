@@ -6,6 +6,7 @@
 // getting a filler here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +24,7 @@
 #include "Kernel/common/src/ColorCascade/rectfeature.h"
 #include "Kernel/common/src/ColorCascade/sequence.h"
 #include "Kernel/common/src/ColorCascade/specs.h"
+#include "Kernel/common/src/ColorCascade/testing/cc_test_util.h"
 #include "Kernel/common/src/ColorCascade/wavefeature.h"
 
 namespace {
@@ -205,6 +207,39 @@ const fa_test::Fillers& fillers() {
 
 TEST_F(ColorCascadeRoundTrip, EveryCreatableClassInBothForms) {
   fa_test::roundTripEveryClass(vcf_CID_NoClass, vcf_CID_Image3C, vcf_classIdOf, fillers());
+}
+
+// A feature whose read is refused runs no stage: the stored count of
+// active stages above the stage count was kept, and the next evaluation
+// read past the stage arrays. Read over a feature read before (the state
+// a second use meets).
+TEST_F(ColorCascadeRoundTrip, RefusedReadsRunNoStage) {
+  const vcf_QuadFeature quad = quadFeature();
+  const vcf_RectFeature rect = rectFeature();
+  const vcf_WaveFeature wave = waveFeature();
+  const vcf_Feature* features[] = {&quad, &rect, &wave};
+  for (const vcf_Feature* f : features) {
+    SCOPED_TRACE(f->classId().name);
+    const std::string text = fa_test::formOf(*f);
+    const size_t key = text.find("active stages =");
+    ASSERT_NE(std::string::npos, key);
+    const std::string stored = std::to_string(f->activeStages());
+    const size_t count = text.find(stored, key);
+    const std::string refused = text.substr(0, count) + "100000" + text.substr(count + stored.size());
+    EXPECT_EXIT(
+        {
+          ebs_ObjectPtr back;
+          back.create(f->classId());
+          back->readFromString(text.c_str());
+          const std::string error = fa_test::errorOf([&] { back->readFromString(refused.c_str()); });
+          const vcf_Feature& g = static_cast<const vcf_Feature&>(*back);
+          vcf_test::PatchOf p(vcf_test::randomImage(g.patchWidth(), g.patchHeight(), 3), vcf_YRGB);
+          vcf_Opinion o;
+          g.evaluate(p.patch, o);
+          std::exit(error != "(no error)" && g.activeStages() == 0 && o.statusE == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 // An atom that create makes reads back from what the feature writes; one

@@ -66,6 +66,26 @@ void rollByQuarters(float angleA, const char* signatureA, Turn turnA) {
   throw ert_Error("%s:\nangleA must be multiple of 90 within range -270, ..., 270", signatureA);
 }
 
+// Held over a feature's read: unless dismissed, leaves no stage active. A
+// read refused part-way keeps the fields read so far, which the stage loop
+// could not run: active stages above the stage count, fewer thresholds
+// than stages, stage sizes of the new form over an old count, an atom the
+// checks refused. Evaluating such a feature read past its arrays.
+class NoStageUnlessRead {
+ public:
+  explicit NoStageUnlessRead(int32& activeStagesA) : activeStages_(activeStagesA) {}
+  NoStageUnlessRead(const NoStageUnlessRead&) = delete;
+  NoStageUnlessRead& operator=(const NoStageUnlessRead&) = delete;
+  ~NoStageUnlessRead() {
+    if (!read_) activeStages_ = 0;
+  }
+  void read() { read_ = true; }
+
+ private:
+  int32& activeStages_;
+  bool read_ = false;
+};
+
 // After the pose settings: the atom array sized to the stored stage sizes
 // (new records zero), the active-stage count, then the atom records.
 template <class Atom>

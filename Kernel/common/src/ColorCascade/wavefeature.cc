@@ -137,6 +137,7 @@ esm_OutStream& vcf_WaveFeature::write(esm_OutStream& outA) const {
 }
 
 esm_InStream& vcf_WaveFeature::read(esm_InStream& inA) {
+  vcf_internal::NoStageUnlessRead guard(activeStagesE);
   vcf_internal::readHead(*this, inA, kVersion);
   expectKey(inA, "patch width =");
   inA.read(patchWidthE);
@@ -171,5 +172,6 @@ esm_InStream& vcf_WaveFeature::read(esm_InStream& inA) {
     }
   }
   checkIntegrity();
+  guard.read();
   return inA;
 }
