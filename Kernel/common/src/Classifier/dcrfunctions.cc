@@ -109,7 +109,15 @@ void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA) {
       const double dx = static_cast<double>(a.x) - b.x;
       const double dy = static_cast<double>(a.y) - b.y;
       const double dz = static_cast<double>(a.z) - b.z;
-      vcl_setFloatAttribute(outSetA, "eye-dist", static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)));
+      const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      // Finite eyes further apart than the float range (3e38 and -3e38)
+      // rounded to an infinite distance: refused, as a boxed double beyond
+      // float is.
+      if (!std::isinf(distance) && std::isinf(static_cast<float>(distance))) {
+        throw ert_Error("%s:\neye distance %g beyond the float range",
+                        "void vcl_getAllAttributes( const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA )", distance);
+      }
+      vcl_setFloatAttribute(outSetA, "eye-dist", static_cast<float>(distance));
     }
   }
   if (const ebs_Object* light = dcrA.heldObject(epi_LIGHT_INFO)) {
@@ -172,9 +180,22 @@ ets_FloatVec vcl_attrVec(const ebs_ObjectSSet& attrSetA, const ebs_ObjectCollect
   return result;
 }
 
+namespace {
+
+// A finite double beyond the float range (an age of 1e300) rounded to an
+// infinity: such a value is not converted, like the keyed sets' readers.
+bool doubleFitsFloat(const ebs_Object& objectA) {
+  const double value = static_cast<const ebs_DoubleObj&>(objectA).value;
+  return !std::isinf(static_cast<float>(value)) || std::isinf(value);
+}
+
+}  // namespace
+
 float vcl_toFloat(const ebs_Object& objectA) {
   if (isA(objectA, ebs_CID_FloatObj)) return static_cast<const ebs_FloatObj&>(objectA).value;
-  if (isA(objectA, ebs_CID_DoubleObj)) return static_cast<float>(static_cast<const ebs_DoubleObj&>(objectA).value);
+  if (isA(objectA, ebs_CID_DoubleObj) && doubleFitsFloat(objectA)) {
+    return static_cast<float>(static_cast<const ebs_DoubleObj&>(objectA).value);
+  }
   if (isA(objectA, ebs_CID_IntObj)) return static_cast<float>(static_cast<const ebs_IntObj&>(objectA).value);
   if (isA(objectA, ebs_CID_Int64Obj)) return static_cast<float>(static_cast<const ebs_Int64Obj&>(objectA).value);
   throw ert_Error("%s:\nunhandled object '%s'\n", "float vcl_toFloat( const ebs_Object& objectA )",
@@ -182,8 +203,8 @@ float vcl_toFloat(const ebs_Object& objectA) {
 }
 
 bool vcl_isFloatConvertible(const ebs_Object& objectA) {
-  return isA(objectA, ebs_CID_FloatObj) || isA(objectA, ebs_CID_DoubleObj) || isA(objectA, ebs_CID_IntObj) ||
-         isA(objectA, ebs_CID_Int64Obj);
+  return isA(objectA, ebs_CID_FloatObj) || (isA(objectA, ebs_CID_DoubleObj) && doubleFitsFloat(objectA)) ||
+         isA(objectA, ebs_CID_IntObj) || isA(objectA, ebs_CID_Int64Obj);
 }
 
 ebs_StringArr vcl_attributeNames() {

@@ -23,12 +23,14 @@ class epi_CommonDCR;
 void vcl_getImageGraph(epi_CommonDCR& dcrA, ebs_ObjectPtr& imagePtrA, ebs_ObjectPtr& graphPtrA,
                        bool colorImagePreferredA);
 // Replaces outSetA's contents by the carrier's attributes, each an
-// ebs_FloatObj; the carrier's free attributes are deep-copied last.
+// ebs_FloatObj; the carrier's free attributes are deep-copied last. Eyes
+// further apart than the float range are refused.
 void vcl_getAllAttributes(const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA);
 // One component per selection element: the named attribute (mapped when the
 // element has "map"), else the element's "default", else an error.
 ets_FloatVec vcl_attrVec(const ebs_ObjectSSet& attrSetA, const ebs_ObjectCollection& selectionA);
-// Boxed float, double, int32 and int64 (and derived classes).
+// Boxed float, double, int32 and int64 (and derived classes); a finite
+// double beyond the float range is not converted.
 float vcl_toFloat(const ebs_Object& objectA);
 bool vcl_isFloatConvertible(const ebs_Object& objectA);
 // "tilt", "pan", "roll", "eye-dist", "light-x", "light-y", "light-z",

@@ -172,6 +172,21 @@ TEST_F(DcrFunctionsTest, AttributesOfTheCarrier) {
   EXPECT_EQ(70.0f, attribute(out, "age"));
   EXPECT_EQ(0.5f, attribute(out, "smile"));
 
+  // Eyes at finite positions further apart than the float range: the
+  // distance rounded to an infinity and is refused; one just inside reads.
+  struct Far {
+    float x;
+    std::string error;
+  } fars[] = {{1.7e38f, "(no error)"},
+              {3e38f, "ert_Error void vcl_getAllAttributes( const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA ):\neye "
+                      "distance 6e+38 beyond the float range"}};
+  for (const Far& far : fars) {
+    SCOPED_TRACE(far.x);
+    epi_CommonDCR eyes;
+    eyes.set(epi_MAIN_SPATIAL_GRAPH).assign(faceGraph(0, {far.x, 0, 0}, {-far.x, 0, 0}, pose));
+    EXPECT_EQ(far.error, errorOf([&] { vcl_getAllAttributes(eyes, out); }));
+  }
+
   light.size(3);
   dcr.set(epi_LIGHT_INFO).assign(light);
   EXPECT_EQ("ert_Error void vcl_getAllAttributes( const epi_CommonDCR& dcrA, ebs_ObjectSSet& outSetA ):\ninvalid light vector",
@@ -235,6 +250,19 @@ TEST_F(DcrFunctionsTest, BoxedNumbersToFloat) {
   EXPECT_FALSE(vcl_isFloatConvertible(ebs_StringObj(ebs_String("1"))));
   EXPECT_EQ("ert_Error float vcl_toFloat( const ebs_Object& objectA ):\nunhandled object 'ebs_StringObj'\n",
             errorOf([] { vcl_toFloat(ebs_StringObj(ebs_String("1"))); }));
+  // A finite double beyond the float range is not converted (rounded, it
+  // gave an infinity); an infinite one stays what it is.
+  struct Double {
+    double value;
+    bool converts;
+  } doubles[] = {{1e300, false}, {-3.5e38, false}, {3.4028234663852886e38, true}, {-INFINITY, true}};
+  for (const Double& d : doubles) {
+    SCOPED_TRACE(d.value);
+    EXPECT_EQ(d.converts, vcl_isFloatConvertible(ebs_DoubleObj(d.value)));
+    EXPECT_EQ(d.converts ? "(no error)"
+                         : "ert_Error float vcl_toFloat( const ebs_Object& objectA ):\nunhandled object 'ebs_DoubleObj'\n",
+              errorOf([&] { vcl_toFloat(ebs_DoubleObj(d.value)); }));
+  }
 }
 
 }  // namespace

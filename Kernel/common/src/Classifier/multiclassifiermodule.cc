@@ -130,20 +130,28 @@ const vcl_MultiClassifier& vcl_MultiClassifierModule::classifier(const char* sig
 }
 
 int32 vcl_MultiClassifierModule::classType(int32 classIdxA) const {
-  if (classTypeAssocE.isNull()) return classIdxA + 32768;
+  const auto outOfRange = [&](int32 classesA) {
+    return ert_Error("%s:\nindex (%i) out of range [0,%i]", kClassTypeSig, classIdxA, classesA - 1);
+  };
+  // The type of an index no assoc names. An index within 32768 of the
+  // int32 top has none: the sum overflowed ("get class type" with
+  // INT32_MAX).
+  const auto untyped = [&] {
+    if (classIdxA > INT32_MAX - 32768) throw outOfRange(classifier(kClassTypeSig).numberOfClasses());
+    return classIdxA + 32768;
+  };
+  if (classTypeAssocE.isNull()) return untyped();
   const ebs_Object& stored = *classTypeAssocE.get();
   if (!stored.isA(ebs_basicClassId(ebs_CID_IntAssoc))) {
     throw ert_Error("%s:\nclass type assoc of class '%s' is no ebs_IntAssoc", kClassTypeSig, stored.classId().name);
   }
   const vcl_MultiClassifier& multi = classifier(kClassTypeSig);
   const int32 n = multi.numberOfClasses();
-  if (classIdxA < 0 || classIdxA >= n) {
-    throw ert_Error("%s:\nindex (%i) out of range [0,%i]", kClassTypeSig, classIdxA, n - 1);
-  }
+  if (classIdxA < 0 || classIdxA >= n) throw outOfRange(n);
   const char* tag = multi.classTag(classIdxA);
   int32 key = 0;
   if (static_cast<const ebs_IntAssoc&>(stored).findKey(ert_String(tag != nullptr ? tag : ""), key)) return key;
-  return classIdxA + 32768;
+  return untyped();
 }
 
 void vcl_MultiClassifierModule::inProcess() const {

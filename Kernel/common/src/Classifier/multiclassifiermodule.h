@@ -38,7 +38,8 @@ class vcl_MultiClassifierModule : public epi_Module {
   virtual vcl_MultiClassifierModule& operator=(const vcl_MultiClassifierModule& moduleA);
 
   // The class type of a class index: the assoc's key of the class's tag,
-  // else index + 32768. Needs an attached multi-class classifier.
+  // else index + 32768 (an index whose sum passes the int32 top is out of
+  // range). Needs an attached multi-class classifier.
   int32 classType(int32 classIdxA) const;
 
   ebs_ObjectRef classifierE;  // a vcl_MultiClassifier; checked when used

@@ -3,6 +3,7 @@
 // written), its commands and its stored form with the optional id label.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/API/commondcr.h"
@@ -51,6 +52,26 @@ TEST_F(MultiClassifierModuleTest, ClassTypes) {
   module.classifierE.assign(threeClasses());
   int32 seven = 7, three = 3;
   EXPECT_EQ(32775, *static_cast<int32*>(module.execute("get class type", &seven)));
+  // Without an assoc no range is checked, but an index whose type would
+  // pass the int32 top is refused (the sum overflowed).
+  struct Top {
+    int32 index;
+    std::string result;
+  } tops[] = {{INT32_MAX - 32768, "2147483647"},
+              {INT32_MAX - 32767, "ert_Error int32 vcl_MultiClassifierModule::classType( int32 classIdxA ) const:\n"
+                                  "index (2147450880) out of range [0,2]"},
+              {INT32_MAX, "ert_Error int32 vcl_MultiClassifierModule::classType( int32 classIdxA ) const:\n"
+                          "index (2147483647) out of range [0,2]"}};
+  for (const Top& t : tops) {
+    EXPECT_EXIT(
+        {
+          std::string got;
+          const std::string error = errorOf([&] { got = std::to_string(module.classType(t.index)); });
+          std::exit((error == "(no error)" ? got : error) == t.result ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << t.index;
+  }
   ebs_IntAssoc assoc;
   assoc.add("b", 5);
   module.classTypeAssocE.assign(assoc);

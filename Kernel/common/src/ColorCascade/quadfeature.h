@@ -5,7 +5,7 @@
 // Reading refuses what would take the stage loop past its arrays (negative
 // stage sizes, more atoms than the stream holds, active stages above the
 // stage count, fewer thresholds than stages, atoms outside the patch), so the
-// loop itself checks nothing. A feature filled by hand must keep the same
+// loop itself checks nothing; a refused read leaves no stage active. A feature filled by hand must keep the same
 // layout: atom count = sum of the stage sizes, a threshold per stage,
 // active stages <= stages.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_QUADFEATURE_H_

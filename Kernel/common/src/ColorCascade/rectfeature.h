@@ -7,7 +7,8 @@
 // Reading refuses what would take the stage loops past their arrays
 // (negative stage sizes, more atoms than the stream holds, active stages
 // above the stage count, fewer thresholds than stages, atoms outside the
-// patch or of no shape). A feature filled by hand keeps the same layout.
+// patch or of no shape); a refused read leaves no stage active. A feature
+// filled by hand keeps the same layout.
 // The norm is 0 for a variance that is not positive or not finite, and a
 // caller's norm saturates, instead of an undefined conversion.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_RECTFEATURE_H_

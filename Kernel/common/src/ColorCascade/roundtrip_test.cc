@@ -6,6 +6,7 @@
 // getting a filler here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "Kernel/common/src/Basic/test_util.h"
@@ -55,6 +56,40 @@ TEST_F(WaveTest, TablesAndCreate) {
   EXPECT_EQ(-128, w.kxE);
   EXPECT_NE("(no error)", errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 9, 0, 1.0f, 0.0f, 0.1f); }));
   EXPECT_FALSE(w.create(10, 40, 2, 0, 3, 1, 3, 0, 1.0f, 0.0f, 1.0f));
+  // The ends of the cell count: an empty block with the envelope off
+  // (k = 0) centres on index 128, a wave of k = 1 starts past the table.
+  struct Ends {
+    int32 cols;
+    float k;
+    const char* error;  // its start
+  } ends[] = {{INT32_MIN, 0.0f, "(no error)"},
+              {INT32_MAX, 0.0f, "(no error)"},
+              {INT32_MIN, 1.0f, "ert_Error bool vcf_WaveData::create( .... ):\ngStart ("}};
+  for (const Ends& e : ends) {
+    SCOPED_TRACE(e.cols);
+    EXPECT_EXIT(
+        {
+          vcf_WaveData v;
+          const std::string error = errorOf([&] { v.create(40, 40, 0, 0, 0, 0, e.cols, 0, e.k, 0.0f, 1.0f); });
+          std::exit(error.rfind(e.error, 0) == 0 && (error != "(no error)" || v.gStartE == 128) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+  // Parameters that are no number (a NaN k / sigma from 0 / 0 among them)
+  // are refused; rounded to 0 they built a flat wave or no envelope.
+  const std::string sig = "ert_Error bool vcf_WaveData::create( .... ):\n";
+  struct NoNumber {
+    const char* name;
+    float k, angle, sigma;
+    std::string error;
+  } noNumbers[] = {{"k", NAN, 0.0f, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"angle", 1.0f, NAN, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"infinite angle", 1.0f, INFINITY, 1.0f, sig + "kx (-2147483648) out of range"},
+                   {"sigma", 1.0f, 0.0f, NAN, sig + "gStep (-2147483648) out of range"},
+                   {"0 / 0", 0.0f, 0.0f, 0.0f, sig + "gStep (-2147483648) out of range"}};
+  for (const NoNumber& n : noNumbers) {
+    EXPECT_EQ(n.error, errorOf([&] { w.create(40, 40, 0, 0, 1, 1, 1, 0, n.k, n.angle, n.sigma); })) << n.name;
+  }
   // The thresholds and activities follow the quad atom's rules.
   ebs_FloatArr zeros;
   for (int32 i = 0; i < 16; ++i) zeros.pushBack(0.0f);

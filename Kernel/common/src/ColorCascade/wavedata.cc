@@ -50,8 +50,13 @@ bool vcf_WaveData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8
   hE = hA;
   double s = std::sin(static_cast<double>(angleA));
   double c = std::cos(static_cast<double>(angleA));
-  int32 kx = vcf_internal::nearestInt32(static_cast<float>(static_cast<double>(kA) * c) * 40.74367141723633f);
-  int32 ky = vcf_internal::nearestInt32(static_cast<float>(static_cast<double>(kA) * s) * 40.74367141723633f);
+  // NaN rounds as the processor's conversion does, to the smallest int32,
+  // which every range check below refuses: a NaN wave number, angle or
+  // ratio k / sigma rounded to 0 made a flat wave or an atom without
+  // envelope, reported as built.
+  auto rounded = [](float valueA) { return std::isnan(valueA) ? INT32_MIN : vcf_internal::nearestInt32(valueA); };
+  int32 kx = rounded(static_cast<float>(static_cast<double>(kA) * c) * 40.74367141723633f);
+  int32 ky = rounded(static_cast<float>(static_cast<double>(kA) * s) * 40.74367141723633f);
   if (kx < -128 || kx > 127) throw ert_Error("%s:\nkx (%i) out of range", kCreateSignature, kx);
   if (ky < -128 || ky > 127) throw ert_Error("%s:\nky (%i) out of range", kCreateSignature, ky);
   kxE = static_cast<int8>(kx);
@@ -59,12 +64,13 @@ bool vcf_WaveData::create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8
   float r = static_cast<float>(kA / sigmaA) * 0.707099974155426f;
   int64 gStep, gStart;
   if (colsA & 1) {
-    gStep = vcf_internal::nearestInt32(static_cast<float>(static_cast<double>(r) * 42.666666666666664));
+    gStep = rounded(static_cast<float>(static_cast<double>(r) * 42.666666666666664));
     gStart = 128 - static_cast<int64>(colsA >> 1) * gStep;
   } else {
-    int64 half = vcf_internal::nearestInt32(static_cast<float>(static_cast<double>(r) * 21.333333333333332));
+    int64 half = rounded(static_cast<float>(static_cast<double>(r) * 21.333333333333332));
     gStep = 2 * half;
-    gStart = 128 - static_cast<int64>((colsA - 1) >> 1) * gStep - half;
+    // cols - 1 in 64 bits: at the smallest int32 it overflowed.
+    gStart = 128 - ((static_cast<int64>(colsA) - 1) >> 1) * gStep - half;
   }
   if (gStart < 0) {
     throw ert_Error("%s:\ngaussian index out of range: reduce ratio ( k / sigma )", kCreateSignature);

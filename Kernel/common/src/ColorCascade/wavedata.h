@@ -26,7 +26,8 @@ class vcf_WaveData {
   // (radians, 0 along the rows) and envelope sigmaA (radians, like kA);
   // whether the block lies inside the patch. Raises when the channel is
   // above 3 (before anything changes) or the phase steps or Gaussian
-  // indices do not fit their bytes.
+  // indices do not fit their bytes (a parameter that is no number among
+  // them).
   bool create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, int32 colsA, uint32 colorA,
               float kA, float angleA, float sigmaA);
   void thrArr(float minA, float maxA, const ebs_FloatArr& thrArrA);

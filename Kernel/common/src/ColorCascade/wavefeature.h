@@ -6,7 +6,8 @@
 // (negative stage sizes, more atoms than the stream holds, active stages
 // above the stage count, fewer rejection or acceptance thresholds than
 // stages, a negative cell count, atoms outside the patch or whose Gaussian
-// indices leave the table). A feature filled by hand keeps the same layout.
+// indices leave the table); a refused read leaves no stage active. A
+// feature filled by hand keeps the same layout.
 #ifndef KERNEL_COMMON_SRC_COLORCASCADE_WAVEFEATURE_H_
 #define KERNEL_COMMON_SRC_COLORCASCADE_WAVEFEATURE_H_
 

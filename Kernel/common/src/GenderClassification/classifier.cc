@@ -1,5 +1,7 @@
 #include "Kernel/common/src/GenderClassification/classifier.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
@@ -115,24 +117,39 @@ void vgc_Classifier::inProcess() const {
   const eim_ByteImage& grey = static_cast<const eim_ByteImage&>(image);
   const egp_SpatialGraph& graph = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   float score = 0.0f;
+  double wideScore = 0.0;
   const int32 n = genderFeatureArrE.size();
   const ebs_FloatArr& weights = preparedWeightArrE;
   for (int32 i = 0; i < n && i < weights.size(); ++i) {
     ebs_Object* feature = genderFeatureArrE[i].get();
     if (feature == nullptr) continue;
+    float v;
     if (feature->isA(vgc_classIdOf(vgc_CID_RectGenderFeature))) {
-      const float v = static_cast<vgc_RectGenderFeature&>(*feature).process(grey, graph);
-      score = v * weights[i] + score;
+      v = static_cast<vgc_RectGenderFeature&>(*feature).process(grey, graph);
     } else if (feature->isA(vgc_classIdOf(vgc_CID_GaborGenderFeature))) {
-      const float v = static_cast<vgc_GaborGenderFeature&>(*feature).process(grey, graph);
-      score = v * weights[i] + score;
+      v = static_cast<vgc_GaborGenderFeature&>(*feature).process(grey, graph);
     } else if (feature->isA(vgc_classIdOf(vgc_CID_LogLossGaborFeature))) {
-      const float v = static_cast<vgc_LogLossGaborFeature&>(*feature).process(grey, graph);
-      score = v * weights[i] + score;
+      v = static_cast<vgc_LogLossGaborFeature&>(*feature).process(grey, graph);
+    } else {
+      continue;
     }
+    score = v * weights[i] + score;
+    wideScore = static_cast<double>(v) * weights[i] + wideScore;
   }
   // Weights summing to 0 (or no features) give score 0, both classes 0.5.
-  score = weightSumE != 0.0f ? score / weightSumE : 0.0f;
+  const float floatScore = weightSumE != 0.0f ? score / weightSumE : 0.0f;
+  score = floatScore;
+  // Finite weights near the float range's end (two of 3e38) overflowed the
+  // float weight sum or score: the score came out NaN or 0 (and both
+  // confidences with it) though the weighted mean is finite. Those runs
+  // take the mean in double; every other run keeps its float steps.
+  if (!std::isfinite(floatScore) || std::isinf(weightSumE)) {
+    double wideSum = 0.0;
+    for (int32 i = 0; i < n; ++i) wideSum += weights[i];
+    if (std::isfinite(wideScore) && std::isfinite(wideSum)) {
+      score = wideSum != 0.0 ? static_cast<float>(wideScore / wideSum) : 0.0f;
+    }
+  }
   scoreE = score;
   ebs_ObjectSet& info = static_cast<ebs_ObjectSet&>(dcrE.set(epi_CLASS_INFO, ebs_basicClassId(ebs_CID_ObjectSet)));
   info.add(1, ebs_FloatObj(static_cast<float>(0.5 * (1.0 - static_cast<double>(score)))));

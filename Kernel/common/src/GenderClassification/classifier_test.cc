@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/API/dcrid.h"
@@ -121,20 +123,23 @@ class FixedActivity : public vpf_Feature {
   float value;
 };
 
+// A Gabor gender feature over a fixed activity, appended to cA's features.
+void addFixed(vgc_Classifier& cA, float activityA) {
+  vgc_GaborGenderFeature* f = new vgc_GaborGenderFeature;
+  ebs_ObjectPtr feature;
+  feature.adopt(f);
+  f->refGraphE = face();
+  ebs_ObjectPtr pose;
+  pose.adopt(new FixedActivity(activityA));
+  f->featureArrE.grow() = pose;
+  cA.genderFeatureArrE.grow() = feature;
+}
+
 TEST_F(GenderClassifierTest, WeightsOneAndThreeOnValuesPlusAndMinusOne) {
   // Activities of +-1e6 squash to exactly +-1: the score is
   // (1 x 1 + (-1) x 3) / 4 = -0.5, so class 1 gets 0.75 and class 2 0.25.
   vgc_Classifier c;
-  for (float activity : {1e6f, -1e6f}) {
-    vgc_GaborGenderFeature* f = new vgc_GaborGenderFeature;
-    ebs_ObjectPtr feature;
-    feature.adopt(f);
-    f->refGraphE = face();
-    ebs_ObjectPtr pose;
-    pose.adopt(new FixedActivity(activity));
-    f->featureArrE.grow() = pose;
-    c.genderFeatureArrE.grow() = feature;
-  }
+  for (float activity : {1e6f, -1e6f}) addFixed(c, activity);
   c.weightArrE.size(2);
   c.weightArrE[0] = 1;
   c.weightArrE[1] = 3;
@@ -143,6 +148,35 @@ TEST_F(GenderClassifierTest, WeightsOneAndThreeOnValuesPlusAndMinusOne) {
   EXPECT_EQ(-0.5f, c.score());
   EXPECT_EQ(0.75f, classInfo(c.dcr(), 1));
   EXPECT_EQ(0.25f, classInfo(c.dcr(), 2));
+}
+
+// Weights near the float range's end: the float weight sum or score
+// overflowed, and the score came out NaN or 0 though the weighted mean of
+// the feature values (+-1 here) is finite.
+TEST_F(GenderClassifierTest, WeightsNearTheFloatEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<float, float>> terms;  // activity, weight
+    float score;
+  } cases[] = {
+      {"sum and score overflow", {{1e6f, 3e38f}, {1e6f, 3e38f}}, 1.0f},
+      {"the sum overflows", {{1e6f, 3e38f}, {-1e6f, 1e38f}}, 0.5f},
+      {"only the score overflows", {{-1e6f, -3e38f}, {1e6f, 3e38f}, {1e6f, 3e38f}}, 3.0f},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    vgc_Classifier c;
+    c.weightArrE.size(static_cast<int32>(row.terms.size()));
+    int32 i = 0;
+    for (const auto& [activity, weight] : row.terms) {
+      addFixed(c, activity);
+      c.weightArrE[i++] = weight;
+    }
+    carrier(c);
+    c.inProcess();
+    EXPECT_FLOAT_EQ(row.score, c.score());
+    EXPECT_FLOAT_EQ(static_cast<float>(0.5 * (row.score + 1.0)), classInfo(c.dcr(), 2));
+  }
 }
 
 TEST_F(GenderClassifierTest, PreparationOnEveryRead) {

@@ -81,6 +81,11 @@ esm_OutStream& vgc_GaborGenderFeature::write(esm_OutStream& outA) const {
 esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
   ebs_Object::read(inA);
   ebs_version(inA, classId(), kVersion, true);
+  // Not prepared before any field changes: a read refused part-way (after
+  // the patch sizes) kept the flag of an earlier read, and the next
+  // evaluation filled the old patch and grid with the new sizes, writing
+  // past them.
+  preparedE = false;
   key(inA, "feature arr =");
   featureArrE.read(inA);
   key(inA, "patch width =");
@@ -93,7 +98,6 @@ esm_InStream& vgc_GaborGenderFeature::read(esm_InStream& inA) {
   inA.read(levelsE);
   key(inA, "orientations =");
   inA.read(orientationsE);
-  preparedE = false;
   prepare();
   return inA;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
 #include "Kernel/common/src/GenderClassification/genderlib.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/pixelfeature.h"
 
 namespace {
 
@@ -178,6 +180,26 @@ TEST_F(GaborGenderFeatureTest, AssignmentRebuildsAndFormsRoundTrip) {
   EXPECT_EQ(0u, text.find("vgc_GaborGenderFeature 1.01\nfeature arr = ")) << text;
   EXPECT_NE(std::string::npos, text.find("\npatch width = 16\npatch height = 16\nref graph = ")) << text;
   EXPECT_NE(std::string::npos, text.find("\nlevels = 2\norientations = 4\n")) << text;
+
+  // A read refused after the patch sizes, over a feature an evaluation had
+  // prepared: the next evaluation prepares the new sizes (it filled the old
+  // 32 x 32 patch with the 64 x 64 mosaic).
+  vgc_GaborGenderFeature wide;
+  wide.featureArrE.pushBack(vpf_PixelFeature());
+  wide.patchWidthE = wide.patchHeightE = 64;
+  std::string refused = fa_test::formOf(wide);
+  refused.replace(refused.find("levels = 8"), 10, "levels = ?");
+  EXPECT_EXIT(
+      {
+        vgc_GaborGenderFeature used;
+        used.refGraphE = face(0);
+        used.featureArrE.pushBack(vpf_PixelFeature());
+        used.process(gaborNoise(), face(0));
+        const std::string error = errorOf([&] { used.readFromString(refused.c_str()); });
+        used.process(gaborNoise(), face(0));
+        std::exit(error != "(no error)" && used.patchE.size() == 64 * 64 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/timesfactor.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -181,5 +183,19 @@ float vgc_LogLossGaborFeature::process(const eim_ByteImage& imageA, const egp_Sp
     // adjust factor) of inf counts 0, not NaN.
     sum = sum + ebs_timesFactor(f, ebs_timesFactor(amplitude(x), featureWeightsE[i]));
   }
-  return ebs_timesFactor(sum, scoreAdjustFactorE);
+  const float score = ebs_timesFactor(sum, scoreAdjustFactorE);
+  if (std::isfinite(score)) return score;
+  // Finite weights near the float range's end overflowed a float term or
+  // the sum (two terms of 0.75 x 3.4e38), and the score came out infinite,
+  // or NaN from terms of both signs, though the adjusted sum (x 0.1) is a
+  // float. Such a score is taken again in double; where that is no finite
+  // number either the float score stands.
+  double wide = 0.0;
+  for (int32 i = 0; i < terms; ++i) {
+    const int32 y = featureIndicesE[i].y;
+    const double f = y == -1 ? 1.0 : amplitude(y);
+    wide += ebs_timesFactor(f, ebs_timesFactor<double>(amplitude(featureIndicesE[i].x), featureWeightsE[i]));
+  }
+  const float narrow = static_cast<float>(ebs_timesFactor<double>(wide, scoreAdjustFactorE));
+  return std::isfinite(narrow) ? narrow : score;
 }

@@ -3,8 +3,8 @@
 // amplitudes in term order, and the prepared flag across assignment.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
-
 #include <string>
 
 #include "Kernel/common/src/Basic/random.h"
@@ -163,6 +163,25 @@ TEST_F(LogLossGaborFeatureTest, TermSumOverTheJetAmplitudes) {
   sum = sum + (a(0) * 1.0f) * 1.0f;
   EXPECT_EQ(sum * 0.1f, got);
   EXPECT_NE(0.0f, got);
+
+  // Weights near the float range's end: terms of 0.9 x FLT_MAX on one
+  // amplitude overflowed the float sum once 1.5 / amplitude of them were
+  // added, and the score came out infinite though the adjusted sum (x 0.1)
+  // is a float; a last negative term kept it infinite.
+  const float w = 0.9f * FLT_MAX;
+  const int32 n = static_cast<int32>(1.5 / (static_cast<double>(a(5)) * 0.9)) + 1;
+  ASSERT_LT(n, 1000);
+  for (bool negative : {false, true}) {
+    SCOPED_TRACE(negative);
+    vgc_LogLossGaborFeature big = model();
+    double sum = 0.0;
+    for (int32 i = 0; i <= n; ++i) {
+      const float weight = i < n ? w : (negative ? -w : 0.0f);
+      addTerm(big, 5, -1, weight);
+      sum += static_cast<double>(a(5)) * weight;
+    }
+    EXPECT_EQ(static_cast<float>(sum * static_cast<double>(0.1f)), big.process(image, twoNodes(3)));
+  }
 }
 
 TEST_F(LogLossGaborFeatureTest, StoredFormRereadsAndChecks) {
