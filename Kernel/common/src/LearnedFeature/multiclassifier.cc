@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Kernel/common/src/Basic/collection.h"
@@ -143,6 +144,12 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
   const ets_ScalarMap* classValMap =
       optionalMap<ets_ScalarMap>(classValMapE, ets_classIdOf(ets_CID_ScalarMap), "class value map");
   const ets_ScalarMap* confMap = optionalMap<ets_ScalarMap>(confMapE, ets_classIdOf(ets_CID_ScalarMap), "conf map");
+  // A factor that is not finite (0 times it) or an offset that is no
+  // number squashes to no number: every output and the answer would be NaN.
+  if (!std::isfinite(confFactorE) || std::isnan(confOffsetE)) {
+    throw ert_Error("%s:\nconf factor %g and offset %g give outputs that are not finite", kProcessSig,
+                    static_cast<double>(confFactorE), static_cast<double>(confOffsetE));
+  }
 
   // 2.-4. The bordered patch and its tables.
   workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
@@ -181,7 +188,10 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
   if (scores.size() == 0) throw ert_Error("%s:\nno class scores", kProcessSig);
   for (int32 i = 0; i < scores.size(); ++i) {
     const float t = scores[i] * confFactorE + confOffsetE;
-    scores[i] = static_cast<float>(vlf_halfTanh(static_cast<double>(t)));
+    // A product past the float range meeting an infinite offset of the
+    // other sign is no number in float; in double it is that offset.
+    const double wide = std::isnan(t) ? static_cast<double>(scores[i]) * confFactorE + confOffsetE : t;
+    scores[i] = static_cast<float>(vlf_halfTanh(wide));
   }
 
   // 11.-15. The answers.
