@@ -169,12 +169,15 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     const vlf_Feature& feature = static_cast<const vlf_Feature&>(features->object(k));
     const int32 active = feature.activeStages();
     float sum = 0.0f;
+    double wide = 0.0;
     for (int32 y = 0; y < n; ++y) {
       for (int32 x = 0; x < n; ++x) {
-        sum = sum + vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
+        const float v = vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
+        sum = sum + v;
+        wide += v;
       }
     }
-    scores[k] = sum * r;
+    scores[k] = vlf_ClassifierPatch::windowMean(sum, wide, n, sum * r);
   }
 
   // 8.-10. Mapped, matched with the tags, squashed.

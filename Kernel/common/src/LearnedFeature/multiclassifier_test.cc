@@ -100,6 +100,9 @@ TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
       {"25 shifts, squashed in double", 2, false, 0.0f, 0.25f, -0.2f, pixelFeature(0.37f, 0, 3, 3), 0x1.10af46p-1f},
       // Score 5 times 1e38 passes the float range; against an offset of
       // -inf the float t is no number, in double it is -inf: output -1.
+      // Nine windows of 2e38: the float sum passes the float range (inf
+      // times the factor 0 was no number), the mean does not.
+      {"sum past the float range, factor 0", 1, true, 0.0f, 0.0f, 0.0f, pixelFeature(2e38f, 0, 3, 3), 0.0f},
       {"product past the float range, offset -inf", 0, true, 0.0f, 1e38f, -INFINITY, pixelFeature(5.0f, 0, 3, 3),
        -1.0f},
   };
