@@ -144,12 +144,6 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
   const ets_ScalarMap* classValMap =
       optionalMap<ets_ScalarMap>(classValMapE, ets_classIdOf(ets_CID_ScalarMap), "class value map");
   const ets_ScalarMap* confMap = optionalMap<ets_ScalarMap>(confMapE, ets_classIdOf(ets_CID_ScalarMap), "conf map");
-  // A factor that is not finite (0 times it) or an offset that is no
-  // number squashes to no number: every output and the answer would be NaN.
-  if (!std::isfinite(confFactorE) || std::isnan(confOffsetE)) {
-    throw ert_Error("%s:\nconf factor %g and offset %g give outputs that are not finite", kProcessSig,
-                    static_cast<double>(confFactorE), static_cast<double>(confOffsetE));
-  }
 
   // 2.-4. The bordered patch and its tables.
   workE.make(trafo, imageA, graphA, patchSizeE, borderE, kProcessSig);
@@ -194,6 +188,13 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     // A product past the float range meeting an infinite offset of the
     // other sign is no number in float; in double it is that offset.
     const double wide = std::isnan(t) ? static_cast<double>(scores[i]) * confFactorE + confOffsetE : t;
+    // Still no number from a score that is one: an infinite factor times a
+    // score of 0, an offset that is no number, or infinities of both signs.
+    // The output and the answer would be NaN.
+    if (std::isnan(wide) && !std::isnan(scores[i])) {
+      throw ert_Error("%s:\nconf factor %g and offset %g give outputs that are not finite", kProcessSig,
+                      static_cast<double>(confFactorE), static_cast<double>(confOffsetE));
+    }
     scores[i] = static_cast<float>(vlf_halfTanh(wide));
   }
 

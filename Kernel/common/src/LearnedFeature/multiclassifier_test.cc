@@ -224,8 +224,12 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
          m.tagListE.clear();
        },
        "no class scores"},
-      // Squashed, these would make every output and the answer NaN.
-      {"infinite conf factor", [](vlf_MultiClassifier& m) { m.confFactorE = INFINITY; },
+      // Squashed, these would make the output and the answer NaN.
+      {"infinite conf factor, score 0",
+       [](vlf_MultiClassifier& m) {
+         m.featureArrE.assign(featureArr({pixelFeature(0, 0, 1, 1)}));
+         m.confFactorE = INFINITY;
+       },
        "conf factor inf and offset 0 give outputs that are not finite"},
       {"conf offset no number", [](vlf_MultiClassifier& m) { m.confOffsetE = NAN; },
        "conf factor 1 and offset nan give outputs that are not finite"},
