@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -105,9 +106,11 @@ void vlf_TwoPointPoseEstimator::process(const egp_SpatialGraph& graphA, ets_Floa
       d.z = std::sqrt(std::max(depth2, 0.0f));
     } else {
       // Squares past the float range (inf - inf is no number, and then so
-      // is the whole direction): formed again in double.
+      // is the whole direction): formed again in double, a depth beyond
+      // the float range held at its end (only the direction counts).
       const double l = length * scale;
-      d.z = static_cast<float>(std::sqrt(std::max(l * l - square(d.x) - square(d.y), 0.0)));
+      const double depth = std::sqrt(std::max(l * l - square(d.x) - square(d.y), 0.0));
+      d.z = static_cast<float>(std::min(depth, static_cast<double>(FLT_MAX)));
     }
   }
   d.normalize();
