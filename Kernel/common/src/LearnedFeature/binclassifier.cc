@@ -130,12 +130,15 @@ float vlf_BinClassifier::process(eim_Image& imageA, const egp_SpatialGraph& grap
   const int32 active = feature->activeStages();
   const int32 n = workE.shifts();
   float sum = 0.0f;
+  double wide = 0.0;
   for (int32 y = 0; y < n; ++y) {
     for (int32 x = 0; x < n; ++x) {
-      sum = sum + vlf_ClassifierPatch::dampedConfidence(*feature, workE.at(x, y), opinion, active, stageBaseE);
+      const float v = vlf_ClassifierPatch::dampedConfidence(*feature, workE.at(x, y), opinion, active, stageBaseE);
+      sum = sum + v;
+      wide += v;
     }
   }
-  float mean = sum / static_cast<float>(static_cast<int64>(n) * n);
+  float mean = vlf_ClassifierPatch::windowMean(sum, wide, n, sum / static_cast<float>(static_cast<int64>(n) * n));
   if (op != nullptr) mean = op->map(mean);
   return mean;
 }

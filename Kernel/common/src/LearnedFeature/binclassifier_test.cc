@@ -89,6 +89,9 @@ TEST_F(BinClassifierTest, ScoresAreDampedMeans) {
       {"rejected at the last stage: undamped", 1, false, 0.0f, pixelFeature(1.0f, -1, 3, 3), 6.0f},
       {"no active stage count: undamped", 1, false, 0.0f, pixelFeature(1.0f, -1, 0, -1), 6.0f},
       {"accepted early: undamped", 1, false, 0.0f, pixelFeature(1.0f, 1, 0, 3), 6.0f},
+      // Nine windows of 2e38: the float sum passes the float range, the
+      // mean does not.
+      {"sum past the float range", 1, true, 0.0f, pixelFeature(2e38f, 0, 3, 3), 2e38f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

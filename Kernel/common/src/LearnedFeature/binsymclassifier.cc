@@ -115,15 +115,17 @@ float vlf_BinSymClassifier::process(eim_Image& imageA, const egp_SpatialGraph& g
   vlf_Opinion opinion;
   const int32 n = workE.shifts();
   float sum = 0.0f;
+  double wide = 0.0;
   for (int32 y = 0; y < n; ++y) {
     for (int32 x = 0; x < n; ++x) {
       const vlf_Patch& window = workE.at(x, y);
       const float p = vlf_ClassifierPatch::dampedConfidence(*pos, window, opinion, active, stageBaseE);
       const float q = vlf_ClassifierPatch::dampedConfidence(*neg, window, opinion, active, stageBaseE);
       sum = sum + (p - q);
+      wide += static_cast<double>(p) - q;
     }
   }
-  float mean = sum / static_cast<float>(static_cast<int64>(n) * n);
+  float mean = vlf_ClassifierPatch::windowMean(sum, wide, n, sum / static_cast<float>(static_cast<int64>(n) * n));
   if (op != nullptr) mean = op->map(mean);
   return mean;
 }

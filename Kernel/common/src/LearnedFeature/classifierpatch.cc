@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/classifierpatch.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -52,6 +53,14 @@ float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const v
     v = static_cast<float>(std::pow(static_cast<double>(stageBaseA), std::max(0, missed)) * v);
   }
   return v;
+}
+
+float vlf_ClassifierPatch::windowMean(float floatSumA, double wideSumA, int32 shiftsA, float meanA) {
+  // Finite window values whose float sum overflowed: the mean would be
+  // infinite (and no number once squashed with a factor of 0).
+  if (std::isfinite(floatSumA) || !std::isfinite(wideSumA)) return meanA;
+  const double mean = wideSumA / (static_cast<double>(shiftsA) * shiftsA);
+  return static_cast<float>(std::clamp(mean, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 void vlf_ClassifierPatch::make(const vde_ImageTrafo& trafoA, const eim_Image& imageA, const egp_SpatialGraph& graphA,

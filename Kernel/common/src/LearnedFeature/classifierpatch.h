@@ -38,6 +38,12 @@ class vlf_ClassifierPatch {
   static float dampedConfidence(const vlf_Feature& featureA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
                                 int32 activeA, float stageBaseA);
 
+  // The mean over shiftsA x shiftsA windows of values summed in float
+  // (floatSumA) and in double (wideSumA): meanA, the float form, unless the
+  // float sum passed the float range while the double one did not; then
+  // the double sum's mean, held in the float range.
+  static float windowMean(float floatSumA, double wideSumA, int32 shiftsA, float meanA);
+
   // After checkSize: the bordered patch through trafoA, its integral
   // tables, and the window set up for at(). A transform output smaller than
   // the bordered patch raises (with sigA).

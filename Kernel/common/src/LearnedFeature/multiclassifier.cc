@@ -1,5 +1,6 @@
 #include "Kernel/common/src/LearnedFeature/multiclassifier.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "Kernel/common/src/Basic/collection.h"
@@ -162,12 +163,15 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     const vlf_Feature& feature = static_cast<const vlf_Feature&>(features->object(k));
     const int32 active = feature.activeStages();
     float sum = 0.0f;
+    double wide = 0.0;
     for (int32 y = 0; y < n; ++y) {
       for (int32 x = 0; x < n; ++x) {
-        sum = sum + vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
+        const float v = vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
+        sum = sum + v;
+        wide += v;
       }
     }
-    scores[k] = sum * r;
+    scores[k] = vlf_ClassifierPatch::windowMean(sum, wide, n, sum * r);
   }
 
   // 8.-10. Mapped, matched with the tags, squashed.
@@ -181,7 +185,17 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
   if (scores.size() == 0) throw ert_Error("%s:\nno class scores", kProcessSig);
   for (int32 i = 0; i < scores.size(); ++i) {
     const float t = scores[i] * confFactorE + confOffsetE;
-    scores[i] = static_cast<float>(vlf_halfTanh(static_cast<double>(t)));
+    // A product past the float range meeting an infinite offset of the
+    // other sign is no number in float; in double it is that offset.
+    const double wide = std::isnan(t) ? static_cast<double>(scores[i]) * confFactorE + confOffsetE : t;
+    // Still no number from a score that is one: an infinite factor times a
+    // score of 0, an offset that is no number, or infinities of both signs.
+    // The output and the answer would be NaN.
+    if (std::isnan(wide) && !std::isnan(scores[i])) {
+      throw ert_Error("%s:\nconf factor %g and offset %g give outputs that are not finite", kProcessSig,
+                      static_cast<double>(confFactorE), static_cast<double>(confOffsetE));
+    }
+    scores[i] = static_cast<float>(vlf_halfTanh(wide));
   }
 
   // 11.-15. The answers.

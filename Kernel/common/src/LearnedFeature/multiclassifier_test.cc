@@ -98,6 +98,13 @@ TEST_F(MultiClassifierTest, ScoresAreDampedMeansSquashed) {
       // 25 windows, score 0x1.633332p+2: the quotient rounded to float
       // (tanh in float gives another last bit).
       {"25 shifts, squashed in double", 2, false, 0.0f, 0.25f, -0.2f, pixelFeature(0.37f, 0, 3, 3), 0x1.10af46p-1f},
+      // Score 5 times 1e38 passes the float range; against an offset of
+      // -inf the float t is no number, in double it is -inf: output -1.
+      // Nine windows of 2e38: the float sum passes the float range (inf
+      // times the factor 0 was no number), the mean does not.
+      {"sum past the float range, factor 0", 1, true, 0.0f, 0.0f, 0.0f, pixelFeature(2e38f, 0, 3, 3), 0.0f},
+      {"product past the float range, offset -inf", 0, true, 0.0f, 1e38f, -INFINITY, pixelFeature(5.0f, 0, 3, 3),
+       -1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -217,6 +224,15 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
          m.tagListE.clear();
        },
        "no class scores"},
+      // Squashed, these would make the output and the answer NaN.
+      {"infinite conf factor, score 0",
+       [](vlf_MultiClassifier& m) {
+         m.featureArrE.assign(featureArr({pixelFeature(0, 0, 1, 1)}));
+         m.confFactorE = INFINITY;
+       },
+       "conf factor inf and offset 0 give outputs that are not finite"},
+      {"conf offset no number", [](vlf_MultiClassifier& m) { m.confOffsetE = NAN; },
+       "conf factor 1 and offset nan give outputs that are not finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/intarr.h"
@@ -65,6 +66,19 @@ void mapOutGraph(const egp_SpatialGraph& srcA, const ets_VectorMap2D& mapA, cons
   mapNodesXY(out, mapA);
   const int32 n = out.numberOfNodes();
   for (int32 i = 0; i < n; ++i) out.node(i).position.z = k * out.node(i).position.z;
+}
+
+// A fit over positions whose float squares pass the float range (a stored
+// reference distance near the float limit scales the layout there) comes
+// out as no number: the patch and the output graph would be made of it.
+void checkFit(std::initializer_list<float> valuesA) {
+  for (float v : valuesA) {
+    if (!std::isfinite(v)) throw ert_Error("%s:\nthe alignment of the layout is not finite", kProcessSig);
+  }
+}
+
+void checkFit(const ets_Float2DAlt& altA) {
+  checkFit({altA.mat.xx, altA.mat.xy, altA.mat.yx, altA.mat.yy, altA.vec.x, altA.vec.y});
 }
 
 ebs_IntArr checkedPairs(const ebs_IntArr& tableA, const char* sigA) {
@@ -272,6 +286,11 @@ void vlf_PatchImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGr
   }
   const float f = refDistanceE.value / distance;
   if (!std::isfinite(f)) throw ert_Error("%s:\nreference distance value is not finite", kProcessSig);
+  // An offset that is not finite places the layout at no number.
+  if (!std::isfinite(offsetE.x) || !std::isfinite(offsetE.y)) {
+    throw ert_Error("%s:\noffset ( %g, %g ) is not finite", kProcessSig, static_cast<double>(offsetE.x),
+                    static_cast<double>(offsetE.y));
+  }
   g.scale(f, kOrigin, g, kEveryNode);
   if (poseVecE.norm2() > 0.0) {
     const ets_Float3DMat r = vde_poseMat(poseVecE, vde_EULER_CONVENTION_1);
@@ -286,6 +305,8 @@ void vlf_PatchImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGr
   ets_Float3DMat turn(1, 0, 0, 0, 1, 0, 0, 0, 1);
   if (depthFitE) {
     const ets_Float3DAlt a3 = egp_rigidAlt(g, *input);
+    const ets_Float3DMat& m3 = a3.mat;
+    checkFit({m3.xx, m3.xy, m3.xz, m3.yx, m3.yy, m3.yz, m3.zx, m3.zy, m3.zz, a3.vec.x, a3.vec.y, a3.vec.z});
     s = vlf_internal::firstRowLength(a3.mat);
     ets_Float3DMat unit = a3.mat;
     unit *= s > 0.0f ? 1.0f / s : 1.0f;
@@ -294,6 +315,7 @@ void vlf_PatchImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGr
     turn = vde_poseMat(pose, vde_EULER_CONVENTION_1);
   } else {
     const ets_Float2DAlt a2 = egp_alt2D(g, *input, ets_RIGID_MIRROR);
+    checkFit(a2);
     s = std::sqrt(std::max(a2.mat.det(), 0.0f));
   }
 
@@ -315,6 +337,7 @@ void vlf_PatchImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGr
     g.transform(turn, kOrigin, g, kEveryNode);
     g.translateXY(t, kEveryNode);
     const ets_Float2DAlt a = egp_alt2D(*input, g, ets_RIGID_MIRROR);
+    checkFit(a);
     if (gray) {
       eim_filterWarp(static_cast<eim_ByteImage&>(outImageA), static_cast<const eim_ByteImage&>(inImageA), a, w, h,
                      kStepLimit, bufferE, true);
@@ -333,6 +356,7 @@ void vlf_PatchImageTrafo::process(const eim_Image& inImageA, const egp_SpatialGr
     g2.scale(2.0f, kOrigin, g2, kEveryNode);
     g2.translateXY(ets_Float2DVec(2.0f * t.x, 2.0f * t.y), kEveryNode);
     const ets_Float2DAlt a = egp_alt2D(*input, g2, ets_RIGID_MIRROR);
+    checkFit(a);
     if (!vlf_internal::heldAs<eim_ByteImage>(workImageE, eim_classIdOf(eim_CID_ByteImage))) {
       workImageE.assign(eim_ByteImage());
     }

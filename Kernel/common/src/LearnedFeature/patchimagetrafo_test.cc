@@ -189,6 +189,17 @@ TEST_F(PatchImageTrafoTest, RefusedBeforeAnyOutput) {
       {"reference nodes coincide", [](vlf_PatchImageTrafo& t) { t.refDistanceE.id2 = 1; }, false,
        "reference distance between nodes 1 and 1 is -1, not positive and finite"},
       {"width below -1", [](vlf_PatchImageTrafo& t) { t.widthE = -2; }, false, "patch size -2 x 40 is below -1"},
+      // Each would make the output graph (and the patch) of no numbers.
+      {"offset no number", [](vlf_PatchImageTrafo& t) { t.offsetE = ets_Float2DVec(NAN, 0); }, false,
+       "offset ( nan, 0 ) is not finite"},
+      {"layout scaled to the float limit", [](vlf_PatchImageTrafo& t) { t.refDistanceE.value = 3e38f; }, false,
+       "the alignment of the layout is not finite"},
+      {"layout at the float limit, depth fit",
+       [](vlf_PatchImageTrafo& t) {
+         t.refDistanceE.value = 3e38f;
+         t.depthFitE = true;
+       },
+       false, "the alignment of the layout is not finite"},
       {"gray into chroma", [](vlf_PatchImageTrafo&) {}, true,
        "combination in-image (eim_ByteImage) and out-image (eim_UVByteImage) is not yet supported"},
   };

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/selectivegraphmerger.h"
 
+#include <cfloat>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,25 @@ int32 indexOf(const std::vector<std::pair<int32, int32>>& pickedA, int32 idA) {
     if (entry.first == idA) return entry.second;
   }
   return -1;
+}
+
+const char kMergeSig[] =
+    "void vlf_SelectiveGraphMerger::merge( const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A, "
+    "egp_SpatialGraph& resultA ) const";
+
+// keepA aA + balanceA bA. Balances far outside 0 ... 1 extrapolate: the two
+// float products may pass the float range and meet as inf - inf although
+// the weighted sum fits; those are formed again in double. A sum of finite
+// values beyond the float range has no position to give and is refused.
+float mixed(float keepA, float aA, float balanceA, float bA) {
+  const float v = keepA * aA + balanceA * bA;
+  if (std::isfinite(v) || !std::isfinite(aA) || !std::isfinite(bA)) return v;
+  const double wide = aA + static_cast<double>(balanceA) * (static_cast<double>(bA) - aA);
+  if (!(std::fabs(wide) <= FLT_MAX)) {
+    throw ert_Error("%s:\nbalance %g of %g and %g is beyond the float range", kMergeSig,
+                    static_cast<double>(balanceA), static_cast<double>(aA), static_cast<double>(bA));
+  }
+  return static_cast<float>(wide);
 }
 
 void appendNode(egp_SpatialGraph& graphA, int32 idA, const ets_Float3DVec& positionA) {
@@ -89,6 +110,12 @@ esm_InStream& vlf_SelectiveGraphMerger::read(esm_InStream& inA) {
 
 void vlf_SelectiveGraphMerger::merge(const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A,
                                      egp_SpatialGraph& resultA) const {
+  // A balance that is not finite mixes into no number (its 1 - balance
+  // times 0 at the least): refused before the result is cleared.
+  if (!std::isfinite(matBalanceE) || !std::isfinite(nodeBalanceE)) {
+    throw ert_Error("%s:\nbalances %g and %g are not finite", kMergeSig, static_cast<double>(matBalanceE),
+                    static_cast<double>(nodeBalanceE));
+  }
   // Clearing a result that is also an input would lose that input.
   if (&resultA == &graph1A || &resultA == &graph2A) {
     egp_SpatialGraph merged;
@@ -105,7 +132,7 @@ void vlf_SelectiveGraphMerger::mergeInto(const egp_SpatialGraph& graph1A, const 
   const ets_Float3DMat& a = graph1A.principalMat;
   const ets_Float3DMat& b = graph2A.principalMat;
   const float keepMat = 1.0f - matBalanceE;
-  auto mix = [&](float aA, float bA) { return keepMat * aA + matBalanceE * bA; };
+  auto mix = [&](float aA, float bA) { return mixed(keepMat, aA, matBalanceE, bA); };
   resultA.principalMat = ets_Float3DMat(mix(a.xx, b.xx), mix(a.xy, b.xy), mix(a.xz, b.xz), mix(a.yx, b.yx),
                                         mix(a.yy, b.yy), mix(a.yz, b.yz), mix(a.zx, b.zx), mix(a.zy, b.zy),
                                         mix(a.zz, b.zz));
@@ -121,9 +148,10 @@ void vlf_SelectiveGraphMerger::mergeInto(const egp_SpatialGraph& graph1A, const 
       continue;
     }
     const ets_Float3DVec& p2 = graph2A.node(index2).position;
-    appendNode(resultA, id,
-               ets_Float3DVec(keepNode * p1.x + nodeBalanceE * p2.x, keepNode * p1.y + nodeBalanceE * p2.y,
-                              keepNode * p1.z + nodeBalanceE * p2.z));
+    const float x = mixed(keepNode, p1.x, nodeBalanceE, p2.x);
+    const float y = mixed(keepNode, p1.y, nodeBalanceE, p2.y);
+    const float z = mixed(keepNode, p1.z, nodeBalanceE, p2.z);
+    appendNode(resultA, id, ets_Float3DVec(x, y, z));
   }
   for (const auto& [id, index2] : s2) {
     if (indexOf(s1, id) < 0) appendNode(resultA, id, graph2A.node(index2).position);

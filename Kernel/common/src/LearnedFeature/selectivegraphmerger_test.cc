@@ -80,6 +80,47 @@ TEST_F(SelectiveGraphMergerTest, TakesListedNodesFromEachGraph) {
   }
 }
 
+// Balances far from 0 ... 1: products past the float range give the
+// weighted sum where it fits; a balance that is not finite or a sum beyond
+// the float range is refused (each would give positions that are no number).
+TEST_F(SelectiveGraphMergerTest, FarBalances) {
+  const std::string sig =
+      "void vlf_SelectiveGraphMerger::merge( const egp_SpatialGraph& graph1A, const egp_SpatialGraph& graph2A, "
+      "egp_SpatialGraph& resultA ) const:\n";
+  struct Case {
+    const char* name;
+    float matBalance, nodeBalance;
+    Nodes second;  // graph 1 holds node 1 at (10, 10)
+    Nodes expected;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"inf - inf of equal positions", 0.0f, 1e38f, {{1, 10, 10}}, {{1, 10, 10}}, ""},
+      {"sum beyond the float range", 0.0f, 1e38f, {{1, 20, 10}}, {}, "balance 1e+38 of 10 and 20 is beyond the float range"},
+      {"node balance no number", 0.0f, NAN, {{1, 10, 10}}, {}, "balances 0 and nan are not finite"},
+      {"infinite matrix balance", INFINITY, 0.5f, {{1, 10, 10}}, {}, "balances inf and 0.5 are not finite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_SelectiveGraphMerger m;
+    m.idArr1E = ids({1});
+    m.idArr2E = ids({1});
+    m.matBalanceE = c.matBalance;
+    m.nodeBalanceE = c.nodeBalance;
+    const egp_SpatialGraph g1 = graphOf({{1, 10, 10}}, 2.0f);
+    const egp_SpatialGraph g2 = graphOf(c.second, 2.0f);
+    egp_SpatialGraph merged;
+    const std::string error = vlf_test::errorOf([&] { m.merge(g1, g2, merged); });
+    if (!c.error.empty()) {
+      EXPECT_EQ(err(sig + c.error), error);
+      continue;
+    }
+    EXPECT_EQ("(no error)", error);
+    EXPECT_EQ(c.expected, nodesOf(merged));
+    EXPECT_EQ(2.0f, merged.principalMat.xx);
+  }
+}
+
 TEST_F(SelectiveGraphMergerTest, ResultMayBeAnInput) {
   vlf_SelectiveGraphMerger m;
   m.idArr1E = ids({1});

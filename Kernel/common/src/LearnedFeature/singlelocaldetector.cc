@@ -320,6 +320,16 @@ float vlf_SingleLocalDetector::process(const eim_Image& imageA, const egp_Spatia
   }
   const float mx = inverse * static_cast<float>(totals.x);
   const float my = inverse * static_cast<float>(totals.y);
+  // Window weights past the float range (a stage base of 0 to a negative
+  // power, a large base to a large one, their sums and products) would
+  // place the graph at no number and report it as found: refused before
+  // the output is written.
+  const float meanWeight = static_cast<float>(totals.weight / static_cast<double>(std::max<int64>(totals.windows, 1)));
+  if (!std::isfinite(f) || !std::isfinite(mx) || !std::isfinite(my) || !std::isfinite(meanWeight)) {
+    throw ert_Error("%s:\nwindow weights give a scale %g at (%g, %g) with confidence %g", kProcessSig,
+                    static_cast<double>(f), static_cast<double>(mx), static_cast<double>(my),
+                    static_cast<double>(meanWeight));
+  }
 
   // 7. The reference graph placed there, back in the input image.
   const int32 nodes = g.numberOfNodes();
@@ -337,8 +347,7 @@ float vlf_SingleLocalDetector::process(const eim_Image& imageA, const egp_Spatia
   // 8.-9. Output and confidence.
   if (merger != nullptr) outGraphA = merger->merge(inGraphA, g);
   else outGraphA = g;
-  const int64 count = totals.windows > 0 ? totals.windows : 1;
-  float confidence = static_cast<float>(totals.weight / static_cast<double>(count));
+  float confidence = meanWeight;
   if (confMap != nullptr) confidence = confMap->map(confidence);
   return confidence;
 }

@@ -195,6 +195,29 @@ TEST_F(SingleLocalDetectorTest, RefusedBeforeAnyWork) {
             errorOf([&] { detector(1.0f, 4.0f, centreFeature(8)).process(wide, input(), out); }));
 }
 
+// Weights past the float range would place the graph at no number: the
+// scan runs, then the output is left as it was.
+TEST_F(SingleLocalDetectorTest, WeightsPastTheFloatRange) {
+  struct Case {
+    const char* name;
+    float stageBase;
+    int32 passed;  // of 3 active stages
+  };
+  const Case cases[] = {
+      {"base 0, one stage more than active", 0.0f, 4},  // 0 ^ -1
+      {"base 1e30, two stages short", 1e30f, 1},        // 1e60 x 200
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vlf_SingleLocalDetector d = detector(1.0f, 1.5f, vlf_test::WindowFeature(8, 4, 1.0f, c.passed, 3, -1));
+    d.stageBaseE = c.stageBase;
+    egp_SpatialGraph out = input();
+    EXPECT_NE(std::string::npos,
+              errorOf([&] { d.process(blobImage(), input(), out); }).find("window weights give a scale"));
+    EXPECT_EQ(2, out.numberOfNodes());
+  }
+}
+
 TEST_F(SingleLocalDetectorTest, OptionalTextKeys) {
   vlf_SingleLocalDetector d = detector(1.0f, 4.0f, centreFeature(8));
   d.featureE.assign(vlf_Sequence());  // one the stream can carry

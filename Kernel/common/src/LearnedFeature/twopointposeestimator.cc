@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/twopointposeestimator.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -100,7 +101,17 @@ void vlf_TwoPointPoseEstimator::process(const egp_SpatialGraph& graphA, ets_Floa
     const ets_Float3DVec span = p2 - p1;
     const double length = std::sqrt(square(span.x) + square(span.y) + square(span.z));
     const float expected = static_cast<float>(length * scale);
-    d.z = std::sqrt(std::max(expected * expected - d.x * d.x - d.y * d.y, 0.0f));
+    const float depth2 = expected * expected - d.x * d.x - d.y * d.y;
+    if (std::isfinite(depth2)) {
+      d.z = std::sqrt(std::max(depth2, 0.0f));
+    } else {
+      // Squares past the float range (inf - inf is no number, and then so
+      // is the whole direction): formed again in double, a depth beyond
+      // the float range held at its end (only the direction counts).
+      const double l = length * scale;
+      const double depth = std::sqrt(std::max(l * l - square(d.x) - square(d.y), 0.0));
+      d.z = static_cast<float>(std::min(depth, static_cast<double>(FLT_MAX)));
+    }
   }
   d.normalize();
   // Rows from the fixed axes as they are: only d = (0, 0, 1) gives a rotation.

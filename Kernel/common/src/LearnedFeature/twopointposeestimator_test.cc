@@ -17,21 +17,21 @@ class TwoPointPoseEstimatorTest : public vlf_test::LearnedFeatureTest {};
 // fits are the identity and the carried points are the model points.
 const ets_Float3DVec kModel[] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}, {10, 10, -5}, {-10, 5, 5}};
 
-egp_SpatialGraph model(bool flatA) {
+egp_SpatialGraph model(bool flatA, float scaleA = 1.0f) {
   egp_SpatialGraph g;
   int32 id = 0;
   for (const ets_Float3DVec& p : kModel) {
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(g.appendNode());
     node.id = id++;
-    node.position = flatA ? ets_Float3DVec(p.x, p.y, 0) : p;
+    node.position = ets_Float3DVec(p.x * scaleA, p.y * scaleA, flatA ? 0.0f : p.z * scaleA);
   }
   return g;
 }
 
-vlf_TwoPointPoseEstimator estimator(int32 id1A, int32 id2A, bool correctionA) {
+vlf_TwoPointPoseEstimator estimator(int32 id1A, int32 id2A, bool correctionA, float scaleA = 1.0f) {
   vlf_TwoPointPoseEstimator e;
-  e.graph1E.assign(model(false));
-  e.graph2E.assign(model(false));
+  e.graph1E.assign(model(false, scaleA));
+  e.graph2E.assign(model(false, scaleA));
   e.id1E = id1A;
   e.id2E = id2A;
   e.sphericZCorrectionE = correctionA;
@@ -44,6 +44,7 @@ TEST_F(TwoPointPoseEstimatorTest, MatrixFromTheDirection) {
     int32 id1, id2;
     bool correction;
     ets_Float3DVec direction;  // the expected unit third row
+    float scale = 1.0f;        // of the model and the found graph
   };
   const float third = 1.0f / 3.0f;
   const Case cases[] = {
@@ -55,12 +56,13 @@ TEST_F(TwoPointPoseEstimatorTest, MatrixFromTheDirection) {
       // negative.
       {"depth rebuilt", 0, 4, true, {2 * third, 2 * third, third}},
       {"image distance at the model length: flat", 0, 1, true, {1, 0, 0}},
+      // Lengths near 1e20: their squares pass the float range.
+      {"depth rebuilt past the float squares", 0, 4, true, {2 * third, 2 * third, third}, 1e19f},
   };
-  const egp_SpatialGraph found = model(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ets_Float3DMat m;
-    estimator(c.id1, c.id2, c.correction).process(found, m);
+    estimator(c.id1, c.id2, c.correction, c.scale).process(model(true, c.scale), m);
     const ets_Float3DVec& d = c.direction;
     const float expected[9] = {d.z, 0, -d.x, 0, d.z, -d.y, d.x, d.y, d.z};
     const float got[9] = {m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz};

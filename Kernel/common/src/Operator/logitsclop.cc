@@ -80,12 +80,15 @@ esm_InStream& vop_LogitSclOp::read(esm_InStream& inA) {
 
 float vop_LogitSclOp::map(float valA) const {
   float a = valA * factorE + offsetE;
+  // A product past the float range meeting an infinite offset of the other
+  // sign is no number in float; in double it is that offset.
+  const double wide = std::isnan(a) ? static_cast<double>(valA) * factorE + offsetE : static_cast<double>(a);
   double s;
-  if (a > 0.0f) {
-    double e = std::exp(-static_cast<double>(a));
+  if (wide > 0.0) {
+    double e = std::exp(-wide);
     s = (1.0 - e) / (1.0 + e);
   } else {
-    double e = std::exp(static_cast<double>(a));
+    double e = std::exp(wide);
     s = (e - 1.0) / (e + 1.0);
   }
   float range = maxOutE - minOutE;

@@ -169,6 +169,9 @@ TEST_F(ScalarOperators, LogitValuesThatGiveNoFiniteResultAreRefused) {
   vop_LogitSclOp back;
   EXPECT_EQ("(no error)", errorOf([&] { vop_test::readFrom(back, formOf(saturated)); }));
   EXPECT_EQ(3.0f, back.map(-5.0f));
+  // -5 times 1e38 passes the float range; against the offset inf the float
+  // sum is no number, in double it is inf: the upper bound.
+  EXPECT_EQ(3.0f, vop_LogitSclOp(1e38f, inf, -2, 3).map(-5.0f));
 }
 
 TEST_F(ScalarOperators, LinearScalarMap) {
