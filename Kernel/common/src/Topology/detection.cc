@@ -111,7 +111,13 @@ void vtp_Detection::addCovariance(int32 indexA, float xA, float yA, float xxA, f
   const float det = yyA * xxA - xyA * xyA;
   if (det == 0.0f || std::isnan(det)) return;
   const float inv = 1.0f / det;
-  append(indexA, xA, yA, inv * yyA, -xyA * inv, inv * xxA);
+  const float pxx = inv * yyA, pxy = -xyA * inv, pyy = inv * xxA;
+  // A determinant too small for its reciprocal (covariances of 1e-20 give
+  // 1e-40) made a precision of infinity and NaN, which the fit turned into
+  // NaN nodes: such a covariance is singular at float precision and adds
+  // nothing either.
+  if (!std::isfinite(pxx) || !std::isfinite(pxy) || !std::isfinite(pyy)) return;
+  append(indexA, xA, yA, pxx, pxy, pyy);
 }
 
 void vtp_Detection::remove(int32 idA) {

@@ -68,6 +68,24 @@ TEST_F(DetectionTest, FillingKeepsTheCounters) {
   EXPECT_EQ(0, d.detectionsE + d.positionsE);
 }
 
+TEST_F(DetectionTest, CovarianceWhoseInverseLeavesTheFloatRangeAddsNothing) {
+  // Finite covariances whose determinant is finite and not 0, but whose
+  // inverse is not: they are singular at float precision.
+  const struct {
+    float xx, xy, yy;
+  } cases[] = {
+      {1e-20f, 0.0f, 1e-20f},  // determinant 1e-40, reciprocal infinite
+      {1e-40f, 0.0f, 1e10f},   // reciprocal finite, 1e10 times it is not
+  };
+  for (const auto& c : cases) {
+    vtp_Detection d;
+    d.init(ids({5}));
+    d.addCovariance(0, 1, 2, c.xx, c.xy, c.yy);
+    EXPECT_EQ(0, d.detArrE[0].size()) << c.xx << " " << c.yy << ": " << recordOf(d, 0);
+    EXPECT_EQ(0, d.detectionsE + d.positionsE);
+  }
+}
+
 TEST_F(DetectionTest, NodeIndicesAreChecked) {
   vtp_Detection d;
   d.init(ids({5, 9}));
