@@ -245,7 +245,7 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
   const ets_Float3DVec q1 = posArr[t.x], q2 = posArr[t.y], q3 = posArr[t.z];
   const ets_Float3DVec nrm = (q2 - q1).cross(q3 - q2);
   if (nrm.z == 0.0f) return false;
-  // In 64 bits: truncated coordinates of any size cannot overflow here.
+  // The truncated coordinates are held to the int32 range.
   auto trunc = [](float vA) { return static_cast<int64>(std::fmax(std::fmin(vA, 2147483647.0f), -2147483648.0f)); };
   if (!std::isfinite(point1A.x) || !std::isfinite(point1A.y) || !std::isfinite(point2A.x) ||
       !std::isfinite(point2A.y)) {
@@ -256,8 +256,13 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
   const int64 px = dy, py = -dx;  // D perpendicular
   const ets_Float3DVec* q[3] = {&q1, &q2, &q3};
   float s[3];
+  // Their differences reach 2^32 and the sides of D 2^31, so a product
+  // reaches 2^63 and the sum of two passes int64 (a point and a corner
+  // 2^31 apart on each side wrapped): the sums are formed in 128 bits,
+  // exactly, and round to the same float as before wherever 64 bits held.
   for (int32 k = 0; k < 3; ++k) {
-    s[k] = static_cast<float>((ax - trunc(q[k]->x)) * px + (ay - trunc(q[k]->y)) * py);
+    s[k] = static_cast<float>(static_cast<__int128>(ax - trunc(q[k]->x)) * px +
+                              static_cast<__int128>(ay - trunc(q[k]->y)) * py);
   }
   const float fx = static_cast<float>(px), fy = static_cast<float>(py);
   const float tt[3] = {(q2.x - q1.x) * fx + (q2.y - q1.y) * fy, (q3.x - q2.x) * fx + (q3.y - q2.y) * fy,

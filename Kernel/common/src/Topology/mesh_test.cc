@@ -343,6 +343,16 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
   EXPECT_EQ(0.0f, m.posArr[4].z);
   EXPECT_TRUE(vtp_Mesh::commonSurface(m.triagArr[0], m.triagArr[2]));
   EXPECT_FALSE(m.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(NAN, 5), 1));
+  // Points and corners far out, their truncated coordinates at the ends of
+  // int32: the line from P1 upwards still crosses the lower side, where
+  // the sums of the crossing test had wrapped.
+  fa_test::expectEachHoldsInChild({
+      {"crossing test at the int32 ends", [] {
+         vtp_Mesh far = meshOf({{-3e9f, -3e9f}, {3e9f, -3e9f}, {0, 3e9f}}, {{0, 1, 2}});
+         return far.addTriangle(ets_Float2DVec(2.5e9f, -2.9e9f), ets_Float2DVec(2.5e9f, 3e9f), 7) &&
+                trianglesOf(far) == "012 103" && far.posArr[3].y == 3e9f;
+       }},
+  });
   // Refining at a centroid splits the triangle in three, at a side's
   // midpoint both triangles of that side.
   vtp_Mesh c = square();
