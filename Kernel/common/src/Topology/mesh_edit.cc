@@ -273,8 +273,18 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
     if (!isBorderEdge(ets_Int2DVec(sides[k][0], sides[k][1]))) continue;
     const int32 n = nodes();
     const ets_Int3DVec added[3] = {ets_Int3DVec(t.y, t.x, n), ets_Int3DVec(n, t.z, t.y), ets_Int3DVec(t.z, n, t.x)};
+    float z = q1.z + ((q1.x - point2A.x) * nrm.x + (q1.y - point2A.y) * nrm.y) / nrm.z;
+    // A point far out (y -3e38 over a plane of slope 0.5) passed the float
+    // range in the products before the division and was stored at an
+    // infinite or NaN z: the lift is redone in double there, and a point
+    // whose lift leaves the float range even so is not added.
+    if (!std::isfinite(z)) {
+      z = static_cast<float>(static_cast<double>(q1.z) + ((static_cast<double>(q1.x) - point2A.x) * nrm.x +
+                                                          (static_cast<double>(q1.y) - point2A.y) * nrm.y) /
+                                                             nrm.z);
+      if (!std::isfinite(z)) return false;
+    }
     appendTriangle(added[k]);
-    const float z = q1.z + ((q1.x - point2A.x) * nrm.x + (q1.y - point2A.y) * nrm.y) / nrm.z;
     appendNode(ets_Float3DVec(point2A.x, point2A.y, z), idA);
     return true;
   }

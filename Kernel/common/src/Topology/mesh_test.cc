@@ -346,6 +346,22 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
   // Points and corners far out, their truncated coordinates at the ends of
   // int32: the line from P1 upwards still crosses the lower side, where
   // the sums of the crossing test had wrapped.
+  // P2 far out over a tilted triangle (z = slope y): lifted onto its plane
+  // within the float range, or not added where the lift leaves it.
+  const struct {
+    float y, slope;
+    bool added;
+  } far[] = {{-3e38f, 0.5f, true}, {-1e38f, 0.25f, true}, {-3e38f, 4.0f, false}};
+  for (const auto& row : far) {
+    vtp_Mesh tilted = square();
+    for (int32 i = 0; i < tilted.nodes(); ++i) tilted.posArr[i].z = row.slope * tilted.posArr[i].y;
+    EXPECT_EQ(row.added, tilted.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(2, row.y), 55)) << row.slope;
+    ASSERT_EQ(row.added ? 5 : 4, tilted.nodes()) << row.slope;
+    EXPECT_EQ(row.added ? 3 : 2, tilted.triangles()) << row.slope;
+    if (row.added) {
+      EXPECT_FLOAT_EQ(row.slope * row.y, tilted.posArr[4].z) << row.slope;
+    }
+  }
   fa_test::expectEachHoldsInChild({
       {"crossing test at the int32 ends", [] {
          vtp_Mesh far = meshOf({{-3e9f, -3e9f}, {3e9f, -3e9f}, {0, 3e9f}}, {{0, 1, 2}});
