@@ -27,10 +27,35 @@ void appendKept(Arr& arrA, const Elem& elemA) {
   arrA[n] = elemA;
 }
 
-float squaredDistance(float xA, float yA, const ets_Float2DVec& pA) {
+// The squared x-y distance in double, rounded to float, as the searches
+// compare it. One past the float range rounded to infinity, which never
+// beat the start at the largest float: a point 2e19 from every triangle
+// found none. Such a distance is kept in double, above every float one
+// (NaN stays NaN), and the searches start from infinity.
+double squaredDistance(float xA, float yA, const ets_Float2DVec& pA) {
   const double dx = static_cast<double>(xA) - pA.x;
   const double dy = static_cast<double>(yA) - pA.y;
-  return static_cast<float>(dx * dx + dy * dy);
+  const double d = dx * dx + dy * dy;
+  return d <= kMaxFloat ? static_cast<double>(static_cast<float>(d)) : d;
+}
+
+const double kFarthest = HUGE_VAL;
+
+// (aA + bA + cA) x 0.333333 and (aA + bA) x 0.5 in float; where corners near
+// the float range's end make the float sum infinite, the sum is taken in
+// double (the mean lies among the corners, so it is finite).
+float thirdOfSum(float aA, float bA, float cA) {
+  const float sum = (aA + bA) + cA;
+  return std::isfinite(sum) ? sum * kThird : static_cast<float>((static_cast<double>(aA) + bA + cA) * kThird);
+}
+
+ets_Float3DVec centroidOf(const ets_Float3DVec& aA, const ets_Float3DVec& bA, const ets_Float3DVec& cA) {
+  return ets_Float3DVec(thirdOfSum(aA.x, bA.x, cA.x), thirdOfSum(aA.y, bA.y, cA.y), thirdOfSum(aA.z, bA.z, cA.z));
+}
+
+float halfOfSum(float aA, float bA) {
+  const float sum = aA + bA;
+  return std::isfinite(sum) ? sum * 0.5f : static_cast<float>((static_cast<double>(aA) + bA) * 0.5);
 }
 
 bool hasCorner(const ets_Int3DVec& tA, int32 vA) { return tA.x == vA || tA.y == vA || tA.z == vA; }
@@ -80,12 +105,12 @@ int32 vtp_Mesh::triangleAt(const ets_Float2DVec& pointA) const {
 
 int32 vtp_Mesh::nearestTriangle(const ets_Float2DVec& pointA) const {
   int32 best = -1;
-  float bestDistance = kMaxFloat;
+  double bestDistance = kFarthest;
   for (int32 t = 0; t < triangles(); ++t) {
     if (!isFrontFacing(t)) continue;
     const ets_Int3DVec& c = triagArr[t];
-    const ets_Float3DVec sum = (posArr[c.x] + posArr[c.y]) + posArr[c.z];
-    const float d = squaredDistance(sum.x * kThird, sum.y * kThird, pointA);
+    const ets_Float3DVec centre = centroidOf(posArr[c.x], posArr[c.y], posArr[c.z]);
+    const double d = squaredDistance(centre.x, centre.y, pointA);
     if (d < bestDistance) {
       bestDistance = d;
       best = t;
@@ -96,12 +121,12 @@ int32 vtp_Mesh::nearestTriangle(const ets_Float2DVec& pointA) const {
 
 int32 vtp_Mesh::nearestNode(const ets_Float2DVec& pointA) const {
   int32 best = -1;
-  float bestDistance = kMaxFloat;
+  double bestDistance = kFarthest;
   for (int32 t = 0; t < triangles(); ++t) {
     if (!isFrontFacing(t)) continue;
     const ets_Int3DVec& c = triagArr[t];
     for (int32 v : {c.x, c.y, c.z}) {
-      const float d = squaredDistance(posArr[v].x, posArr[v].y, pointA);
+      const double d = squaredDistance(posArr[v].x, posArr[v].y, pointA);
       if (d < bestDistance) {
         bestDistance = d;
         best = v;
@@ -125,8 +150,8 @@ ets_Float3DVec vtp_Mesh::edgeCenter(const ets_Int2DVec& edgeA) const {
                          "outside the %i nodes",
                          edgeA.x, edgeA.y, nodes());
   }
-  const ets_Float3DVec s = posArr[edgeA.x] + posArr[edgeA.y];
-  return ets_Float3DVec(s.x * 0.5f, s.y * 0.5f, s.z * 0.5f);
+  const ets_Float3DVec &a = posArr[edgeA.x], &b = posArr[edgeA.y];
+  return ets_Float3DVec(halfOfSum(a.x, b.x), halfOfSum(a.y, b.y), halfOfSum(a.z, b.z));
 }
 
 bool vtp_Mesh::commonSurface(const ets_Int3DVec& t1A, const ets_Int3DVec& t2A) {
@@ -295,14 +320,13 @@ bool vtp_Mesh::refine(const ets_Float2DVec& pointA) {
   const int32 t = nearestTriangle(pointA);
   if (t < 0) return false;
   const ets_Int3DVec c = triagArr[t];
-  const ets_Float3DVec sum = (posArr[c.x] + posArr[c.y]) + posArr[c.z];
-  const ets_Float3DVec centre(sum.x * kThird, sum.y * kThird, sum.z * kThird);
+  const ets_Float3DVec centre = centroidOf(posArr[c.x], posArr[c.y], posArr[c.z]);
   const ets_Int2DVec sides[3] = {ets_Int2DVec(c.x, c.y), ets_Int2DVec(c.y, c.z), ets_Int2DVec(c.z, c.x)};
   int32 chosen = -1;
-  float best = squaredDistance(centre.x, centre.y, pointA);
+  double best = squaredDistance(centre.x, centre.y, pointA);
   for (int32 k = 0; k < 3; ++k) {
     const ets_Float3DVec mid = edgeCenter(sides[k]);
-    const float d = squaredDistance(mid.x, mid.y, pointA);
+    const double d = squaredDistance(mid.x, mid.y, pointA);
     if (d < best) {
       best = d;
       chosen = k;

@@ -384,6 +384,27 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
     EXPECT_GT((s.posArr[q.y] - s.posArr[q.x]).cross(s.posArr[q.z] - s.posArr[q.y]).z, 0.0f) << t;
   }
   EXPECT_FALSE(vtp_Mesh().refine(ets_Float2DVec(0, 0)));
+  // Far points and corners: squared distances past the float range, and
+  // corner sums past it, still find the nearest and split at finite points.
+  const struct {
+    const char* name;
+    vtp_Mesh mesh;
+    ets_Float2DVec point;
+    int32 node;
+    float x, y;  // the node refine adds
+  } distant[] = {
+      {"point 2e19 out", meshOf({{0, 0}, {4e18f, 0}, {4e18f, 4e18f}}, {{0, 1, 2}}), {2e19f, 2e19f}, 2, 4e18f, 2e18f},
+      {"corners near the end", meshOf({{1e38f, 0}, {3e38f, 0}, {3e38f, 2e38f}}, {{0, 1, 2}}), {3e38f, 1e38f}, 1,
+       3e38f, 1e38f},
+  };
+  for (const auto& row : distant) {
+    vtp_Mesh m = row.mesh;
+    EXPECT_EQ(0, m.nearestTriangle(row.point)) << row.name;
+    EXPECT_EQ(row.node, m.nearestNode(row.point)) << row.name;
+    EXPECT_TRUE(m.refine(row.point)) << row.name;
+    EXPECT_EQ(row.x, m.nodes() > 3 ? m.posArr[3].x : NAN) << row.name;
+    EXPECT_EQ(row.y, m.nodes() > 3 ? m.posArr[3].y : NAN) << row.name;
+  }
 }
 
 TEST_F(MeshTest, ReplaceIndex) {
