@@ -249,6 +249,26 @@ TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
   EXPECT_EQ(2.0f, m.principalAlt.mat.xx);
   // A flat mesh has no normals centre.
   EXPECT_EQ(0.0f, start.normalsCenter().x);
+  // A tetrahedron about (s, s, s) with corners s away: its normals meet at
+  // the centre, also where its float corner sums pass the float range.
+  for (float scale : {1.0f, 1e38f}) {
+    vtp_Mesh tetra;
+    tetra.posArr.size(4);
+    const float signs[4][3] = {{1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+    for (int32 i = 0; i < 4; ++i) {
+      tetra.posArr[i] = ets_Float3DVec(scale + scale * signs[i][0], scale + scale * signs[i][1],
+                                       scale + scale * signs[i][2]);
+      tetra.idArr.append(i), tetra.symMap.append(-1);
+    }
+    tetra.triagArr.size(4);
+    tetra.triagArr[0] = ets_Int3DVec(0, 1, 2);
+    tetra.triagArr[1] = ets_Int3DVec(0, 3, 1);
+    tetra.triagArr[2] = ets_Int3DVec(0, 2, 3);
+    tetra.triagArr[3] = ets_Int3DVec(1, 3, 2);
+    const ets_Float3DVec centre = tetra.normalsCenter();
+    EXPECT_NEAR(1.0, centre.x / scale, 1e-5) << scale;
+    EXPECT_NEAR(1.0, centre.z / scale, 1e-5) << scale;
+  }
 }
 
 TEST_F(MeshTest, MorphOntoItsOwnGraph) {
