@@ -129,6 +129,13 @@ TEST_F(MeshTest, QueriesOfEmptyAndSmallMeshes) {
   // The diagonal, as the first triangle's last side runs.
   EXPECT_EQ(1, m.longestEdge().x);
   EXPECT_EQ(0, m.longestEdge().y);
+  // Lengths past the float range: the distance held at its end, the longest
+  // of several far sides still found.
+  const vtp_Mesh wide = meshOf({{-3e38f, 0}, {3e38f, 0}, {0, 4e19f}}, {{0, 1, 2}});
+  EXPECT_EQ(3.4028235e38f, wide.distance(10, 11));
+  const vtp_Mesh spread = meshOf({{0, 0}, {2e19f, 0}, {0, 4e19f}}, {{0, 1, 2}});
+  EXPECT_EQ(1, spread.longestEdge().x);
+  EXPECT_EQ(2, spread.longestEdge().y);
   EXPECT_EQ(5, m.graph(true).numberOfEdges());
   m.idArr[1] = -5;
   const egp_SpatialGraph partial = m.graph(false);
@@ -371,8 +378,8 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
   const struct {
     float y, slope;
     bool added;
-  } far[] = {{-3e38f, 0.5f, true}, {-1e38f, 0.25f, true}, {-3e38f, 4.0f, false}};
-  for (const auto& row : far) {
+  } outward[] = {{-3e38f, 0.5f, true}, {-1e38f, 0.25f, true}, {-3e38f, 4.0f, false}};
+  for (const auto& row : outward) {
     vtp_Mesh tilted = square();
     for (int32 i = 0; i < tilted.nodes(); ++i) tilted.posArr[i].z = row.slope * tilted.posArr[i].y;
     EXPECT_EQ(row.added, tilted.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(2, row.y), 55)) << row.slope;
@@ -384,9 +391,9 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
   }
   fa_test::expectEachHoldsInChild({
       {"crossing test at the int32 ends", [] {
-         vtp_Mesh far = meshOf({{-3e9f, -3e9f}, {3e9f, -3e9f}, {0, 3e9f}}, {{0, 1, 2}});
-         return far.addTriangle(ets_Float2DVec(2.5e9f, -2.9e9f), ets_Float2DVec(2.5e9f, 3e9f), 7) &&
-                trianglesOf(far) == "012 103" && far.posArr[3].y == 3e9f;
+         vtp_Mesh outer = meshOf({{-3e9f, -3e9f}, {3e9f, -3e9f}, {0, 3e9f}}, {{0, 1, 2}});
+         return outer.addTriangle(ets_Float2DVec(2.5e9f, -2.9e9f), ets_Float2DVec(2.5e9f, 3e9f), 7) &&
+                trianglesOf(outer) == "012 103" && outer.posArr[3].y == 3e9f;
        }},
   });
   // Refining at a centroid splits the triangle in three, at a side's
