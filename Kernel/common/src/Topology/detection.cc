@@ -114,11 +114,13 @@ void vtp_Detection::addCovariance(int32 indexA, float xA, float yA, float xxA, f
   if (det == 0.0f || std::isnan(det)) return;
   const float inv = 1.0f / det;
   const float pxx = inv * yyA, pxy = -xyA * inv, pyy = inv * xxA;
-  // A determinant too small for its reciprocal (covariances of 1e-20 give
-  // 1e-40) made a precision of infinity and NaN, which the fit turned into
-  // NaN nodes: such a covariance is singular at float precision and adds
-  // nothing either.
-  if (!std::isfinite(pxx) || !std::isfinite(pxy) || !std::isfinite(pyy)) return;
+  // A finite covariance whose determinant is too small for its reciprocal
+  // (covariances of 1e-20 give 1e-40) made a precision of infinity and NaN,
+  // which the fit turned into NaN nodes: it is singular at float precision
+  // and adds nothing, as one whose determinant rounds to 0. (An infinite
+  // covariance keeps its record, which the layers' run refuses.)
+  const bool finiteCovariance = std::isfinite(xxA) && std::isfinite(xyA) && std::isfinite(yyA);
+  if (finiteCovariance && !(std::isfinite(pxx) && std::isfinite(pxy) && std::isfinite(pyy))) return;
   append(indexA, xA, yA, pxx, pxy, pyy);
 }
 
