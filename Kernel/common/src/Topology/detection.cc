@@ -12,8 +12,10 @@ namespace {
 
 const int32 kVersion = 100;
 
-// The rows and columns the 3-per-node accumulators write reach 3n - 1.
-int32 interleavedReach(int32 nodesA) { return nodesA > 0 ? 3 * (nodesA - 1) + 2 : 0; }
+// The rows and columns the 3-per-node accumulators write reach 3n - 1; in
+// 64 bits (of 715827883 nodes or more it wrapped int32 to a negative reach
+// that every output passed).
+int64 interleavedReach(int32 nodesA) { return nodesA > 0 ? 3 * (static_cast<int64>(nodesA) - 1) + 2 : 0; }
 
 // Per node, the sums of w x and w y with w = 0.5 (pyy + pxx), in float.
 void isotropicSums(const ets_FloatVec& vA, float& uA, float& wA) {
@@ -111,7 +113,15 @@ void vtp_Detection::addCovariance(int32 indexA, float xA, float yA, float xxA, f
   const float det = yyA * xxA - xyA * xyA;
   if (det == 0.0f || std::isnan(det)) return;
   const float inv = 1.0f / det;
-  append(indexA, xA, yA, inv * yyA, -xyA * inv, inv * xxA);
+  const float pxx = inv * yyA, pxy = -xyA * inv, pyy = inv * xxA;
+  // A finite covariance whose determinant is too small for its reciprocal
+  // (covariances of 1e-20 give 1e-40) made a precision of infinity and NaN,
+  // which the fit turned into NaN nodes: it is singular at float precision
+  // and adds nothing, as one whose determinant rounds to 0. (An infinite
+  // covariance keeps its record, which the layers' run refuses.)
+  const bool finiteCovariance = std::isfinite(xxA) && std::isfinite(xyA) && std::isfinite(yyA);
+  if (finiteCovariance && !(std::isfinite(pxx) && std::isfinite(pxy) && std::isfinite(pyy))) return;
+  append(indexA, xA, yA, pxx, pxy, pyy);
 }
 
 void vtp_Detection::remove(int32 idA) {
@@ -151,11 +161,11 @@ void vtp_Detection::transform(const ets_Float2DAlt& altA) {
 
 void vtp_Detection::accumulatePrecision(ets_FloatMat& matA) const {
   const int32 n = detArrE.size();
-  const int32 reach = interleavedReach(n);
+  const int64 reach = interleavedReach(n);
   if (matA.height() < reach || matA.width() < reach) {
     throw ert_Error("void vtp_Detection::accumulatePrecision( ets_FloatMat& matA ) const:\nmatA (%i x %i) smaller "
-                    "than %i x %i",
-                    matA.height(), matA.width(), reach, reach);
+                    "than %lli x %lli",
+                    matA.height(), matA.width(), static_cast<long long>(reach), static_cast<long long>(reach));
   }
   for (int32 i = 0; i < n; ++i) {
     const ets_FloatVec& v = detArrE[i];
@@ -177,8 +187,8 @@ void vtp_Detection::accumulateWeightedPositions(ets_FloatVec& vecA) const {
   const int32 n = detArrE.size();
   if (vecA.size() < interleavedReach(n)) {
     throw ert_Error("void vtp_Detection::accumulateWeightedPositions( ets_FloatVec& vecA ) const:\nvecA (%i) smaller "
-                    "than %i",
-                    vecA.size(), interleavedReach(n));
+                    "than %lli",
+                    vecA.size(), static_cast<long long>(interleavedReach(n)));
   }
   for (int32 i = 0; i < n; ++i) {
     const ets_FloatVec& v = detArrE[i];
@@ -214,8 +224,8 @@ void vtp_Detection::accumulateIsotropicWeightedPositions(ets_FloatVec& vecA) con
   const int32 n = detArrE.size();
   if (vecA.size() < interleavedReach(n)) {
     throw ert_Error("void vtp_Detection::accumulateIsotropicWeightedPositions( ets_FloatVec& vecA ) const:\nvecA "
-                    "(%i) smaller than %i",
-                    vecA.size(), interleavedReach(n));
+                    "(%i) smaller than %lli",
+                    vecA.size(), static_cast<long long>(interleavedReach(n)));
   }
   for (int32 i = 0; i < n; ++i) {
     if (detArrE[i].size() < 5) continue;

@@ -54,7 +54,8 @@ class vtp_Detection : public ebs_Object {
   void add(const egp_SpatialGraph& graphA, float devA);
   void addPrecision(int32 indexA, float xA, float yA, float xxA, float xyA, float yyA);
   // The inverse of the covariance as precision; a singular (or NaN
-  // determinant) covariance adds nothing.
+  // determinant) covariance, or a finite one whose inverse leaves the float
+  // range, adds nothing.
   void addCovariance(int32 indexA, float xA, float yA, float xxA, float xyA, float yyA);
   // Empties the node of that id (nothing when absent).
   void remove(int32 idA);

@@ -3,6 +3,7 @@
 // reads, the stored forms and the refusal of records that do not hold
 // together.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <cmath>
 #include <string>
@@ -66,6 +67,24 @@ TEST_F(DetectionTest, FillingKeepsTheCounters) {
   EXPECT_EQ(3, d.idArrE.size());
   EXPECT_EQ(0, d.detArrE[0].size());
   EXPECT_EQ(0, d.detectionsE + d.positionsE);
+}
+
+TEST_F(DetectionTest, CovarianceWhoseInverseLeavesTheFloatRangeAddsNothing) {
+  // Finite covariances whose determinant is finite and not 0, but whose
+  // inverse is not: they are singular at float precision.
+  const struct {
+    float xx, xy, yy;
+  } cases[] = {
+      {1e-20f, 0.0f, 1e-20f},  // determinant 1e-40, reciprocal infinite
+      {1e-40f, 0.0f, 1e10f},   // reciprocal finite, 1e10 times it is not
+  };
+  for (const auto& c : cases) {
+    vtp_Detection d;
+    d.init(ids({5}));
+    d.addCovariance(0, 1, 2, c.xx, c.xy, c.yy);
+    EXPECT_EQ(0, d.detArrE[0].size()) << c.xx << " " << c.yy << ": " << recordOf(d, 0);
+    EXPECT_EQ(0, d.detectionsE + d.positionsE);
+  }
 }
 
 TEST_F(DetectionTest, NodeIndicesAreChecked) {
@@ -174,6 +193,30 @@ TEST_F(DetectionTest, AccumulatorsAndTheirSizes) {
   EXPECT_NE("(no error)", errorOf([&] { d.accumulateWeightedPositions(shortVec); }));
   EXPECT_NE("(no error)", errorOf([&] { d.accumulateIsotropicWeightedPositions(shortVec); }));
   EXPECT_NE("(no error)", errorOf([&] { d.accumulateIsotropicPrecision(smallIso); }));
+  // Of 715827883 nodes the reach 3n - 1 passes int32: a small output is
+  // still refused. The nodes are borrowed address space, never touched.
+  fa_test::expectEachHoldsInChild({
+      {"reach past int32", [] {
+         const int32 nodes = 715827883;
+         const size_t bytes = static_cast<size_t>(nodes) * sizeof(ets_FloatVec);
+         void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+         if (block == MAP_FAILED) return false;
+         vtp_Detection huge;
+         huge.detArrE.data = static_cast<ets_FloatVec*>(block);
+         huge.detArrE.sizeE = huge.detArrE.allocatedSize = nodes;
+         ets_FloatMat one(1, 1);
+         ets_FloatVec two = vtp_test::floats({0, 0});
+         const bool refused = errorOf([&] { huge.accumulatePrecision(one); }).find("2147483648 x 2147483648") !=
+                                  std::string::npos &&
+                              errorOf([&] { huge.accumulateWeightedPositions(two); }).find("2147483648") !=
+                                  std::string::npos &&
+                              errorOf([&] { huge.accumulateIsotropicWeightedPositions(two); }).find("2147483648") !=
+                                  std::string::npos;
+         huge.detArrE.data = nullptr;
+         huge.detArrE.sizeE = huge.detArrE.allocatedSize = 0;
+         return refused;
+       }},
+  });
 }
 
 TEST_F(DetectionTest, ObjectMachineryAndForms) {

@@ -137,7 +137,10 @@ float vtp_Mesh::distance(int32 id1A, int32 id2A) const {
   const double dx = static_cast<double>(posArr[i1].x) - posArr[i2].x;
   const double dy = static_cast<double>(posArr[i1].y) - posArr[i2].y;
   const double dz = static_cast<double>(posArr[i1].z) - posArr[i2].z;
-  return static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+  // Two finite nodes more than the float range apart (at -3e38 and 3e38)
+  // gave infinity: the distance is held at the range's end.
+  const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return d > kMaxFloat ? kMaxFloat : static_cast<float>(d);
 }
 
 ets_Float3DVec vtp_Mesh::centerOfGravity() const {
@@ -177,7 +180,11 @@ ets_FloatRect vtp_Mesh::boundingRect() const {
 
 ets_Int2DVec vtp_Mesh::longestEdge() const {
   ets_Int2DVec best(0, 1);
-  float bestLength = -kMaxFloat;
+  // The squared lengths are compared rounded to float; one past the float
+  // range rounded to infinity and tied with every other such side, so of a
+  // mesh 2e19 wide the first far side was taken. Those are compared in
+  // double, above every float length.
+  double bestLength = -kMaxFloat;
   for (int32 t = 0; t < triangles(); ++t) {
     const ets_Int3DVec& c = triagArr[t];
     const int32 sides[3][2] = {{c.x, c.y}, {c.y, c.z}, {c.z, c.x}};
@@ -186,7 +193,8 @@ ets_Int2DVec vtp_Mesh::longestEdge() const {
       const ets_Float3DVec& b = posArr[s[1]];
       const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y,
                    dz = static_cast<double>(a.z) - b.z;
-      const float length = static_cast<float>(dx * dx + dy * dy + dz * dz);
+      const double exact = dx * dx + dy * dy + dz * dz;
+      const double length = exact <= kMaxFloat ? static_cast<double>(static_cast<float>(exact)) : exact;
       if (length > bestLength) {
         bestLength = length;
         best = ets_Int2DVec(s[0], s[1]);

@@ -27,10 +27,35 @@ void appendKept(Arr& arrA, const Elem& elemA) {
   arrA[n] = elemA;
 }
 
-float squaredDistance(float xA, float yA, const ets_Float2DVec& pA) {
+// The squared x-y distance in double, rounded to float, as the searches
+// compare it. One past the float range rounded to infinity, which never
+// beat the start at the largest float: a point 2e19 from every triangle
+// found none. Such a distance is kept in double, above every float one
+// (NaN stays NaN), and the searches start from infinity.
+double squaredDistance(float xA, float yA, const ets_Float2DVec& pA) {
   const double dx = static_cast<double>(xA) - pA.x;
   const double dy = static_cast<double>(yA) - pA.y;
-  return static_cast<float>(dx * dx + dy * dy);
+  const double d = dx * dx + dy * dy;
+  return d <= kMaxFloat ? static_cast<double>(static_cast<float>(d)) : d;
+}
+
+const double kFarthest = HUGE_VAL;
+
+// (aA + bA + cA) x 0.333333 and (aA + bA) x 0.5 in float; where corners near
+// the float range's end make the float sum infinite, the sum is taken in
+// double (the mean lies among the corners, so it is finite).
+float thirdOfSum(float aA, float bA, float cA) {
+  const float sum = (aA + bA) + cA;
+  return std::isfinite(sum) ? sum * kThird : static_cast<float>((static_cast<double>(aA) + bA + cA) * kThird);
+}
+
+ets_Float3DVec centroidOf(const ets_Float3DVec& aA, const ets_Float3DVec& bA, const ets_Float3DVec& cA) {
+  return ets_Float3DVec(thirdOfSum(aA.x, bA.x, cA.x), thirdOfSum(aA.y, bA.y, cA.y), thirdOfSum(aA.z, bA.z, cA.z));
+}
+
+float halfOfSum(float aA, float bA) {
+  const float sum = aA + bA;
+  return std::isfinite(sum) ? sum * 0.5f : static_cast<float>((static_cast<double>(aA) + bA) * 0.5);
 }
 
 bool hasCorner(const ets_Int3DVec& tA, int32 vA) { return tA.x == vA || tA.y == vA || tA.z == vA; }
@@ -80,12 +105,12 @@ int32 vtp_Mesh::triangleAt(const ets_Float2DVec& pointA) const {
 
 int32 vtp_Mesh::nearestTriangle(const ets_Float2DVec& pointA) const {
   int32 best = -1;
-  float bestDistance = kMaxFloat;
+  double bestDistance = kFarthest;
   for (int32 t = 0; t < triangles(); ++t) {
     if (!isFrontFacing(t)) continue;
     const ets_Int3DVec& c = triagArr[t];
-    const ets_Float3DVec sum = (posArr[c.x] + posArr[c.y]) + posArr[c.z];
-    const float d = squaredDistance(sum.x * kThird, sum.y * kThird, pointA);
+    const ets_Float3DVec centre = centroidOf(posArr[c.x], posArr[c.y], posArr[c.z]);
+    const double d = squaredDistance(centre.x, centre.y, pointA);
     if (d < bestDistance) {
       bestDistance = d;
       best = t;
@@ -96,12 +121,12 @@ int32 vtp_Mesh::nearestTriangle(const ets_Float2DVec& pointA) const {
 
 int32 vtp_Mesh::nearestNode(const ets_Float2DVec& pointA) const {
   int32 best = -1;
-  float bestDistance = kMaxFloat;
+  double bestDistance = kFarthest;
   for (int32 t = 0; t < triangles(); ++t) {
     if (!isFrontFacing(t)) continue;
     const ets_Int3DVec& c = triagArr[t];
     for (int32 v : {c.x, c.y, c.z}) {
-      const float d = squaredDistance(posArr[v].x, posArr[v].y, pointA);
+      const double d = squaredDistance(posArr[v].x, posArr[v].y, pointA);
       if (d < bestDistance) {
         bestDistance = d;
         best = v;
@@ -125,8 +150,8 @@ ets_Float3DVec vtp_Mesh::edgeCenter(const ets_Int2DVec& edgeA) const {
                          "outside the %i nodes",
                          edgeA.x, edgeA.y, nodes());
   }
-  const ets_Float3DVec s = posArr[edgeA.x] + posArr[edgeA.y];
-  return ets_Float3DVec(s.x * 0.5f, s.y * 0.5f, s.z * 0.5f);
+  const ets_Float3DVec &a = posArr[edgeA.x], &b = posArr[edgeA.y];
+  return ets_Float3DVec(halfOfSum(a.x, b.x), halfOfSum(a.y, b.y), halfOfSum(a.z, b.z));
 }
 
 bool vtp_Mesh::commonSurface(const ets_Int3DVec& t1A, const ets_Int3DVec& t2A) {
@@ -245,7 +270,7 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
   const ets_Float3DVec q1 = posArr[t.x], q2 = posArr[t.y], q3 = posArr[t.z];
   const ets_Float3DVec nrm = (q2 - q1).cross(q3 - q2);
   if (nrm.z == 0.0f) return false;
-  // In 64 bits: truncated coordinates of any size cannot overflow here.
+  // The truncated coordinates are held to the int32 range.
   auto trunc = [](float vA) { return static_cast<int64>(std::fmax(std::fmin(vA, 2147483647.0f), -2147483648.0f)); };
   if (!std::isfinite(point1A.x) || !std::isfinite(point1A.y) || !std::isfinite(point2A.x) ||
       !std::isfinite(point2A.y)) {
@@ -256,8 +281,13 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
   const int64 px = dy, py = -dx;  // D perpendicular
   const ets_Float3DVec* q[3] = {&q1, &q2, &q3};
   float s[3];
+  // Their differences reach 2^32 and the sides of D 2^31, so a product
+  // reaches 2^63 and the sum of two passes int64 (a point and a corner
+  // 2^31 apart on each side wrapped): the sums are formed in 128 bits,
+  // exactly, and round to the same float as before wherever 64 bits held.
   for (int32 k = 0; k < 3; ++k) {
-    s[k] = static_cast<float>((ax - trunc(q[k]->x)) * px + (ay - trunc(q[k]->y)) * py);
+    s[k] = static_cast<float>(static_cast<__int128>(ax - trunc(q[k]->x)) * px +
+                              static_cast<__int128>(ay - trunc(q[k]->y)) * py);
   }
   const float fx = static_cast<float>(px), fy = static_cast<float>(py);
   const float tt[3] = {(q2.x - q1.x) * fx + (q2.y - q1.y) * fy, (q3.x - q2.x) * fx + (q3.y - q2.y) * fy,
@@ -268,8 +298,18 @@ bool vtp_Mesh::addTriangle(const ets_Float2DVec& point1A, const ets_Float2DVec& 
     if (!isBorderEdge(ets_Int2DVec(sides[k][0], sides[k][1]))) continue;
     const int32 n = nodes();
     const ets_Int3DVec added[3] = {ets_Int3DVec(t.y, t.x, n), ets_Int3DVec(n, t.z, t.y), ets_Int3DVec(t.z, n, t.x)};
+    float z = q1.z + ((q1.x - point2A.x) * nrm.x + (q1.y - point2A.y) * nrm.y) / nrm.z;
+    // A point far out (y -3e38 over a plane of slope 0.5) passed the float
+    // range in the products before the division and was stored at an
+    // infinite or NaN z: the lift is redone in double there, and a point
+    // whose lift leaves the float range even so is not added.
+    if (!std::isfinite(z)) {
+      z = static_cast<float>(static_cast<double>(q1.z) + ((static_cast<double>(q1.x) - point2A.x) * nrm.x +
+                                                          (static_cast<double>(q1.y) - point2A.y) * nrm.y) /
+                                                             nrm.z);
+      if (!std::isfinite(z)) return false;
+    }
     appendTriangle(added[k]);
-    const float z = q1.z + ((q1.x - point2A.x) * nrm.x + (q1.y - point2A.y) * nrm.y) / nrm.z;
     appendNode(ets_Float3DVec(point2A.x, point2A.y, z), idA);
     return true;
   }
@@ -280,14 +320,13 @@ bool vtp_Mesh::refine(const ets_Float2DVec& pointA) {
   const int32 t = nearestTriangle(pointA);
   if (t < 0) return false;
   const ets_Int3DVec c = triagArr[t];
-  const ets_Float3DVec sum = (posArr[c.x] + posArr[c.y]) + posArr[c.z];
-  const ets_Float3DVec centre(sum.x * kThird, sum.y * kThird, sum.z * kThird);
+  const ets_Float3DVec centre = centroidOf(posArr[c.x], posArr[c.y], posArr[c.z]);
   const ets_Int2DVec sides[3] = {ets_Int2DVec(c.x, c.y), ets_Int2DVec(c.y, c.z), ets_Int2DVec(c.z, c.x)};
   int32 chosen = -1;
-  float best = squaredDistance(centre.x, centre.y, pointA);
+  double best = squaredDistance(centre.x, centre.y, pointA);
   for (int32 k = 0; k < 3; ++k) {
     const ets_Float3DVec mid = edgeCenter(sides[k]);
-    const float d = squaredDistance(mid.x, mid.y, pointA);
+    const double d = squaredDistance(mid.x, mid.y, pointA);
     if (d < best) {
       best = d;
       chosen = k;

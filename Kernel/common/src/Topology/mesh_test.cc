@@ -129,6 +129,13 @@ TEST_F(MeshTest, QueriesOfEmptyAndSmallMeshes) {
   // The diagonal, as the first triangle's last side runs.
   EXPECT_EQ(1, m.longestEdge().x);
   EXPECT_EQ(0, m.longestEdge().y);
+  // Lengths past the float range: the distance held at its end, the longest
+  // of several far sides still found.
+  const vtp_Mesh wide = meshOf({{-3e38f, 0}, {3e38f, 0}, {0, 4e19f}}, {{0, 1, 2}});
+  EXPECT_EQ(3.4028235e38f, wide.distance(10, 11));
+  const vtp_Mesh spread = meshOf({{0, 0}, {2e19f, 0}, {0, 4e19f}}, {{0, 1, 2}});
+  EXPECT_EQ(1, spread.longestEdge().x);
+  EXPECT_EQ(2, spread.longestEdge().y);
   EXPECT_EQ(5, m.graph(true).numberOfEdges());
   m.idArr[1] = -5;
   const egp_SpatialGraph partial = m.graph(false);
@@ -249,6 +256,26 @@ TEST_F(MeshTest, TransformsComposeIntoThePrincipal) {
   EXPECT_EQ(2.0f, m.principalAlt.mat.xx);
   // A flat mesh has no normals centre.
   EXPECT_EQ(0.0f, start.normalsCenter().x);
+  // A tetrahedron about (s, s, s) with corners s away: its normals meet at
+  // the centre, also where its float corner sums pass the float range.
+  for (float scale : {1.0f, 1e38f}) {
+    vtp_Mesh tetra;
+    tetra.posArr.size(4);
+    const float signs[4][3] = {{1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+    for (int32 i = 0; i < 4; ++i) {
+      tetra.posArr[i] = ets_Float3DVec(scale + scale * signs[i][0], scale + scale * signs[i][1],
+                                       scale + scale * signs[i][2]);
+      tetra.idArr.append(i), tetra.symMap.append(-1);
+    }
+    tetra.triagArr.size(4);
+    tetra.triagArr[0] = ets_Int3DVec(0, 1, 2);
+    tetra.triagArr[1] = ets_Int3DVec(0, 3, 1);
+    tetra.triagArr[2] = ets_Int3DVec(0, 2, 3);
+    tetra.triagArr[3] = ets_Int3DVec(1, 3, 2);
+    const ets_Float3DVec centre = tetra.normalsCenter();
+    EXPECT_NEAR(1.0, centre.x / scale, 1e-5) << scale;
+    EXPECT_NEAR(1.0, centre.z / scale, 1e-5) << scale;
+  }
 }
 
 TEST_F(MeshTest, MorphOntoItsOwnGraph) {
@@ -343,6 +370,32 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
   EXPECT_EQ(0.0f, m.posArr[4].z);
   EXPECT_TRUE(vtp_Mesh::commonSurface(m.triagArr[0], m.triagArr[2]));
   EXPECT_FALSE(m.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(NAN, 5), 1));
+  // Points and corners far out, their truncated coordinates at the ends of
+  // int32: the line from P1 upwards still crosses the lower side, where
+  // the sums of the crossing test had wrapped.
+  // P2 far out over a tilted triangle (z = slope y): lifted onto its plane
+  // within the float range, or not added where the lift leaves it.
+  const struct {
+    float y, slope;
+    bool added;
+  } outward[] = {{-3e38f, 0.5f, true}, {-1e38f, 0.25f, true}, {-3e38f, 4.0f, false}};
+  for (const auto& row : outward) {
+    vtp_Mesh tilted = square();
+    for (int32 i = 0; i < tilted.nodes(); ++i) tilted.posArr[i].z = row.slope * tilted.posArr[i].y;
+    EXPECT_EQ(row.added, tilted.addTriangle(ets_Float2DVec(2.5f, 1), ets_Float2DVec(2, row.y), 55)) << row.slope;
+    ASSERT_EQ(row.added ? 5 : 4, tilted.nodes()) << row.slope;
+    EXPECT_EQ(row.added ? 3 : 2, tilted.triangles()) << row.slope;
+    if (row.added) {
+      EXPECT_FLOAT_EQ(row.slope * row.y, tilted.posArr[4].z) << row.slope;
+    }
+  }
+  fa_test::expectEachHoldsInChild({
+      {"crossing test at the int32 ends", [] {
+         vtp_Mesh outer = meshOf({{-3e9f, -3e9f}, {3e9f, -3e9f}, {0, 3e9f}}, {{0, 1, 2}});
+         return outer.addTriangle(ets_Float2DVec(2.5e9f, -2.9e9f), ets_Float2DVec(2.5e9f, 3e9f), 7) &&
+                trianglesOf(outer) == "012 103" && outer.posArr[3].y == 3e9f;
+       }},
+  });
   // Refining at a centroid splits the triangle in three, at a side's
   // midpoint both triangles of that side.
   vtp_Mesh c = square();
@@ -358,6 +411,27 @@ TEST_F(MeshTest, SurfacesBordersAndLocating) {
     EXPECT_GT((s.posArr[q.y] - s.posArr[q.x]).cross(s.posArr[q.z] - s.posArr[q.y]).z, 0.0f) << t;
   }
   EXPECT_FALSE(vtp_Mesh().refine(ets_Float2DVec(0, 0)));
+  // Far points and corners: squared distances past the float range, and
+  // corner sums past it, still find the nearest and split at finite points.
+  const struct {
+    const char* name;
+    vtp_Mesh mesh;
+    ets_Float2DVec point;
+    int32 node;
+    float x, y;  // the node refine adds
+  } distant[] = {
+      {"point 2e19 out", meshOf({{0, 0}, {4e18f, 0}, {4e18f, 4e18f}}, {{0, 1, 2}}), {2e19f, 2e19f}, 2, 4e18f, 2e18f},
+      {"corners near the end", meshOf({{1e38f, 0}, {3e38f, 0}, {3e38f, 2e38f}}, {{0, 1, 2}}), {3e38f, 1e38f}, 1,
+       3e38f, 1e38f},
+  };
+  for (const auto& row : distant) {
+    vtp_Mesh m = row.mesh;
+    EXPECT_EQ(0, m.nearestTriangle(row.point)) << row.name;
+    EXPECT_EQ(row.node, m.nearestNode(row.point)) << row.name;
+    EXPECT_TRUE(m.refine(row.point)) << row.name;
+    EXPECT_EQ(row.x, m.nodes() > 3 ? m.posArr[3].x : NAN) << row.name;
+    EXPECT_EQ(row.y, m.nodes() > 3 ? m.posArr[3].y : NAN) << row.name;
+  }
 }
 
 TEST_F(MeshTest, ReplaceIndex) {

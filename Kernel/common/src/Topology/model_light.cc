@@ -18,9 +18,12 @@ const char kLightSig[] = "ets_FloatVec vtp_Model::light() const";
 
 float slope(const ets_Float2DVec& dA) { return dA.y == 0.0f ? 0.0f : dA.x / dA.y; }
 
-// Half to even, clamped in float to [loA, hiA] before the conversion.
+// Half to even, clamped to [loA, hiA] before the conversion, and to int32:
+// the bound of a texture 2^31 - 1 high (one pixel wide, or none) is
+// 2^31 in float.
 int32 roundClamped(float vA, float loA, float hiA) {
-  return static_cast<int32>(std::nearbyint(std::fmax(loA, std::fmin(vA, hiA))));
+  const double clamped = std::fmax(static_cast<double>(loA), std::fmin(static_cast<double>(vA), hiA));
+  return static_cast<int32>(std::nearbyint(std::fmin(clamped, 2147483647.0)));
 }
 
 bool finite(const ets_Float3DVec& pA) { return std::isfinite(pA.x) && std::isfinite(pA.y) && std::isfinite(pA.z); }
@@ -72,7 +75,10 @@ ets_FloatVec vtp_Model::light(bool relativeA) const {
     float sum = 0.0f;
     int32 count = 0;
     const float fw = static_cast<float>(w);
-    for (int32 y = y0; y < y1; ++y) {
+    // A texture without columns covers no pixel: its rows (2^31 - 1 of
+    // them cost every tall triangle two billion empty spans) are not
+    // walked.
+    for (int32 y = y0; w > 0 && y < y1; ++y) {
       const float yc = static_cast<float>(y) + 0.5f;
       float xl, xr;
       if (yc >= pb.y) {

@@ -309,6 +309,20 @@ TEST_F(ModelTest, LightRefusals) {
   // Triangle corners without reference positions are passed over.
   m.refArr.size(2);
   expectNoLight(false);
+  // A texture of no columns and 2^31 - 1 rows (no pixels) under triangles
+  // taller than that: no pixel covered, no row walked.
+  fa_test::expectEachHoldsInChild({
+      {"no columns, 2^31 - 1 rows", [] {
+         vtp_Model tall;
+         tall.vtp_Mesh::operator=(spanMesh(1, 1, 30, 3e9f));
+         tall.triagArr.size(16);
+         for (int32 t = 0; t < 16; ++t) tall.triagArr[t] = t % 2 ? ets_Int3DVec(0, 2, 3) : ets_Int3DVec(0, 1, 2);
+         tall.refArr = tall.posArr;
+         tall.texture.assign(eim_ByteImage(0, INT32_MAX));
+         const ets_FloatVec l = tall.light(false);
+         return l.size() == 4 && l[0] == 0.0f && l[3] == 0.0f;
+       }},
+  });
 }
 
 }  // namespace

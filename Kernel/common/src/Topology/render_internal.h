@@ -90,6 +90,11 @@ class Canvas {
 template <class Begin, class Draw, class Next>
 void scanTriangle(Canvas& canvasA, const ets_Float3DVec& p1A, const ets_Float3DVec& p2A, const ets_Float3DVec& p3A,
                   const ets_Float3DVec& nA, Begin beginA, Draw drawA, Next nextA) {
+  // A canvas without columns has no pixel to draw, whatever its height: a
+  // width of 0 allocates nothing, so a stored height of 2^31 - 1 had every
+  // tall triangle walk two billion empty rows (and its bound h + 1 is no
+  // int32 there).
+  if (canvasA.width() <= 0) return;
   const float iz = nA.z != 0.0f ? 1.0f / -nA.z : 0.0f;
   auto depthAt = [&](float xA, float yA) { return ((xA - p1A.x) * nA.x + (yA - p1A.y) * nA.y) * iz + p1A.z; };
   const float h = static_cast<float>(canvasA.height()), w = static_cast<float>(canvasA.width());

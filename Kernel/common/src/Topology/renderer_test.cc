@@ -159,6 +159,20 @@ TEST_F(RendererTest, RefusalsAndBrokenTriangles) {
   m.posArr[0].x = NAN;
   r.renderSurface(m, image, 8, 8);
   EXPECT_EQ(image.data[0], image.data[63]);
+  // A canvas of no columns and 2^31 - 1 rows (a size of no pixels) under
+  // triangles taller than that: nothing to draw, no row walked.
+  fa_test::expectEachHoldsInChild({
+      {"no columns, 2^31 - 1 rows", [] {
+         std::vector<ets_Float3DVec> corners;
+         for (int32 t = 0; t < 16; ++t) {
+           const std::vector<ets_Float3DVec> one = front(0, 0, 10, 3e9f, static_cast<float>(t));
+           corners.insert(corners.end(), one.begin(), one.end());
+         }
+         eim_ByteImage tall;
+         vtp_Renderer().renderSurface(triangles(corners), tall, 0, INT32_MAX);
+         return tall.width() == 0 && tall.height() == INT32_MAX;
+       }},
+  });
 }
 
 TEST_F(RendererTest, Forms) {

@@ -283,10 +283,18 @@ void vtp_Renderer::renderSymMorphTexture(const vtp_Model& modelA, eim_Image& ima
           const float sS = aS * aS * b;
           const float tt = sS + aU * aU;
           float kU = 0.5f, kS = 0.5f;
-          if (tt > 0.0f) {
+          if (tt > 0.0f && std::isfinite(tt)) {
             const float inv = static_cast<float>(1.0 / static_cast<double>(tt));
             kU = aU * aU * inv;
             kS = sS * inv;
+          } else if (tt > 0.0f) {
+            // The float squares passed the float range (a blend ratio of
+            // 3e38 times a squared weight of 4): 1 / t was 0, the mirror side's
+            // share infinity times 0, and the pixel NaN, drawn black. The
+            // shares are taken in double there.
+            const double su = static_cast<double>(aU) * aU, ss = static_cast<double>(aS) * aS * b;
+            kU = static_cast<float>(su / (ss + su));
+            kS = static_cast<float>(ss / (ss + su));
           }
           if (run.canvas.isRgb()) {
             const ets_Float3DVec ru = vtp_rgbVec(*run.texture, atU), rs = vtp_rgbVec(*run.texture, atS);

@@ -120,6 +120,26 @@ TEST_F(RendererTextureTest, MirroredTextureAndFoldedTriangles) {
   EXPECT_NE(flat, out.data[1 * 20 + 8]);
 }
 
+TEST_F(RendererTextureTest, MirrorWeightsPastTheFloatRange) {
+  // A finite blend ratio whose product with a squared node weight passes
+  // the float range leans wholly to the mirror side, as a large one within
+  // it does.
+  vtp_Model m = gridModel(false);
+  for (int32 j = 0; j < 3; ++j) {
+    for (int32 i = 0; i < 3; ++i) m.symMap[3 * j + i] = 3 * j + 2 - i;
+  }
+  vtp_Renderer r;
+  r.textureRenderMethodE = 2;
+  eim_ByteImage within, past;
+  r.blendRatioE = 1e30f;
+  r.renderToImage(m, within, 20, 20);
+  r.blendRatioE = 3e38f;
+  r.renderToImage(m, past, 20, 20);
+  int32 differing = 0;
+  for (int32 i = 0; i < 400; ++i) differing += within.data[i] != past.data[i] ? 1 : 0;
+  EXPECT_EQ(0, differing);
+}
+
 TEST_F(RendererTextureTest, PostProcessRunsAndFades) {
   vtp_Renderer r;
   eim_ByteImage mask(8, 3), image(8, 3);
