@@ -243,6 +243,28 @@ TEST_F(TopologyFitTest, PoseTakesTheScaleOut) {
   expectNear(ets_Float3DMat(), pose, 0.0f);
 }
 
+// Graphs far larger or smaller than the topology: the float determinant of
+// the alignment overflowed to infinity or NaN (the pose came back as the
+// zero matrix or unscaled) or underflowed to 0 (the scale stayed in); the
+// pose is the one of a graph of ordinary size.
+TEST_F(TopologyFitTest, PoseAtScalesPastTheFloatDeterminant) {
+  vtp_TopologyFit fit;
+  const vtp_Topology t = ellipsoid();
+  fit.topologyE.assign(t);
+  const ets_Float3DMat q = rotation(0.3f, -0.4f, 0.2f);
+  auto poseAt = [&](float scaleA) {
+    egp_SpatialGraph g = t.graph();
+    ets_Float3DMat sq = q;
+    sq *= scaleA;
+    for (int32 k = 0; k < g.numberOfNodes(); ++k) g.node(k).position = sq * g.node(k).position;
+    ets_Float3DMat pose;
+    fit.process(g, pose);
+    return pose;
+  };
+  const ets_Float3DMat ordinary = poseAt(1.5f);
+  for (float scale : {1e13f, 1e14f, 1e-16f}) expectNear(ordinary, poseAt(scale), 1e-3f);
+}
+
 TEST_F(TopologyFitTest, ObjectMachineryAndForms) {
   vtp_TopologyFit fit;
   EXPECT_EQ("vtp_TopologyFit 1.00\n{\n\ttopology =         ebs_ObjectRef to NULL \n\tdefault std dev =  1\n\trigid "
