@@ -509,6 +509,35 @@ TEST(CompactDataTest, WaveEnergyEdgesAndTables) {
   EXPECT_TRUE(w.windowInTable(4));
 }
 
+// A grid whose cells are 0 pixels wide or high has no variance and answers
+// 0 whatever the min variance, an infinite or NaN one too: such a min
+// variance let the grid past its floor and its cols^2 empty cells were
+// walked (2^31 of them at cols 46340, which the window does not bound when
+// w or h is 0), to answer 0 / 0.
+TEST(CompactDataTest, WaveGridWithoutPixelsAnswersZero) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    uint8 w, h;
+    int32 cols;
+    float minVariance;
+  } cases[] = {{0, 0, 6, nan}, {0, 2, 6, inf}, {2, 0, 6, -inf}, {0, 0, 46340, nan}};
+  const int32 W = 16, H = 16;
+  std::vector<int32> ramp(W * H);
+  for (int32 i = 0; i < W * H; ++i) ramp[i] = (i * 37) % 251;
+  const std::vector<uint32> s = integral(ramp, W, H, false), q = integral(ramp, W, H, true);
+  for (const auto& c : cases) {
+    vlf_CompactWaveData a;
+    a.xE = a.yE = 1;
+    a.wE = c.w;
+    a.hE = c.h;
+    a.kxE = 64;
+    a.kyE = 32;
+    EXPECT_EQ(0.0f, a.energy(s.data(), q.data(), W + 1, c.cols, c.minVariance, 1.0f / 36))
+        << int32(c.w) << " x " << int32(c.h) << ", cols " << c.cols << ", min variance " << c.minVariance;
+  }
+}
+
 TEST(CompactDataTest, WaveTransformsInEightBits) {
   vlf_CompactWaveData w;
   w.create(28, 28, 2, 3, 4, 3, 6, 1.0f, 0.7f, 2.0f);

@@ -179,7 +179,7 @@ float vlf_CompactWaveData::energy(const uint32* sumA, const uint32* sqrA, int32 
   const float q = static_cast<float>(boxSum(sqrA, stride, xE, yE, x1, y1));
   const float n = static_cast<float>(static_cast<int64>(colsA) * colsA * wE * hE);
   const float d = q * n - s * s;
-  const float floor = n * n * minVarianceA;
+  const float floor = vlf_CompactWaveData::varianceFloor(n, minVarianceA);
   if (d <= floor) return 0.0f;
   const float mean = meanFactorA * s;
 

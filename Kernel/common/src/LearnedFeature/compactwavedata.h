@@ -71,6 +71,13 @@ class vlf_CompactWaveData {
                  int32 colsA) const {
     return energy(sumA, sqrA, strideA, colsA, minVarianceA, meanFactorA);
   }
+  // The floor N^2 * min variance of a grid of nA pixels. A grid of cells 0
+  // pixels wide or high has no variance: its floor is 0 whatever the min
+  // variance, so it answers 0 as it does for every finite one. A stored min
+  // variance that is infinite or no number made the floor NaN, the grid
+  // passed it, and its cols^2 empty cells were walked, cols unbounded by
+  // the window when w or h is 0: 2^31 cells for each atom and window.
+  static float varianceFloor(float nA, float minVarianceA) { return nA == 0.0f ? 0.0f : nA * nA * minVarianceA; }
 
   // Patch sizes before the transform; positions and wave vector in 8 bits.
   void mirrorX(int32 patchWidthA, int32 colsA);

@@ -339,7 +339,7 @@ void PreparedFeature::layOut(Member& memberA, int32 stageA) const {
       w.colStep = a.wE;
       boxAt(w);
       w.n = static_cast<float>(static_cast<int64>(cols) * cols * a.wE * a.hE);
-      w.floor = w.n * w.n * f.minVarianceE;
+      w.floor = vlf_CompactWaveData::varianceFloor(w.n, f.minVarianceE);
       w.window = a.gaussStepE != 0 ? 1 : 0;
       w.firstCell = static_cast<int32>(cellE.size());
       if (w.cols > 0) {

@@ -928,6 +928,19 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
          sA.add(usualChannel(-0.4f, 91));
          sA.add(decidingWave(92));
        }},
+      {"wave cells without pixels, min variance no number",
+       [](vlf_Sequence& sA) {
+         sA = vlf_Sequence();
+         vlf_CompactWaveFeature w = decidingWave(96);
+         w.minVarianceE = std::numeric_limits<float>::quiet_NaN();
+         // Offsets that put an energy of 0 mid-table, away from the bin of NaN.
+         for (int32 i = 0; i < w.atomArrE.size(); ++i) {
+           vlf_CompactWaveData& a = w.atomArrE[i];
+           (i % 2 == 0 ? a.wE : a.hE) = 0;
+           a.argOffsetE = 128.0f / a.argWeightE;
+         }
+         sA.add(w);
+       }},
       {"minimum variance above every window",
        [](vlf_Sequence& sA) {
          sA = usualChannel(-1e9f, 93);

@@ -20,6 +20,33 @@ ets_Float3DMat expand(const float* pA) {
 
 float weightOf(const float* pA) { return (pA[0] + pA[3] + pA[5]) * kThird; }
 
+bool allFinite(const float* vA, int32 nA) {
+  for (int32 i = 0; i < nA; ++i) {
+    if (!std::isfinite(vA[i])) return false;
+  }
+  return true;
+}
+
+// A pair's error term in double, for the pairs whose float term is not
+// finite: a deviation of 1e20 against a precision of 1e-30 (a term of 1e10)
+// overflowed its float square and the error came back infinite, or NaN where
+// an infinite diagonal met an infinite mixed part. Non-finite inputs keep
+// their float term termA.
+double termInDouble(float termA, const float* pA, const float* mA, const float* precA, int32 iA, int32 jA) {
+  if (!allFinite(pA + 3 * iA, 3) || !allFinite(pA + 3 * jA, 3) || !allFinite(mA + 3 * iA, 3) ||
+      !allFinite(mA + 3 * jA, 3) || !allFinite(precA, 6)) {
+    return static_cast<double>(termA);
+  }
+  double d[3];
+  for (int32 a = 0; a < 3; ++a) {
+    d[a] = (static_cast<double>(pA[3 * iA + a]) - mA[3 * iA + a]) -
+           (static_cast<double>(pA[3 * jA + a]) - mA[3 * jA + a]);
+  }
+  const double diagonal = d[0] * d[0] * precA[0] + d[1] * d[1] * precA[3] + d[2] * d[2] * precA[5];
+  const double mixed = (precA[1] * d[1] + precA[2] * d[2]) * d[0] + precA[4] * d[1] * d[2];
+  return diagonal + 2.0 * mixed;
+}
+
 typedef float FourFloats __attribute__((vector_size(16)));
 
 // B^T (P B) of a pair's six floats eA (one pair, or one per lane) into
@@ -82,7 +109,8 @@ float vtp_Topology::error(const ets_FloatVec& pA) const {
       const float dz = (p[3 * i + 2] - m[3 * i + 2]) - (p[3 * j + 2] - m[3 * j + 2]);
       const float diagonal = dx * dx * prec[0] + dy * dy * prec[3] + dz * dz * prec[5];
       const float mixed = (prec[1] * dy + prec[2] * dz) * dx + prec[4] * dy * dz;
-      sum += static_cast<double>(diagonal + 2.0f * mixed);
+      const float term = diagonal + 2.0f * mixed;
+      sum += std::isfinite(term) ? static_cast<double>(term) : termInDouble(term, p, m, prec, i, j);
     }
   }
   return static_cast<float>(sum);
@@ -261,8 +289,15 @@ float vtp_Topology::logDet() const {
   const int64 pairs = static_cast<int64>(n) * (n - 1) / 2;
   for (int64 k = 0; k < pairs; ++k, p += 6) {
     const float xx = p[0], xy = p[1], xz = p[2], yy = p[3], yz = p[4], zz = p[5];
-    const double det = static_cast<double>(xx * (yy * zz - yz * yz)) - static_cast<double>(xy * (xy * zz - xz * yz)) +
-                       static_cast<double>(xz * (xy * yz - yy * xz));
+    double det = static_cast<double>(xx * (yy * zz - yz * yz)) - static_cast<double>(xy * (xy * zz - xz * yz)) +
+                 static_cast<double>(xz * (xy * yz - yy * xz));
+    // Float products past the range (a diagonal of 1e20 gives 1e60) made
+    // the determinant infinite or NaN: the log came back infinite, or the
+    // pair was dropped. Redone in double for finite precisions only.
+    if (!std::isfinite(det) && allFinite(p, 6)) {
+      const double dxx = xx, dxy = xy, dxz = xz, dyy = yy, dyz = yz, dzz = zz;
+      det = dxx * (dyy * dzz - dyz * dyz) - dxy * (dxy * dzz - dxz * dyz) + dxz * (dxy * dyz - dyy * dxz);
+    }
     if (det > 0.0) sum += std::log(det);
   }
   return static_cast<float>(sum);

@@ -205,6 +205,39 @@ TEST_F(TopologyShapeTest, LogDetSkipsNonPositivePairs) {
   EXPECT_NEAR(std::log(24.0), t.logDet(), 1e-6);
 }
 
+// Pair terms whose float products leave the range, though the result does
+// not: the error of a deviation of 1e20 against a precision of 1e-30 came
+// back infinite (or NaN with a mixed part), and a pair of precision 1e20 on
+// the diagonal dropped out of the log-determinant or made it infinite.
+TEST_F(TopologyShapeTest, PairTermsPastTheFloatRange) {
+  const struct {
+    float dx, dy;
+    float prec[6];
+    double error;
+  } errors[] = {{1e20f, 0.0f, {1e-30f, 0, 0, 1e-30f, 0, 1e-30f}, 1e10},
+                {1e20f, 1e20f, {1e-30f, 5e-31f, 0, 1e-30f, 0, 1e-30f}, 3e10}};
+  for (const auto& c : errors) {
+    vtp_Topology t;
+    t.idArrE = ids({1, 2});
+    t.posVecE = floats({0, 0, 0, 0, 0, 0});
+    t.precVecE = floats({c.prec[0], c.prec[1], c.prec[2], c.prec[3], c.prec[4], c.prec[5]});
+    const float e = t.error(floats({0, 0, 0, c.dx, c.dy, 0}));
+    EXPECT_NEAR(c.error, e, c.error * 1e-6) << c.dx << " " << c.dy;
+  }
+  const struct {
+    float prec[6];
+    double logDet;
+  } dets[] = {{{1e20f, 0, 0, 1e20f, 0, 1e20f}, 3 * std::log(1e20)},
+              {{1e30f, 1e29f, 0, 1e30f, 0, 1e-20f}, std::log(0.99e40)}};
+  for (const auto& c : dets) {
+    vtp_Topology t;
+    t.idArrE = ids({1, 2});
+    t.posVecE = floats({0, 0, 0, 0, 0, 0});
+    t.precVecE = floats({c.prec[0], c.prec[1], c.prec[2], c.prec[3], c.prec[4], c.prec[5]});
+    EXPECT_NEAR(c.logDet, t.logDet(), 1e-4) << c.prec[0];
+  }
+}
+
 TEST_F(TopologyShapeTest, GraphsAndSubsets) {
   const vtp_Topology t = fourNodes();
   const egp_SpatialGraph g = t.graph(floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));

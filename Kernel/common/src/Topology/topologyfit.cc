@@ -84,10 +84,26 @@ ets_Float3DMat vtp_TopologyFit::rigidMat(const egp_SpatialGraph& graphA) const {
 void vtp_TopologyFit::process(const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA) const {
   ets_Float3DMat m = rigidMat(graphA);
   const float d = m.det();
-  if (d > 0.0f) {
-    // The single-precision constant, not exactly -1/3.
-    const float f = static_cast<float>(std::pow(static_cast<double>(d), static_cast<double>(-0.333333f)));
+  // The single-precision constant, not exactly -1/3.
+  const double exponent = static_cast<double>(-0.333333f);
+  if (d > 0.0f && std::isfinite(d)) {
+    const float f = static_cast<float>(std::pow(static_cast<double>(d), exponent));
     m *= f;
+  } else if (!std::isfinite(d) || d == 0.0f) {
+    // A graph some 1e13 times the topology's size gave a determinant past
+    // float (the scale came out as 0 and the pose as the zero matrix), one
+    // some 1e-15 times its size a determinant below it (the scale stayed
+    // in). Redone in double; a matrix whose determinant is 0 there too
+    // stays as it is.
+    float* e = &m.xx;
+    double v[9];
+    for (int32 i = 0; i < 9; ++i) v[i] = e[i];
+    const double dd = v[0] * (v[4] * v[8] - v[5] * v[7]) - v[1] * (v[3] * v[8] - v[5] * v[6]) +
+                      v[2] * (v[3] * v[7] - v[4] * v[6]);
+    if (dd > 0.0 && std::isfinite(dd)) {
+      const double f = std::pow(dd, exponent);
+      for (int32 i = 0; i < 9; ++i) e[i] = static_cast<float>(v[i] * f);
+    }
   }
   outPoseMatA = m;
 }

@@ -56,6 +56,32 @@ void normalise(float aA, float bA, float& cA, float& sA, float& normA) {
   }
 }
 
+bool allFinite(const float* vA, int32 nA) {
+  for (int32 i = 0; i < nA; ++i) {
+    if (!std::isfinite(vA[i])) return false;
+  }
+  return true;
+}
+
+// Weights times positions past the float range overflow the solvers' float
+// sums: a detection weight of 1e38 at x = 5, or 1e30 at x = 1e10 (the
+// pose's weight 1 / sigma^2 of a stored default std dev of 1e-19 at image
+// positions), and every solver handed back NaN as its fit. From finite
+// inputs such a fit is refused before anything is written; a NaN or an
+// infinity given in is handed on as before.
+void checkFinite(const char* signatureA, const vtp_Topology& topologyA, const vtp_Detection& detectionA,
+                 const float* outA, int32 countA, float valueA) {
+  if (allFinite(outA, countA) && std::isfinite(valueA)) return;
+  if (!allFinite(topologyA.posVecE.data, topologyA.posVecE.size()) ||
+      !allFinite(topologyA.precVecE.data, topologyA.precVecE.size())) {
+    return;
+  }
+  for (int32 k = 0; k < detectionA.detArrE.size(); ++k) {
+    if (!allFinite(detectionA.detArrE[k].data, detectionA.detArrE[k].size())) return;
+  }
+  throw ert_Error("%s:\nthe fit leaves the float range", signatureA);
+}
+
 ets_FloatMat matrix4(const float (&kA)[4][4]) {
   ets_FloatMat m(4, 4);
   for (int32 r = 0; r < 4; ++r) {
@@ -90,8 +116,11 @@ float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& d
   ets_FloatVec b;
   topologyA.precisionVec(b);
   detectionA.precisionVec(b);
-  pA = m.solve(b, nullptr);
-  return topologyA.error(pA);
+  const ets_FloatVec p = m.solve(b, nullptr);
+  const float energy = topologyA.error(p);
+  checkFinite(kFitSig, topologyA, detectionA, p.data, p.size(), energy);
+  pA = p;
+  return energy;
 }
 
 float vtp_TopologyFit::isotropicFit(const vtp_Topology& topologyA, const vtp_Detection& detectionA, ets_FloatVec& pA) {
@@ -113,8 +142,10 @@ float vtp_TopologyFit::isotropicFit(const vtp_Topology& topologyA, const vtp_Det
     p[3 * k + 1] = py[k];
     p[3 * k + 2] = pz[k];
   }
+  const float energy = topologyA.error(p);
+  checkFinite(kIsotropicSig, topologyA, detectionA, p.data, p.size(), energy);
   pA = p;
-  return topologyA.error(pA);
+  return energy;
 }
 
 float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA,
@@ -212,6 +243,7 @@ float vtp_TopologyFit::fit(const vtp_Topology& topologyA, const vtp_Detection& d
     v = delta * v;
     s = delta * (s * transposed(delta));
   }
+  checkFinite(kRigidSig, topologyA, detectionA, &rigid.xx, 9, static_cast<float>(energy));
   rigidA = rigid;
   return static_cast<float>(energy);
 }

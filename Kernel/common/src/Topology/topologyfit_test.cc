@@ -243,6 +243,28 @@ TEST_F(TopologyFitTest, PoseTakesTheScaleOut) {
   expectNear(ets_Float3DMat(), pose, 0.0f);
 }
 
+// Graphs far larger or smaller than the topology: the float determinant of
+// the alignment overflowed to infinity or NaN (the pose came back as the
+// zero matrix or unscaled) or underflowed to 0 (the scale stayed in); the
+// pose is the one of a graph of ordinary size.
+TEST_F(TopologyFitTest, PoseAtScalesPastTheFloatDeterminant) {
+  vtp_TopologyFit fit;
+  const vtp_Topology t = ellipsoid();
+  fit.topologyE.assign(t);
+  const ets_Float3DMat q = rotation(0.3f, -0.4f, 0.2f);
+  auto poseAt = [&](float scaleA) {
+    egp_SpatialGraph g = t.graph();
+    ets_Float3DMat sq = q;
+    sq *= scaleA;
+    for (int32 k = 0; k < g.numberOfNodes(); ++k) g.node(k).position = sq * g.node(k).position;
+    ets_Float3DMat pose;
+    fit.process(g, pose);
+    return pose;
+  };
+  const ets_Float3DMat ordinary = poseAt(1.5f);
+  for (float scale : {1e13f, 1e14f, 1e-16f}) expectNear(ordinary, poseAt(scale), 1e-3f);
+}
+
 TEST_F(TopologyFitTest, ObjectMachineryAndForms) {
   vtp_TopologyFit fit;
   EXPECT_EQ("vtp_TopologyFit 1.00\n{\n\ttopology =         ebs_ObjectRef to NULL \n\tdefault std dev =  1\n\trigid "
@@ -276,6 +298,55 @@ TEST_F(TopologyFitTest, ObjectMachineryAndForms) {
   vtp_TopologyFit copy(fit);
   EXPECT_NE(fit.topologyE.get(), copy.topologyE.get());
   EXPECT_EQ(formOf(fit), formOf(copy));
+}
+
+// Detection weights times positions past the float range overflowed the
+// solvers' float sums, and each handed back NaN as its fit: from finite
+// inputs the fit is refused and its output left as it was. The pose of a
+// stored default std dev of 1e-19 (weight 1e38) at image positions came
+// out NaN the same way.
+TEST_F(TopologyFitTest, FitsPastTheFloatRangeAreRefused) {
+  const vtp_Topology t = ellipsoid();
+  const struct {
+    float weight, scale;
+  } cases[] = {{1e38f, 1.5f}, {1e30f, 1e10f}};
+  const std::string rigidSig =
+      "float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA, "
+      "ets_Float3DMat& rigidA )";
+  const std::string fitSig =
+      "float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, ets_FloatVec& pA )";
+  const std::string isoSig =
+      "float vtp_TopologyFit::isotropicFit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, "
+      "ets_FloatVec& pA )";
+  for (const auto& c : cases) {
+    ets_Float3DMat sr = rotation(0.3f, -0.4f, 0.2f);
+    sr *= c.scale;
+    vtp_Detection d;
+    d.init(t.idArrE);
+    for (int32 k = 0; k < t.nodes(); ++k) {
+      const ets_Float3DVec p = sr * ets_Float3DVec(t.posVecE[3 * k], t.posVecE[3 * k + 1], t.posVecE[3 * k + 2]);
+      d.addPrecision(k, p.x + 3.0f, p.y - 2.0f, c.weight, 0.0f, c.weight);
+    }
+    ets_FloatVec p = floats({7.0f});
+    ets_Float3DMat r(2, 2, 2, 2, 2, 2, 2, 2, 2);
+    EXPECT_EQ(err(fitSig + ":\nthe fit leaves the float range"), errorOf([&] { vtp_TopologyFit::fit(t, d, p); }))
+        << c.weight;
+    EXPECT_EQ(err(isoSig + ":\nthe fit leaves the float range"),
+              errorOf([&] { vtp_TopologyFit::isotropicFit(t, d, p); }))
+        << c.weight;
+    EXPECT_EQ(err(rigidSig + ":\nthe fit leaves the float range"),
+              errorOf([&] { vtp_TopologyFit::fit(t, d, 10, r); }))
+        << c.weight;
+    EXPECT_EQ(1, p.size());
+    EXPECT_EQ(2.0f, r.xx);
+  }
+  vtp_TopologyFit fit;
+  fit.topologyE.assign(t);
+  fit.defaultStdDevE = 1e-19f;
+  egp_SpatialGraph g = t.graph();
+  for (int32 k = 0; k < g.numberOfNodes(); ++k) g.node(k).position *= 1.5f;
+  ets_Float3DMat pose;
+  EXPECT_EQ(err(rigidSig + ":\nthe fit leaves the float range"), errorOf([&] { fit.process(g, pose); }));
 }
 
 }  // namespace
