@@ -383,6 +383,26 @@ TEST_F(LocalDetectorTest, FeaturesAndSpecsByTag) {
   EXPECT_EQ(static_cast<const egp_SpatialGraph&>(*d.refGraphE.get()).node(0).position.x, -20.0f);
 }
 
+// The text form pairs each position with its tag: a detector whose tags
+// and positions differ in count (a binary form holds them apart) read back
+// from text with tags dropped or empty ones added; its text write is
+// refused before anything is written, its binary form keeps both lists.
+TEST_F(LocalDetectorTest, TagsThatDoNotPairWithPositionsHaveNoTextForm) {
+  for (int32 tags : {0, 1, 3}) {
+    SCOPED_TRACE(tags);
+    vlf_LocalDetector d;
+    d.scanPosClusterE.add(ets_Float2DVec(1, 2));
+    d.scanPosClusterE.add(ets_Float2DVec(3, 4));
+    for (int32 i = 0; i < tags; ++i) d.scanTagListE.append(ebs_String("Nose"));
+    vlf_LocalDetector binary;
+    readFrom(binary, formOf(d, esm_IO_BINARY), esm_IO_BINARY);
+    EXPECT_EQ(binary.scanTagListE.size(), tags);
+    EXPECT_EQ(errorOf([&] { formOf(binary); }),
+              err("esm_OutStream& vlf_LocalDetector::write( esm_OutStream& outA ) const:\n" + std::to_string(tags) +
+                  " scan tags for 2 scan positions cannot be written one a scan node"));
+  }
+}
+
 TEST_F(LocalDetectorTest, StoredFormsOldAndNew) {
   const std::string defaults = formOf(vlf_LocalDetector());
   EXPECT_NE(defaults.find("\nscan nodes:\nend_of_nodes\n"), std::string::npos);
