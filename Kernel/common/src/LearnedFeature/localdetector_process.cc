@@ -97,6 +97,14 @@ float vlf_LocalDetector::process(const eim_ByteImage& imageA, const egp_SpatialG
     throw ert_Error("%s:\na window of %g x %g pixels cannot be scanned", kProcessSig, static_cast<double>(widthF),
                     static_cast<double>(heightF));
   }
+  // The coarse positions of every node's scan area (a stride's dense
+  // re-scan adds at most the positions it skipped, and a few times more).
+  const double windows = static_cast<double>(n) * std::max(0.0, static_cast<double>(scanWidthE) + 1.0) *
+                         std::max(0.0, static_cast<double>(scanHeightE) + 1.0);
+  if (windows > vlf_internal::kMaxSearchWindows) {
+    throw ert_Error("%s:\n%.0f window positions (%i scan nodes, scan %i x %i) pass 2^24", kProcessSig, windows, n,
+                    scanWidthE, scanHeightE);
+  }
   projClusterE.translate(ets_Float2DVec(-x0, -y0));
   workGraphE.translateXY(ets_Float2DVec(-x0, -y0), kAllNodes);
   alt.vec.x -= x0;

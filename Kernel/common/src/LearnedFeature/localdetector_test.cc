@@ -233,6 +233,9 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
        "the feature of scan node 0 (9 x 9) is larger than the patch size (8 x 9)"},
       {"huge window", [](vlf_LocalDetector& d) { d.scanWidthE = 10000; },
        "a window of 10051 x 63 pixels cannot be scanned"},
+      // Inside the window, yet each node would rate 4 million windows.
+      {"search past 2^24", [](vlf_LocalDetector& d) { d.scanWidthE = d.scanHeightE = 2000; },
+       "20020005 window positions (5 scan nodes, scan 2000 x 2000) pass 2^24"},
       {"not a feature",
        [](vlf_LocalDetector& d) {
          ebs_ObjectList list;

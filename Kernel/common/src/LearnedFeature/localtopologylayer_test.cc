@@ -342,6 +342,9 @@ TEST_F(LayerTest, PoseGateAndRefusalsBeforeAnythingChanges) {
        "no topology fit (topologyFitE is empty)"},
       {"huge window", [](vlf_LocalTopologyLayer& l) { l.scanWidthE = 5000; },
        "a window of 5050 x 42 pixels cannot be searched"},
+      // Inside the window, yet each feature would rate 4.4 million windows.
+      {"search past 2^24", [](vlf_LocalTopologyLayer& l) { l.scanWidthE = l.scanHeightE = 2100; },
+       "17656804 window positions (4 features, scan 2100 x 2100) pass 2^24"},
       {"first entry empty",
        [](vlf_LocalTopologyLayer& l) {
          l.featureSetE.set(9).assign(ebs_ObjectArr());
