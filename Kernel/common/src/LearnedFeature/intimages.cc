@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/rowstage.h"
@@ -102,6 +103,14 @@ void vlf_fillIntImages(const uint8* pixelsA, int32 strideA, int32 widthA, int32 
 void vlf_createIntImages(const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& sqrSumImageA) {
   const int32 w = imageA.width();
   const int32 h = imageA.height();
+  // An image of 2^31 - 1 columns or rows (one without pixels) asks for a
+  // table side one past int32, which w + 1 would wrap.
+  if (w == INT32_MAX || h == INT32_MAX) {
+    throw ert_Error("%s:\nintegral tables of %lli x %lli entries do not fit",
+                    "void vlf_createIntImages( const eim_ByteImage& imageA, eim_IntImage& sumImageA, eim_IntImage& "
+                    "sqrSumImageA )",
+                    static_cast<long long>(w) + 1, static_cast<long long>(h) + 1);
+  }
   sumImageA.size(w + 1, h + 1);
   sqrSumImageA.size(w + 1, h + 1);
   vlf_fillIntImages(imageA.data, w, w, h, sumImageA.data, sqrSumImageA.data);

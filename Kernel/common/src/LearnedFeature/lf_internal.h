@@ -97,6 +97,14 @@ inline float firstRowLength(const ets_Float3DMat& matA) {
   return static_cast<float>(std::sqrt(square(matA.xx) + square(matA.xy) + square(matA.xz)));
 }
 
+// The most windows one landmark search rates. Each stored count is bounded
+// on its own (scan nodes and features by the stream, a scan side by the
+// window of 4096 pixels), but not their product: five nodes with a stored
+// scan of 2000 x 2000 rate 20 million windows, and a model of many features
+// with a scan of 4000 x 4000 billions, hours for one frame. The landmark
+// models scan some hundred positions a feature; 2^24 windows lie far beyond.
+const double kMaxSearchWindows = 16777216.0;
+
 // Text: keyA padded with blanks to widthA characters, the value written by
 // writeA, a line end. Binary: the value alone.
 inline void writeKeyed(esm_OutStream& outA, const char* keyA, int32 widthA, const std::function<void()>& writeA) {

@@ -66,10 +66,19 @@ vlf_LocalDetector& vlf_LocalDetector::operator=(const vlf_LocalDetector& detecto
 const ebs_ClassId& vlf_LocalDetector::classId() const { return vlf_classIdOf(vlf_CID_LocalDetector); }
 
 esm_OutStream& vlf_LocalDetector::write(esm_OutStream& outA) const {
+  const bool text = vlf_internal::isText(outA);
+  // The text form holds one tag a scan node: tags and positions of unequal
+  // counts (as a binary form or a caller may leave them) would read back
+  // with tags dropped or empty ones added. Refused before anything is
+  // written.
+  if (text && scanTagListE.size() != scanPosClusterE.size()) {
+    throw ert_Error("%s:\n%i scan tags for %i scan positions cannot be written one a scan node",
+                    "esm_OutStream& vlf_LocalDetector::write( esm_OutStream& outA ) const", scanTagListE.size(),
+                    scanPosClusterE.size());
+  }
   esm_OutStream::Nesting nesting(outA);
   ebs_Object::write(outA);
   ebs_writeVersion(outA, classId(), kLocalDetectorVersion, true);
-  const bool text = vlf_internal::isText(outA);
   writeField(outA, "patch size =           ", patchSizeE);
   writeField(outA, "scan width =           ", scanWidthE);
   writeField(outA, "scan height =          ", scanHeightE);
@@ -85,7 +94,7 @@ esm_OutStream& vlf_LocalDetector::write(esm_OutStream& outA) const {
     outA.write("scan nodes:");
     outA.newLine();
     for (int32 i = 0; i < scanPosClusterE.size(); ++i) {
-      ebs_writeQuotedString(outA, i < scanTagListE.size() ? scanTagListE.element(i) : ebs_String(),
+      ebs_writeQuotedString(outA, scanTagListE.element(i),
                             "esm_OutStream& vlf_LocalDetector::write( esm_OutStream& outA ) const");
       outA.write(" ");
       scanPosClusterE[i].write(outA);

@@ -5,6 +5,7 @@
 // checked first, so a refused run leaves the output graph as it was.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Kernel/common/src/DetectionFramework/pose.h"
 #include "Kernel/common/src/Graph/fits.h"
@@ -29,6 +30,8 @@ const char kProcessSig[] =
 const int32 kMaxWindowSide = 4096;
 
 const ebs_BitField kAllNodes(0xFFFFFFFFu);
+
+const double kFloatMax = std::numeric_limits<float>::max();
 
 }  // namespace
 
@@ -94,6 +97,14 @@ float vlf_LocalDetector::process(const eim_ByteImage& imageA, const egp_SpatialG
     throw ert_Error("%s:\na window of %g x %g pixels cannot be scanned", kProcessSig, static_cast<double>(widthF),
                     static_cast<double>(heightF));
   }
+  // The coarse positions of every node's scan area (a stride's dense
+  // re-scan adds at most the positions it skipped, and a few times more).
+  const double windows = static_cast<double>(n) * std::max(0.0, static_cast<double>(scanWidthE) + 1.0) *
+                         std::max(0.0, static_cast<double>(scanHeightE) + 1.0);
+  if (windows > vlf_internal::kMaxSearchWindows) {
+    throw ert_Error("%s:\n%.0f window positions (%i scan nodes, scan %i x %i) pass 2^24", kProcessSig, windows, n,
+                    scanWidthE, scanHeightE);
+  }
   projClusterE.translate(ets_Float2DVec(-x0, -y0));
   workGraphE.translateXY(ets_Float2DVec(-x0, -y0), kAllNodes);
   alt.vec.x -= x0;
@@ -103,6 +114,16 @@ float vlf_LocalDetector::process(const eim_ByteImage& imageA, const egp_SpatialG
 
   // 11. The scan.
   scan(warpImageE, projClusterE, detClusterE, confArrE, detectedArrE);
+  // A stage base that is no number, or one whose powers pass the float
+  // range (1e30, or 2 over a few hundred missed stages), weighs a rejected
+  // patch NaN or infinite: the node's weight and position would be no
+  // number, and the confidence with them. Refused before the output.
+  for (int32 i = 0; i < n; ++i) {
+    if (!std::isfinite(confArrE[i]) || !std::isfinite(detClusterE[i].x) || !std::isfinite(detClusterE[i].y)) {
+      throw ert_Error("%s:\nthe patch weights of scan node %i sum to %g (stage base %g)", kProcessSig, i,
+                      static_cast<double>(confArrE[i]), static_cast<double>(stageBaseE));
+    }
+  }
 
   // 12. Outliers: detections far from where the best rigid fit puts them.
   if (outlierDistanceE > 0.0f) {
@@ -214,6 +235,9 @@ void vlf_LocalDetector::scan(const eim_ByteImage& windowA, const ege_Cluster2D& 
     const int64 ye = std::min(yb + scanHeightE, height - ph - half);
     float sumW = 0.0f;
     float px = 0.0f, py = 0.0f;
+    // The same sums in double, for weights whose float sums pass the float
+    // range (confidences near its end).
+    double sumWide = 0.0, pxWide = 0.0, pyWide = 0.0;
     bool found = false;
     // One patch at (u, v): its confidence, discounted by the stages a
     // rejected patch did not pass, into the weighted mean.
@@ -232,6 +256,9 @@ void vlf_LocalDetector::scan(const eim_ByteImage& windowA, const ege_Cluster2D& 
       sumW += w;
       px += static_cast<float>(uA) * w;
       py += static_cast<float>(vA) * w;
+      sumWide += w;
+      pxWide += static_cast<double>(uA) * w;
+      pyWide += static_cast<double>(vA) * w;
     };
     for (int64 v = ys; v <= ye; v += strideE) {
       for (int64 u = xs; u <= xe; u += strideE) {
@@ -245,13 +272,25 @@ void vlf_LocalDetector::scan(const eim_ByteImage& windowA, const ege_Cluster2D& 
         }
       }
     }
-    if (static_cast<double>(sumW) > 1e-10) {
-      const float r = 1.0f / sumW;
-      outA[i] = ets_Float2DVec(px * r + cx, py * r + cy);
+    if (!std::isfinite(sumW) || !std::isfinite(px) || !std::isfinite(py)) {
+      // The float sums passed the float range (an infinite sum made the
+      // position 0 times infinity): the mean is taken from the double sums
+      // and the node's weight held at the float's end. Weights that are no
+      // number or infinite stay so; the run refuses them.
+      outA[i] = sumWide > 1e-10 ? ets_Float2DVec(static_cast<float>(pxWide / sumWide + cx),
+                                                 static_cast<float>(pyWide / sumWide + cy))
+                                : p;
+      confA[i] = std::isfinite(sumWide) ? static_cast<float>(std::clamp(sumWide, -kFloatMax, kFloatMax))
+                                        : static_cast<float>(sumWide);
     } else {
-      outA[i] = p;
+      if (static_cast<double>(sumW) > 1e-10) {
+        const float r = 1.0f / sumW;
+        outA[i] = ets_Float2DVec(px * r + cx, py * r + cy);
+      } else {
+        outA[i] = p;
+      }
+      confA[i] = sumW;
     }
-    confA[i] = sumW;
     detectedA[i] = found;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "Kernel/common/src/Basic/objectlist.h"
@@ -232,6 +233,9 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
        "the feature of scan node 0 (9 x 9) is larger than the patch size (8 x 9)"},
       {"huge window", [](vlf_LocalDetector& d) { d.scanWidthE = 10000; },
        "a window of 10051 x 63 pixels cannot be scanned"},
+      // Inside the window, yet each node would rate 4 million windows.
+      {"search past 2^24", [](vlf_LocalDetector& d) { d.scanWidthE = d.scanHeightE = 2000; },
+       "20020005 window positions (5 scan nodes, scan 2000 x 2000) pass 2^24"},
       {"not a feature",
        [](vlf_LocalDetector& d) {
          ebs_ObjectList list;
@@ -265,6 +269,53 @@ TEST_F(LocalDetectorTest, RunsThatCannotWorkAreRefusedBeforeTheOutput) {
   EXPECT_NE(errorOf([&] { wrong.process(vlf_test::grayImage(200, 180), face, out); }).find("but 0 features"),
             std::string::npos);
   EXPECT_TRUE(out == face);
+}
+
+// Patch weights at the float's end. Accepted windows of confidence 3e38
+// sum past the float range: the nodes are placed from the sums in double
+// (in float the position was 0 times infinity) with their weights held at
+// the float's end. Stage bases that weigh a rejected window NaN or infinite
+// are refused before the output (a NaN confidence, or NaN nodes, came back).
+TEST_F(LocalDetectorTest, PatchWeightsAtTheFloatEnds) {
+  struct Row {
+    const char* name;
+    float stageBase;
+    float confidence;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"confidences 3e38", 0.5f, 3e38f, nullptr},
+      {"stage base NaN", NAN, 1.0f, "the patch weights of scan node 0 sum to nan (stage base nan)"},
+      {"stage base infinite", INFINITY, 1.0f, "the patch weights of scan node 0 sum to inf (stage base inf)"},
+      {"stage base 1e30", 1e30f, 1.0f, "the patch weights of scan node 0 sum to inf (stage base 1e+30)"},
+  };
+  const egp_SpatialGraph start = vlf_test::placed(vlf_test::faceGraph(), 1, 0, 60, 50);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Every third column accepted, the others rejected at stage 0 of 3.
+    const float confidence = row.confidence;
+    vlf_LocalDetector d = faceDetector(ProbeFeature(9, 3, [confidence](const vlf_Patch& pA) {
+      return pA.xE % 3 == 0 ? Answer{3, confidence} : Answer{0, 1.0f};
+    }));
+    d.stageBaseE = row.stageBase;
+    egp_SpatialGraph out = start;
+    float result = 0.0f;
+    const std::string error = errorOf([&] { result = d.process(vlf_test::grayImage(200, 180), start, out); });
+    if (row.error != nullptr) {
+      EXPECT_EQ(error, err(std::string("float vlf_LocalDetector::process( const eim_ByteImage& imageA, const "
+                                       "egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const:\n") +
+                           row.error));
+      EXPECT_TRUE(out == start);
+      continue;
+    }
+    EXPECT_EQ(error, "(no error)");
+    EXPECT_EQ(result, 1.0f);
+    for (int32 k = 0; k < 5; ++k) {
+      EXPECT_NEAR(out.node(k).position.x, start.node(k).position.x, 8.0) << k;
+      EXPECT_NEAR(out.node(k).position.y, start.node(k).position.y, 8.0) << k;
+      EXPECT_EQ(d.confidenceArr()[k], std::numeric_limits<float>::max()) << k;
+    }
+  }
 }
 
 // A stored detector whose scan range or patch size is near 2^31 reads as it
@@ -333,6 +384,26 @@ TEST_F(LocalDetectorTest, FeaturesAndSpecsByTag) {
   vlf_LocalDetector copy(d);
   static_cast<egp_SpatialGraph&>(*copy.refGraphE.get()).node(0).position.x = 77;
   EXPECT_EQ(static_cast<const egp_SpatialGraph&>(*d.refGraphE.get()).node(0).position.x, -20.0f);
+}
+
+// The text form pairs each position with its tag: a detector whose tags
+// and positions differ in count (a binary form holds them apart) read back
+// from text with tags dropped or empty ones added; its text write is
+// refused before anything is written, its binary form keeps both lists.
+TEST_F(LocalDetectorTest, TagsThatDoNotPairWithPositionsHaveNoTextForm) {
+  for (int32 tags : {0, 1, 3}) {
+    SCOPED_TRACE(tags);
+    vlf_LocalDetector d;
+    d.scanPosClusterE.add(ets_Float2DVec(1, 2));
+    d.scanPosClusterE.add(ets_Float2DVec(3, 4));
+    for (int32 i = 0; i < tags; ++i) d.scanTagListE.append(ebs_String("Nose"));
+    vlf_LocalDetector binary;
+    readFrom(binary, formOf(d, esm_IO_BINARY), esm_IO_BINARY);
+    EXPECT_EQ(binary.scanTagListE.size(), tags);
+    EXPECT_EQ(errorOf([&] { formOf(binary); }),
+              err("esm_OutStream& vlf_LocalDetector::write( esm_OutStream& outA ) const:\n" + std::to_string(tags) +
+                  " scan tags for 2 scan positions cannot be written one a scan node"));
+  }
 }
 
 TEST_F(LocalDetectorTest, StoredFormsOldAndNew) {

@@ -173,6 +173,20 @@ float vlf_LocalTopologyLayer::process(const eim_ByteImage& imageA, const vtp_Top
   const int32 width = static_cast<int32>(widthF);
   const int32 height = static_cast<int32>(heightF);
 
+  // Every feature of every entry searches an area of (2 hw + 1) x (2 hh + 1)
+  // positions at most.
+  int64 featureCount = 0;
+  for (int32 e = 0; e < workFeatureSetE.size(); ++e) {
+    featureCount += static_cast<const ebs_ObjectArr&>(*workFeatureSetE.data[e].get()).size();
+  }
+  const double sideX = 2.0 * vlf_internal::roundToInt32(static_cast<float>(scanWidthE) * 0.5f) + 1.0;
+  const double sideY = 2.0 * vlf_internal::roundToInt32(static_cast<float>(scanHeightE) * 0.5f) + 1.0;
+  const double windows = static_cast<double>(featureCount) * std::max(0.0, sideX) * std::max(0.0, sideY);
+  if (windows > vlf_internal::kMaxSearchWindows) {
+    throw ert_Error("%s:\n%.0f window positions (%lli features, scan %i x %i) pass 2^24", kProcessSig, windows,
+                    static_cast<long long>(featureCount), scanWidthE, scanHeightE);
+  }
+
   // 8. Nodes centred in the window.
   const ets_Float2DVec centre((maxX + minX) * 0.5f, (maxY + minY) * 0.5f);
   const ets_Float2DVec half(static_cast<float>(width * 0.5), static_cast<float>(height * 0.5));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Image/intimage.h"
@@ -341,6 +342,9 @@ TEST_F(LayerTest, PoseGateAndRefusalsBeforeAnythingChanges) {
        "no topology fit (topologyFitE is empty)"},
       {"huge window", [](vlf_LocalTopologyLayer& l) { l.scanWidthE = 5000; },
        "a window of 5050 x 42 pixels cannot be searched"},
+      // Inside the window, yet each feature would rate 4.4 million windows.
+      {"search past 2^24", [](vlf_LocalTopologyLayer& l) { l.scanWidthE = l.scanHeightE = 2100; },
+       "17656804 window positions (4 features, scan 2100 x 2100) pass 2^24"},
       {"first entry empty",
        [](vlf_LocalTopologyLayer& l) {
          l.featureSetE.set(9).assign(ebs_ObjectArr());
@@ -554,6 +558,37 @@ TEST_F(DetectorTest, WithoutLayersTheGraphIsCopiedAndItsPoseNormalised) {
   EXPECT_EQ(out.principalMat.zz, 0.0f);
   EXPECT_TRUE(d == static_cast<const ebs_Object&>(vde_LocalDetector()));
   EXPECT_FALSE(d == static_cast<const ebs_Object&>(vlf_LocalTopologyLayer()));
+}
+
+// Poses whose first row squares past the float range in either direction:
+// in float the length was infinite (the pose became zero) or 0 (the pose
+// stayed unscaled); the row comes out of unit length all the same.
+TEST_F(DetectorTest, PosesAtTheFloatEndsAreNormalised) {
+  vlf_LocalTopologyLayerDetector d;
+  d.topologyE.assign(faceTopology());
+  d.idAssocE.assign(sides());
+  struct Row {
+    const char* name;
+    ets_Float3DMat pose;
+    ets_Float3DMat normalised;
+  };
+  const Row rows[] = {
+      {"scale 1e20", ets_Float3DMat(1e20f, 0, 0, 0, 1e20f, 0, 0, 0, 1e20f), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1)},
+      {"turned, scale 3e38", ets_Float3DMat(0, 3e38f, 0, -3e38f, 0, 0, 0, 0, 3e38f),
+       ets_Float3DMat(0, 1, 0, -1, 0, 0, 0, 0, 1)},
+      {"scale 1e-25", ets_Float3DMat(1e-25f, 0, 0, 0, 1e-25f, 0, 0, 0, 2e-25f), ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 2)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    egp_SpatialGraph in = placed(faceTopology(), 1, 0, 5, 5);
+    in.principalMat = row.pose;
+    egp_SpatialGraph out;
+    d.process(vlf_test::grayImage(4, 4), in, out);
+    const ets_Float3DMat& m = out.principalMat;
+    const ets_Float3DMat& e = row.normalised;
+    EXPECT_EQ((std::vector<float>{m.xx, m.xy, m.xz, m.yx, m.yy, m.yz, m.zx, m.zy, m.zz}),
+              (std::vector<float>{e.xx, e.xy, e.xz, e.yx, e.yy, e.yz, e.zx, e.zy, e.zz}));
+  }
 }
 
 TEST_F(DetectorTest, StoredDetectorsNeedAnAssociationAndLayers) {

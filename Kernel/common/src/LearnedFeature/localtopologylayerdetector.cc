@@ -157,7 +157,19 @@ float vlf_LocalTopologyLayerDetector::process(const eim_Image& imageA, const egp
   outGraphA = graph;
   ets_Float3DMat m = outGraphA.principalMat;
   const float length = std::sqrt(m.xx * m.xx + m.xy * m.xy + m.xz * m.xz);
-  if (length > 0.0f) {
+  const bool rowFinite = std::isfinite(m.xx) && std::isfinite(m.xy) && std::isfinite(m.xz);
+  const bool rowZero = m.xx == 0.0f && m.xy == 0.0f && m.xz == 0.0f;
+  if (rowFinite && !rowZero && !(length > 0.0f && std::isfinite(length))) {
+    // A finite row whose float squares overflow (elements past 1.8e19: the
+    // length is infinite and the pose became zero) or underflow (below
+    // 1e-23: the length is 0 and the pose stayed unscaled) is measured and
+    // divided in double; every other pose keeps its float bits.
+    const double lengthWide = std::sqrt(static_cast<double>(m.xx) * m.xx + static_cast<double>(m.xy) * m.xy +
+                                        static_cast<double>(m.xz) * m.xz);
+    for (float* e : {&m.xx, &m.xy, &m.xz, &m.yx, &m.yy, &m.yz, &m.zx, &m.zy, &m.zz}) {
+      *e = static_cast<float>(static_cast<double>(*e) / lengthWide);
+    }
+  } else if (length > 0.0f) {
     const float scale = 1.0f / length;
     m.xx *= scale, m.xy *= scale, m.xz *= scale;
     m.yx *= scale, m.yy *= scale, m.yz *= scale;

@@ -86,10 +86,12 @@ void vlf_Patch::integralImages(const eim_ByteImage& imageA, ebs_IntArr& sumArrA,
   const int32 h = imageA.height();
   const int64 cells = (static_cast<int64>(w) + 1) * (static_cast<int64>(h) + 1);
   if (cells > INT32_MAX) {
-    throw ert_Error("%s:\nintegral tables of %i x %i entries do not fit",
+    // The sides in 64 bits: an image of 2^31 - 1 columns (and no rows)
+    // reaches here with w + 1 past int32.
+    throw ert_Error("%s:\nintegral tables of %lli x %lli entries do not fit",
                     "void vlf_Patch::integralImages( const eim_ByteImage& imageA, ebs_IntArr& sumArrA, ebs_IntArr& "
                     "sqrSumArrA )",
-                    w + 1, h + 1);
+                    static_cast<long long>(w) + 1, static_cast<long long>(h) + 1);
   }
   widthE = imgWidthE = w;
   heightE = imgHeightE = h;
@@ -105,7 +107,9 @@ void vlf_Patch::integralImages(const eim_ByteImage& imageA, ebs_IntArr& sumArrA,
   sqrSumPtrE = sqrSumArrA.data;
 }
 
-bool vlf_Patch::move(int32 dxA, int32 dyA) {
+bool vlf_Patch::move(int32 dxA, int32 dyA) { return moveBy(dxA, dyA); }
+
+bool vlf_Patch::moveBy(int64 dxA, int64 dyA) {
   // In 64 bits: no step, however large, wraps back inside.
   const int64 x = static_cast<int64>(xE) + dxA;
   const int64 y = static_cast<int64>(yE) + dyA;

@@ -46,7 +46,10 @@ class vlf_Patch : public ebs_Object {
   bool shiftRight();
   // The same as move and shiftRight, by the absolute position and by the
   // name the landmark detectors use.
-  bool moveTo(int32 xA, int32 yA) { return move(xA - xE, yA - yE); }
+  // The step to the position is formed in 64 bits: from column 1,
+  // INT32_MIN is more than 2^31 columns away (and INT32_MAX from a window
+  // left of the image, a read or hand-set one).
+  bool moveTo(int32 xA, int32 yA) { return moveBy(static_cast<int64>(xA) - xE, static_cast<int64>(yA) - yE); }
   bool next() { return shiftRight(); }
   // The smallest distance of the top-left pixel from an image edge.
   int32 borderDistance() const;
@@ -75,6 +78,7 @@ class vlf_Patch : public ebs_Object {
   const int32* sqrSumPtrE = nullptr;
 
  private:
+  bool moveBy(int64 dxA, int64 dyA);
   uint32 cornerSum(const int32* tableA, int32 aA, int32 bA, int32 cA, int32 dA) const {
     const int64 pitch = intWidthE;
     const uint32 bd = static_cast<uint32>(tableA[dA * pitch + bA]);

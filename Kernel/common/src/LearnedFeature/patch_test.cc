@@ -6,6 +6,7 @@
 
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/Image/intimage.h"
+#include "Kernel/common/src/LearnedFeature/intimages.h"
 #include "Kernel/common/src/LearnedFeature/opinion.h"
 #include "Kernel/common/src/LearnedFeature/patchsize.h"
 #include "Kernel/common/src/LearnedFeature/testing/lf_test_util.h"
@@ -112,6 +113,40 @@ TEST_F(PatchTest, MovesStayInsideTheImage) {
   EXPECT_EQ(bare.xE, 2);
   EXPECT_EQ(bare.sumPtrE, nullptr);
   EXPECT_EQ(bare.invDeviation(), 0.0f);
+}
+
+// Sides and steps at the ends of int32, each in a child (the sanitizers end
+// a run that overflows): tables for an image of 2^31 - 1 columns or rows,
+// which has no pixels, are refused with their sides counted in 64 bits, and
+// a position more than 2^31 columns away is a refused step.
+TEST_F(PatchTest, TablesAndStepsAtTheInt32Ends) {
+  const auto refuses = [](int32 wA, int32 hA, const char* sidesA, bool patchA) {
+    const eim_ByteImage image(wA, hA);
+    ebs_IntArr sum, sqr;
+    eim_IntImage sumImage, sqrImage;
+    vlf_Patch p;
+    const std::string error = errorOf([&] {
+      if (patchA) {
+        p.integralImages(image, sum, sqr);
+      } else {
+        vlf_createIntImages(image, sumImage, sqrImage);
+      }
+    });
+    return error.find(std::string("integral tables of ") + sidesA + " entries do not fit") != std::string::npos &&
+           sumImage.width() == 0;
+  };
+  const auto stepRefused = [](int32 fromA, int32 toA) {
+    vlf_Patch p(1, 1, INT32_MAX, 10, 0);
+    p.xE = fromA;
+    return !p.moveTo(toA, 0) && p.xE == fromA;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"tables of 2^31 - 1 columns", [&] { return refuses(INT32_MAX, 0, "2147483648 x 1", false); }},
+      {"tables of 2^31 - 1 rows", [&] { return refuses(0, INT32_MAX, "1 x 2147483648", false); }},
+      {"patch tables of 2^31 - 1 columns", [&] { return refuses(INT32_MAX, 0, "2147483648 x 1", true); }},
+      {"to INT32_MIN from column 1", [&] { return stepRefused(1, INT32_MIN); }},
+      {"to INT32_MAX from column -5", [&] { return stepRefused(-5, INT32_MAX); }},
+  });
 }
 
 TEST_F(PatchTest, InverseDeviationOfTheWindow) {
