@@ -211,6 +211,18 @@ void epi_MotionCor::estimateCollectiveMotion(ets_Float3DVecArr& momentaA, const 
   }
   float inv = 1.0f / static_cast<float>(n);
   ets_Float3DVec mean(mSum.x * inv, mSum.y * inv, mSum.z * inv);
+  // Finite momenta whose float sum passes the float range (four of 3e38)
+  // made the mean, and so every momentum, infinite: that mean is summed
+  // again in double.
+  if (!std::isfinite(mean.x) || !std::isfinite(mean.y) || !std::isfinite(mean.z)) {
+    double sx = 0, sy = 0, sz = 0;
+    for (int32 i = 0; i < n; ++i) {
+      sx += momentaA[i].x;
+      sy += momentaA[i].y;
+      sz += momentaA[i].z;
+    }
+    mean = ets_Float3DVec(static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n));
+  }
   ets_Float3DVec center(pSum.x * inv, pSum.y * inv, pSum.z * inv);
   float sxx = 0, sxy = 0, syy = 0, sux = 0, suy = 0, svx = 0, svy = 0;
   for (int32 i = 0; i < n; ++i) {

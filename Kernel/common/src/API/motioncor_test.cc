@@ -158,6 +158,19 @@ TEST_F(MotionCor, CollectiveMotionAgainstAnAffineField) {
     EXPECT_NEAR(fitted[i].x, (momenta[0].x + momenta[1].x + momenta[2].x + momenta[3].x) / 4, 1e-5f);
     EXPECT_EQ(fitted[i].z, 1.5f);
   }
+  // A translation whose float sum passes the float range stays that
+  // translation (its mean was infinite).
+  for (int32 i = 0; i < 4; ++i) {
+    positions[i] = ets_Float3DVec(pts[i][0], pts[i][1], 0);
+    momenta[i] = ets_Float3DVec(3e38f, -3e38f, 1);
+  }
+  fitted = momenta;
+  epi_MotionCor::estimateCollectiveMotion(fitted, positions);
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(fitted[i].x, 3e38f);
+    EXPECT_EQ(fitted[i].y, -3e38f);
+    EXPECT_EQ(fitted[i].z, 1.0f);
+  }
 }
 
 TEST_F(MotionCor, RefusalsAndResets) {
