@@ -154,6 +154,20 @@ void epi_MotionCor::applyMomenta() const {
   bool scaled = useTimeStampsE && stateE.timeE > stateE.timeQE && stateE.timeQE > stateE.timeRE;
   float s = 1.0f;
   if (scaled) s = static_cast<float>((stateE.timeE - stateE.timeQE) / (stateE.timeQE - stateE.timeRE));
+  // An interval ratio past the float range (a previous interval of 1e-300 s,
+  // say) made every predicted position infinite or, for a component that had
+  // not moved, not a number: such a frame takes its momenta unscaled, as
+  // one whose times do not increase.
+  for (int32 i = 0; scaled && i < n; ++i) {
+    const egp_SpatialNode& node = graph.node(i);
+    if ((node.groupBF.word & selectGroupMaskE.word) == 0) continue;
+    const ets_Float3DVec& m = stateE.momentumArrE[i];
+    const ets_Float3DVec& p = node.position;
+    const bool finite = std::isfinite(p.x + m.x) && std::isfinite(p.y + m.y) && std::isfinite(p.z + m.z);
+    const bool scaledFinite =
+        std::isfinite(p.x + m.x * s) && std::isfinite(p.y + m.y * s) && std::isfinite(p.z + m.z * s);
+    if (finite && !scaledFinite) scaled = false;
+  }
   for (int32 i = 0; i < n; ++i) {
     egp_SpatialNode& node = graph.node(i);
     if ((node.groupBF.word & selectGroupMaskE.word) == 0) continue;
@@ -197,6 +211,18 @@ void epi_MotionCor::estimateCollectiveMotion(ets_Float3DVecArr& momentaA, const 
   }
   float inv = 1.0f / static_cast<float>(n);
   ets_Float3DVec mean(mSum.x * inv, mSum.y * inv, mSum.z * inv);
+  // Finite momenta whose float sum passes the float range (four of 3e38)
+  // made the mean, and so every momentum, infinite: that mean is summed
+  // again in double.
+  if (!std::isfinite(mean.x) || !std::isfinite(mean.y) || !std::isfinite(mean.z)) {
+    double sx = 0, sy = 0, sz = 0;
+    for (int32 i = 0; i < n; ++i) {
+      sx += momentaA[i].x;
+      sy += momentaA[i].y;
+      sz += momentaA[i].z;
+    }
+    mean = ets_Float3DVec(static_cast<float>(sx / n), static_cast<float>(sy / n), static_cast<float>(sz / n));
+  }
   ets_Float3DVec center(pSum.x * inv, pSum.y * inv, pSum.z * inv);
   float sxx = 0, sxy = 0, syy = 0, sux = 0, suy = 0, svx = 0, svy = 0;
   for (int32 i = 0; i < n; ++i) {

@@ -86,6 +86,9 @@ TEST_F(MotionCor, PredictionFromMomentaAndTimeStamps) {
       {"default factor", 0.9f, false, {0, 1, 3}, 0xFFFFFFFFu, 21.8f},
       {"time stamps 0 1 3", 1.0f, true, {0, 1, 3}, 0xFFFFFFFFu, 24.0f},
       {"equal times unscaled", 1.0f, true, {1, 1, 1}, 0xFFFFFFFFu, 22.0f},
+      // A ratio past the float range moved every node to infinity (and the
+      // unmoved y to no number).
+      {"ratio beyond float unscaled", 1.0f, true, {0, 1e-300, 1}, 0xFFFFFFFFu, 22.0f},
       {"mask 0 moves nothing", 1.0f, false, {0, 1, 3}, 0u, 20.0f},
   };
   for (const Case& c : cases) {
@@ -104,6 +107,7 @@ TEST_F(MotionCor, PredictionFromMomentaAndTimeStamps) {
       EXPECT_EQ(cor.state().seqCountE, f + 1);
       if (f == 2) {
         EXPECT_NEAR(out.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(0).position.x, c.third + 2, 1e-5f);
+        EXPECT_EQ(out.spatialGraph(epi_MAIN_SPATIAL_GRAPH).node(0).position.y, 0.0f);
       }
     }
     ASSERT_EQ(tracker->seen.size(), 3u);
@@ -153,6 +157,19 @@ TEST_F(MotionCor, CollectiveMotionAgainstAnAffineField) {
   for (int32 i = 0; i < 4; ++i) {
     EXPECT_NEAR(fitted[i].x, (momenta[0].x + momenta[1].x + momenta[2].x + momenta[3].x) / 4, 1e-5f);
     EXPECT_EQ(fitted[i].z, 1.5f);
+  }
+  // A translation whose float sum passes the float range stays that
+  // translation (its mean was infinite).
+  for (int32 i = 0; i < 4; ++i) {
+    positions[i] = ets_Float3DVec(pts[i][0], pts[i][1], 0);
+    momenta[i] = ets_Float3DVec(3e38f, -3e38f, 1);
+  }
+  fitted = momenta;
+  epi_MotionCor::estimateCollectiveMotion(fitted, positions);
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(fitted[i].x, 3e38f);
+    EXPECT_EQ(fitted[i].y, -3e38f);
+    EXPECT_EQ(fitted[i].z, 1.0f);
   }
 }
 

@@ -556,6 +556,25 @@ TEST(CompactDataTest, WaveTransformsInEightBits) {
   EXPECT_EQ(start, bin(w));
   w.mirrorY(30, 6);
   EXPECT_EQ(9, w.yE);  // 30 - 3 - 18
+
+  // A column count at the end of its type: the extent is taken modulo 256
+  // like the offsets (2^31 - 1 columns of 4 or 3 pixels: -4 or -3), where
+  // the signed product overflowed.
+  auto turned = [](void (*turnA)(vlf_CompactWaveData&), int32 xA, int32 yA) {
+    return [=] {
+      vlf_CompactWaveData d;
+      d.create(28, 28, 2, 3, 4, 3, 6, 1.0f, 0.7f, 2.0f);
+      turnA(d);
+      return d.xE == xA && d.yE == yA;
+    };
+  };
+  constexpr int32 kMost = std::numeric_limits<int32>::max();
+  fa_test::expectEachHoldsInChild({
+      {"mirrorX", turned([](vlf_CompactWaveData& d) { d.mirrorX(28, kMost); }, 30, 3)},
+      {"mirrorY", turned([](vlf_CompactWaveData& d) { d.mirrorY(30, kMost); }, 2, 30)},
+      {"rotateLeft", turned([](vlf_CompactWaveData& d) { d.rotateLeft(28, kMost); }, 3, 30)},
+      {"rotateRight", turned([](vlf_CompactWaveData& d) { d.rotateRight(28, kMost); }, 28, 2)},
+  });
 }
 
 // Stored forms: byte layouts and text lines.

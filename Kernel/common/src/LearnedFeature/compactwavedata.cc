@@ -227,18 +227,29 @@ float vlf_CompactWaveData::energy(const uint32* sumA, const uint32* sqrA, int32 
   return (sumA2 * sumA2 + sumB2 * sumB2) / d;
 }
 
+namespace {
+
+// The grid's extent cols x side, kept to its low 32 bits (the offsets take
+// it modulo 256): a column count above 2^31 / 255 overflowed the signed
+// product.
+int32 gridExtent(int32 colsA, uint8 sideA) {
+  return static_cast<int32>(static_cast<uint32>(colsA) * sideA);
+}
+
+}  // namespace
+
 void vlf_CompactWaveData::mirrorX(int32 patchWidthA, int32 colsA) {
-  vlf_mirrorOffset(xE, colsA * wE, patchWidthA);
+  vlf_mirrorOffset(xE, gridExtent(colsA, wE), patchWidthA);
   kxE = negated(kxE);
 }
 
 void vlf_CompactWaveData::mirrorY(int32 patchHeightA, int32 colsA) {
-  vlf_mirrorOffset(yE, colsA * hE, patchHeightA);
+  vlf_mirrorOffset(yE, gridExtent(colsA, hE), patchHeightA);
   kyE = negated(kyE);
 }
 
 void vlf_CompactWaveData::rotateLeft(int32 patchWidthA, int32 colsA) {
-  vlf_rotateOffsetsLeft(xE, yE, colsA * wE, patchWidthA);
+  vlf_rotateOffsetsLeft(xE, yE, gridExtent(colsA, wE), patchWidthA);
   const uint8 w = wE;
   wE = hE;
   hE = w;
@@ -248,7 +259,7 @@ void vlf_CompactWaveData::rotateLeft(int32 patchWidthA, int32 colsA) {
 }
 
 void vlf_CompactWaveData::rotateRight(int32 patchHeightA, int32 colsA) {
-  vlf_rotateOffsetsRight(xE, yE, colsA * hE, patchHeightA);
+  vlf_rotateOffsetsRight(xE, yE, gridExtent(colsA, hE), patchHeightA);
   const uint8 w = wE;
   wE = hE;
   hE = w;
