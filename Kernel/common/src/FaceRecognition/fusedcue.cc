@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -34,18 +35,32 @@ const vfr_FusedCue* fusedOf(const evc_Cue& cueA) {
 }
 
 // The weighted mean of the non-negative similarities (NaN left out too).
+// Finite weights and similarities whose float sums pass the float range
+// (weights of 3e38 each) gave 0 or no number for the mean; those sums are
+// formed again in double, every other input keeps its float result.
 class WeightedMean {
  public:
   void add(float simA, float weightA) {
     if (!(simA >= 0.0f)) return;
     weights_ += weightA;
     sum_ += simA * weightA;
+    finite_ = finite_ && std::isfinite(simA) && std::isfinite(weightA);
+    wideWeights_ += weightA;
+    wideSum_ += static_cast<double>(simA) * weightA;
   }
-  float result() const { return weights_ > 0.0f ? sum_ / weights_ : 0.0f; }
+  float result() const {
+    if (finite_ && !(std::isfinite(weights_) && std::isfinite(sum_))) {
+      return wideWeights_ > 0.0 ? static_cast<float>(wideSum_ / wideWeights_) : 0.0f;
+    }
+    return weights_ > 0.0f ? sum_ / weights_ : 0.0f;
+  }
 
  private:
   float weights_ = 0.0f;
   float sum_ = 0.0f;
+  bool finite_ = true;
+  double wideWeights_ = 0.0;
+  double wideSum_ = 0.0;
 };
 
 // Member sizes in words of a packed fused cue, each checked to lie inside

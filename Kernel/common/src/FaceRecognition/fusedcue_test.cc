@@ -148,6 +148,21 @@ TEST_F(FusedCueTest, WeightedMeansLiveAndPacked) {
     EXPECT_FLOAT_EQ(row.expected, r.sim(p1.data(), static_cast<int32>(p1.size()), p2.data(),
                                         static_cast<int32>(p2.size())));
   }
+  // Weights and similarities whose float sums pass the float range: the
+  // mean of finite values stays their mean.
+  const struct {
+    float w1, w2, a, b, expected;
+  } wide[] = {{3e38f, 3e38f, 0.5f, 0.5f, 0.5f},
+              {3e38f, 3e38f, 0.5f, 0.25f, 0.375f},
+              {1.0f, 1.0f, 3e38f, 3e38f, 3e38f}};
+  for (const auto& row : wide) {
+    SCOPED_TRACE(row.w1);
+    const vfr_FusedRelator heavy = relatorOf(2, {row.w1, row.w2});
+    const vfr_FusedCue c1 = fusedOf({{6, row.a}, {9, row.b}});
+    EXPECT_FLOAT_EQ(row.expected, heavy.sim(c1, c1));
+    const std::vector<uint32> p1 = packed(c1);
+    EXPECT_FLOAT_EQ(row.expected, heavy.sim(p1.data(), 20, p1.data(), 20));
+  }
   // Through the map: the weighted similarities, negative ones too.
   vfr_FusedRelator mapped = relatorOf(2, {1, 2});
   mapped.sclMapE.assign(SumMap());
