@@ -175,8 +175,18 @@ float vfr_FusedCue::sim(const evc_Cue& cueA) const {
   if (other == nullptr) throw ert_Error("%s:\n cueA (%s) is not %s", kCueSimSig, cueA.classId().name, "vfr_FusedCue");
   const int32 n = std::min(cueArrE.size(), other->cueArrE.size());
   if (n == 0) return 0.0f;
+  // Finite member similarities whose float sum passes the float range gave
+  // an infinite mean; that sum is formed again in double.
   float sum = 0.0f;
-  for (int32 i = 0; i < n; ++i) sum += member(i, kCueSimSig).sim(other->member(i, kCueSimSig));
+  double wide = 0.0;
+  bool finite = true;
+  for (int32 i = 0; i < n; ++i) {
+    const float s = member(i, kCueSimSig).sim(other->member(i, kCueSimSig));
+    sum += s;
+    wide += s;
+    finite = finite && std::isfinite(s);
+  }
+  if (finite && !std::isfinite(sum)) return static_cast<float>(wide / n);
   return sum / static_cast<float>(n);
 }
 

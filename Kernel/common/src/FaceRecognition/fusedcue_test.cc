@@ -130,6 +130,8 @@ TEST_F(FusedCueTest, PackedLayout) {
   EXPECT_EQ(0u, empty[3]);
   EXPECT_EQ(0.0f, vfr_FusedCue().sim(cue));
   EXPECT_FLOAT_EQ((0.3f + 0.1f) / 2, fusedOf({{4, 0.3f}, {4, 0.1f}, {4, 0.9f}}).sim(fusedOf({{4, 0}, {4, 0}})));
+  // Member similarities whose float sum passes the float range.
+  EXPECT_FLOAT_EQ(3e38f, fusedOf({{4, 3e38f}, {4, 3e38f}}).sim(fusedOf({{4, 0}, {4, 0}})));
   EXPECT_EQ("ert_Error float vfr_FusedCue::sim( const evc_Cue& cueA ) const:\n cueA (evc_Cue) is not vfr_FusedCue",
             fa_test::errorOf([&] { cue.sim(WordsCue(4, 0)); }));
 }
