@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/advancedconverter.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/API/apilib.h"
@@ -154,7 +155,20 @@ void vfr_AdvancedConverter::inProcess() const {
   if (fermiCenterE != -1.0f) cue.fermiCenterE = fermiCenterE;
   if (fermiFactorE != -1.0f) cue.fermiFactorE = fermiFactorE;
   vfr_internal::keepFirst(v, outDimE);
-  const float length = std::sqrt(ebs_dot(v.data, v.data, v.size()));
+  float length = std::sqrt(ebs_dot(v.data, v.data, v.size()));
+  // Finite elements whose squares add up past the float range gave an
+  // infinite length although the length itself fits (two of 2e19): only
+  // there it is formed again in double.
+  if (std::isinf(length)) {
+    double squares = 0.0;
+    bool finite = true;
+    for (int32 i = 0; i < v.size(); ++i) {
+      finite = finite && std::isfinite(v[i]);
+      squares += static_cast<double>(v[i]) * v[i];
+    }
+    const double wide = std::sqrt(squares);
+    if (finite && wide <= FLT_MAX) length = static_cast<float>(wide);
+  }
   if (normalizeVecE) v.normalize();
   if (createObjectCueE) {
     ebs_ObjectSet set;

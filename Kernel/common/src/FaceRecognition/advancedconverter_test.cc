@@ -129,6 +129,13 @@ TEST_F(AdvancedConverterTest, CueForms) {
   const auto& lengthSet =
       dynamic_cast<const ebs_ObjectSet&>(*dynamic_cast<const evc_ObjectCue&>(cueOf(run(lengths))).objE.get());
   EXPECT_EQ(dotLength, static_cast<const ebs_FloatObj&>(lengthSet.object(1)).value);
+  // Squares past the float range, a length within it.
+  uneven.vecE.size(2);
+  uneven.vecE[0] = 2e19f, uneven.vecE[1] = 2e19f;
+  lengths.featureVectorCreatorE.assign(uneven);
+  const auto& wideSet =
+      dynamic_cast<const ebs_ObjectSet&>(*dynamic_cast<const evc_ObjectCue&>(cueOf(run(lengths))).objE.get());
+  EXPECT_FLOAT_EQ(2.828427e19f, static_cast<const ebs_FloatObj&>(wideSet.object(1)).value);
   c.cueBitsE = 8;
   r = run(c);
   const auto& compactSet =

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/fusedcue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/version.h"
@@ -34,18 +35,32 @@ const vfr_FusedCue* fusedOf(const evc_Cue& cueA) {
 }
 
 // The weighted mean of the non-negative similarities (NaN left out too).
+// Finite weights and similarities whose float sums pass the float range
+// (weights of 3e38 each) gave 0 or no number for the mean; those sums are
+// formed again in double, every other input keeps its float result.
 class WeightedMean {
  public:
   void add(float simA, float weightA) {
     if (!(simA >= 0.0f)) return;
     weights_ += weightA;
     sum_ += simA * weightA;
+    finite_ = finite_ && std::isfinite(simA) && std::isfinite(weightA);
+    wideWeights_ += weightA;
+    wideSum_ += static_cast<double>(simA) * weightA;
   }
-  float result() const { return weights_ > 0.0f ? sum_ / weights_ : 0.0f; }
+  float result() const {
+    if (finite_ && !(std::isfinite(weights_) && std::isfinite(sum_))) {
+      return wideWeights_ > 0.0 ? static_cast<float>(wideSum_ / wideWeights_) : 0.0f;
+    }
+    return weights_ > 0.0f ? sum_ / weights_ : 0.0f;
+  }
 
  private:
   float weights_ = 0.0f;
   float sum_ = 0.0f;
+  bool finite_ = true;
+  double wideWeights_ = 0.0;
+  double wideSum_ = 0.0;
 };
 
 // Member sizes in words of a packed fused cue, each checked to lie inside
@@ -160,8 +175,18 @@ float vfr_FusedCue::sim(const evc_Cue& cueA) const {
   if (other == nullptr) throw ert_Error("%s:\n cueA (%s) is not %s", kCueSimSig, cueA.classId().name, "vfr_FusedCue");
   const int32 n = std::min(cueArrE.size(), other->cueArrE.size());
   if (n == 0) return 0.0f;
+  // Finite member similarities whose float sum passes the float range gave
+  // an infinite mean; that sum is formed again in double.
   float sum = 0.0f;
-  for (int32 i = 0; i < n; ++i) sum += member(i, kCueSimSig).sim(other->member(i, kCueSimSig));
+  double wide = 0.0;
+  bool finite = true;
+  for (int32 i = 0; i < n; ++i) {
+    const float s = member(i, kCueSimSig).sim(other->member(i, kCueSimSig));
+    sum += s;
+    wide += s;
+    finite = finite && std::isfinite(s);
+  }
+  if (finite && !std::isfinite(sum)) return static_cast<float>(wide / n);
   return sum / static_cast<float>(n);
 }
 

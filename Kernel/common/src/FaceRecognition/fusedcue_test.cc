@@ -130,6 +130,8 @@ TEST_F(FusedCueTest, PackedLayout) {
   EXPECT_EQ(0u, empty[3]);
   EXPECT_EQ(0.0f, vfr_FusedCue().sim(cue));
   EXPECT_FLOAT_EQ((0.3f + 0.1f) / 2, fusedOf({{4, 0.3f}, {4, 0.1f}, {4, 0.9f}}).sim(fusedOf({{4, 0}, {4, 0}})));
+  // Member similarities whose float sum passes the float range.
+  EXPECT_FLOAT_EQ(3e38f, fusedOf({{4, 3e38f}, {4, 3e38f}}).sim(fusedOf({{4, 0}, {4, 0}})));
   EXPECT_EQ("ert_Error float vfr_FusedCue::sim( const evc_Cue& cueA ) const:\n cueA (evc_Cue) is not vfr_FusedCue",
             fa_test::errorOf([&] { cue.sim(WordsCue(4, 0)); }));
 }
@@ -147,6 +149,21 @@ TEST_F(FusedCueTest, WeightedMeansLiveAndPacked) {
     const std::vector<uint32> p1 = packed(c1), p2 = packed(c2);
     EXPECT_FLOAT_EQ(row.expected, r.sim(p1.data(), static_cast<int32>(p1.size()), p2.data(),
                                         static_cast<int32>(p2.size())));
+  }
+  // Weights and similarities whose float sums pass the float range: the
+  // mean of finite values stays their mean.
+  const struct {
+    float w1, w2, a, b, expected;
+  } wide[] = {{3e38f, 3e38f, 0.5f, 0.5f, 0.5f},
+              {3e38f, 3e38f, 0.5f, 0.25f, 0.375f},
+              {1.0f, 1.0f, 3e38f, 3e38f, 3e38f}};
+  for (const auto& row : wide) {
+    SCOPED_TRACE(row.w1);
+    const vfr_FusedRelator heavy = relatorOf(2, {row.w1, row.w2});
+    const vfr_FusedCue c1 = fusedOf({{6, row.a}, {9, row.b}});
+    EXPECT_FLOAT_EQ(row.expected, heavy.sim(c1, c1));
+    const std::vector<uint32> p1 = packed(c1);
+    EXPECT_FLOAT_EQ(row.expected, heavy.sim(p1.data(), 20, p1.data(), 20));
   }
   // Through the map: the weighted similarities, negative ones too.
   vfr_FusedRelator mapped = relatorOf(2, {1, 2});

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/vbflandmarker.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/API/dcrid.h"
@@ -99,9 +100,19 @@ void vfr_VbfLandmarker::inProcess() const {
   const egp_SpatialGraph* sdkGraph =
       sdkGraphE.isNull() ? nullptr : &vfr_internal::heldGraph(sdkGraphE, "sdk graph", kInSig);
 
+  // Finite confidences whose float sum passes the float range gave an
+  // infinite mean; that sum is formed again in double.
   float sum = 0.0f;
-  for (const vbf_LocalDetector* d : detectors) sum += d->process(image, graph, graph);
-  const float conf = detectors.size() == 1 ? sum : sum / static_cast<float>(detectors.size());
+  double wide = 0.0;
+  bool finite = true;
+  for (const vbf_LocalDetector* d : detectors) {
+    const float c = d->process(image, graph, graph);
+    sum += c;
+    wide += c;
+    finite = finite && std::isfinite(c);
+  }
+  float conf = detectors.size() == 1 ? sum : sum / static_cast<float>(detectors.size());
+  if (finite && !std::isfinite(sum)) conf = static_cast<float>(wide / static_cast<double>(detectors.size()));
   if (sdkGraph != nullptr) {
     egp_rbfMap2D(*sdkGraph, graph, mapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
     // A new object: the toolkit graph the finder wrote may be shared with

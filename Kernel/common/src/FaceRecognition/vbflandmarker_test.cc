@@ -79,6 +79,14 @@ TEST_F(VbfLandmarkerTest, DetectorsInOrderAndTheirMeanConfidence) {
   // Without an SDK graph the toolkit graph stays as it was.
   EXPECT_EQ(toolkit.get(), r.objectPtr(epi_TOOLKIT_GRAPH));
 
+  // Confidences whose float sum passes the float range keep their mean.
+  ebs_ObjectArr strong;
+  strong.pushBack(RuleDetector(3e38f, 1.0f, 0.0f));
+  strong.pushBack(RuleDetector(3e38f, 1.0f, 0.0f));
+  m.detectorE.assign(strong);
+  m.in(carrier());
+  EXPECT_FLOAT_EQ(3e38f, m.out().confidence());
+
   m.detectorE.assign(RuleDetector(-0.2f, 1.0f, 0.0f));
   m.in(carrier());
   r = m.out();

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FaceRecognition/vdelandmarker.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/API/dcrid.h"
@@ -161,8 +162,15 @@ void vfr_VdeLandmarker::inProcess() const {
     t.principalMat = g.principalMat;
     dcrE.set(epi_TOOLKIT_GRAPH) = copy;
   }
-  vde_internal::setOwnConfidence(
-      dcrE, static_cast<float>(std::pow(static_cast<double>(c), static_cast<double>(confExpE))));
+  // A negative confidence to a fractional power (-0.25 to 0.5), 0 to a
+  // negative one or a power past the float range gave the carrier an
+  // approved confidence that is no number or infinite: refused.
+  const double rated = std::pow(static_cast<double>(c), static_cast<double>(confExpE));
+  if (std::isfinite(c) && std::isfinite(confExpE) && !(std::fabs(rated) <= FLT_MAX)) {
+    throw ert_Error("%s:\nconfidence %g to the power %g gives no float confidence", kInSig, static_cast<double>(c),
+                    static_cast<double>(confExpE));
+  }
+  vde_internal::setOwnConfidence(dcrE, static_cast<float>(rated));
   // A set of its own: the attributes may be shared with earlier results.
   ebs_ObjectPtr attributes;
   const ebs_Object* held = dcrE.heldObject(epi_ATTRIBUTES);

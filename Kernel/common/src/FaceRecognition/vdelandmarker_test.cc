@@ -165,6 +165,25 @@ TEST_F(VdeLandmarkerTest, Refusals) {
          c.objectSet().remove(epi_MAIN_SPATIAL_GRAPH);
        },
        "epi_MAIN_SPATIAL_GRAPH holds no spatial graph", false},
+      // Confidences whose power is no float.
+      {"root of negative",
+       [](vfr_VdeLandmarker& m, epi_CommonDCR&) {
+         m.detectorE.assign(ShiftDetector(-0.25f));
+         m.confExpE = 0.5f;
+       },
+       "confidence -0.25 to the power 0.5 gives no float confidence", true},
+      {"pole",
+       [](vfr_VdeLandmarker& m, epi_CommonDCR&) {
+         m.detectorE.assign(ShiftDetector(0.0f));
+         m.confExpE = -1.0f;
+       },
+       "confidence 0 to the power -1 gives no float confidence", true},
+      {"past float",
+       [](vfr_VdeLandmarker& m, epi_CommonDCR&) {
+         m.detectorE.assign(ShiftDetector(1e30f));
+         m.confExpE = 2.0f;
+       },
+       "confidence 1e+30 to the power 2 gives no float confidence", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
