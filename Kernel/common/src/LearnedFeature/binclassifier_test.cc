@@ -163,6 +163,10 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
        },
        "invalid feature"},
       {"negative border", [](vlf_BinClassifier& c) { c.borderE = -1; }, "negative border -1"},
+      {"border past the window bound", [](vlf_BinClassifier& c) { c.borderE = 2048; },
+       "patch 2 x 2 with border 2048 out of range"},
+      {"patch past the window bound", [](vlf_BinClassifier& c) { c.patchSizeE = vlf_PatchSize(2, 4095); },
+       "patch 2 x 4095 with border 1 out of range"},
       {"feature larger than the patch", [](vlf_BinClassifier& c) { c.featureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
        "feature (3 x 3) larger than the patch (2 x 2)"},
       {"foreign operator", [](vlf_BinClassifier& c) { c.confOperatorE.assign(vlf_PatchSize()); },
@@ -202,6 +206,8 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
       {"negative larger", [](vlf_BinSymClassifier& c) { c.negFeatureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
        "negative feature (3 x 3) larger than the patch (2 x 2)"},
       {"negative border", [](vlf_BinSymClassifier& c) { c.borderE = -2; }, "negative border -2"},
+      {"border past the window bound", [](vlf_BinSymClassifier& c) { c.borderE = 2048; },
+       "patch 2 x 2 with border 2048 out of range"},
   };
   for (const SymCase& c : symCases) {
     SCOPED_TRACE(c.name);

@@ -31,11 +31,22 @@ const ets_ScalarOperator* vlf_ClassifierPatch::optionalOperator(const ebs_Object
   return op;
 }
 
+namespace {
+
+const int64 kMaxBorderedSide = 4096;
+
+}  // namespace
+
 void vlf_ClassifierPatch::checkSize(const vlf_PatchSize& sizeA, int32 borderA, const char* sigA) {
   if (borderA < 0) throw ert_Error("%s:\nnegative border %i", sigA, borderA);
   const int64 wide = static_cast<int64>(sizeA.widthE) + 2 * static_cast<int64>(borderA);
   const int64 high = static_cast<int64>(sizeA.heightE) + 2 * static_cast<int64>(borderA);
-  if (sizeA.widthE < 0 || sizeA.heightE < 0 || wide > 0x7fffffff || high > 0x7fffffff) {
+  // The window is tried at every one of (2 x border + 1)^2 shifts over
+  // tables built in full: a stored border of ten thousand made one call
+  // allocate gigabytes and evaluate the feature 4e8 times. A patch is a face
+  // window of a few hundred pixels; a bordered side past kMaxBorderedSide is
+  // refused.
+  if (sizeA.widthE < 0 || sizeA.heightE < 0 || wide > kMaxBorderedSide || high > kMaxBorderedSide) {
     throw ert_Error("%s:\npatch %i x %i with border %i out of range", sigA, sizeA.widthE, sizeA.heightE, borderA);
   }
 }
