@@ -132,7 +132,8 @@ float vlf_BinClassifier::process(eim_Image& imageA, const egp_SpatialGraph& grap
   float sum = 0.0f;
   for (int32 y = 0; y < n; ++y) {
     for (int32 x = 0; x < n; ++x) {
-      sum = sum + vlf_ClassifierPatch::dampedConfidence(*feature, workE.at(x, y), opinion, active, stageBaseE);
+      sum = sum + vlf_ClassifierPatch::dampedConfidence(*feature, workE.at(x, y), opinion, active, stageBaseE,
+                                                        kProcessSig);
     }
   }
   float mean = sum / static_cast<float>(static_cast<int64>(n) * n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,45 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
     c.change(sym);
     eim_ByteImage image = countingImage(4);
     EXPECT_EQ(err(symSig + c.error), errorOf([&] { sym.process(image, egp_SpatialGraph()); }));
+  }
+}
+
+// A stored stage base raised to the stages a window missed could take a
+// finite confidence past the float range (or to no number): refused with
+// the base, the stages and the confidence; a damped value in range is kept.
+TEST_F(BinClassifierTest, DampingPastTheFloatRangeIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float base;
+    WindowFeature feature;
+    const char* error;  // nullptr: the damped score
+    float score;
+  };
+  const Case cases[] = {
+      {1e20f, pixelFeature(1.0f, -1, 0, 3),
+       "stage base 1e+20 over 3 stages takes confidence 1 past the float range", 0},
+      {nan, pixelFeature(1.0f, -1, 1, 3),
+       "stage base nan over 2 stages takes confidence 1 past the float range", 0},
+      {inf, pixelFeature(0.0f, -1, 2, 3),
+       "stage base inf over 1 stages takes confidence 0 past the float range", 0},
+      {1e20f, pixelFeature(2.0f, -1, 2, 3), nullptr, 2e20f},
+      {nan, pixelFeature(2.0f, -1, 3, 3), nullptr, 2.0f},
+  };
+  const std::string sig = "float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  const std::string symSig =
+      "float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    eim_ByteImage flat = countingImage(2, true);
+    const vlf_BinClassifier bin = classifier(0, c.feature, c.base);
+    const vlf_BinSymClassifier sym = symClassifier(0, c.feature, pixelFeature(0.0f, 0, 0, 3), c.base);
+    if (c.error == nullptr) {
+      EXPECT_EQ(c.score, bin.process(flat, egp_SpatialGraph()));
+      EXPECT_EQ(c.score, sym.process(flat, egp_SpatialGraph()));
+      continue;
+    }
+    EXPECT_EQ(err(sig + c.error), errorOf([&] { bin.process(flat, egp_SpatialGraph()); }));
+    EXPECT_EQ(err(symSig + c.error), errorOf([&] { sym.process(flat, egp_SpatialGraph()); }));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/LearnedFeature/classifierpatch.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/DetectionFramework/detectionlib.h"
@@ -52,7 +53,8 @@ void vlf_ClassifierPatch::checkSize(const vlf_PatchSize& sizeA, int32 borderA, c
 }
 
 float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const vlf_Patch& patchA,
-                                            vlf_Opinion& opinionA, int32 activeA, float stageBaseA) {
+                                            vlf_Opinion& opinionA, int32 activeA, float stageBaseA,
+                                            const char* sigA) {
   opinionA.reset();
   featureA.evaluate(patchA, opinionA);
   float v = opinionA.confidenceE;
@@ -60,7 +62,16 @@ float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const v
     // The stage counter is unsigned: the difference wraps as the stored
     // models' arithmetic does before it is read as int32.
     const int32 missed = static_cast<int32>(static_cast<uint32>(activeA) - opinionA.stageE);
-    v = static_cast<float>(std::pow(static_cast<double>(stageBaseA), std::max(0, missed)) * v);
+    const int32 k = std::max(0, missed);
+    const double damped = std::pow(static_cast<double>(stageBaseA), k) * v;
+    // A stored base above 1 (or infinite, or no number) raised to the
+    // stages a window missed gave a score that is infinite or no number
+    // for a finite confidence: refused.
+    if (!(std::fabs(damped) <= FLT_MAX) && std::isfinite(v)) {
+      throw ert_Error("%s:\nstage base %g over %i stages takes confidence %g past the float range", sigA,
+                      static_cast<double>(stageBaseA), k, static_cast<double>(v));
+    }
+    v = static_cast<float>(damped);
   }
   return v;
 }

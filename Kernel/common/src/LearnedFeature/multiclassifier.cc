@@ -164,7 +164,8 @@ float vlf_MultiClassifier::process(const eim_Image& imageA, const egp_SpatialGra
     float sum = 0.0f;
     for (int32 y = 0; y < n; ++y) {
       for (int32 x = 0; x < n; ++x) {
-        sum = sum + vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE);
+        sum = sum + vlf_ClassifierPatch::dampedConfidence(feature, workE.at(x, y), opinion, active, stageBaseE,
+                                                          kProcessSig);
       }
     }
     scores[k] = sum * r;
