@@ -26,6 +26,10 @@ const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, fl
 // The smallest scale setRange gives.
 const float kLowestScale = 0.2f;
 
+// Channel entries (features times instructions over all channels) one
+// set-up builds; a face model has a few dozen.
+const int32 kMaxChannelEntries = 1 << 14;
+
 template <class Type>
 void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widthA = 25) {
   vlf_internal::writeKeyed(outA, keyA, widthA, [&] { vlf_internal::put(outA, valueA); });
@@ -291,6 +295,12 @@ void vlf_ChannelDetector::init() const {
   invPatchAreaE = static_cast<float>(1.0 / (static_cast<double>(pw) * ph));
 
   std::vector<ebs_ObjectPtr> prescans, mains;
+  // Every instruction of a channel makes an entry (a copy, or a share) of
+  // every feature of its group, and every channel may name the same group:
+  // a stored form of a few megabytes asked for hundreds of millions of
+  // copies, each then evaluated on every window. A set-up of more entries
+  // than kMaxChannelEntries is refused before any is made.
+  int64 entries = 0;
   for (int32 c = 0; c < channelInstructionsE.size(); ++c) {
     const ebs_StringListObj* instructions = dynamic_cast<const ebs_StringListObj*>(channelInstructionsE.elementPtr(c).get());
     if (instructions == nullptr || instructions->list.size() == 0) {
@@ -308,6 +318,11 @@ void vlf_ChannelDetector::init() const {
       if (groupName->value == name) group = candidate;
     }
     if (group == nullptr) throw ert_Error("%s:\ncould not find feature of name '%s'", kInitSig, name.data);
+    entries += static_cast<int64>(instructions->list.size() - 1) * (group->size() - 1);
+    if (entries > kMaxChannelEntries) {
+      throw ert_Error("%s:\nchannels up to %i ask for %lli feature entries, more than %i", kInitSig, c,
+                      static_cast<long long>(entries), kMaxChannelEntries);
+    }
     for (int32 j = 1; j < group->size(); ++j) {
       const ebs_ObjectPtr stored = group->elementPtr(j);
       vlf_Feature* feature = const_cast<vlf_Feature*>(featureIn(stored.get()));
