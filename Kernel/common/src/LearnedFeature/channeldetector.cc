@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -38,6 +41,11 @@ void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widt
 const vlf_Feature* featureIn(const ebs_Object* objectA) {
   if (objectA == nullptr || !objectA->isA(vlf_classIdOf(vlf_CID_Feature))) return nullptr;
   return dynamic_cast<const vlf_Feature*>(objectA);
+}
+
+// A name as a key, zero bytes included.
+std::string keyOf(const ebs_String& nameA) {
+  return nameA.length > 0 ? std::string(nameA.data, static_cast<size_t>(nameA.length)) : std::string();
 }
 
 ebs_String withoutBlanks(const ebs_String& textA) {
@@ -301,20 +309,29 @@ void vlf_ChannelDetector::init() const {
   // copies, each then evaluated on every window. A set-up of more entries
   // than kMaxChannelEntries is refused before any is made.
   int64 entries = 0;
+  std::unordered_map<std::string, const ebs_ObjectList*> groupOf;
+  int32 scanned = 0;
   for (int32 c = 0; c < channelInstructionsE.size(); ++c) {
     const ebs_StringListObj* instructions = dynamic_cast<const ebs_StringListObj*>(channelInstructionsE.elementPtr(c).get());
     if (instructions == nullptr || instructions->list.size() == 0) {
       throw ert_Error("%s:\nchannel %i is no list of a group name and instructions", kInitSig, c);
     }
     const ebs_String& name = instructions->list.element(0);
-    const ebs_ObjectList* group = nullptr;
-    for (int32 g = 0; g < featureListE.size() && group == nullptr; ++g) {
+    // The groups are walked once, as far as a channel's name asks, and each
+    // name kept with its first group: looked up again for every channel, a
+    // stored form of many channels and groups took a string comparison for
+    // every pair. Malformed groups are met in the same order as before.
+    auto known = groupOf.find(keyOf(name));
+    const ebs_ObjectList* group = known == groupOf.end() ? nullptr : known->second;
+    for (; scanned < featureListE.size() && group == nullptr; ++scanned) {
+      const int32 g = scanned;
       const ebs_ObjectList* candidate = dynamic_cast<const ebs_ObjectList*>(featureListE.elementPtr(g).get());
       if (candidate == nullptr || candidate->size() == 0) {
         throw ert_Error("%s:\nfeature group %i is no list of a name and features", kInitSig, g);
       }
       const ebs_StringObj* groupName = dynamic_cast<const ebs_StringObj*>(candidate->elementPtr(0).get());
       if (groupName == nullptr) throw ert_Error("%s:\nfeature group %i has no name", kInitSig, g);
+      groupOf.emplace(keyOf(groupName->value), candidate);
       if (groupName->value == name) group = candidate;
     }
     if (group == nullptr) throw ert_Error("%s:\ncould not find feature of name '%s'", kInitSig, name.data);
