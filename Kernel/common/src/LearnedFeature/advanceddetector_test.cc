@@ -328,6 +328,22 @@ TEST_F(AdvancedDetector, RegionsAndExclusions) {
             std::string::npos);
 }
 
+// A region from the least to the largest int32 holds the whole image: its
+// area, asked only whether it is 0, overflowed 64 bits, which the sanitizer
+// ended the process on (so each row runs in a child).
+TEST_F(AdvancedDetector, RegionAtTheEndsOfItsTypeScansTheWholeImage) {
+  const eim_ByteImage image = squares(200, 150, {{40, 40, 1.0f}, {130, 60, 2.0f}});
+  fa_test::expectEachHoldsInChild({
+      {"advanced detector", [&] {
+         vlf_AdvancedDetector d = spotFinder(true);
+         vde_DetInfoArr whole, all;
+         d.process(image, whole);
+         d.process(image, ets_IntRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), all);
+         return all.size() == 2 && whole.size() == 2 && all[0].uls == whole[0].uls && all[1].uls == whole[1].uls;
+       }},
+  });
+}
+
 // Section tables hold exactly the rows of the full tables.
 TEST_F(AdvancedDetector, SectionTablesEqualFullTables) {
   const eim_ByteImage image = squares(90, 70, {{40, 30, 1.5f}});

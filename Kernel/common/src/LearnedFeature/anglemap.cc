@@ -65,6 +65,20 @@ esm_InStream& vlf_AngleMap::read(esm_InStream& inA) {
   // divides by a segment without length, whatever their order, and pairs
   // arrays of different sizes over the shorter one, as it does for a map
   // filled by hand (which writes them so).
+  // An anchor that is no number or infinite made map give a pan or tilt
+  // that is no number or infinite for finite angles: refused. Taken are a
+  // source anchor of plus infinity, which only ends a segment no angle
+  // reaches, and a lone one that is no number, whose value then holds.
+  const int32 n = std::min(srcArrE.size(), dstArrE.size());
+  for (int32 i = 0; i < n; ++i) {
+    const float s = srcArrE[i], d = dstArrE[i];
+    if ((std::isnan(s) && n > 1) || s == -INFINITY || !std::isfinite(d)) {
+      srcArrE.size(0);
+      dstArrE.size(0);
+      throw ert_Error("esm_InStream& vlf_AngleMap::read( esm_InStream& inA ):\nanchor %i ( %g -> %g ) is not finite", i,
+                      static_cast<double>(s), static_cast<double>(d));
+    }
+  }
   return inA;
 }
 

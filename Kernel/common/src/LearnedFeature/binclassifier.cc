@@ -133,7 +133,8 @@ float vlf_BinClassifier::process(eim_Image& imageA, const egp_SpatialGraph& grap
   double wide = 0.0;
   for (int32 y = 0; y < n; ++y) {
     for (int32 x = 0; x < n; ++x) {
-      const float v = vlf_ClassifierPatch::dampedConfidence(*feature, workE.at(x, y), opinion, active, stageBaseE);
+      const float v = vlf_ClassifierPatch::dampedConfidence(
+          *feature, workE.at(x, y), opinion, active, stageBaseE, kProcessSig);
       sum = sum + v;
       wide += v;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,10 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
        },
        "invalid feature"},
       {"negative border", [](vlf_BinClassifier& c) { c.borderE = -1; }, "negative border -1"},
+      {"border past the window bound", [](vlf_BinClassifier& c) { c.borderE = 2048; },
+       "patch 2 x 2 with border 2048 out of range"},
+      {"patch past the window bound", [](vlf_BinClassifier& c) { c.patchSizeE = vlf_PatchSize(2, 4095); },
+       "patch 2 x 4095 with border 1 out of range"},
       {"feature larger than the patch", [](vlf_BinClassifier& c) { c.featureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
        "feature (3 x 3) larger than the patch (2 x 2)"},
       {"foreign operator", [](vlf_BinClassifier& c) { c.confOperatorE.assign(vlf_PatchSize()); },
@@ -205,6 +210,8 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
       {"negative larger", [](vlf_BinSymClassifier& c) { c.negFeatureE.assign(pixelFeature(1, 0, 1, 1, 3)); },
        "negative feature (3 x 3) larger than the patch (2 x 2)"},
       {"negative border", [](vlf_BinSymClassifier& c) { c.borderE = -2; }, "negative border -2"},
+      {"border past the window bound", [](vlf_BinSymClassifier& c) { c.borderE = 2048; },
+       "patch 2 x 2 with border 2048 out of range"},
   };
   for (const SymCase& c : symCases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +219,45 @@ TEST_F(BinClassifierTest, ProcessRefusesBeforeAnyWork) {
     c.change(sym);
     eim_ByteImage image = countingImage(4);
     EXPECT_EQ(err(symSig + c.error), errorOf([&] { sym.process(image, egp_SpatialGraph()); }));
+  }
+}
+
+// A stored stage base raised to the stages a window missed could take a
+// finite confidence past the float range (or to no number): refused with
+// the base, the stages and the confidence; a damped value in range is kept.
+TEST_F(BinClassifierTest, DampingPastTheFloatRangeIsRefused) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float base;
+    WindowFeature feature;
+    const char* error;  // nullptr: the damped score
+    float score;
+  };
+  const Case cases[] = {
+      {1e20f, pixelFeature(1.0f, -1, 0, 3),
+       "stage base 1e+20 over 3 stages takes confidence 1 past the float range", 0},
+      {nan, pixelFeature(1.0f, -1, 1, 3),
+       "stage base nan over 2 stages takes confidence 1 past the float range", 0},
+      {inf, pixelFeature(0.0f, -1, 2, 3),
+       "stage base inf over 1 stages takes confidence 0 past the float range", 0},
+      {1e20f, pixelFeature(2.0f, -1, 2, 3), nullptr, 2e20f},
+      {nan, pixelFeature(2.0f, -1, 3, 3), nullptr, 2.0f},
+  };
+  const std::string sig = "float vlf_BinClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  const std::string symSig =
+      "float vlf_BinSymClassifier::process( eim_Image& imageA, const egp_SpatialGraph& graphA ) const:\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    eim_ByteImage flat = countingImage(2, true);
+    const vlf_BinClassifier bin = classifier(0, c.feature, c.base);
+    const vlf_BinSymClassifier sym = symClassifier(0, c.feature, pixelFeature(0.0f, 0, 0, 3), c.base);
+    if (c.error == nullptr) {
+      EXPECT_EQ(c.score, bin.process(flat, egp_SpatialGraph()));
+      EXPECT_EQ(c.score, sym.process(flat, egp_SpatialGraph()));
+      continue;
+    }
+    EXPECT_EQ(err(sig + c.error), errorOf([&] { bin.process(flat, egp_SpatialGraph()); }));
+    EXPECT_EQ(err(symSig + c.error), errorOf([&] { sym.process(flat, egp_SpatialGraph()); }));
   }
 }
 

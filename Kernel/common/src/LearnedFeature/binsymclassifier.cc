@@ -119,8 +119,8 @@ float vlf_BinSymClassifier::process(eim_Image& imageA, const egp_SpatialGraph& g
   for (int32 y = 0; y < n; ++y) {
     for (int32 x = 0; x < n; ++x) {
       const vlf_Patch& window = workE.at(x, y);
-      const float p = vlf_ClassifierPatch::dampedConfidence(*pos, window, opinion, active, stageBaseE);
-      const float q = vlf_ClassifierPatch::dampedConfidence(*neg, window, opinion, active, stageBaseE);
+      const float p = vlf_ClassifierPatch::dampedConfidence(*pos, window, opinion, active, stageBaseE, kProcessSig);
+      const float q = vlf_ClassifierPatch::dampedConfidence(*neg, window, opinion, active, stageBaseE, kProcessSig);
       sum = sum + (p - q);
       wide += static_cast<double>(p) - q;
     }

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
@@ -280,6 +282,35 @@ TEST_F(AngleMap, TextFormsAndRefusals) {
     for (float angle : {10.0f, 30.0f, 60.0f}) EXPECT_EQ(read.map(angle), uneven.map(angle)) << angle;
   }
   EXPECT_EQ(uneven.map(10), 15.0f);
+}
+
+TEST_F(AngleMap, NonFiniteAnchorsAreRefused) {
+  // Each made a finite angle map to a value that is no number or infinite.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<float, float>> refused[] = {
+      {{nan, 50}, {60, 70}}, {{10, 20}, {nan, 50}}, {{-inf, 50}}, {{20, inf}}, {{20, 30}, {45, -inf}}, {{20, nan}},
+  };
+  for (const auto& anchors : refused) {
+    vlf_AngleMap stored;
+    for (const auto& p : anchors) stored.srcArrE.pushBack(p.first), stored.dstArrE.pushBack(p.second);
+    EXPECT_FALSE(std::isfinite(stored.map(30.0f)) && std::isfinite(stored.map(60.0f)));
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vlf_AngleMap m;
+      EXPECT_NE(std::string::npos,
+                vlf_test::errorOf([&] { vlf_test::readFrom(m, fa_test::formOf(stored, type), type); })
+                    .find("is not finite"))
+          << anchors.back().first << " -> " << anchors.back().second;
+      EXPECT_EQ(m.srcArrE.size(), 0);
+    }
+  }
+  // Plus infinity as a source anchor only ends a segment, and a lone anchor
+  // that is no number holds its value: taken.
+  for (const char* text : {"vlf_AngleMap 1.00 anchor list: 20 -> 30 inf -> 60 end_of_list",
+                           "vlf_AngleMap 1.00 anchor list: nan -> 60 end_of_list"}) {
+    vlf_AngleMap open;
+    vlf_test::readFrom(open, text);
+    for (float angle : {0.0f, 30.0f, 180.0f}) EXPECT_TRUE(std::isfinite(open.map(angle))) << text << angle;
+  }
 }
 
 }  // namespace

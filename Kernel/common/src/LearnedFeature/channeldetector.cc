@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -26,6 +29,10 @@ const char kRangeSig[] = "void vlf_ChannelDetector::setRange( float minDistA, fl
 // The smallest scale setRange gives.
 const float kLowestScale = 0.2f;
 
+// Channel entries (features times instructions over all channels) one
+// set-up builds; a face model has a few dozen.
+const int32 kMaxChannelEntries = 1 << 14;
+
 template <class Type>
 void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widthA = 25) {
   vlf_internal::writeKeyed(outA, keyA, widthA, [&] { vlf_internal::put(outA, valueA); });
@@ -34,6 +41,11 @@ void field(esm_OutStream& outA, const char* keyA, const Type& valueA, int32 widt
 const vlf_Feature* featureIn(const ebs_Object* objectA) {
   if (objectA == nullptr || !objectA->isA(vlf_classIdOf(vlf_CID_Feature))) return nullptr;
   return dynamic_cast<const vlf_Feature*>(objectA);
+}
+
+// A name as a key, zero bytes included.
+std::string keyOf(const ebs_String& nameA) {
+  return nameA.length > 0 ? std::string(nameA.data, static_cast<size_t>(nameA.length)) : std::string();
 }
 
 ebs_String withoutBlanks(const ebs_String& textA) {
@@ -291,23 +303,43 @@ void vlf_ChannelDetector::init() const {
   invPatchAreaE = static_cast<float>(1.0 / (static_cast<double>(pw) * ph));
 
   std::vector<ebs_ObjectPtr> prescans, mains;
+  // Every instruction of a channel makes an entry (a copy, or a share) of
+  // every feature of its group, and every channel may name the same group:
+  // a stored form of a few megabytes asked for hundreds of millions of
+  // copies, each then evaluated on every window. A set-up of more entries
+  // than kMaxChannelEntries is refused before any is made.
+  int64 entries = 0;
+  std::unordered_map<std::string, const ebs_ObjectList*> groupOf;
+  int32 scanned = 0;
   for (int32 c = 0; c < channelInstructionsE.size(); ++c) {
     const ebs_StringListObj* instructions = dynamic_cast<const ebs_StringListObj*>(channelInstructionsE.elementPtr(c).get());
     if (instructions == nullptr || instructions->list.size() == 0) {
       throw ert_Error("%s:\nchannel %i is no list of a group name and instructions", kInitSig, c);
     }
     const ebs_String& name = instructions->list.element(0);
-    const ebs_ObjectList* group = nullptr;
-    for (int32 g = 0; g < featureListE.size() && group == nullptr; ++g) {
+    // The groups are walked once, as far as a channel's name asks, and each
+    // name kept with its first group: looked up again for every channel, a
+    // stored form of many channels and groups took a string comparison for
+    // every pair. Malformed groups are met in the same order as before.
+    auto known = groupOf.find(keyOf(name));
+    const ebs_ObjectList* group = known == groupOf.end() ? nullptr : known->second;
+    for (; scanned < featureListE.size() && group == nullptr; ++scanned) {
+      const int32 g = scanned;
       const ebs_ObjectList* candidate = dynamic_cast<const ebs_ObjectList*>(featureListE.elementPtr(g).get());
       if (candidate == nullptr || candidate->size() == 0) {
         throw ert_Error("%s:\nfeature group %i is no list of a name and features", kInitSig, g);
       }
       const ebs_StringObj* groupName = dynamic_cast<const ebs_StringObj*>(candidate->elementPtr(0).get());
       if (groupName == nullptr) throw ert_Error("%s:\nfeature group %i has no name", kInitSig, g);
+      groupOf.emplace(keyOf(groupName->value), candidate);
       if (groupName->value == name) group = candidate;
     }
     if (group == nullptr) throw ert_Error("%s:\ncould not find feature of name '%s'", kInitSig, name.data);
+    entries += static_cast<int64>(instructions->list.size() - 1) * (group->size() - 1);
+    if (entries > kMaxChannelEntries) {
+      throw ert_Error("%s:\nchannels up to %i ask for %lli feature entries, more than %i", kInitSig, c,
+                      static_cast<long long>(entries), kMaxChannelEntries);
+    }
     for (int32 j = 1; j < group->size(); ++j) {
       const ebs_ObjectPtr stored = group->elementPtr(j);
       vlf_Feature* feature = const_cast<vlf_Feature*>(featureIn(stored.get()));

@@ -411,6 +411,26 @@ TEST_F(ChannelDetectorTest, ChannelsAndSetters) {
          dA.channelInstructionsE.pushBack(channel({"odd", "reference;"}));
        },
        "invalid feature in group 'odd'"},
+      // Every channel naming one group makes entries of all its features
+      // for each instruction: 128 instructions over two features are 256
+      // entries a channel, past the bound at the 65th channel.
+      {[&](vlf_ChannelDetector& dA) {
+         dA.featureListE.free();
+         dA.featureListE.pushBack(group("two", {&spot, &spot}));
+         dA.channelInstructionsE.free();
+         ebs_StringListObj many = channel({"two"});
+         for (int32 i = 0; i < 128; ++i) many.list.append() = "reference;";
+         for (int32 c = 0; c < 129; ++c) dA.channelInstructionsE.pushBack(many);
+       },
+       "channels up to 64 ask for 16640 feature entries, more than 16384"},
+      // Groups are walked as far as a name asks: one that is no group, after
+      // the one found, is met by a name found nowhere.
+      {[](vlf_ChannelDetector& dA) {
+         dA.featureListE.pushBack(ebs_FloatArr());
+         dA.channelInstructionsE.pushBack(channel({"spot", "reference;"}));
+         dA.channelInstructionsE.pushBack(channel({"none", "reference;"}));
+       },
+       "feature group 1 is no list of a name and features"},
       {[](vlf_ChannelDetector& dA) { dA.patchSizeE = vlf_PatchSize(0, 16); }, "patch size 0 x 16 is not positive"},
       {[](vlf_ChannelDetector& dA) { dA.scaleStepE = 1; }, "scale step 1 does not let the scale grow"},
       {[](vlf_ChannelDetector& dA) { dA.sectionHeightE = -1; }, "negative border ( 2, 2 ) or section height ( -1 )"},

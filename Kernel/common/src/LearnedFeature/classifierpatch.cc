@@ -32,17 +32,29 @@ const ets_ScalarOperator* vlf_ClassifierPatch::optionalOperator(const ebs_Object
   return op;
 }
 
+namespace {
+
+const int64 kMaxBorderedSide = 4096;
+
+}  // namespace
+
 void vlf_ClassifierPatch::checkSize(const vlf_PatchSize& sizeA, int32 borderA, const char* sigA) {
   if (borderA < 0) throw ert_Error("%s:\nnegative border %i", sigA, borderA);
   const int64 wide = static_cast<int64>(sizeA.widthE) + 2 * static_cast<int64>(borderA);
   const int64 high = static_cast<int64>(sizeA.heightE) + 2 * static_cast<int64>(borderA);
-  if (sizeA.widthE < 0 || sizeA.heightE < 0 || wide > 0x7fffffff || high > 0x7fffffff) {
+  // The window is tried at every one of (2 x border + 1)^2 shifts over
+  // tables built in full: a stored border of ten thousand made one call
+  // allocate gigabytes and evaluate the feature 4e8 times. A patch is a face
+  // window of a few hundred pixels; a bordered side past kMaxBorderedSide is
+  // refused.
+  if (sizeA.widthE < 0 || sizeA.heightE < 0 || wide > kMaxBorderedSide || high > kMaxBorderedSide) {
     throw ert_Error("%s:\npatch %i x %i with border %i out of range", sigA, sizeA.widthE, sizeA.heightE, borderA);
   }
 }
 
 float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const vlf_Patch& patchA,
-                                            vlf_Opinion& opinionA, int32 activeA, float stageBaseA) {
+                                            vlf_Opinion& opinionA, int32 activeA, float stageBaseA,
+                                            const char* sigA) {
   opinionA.reset();
   featureA.evaluate(patchA, opinionA);
   float v = opinionA.confidenceE;
@@ -50,7 +62,16 @@ float vlf_ClassifierPatch::dampedConfidence(const vlf_Feature& featureA, const v
     // The stage counter is unsigned: the difference wraps as the stored
     // models' arithmetic does before it is read as int32.
     const int32 missed = static_cast<int32>(static_cast<uint32>(activeA) - opinionA.stageE);
-    v = static_cast<float>(std::pow(static_cast<double>(stageBaseA), std::max(0, missed)) * v);
+    const int32 k = std::max(0, missed);
+    const double damped = std::pow(static_cast<double>(stageBaseA), k) * v;
+    // A stored base above 1 (or infinite, or no number) raised to the
+    // stages a window missed gave a score that is infinite or no number
+    // for a finite confidence: refused.
+    if (!(std::fabs(damped) <= FLT_MAX) && std::isfinite(v)) {
+      throw ert_Error("%s:\nstage base %g over %i stages takes confidence %g past the float range", sigA,
+                      static_cast<double>(stageBaseA), k, static_cast<double>(v));
+    }
+    v = static_cast<float>(damped);
   }
   return v;
 }

@@ -30,13 +30,15 @@ class vlf_ClassifierPatch {
   // raises (with sigA).
   static const ets_ScalarOperator* optionalOperator(const ebs_ObjectRef& operatorA, const char* sigA);
   // Raises (with sigA) for a negative border, a negative patch side or a
-  // bordered side beyond int32: the shifts would leave the patch.
+  // bordered side beyond 4096 pixels: the shifts would leave the patch, or
+  // their tables and evaluations would pass any bound.
   static void checkSize(const vlf_PatchSize& sizeA, int32 borderA, const char* sigA);
   // featureA's confidence on the window from a reset opinionA, damped by
   // stageBaseA ^ max( 0, activeA - stage ) (double, rounded to float) when
-  // the window is rejected.
+  // the window is rejected. A damped value past the float range (or no
+  // number) from a finite confidence raises (with sigA).
   static float dampedConfidence(const vlf_Feature& featureA, const vlf_Patch& patchA, vlf_Opinion& opinionA,
-                                int32 activeA, float stageBaseA);
+                                int32 activeA, float stageBaseA, const char* sigA);
 
   // The mean over shiftsA x shiftsA windows of values summed in float
   // (floatSumA) and in double (wideSumA): meanA, the float form, unless the

@@ -21,9 +21,11 @@ ets_IntRect scanRegion(const ets_IntRect& regionA, const eim_ByteImage& imageA, 
                     regionA.vecMax.x, regionA.vecMax.y);
   }
   ets_IntRect region(0, 0, 0, 0);
-  const int64 area = (static_cast<int64>(regionA.vecMax.x) - regionA.vecMin.x) *
-                     (static_cast<int64>(regionA.vecMax.y) - regionA.vecMin.y);
-  if (area != 0) {
+  // The area is only asked whether it is 0: the product of two sides of up
+  // to 2^32 - 1 (a region from the least to the largest int32) overflowed
+  // even in 64 bits. The corners are not inverted, so no side is negative.
+  const bool area = regionA.vecMax.x != regionA.vecMin.x && regionA.vecMax.y != regionA.vecMin.y;
+  if (area) {
     auto clampTo = [](int32 vA, int32 hiA) { return std::min(std::max(vA, 0), hiA); };
     region.set(clampTo(regionA.vecMin.x, imageA.width()), clampTo(regionA.vecMin.y, imageA.height()),
                clampTo(regionA.vecMax.x, imageA.width()), clampTo(regionA.vecMax.y, imageA.height()));

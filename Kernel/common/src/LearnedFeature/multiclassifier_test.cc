@@ -206,6 +206,14 @@ TEST_F(MultiClassifierTest, RefusedBeforeAnyOutput) {
        },
        "invalid feature"},
       {"negative border", [](vlf_MultiClassifier& m) { m.borderE = -1; }, "negative border -1"},
+      {"border past the window bound", [](vlf_MultiClassifier& m) { m.borderE = 2048; },
+       "patch 2 x 2 with border 2048 out of range"},
+      {"damping past the float range",
+       [](vlf_MultiClassifier& m) {
+         m.stageBaseE = 1e20f;
+         m.featureArrE.assign(featureArr({pixelFeature(1, -1, 0, 3)}));
+       },
+       "stage base 1e+20 over 3 stages takes confidence 1 past the float range"},
       {"feature beyond the window",
        [](vlf_MultiClassifier& m) { m.featureArrE.assign(featureArr({pixelFeature(1, 0, 1, 1, 3)})); },
        "feature 0 (3 x 3) larger than the patch (2 x 2)"},
