@@ -86,11 +86,17 @@ TEST_F(PoseEst, DoubledCornerGivesTwiceTheIdentityFromBothCandidates) {
 
   // The averaging search with every candidate's weight 0 (at the threshold,
   // here below float's range): the fallback fit decides, over all four
-  // pairs once node 13 is seen, and gives the same 2 I.
-  est.maxAverageNodeDeviationE = 1e-30f;
-  epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, 2, 2, 0}}));
-  est.in(all);
-  expectMat(all.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
+  // pairs once node 13 is seen, and gives the same 2 I. With a threshold so
+  // large that the float sums of the weights (its square) overflow, the
+  // mean of the two equal candidates is that 2 I too.
+  for (float threshold : {1e-30f, 1e19f}) {
+    SCOPED_TRACE(threshold);
+    est.maxAverageNodeDeviationE = threshold;
+    epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, 2, 2, 0}}));
+    est.in(all);
+    EXPECT_TRUE(est.poseFound());
+    expectMat(all.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
+  }
 }
 
 TEST_F(PoseEst, TurnedReferenceIsRecoveredAndTiesGoToTheFirstCandidate) {

@@ -145,6 +145,9 @@ void epi_PoseEst::averagedPose(ets_Float3DMat& matA) const {
 void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
   graphA.principalMat = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
   scaleSumE = zSumE = ySumE = xSumE = weightSumE = 0.0f;
+  // The same sums in double: a threshold large enough that the float sums
+  // overflow (the weights grow with its square) still has a finite mean.
+  double sums[5] = {0, 0, 0, 0, 0};
   float best = FLT_MAX;
   const egp_SpatialGraph& ref = reference();
   float theta = maxAverageNodeDeviationE;
@@ -215,8 +218,19 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
         ySumE += w * beta3;
         xSumE += w * alpha3;
         weightSumE += w;
+        const float added[5] = {w * sigma, w * gamma, w * beta3, w * alpha3, w};
+        for (int32 i = 0; i < 5; ++i) sums[i] += static_cast<double>(added[i]);
       }
     }
+  }
+  float* accumulators[5] = {&scaleSumE, &zSumE, &ySumE, &xSumE, &weightSumE};
+  bool overflowed = false;
+  for (float* sum : accumulators) overflowed = overflowed || !std::isfinite(*sum);
+  if (overflowed) {
+    // Only where a float sum overflowed: the means from the double sums,
+    // kept with the weight 1 (the weights are positive, so their sum is not 0).
+    for (int32 i = 0; i < 4; ++i) *accumulators[i] = static_cast<float>(sums[i] / sums[4]);
+    weightSumE = 1.0f;
   }
   if (theta > 0.0f) averagedPose(graphA.principalMat);
 }

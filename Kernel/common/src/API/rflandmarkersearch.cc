@@ -1,6 +1,7 @@
 // The two working steps of epi_RFLandmarker: the local search of every
 // landmark feature with the robust fit of the reference graph onto the
 // finds, and the PCA shape constraint.
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/API/rflandmarker.h"
@@ -118,12 +119,17 @@ float epi_RFLandmarker::findLandmarks(const erf_LocalFeatureSet& setA, const eim
   for (int32 i = 0; i < n; ++i) {
     float a = activityArrE[i];
     if (a > 0.0f) {
-      float v = 4.0f * a;
-      sum += static_cast<double>(v > 0.99f ? v : 0.99f);
+      // In double: four times an activity near the float range overflowed
+      // to an infinite confidence (the product is exact in either type).
+      double v = 4.0 * static_cast<double>(a);
+      sum += v > static_cast<double>(0.99f) ? v : static_cast<double>(0.99f);
     }
   }
   double mean = sum / static_cast<double>(found);
-  return static_cast<float>(static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n));
+  // Such activities can still put the confidence past the float range: it
+  // is held at the largest float.
+  return static_cast<float>(
+      std::fmin(static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n), static_cast<double>(FLT_MAX)));
 }
 
 void epi_RFLandmarker::constrainShape(const egp_SpatialGraph& inA, egp_SpatialGraph& outA) const {
