@@ -209,17 +209,28 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
                                  "algorithm because triangle array is empty");
   // A build that fails on an empty array or a colinear triangle leaves the
   // flag set: the next call raises nothing and poses from what that build
-  // left (the triangle before the colinear one, or the fallback fit).
+  // left (the triangle before the colinear one, or the fallback fit). The
+  // triangles it did not reach have no model, also where an earlier build
+  // of as many triangles left one (another triangle's frame).
   struct Failed {
     const char* name;
+    ets_Int3DVecArr before;
     ets_Int3DVecArr tris;
     const char* error;
   };
-  for (const Failed& f : {Failed{"empty", ets_Int3DVecArr(), "triangle array is empty"},
-                          Failed{"colinear second", triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 1)}),
-                                 "because vectors are colinear"}}) {
+  for (const Failed& f :
+       {Failed{"empty", ets_Int3DVecArr(), ets_Int3DVecArr(), "triangle array is empty"},
+        Failed{"colinear second", ets_Int3DVecArr(), triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 1)}),
+               "because vectors are colinear"},
+        Failed{"colinear first after a build", triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 3)}),
+               triangles({ets_Int3DVec(0, 1, 1), ets_Int3DVec(0, 1, 2)}), "because vectors are colinear"}}) {
     SCOPED_TRACE(f.name);
     epi_PoseEst failing = cornerModule();
+    if (f.before.size() > 0) {
+      failing.triangleArr(f.before);
+      epi_CommonDCR built = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));
+      failing.in(built);
+    }
     failing.triangleArr(f.tris);
     EXPECT_NE(errorOf([&] { failing.in(dcr); }).find(f.error), std::string::npos);
     epi_CommonDCR next = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));

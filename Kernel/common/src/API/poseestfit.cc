@@ -50,6 +50,14 @@ void epi_PoseEst::linearRansacInit() const {
   frontalMatArrE.size(count);
   firstEdgeArrE.size(count);
   secondEdgeArrE.size(count);
+  // The resized tables keep the models of an earlier build: a triangle this
+  // build does not reach (after a colinear one) was posed from another
+  // triangle's frame. Cleared, it has no frame and gives no candidate.
+  for (int32 t = 0; t < count; ++t) {
+    frontalMatArrE[t] = ets_Float3DMat();
+    firstEdgeArrE[t] = ets_Float2DVec();
+    secondEdgeArrE[t] = ets_Float2DVec();
+  }
   for (int32 t = 0; t < count; ++t) {
     const ets_Int3DVec& tri = triangleArrE[t];
     // A stored corner outside the reference graph would read past its
