@@ -126,10 +126,12 @@ float epi_RFLandmarker::findLandmarks(const erf_LocalFeatureSet& setA, const eim
     }
   }
   double mean = sum / static_cast<double>(found);
-  // Such activities can still put the confidence past the float range: it
-  // is held at the largest float.
-  return static_cast<float>(
-      std::fmin(static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n), static_cast<double>(FLT_MAX)));
+  // Such finite activities can still put the confidence past the float
+  // range: it is held at the largest float (an infinite activity stays
+  // infinite).
+  double confidence = static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n);
+  if (std::isfinite(confidence) && confidence > static_cast<double>(FLT_MAX)) return FLT_MAX;
+  return static_cast<float>(confidence);
 }
 
 void epi_RFLandmarker::constrainShape(const egp_SpatialGraph& inA, egp_SpatialGraph& outA) const {
