@@ -87,12 +87,16 @@ TEST_F(PoseEst, DoubledCornerGivesTwiceTheIdentityFromBothCandidates) {
   // The averaging search with every candidate's weight 0 (at the threshold,
   // here below float's range): the fallback fit decides, over all four
   // pairs once node 13 is seen, and gives the same 2 I. With a threshold so
-  // large that the float sums of the weights (its square) overflow, the
-  // mean of the two equal candidates is that 2 I too.
-  for (float threshold : {1e-30f, 1e19f}) {
-    SCOPED_TRACE(threshold);
-    est.maxAverageNodeDeviationE = threshold;
-    epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, 2, 2, 0}}));
+  // large that the float sums of the weights (its square) overflow, or the
+  // weights themselves, the mean of the two equal candidates is that 2 I
+  // too (node 13 lies off, so the fallback fit would not give it).
+  struct Averaged {
+    float threshold, node13;
+  };
+  for (const Averaged& row : {Averaged{1e-30f, 2}, Averaged{1e19f, 9}, Averaged{1e30f, 9}}) {
+    SCOPED_TRACE(row.threshold);
+    est.maxAverageNodeDeviationE = row.threshold;
+    epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, row.node13, row.node13, 0}}));
     est.in(all);
     EXPECT_TRUE(est.poseFound());
     expectMat(all.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
