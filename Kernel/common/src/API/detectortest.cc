@@ -170,11 +170,13 @@ void epi_DetectorTest::run() const {
   print("FPR     = %g (FP/MPixel)\n", static_cast<double>(fpr));
   print("FNR     = %g\n", static_cast<double>(fnr));
   print("Time    = %g (Seconds/MPixel)\n", static_cast<double>(perPixel));
-  if (fpr > maxFprE) {
+  // Compared so that a maximum that is no number fails the test: a NaN
+  // limit was met by every rate, and a test that checks nothing passed.
+  if (!(fpr <= maxFprE)) {
     throw ert_Error("%s:\nFPR (%g) exceeds expected maximum (%g)", kRunSig, static_cast<double>(fpr),
                     static_cast<double>(maxFprE));
   }
-  if (fnr > maxFnrE) {
+  if (!(fnr <= maxFnrE)) {
     throw ert_Error("%s:\nFNR (%g) exceeds expected maximum (%g)", kRunSig, static_cast<double>(fnr),
                     static_cast<double>(maxFnrE));
   }
