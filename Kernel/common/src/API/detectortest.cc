@@ -43,7 +43,10 @@ int32 bestMatch(const egp_SpatialGraph& graphA, const ebs_ObjectList& objectsA, 
     const ebs_Object* graph = set.objectRef(2).get();
     if (graph == nullptr || !graph->isA(egp_classIdOf(egp_CID_SpatialGraph))) continue;
     float sim = egp_fit2D(graphA, static_cast<const egp_SpatialGraph&>(*graph));
-    if (!(sim < bestSim)) {
+    // Not below the best so far, as a number: a similarity or threshold of
+    // NaN (a detection placed at no number, a stored threshold) matched the
+    // first object and counted a hit.
+    if (sim >= bestSim) {
       bestSim = sim;
       best = j;
     }

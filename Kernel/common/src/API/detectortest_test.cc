@@ -117,6 +117,8 @@ TEST_F(DetectorTest, ReportAndVerdicts) {
       // A maximum that is no number is met by no rate: the test fails.
       {"fpr limit NaN", std::nanf(""), 1, 0.999f, "FPR (25000) exceeds expected maximum (nan)"},
       {"fnr limit NaN", 30000, std::nanf(""), 0.999f, "FNR (1) exceeds expected maximum (nan)"},
+      // A similarity threshold that is no number is met by no detection.
+      {"threshold NaN", 20000, 1, std::nanf(""), "FPR (25000) exceeds expected maximum (20000)"},
   };
   for (const Verdict& v : verdicts) {
     SCOPED_TRACE(v.name);
