@@ -166,6 +166,30 @@ TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
     expectSquare(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
   }
 
+  // A start graph far out, or a work image whose eyes lie far apart, gives
+  // a scale whose square passes the float range: the graph is still placed
+  // at numbers.
+  struct Far {
+    float startScale;
+    int32 workWidth;
+    float eyeDistance;
+  };
+  for (const Far& far : {Far{1e20f, -1, -1}, Far{1, 64, 1e37f}}) {
+    SCOPED_TRACE(testing::Message() << far.startScale << " " << far.eyeDistance);
+    epi_RFLandmarker marker = landmarker();
+    marker.workWidthE = far.workWidth;
+    marker.workEyeDistanceE = far.eyeDistance;
+    epi_CommonDCR dcr = dotsCarrier();
+    egp_SpatialGraph& start = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    for (int32 i = 0; i < 4; ++i) start.node(i).position *= far.startScale;
+    marker.in(dcr);
+    const egp_SpatialGraph& placed = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    for (int32 i = 0; i < 4; ++i) {
+      EXPECT_TRUE(std::isfinite(placed.node(i).position.x)) << i;
+      EXPECT_TRUE(std::isfinite(placed.node(i).position.y)) << i;
+    }
+  }
+
   // A mirrored start graph has a negative determinant: its magnitude still
   // gives the scale, so the search runs at scale 1 and the graph is placed.
   epi_RFLandmarker marker = landmarker();

@@ -72,8 +72,16 @@ float epi_RFLandmarker::findLandmarks(const erf_LocalFeatureSet& setA, const eim
       setA.refGraphRef().object(egp_classIdOf(egp_CID_SpatialGraph)));
   int32 n = setA.localList().size();
   egp_rbfMap2D(reference, startA, landmarkMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-  // The magnitude: a mirrored start graph still gives its scale.
-  float s0 = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(landmarkMapE.alt().mat.det()))));
+  // The magnitude: a mirrored start graph still gives its scale. A scale
+  // above about 1e19 (a start graph far out, a stored work eye distance of
+  // 1e37) overflowed the float determinant: the search ran at an infinite
+  // scale and the graph came back NaN. Only there it is formed in double.
+  const ets_Float2DMat& affine = landmarkMapE.alt().mat;
+  double det = static_cast<double>(affine.det());
+  if (!std::isfinite(det)) {
+    det = static_cast<double>(affine.xx) * affine.yy - static_cast<double>(affine.xy) * affine.yx;
+  }
+  float s0 = static_cast<float>(std::sqrt(std::fabs(det)));
   positionArrE.size(n);
   activityArrE.size(n);
   ege_Cluster2D refPoints;
