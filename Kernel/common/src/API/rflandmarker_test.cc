@@ -284,6 +284,16 @@ TEST_F(RFLandmarker, Refusals) {
   marker.featureRefE.assign(noEyes);
   marker.workWidthE = 32;
   EXPECT_EQ(errorOf([&] { marker.in(dcr); }), sig + "the reference graph lacks eye node 0 or 1");
+  // An eye distance at the end of the float range leaves no transform to
+  // lay the work image out with.
+  epi_RFLandmarker far = landmarker();
+  far.workWidthE = 64;
+  for (float eye : {FLT_MAX, -FLT_MAX}) {
+    far.workEyeDistanceE = eye;
+    epi_CommonDCR farDcr = dotsCarrier();
+    EXPECT_EQ(errorOf([&] { far.in(farDcr); }),
+              sig + "work eye distance " + (eye > 0 ? "3.40282e+38" : "-3.40282e+38") + " gives no usable work image");
+  }
 }
 
 TEST_F(RFLandmarker, StoredFormsAndOlderLayouts) {
