@@ -43,7 +43,10 @@ int32 bestMatch(const egp_SpatialGraph& graphA, const ebs_ObjectList& objectsA, 
     const ebs_Object* graph = set.objectRef(2).get();
     if (graph == nullptr || !graph->isA(egp_classIdOf(egp_CID_SpatialGraph))) continue;
     float sim = egp_fit2D(graphA, static_cast<const egp_SpatialGraph&>(*graph));
-    if (!(sim < bestSim)) {
+    // Not below the best so far, as a number: a similarity or threshold of
+    // NaN (a detection placed at no number, a stored threshold) matched the
+    // first object and counted a hit.
+    if (sim >= bestSim) {
       bestSim = sim;
       best = j;
     }
@@ -170,11 +173,13 @@ void epi_DetectorTest::run() const {
   print("FPR     = %g (FP/MPixel)\n", static_cast<double>(fpr));
   print("FNR     = %g\n", static_cast<double>(fnr));
   print("Time    = %g (Seconds/MPixel)\n", static_cast<double>(perPixel));
-  if (fpr > maxFprE) {
+  // Compared so that a maximum that is no number fails the test: a NaN
+  // limit was met by every rate, and a test that checks nothing passed.
+  if (!(fpr <= maxFprE)) {
     throw ert_Error("%s:\nFPR (%g) exceeds expected maximum (%g)", kRunSig, static_cast<double>(fpr),
                     static_cast<double>(maxFprE));
   }
-  if (fnr > maxFnrE) {
+  if (!(fnr <= maxFnrE)) {
     throw ert_Error("%s:\nFNR (%g) exceeds expected maximum (%g)", kRunSig, static_cast<double>(fnr),
                     static_cast<double>(maxFnrE));
   }

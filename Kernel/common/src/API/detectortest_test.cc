@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
@@ -113,6 +114,11 @@ TEST_F(DetectorTest, ReportAndVerdicts) {
       {"fpr first", 100, 0, 0.999f, "FPR (25000) exceeds expected maximum (100)"},
       {"missed object", 30000, 0.5f, 0.999f, "FNR (1) exceeds expected maximum (0.5)"},
       {"both within", 25000, 1, 0.999f, nullptr},
+      // A maximum that is no number is met by no rate: the test fails.
+      {"fpr limit NaN", std::nanf(""), 1, 0.999f, "FPR (25000) exceeds expected maximum (nan)"},
+      {"fnr limit NaN", 30000, std::nanf(""), 0.999f, "FNR (1) exceeds expected maximum (nan)"},
+      // A similarity threshold that is no number is met by no detection.
+      {"threshold NaN", 20000, 1, std::nanf(""), "FPR (25000) exceeds expected maximum (20000)"},
   };
   for (const Verdict& v : verdicts) {
     SCOPED_TRACE(v.name);

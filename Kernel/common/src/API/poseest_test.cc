@@ -86,11 +86,21 @@ TEST_F(PoseEst, DoubledCornerGivesTwiceTheIdentityFromBothCandidates) {
 
   // The averaging search with every candidate's weight 0 (at the threshold,
   // here below float's range): the fallback fit decides, over all four
-  // pairs once node 13 is seen, and gives the same 2 I.
-  est.maxAverageNodeDeviationE = 1e-30f;
-  epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, 2, 2, 0}}));
-  est.in(all);
-  expectMat(all.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
+  // pairs once node 13 is seen, and gives the same 2 I. With a threshold so
+  // large that the float sums of the weights (its square) overflow, or the
+  // weights themselves, the mean of the two equal candidates is that 2 I
+  // too (node 13 lies off, so the fallback fit would not give it).
+  struct Averaged {
+    float threshold, node13;
+  };
+  for (const Averaged& row : {Averaged{1e-30f, 2}, Averaged{1e19f, 9}, Averaged{1e30f, 9}}) {
+    SCOPED_TRACE(row.threshold);
+    est.maxAverageNodeDeviationE = row.threshold;
+    epi_CommonDCR all = carrier(graph({{12, 0, 2, 0}, {10, 0, 0, 0}, {11, 2, 0, 0}, {13, row.node13, row.node13, 0}}));
+    est.in(all);
+    EXPECT_TRUE(est.poseFound());
+    expectMat(all.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {2, 0, 0, 0, 2, 0, 0, 0, 2}, 1e-5f);
+  }
 }
 
 TEST_F(PoseEst, TurnedReferenceIsRecoveredAndTiesGoToTheFirstCandidate) {
@@ -203,17 +213,28 @@ TEST_F(PoseEst, RefusalsAndRebuiltTables) {
                                  "algorithm because triangle array is empty");
   // A build that fails on an empty array or a colinear triangle leaves the
   // flag set: the next call raises nothing and poses from what that build
-  // left (the triangle before the colinear one, or the fallback fit).
+  // left (the triangle before the colinear one, or the fallback fit). The
+  // triangles it did not reach have no model, also where an earlier build
+  // of as many triangles left one (another triangle's frame).
   struct Failed {
     const char* name;
+    ets_Int3DVecArr before;
     ets_Int3DVecArr tris;
     const char* error;
   };
-  for (const Failed& f : {Failed{"empty", ets_Int3DVecArr(), "triangle array is empty"},
-                          Failed{"colinear second", triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 1)}),
-                                 "because vectors are colinear"}}) {
+  for (const Failed& f :
+       {Failed{"empty", ets_Int3DVecArr(), ets_Int3DVecArr(), "triangle array is empty"},
+        Failed{"colinear second", ets_Int3DVecArr(), triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 1)}),
+               "because vectors are colinear"},
+        Failed{"colinear first after a build", triangles({ets_Int3DVec(0, 1, 2), ets_Int3DVec(0, 1, 3)}),
+               triangles({ets_Int3DVec(0, 1, 1), ets_Int3DVec(0, 1, 2)}), "because vectors are colinear"}}) {
     SCOPED_TRACE(f.name);
     epi_PoseEst failing = cornerModule();
+    if (f.before.size() > 0) {
+      failing.triangleArr(f.before);
+      epi_CommonDCR built = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));
+      failing.in(built);
+    }
     failing.triangleArr(f.tris);
     EXPECT_NE(errorOf([&] { failing.in(dcr); }).find(f.error), std::string::npos);
     epi_CommonDCR next = carrier(graph({{10, 0, 0, 0}, {11, 2, 0, 0}, {12, 0, 2, 0}, {13, 2, 2, 0}}));

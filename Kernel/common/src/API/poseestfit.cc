@@ -50,6 +50,14 @@ void epi_PoseEst::linearRansacInit() const {
   frontalMatArrE.size(count);
   firstEdgeArrE.size(count);
   secondEdgeArrE.size(count);
+  // The resized tables keep the models of an earlier build: a triangle this
+  // build does not reach (after a colinear one) was posed from another
+  // triangle's frame. Cleared, it has no frame and gives no candidate.
+  for (int32 t = 0; t < count; ++t) {
+    frontalMatArrE[t] = ets_Float3DMat();
+    firstEdgeArrE[t] = ets_Float2DVec();
+    secondEdgeArrE[t] = ets_Float2DVec();
+  }
   for (int32 t = 0; t < count; ++t) {
     const ets_Int3DVec& tri = triangleArrE[t];
     // A stored corner outside the reference graph would read past its
@@ -145,6 +153,10 @@ void epi_PoseEst::averagedPose(ets_Float3DMat& matA) const {
 void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
   graphA.principalMat = ets_Float3DMat(1, 0, 0, 0, 1, 0, 0, 0, 1);
   scaleSumE = zSumE = ySumE = xSumE = weightSumE = 0.0f;
+  // The same sums in double: a threshold large enough that the float sums
+  // overflow (the weights grow with its square) still has a finite mean.
+  double sums[5] = {0, 0, 0, 0, 0};
+  bool overflowed = false;
   float best = FLT_MAX;
   const egp_SpatialGraph& ref = reference();
   float theta = maxAverageNodeDeviationE;
@@ -206,8 +218,22 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
         float gamma = 0, beta3 = 0, alpha3 = 0;
         zyxAngles(unit, gamma, beta3, alpha3);
         float w = (theta - e) * (theta - e);
-        // A candidate that is no number adds nothing.
-        if (!std::isfinite(w * sigma) || !std::isfinite(gamma) || !std::isfinite(beta3) || !std::isfinite(alpha3)) {
+        double wide = static_cast<double>(theta - e) * static_cast<double>(theta - e);
+        // A candidate that is no number adds nothing (nor does any under an
+        // infinite threshold).
+        if (!std::isfinite(sigma) || !std::isfinite(gamma) || !std::isfinite(beta3) || !std::isfinite(alpha3) ||
+            !std::isfinite(wide)) {
+          continue;
+        }
+        const float added[5] = {w * sigma, w * gamma, w * beta3, w * alpha3, w};
+        bool fits = true;
+        for (float value : added) fits = fits && std::isfinite(value);
+        if (!fits) {
+          // A weight past the float range (a threshold above about 1e19)
+          // counts in the double sums only.
+          const double addedWide[5] = {wide * sigma, wide * gamma, wide * beta3, wide * alpha3, wide};
+          for (int32 i = 0; i < 5; ++i) sums[i] += addedWide[i];
+          overflowed = true;
           continue;
         }
         scaleSumE += w * sigma;
@@ -215,8 +241,17 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
         ySumE += w * beta3;
         xSumE += w * alpha3;
         weightSumE += w;
+        for (int32 i = 0; i < 5; ++i) sums[i] += static_cast<double>(added[i]);
       }
     }
+  }
+  float* accumulators[5] = {&scaleSumE, &zSumE, &ySumE, &xSumE, &weightSumE};
+  for (float* sum : accumulators) overflowed = overflowed || !std::isfinite(*sum);
+  if (overflowed) {
+    // Only where a float sum overflowed: the means from the double sums,
+    // kept with the weight 1 (the weights are positive, so their sum is not 0).
+    for (int32 i = 0; i < 4; ++i) *accumulators[i] = static_cast<float>(sums[i] / sums[4]);
+    weightSumE = 1.0f;
   }
   if (theta > 0.0f) averagedPose(graphA.principalMat);
 }

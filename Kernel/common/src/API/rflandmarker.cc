@@ -1,5 +1,7 @@
 #include "Kernel/common/src/API/rflandmarker.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -151,6 +153,16 @@ void epi_RFLandmarker::inProcess() const {
                                     0.0f - center.z),
                      kAllNodes);
     ets_Float2DAlt toWork = egp_alt2D(imageGraphE, target, ets_RIGID_MIRROR);
+    // A stored eye distance near the float range (3e38) overflows the fit
+    // onto the scaled reference graph: its transform is no number, and the
+    // graphs written from it were NaN.
+    const float fitted[6] = {toWork.mat.xx, toWork.mat.xy, toWork.mat.yx, toWork.mat.yy, toWork.vec.x, toWork.vec.y};
+    for (float value : fitted) {
+      if (!std::isfinite(value)) {
+        throw ert_Error("%s: work eye distance %g gives no usable work image", kInSig,
+                        static_cast<double>(workEyeDistanceE));
+      }
+    }
     workImageE.warp(image, toWork, workWidthE, workWidthE);
     imageGraphE.mapXY(toWork, kAllNodes);
     backTransformE = toWork;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -42,10 +43,10 @@ egp_SpatialGraph square(float dxA, float dyA) {
 // One 4 x 2 dot feature per node: it answers +1 where the dot lies one
 // pixel right and below its window's corner, so a dot at (x, y) is found
 // at the patch centre (x + 1, y).
-erf_LocalFeatureSet featureSet() {
+erf_LocalFeatureSet featureSet(int32 entriesA = 4) {
   erf_LocalFeatureSet set;
   set.refGraphRef().assign(square(0, 0));
-  for (int32 i = 0; i < 4; ++i) {
+  for (int32 i = 0; i < entriesA; ++i) {
     set.append(erf_localEntry(erf_test::unitSet(), ets_Float3DVec(kSquare[i][0], kSquare[i][1], 1.0f),
                               ets_Float3DVec(5, 5, 0), ets_Float3DVec(1, 1, 0), "dot"));
   }
@@ -137,15 +138,19 @@ TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
   struct Case {
     float activity;
     float expected;
+    int32 entries;
   };
-  for (const Case& c : {Case{0.1f, 1.0f - 0.01f / 4}, Case{0.5f, 1.0f + 1.0f / 4}}) {
-    SCOPED_TRACE(c.activity);
+  // Finds at the top of the float range give the largest float, not an
+  // infinite confidence (with two features also past the float range).
+  for (const Case& c : {Case{0.1f, 1.0f - 0.01f / 4, 4}, Case{0.5f, 1.0f + 1.0f / 4, 4}, Case{FLT_MAX, FLT_MAX, 4},
+                        Case{FLT_MAX, FLT_MAX, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.activity << " with " << c.entries);
     epi_RFLandmarker marker;
     marker.softConfidenceE = true;
-    erf_LocalFeatureSet* set = new erf_LocalFeatureSet(featureSet());
+    erf_LocalFeatureSet* set = new erf_LocalFeatureSet(featureSet(c.entries));
     marker.featureRefE.ptr().adopt(set);
     ebs_ObjectList& list = const_cast<ebs_ObjectList&>(set->localList());
-    for (int32 i = 0; i < 4; ++i) {
+    for (int32 i = 0; i < c.entries; ++i) {
       const int32 wx = static_cast<int32>(kSquare[i][0]) + 20, wy = static_cast<int32>(kSquare[i][1]) + 20;
       const float a = c.activity;
       static_cast<ebs_ObjectSet&>(list.object(i))
@@ -159,6 +164,30 @@ TEST_F(RFLandmarker, SoftConfidenceFromFoundActivities) {
     marker.in(dcr);
     EXPECT_NEAR(marker.out().confidence(), c.expected, 1e-6f);
     expectSquare(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH), 22, 21, 1e-3f);
+  }
+
+  // A start graph far out, or a work image whose eyes lie far apart, gives
+  // a scale whose square passes the float range: the graph is still placed
+  // at numbers.
+  struct Far {
+    float startScale;
+    int32 workWidth;
+    float eyeDistance;
+  };
+  for (const Far& far : {Far{1e20f, -1, -1}, Far{1, 64, 1e37f}}) {
+    SCOPED_TRACE(testing::Message() << far.startScale << " " << far.eyeDistance);
+    epi_RFLandmarker marker = landmarker();
+    marker.workWidthE = far.workWidth;
+    marker.workEyeDistanceE = far.eyeDistance;
+    epi_CommonDCR dcr = dotsCarrier();
+    egp_SpatialGraph& start = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    for (int32 i = 0; i < 4; ++i) start.node(i).position *= far.startScale;
+    marker.in(dcr);
+    const egp_SpatialGraph& placed = dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
+    for (int32 i = 0; i < 4; ++i) {
+      EXPECT_TRUE(std::isfinite(placed.node(i).position.x)) << i;
+      EXPECT_TRUE(std::isfinite(placed.node(i).position.y)) << i;
+    }
   }
 
   // A mirrored start graph has a negative determinant: its magnitude still
@@ -255,6 +284,16 @@ TEST_F(RFLandmarker, Refusals) {
   marker.featureRefE.assign(noEyes);
   marker.workWidthE = 32;
   EXPECT_EQ(errorOf([&] { marker.in(dcr); }), sig + "the reference graph lacks eye node 0 or 1");
+  // An eye distance at the end of the float range leaves no transform to
+  // lay the work image out with.
+  epi_RFLandmarker far = landmarker();
+  far.workWidthE = 64;
+  for (float eye : {FLT_MAX, -FLT_MAX}) {
+    far.workEyeDistanceE = eye;
+    epi_CommonDCR farDcr = dotsCarrier();
+    EXPECT_EQ(errorOf([&] { far.in(farDcr); }),
+              sig + "work eye distance " + (eye > 0 ? "3.40282e+38" : "-3.40282e+38") + " gives no usable work image");
+  }
 }
 
 TEST_F(RFLandmarker, StoredFormsAndOlderLayouts) {

@@ -1,6 +1,7 @@
 // The two working steps of epi_RFLandmarker: the local search of every
 // landmark feature with the robust fit of the reference graph onto the
 // finds, and the PCA shape constraint.
+#include <cfloat>
 #include <cmath>
 
 #include "Kernel/common/src/API/rflandmarker.h"
@@ -71,8 +72,16 @@ float epi_RFLandmarker::findLandmarks(const erf_LocalFeatureSet& setA, const eim
       setA.refGraphRef().object(egp_classIdOf(egp_CID_SpatialGraph)));
   int32 n = setA.localList().size();
   egp_rbfMap2D(reference, startA, landmarkMapE, ets_RIGID_MIRROR, ege_RBF_LINEAR);
-  // The magnitude: a mirrored start graph still gives its scale.
-  float s0 = static_cast<float>(std::sqrt(std::fabs(static_cast<double>(landmarkMapE.alt().mat.det()))));
+  // The magnitude: a mirrored start graph still gives its scale. A scale
+  // above about 1e19 (a start graph far out, a stored work eye distance of
+  // 1e37) overflowed the float determinant: the search ran at an infinite
+  // scale and the graph came back NaN. Only there it is formed in double.
+  const ets_Float2DMat& affine = landmarkMapE.alt().mat;
+  double det = static_cast<double>(affine.det());
+  if (!std::isfinite(det)) {
+    det = static_cast<double>(affine.xx) * affine.yy - static_cast<double>(affine.xy) * affine.yx;
+  }
+  float s0 = static_cast<float>(std::sqrt(std::fabs(det)));
   positionArrE.size(n);
   activityArrE.size(n);
   ege_Cluster2D refPoints;
@@ -118,12 +127,19 @@ float epi_RFLandmarker::findLandmarks(const erf_LocalFeatureSet& setA, const eim
   for (int32 i = 0; i < n; ++i) {
     float a = activityArrE[i];
     if (a > 0.0f) {
-      float v = 4.0f * a;
-      sum += static_cast<double>(v > 0.99f ? v : 0.99f);
+      // In double: four times an activity near the float range overflowed
+      // to an infinite confidence (the product is exact in either type).
+      double v = 4.0 * static_cast<double>(a);
+      sum += v > static_cast<double>(0.99f) ? v : static_cast<double>(0.99f);
     }
   }
   double mean = sum / static_cast<double>(found);
-  return static_cast<float>(static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n));
+  // Such finite activities can still put the confidence past the float
+  // range: it is held at the largest float (an infinite activity stays
+  // infinite).
+  double confidence = static_cast<double>(fraction) + (mean - 1.0) / static_cast<double>(n);
+  if (std::isfinite(confidence) && confidence > static_cast<double>(FLT_MAX)) return FLT_MAX;
+  return static_cast<float>(confidence);
 }
 
 void epi_RFLandmarker::constrainShape(const egp_SpatialGraph& inA, egp_SpatialGraph& outA) const {
