@@ -185,6 +185,35 @@ TEST_F(FaceFunctionsTest, NormaliseAndFadeEdges) {
             fa_test::errorOf([&] { vfr_suppressBackground(narrow); }));
 }
 
+// Finite pixels whose float sums pass the float range: the normalised image
+// has mean 0 and deviation 1 (it was all zeros, or NaN), and the faded one
+// stays finite about its mean (it was infinite or NaN).
+TEST_F(FaceFunctionsTest, NormaliseAndFadePixelsPastTheFloatSums) {
+  const struct {
+    float low, high;
+  } cases[] = {{-2e19f, 2e19f}, {1e19f, 3e19f}, {3e38f, 3e38f}, {-3e38f, 3e38f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.high);
+    eim_FloatImage image;
+    image.size(4, 4);
+    for (int32 i = 0; i < image.size(); ++i) image.data[i] = i % 2 == 0 ? c.low : c.high;
+    eim_FloatImage faded(image);
+    vfr_normalizeVec(image);
+    const float expected = c.low == c.high ? 0.0f : 1.0f;
+    int32 wrong = 0;
+    for (int32 i = 0; i < image.size(); ++i) {
+      if (!(std::fabs((i % 2 == 0 ? -expected : expected) - image.data[i]) <= 1e-5f)) ++wrong;
+    }
+    EXPECT_EQ(0, wrong) << "pixel 0 is " << image.data[0];
+    vfr_suppressBackground(faded);
+    int32 outside = 0;
+    for (int32 i = 0; i < faded.size(); ++i) {
+      if (!(faded.data[i] >= std::min(c.low, c.high) && faded.data[i] <= std::max(c.low, c.high))) ++outside;
+    }
+    EXPECT_EQ(0, outside) << "faded pixel 0 is " << faded.data[0];
+  }
+}
+
 // The centred amplitude spectrum, scaled by 1/n^2, by the direct sum in
 // double: zero frequency at (n/2, n/2).
 std::vector<double> directAmplitudes(const eim_FloatImage& imageA) {
