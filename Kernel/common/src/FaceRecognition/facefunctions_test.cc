@@ -79,6 +79,12 @@ TEST_F(FaceFunctionsTest, EyeNodes) {
   egp_SpatialGraph centred = graphOf({{5, 9, 9, 9}, {0, 0, 0, 0}, {1, 2, 4, 6}});
   ets_Float3DVec c = vfr_eyeCenter(centred);
   EXPECT_EQ(ets_Float3DVec(1, 2, 3), c);
+  // Eyes whose float sums pass the float range: the centre lies in it.
+  egp_SpatialGraph far = graphOf({{0, 3e38f, -3e38f, 3e38f}, {1, 2e38f, -2e38f, -3e38f}});
+  const ets_Float3DVec farCentre = vfr_eyeCenter(far);
+  EXPECT_EQ(2.5e38f, farCentre.x);
+  EXPECT_EQ(-2.5e38f, farCentre.y);
+  EXPECT_EQ(0.0f, farCentre.z);
   egp_SpatialGraph oneEye = graphOf({{0, 0, 0, 0}, {2, 1, 1, 1}});
   EXPECT_EQ("ert_Error ets_Float3DVec vfr_eyeCenter( const egp_SpatialGraph& graphA ): no eye nodes found",
             fa_test::errorOf([&] { vfr_eyeCenter(oneEye); }));
