@@ -168,7 +168,17 @@ ets_Float3DVec vfr_eyeCenter(const egp_SpatialGraph& graphA) {
   if (!eyeNodes(graphA, p0, p1)) {
     throw ert_Error("ets_Float3DVec vfr_eyeCenter( const egp_SpatialGraph& graphA ): no eye nodes found");
   }
-  return ets_Float3DVec((p0.x + p1.x) * 0.5f, (p0.y + p1.y) * 0.5f, (p0.z + p1.z) * 0.5f);
+  // Finite eyes past half the float range (3e38 and 2e38) overflowed the
+  // float sum, and their centre, which lies in the range, came out infinite:
+  // such a component alone is halved from its sum in double.
+  const auto half = [](float aA, float bA) {
+    const float m = (aA + bA) * 0.5f;
+    if (std::isinf(m) && std::isfinite(aA) && std::isfinite(bA)) {
+      return static_cast<float>((static_cast<double>(aA) + bA) * 0.5);
+    }
+    return m;
+  };
+  return ets_Float3DVec(half(p0.x, p1.x), half(p0.y, p1.y), half(p0.z, p1.z));
 }
 
 float vfr_eyeDistance(const egp_SpatialGraph& graphA) {

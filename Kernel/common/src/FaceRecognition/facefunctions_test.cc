@@ -79,6 +79,12 @@ TEST_F(FaceFunctionsTest, EyeNodes) {
   egp_SpatialGraph centred = graphOf({{5, 9, 9, 9}, {0, 0, 0, 0}, {1, 2, 4, 6}});
   ets_Float3DVec c = vfr_eyeCenter(centred);
   EXPECT_EQ(ets_Float3DVec(1, 2, 3), c);
+  // Eyes whose float sums pass the float range: the centre lies in it.
+  egp_SpatialGraph far = graphOf({{0, 3e38f, -3e38f, 3e38f}, {1, 2e38f, -2e38f, -3e38f}});
+  const ets_Float3DVec farCentre = vfr_eyeCenter(far);
+  EXPECT_EQ(2.5e38f, farCentre.x);
+  EXPECT_EQ(-2.5e38f, farCentre.y);
+  EXPECT_EQ(0.0f, farCentre.z);
   egp_SpatialGraph oneEye = graphOf({{0, 0, 0, 0}, {2, 1, 1, 1}});
   EXPECT_EQ("ert_Error ets_Float3DVec vfr_eyeCenter( const egp_SpatialGraph& graphA ): no eye nodes found",
             fa_test::errorOf([&] { vfr_eyeCenter(oneEye); }));
@@ -183,6 +189,35 @@ TEST_F(FaceFunctionsTest, NormaliseAndFadeEdges) {
   narrow.fill(1.0f);
   EXPECT_EQ("ert_Error void vfr_suppressBackground( eim_FloatImage& imageA ):\nimage width '1' is below 2",
             fa_test::errorOf([&] { vfr_suppressBackground(narrow); }));
+}
+
+// Finite pixels whose float sums pass the float range: the normalised image
+// has mean 0 and deviation 1 (it was all zeros, or NaN), and the faded one
+// stays finite about its mean (it was infinite or NaN).
+TEST_F(FaceFunctionsTest, NormaliseAndFadePixelsPastTheFloatSums) {
+  const struct {
+    float low, high;
+  } cases[] = {{-2e19f, 2e19f}, {1e19f, 3e19f}, {3e38f, 3e38f}, {-3e38f, 3e38f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.high);
+    eim_FloatImage image;
+    image.size(4, 4);
+    for (int32 i = 0; i < image.size(); ++i) image.data[i] = i % 2 == 0 ? c.low : c.high;
+    eim_FloatImage faded(image);
+    vfr_normalizeVec(image);
+    const float expected = c.low == c.high ? 0.0f : 1.0f;
+    int32 wrong = 0;
+    for (int32 i = 0; i < image.size(); ++i) {
+      if (!(std::fabs((i % 2 == 0 ? -expected : expected) - image.data[i]) <= 1e-5f)) ++wrong;
+    }
+    EXPECT_EQ(0, wrong) << "pixel 0 is " << image.data[0];
+    vfr_suppressBackground(faded);
+    int32 outside = 0;
+    for (int32 i = 0; i < faded.size(); ++i) {
+      if (!(faded.data[i] >= std::min(c.low, c.high) && faded.data[i] <= std::max(c.low, c.high))) ++outside;
+    }
+    EXPECT_EQ(0, outside) << "faded pixel 0 is " << faded.data[0];
+  }
 }
 
 // The centred amplitude spectrum, scaled by 1/n^2, by the direct sum in

@@ -26,6 +26,31 @@ const vfr_GroupCue* groupOf(const evc_Cue& cueA) {
   return dynamic_cast<const vfr_GroupCue*>(&cueA);
 }
 
+// Finite similarities whose float sum, sum of squares or sum of cubes
+// passes the float range although their mean, root mean square or root mean
+// cube lies in it (3e38 twice; 1e13 against -1e13, whose cubes cancel) gave
+// an infinite combination, or one of the wrong sign: such a sum alone is
+// taken again in double, so every other group keeps its float steps.
+bool sumFailed(float sumA, const std::vector<float>& simsA) {
+  if (std::isfinite(sumA)) return false;
+  for (float s : simsA) {
+    if (!std::isfinite(s)) return false;
+  }
+  return true;
+}
+
+// The sum of the powers 1, 2 or 3 of the similarities, in double; with
+// negA, of the similarities that are 0 or greater.
+double wideSum(const std::vector<float>& simsA, int powerA, bool negA) {
+  double sum = 0.0;
+  for (float s : simsA) {
+    if (negA && s < 0.0f) continue;
+    const double d = s;
+    sum += powerA == 1 ? d : (powerA == 2 ? d * d : d * d * d);
+  }
+  return sum;
+}
+
 float combine(vfr_GroupSimType typeA, bool negA, const std::vector<float>& simsA) {
   const int32 n = static_cast<int32>(simsA.size());
   switch (typeA) {
@@ -37,12 +62,18 @@ float combine(vfr_GroupSimType typeA, bool negA, const std::vector<float>& simsA
         sum += s;
         ++count;
       }
+      if (sumFailed(sum, simsA)) {
+        const double wide = wideSum(simsA, 1, negA);
+        if (negA) return static_cast<float>(wide / count);
+        return wide > 0.0 ? static_cast<float>(wide / n) : 0.0f;
+      }
       if (negA) return count > 0 ? sum / static_cast<float>(count) : -1.0f;
       return sum > 0.0f ? sum / static_cast<float>(n) : 0.0f;
     }
     case vfr_GS_RMS: {
       float sum = 0.0f;
       for (float s : simsA) sum += s * s;
+      if (sumFailed(sum, simsA)) return static_cast<float>(std::sqrt(wideSum(simsA, 2, false) / n));
       if (!(sum > 0.0f)) return 0.0f;
       return static_cast<float>(std::sqrt(static_cast<double>(sum / static_cast<float>(n))));
     }
@@ -50,6 +81,10 @@ float combine(vfr_GroupSimType typeA, bool negA, const std::vector<float>& simsA
       float sum = 0.0f;
       // The cube joins the float sum in double, rounded once per step.
       for (float s : simsA) sum = static_cast<float>(sum + static_cast<double>(s) * s * s);
+      if (sumFailed(sum, simsA)) {
+        const double wide = wideSum(simsA, 3, false);
+        return wide > 0.0 ? static_cast<float>(std::pow(wide / n, 0.3333)) : 0.0f;
+      }
       if (!(sum > 0.0f)) return 0.0f;
       return static_cast<float>(std::pow(static_cast<double>(sum / static_cast<float>(n)), 0.3333));
     }

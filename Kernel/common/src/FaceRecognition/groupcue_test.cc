@@ -76,6 +76,16 @@ TEST_F(GroupCueTest, CombinationTable) {
       {vfr_GS_MAX, true, {-0.7f, -0.2f}, -0.2f},
       {static_cast<vfr_GroupSimType>(7), false, {0.5f}, 0.0f},
       {static_cast<vfr_GroupSimType>(-1), false, {0.5f}, 0.0f},
+      // Finite similarities whose float sums pass the float range: the
+      // combination of their exact sums (it was infinite, or 0 for a
+      // positive mean whose negative members overflowed first).
+      {vfr_GS_AVG, false, {3e38f, 3e38f}, 3e38f},
+      {vfr_GS_AVG, false, {-3e38f, -3e38f, 3e38f, 3e38f, 3e38f}, static_cast<float>(static_cast<double>(3e38f) / 5)},
+      {vfr_GS_AVG, true, {3e38f, -1.0f, 3e38f}, 3e38f},
+      {vfr_GS_RMS, false, {2e19f, -2e19f}, 2e19f},
+      {vfr_GS_RMC, false, {1e13f, -1e13f}, 0.0f},
+      {vfr_GS_RMC, false, {1e13f, 1e13f},
+       static_cast<float>(std::pow(std::pow(static_cast<double>(1e13f), 3), 0.3333))},
   };
   for (const auto& row : table) {
     SCOPED_TRACE(static_cast<int>(row.type));

@@ -1,5 +1,6 @@
 #include "Kernel/common/src/SDK/detfilters.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "Kernel/common/src/Tensor/rect.h"
@@ -54,10 +55,14 @@ ets_FloatRect windowBox(const ets_Float3DVec& ulsA, float widthA, float heightA)
 
 float area(const ets_FloatRect& boxA) { return (boxA.vecMax.x - boxA.vecMin.x) * (boxA.vecMax.y - boxA.vecMin.y); }
 
-// Hit counts add as 32-bit words: a sum beyond int32 wraps instead of
-// overflowing.
+// Hit counts add in 64 bits and the sum is held at the ends of int32: a
+// pooled count past INT32_MAX wrapped to a negative count (which the filter
+// by hits then dropped), so two strong detections came out as none.
 int32 addHits(int32 aA, int32 bA) {
-  return static_cast<int32>(static_cast<uint32>(aA) + static_cast<uint32>(bA));
+  int64 sum = static_cast<int64>(aA) + static_cast<int64>(bA);
+  if (sum > INT32_MAX) return INT32_MAX;
+  if (sum < INT32_MIN) return INT32_MIN;
+  return static_cast<int32>(sum);
 }
 
 int32 filterByHits(int32 minHitsA, DetList listA) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,27 @@ TEST(DetFiltersTest, SuppressionExamples) {
   s.hits.ert_TmplArr<int32>::size(1);
   EXPECT_THROW(vtk_removeOverlaps(10, 10, s.uls, s.act, s.hits, 0.5f), ert_Error);
   EXPECT_EQ((std::vector<float>{1, 2}), s.acts());
+}
+
+// Two identical windows pool their counts into the survivor: a sum past
+// the ends of int32 is held there (it wrapped to the other sign, and a
+// pooled strong detection then failed any positive minimum of hits).
+TEST(DetFiltersTest, PooledHitsAtTheEndsOfInt32) {
+  const struct {
+    int32 first, second, pooled;
+  } cases[] = {
+      {INT32_MAX, 1, INT32_MAX},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN, -1, INT32_MIN},
+      {INT32_MAX - 1, 1, INT32_MAX},
+  };
+  for (const auto& c : cases) {
+    List l;
+    l.add(0, 0, 1, 2.0f, c.first);
+    l.add(0, 0, 1, 1.0f, c.second);
+    ASSERT_EQ(1, vtk_removeOverlaps(20, 20, l.uls, l.act, l.hits, 0.5f));
+    EXPECT_EQ(c.pooled, l.hits[0]) << c.first << " + " << c.second;
+  }
 }
 
 TEST(DetFiltersTest, PlainFormMatchesTheFrameworkAndConservesHits) {
