@@ -1,5 +1,8 @@
 #include "Kernel/common/src/Tracker/stdtrack.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/fits.h"
 #include "Kernel/common/src/Tracker/tr_internal.h"
@@ -131,7 +134,14 @@ float vtr_StdTrack::process(const eim_Image& imageA, double timeA) {
   egp_SpatialGraph work;
   bool revise;
   if (confE > 0.0f) {
-    confE = flow.process(imageA, graphE) * baseConfE;
+    const float factor = flow.process(imageA, graphE);
+    confE = factor * baseConfE;
+    // A finite factor and base whose product passes the float range (a
+    // stored flow offset of 1e38, a confidence of 4) gave an infinite
+    // confidence; the largest float of that sign is handed back instead.
+    if (std::isinf(confE) && std::isfinite(factor) && std::isfinite(baseConfE)) {
+      confE = std::copysign(FLT_MAX, confE);
+    }
     // "0 or below": a NaN is neither, and the revision check decides.
     revise = confE <= 0.0f;
   } else {

@@ -3,6 +3,7 @@
 // form with the older binary version word.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 
@@ -149,6 +150,24 @@ TEST_F(StdTrack, ANanConfidenceIsNeitherLostNorBelowZero) {
   // Once the interval has passed, the revision runs.
   EXPECT_EQ(0.8f, track.process(image_, 12.5));
   EXPECT_EQ(1, revisor.steps);
+}
+
+// A flow factor times the base confidence past the float range: the
+// largest float, still followed, not an infinite confidence.
+TEST_F(StdTrack, FollowedConfidencePastTheFloatRange) {
+  const struct {
+    float base, factor;
+  } cases[] = {{4.0f, 1e38f}, {3e38f, 2.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    vtr_StdTrack track;
+    attach<CountingFlow>(track.flowE).fixed = c.factor;
+    CountingRevisor& revisor = attach<CountingRevisor>(track.revisorE);
+    track.revisionIntervalE = vtr_Range(5, 5);
+    track.init(&detector_, image_, face_, c.base, 10.0, 7);
+    EXPECT_EQ(FLT_MAX, track.process(image_, 11.0));
+    EXPECT_EQ(0, revisor.steps);
+  }
 }
 
 TEST_F(StdTrack, StoredFormAndAssignment) {

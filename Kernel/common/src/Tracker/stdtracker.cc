@@ -96,10 +96,18 @@ esm_InStream& vtr_StdTracker::read(esm_InStream& inA) {
   ebs_version(inA, classId(), kStdTrackerVersion, true);
   {
     // Whatever happens below, the revisor never keeps a pointer to a
-    // detector object this read replaced.
+    // detector object this read replaced. A read that fails before the
+    // revisor keeps the old one, which a caller may have set to an object
+    // of another family: its refusal here, with the read's error in flight,
+    // ended the program. That revisor is refused at its next use instead.
     struct Rehand {
       vtr_StdTracker& tracker;
-      ~Rehand() { tracker.handDetectorToRevisor(); }
+      ~Rehand() {
+        try {
+          tracker.handDetectorToRevisor();
+        } catch (const ert_Error&) {
+        }
+      }
     } rehand{*this};
     if (isText(inA)) inA.expect("detector =");
     detectorE.read(inA);

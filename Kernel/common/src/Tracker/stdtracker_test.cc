@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tracker/scanrevisor.h"
@@ -254,6 +256,25 @@ TEST_F(StdTracker, ForeignComponentsAreRefusedAtUse) {
   vtr_StdTracker tracker;
   tracker.filterE.assign(vtr_Range());
   EXPECT_EQ(vtr_test::refused("vtr_Filter", "vtr_Range"), errorOf([&] { tracker.setSmoothness(0.5f); }));
+
+  // A read that fails before the revisor keeps the foreign one: the read's
+  // own error passes (it once ended the program, refused again on the way
+  // out). In a child, since that end takes the whole test binary.
+  const char* const cutForms[] = {
+      "vtr_StdTracker 1.00\n",
+      "vtr_StdTracker 1.00\ndetector = NULL\nrevisor = vtr_Range 1.00 min = 1 max = 2\n",
+  };
+  for (const char* form : cutForms) {
+    SCOPED_TRACE(form);
+    EXPECT_EXIT(
+        {
+          vtr_StdTracker t;
+          t.revisorE.assign(vtr_Range());
+          std::string e = errorOf([&] { readFrom(t, form); });
+          std::exit(e.rfind("ert_Error ", 0) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace
