@@ -1,5 +1,8 @@
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -132,6 +135,16 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
   float x = 0.0f;
   for (int32 i = 0; i < n; ++i) {
     x += wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
+  }
+  if (std::isinf(x)) {
+    // Large stored weights overflowed the float sum of finite terms (terms
+    // that cancel came back as a saturated similarity): that sum is redone
+    // in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < n; ++i) {
+      wide += static_cast<double>(wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind));
+    }
+    x = static_cast<float>(wide);
   }
   return evc_fermi((x - fermiCenterE) * fermiFactorE);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
@@ -54,6 +55,25 @@ TEST(SivCueTest, Similarities) {
   ASSERT_EQ(3, sims.size());
   EXPECT_EQ(1.0f, sims[0]);
   EXPECT_EQ(0.5f, sims[1]);
+}
+
+// Weights whose float sum passes the range although the terms cancel: the
+// similarity follows the true sum.
+TEST(SivCueTest, WeightSumsPastFloat) {
+  vfr_init();
+  const struct {
+    std::vector<float> weights;
+    float x;
+  } cases[] = {
+      {{3e38f, 3e38f, -3e38f, -3e38f}, 0.0f},
+      {{3e38f, 3e38f, -3e38f, -3e38f, 0.5f}, 0.5f},
+      {{-3e38f, -3e38f, 3e38f, 3e38f, 1.0f}, 1.0f},
+  };
+  for (const auto& k : cases) {
+    vfr_SivCue c = cueOf(static_cast<int32>(k.weights.size()), 1.0f);
+    for (size_t i = 0; i < k.weights.size(); ++i) c.wgtArrE[static_cast<int32>(i)] = k.weights[i];
+    EXPECT_EQ(evc_fermi((k.x - 0.5f) * 4.0f), c.sim(c)) << k.x;
+  }
 }
 
 TEST(SivCueTest, Refusals) {
