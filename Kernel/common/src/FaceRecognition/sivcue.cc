@@ -146,7 +146,13 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
     }
     x = static_cast<float>(wide);
   }
-  return evc_fermi((x - fermiCenterE) * fermiFactorE);
+  const float shifted = x - fermiCenterE;
+  // A stored centre far from the sum overflowed the float difference, which
+  // a small stored factor would bring back into range: redone in double.
+  if (std::isinf(shifted) && std::isfinite(x)) {
+    return evc_fermi(static_cast<float>((static_cast<double>(x) - fermiCenterE) * fermiFactorE));
+  }
+  return evc_fermi(shifted * fermiFactorE);
 }
 
 void vfr_SivCue::simArr(const evc_Cue& cueA, ebs_FloatArr& arrA) const {

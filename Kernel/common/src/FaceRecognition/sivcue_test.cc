@@ -74,6 +74,16 @@ TEST(SivCueTest, WeightSumsPastFloat) {
     for (size_t i = 0; i < k.weights.size(); ++i) c.wgtArrE[static_cast<int32>(i)] = k.weights[i];
     EXPECT_EQ(evc_fermi((k.x - 0.5f) * 4.0f), c.sim(c)) << k.x;
   }
+  // A centre far from the sum, brought back by a small factor.
+  const struct {
+    float center, factor, y;
+  } shifts[] = {{-3e38f, 1e-38f, 6.0f}, {-3e38f, 0.0f, 0.0f}};
+  for (const auto& k : shifts) {
+    vfr_SivCue c = cueOf(1, 3e38f);
+    c.fermiCenterE = k.center;
+    c.fermiFactorE = k.factor;
+    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.center;
+  }
 }
 
 TEST(SivCueTest, Refusals) {
