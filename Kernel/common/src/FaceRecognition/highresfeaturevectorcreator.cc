@@ -275,7 +275,15 @@ float vfr_HighResFeatureVectorCreator::process(const eim_Image& imageA, const eg
       dot += q[i] * frqProfileVecE[i];
       self += frqProfileVecE[i] * frqProfileVecE[i];
     }
-    const float s = dot / std::sqrt(self);
+    float s = dot / std::sqrt(self);
+    // A profile of tiny elements squares to 0 in float (s was 0 / 0 or
+    // infinite), one of huge elements to infinity (s was 0 or not a number):
+    // for those the similarity is formed in double.
+    if (self == 0.0f || std::isinf(self) || std::isinf(dot)) {
+      double dotWide = 0.0;
+      for (int32 i = 0; i < bins; ++i) dotWide += static_cast<double>(q[i]) * frqProfileVecE[i];
+      s = static_cast<float>(dotWide / std::sqrt(profileSquare));
+    }
     confidence = static_cast<float>(1.0 / (1.0 + std::exp(-static_cast<double>(s * confFermiFactorE))));
   }
   vfr_finishVector(vecA, normalizeVectorE, vectorMapE);

@@ -70,6 +70,32 @@ TEST(HighResFvcTest, SizesAndConfidence) {
   EXPECT_EQ(77 * 7, v.size());
 }
 
+// The confidence depends on the profile's direction only: a profile of
+// tiny or huge elements (whose squares leave float) gives the confidence of
+// its unit-sized copy, and 0.5 where no node takes part.
+TEST(HighResFvcTest, ConfidenceOfProfilesPastFloatSquares) {
+  vfr_init();
+  const eim_ByteImage image = vfr_testing::NoiseImage(128, 5u);
+  const egp_SpatialGraph face = vfr_testing::GridGraph(40.0f, 40.0f);
+  vfr_HighResFeatureVectorCreator c = highResCreator();
+  c.warpImageE = false;
+  c.patchBitE = 1;
+  const float profile[4] = {1.0f, 0.5f, 2.0f, 0.25f};
+  auto confidence = [&](float scaleA, int32 patchBitA) {
+    c.patchBitE = patchBitA;
+    c.frqProfileVecE.size(4);
+    for (int32 i = 0; i < 4; ++i) c.frqProfileVecE[i] = profile[i] * scaleA;
+    ets_FloatVec v;
+    return c.process(image, face, v);
+  };
+  const float unit = confidence(1.0f, 1);
+  ASSERT_GT(unit, 0.5f);
+  for (const float scale : {1e-25f, 1e-40f, 1e25f, 1e38f}) {
+    EXPECT_NEAR(unit, confidence(scale, 1), 1e-6f) << scale;
+    EXPECT_EQ(0.5f, confidence(scale, 9)) << scale;  // no node: s = 0
+  }
+}
+
 // The ring and the confidence against a direct model: at each selected
 // node of the working graph, the patch of the working image, faded and
 // normalised, its amplitudes by a plain transform with the frequencies

@@ -50,6 +50,21 @@ const ets_VectorMap& analyzerMap(const ebs_ObjectSet& setA, int32 idA) {
   return *map;
 }
 
+// The spread of variability() in double, for outputs whose squares or sums
+// leave float (the vectors are of one size: the float pass checked them).
+double wideVariability(const ets_FloatVecArr& vecsA) {
+  const int32 n = vecsA.size();
+  const int32 size = n > 0 ? vecsA[0].size() : 0;
+  double sum = 0.0;
+  for (int32 i = 0; i < size; ++i) {
+    double mean = 0.0;
+    for (int32 k = 0; k < n; ++k) mean += vecsA[k][i];
+    mean /= n;
+    for (int32 k = 0; k < n; ++k) sum += (vecsA[k][i] - mean) * (vecsA[k][i] - mean);
+  }
+  return sum / (n - 1);
+}
+
 }  // namespace
 
 vfr_LiveCheckModule::vfr_LiveCheckModule(const vfr_LiveCheckModule& moduleA) : ert_RefCounted(), epi_Module() {
@@ -164,6 +179,20 @@ float vfr_LiveCheckModule::variability(const ets_FloatVecArr& vecsA) {
   return sum / static_cast<float>(n - 1);
 }
 
+float vfr_LiveCheckModule::confidenceOf(const ets_FloatVecArr& ringAA, const ets_FloatVecArr& ringBA,
+                                        float fermiFactorA) {
+  const float vA = variability(ringAA);
+  const float vB = variability(ringBA);
+  // Rings of finite outputs whose spread passes float gave an infinite
+  // variability, and two of them a confidence that is not a number: their
+  // difference is then formed in double.
+  if (std::isinf(vA) || std::isinf(vB)) {
+    const double d = wideVariability(ringBA) - wideVariability(ringAA);
+    return static_cast<float>(1.0 / (1.0 + std::exp(d * fermiFactorA)));
+  }
+  return static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>((vB - vA) * fermiFactorA))));
+}
+
 void vfr_LiveCheckModule::inProcess() const {
   // Everything the frame reads is checked before any state changes.
   const eim_ByteImage& image = vfr_internal::mainByteImage(dcrE, kInSig);
@@ -216,9 +245,7 @@ void vfr_LiveCheckModule::inProcess() const {
     bufferAE[i] = a;
     bufferBE[i] = b;
     if (frameCountE >= bufSizeE - 1) {
-      const float vA = variability(bufferAE);
-      const float vB = variability(bufferBE);
-      confidence = static_cast<float>(1.0 / (1.0 + std::exp(static_cast<double>((vB - vA) * fermiFactorE))));
+      confidence = confidenceOf(bufferAE, bufferBE, fermiFactorE);
     }
   }
   dcrE.setConfidence(confidence);

@@ -63,6 +63,9 @@ class vfr_LiveCheckModule : public epi_Module {
   // n - 1 (the mean's factor 1 / n taken in double, applied as a float).
   // Vectors of different sizes raise the vector's size error.
   static float variability(const ets_FloatVecArr& vecsA);
+  // The confidence of two full rings: 1 / (1 + exp((spread B - spread A) x
+  // the factor)).
+  static float confidenceOf(const ets_FloatVecArr& ringAA, const ets_FloatVecArr& ringBA, float fermiFactorA);
 
   ebs_ObjectRef refGraphE;
   float scaleFactorE = 1.0f;

@@ -233,6 +233,31 @@ TEST_F(LiveCheckModuleTest, ChangingFramesFollowTheSpreadOfBothRings) {
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { vfr_LiveCheckModule::variability(vecs); }), "!= sizeE"));
 }
 
+// Rings of finite outputs whose spread passes float: the confidence still
+// follows the difference of the two spreads.
+TEST_F(LiveCheckModuleTest, ConfidenceOfSpreadsPastFloat) {
+  auto ring = [](float stepA) {
+    ets_FloatVecArr vecs(3);
+    for (int32 k = 0; k < 3; ++k) {
+      vecs[k].size(1);
+      vecs[k][0] = stepA * static_cast<float>(k - 1);
+    }
+    return vecs;
+  };
+  const struct {
+    float stepA, stepB, fermi, want;
+  } cases[] = {
+      {1e20f, 1e20f, 500.0f, 0.5f},  // equal spreads of 1e40
+      {2e20f, 1e20f, 1.0f, 1.0f},    // A spreads more
+      {1e20f, 2e20f, 1.0f, 0.0f},    // B spreads more
+      {3e38f, 3e38f, 0.0f, 0.5f},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(k.want, vfr_LiveCheckModule::confidenceOf(ring(k.stepA), ring(k.stepB), k.fermi)) << k.stepA;
+  }
+  EXPECT_EQ(0.5f, vfr_LiveCheckModule::confidenceOf(ring(1.0f), ring(1.0f), 500.0f));
+}
+
 TEST_F(LiveCheckModuleTest, RefusalsLeaveTheCountAlone) {
   vfr_LiveCheckModule m = lcModule();
   lcFrame(m, 7);

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/relators.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
@@ -109,7 +111,11 @@ float vfr_ScalarMapRelator::sim(const evc_Cue& cue1A, const evc_Cue& cue2A) cons
     }
     s = map->map(vecE);
   }
-  return (s + simOffsetE) * simFactorE;
+  const float result = (s + simOffsetE) * simFactorE;
+  // A large stored offset overflowed the float sum although the factor
+  // brings the result back into range: that step is redone in double.
+  if (std::isinf(result)) return static_cast<float>((static_cast<double>(s) + simOffsetE) * simFactorE);
+  return result;
 }
 
 // ---- vfr_SdkRelator

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,25 @@ TEST_F(RelatorPairTest, ScalarMapRelator) {
   EXPECT_EQ(vfr_CID_ScalarMapRelator, partial.relatorE.get()->classId().number);
   EXPECT_EQ(0.5f, partial.simOffsetE);
   EXPECT_EQ(3.0f, partial.simFactorE);
+}
+
+// A similarity and offset whose float sum passes the range, brought back by
+// the factor: the calibrated similarity is that of the true sum.
+TEST_F(RelatorPairTest, ScalarMapRelatorOffsetsPastFloat) {
+  vfr_ScalarMapRelator r;
+  holdIn(r.sclMapE, ElementSumMap());
+  const struct {
+    float s, offset, factor, want;
+  } cases[] = {
+      {3e38f, 3e38f, 0.25f, 1.5e38f},
+      {-3e38f, -3e38f, 0.5f, -3e38f},
+      {3e38f, 3e38f, 2.0f, INFINITY},  // the true result passes float too
+  };
+  for (const auto& k : cases) {
+    r.simOffsetE = k.offset;
+    r.simFactorE = k.factor;
+    EXPECT_EQ(k.want, r.sim(SpotCue(k.s), SpotCue(0.0f))) << k.s;
+  }
 }
 
 TEST_F(RelatorPairTest, SdkRelator) {

@@ -1,5 +1,8 @@
 #include "Kernel/common/src/FaceRecognition/sivcue.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -133,7 +136,23 @@ float vfr_SivCue::sim(const evc_Cue& cueA) const {
   for (int32 i = 0; i < n; ++i) {
     x += wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind);
   }
-  return evc_fermi((x - fermiCenterE) * fermiFactorE);
+  if (std::isinf(x)) {
+    // Large stored weights overflowed the float sum of finite terms (terms
+    // that cancel came back as a saturated similarity): that sum is redone
+    // in double.
+    double wide = 0.0;
+    for (int32 i = 0; i < n; ++i) {
+      wide += static_cast<double>(wgtArrE[i] * pairSim(*vecArrE.data[i].get(), *other.vecArrE.data[i].get(), kind));
+    }
+    x = static_cast<float>(wide);
+  }
+  const float shifted = x - fermiCenterE;
+  // A stored centre far from the sum overflowed the float difference, which
+  // a small stored factor would bring back into range: redone in double.
+  if (std::isinf(shifted) && std::isfinite(x)) {
+    return evc_fermi(static_cast<float>((static_cast<double>(x) - fermiCenterE) * fermiFactorE));
+  }
+  return evc_fermi(shifted * fermiFactorE);
 }
 
 void vfr_SivCue::simArr(const evc_Cue& cueA, ebs_FloatArr& arrA) const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
@@ -54,6 +55,35 @@ TEST(SivCueTest, Similarities) {
   ASSERT_EQ(3, sims.size());
   EXPECT_EQ(1.0f, sims[0]);
   EXPECT_EQ(0.5f, sims[1]);
+}
+
+// Weights whose float sum passes the range although the terms cancel: the
+// similarity follows the true sum.
+TEST(SivCueTest, WeightSumsPastFloat) {
+  vfr_init();
+  const struct {
+    std::vector<float> weights;
+    float x;
+  } cases[] = {
+      {{3e38f, 3e38f, -3e38f, -3e38f}, 0.0f},
+      {{3e38f, 3e38f, -3e38f, -3e38f, 0.5f}, 0.5f},
+      {{-3e38f, -3e38f, 3e38f, 3e38f, 1.0f}, 1.0f},
+  };
+  for (const auto& k : cases) {
+    vfr_SivCue c = cueOf(static_cast<int32>(k.weights.size()), 1.0f);
+    for (size_t i = 0; i < k.weights.size(); ++i) c.wgtArrE[static_cast<int32>(i)] = k.weights[i];
+    EXPECT_EQ(evc_fermi((k.x - 0.5f) * 4.0f), c.sim(c)) << k.x;
+  }
+  // A centre far from the sum, brought back by a small factor.
+  const struct {
+    float center, factor, y;
+  } shifts[] = {{-3e38f, 1e-38f, 6.0f}, {-3e38f, 0.0f, 0.0f}};
+  for (const auto& k : shifts) {
+    vfr_SivCue c = cueOf(1, 3e38f);
+    c.fermiCenterE = k.center;
+    c.fermiFactorE = k.factor;
+    EXPECT_NEAR(evc_fermi(k.y), c.sim(c), 1e-6f) << k.center;
+  }
 }
 
 TEST(SivCueTest, Refusals) {
