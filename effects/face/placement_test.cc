@@ -57,6 +57,27 @@ TEST(FaceDetector, ScaleLookupsAndLandmarkRange) {
   EXPECT_FALSE(fixed.GetScale(&scale));
 }
 
+TEST(FaceDetector, FarApartLandmarksGiveAFiniteScale) {
+  struct Case {
+    float nose_x, mouth_x;
+    double scale;
+  };
+  const Case cases[] = {
+      {3e38f, -3e38f, 6e38 / 640},  // the difference is past the float range
+      {1e30f, 0.0f, 1e30 / 640},     // its square is
+  };
+  for (const Case& c : cases) {
+    KnownPoseDetector detector;
+    FacePoseRecord face;
+    face.landmarks[kNoseRoot] = {c.nose_x, 0};
+    face.landmarks[kMouthCenter] = {c.mouth_x, 0};
+    detector.Publish({face}, 640, 480);
+    float scale = -1;
+    ASSERT_TRUE(detector.GetScale(&scale));
+    EXPECT_FLOAT_EQ(scale, static_cast<float>(c.scale)) << c.nose_x;
+  }
+}
+
 TEST(Placement, AffinitiesReachNinetyPercentInTheirFrameCounts) {
   const struct {
     const char* affinity;
