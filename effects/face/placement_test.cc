@@ -99,6 +99,30 @@ TEST(Placement, AffinitiesReachNinetyPercentInTheirFrameCounts) {
   }
 }
 
+TEST(Placement, FarLocationsAndLargeScalesKeepTheSmoothedStateFinite) {
+  Placement p;
+  p.ParseProperties(Parse(R"({"location": {"x": 3e38, "y": -3e38}, "affinity": 0.5})"));
+  p.ParseProperties(Parse(R"({"location": {"x": -3e38, "y": 3e38}})"));
+  p.Update();
+  EXPECT_TRUE(std::isfinite(p.current_.x) && std::isfinite(p.current_.y));
+  p.ParseProperties(Parse(R"({"location": "middle_middle"})"));
+  for (int i = 0; i < 200; ++i) p.Update();
+  EXPECT_FLOAT_EQ(p.current_.x, 0.5f);
+
+  KnownPoseDetector face;
+  face.Publish({FaceAt(320, 240, 1280)}, 640, 480);  // a face scale of 2
+  Placement pose;
+  pose.detector_ = &face;
+  pose.ParseProperties(Parse(R"({"location": "middle_middle", "scale_reference_frame": "face",
+                                 "scale": 3e38, "affinity": 0.5})"));
+  pose.Update();
+  EXPECT_TRUE(std::isfinite(pose.target_.scale));
+  face.Publish({FaceAt(320, 240, 64)}, 640, 480);
+  pose.ParseProperties(Parse(R"({"scale": 1})"));
+  for (int i = 0; i < 200; ++i) pose.Update();
+  EXPECT_FLOAT_EQ(pose.current_.scale, 0.1f);
+}
+
 TEST(Placement, FrameWidthScaleAndTransform) {
   Placement p;
   p.ParseProperties(Parse(R"({"location": "middle_middle", "scale_reference_frame": "frame_width",
