@@ -1,6 +1,7 @@
 #include "effects/face/placement.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "base/logging.h"
@@ -101,6 +102,21 @@ void ReadNumberOrName(const Json::Value& properties, const char* key, const Name
   if (!GetStringFromJsonObject(properties, key, &text)) return;
   if (!Lookup(table, text, value)) LOG_V(severity) << message << text;
 }
+
+// A step of `affinity` from `from` toward `to`. Two finite ends far apart
+// (a location at either end of the float range) made the float step
+// infinite, and the next step from there NaN, for good; only those steps are
+// redone in double, where the result lies between the ends.
+float Toward(float from, float to, float affinity) {
+  const float step = from + (to - from) * affinity;
+  if (std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to)) return step;
+  return static_cast<float>(from + (static_cast<double>(to) - from) * affinity);
+}
+
+// The smoothed pose scale times the property scale, at most the largest
+// float: a large scale on a large face overflowed to an infinity that stayed
+// in the smoothed state.
+float ScaledPose(float mean, float scale) { return std::min(mean * scale, FLT_MAX); }
 
 }  // namespace
 
@@ -299,12 +315,12 @@ void Placement::Update() {
     current_ = target_;
     return;
   }
-  current_.x += (target_.x - current_.x) * affinity_;
-  current_.y += (target_.y - current_.y) * affinity_;
+  current_.x = Toward(current_.x, target_.x, affinity_);
+  current_.y = Toward(current_.y, target_.y, affinity_);
   if (use_pose_rotation_) {
     current_.SetAngle(current_.angle + (target_.angle - current_.angle) * affinity_);
   }
-  if (PoseMode()) current_.scale += (target_.scale - current_.scale) * affinity_;
+  if (PoseMode()) current_.scale = Toward(current_.scale, target_.scale, affinity_);
 }
 
 void Placement::UpdateTarget() {
@@ -329,7 +345,7 @@ void Placement::UpdateTarget() {
   float scale = 0.0f;
   if (PoseMode() && detector_->GetScale(&scale)) {
     scale_ring_.Push(scale);
-    target_.scale = scale_ring_.WeightedMean() * scale_;
+    target_.scale = ScaledPose(scale_ring_.WeightedMean(), scale_);
   }
   const auto it = record->landmarks.find(landmark);
   // A detector without a frame size cannot turn pixels into fractions.
@@ -354,7 +370,7 @@ void Placement::UpdatePoseScale() {
   float scale = 0.0f;
   if (!PoseMode() || detector_ == nullptr || !detector_->GetScale(&scale)) return;
   scale_ring_.Push(scale);
-  target_.scale = scale_ring_.WeightedMean() * scale_;
+  target_.scale = ScaledPose(scale_ring_.WeightedMean(), scale_);
 }
 
 void Placement::SmoothPosition(int32_t landmark, float* px, float* py) {

@@ -57,6 +57,27 @@ TEST(FaceDetector, ScaleLookupsAndLandmarkRange) {
   EXPECT_FALSE(fixed.GetScale(&scale));
 }
 
+TEST(FaceDetector, FarApartLandmarksGiveAFiniteScale) {
+  struct Case {
+    float nose_x, mouth_x;
+    double scale;
+  };
+  const Case cases[] = {
+      {3e38f, -3e38f, 6e38 / 640},  // the difference is past the float range
+      {1e30f, 0.0f, 1e30 / 640},     // its square is
+  };
+  for (const Case& c : cases) {
+    KnownPoseDetector detector;
+    FacePoseRecord face;
+    face.landmarks[kNoseRoot] = {c.nose_x, 0};
+    face.landmarks[kMouthCenter] = {c.mouth_x, 0};
+    detector.Publish({face}, 640, 480);
+    float scale = -1;
+    ASSERT_TRUE(detector.GetScale(&scale));
+    EXPECT_FLOAT_EQ(scale, static_cast<float>(c.scale)) << c.nose_x;
+  }
+}
+
 TEST(Placement, AffinitiesReachNinetyPercentInTheirFrameCounts) {
   const struct {
     const char* affinity;
@@ -76,6 +97,30 @@ TEST(Placement, AffinitiesReachNinetyPercentInTheirFrameCounts) {
     }
     EXPECT_EQ(frames, row.frames);
   }
+}
+
+TEST(Placement, FarLocationsAndLargeScalesKeepTheSmoothedStateFinite) {
+  Placement p;
+  p.ParseProperties(Parse(R"({"location": {"x": 3e38, "y": -3e38}, "affinity": 0.5})"));
+  p.ParseProperties(Parse(R"({"location": {"x": -3e38, "y": 3e38}})"));
+  p.Update();
+  EXPECT_TRUE(std::isfinite(p.current_.x) && std::isfinite(p.current_.y));
+  p.ParseProperties(Parse(R"({"location": "middle_middle"})"));
+  for (int i = 0; i < 200; ++i) p.Update();
+  EXPECT_FLOAT_EQ(p.current_.x, 0.5f);
+
+  KnownPoseDetector face;
+  face.Publish({FaceAt(320, 240, 1280)}, 640, 480);  // a face scale of 2
+  Placement pose;
+  pose.detector_ = &face;
+  pose.ParseProperties(Parse(R"({"location": "middle_middle", "scale_reference_frame": "face",
+                                 "scale": 3e38, "affinity": 0.5})"));
+  pose.Update();
+  EXPECT_TRUE(std::isfinite(pose.target_.scale));
+  face.Publish({FaceAt(320, 240, 64)}, 640, 480);
+  pose.ParseProperties(Parse(R"({"scale": 1})"));
+  for (int i = 0; i < 200; ++i) pose.Update();
+  EXPECT_FLOAT_EQ(pose.current_.scale, 0.1f);
 }
 
 TEST(Placement, FrameWidthScaleAndTransform) {

@@ -156,6 +156,15 @@ class FaceDetector : public PoseDetector {
     const float dx = (x11 - x8) * 0.0015625f;
     const float dy = (y11 - y8) * 0.0015625f;
     *scale = std::sqrt(dx * dx + dy * dy);
+    // Landmarks far apart (finite, yet their difference or its square past
+    // the float range) gave an infinite scale that then stays in a
+    // placement's smoothed state; only those are redone in double, where
+    // the distance of any two finite floats fits.
+    if (!std::isfinite(*scale)) {
+      const double ddx = (static_cast<double>(x11) - x8) * 0.0015625;
+      const double ddy = (static_cast<double>(y11) - y8) * 0.0015625;
+      *scale = static_cast<float>(std::sqrt(ddx * ddx + ddy * ddy));
+    }
     return true;
   }
   // The confidence of the first face record whose angles are valid.

@@ -133,7 +133,8 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
     report_init_failure_ = false;
     return;
   }
-  if (frame_number == last_frame_ && stream() == last_stream_) return;
+  const int64_t frame = static_cast<uint32_t>(frame_number);
+  if (frame == last_frame_ && stream() == last_stream_) return;
   report_init_failure_ = true;
 
   const int32_t w = image->width(), h = image->height();
@@ -153,7 +154,7 @@ void TessaroFaceDetector::Detect(int32_t frame_number, EffectImage* image) {
   }
   range_width_ = w;
   range_height_ = h;
-  last_frame_ = frame_number;
+  last_frame_ = frame;
   last_stream_ = stream();
   MutableRecords()->clear();
   face_finder_updated_ = false;

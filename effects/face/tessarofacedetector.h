@@ -70,7 +70,9 @@ class TessaroFaceDetector : public FaceDetector {
   bool face_finder_updated_ = false;
   bool landmarker_updated_ = false;
   bool landmarker_failed_ = false;  // the landmarker raised on this frame
-  int32_t last_frame_ = -1;
+  // The frame number as the kernel counts it (unsigned, widened), so that
+  // its last number, which reaches Detect as -1, is not taken for "none".
+  int64_t last_frame_ = -1;
   uint64_t last_stream_ = 0;  // frame numbers count per stream
   std::unique_ptr<uint8_t[]> gray_buffer_;
   std::string model_path_;

@@ -88,6 +88,12 @@ TEST(TessaroFaceDetector, FindsTheRenderedFaceOncePerFrameNumber) {
   detector.Detect(8, &frame);
   EXPECT_EQ(log.Count("Updating Face Finder"), 3);
   EXPECT_EQ(detector.GetRecords().size(), 1u);
+
+  // The last frame number of the kernel's count arrives as -1, and is a frame
+  // like any other, detected once.
+  for (int i = 0; i < 2; ++i) detector.Detect(-1, &frame);
+  EXPECT_EQ(log.Count("Updating Face Finder"), 4);
+  EXPECT_EQ(detector.GetRecords().size(), 1u);
 }
 
 TEST(TessaroFaceDetector, SearchRangeGrowsWithLargeFrames) {
