@@ -45,9 +45,7 @@ namespace {
 // whose truncation and corner overflowed; such a window lies off every
 // frame, as does the one held at the end of the type, which scores alike.
 int32_t CornerOf(float centre, int32_t half) {
-  if (!(centre > -2147483648.0f)) return std::numeric_limits<int32_t>::min();
-  if (!(centre < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
-  const int64_t corner = static_cast<int64_t>(static_cast<int32_t>(centre)) - half;
+  const int64_t corner = static_cast<int64_t>(PixelOf(centre)) - half;
   return static_cast<int32_t>(std::max<int64_t>(corner, std::numeric_limits<int32_t>::min()));
 }
 

@@ -245,6 +245,21 @@ TEST(HandEngine, GroupingMapsBackAndMerges) {
   EXPECT_TRUE(out.empty());
   std::vector<HogCandidate> none;
   EXPECT_FALSE(GroupCandidates(&none, 1.0f, 10, true, &out));
+
+  // Scales that map no window to pixels are refused; boxes at the ends of
+  // int32 group without overflow, held at the ends of the type.
+  for (float scale : {0.0f, -1.0f, std::nanf(""), 1e-39f}) {
+    candidates = base;
+    EXPECT_FALSE(GroupCandidates(&candidates, scale, 10, true, &out)) << scale;
+    EXPECT_TRUE(out.empty());
+  }
+  const int32_t hi = std::numeric_limits<int32_t>::max();
+  candidates = {{hi, hi, hi, hi, 2.0f, false}, {hi - 1, 0, hi, 8, 1.0f, false}};
+  EXPECT_TRUE(GroupCandidates(&candidates, 1.0f, 10, true, &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].x, hi);
+  EXPECT_EQ(out[0].w, hi);
+  EXPECT_EQ(out[1].y, 0);
 }
 
 TEST(HandRescoring, BestClassifierByHeightAndSide) {
