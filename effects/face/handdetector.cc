@@ -1,5 +1,6 @@
 #include "effects/face/handdetector.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "base/logging.h"
@@ -61,8 +62,9 @@ void HandDetector::DetectHands(EffectImage* image) {
 
 PoseRecord HandDetector::MakeHandRecord(const HogDetection& d) {
   HandRecord record;
-  record.landmarks[kHandCenter] = {static_cast<float>(d.x + d.w / 2),
-                                   static_cast<float>(d.y + d.h / 2)};
+  // In 64 bits: a box near the end of int32 overflowed the sum.
+  record.landmarks[kHandCenter] = {static_cast<float>(static_cast<int64_t>(d.x) + d.w / 2),
+                                   static_cast<float>(static_cast<int64_t>(d.y) + d.h / 2)};
   record.confidence = static_cast<double>(d.score);
   record.properties = Json::Value(Json::objectValue);
   record.properties["hand_width"] = d.w;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,10 @@ TEST(HandDetector, RecordsFromDetections) {
   EXPECT_EQ(r.confidence, 1.5);
   EXPECT_FALSE(r.angles_valid);
   EXPECT_EQ(r.properties["hand_type"].asString(), "left");
+  // Boxes at the ends of int32: the centre is the exact sum, rounded once.
+  const PoseRecord far = HandDetector::MakeHandRecord(Box(INT32_MAX, INT32_MIN, INT32_MAX, -7, 1.0f));
+  EXPECT_EQ(far.landmarks.at(kHandCenter).x, static_cast<float>(int64_t{INT32_MAX} + INT32_MAX / 2));
+  EXPECT_EQ(far.landmarks.at(kHandCenter).y, static_cast<float>(int64_t{INT32_MIN} - 3));
   const PoseRecord big = HandDetector::MakeHandRecord(Box(0, 0, 100, 150, 2.0f));
   EXPECT_EQ(big.properties["hand_scale"].asDouble(), double(0.3f));
   EXPECT_EQ(big.properties["hand_width"].asInt(), 100);

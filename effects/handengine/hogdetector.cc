@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -20,16 +21,27 @@ constexpr float kCandidateThreshold = -0.5f;
 // frame a few pixels tall and very wide) is not analysed.
 constexpr int64_t kMaxScaledPixels = int64_t{1} << 26;
 
+// In 64 bits: boxes near the end of int32 overflowed the sums.
 bool Touch(const HogDetection& listed, const HogDetection& d) {
-  return listed.x <= d.x + d.w && listed.y <= d.y + d.h && listed.x + listed.w >= d.x &&
-         listed.y + listed.h >= d.y;
+  auto end = [](int32_t a, int32_t b) { return static_cast<int64_t>(a) + b; };
+  return listed.x <= end(d.x, d.w) && listed.y <= end(d.y, d.h) &&
+         end(listed.x, listed.w) >= d.x && end(listed.y, listed.h) >= d.y;
 }
 
 }  // namespace
 
+int32_t PixelOf(float v) {
+  if (!(v > -2147483648.0f)) return std::numeric_limits<int32_t>::min();
+  if (!(v < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
 bool GroupCandidates(std::vector<HogCandidate>* candidates, float scale, int32_t limit,
                      bool merge, std::vector<HogDetection>* out) {
   out->clear();
+  // A scale of 0, NaN or one whose inverse overflows maps every window to
+  // no pixel (0 times infinity): nothing can be grouped.
+  if (!(scale > 0.0f) || !std::isfinite(1.0f / scale)) return false;
   // Sorted by score, highest first, through 64-bit keys (the score's bits
   // made to order as integers, then the position): ties in any order.
   std::vector<uint64_t> keys(candidates->size());
@@ -51,10 +63,10 @@ bool GroupCandidates(std::vector<HogCandidate>* candidates, float scale, int32_t
     d.average_y = static_cast<float>(c.y) * inverse;
     d.average_w = static_cast<float>(c.w) * inverse;
     d.average_h = static_cast<float>(c.h) * inverse;
-    d.x = static_cast<int32_t>(d.average_x);
-    d.y = static_cast<int32_t>(d.average_y);
-    d.w = static_cast<int32_t>(d.average_w);
-    d.h = static_cast<int32_t>(d.average_h);
+    d.x = PixelOf(d.average_x);
+    d.y = PixelOf(d.average_y);
+    d.w = PixelOf(d.average_w);
+    d.h = PixelOf(d.average_h);
     d.score = c.score;
     d.is_left = c.mirrored;
     d.is_seed = true;

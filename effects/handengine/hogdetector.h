@@ -123,6 +123,11 @@ class HogDetectorImpl : public HogDetector {
   float largest_window_ = 0.0f;
 };
 
+// A pixel value truncated to int32; values past int32 (a caller's box near
+// the end of the type) are held at its ends rather than converted out of
+// range.
+int32_t PixelOf(float v);
+
 // Sorts the candidates (windows of a frame analysed at scale) by score and
 // groups them, strongest first, into detections in the caller's pixels: a
 // window that overlaps or touches listed detections feeds their averages and,

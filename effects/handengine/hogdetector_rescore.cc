@@ -38,11 +38,24 @@ size_t FindMedianDetection(const std::vector<std::pair<int32_t, int32_t>>& point
   return best;
 }
 
+namespace {
+
+// The window's corner from a centre and half the window. A detection near
+// the end of int32 (or one the scale carries there) has a centre past int32,
+// whose truncation and corner overflowed; such a window lies off every
+// frame, as does the one held at the end of the type, which scores alike.
+int32_t CornerOf(float centre, int32_t half) {
+  const int64_t corner = static_cast<int64_t>(PixelOf(centre)) - half;
+  return static_cast<int32_t>(std::max<int64_t>(corner, std::numeric_limits<int32_t>::min()));
+}
+
+}  // namespace
+
 float HogDetectorImpl::ScoreAround(size_t k, float cx, float cy) {
   const int32_t s = static_cast<int32_t>(window_heights_[k]);
   const int32_t window_width = static_cast<int32_t>(static_cast<double>(s) * 0.75);
-  const int32_t left = static_cast<int32_t>(cx) - window_width / 2;
-  const int32_t top = static_cast<int32_t>(cy) - s / 2;
+  const int32_t left = CornerOf(cx, window_width / 2);
+  const int32_t top = CornerOf(cy, s / 2);
   HogCandidate result;
   (void)extractor_->EvaluateAt(classifiers_[k].get(), left, top, 0.0f, &result);
   return result.score;

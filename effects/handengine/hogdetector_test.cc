@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -244,6 +245,21 @@ TEST(HandEngine, GroupingMapsBackAndMerges) {
   EXPECT_TRUE(out.empty());
   std::vector<HogCandidate> none;
   EXPECT_FALSE(GroupCandidates(&none, 1.0f, 10, true, &out));
+
+  // Scales that map no window to pixels are refused; boxes at the ends of
+  // int32 group without overflow, held at the ends of the type.
+  for (float scale : {0.0f, -1.0f, std::nanf(""), 1e-39f}) {
+    candidates = base;
+    EXPECT_FALSE(GroupCandidates(&candidates, scale, 10, true, &out)) << scale;
+    EXPECT_TRUE(out.empty());
+  }
+  const int32_t hi = std::numeric_limits<int32_t>::max();
+  candidates = {{hi, hi, hi, hi, 2.0f, false}, {hi - 1, 0, hi, 8, 1.0f, false}};
+  EXPECT_TRUE(GroupCandidates(&candidates, 1.0f, 10, true, &out));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].x, hi);
+  EXPECT_EQ(out[0].w, hi);
+  EXPECT_EQ(out[1].y, 0);
 }
 
 TEST(HandRescoring, BestClassifierByHeightAndSide) {
@@ -267,6 +283,21 @@ TEST(HandRescoring, BestClassifierByHeightAndSide) {
   EXPECT_EQ(list[2].score, -10.0f);
   EXPECT_EQ(list[3].score, 21.0f);
   EXPECT_EQ(list[1].x, 40);  // only scores change
+
+  // Detections at the ends of int32: their windows lie off the frame and
+  // score as any window there does.
+  const int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  const struct {
+    int32_t x, y, w;
+  } far[] = {{hi, 30, 75}, {hi, 30, hi}, {lo, lo, 75}, {40, hi, 75}, {-2147483600, 30, 0}};
+  for (const auto& f : far) {
+    std::vector<HogDetection> one = {detection(100, true)};
+    one[0].x = f.x;
+    one[0].y = f.y;
+    one[0].w = f.w;
+    EXPECT_TRUE(engine->ScoreDetections(0, frame.data(), 320, 240, &one));
+    EXPECT_EQ(one[0].score, 12.0f) << f.x << " " << f.y << " " << f.w;
+  }
 
   std::vector<HogDetection> flat = {detection(0, false), detection(0, true)};
   EXPECT_FALSE(engine->ScoreDetections(0, frame.data(), 320, 240, &flat));

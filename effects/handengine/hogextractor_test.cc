@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <numeric>
@@ -85,6 +86,18 @@ TEST(HandFeatureMap, SizesFlatImagesAndTheClip) {
   const HogImage image(48, 64, 4, const_cast<uint8_t*>(flat.data()));
   ASSERT_TRUE(soft->SetImage(&image));
   EXPECT_EQ(std::accumulate(soft->features().begin(), soft->features().end(), 0.0f), 0.0f);
+}
+
+// Bin counts the map cannot be sized for give an empty map.
+TEST(HandFeatureMap, BinCountsWithoutAMap) {
+  const auto noise = NoiseArgb(24, 24, 7);
+  for (int bins : {-1, INT_MIN, INT_MAX / 4 + 1, INT_MAX}) {
+    int dims[3] = {7, 7, 7};
+    std::vector<float> features(5, 1.0f);
+    ComputeHogFeatures(24, 24, 4, noise.data(), 8, bins, dims, &features);
+    EXPECT_EQ(dims[0] + dims[1] + dims[2], 0) << bins;
+    EXPECT_TRUE(features.empty()) << bins;
+  }
 }
 
 TEST(HandFeatureMap, OrientationOfStepsAndTheTable) {

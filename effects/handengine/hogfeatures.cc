@@ -1,6 +1,7 @@
 #include "effects/handengine/hogfeatures.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
@@ -394,9 +395,13 @@ bool SizeMap(int cols, int rows, int cell_size, int orientation_bins, int dims[3
              std::vector<float>* features) {
   const int nx = cell_size > 0 ? cols / cell_size : 0;
   const int ny = cell_size > 0 ? rows / cell_size : 0;
-  const int w = std::max(nx - 2, 0);
-  const int h = std::max(ny - 2, 0);
-  const int c = 4 * orientation_bins;
+  // A bin count below 0, or one whose four blocks pass int, sized the map
+  // from a negative or overflowed channel count (a vector of 2^64 - 4k
+  // floats); such a count has no map.
+  const bool bins = orientation_bins >= 0 && orientation_bins <= INT_MAX / 4;
+  const int w = bins ? std::max(nx - 2, 0) : 0;
+  const int h = bins ? std::max(ny - 2, 0) : 0;
+  const int c = bins ? 4 * orientation_bins : 0;
   dims[0] = h;
   dims[1] = w;
   dims[2] = c;

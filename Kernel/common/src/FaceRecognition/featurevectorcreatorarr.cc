@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/DetectionFramework/dt_internal.h"
@@ -105,6 +107,9 @@ float vfr_FeatureVectorCreatorArr::process(const eim_Image& imageA, const egp_Sp
   vecA.size(0);
   int64 total = 0;
   float weighted = 0.0f;
+  // Finite confidences near the float limit overflow the float sum (or n*c);
+  // the wide sum gives their mean, which is finite, for those inputs only.
+  double wideWeighted = 0.0;
   for (int32 i = 0; i < arrE.size(); ++i) {
     const float c =
         static_cast<const vcv_FeatureVectorCreator&>(*arrE.data[i].get()).process(imageA, graphA, workVecE);
@@ -112,9 +117,12 @@ float vfr_FeatureVectorCreatorArr::process(const eim_Image& imageA, const egp_Sp
     if (weightByConfidenceE) workVecE *= c;
     vecA.pushBack(workVecE);
     weighted += static_cast<float>(n) * c;
+    wideWeighted += static_cast<double>(n) * static_cast<double>(c);
     total += n;
   }
   lastSizeE = vecA.size();
   vfr_finishVector(vecA, normalizeVectorE, vectorMapE);
-  return total > 0 ? weighted / static_cast<float>(total) : 0.0f;
+  if (total <= 0) return 0.0f;
+  const float mean = weighted / static_cast<float>(total);
+  return std::isfinite(mean) ? mean : static_cast<float>(wideWeighted / static_cast<double>(total));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,33 @@ TEST(FvcArrTest, ConcatenationAndConfidence) {
   vfr_FeatureVectorCreatorArr empty;
   EXPECT_EQ(0.0f, run(empty, v));
   EXPECT_EQ(0, v.size());
+}
+
+// Finite confidences near the float limit: the length-weighted mean stays
+// the finite mean instead of overflowing in the float sum.
+TEST(FvcArrTest, MeanOfConfidencesNearTheFloatLimit) {
+  vfr_init();
+  const float big = std::numeric_limits<float>::max();
+  const struct {
+    int32 n1;
+    float c1;
+    int32 n2;
+    float c2;
+    float mean;
+  } cases[] = {
+      {2, big, 0, 0.0f, big},          // n*c alone overflows
+      {1, big, 1, big, big},           // the sum overflows
+      {2, big, 2, -big, 0.0f},         // overflows to inf - inf
+      {3, -big, 1, big, -big / 2.0f},  // negative side
+  };
+  for (const auto& k : cases) {
+    vfr_FeatureVectorCreatorArr a;
+    a.normalizeVectorE = false;
+    a.arrE.pushBack(ConstantVectorCreator(k.n1, 1.0f, k.c1));
+    a.arrE.pushBack(ConstantVectorCreator(k.n2, 1.0f, k.c2));
+    ets_FloatVec v;
+    EXPECT_EQ(k.mean, run(a, v)) << k.n1 << " " << k.c1 << " " << k.n2 << " " << k.c2;
+  }
 }
 
 // The members share one call's budget: each takes from what those before it
