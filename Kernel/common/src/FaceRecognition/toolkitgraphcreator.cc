@@ -1,6 +1,7 @@
 #include "Kernel/common/src/FaceRecognition/toolkitgraphcreator.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Kernel/common/src/API/dcrid.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -90,12 +91,13 @@ void vfr_ToolkitGraphCreator::inProcess() const {
   }
   const egp_SpatialGraph& face = dcrE.spatialGraph(epi_MAIN_SPATIAL_GRAPH);
   const bool fromTemplate = !outGraphRefE.isNull();
-  // The exchanges below are defined for distinct ids only.
+  // The exchanges below are defined for distinct ids only. The ids seen are
+  // kept in a set: searching the earlier ids for each one made a stored list
+  // of a million distinct ids take 5 * 10^11 steps.
   if (!fromTemplate) {
-    for (int32 k = 1; k < idArrE.size(); ++k) {
-      if (std::find(idArrE.data, idArrE.data + k, idArrE[k]) != idArrE.data + k) {
-        throw ert_Error("%s: id '%i' requested twice", kInSig, idArrE[k]);
-      }
+    std::unordered_set<int32> seen;
+    for (int32 k = 0; k < idArrE.size(); ++k) {
+      if (!seen.insert(idArrE[k]).second) throw ert_Error("%s: id '%i' requested twice", kInSig, idArrE[k]);
     }
   }
 

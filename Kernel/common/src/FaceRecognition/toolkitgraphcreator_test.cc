@@ -171,6 +171,18 @@ TEST(ToolkitGraphCreatorTest, ExtractionOrderCapAndMask) {
                                 "void vfr_ToolkitGraphCreator::inProcess() const: epi_MAIN_SPATIAL_GRAPH missing"));
 }
 
+// A long stored list of distinct ids is checked for repeats in one pass:
+// comparing each id with all before it took 5 * 10^11 steps at this length.
+TEST(ToolkitGraphCreatorTest, LongIdListCheckedOnce) {
+  vfr_init();
+  vfr_ToolkitGraphCreator m;
+  m.idArrE.size(1000000);
+  for (int32 i = 0; i < m.idArrE.size(); ++i) m.idArrE[i] = 1000000 - i;
+  std::string error;
+  tgcRun(m, tgcFace(6), error);
+  EXPECT_TRUE(fa_test::contains(error, std::string("id '1000000' not found in graph"))) << error;
+}
+
 // Entries of the classes written are reused, so that a caller holding the
 // earlier box or toolkit graph sees the new one; entries of another class
 // are replaced. A toolkit entry holding the face graph itself is emptied and

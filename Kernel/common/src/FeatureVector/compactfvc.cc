@@ -190,21 +190,21 @@ float vfv_CompactFvc::process(const eim_Image& imageA, const egp_SpatialGraph& g
     const int32 sx1 = std::max(sx0, std::min(x1, image.width())), sy1 = std::max(sy0, std::min(y1, image.height()));
     const int32 w = (sx1 - sx0) / k, h = (sy1 - sy0) / k;
     workImageE.size(w, h);
-    rowSumsE.size(w);
+    rowSumsE.resize(static_cast<size_t>(w));
     const float q = static_cast<float>(1.0 / (static_cast<double>(k) * k));
     for (int32 y = 0; y < h; ++y) {
-      for (int32 x = 0; x < w; ++x) rowSumsE[x] = 0;
+      std::fill(rowSumsE.begin(), rowSumsE.end(), 0);
       for (int32 dy = 0; dy < k; ++dy) {
         const uint8* src = image.row(sy0 + y * k + dy) + sx0;
         for (int32 x = 0; x < w; ++x) {
           int32 sum = 0;
           for (int32 dx = 0; dx < k; ++dx) sum += src[x * k + dx];
-          rowSumsE[x] += sum;
+          rowSumsE[static_cast<size_t>(x)] += sum;
         }
       }
       uint8* row = workImageE.row(y);
       for (int32 x = 0; x < w; ++x) {
-        const float v = std::nearbyint(static_cast<float>(rowSumsE[x]) * q);
+        const float v = std::nearbyint(static_cast<float>(rowSumsE[static_cast<size_t>(x)]) * q);
         row[x] = static_cast<uint8>(std::min(v, 255.0f));
       }
     }

@@ -16,6 +16,8 @@
 #ifndef KERNEL_COMMON_SRC_FEATUREVECTOR_COMPACTFVC_H_
 #define KERNEL_COMMON_SRC_FEATUREVECTOR_COMPACTFVC_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/intarr.h"
 #include "Kernel/common/src/FeatureVector/cuemodelfvc.h"
 #include "Kernel/common/src/FeatureVector/gabor.h"
@@ -68,7 +70,9 @@ class vfv_CompactFvc : public vfv_CueModelFvc {
   mutable ege_RBFMap2D rbfMapE;
   mutable eim_ByteImage workImageE;
   mutable eim_HistEqualization histEqualizerE;
-  mutable ebs_IntArr rowSumsE;
+  // In int64: a factor above 2902 sums more than k * k * 255 > 2^31 grey
+  // levels into one entry.
+  mutable std::vector<int64> rowSumsE;
   mutable vfv_Gabor gaborE;
   mutable int32 workX0E = 0;
   mutable int32 workY0E = 0;

@@ -2,6 +2,7 @@
 // layout, refusals, the stored forms (1.01 written, 1.00 read).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -139,6 +140,17 @@ TEST(CompactFvcTest, Refusals) {
   EXPECT_EQ(0, c.workImage().width());
   EXPECT_EQ(0, c.workImage().height());
   EXPECT_EQ(c.cueModel().vecSize(), v.size());
+  // A factor above 2902: k * k white pixels sum past 2^31 in one entry
+  // (signed overflow in int32 sums); the block's mean stays white.
+  eim_ByteImage white(3000, 3000);
+  std::fill(white.data, white.data + 3000 * 3000, uint8(255));
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] {
+              c.process(white, vfv_test::movedFace(vfv_test::faceReference(), 2904, 0, 27636, -57306), v);
+            }));
+  EXPECT_EQ(2904, c.factor());
+  ASSERT_EQ(1, c.workImage().width());
+  ASSERT_EQ(1, c.workImage().height());
+  EXPECT_EQ(255, c.workImage().row(0)[0]);
   c.cueModelE.release();
   EXPECT_EQ(sig + "imageA must be eim_ByteImage", fa_test::errorOf([&] { c.process(eim_RGBByteImage(2, 2), face, v); }));
 }

@@ -29,7 +29,10 @@ int64 roundSat(double vA) {
 void fillWeights(ebs_ShortArr& weightsA, const ebs_ShortArr& gaussA, int32 nA, int64 startA, int64 stepA) {
   weightsA.size(nA);
   for (int32 c = 0; c < nA; ++c) {
-    const int64 idx = std::clamp<int64>((startA + c * stepA) >> 8, -512, 511);
+    // In 128 bits: a window precision near the float range gives steps
+    // near 2^62, and c * stepA passed int64 from the third column on.
+    const __int128 at = (static_cast<__int128>(startA) + static_cast<__int128>(c) * stepA) >> 8;
+    const int64 idx = static_cast<int64>(std::clamp<__int128>(at, -512, 511));
     weightsA[c] = gaussA.data[512 + idx];
   }
 }
@@ -126,6 +129,9 @@ ebs_Complex vfv_Gabor::response(const eim_ByteImage& imageA, const ets_Float2DVe
                                 float sigmaA, float logPrecA) const {
   Window w;
   if (!window(imageA, posA, kVecA, sigmaA, logPrecA, w)) return ebs_Complex(0, 0);
+  // A bank whose tables were never built, or freed, read them through a
+  // null pointer.
+  initTables();
   const float q = w.q;
   const float r2 = w.r2;
   const int64 x0 = w.x0;

@@ -46,7 +46,7 @@ class vfv_Gabor : public ebs_Object {
   void init() { tablesReadyE = false; }
   void initTables() const;
   bool tablesReady() const { return tablesReadyE; }
-  // Needs initTables first.
+  // Builds the tables first when they are not ready.
   ebs_Complex response(const eim_ByteImage& imageA, const ets_Float2DVec& posA, const ets_Float2DVec& kVecA,
                        float sigmaA, float logPrecA) const;
 

@@ -137,6 +137,30 @@ TEST(VfvGaborTest, TablesAndZeroCases) {
   bank.free();
   EXPECT_FALSE(bank.tablesReady());
   EXPECT_EQ(0, bank.sinTable().size());
+
+  // Each in a child, as the unmended forms crash: a bank never built or
+  // freed read its tables through a null pointer; a precision near the float
+  // range with a wave number of 1e15 made envelope steps of 2^62, whose
+  // third column passed int64. Both answer as a built bank does.
+  vfv_Gabor built;
+  built.initTables();
+  struct Edge {
+    ets_Float2DVec k;
+    float sigma, logPrec;
+  } const edges[] = {{k, 6.28f, 3.0f}, {{1e15f, 0.0f}, 1.0f, 3e30f}};
+  for (const Edge& e : edges) {
+    EXPECT_EXIT(
+        {
+          const ebs_Complex want = built.response(image, ets_Float2DVec(16, 16), e.k, e.sigma, e.logPrec);
+          vfv_Gabor fresh;
+          const ebs_Complex z = fresh.response(image, ets_Float2DVec(16, 16), e.k, e.sigma, e.logPrec);
+          bank.free();
+          const ebs_Complex y = bank.response(image, ets_Float2DVec(16, 16), e.k, e.sigma, e.logPrec);
+          exit(z.re == want.re && z.im == want.im && y.re == want.re && y.im == want.im ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << e.logPrec;
+  }
 }
 
 TEST(VfvGaborTest, ResponsesFollowTheFloatFormula) {
