@@ -1,5 +1,7 @@
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
 #include "Kernel/common/src/FeatureVector/fv_internal.h"
@@ -71,8 +73,17 @@ vfv_CueInfo vfv_SymCueModel::cueInfo(int32 indexA) const {
 }
 
 void vfv_SymCueModel::cueInfo(int32 indexA, vfv_CueInfo& infoA) const {
-  base("void vfv_SymCueModel::cueInfo( int32 indexA, vfv_CueInfo& infoA ) const").cueInfo(indexA >> 1, infoA);
-  if ((indexA & 1) != 0) infoA.mirror(xCenterE);
+  const char* sig = "void vfv_SymCueModel::cueInfo( int32 indexA, vfv_CueInfo& infoA ) const";
+  base(sig).cueInfo(indexA >> 1, infoA);
+  if ((indexA & 1) == 0) return;
+  const float x = infoA.positionE.x;
+  infoA.mirror(xCenterE);
+  // A stored centre far out (2c - x beyond the float range, say c 3e38)
+  // gave a mirror at infinity from finite values: refused.
+  if (std::isfinite(x) && std::isfinite(xCenterE) && !std::isfinite(infoA.positionE.x)) {
+    throw ert_Error("%s:\nmirror of x %g about %g is outside the float range", sig, static_cast<double>(x),
+                    static_cast<double>(xCenterE));
+  }
 }
 
 int32 vfv_SymCueModel::vecSize(int32 indexA) const {

@@ -83,6 +83,12 @@ TEST(SymCueModelTest, PairsAndMirrors) {
   EXPECT_NE("(no error)", fa_test::errorOf([&] { (void)empty.vecSize(); }));
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)sym.cueInfo(6); }), "outside the model"));
   EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)sym.cueInfo(-1); }), "outside the model"));
+  // A mirror beyond the float range from a finite centre and position.
+  vfv_SymCueModel far;
+  far.baseModelE.assign(base);
+  far.xCenterE = 3e38f;
+  EXPECT_TRUE(fa_test::contains(fa_test::errorOf([&] { (void)far.cueInfo(1); }), "outside the float range"));
+  EXPECT_EQ(4.0f, far.cueInfo(0).positionE.x);
   vfv_SymCueModel foreign;
   foreign.baseModelE.assign(vfv_CueInfo());
   EXPECT_NE("(no error)", fa_test::errorOf([&] { (void)foreign.size(); }));
