@@ -1,6 +1,10 @@
 #include "Kernel/common/src/FaceRecognition/featurevectorcreatorarr.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -110,15 +114,45 @@ float vfr_FeatureVectorCreatorArr::process(const eim_Image& imageA, const egp_Sp
   // Finite confidences near the float limit overflow the float sum (or n*c);
   // the wide sum gives their mean, which is finite, for those inputs only.
   double wideWeighted = 0.0;
+  // Weighted by confidences near the float limit, a member's elements could
+  // pass the float range: infinite, and the normalised vector NaN. The
+  // normalised vector does not change with a common power-of-two factor, so
+  // such members keep their unweighted elements and every element is scaled
+  // back into the range below; the other inputs keep their bits.
+  const bool scalable = weightByConfidenceE && normalizeVectorE;
+  std::vector<std::pair<int32, ets_FloatVec>> passing;
+  std::vector<float> passingConfidence;
+  double highest = 0.0;
   for (int32 i = 0; i < arrE.size(); ++i) {
     const float c =
         static_cast<const vcv_FeatureVectorCreator&>(*arrE.data[i].get()).process(imageA, graphA, workVecE);
     const int32 n = workVecE.size();
+    if (scalable && std::isfinite(c)) {
+      double peak = 0.0;
+      for (int32 j = 0; j < n; ++j) peak = std::max(peak, std::fabs(static_cast<double>(workVecE[j])));
+      peak *= std::fabs(static_cast<double>(c));
+      if (std::isfinite(peak)) highest = std::max(highest, peak);
+      if (peak > static_cast<double>(FLT_MAX) && std::isfinite(peak)) {
+        passing.emplace_back(vecA.size(), workVecE);
+        passingConfidence.push_back(c);
+      }
+    }
     if (weightByConfidenceE) workVecE *= c;
     vecA.pushBack(workVecE);
     weighted += static_cast<float>(n) * c;
     wideWeighted += static_cast<double>(n) * static_cast<double>(c);
     total += n;
+  }
+  if (!passing.empty()) {
+    const double s = std::ldexp(1.0, 100 - std::ilogb(highest));
+    for (int32 j = 0; j < vecA.size(); ++j) vecA[j] = static_cast<float>(static_cast<double>(vecA[j]) * s);
+    for (size_t k = 0; k < passing.size(); ++k) {
+      const double c = static_cast<double>(passingConfidence[k]) * s;
+      const ets_FloatVec& w = passing[k].second;
+      for (int32 j = 0; j < w.size(); ++j) {
+        vecA[passing[k].first + j] = static_cast<float>(static_cast<double>(w[j]) * c);
+      }
+    }
   }
   lastSizeE = vecA.size();
   vfr_finishVector(vecA, normalizeVectorE, vectorMapE);

@@ -109,6 +109,28 @@ TEST(FvcArrTest, MeanOfConfidencesNearTheFloatLimit) {
   }
 }
 
+// Weighted by confidences near the float limit and normalised: the elements
+// passed the float range (infinite) and the vector came out NaN; it is the
+// normalised direction of the weighted elements.
+TEST(FvcArrTest, WeightsNearTheFloatLimitNormaliseToTheirDirection) {
+  vfr_init();
+  const float big = std::numeric_limits<float>::max();
+  vfr_FeatureVectorCreatorArr a;
+  a.weightByConfidenceE = true;
+  a.normalizeVectorE = true;
+  a.arrE.pushBack(ConstantVectorCreator(2, 4.0f, big));
+  a.arrE.pushBack(ConstantVectorCreator(2, 1.0f, big / 2.0f));
+  ets_FloatVec v;
+  run(a, v);
+  ASSERT_EQ(4, v.size());
+  const double norm = std::sqrt(130.0);  // the direction of (8, 8, 1, 1)
+  for (int32 i = 0; i < 4; ++i) EXPECT_NEAR(v[i], (i < 2 ? 8.0 : 1.0) / norm, 1e-6) << i;
+  // Without normalising, an element past the float range is infinite.
+  a.normalizeVectorE = false;
+  run(a, v);
+  EXPECT_EQ(HUGE_VALF, v[0]);
+}
+
 // The members share one call's budget: each takes from what those before it
 // left; the next call starts with the whole budget again.
 TEST(FvcArrTest, MembersShareTheCallsBudget) {
