@@ -110,14 +110,6 @@ float meanOf(float sumA, double wideA, int32 countA) {
   return static_cast<float>(wideA / countA);
 }
 
-bool finite(const ets_Float3DMat& mA) {
-  const float elements[9] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
-  for (float e : elements) {
-    if (!std::isfinite(e)) return false;
-  }
-  return true;
-}
-
 void appendNodeCopy(egp_SpatialGraph& graphA, const egp_SpatialNode& nodeA) {
   egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graphA.appendNode());
   node = nodeA;
@@ -428,7 +420,7 @@ float vde_LocalDetectorPrlArr::process(const eim_Image& imageA, const egp_Spatia
       float inverse = 1.0f / sum;
       mat = ets_Float3DMat(mat.xx * inverse, mat.xy * inverse, mat.xz * inverse, mat.yx * inverse, mat.yy * inverse,
                            mat.yz * inverse, mat.zx * inverse, mat.zy * inverse, mat.zz * inverse);
-      if (!std::isfinite(sum) || !finite(mat)) {
+      if (!std::isfinite(sum) || !ets_isFinite(mat)) {
         float w[9];
         for (int32 e = 0; e < 9; ++e) w[e] = static_cast<float>(wideMat[e] / wideSum);
         mat = ets_Float3DMat(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8]);

@@ -100,14 +100,6 @@ ets_Float3DMat transformMatInDouble(const ets_Float3DVecArr& arr1A, const ets_Fl
   return ets_Float3DMat(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
 }
 
-bool allFinite(const ets_Float3DMat& mA) {
-  const float e[9] = {mA.xx, mA.xy, mA.xz, mA.yx, mA.yy, mA.yz, mA.zx, mA.zy, mA.zz};
-  for (float v : e) {
-    if (!std::isfinite(v)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ets_Float3DMat egp_transformMat(const ets_Float3DVecArr& posArr1A, const ets_Float3DVecArr& posArr2A,
@@ -141,7 +133,7 @@ ets_Float3DMat egp_transformMat(const ets_Float3DVecArr& posArr1A, const ets_Flo
   a.zx = a.xz;
   a.zy = a.yz;
   ets_Float3DMat m = b * a.inverted();
-  if (!allFinite(m)) m = transformMatInDouble(posArr1A, posArr2A);
+  if (!ets_isFinite(m)) m = transformMatInDouble(posArr1A, posArr2A);
   if (completeZA && std::fabs(m.zx) < 1e-20f && std::fabs(m.zy) < 1e-20f && std::fabs(m.zz) < 1e-20f) {
     float p = m.xx * m.xz + m.yx * m.yz;
     float q = m.xy * m.xz + m.yy * m.yz;

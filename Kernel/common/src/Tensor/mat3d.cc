@@ -127,18 +127,18 @@ ets_Float3DMat& ets_Float3DMat::operator*=(float factorA) {
   return *this;
 }
 
-float ets_Float3DMat::det() const {
-  return xx * yy * zz + xy * yz * zx + xz * yx * zy - xz * yy * zx - xy * yx * zz - xx * yz * zy;
-}
-
-namespace {
-
-bool allFinite(const ets_Float3DMat& matA) {
+bool ets_isFinite(const ets_Float3DMat& matA) {
   for (auto element : kElements) {
     if (!std::isfinite(matA.*element)) return false;
   }
   return true;
 }
+
+float ets_Float3DMat::det() const {
+  return xx * yy * zz + xy * yz * zx + xz * yx * zy - xz * yy * zx - xy * yx * zz - xx * yz * zy;
+}
+
+namespace {
 
 // The determinant in double, where products of three floats neither
 // overflow nor underflow.
@@ -162,14 +162,14 @@ bool assignInFloatRange(ets_Float3DMat& matA, const double (&valuesA)[9]) {
 
 ets_Float3DMat ets_Float3DMat::inverse() const {
   float d = det();
-  bool finite = allFinite(*this);
+  bool finite = ets_isFinite(*this);
   if (d == 0 && !finite) return ets_Float3DMat();
   if (d != 0) {
     float r = 1 / d;
     ets_Float3DMat result((yy * zz - yz * zy) * r, (xz * zy - xy * zz) * r, (xy * yz - xz * yy) * r,
                           (yz * zx - yx * zz) * r, (xx * zz - xz * zx) * r, (xz * yx - xx * yz) * r,
                           (yx * zy - yy * zx) * r, (xy * zx - xx * zy) * r, (xx * yy - xy * yx) * r);
-    if (!finite || (std::isfinite(d) && allFinite(result))) return result;
+    if (!finite || (std::isfinite(d) && ets_isFinite(result))) return result;
   }
   // Finite elements whose float determinant underflowed to 0 or overflowed
   // (diag(1e-15, 1e-15, 1e-15) came out singular, diag(1e13, 1e13, 1e13)
@@ -193,7 +193,7 @@ ets_Float3DMat& ets_Float3DMat::invert() { return *this = inverse(); }
 
 ets_Float3DMat& ets_Float3DMat::normalize() {
   float d = det();
-  bool finite = allFinite(*this);
+  bool finite = ets_isFinite(*this);
   if (finite && !std::isnormal(d)) {
     // A float determinant of finite elements that under- or overflowed:
     // diag(1e-15, 1e-15, 1e-15) was left unchanged and diag(1e13, 1e13,
@@ -213,7 +213,7 @@ ets_Float3DMat& ets_Float3DMat::normalize() {
   ets_Float3DMat m(*this);
   m *= s;
   // So is one whose float products overflow.
-  if (finite && !allFinite(m)) return *this;
+  if (finite && !ets_isFinite(m)) return *this;
   return *this = m;
 }
 

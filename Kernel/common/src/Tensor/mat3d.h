@@ -89,4 +89,7 @@ class ets_Float3DMat : public ets_VectorMap3D {
   float zx, zy, zz;
 };
 
+// Whether every element is finite (no infinity, no NaN).
+bool ets_isFinite(const ets_Float3DMat& matA);
+
 #endif  // KERNEL_COMMON_SRC_TENSOR_MAT3D_H_
