@@ -157,8 +157,18 @@ TEST(CompactDataTest, ThresholdTablesMapTheRangeOntoBytes) {
   EXPECT_EQ(0.0f, q.argWeightE);
   EXPECT_EQ(-5.0f, q.argOffsetE);
   for (int32 i = 0; i < 15; ++i) EXPECT_EQ(0, q.thrArrE[i]);
-  q.thrArr(-3e38f, 3e38f, floats(ramp));  // the width overflows to infinity: weight 0
-  EXPECT_EQ(0.0f, q.argWeightE);
+
+  // Ends whose width passes the float range still spread the thresholds.
+  std::vector<float> wide;
+  for (int32 i = 0; i < 15; ++i) wide.push_back(static_cast<float>(-3e38 + 4e37 * i));  // -3e38 .. 2.6e38
+  q.thrArr(-3e38f, 3e38f, floats(wide));
+  EXPECT_EQ(static_cast<float>(256.0 / (2.0 * static_cast<double>(3e38f))), q.argWeightE);
+  EXPECT_EQ(3e38f, q.argOffsetE);
+  EXPECT_EQ(0, q.thrArrE[0]);
+  EXPECT_EQ(17, q.thrArrE[1]);    // 4e37 * 256 / 6e38 = 17.07
+  EXPECT_EQ(239, q.thrArrE[14]);  // 5.6e38 * 256 / 6e38 = 238.9
+  q.thrArr(floats(wide));  // -3e38 .. 2.6e38 from the array's own ends
+  EXPECT_EQ(255, q.thrArrE[14]);
 }
 
 TEST(CompactDataTest, QuadCornerWeightsAndSignBits) {

@@ -22,8 +22,16 @@ void fitThresholds(float minA, float maxA, const ebs_FloatArr& thrArrA, const ch
   const float d = maxA - minA;
   weightA = d > 0.0f ? static_cast<float>(1.0 / static_cast<double>(d)) * 256.0f : 0.0f;
   offsetA = -minA;
+  // Finite ends more than the float range apart (-3e38 and 3e38) made the
+  // width infinite, the weight 0 and every threshold 0: the range is taken
+  // in double there, and so are the shifted thresholds, which pass the float
+  // range too. Every narrower range keeps the float arithmetic above.
+  const bool wide = std::isinf(d);
+  if (wide) weightA = static_cast<float>(256.0 / (static_cast<double>(maxA) - static_cast<double>(minA)));
   for (int32 i = 0; i < 15; ++i) {
-    const int32 t = roundToInt32((thrArrA[i] + offsetA) * weightA);
+    const int32 t = wide ? roundToInt32((static_cast<double>(thrArrA[i]) + static_cast<double>(offsetA)) *
+                                        static_cast<double>(weightA))
+                         : roundToInt32((thrArrA[i] + offsetA) * weightA);
     thrA[i] = static_cast<uint8>(t < 0 ? 0 : (t > 255 ? 255 : t));
   }
   for (int32 i = 0; i < 16; ++i) actA[i] = static_cast<int8>(i);
