@@ -174,6 +174,14 @@ TEST_F(RFObjectFinder, RefusalsLeaveNoDetections) {
       {"float image",
        [](epi_RFObjectFinder&, epi_CommonDCR& dA) { dA.set(epi_MAIN_BYTE_IMAGE, eim_classIdOf(eim_CID_FloatImage)); },
        "void epi_RFObjectFinder::inProcess() const:\nmain byte image holds 'eim_FloatImage', no byte image"},
+      // A stored list of mirror codes reruns the scan once per code.
+      {"257 mirror codes",
+       [](epi_RFObjectFinder& fA, epi_CommonDCR&) {
+         for (int32 k = 0; k < 257; ++k) fA.mirrorArrE.pushBack(k % 8);
+       },
+       "int32 erf_scanImageMirror( const eim_IntImage& imageA, const erf_ScanFeature& featureA, const erf_ScanParam& "
+       "paramA, const ebs_IntArr& mirrorArrA, ets_Float3DVecArr& posArrA, ebs_FloatArr& actArrA, ebs_IntArr& "
+       "mirrorOutArrA, bool refineA, float overlapA ):\n257 mirror codes: more than 256 scans of one image"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -62,6 +62,8 @@ float fitLimit(float topA, int32 widthA, int32 heightA, int32 imageWidthA, int32
   return topA;
 }
 
+const int32 kMaxMirrorScans = 256;
+
 // The scale ladder and position grid of the exhaustive scans: calls visitA(
 // x, y, s ) for every grid position of every scale that fits the image;
 // mirrorCountA repeats the whole ladder (the mirror scan). Returns false, with
@@ -96,6 +98,13 @@ bool runLadder(const eim_IntImage& imageA, const erf_ScanFeature& featureA, cons
   if (d > 0.0f) {
     ebs_checkScaleCount(start, std::isnan(sMax) ? sMin : std::fmax(sMin, fitLimit(sMax, pw, ph, width, height)), f,
                         sigA);
+  }
+  // Each mirror code reruns the whole ladder, and a stored list of a million
+  // codes scanned every frame a million times: hours. A feature knows eight
+  // mirrorings (the code's low three bits; the rest only travels with the
+  // detections), so 256 codes repeat each one 32 times, beyond any use.
+  if (mirrorCountA > kMaxMirrorScans) {
+    throw ert_Error("%s:\n%i mirror codes: more than %i scans of one image", sigA, mirrorCountA, kMaxMirrorScans);
   }
   for (int32 m = 0; m < mirrorCountA; ++m) {
     float s = start;

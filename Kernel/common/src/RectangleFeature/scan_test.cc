@@ -217,6 +217,18 @@ TEST_F(ScanTest, DetectionsMergeAndMirrorCodesTravelWithThem) {
   EXPECT_EQ(5, codes[0]);
   EXPECT_EQ(0, erf_scanImage(image, feature, caller, pos, act, false, 0.25f) - 1);  // code 0: fallback only
   EXPECT_EQ(-1.0f, act[0]);
+
+  // Each code reruns the ladder: 256 codes are scanned, more are refused
+  // before the first window.
+  for (int32 k = mirrors.size(); k < 256; ++k) mirrors.pushBack(k % 8);
+  ASSERT_EQ(1, erf_scanImageMirror(image, feature, caller, mirrors, pos, act, codes, false, 0.25f));
+  EXPECT_EQ(5, codes[0]);
+  mirrors.pushBack(0);
+  feature.calls.clear();
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { erf_scanImageMirror(image, feature, caller, mirrors, pos, act, codes, false, 0.25f); })
+                .find("257 mirror codes: more than 256 scans of one image"));
+  EXPECT_TRUE(feature.calls.empty());
 }
 
 TEST_F(ScanTest, MergeKeepsTheStrongestAndLeavesNoOverlap) {
