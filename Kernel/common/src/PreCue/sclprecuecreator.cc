@@ -93,8 +93,14 @@ void warp(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, const Cro
   cueA.graph.map(map, graphA, ebs_BitField(kAllNodes));
 }
 
-void blockAverage(const eim_ByteImage& imageA, const egp_SpatialGraph& graphA, const CropGeometry& geometryA,
+void blockAverage(const eim_ByteImage& sourceA, const egp_SpatialGraph& graphA, const CropGeometry& geometryA,
                   vpt_SclPreCue& cueA) {
+  // The pre-cue's own image as the source was resized and cleared below
+  // before its rows were read: the means came out as zeros, or the rows
+  // were read past the shrunk buffer. Its rows are then read from a copy.
+  eim_ByteImage own;
+  if (&sourceA == &cueA.image) own = sourceA;
+  const eim_ByteImage& imageA = &sourceA == &cueA.image ? own : sourceA;
   ets_IntRect rect = cropRect(geometryA, imageA);
   int32 n = truncated(geometryA.scale);
   // Only a threshold that is not a number leads here with a factor below 1,

@@ -184,6 +184,23 @@ TEST(SclPreCueCreator, BlockAverageRoundsMeansToEven) {
   EXPECT_EQ(123, cue.height());
 }
 
+// The pre-cue's own image as the source averages the same blocks as a
+// separate image (it used to be cleared before its rows were read).
+TEST(SclPreCueCreator, BlockAverageOfTheCuesOwnImage) {
+  vpt_init();
+  vpt_SclPreCueCreator made = creator(2.0f);
+  eim_ByteImage image = pattern(420, 400);
+  for (float k : {2.9f, 3.3f}) {
+    SCOPED_TRACE(k);
+    egp_SpatialGraph graph = face(k, 0.0f, 211.3f, 190.6f);
+    vpt_SclPreCue separate, own;
+    made.createPreCue(image, graph, 5, separate);
+    own.image = image;
+    made.createPreCue(own.image, graph, 5, own);
+    EXPECT_TRUE(formOf(separate, esm_IO_BINARY) == formOf(own, esm_IO_BINARY));
+  }
+}
+
 TEST(SclPreCueCreator, Refusals) {
   vpt_init();
   const std::string sig =
