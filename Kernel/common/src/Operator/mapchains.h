@@ -2,10 +2,11 @@
 // vector-map array applies its maps one after the other, the parallel one
 // applies each to the whole input and joins the outputs in order (up to
 // vop_kMaxJoinedSize elements); the scalar-map chain passes a scalar map's
-// value through an optional scalar operator. Every held map is owned (copies clone). Elements that are empty
-// or of the wrong family are refused when read or assigned (the object keeps
-// what it had) and again by map; nested forms are read under the stream's
-// nesting bound. Const in use as far as the held maps are.
+// value through an optional scalar operator. Every held map is owned (copies
+// clone). Elements that are empty or of the wrong family are refused when
+// read or assigned (the object keeps what it had) and again by map; nested
+// forms are read under the stream's nesting bound. Const in use as far as
+// the held maps are.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_
 #define KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_
 
