@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FeatureSpace/featurespacelib.h"
+#include "Kernel/common/src/Operator/mapchains.h"
 #include "Kernel/common/src/Operator/op_internal.h"
 #include "Kernel/common/src/Tensor/floatvec.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
@@ -124,10 +125,13 @@ class PieceView {
 };
 
 // Appends resultA to outA at atA (outA grows to exactly atA + the result's
-// size when it is too short, keeping its elements); atA moves past it.
+// size when it is too short, keeping its elements); atA moves past it. The
+// maps that join their parts' results here outgrow their input (two windows
+// over the whole input double it), so a join past vop_kMaxJoinedSize is
+// refused: a stored chain of them asked for 2^31 elements a call.
 inline void appendPart(const ets_FloatVec& resultA, ets_FloatVec& outA, int32& atA, const char* signatureA) {
   const int32 m = resultA.size();
-  if (static_cast<int64>(atA) + m > 0x7fffffff) throw ert_Error("%s:\noutput is too large", signatureA);
+  vop_checkJoinedSize(static_cast<int64>(atA) + m, signatureA);
   if (atA + m > outA.size()) {
     ets_FloatVec grown;
     grown.size(atA + m);

@@ -184,7 +184,10 @@ const ets_VectorMap& vfs_KernelMap::map(const ets_FloatVec& inVecA, ets_FloatVec
   if (!additiveE) {
     const int64 parts = static_cast<int64>(n) + (fixedMap != nullptr ? 1 : 0) + (bypassWeightE > 0.0f ? 1 : 0);
     const int64 reserve = parts * ySize;
-    if (reserve > 0x7fffffff) throw ert_Error("%s:\noutput of %lld values is too large", kSignature, static_cast<long long>(reserve));
+    // A join past vop_kMaxJoinedSize is refused before it is reserved: a
+    // stored chain of concatenating kernel maps multiplied its input by the
+    // number of parts at each step.
+    if (reserve > vop_kMaxJoinedSize) throw ert_Error("%s:\noutput of %lld values is too large", kSignature, static_cast<long long>(reserve));
     outVecA.size(static_cast<int32>(reserve));
   }
   auto combine = [&]() {

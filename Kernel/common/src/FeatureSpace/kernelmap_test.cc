@@ -105,6 +105,25 @@ TEST_F(KernelMaps, OneKernelForEveryMapAndConcatenation) {
             }));
 }
 
+// Concatenation outgrows the input without storing what it adds (every
+// local map's part is as long as the input), so a stored chain of such maps
+// asked for 2^31 elements a call: a join past 2^24 elements is refused
+// before it is reserved.
+TEST_F(KernelMaps, JoinedOutputIsBounded) {
+  vfs_KernelMap twice;
+  est_IdentityKernel identity;
+  vfs_IdentityMap same;
+  twice.set(vecArrOf({vecOf({1}), vecOf({1})}), arrOfObjects({&identity}), arrOfObjects({&same, &same}));
+  twice.weightPreMap(vfs_SubVecMap(0, 1));
+  twice.additive(false);
+  ets_FloatVec in;
+  in.size((1 << 23) + 1);
+  in.fill(1.0f);
+  EXPECT_EQ("const ets_VectorMap& vfs_KernelMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\n"
+            "output of 16777218 values is too large",
+            errorOf([&] { twice.map(in); }));
+}
+
 // Weights whose sum float cannot invert or cannot hold: the shares are
 // still the weights over their sum.
 TEST_F(KernelMaps, WeightSumsBeyondFloat) {

@@ -216,4 +216,41 @@ TEST_F(PieceMaps, SplitMapWindows) {
   }
 }
 
+// Joins outgrow their input without storing what they add: two windows over
+// the whole input double it, so a stored chain of them asked for 2^31
+// elements a call. A join past 2^24 elements is refused, also where each
+// part stays below it.
+TEST_F(PieceMaps, JoinedOutputIsBounded) {
+  const int32 half = (1 << 23) + 1;
+  vfs_SplitMap twice;
+  twice.windows(0, half, 0, half);
+  twice.map1(vfs_IdentityMap());
+  twice.map2(vfs_IdentityMap());
+  vfs_SplitMap quarterTwice = twice;
+  quarterTwice.windows(0, half / 2 + 1, 0, half / 2 + 1);
+  ebs_ObjectArr maps;
+  maps.pushBack(quarterTwice);
+  maps.pushBack(quarterTwice);
+  vfs_LocalMapArr pieces;
+  pieces.set(sizesOf({half / 2 + 1, half / 2 + 1}), maps);
+  const struct {
+    const char* name;
+    const ets_VectorMap* map;
+    const char* signature;
+    int32 inSize;
+  } cases[] = {
+      {"split map, both windows of 2^23 + 1", &twice, "vfs_SplitMap", half},
+      {"two pieces, each doubled to 2^23 + 2", &pieces, "vfs_LocalMapArr", 2 * (half / 2 + 1)},
+  };
+  for (const auto& c : cases) {
+    ets_FloatVec in;
+    in.size(c.inSize);
+    in.fill(1.0f);
+    EXPECT_EQ(std::string("const ets_VectorMap& ") + c.signature +
+                  "::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) const:\noutput is too large",
+              errorOf([&] { c.map->map(in); }))
+        << c.name;
+  }
+}
+
 }  // namespace

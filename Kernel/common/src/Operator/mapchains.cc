@@ -62,6 +62,10 @@ void vop_readVecMapArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& i
   arrA.copyFrom(arr, 1);
 }
 
+void vop_checkJoinedSize(int64 sizeA, const char* signatureA) {
+  if (sizeA > vop_kMaxJoinedSize) throw ert_Error("%s:\noutput is too large", signatureA);
+}
+
 // ---- vop_VecMapArrChnVecMap ----
 
 vop_VecMapArrChnVecMap::vop_VecMapArrChnVecMap(const ebs_Object& objectA) { operator=(objectA); }
@@ -167,7 +171,11 @@ const ets_VectorMap& vop_VecMapPrlArrVecMap::map(const ets_FloatVec& inVecA, ets
     return map(copy, outVecA);
   }
   outVecA.size(0);
-  for (int32 i = 0; i < arrE.size(); ++i) outVecA.append(vectorMapAt(arrE, i, kSignature).map(inVecA));
+  for (int32 i = 0; i < arrE.size(); ++i) {
+    const ets_FloatVec part = vectorMapAt(arrE, i, kSignature).map(inVecA);
+    vop_checkJoinedSize(static_cast<int64>(outVecA.size()) + part.size(), kSignature);
+    outVecA.append(part);
+  }
   return *this;
 }
 

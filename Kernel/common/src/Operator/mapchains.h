@@ -1,11 +1,12 @@
 // Compound maps that stored models describe as one object. The chained
 // vector-map array applies its maps one after the other, the parallel one
-// applies each to the whole input and joins the outputs in order; the
-// scalar-map chain passes a scalar map's value through an optional scalar
-// operator. Every held map is owned (copies clone). Elements that are empty
-// or of the wrong family are refused when read or assigned (the object keeps
-// what it had) and again by map; nested forms are read under the stream's
-// nesting bound. Const in use as far as the held maps are.
+// applies each to the whole input and joins the outputs in order (up to
+// vop_kMaxJoinedSize elements); the scalar-map chain passes a scalar map's
+// value through an optional scalar operator. Every held map is owned (copies
+// clone). Elements that are empty or of the wrong family are refused when
+// read or assigned (the object keeps what it had) and again by map; nested
+// forms are read under the stream's nesting bound. Const in use as far as
+// the held maps are.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_
 #define KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_
 
@@ -90,5 +91,15 @@ void vop_writeVecMapArr(const ebs_Object& objectA, const ebs_ObjectArr& arrA, es
 // "end_of_list", under the stream's nesting bound; arrA is replaced only by
 // a whole read whose every element is a vector map.
 void vop_readVecMapArr(ebs_Object& objectA, ebs_ObjectArr& arrA, esm_InStream& inA, const char* signatureA);
+
+// The most elements a map that joins the outputs of other maps hands back.
+// A join outgrows its input without storing what it adds (a parallel map of
+// two maps doubles it), so a chain of such joins that a stored model spells
+// out in a few kilobytes asked for 2^31 elements (8 GB) on every call; 2^24
+// is already the largest patch vector the feature spaces build.
+const int64 vop_kMaxJoinedSize = int64{1} << 24;
+// sizeA, the elements a join is about to hold, past vop_kMaxJoinedSize:
+// "<signatureA>:\noutput is too large", before the join grows.
+void vop_checkJoinedSize(int64 sizeA, const char* signatureA);
 
 #endif  // KERNEL_COMMON_SRC_OPERATOR_MAPCHAINS_H_

@@ -80,6 +80,24 @@ TEST_F(MapChains, ParallelJoinsTheOutputs) {
             errorOf([&] { static_cast<ebs_Object&>(back) = threeMaps(); }));
 }
 
+// A join outgrows its input without storing what it adds: a stored chain of
+// parallel maps of a few kilobytes asked for 2^31 elements a call. Past 2^24
+// the join refuses, keeping the outputs joined so far.
+TEST_F(MapChains, JoinedOutputIsBounded) {
+  std::string stored = "vop_VecMapPrlArrVecMap 1.00\n";
+  for (int32 i = 0; i < 32; ++i) stored += "vop_VecMapArrChnVecMap 1.00\nend_of_list\n";  // copies the input
+  vop_VecMapPrlArrVecMap times32;
+  times32.readFromString((stored + "end_of_list\n").c_str());
+  ets_FloatVec in;
+  in.size((1 << 19) + 1);  // the 32nd output would make 2^24 + 32
+  in.fill(1.0f);
+  ets_FloatVec out;
+  EXPECT_EQ(err("const ets_VectorMap& vop_VecMapPrlArrVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
+                "const:\noutput is too large"),
+            errorOf([&] { times32.map(in, out); }));
+  EXPECT_EQ(31 * in.size(), out.size());
+}
+
 TEST_F(MapChains, ElementsOfOtherFamiliesAreRefused) {
   vop_VecMapArrChnVecMap chain;
   chain = threeMaps();

@@ -1,8 +1,9 @@
 // vqc_VecMapArrChnVecMap applies its vector maps one after the other, each
 // to the result of the one before (an empty list copies the input);
 // vqc_VecMapPrlArrVecMap applies each to the same input and joins the
-// results in list order (an empty list gives an empty vector). Items are
-// owned (copies clone); an empty item or one that is no vector map is
+// results in list order (an empty list gives an empty vector; a join past
+// vop_kMaxJoinedSize elements raises, the items joined so far kept). Items
+// are owned (copies clone); an empty item or one that is no vector map is
 // refused on read (the list keeps what it had) and when mapping. Stored
 // form 1.00 with "vec map arr = " and the object array; the older text form
 // (items up to "end_of_list") reads too, nesting under the stream's bound.

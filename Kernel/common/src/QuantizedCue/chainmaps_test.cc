@@ -60,6 +60,45 @@ TEST_F(QuantizedCueChainMaps, ChainsAndParallelMaps) {
   EXPECT_EQ((std::vector<float>{9}), valuesOf(out));
 }
 
+// countA clones of itemA.
+template <class Map>
+Map repeated(const ebs_Object& itemA, int32 countA) {
+  Map map;
+  for (int32 i = 0; i < countA; ++i) map.vecMapArrE.grow().assign(itemA);
+  return map;
+}
+
+// A join outgrows its input without storing what it adds, so a stored chain
+// of joins of a few kilobytes asked for 2^31 elements a call: past 2^24 the
+// parallel map refuses, keeping the items joined so far (the chain's output
+// stays as it was).
+TEST_F(QuantizedCueChainMaps, JoinedOutputIsBounded) {
+  // 32 empty chains, each a copy of the input.
+  const auto times32 = repeated<vqc_VecMapPrlArrVecMap>(vqc_VecMapArrChnVecMap(), 32);
+  vqc_VecMapArrChnVecMap stored;
+  vqc_test::readFrom(formOf(repeated<vqc_VecMapArrChnVecMap>(times32, 2)), stored);
+  const struct {
+    const char* name;
+    const ets_VectorMap* map;
+    int32 inSize;   // the join refused holds 2^24 + 32 or 2^24 + 1024
+    int32 outSize;  // kept on the refusal
+  } cases[] = {
+      {"32 items of 2^19 + 1", &times32, (1 << 19) + 1, 31 * ((1 << 19) + 1)},
+      {"a stored chain of two such", &stored, (1 << 14) + 1, 0},
+  };
+  for (const auto& c : cases) {
+    ets_FloatVec in;
+    in.size(c.inSize);
+    in.fill(1.0f);
+    ets_FloatVec out;
+    EXPECT_EQ("const ets_VectorMap& vqc_VecMapPrlArrVecMap::map( const ets_FloatVec& inVecA, ets_FloatVec& outVecA ) "
+              "const:\noutput is too large",
+              errorOf([&] { c.map->map(in, out); }))
+        << c.name;
+    EXPECT_EQ(c.outSize, out.size()) << c.name;
+  }
+}
+
 TEST_F(QuantizedCueChainMaps, ItemsAndStoredForms) {
   const vqc_L2NormVecMap norm;
   const vqc_VecMapArrChnVecMap chain = mapOf<vqc_VecMapArrChnVecMap>({&norm});
