@@ -60,10 +60,13 @@ void epi_VisualCueCnv::init() const {
     idCueE.release();
   }
   if (idCueE.isNull()) {
+    // Checked before the id cue exists: an id cue left without its cue by
+    // a refused out cue was kept, and the next frame dereferenced its
+    // empty cue reference.
+    checkOutCue(outCueRefE, "void epi_VisualCueCnv::init() const");
     idCueE.create(evc_classIdOf(evc_CID_IdCue));
     collectionE.create(cueImageE->collectionClassId());
     evc_IdCue& idCue = static_cast<evc_IdCue&>(*idCueE);
-    checkOutCue(outCueRefE, "void epi_VisualCueCnv::init() const");
     idCue.cueE.assign(!outCueRefE.isNull() ? *outCueRefE.get() : static_cast<const ebs_Object&>(*collectionE));
   }
   if (!dcrE.objectSet().contains(epi_MAIN_BYTE_IMAGE)) {

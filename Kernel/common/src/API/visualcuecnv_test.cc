@@ -111,6 +111,16 @@ TEST_F(VisualCueCnv, RefusesMissingOrForeignEntries) {
   epi_CommonDCR plain = carrier({1});
   EXPECT_EQ(errorOf([&] { foreign.in(plain); }),
             err(std::string(kVisualCueCnvWrap) + "void epi_VisualCueCnv::init() const: out cue of class 'ebs_IntObj' is not a cue"));
+  // The refusal leaves no id cue without a cue behind: the next frame is
+  // refused the same way, and once the out cue is a cue the run stores it.
+  // In a child: the fault was a null dereference on the second frame.
+  auto refusedThenStored = [&] {
+    bool again = errorOf([&] { foreign.in(plain); }).find("is not a cue") != std::string::npos;
+    foreign.outCueRefE.release();
+    return again && errorOf([&] { foreign.in(plain); }) == "(no error)" &&
+           plain.objectSet().contains(epi_MAIN_VISUAL_CUE);
+  };
+  EXPECT_EXIT(exit(refusedThenStored() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(VisualCueCnv, StoredFormsOlderLayoutsAndCopies) {

@@ -172,7 +172,12 @@ float vfr_GaborFeatureVectorCreator::process(const eim_Image& imageA, const egp_
   const int32 k = gaborParamE.size();
   const int32 jets = cueArrE.size();
   if (mirrorBitE != -1) {
-    if (!gaborParamE.compactE) throw ert_Error("%s:\nif cue mirroring is enabled, gabor param need to be compact", kSig);
+    // Mirroring walks levels x directions elements of every jet: compact
+    // numbers that a caller set apart from the kernel list (more levels than
+    // it holds) read past the jets, so they are no compact form here.
+    if (!gaborParamE.compactE || static_cast<int64>(gaborParamE.levelsE) * gaborParamE.directionsE != k) {
+      throw ert_Error("%s:\nif cue mirroring is enabled, gabor param need to be compact", kSig);
+    }
     const uint32 mirrorMask = 1u << mirrorBitE;
     int32 j = 0;
     for (int32 i = 0; i < workGraphE.numberOfNodes() && j < jets; ++i) {

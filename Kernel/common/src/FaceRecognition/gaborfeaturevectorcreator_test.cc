@@ -260,6 +260,13 @@ TEST(GaborFvcTest, Refusals) {
       EXPECT_NE(std::string::npos, error.find("is not finite")) << error;
     }
   }
+  // Compact numbers that do not describe the kernel list are no compact
+  // form: mirroring by them read past the jets (in a child for that).
+  vfr_GaborFeatureVectorCreator mirroring = vfr_testing::SmallGaborCreator();
+  mirroring.mirrorBitE = 0;
+  EXPECT_EXIT(exit(vfr_testing::ExitOfTooManyLevels(
+                  mirroring, image, face, kGaborErr + "if cue mirroring is enabled, gabor param need to be compact")),
+              ::testing::ExitedWithCode(0), "");
   vfr_GaborFeatureVectorCreator c = vfr_testing::SmallGaborCreator();
   c.cmplVecDataTypeE = static_cast<vfr_CmplVecDataType>(4);
   ets_FloatVec v;

@@ -162,7 +162,10 @@ float vfr_GradPhaseFeatureVectorCreator::process(const eim_Image& imageA, const 
   }
   vecA.size(static_cast<int32>(length));
   for (int32 i = 0; i < vecA.size(); ++i) vecA[i] = 0.0f;
-  if (!gaborParamE.compactE) {
+  // The vector is sized by the kernel list and filled level by level over
+  // the compact numbers: numbers a caller set apart from the list (more
+  // levels than it holds) wrote past the vector, so they are no compact form.
+  if (!gaborParamE.compactE || static_cast<int64>(gaborParamE.levelsE) * gaborParamE.directionsE != k) {
     throw ert_Error("%s:\ngabor parameters must be specified in compact form (levels, directions, ...)", kSig);
   }
 

@@ -125,6 +125,12 @@ TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
     ets_FloatVec v;
     EXPECT_EQ(kGradPhaseErr + k.error, fa_test::errorOf([&] { c.process(image, face, v); }));
   }
+  // Compact numbers that do not describe the kernel list are no compact
+  // form: filling by them wrote past the vector (in a child for that).
+  EXPECT_EXIT(exit(vfr_testing::ExitOfTooManyLevels(
+                  vfr_testing::SmallGradPhaseCreator(), image, face,
+                  kGradPhaseErr + "gabor parameters must be specified in compact form (levels, directions, ...)")),
+              ::testing::ExitedWithCode(0), "");
   // Any radius is taken: a huge one puts the ring outside the image, one
   // that is not finite gives ring points the jet sampling refuses itself.
   for (float radius : {-1e30f, INFINITY, NAN}) {

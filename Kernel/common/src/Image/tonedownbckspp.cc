@@ -15,6 +15,10 @@ namespace {
 // ln(0.1): the distance at which the weights have fallen to a tenth.
 const double kLogResidualTone = -2.3025850929940455;
 
+// The rows and pixels the zones of one polygon suppression may visit:
+// sixteen passes over an 8K frame, a few seconds of work.
+const int64 kMaxPolygonZoneSteps = int64{1} << 29;
+
 // The pixels of a byte or float image, read as double and blended in place.
 class GrayPlane {
  public:
@@ -533,6 +537,57 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
   setUpBorderLines(srcImageA);
   vertexCountE = polygonA.size();
   ets_IntPolygon polygon = orientedPolygon(polygonA);
+  // Rows y0A .. y1A of edge eA's zone inside the image; false when the edge
+  // has no zone there.
+  const double tol = toleranceE;
+  auto zoneRows = [&](int32 eA, int32& y0A, int32& y1A) {
+    if (computeEdgeZone(polygon, eA) != 2) return false;
+    const ets_Double2DVec& p0 = exitPointsE[0];
+    const ets_Double2DVec& p1 = exitPointsE[1];
+    double rowFirst = std::trunc(std::min(p0.y, p1.y));
+    double rowLast = std::trunc(std::max(p0.y, p1.y));
+    if (exitCodesE[0] == 1) {
+      rowFirst = std::min<double>(rowFirst, startVertexE.y);
+      rowLast = std::max<double>(rowLast, startVertexE.y);
+    }
+    if (exitCodesE[1] == 3) {
+      rowFirst = std::min<double>(rowFirst, endVertexE.y);
+      rowLast = std::max<double>(rowLast, endVertexE.y);
+    }
+    if (p0.x < tol && p1.x > (widthE - 1) - tol) {
+      rowLast = heightE - 1;
+    } else if (p1.x < tol && p0.x > (widthE - 1) - tol) {
+      rowFirst = 0;
+    }
+    // Vertices outside the image may widen the rows beyond it.
+    y0A = static_cast<int32>(std::max(rowFirst, 0.0));
+    y1A = static_cast<int32>(std::min(rowLast, heightE - 1.0));
+    return true;
+  };
+  // Every edge walks the rows of its zone, and the zones of a polygon that
+  // crosses itself overlap: a stored graph or bounding polygon of 40000
+  // vertices over a 4096 pixels wide image kept one call busy for many
+  // minutes.
+  // The rows and pixels the zones visit are counted first, the count
+  // stopping at the bound, and more than kMaxPolygonZoneSteps are refused
+  // before any pixel is written.
+  int64 steps = 0;
+  for (int32 e = 0; e < vertexCountE && steps <= kMaxPolygonZoneSteps; ++e) {
+    int32 y0 = 0;
+    int32 y1 = -1;
+    if (!zoneRows(e, y0, y1)) continue;
+    for (int32 y = y0; y <= y1 && steps <= kMaxPolygonZoneSteps; ++y) {
+      int32 xs;
+      int32 xe;
+      zoneRowRange(y, xs, xe);
+      steps += 1 + std::max<int64>(0, static_cast<int64>(xe) - xs + 1);
+    }
+  }
+  if (steps > kMaxPolygonZoneSteps) {
+    throw ert_Error("eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, "
+                    "eim_Image& dstImageA ): the zones of %i vertices over %i x %i pixels are more than %lld steps",
+                    vertexCountE, widthE, heightE, static_cast<long long>(kMaxPolygonZoneSteps));
+  }
   dstImageA = srcImageA;
   if (srcImageA.size() == 0) return;
   compAvgGrayValue(dstImageA, polygon);
@@ -557,29 +612,10 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
   }
   double f = toneDecFactorE;
   double g = avgGrayValueE;
-  double tol = toleranceE;
   for (int32 e = 0; e < vertexCountE; ++e) {
-    if (computeEdgeZone(polygon, e) != 2) continue;
-    const ets_Double2DVec& p0 = exitPointsE[0];
-    const ets_Double2DVec& p1 = exitPointsE[1];
-    double rowFirst = std::trunc(std::min(p0.y, p1.y));
-    double rowLast = std::trunc(std::max(p0.y, p1.y));
-    if (exitCodesE[0] == 1) {
-      rowFirst = std::min<double>(rowFirst, startVertexE.y);
-      rowLast = std::max<double>(rowLast, startVertexE.y);
-    }
-    if (exitCodesE[1] == 3) {
-      rowFirst = std::min<double>(rowFirst, endVertexE.y);
-      rowLast = std::max<double>(rowLast, endVertexE.y);
-    }
-    if (p0.x < tol && p1.x > (widthE - 1) - tol) {
-      rowLast = heightE - 1;
-    } else if (p1.x < tol && p0.x > (widthE - 1) - tol) {
-      rowFirst = 0;
-    }
-    // Vertices outside the image may widen the rows beyond it.
-    int32 y0 = static_cast<int32>(std::max(rowFirst, 0.0));
-    int32 y1 = static_cast<int32>(std::min(rowLast, heightE - 1.0));
+    int32 y0 = 0;
+    int32 y1 = -1;
+    if (!zoneRows(e, y0, y1)) continue;
     for (int32 y = y0; y <= y1; ++y) {
       int32 xs;
       int32 xe;

@@ -369,6 +369,41 @@ TEST_F(ToneDownTest, PolygonAveragesAndPolygonsReachingOutside) {
   }
 }
 
+// A polygon that crosses itself makes its edges' zones overlap, each over
+// most of the image: 300 vertices scattered over 4096 x 4096 pixels would
+// visit nearly a billion rows and pixels. It is refused before any pixel
+// is written; the same vertices around a convex outline are toned.
+TEST_F(ToneDownTest, PolygonZonesBeyondTheWorkBoundAreRefused) {
+  const int32 side = 4096;
+  eim_ByteImage src(side, side);
+  src.fill(100);
+  ets_IntPolygon scattered;
+  ets_IntPolygon outline;
+  scattered.size(300);
+  outline.size(300);
+  uint32 seed = 5;
+  for (int32 i = 0; i < 300; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int32 x = static_cast<int32>((seed >> 16) % side);
+    seed = seed * 1664525u + 1013904223u;
+    scattered[i] = ets_Int2DVec(x, static_cast<int32>((seed >> 16) % side));
+    const double a = 6.283185307179586 * i / 300;
+    outline[i] = ets_Int2DVec(static_cast<int32>(side / 2 + side / 3 * std::cos(a)),
+                              static_cast<int32>(side / 2 + side / 3 * std::sin(a)));
+  }
+  eim_ToneDownBckSpp tone;
+  eim_ByteImage dst(1, 1);
+  dst.fill(9);
+  EXPECT_EQ(errorOf([&] { tone.suppress(src, scattered, dst); }),
+            "ert_Error eim_ToneDownBckSpp::suppress( const eim_Image& srcImageA, const ets_IntPolygon& polygonA, "
+            "eim_Image& dstImageA ): the zones of 300 vertices over 4096 x 4096 pixels are more than 536870912 "
+            "steps");
+  EXPECT_EQ(dst.width(), 1);
+  EXPECT_EQ(dst.data[0], 9);
+  EXPECT_EQ(errorOf([&] { tone.suppress(src, outline, dst); }), "(no error)");
+  EXPECT_EQ(dst.width(), side);
+}
+
 int g_oldFormatWarnings = 0;
 
 TEST_F(ToneDownTest, StreamFormAndClassTable) {

@@ -5,6 +5,9 @@
 // an image of noise to sample it on, and small Gabor and gradient-phase
 // creators for both (a 64 x 64 working image through 3 x 8 kernels).
 
+#include <string>
+
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/types.h"
 #include "Kernel/common/src/FaceRecognition/gaborfeaturevectorcreator.h"
 #include "Kernel/common/src/FaceRecognition/gradphasefeaturevectorcreator.h"
@@ -48,6 +51,18 @@ C SmallJetCreator() {
   c.eyeDistanceE = 12.0f;
   c.workWidthE = 64;
   return c;
+}
+
+// The creator with its compact numbers set to more levels than its
+// kernel list holds refuses to process with errorA: the exit code of a child
+// (0 when it does), since a creator that used those numbers read or wrote
+// past its arrays.
+template <class Creator>
+int ExitOfTooManyLevels(Creator creatorA, const eim_Image& imageA, const egp_SpatialGraph& graphA,
+                        const std::string& errorA) {
+  creatorA.gaborParamE.levelsE = 1000;
+  ets_FloatVec v;
+  return fa_test::errorOf([&] { creatorA.process(imageA, graphA, v); }) == errorA ? 0 : 1;
 }
 
 inline vfr_GaborFeatureVectorCreator SmallGaborCreator() { return SmallJetCreator<vfr_GaborFeatureVectorCreator>(); }
