@@ -203,9 +203,18 @@ float vfr_SimMapClusterRelator::mapSim(double simA, double sizeA) const {
   const double d = static_cast<double>(aE) - static_cast<double>(bE) * std::log10(n);
   const double tMin = tMinE, tMax = tMaxE;
   // A band end at 0 or 1 would divide by zero: such similarities pass.
-  if (simA < tMin) return static_cast<float>(tMin == 0.0 ? simA : simA + d * simA / tMin);
-  if (simA > tMax) return static_cast<float>(tMax == 1.0 ? simA : simA + d * (1.0 - simA) / (1.0 - tMax));
-  return static_cast<float>(simA + d);
+  double mapped = simA + d;
+  if (simA < tMin) {
+    mapped = tMin == 0.0 ? simA : simA + d * simA / tMin;
+  } else if (simA > tMax) {
+    mapped = tMax == 1.0 ? simA : simA + d * (1.0 - simA) / (1.0 - tMax);
+  }
+  // A band end just off 0 or 1 (a stored t min of 1e-45) makes the ramp so
+  // steep that a similarity outside it (-0.1) mapped beyond the float range
+  // and came back infinite: it passes too, as at the band end itself.
+  const float result = static_cast<float>(mapped);
+  if (std::isinf(result) && std::isfinite(static_cast<float>(simA))) return static_cast<float>(simA);
+  return result;
 }
 
 const evc_ClusterRelator& vfr_SimMapClusterRelator::inner(const char* sigA) const {
