@@ -188,6 +188,10 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       {"t max 0.76", [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.76f, m.aE = 0.25f; }, "tMaxE + aE > 1.0"},
       {"b 0.11", [](vfr_SimMapClusterRelator& m) { m.bE = 0.11f; },
        "tMinE + aE - bE * log10( double( clusterSizeCapE ) ) < 0.0"},
+      // Their sum 1 to the last bit; to six digits (0.900744 and 0.0992564)
+      // above it.
+      {"t max + a at 1 in nine digits",
+       [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.9007436037f, m.aE = 0.09925639629f, m.bE = 0.0f; }, nullptr},
   };
   for (const Case& k : cases) {
     vfr_SimMapClusterRelator m;
