@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
 #include "Kernel/common/src/FaceRecognition/finder_internal.h"
@@ -17,6 +19,27 @@ const char* const kConsistencySig = "void vfr_SimMapClusterRelator::checkConsist
 
 bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
+
+// The bounds checkConsistency tests after the inner relator, in its order:
+// the text of the first one failed, or nullptr.
+const char* failedBound(int32 capA, float aA, float bA, float tMinA, float tMaxA) {
+  if (capA <= 0) return "clusterSizeCapE < 1";
+  if (!(bA >= 0.0f)) return "bE < 0";
+  if (tMaxA + aA > 1.0f) return "tMaxE + aE > 1.0";
+  const double low = static_cast<double>(tMinA + aA) - static_cast<double>(bA) * std::log10(double(capA));
+  if (!(low >= 0.0)) return "tMinE + aE - bE * log10( double( clusterSizeCapE ) ) < 0.0";
+  return nullptr;
+}
+
+// The float a text stream gives back for valueA (its six-digit "%g").
+float afterText(float valueA) {
+  esm_OutMemStream out(esm_IO_ASCII);
+  out.write(valueA);
+  esm_InMemStream in(static_cast<const char*>(out.data()), static_cast<int32>(out.size()), esm_IO_ASCII);
+  float back = 0.0f;
+  in.read(back);
+  return back;
+}
 
 }  // namespace
 
@@ -157,10 +180,23 @@ esm_OutStream& vfr_SimMapClusterRelator::write(esm_OutStream& outA) const {
   line("apply to compareClusters =  ", applyToCompareClustersE);
   line("apply to compareToCluster = ", applyToCompareToClusterE);
   line("cluster size cap =          ", clusterSizeCapE);
-  line("a =     ", aE);
-  line("b =     ", bE);
-  line("t min = ", tMinE);
-  line("t max = ", tMaxE);
+  // Six digits can break bounds met to the last bit (t max + a at 1): such
+  // a relator was written and then refused when read back. Its four floats
+  // are written with the nine digits that carry a float exactly; every
+  // other form stays as it was.
+  const bool exact = text && failedBound(clusterSizeCapE, aE, bE, tMinE, tMaxE) == nullptr &&
+                     failedBound(clusterSizeCapE, afterText(aE), afterText(bE), afterText(tMinE),
+                                 afterText(tMaxE)) != nullptr;
+  auto number = [&](const char* keyA, float valueA) {
+    if (!exact) return line(keyA, valueA);
+    char digits[32];
+    snprintf(digits, sizeof(digits), "%.9g", static_cast<double>(valueA));
+    line(keyA, static_cast<const char*>(digits));
+  };
+  number("a =     ", aE);
+  number("b =     ", bE);
+  number("t min = ", tMinE);
+  number("t max = ", tMaxE);
   return outA;
 }
 
@@ -188,12 +224,8 @@ void vfr_SimMapClusterRelator::checkConsistency() const {
   if (clusterRelatorE.isNull() || !clusterRelatorE.get()->isA(evc_classIdOf(evc_CID_ClusterRelator))) {
     throw ert_Error("%s:\nmissing or incorrect clusterRelatorE", kConsistencySig);
   }
-  if (clusterSizeCapE <= 0) throw ert_Error("%s:\nclusterSizeCapE < 1", kConsistencySig);
-  if (!(bE >= 0.0f)) throw ert_Error("%s:\nbE < 0", kConsistencySig);
-  if (tMaxE + aE > 1.0f) throw ert_Error("%s:\ntMaxE + aE > 1.0", kConsistencySig);
-  const double low = static_cast<double>(tMinE + aE) - static_cast<double>(bE) * std::log10(double(clusterSizeCapE));
-  if (!(low >= 0.0)) {
-    throw ert_Error("%s:\ntMinE + aE - bE * log10( double( clusterSizeCapE ) ) < 0.0", kConsistencySig);
+  if (const char* failed = failedBound(clusterSizeCapE, aE, bE, tMinE, tMaxE)) {
+    throw ert_Error("%s:\n%s", kConsistencySig, failed);
   }
 }
 
@@ -203,9 +235,18 @@ float vfr_SimMapClusterRelator::mapSim(double simA, double sizeA) const {
   const double d = static_cast<double>(aE) - static_cast<double>(bE) * std::log10(n);
   const double tMin = tMinE, tMax = tMaxE;
   // A band end at 0 or 1 would divide by zero: such similarities pass.
-  if (simA < tMin) return static_cast<float>(tMin == 0.0 ? simA : simA + d * simA / tMin);
-  if (simA > tMax) return static_cast<float>(tMax == 1.0 ? simA : simA + d * (1.0 - simA) / (1.0 - tMax));
-  return static_cast<float>(simA + d);
+  double mapped = simA + d;
+  if (simA < tMin) {
+    mapped = tMin == 0.0 ? simA : simA + d * simA / tMin;
+  } else if (simA > tMax) {
+    mapped = tMax == 1.0 ? simA : simA + d * (1.0 - simA) / (1.0 - tMax);
+  }
+  // A band end just off 0 or 1 (a stored t min of 1e-45) makes the ramp so
+  // steep that a similarity outside it (-0.1) mapped beyond the float range
+  // and came back infinite: it passes too, as at the band end itself.
+  const float result = static_cast<float>(mapped);
+  if (std::isinf(result) && std::isfinite(static_cast<float>(simA))) return static_cast<float>(simA);
+  return result;
 }
 
 const evc_ClusterRelator& vfr_SimMapClusterRelator::inner(const char* sigA) const {

@@ -142,6 +142,16 @@ TEST_F(ClusterRelatorTest, SimilarityMap) {
   m.tMaxE = 1.0f;
   EXPECT_EQ(-0.5f, m.mapSim(-0.5, 10));
   EXPECT_EQ(1.5f, m.mapSim(1.5, 10));
+  // One just above 0 (consistent with a 0.5, t max 0.5) maps a similarity
+  // below 0 beyond the float range: it passes as well.
+  m.tMinE = 1e-45f;
+  m.tMaxE = 0.5f;
+  m.aE = 0.5f;
+  m.bE = 0.0f;
+  EXPECT_EQ("(no error)", fa_test::errorOf([&] { m.checkConsistency(); }));
+  EXPECT_EQ(-0.1f, m.mapSim(-0.1, 10));
+  m.aE = 0.1f;
+  m.bE = 0.05f;
   m.tMinE = 0.2f;
   m.tMaxE = 0.8f;
 
@@ -178,6 +188,10 @@ TEST_F(ClusterRelatorTest, SimilarityMapConsistency) {
       {"t max 0.76", [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.76f, m.aE = 0.25f; }, "tMaxE + aE > 1.0"},
       {"b 0.11", [](vfr_SimMapClusterRelator& m) { m.bE = 0.11f; },
        "tMinE + aE - bE * log10( double( clusterSizeCapE ) ) < 0.0"},
+      // Their sum 1 to the last bit; to six digits (0.900744 and 0.0992564)
+      // above it.
+      {"t max + a at 1 in nine digits",
+       [](vfr_SimMapClusterRelator& m) { m.tMaxE = 0.9007436037f, m.aE = 0.09925639629f, m.bE = 0.0f; }, nullptr},
   };
   for (const Case& k : cases) {
     vfr_SimMapClusterRelator m;

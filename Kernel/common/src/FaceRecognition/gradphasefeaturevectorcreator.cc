@@ -28,9 +28,18 @@ const double kTwoPi = 6.283185307179586476925286766559;
 const float kCodesPerRadian = 10430.378f;
 
 // The phase change a kernel's plane wave predicts over d (y up), in codes.
+// Only the codes modulo a turn count. A ring far beyond the image (a stored
+// radius of some 33,000 wavelengths) predicts more than 2^31 codes, which
+// the int32 conversion clipped to its ends: every value of the ring was off
+// by up to a half turn. Such a product is a whole number, so it is wrapped
+// exactly first.
 int32 predicted(const ets_Float2DVec& kA, float dxA, float dyA) {
   const float dot = kA.x * dxA + kA.y * dyA;
-  return ebs_truncToInt32(std::nearbyint(dot * kCodesPerRadian));
+  const float codes = std::nearbyint(dot * kCodesPerRadian);
+  if (std::isfinite(codes) && std::fabs(codes) >= 2147483648.0f) {
+    return static_cast<int32>(std::fmod(codes, 65536.0f));
+  }
+  return ebs_truncToInt32(codes);
 }
 
 }  // namespace

@@ -72,7 +72,9 @@ TEST(GradPhaseFvcTest, SizesAndZeroCases) {
 }
 
 // A grating along x at kernel 0's wave vector: its phase moves exactly as
-// the kernel's plane wave predicts, so kernel 0's values are near 0.
+// the kernel's plane wave predicts, so kernel 0's values are near 0; also on
+// a ring far outside the image, whose predicted phase change is more than
+// 2^31 codes (the whole turns drop out, half a turn is left).
 TEST(GradPhaseFvcTest, GratingOfTheKernelsWaveVector) {
   vfr_init();
   const double k = M_PI / 4;
@@ -84,18 +86,20 @@ TEST(GradPhaseFvcTest, GratingOfTheKernelsWaveVector) {
   face.node(0).position = ets_Float3DVec(26, 32, 0);
   face.node(1).id = 1;
   face.node(1).position = ets_Float3DVec(38, 32, 0);
-  vfr_GradPhaseFeatureVectorCreator c;
-  c.gaborParamE.init(1, 4, k, 1.0, 6.283185307179586, 2.0);
-  c.refGraphE.assign(face);
-  c.eyeDistanceE = 12.0f;
-  c.workWidthE = 64;
-  c.radiusE = 0.5f;
-  c.displacementsE = 4;
-  c.trianglesE = true;
-  ets_FloatVec v;
-  c.process(image, face, v);
-  ASSERT_EQ(2 * 4 * 4 * 2, v.size());
-  for (int32 i = 0; i < v.size(); i += 4) EXPECT_NEAR(0.0, v[i], 0.05) << i;
+  for (float radius : {0.5f, 32768.5f}) {
+    vfr_GradPhaseFeatureVectorCreator c;
+    c.gaborParamE.init(1, 4, k, 1.0, 6.283185307179586, 2.0);
+    c.refGraphE.assign(face);
+    c.eyeDistanceE = 12.0f;
+    c.workWidthE = 64;
+    c.radiusE = radius;
+    c.displacementsE = 4;
+    c.trianglesE = true;
+    ets_FloatVec v;
+    c.process(image, face, v);
+    ASSERT_EQ(2 * 4 * 4 * 2, v.size());
+    for (int32 i = 0; i < v.size(); i += 4) EXPECT_NEAR(0.0, v[i], 0.05) << radius << " " << i;
+  }
 }
 
 TEST(GradPhaseFvcTest, RefusalsAndStoredForms) {
