@@ -1219,4 +1219,3 @@ TEST(ReportFaces, OneHitFewerAcrossPasses) {
 }
 
 }  // namespace
-
