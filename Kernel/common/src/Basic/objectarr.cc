@@ -53,15 +53,21 @@ ebs_ObjectCollection& ebs_ObjectArr::operator=(const ebs_ObjectCollection& colle
   return *this;
 }
 
-// The source of every assignment and bulk copy below is held while this
-// array changes: it may be an object that only one of this array's own
-// elements keeps alive (arr = arr.object( 0 )), which resizing or assigning
-// that element would delete while its elements are still to be read.
+// The source of every assignment and bulk copy below may be an object that
+// only one of this array's own elements keeps alive (arr = arr.object( 0 )),
+// which resizing or assigning that element would delete while its elements
+// are still to be read: it is held while this array changes. An array may
+// also be a member of an object that one of the elements owns (a sequence
+// of features assigned one of its own members), which no count on the array
+// keeps alive (held, it was written to after it was freed): the assignment
+// of an array clones its elements before this array changes instead.
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectArr& arrA) {
   if (this == &arrA) return *this;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&arrA));
-  size(arrA.sizeE);
-  for (int32 i = 0; i < sizeE; ++i) data[i] = arrA.data[i];
+  ert_TmplArr<ebs_ObjectRef> clones;
+  clones.size(arrA.sizeE);
+  for (int32 i = 0; i < clones.sizeE; ++i) clones.data[i] = arrA.data[i];
+  size(clones.sizeE);
+  for (int32 i = 0; i < sizeE; ++i) data[i].ptr() = clones.data[i].ptr();
   return *this;
 }
 

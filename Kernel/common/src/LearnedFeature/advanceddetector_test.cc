@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -801,6 +802,38 @@ TEST(ScanEngineKernels, SectionsReadInPlaceOrCopiedAlike) {
     EXPECT_EQ(bytes(inPlace.levelImage()), bytes(copied.levelImage()));
     EXPECT_EQ(bytes(inPlace.workImage()), bytes(copied.workImage()));
     EXPECT_EQ(inPlace.workWidth(), copied.workWidth());
+  }
+}
+
+// A sensitivity of a main channel's stage count or more leaves it one
+// stage: the scan finds what the whole channel finds. Clipped to none, a
+// compact feature accepted every window (faces of no weight at the window
+// origin) and a cascade refused every scan.
+TEST_F(AdvancedDetector, SensitivityKeepsOneStage) {
+  const struct {
+    const char* name;
+    std::function<void(ebs_ObjectList&)> add;
+  } rows[] = {
+      {"a cascade", [](ebs_ObjectList& lA) { lA.pushBack(spotCascade()); }},
+      {"a compact feature rejecting all",
+       [](ebs_ObjectList& lA) { lA.pushBack(vlf_test::quadFeature(16, 16, {1}, {1e30f}, 4)); }},
+  };
+  const eim_ByteImage image = squares(120, 90, {{40, 40, 1.0f}});
+  for (const auto& row : rows) {
+    vlf_AdvancedDetector d = spotFinder(false);
+    d.mainChannelsE.featureListE.free();
+    row.add(d.mainChannelsE.featureListE);
+    vde_DetInfoArr whole;
+    d.process(image, whole);
+    for (float sensitivity : {1.0f, 50.0f}) {
+      SCOPED_TRACE(std::string(row.name) + ", sensitivity " + std::to_string(sensitivity));
+      d.setSensitivity(sensitivity);
+      vde_DetInfoArr info;
+      EXPECT_EQ(vlf_test::errorOf([&] { d.process(image, info); }), "(no error)");
+      EXPECT_EQ(d.mainChannelsE.channel(0).activeStages(), 1);
+      EXPECT_EQ(info.size(), whole.size());
+      for (int32 i = 0; i < std::min(info.size(), whole.size()); ++i) EXPECT_EQ(info[i].uls, whole[i].uls);
+    }
   }
 }
 

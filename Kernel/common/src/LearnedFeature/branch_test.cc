@@ -321,6 +321,21 @@ TEST_F(BranchTest, TreeEvaluatesWithItsWorkOpinion) {
   // A mirror angle the pose settings refuse stops after the features.
   EXPECT_NE("(no error)", errorOf([&] { tree.mirror(45); }));
   EXPECT_EQ(120.0f, tree.specs().rollE);
+
+  // Assigning a tree that sits in a slot of this tree's own root: it goes
+  // with the old root, so all of it is read first (in a child: read after
+  // it was freed, the sanitizers end the process).
+  fa_test::expectEachHoldsInChild({{"a tree from its own slot", [] {
+                                      vlf_Tree inner;
+                                      inner.rootE.assign(branch(FixedFeature(2), 0));
+                                      inner.specsE.rollE = 7;
+                                      vlf_Tree outer;
+                                      outer.rootE.assign(branch(FixedFeature(1), 0));
+                                      static_cast<vlf_Branch&>(*outer.rootE.get()).posE.assign(inner);
+                                      outer = static_cast<const vlf_Tree&>(
+                                          *static_cast<const vlf_Branch&>(*outer.rootE.get()).posE.get());
+                                      return outer.specsE.rollE == 7.0f && outer.activity(vlf_Patch()) == 2.0f;
+                                    }}});
 }
 
 TEST_F(BranchTest, StoredForms) {

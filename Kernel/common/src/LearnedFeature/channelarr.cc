@@ -176,7 +176,13 @@ void vlf_ChannelArr::facingOnly(bool onlyA) const {
 void vlf_ChannelArr::clipStages(int32 clipA) const {
   dropLayouts();
   for (vlf_Feature* c : channelsE) {
-    const int64 stages = static_cast<int64>(c->stages()) - clipA;
+    int64 stages = static_cast<int64>(c->stages()) - clipA;
+    // A clip of every stage leaves one: a compact feature without stages
+    // accepted every window (a detector's sensitivity of a channel's stage
+    // count made each window of each scale a candidate, and faces of no
+    // weight at the window's origin), and a cascade refused the 0, so that
+    // every scan failed.
+    if (clipA > 0) stages = std::max<int64>(stages, 1);
     c->activeStages(static_cast<int32>(std::clamp<int64>(stages, INT32_MIN, INT32_MAX)));
   }
 }

@@ -49,7 +49,8 @@ class vlf_ChannelArr : public ebs_Object {
   // The first feature's window; 0 without features.
   int32 patchWidth() const;
   int32 patchHeight() const;
-  // Every channel's active stages become its stages() minus clipA.
+  // Every channel's active stages become its stages() minus clipA, and at
+  // least 1 when clipA is positive.
   void clipStages(int32 clipA) const;
   // 0 when the window's variance is not above minVarianceA (the active
   // list then stays as it was); otherwise the number of channels whose

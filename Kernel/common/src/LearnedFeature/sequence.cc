@@ -45,8 +45,11 @@ vlf_Feature& vlf_Sequence::operator=(const vlf_Feature& featureA) {
 vlf_Sequence& vlf_Sequence::operator=(const vlf_Sequence& sequenceA) {
   if (this == &sequenceA) return *this;
   vlf_Feature::operator=(sequenceA);
+  // Read first: sequenceA may be one of this sequence's own members, gone
+  // once they are replaced.
+  const int32 activeSize = sequenceA.activeSizeE;
   arrE = sequenceA.arrE;  // clones every member
-  activeSizeE = sequenceA.activeSizeE;
+  activeSizeE = activeSize;
   return *this;
 }
 

@@ -274,6 +274,19 @@ TEST_F(SequenceTest, CopiesAreDeepAndEqualityTestsTheFamily) {
             err("ebs_Object& vlf_Sequence::operator=( const ebs_Object& objectA ) : cannot convert class "
                 "'vlf_Feature&' into 'vlf_Sequence&'"));
   EXPECT_EQ(s.size(), 3);
+
+  // Assigning a sequence that is a member of this one: it goes with the old
+  // members, so all of it is read first (in a child: read after it was
+  // freed, the sanitizers end the process).
+  fa_test::expectEachHoldsInChild({{"a sequence from its own member", [] {
+                                      vlf_Sequence inner = threeStubs(9, 9, 9);
+                                      inner.activeStages(7);
+                                      vlf_Sequence outer;
+                                      outer.add(inner);
+                                      outer.add(StubFeature(1, 1));
+                                      outer = static_cast<const vlf_Sequence&>(outer.member(0));
+                                      return outer.size() == 3 && outer.activeSize() == 2;
+                                    }}});
 }
 
 // Bytes of the binary forms, little-endian.

@@ -30,8 +30,13 @@ vlf_Feature& vlf_Tree::operator=(const vlf_Feature& featureA) {
 vlf_Tree& vlf_Tree::operator=(const vlf_Tree& treeA) {
   if (this == &treeA) return *this;
   vlf_Feature::operator=(treeA);
-  rootE = treeA.rootE;  // clones the whole tree
-  specsE = treeA.specsE;
+  // Both copied first (the root clones the whole tree): treeA may sit inside
+  // this tree, in a slot of one of its branches, and is gone once the old
+  // root is released; its specification was read after it was freed.
+  ebs_ObjectRef rootCopy(treeA.rootE);
+  const vlf_Specs specs(treeA.specsE);
+  rootE.ptr() = rootCopy.ptr();
+  specsE = specs;
   return *this;
 }
 
