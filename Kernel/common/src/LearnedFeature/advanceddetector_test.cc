@@ -1219,3 +1219,4 @@ TEST(ReportFaces, OneHitFewerAcrossPasses) {
 }
 
 }  // namespace
+

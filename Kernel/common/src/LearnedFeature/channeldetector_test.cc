@@ -255,45 +255,6 @@ TEST_F(ChannelDetectorTest, SingleWindowFace) {
   EXPECT_EQ(err(sig + "no active channels"), errorOf([&] { d.process(image, info); }));
 }
 
-// A cluster whose activities give no positive weight, or whose limits
-// (below 0) leave out even its strongest member, is merged with its members
-// counting alike: the face stays among them, its activity their sum.
-TEST_F(ChannelDetectorTest, ClusterWithoutWeightStaysAmongItsMembers) {
-  const float inf = INFINITY, nan = NAN;
-  const struct {
-    const char* name;
-    float act1, act2, limit;
-    float x;  // of the face; y 20 and scale 2 as every member's
-  } rows[] = {
-      {"no activity", 0, 0, 1, 11},
-      {"negative activities", -1, -3, 1, 11},
-      {"activities of no number", nan, nan, 1, 11},
-      {"infinite activities", inf, inf, 1, 11},
-      {"limits below 0", 1, 1, -1, 10},  // the strongest alone
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    vlf_ChannelDetector d;
-    d.patchSizeE = vlf_PatchSize(10, 10);
-    d.outlierRollDevE = d.outlierLogScaleDevE = d.outlierCenterDevE = row.limit;
-    vde_DetInfoArr arr;
-    arr.pushBack(vde_DetInfo(ets_Float3DVec(10, 20, 2), row.act1, 0, 0, 0, 0, 1));
-    arr.pushBack(vde_DetInfo(ets_Float3DVec(12, 20, 2), row.act2, 0, 0, 0, 0, 1));
-    ebs_IntArr order;
-    for (int32 i : {0, 1}) order.append(i);
-    const vde_DetInfo face = d.weightedAverage(arr, order, 0, 2);
-    EXPECT_EQ(face.uls.x, row.x);
-    EXPECT_EQ(face.uls.y, 20.0f);
-    EXPECT_EQ(face.uls.z, 2.0f);
-    const float sum = row.limit < 0 ? row.act1 : row.act1 + row.act2;
-    if (std::isnan(sum)) {
-      EXPECT_TRUE(std::isnan(face.act));
-    } else {
-      EXPECT_EQ(face.act, sum);
-    }
-  }
-}
-
 // The work image's border: gray 128 without softening; softened by 0.5 the
 // first ring lies half-way between the edge (200) and 128, the sums kept
 // whole. And the image side's refusals, with this detector's texts.

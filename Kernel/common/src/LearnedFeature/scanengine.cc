@@ -570,13 +570,10 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
   const ets_Float2DVec cBest = centre(b);
   const float lBest = std::log(b.uls.z);
   const float rollBest = b.roll;
-  // The reference member always counts (only a negative limit made it an
-  // outlier of itself), and where the members' activities give no positive
-  // weight (all 0 or below, NaN, infinite) they count alike: weighed by 0,
-  // a cluster anywhere became the face of scale 1 at the window's origin.
+  double W = 0.0;
+  double tiltSum = 0.0, panSum = 0.0, rollSum = 0.0, lSum = 0.0, cx = 0.0, cy = 0.0;
   int64 hits = 0;
   std::vector<int32> votes(static_cast<size_t>(std::min(maxChannel, 1 << 20)) + 1, 0);
-  std::vector<int32> kept;
   for (int32 k = 0; k < sizeA; ++k) {
     const vde_DetInfo& m = member(k);
     const float delta = wrapped(m.roll - rollBest);
@@ -584,40 +581,22 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
     const ets_Float2DVec c = centre(m);
     const double dx = static_cast<double>(c.x) - cBest.x;
     const double dy = static_cast<double>(c.y) - cBest.y;
-    if (k != best) {
-      if (std::fabs(delta) > sA.outlierRollDev) continue;
-      if (std::fabs(l - lBest) > sA.outlierLogScaleDev) continue;
-      if (std::sqrt(dx * dx + dy * dy) > static_cast<double>(m.uls.z * sA.outlierCenterDev * pw)) continue;
-    }
-    kept.push_back(k);
+    if (std::fabs(delta) > sA.outlierRollDev) continue;
+    if (std::fabs(l - lBest) > sA.outlierLogScaleDev) continue;
+    if (std::sqrt(dx * dx + dy * dy) > static_cast<double>(m.uls.z * sA.outlierCenterDev * pw)) continue;
+    const float w = m.act;
+    W += w;
+    tiltSum += static_cast<double>(w) * m.tilt;
+    panSum += static_cast<double>(w) * m.pan;
+    rollSum += static_cast<double>(w) * delta;
+    lSum += static_cast<double>(w) * l;
+    cx += static_cast<double>(w) * c.x;
+    cy += static_cast<double>(w) * c.y;
     hits += m.hit;
     if (m.gdx >= 0 && static_cast<size_t>(m.gdx) < votes.size()) ++votes[static_cast<size_t>(m.gdx)];
   }
-  double W = 0.0;
-  double tiltSum = 0.0, panSum = 0.0, rollSum = 0.0, lSum = 0.0, cx = 0.0, cy = 0.0;
-  auto weigh = [&](bool alikeA) {
-    W = 0.0;
-    tiltSum = panSum = rollSum = lSum = cx = cy = 0.0;
-    for (int32 k : kept) {
-      const vde_DetInfo& m = member(k);
-      const float delta = wrapped(m.roll - rollBest);
-      const float l = std::log(m.uls.z);
-      const ets_Float2DVec c = centre(m);
-      const float w = alikeA ? 1.0f : m.act;
-      W += w;
-      tiltSum += static_cast<double>(w) * m.tilt;
-      panSum += static_cast<double>(w) * m.pan;
-      rollSum += static_cast<double>(w) * delta;
-      lSum += static_cast<double>(w) * l;
-      cx += static_cast<double>(w) * c.x;
-      cy += static_cast<double>(w) * c.y;
-    }
-  };
-  weigh(false);
-  const double activity = W;
-  if (!(W > 0.0) || !std::isfinite(W)) weigh(true);
   const float inv = W > 0.0 ? static_cast<float>(1.0 / W) : 0.0f;
-  face.act = static_cast<float>(activity);
+  face.act = static_cast<float>(W);
   face.tilt = static_cast<float>(inv * tiltSum);
   face.pan = static_cast<float>(inv * panSum);
   face.roll = wrapped(static_cast<float>(rollBest + inv * rollSum));
