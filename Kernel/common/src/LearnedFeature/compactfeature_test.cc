@@ -240,27 +240,30 @@ TEST_F(CompactFeatureTest, DecisionCounts) {
       {"two active", {0, 0, 5, 5}, {9, 9, 9, 9}, 2, 0, 2, 2, 2.0f},
       {"none active", {5, 5, 5, 5}, {9, 9, 9, 9}, 0, 0, 0, 0, 0.0f},
       {"minus one active", {5, 5, 5, 5}, {9, 9, 9, 9}, -1, 0, 0, 0xffffffffu, 0.0f},
+      // Margins of 3e38 over finite thresholds: the float sum was infinite.
+      {"margins past the float range", {-3e38f, -3e38f, 0, 0}, {9, 9, 9, 9}, 4, 0, 4, 4, FLT_MAX},
   };
   Window win(noise(8, 8, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    auto expectCounts = [&](vlf_CompactFeature& fA) {
+      SCOPED_TRACE(fA.classId().name);
+      fA.activeStages(c.active);
+      const vlf_Opinion o = opinionOf(fA, win.patch, 1.0f);
+      EXPECT_EQ(c.status, o.statusE);
+      EXPECT_EQ(c.stage, o.stageE);
+      EXPECT_EQ(c.stages, o.stagesE);
+      EXPECT_EQ(c.confidence, o.confidenceE);
+      EXPECT_EQ(1.0f, o.activityE);
+    };
     vlf_CompactWaveFeature w = vlf_test::waveFeature(8, 8, 2, {0, 0, 0, 0}, c.rej, 1);
     for (int32 s = 0; s < 4; ++s) w.accThrArrE[s] = c.acc[s];
-    w.activeStages(c.active);
-    vlf_Opinion o = opinionOf(w, win.patch, 1.0f);
-    EXPECT_EQ(c.status, o.statusE);
-    EXPECT_EQ(c.stage, o.stageE);
-    EXPECT_EQ(c.stages, o.stagesE);
-    EXPECT_EQ(c.confidence, o.confidenceE);
-    EXPECT_EQ(1.0f, o.activityE);
-    if (c.status == 1) continue;  // the quad feature never accepts early
+    expectCounts(w);
+    if (c.status == 1) continue;  // the quad and rectangle features never accept early
     vlf_CompactQuadFeature q = vlf_test::quadFeature(8, 8, {0, 0, 0, 0}, c.rej, 1);
-    q.activeStages(c.active);
-    o = opinionOf(q, win.patch, 1.0f);
-    EXPECT_EQ(c.status, o.statusE);
-    EXPECT_EQ(c.stage, o.stageE);
-    EXPECT_EQ(c.stages, o.stagesE);
-    EXPECT_EQ(c.confidence, o.confidenceE);
+    expectCounts(q);
+    vlf_CompactRectFeature r = vlf_test::rectFeature(8, 8, {0, 0, 0, 0}, c.rej, 1);
+    expectCounts(r);
   }
 }
 

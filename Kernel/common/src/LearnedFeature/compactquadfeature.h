@@ -66,7 +66,7 @@ int32 quadCascade(int32 nA, const float* thrA, vlf_Opinion& opinionA, Stage stag
       opinionA.statusE = -1;
       return -1;
     }
-    conf = conf + (a - thrA[s]);
+    conf = addMargin(conf, a, thrA[s]);
   }
   opinionA.stageE += static_cast<uint32>(nA > 0 ? nA : 0);
   opinionA.stagesE += static_cast<uint32>(nA);

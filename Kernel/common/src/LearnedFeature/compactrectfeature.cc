@@ -185,7 +185,7 @@ int32 vlf_CompactRectFeature::cascade(const vlf_Patch& patchA, int32 scaleA, flo
     aA = vlf_internal::addStageSum(aA, stageSum(patchA, scaleA, first, stageSizeArrE[s]));
     first += stageSizeArrE[s];
     if (aA < rejThrArrE[s] || std::isnan(aA)) return -1;
-    cA = cA + (aA - rejThrArrE[s]);
+    cA = vlf_internal::addMargin(cA, aA, rejThrArrE[s]);
   }
   return 0;
 }
