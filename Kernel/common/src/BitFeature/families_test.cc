@@ -490,6 +490,52 @@ TEST_F(FamiliesTest, LevelQuantisationExamples) {
             errorOf([&] { dense33.create(3, 31, shortArr(30, 0), byteArr(30, 0), floatArr(30, 1)); }));
 }
 
+// A create of Feature at widthA x 32 with the given patterns and tolerances:
+// its result, the width it then holds in widthA.
+template <class Feature, class Patterns, class Tolerances>
+std::function<float(const ebs_FloatArr&, int32&)> levelledCreate(int32 widthA, Patterns ptnA, Tolerances thrA) {
+  return [=](const ebs_FloatArr& weightsA, int32& widthOutA) {
+    Feature f;
+    float offset = 0.0f;
+    const float r = f.create(widthA, 32, ptnA, thrA, weightsA, &offset);
+    widthOutA = f.patchWidthE;
+    return r;
+  };
+}
+
+// The levelled creates return twice the weights' sum of magnitudes. Two
+// weights of 2e38 (finite, the sum 4e38) returned inf; refused before the
+// feature changes. Two of 8e37 still return their finite 3.2e38.
+TEST_F(FamiliesTest, CreatesWhoseReturnLeavesTheFloatRange) {
+  const std::string tail = ":\ntwice the weights' sum of magnitudes, 8e+38, leaves the float range";
+  const std::string tld = "void vbf_L04Tld2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& "
+                          "ptnArrA, const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA )";
+  const std::string dns = "void vbf_L04Dns2x4Ftr::create( int32 patchWidthA, int32 patchHeightA, const ebs_ByteArr& "
+                          "ptnArrA, const ebs_ByteArr& thrArrA, const ebs_FloatArr& ffcArrA )";
+  struct Case {
+    const char* name;
+    int32 entries;
+    std::function<float(const ebs_FloatArr&, int32& widthA)> create;
+    std::string signature;
+  };
+  const Case kCases[] = {
+      {"2x4 tiles", 32, levelledCreate<vbf_L04Tld2x4Ftr>(8, byteArr(32, 0), byteArr(32, 7)), tld},
+      {"2x4 dense", 29, levelledCreate<vbf_L04Dns2x4Ftr>(2, byteArr(29, 0), byteArr(29, 0)), dns},
+      {"six-bit 4x4 dense", 29, levelledCreate<vbf_L06Dns4x4Ftr>(4, shortArr(29, 0), shortArr(29, 3)),
+       "void vbf_L06Dns4x4Ftr::create( .... )"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ebs_FloatArr weights = floatArr(c.entries, 0.0f);
+    weights[1] = weights[2] = 2e38f;
+    int32 width = 0;
+    EXPECT_EQ(err(c.signature + tail), errorOf([&] { c.create(weights, width); }));
+    EXPECT_EQ(0, width);
+    weights[1] = weights[2] = 8e37f;
+    EXPECT_NEAR(3.2e38, c.create(weights, width), 1e32);
+  }
+}
+
 TEST_F(FamiliesTest, SixBitLevelsAndLayers) {
   vbf_L06Dns4x4Ftr dense;
   ebs_ShortArr tolerance = shortArr(30, 15);

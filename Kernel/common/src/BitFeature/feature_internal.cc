@@ -1,5 +1,6 @@
 #include "Kernel/common/src/BitFeature/feature_internal.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <initializer_list>
@@ -58,6 +59,19 @@ WeightLevels::WeightLevels(const ebs_FloatArr& weightsA, double levelsA, bool sh
     for (int32 i = 0; i < weights.size(); ++i) weights[i] -= shift;
   }
   factor = levelFactor(weights.max(), levelsA);
+}
+
+void refuseUnreturnableSum(const char* signatureA, const ebs_FloatArr& weightsA) {
+  for (int32 i = 0; i < weightsA.size(); ++i) {
+    if (!std::isfinite(weightsA[i]) || weightsA[i] < 0.0f) return;
+  }
+  // The same normalisation as the create's, so that the test is its result.
+  const WeightLevels levels(weightsA, 1.0, false);
+  if (!std::isfinite(2.0f * levels.magnitudeSum())) {
+    double sum = 0.0;
+    for (int32 i = 0; i < weightsA.size(); ++i) sum += weightsA[i];
+    refuse(signatureA, "twice the weights' sum of magnitudes, %g, leaves the float range", 2.0 * sum);
+  }
 }
 
 }  // namespace vbf_internal

@@ -173,6 +173,13 @@ struct WeightLevels {
   float shift = 0.0f;
 };
 
+// The levelled creates return twice the weights' sum of magnitudes (the
+// factor that turns an activity back into the training weights). Finite
+// weights not below 0 whose sum lies past half the float range (two of
+// 1e38) returned inf: refused with "<signatureA>:\n...", changing nothing.
+// Weights below 0, infinite or no number are left to their own handling.
+void refuseUnreturnableSum(const char* signatureA, const ebs_FloatArr& weightsA);
+
 // ---- Word-parallel pieces of activity: all rows of a column at once.
 
 // Per-nibble bit counts of a word (each nibble 0 to 4).

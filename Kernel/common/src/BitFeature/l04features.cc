@@ -182,6 +182,12 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   const int32 tiles = 4 * patchWidthA;
   refuseShort(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   refuseNegativeWeights(kTld2x4Sig, ffcArrA);
+  // Weights in the order of the level bits: bit 4k + p of group g. Weights
+  // past the tiles have no place and take no part in the scaling.
+  ebs_FloatArr ordered;
+  ordered.size(tiles);
+  for (int32 i = 0; i < tiles; ++i) ordered[32 * (i / 32) + 4 * (i % 8) + (i / 8) % 4] = ffcArrA[i];
+  vbf_internal::refuseUnreturnableSum(kTld2x4Sig, ordered);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(16 * (patchWidthA / 8));
@@ -201,11 +207,6 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     const int32 pair = 16 * (i / 32) + 3 * ((i / 8) % 4);
     dataArrE[pair + 2] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (i % 8)));
   }
-  // Weights in the order of the level bits: bit 4k + p of group g. Weights
-  // past the tiles have no place and take no part in the scaling.
-  ebs_FloatArr ordered;
-  ordered.size(tiles);
-  for (int32 i = 0; i < tiles; ++i) ordered[32 * (i / 32) + 4 * (i % 8) + (i / 8) % 4] = ffcArrA[i];
   vbf_internal::WeightLevels levels(ordered, 15.0, false);
   activityFactorE = levels.factor;
   uint32 levelSum = 0;
@@ -335,6 +336,7 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 cells = 29 * (patchWidthA - 1);
   refuseShort(kDns2x4Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
+  vbf_internal::refuseUnreturnableSum(kDns2x4Sig, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(16 * (patchWidthA - 1));

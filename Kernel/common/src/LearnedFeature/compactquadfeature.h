@@ -38,7 +38,13 @@ class vlf_CompactQuadFeature
   void readLeading(esm_InStream& inA) override;
   void checkTables(bool activeA) const override;
   bool longTableKeys() const override { return true; }
-  void transformAtoms(Turn turnA) override { transformEach(turnA); }
+  void transformAtoms(Turn turnA) override {
+    for (int32 i = 0; i < atomArrE.size(); ++i) {
+      const vlf_CompactQuadData& a = atomArrE[i];
+      checkMovedOffset(turnA, i, a.xE, a.yE, 4 * a.wE, 4 * a.hE);
+    }
+    transformEach(turnA);
+  }
 };
 
 namespace vlf_internal {
@@ -60,7 +66,7 @@ int32 quadCascade(int32 nA, const float* thrA, vlf_Opinion& opinionA, Stage stag
       opinionA.statusE = -1;
       return -1;
     }
-    conf = conf + (a - thrA[s]);
+    conf = addMargin(conf, a, thrA[s]);
   }
   opinionA.stageE += static_cast<uint32>(nA > 0 ? nA : 0);
   opinionA.stagesE += static_cast<uint32>(nA);

@@ -73,7 +73,7 @@ int32 waveCascade(int32 nA, const float* rejA, const float* accA, vlf_Opinion& o
       passed = s;
       break;
     }
-    f = f + (a - rejA[s]);
+    f = addMargin(f, a, rejA[s]);
     if (a > accA[s]) {
       status = 1;
       passed = s;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE__) && (defined(__x86_64__) || defined(__i386__))
@@ -89,6 +90,21 @@ void readOptionalField(esm_InStream& inA, const char* keyA, Type& valueA) {
 }
 
 using ebs_internal::heldAs;
+
+// A staged feature's confidence after a passed stage: cA + (aA - tA), the
+// margin of the running activity aA over the stage's threshold tA. Finite
+// values near the float range's end (an activity of 1 over a stored
+// threshold of -3e38, in two stages) made the float sum infinite, which the
+// opinion handed on as the window's confidence. Only there the step is
+// taken in double and held to the float range; every other step keeps its
+// float bits, and a value already infinite or NaN passes on as it was.
+inline float addMargin(float cA, float aA, float tA) {
+  const float c = cA + (aA - tA);
+  if (std::isfinite(c) || !std::isfinite(cA) || !std::isfinite(aA) || !std::isfinite(tA)) return c;
+  const double wide = static_cast<double>(cA) + (static_cast<double>(aA) - static_cast<double>(tA));
+  const double most = static_cast<double>(std::numeric_limits<float>::max());
+  return static_cast<float>(wide > most ? most : (wide < -most ? -most : wide));
+}
 
 // The length of a fit's first matrix row (the row that yields x): the scale
 // of a rigid fit, in double, kept as a float.

@@ -547,7 +547,7 @@ int32 PreparedFeature::runRect(const Member& memberA, const vlf_Patch& patchA, v
       status = -1;
       break;
     }
-    c = c + (a - thr[passed]);
+    c = addMargin(c, a, thr[passed]);
   }
   opinionA.stagesE += static_cast<uint32>(memberA.runStages);
   opinionA.stageE += static_cast<uint32>(status < 0 ? passed : memberA.runStages);
@@ -825,7 +825,7 @@ void PreparedFeature::rectWindows(const Member& memberA, const vlf_Patch* const*
             taskPassedE[i] = s;
             return false;
           }
-          taskConfE[i] = taskConfE[i] + (a - thr[s]);
+          taskConfE[i] = addMargin(taskConfE[i], a, thr[s]);
           return true;
         });
   }
@@ -876,7 +876,7 @@ void PreparedFeature::activityWindows(const Member& memberA, vlf_Opinion* opinio
             taskPassedE[i] = s;
             return false;
           }
-          taskConfE[i] = taskConfE[i] + (aA - rejA[s]);
+          taskConfE[i] = addMargin(taskConfE[i], aA, rejA[s]);
           if (accA != nullptr && aA > accA[s]) {
             taskStatusE[i] = 1;
             taskPassedE[i] = s;

@@ -142,6 +142,7 @@ TEST_F(PreparedFeatureTest, EveryFormGivesTheFeaturesOwnOpinion) {
          r.atomArrE[2].argOffsetE = INT32_MIN;
          r.atomArrE[3].actShiftE = 200;
        }},
+      {"thresholds at the float range's end", [](vlf_Sequence& sA) { sA = usualChannel(-3e38f, 18); }},
       {"minimum variance above every window",
        [](vlf_Sequence& sA) {
          sA = usualChannel(-1e9f, 17);
@@ -941,6 +942,7 @@ TEST_F(PreparedFeatureTest, WindowsTogetherAnswerAsOneByOne) {
          }
          sA.add(w);
        }},
+      {"thresholds at the float range's end", [](vlf_Sequence& sA) { sA = usualChannel(-3e38f, 97); }},
       {"minimum variance above every window",
        [](vlf_Sequence& sA) {
          sA = usualChannel(-1e9f, 93);

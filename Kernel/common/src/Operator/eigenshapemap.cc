@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Operator/eigenshapemap.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/rbftype.h"
 #include "Kernel/common/src/Graph/fits.h"
@@ -36,6 +38,13 @@ void checkModel(const egp_SpatialGraph& refGraphA, const ets_FloatVec& avgA, con
                       eigenMatA[r].size(), n, 2 * n);
     }
   }
+}
+
+bool allFinite(const ets_FloatVec& vA) {
+  for (int32 i = 0; i < vA.size(); ++i) {
+    if (!std::isfinite(vA[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -86,8 +95,9 @@ esm_InStream& vop_EigenShapeMap::read(esm_InStream& inA) {
 }
 
 void vop_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA) const {
-  checkModel(refGraphE, avgE, eigenMatE,
-             "void vop_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const");
+  static const char* const kSignature =
+      "void vop_EigenShapeMap::map( const egp_SpatialGraph& inGraphA, egp_SpatialGraph& outGraphA ) const";
+  checkModel(refGraphE, avgE, eigenMatE, kSignature);
   const int32 n = refGraphE.numberOfNodes();
   const int32 k = eigenMatE.size();
   egp_SpatialGraph g(inGraphA);
@@ -103,6 +113,8 @@ void vop_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
     shape[2 * i] = points[i].x;
     shape[2 * i + 1] = points[i].y;
   }
+  bool finiteIn = allFinite(shape) && allFinite(avgE);
+  for (int32 j = 0; j < k && finiteIn; ++j) finiteIn = allFinite(eigenMatE[j]);
   ets_FloatVec centred = shape;
   if (avgE.size() > 0) centred -= avgE;
   ets_FloatVec coeff = eigenMatE * centred;
@@ -118,6 +130,15 @@ void vop_EigenShapeMap::map(const egp_SpatialGraph& inGraphA, egp_SpatialGraph& 
   for (int32 i = 0; i < n; ++i) points[i] = ets_Float2DVec(shape[2 * i], shape[2 * i + 1]);
   alt.invert();
   points.transform(alt);
+  // A finite model and shape whose rebuilt shape, or its move back into the
+  // input's frame, lies past the float range (eigen rows far from unit
+  // length: 1e20 rebuilds 1e40 times the shape) gave positions inf and NaN,
+  // handed back as mapped. No float holds them: refused, nothing written.
+  for (int32 i = 0; i < n && finiteIn; ++i) {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) {
+      throw ert_Error("%s:\nthe rebuilt shape leaves the float range", kSignature);
+    }
+  }
 
   outGraphA = refGraphE;
   for (int32 i = 0; i < n; ++i) outGraphA.node(i).position = ets_Float3DVec(points[i].x, points[i].y, 0.0f);

@@ -5,8 +5,9 @@
 // all), rebuilt, and moved back into the input's frame; the output is the
 // reference graph with those positions (z = 0). A model whose reference
 // nodes have flag word 0, whose average is neither empty nor 2n long, or
-// whose eigen rows are not 2n long is refused when read and by map. map
-// refits the warp inside the object: one map call at a time per object.
+// whose eigen rows are not 2n long is refused when read and by map; so is,
+// by map, a rebuilt shape that no float holds. map refits the warp inside
+// the object: one map call at a time per object.
 #ifndef KERNEL_COMMON_SRC_OPERATOR_EIGENSHAPEMAP_H_
 #define KERNEL_COMMON_SRC_OPERATOR_EIGENSHAPEMAP_H_
 

@@ -110,6 +110,34 @@ TEST_F(EigenShape, OneEigenShapeLeavesTheAverageAndAMultiple) {
   EXPECT_EQ(4, back.node(4).id);
 }
 
+// Finite models whose rebuilt shape has no float form: eigen rows of
+// length 1e20 rebuild 1e40 times the input's shape, and rows of 1e18 a shape
+// of some 6e36 that the move back into an input 1000 times the reference's
+// size takes past the float range. The positions came back inf and NaN,
+// reported as mapped.
+TEST_F(EigenShape, RebuiltShapesPastTheFloatRangeAreRefused) {
+  struct Case {
+    const char* name;
+    float eigen, inputScale;
+  };
+  const Case kCases[] = {{"rows of length 1e20", 1e20f, 1.0f}, {"moved back past the range", 1e18f, 1000.0f}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ets_FloatMat eigen = identityRows(10);
+    for (int32 r = 0; r < 10; ++r) eigen[r][r] = c.eigen;
+    vop_EigenShapeMap map;
+    map.readFromString(modelForm(vecOf({}), eigen, -1).c_str());
+    egp_SpatialGraph in = reference();
+    for (int32 i = 0; i < in.numberOfNodes(); ++i) {
+      ets_Float3DVec& p = in.node(i).position;
+      p = ets_Float3DVec(p.x * c.inputScale, p.y * c.inputScale, p.z);
+    }
+    egp_SpatialGraph out;
+    EXPECT_NE(std::string::npos, errorOf([&] { map.map(in, out); }).find("the rebuilt shape leaves the float range"));
+    EXPECT_EQ(0, out.numberOfNodes());
+  }
+}
+
 TEST_F(EigenShape, ModelsThatWouldReadPastTheShapeAreRefused) {
   vop_EigenShapeMap map;
   EXPECT_NE(std::string::npos, errorOf([&] { map.readFromString(modelForm(vecOf({1, 2}), identityRows(10), -1).c_str()); })
