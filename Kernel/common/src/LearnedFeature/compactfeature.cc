@@ -68,21 +68,6 @@ void vlf_CompactFeature::mirror(float angleA) {
   }
 }
 
-void vlf_CompactFeature::checkMovedOffset(Turn turnA, int32 iA, int32 xA, int32 yA, int32 extentXA,
-                                          int32 extentYA) const {
-  // A window side above 256 pixels: an atom at its near edge moved to 298,
-  // which the offset kept modulo 256 as 42, an atom inside the window at
-  // the wrong place.
-  const bool alongX = turnA == kMirrorX || turnA == kLeft;
-  const int64 moved = alongX ? static_cast<int64>(patchWidthE) - xA - extentXA
-                             : static_cast<int64>(patchHeightE) - yA - extentYA;
-  if (moved > 255) {
-    const bool mirror = turnA == kMirrorX || turnA == kMirrorY;
-    throw ert_Error("void %s::%s( float angleA ):\natom %i would move to offset %lli, past 255", classId().name,
-                    mirror ? "mirror" : "roll", iA, static_cast<long long>(moved));
-  }
-}
-
 void vlf_CompactFeature::assignShared(const vlf_CompactFeature& featureA) {
   patchWidthE = featureA.patchWidthE;
   patchHeightE = featureA.patchHeightE;

@@ -33,11 +33,9 @@ class vlf_CompactFeature : public vlf_Feature {
   void resetActiveStages() override { activeStagesE = stages(); }
   // Quarter turns: 90 turns every atom clockwise, -90 counter-clockwise,
   // +-180, 270 and -270 through those; other angles raise before anything
-  // changes, and so does a quarter turn whose atoms would not all move (an
-  // offset past 255, an atom's own error).
+  // changes.
   void roll(float angleA) override;
-  // 0 left-right, 90 top-bottom; other angles, and atoms that would not all
-  // move, raise before anything changes.
+  // 0 left-right, 90 top-bottom; other angles raise before anything changes.
   void mirror(float angleA) override;
   // Class tag, version 100 (1.00), the class's own leading fields, the
   // stage sizes, the class's further thresholds, the rejection thresholds,
@@ -86,10 +84,6 @@ class vlf_CompactFeature : public vlf_Feature {
   enum Turn { kRight, kLeft, kMirrorX, kMirrorY };
   // Every atom turned or mirrored inside the window before the transform.
   virtual void transformAtoms(Turn turnA) = 0;
-  // Raises, before any atom moves, where turnA would move atom iA (at xA,
-  // yA, extentXA x extentYA pixels) to an offset past 255: the offsets are
-  // uint8 and their helpers wrap, while the window's sides are int32.
-  void checkMovedOffset(Turn turnA, int32 iA, int32 xA, int32 yA, int32 extentXA, int32 extentYA) const;
 
   // What the stored forms need of the class: its leading fields, the
   // thresholds stored after the stage sizes (the wave's acceptance ones),
@@ -136,21 +130,15 @@ class vlf_CompactFeatureOf : public vlf_CompactFeature {
  protected:
   // The transforms' body; extra arguments (the wave's cols) go to every
   // atom transform.
-  // Every atom is turned, or none: an atom that raises (an invalid type, an
-  // offset past 255) part-way left the earlier ones turned while the
-  // window's sides stayed unswapped, atoms outside the window that
-  // evaluation would read past the integral tables.
   template <class... Extra>
   void transformEach(Turn turnA, Extra... extraA) {
-    ert_TmplArr<Atom> atoms = atomArrE;
-    for (int32 i = 0; i < atoms.size(); ++i) {
-      Atom& a = atoms[i];
+    for (int32 i = 0; i < atomArrE.size(); ++i) {
+      Atom& a = atomArrE[i];
       if (turnA == kRight) a.rotateRight(patchHeightE, extraA...);
       if (turnA == kLeft) a.rotateLeft(patchWidthE, extraA...);
       if (turnA == kMirrorX) a.mirrorX(patchWidthE, extraA...);
       if (turnA == kMirrorY) a.mirrorY(patchHeightE, extraA...);
     }
-    atomArrE = atoms;
   }
   int32 recordBytes() const override { return Atom::kBinaryBytes; }
   void sizeAtoms(int32 countA) override { atomArrE.size(countA); }

@@ -336,58 +336,6 @@ TEST_F(CompactFeatureTest, AnglesAndTheirErrors) {
   checkAngles(vlf_test::waveFeature(20, 24, 4, {3}, {-1.0f}, 3), "vlf_CompactWaveFeature");
 }
 
-// A window side above 256 pixels: an atom at the near edge turns or mirrors
-// to an offset past 255, which its uint8 offset kept modulo 256 (298 as 42,
-// inside the window at the wrong place). Refused before any atom moves:
-// atom 0 (at 200, which would move to 98 or so) keeps its place too. Atoms
-// of pattern 0 (2 x 1 cells) and of one-pixel quad cells (4 x 4).
-template <class Feature>
-void checkWideTransforms(Feature fA, const std::string& classA, int32 colsA, int32 rowsA) {
-  struct Case {
-    int32 w, h, how;  // how: mirror 0, mirror 90, roll 90, roll -90
-  };
-  const Case kCases[] = {{300, 24, 0}, {24, 300, 1}, {24, 300, 2}, {300, 24, 3}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << classA << " " << c.w << " x " << c.h << " transform " << c.how);
-    Feature g = fA;
-    g.patchWidthE = c.w;
-    g.patchHeightE = c.h;
-    g.atomArrE[0].create(c.w, c.h, c.w == 300 ? 200 : 0, c.h == 300 ? 200 : 0, 1, 1, 0);
-    g.atomArrE[1].create(c.w, c.h, 0, 0, 1, 1, 0);
-    const std::string start = formOf(g, esm_IO_BINARY);
-    const std::string error = errorOf([&] {
-      if (c.how == 0) g.mirror(0.0f);
-      if (c.how == 1) g.mirror(90.0f);
-      if (c.how == 2) g.roll(90.0f);
-      if (c.how == 3) g.roll(-90.0f);
-    });
-    const int32 moved = 300 - (c.how == 0 || c.how == 3 ? colsA : rowsA);
-    EXPECT_EQ(err("void " + classA + (c.how < 2 ? "::mirror" : "::roll") +
-                  "( float angleA ):\natom 1 would move to offset " + std::to_string(moved) + ", past 255"),
-              error);
-    EXPECT_EQ(start, formOf(g, esm_IO_BINARY));
-  }
-  // At 257 pixels the atom lands on 255 (or 253 for the quad): taken.
-  Feature g = fA;
-  g.patchWidthE = 257;
-  g.atomArrE[1].create(257, g.patchHeightE, 0, 0, 1, 1, 0);
-  g.mirror(0.0f);
-  EXPECT_EQ(257 - colsA, g.atomArrE[1].xE);
-}
-
-TEST_F(CompactFeatureTest, TransformsPastOffset255AreRefused) {
-  checkWideTransforms(vlf_test::quadFeature(20, 24, {2}, {-1.0f}, 4), "vlf_CompactQuadFeature", 4, 4);
-  checkWideTransforms(vlf_test::rectFeature(20, 24, {2}, {-1.0f}, 5), "vlf_CompactRectFeature", 2, 1);
-  // An atom that raises its own error part-way (a pattern kind above 18)
-  // left the atoms before it turned in a window whose sides stayed as they
-  // were: turned atoms outside the window. No atom moves.
-  vlf_CompactRectFeature f = vlf_test::rectFeature(20, 24, {2}, {-1.0f}, 6);
-  f.atomArrE[1].typeE = vlf_CompactRectData::kTypes;
-  const std::string start = formOf(f, esm_IO_BINARY);
-  EXPECT_NE(std::string::npos, errorOf([&] { f.roll(90.0f); }).find("unhandled type '19'"));
-  EXPECT_EQ(start, formOf(f, esm_IO_BINARY));
-}
-
 // keepsA: a failure that evaluation survives keeps what was read; else
 // what evaluation could overrun is not kept.
 template <class Feature>

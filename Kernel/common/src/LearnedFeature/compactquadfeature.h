@@ -38,13 +38,7 @@ class vlf_CompactQuadFeature
   void readLeading(esm_InStream& inA) override;
   void checkTables(bool activeA) const override;
   bool longTableKeys() const override { return true; }
-  void transformAtoms(Turn turnA) override {
-    for (int32 i = 0; i < atomArrE.size(); ++i) {
-      const vlf_CompactQuadData& a = atomArrE[i];
-      checkMovedOffset(turnA, i, a.xE, a.yE, 4 * a.wE, 4 * a.hE);
-    }
-    transformEach(turnA);
-  }
+  void transformAtoms(Turn turnA) override { transformEach(turnA); }
 };
 
 namespace vlf_internal {

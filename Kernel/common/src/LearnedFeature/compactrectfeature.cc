@@ -136,16 +136,6 @@ void vlf_CompactRectFeature::checkTables(bool activeA) const {
   checkStages(atomArrE.size(), kIntegritySig, activeA);
 }
 
-void vlf_CompactRectFeature::transformAtoms(Turn turnA) {
-  for (int32 i = 0; i < atomArrE.size(); ++i) {
-    const vlf_CompactRectData& a = atomArrE[i];
-    if (a.typeE >= vlf_CompactRectData::kTypes) continue;  // the atom's own error follows
-    const vlf_CompactRectData::Pattern& p = vlf_CompactRectData::pattern(a.typeE);
-    checkMovedOffset(turnA, i, a.xE, a.yE, p.cols * a.wE, p.rows * a.hE);
-  }
-  transformEach(turnA);
-}
-
 float vlf_CompactRectFeature::windowVariance(const vlf_Patch& patchA) const {
   const float s = static_cast<float>(patchA.rectSum(0, patchA.widthE, 0, patchA.heightE));
   const float ss = static_cast<float>(patchA.rectSqrSum(0, patchA.widthE, 0, patchA.heightE));

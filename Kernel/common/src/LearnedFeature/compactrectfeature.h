@@ -86,7 +86,7 @@ class vlf_CompactRectFeature
   void readLeading(esm_InStream& inA) override;
   void checkTables(bool activeA) const override;
   void clearOwn() override { invAreaE = 0.0f; }
-  void transformAtoms(Turn turnA) override;
+  void transformAtoms(Turn turnA) override { transformEach(turnA); }
 
  private:
   // The cascade from opinion values aA and cA; -1 or 0, with the stage
