@@ -619,20 +619,20 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
 
 // An object that owns a collection of every kind as members, each holding
 // the numbers 1, 2, 3 (ids 0 to 2, keys 1 to 3, names "a" to "c"), and the
-// names "a" to "c": a member
-// goes with its holder, whatever count it carries.
+// names "a" to "c": a member goes with its holder, whatever count it carries.
 class Holder : public ebs_Object {
  public:
   Holder() {
+    const char* const kNames[] = {"a", "b", "c"};
     for (int32 v = 1; v <= 3; ++v) {
       arr.pushBack(ebs_IntObj(v));
       list.pushBack(ebs_IntObj(v));
       set.add(v - 1, ebs_IntObj(v));
       byId.set(v, ebs_IntObj(v));
-      byName.set(ebs_String(std::string(1, static_cast<char>('a' + v - 1)).c_str()), ebs_IntObj(v));
+      byName.set(ebs_String(kNames[v - 1]), ebs_IntObj(v));
+      names.list.append(ebs_String(kNames[v - 1]));
     }
     fileList = list;
-    for (const char* name : {"a", "b", "c"}) names.list.append(ebs_String(name));
   }
   Holder(const Holder&) = delete;
   Holder& operator=(const Holder&) = delete;
