@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectptr.h"
+#include "Kernel/common/src/Basic/objectref.h"
 
 class ebs_ObjectCollection : public ebs_Object {
  public:
@@ -79,6 +80,27 @@ void ebs_collectivateAll(int32 countA, ObjectAt objectAtA) {
 // "id '0' is not contained" (or reached another element) unless its ids were
 // 0 to size() - 1.
 int32 ebs_elementAddress(const ebs_ObjectCollection& collectionA, int32 jA);
+
+// The nA objects a bulk copy takes from collectionA, the i-th at
+// addressA( i ), shared for mode 1 and cloned otherwise, built into takenA
+// before the copy's target changes: the source may be a member of an object
+// that one of the target's own elements owns, deleted with that element
+// whatever the source's own count (a hold on the source kept nothing alive;
+// the copy read on from its freed elements and the hold's release wrote to
+// its freed count).
+template <class Address>
+void ebs_takeObjects(ert_TmplArr<ebs_ObjectRef>& takenA, const ebs_ObjectCollection& collectionA, int32 nA,
+                     Address addressA, int32 modeA) {
+  takenA.size(nA);
+  for (int32 i = 0; i < nA; ++i) ebs_takeObject(takenA.data[i], collectionA.objectPtr(addressA(i)), modeA);
+}
+
+// Every element of collectionA, in the order ebs_elementAddress walks them.
+inline void ebs_takeObjects(ert_TmplArr<ebs_ObjectRef>& takenA, const ebs_ObjectCollection& collectionA, int32 modeA) {
+  ebs_takeObjects(
+      takenA, collectionA, collectionA.size(), [&collectionA](int32 iA) { return ebs_elementAddress(collectionA, iA); },
+      modeA);
+}
 
 // ert_RangeError "<sigA>:\nindexA = <i> is out of range [0, <size>)" unless
 // 0 <= indexA < sizeA.

@@ -13,8 +13,10 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectarr.h"
 #include "Kernel/common/src/Basic/objectflist.h"
+#include "Kernel/common/src/Basic/objectiset.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/objectset.h"
+#include "Kernel/common/src/Basic/objectsset.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/testobject.h"
@@ -615,6 +617,238 @@ TEST_F(Containers, BulkCopiesTakeFromTheirOwnElement) {
   fa_test::expectEachHoldsInChild(rows);
 }
 
+// An object that owns a collection of every kind as members, each holding
+// the numbers 1, 2, 3 (ids 0 to 2, keys 1 to 3, names "a" to "c"), and the
+// names "a" to "c": a member goes with its holder, whatever count it carries.
+class Holder : public ebs_Object {
+ public:
+  Holder() {
+    const char* const kNames[] = {"a", "b", "c"};
+    for (int32 v = 1; v <= 3; ++v) {
+      arr.pushBack(ebs_IntObj(v));
+      list.pushBack(ebs_IntObj(v));
+      set.add(v - 1, ebs_IntObj(v));
+      byId.set(v, ebs_IntObj(v));
+      byName.set(ebs_String(kNames[v - 1]), ebs_IntObj(v));
+      names.list.append(ebs_String(kNames[v - 1]));
+    }
+    fileList = list;
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr made;
+    made.adopt(new Holder());
+    return made;
+  }
+  ebs_ObjectArr arr;
+  ebs_ObjectList list;
+  ebs_ObjectFList fileList;
+  ebs_ObjectSet set;
+  ebs_ObjectISet byId;
+  ebs_ObjectSSet byName;
+  ebs_StringListObj names;
+};
+
+Holder& heldBy(const ebs_Object& objectA) { return const_cast<Holder&>(static_cast<const Holder&>(objectA)); }
+
+// A container copying from a member collection of an object that one of its
+// own elements holds: replacing (or removing, or emptying) that element
+// deletes the holder and its members, so a hold on the source kept nothing
+// alive, the copy read on from its freed elements and the hold's release
+// wrote to its freed count. Each row runs in a child; each must take the
+// member's three numbers.
+TEST_F(Containers, BulkCopiesTakeFromAMemberOfTheirOwnElement) {
+  auto holder = [] {
+    ebs_ObjectPtr made;
+    made.adopt(new Holder());
+    return made;
+  };
+  // the holder at element 0, a number filling the block
+  auto arrHolding = [&] {
+    ebs_ObjectArr arr;
+    arr.pushBack(ebs_IntObj(9));
+    arr.pushBack(ebs_IntObj(9));
+    arr.data[0] = holder();
+    return arr;
+  };
+  auto listHolding = [&] {
+    ebs_ObjectList list;
+    list.append() = holder();
+    list.pushBack(ebs_IntObj(9));
+    return list;
+  };
+  auto holds123 = [](const ebs_ObjectCollection& collectionA) {
+    return collectionA.size() == 3 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 2) == 3;
+  };
+  const ert_TmplArr<int32> all = fa_test::int32Arr({0, 1, 2});
+  std::vector<fa_test::ChildRow> rows = {
+      {"array = a list", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr = heldBy(arr.object(0)).list;
+         return holds123(arr);
+       }},
+      {"array copy", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr.copy(heldBy(arr.object(0)).arr);
+         return holds123(arr);
+       }},
+      {"array copyFrom", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr.copyFrom(heldBy(arr.object(0)).list, 0);
+         return holds123(arr);
+       }},
+      {"array select", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr.select(heldBy(arr.object(0)).arr, all, 1);
+         return holds123(arr);
+       }},
+      {"array reorder", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr.reorder(heldBy(arr.object(0)).arr, fa_test::int32Arr({0}), 0);
+         return holds123(arr);
+       }},
+      {"array subArr", [&] {
+         ebs_ObjectArr arr = arrHolding();
+         arr.subArr(heldBy(arr.object(0)).arr, 0, 3, 1);
+         return holds123(arr);
+       }},
+      {"array pushBackAll", [&] {
+         // the full block re-clones the holder and lets the first one go
+         ebs_ObjectArr arr = arrHolding();
+         arr.pushBackAll(heldBy(arr.object(0)).set);
+         return arr.size() == 5 && valueAt(arr, 2) == 1 && valueAt(arr, 4) == 3;
+       }},
+      {"list = an array", [&] {
+         ebs_ObjectList list = listHolding();
+         list = static_cast<const ebs_Object&>(heldBy(list.object(0)).arr);
+         return holds123(list);
+       }},
+      {"list = a list", [&] {
+         ebs_ObjectList list = listHolding();
+         list = heldBy(list.object(0)).list;
+         return holds123(list);
+       }},
+      {"list = a file list", [&] {
+         ebs_ObjectList list = listHolding();
+         list = heldBy(list.object(0)).fileList;
+         return holds123(list);
+       }},
+      {"list copy", [&] {
+         ebs_ObjectList list = listHolding();
+         list.copy(heldBy(list.object(0)).list);
+         return holds123(list);
+       }},
+      {"list copyFrom", [&] {
+         ebs_ObjectList list = listHolding();
+         list.copyFrom(heldBy(list.object(0)).arr, 1);
+         return holds123(list);
+       }},
+      {"list copyFrom by index", [&] {
+         ebs_ObjectList list = listHolding();
+         list.copyFrom(heldBy(list.object(0)).arr, all, 0);
+         return holds123(list);
+       }},
+      {"list copyFrom a range", [&] {
+         ebs_ObjectList list = listHolding();
+         list.copyFrom(heldBy(list.object(0)).list, 0, 3, 1);
+         return holds123(list);
+       }},
+      {"list reorder", [&] {
+         ebs_ObjectList list = listHolding();
+         list.reorder(heldBy(list.object(0)).list, fa_test::int32Arr({0}), 1);
+         return holds123(list);
+       }},
+      {"file list = a file list", [&] {
+         ebs_ObjectFList list(listHolding());
+         list = heldBy(list.object(0)).fileList;
+         return holds123(list);
+       }},
+      {"file list = a list", [&] {
+         ebs_ObjectFList list(listHolding());
+         list = heldBy(list.object(0)).list;
+         return holds123(list);
+       }},
+      {"file list = names", [&] {
+         ebs_ObjectFList list(listHolding());
+         list = static_cast<const ebs_Object&>(heldBy(list.object(0)).names);
+         return list.size() == 3 && std::string(list.fileNames().element(2).cStr()) == "c";
+       }},
+      {"file list copy", [&] {
+         // three numbers copied into in place, the fourth element (the
+         // holder) removed
+         ebs_ObjectList elements = intList({0, 0, 0});
+         elements.append() = holder();
+         ebs_ObjectFList list(elements);
+         list.copy(heldBy(list.object(3)).fileList);
+         return holds123(list);
+       }},
+      {"file list copyFrom a file list", [&] {
+         ebs_ObjectFList list(listHolding());
+         list.copyFrom(heldBy(list.object(0)).fileList);
+         return holds123(list);
+       }},
+      {"file list copyFrom an array", [&] {
+         ebs_ObjectFList list(listHolding());
+         list.copyFrom(heldBy(list.object(0)).arr);
+         return holds123(list);
+       }},
+      {"id set = an id set", [&] {
+         ebs_ObjectSet set;
+         set.add(0) = holder();
+         set = heldBy(set.object(0)).set;
+         return holds123(set);
+       }},
+      {"id set shareFrom", [&] {
+         ebs_ObjectSet set;
+         set.add(0) = holder();
+         set.shareFrom(heldBy(set.object(0)).set);
+         return holds123(set);
+       }},
+      {"id-keyed = an id set", [&] {
+         ebs_ObjectISet set;
+         set.set(0) = holder();
+         set = static_cast<const ebs_Object&>(heldBy(*set.objectRef(0).get()).set);
+         return set.size() == 3 && set.toInt32(0) == 1 && set.toInt32(2) == 3;
+       }},
+      {"id-keyed = an id-keyed set", [&] {
+         ebs_ObjectISet set;
+         set.set(1) = holder();
+         set = heldBy(*set.objectRef(1).get()).byId;
+         return set.size() == 3 && set.toInt32(1) == 1 && set.toInt32(3) == 3;
+       }},
+      {"id-keyed add", [&] {
+         ebs_ObjectISet set;
+         set.set(1) = holder();
+         set.add(heldBy(*set.objectRef(1).get()).byId);
+         return set.size() == 3 && set.toInt32(1) == 1 && set.toInt32(3) == 3;
+       }},
+      {"id-keyed subSet", [&] {
+         ebs_ObjectISet set;
+         set.set(1) = holder();
+         ert_TmplArr<int64> keys;
+         keys.size(3);
+         for (int32 i = 0; i < 3; ++i) keys[i] = i + 1;
+         set.subSet(heldBy(*set.objectRef(1).get()).byId, keys);
+         return set.size() == 3 && set.toInt32(1) == 1 && set.toInt32(3) == 3;
+       }},
+      {"name-keyed add", [&] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a")) = holder();
+         set.add(heldBy(*set.objectRef(ebs_String("a")).get()).byName);
+         return set.size() == 3 && set.toInt32(ebs_String("a")) == 1 && set.toInt32(ebs_String("c")) == 3;
+       }},
+      {"name-keyed select", [&] {
+         ebs_ObjectSSet set;
+         set.set(ebs_String("a")) = holder();
+         ebs_StringList names;
+         for (const char* name : {"a", "b", "c"}) names.append(ebs_String(name));
+         set.select(heldBy(*set.objectRef(ebs_String("a")).get()).byName, names);
+         return set.size() == 3 && set.toInt32(ebs_String("c")) == 3;
+       }},
+  };
+  fa_test::expectEachHoldsInChild(rows);
+}
 class ListFiles : public fa_test::ScratchDir {
  protected:
   static void SetUpTestSuite() { ebs_init(); }

@@ -152,15 +152,19 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // Elements cloned, keys copied, one run.
-  // The assignments below hold their source while this set changes: it
-  // may be an object that only one of this set's own elements keeps alive.
+  // The assignments below take what they need from their source (its keys
+  // and clones of its objects, in a set aside) before this set changes: it
+  // may be an object that only one of this set's own elements keeps alive,
+  // or a member of an object that one of them owns. A hold on the source
+  // kept only the first kind alive; of the second, the keys were copied
+  // from the freed source and the hold's release wrote to its freed count.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
-    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
-    ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
-    copyKeys(setA);
-    fillMergeSizeE = setA.fillMergeSizeE;
-    blockSizeE = setA.blockSizeE;
+    ebs_KeyedSet clones;
+    clones.cloneOf(setA);
+    const int32 fill = setA.fillMergeSizeE;
+    shareSet(clones);
+    fillMergeSizeE = fill;
     mergeBlocks();
   }
 
@@ -168,8 +172,23 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   void addSet(const ebs_KeyedSet& setA) {
     mergeBlocks();
     if (this == &setA) return;
-    ebs_ObjectPtr keep(const_cast<ebs_KeyedSet*>(&setA));
-    for (int32 i = 0; i < setA.sizeE; ++i) insertKey(setA.key(i)) = setA.data[i];
+    ebs_KeyedSet clones;
+    clones.cloneOf(setA);
+    for (int32 i = 0; i < clones.sizeE; ++i) insertKey(clones.key(i)) = clones.data[i].ptr();
+  }
+
+  // Emptied, then each of the keys keyAtA( 0 ) to keyAtA( nA - 1 ) that setA
+  // holds with a clone of its object, picked into a set aside first (setA
+  // may be this set itself too).
+  template <class KeyAt>
+  void pickSet(const ebs_KeyedSet& setA, int32 nA, KeyAt keyAtA) {
+    ebs_KeyedSet picked;
+    picked.fillMergeSizeE = fillMergeSizeE;
+    for (int32 i = 0; i < nA; ++i) {
+      int32 p = setA.indexOfKey(keyAtA(i));
+      if (p >= 0) picked.insertKey(keyAtA(i)) = setA.data[p];
+    }
+    shareSet(picked);
   }
 
   // Keys copied, the very objects shared.
@@ -384,6 +403,13 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   void copyKeys(const ebs_KeyedSet& setA) {
     keysE.size(setA.keysE.size());
     for (int32 i = 0; i < keysE.size(); ++i) keysE[i] = Traits::makeSlot(setA.key(i));
+  }
+
+  // Clones of setA's objects under its keys, in its order and runs.
+  void cloneOf(const ebs_KeyedSet& setA) {
+    ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
+    copyKeys(setA);
+    blockSizeE = setA.blockSizeE;
   }
 };
 

@@ -19,6 +19,13 @@ void refuseDoubling(int32 nA) {
   }
 }
 
+// arrA takes the objects of takenA, shared: the objects every assignment
+// and bulk copy below builds before arrA changes.
+void takeAll(ebs_ObjectArr& arrA, const ert_TmplArr<ebs_ObjectRef>& takenA) {
+  arrA.size(takenA.sizeE);
+  for (int32 i = 0; i < arrA.sizeE; ++i) arrA.data[i].ptr() = takenA.data[i].ptr();
+}
+
 }  // namespace
 
 ebs_ObjectArr::ebs_ObjectArr(const ebs_ObjectArr& arrA) : ert_RefCounted(), ebs_ObjectCollection(), ert_TmplArr<ebs_ObjectRef>() {
@@ -55,27 +62,25 @@ ebs_ObjectCollection& ebs_ObjectArr::operator=(const ebs_ObjectCollection& colle
 
 // The source of every assignment and bulk copy below may be an object that
 // only one of this array's own elements keeps alive (arr = arr.object( 0 )),
-// which resizing or assigning that element would delete while its elements
-// are still to be read: it is held while this array changes. An array may
-// also be a member of an object that one of the elements owns (a sequence
-// of features assigned one of its own members), which no count on the array
-// keeps alive (held, it was written to after it was freed): the assignment
-// of an array clones its elements before this array changes instead.
+// or a member of an object that one of the elements owns (a sequence of
+// features assigned one of its own members), which resizing or assigning
+// that element would delete while its elements are still to be read: each
+// builds every new element (clone or shared object) before this array
+// changes. A hold on the source kept only the first kind alive; of the
+// second, the copy read on from its freed elements and the hold's release
+// wrote to its freed count.
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectArr& arrA) {
   if (this == &arrA) return *this;
   ert_TmplArr<ebs_ObjectRef> clones;
-  clones.size(arrA.sizeE);
-  for (int32 i = 0; i < clones.sizeE; ++i) clones.data[i] = arrA.data[i];
-  size(clones.sizeE);
-  for (int32 i = 0; i < sizeE; ++i) data[i].ptr() = clones.data[i].ptr();
+  ebs_takeObjects(clones, arrA, 0);
+  takeAll(*this, clones);
   return *this;
 }
 
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectList& listA) {
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
-  int32 n = listA.size();
-  size(n);
-  for (int32 i = 0; i < n; ++i) data[i] = listA.ref(i);
+  ert_TmplArr<ebs_ObjectRef> clones;
+  ebs_takeObjects(clones, listA, 0);
+  takeAll(*this, clones);
   return *this;
 }
 
@@ -140,19 +145,15 @@ ebs_Object& ebs_ObjectArr::copy(const ebs_Object& objectA) {
   if (this == &objectA) return *this;
   refuseKeyed("ebs_Object& ebs_ObjectArr::copy( const ebs_Object& objectA )");
   const ebs_ObjectArr& source = static_cast<const ebs_ObjectArr&>(objectA);
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&source));
-  size(source.size());
-  for (int32 i = 0; i < sizeE; ++i) {
+  ert_TmplArr<ebs_ObjectRef> copies;
+  copies.size(source.size());
+  for (int32 i = 0; i < copies.sizeE; ++i) {
     const ebs_Object* from = source.data[i].get();
-    if (from == nullptr) {
-      data[i].release();
-      continue;
-    }
-    ebs_ObjectPtr made;
-    made.create(from->classId());
-    made->copy(*from);
-    data[i] = made;
+    if (from == nullptr) continue;
+    copies.data[i].ptr().create(from->classId());
+    copies.data[i].get()->copy(*from);
   }
+  takeAll(*this, copies);
   return *this;
 }
 
@@ -204,12 +205,9 @@ ebs_Object& ebs_ObjectArr::set(int32 indexA, const ebs_Object& objectA) {
 ebs_ObjectArr& ebs_ObjectArr::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
   refuseKeyed("ebs_ObjectArr& ebs_ObjectArr::copyFrom( const ebs_ObjectCollection& collectionA, int32 modeA )");
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
-  int32 n = collectionA.size();
-  size(n);
-  for (int32 i = 0; i < n; ++i) {
-    ebs_takeObject(data[i], collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
-  }
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, modeA);
+  takeAll(*this, taken);
   return *this;
 }
 
@@ -223,11 +221,11 @@ ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, co
     ebs_ObjectArr shared(collectionA, 1);
     return select(shared, indexArrA, modeA);
   }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  size(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(indexArrA[i]), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  takeAll(*this, taken);
   return *this;
 }
 
@@ -241,12 +239,12 @@ ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, c
     ebs_ObjectArr shared(collectionA, 1);
     return reorder(shared, indexArrA, modeA);
   }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
-  size(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(i < m ? indexArrA[i] : i), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeAll(*this, taken);
   return *this;
 }
 
@@ -263,15 +261,15 @@ ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, in
     ebs_ObjectArr shared(collectionA, 1);
     return subArr(shared, positionA, lengthA, modeA);
   }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 total = collectionA.size();
   if (positionA >= total) {
     size(0);
     return *this;
   }
   int32 n = lengthA < total - positionA ? lengthA : total - positionA;
-  size(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(data[i], collectionA.objectPtr(positionA + i), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [positionA](int32 iA) { return positionA + iA; }, modeA);
+  takeAll(*this, taken);
   return *this;
 }
 
@@ -327,16 +325,16 @@ ebs_ObjectArr& ebs_ObjectArr::pushBack(const ebs_Object& objectA) {
 }
 
 ebs_ObjectArr& ebs_ObjectArr::pushBackAll(const ebs_ObjectCollection& collectionA) {
-  // Held as the bulk copies hold their source: a full block re-clones the
-  // former objects and releases them.
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
-  const int32 n = collectionA.size();
-  for (int32 i = 0; i < n; ++i) {
-    const int32 at = ebs_elementAddress(collectionA, i);
-    if (collectionA.objectPtr(at).isNull()) {
+  // A full block re-clones the former objects and releases them, and the
+  // source with them where one of them keeps it alive: its objects are
+  // taken (shared) first, as the bulk copies take theirs.
+  ert_TmplArr<ebs_ObjectRef> shared;
+  ebs_takeObjects(shared, collectionA, 1);
+  for (int32 i = 0; i < shared.sizeE; ++i) {
+    if (shared.data[i].isNull()) {
       grow();
     } else {
-      pushBack(collectionA.object(at));
+      pushBack(*shared.data[i].get());
     }
   }
   return *this;

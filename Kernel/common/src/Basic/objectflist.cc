@@ -83,12 +83,15 @@ ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
   return listE.element(indexA).ptr().object();
 }
 
-// The source of every assignment and copy below is held while this list
-// changes: it may be an object that only one of this list's own elements
-// keeps alive (list = list.object( 0 )), which emptying the list or assigning
-// that element would delete while its elements are still to be read.
+// The source of every assignment and copy below may be an object that only
+// one of this list's own elements keeps alive (list = list.object( 0 )), or a
+// member of an object that one of them owns, which emptying the list or
+// assigning that element would delete while its elements are still to be
+// read: each reads what it needs from the source (its elements made aside,
+// or its references and objects shared) before this list changes. A hold on
+// the source kept only the first kind alive; of the second, the copy read on
+// from its freed elements and the hold's release wrote to its freed count.
 ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
-  ebs_ObjectPtr keep(const_cast<ebs_Object*>(&objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
   if (!objectA.isA(ebs_basicClassId(ebs_CID_StringListObj))) {
@@ -105,25 +108,28 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
-  listE = listA.listE;
+  if (this == &listA) return *this;
+  ert_TmplList<ebs_ObjectFRef> made;
+  for (int32 i = 0; i < listA.size(); ++i) made.append(listA.listE.element(i));
+  listE.take(made);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
-  free();
+  ert_TmplList<ebs_ObjectFRef> made;
   for (int32 i = 0; i < listA.size(); ++i) {
-    ebs_ObjectFRef& element = listE.append();
+    ebs_ObjectFRef& element = made.append();
     const ebs_ObjectRef& from = listA.ref(i);
     if (!from.isNull()) element.assign(*from.get());
   }
+  listE.take(made);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
-  free();
-  for (int32 i = 0; i < listA.size(); ++i) listE.append().ptr().setFileName(listA.element(i).cStr());
+  ert_TmplList<ebs_ObjectFRef> made;
+  for (int32 i = 0; i < listA.size(); ++i) made.append().ptr().setFileName(listA.element(i).cStr());
+  listE.take(made);
   return *this;
 }
 
@@ -186,38 +192,48 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
   if (this == &objectA) return *this;
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&source));
-  int32 common = size() < source.size() ? size() : source.size();
+  // The source's references, each loaded first and sharing its object.
+  const int32 n = source.size();
+  std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(n));
+  for (int32 i = 0; i < n; ++i) {
+    source.loadedObject(i);
+    sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+  }
+  int32 common = size() < n ? size() : n;
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
-    const ebs_Object* from = source.loadedObject(i);
+    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_Object* from = fromRef.objectPtr().get();
     if (from == nullptr) ebs_noObject(i, sig);
-    Following pair(source.listE.element(i).ptr(), listE.element(i).ptr(), sig, "copied");
+    Following pair(fromRef, listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
-  for (int32 i = common; i < source.size(); ++i) {
-    const ebs_Object* from = source.loadedObject(i);
+  for (int32 i = common; i < n; ++i) {
+    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_Object* from = fromRef.objectPtr().get();
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
-    Following pair(source.listE.element(i).ptr(), element.ptr(), sig, "copied");
+    Following pair(fromRef, element.ptr(), sig, "copied");
     ebs_ObjectPtr made;
     made.create(from->classId());
     made->copy(*from);
     element.ptr().share(made);
   }
-  while (size() > source.size()) listE.remove(size() - 1);
+  while (size() > n) listE.remove(size() - 1);
   return *this;
 }
 
 void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
-    while (size() > source.size()) listE.remove(size() - 1);
-    while (size() < source.size()) listE.append();
-    for (int32 i = 0; i < size(); ++i) {
-      const ebs_ObjectFRPtr& from = source.listE.element(i).ptr();
+    std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(source.size()));
+    for (int32 i = 0; i < source.size(); ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+    const int32 n = static_cast<int32>(sources.size());
+    while (size() > n) listE.remove(size() - 1);
+    while (size() < n) listE.append();
+    for (int32 i = 0; i < n; ++i) {
+      const ebs_ObjectFRPtr& from = sources[static_cast<size_t>(i)];
       ebs_ObjectFRPtr& to = listE.element(i).ptr();
       to.share(from.objectPtr());
       to.setFileName(from.fileName().cStr());
@@ -225,11 +241,13 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
     }
     return;
   }
-  while (size() > collectionA.size()) listE.remove(size() - 1);
-  while (size() < collectionA.size()) listE.append();
+  ert_TmplArr<ebs_ObjectRef> shared;
+  ebs_takeObjects(shared, collectionA, 1);
+  while (size() > shared.sizeE) listE.remove(size() - 1);
+  while (size() < shared.sizeE) listE.append();
   for (int32 i = 0; i < size(); ++i) {
     ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(collectionA.objectPtr(ebs_elementAddress(collectionA, i)));
+    to.share(shared.data[i].ptr());
     to.setFileName(nullptr);
   }
 }

@@ -50,11 +50,20 @@ ebs_Object& ebs_ObjectISet::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectSet))) {
     // Keys the id set lacks stay; equal keys take its objects. Each id takes
     // the element at its own position, so ids stored out of order or twice
-    // need no lookup. The source is held meanwhile: it may be one of this
-    // set's own objects, released when its element is assigned.
-    ebs_ObjectPtr keep(const_cast<ebs_Object*>(&objectA));
+    // need no lookup. The ids and clones are taken first: the source may be
+    // one of this set's own objects, or a member of an object one of them
+    // owns, released when its element is assigned.
     const ebs_ObjectSet& source = static_cast<const ebs_ObjectSet&>(objectA);
-    for (int32 i = 0; i < source.size(); ++i) insertKey(source.idAt(i)) = source.refAt(i);
+    const int32 n = source.size();
+    ert_TmplArr<int64> ids;
+    ids.size(n);
+    ert_TmplArr<ebs_ObjectRef> clones;
+    clones.size(n);
+    for (int32 i = 0; i < n; ++i) {
+      ids[i] = source.idAt(i);
+      clones.data[i] = source.refAt(i);
+    }
+    for (int32 i = 0; i < n; ++i) insertKey(ids[i]) = clones.data[i].ptr();
     return *this;
   }
   if (!objectA.isA(ebs_basicClassId(ebs_CID_ObjectISet))) {
@@ -88,17 +97,7 @@ ebs_ObjectRef& ebs_ObjectISet::objectRef(int64 idA) {
 }
 
 void ebs_ObjectISet::subSet(const ebs_ObjectISet& setA, const ert_TmplArr<int64>& idArrA) {
-  if (this == &setA) {
-    ebs_ObjectISet snapshot(setA);
-    subSet(snapshot, idArrA);
-    return;
-  }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectISet*>(&setA));  // it may be one of this set's own objects
-  free();
-  for (int32 i = 0; i < idArrA.size(); ++i) {
-    int32 p = setA.index(idArrA[i]);
-    if (p >= 0) insertKey(idArrA[i]) = setA.data[p];
-  }
+  pickSet(setA, idArrA.size(), [&idArrA](int32 iA) { return idArrA[iA]; });
 }
 
 esm_InStream& ebs_ObjectISet::read(esm_InStream& inA) { return readSet(inA); }

@@ -8,6 +8,38 @@
 #include "Kernel/common/src/Basic/objectfrptr.h"
 #include "Kernel/common/src/Basic/stringlist.h"
 
+namespace {
+
+// The source of every assignment and copy below may be an object that only
+// one of this list's own elements keeps alive (list = list.object( 0 )), or
+// a member of an object that one of them owns, which emptying the list or
+// assigning that element would delete while it is still to be read: each
+// makes its new elements in a list aside, which listA takes once they are
+// made. A hold on the source kept only the first kind alive; of the second,
+// the copy read on from its freed elements and the hold's release wrote to
+// its freed count. A failure keeps the elements made before it (listA takes
+// those, and the error goes on), as making them in listA itself did.
+template <class Fill>
+void refill(ert_TmplList<ebs_ObjectRef>& listA, Fill fillA) {
+  ert_TmplList<ebs_ObjectRef> made;
+  try {
+    fillA(made);
+  } catch (...) {
+    listA.take(made);
+    throw;
+  }
+  listA.take(made);
+}
+
+// listA takes the objects takenA holds, shared.
+void takeAll(ert_TmplList<ebs_ObjectRef>& listA, const ert_TmplArr<ebs_ObjectRef>& takenA) {
+  refill(listA, [&takenA](ert_TmplList<ebs_ObjectRef>& madeA) {
+    for (int32 i = 0; i < takenA.sizeE; ++i) madeA.append() = takenA.data[i].ptr();
+  });
+}
+
+}  // namespace
+
 ebs_ObjectList::ebs_ObjectList(const ebs_ObjectList& listA) : ert_RefCounted(), ebs_ObjectCollection() { operator=(listA); }
 
 ebs_ObjectList::ebs_ObjectList(const ebs_Object& objectA) { operator=(objectA); }
@@ -19,11 +51,6 @@ ebs_ObjectList::ebs_ObjectList(const ebs_ObjectCollection& collectionA, int32 mo
 ebs_ObjectList::ebs_ObjectList(const ebs_ObjectCollection& collectionA) { copyFrom(collectionA, 1); }
 
 const ebs_ClassId& ebs_ObjectList::classId() const { return ebs_basicClassId(ebs_CID_ObjectList); }
-
-void ebs_ObjectList::resize(int32 nA) {
-  while (listE.size() < nA) listE.append();
-  while (listE.size() > nA) listE.remove(listE.size() - 1);
-}
 
 const ebs_ObjectRef& ebs_ObjectList::ref(int32 indexA) const {
   ebs_checkPosition(indexA, listE.size(), "const ebs_ObjectRef& ebs_ObjectList::ref( int32 indexA ) const");
@@ -55,11 +82,10 @@ ebs_Object& ebs_ObjectList::operator=(const ebs_Object& objectA) {
   }
   const ebs_ObjectArr& arr = static_cast<const ebs_ObjectArr&>(objectA);
   // Emptied, then each element appended and cloned in (a clone that fails
-  // leaves the ones before it). The array is held meanwhile: it may be one
-  // of this list's own objects.
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectArr*>(&arr));
-  free();
-  for (int32 i = 0; i < arr.size(); ++i) listE.append() = arr.ert_TmplArr<ebs_ObjectRef>::operator[](i);
+  // leaves the ones before it).
+  refill(listE, [&arr](ert_TmplList<ebs_ObjectRef>& madeA) {
+    for (int32 i = 0; i < arr.size(); ++i) madeA.append() = arr.ert_TmplArr<ebs_ObjectRef>::operator[](i);
+  });
   return *this;
 }
 
@@ -68,26 +94,24 @@ ebs_ObjectCollection& ebs_ObjectList::operator=(const ebs_ObjectCollection& coll
   return *this;
 }
 
-// The source of this assignment and of the copies below is held while the
-// list changes, as in the assignments above: it may be one of this list's own
-// objects, released part way.
 ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectList& listA) {
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&listA));
-  listE = listA.listE;
+  if (this == &listA) return *this;
+  refill(listE, [&listA](ert_TmplList<ebs_ObjectRef>& madeA) {
+    for (int32 i = 0; i < listA.size(); ++i) madeA.append() = listA.listE.element(i);
+  });
   return *this;
 }
 
 ebs_ObjectList& ebs_ObjectList::operator=(const ebs_ObjectFList& listA) {
   // Emptied first, then each file loaded and its object cloned in, so a
-  // file that fails to load leaves the elements before it. The source is
-  // held meanwhile: it may be one of this list's own objects.
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectFList*>(&listA));
-  free();
-  for (int32 i = 0; i < listA.size(); ++i) {
-    const ebs_Object* object = listA.loadedObject(i);
-    ebs_ObjectRef& element = listE.append();
-    if (object != nullptr) element.assign(*object);
-  }
+  // file that fails to load leaves the elements before it.
+  refill(listE, [&listA](ert_TmplList<ebs_ObjectRef>& madeA) {
+    for (int32 i = 0; i < listA.size(); ++i) {
+      const ebs_Object* object = listA.loadedObject(i);
+      ebs_ObjectRef& element = madeA.append();
+      if (object != nullptr) element.assign(*object);
+    }
+  });
   return *this;
 }
 
@@ -143,24 +167,16 @@ ebs_Object& ebs_ObjectList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectList, "ebs_Object& ebs_ObjectList::copy( const ebs_Object& objectA )");
   const ebs_ObjectList& source = static_cast<const ebs_ObjectList&>(objectA);
   // Emptied, then each element made and copied in, so a failure keeps the
-  // elements before it. From this list itself the copy is built aside
-  // first; another source is held meanwhile, as it may be one of this
-  // list's own objects.
-  const bool self = &source == this;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectList*>(&source));
-  ert_TmplList<ebs_ObjectRef> built;
-  ert_TmplList<ebs_ObjectRef>& target = self ? built : listE;
-  if (!self) free();
-  for (int32 i = 0; i < source.size(); ++i) {
-    const ebs_Object* from = source.listE.element(i).get();
-    ebs_ObjectRef& element = target.append();
-    if (from == nullptr) continue;
-    element.ptr().create(from->classId());
-    element.get()->copy(*from);
-  }
-  if (!self) return *this;
-  listE.clear();
-  for (int32 i = 0; i < built.size(); ++i) listE.append() = built.element(i).ptr();
+  // elements before it.
+  refill(listE, [&source](ert_TmplList<ebs_ObjectRef>& madeA) {
+    for (int32 i = 0; i < source.size(); ++i) {
+      const ebs_Object* from = source.listE.element(i).get();
+      ebs_ObjectRef& element = madeA.append();
+      if (from == nullptr) continue;
+      element.ptr().create(from->classId());
+      element.get()->copy(*from);
+    }
+  });
   return *this;
 }
 
@@ -240,12 +256,9 @@ ebs_ObjectList& ebs_ObjectList::create(const ebs_ClassId& classIdA) {
 
 ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
-  int32 n = collectionA.size();
-  resize(n);
-  for (int32 i = 0; i < n; ++i) {
-    ebs_takeObject(listE.element(i), collectionA.objectPtr(ebs_elementAddress(collectionA, i)), modeA);
-  }
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, modeA);
+  takeAll(listE, taken);
   return *this;
 }
 
@@ -258,11 +271,11 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
     ebs_ObjectList shared(collectionA, 1);
     return copyFrom(shared, indexArrA, modeA);
   }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  resize(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(indexArrA[i]), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  takeAll(listE, taken);
   return *this;
 }
 
@@ -279,11 +292,11 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
     ebs_ObjectList shared(collectionA, 1);
     return copyFrom(shared, firstA, countA, modeA);
   }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 total = collectionA.size();
   int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
-  resize(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(firstA + i), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [firstA](int32 iA) { return firstA + iA; }, modeA);
+  takeAll(listE, taken);
   return *this;
 }
 
@@ -304,7 +317,6 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ert_TmplArr<int32>& indexArrA) {
 ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA, const ert_TmplArr<int32>& indexArrA,
                                         int32 modeA) {
   if (this == &collectionA) return reorder(indexArrA);
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectCollection*>(&collectionA));
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) {
@@ -312,7 +324,8 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA,
                       "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& "
                       "indexArrA, int32 modeA )");
   }
-  resize(n);
-  for (int32 i = 0; i < n; ++i) ebs_takeObject(listE.element(i), collectionA.objectPtr(i < m ? indexArrA[i] : i), modeA);
+  ert_TmplArr<ebs_ObjectRef> taken;
+  ebs_takeObjects(taken, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeAll(listE, taken);
   return *this;
 }

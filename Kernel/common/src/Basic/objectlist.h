@@ -71,8 +71,6 @@ class ebs_ObjectList : public ebs_ObjectCollection {
   ebs_ObjectRef& ref(int32 indexA);
 
  private:
-  void resize(int32 nA);
-
   ert_TmplList<ebs_ObjectRef> listE;
 };
 

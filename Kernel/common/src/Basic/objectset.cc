@@ -206,14 +206,18 @@ void ebs_ObjectSet::free() {
   idArrE.ert_TmplArr<int32>::free();
 }
 
-// The source of this assignment and of shareFrom is held while the set
-// changes: it may be one of this set's own objects, released part way.
+// The source of this assignment and of shareFrom may be an object that only
+// one of this set's own elements keeps alive, or a member of an object that
+// one of them owns, released part way: both take its objects (clones, or the
+// very objects) before this set changes. A hold on the source kept only the
+// first kind alive; of the second, the copy read on from its freed elements
+// and the hold's release wrote to its freed count.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
-  listE = setA.listE;
-  idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
-  return *this;
+  ebs_ObjectSet clones;
+  clones.listE = setA.listE;
+  clones.idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
+  return shareFrom(clones);
 }
 
 ebs_Object& ebs_ObjectSet::operator=(const ebs_Object& objectA) {
@@ -228,12 +232,14 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectSet*>(&setA));
   idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
   int32 n = setA.size();
+  ert_TmplArr<ebs_ObjectRef> shared;
+  shared.size(n);
+  for (int32 i = 0; i < n; ++i) shared.data[i] = setA.listE.element(i).ptr();
   int32 common = size() < n ? size() : n;
-  for (int32 i = 0; i < common; ++i) listE.element(i) = setA.listE.element(i).ptr();
-  for (int32 i = common; i < n; ++i) listE.append() = setA.listE.element(i).ptr();
+  for (int32 i = 0; i < common; ++i) listE.element(i) = shared.data[i].ptr();
+  for (int32 i = common; i < n; ++i) listE.append() = shared.data[i].ptr();
   while (size() > n) listE.remove(size() - 1);
   return *this;
 }

@@ -104,18 +104,7 @@ ebs_ObjectRef& ebs_ObjectSSet::objectRef(const ebs_String& stringA) {
 }
 
 void ebs_ObjectSSet::select(const ebs_ObjectSSet& setA, const ebs_StringList& keysA) {
-  if (this == &setA) {
-    ebs_ObjectSSet snapshot(setA);
-    select(snapshot, keysA);
-    return;
-  }
-  ebs_ObjectPtr keep(const_cast<ebs_ObjectSSet*>(&setA));  // it may be one of this set's own objects
-  free();
-  for (int32 i = 0; i < keysA.size(); ++i) {
-    const ebs_String& wanted = keysA.element(i);
-    int32 p = setA.index(wanted);
-    if (p >= 0) insertKey(wanted) = setA.data[p];
-  }
+  pickSet(setA, keysA.size(), [&keysA](int32 iA) -> const ebs_String& { return keysA.element(iA); });
 }
 
 EBS_KEYED_READER(ebs_ObjectSSet, const ebs_String&, String, ebs_boxedToString, const ebs_String& stringA, stringA)

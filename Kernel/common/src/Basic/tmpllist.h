@@ -123,6 +123,21 @@ class ert_TmplList {
     while (count > 0) remove(0);
   }
 
+  // This list's elements removed, then listA's taken (their values neither
+  // copied nor moved); listA is left empty.
+  void take(ert_TmplList& listA) {
+    if (this == &listA) return;
+    clear();
+    first = listA.first;
+    current = listA.current;
+    currentIndex = listA.currentIndex;
+    count = listA.count;
+    listA.first = nullptr;
+    listA.current = nullptr;
+    listA.currentIndex = 0;
+    listA.count = 0;
+  }
+
   // Values assigned in place over the common length, the rest appended or
   // removed from the end.
   ert_TmplList& operator=(const ert_TmplList& listA) {
