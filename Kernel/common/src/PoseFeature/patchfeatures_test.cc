@@ -213,12 +213,26 @@ TEST_F(PatchFeaturesTest, WeightSumsPastTheFloatRange) {
   vpf_PixelFeature pixel;
   pixel.setup(2, 1);
   pixel.wgtArrE.fill(3e38f);  // no pixel above its threshold 0: both subtract
+  vpf_GlpFeature glp;
+  glp.setSize(2, 1, 1, 1, 1);
+  ebs_FloatArr table = floats(1);
+  table[0] = 3e38f;
+  for (int16 idx : {0, 1}) glp.addPatch(idx, floats(1), 0.0f, 0.0f, table);
+  vpf_FourierFeature fourier;
+  fourier.setSize(8, 8, 1);  // 32 coefficients of one entry each
+  fourier.actArrE.fill(3e38f);
+  uint8 flat[64];
+  std::fill(flat, flat + 64, 90);
   const struct {
     const char* name;
     const vpf_Feature* feature;
+    const uint8* patch;
     float expected;
-  } kCases[] = {{"ndp", &ndp, FLT_MAX}, {"pixel", &pixel, -FLT_MAX}};
-  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(kPatch, 2, 0.0f, 0.0f)) << c.name;
+  } kCases[] = {{"ndp", &ndp, kPatch, FLT_MAX},
+                {"pixel", &pixel, kPatch, -FLT_MAX},
+                {"glp", &glp, kPatch, FLT_MAX},
+                {"fourier", &fourier, flat, FLT_MAX}};
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(c.patch, 2, 0.0f, 0.0f)) << c.name;
 }
 
 TEST_F(PatchFeaturesTest, PixelVote) {
