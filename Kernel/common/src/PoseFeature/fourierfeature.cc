@@ -39,7 +39,9 @@ const ebs_ClassId& vpf_FourierFeature::classId() const { return vpf_classIdOf(vp
 
 void vpf_FourierFeature::setSize(int32 patchWidthA, int32 patchHeightA, int32 tblSizeA) {
   const int64 n = coefficients(patchWidthA, patchHeightA);
-  if (n < 0 || tblSizeA < 0 || n * tblSizeA > INT32_MAX) {
+  // More coefficients than int32 holds were cut to 32 bits (tables of 0
+  // entries passed the product's bound) or made the product overflow.
+  if (n < 0 || n > INT32_MAX || tblSizeA < 0 || n * tblSizeA > INT32_MAX) {
     vbf_internal::refuse("void vpf_FourierFeature::setSize( int32 patchWidthA, int32 patchHeightA, int32 tblSizeA )",
                          "%i x %i with tables of %i is not a feature", patchWidthA, patchHeightA, tblSizeA);
   }
