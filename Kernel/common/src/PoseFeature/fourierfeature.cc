@@ -39,7 +39,9 @@ const ebs_ClassId& vpf_FourierFeature::classId() const { return vpf_classIdOf(vp
 
 void vpf_FourierFeature::setSize(int32 patchWidthA, int32 patchHeightA, int32 tblSizeA) {
   const int64 n = coefficients(patchWidthA, patchHeightA);
-  if (n < 0 || tblSizeA < 0 || n * tblSizeA > INT32_MAX) {
+  // More coefficients than int32 holds were cut to 32 bits (tables of 0
+  // entries passed the product's bound) or made the product overflow.
+  if (n < 0 || n > INT32_MAX || tblSizeA < 0 || n * tblSizeA > INT32_MAX) {
     vbf_internal::refuse("void vpf_FourierFeature::setSize( int32 patchWidthA, int32 patchHeightA, int32 tblSizeA )",
                          "%i x %i with tables of %i is not a feature", patchWidthA, patchHeightA, tblSizeA);
   }
@@ -98,6 +100,10 @@ float vpf_FourierFeature::activity(const uint8* patchA, int32, float, float) con
     return 0.0f;
   }
   float sum = 0.0f;
+  // Finite table values near the float range's end (3e38 twice) summed to
+  // an infinite activity: the sum in double is taken where the float one
+  // fails.
+  double wide = 0.0;
   for (int32 c = 0; c < n; ++c) {
     const float v = facArrE[c] * spectrumImageE.data[c] - thrArrE[c];
     // Held as a signed 16-bit value (larger values wrap); the clamp
@@ -105,9 +111,11 @@ float vpf_FourierFeature::activity(const uint8* patchA, int32, float, float) con
     int32 q = ebs_wrappedInt16(v);
     if (q >= tblSizeE - 1) q = tblSizeE - 1;
     if (q < 0) q = 0;
-    sum += actArrE[c * tblSizeE + q];
+    const float a = actArrE[c * tblSizeE + q];
+    sum += a;
+    wide += a;
   }
-  return sum;
+  return vbf_internal::finiteSum(sum, wide);
 }
 
 esm_OutStream& vpf_FourierFeature::write(esm_OutStream& outA) const {

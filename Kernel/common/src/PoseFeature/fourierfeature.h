@@ -45,8 +45,8 @@ class vpf_FourierFeature : public vpf_Feature {
   float activity(const vpf_Sample& sampleA) const override { return vpf_Feature::activity(sampleA); }
   virtual vpf_FourierFeature& operator=(const vpf_FourierFeature& featureA);
 
-  // Zero factors, thresholds and tables for a W x H patch; negative sizes or
-  // tables beyond int32 are refused.
+  // Zero factors, thresholds and tables for a W x H patch; negative sizes,
+  // or coefficients or tables beyond int32, are refused.
   void setSize(int32 patchWidthA, int32 patchHeightA, int32 tblSizeA);
   // Coefficient indexA outside the upper half or a table shorter than T is
   // refused.

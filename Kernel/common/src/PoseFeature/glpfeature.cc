@@ -125,6 +125,10 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
   // whatever the row width: a window inside a larger image is copied out by
   // its caller. A template's window starts at its offset in that block.
   float sum = 0.0f;
+  // Finite table values near the float range's end (3e38 twice) summed to
+  // an infinite activity: the sum in double is taken where the float one
+  // fails.
+  double wide = 0.0;
   for (int32 i = 0; i < n; ++i) {
     const uint8* window = patchA + idxArrE[i];
     const uint8* tmpl = ptcArrE.data + static_cast<int64>(i) * widthE * heightE;
@@ -151,9 +155,11 @@ float vpf_GlpFeature::activity(const uint8* patchA, int32, float, float) const {
     int32 q = ebs_wrappedInt16(v);
     if (q > tblSizeE - 1) q = tblSizeE - 1;
     if (q < 0) q = 0;
-    sum += actArrE[i * tblSizeE + q];
+    const float a = actArrE[i * tblSizeE + q];
+    sum += a;
+    wide += a;
   }
-  return sum;
+  return vbf_internal::finiteSum(sum, wide);
 }
 
 esm_OutStream& vpf_GlpFeature::write(esm_OutStream& outA) const {

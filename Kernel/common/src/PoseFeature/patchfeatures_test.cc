@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/PoseFeature/fourierfeature.h"
 #include "Kernel/common/src/PoseFeature/glpfeature.h"
 #include "Kernel/common/src/PoseFeature/logisticfeature.h"
@@ -213,12 +214,26 @@ TEST_F(PatchFeaturesTest, WeightSumsPastTheFloatRange) {
   vpf_PixelFeature pixel;
   pixel.setup(2, 1);
   pixel.wgtArrE.fill(3e38f);  // no pixel above its threshold 0: both subtract
+  vpf_GlpFeature glp;
+  glp.setSize(2, 1, 1, 1, 1);
+  ebs_FloatArr table = floats(1);
+  table[0] = 3e38f;
+  for (int16 idx : {0, 1}) glp.addPatch(idx, floats(1), 0.0f, 0.0f, table);
+  vpf_FourierFeature fourier;
+  fourier.setSize(8, 8, 1);  // 32 coefficients of one entry each
+  fourier.actArrE.fill(3e38f);
+  uint8 flat[64];
+  std::fill(flat, flat + 64, 90);
   const struct {
     const char* name;
     const vpf_Feature* feature;
+    const uint8* patch;
     float expected;
-  } kCases[] = {{"ndp", &ndp, FLT_MAX}, {"pixel", &pixel, -FLT_MAX}};
-  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(kPatch, 2, 0.0f, 0.0f)) << c.name;
+  } kCases[] = {{"ndp", &ndp, kPatch, FLT_MAX},
+                {"pixel", &pixel, kPatch, -FLT_MAX},
+                {"glp", &glp, kPatch, FLT_MAX},
+                {"fourier", &fourier, flat, FLT_MAX}};
+  for (const auto& c : kCases) EXPECT_EQ(c.expected, c.feature->activity(c.patch, 2, 0.0f, 0.0f)) << c.name;
 }
 
 TEST_F(PatchFeaturesTest, PixelVote) {
@@ -462,6 +477,31 @@ TEST_F(PatchFeaturesTest, FourierTablesAndRefusals) {
   vpf_test::readFrom(fresh, formOf(huge));
   EXPECT_EQ(0.0f, fresh.activity(patch, 16, 0.0f, 0.0f));
   EXPECT_EQ(0, fresh.spectrumImage().size());
+}
+
+// Sizes whose coefficient count passes int32: with tables of 0 entries the
+// count was cut to 32 bits (2^33 coefficients gave empty arrays under the
+// sizes given), and with tables of 2^31 - 1 its product with the table
+// size overflowed 64 bits. Run in a child: the overflow ends the process
+// under the sanitizers.
+TEST_F(PatchFeaturesTest, FourierSizesBeyondInt32AreRefused) {
+  const struct {
+    const char* name;
+    int32 w, h, t;
+  } kSizes[] = {{"2^33 coefficients", 1 << 17, 1 << 17, 0},
+                {"3 x (2^30 - 1) coefficients", 3, INT32_MAX, 0},
+                {"tables past 64 bits", INT32_MAX, INT32_MAX, INT32_MAX}};
+  std::vector<fa_test::ChildRow> rows;
+  for (const auto& c : kSizes) {
+    rows.push_back({c.name, [c] {
+                      vpf_FourierFeature f;
+                      f.setSize(8, 8, 2);
+                      const std::string e = errorOf([&] { f.setSize(c.w, c.h, c.t); });
+                      return e.find("is not a feature") != std::string::npos && f.patchWidthE == 8 &&
+                             f.facArrE.size() == 32 && f.actArrE.size() == 64;
+                    }});
+  }
+  fa_test::expectEachHoldsInChild(rows);
 }
 
 // Sums over patches too large for 32 bits: a 512 x 260 patch whose upper
