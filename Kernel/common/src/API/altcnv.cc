@@ -246,6 +246,15 @@ void epi_AltCnv::inProcess() const {
 }
 
 esm_OutStream& epi_AltCnv::write(esm_OutStream& outA) const {
+  // The text form lists pairs: lists of unequal length set by hand were
+  // written pair by pair past the end of the shorter one. Refused before
+  // anything is written (the binary form writes each list whole, and its
+  // read refuses them).
+  if (outA.ioType() == esm_IO_ASCII && srcIdArrE.size() != dstIdArrE.size()) {
+    throw ert_Error("esm_OutStream& epi_AltCnv::write( esm_OutStream& outA ) const: %i source ids but %i destination "
+                    "ids",
+                    srcIdArrE.size(), dstIdArrE.size());
+  }
   epi_Module::write(outA);
   if (outA.ioType() != esm_IO_ASCII) {
     outA.write(kAltVersion);
@@ -334,13 +343,19 @@ esm_InStream& epi_AltCnv::read(esm_InStream& inA) {
       addObject(s, d);
     }
   } else {
-    srcIdArrE.read(inA);
-    dstIdArrE.read(inA);
     // Pairs are walked by the source list: a shorter destination list would
-    // be read past its end by the writer and the run.
-    if (srcIdArrE.size() != dstIdArrE.size()) {
-      throw ert_Error("%s: %i source ids but %i destination ids", kRead, srcIdArrE.size(), dstIdArrE.size());
+    // be read past its end by the writer and the run. Both lists are taken
+    // only when both are read and agree: a refused or cut read left the new
+    // source list beside the old destination list, and a write of the
+    // module then read past the shorter one.
+    ebs_IntArr srcIds, dstIds;
+    srcIds.read(inA);
+    dstIds.read(inA);
+    if (srcIds.size() != dstIds.size()) {
+      throw ert_Error("%s: %i source ids but %i destination ids", kRead, srcIds.size(), dstIds.size());
     }
+    srcIdArrE = srcIds;
+    dstIdArrE = dstIds;
   }
   if (text) inA.expect("width =");
   inA.read(widthE);

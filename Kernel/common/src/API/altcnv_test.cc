@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Kernel/common/src/API/testing/api_test_util.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Geometry/cluster2d.h"
 #include "Kernel/common/src/Geometry/geometrylib.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -313,6 +315,33 @@ TEST_F(AltCnv, StoredFormsCopiesAndPointer) {
   EXPECT_NE(errorOf([&] { epi_test::readFrom(copied, formOf(shortList, esm_IO_BINARY), esm_IO_BINARY); })
                 .find("2 source ids but 1 destination ids"),
             std::string::npos);
+  // A refused binary read (lists of unequal length, or a form cut inside the
+  // destination list) keeps the lists the module had, and lists set unequal
+  // by hand are refused by the text write: either was written pair by pair
+  // past the end of the shorter list. In a child: the unguarded write ends
+  // there.
+  const std::string binary = formOf(cnv, esm_IO_BINARY);
+  const std::string refusedForms[] = {formOf(shortList, esm_IO_BINARY), binary.substr(0, binary.size() - 12)};
+  std::vector<fa_test::ChildRow> rows;
+  for (const std::string& form : refusedForms) {
+    rows.push_back({"refused read", [form] {
+                      epi_AltCnv reader;
+                      reader.addObject(epi_MAIN_IMAGE_INFO, epi_USER1);
+                      const bool refused =
+                          errorOf([&] { epi_test::readFrom(reader, form, esm_IO_BINARY); }) != "(no error)";
+                      return refused && reader.srcIdArrE.size() == 1 && reader.dstIdArrE.size() == 1 &&
+                             formOf(reader).find("epi_MAIN_IMAGE_INFO to epi_USER1\n") != std::string::npos;
+                    }});
+  }
+  rows.push_back({"unequal lists written", [] {
+                    epi_AltCnv uneven;
+                    uneven.addObject(epi_MAIN_IMAGE_INFO, epi_USER1);
+                    uneven.srcIdArrE.append(static_cast<int32>(epi_USER2));
+                    return errorOf([&] { formOf(uneven); }) ==
+                           err("esm_OutStream& epi_AltCnv::write( esm_OutStream& outA ) const: 2 source ids but 1 "
+                               "destination ids");
+                  }});
+  fa_test::expectEachHoldsInChild(rows);
   // A size that no image could take is read as stored; only the warp of a
   // listed image refuses it.
   for (const char* height : {"0", "-3", "2147483647"}) {

@@ -140,9 +140,26 @@ float vlf_Branch::activity(const vlf_Patch& patchA) const {
   return opinion.activityE;
 }
 
+namespace {
+
+// Refuses a feature the walk reaches below its first branch that is larger
+// than the window the walk was started for (the first branch's feature's):
+// the patch is sized by that window, and a child placed by hand (reading
+// refuses one) was read past the integral tables.
+void checkReached(const vlf_Feature& featureA, int32 widthA, int32 heightA) {
+  const int32 w = featureA.patchWidth(), h = featureA.patchHeight();
+  if (w > widthA || h > heightA) {
+    throw ert_Error("%s:\na feature on the path (%i x %i) is larger than the branch's feature (%i x %i)", kEvaluateSig,
+                    w, h, widthA, heightA);
+  }
+}
+
+}  // namespace
+
 int32 vlf_Branch::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const {
   // One branch per level, no recursion: a deep tree costs no stack.
   const vlf_Branch* branch = this;
+  int32 width = 0, height = 0;  // the walk's window, asked when it goes below this branch
   for (;;) {
     if (branch->evalE.isNull()) return opinionA.statusE;
     const vlf_Feature* f = featureIn(branch->evalE);
@@ -150,6 +167,7 @@ int32 vlf_Branch::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const
       throw ert_Error("%s:\nthe evaluating object of class '%s' is not a vlf_Feature", kEvaluateSig,
                       branch->evalE.get()->classId().name);
     }
+    if (branch != this) checkReached(*f, width, height);
     const float sum = opinionA.activityE + f->activity(patchA);
     opinionA.activityE = sum;
     opinionA.confidenceE = sum;
@@ -157,6 +175,10 @@ int32 vlf_Branch::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const
     opinionA.statusE = result;
     const ebs_ObjectRef& child = result == 0 ? branch->posE : branch->negE;
     if (child.isNull()) return result;
+    if (branch == this) {
+      width = f->patchWidth();
+      height = f->patchHeight();
+    }
     const vlf_Branch* nextBranch = branchIn(child);
     if (nextBranch == nullptr) {
       // A caller placed another feature in the slot: it ends the walk.
@@ -165,6 +187,7 @@ int32 vlf_Branch::evaluate(const vlf_Patch& patchA, vlf_Opinion& opinionA) const
         throw ert_Error("%s:\nthe child of class '%s' is not a vlf_Feature", kEvaluateSig,
                         child.get()->classId().name);
       }
+      checkReached(*other, width, height);
       return other->evaluate(patchA, opinionA);
     }
     branch = nextBranch;

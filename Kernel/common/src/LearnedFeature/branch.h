@@ -11,7 +11,8 @@
 // that is no feature. Copies are deep. The pose specification and the window
 // size are the feature's; a branch without one raises for them. Every
 // feature a walk reaches fits that window: reading refuses a child whose
-// feature's window is wider or higher than the branch's feature's.
+// feature's window is wider or higher than the branch's feature's, and the
+// walk one placed by hand.
 #ifndef KERNEL_COMMON_SRC_LEARNEDFEATURE_BRANCH_H_
 #define KERNEL_COMMON_SRC_LEARNEDFEATURE_BRANCH_H_
 

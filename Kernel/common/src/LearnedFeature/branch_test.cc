@@ -150,6 +150,38 @@ TEST_F(BranchTest, WalksAddActivitiesAndEndAtTheLastDecision) {
   EXPECT_EQ(0.4f, branch(FixedFeature(0.4f), 0.5f).activity(patch));
   EXPECT_EQ(11.5f, root.activity(patch));
   EXPECT_EQ(-1, branch(FixedFeature(0.4f), 0.5f).evaluate(patch));
+
+  // A tree built by hand: every feature the walk reaches must fit the window
+  // of the branch it starts from (its patch is sized by it), as reading
+  // demands; a larger one placed in a slot was read past the patch's tables.
+  struct WindowCase {
+    const char* name;
+    float thr;  // the root's threshold: 0 goes positive, 5 negative
+    std::initializer_list<int32> path;  // the slot the last feature goes to
+    int32 size;  // that feature's window: size x size + 1
+    bool asBranch;
+    std::string error;  // empty: walked
+  };
+  const std::string larger = "int32 vlf_Branch::evaluate( const vlf_Patch& patchA, vlf_Opinion& opinionA ) const:\n"
+                             "a feature on the path (";
+  const WindowCase windowCases[] = {
+      {"wider positive child", 0, {0}, 25, true, larger + "25 x 26) is larger than the branch's feature (24 x 25)"},
+      {"wider grandchild", 5, {1, 0}, 30, true, larger + "30 x 31) is larger than the branch's feature (24 x 25)"},
+      {"wider feature child", 0, {0}, 25, false, larger + "25 x 26) is larger than the branch's feature (24 x 25)"},
+      {"equal and smaller", 5, {1, 0}, 12, true, ""},
+  };
+  for (const WindowCase& c : windowCases) {
+    SCOPED_TRACE(c.name);
+    vlf_Branch byHand = branch(FixedFeature(1), c.thr);
+    if (c.path.size() == 2) byHand.negE.assign(branch(FixedFeature(1), 0));
+    ebs_ObjectRef& slot = byHand.leaf(c.path.begin(), static_cast<int32>(c.path.size()));
+    if (c.asBranch) {
+      slot.assign(branch(FixedFeature(1, 0, c.size), 0));
+    } else {
+      slot.assign(FixedFeature(1, 0, c.size));
+    }
+    EXPECT_EQ(c.error.empty() ? "(no error)" : err(c.error), errorOf([&] { byHand.activity(patch); }));
+  }
 }
 
 TEST_F(BranchTest, PathsNameSlotsAndCountAtoms) {

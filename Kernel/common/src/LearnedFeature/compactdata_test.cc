@@ -356,6 +356,7 @@ TEST(CompactDataTest, RectBuildersAndTheirFaults) {
   const std::string kept = bin(r);
   EXPECT_EQ(sig + ":\nweight -1 is negative or not a number", bareErrorOf([&] { r.setWgtOffs(-1.0f, 0); }));
   EXPECT_EQ(sig + ":\nweight nan is negative or not a number", bareErrorOf([&] { r.setWgtOffs(kNaN, 0); }));
+  EXPECT_EQ(sig + ":\noffset nan is not a number", bareErrorOf([&] { r.setWgtOffs(1.0f, kNaN); }));
   r.wE = 0;
   EXPECT_EQ(sig + ":\ncell of 0 x 1 pixels", bareErrorOf([&] { r.setWgtOffs(1.0f, 0); }));
   r.wE = 4;

@@ -115,6 +115,9 @@ void vlf_CompactRectData::setWgtOffs(float wgtA, float offsA) {
   // An infinite product is capped like any other above 65535; NaN has no
   // weight to round to.
   if (!(product >= 0.0f)) throw ert_Error("%s:\nweight %g is negative or not a number", kWgtOffsSig, wgtA);
+  // A NaN offset was stored as 0 and the call reported done; an infinite one
+  // saturates like any other beyond the int32 range.
+  if (std::isnan(offsA)) throw ert_Error("%s:\noffset %g is not a number", kWgtOffsSig, offsA);
   const int32 r = vlf_internal::roundToInt32(product);
   argWeightE = static_cast<uint16>(r < 65535 ? r : 65535);
   argOffsetE = vlf_internal::roundToInt32(offsA * 16777216.0f);

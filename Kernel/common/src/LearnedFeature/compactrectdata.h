@@ -52,7 +52,8 @@ class vlf_CompactRectData {
   bool create(int32 patchWidthA, int32 patchHeightA, uint8 xA, uint8 yA, uint8 wA, uint8 hA, uint8 typeA);
   // arg weight = round(16384 / (cells w h) * wgtA), at most 65535; arg offset
   // = round(offsA * 2^24), saturated. Raises for an invalid type, an empty
-  // cell, or a negative or NaN weight (negation is invert's job).
+  // cell, a negative or NaN weight (negation is invert's job) or a NaN
+  // offset.
   void setWgtOffs(float wgtA, float offsA);
   void actArr(const ebs_FloatArr& actArrA);
   // The record for the negated pattern: bin b becomes bin 15 - b.
