@@ -208,13 +208,17 @@ uint32 vfh_BitImgCue::minErr16(int32 xA, int32 yA, int32 widthA, int32 heightA, 
 void vfh_BitImgCue::toByteImage(eim_ByteImage& imageA) const {
   const int32 words = imageE.width();
   const int32 h = imageE.height();
-  // A cue filled by hand may claim more bits than its words hold: only those
-  // are drawn, the rest stay 0.
-  const int64 held = std::min<int64>(widthE, 32 * static_cast<int64>(words));
-  imageA.size(widthE, h);
+  // A stored cue may claim more bits than its words hold (a few bytes
+  // asking for 2^31 - 1 columns, or rows of no word): the view is as wide as
+  // the bits the words hold, so its size follows the stored words rather
+  // than a bare stored number (a width beyond them allocated and wrote up
+  // to 2 GB). A negative width is still refused by the image size.
+  const int32 view = static_cast<int32>(std::min<int64>(widthE, 32 * static_cast<int64>(words)));
+  imageA.size(view, h);
+  if (view == 0) return;
   for (int32 y = 0; y < h; ++y) {
     const uint32* row = reinterpret_cast<const uint32*>(imageE.data) + static_cast<int64>(y) * words;
-    uint8* out = imageA.data + static_cast<int64>(y) * widthE;
-    for (int32 x = 0; x < widthE; ++x) out[x] = x < held && ((row[x >> 5] >> (x & 31)) & 1u) != 0 ? 255 : 0;
+    uint8* out = imageA.data + static_cast<int64>(y) * view;
+    for (int32 x = 0; x < view; ++x) out[x] = ((row[x >> 5] >> (x & 31)) & 1u) != 0 ? 255 : 0;
   }
 }

@@ -7,8 +7,8 @@
 // match by Hamming distance; the patch, error and search operations are
 // bounded by whole words and rows, and refuse positions outside with the
 // library's "xA (..) is out of range" errors. The cue has no similarity of
-// its own. Reading takes the width as stored (the view draws only the bits
-// the words hold); the box sums are 64-bit, so any radius >= 0 works.
+// its own. Reading takes the width as stored (the view is at most as wide
+// as the bits the words hold); the box sums are 64-bit, so any radius >= 0 works.
 // Equality compares the class only. One thread at a time.
 #ifndef KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGCUE_H_
 #define KERNEL_COMMON_SRC_BINARYFACECUE_BITIMGCUE_H_
@@ -60,7 +60,8 @@ class vfh_BitImgCue : public evc_Cue {
                   int32& bestYA) const {
     return minErr16(xA, yA, widthA, heightA, patchA, bestXA, bestYA);
   }
-  // width x H bytes, 255 where a bit is set (at most the bits the words hold).
+  // min(width, 32 W) x H bytes, 255 where a bit is set: the view holds only
+  // the bits the words hold.
   void toByteImage(eim_ByteImage& imageA) const;
 
   int32 widthE = 0;

@@ -140,12 +140,17 @@ TEST_F(BitImgCue, StoredFormAndReadRefusals) {
   EXPECT_EQ("vfh_BitImgCue 1.00\nwidth = 2\nimage = eim_IntImage 1.00 width = 1\nheight = 1\n1 \n\nref graph = "
             "ebs_ObjectRef to NULL \n",
             vfh_test::formOf(cue));
-  // A hand-set width is written and read back as it is; the view draws only
-  // the bits the words hold, and a negative width is refused by the image.
+  // A hand-set width is written and read back as it is; the view holds only
+  // the bits the words hold (also for a width that would ask 2 GB of view
+  // from a few stored bytes), and a negative width is refused by the image.
   const struct {
     int32 width;
     const char* view;  // what toByteImage of the read cue says
-  } cases[] = {{32, "(no error)"}, {33, "(no error)"}, {-1, "ert_RangeError void eim_ByteImage::size"}};
+    int32 viewWidth;
+  } cases[] = {{32, "(no error)", 32},
+               {33, "(no error)", 32},
+               {INT32_MAX, "(no error)", 32},
+               {-1, "ert_RangeError void eim_ByteImage::size", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     vfh_BitImgCue stored(cue);
@@ -159,11 +164,21 @@ TEST_F(BitImgCue, StoredFormAndReadRefusals) {
     eim_ByteImage view;
     EXPECT_EQ(0u, errorOf([&] { read.toByteImage(view); }).rfind(c.view, 0));
     if (c.width > 0) {
-      ASSERT_EQ(c.width, view.width());
+      EXPECT_EQ(c.viewWidth, view.width());
+      if (view.width() != c.viewWidth) continue;
       EXPECT_EQ(255, view.data[0]);
-      EXPECT_EQ(0, view.data[c.width - 1]);
+      EXPECT_EQ(0, view.data[c.viewWidth - 1]);
     }
   }
+  // Rows of no word hold no bit: a stored cue of 2e9 such rows views as
+  // nothing to draw, whatever width it claims.
+  vfh_BitImgCue rows;
+  rows.imageE.size(0, 2000000000);
+  rows.widthE = 1;
+  eim_ByteImage none;
+  rows.toByteImage(none);
+  EXPECT_EQ(0, none.width());
+  EXPECT_EQ(2000000000, none.height());
 }
 
 }  // namespace

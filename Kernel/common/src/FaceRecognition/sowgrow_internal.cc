@@ -104,7 +104,9 @@ class Block {
       int32 q = -1;
       float top = t_;
       for (int32 k = p; k < n; ++k) {
-        if (bestSim_[at(order[at(k)])] > top) {
+        // A cue without a clustered partner holds -FLT_MAX, which a stored
+        // threshold of -inf still lies below: it has no cluster to join.
+        if (best_[at(order[at(k)])] != -1 && bestSim_[at(order[at(k)])] > top) {
           top = bestSim_[at(order[at(k)])];
           q = k;
         }

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -216,6 +217,37 @@ TEST_F(ClustererTest, StampsKeepOneImageApart) {
   ebs_IntArr ids = clusterIds({2000000000, 7, -1});
   EXPECT_EQ(1, c.assignClusters(cues, r, ids, -1));
   EXPECT_EQ((std::vector<int32>{2000000000, 7, 7}), fa_test::ints(ids));
+}
+
+// A stored threshold of -inf links every pair that is not NaN, so a free cue
+// left without an allowed clustered partner (its best similarity -FLT_MAX)
+// still lies above it: such a cue must stay free rather than join the
+// cluster of a best cue it does not have. Cue 1 shares cue 0's image and
+// links cue 2 (or, for the plain clusterer, relates to both as NaN).
+TEST_F(ClustererTest, NegativeInfiniteThresholdGrowsOnlyByLinks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  fa_test::expectEachHoldsInChild({
+      {"stamps bar the only link",
+       [&] {
+         TableRelator r(3, 0.5f);
+         r.stamps = {1, 1, 2};
+         vfr_SowGrowStampClusterer s;
+         s.simThrE = -inf;
+         return created(s, r, {-1, -1, -1}, -1, 0) == std::vector<int32>{0, -1, 0};
+       }},
+      {"no similarity to relate by",
+       [&] {
+         TableRelator r(3, 0.5f);
+         r.set(0, 1, nan);
+         r.set(1, 2, nan);
+         vfr_SowGrowClusterer c;
+         c.simThrE = -inf;
+         ebs_ObjectArr cues = tableCues(3);
+         ebs_IntArr ids = clusterIds({4, -1, -1});
+         return c.assignClusters(cues, r, ids, -1) == 1 && fa_test::ints(ids) == std::vector<int32>{4, -1, 4};
+       }},
+  });
 }
 
 TEST_F(ClustererTest, ClusterRelatorExamples) {
