@@ -104,7 +104,11 @@ class Block {
       int32 q = -1;
       float top = t_;
       for (int32 k = p; k < n; ++k) {
-        if (bestSim_[at(order[at(k)])] > top) {
+        // A cue without a member to grow from has the lowest float as its
+        // best similarity, which a threshold of minus infinity (a stored or
+        // given "sim thr") still passes: it was grown from the missing
+        // partner (index -1). It is never picked.
+        if (best_[at(order[at(k)])] >= 0 && bestSim_[at(order[at(k)])] > top) {
           top = bestSim_[at(order[at(k)])];
           q = k;
         }
