@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Kernel/common/src/Basic/wideangle.h"
 #include "Kernel/common/src/ColorCascade/cc_internal.h"
 
 using vcf_internal::expectKey;
@@ -39,7 +40,7 @@ vcf_Specs& vcf_Specs::operator=(const vcf_Specs& specsA) {
 
 void vcf_Specs::init() { *this = vcf_Specs(); }
 
-void vcf_Specs::roll(float angleA) { rollE = vcf_internal::wrappedDegrees(rollE + angleA, false); }
+void vcf_Specs::roll(float angleA) { rollE = vcf_internal::wrappedDegrees(ebs_rollSum(rollE, angleA), false); }
 
 void vcf_Specs::mirrorLeftRight() {
   rollE = -rollE;
@@ -59,13 +60,9 @@ float vcf_Specs::rollOverlap(float rollStartA, float rollRangeA) const {
   // Written so that a NaN start or range gives NaN, which no threshold
   // passes, rather than the other interval's own length.
   const float overlap = (hi < end ? hi : end) - (lo > s ? lo : s);
-  // A stored roll dev of -2e38 made lo + 2 dev -inf, and the overlap of
-  // finite values -inf: one beyond the float range is held at its end.
-  if (std::isinf(overlap) && std::isfinite(rollE) && std::isfinite(rollDevE) && std::isfinite(rollStartA) &&
-      std::isfinite(rollRangeA)) {
-    return std::copysign(std::numeric_limits<float>::max(), overlap);
-  }
-  return overlap;
+  // Finite stored values past the float range's reach (a dev of -2e38, a
+  // roll of -3e38 with a dev of 3e38) are redone in double there.
+  return ebs_rollOverlapWide(overlap, lo, rollE, rollDevE, rollStartA, s, rollRangeA);
 }
 
 bool vcf_Specs::contains(float tiltA, float panA, float rollA, float toleranceA) const {

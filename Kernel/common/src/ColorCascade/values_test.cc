@@ -225,7 +225,10 @@ TEST_F(ColorValuesTest, SpecsRollAndMirror) {
                // go, 2^33 itself included; above it, where a turn changes
                // nothing, the remainder.
                {0, -1080, 0},   {0, 268435456.0f, 136}, {0, 3e9f, -64}, {0, -3e9f, 64},
-               {0, 8589934592.0f, -64}, {0, -8589934592.0f, 64}, {0, 3e38f, 152.0f}};
+               {0, 8589934592.0f, -64}, {0, -8589934592.0f, 64}, {0, 3e38f, 152.0f},
+               // A float sum past the float range (it was an infinite roll):
+               // the sum reduced in double, 6e38 being -56 modulo 360.
+               {3e38f, 3e38f, -56}, {-3e38f, -3e38f, 56}};
   for (const Case& c : rolls) {
     SCOPED_TRACE(c.by);
     vcf_Specs s = rolled(c.start);
@@ -275,6 +278,9 @@ TEST_F(ColorValuesTest, SpecsOverlapAndContains) {
   // A negative roll dev whose double passes the float range: the overlap
   // of finite values is the lowest float, not -inf.
   EXPECT_EQ(-std::numeric_limits<float>::max(), rolled(0, -2e38f).rollOverlap(-45.0f, 90.0f));
+  // A roll and dev whose difference passes the float range: the overlap
+  // was NaN; in double the range runs from 56 (-6e38 modulo 360) up.
+  EXPECT_EQ(-11.0f, rolled(-3e38f, 3e38f).rollOverlap(-45.0f, 90.0f));
 
   vcf_Specs s;
   s.tiltE = 10.0f;

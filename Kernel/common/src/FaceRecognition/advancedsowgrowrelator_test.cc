@@ -125,6 +125,37 @@ TEST_F(SowGrowTest, ComparisonsAndRefusals) {
                                    .find("assign clusters pairs cap 0 is not usable"));
 }
 
+// A threshold of minus infinity links every pair with a finite similarity;
+// a cue whose similarities are all NaN has no link, so no member to grow
+// from, and it was grown from the missing partner at index -1 (a read before
+// the labels). It now stays free, in both operations.
+class NanCue : public PointCue {
+ public:
+  NanCue() : PointCue(NAN) {}
+  ebs_ObjectPtr clone() const override {
+    ebs_ObjectPtr copy;
+    copy.adopt(new NanCue(*this));
+    return copy;
+  }
+  using evc_Cue::sim;
+  float sim(const evc_Cue&) const override { return NAN; }
+};
+
+TEST_F(SowGrowTest, UnlinkedCueUnderLowestThresholdStaysFree) {
+  vfr_AdvancedSowGrowRelator r;
+  r.simThrE = -INFINITY;
+  ebs_ObjectArr cues;
+  cues.pushBack(NanCue());
+  for (float x : {0.0f, 0.1f}) cues.pushBack(PointCue(x));
+  ebs_IntArr created = labels(3);
+  EXPECT_EQ(1, r.createClusters(cues, plain_, created, -1.0f, 0));
+  EXPECT_EQ((std::vector<int32>{-1, 0, 0}), asVector(created));
+  ebs_IntArr assigned = labels(3);
+  assigned[1] = 2;
+  EXPECT_EQ(1, r.assignClusters(cues, plain_, assigned, -1.0f));
+  EXPECT_EQ((std::vector<int32>{-1, 2, 2}), asVector(assigned));
+}
+
 TEST_F(SowGrowTest, WrittenButNeverRead) {
   vfr_AdvancedSowGrowRelator r;
   // It offers every clustering operation but the choice of representatives.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Kernel/common/src/Basic/version.h"
+#include "Kernel/common/src/Basic/wideangle.h"
 #include "Kernel/common/src/LearnedFeature/lf_internal.h"
 
 using vlf_internal::readField;
@@ -88,13 +89,14 @@ void vlf_Specs::mirrorUpDown() {
   rollE = (rollE <= 0.0f ? -180.0f : 180.0f) - rollE;
 }
 
-void vlf_Specs::roll(float angleA) { rollE = vlf_internal::wrap180(rollE + angleA); }
+void vlf_Specs::roll(float angleA) { rollE = vlf_internal::wrap180(ebs_rollSum(rollE, angleA)); }
 
 float vlf_Specs::rollOverlap(float startA, float widthA) const {
   const float start = vlf_internal::wrap180(startA);
   const float low = vlf_internal::wrap180(rollE - rollDevE);
   const float high = low + 2.0f * rollDevE;
-  return std::min(high, start + widthA) - std::max(low, start);
+  const float overlap = std::min(high, start + widthA) - std::max(low, start);
+  return ebs_rollOverlapWide(overlap, low, rollE, rollDevE, startA, start, widthA);
 }
 
 bool vlf_Specs::contains(float tiltA, float panA, float rollA, float marginA) const {

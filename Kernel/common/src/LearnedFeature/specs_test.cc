@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,9 @@ TEST_F(SpecsTest, RollWrapsIntoTheHalfTurnKeepingBothEnds) {
       {0.1f, 3.3e8f, -128}, {0, 1.6e9f, 168}, {0, 5e9f, -64}, {0, -5e9f, 64},
       // Where a step of 360 no longer moves the float: reduced exactly first.
       {0, 1e10f, halfTurn(std::fmod(1e10f, 360.0f))}, {0, 1e30f, halfTurn(std::fmod(1e30f, 360.0f))},
+      // A float sum past the float range (it was an infinite roll): the sum
+      // reduced in double, 6e38 being -56 modulo 360.
+      {3e38f, 3e38f, -56}, {-3e38f, -3e38f, 56},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.roll << " by " << row.angle);
@@ -155,6 +159,12 @@ TEST_F(SpecsTest, RollOverlapAndContainment) {
   EXPECT_EQ(specsOf(0, 0, 0, 0, 0, 15, 0, -1).rollOverlap(330, 60), 30.0f);
   EXPECT_EQ(specsOf(0, 0, 170, 0, 0, 20, 0, -1).rollOverlap(-180, 10), -320.0f);
   EXPECT_TRUE(std::isfinite(specsOf(0, 0, 0, 0, 0, 15, 0, -1).rollOverlap(1e35f, 60)));
+  // Stored roll and deviation whose difference passes the float range: the
+  // ends were infinite and the overlap NaN. In double the range runs from 56
+  // (-6e38 modulo 360) up; a negative deviation as large leaves the overlap
+  // at the float range's end.
+  EXPECT_EQ(specsOf(0, 0, -3e38f, 0, 0, 3e38f, 0, -1).rollOverlap(-30, 60), -26.0f);
+  EXPECT_EQ(specsOf(0, 0, 3e38f, 0, 0, -3e38f, 0, -1).rollOverlap(-30, 60), -FLT_MAX);
 
   // Containment under its own name and the name the channel arrays give it.
   const vlf_Specs s = specsOf(10, -20, 170, 5, 4, 3, 0, -1);
