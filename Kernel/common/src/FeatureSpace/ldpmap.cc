@@ -1,6 +1,5 @@
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 
-#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
@@ -8,6 +7,7 @@
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 
 using vfs_internal::expectKey;
+using vfs_internal::finiteValues;
 using vfs_internal::writeField;
 
 namespace {
@@ -39,13 +39,6 @@ const ets_FloatVec* direction(const ebs_ObjectArr& vecArrA, int32 indexA, ets_Fl
     return &scratchA;
   }
   return nullptr;
-}
-
-bool finite(const ebs_FloatArr& vecA) {
-  for (int32 j = 0; j < vecA.size(); ++j) {
-    if (!std::isfinite(vecA[j])) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -166,7 +159,7 @@ const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& o
     outVecA += residual;
   }
   if (vecE.size() > 0) outVecA += vecE;
-  if (!finite(outVecA)) wideElements(inVecA, outVecA);
+  if (!finiteValues(outVecA)) wideElements(inVecA, outVecA);
   return *this;
 }
 
@@ -178,14 +171,14 @@ const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& o
 // keep what the float steps gave.
 void vfs_LdpMap::wideElements(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   const int32 m = inVecA.size();
-  if (!finite(inVecA) || !finite(vecE) || !finite(diagArrE)) return;
+  if (!finiteValues(inVecA) || !finiteValues(vecE) || !finiteValues(diagArrE)) return;
   std::vector<double> p(m, 0.0);
   std::vector<double> rest(inVecA.data, inVecA.data + m);
   ets_FloatVec scratch;
   for (int32 i = 0; i < vecArrE.size(); ++i) {
     const ets_FloatVec* v = direction(vecArrE, i, scratch);
     if (v == nullptr || v->size() == 0) continue;
-    if (!finite(*v)) return;
+    if (!finiteValues(*v)) return;
     double dot = 0.0;
     for (int32 j = 0; j < m; ++j) dot += static_cast<double>((*v)[j]) * inVecA[j];
     const double d = diagArrE.size() > 0 ? dot * diagArrE[i] : dot;
