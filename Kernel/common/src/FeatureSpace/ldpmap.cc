@@ -1,5 +1,6 @@
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
@@ -171,17 +172,18 @@ const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& o
 // keep what the float steps gave.
 void vfs_LdpMap::wideElements(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
   const int32 m = inVecA.size();
-  if (!finiteValues(inVecA) || !finiteValues(vecE) || !finiteValues(diagArrE)) return;
+  if (!finiteValues(inVecA) || !finiteValues(vecE)) return;
   std::vector<double> p(m, 0.0);
   std::vector<double> rest(inVecA.data, inVecA.data + m);
   ets_FloatVec scratch;
   for (int32 i = 0; i < vecArrE.size(); ++i) {
     const ets_FloatVec* v = direction(vecArrE, i, scratch);
     if (v == nullptr || v->size() == 0) continue;
-    if (!finiteValues(*v)) return;
+    const bool weighted = diagArrE.size() > 0;
+    if (!finiteValues(*v) || (weighted && !std::isfinite(diagArrE[i]))) return;
     double dot = 0.0;
     for (int32 j = 0; j < m; ++j) dot += static_cast<double>((*v)[j]) * inVecA[j];
-    const double d = diagArrE.size() > 0 ? dot * diagArrE[i] : dot;
+    const double d = weighted ? dot * diagArrE[i] : dot;
     for (int32 j = 0; j < m; ++j) {
       p[j] += d * (*v)[j];
       rest[j] -= dot * (*v)[j];
