@@ -74,6 +74,14 @@ inline void shiftHalf(ert_TmplArr<float>& arrA, float tA) {
   }
 }
 
+// True when every value of arrA is finite.
+inline bool finiteValues(const ert_TmplArr<float>& arrA) {
+  for (int32 i = 0; i < arrA.size(); ++i) {
+    if (!std::isfinite(arrA[i])) return false;
+  }
+  return true;
+}
+
 // vA rounded to float, a magnitude beyond the float range as an infinity
 // (the plain cast of such a double is undefined).
 inline float narrowed(double vA) {

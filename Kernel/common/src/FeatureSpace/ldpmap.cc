@@ -1,10 +1,14 @@
 #include "Kernel/common/src/FeatureSpace/ldpmap.h"
 
+#include <cmath>
+#include <vector>
+
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Tensor/compactvec.h"
 #include "Kernel/common/src/Tensor/floatvecarr.h"
 
 using vfs_internal::expectKey;
+using vfs_internal::finiteValues;
 using vfs_internal::writeField;
 
 namespace {
@@ -156,5 +160,39 @@ const ets_VectorMap& vfs_LdpMap::map(const ets_FloatVec& inVecA, ets_FloatVec& o
     outVecA += residual;
   }
   if (vecE.size() > 0) outVecA += vecE;
+  if (!finiteValues(outVecA)) wideElements(inVecA, outVecA);
   return *this;
+}
+
+// Finite directions, weights and input whose dot product passes the float
+// range (1e20 against 1e20) gave an infinite weighted step, and 0 times it
+// NaN, although a small weight or the complement brings the result back
+// into range: such elements of outVecA are formed again in double (every
+// other element keeps its float bits). Non-finite stored values or input
+// keep what the float steps gave.
+void vfs_LdpMap::wideElements(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const {
+  const int32 m = inVecA.size();
+  if (!finiteValues(inVecA) || !finiteValues(vecE)) return;
+  std::vector<double> p(m, 0.0);
+  std::vector<double> rest(inVecA.data, inVecA.data + m);
+  ets_FloatVec scratch;
+  for (int32 i = 0; i < vecArrE.size(); ++i) {
+    const ets_FloatVec* v = direction(vecArrE, i, scratch);
+    if (v == nullptr || v->size() == 0) continue;
+    const bool weighted = diagArrE.size() > 0;
+    if (!finiteValues(*v) || (weighted && !std::isfinite(diagArrE[i]))) return;
+    double dot = 0.0;
+    for (int32 j = 0; j < m; ++j) dot += static_cast<double>((*v)[j]) * inVecA[j];
+    const double d = weighted ? dot * diagArrE[i] : dot;
+    for (int32 j = 0; j < m; ++j) {
+      p[j] += d * (*v)[j];
+      rest[j] -= dot * (*v)[j];
+    }
+  }
+  for (int32 j = 0; j < m; ++j) {
+    if (std::isfinite(outVecA[j])) continue;
+    double r = complementaryE ? inVecA[j] - p[j] : (bijectiveE ? p[j] + rest[j] : p[j]);
+    if (vecE.size() > 0) r += vecE[j];
+    outVecA[j] = vfs_internal::narrowed(r);
+  }
 }

@@ -51,6 +51,8 @@ class vfs_LdpMap : public ets_VectorMap {
   const ets_FloatVec& offset() const { return vecE; }
 
  private:
+  void wideElements(const ets_FloatVec& inVecA, ets_FloatVec& outVecA) const;
+
   ebs_ObjectArr vecArrE;
   ebs_FloatArr diagArrE;
   bool complementaryE = false;

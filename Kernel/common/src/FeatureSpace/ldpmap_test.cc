@@ -3,6 +3,7 @@
 // the older stream versions and the refused stored directions.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,32 @@ TEST_F(LdpMaps, CompletionsWeightsAndOffset) {
     EXPECT_EQ(c.out, valuesOf(map.map(x))) << c.complement << c.bijective << c.weights.size();
     map.map(x, x);
     EXPECT_EQ(c.out, valuesOf(x));
+  }
+}
+
+// A dot product past the float range (2^64 against 2^64) brought back by a
+// small weight: the float steps gave inf and 0 times inf NaN, the map's
+// values are those of the true sums; one past the range stays infinite.
+TEST_F(LdpMaps, DotProductsPastFloat) {
+  const float big = std::ldexp(1.0f, 64);
+  const float top = std::ldexp(1.0f, 92);
+  const struct {
+    bool complement, bijective;
+    std::vector<float> offset, out;
+  } cases[] = {
+      {false, false, {}, {top, 0}},
+      {true, false, {}, {-top, 5}},
+      {false, true, {1, 1}, {-INFINITY, 6}},
+  };
+  for (const auto& c : cases) {
+    vfs_LdpMap map;
+    ebs_ObjectArr directions;
+    directions.pushBack(vecOf({big, 0}));
+    map.set(directions, arrOf({std::ldexp(1.0f, -100)}));
+    map.complementary(c.complement);
+    map.bijective(c.bijective);
+    if (!c.offset.empty()) map.offset(vecOf({c.offset[0], c.offset[1]}));
+    EXPECT_EQ(c.out, valuesOf(map.map(vecOf({big, 5})))) << c.complement << c.bijective;
   }
 }
 

@@ -2,6 +2,7 @@
 // vector as input and output, the stored forms and the refused bounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -125,6 +126,12 @@ TEST_F(FeatureMaps, ProjectorOntoTheRowSpan) {
   projector = vfs_Projector(matOf({vecOf({1, 0, 0}), vecOf({0, 1})}));
   EXPECT_NE(std::string::npos, errorOf([&] { projector.map(vecOf({2, 3, 4}), out); }).find("floatVecA.sizeE (2) != sizeE (3)"));
   EXPECT_EQ(std::vector<float>({2, 0, 0}), valuesOf(out));
+  // A dot product past the float range (2^64 against 2^64): the elements the
+  // row's small and zero values bring back are those of the true sum, not
+  // inf and NaN; the one past the range stays infinite.
+  const float big = std::ldexp(1.0f, 64);
+  projector = vfs_Projector(matOf({vecOf({big, std::ldexp(1.0f, -100), 0})}));
+  EXPECT_EQ(std::vector<float>({INFINITY, std::ldexp(1.0f, 28), 0}), valuesOf(projector.map(vecOf({big, 0, 0}))));
 }
 
 TEST_F(FeatureMaps, ProjectorFormsAndAssignment) {

@@ -1,6 +1,32 @@
 #include "Kernel/common/src/FeatureSpace/projector.h"
 
+#include <cmath>
+#include <vector>
+
 #include "Kernel/common/src/Basic/dot.h"
+
+namespace {
+
+// Finite rows and input whose dot product passes the float range (2^64
+// against 2^64) gave an infinite step, and a small or zero element of the
+// row times it inf or NaN where the projection is finite: such elements of
+// outA are formed again in double; every other keeps its float bits.
+void wideElements(const ets_FloatMat& altA, const ets_FloatVec& inVecA, ets_FloatVec& outA) {
+  if (!vfs_internal::finiteValues(inVecA)) return;
+  std::vector<double> p(outA.size(), 0.0);
+  for (int32 i = 0; i < altA.height(); ++i) {
+    const ets_FloatVec& row = altA[i];
+    if (!vfs_internal::finiteValues(row)) return;
+    double dot = 0.0;
+    for (int32 j = 0; j < row.size(); ++j) dot += static_cast<double>(row[j]) * inVecA[j];
+    for (int32 j = 0; j < row.size(); ++j) p[j] += dot * row[j];
+  }
+  for (int32 j = 0; j < outA.size(); ++j) {
+    if (!std::isfinite(outA[j])) outA[j] = vfs_internal::narrowed(p[j]);
+  }
+}
+
+}  // namespace
 
 vfs_Projector::vfs_Projector(const ebs_Object& objectA) { operator=(objectA); }
 
@@ -71,5 +97,6 @@ const ets_VectorMap& vfs_Projector::map(const ets_FloatVec& inVecA, ets_FloatVec
     scaled *= d;
     outVecA += scaled;
   }
+  if (!vfs_internal::finiteValues(outVecA)) wideElements(altE, inVecA, outVecA);
   return *this;
 }
