@@ -199,6 +199,11 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     }
   }
   const int32 stages = stageSizeArrE.size();
+  // Without a stage end (read refuses it; removing or cutting terms can
+  // leave it) no term is evaluated and no margin is averaged: 0, as the
+  // compact form of the same feature scores, where the mean of no margins
+  // was 0 / 0, a NaN handed back as the rating of every window.
+  if (stages == 0) return 0.0f;
   float cumulative = 0.0f;
   float margin = 0.0f;
   for (int32 k = 0, t = 0, r = 0; k < stages; ++k) {
@@ -212,8 +217,6 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     if (!(cumulative >= stageThrArrE[k])) return static_cast<float>(-1.0 / (k + 1));
     margin += cumulative - stageThrArrE[k];
   }
-  // Without a stage end (read refuses it; removing or cutting terms can
-  // leave it) this is 0 / 0: a NaN that no window passes.
   return margin / static_cast<float>(stages);
 }
 

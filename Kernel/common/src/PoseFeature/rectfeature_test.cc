@@ -187,13 +187,24 @@ TEST_F(RectFeatureTest, CascadeRejectsByStageOrByTerm) {
     EXPECT_EQ(c.terms, g.activity(table, 1.0f));
   }
   // Without any stage end the stored form is refused. Held in memory (as
-  // removing the one stage-ending term leaves it) the image-table
-  // evaluation averages no stage margins: 0 / 0.
+  // removing the one stage-ending term, or cutting the terms before it,
+  // leaves it) the image-table evaluation has no stage to average: 0, as
+  // its compact form scores, not 0 / 0.
   for (int32 t = 0; t < 4; ++t) f.rejArrE[t] = -1e30f;
   vpf_RectFeature g;
   EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(g, formOf(f)); }).find("rej arr ends no stage"));
   EXPECT_EQ(0, g.size());
-  EXPECT_TRUE(std::isnan(f.activity(table, 2, 1.0f)));
+  f.rejArrE[3] = 3.0f;
+  vpf_RectFeature cut;
+  cut.subFeature(f, 3);
+  vpf_RectFeature removed(f);
+  removed.remove(3);
+  for (const vpf_RectFeature* noStage : {&cut, &removed}) {
+    EXPECT_EQ(0.0f, noStage->activity(table, 2, 1.0f));
+    vpf_CompactRectFeature compact;
+    compact = *noStage;
+    EXPECT_EQ(0.0f, compact.activity(table, 2, 1.0f));
+  }
 }
 
 // The byte patch turned or mirrored as the feature's operations turn it.
