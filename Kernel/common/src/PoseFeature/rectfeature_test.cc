@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -204,6 +205,39 @@ TEST_F(RectFeatureTest, CascadeRejectsByStageOrByTerm) {
     vpf_CompactRectFeature compact;
     compact = *noStage;
     EXPECT_EQ(0.0f, compact.activity(table, 2, 1.0f));
+  }
+}
+
+// Table values near the float range: where the rating is in range, float
+// sums that ran past it to inf are not the rating; one beyond it stays inf.
+TEST_F(RectFeatureTest, SumsNearTheFloatRangeRateInRange) {
+  const float big = 3e38f;
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> acts, rej;
+    float onImageTable, onPatchTable;
+  } kCases[] = {
+      {{big, big, -big}, {}, big, big},
+      // Term by term: (big - -big) / 2; by stage: big - 5.
+      {{big, 0.0f}, {5.0f, -big}, big, big},
+      // Two stages of margin big each, averaged.
+      {{big, 0.0f}, {0.0f, 0.0f}, big, big / 2.0f},
+      {{big, big}, {}, inf, inf},
+  };
+  uint32 table[4] = {};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(&c - kCases);
+    vpf_RectFeature f;
+    f.setup(1, 1, 1);
+    for (float act : c.acts) {
+      ebs_FloatArr one = vpf_test::floats(1);
+      one[0] = act;
+      f.add(0, ebs_ShortArr(), ebs_FloatArr(), one, 0.0f);
+    }
+    f.rejArrE.size(static_cast<int32>(c.rej.size()));
+    for (size_t t = 0; t < c.rej.size(); ++t) f.rejArrE[static_cast<int32>(t)] = c.rej[t];
+    EXPECT_EQ(c.onImageTable, f.activity(table, 2, 1.0f));
+    EXPECT_EQ(c.onPatchTable, f.activity(table, 1.0f));
   }
 }
 
