@@ -294,10 +294,13 @@ void mapCorners(ebs_ShortArr& idxArrA, Map mapA) {
   }
 }
 
+// The row widths W + 1 and H + 1 are formed in 64 bits: a feature without
+// terms keeps any stored size, and at INT32_MAX the int32 sum overflowed
+// (its turns and mirrors map no corner, but the widths were formed first).
 void vpf_RectFeature::mirrorX() {
   const int32 w = patchWidthE;
-  const int32 w1 = w + 1;
-  auto p = [&](int32 rowOfA, int32 colOfA) { return (rowOfA / w1) * w1 + w - colOfA % w1; };
+  const int64 w1 = int64{w} + 1;
+  auto p = [&](int32 rowOfA, int32 colOfA) { return static_cast<int32>((rowOfA / w1) * w1 + w - colOfA % w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(a, b);
     o[1] = p(b, a);
@@ -309,8 +312,8 @@ void vpf_RectFeature::mirrorX() {
 
 void vpf_RectFeature::mirrorY() {
   const int32 h = patchHeightE;
-  const int32 w1 = patchWidthE + 1;
-  auto p = [&](int32 rowOfA, int32 colOfA) { return (h - rowOfA / w1) * w1 + colOfA % w1; };
+  const int64 w1 = int64{patchWidthE} + 1;
+  auto p = [&](int32 rowOfA, int32 colOfA) { return static_cast<int32>((h - rowOfA / w1) * w1 + colOfA % w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(c, a);
     o[1] = p(d, b);
@@ -322,9 +325,9 @@ void vpf_RectFeature::mirrorY() {
 
 void vpf_RectFeature::rotateLeft90() {
   const int32 w = patchWidthE;
-  const int32 w1 = w + 1;
-  const int32 h1 = patchHeightE + 1;
-  auto p = [&](int32 vA) { return (w - vA % w1) * h1 + vA / w1; };
+  const int64 w1 = int64{w} + 1;
+  const int64 h1 = int64{patchHeightE} + 1;
+  auto p = [&](int32 vA) { return static_cast<int32>((w - vA % w1) * h1 + vA / w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(b);
     o[1] = p(d);
@@ -338,9 +341,9 @@ void vpf_RectFeature::rotateLeft90() {
 
 void vpf_RectFeature::rotateRight90() {
   const int32 h = patchHeightE;
-  const int32 w1 = patchWidthE + 1;
-  const int32 h1 = h + 1;
-  auto p = [&](int32 vA) { return (vA % w1) * h1 + h - vA / w1; };
+  const int64 w1 = int64{patchWidthE} + 1;
+  const int64 h1 = int64{h} + 1;
+  auto p = [&](int32 vA) { return static_cast<int32>((vA % w1) * h1 + h - vA / w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(c);
     o[1] = p(a);

@@ -241,6 +241,25 @@ TEST_F(RectFeatureTest, SumsNearTheFloatRangeRateInRange) {
   }
 }
 
+// A feature without terms keeps any stored size; turned or mirrored at the
+// end of int32 it keeps them (swapped by a turn). Each in a child: the row
+// widths overflowed int32, which the sanitizers end the process on.
+TEST_F(RectFeatureTest, TermlessFeatureTurnsAtTheEndsOfItsSizes) {
+  auto turned = [](void (vpf_RectFeature::*opA)(), bool swapsA) {
+    return [opA, swapsA] {
+      vpf_RectFeature f;
+      f.setup(INT32_MAX, INT32_MAX - 1, 1);
+      (f.*opA)();
+      const int32 w = swapsA ? INT32_MAX - 1 : INT32_MAX;
+      return f.patchWidth() == w && f.patchHeight() == (swapsA ? INT32_MAX : INT32_MAX - 1);
+    };
+  };
+  fa_test::expectEachHoldsInChild({{"mirrorX", turned(&vpf_RectFeature::mirrorX, false)},
+                                   {"mirrorY", turned(&vpf_RectFeature::mirrorY, false)},
+                                   {"rotateLeft90", turned(&vpf_RectFeature::rotateLeft90, true)},
+                                   {"rotateRight90", turned(&vpf_RectFeature::rotateRight90, true)}});
+}
+
 // The byte patch turned or mirrored as the feature's operations turn it.
 Patch transformed(const Patch& pA, int opA) {
   const bool swap = opA >= 2;
