@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Operator/scriptsclop.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -68,7 +70,17 @@ double readDigits(const char** sA, int32* countA, bool stopA) {
   return value;
 }
 
+// The literal from startA to endA read in one correctly rounded step, or
+// stepA where its value lies outside the double range (1e400 stays infinite,
+// 1e-400 zero).
+double wholeLiteral(const char* startA, const char* endA, double stepA) {
+  double value = stepA;
+  std::from_chars_result got = std::from_chars(startA, endA, value);
+  return got.ec == std::errc() ? value : stepA;
+}
+
 double parseNumber(const char** sA) {
+  const char* start = *sA;
   double value = readDigits(sA, nullptr, false);
   if (**sA == '.') {
     ++*sA;
@@ -89,6 +101,12 @@ double parseNumber(const char** sA) {
     // 0 stays 0 under any exponent (0 * 10^400 would be 0 * inf = NaN).
     if (value != 0.0) value *= std::pow(10.0, sign * k);
   }
+  // Digits past the double range with an exponent that brings the literal
+  // back into it (1 and 400 zeros, then e-400) made inf times 0, NaN; a
+  // fraction scaled below the range before its exponent (0., 400 zeros, 5,
+  // then e401) made 0. Only such literals are read again in one step.
+  bool nonZero = std::find_if(start, *sA, [](char cA) { return cA >= '1' && cA <= '9'; }) != *sA;
+  if (!std::isfinite(value) || (value == 0.0 && nonZero)) value = wholeLiteral(start, *sA, value);
   return value;
 }
 

@@ -26,6 +26,11 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 TEST_F(ScriptOperator, Values) {
   const std::string longFraction = "0." + std::string(304, '0') + "5*1e305";
+  // Literals whose digits run past the double range but whose exponent
+  // brings them back into it.
+  const std::string longWhole = "1" + std::string(400, '0') + "e-400";
+  const std::string longWholeBig = "25" + std::string(400, '0') + "e-400";
+  const std::string tinyFraction = "0." + std::string(400, '0') + "5e401";
   struct Case {
     const char* text;
     float x;
@@ -51,6 +56,9 @@ TEST_F(ScriptOperator, Values) {
       {"0e400", 0, 0},
       // Every fraction digit a double can carry counts, beyond 300 too.
       {longFraction.c_str(), 0, 5},
+      {longWhole.c_str(), 0, 1},
+      {longWholeBig.c_str(), 0, 25},
+      {tinyFraction.c_str(), 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -110,6 +110,9 @@ void readFeatureRef(esm_InStream& inA, ebs_ObjectRef& refA, const char* signatur
     ebs_ObjectArr arr;
     arr.size(collection->size());
     for (int32 i = 0; i < collection->size(); ++i) {
+      // An empty member stays empty, as the binary form keeps it: taking
+      // its object raised, so a text form the holder wrote did not read.
+      if (collection->objectPtr(i).isNull()) continue;
       const ebs_ObjectRef* held = detectorFeature(collection->object(i), holdersA);
       if (held != nullptr) {
         arr.data[i] = *held;

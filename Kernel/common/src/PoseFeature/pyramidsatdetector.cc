@@ -63,6 +63,11 @@ void vpf_PyramidSatDetector::setupFeature() const {
   const bool compact = compactFeaturesE && minContrastE >= 1.0f;
   const int32 n = featureArrE.size();
   for (int32 i = 0; i < n; ++i) {
+    // An empty member of a stored collection has no mirror flag: taking
+    // its object raised, so a detector holding one failed its preparation
+    // and its own stored form failed to read, half taken. It is left for
+    // the scan to refuse where it uses it, as in the plain detector.
+    if (featureArrE.data[i].isNull()) continue;
     const ebs_Object& channel = featureArrE.object(i);
     if (!mirrored(channel)) continue;
     vpf_PoseFeature copy(static_cast<const vpf_PoseFeature&>(channel));

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/PoseFeature/rectfeature.h"
 
+#include <cmath>
+
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
@@ -69,6 +71,65 @@ inline int32 tableIndex(float differenceA, int32 tblSizeA) {
 
 inline float rectSum(const uint32* tableA, int32 o0A, int32 o1A, int32 o2A, int32 o3A) {
   return static_cast<float>(tableA[o0A] - tableA[o1A] - tableA[o2A] + tableA[o3A]);
+}
+
+// The terms' table values added up in Acc, float as the ratings are
+// defined; valueA(t) is term t's, asked for in term order. With rejArrA
+// given the sum is a cascade of terms: one below its term's rejection value
+// rejects. Only the sums are in Acc.
+template <class Acc, class Value>
+float termSum(int32 termsA, const ebs_FloatArr* rejArrA, Value valueA) {
+  Acc total = 0;
+  for (int32 t = 0; t < termsA; ++t) {
+    total += valueA(t);
+    if (rejArrA != nullptr && !(total >= (*rejArrA)[t])) return static_cast<float>(-1.0 / (t + 1));
+  }
+  if (rejArrA == nullptr) return static_cast<float>(total);
+  return static_cast<float>((total - (*rejArrA)[termsA - 1]) / static_cast<Acc>(termsA));
+}
+
+// The stages' mean margin over their cumulative sum in Acc, as termSum.
+template <class Acc, class Value>
+float stageMean(const ebs_IntArr& sizeArrA, const ebs_FloatArr& thrArrA, Value valueA) {
+  Acc cumulative = 0;
+  Acc margin = 0;
+  for (int32 k = 0, t = 0; k < sizeArrA.size(); ++k) {
+    for (int32 n = 0; n < sizeArrA[k]; ++n, ++t) cumulative += valueA(t);
+    if (!(cumulative >= thrArrA[k])) return static_cast<float>(-1.0 / (k + 1));
+    margin += cumulative - thrArrA[k];
+  }
+  return static_cast<float>(margin / static_cast<Acc>(sizeArrA.size()));
+}
+
+// sumA(0.0f), and where that is not finite sumA(0.0): table values near
+// the float range (3e38 twice, less a rejection value of -3e38) ran the
+// float sums to inf where the rating itself is in range. A sum whose
+// rating is beyond the range stays inf.
+template <class Sum>
+float inFloatRange(Sum sumA) {
+  const float a = sumA(0.0f);
+  return std::isfinite(a) ? a : sumA(0.0);
+}
+
+// The plain (or term by term cascaded) rating of featureA's terms over
+// tableA, with four corners a rectangle from cornersA on (offsets into the
+// table), each rectangle's weight times invDevA; activityA(t, s) is the
+// table value of term t for the weighted sum s.
+template <class Corner, class Activity>
+float weightedTermSum(const vpf_RectFeature& featureA, const uint32* tableA, const Corner* cornersA, float invDevA,
+                      const ebs_FloatArr* rejArrA, Activity activityA) {
+  const Corner* c = nullptr;
+  int32 r = 0;
+  return inFloatRange([&](auto zeroA) {
+    c = cornersA, r = 0;
+    return termSum<decltype(zeroA)>(featureA.size(), rejArrA, [&](int32 tA) {
+      float s = 0.0f;
+      for (int32 end = r + featureA.cntArrE[tA]; r < end; ++r, c += 4) {
+        s += (featureA.wgtArrE[r] * invDevA) * rectSum(tableA, c[0], c[1], c[2], c[3]);
+      }
+      return activityA(tA, s);
+    });
+  });
 }
 
 template <class Arr>
@@ -175,18 +236,8 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     }
     offsetWidthE = iWidthA;
   }
-  const int32* offsets = offsetArrE.data;
-  if (rejArrE.size() == 0) {
-    float total = 0.0f;
-    for (int32 t = 0, r = 0; t < terms; ++t) {
-      float s = 0.0f;
-      for (int32 end = r + cntArrE[t]; r < end; ++r, offsets += 4) {
-        s += (wgtArrE[r] * invDevA) * rectSum(iPatchA, offsets[0], offsets[1], offsets[2], offsets[3]);
-      }
-      total += termActivity(t, s);
-    }
-    return total;
-  }
+  auto activityOf = [this](int32 termA, float sumA) { return termActivity(termA, sumA); };
+  if (rejArrE.size() == 0) return weightedTermSum(*this, iPatchA, offsetArrE.data, invDevA, nullptr, activityOf);
   if (stageSizeArrE.size() == 0) {
     int32 stages = 0;
     for (int32 t = 0; t < terms; ++t) stages += static_cast<double>(rejArrE[t]) > kNoStageEnd;
@@ -199,39 +250,30 @@ float vpf_RectFeature::activity(const uint32* iPatchA, int32 iWidthA, float invD
     }
   }
   const int32 stages = stageSizeArrE.size();
-  float cumulative = 0.0f;
-  float margin = 0.0f;
-  for (int32 k = 0, t = 0, r = 0; k < stages; ++k) {
-    for (int32 n = 0; n < stageSizeArrE[k]; ++n, ++t) {
+  // Without a stage end (read refuses it; removing or cutting terms can
+  // leave it) no term is evaluated and no margin is averaged: 0, as the
+  // compact form of the same feature scores, where the mean of no margins
+  // was 0 / 0, a NaN handed back as the rating of every window.
+  if (stages == 0) return 0.0f;
+  const int32* offsets = nullptr;
+  int32 r = 0;
+  return inFloatRange([&](auto zeroA) {
+    offsets = offsetArrE.data, r = 0;
+    return stageMean<decltype(zeroA)>(stageSizeArrE, stageThrArrE, [&](int32 tA) {
       float s = 0.0f;
-      for (int32 end = r + cntArrE[t]; r < end; ++r, offsets += 4) {
+      for (int32 end = r + cntArrE[tA]; r < end; ++r, offsets += 4) {
         s += wgtArrE[r] * rectSum(iPatchA, offsets[0], offsets[1], offsets[2], offsets[3]);
       }
-      cumulative += termActivity(t, invDevA * s);
-    }
-    if (!(cumulative >= stageThrArrE[k])) return static_cast<float>(-1.0 / (k + 1));
-    margin += cumulative - stageThrArrE[k];
-  }
-  // Without a stage end (read refuses it; removing or cutting terms can
-  // leave it) this is 0 / 0: a NaN that no window passes.
-  return margin / static_cast<float>(stages);
+      return termActivity(tA, invDevA * s);
+    });
+  });
 }
 
 float vpf_RectFeature::activity(const uint32* intPatchA, float invDevA) const {
   const int32 terms = cntArrE.size();
   if (terms == 0) return 0.0f;
-  const bool cascade = rejArrE.size() > 0;
-  const int16* idx = idxArrE.data;
-  float total = 0.0f;
-  for (int32 t = 0, r = 0; t < terms; ++t) {
-    float s = 0.0f;
-    for (int32 end = r + cntArrE[t]; r < end; ++r, idx += 4) {
-      s += (wgtArrE[r] * invDevA) * rectSum(intPatchA, idx[0], idx[1], idx[2], idx[3]);
-    }
-    total += termActivity(t, s);
-    if (cascade && !(total >= rejArrE[t])) return static_cast<float>(-1.0 / (t + 1));
-  }
-  return cascade ? (total - rejArrE[terms - 1]) / static_cast<float>(terms) : total;
+  auto activityOf = [this](int32 termA, float sumA) { return termActivity(termA, sumA); };
+  return weightedTermSum(*this, intPatchA, idxArrE.data, invDevA, rejArrE.size() > 0 ? &rejArrE : nullptr, activityOf);
 }
 
 float vpf_RectFeature::activity(const uint8* patchA, int32 imageWidthA, float, float invDevA) const {
@@ -252,10 +294,13 @@ void mapCorners(ebs_ShortArr& idxArrA, Map mapA) {
   }
 }
 
+// The row widths W + 1 and H + 1 are formed in 64 bits: a feature without
+// terms keeps any stored size, and at INT32_MAX the int32 sum overflowed
+// (its turns and mirrors map no corner, but the widths were formed first).
 void vpf_RectFeature::mirrorX() {
   const int32 w = patchWidthE;
-  const int32 w1 = w + 1;
-  auto p = [&](int32 rowOfA, int32 colOfA) { return (rowOfA / w1) * w1 + w - colOfA % w1; };
+  const int64 w1 = int64{w} + 1;
+  auto p = [&](int32 rowOfA, int32 colOfA) { return static_cast<int32>((rowOfA / w1) * w1 + w - colOfA % w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(a, b);
     o[1] = p(b, a);
@@ -267,8 +312,8 @@ void vpf_RectFeature::mirrorX() {
 
 void vpf_RectFeature::mirrorY() {
   const int32 h = patchHeightE;
-  const int32 w1 = patchWidthE + 1;
-  auto p = [&](int32 rowOfA, int32 colOfA) { return (h - rowOfA / w1) * w1 + colOfA % w1; };
+  const int64 w1 = int64{patchWidthE} + 1;
+  auto p = [&](int32 rowOfA, int32 colOfA) { return static_cast<int32>((h - rowOfA / w1) * w1 + colOfA % w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(c, a);
     o[1] = p(d, b);
@@ -280,9 +325,9 @@ void vpf_RectFeature::mirrorY() {
 
 void vpf_RectFeature::rotateLeft90() {
   const int32 w = patchWidthE;
-  const int32 w1 = w + 1;
-  const int32 h1 = patchHeightE + 1;
-  auto p = [&](int32 vA) { return (w - vA % w1) * h1 + vA / w1; };
+  const int64 w1 = int64{w} + 1;
+  const int64 h1 = int64{patchHeightE} + 1;
+  auto p = [&](int32 vA) { return static_cast<int32>((w - vA % w1) * h1 + vA / w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(b);
     o[1] = p(d);
@@ -296,9 +341,9 @@ void vpf_RectFeature::rotateLeft90() {
 
 void vpf_RectFeature::rotateRight90() {
   const int32 h = patchHeightE;
-  const int32 w1 = patchWidthE + 1;
-  const int32 h1 = h + 1;
-  auto p = [&](int32 vA) { return (vA % w1) * h1 + h - vA / w1; };
+  const int64 w1 = int64{patchWidthE} + 1;
+  const int64 h1 = int64{h} + 1;
+  auto p = [&](int32 vA) { return static_cast<int32>((vA % w1) * h1 + h - vA / w1); };
   mapCorners(idxArrE, [&](int32 a, int32 b, int32 c, int32 d, int32* o) {
     o[0] = p(c);
     o[1] = p(a);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,13 +188,76 @@ TEST_F(RectFeatureTest, CascadeRejectsByStageOrByTerm) {
     EXPECT_EQ(c.terms, g.activity(table, 1.0f));
   }
   // Without any stage end the stored form is refused. Held in memory (as
-  // removing the one stage-ending term leaves it) the image-table
-  // evaluation averages no stage margins: 0 / 0.
+  // removing the one stage-ending term, or cutting the terms before it,
+  // leaves it) the image-table evaluation has no stage to average: 0, as
+  // its compact form scores, not 0 / 0.
   for (int32 t = 0; t < 4; ++t) f.rejArrE[t] = -1e30f;
   vpf_RectFeature g;
   EXPECT_NE(std::string::npos, errorOf([&] { vpf_test::readFrom(g, formOf(f)); }).find("rej arr ends no stage"));
   EXPECT_EQ(0, g.size());
-  EXPECT_TRUE(std::isnan(f.activity(table, 2, 1.0f)));
+  f.rejArrE[3] = 3.0f;
+  vpf_RectFeature cut;
+  cut.subFeature(f, 3);
+  vpf_RectFeature removed(f);
+  removed.remove(3);
+  for (const vpf_RectFeature* noStage : {&cut, &removed}) {
+    EXPECT_EQ(0.0f, noStage->activity(table, 2, 1.0f));
+    vpf_CompactRectFeature compact;
+    compact = *noStage;
+    EXPECT_EQ(0.0f, compact.activity(table, 2, 1.0f));
+  }
+}
+
+// Table values near the float range: where the rating is in range, float
+// sums that ran past it to inf are not the rating; one beyond it stays inf.
+TEST_F(RectFeatureTest, SumsNearTheFloatRangeRateInRange) {
+  const float big = 3e38f;
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    std::vector<float> acts, rej;
+    float onImageTable, onPatchTable;
+  } kCases[] = {
+      {{big, big, -big}, {}, big, big},
+      // Term by term: (big - -big) / 2; by stage: big - 5.
+      {{big, 0.0f}, {5.0f, -big}, big, big},
+      // Two stages of margin big each, averaged.
+      {{big, 0.0f}, {0.0f, 0.0f}, big, big / 2.0f},
+      {{big, big}, {}, inf, inf},
+  };
+  uint32 table[4] = {};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(&c - kCases);
+    vpf_RectFeature f;
+    f.setup(1, 1, 1);
+    for (float act : c.acts) {
+      ebs_FloatArr one = vpf_test::floats(1);
+      one[0] = act;
+      f.add(0, ebs_ShortArr(), ebs_FloatArr(), one, 0.0f);
+    }
+    f.rejArrE.size(static_cast<int32>(c.rej.size()));
+    for (size_t t = 0; t < c.rej.size(); ++t) f.rejArrE[static_cast<int32>(t)] = c.rej[t];
+    EXPECT_EQ(c.onImageTable, f.activity(table, 2, 1.0f));
+    EXPECT_EQ(c.onPatchTable, f.activity(table, 1.0f));
+  }
+}
+
+// A feature without terms keeps any stored size; turned or mirrored at the
+// end of int32 it keeps them (swapped by a turn). Each in a child: the row
+// widths overflowed int32, which the sanitizers end the process on.
+TEST_F(RectFeatureTest, TermlessFeatureTurnsAtTheEndsOfItsSizes) {
+  auto turned = [](void (vpf_RectFeature::*opA)(), bool swapsA) {
+    return [opA, swapsA] {
+      vpf_RectFeature f;
+      f.setup(INT32_MAX, INT32_MAX - 1, 1);
+      (f.*opA)();
+      const int32 w = swapsA ? INT32_MAX - 1 : INT32_MAX;
+      return f.patchWidth() == w && f.patchHeight() == (swapsA ? INT32_MAX : INT32_MAX - 1);
+    };
+  };
+  fa_test::expectEachHoldsInChild({{"mirrorX", turned(&vpf_RectFeature::mirrorX, false)},
+                                   {"mirrorY", turned(&vpf_RectFeature::mirrorY, false)},
+                                   {"rotateLeft90", turned(&vpf_RectFeature::rotateLeft90, true)},
+                                   {"rotateRight90", turned(&vpf_RectFeature::rotateRight90, true)}});
 }
 
 // The byte patch turned or mirrored as the feature's operations turn it.

@@ -552,6 +552,20 @@ TEST_F(SatDetectorTest, PreparationRefusals) {
     EXPECT_EQ("(no error)", errorOf([&] { gap.init(); }));
     EXPECT_EQ(2, gap.featureArrE.size());
     EXPECT_NE("(no error)", errorOf([&] { gap.process(planted(40, 40, {}), got); }));
+    // The pyramid detector too, which looks for mirror flags first; both
+    // read back what they wrote, in either form.
+    vpf_PyramidSatDetector pyramid;
+    pyramid = gap;
+    EXPECT_EQ("(no error)", errorOf([&] { pyramid.init(); }));
+    EXPECT_EQ(2, pyramid.featureArrE.size());
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      vpf_SatDetector back;
+      EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(back, formOf(gap, type), type); })) << type;
+      EXPECT_EQ(formOf(gap, type), formOf(back, type));
+      vpf_PyramidSatDetector pyramidBack;
+      EXPECT_EQ("(no error)", errorOf([&] { vpf_test::readFrom(pyramidBack, formOf(pyramid, type), type); })) << type;
+      EXPECT_EQ(2, pyramidBack.featureArrE.size());
+    }
   }
 }
 
