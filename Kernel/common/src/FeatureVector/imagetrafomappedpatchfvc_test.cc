@@ -10,6 +10,7 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureVector/testing/fv_test_util.h"
 
@@ -138,11 +139,16 @@ TEST(MappedPatchFvcTest, Refusals) {
   EXPECT_EQ(1.0f, c.process(image, face, v));
   EXPECT_EQ(0, v.size());
 
-  // A refused map of the cue (vector map or image vector map) leaves
-  // getData's output as it was.
-  for (int32 k = 0; k < 2; ++k) {
+  // A refused map of the cue (vector map or image vector map), or a vector
+  // map that raises on the patch's 16 values, leaves getData's output as it
+  // was.
+  for (int32 k = 0; k < 3; ++k) {
     vfv_CueInfo cue = mappedCue(20.5f, 25.5f, 2.0f, 0.0f);
-    (k == 0 ? cue.mapE : cue.ivmapE).assign(face);
+    if (k == 2) {
+      cue.mapE.assign(vfs_SubVecMap(0, 100));
+    } else {
+      (k == 0 ? cue.mapE : cue.ivmapE).assign(face);
+    }
     ets_FloatVec out;
     out.size(1);
     out[0] = 7.0f;

@@ -164,6 +164,5 @@ void vfv_PatchFvc::getData(const vfv_CueInfo& infoA, const eim_ByteImage& imageA
   vfv_warpPatch(imageA, centre, ets_Float2DMat(m.xx, m.xy, m.yx, m.yy), false, 0.0f, side, patchImageE, patchBufferE);
   if (infoA.spinE < 0) patchImageE.mirrorX();
   const ets_VectorMap* cueMap = vfv_cueMap(infoA.mapE, kGetDataSig);  // refused before vecA is written
-  vfv_patchVector(patchImageE, vecA);
-  vfv_applyCueMap(cueMap, vecA);
+  vfv_cueVector(patchImageE, nullptr, cueMap, vecA);
 }

@@ -9,6 +9,7 @@
 
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/test_util.h"
+#include "Kernel/common/src/FeatureSpace/subvecmap.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/FeatureVector/patchfvc.h"
 #include "Kernel/common/src/FeatureVector/symcuemodel.h"
@@ -85,14 +86,28 @@ TEST(PatchFvcTest, LayoutMirrorsAndWeights) {
   b.spinE = 0;
   c.getData(b, n.warpedImageE, n.poseE, n.rbfMapE, one);
   for (int32 i = 0; i < 64; ++i) EXPECT_EQ(unflipped.data[i], c.patchImage().data[i]);
-  // A refused cue map leaves the output as it was.
+  // A refused cue map, or a vector map that raises on the patch's 64
+  // values, leaves the output as it was.
   const ets_FloatVec before = one;
-  vfv_CueInfo refused = sym.cueInfo(0);
-  refused.mapE.assign(vfv_test::faceReference());
-  EXPECT_EQ("ert_Error void vfv_PatchFvc::getData(....):\ninvalid vector map egp_SpatialGraph",
-            fa_test::errorOf([&] { c.getData(refused, n.warpedImageE, n.poseE, n.rbfMapE, one); }));
-  ASSERT_EQ(64, one.size());
-  for (int32 i = 0; i < 64; ++i) EXPECT_EQ(before[i], one[i]);
+  const struct {
+    ebs_ObjectRef map;
+    const char* error;
+  } failingMaps[] = {
+      {ebs_ObjectRef(vfv_test::faceReference()),
+       "ert_Error void vfv_PatchFvc::getData(....):\ninvalid vector map egp_SpatialGraph"},
+      {ebs_ObjectRef(vfs_SubVecMap(0, 100)), nullptr},
+  };
+  for (const auto& failing : failingMaps) {
+    vfv_CueInfo refused = sym.cueInfo(0);
+    refused.mapE = failing.map;
+    const std::string error = fa_test::errorOf([&] { c.getData(refused, n.warpedImageE, n.poseE, n.rbfMapE, one); });
+    if (failing.error != nullptr) {
+      EXPECT_EQ(failing.error, error);
+    }
+    EXPECT_NE("(no error)", error);
+    ASSERT_EQ(64, one.size());
+    for (int32 i = 0; i < 64; ++i) EXPECT_EQ(before[i], one[i]);
+  }
 
   // A panned head: the tilted cue and its mirror face the camera
   // differently, their shares still sum to 1.

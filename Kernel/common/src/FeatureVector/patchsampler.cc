@@ -64,11 +64,27 @@ const ets_VectorMap* vfv_cueMap(const ebs_ObjectRef& mapA, const char* sigA) {
   return map;
 }
 
-void vfv_applyCueMap(const ets_VectorMap* mapA, ets_FloatVec& vecA) {
-  if (mapA == nullptr) return;
-  ets_FloatVec mapped;
-  mapA->map(vecA, mapped);
-  vecA = mapped;
+void vfv_cueVector(const eim_ByteImage& patchA, const eim_ImageVecMap* imageMapA, const ets_VectorMap* cueMapA,
+                   ets_FloatVec& vecA) {
+  if (imageMapA == nullptr && cueMapA == nullptr) {
+    vfv_patchVector(patchA, vecA);
+    return;
+  }
+  // A cue map that raised (an input of a length it does not take) left vecA
+  // holding the patch's own vector: the vector is built aside.
+  ets_FloatVec vec;
+  if (imageMapA == nullptr) {
+    vfv_patchVector(patchA, vec);
+  } else {
+    imageMapA->map(patchA, vec);
+  }
+  if (cueMapA != nullptr) {
+    ets_FloatVec mapped;
+    cueMapA->map(vec, mapped);
+    vecA = mapped;
+  } else {
+    vecA = vec;
+  }
 }
 
 void vfv_cuePatch(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const ebs_ObjectRef& localImgVecMapA,
@@ -95,10 +111,5 @@ void vfv_cuePatch(const vfv_CueInfo& infoA, const eim_ByteImage& imageA, const e
   }
   // Every refusal comes before vecA is written: a failing call leaves it as it was.
   const ets_VectorMap* cueMap = vfv_cueMap(infoA.mapE, sigA);
-  if (imageMap == nullptr) {
-    vfv_patchVector(patchA, vecA);
-  } else {
-    imageMap->map(patchA, vecA);
-  }
-  vfv_applyCueMap(cueMap, vecA);
+  vfv_cueVector(patchA, imageMap, cueMap, vecA);
 }

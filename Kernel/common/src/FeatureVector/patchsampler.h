@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
 
+class eim_ImageVecMap;
 class ets_VectorMap;
 
 // The largest patch side a cue's radius may ask for.
@@ -42,8 +43,12 @@ void vfv_patchVector(const eim_ByteImage& patchA, ets_FloatVec& vecA);
 // before the output vector is written, so a refused map leaves it unchanged.
 const ets_VectorMap* vfv_cueMap(const ebs_ObjectRef& mapA, const char* sigA);
 
-// vecA replaced by mapA's result for it; nothing when mapA is null.
-void vfv_applyCueMap(const ets_VectorMap* mapA, ets_FloatVec& vecA);
+// vecA = the patch's vector (imageMapA's for it when set, else
+// vfv_patchVector), then cueMapA's result for that when set. With a map the
+// vector is built aside and vecA written last, so a map that raises leaves
+// vecA as it was.
+void vfv_cueVector(const eim_ByteImage& patchA, const eim_ImageVecMap* imageMapA, const ets_VectorMap* cueMapA,
+                   ets_FloatVec& vecA);
 
 // One cue's patch at its own position in imageA: the surface normal's
 // foreshortening turned by the cue's angle, mirrored for a negative spin,
