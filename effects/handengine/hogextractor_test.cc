@@ -431,6 +431,22 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
   gated.clear();
   extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
   EXPECT_LT(gated.size(), plain.size());
+
+  // An image without pixels, however large it says it is, leaves nothing
+  // to scan: no candidate and no grid of its stated size (in a child: the
+  // grid of the largest asks for more memory than there is).
+  for (const int32_t side : {176, INT32_MAX}) {
+    auto scan = [&] {
+      const HogImage no_pixels(side, side, 4, nullptr);
+      if (!extractor->SetImage(&no_pixels)) return false;
+      gated.clear();
+      extractor->Evaluate(classifiers[0].get(), &gated, -1e9f);
+      extractor->EvaluateAll(classifiers, &gated, &frame_map, -1e9f);
+      extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
+      return gated.empty();
+    };
+    EXPECT_EXIT(exit(scan() ? 0 : 1), ::testing::ExitedWithCode(0), "") << side;
+  }
 }
 
 }  // namespace

@@ -49,8 +49,11 @@ bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
     ClearLevels();
     return false;
   }
-  W_ = image->cols;
-  H_ = image->rows;
+  // An image without pixels has nothing to scan: its stated size would set
+  // the scans' grids (one of INT32_MAX x INT32_MAX asked the plain scan for
+  // a 2^58-byte score table and the gated ones for 2^56 steps).
+  W_ = image->data != nullptr ? image->cols : 0;
+  H_ = image->data != nullptr ? image->rows : 0;
   if (image != &pyramid_[0]) pyramid_[0] = *image;
   pyramid_[0].transposed = false;
   bool ok = subs_[0]->SetImage(&pyramid_[0]);
