@@ -382,6 +382,24 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
   classifiers.push_back(extractor->AddClassifier(weights, 82, 110, false));
   ASSERT_NE(classifiers[0], nullptr);
   EXPECT_EQ(extractor->AddClassifier(std::vector<float>(9472), 82, 110, false), nullptr);
+  {
+    // Sides whose float rounds to 2^31 are refused, not cast out of range,
+    // though coarse cells leave the weights enough (in a child: they are
+    // about 86 MB).
+    HogExtractorParams coarse;
+    coarse.multi_scale = true;
+    coarse.cell_size = 1024;
+    coarse.orientation_bins = 1;
+    auto wide = MakeHogExtractor(coarse);
+    TestLog refused;
+    for (const int32_t side : {2147483584, INT32_MAX}) {
+      auto add = [&] {
+        const std::vector<float> enough(static_cast<size_t>(wide->FeatureLength(side, 0)) + 1);
+        return wide->AddClassifier(enough, side, 0, false) == nullptr;
+      };
+      EXPECT_EXIT(exit(add() ? 0 : 1), ::testing::ExitedWithCode(0), "") << side;
+    }
+  }
 
   std::vector<HogCandidate> plain;
   extractor->Evaluate(classifiers[0].get(), &plain, -1e9f);

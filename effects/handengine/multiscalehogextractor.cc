@@ -94,7 +94,11 @@ std::unique_ptr<HogClassifier> MultiScaleHogExtractor::AddClassifier(
   classifier->h = h;
   // A longer list is taken (its last value is the bias); a shorter one
   // would be read past its end by the blocks below.
-  const int32_t total = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
+  // The windows at scale are formed in float: a side that rounds to 2^31
+  // there (2147483584 and above) has no int32 value at scale 1.
+  const bool sides_fit = w >= 0 && h >= 0 && static_cast<float>(w) < 2147483648.0f &&
+                         static_cast<float>(h) < 2147483648.0f;
+  const int32_t total = sides_fit ? FeatureLength(w, h) : -1;
   if (total < 0 || weights.size() < static_cast<size_t>(total) + 1) {
     LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()
                   << " weights for " << total << " features and a bias.";
