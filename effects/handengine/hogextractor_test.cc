@@ -382,6 +382,24 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
   classifiers.push_back(extractor->AddClassifier(weights, 82, 110, false));
   ASSERT_NE(classifiers[0], nullptr);
   EXPECT_EQ(extractor->AddClassifier(std::vector<float>(9472), 82, 110, false), nullptr);
+  {
+    // Sides whose float rounds to 2^31 are refused, not cast out of range,
+    // though coarse cells leave the weights enough (in a child: they are
+    // about 86 MB).
+    HogExtractorParams coarse;
+    coarse.multi_scale = true;
+    coarse.cell_size = 1024;
+    coarse.orientation_bins = 1;
+    auto wide = MakeHogExtractor(coarse);
+    TestLog refused;
+    for (const int32_t side : {2147483584, INT32_MAX}) {
+      auto add = [&] {
+        const std::vector<float> enough(static_cast<size_t>(wide->FeatureLength(side, 0)) + 1);
+        return wide->AddClassifier(enough, side, 0, false) == nullptr;
+      };
+      EXPECT_EXIT(exit(add() ? 0 : 1), ::testing::ExitedWithCode(0), "") << side;
+    }
+  }
 
   std::vector<HogCandidate> plain;
   extractor->Evaluate(classifiers[0].get(), &plain, -1e9f);
@@ -431,6 +449,22 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
   gated.clear();
   extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
   EXPECT_LT(gated.size(), plain.size());
+
+  // An image without pixels, however large it says it is, leaves nothing
+  // to scan: no candidate and no grid of its stated size (in a child: the
+  // grid of the largest asks for more memory than there is).
+  for (const int32_t side : {176, INT32_MAX}) {
+    auto scan = [&] {
+      const HogImage no_pixels(side, side, 4, nullptr);
+      if (!extractor->SetImage(&no_pixels)) return false;
+      gated.clear();
+      extractor->Evaluate(classifiers[0].get(), &gated, -1e9f);
+      extractor->EvaluateAll(classifiers, &gated, &frame_map, -1e9f);
+      extractor->EvaluateAllWithImageSizeMap(classifiers, &gated, &image_map, -1e9f);
+      return gated.empty();
+    };
+    EXPECT_EXIT(exit(scan() ? 0 : 1), ::testing::ExitedWithCode(0), "") << side;
+  }
 }
 
 }  // namespace

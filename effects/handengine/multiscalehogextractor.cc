@@ -49,8 +49,11 @@ bool MultiScaleHogExtractor::SetImage(const HogImage* image) {
     ClearLevels();
     return false;
   }
-  W_ = image->cols;
-  H_ = image->rows;
+  // An image without pixels has nothing to scan: its stated size would set
+  // the scans' grids (one of INT32_MAX x INT32_MAX asked the plain scan for
+  // a 2^58-byte score table and the gated ones for 2^56 steps).
+  W_ = image->data != nullptr ? image->cols : 0;
+  H_ = image->data != nullptr ? image->rows : 0;
   if (image != &pyramid_[0]) pyramid_[0] = *image;
   pyramid_[0].transposed = false;
   bool ok = subs_[0]->SetImage(&pyramid_[0]);
@@ -91,7 +94,11 @@ std::unique_ptr<HogClassifier> MultiScaleHogExtractor::AddClassifier(
   classifier->h = h;
   // A longer list is taken (its last value is the bias); a shorter one
   // would be read past its end by the blocks below.
-  const int32_t total = w >= 0 && h >= 0 ? FeatureLength(w, h) : -1;
+  // The windows at scale are formed in float: a side that rounds to 2^31
+  // there (2147483584 and above) has no int32 value at scale 1.
+  const bool sides_fit = w >= 0 && h >= 0 && static_cast<float>(w) < 2147483648.0f &&
+                         static_cast<float>(h) < 2147483648.0f;
+  const int32_t total = sides_fit ? FeatureLength(w, h) : -1;
   if (total < 0 || weights.size() < static_cast<size_t>(total) + 1) {
     LOG(LS_ERROR) << "Classifier of " << w << "x" << h << " refused: " << weights.size()
                   << " weights for " << total << " features and a bias.";
