@@ -87,6 +87,10 @@ int32 vpf_PoseFeature::compactFeatures() const {
     static_cast<const vpf_PyramidSatFeature&>(pyramidFeatureList.object(i)).compactFeatures();
     ++converted;
   }
+  // The turned entries of an earlier preparation are clones of the features
+  // before the conversion: scanned as they were, rolls outside the first
+  // quarter kept the exact features while the others took the compact ones.
+  if (converted > 0) initializedE = false;
   return converted;
 }
 

@@ -148,6 +148,25 @@ TEST_F(PoseFeatureClassTest, RollsTakeTheirElementAndTurns) {
             errorOf([&] { wide.scan(s, arr, best, 90.0f, 0.0f, 0.5f, 0.0f); }).find("odd quarter turn of a 3 x 2"));
 }
 
+// Converting the features of a prepared pose feature reaches every prepared
+// roll, the turned clones too: the same as converting before preparing.
+TEST_F(PoseFeatureClassTest, CompactingReachesPreparedRolls) {
+  vpf_SatScanner s;
+  s.patchWidthE = s.patchHeightE = 2;
+  s.assign(vpf_test::noiseImage(20, 20, 3), ets_IntRect());
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  vpf_PoseFeature before = poseOf(2);
+  before.compactFeatures();
+  before.scan(s, arr, best, -180.0f, 360.0f, 0.5f, 0.0f);
+  vpf_PoseFeature after = poseOf(2);
+  after.scan(s, arr, best, -180.0f, 360.0f, 0.5f, 0.0f);
+  after.compactFeatures();
+  after.scan(s, arr, best, -180.0f, 360.0f, 0.5f, 0.0f);
+  ASSERT_EQ(8, after.compactFeatureArr().size());
+  for (int32 m = 0; m < 8; ++m) EXPECT_EQ(mainOf(before, m), mainOf(after, m)) << "entry " << m;
+}
+
 TEST_F(PoseFeatureClassTest, ScanMergesAndRefines) {
   vpf_SatScanner s;
   s.patchWidthE = s.patchHeightE = 2;

@@ -261,6 +261,9 @@ void vpf_SatFeature::scanRoll(int32 rollIndexA, const vpf_SatScanner& scannerA, 
 void vpf_SatFeature::compactFeatures() {
   vpf_internal::compactRef(preFeatureRefE);
   vpf_internal::compactRef(mainFeatureRefE);
+  // The roll caches of an earlier preparation hold the features before the
+  // conversion (shared or turned copies): they were scanned as they were.
+  initializedE = false;
 }
 
 void vpf_SatFeature::mirrorX() {

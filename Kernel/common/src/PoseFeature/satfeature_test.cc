@@ -449,6 +449,19 @@ TEST_F(SatFeatureTest, CompactFeatures) {
   const std::string once = formOf(f);
   f.compactFeatures();
   EXPECT_EQ(once, formOf(f));
+  // A feature prepared before the conversion scans the converted rolls.
+  vpf_SatFeature prepared;
+  prepared.mainFeatureRefE.assign(collection({staged, staged}));
+  vpf_SatScanner s = scannerFor(4);
+  vde_DetInfoArr arr;
+  vde_DetInfo best;
+  prepared.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f);
+  prepared.compactFeatures();
+  prepared.scan(s, arr, best, -180.0f, 360.0f, 1.0f, 0.0f);
+  ASSERT_EQ(8, prepared.rollMainFeatureArr().size());
+  for (int32 m = 0; m < 8; ++m) {
+    EXPECT_TRUE(prepared.rollMainFeatureArr().classId(m).isA(vpf_classIdOf(vpf_CID_CompactRectFeature))) << m;
+  }
 }
 
 TEST_F(SatFeatureTest, MirrorX) {
