@@ -400,9 +400,17 @@ TEST_F(QuadTest, BaseBehaviours) {
   EXPECT_EQ("ert_Error float vcf_Feature::fpr( int32 stagesA ) const:\nfunction is not available in vcf_QuadFeature",
             errorOf([&] { f.fpr(0); }));
   EXPECT_EQ(2, f.step());
-  for (float dev : {0.75f, 0.5f, 0.0f, -0.25f}) {
-    f.specsE.transDevE = dev;
-    EXPECT_EQ(static_cast<int32>(std::floor(2.0f * dev)), f.step());
+  // The floor of twice the trans dev; beyond int32 (or no number) it has no
+  // int32 floor: the step saturates (NaN gives 0) where the conversion was
+  // undefined.
+  const struct {
+    float dev;
+    int32 step;
+  } steps[] = {{0.75f, 1},         {0.5f, 1},          {0.0f, 0}, {-0.25f, -1},
+               {1e30f, INT32_MAX}, {-1e30f, INT32_MIN}, {NAN, 0},  {1073741824.0f, INT32_MAX}};
+  for (const auto& c : steps) {
+    f.specsE.transDevE = c.dev;
+    EXPECT_EQ(c.step, f.step()) << c.dev;
   }
   EXPECT_TRUE(f.operator==(vcf_QuadFeature()));
   EXPECT_FALSE(f.operator==(vcf_Specs()));
