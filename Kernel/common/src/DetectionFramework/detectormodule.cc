@@ -152,6 +152,10 @@ void* vde_DetectorModule::execute(const ebs_String& commandA, void* argPtrA) {
 }
 
 void vde_DetectorModule::inProcess() const {
+  // Emptied first: a detection that fails part-way left the order of the
+  // frame before, whose faces out() then handed out on this frame.
+  orderE.size(0);
+  nextE = 0;
   const vde_Detector& d = detector(kInSig);
   savedE.shareFrom(dcrE.objectSet());
   epi_clearObjectData(savedE);

@@ -140,6 +140,17 @@ TEST_F(DetectorModule, OutputsStrongestFirst) {
   EXPECT_EQ(0, frame.spatialGraph(epi_MAIN_SPATIAL_GRAPH).numberOfNodes());
 }
 
+TEST_F(DetectorModule, AFailedDetectionHandsOutNoFaceOfTheFrameBefore) {
+  vde_DetectorModule m = moduleWith({0.2f, 0.7f});
+  m.in(vde_test::frameCarrier());
+  epi_CommonDCR imageless;
+  imageless.setApproved(true);
+  EXPECT_NE("(no error)", errorOf([&] { m.in(imageless); }));
+  epi_CommonDCR r = m.out();
+  EXPECT_FALSE(r.approved());
+  EXPECT_EQ(nullptr, r.heldObject(epi_TOOLKIT_BOUNDING_BOX));
+}
+
 TEST_F(DetectorModule, PlaceholderEmptyScansAndColour) {
   // Only the placeholder: one unapproved output with confidence 0.
   vde_DetectorModule m = moduleWith({-1.0f, -1.5f});

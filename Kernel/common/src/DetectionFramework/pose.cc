@@ -61,6 +61,16 @@ ets_Float3DMat rotation(float tiltA, float panA, float rollA, double scaleA, vde
   return ets_Float3DMat(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8]);
 }
 
+// The root of aA² + bA², the squares summed in float. A rotation scaled
+// past about 1.8e19 overflows that sum to infinity, which turned its tilt or
+// pan to 0: only those sums are taken in double, which holds every square of
+// a float, so every other matrix keeps its bits.
+double rootOfSquares(float aA, float bA) {
+  const float sum = aA * aA + bA * bA;
+  if (std::isfinite(sum)) return std::sqrt(static_cast<double>(sum));
+  return std::sqrt(static_cast<double>(aA) * aA + static_cast<double>(bA) * bA);
+}
+
 // Angles of a (possibly scaled) rotation; the convention is checked.
 ets_Float3DVec angles(const ets_Float3DMat& mA, vde_EulerConvention conventionA) {
   float tilt, pan, roll;
@@ -68,12 +78,12 @@ ets_Float3DVec angles(const ets_Float3DMat& mA, vde_EulerConvention conventionA)
     if (std::fabs(mA.zz) > 1e-10f) {
       float s = mA.zz >= 0 ? 1.0f : -1.0f;
       tilt = atanDegrees(-mA.zy * s, mA.zz * s);
-      pan = degrees(std::atan2(mA.zx, s * std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zy * mA.zy))));
+      pan = degrees(std::atan2(mA.zx, s * rootOfSquares(mA.zz, mA.zy)));
       roll = atanDegrees(mA.yx * s, mA.xx * s);
     } else if (mA.zz * mA.zz + mA.zy * mA.zy > 1e-10f) {
       // Tilt at a right angle: zz is taken as 0 so the tilt stays in range.
       tilt = degrees(std::atan2(static_cast<double>(-mA.zy), 0.0));
-      pan = degrees(std::atan2(mA.zx, std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zy * mA.zy))));
+      pan = degrees(std::atan2(mA.zx, rootOfSquares(mA.zz, mA.zy)));
       roll = atanDegrees(mA.yx, mA.xx);
     } else {
       // Pan at a right angle: only tilt - roll (pan +90) or tilt + roll
@@ -94,7 +104,7 @@ ets_Float3DVec angles(const ets_Float3DMat& mA, vde_EulerConvention conventionA)
     if (std::fabs(mA.zz) > 1e-10f || mA.zz * mA.zz + mA.zx * mA.zx > 1e-10f) {
       roll = atanDegrees(-mA.xy, mA.yy);
       pan = atanDegrees(mA.zx, mA.zz);
-      tilt = degrees(std::atan2(-mA.zy, std::sqrt(static_cast<double>(mA.zz * mA.zz + mA.zx * mA.zx))));
+      tilt = degrees(std::atan2(-mA.zy, rootOfSquares(mA.zz, mA.zx)));
     } else {
       // Tilt at a right angle: only pan + roll or roll - pan is left; it
       // goes to the roll, pan 0.

@@ -57,6 +57,18 @@ TEST(Pose, RoundTripsAwayFromTheSingularBand) {
   }
 }
 
+// Rotations scaled past the float range of their squared elements (a
+// principal matrix of a graph at that scale) still give their angles.
+TEST(Pose, ScaledRotationsPastTheFloatSquaresKeepTheirAngles) {
+  const ets_Float3DVec v(45, 30, 20);
+  for (vde_EulerConvention c : {kC0, kC1}) {
+    for (float scale : {1e20f, 3e30f}) {
+      SCOPED_TRACE(testing::Message() << c << " " << scale);
+      expectNear(vde_poseVec(vde_rigidMat(vec({v.x, v.y, v.z, scale}), c), c), v, 2e-3f);
+    }
+  }
+}
+
 // The angles are specified to the bit: single-precision products of the
 // elements, the arc tangents and roots in double, then degrees rounded to
 // float once.

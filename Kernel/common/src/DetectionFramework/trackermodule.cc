@@ -157,6 +157,10 @@ const void* vde_TrackerModule::execute(const ebs_String& commandA, const void* a
 }
 
 void vde_TrackerModule::inProcess() const {
+  // Nothing to hand out until the tracker has run: a frame that fails
+  // before it left the cursor on the tracks of the frame before, which
+  // out() then handed out on this frame.
+  cursorE = tracksE.size();
   const vde_Tracker& t = tracker(kInSig);
   savedE.shareFrom(dcrE.objectSet());
   epi_clearObjectData(savedE);

@@ -169,6 +169,20 @@ TEST_F(TrackerModule, OneCarrierPerTrack) {
   EXPECT_FALSE(copy.out().approved());
 }
 
+TEST_F(TrackerModule, AFailedFrameHandsOutNoTrackOfTheFrameBefore) {
+  ScriptTracker script;
+  script.tracks.size(2);
+  for (int32 k = 0; k < 2; ++k) script.tracks[k] = track(41 - k, 1.0f, 0.0f);
+  vde_TrackerModule m = moduleWith(script, false);
+  m.in(vde_test::frameCarrier());
+  epi_CommonDCR imageless;
+  imageless.setApproved(true);
+  EXPECT_NE("(no error)", fa_test::errorOf([&] { m.in(imageless); }));
+  epi_CommonDCR r = m.out();
+  EXPECT_FALSE(r.approved());
+  EXPECT_EQ(nullptr, r.heldObject(epi_TOOLKIT_BOUNDING_BOX));
+}
+
 TEST_F(TrackerModule, FramesWithoutTracksImagesAndTimes) {
   vde_TrackerModule m = moduleWith(ScriptTracker(), false);
   epi_CommonDCR frame = vde_test::frameCarrier(true);

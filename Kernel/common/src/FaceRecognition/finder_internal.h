@@ -133,7 +133,13 @@ class FinderRun {
       Scan;
 
   // The frame's entries, shared: every result starts from them.
-  void save(const epi_CommonDCR& dcrA) { savedE.shareFrom(dcrA.objectSet()); }
+  // A run starts here: the order of the run before goes, so a scan that
+  // fails hands out none of that image's faces on this one.
+  void save(const epi_CommonDCR& dcrA) {
+    orderE.size(0);
+    cursorE = 0;
+    savedE.shareFrom(dcrA.objectSet());
+  }
   const ebs_ObjectSet& saved() const { return savedE; }
 
   // One scan of the image itself; every angle 0.

@@ -164,6 +164,10 @@ void vfr_MultiPoseFaceDetector::init() const {
 }
 
 void vfr_MultiPoseFaceDetector::inProcess() const {
+  // Emptied first: a detection that fails part-way left the order of the
+  // image before, whose faces out() then handed out on this image.
+  orderE.size(0);
+  cursorE = 0;
   vpf_PyramidSatDetector& d = detector(kInSig);
   init();
   savedE.shareFrom(dcrE.objectSet());

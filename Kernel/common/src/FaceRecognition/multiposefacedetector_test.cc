@@ -207,6 +207,13 @@ TEST_F(MultiPoseFaceDetectorTest, RunsWithAPyramidDetector) {
   EXPECT_FALSE(m.out().approved());
 }
 
+TEST_F(MultiPoseFaceDetectorTest, AFailedDetectionHandsOutNoFaceOfTheImageBefore) {
+  vfr_MultiPoseFaceDetector m;
+  m.detectorRefE.assign(vfr_testing::pyramidDetector());
+  m.in(carrier(60, 50, true));
+  EXPECT_TRUE(vfr_testing::noFaceAfterAFailedDetection(m));
+}
+
 TEST_F(MultiPoseFaceDetectorTest, Refusals) {
   const std::string in = "void vfr_MultiPoseFaceDetector::inProcess() const:\n";
   vfr_MultiPoseFaceDetector m;

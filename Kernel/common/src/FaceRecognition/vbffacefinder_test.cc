@@ -55,6 +55,12 @@ class VbfFaceFinderTest : public ::testing::Test {
   }
 };
 
+TEST_F(VbfFaceFinderTest, AFailedDetectionHandsOutNoFaceOfTheImageBefore) {
+  vfr_VbfFaceFinder m = finder();
+  m.in(carrier(20, 30, 0));
+  EXPECT_TRUE(vfr_testing::noFaceAfterAFailedDetection(m));
+}
+
 TEST_F(VbfFaceFinderTest, PlacesTheReferenceGraphUprightAndOnASlant) {
   vfr_VbfFaceFinder m = finder();
   m.in(carrier(20, 30, 0));

@@ -175,6 +175,11 @@ void vfr_VdeFaceFinder::rollExternally(vde_Detector& detectorA, const eim_Image&
 }
 
 void vfr_VdeFaceFinder::inProcess() const {
+  // Emptied first: a detection that fails part-way left the order of the
+  // image before, whose faces out() then handed out on this image, read
+  // past the detections already emptied.
+  orderE.size(0);
+  cursorE = 0;
   vde_Detector& d = detector(kInSig);
   savedE.shareFrom(dcrE.objectSet());
   epi_clearObjectData(savedE);

@@ -13,6 +13,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/FaceRecognition/facerecognitionlib.h"
+#include "Kernel/common/src/FaceRecognition/testing/finder_fixtures.h"
 
 namespace {
 
@@ -235,6 +236,19 @@ TEST_F(VdeFaceFinderTest, FacelessImageAndGraphList) {
   }
   ASSERT_GE(listSizes.size(), 2u);
   for (int32 size : listSizes) EXPECT_EQ(static_cast<int32>(listSizes.size()), size);
+}
+
+TEST_F(VdeFaceFinderTest, AFailedDetectionHandsOutNoFaceOfTheImageBefore) {
+  // The second image's scan fails after the detections were emptied (a NaN
+  // step turns even the first angle): its out() holds no face, neither one
+  // of the first image nor one read past the emptied detections.
+  vfr_VdeFaceFinder m = finder(false);
+  m.slantStepsE = 1;
+  m.in(carrier({{12, 12, 0, 240}, {45, 20, 0, 200}}));
+  m.slantStepsE = 2;
+  m.slantStepAngleDegE = NAN;
+  const epi_CommonDCR second = carrier({});
+  EXPECT_TRUE(vfr_testing::noFaceAfterAFailedDetection(m, &second));
 }
 
 TEST_F(VdeFaceFinderTest, CommandsAndStoredForm) {

@@ -5,6 +5,8 @@
 // feature that answer the brightness of 8 x 8 windows, and a small pyramid
 // detector of one pose feature, each small enough to check by hand.
 
+#include "Kernel/common/src/API/dcrid.h"
+#include "Kernel/common/src/API/module.h"
 #include "Kernel/common/src/BitFeature/bitdetector.h"
 #include "Kernel/common/src/DetectionFramework/postprocess.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
@@ -136,6 +138,22 @@ inline vpf_PyramidSatDetector pyramidDetector(float offsetA = 0.0f) {
   d.featureE.assign(f);
   d.maxDefScaleE = 1.5f, d.scaleStepE = 1.3f, d.overlapThrE = 0.3f;
   return d;
+}
+
+// Whether a detection of the finder on failingA fails and out() then hands
+// out no face (not approved, no box): none of the image before may go out.
+// Without failingA, an approved frame without an image.
+inline bool noFaceAfterAFailedDetection(epi_Module& finderA, const epi_CommonDCR* failingA = nullptr) {
+  epi_CommonDCR imageless;
+  imageless.setApproved(true);
+  bool failed = false;
+  try {
+    finderA.in(failingA != nullptr ? *failingA : imageless);
+  } catch (const ert_Error&) {
+    failed = true;
+  }
+  epi_CommonDCR result = finderA.out();
+  return failed && !result.approved() && result.heldObject(epi_TOOLKIT_BOUNDING_BOX) == nullptr;
 }
 
 }  // namespace vfr_testing
