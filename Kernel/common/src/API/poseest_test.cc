@@ -103,6 +103,20 @@ TEST_F(PoseEst, DoubledCornerGivesTwiceTheIdentityFromBothCandidates) {
   }
 }
 
+// Corners so far apart that the float squares of their in-plane map pass
+// the float range still give their scale times the identity: the lift of
+// 3e30 apart corners had an infinite zz.
+TEST_F(PoseEst, CornersBeyondTheFloatSquaresGiveTheirScale) {
+  for (float s : {1e20f, 3e30f, 3e38f}) {
+    SCOPED_TRACE(s);
+    epi_PoseEst est = cornerModule();
+    epi_CommonDCR dcr = carrier(graph({{10, 0, 0, 0}, {11, s, 0, 0}, {12, 0, s, 0}}));
+    est.in(dcr);
+    EXPECT_TRUE(est.poseFound());
+    expectMat(dcr.spatialGraph(epi_MAIN_SPATIAL_GRAPH).principalMat, {s, 0, 0, 0, s, 0, 0, 0, s}, 0);
+  }
+}
+
 TEST_F(PoseEst, TurnedReferenceIsRecoveredAndTiesGoToTheFirstCandidate) {
   // A tilted 3-D reference (no three nodes on a line), rotated and scaled by 3.
   const float c = std::cos(0.3f), s = std::sin(0.3f);

@@ -18,6 +18,35 @@ float rootOf(float valueA) { return static_cast<float>(std::sqrt(static_cast<dou
 
 ets_Float2DVec xyOf(const ets_Float3DVec& vecA) { return ets_Float2DVec(vecA.x, vecA.y); }
 
+// The lift of a triangle's in-plane map (a11 a12; a21 a22) out of the image
+// plane, as the fit's float steps form it, but in double: for graphs whose
+// positions lie beyond about 1e19 the float squares of the map passed the
+// float range and the rotation came out infinite (its zz from 3e30 apart
+// corners), though each of its elements fits a float. sigmaA receives the
+// lift's scale.
+ets_Float3DMat liftInDouble(double a11A, double a12A, double a21A, double a22A, float& sigmaA) {
+  const double alpha = (a12A * a12A + a22A * a22A) - (a11A * a11A + a21A * a21A);
+  const double beta = 2.0 * (a11A * a12A + a21A * a22A);
+  const double lambda2 = 0.5 * (alpha + std::sqrt(alpha * alpha + beta * beta));
+  double z1 = 0.0, z2 = 0.0;
+  bool degenerate = true;
+  if (!(lambda2 < 0.0)) {
+    z1 = std::sqrt(lambda2);
+    if (!(std::fabs(z1) < 1e-20)) {
+      z2 = -(a11A * a12A + a21A * a22A) / z1;
+      degenerate = false;
+    }
+  }
+  if (degenerate) z2 = alpha > 0.0 ? 0.0 : std::sqrt(-alpha);
+  const double sigma = std::sqrt(a11A * a11A + a21A * a21A + z1 * z1);
+  sigmaA = static_cast<float>(sigma);
+  return ets_Float3DMat(static_cast<float>(a11A), static_cast<float>(a12A),
+                        static_cast<float>((z2 * a21A - z1 * a22A) / sigma), static_cast<float>(a21A),
+                        static_cast<float>(a22A), static_cast<float>((z1 * a12A - z2 * a11A) / sigma),
+                        static_cast<float>(z1), static_cast<float>(z2),
+                        static_cast<float>((a11A * a22A - a12A * a21A) / sigma));
+}
+
 }  // namespace
 
 void epi_PoseEst::computeFrontalMatrix(ets_Float3DMat& matA, const ets_Float3DVec& h1A, const ets_Float3DVec& h2A) {
@@ -197,6 +226,8 @@ void epi_PoseEst::linearRansac(egp_SpatialGraph& graphA) const {
     float inv = 1.0f / sigma;
     ets_Float3DMat r(a11, a12, (z2 * a21 - z1 * a22) * inv, a21, a22, (z1 * a12 - z2 * a11) * inv, z1, z2,
                      (a11 * a22 - a12 * a21) * inv);
+    const bool mapFinite = std::isfinite(a11) && std::isfinite(a12) && std::isfinite(a21) && std::isfinite(a22);
+    if (mapFinite && (!ets_isFinite(r) || !std::isfinite(sigma))) r = liftInDouble(a11, a12, a21, a22, sigma);
     ets_Float3DMat mirrored = r;
     mirrored.xz = -mirrored.xz;
     mirrored.yz = -mirrored.yz;
