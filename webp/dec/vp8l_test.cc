@@ -240,6 +240,30 @@ TEST(VP8LDecoderTest, PlanarOutputOfBlackWhiteAndAlpha) {
   }
 }
 
+// A MODE_YUV buffer has no alpha plane, even with the alpha fields of a
+// MODE_YUVA decode left in it: its alpha rows were written (past the plane
+// the buffer check never looked at), plain and scaled.
+TEST(VP8LDecoderTest, PlanarOutputWithoutAlphaLeavesAStaleAlphaPlane) {
+  const int w = 6, h = 4;
+  const Bytes stream = webp_testing::EncodeVP8L(webp_testing::NoiseImage(w, h, 8), w, h, {});
+  for (const bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled);
+    std::vector<uint8_t> y(w * h), u(3 * 2), v(3 * 2), alpha(w * h, 0x5a);
+    WebPDecoderConfig config;
+    ASSERT_TRUE(WebPInitDecoderConfig(&config));
+    config.options.use_scaling = scaled;
+    config.options.scaled_width = w;
+    config.options.scaled_height = h;
+    config.output.colorspace = MODE_YUV;
+    config.output.is_external_memory = 1;
+    WebPYUVABuffer& buf = config.output.u.YUVA;
+    buf = {y.data(), u.data(), v.data(), alpha.data(), w, 3, 3, w,
+           y.size(), u.size(), v.size(), alpha.size()};
+    ASSERT_EQ(webp_testing::DecodeLossless(stream.data(), stream.size(), &config), VP8_STATUS_OK);
+    EXPECT_EQ(alpha, std::vector<uint8_t>(w * h, 0x5a));
+  }
+}
+
 TEST(VP8LDecoderTest, PlanarOutputOfPureRed) {
   // One pixel: its chroma uses 4 R, 4 G, 4 B.
   const Bytes stream = webp_testing::SimpleFile("VP8L", webp_testing::EncodeVP8L({0xffff0000u}, 1, 1, {}));
