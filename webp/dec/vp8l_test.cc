@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -474,6 +475,25 @@ TEST(VP8LDecoderTest, OutOfMemoryForARescalerThatCannotBeAllocated) {
   EXPECT_EQ(VP8LDecodeImage(dec), 0);
   EXPECT_EQ(dec->status, VP8_STATUS_OUT_OF_MEMORY);
   VP8LDelete(dec);
+}
+
+// A caller's colour-cache bit count whose key shift (32 - bits) leaves its
+// type is refused: 0 bits shifted the key by 32, -1 and 64 shifted the size
+// past its own. In a child each, so a sanitizer report ends only it.
+TEST(VP8LDecoderDeathTest, ColourCacheBitsWhoseKeyShiftLeavesItsTypeAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int bits : {0, -1, 64, INT32_MIN}) {
+    SCOPED_TRACE(bits);
+    EXPECT_EXIT(
+        {
+          VP8LColorCache cache = {};
+          const int made = VP8LColorCacheInit(&cache, bits);
+          if (made) VP8LColorCacheInsert(&cache, 0x12345678u);
+          VP8LColorCacheClear(&cache);
+          std::exit(made == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(VP8LDecoderTest, SignatureAndInfo) {
