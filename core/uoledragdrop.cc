@@ -13,17 +13,23 @@ using namespace win;
 namespace cv {
 
 TOleDrop::~TOleDrop() {
-  if (registered_) RevokeDragDrop(target_window_);
+  for (HWND window : registered_) RevokeDragDrop(window);
   ReleaseAll();
 }
 
+// Every window registered and not yet revoked is kept: with only the last
+// one and one flag, a component registered for two windows (or "on" for one
+// and "off" for another) stayed the first window's target after it was
+// destroyed, and a drag there called the freed object.
 void TOleDrop::Register(HWND window, bool on) {
   target_window_ = window;
+  const auto it = std::find(registered_.begin(), registered_.end(), window);
   if (on) {
-    registered_ = SUCCEEDED(RegisterDragDrop(window, this)) || registered_;
+    if (SUCCEEDED(RegisterDragDrop(window, this)) && it == registered_.end())
+      registered_.push_back(window);
   } else {
     RevokeDragDrop(window);
-    registered_ = false;
+    if (it != registered_.end()) registered_.erase(it);
   }
 }
 

@@ -70,7 +70,7 @@ class TOleDrop : public win::IDropTarget {
   const Entry* DataEntry(int index) const;
 
   win::HWND target_window_ = 0;
-  bool registered_ = false;
+  std::vector<win::HWND> registered_;  // registered here and not yet revoked
   Entry formats_[kEntries];
   int format_count_ = 0;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,47 @@ TEST(OleDropTest, DropLogicDecidesEveryStep) {
   EXPECT_EQ(DragOnto(form, &data, 0, {0, 0}, &effect, true), DRAGDROP_E_NOTREGISTERED)
       << "a destroyed component is no target any more";
   DestroyWindow(form);
+}
+
+// The component stops being the target of every window it was registered
+// for and not revoked from: only the last one was revoked, so a drag onto
+// another one after the component had gone called the freed object. In a
+// child each, so a sanitizer report ends only it.
+TEST(OleDropDeathTest, GoingRevokesEveryWindowStillRegistered) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RegisterClassW(u"OleDropForms", nullptr);
+  struct Step {
+    int window;  // 0 or 1
+    bool on;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"on for two windows", {{0, true}, {1, true}}},
+      {"on for one, off for another", {{0, true}, {1, false}}},
+      {"on for two, off for the first", {{0, true}, {1, true}, {0, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto drag_after_going = [&c] {
+      const HWND windows[2] = {CreateWindowExW(0, u"OleDropForms", u"", 0, 0, 0, 9, 9, 0),
+                               CreateWindowExW(0, u"OleDropForms", u"", 0, 0, 0, 9, 9, 0)};
+      auto drop = std::make_unique<TOleDrop>();
+      for (const Step& s : c.steps) drop->Register(windows[s.window], s.on);
+      drop.reset();
+      FakeData data;
+      data.Add(CF_TEXT, TYMED_HGLOBAL, "t");
+      bool ok = true;
+      for (HWND w : windows) {
+        DWORD effect = DROPEFFECT_COPY;
+        ok = DragOnto(w, &data, 0, {0, 0}, &effect, true) == DRAGDROP_E_NOTREGISTERED && ok;
+      }
+      return ok;
+    };
+    EXPECT_EXIT(std::exit(drag_after_going() ? 0 : 1),
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -30,14 +30,17 @@ bool AnyMatch(const std::vector<std::string>& patterns, std::u16string_view addr
 
 uint16_t TextToShortCut(std::u16string_view text) {
   uint16_t mods = 0;
-  std::u16string rest(text);
+  // The modifier names are taken off the front of a view: erasing each from
+  // a copied text moved the whole rest every time, so stored shortcut text
+  // of many "Shift+" (360 KB) took seconds to convert.
+  std::u16string_view rest(text);
   for (;;) {
     bool found = false;
     for (auto [name, bit] : {std::pair{u"Shift+", 0x2000}, {u"Ctrl+", 0x4000}, {u"Alt+", 0x8000}}) {
       std::u16string_view n(name);
-      if (rest.size() > n.size() && SameTextW(std::u16string_view(rest).substr(0, n.size()), n)) {
+      if (rest.size() > n.size() && SameTextW(rest.substr(0, n.size()), n)) {
         mods |= static_cast<uint16_t>(bit);
-        rest.erase(0, n.size());
+        rest.remove_prefix(n.size());
         found = true;
       }
     }
@@ -91,14 +94,21 @@ void Tsitewarden::LoadClosedTabs() {
   }
 }
 
-void Tsitewarden::AddClosedTab(std::u16string_view title, std::u16string_view address) {
+void Tsitewarden::AddClosedTab(std::u16string_view title, std::u16string_view raw_address) {
+  // An address holding U+0001, CR or LF split its stored line: the closed tab
+  // was lost at the next load, or came back with part of the address as its
+  // title. Those characters are dropped from the address (a browser drops
+  // line ends from an address too); dropped here, not at the save, so that
+  // the list still keeps one record per address as it is stored.
+  std::u16string address(raw_address);
+  std::erase_if(address, [](char16_t c) { return c == u'\x01' || c == u'\r' || c == u'\n'; });
   for (auto it = ClosedTabs.begin(); it != ClosedTabs.end(); ++it)
     if (it->address == address) {
       ClosedTabs.erase(it);
       break;
     }
   if (ClosedTabs.size() > kMaxClosedTabs - 1) ClosedTabs.erase(ClosedTabs.begin());
-  ClosedTabs.push_back(Tclosewbrec{std::u16string(address), std::u16string(title)});
+  ClosedTabs.push_back(Tclosewbrec{std::move(address), std::u16string(title)});
 }
 
 void Tsitewarden::SaveClosedTabs() {

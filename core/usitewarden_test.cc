@@ -87,6 +87,32 @@ TEST_F(SitewardenTest, TitlesWithSeparatorsOrLineEndsReadBack) {
   EXPECT_EQ(again.ClosedTabs[1].title, u"c  d");
 }
 
+// An address holding the line's separator or line ends reads back, without
+// those characters, instead of being lost or split into another address
+// and title; two addresses that differ only in them are one record.
+TEST_F(SitewardenTest, AddressesWithSeparatorsOrLineEndsReadBack) {
+  const char16_t* const added[] = {u"http://a/\x01x", u"http://b/\ry", u"http://c/\nz",
+                                   u"http://d/\r\n\x01w\n"};
+  Tsitewarden w(&config_);
+  for (const char16_t* address : added) w.AddClosedTab(u"title", address);
+  w.AddClosedTab(u"newer", u"http://\nc/z");  // the same address as the third
+  w.SaveClosedTabs();
+  Tsitewarden again(&config_);
+  struct Row {
+    const char16_t* address;
+    const char16_t* title;
+  } want[] = {{u"http://a/x", u"title"},
+              {u"http://b/y", u"title"},
+              {u"http://d/w", u"title"},
+              {u"http://c/z", u"newer"}};
+  ASSERT_EQ(again.ClosedTabs.size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(again.ClosedTabs[i].address, want[i].address);
+    EXPECT_EQ(again.ClosedTabs[i].title, want[i].title);
+  }
+}
+
 TEST_F(SitewardenTest, ClearDeletesTheOldFiles) {
   SetSandboxRoot("/tmp/cvsw" + std::to_string(getpid()));
   std::u16string folder = u"C:\\Users\\user\\AppData\\Roaming\\Kestrel\\Extension\\corvessa\\";

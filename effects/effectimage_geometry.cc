@@ -200,7 +200,10 @@ void EffectImage::DrawFilledRectangle(const Point* top_left, const Point* bottom
   }
   const int W = width(), H = height();
   if (W < 1 || H < 1) return;
-  const int x0 = Clamp(top_left->x, 0, W - 1), y0 = Clamp(top_left->y, 0, H - 1);
+  // Both corners are clamped into the image, the first one to W and H too:
+  // clamped to the last column and row, a rectangle wholly past the right or
+  // bottom edge (a test marker 5 or more pixels out) filled a stripe there.
+  const int x0 = Clamp(top_left->x, 0, W), y0 = Clamp(top_left->y, 0, H);
   const int x1 = static_cast<int>(std::clamp<int64_t>(int64_t{bottom_right->x} + 1, 0, W));
   const int y1 = static_cast<int>(std::clamp<int64_t>(int64_t{bottom_right->y} + 1, 0, H));
   if (x1 <= x0 || y1 <= y0) return;

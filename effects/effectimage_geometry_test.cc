@@ -174,6 +174,39 @@ TEST(EffectImageGeometry, CropMessagesAndRegions) {
   EXPECT_EQ(0, log.Count("Sizes of translucent image and original image are different."));
 }
 
+// Every pixel between the corners, both included, clipped to the image (the
+// first rows: the worked cases and the last column); a rectangle wholly past
+// the right or bottom edge (a detector test marker 5 or more pixels out, or
+// at huge coordinates) filled the last column, row or corner pixel.
+TEST(EffectImageGeometry, FilledRectangleClipsToTheImage) {
+  const uint32_t colour = 0x11223344u;
+  constexpr int kHuge = 1 << 30;
+  struct Case {
+    const char* name;
+    EffectImage::Point top_left, bottom_right;
+    const char* want[4];
+  } cases[] = {
+      {"covering", {-5, -5}, {1000, 1000}, {"######", "######", "######", "######"}},
+      {"corners swapped", {3, 2}, {1, 1}, {"......", "......", "......", "......"}},
+      {"on the last column", {5, 0}, {15, 0}, {".....#", "......", "......", "......"}},
+      {"past the right edge", {6, 0}, {16, 2}, {"......", "......", "......", "......"}},
+      {"past the bottom edge", {0, 4}, {5, 14}, {"......", "......", "......", "......"}},
+      {"at huge coordinates", {kHuge - 5, kHuge - 5}, {kHuge + 5, kHuge + 5},
+       {"......", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EffectImage image(6, 4);
+    FillWord(&image, 0);
+    image.DrawFilledRectangle(&c.top_left, &c.bottom_right, &colour);
+    for (int y = 0; y < 4; ++y) {
+      std::string row;
+      for (int x = 0; x < 6; ++x) row += Pixel(image, x, y) == colour ? '#' : '.';
+      EXPECT_EQ(c.want[y], row) << "row " << y;
+    }
+  }
+}
+
 TEST(EffectImageGeometry, FilledCircle) {
   TestLog log;
   EffectImage none;

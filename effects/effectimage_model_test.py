@@ -490,8 +490,10 @@ def main():
             check("multiplyalpha8 %d premultiplied %s" % (a8, tag),
                   run("multiplyalpha8", [a8, 1], img), want)
         want = img.copy()
-        # Corners (-1, 1) and (2, 2); the top left is clamped into the image.
-        want[min(1, h - 1):min(h, 3), 0:min(w, 3)] = [0x44, 0x33, 0x22, 0x11]
+        # Corners (-1, 1) and (2, 2); the top left is clamped into the image,
+        # up to its width and height: a rectangle wholly below a picture one
+        # row high fills nothing.
+        want[min(1, h):min(h, 3), 0:min(w, 3)] = [0x44, 0x33, 0x22, 0x11]
         check("rect " + tag, run("rect", [-1, 1, 2, 2, "0x11223344"], img), want)
     for w, h in ((1, 1), (5, 4), (17, 9), (23, 70)):
         img = image(w, h)

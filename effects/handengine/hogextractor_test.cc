@@ -465,6 +465,43 @@ TEST(HandMultiScaleExtractor, ScansAndGatedScans) {
     };
     EXPECT_EXIT(exit(scan() ? 0 : 1), ::testing::ExitedWithCode(0), "") << side;
   }
+
+  // An image with pixels whose stated side is negative, or near INT32_MAX
+  // (its pixels never read: a side of one cell has no inner cells), has no
+  // window to score: the plain scan took the window from INT32_MIN, the
+  // gated ones stepped past INT32_MAX. The largest sides go through one
+  // gated scan each (the rows of one, the columns of the other) with no
+  // classifier, which walks the same grid at the least cost (the plain
+  // scan's grid of 2^28 rows costs a gigabyte, and steps past nothing for
+  // these windows). In a child each.
+  enum Scans { kAll, kFrameMap, kImageMap };
+  struct Side {
+    const char* name;
+    int32_t rows, cols;
+    Scans scans;
+  } sides[] = {
+      {"negative rows", INT32_MIN, 176, kAll},
+      {"negative columns", 128, INT32_MIN, kAll},
+      {"rows near INT32_MAX", INT32_MAX, 8, kFrameMap},
+      {"columns near INT32_MAX", 8, INT32_MAX, kImageMap},
+  };
+  const HogClassifierList none;
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.name);
+    auto scan = [&] {
+      const HogImage stated(side.rows, side.cols, 4, noise.data());
+      (void)extractor->SetImage(&stated);
+      gated.clear();
+      if (side.scans == kAll) extractor->Evaluate(classifiers[0].get(), &gated, -1e9f);
+      const HogClassifierList& scanned = side.scans == kAll ? classifiers : none;
+      if (side.scans != kImageMap) extractor->EvaluateAll(scanned, &gated, &frame_map, -1e9f);
+      if (side.scans != kFrameMap) {
+        extractor->EvaluateAllWithImageSizeMap(scanned, &gated, &image_map, -1e9f);
+      }
+      return gated.empty();
+    };
+    EXPECT_EXIT(exit(scan() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -142,12 +142,15 @@ void MultiScaleHogExtractor::Evaluate(const HogClassifier* classifier,
   // Each scale scores all windows in one call (its columns side by side);
   // the totals add the scales in order, as EvaluateAt does, and the windows
   // are listed column after column.
+  // The grid in 64 bits: an image with pixels that states a side near
+  // INT32_MAX stepped past it, and one of a negative side took the window
+  // from INT32_MIN.
   std::vector<int32_t>& ys = scan_.ys;
   ys.clear();
-  for (int32_t y = 0; y < H_ - multi->h; y += 8) ys.push_back(y);
+  for (int64_t y = 0; y < int64_t{H_} - multi->h; y += 8) ys.push_back(static_cast<int32_t>(y));
   std::vector<int32_t>& xs = scan_.xs;
   xs.clear();
-  for (int32_t x = 0; x < W_ - multi->w; x += 8) xs.push_back(x);
+  for (int64_t x = 0; x < int64_t{W_} - multi->w; x += 8) xs.push_back(static_cast<int32_t>(x));
   const int n = static_cast<int>(ys.size());
   const int columns = static_cast<int>(xs.size());
   if (n == 0 || columns == 0) return;
@@ -187,8 +190,11 @@ void MultiScaleHogExtractor::EvaluateAllWithFrameSizeMap(const HogClassifierList
                                                          float threshold) {
   if (size_map == nullptr || out == nullptr) return;
   const std::vector<int32_t>& map = size_map->values;
-  for (int32_t x = 0; x < W_; x += 8) {
-    for (int32_t y = 0; y < H_; y += 8) {
+  // The grid in 64 bits, as in the plain scan (a side near INT32_MAX stepped
+  // past it); every position visited is below W and H, so an int32.
+  for (int64_t x64 = 0; x64 < W_; x64 += 8) {
+    for (int64_t y64 = 0; y64 < H_; y64 += 8) {
+      const int32_t x = static_cast<int32_t>(x64), y = static_cast<int32_t>(y64);
       for (const auto& c : classifiers) {
         const MultiScaleHogClassifier* multi = Fitting(c.get());
         if (multi == nullptr || !(W_ - multi->w > x) || !(H_ - multi->h > y)) continue;
@@ -215,8 +221,9 @@ void MultiScaleHogExtractor::EvaluateAllWithImageSizeMap(const HogClassifierList
   if (size_map == nullptr || out == nullptr) return;
   const std::vector<int32_t>& map = size_map->values;
   int evaluated = 0;
-  for (int32_t x = 0; x < W_; x += 8) {
-    for (int32_t y = 0; y < H_; y += 8) {
+  for (int64_t x64 = 0; x64 < W_; x64 += 8) {
+    for (int64_t y64 = 0; y64 < H_; y64 += 8) {
+      const int32_t x = static_cast<int32_t>(x64), y = static_cast<int32_t>(y64);
       for (const auto& c : classifiers) {
         const MultiScaleHogClassifier* multi = Fitting(c.get());
         if (multi == nullptr || !(W_ - multi->w > x) || !(H_ - multi->h > y)) continue;

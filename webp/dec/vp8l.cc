@@ -413,6 +413,10 @@ void VP8LExtractPalettedAlphaRows(VP8LDecoder* dec, int row) {
 }  // namespace
 
 int VP8LColorCacheInit(VP8LColorCache* cache, int hash_bits) {
+  // The key's shift, 32 - bits, must fit its 32-bit type: 0 bits made it 32,
+  // and a negative count or one of 64 and more shifted the size past its
+  // own. Such a cache is refused as one that cannot be had.
+  if (hash_bits < 1 || hash_bits > 32) return 0;
   cache->colors =
       static_cast<uint32_t*>(WebPSafeCalloc(uint64_t{1} << hash_bits, sizeof(*cache->colors)));
   if (cache->colors == nullptr) return 0;

@@ -161,7 +161,10 @@ void VP8LConvertToYUVA(const uint32_t* src, int width, int y_pos, const WebPDecB
     store(&u[width >> 1], clip((-9719 * r - 19081 * g + 28800 * b + (257 << 17)) >> 18));
     store(&v[width >> 1], clip((28800 * r - 24116 * g - 4684 * b + (257 << 17)) >> 18));
   }
-  if (buf->a != nullptr) {
+  // Only MODE_YUVA has an alpha plane, and only there is it checked: a
+  // MODE_YUV buffer that still carries one (reused from a MODE_YUVA decode)
+  // had its alpha rows written past that plane.
+  if (output->colorspace == MODE_YUVA && buf->a != nullptr) {
     uint8_t* const a = buf->a + static_cast<ptrdiff_t>(y_pos) * buf->a_stride;
     for (int i = 0; i < width; ++i) a[i] = Byte(src[i], 24);
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -240,6 +241,30 @@ TEST(VP8LDecoderTest, PlanarOutputOfBlackWhiteAndAlpha) {
   }
 }
 
+// A MODE_YUV buffer has no alpha plane, even with the alpha fields of a
+// MODE_YUVA decode left in it: its alpha rows were written (past the plane
+// the buffer check never looked at), plain and scaled.
+TEST(VP8LDecoderTest, PlanarOutputWithoutAlphaLeavesAStaleAlphaPlane) {
+  const int w = 6, h = 4;
+  const Bytes stream = webp_testing::EncodeVP8L(webp_testing::NoiseImage(w, h, 8), w, h, {});
+  for (const bool scaled : {false, true}) {
+    SCOPED_TRACE(scaled);
+    std::vector<uint8_t> y(w * h), u(3 * 2), v(3 * 2), alpha(w * h, 0x5a);
+    WebPDecoderConfig config;
+    ASSERT_TRUE(WebPInitDecoderConfig(&config));
+    config.options.use_scaling = scaled;
+    config.options.scaled_width = w;
+    config.options.scaled_height = h;
+    config.output.colorspace = MODE_YUV;
+    config.output.is_external_memory = 1;
+    WebPYUVABuffer& buf = config.output.u.YUVA;
+    buf = {y.data(), u.data(), v.data(), alpha.data(), w, 3, 3, w,
+           y.size(), u.size(), v.size(), alpha.size()};
+    ASSERT_EQ(webp_testing::DecodeLossless(stream.data(), stream.size(), &config), VP8_STATUS_OK);
+    EXPECT_EQ(alpha, std::vector<uint8_t>(w * h, 0x5a));
+  }
+}
+
 TEST(VP8LDecoderTest, PlanarOutputOfPureRed) {
   // One pixel: its chroma uses 4 R, 4 G, 4 B.
   const Bytes stream = webp_testing::SimpleFile("VP8L", webp_testing::EncodeVP8L({0xffff0000u}, 1, 1, {}));
@@ -450,6 +475,25 @@ TEST(VP8LDecoderTest, OutOfMemoryForARescalerThatCannotBeAllocated) {
   EXPECT_EQ(VP8LDecodeImage(dec), 0);
   EXPECT_EQ(dec->status, VP8_STATUS_OUT_OF_MEMORY);
   VP8LDelete(dec);
+}
+
+// A caller's colour-cache bit count whose key shift (32 - bits) leaves its
+// type is refused: 0 bits shifted the key by 32, -1 and 64 shifted the size
+// past its own. In a child each, so a sanitizer report ends only it.
+TEST(VP8LDecoderDeathTest, ColourCacheBitsWhoseKeyShiftLeavesItsTypeAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int bits : {0, -1, 64, INT32_MIN}) {
+    SCOPED_TRACE(bits);
+    EXPECT_EXIT(
+        {
+          VP8LColorCache cache = {};
+          const int made = VP8LColorCacheInit(&cache, bits);
+          if (made) VP8LColorCacheInsert(&cache, 0x12345678u);
+          VP8LColorCacheClear(&cache);
+          std::exit(made == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(VP8LDecoderTest, SignatureAndInfo) {

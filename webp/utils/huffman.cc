@@ -24,7 +24,18 @@ bool TreeInit(VP8LHuffmanTree* tree, int num_leaves) {
 
 bool IsFull(const VP8LHuffmanTree* tree) { return tree->num_nodes == tree->max_nodes; }
 
-bool TreeAddSymbol(VP8LHuffmanTree* tree, int symbol, int code, int code_length) {
+// A complete code gives every node a role: the full node count alone also
+// held for two entries on one code (lengths {1, 1}, codes {0, 0}), whose
+// second leaf was never assigned and read as symbol 0. The leaves made are
+// counted instead: one per coded symbol, (max_nodes + 1) / 2 of them, leaves
+// a tree of max_nodes nodes, all of them assigned.
+bool IsComplete(const VP8LHuffmanTree* tree, int num_leaves) {
+  return IsFull(tree) && num_leaves == (tree->max_nodes + 1) / 2;
+}
+
+// Counts in *num_leaves each node the insertion makes a leaf.
+bool TreeAddSymbol(VP8LHuffmanTree* tree, int symbol, int code, int code_length,
+                   int* num_leaves) {
   int index = 0;
   while (code_length-- > 0) {
     if (index >= tree->max_nodes) return false;
@@ -46,6 +57,7 @@ bool TreeAddSymbol(VP8LHuffmanTree* tree, int symbol, int code, int code_length)
   VP8LHuffmanTreeNode* node = &tree->root[index];
   if (node->children == kNonLeaf) {
     node->children = 0;
+    ++*num_leaves;
   } else if (node->children != 0) {
     return false;
   }
@@ -99,11 +111,14 @@ int VP8LHuffmanTreeBuildImplicit(VP8LHuffmanTree* tree, const int* code_lengths,
   }
   int* const codes = static_cast<int*>(WebPSafeMalloc(static_cast<uint64_t>(count), sizeof(int)));
   bool ok = codes != nullptr && VP8LHuffmanCodeLengthsToCodes(code_lengths, count, codes);
+  int num_leaves = 0;
   for (int symbol = 0; ok && symbol < count; ++symbol) {
-    if (code_lengths[symbol] > 0) ok = TreeAddSymbol(tree, symbol, codes[symbol], code_lengths[symbol]);
+    if (code_lengths[symbol] > 0) {
+      ok = TreeAddSymbol(tree, symbol, codes[symbol], code_lengths[symbol], &num_leaves);
+    }
   }
   WebPSafeFree(codes);
-  ok = ok && IsFull(tree);
+  ok = ok && IsComplete(tree, num_leaves);
   if (!ok) VP8LHuffmanTreeRelease(tree);
   return ok ? 1 : 0;
 }
@@ -113,12 +128,16 @@ int VP8LHuffmanTreeBuildExplicit(VP8LHuffmanTree* tree, const int* code_lengths,
   if (n == 0) return 0;
   if (!TreeInit(tree, n)) return 0;
   bool ok = true;
+  int num_leaves = 0;
   for (int i = 0; ok && i < n; ++i) {
     if (codes[i] == -1) continue;
-    ok = symbols[i] >= 0 && symbols[i] < max_symbol &&
-         TreeAddSymbol(tree, symbols[i], codes[i], code_lengths[i]);
+    // A length past 15 shifted the code past its type (a length of 40 from
+    // a caller); no code of this format is longer.
+    ok = symbols[i] >= 0 && symbols[i] < max_symbol && code_lengths[i] >= 0 &&
+         code_lengths[i] <= VP8L_MAX_ALLOWED_CODE_LENGTH &&
+         TreeAddSymbol(tree, symbols[i], codes[i], code_lengths[i], &num_leaves);
   }
-  ok = ok && IsFull(tree);
+  ok = ok && IsComplete(tree, num_leaves);
   if (!ok) VP8LHuffmanTreeRelease(tree);
   return ok ? 1 : 0;
 }

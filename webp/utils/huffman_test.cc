@@ -95,6 +95,37 @@ TEST(VP8LHuffmanTest, ExplicitSimpleCodes) {
   EXPECT_EQ(tree.root, nullptr);
 }
 
+// Explicit entries that are no complete code of lengths 0..15 are refused:
+// two entries on one code filled the node count with a leaf never assigned
+// (read as symbol 0), a skipped entry left its leaf so too, and a length of
+// 40 shifted the code past its type. In a child each, so a sanitizer report
+// ends only it.
+TEST(VP8LHuffmanDeathTest, ExplicitEntriesThatAreNoCompleteCode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    int n;
+    int lengths[2], codes[2];
+  } cases[] = {
+      {"two entries on one code", 2, {1, 1}, {0, 0}},
+      {"a skipped entry", 2, {1, 1}, {0, -1}},
+      {"a length of 40", 2, {40, 1}, {0, 1}},
+      {"a negative length", 1, {-1, 0}, {0, 0}},
+  };
+  const int symbols[2] = {3, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          VP8LHuffmanTree tree = {};
+          const int built =
+              VP8LHuffmanTreeBuildExplicit(&tree, c.lengths, c.codes, symbols, 40, c.n);
+          exit(built == 0 && tree.root == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // Entry counts whose node count (2n - 1) passes an int: refused before any
 // entry is read, as every tree too large to allocate is. In a child each, so
 // a sanitizer report ends only it.

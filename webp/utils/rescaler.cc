@@ -16,6 +16,24 @@ inline int32_t MultFix(int64_t x, int64_t y) {
 void WebPRescalerInit(WebPRescaler* wrk, int src_width, int src_height, uint8_t* dst,
                       int dst_width, int dst_height, int dst_stride, int num_channels,
                       int x_add, int x_sub, int y_add, int y_sub, int32_t* work) {
+  // Ratio terms are extents, so positive: a zero x sub or y sub (a zero
+  // destination extent) divided by zero below, a zero y add (a zero source
+  // extent) left a row pending for ever, and negative ones overflowed the
+  // accumulators or walked the import past its row. Such a record rescales
+  // nothing: every import takes all its rows and no row is ever pending, so
+  // the callers' import and export loops end, with nothing written.
+  if (x_add <= 0 || x_sub <= 0 || y_add <= 0 || y_sub <= 0) {
+    *wrk = WebPRescaler{};
+    wrk->num_channels = num_channels;
+    wrk->src_width = src_width;
+    wrk->src_height = src_height;
+    wrk->y_accum = 1;
+    wrk->dst = dst;
+    wrk->dst_stride = dst_stride;
+    wrk->irow = work;
+    wrk->frow = work;
+    return;
+  }
   wrk->x_expand = (src_width < dst_width) ? 1 : 0;
   wrk->num_channels = num_channels;
   wrk->src_width = src_width;

@@ -1,8 +1,9 @@
 // Fixed-point (30 fraction bits) row rescaler of the WebP decoder. One record
 // resizes one plane, or one set of interleaved channels, fed row by row; it
 // keeps only two rows of accumulators, in a work area the caller owns and
-// zeroes. It trusts its arguments (positive extents, room for every exported
-// row) and never fails. One record is used by one decode on one thread.
+// zeroes. It trusts its arguments (room for every exported row) and never
+// fails; ratio terms that are not positive give a record that takes every
+// row and exports none. One record is used by one decode on one thread.
 #ifndef WEBP_UTILS_RESCALER_H_
 #define WEBP_UTILS_RESCALER_H_
 

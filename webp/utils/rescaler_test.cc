@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -91,4 +94,44 @@ TEST(WebPRescalerTest, FourChannelsStayApartAndOutOfRangeValuesClamp) {
   r.irow[0] = 100000;
   WebPRescalerExportRow(&r);
   EXPECT_EQ(out, 255);
+}
+
+// Ratio terms that are no extents: a zero destination extent divided by zero
+// at the set-up, a zero source extent left a row pending for ever, negative
+// terms overflowed or read past the row. Such a rescaler takes every row it
+// is given and has none to export, so an import-and-export loop ends with
+// nothing written. In a child each, so a sanitizer report ends only it (the
+// exports are counted up to a bound: the pending row never ended).
+TEST(WebPRescalerDeathTest, RatioTermsThatAreNoExtentsRescaleNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    int x_add, x_sub, y_add, y_sub;
+  } cases[] = {
+      {"no destination columns", 4, 0, 3, 2},
+      {"no destination rows", 4, 2, 3, 0},
+      {"no source rows", 4, 2, 0, 2},
+      {"a negative x sub", 4, -1, 3, 2},
+      {"x add at INT32_MIN", INT32_MIN, 2, 3, 2},
+      {"y sub at INT32_MIN", 4, 2, 3, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          const std::vector<uint8_t> src(4 * 3, 100);
+          std::vector<uint8_t> dst(16, 0xaa);
+          std::vector<int32_t> work(16, 0);
+          WebPRescaler r;
+          WebPRescalerInit(&r, 4, 3, dst.data(), 2, 2, 4, 1, c.x_add, c.x_sub, c.y_add, c.y_sub,
+                           work.data());
+          const int taken = WebPRescalerImport(&r, 3, src.data(), 4);
+          int exported = 0;
+          while (exported < 100 && WebPRescalerExportRow(&r) != nullptr) ++exported;
+          const bool ok = taken == 3 && exported == 0 && !WebPRescalerHasPendingOutput(&r) &&
+                          dst == std::vector<uint8_t>(16, 0xaa);
+          std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
