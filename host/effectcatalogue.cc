@@ -541,6 +541,12 @@ int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
       out << kEffectsUsage;
       return 0;
     }
+    // '' (an unset shell variable) was told "unknown option ".
+    if (arg.empty() && only.empty()) {
+      err << "media_effects_host effects: the effect name is given an empty value; name an effect, or leave it out "
+             "to list them all (see media_effects_host effects --help)\n";
+      return 2;
+    }
     if (arg.empty() || arg[0] == '-' || !only.empty()) {
       err << "media_effects_host effects: " << (only.empty() ? "unknown option " : "one effect name at a time, not ")
           << arg << " (see media_effects_host effects --help)\n";

@@ -469,6 +469,11 @@ std::optional<int> ReadValue(const RunOption& option, OptionReader* args, TakenV
       break;
     case Takes::kText:
       *ok = args->Value(&value->text);
+      // As for a file: --clock '' was told " is not frames" (--effects ''
+      // has its own line, ReadChain).
+      if (*ok && value->text.empty() && name != "--effects") {
+        return RunUsageError(err, EmptyValueRefusal(name, "value"));
+      }
       break;
     case Takes::kFile:
     case Takes::kFolder:
@@ -564,8 +569,14 @@ std::optional<int> RefuseTerminalOutputs(const RunOptions& options, bool out_is_
 // through the descriptor the program has, outputfile.h); two of them on one
 // stream are refused.
 std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
-  if (options->in == "-" && options->audio_in == "-") {
-    return RunUsageError(err, "--in - and --audio-in - would both read standard input; give one of them a file");
+  // Every name of standard input, "-" or /dev/stdin (`--in - --audio-in
+  // /dev/stdin` read one pipe twice).
+  auto standard_input = [](const std::string& path) {
+    return path == "-" || NamesStandardStream(path, STDIN_FILENO);
+  };
+  if (standard_input(options->in) && standard_input(options->audio_in)) {
+    return RunUsageError(err, "--in " + options->in + " and --audio-in " + options->audio_in +
+                                  " would both read standard input; give one of them a file");
   }
   if (options->out == "-" && options->audio_out == "-") {
     return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");
