@@ -301,6 +301,10 @@ bool Converts(const Json::Value& value, JsonKind kind) {
   const bool numeric = kind == JsonKind::kNumber || kind == JsonKind::kUInt || kind == JsonKind::kInt;
   if (numeric && value.isBool()) return false;
   if ((kind == JsonKind::kUInt || kind == JsonKind::kInt) && value.isDouble() && !value.isIntegral()) return false;
+  // So are a number for true or false (1 as true) and a text for a whole
+  // number ("3"), which passed without the warning the others get.
+  if (kind == JsonKind::kBool && value.isNumeric()) return false;
+  if ((kind == JsonKind::kUInt || kind == JsonKind::kInt) && value.isString()) return false;
   std::string text;
   double number = 0;
   bool flag = false;
