@@ -44,7 +44,8 @@ const char kUsage[] =
     "          on a transparent ground, centred, so an overlay's centre can be\n"
     "          found in a frame; it takes no photograph and no other option (- is\n"
     "          standard output)\n"
-    "No output may be the photograph or the other output; each is written to a new\n"
+    "No output may be the photograph, the other output or the file standard output\n"
+    "or error went to (but as -); each is written to a new\n"
     "file beside its path and replaces the file there only once complete. A signal\n"
     "as they replace them waits until every one is in place.\n";
 

@@ -66,7 +66,8 @@ const char kRunUsage[] =
     "            and the path, light=N scales the levels (percent); - is standard\n"
     "            input\n"
     "--out       the result as a YUV4MPEG2 clip, with the input's frame rate,\n"
-    "            interlacing, pixel aspect and X tags; frames of another size than\n"
+    "            interlacing (mixed, Im, with each frame's own I tag), pixel aspect\n"
+    "            and X tags; frames of another size than\n"
     "            the first (a chain that crops or resizes as it goes) are scaled to\n"
     "            it, bilinear, with a warning; - is standard output (the summary\n"
     "            then goes to standard error)\n"
@@ -93,7 +94,9 @@ const char kRunUsage[] =
     "            standard output, as for --notifications and --truth;\n"
     "            /dev/stderr is standard error, written after what it holds)\n"
     "--resource  hands FILE (at most 64 MiB) to the module as the resource KEY\n"
-    "            (a data URI); FILE draw:sunglasses is a pair of sunglasses drawn\n"
+    "            (a picture or sound by its bytes as a URL load is, read from the\n"
+    "            file as the module takes it; other bytes as a data URI, which the\n"
+    "            module refuses); FILE draw:sunglasses is a pair of sunglasses drawn\n"
     "            by the host\n"
     "--www       the folder that URL loads of the module are served from\n"
     "            (default .); no path may leave it. An effect's resource given as\n"
@@ -140,10 +143,15 @@ const char kRunUsage[] =
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
     "cannot be written (a pipe whose reader has gone too) or is one of the inputs\n"
     "(standard output too, where the summary goes: run --in clip.y4m >> clip.y4m),\n"
+    "or is the file standard output or error went to, named otherwise than -,\n"
+    "/dev/stdout or /dev/stderr (run --out clip.y4m >> clip.y4m),\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
     "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
     "program at once, removing the job's partial files and the folders it made\n"
-    "(128 + the signal's number: 130, 143, 129).\n";
+    "(128 + the signal's number: 130, 143, 129); one after the files were put in\n"
+    "place says so, until the program exits. An empty value ('') of any option is\n"
+    "refused; - and the other names of standard input (/dev/stdin) read it, and a\n"
+    "closed one is said to be closed.\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
