@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -582,8 +583,20 @@ std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
   auto standard_input = [](const std::string& path) {
     return path == "-" || NamesStandardStream(path, STDIN_FILENO);
   };
-  if (standard_input(options->in) && standard_input(options->audio_in)) {
-    return RunUsageError(err, "--in " + options->in + " and --audio-in " + options->audio_in +
+  // A resource or a model file read from it too (`--in - --resource
+  // r=/dev/stdin` took the clip's bytes as the picture).
+  std::vector<std::string> readers;
+  if (standard_input(options->in)) readers.push_back("--in " + options->in);
+  if (standard_input(options->audio_in)) readers.push_back("--audio-in " + options->audio_in);
+  for (const auto& [key, file] : options->resources) {
+    if (NamesStandardStream(file, STDIN_FILENO)) readers.push_back("--resource " + key + "=" + file);
+  }
+  for (const auto& [name, file] : {std::pair<const char*, const std::string*>{"--face-finder", &options->face_finder},
+                                   {"--face-landmarker", &options->face_landmarker}}) {
+    if (NamesStandardStream(*file, STDIN_FILENO)) readers.push_back(std::string(name) + " " + *file);
+  }
+  if (readers.size() > 1) {
+    return RunUsageError(err, readers[0] + " and " + readers[1] +
                                   " would both read standard input; give one of them a file");
   }
   if (options->out == "-" && options->audio_out == "-") {

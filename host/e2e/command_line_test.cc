@@ -137,6 +137,10 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
        "--in - and --audio-in /dev/stdin would both read standard input; give one of them a file"},
       {{"run", "--in", "/proc/self/fd/0", "--audio-in", "-"}, 2,
        "--in /proc/self/fd/0 and --audio-in - would both read standard input"},
+      {{"run", "--in", "-", "--resource", "r=/dev/stdin"}, 2,
+       "--in - and --resource r=/dev/stdin would both read standard input"},
+      {{"run", "--face-finder", "/dev/fd/0", "--resource", "r=/dev/stdin"}, 2,
+       "--resource r=/dev/stdin and --face-finder /dev/fd/0 would both read standard input"},
       // A word after --version was dropped without a word.
       {{"--version", "extra"}, 2, "media_effects_host: --version takes nothing after it, not extra"},
       {{"script", "-", "--root", ""}, 2, "--root is given an empty value"},
