@@ -516,9 +516,18 @@ class HostURLLoader : public pp::URLLoaderBackend {
       } else {
         const std::string url_path = url.substr(slash);
         load.path = url_path.substr(0, url_path.find_first_of("?#"));
+        std::string authority = url.substr(scheme_end + 3, slash - scheme_end - 3);
+        authority = authority.substr(0, authority.rfind(':'));
+        const std::string* resource =
+            authority == BrowserHost::kResourceUrlHost ? host_->ResourceFile(url_path) : nullptr;
         std::string relative, why;
-        // "/" is the folder itself: a 404 as for any folder.
-        if (ResolveUrlPath(url_path, &relative, &why)) {
+        if (resource != nullptr) {
+          // A --resource file, served as it is, wherever it is.
+          result = PP_OK;
+          load.reason = state_->OpenFile(*resource, "");
+          load.status = load.reason.empty() ? 200 : 404;
+        } else if (ResolveUrlPath(url_path, &relative, &why)) {
+          // "/" is the folder itself: a 404 as for any folder.
           path = relative.empty() ? host_->root() : host_->root() + "/" + relative;
           result = PP_OK;
           load.reason = state_->OpenFile(path, host_->root());
@@ -600,10 +609,11 @@ class HostURLLoader : public pp::URLLoaderBackend {
         page = kNotFoundPage;
         return "not a file";
       }
-      // The spelling stays inside the root; a link may still lead out.
-      char* real = ::realpath(path.c_str(), nullptr);
-      char* real_root = ::realpath(root.c_str(), nullptr);
-      const bool within = real != nullptr && real_root != nullptr && IsInside(real, real_root);
+      // The spelling stays inside the root; a link may still lead out. No
+      // root: a file served wherever it is (ServeResourceFile).
+      char* real = root.empty() ? nullptr : ::realpath(path.c_str(), nullptr);
+      char* real_root = root.empty() ? nullptr : ::realpath(root.c_str(), nullptr);
+      const bool within = root.empty() || (real != nullptr && real_root != nullptr && IsInside(real, real_root));
       std::free(real);
       std::free(real_root);
       if (!within) {

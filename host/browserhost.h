@@ -211,6 +211,17 @@ class BrowserHost : public pp::Browser {
     served_file_listener_ = std::move(listener);
   }
   void NoteServedFile(const std::string& path);
+  // Serves `file` (a run's --resource file, wherever it is) at `url_path` of
+  // kResourceUrlHost: the module then loads it as any URL load, its body
+  // read from the file as it is asked for, where as a data URI in a page
+  // message it was held many times over (a 61 MiB picture peaked at 695 MB).
+  static constexpr const char* kResourceUrlHost = "resource.media-effects-host.invalid";
+  void ServeResourceFile(const std::string& url_path, const std::string& file) { resource_files_[url_path] = file; }
+  // The file served at `url_path` of kResourceUrlHost, or null.
+  const std::string* ResourceFile(const std::string& url_path) const {
+    const auto found = resource_files_.find(url_path);
+    return found == resource_files_.end() ? nullptr : &found->second;
+  }
 
  private:
   friend class HostDestination;
@@ -235,6 +246,7 @@ class BrowserHost : public pp::Browser {
   std::function<void(const UrlLoad&)> failed_load_listener_;
   std::function<void(const std::string&)> served_file_listener_;
   std::set<std::string> served_;  // the served files entered in files_
+  std::map<std::string, std::string> resource_files_;  // ServeResourceFile
   int lost_files_ = 0;
   int damaged_sources_ = 0;
   JobFileTable files_;

@@ -42,8 +42,9 @@ const char kScriptUsage[] =
     "usage: media_effects_host script FILE|- [--root DIR] [--timeout MS] [--capability]\n"
     "\n"
     "Replays a page session: one page message (JSON) per line, sent verbatim to\n"
-    "the module (FILE '-' is standard input; a UTF-8 byte-order mark at its start\n"
-    "is skipped); lines starting with '#' are\n"
+    "the module (FILE '-' is standard input, as are /dev/stdin and its other\n"
+    "names; a UTF-8 byte-order mark at its start is skipped, one after it or at a\n"
+    "later line's start stops the script there); lines starting with '#' are\n"
     "comments; lines starting with '@' are host directives:\n"
     "  @frames N          run until N more frames were put\n"
     "  @run MS            run the browser's main loop for MS ms\n"
@@ -99,8 +100,10 @@ const char kScriptUsage[] =
     "SIGKILL): it ends the session at once and leaves its unfinished files.\n"
     "Exit status: 0 when every expectation held, 1 when one failed (and nothing\n"
     "else did), 2 on every other failure: a usage or start-up error (a script that\n"
-    "cannot be read, standard input for -: closed, a folder, open for writing only;\n"
-    "an unknown or malformed directive, such as @frames abc or a path outside\n"
+    "cannot be read, standard input for - or another of its names: closed, a\n"
+    "folder, open for writing only;\n"
+    "an unknown or malformed directive, such as @frames abc, @quit now, @expect\n"
+    "JSON with text after its JSON or a path outside\n"
     "--root, a message with text after its JSON, a NUL byte included, or a line\n"
     "over 128 MiB stops the script there), a refused directive, a @save or @voice\n"
     "that cannot write its file (\"No space left on device\", \"File too large\",\n"
@@ -205,7 +208,11 @@ std::optional<int> ReadScriptOptions(int argc, char** argv, ScriptOptions* optio
 bool OpenScriptFile(const std::string& file, std::ifstream* in_file, std::ostream& err) {
   struct stat st {};
   std::string why;
-  if (CheckReadable(file, true, &st, &why)) {
+  // A name of standard input (/dev/stdin, /proc/self/fd/0) is read as "-"
+  // is: closed, it named the /dev/null held in its place, and the session
+  // ran nothing and exited 0.
+  if ((!NamesStandardStream(file, STDIN_FILENO) || StandardInputReadable(&why)) &&
+      CheckReadable(file, true, &st, &why)) {
     in_file->open(file);
     if (!*in_file) why = std::strerror(errno);
   }
@@ -221,7 +228,8 @@ void EnterScript(const std::string& file, const std::istream& in, BrowserHost* b
   if (file != "-") {
     browser->files().AddInput("the script", file);
   } else if (&in == &std::cin && StandardInputFile(&stdin_file)) {
-    browser->files().AddInput("the script", stdin_file);
+    // Named as typed, "-" (a refusal named the file's full path).
+    browser->files().AddInput("the script", stdin_file, "-");
   }
 }
 
@@ -287,6 +295,10 @@ int RunSession(ScriptRunner* runner, BrowserHost* browser, std::istream& script)
 int ScriptMain(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
   ScriptOptions options;
   if (const std::optional<int> status = ReadScriptOptions(argc, argv, &options, out, err)) return *status;
+  // From the script's open on, as run's from its inputs' (`script FIFO`
+  // with no writer died by SIGINT, no line, where `run --in FIFO` ends with
+  // its line and 130).
+  JobSignalScope signals(true);
   std::ifstream in_file;
   if (options.file != "-" && !OpenScriptFile(options.file, &in_file, err)) return 2;
   // A standard input that cannot be read ran nothing and exited 0, where
@@ -336,6 +348,12 @@ int HostMain(int argc, char** argv, std::istream& in, std::ostream& out, std::os
   if (command == "--help" || command == "-h") {
     out << kUsage;
     return 0;
+  }
+  // A word after it was dropped without a word, as @frames 1 2 is not.
+  if (command == "--version" && argc > 2) {
+    err << "media_effects_host: --version takes nothing after it, not " << argv[2]
+        << " (see media_effects_host --help)\n";
+    return 2;
   }
   if (command == "--version") {
     out << "media_effects_host " << ME_VERSION << " (module version " << effects::kPluginVersion << ")\n";

@@ -301,6 +301,10 @@ bool Converts(const Json::Value& value, JsonKind kind) {
   const bool numeric = kind == JsonKind::kNumber || kind == JsonKind::kUInt || kind == JsonKind::kInt;
   if (numeric && value.isBool()) return false;
   if ((kind == JsonKind::kUInt || kind == JsonKind::kInt) && value.isDouble() && !value.isIntegral()) return false;
+  // So are a number for true or false (1 as true) and a text for a whole
+  // number ("3"), which passed without the warning the others get.
+  if (kind == JsonKind::kBool && value.isNumeric()) return false;
+  if ((kind == JsonKind::kUInt || kind == JsonKind::kInt) && value.isString()) return false;
   std::string text;
   double number = 0;
   bool flag = false;
@@ -540,6 +544,12 @@ int EffectsMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (arg == "--help" || arg == "-h") {
       out << kEffectsUsage;
       return 0;
+    }
+    // '' (an unset shell variable) was told "unknown option ".
+    if (arg.empty() && only.empty()) {
+      err << "media_effects_host effects: the effect name is given an empty value; name an effect, or leave it out "
+             "to list them all (see media_effects_host effects --help)\n";
+      return 2;
     }
     if (arg.empty() || arg[0] == '-' || !only.empty()) {
       err << "media_effects_host effects: " << (only.empty() ? "unknown option " : "one effect name at a time, not ")

@@ -44,7 +44,8 @@ const char kUsage[] =
     "          on a transparent ground, centred, so an overlay's centre can be\n"
     "          found in a frame; it takes no photograph and no other option (- is\n"
     "          standard output)\n"
-    "No output may be the photograph or the other output; each is written to a new\n"
+    "No output may be the photograph, the other output or the file standard output\n"
+    "or error went to (but as -); each is written to a new\n"
     "file beside its path and replaces the file there only once complete. A signal\n"
     "as they replace them waits until every one is in place.\n";
 
@@ -249,6 +250,9 @@ int ReadOptions(int argc, char** argv, FaceClipOptions* options) {
     std::string value;
     if (!args.Value(&value)) return Usage(arg + " needs a value");
     if (option->file && value.empty()) return Usage(host::EmptyValueRefusal(arg, "file"));
+    // As the host words it ("--face  is not X,Y,SIDE" read as a value of
+    // spaces).
+    if (value.empty()) return Usage(arg + " is given an empty value");
     const std::string refusal = option->take(value, options);
     if (!refusal.empty()) return Usage(refusal);
     if (arg != "--marker" && clip_option.empty()) clip_option = arg;
@@ -375,6 +379,11 @@ int FaceClipMain(int argc, char** argv) {
     return Failure(why);
   }
   host::HostFrame photo;
+  // A name of standard input closed read the /dev/null held in its place
+  // ("not a PNG file it can decode").
+  if (host::NamesStandardStream(options.photo, STDIN_FILENO) && !host::StandardInputReadable(&why)) {
+    return Failure("cannot read the PNG file " + options.photo + ": " + why);
+  }
   if (!host::ReadPngFile(options.photo, &photo)) {
     const bool opens = ::access(options.photo.c_str(), R_OK) == 0;
     return Failure("cannot read the PNG file " + options.photo + ": " +

@@ -7,6 +7,7 @@
 #define HOST_HOSTFRAME_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/pp/video_frame_private.h"
@@ -24,6 +25,9 @@ struct HostFrame {
   int32_t format = 0;
   double timestamp = 0.0;
   std::vector<Rgba> pixels;  // width × height, row by row
+  // A clip file's frame: its FRAME line's own I tag ("Itb"), written with
+  // the frame made from it; empty for the rest.
+  std::string y4m_frame_tags;
   Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
   bool operator==(const HostFrame& o) const {
     return width == o.width && height == o.height && pixels == o.pixels;

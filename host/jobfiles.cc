@@ -133,7 +133,9 @@ bool AddReadable(const std::string& what, const std::string& path, const std::st
                  JobFileTable* table, JobConsole* console) {
   struct stat st {};
   std::string why;
-  const bool standard_input = shown == "-" && path == "/dev/stdin";
+  // Every name of standard input, not "-" alone: `--in /dev/stdin <&-`
+  // said "Invalid argument" of the /dev/null held in its place.
+  const bool standard_input = NamesStandardStream(path, STDIN_FILENO);
   if ((standard_input && !StandardInputReadable(&why)) || (why.empty() && !CheckReadable(path, stream, &st, &why))) {
     console->Error() << "cannot read " << what << " " << shown << ": " << why << "\n";
     return false;

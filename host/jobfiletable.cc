@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
@@ -455,6 +456,22 @@ JobFileTable::Id JobFileTable::Add(Entry entry, std::string* why) {
     *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is a link to " + link +
            ", which names a folder; name a file";
     return -1;
+  }
+  // A file that standard output (or error) was sent to, named by its own
+  // path or another (`--out x.y4m >> x.y4m`, a hard link of it), was
+  // written in place through the stream: the clip after what the file held
+  // (or over its start, `1<>`), said saved, and grown under a signal that
+  // said every file was kept. The stream's own names (-, /dev/stdout) are
+  // the stream.
+  if (entry.output && !entry.frames && entry.target.kind == PathTarget::kFile &&
+      (entry.target.standard_output || entry.target.standard_error)) {
+    const bool out = entry.target.standard_output;
+    if (!NamesStandardStream(entry.path, out ? STDOUT_FILENO : STDERR_FILENO)) {
+      *why = "cannot write " + (entry.prefixed ? entry.what + " " : "") + entry.path + ": it is also standard " +
+             (out ? "output" : "error") + " (" + Describe(IdOf(entry.target)) + "); name another file, or " +
+             (out ? "-" : "/dev/stderr") + " to write standard " + (out ? "output" : "error");
+      return -1;
+    }
   }
   if (entry.frames) FindFrames(&entry);
   if (entry.output) {

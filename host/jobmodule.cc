@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <exception>
 #include <fstream>
 #include <map>
@@ -240,6 +241,12 @@ class JobModule::StatusListener : public base::has_slots {
     if (message["effects_supported"].isBool()) {
       effects_supported = message["effects_supported"].asBool() ? 1 : 0;
     }
+    const Json::Value& loaded = message["on_load_resource"];
+    if (loaded.isObject() && loaded["key"].isString()) {
+      std::lock_guard<std::mutex> lock(mutex);
+      resource_outcomes[loaded["key"].asString()] = loaded["load_success"].asBool();
+      return;
+    }
     if (!message["status"].isString()) {
       if (message.isMember("effect_handle") && on_effect_notification) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -251,9 +258,17 @@ class JobModule::StatusListener : public base::has_slots {
     if (status == "initialized") ++initialized;
     if (status == "initialization_failed") failed_handles.push_back(message["effect_handle"].asString());
   }
+  // 1 when the module loaded `key`'s resource, 0 when it could not, -1
+  // until it says.
+  int ResourceOutcome(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = resource_outcomes.find(key);
+    return found == resource_outcomes.end() ? -1 : found->second ? 1 : 0;
+  }
   int effects_supported = -1;  // -1 until the module answered
   int initialized = 0;
   std::vector<std::string> failed_handles;
+  std::map<std::string, bool> resource_outcomes;  // by key, once loaded or failed
   // Effects report from the worker too: one report at a time.
   std::function<void(const Json::Value&)> on_effect_notification;
   std::mutex mutex;
@@ -434,6 +449,68 @@ bool JobModule::CheckEffectNames() {
 
 static_assert(kMaxResourceBytes == effects::kDefaultMaxBodyBytes, "a resource's bound is the URL loads' own");
 
+bool JobModule::LoadServedResource(const std::string& key, const std::string& file_name, bool* served) {
+  *served = false;
+  // Its size and first bytes alone: the body is the URL server's to read.
+  struct stat info {};
+  std::ifstream file(file_name, std::ios::binary);
+  if (!file || ::stat(file_name.c_str(), &info) != 0) {
+    console_->Error() << "cannot read the resource file " << file_name << ": " << std::strerror(errno) << "\n";
+    return false;
+  }
+  // One bound for a resource however it comes (a URL load's body has it).
+  if (static_cast<uint64_t>(info.st_size) > kMaxResourceBytes) {
+    console_->Error() << "cannot read the resource file " << file_name << ": it is larger than "
+                      << (kMaxResourceBytes >> 20) << " MiB, the most a resource may be\n";
+    return false;
+  }
+  std::string head(16, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(file.gcount()));
+  const std::string type = MimeTypeOfBytes(head);
+  // Bytes that show no type the module decodes go as a data URI, which
+  // names the type the file's name gives in the refusal.
+  if (type.empty()) return true;
+  // The module's loader decodes a picture by its path's extension.
+  const std::string extension = type == "image/png"    ? ".png"
+                                : type == "image/jpeg" ? ".jpg"
+                                : type == "image/webp" ? ".webp"
+                                                       : ".wav";
+  const std::string url_path = "/" + std::to_string(served_resources_++) + extension;
+  browser_.ServeResourceFile(url_path, file_name);
+  Json::Value load(Json::objectValue);
+  load["key"] = key;
+  load["host"] = BrowserHost::kResourceUrlHost;
+  load["path"] = url_path;
+  load["type"] = type == "audio/wav" ? "audio" : "image";
+  Json::Value message(Json::objectValue);
+  message["message_type"] = "effect";
+  message["action"] = "manage_resource";
+  message["properties"]["load_resource"] = load;
+  loading_resource_ = true;
+  Send(message);
+  // Loaded before the first frame, as a data URI was: the load is the
+  // main loop's, its outcome the module's notification.
+  int outcome = -1;
+  const bool came = browser_.loop().RunUntil(
+      [&] {
+        Drain();
+        outcome = listener_->ResourceOutcome(key);
+        return outcome >= 0;
+      },
+      kResourceWaitMs);
+  loading_resource_ = false;
+  if (came && outcome == 1 && resource_warning_.empty()) {
+    *served = true;
+    return true;
+  }
+  console_->Error() << "cannot read the resource file " << file_name << ": the module refused it ("
+                    << (resource_warning_.empty() ? std::string(came ? "its load failed" : "its load did not end")
+                                                  : resource_warning_)
+                    << ")\n";
+  return false;
+}
+
 bool JobModule::LoadResources() {
   for (const auto& resource : options_.resources) {
     // draw:sunglasses is drawn here, in code, and handed over as PNG bytes
@@ -442,6 +519,9 @@ bool JobModule::LoadResources() {
     const std::string& file_name = resource.second;
     HostFrame drawing;
     std::string bytes;
+    bool served = false;
+    if (!HostDrawing(file_name, nullptr) && !LoadServedResource(resource.first, file_name, &served)) return false;
+    if (served) continue;
     if (HostDrawing(file_name, &drawing)) {
       std::string why;
       if (!EncodePngBytes(drawing, &bytes, &why)) {

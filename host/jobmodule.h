@@ -132,6 +132,14 @@ class JobModule {
   // The effect in init logged that a resource lacks a URL load's fields.
   bool missing_url_fields_ = false;
   bool frames_running_ = false;
+  // A --resource file whose bytes show a type the module decodes, served
+  // to the module's URL loader; `*served` false (and true returned) for
+  // one to send as a data URI. False after the line saying why it failed.
+  [[nodiscard]] bool LoadServedResource(const std::string& key, const std::string& file_name, bool* served);
+  // How long a served resource's load may take: far longer than the few
+  // loop turns it takes.
+  static constexpr int64_t kResourceWaitMs = 60000;
+  int served_resources_ = 0;
   // The first warning the module logged while it took a --resource file.
   bool loading_resource_ = false;
   std::string resource_warning_;

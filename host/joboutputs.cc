@@ -108,7 +108,7 @@ void JobOutputs::WriteTruth(const std::string& line) {
 }
 
 bool JobOutputs::WriteFrame(int64_t n, const HostFrame& in, const HostFrame& out) {
-  if (out_file_ && !writer_.Write(out)) {
+  if (out_file_ && !writer_.Write(out, in.y4m_frame_tags)) {
     console_->Error() << "cannot write frame " << n << " to " << options_.Typed(options_.out) << ": " << writer_.error() << "\n";
     failed_ = true;
     return false;

@@ -40,6 +40,7 @@ std::atomic<int> g_soft_interrupt{0};  // an InterruptScope lives
 std::atomic<int> g_interrupted{0};     // the first Ctrl-C came inside it
 std::atomic<int> g_script{0};          // the scope is a script session's
 std::atomic<int> g_summary{0};         // the job's summary went out
+std::atomic<int> g_keep_until_exit{0}; // JobSignalScope::KeepUntilExit
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 // What the user finds after a signal, in one line; write() alone, as the
@@ -116,7 +117,13 @@ void KeepFrameBuffersInProcess() {
 }
 
 // Calls the signal cuts short go on.
-JobSignalScope::JobSignalScope(bool script) : SignalActionScope(EndingSignals(), OnJobSignal, SA_RESTART) {
+JobSignalScope::JobSignalScope(bool script) {
+  if (g_keep_until_exit.load() != 0) {
+    // Set once, never put back.
+    static const SignalActionScope kept(EndingSignals(), OnJobSignal, SA_RESTART);
+  } else {
+    actions_.emplace(EndingSignals(), OnJobSignal, SA_RESTART);
+  }
   g_script.store(script ? 1 : 0);
   g_summary.store(0);
   // A new job has put nothing in place yet.
@@ -124,6 +131,8 @@ JobSignalScope::JobSignalScope(bool script) : SignalActionScope(EndingSignals(),
 }
 
 void JobSignalScope::NoteSummary() { g_summary.store(1); }
+
+void JobSignalScope::KeepUntilExit() { g_keep_until_exit.store(1); }
 
 InterruptScope::InterruptScope() {
   g_interrupted.store(0);

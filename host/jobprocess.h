@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "host/signalactionscope.h"
 
@@ -33,13 +34,22 @@ void KeepFrameBuffersInProcess();
 // place (PutInPlaceScope, outputfile.h) waits for the last of them, and its
 // line then says they were put in place. `script`: a script session's, whose
 // line names the session instead.
-class JobSignalScope : public SignalActionScope {
+class JobSignalScope {
  public:
   explicit JobSignalScope(bool script = false);
   // The job's summary is going out, naming the files it will put in place:
   // a signal from now until the first of them is in place says that none of
   // them was.
   static void NoteSummary();
+  // For a program (main.cc): from the first scope on, its actions stay
+  // until the program exits instead of going back to the defaults when the
+  // scope ends. A signal after the last file was put in place then still
+  // says so and exits 128 + its number (it met the default action: no line,
+  // "killed by SIGUSR1").
+  static void KeepUntilExit();
+
+ private:
+  std::optional<SignalActionScope> actions_;
 };
 
 // While the frames run (inside a JobSignalScope), the first Ctrl-C ends the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "host/commandline.h"
+#include "host/jobprocess.h"
 #include "host/outputfile.h"
 #include "host/signalactionscope.h"
 
@@ -24,6 +25,10 @@ int main(int argc, char** argv) {
   // the next file opened gets: the summary would then be written into the
   // clip. Each closed one is held (outputfile.h).
   host::HoldClosedStandardStreams();
+  // A signal after a job's last file was put in place (or a session's end)
+  // ended the program by its default action once the job's handlers were
+  // put back: no line, and the raw status of a signal.
+  host::JobSignalScope::KeepUntilExit();
   // Standard output through its descriptor, keeping the reason of the first
   // write that fails: C's stdio had lost it by the time it was asked
   // (`effects | head -1` said only "the write failed").

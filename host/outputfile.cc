@@ -258,6 +258,31 @@ bool NamesOpenFile(const std::string& path, int fd) {
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
+bool NamesStandardStream(const std::string& path, int fd) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::absolute(path, error);
+  if (error || path.empty()) return false;
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  const std::string number = std::to_string(fd);
+  // The system's own limit on a chain of links (ELOOP past it).
+  for (int hops = 0; hops < 40; ++hops) {
+    if (at.filename() == number) {
+      const std::string folder = std::filesystem::weakly_canonical(at.parent_path(), error).string();
+      if (!error && (folder == own + "/fd" || (folder.rfind(own + "/task/", 0) == 0 && folder.ends_with("/fd")))) {
+        return true;
+      }
+    }
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<size_t>(n) >= buffer.size()) return false;
+    const std::filesystem::path next(std::string(buffer.data(), static_cast<size_t>(n)));
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return false;
+}
+
 namespace {
 std::atomic<unsigned> g_closed_streams{0};  // a bit for each of descriptors 0, 1 and 2
 }  // namespace

@@ -134,6 +134,12 @@ void ForgetMadeFolders();
 // not the spelling: /dev/stdout, /proc/self/fd/1 and the file's own path).
 // Opening such a pipe anew would wait for a partner that may have gone.
 bool NamesOpenFile(const std::string& path, int fd);
+// Whether `path` is a name of descriptor `fd` itself (/dev/stdin,
+// /dev/fd/0, /proc/self/fd/0, this process's /proc/PID/fd/0, or a link
+// that leads to one of them), not merely the file open there: with the
+// stream closed, /dev/stdin named the /dev/null held in its place (read as
+// an empty script), where the file's own path names a file of its own.
+bool NamesStandardStream(const std::string& path, int fd);
 // A standard stream the caller closed (`>&-`), which the program holds with
 // /dev/null so that no file it opens takes that number: an output onto it
 // says the stream is closed, not the system's reason for a write to

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -66,7 +67,8 @@ const char kRunUsage[] =
     "            and the path, light=N scales the levels (percent); - is standard\n"
     "            input\n"
     "--out       the result as a YUV4MPEG2 clip, with the input's frame rate,\n"
-    "            interlacing, pixel aspect and X tags; frames of another size than\n"
+    "            interlacing (mixed, Im, with each frame's own I tag), pixel aspect\n"
+    "            and X tags; frames of another size than\n"
     "            the first (a chain that crops or resizes as it goes) are scaled to\n"
     "            it, bilinear, with a warning; - is standard output (the summary\n"
     "            then goes to standard error)\n"
@@ -93,7 +95,9 @@ const char kRunUsage[] =
     "            standard output, as for --notifications and --truth;\n"
     "            /dev/stderr is standard error, written after what it holds)\n"
     "--resource  hands FILE (at most 64 MiB) to the module as the resource KEY\n"
-    "            (a data URI); FILE draw:sunglasses is a pair of sunglasses drawn\n"
+    "            (a picture or sound by its bytes as a URL load is, read from the\n"
+    "            file as the module takes it; other bytes as a data URI, which the\n"
+    "            module refuses); FILE draw:sunglasses is a pair of sunglasses drawn\n"
     "            by the host\n"
     "--www       the folder that URL loads of the module are served from\n"
     "            (default .); no path may leave it. An effect's resource given as\n"
@@ -140,10 +144,15 @@ const char kRunUsage[] =
     "--resource file that cannot be read, a damaged or empty clip, an output that\n"
     "cannot be written (a pipe whose reader has gone too) or is one of the inputs\n"
     "(standard output too, where the summary goes: run --in clip.y4m >> clip.y4m),\n"
+    "or is the file standard output or error went to, named otherwise than -,\n"
+    "/dev/stdout or /dev/stderr (run --out clip.y4m >> clip.y4m),\n"
     "130 after Ctrl-C (the frames done are kept); a second Ctrl-C, SIGTERM,\n"
     "SIGHUP (or SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM) ends the\n"
     "program at once, removing the job's partial files and the folders it made\n"
-    "(128 + the signal's number: 130, 143, 129).\n";
+    "(128 + the signal's number: 130, 143, 129); one after the files were put in\n"
+    "place says so, until the program exits. An empty value ('') of any option is\n"
+    "refused; - and the other names of standard input (/dev/stdin) read it, and a\n"
+    "closed one is said to be closed.\n";
 
 // jsoncpp's report ("* Line 1, Column 7\n  Missing '}' ...\n", one block per
 // error) as one line: "Line 1, Column 7: Missing '}' ...".
@@ -469,6 +478,11 @@ std::optional<int> ReadValue(const RunOption& option, OptionReader* args, TakenV
       break;
     case Takes::kText:
       *ok = args->Value(&value->text);
+      // As for a file: --clock '' was told " is not frames" (--effects ''
+      // has its own line, ReadChain).
+      if (*ok && value->text.empty() && name != "--effects") {
+        return RunUsageError(err, EmptyValueRefusal(name, "value"));
+      }
       break;
     case Takes::kFile:
     case Takes::kFolder:
@@ -564,8 +578,26 @@ std::optional<int> RefuseTerminalOutputs(const RunOptions& options, bool out_is_
 // through the descriptor the program has, outputfile.h); two of them on one
 // stream are refused.
 std::optional<int> TakeStandardStreams(RunOptions* options, std::ostream& err) {
-  if (options->in == "-" && options->audio_in == "-") {
-    return RunUsageError(err, "--in - and --audio-in - would both read standard input; give one of them a file");
+  // Every name of standard input, "-" or /dev/stdin (`--in - --audio-in
+  // /dev/stdin` read one pipe twice).
+  auto standard_input = [](const std::string& path) {
+    return path == "-" || NamesStandardStream(path, STDIN_FILENO);
+  };
+  // A resource or a model file read from it too (`--in - --resource
+  // r=/dev/stdin` took the clip's bytes as the picture).
+  std::vector<std::string> readers;
+  if (standard_input(options->in)) readers.push_back("--in " + options->in);
+  if (standard_input(options->audio_in)) readers.push_back("--audio-in " + options->audio_in);
+  for (const auto& [key, file] : options->resources) {
+    if (NamesStandardStream(file, STDIN_FILENO)) readers.push_back("--resource " + key + "=" + file);
+  }
+  for (const auto& [name, file] : {std::pair<const char*, const std::string*>{"--face-finder", &options->face_finder},
+                                   {"--face-landmarker", &options->face_landmarker}}) {
+    if (NamesStandardStream(*file, STDIN_FILENO)) readers.push_back(std::string(name) + " " + *file);
+  }
+  if (readers.size() > 1) {
+    return RunUsageError(err, readers[0] + " and " + readers[1] +
+                                  " would both read standard input; give one of them a file");
   }
   if (options->out == "-" && options->audio_out == "-") {
     return RunUsageError(err, "--out - and --audio-out - would both write standard output; give one of them a file");

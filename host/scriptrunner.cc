@@ -137,6 +137,14 @@ int ScriptRunner::Run(std::istream& script) {
       // save) was sent to the module as part of the message, and the
       // script exited 0 on a reply it never expected.
       if (line_number_ == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+      // One after it, or at the start of a later line (scripts joined with
+      // cat), went to the module as part of the message.
+      if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        ++line_number_;
+        UsageError(std::string("the line starts with a UTF-8 byte-order mark, which only the script's start may ") +
+                   "hold (once); it is not sent");
+        break;
+      }
       if (!RunLine(line)) ok = false;
     }
   } catch (const std::bad_alloc&) {
@@ -226,9 +234,19 @@ bool ScriptRunner::RunFor(const std::string& arg) {
   return true;
 }
 
+// A directive's JSON with text after it (`@expect {...}x`) was taken and
+// the text dropped, so the expectation held on a line a message would have
+// been refused for: the same refusal, at its line.
+bool ScriptRunner::TakeDirectiveJson(const std::string& name, const std::string& arg, Json::Value* value) {
+  if (!ParseJson(arg, value)) return UsageError("@" + name + " wants JSON: " + arg);
+  const std::string extra = TextAfterJson(arg);
+  if (!extra.empty()) return UsageError("@" + name + " has text after its JSON: " + Visible(Trim(extra)));
+  return true;
+}
+
 bool ScriptRunner::ExpectReply(const std::string& arg) {
   Json::Value want, got;
-  if (!ParseJson(arg, &want)) return UsageError("@expect wants JSON: " + arg);
+  if (!TakeDirectiveJson("expect", arg, &want)) return false;
   std::string text;
   if (!NextReply(&text)) return Fail("no reply arrived; expected " + arg);
   return (ParseJson(text, &got) && got == want) || Fail("reply " + text + " differs from " + arg);
@@ -267,14 +285,16 @@ bool ScriptRunner::ExpectLog(const std::string& arg) {
                     : "no log line contains '" + arg + "'");
 }
 
-bool ScriptRunner::DropReplies(const std::string&) {
+bool ScriptRunner::DropReplies(const std::string& arg) {
+  if (!arg.empty()) return UsageError("@drain takes nothing after it: " + Visible(arg));
   host_->loop().RunReady();
   Collect();
   queue_.clear();
   return true;
 }
 
-bool ScriptRunner::ExpectNoReply(const std::string&) {
+bool ScriptRunner::ExpectNoReply(const std::string& arg) {
+  if (!arg.empty()) return UsageError("@expect_none takes nothing after it: " + Visible(arg));
   host_->loop().RunReady();
   Collect();
   for (const std::string& m : queue_) {
@@ -323,7 +343,9 @@ bool ScriptRunner::SaveFrame(const std::string& arg) {
   return written || Error("cannot write " + path + ": " + why);
 }
 
-bool ScriptRunner::Quit(const std::string&) {
+bool ScriptRunner::Quit(const std::string& arg) {
+  // `@quit now` quit as `@quit` does, where `@frames 1 2` is refused.
+  if (!arg.empty()) return UsageError("@quit takes nothing after it: " + Visible(arg));
   Settle();
   Collect();
   StopModule(host_);
@@ -414,7 +436,7 @@ void ScriptRunner::AddNotification(const Json::Value& notification) {
 
 bool ScriptRunner::ExpectNotification(const std::string& arg) {
   Json::Value want;
-  if (!ParseJson(arg, &want)) return UsageError("@expect_notification wants JSON: " + arg);
+  if (!TakeDirectiveJson("expect_notification", arg, &want)) return false;
   Json::Value got;
   const bool arrived = host_->loop().RunUntil(
       [&] {

@@ -112,6 +112,9 @@ class ScriptRunner {
   // Reports `what` and stops the script; Run returns 2.
   bool UsageError(const std::string& what);
   void NoteRegister(const std::string& text);
+  // The JSON of directive `name`'s `arg` into `*value`; false, as a usage
+  // error, for text that is no JSON or has text after its JSON.
+  bool TakeDirectiveJson(const std::string& name, const std::string& arg, Json::Value* value);
   // The directives, each given the text after its name; false when it
   // failed (a usage error also stops the script).
   bool WaitForFrames(const std::string& arg);

@@ -1,5 +1,6 @@
 #include "host/y4mfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,23 @@ const char* TagName(char tag) {
   }
 }
 
+// Whether two spellings of header tag `tag` give one value: a rate or
+// aspect by its ratio (F30:1 F60:2, F30:1 F030:01; 0:0, "unknown", only
+// as itself), the bare C420 as C420jpeg. F30:1 F60:2 was refused as a rate
+// given twice two ways.
+bool SameTagValue(char tag, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (tag == 'C') {
+    auto siting = [](const std::string& token) { return token == "C420" ? std::string("C420jpeg") : token; };
+    return siting(a) == siting(b);
+  }
+  if (tag != 'F' && tag != 'A') return false;
+  int32_t an = 0, ad = 0, bn = 0, bd = 0;
+  if (!ParseRatio(a.substr(1), &an, &ad) || !ParseRatio(b.substr(1), &bn, &bd)) return false;
+  if (an == 0 || ad == 0 || bn == 0 || bd == 0) return an == bn && ad == bd;
+  return int64_t{an} * bd == int64_t{bn} * ad;
+}
+
 // A rate the host can pace and clock: at least one frame an hour.
 bool UsableRate(int32_t num, int32_t den) {
   return num > 0 && den > 0 && den <= int64_t{kSlowestFrameSeconds} * num;
@@ -196,7 +214,7 @@ bool Y4mReader::Open(const std::string& path) {
         }
         side = value;
         last_size_tag = token;
-      } else if (named != nullptr && first->second != token) {
+      } else if (named != nullptr && !SameTagValue(token[0], first->second, token)) {
         // F, C, A and I twice read the last (A1:1 A2:1 was written twice,
         // the writer's reader then took the second).
         return refuse_last(token, std::string("the header gives the ") + named + " twice: " + first->second + ", then " + token);
@@ -232,10 +250,23 @@ bool Y4mReader::Open(const std::string& path) {
           rate_known_ = true;
         }
       }
-      if (token[0] == 'I' && token.size() == 2 && std::strchr("ptbm?", token[1]) != nullptr) {
-        tag = token[1] == 'm' ? "I?" : token;
+      // Mixed interlacing (Im) is kept with each frame's own I tag, which
+      // the frames carry (HostFrame::y4m_frame_tags): it was written as I?
+      // and the frames' tags dropped. An interlacing or pixel aspect that
+      // is none of the format's (Ix, Abc) was dropped without a word.
+      if (token[0] == 'I') {
+        if (token.size() != 2 || std::strchr("ptbm?", token[1]) == nullptr) {
+          return refuse_last(token, "the header's interlacing " + token +
+                                        " is none of the format's (Ip, It, Ib, Im or I?)");
+        }
+        tag = token;
       }
-      if (token[0] == 'A' && ParseRatio(token.substr(1), &num, &den)) tag = token;
+      if (token[0] == 'A') {
+        if (!ParseRatio(token.substr(1), &num, &den)) {
+          return refuse_last(token, "the header's pixel aspect " + token + " is damaged (not N:D of whole numbers)");
+        }
+        tag = token;
+      }
       if (token[0] == 'X') tag = token;
       if (!tag.empty()) tags_ += (tags_.empty() ? "" : " ") + tag;
     }
@@ -259,6 +290,18 @@ bool Y4mReader::Next(HostFrame* frame) {
   }
   if (line.rfind("FRAME", 0) != 0) {
     return Fail("frame " + std::to_string(index_) + " does not start with FRAME");
+  }
+  // The frame's own interlacing (FRAME Itb, in a clip of mixed
+  // interlacing), kept for the frame written from it.
+  frame->y4m_frame_tags.clear();
+  for (size_t at = line.find(' '); at != std::string::npos;) {
+    const size_t next = line.find(' ', at + 1);
+    const std::string token = line.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const bool printable = std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+    if (token.size() > 1 && token[0] == 'I' && printable && frame->y4m_frame_tags.empty()) {
+      frame->y4m_frame_tags = token;
+    }
+    at = next;
   }
   const size_t y_size = static_cast<size_t>(width_) * height_;
   const size_t c_size = ChromaSide(width_) * ChromaSide(height_);
@@ -329,7 +372,7 @@ void Y4mWriter::ScaleOtherSizes(int32_t width, int32_t height) {
   fixed_height_ = width > 0 && height > 0 ? height : 0;
 }
 
-bool Y4mWriter::Write(const HostFrame& frame) {
+bool Y4mWriter::Write(const HostFrame& frame, const std::string& frame_tags) {
   if (!file_ || frame.width <= 0 || frame.height <= 0) {
     error_ = "no frame to write";
     return false;
@@ -379,7 +422,7 @@ bool Y4mWriter::Write(const HostFrame& frame) {
     error_ = "the frame cannot be converted to 4:2:0";
     return false;
   }
-  std::fputs("FRAME\n", file_);
+  std::fputs(frame_tags.empty() ? "FRAME\n" : ("FRAME " + frame_tags + "\n").c_str(), file_);
   if (std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size() ||
       std::fflush(file_) != 0) {
     error_ = std::string("the write failed: ") + std::strerror(errno);

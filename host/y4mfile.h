@@ -33,9 +33,9 @@ class Y4mReader {
   FrameRate rate() const { return rate_; }
   bool rate_known() const { return rate_known_; }
   // The header's I, A, C and X tags as it gives them, space-separated
-  // (empty when there are none). Mixed interlacing ("Im"), which each
-  // frame's own tag would tell, becomes unknown ("I?"): the frames written
-  // carry no tags. C appears only for a chroma siting other than jpeg's
+  // (empty when there are none). Mixed interlacing ("Im") is kept: each
+  // frame's own I tag comes with the frame (HostFrame::y4m_frame_tags),
+  // for the writer to write with the frame made from it. C appears only for a chroma siting other than jpeg's
   // (C420mpeg2, C420paldv), which the writer then states instead of its own
   // C420jpeg; a colour space other than 8-bit 4:2:0 fails Open.
   const std::string& tags() const { return tags_; }
@@ -67,7 +67,9 @@ class Y4mWriter {
   // instead of refused. The clip's size is `width` x `height`, or the first
   // frame's when either is 0.
   void ScaleOtherSizes(int32_t width, int32_t height);
-  [[nodiscard]] bool Write(const HostFrame& frame);
+  // `frame_tags`: the FRAME line's tags (a frame's own interlacing, "Itb"
+  // in a clip of mixed interlacing), or none.
+  [[nodiscard]] bool Write(const HostFrame& frame, const std::string& frame_tags = "");
   // Closes the file (once; a writer destroyed unclosed closes it unchecked);
   // false with the reason in error() when the close fails, which is a
   // failed write: the system may report a lost write only there.

@@ -159,6 +159,11 @@ for args, code, line in [
     ([one, two], 2, "one folder only, not also " + two),
     (["--bogus"], 2, "unknown option --bogus"),
     ([one, "--help"], 0, None),
+    # "--" ends the options: what follows is the folder (it was refused as
+    # a second one).
+    (["--", one, two], 2, "one folder only, not also " + two),
+    (["--", ""], 2, "the folder is given as ''; name the folder the face data goes into, or leave it out for "
+                    "build/face-data"),
 ]:
     status, out, err = run([fetch] + args, env)
     if line is None:

@@ -102,10 +102,27 @@ class ClipFramesTest : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   // A clip of `frames` grey frames of 16 x 8 with this header.
-  void PutClip(const std::string& name, const std::string& header, int frames) const {
+  // `frame_tags`: each frame's FRAME line tags, in turn (none past them).
+  void PutClip(const std::string& name, const std::string& header, int frames,
+               const std::vector<std::string>& frame_tags = {}) const {
     std::ofstream file(dir_ / name, std::ios::binary);
     file << header << "\n";
-    for (int i = 0; i < frames; ++i) file << "FRAME\n" << std::string(16 * 8 * 3 / 2, static_cast<char>(0x80 + i));
+    for (int i = 0; i < frames; ++i) {
+      const std::string tags = static_cast<size_t>(i) < frame_tags.size() ? " " + frame_tags[i] : "";
+      file << "FRAME" << tags << "\n" << std::string(16 * 8 * 3 / 2, static_cast<char>(0x80 + i));
+    }
+  }
+  // The FRAME lines of the clip at `path` (16 x 8), in turn.
+  std::vector<std::string> FrameLines(const std::filesystem::path& path) const {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    std::getline(file, line);
+    std::vector<std::string> lines;
+    while (std::getline(file, line)) {
+      lines.push_back(line);
+      file.ignore(16 * 8 * 3 / 2);
+    }
+    return lines;
   }
   std::filesystem::path dir_;
 };
@@ -183,7 +200,7 @@ TEST_F(ClipFramesTest, FramesOfChangingSizesAreScaledIntoOneClip) {
 // --rate replaces a file's own rate.
 TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
   PutClip("pal.y4m", "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2", 3);
-  PutClip("mixed.y4m", "YUV4MPEG2 C420jpeg W16 H8 Im F0:0", 2);
+  PutClip("mixed.y4m", "YUV4MPEG2 C420jpeg W16 H8 Im F0:0", 3, {"Itb", "Ibt"});
   PutClip("bare.y4m", "YUV4MPEG2 W16 H8", 2);
   const struct {
     std::vector<std::string> args;
@@ -193,8 +210,9 @@ TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
       {{"--in", Path("pal.y4m")}, "YUV4MPEG2 W16 H8 F25:1 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2"},
       {{"--in", Path("pal.y4m"), "--rate", "30000:1001"},
        "YUV4MPEG2 W16 H8 F30000:1001 It A128:117 XCOLORRANGE=LIMITED XYSCSS=420MPEG2 C420mpeg2"},
-      // Mixed interlacing is told frame by frame; an unknown rate is 30 fps.
-      {{"--in", Path("mixed.y4m")}, "YUV4MPEG2 W16 H8 F30:1 I? C420jpeg"},
+      // Mixed interlacing is told frame by frame, and kept so (it was
+      // written as I?, the frames' tags dropped); an unknown rate is 30 fps.
+      {{"--in", Path("mixed.y4m")}, "YUV4MPEG2 W16 H8 F30:1 Im C420jpeg"},
       {{"--in", Path("bare.y4m")}, "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
       {{"--in", "gen:16x8", "--frames", "2"}, "YUV4MPEG2 W16 H8 F30:1 Ip A1:1 C420jpeg"},
       {{"--in", "gen:16x8", "--frames", "2", "--rate", "25"}, "YUV4MPEG2 W16 H8 F25:1 Ip A1:1 C420jpeg"},
@@ -206,6 +224,15 @@ TEST_F(ClipFramesTest, TheClipKeepsTheInputsRateAndTags) {
     const e2e::Outcome run = RunHostLine(args);
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ(row.header, HeaderLine(Path("out.y4m")));
+  }
+  // Each frame keeps its own I tag, through a chain that gives each frame's
+  // result a frame later (sepia) and one that does not (copy).
+  for (const char* chain : {"sepia", "copy"}) {
+    SCOPED_TRACE(chain);
+    const e2e::Outcome run =
+        RunHostLine({"--in", Path("mixed.y4m"), "--effects", chain, "--fast", "--quiet", "--out", Path("out.y4m")});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{"FRAME Itb", "FRAME Ibt", "FRAME"}), FrameLines(Path("out.y4m")));
   }
 }
 

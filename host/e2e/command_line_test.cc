@@ -125,6 +125,24 @@ TEST(CommandLine, EverySubCommandAnswersHelpAndRefusesUnknownOptionsInOneLine) {
       {{"run", "--www", ""}, 2, "--www is given an empty value; name a folder"},
       {{"run", "--face-finder", ""}, 2, "--face-finder is given an empty value"},
       {{"run", "--face-landmarker", ""}, 2, "--face-landmarker is given an empty value"},
+      // The text values too (they were told " is not frames").
+      {{"run", "--resource", ""}, 2, "--resource is given an empty value"},
+      {{"run", "--clock="}, 2, "--clock is given an empty value"},
+      {{"run", "--detector", ""}, 2, "--detector is given an empty value"},
+      {{"run", "--face-models", ""}, 2, "--face-models is given an empty value"},
+      {{"run", "--size", ""}, 2, "--size is given an empty value"},
+      {{"effects", ""}, 2, "media_effects_host effects: the effect name is given an empty value"},
+      // Standard input by any of its names, twice (one pipe read by both).
+      {{"run", "--in", "-", "--audio-in", "/dev/stdin"}, 2,
+       "--in - and --audio-in /dev/stdin would both read standard input; give one of them a file"},
+      {{"run", "--in", "/proc/self/fd/0", "--audio-in", "-"}, 2,
+       "--in /proc/self/fd/0 and --audio-in - would both read standard input"},
+      {{"run", "--in", "-", "--resource", "r=/dev/stdin"}, 2,
+       "--in - and --resource r=/dev/stdin would both read standard input"},
+      {{"run", "--face-finder", "/dev/fd/0", "--resource", "r=/dev/stdin"}, 2,
+       "--resource r=/dev/stdin and --face-finder /dev/fd/0 would both read standard input"},
+      // A word after --version was dropped without a word.
+      {{"--version", "extra"}, 2, "media_effects_host: --version takes nothing after it, not extra"},
       {{"script", "-", "--root", ""}, 2, "--root is given an empty value"},
   };
   for (const auto& row : rows) {
@@ -191,6 +209,26 @@ TEST(CommandLine, ScriptUsageErrorsStopTheScriptAtTheirLine) {
       {"# a comment\n@frames_x 3\n{\"message_type\":\"get_info\"}\n", 2, "line 2: unknown directive @frames_x"},
       {"@frames abc\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @frames wants a count: abc"},
       {"@expect {\"message_type\"\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect wants JSON"},
+      // A directive's JSON with text after it, as a message's: the text was
+      // dropped and the expectation held (exit 0).
+      {"{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}x\n"
+       "{\"message_type\":\"get_info\"}\n",
+       2, "line 2: @expect has text after its JSON: x"},
+      {"@expect_notification {\"a\":1} {\"b\":2}\n{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: @expect_notification has text after its JSON: {\"b\":2}"},
+      {"{\"message_type\":\"get_info\"}\n@expect {\"message_type\":\"info\",\"version\":11}" + nul + "x\n"
+       "{\"message_type\":\"get_info\"}\n",
+       2, "line 2: @expect has text after its JSON: \\0x"},
+      // A word after a directive that takes none, as after @frames 1 2.
+      {"@quit now\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @quit takes nothing after it: now"},
+      {"@drain all\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @drain takes nothing after it: all"},
+      {"@expect_none x\n{\"message_type\":\"get_info\"}\n", 2, "line 1: @expect_none takes nothing after it: x"},
+      // A byte-order mark past the script's first one, or at a later
+      // line's start, went to the module with the message.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{\"message_type\":\"get_info\"}\n", 2,
+       "line 1: the line starts with a UTF-8 byte-order mark, which only the script's start may hold (once)"},
+      {"{\"message_type\":\"get_info\"}\n\xEF\xBB\xBF{\"message_type\":\"get_info\"}\n", 2,
+       "line 2: the line starts with a UTF-8 byte-order mark"},
       {"{\"message_type\":\"get_info\"}" + nul + " x\n{\"message_type\":\"get_info\"}\n", 2,
        "line 1: text after the message's JSON, so it is not sent: \\0 x"},
       {"{\"message_type\":\"get_info\"}\n" + long_line + "{\"message_type\":\"get_info\"}\n", 2,
@@ -1652,6 +1690,65 @@ TEST_F(Failures, ASignalAfterTheSummarySaysItWasNotCarriedOut) {
             ReadFile(Path("signal.err")));
   const std::vector<std::string> left = {"clip.y4m", "signal.err"};
   EXPECT_EQ(left, Names());
+}
+
+// A signal after the last file was put in place, before the program
+// exits, still ends it with its line and 128 + its number: the job's
+// handlers went back to the defaults as its scope ended (no line, "killed
+// by SIGUSR1"). The program keeps them until it exits (main.cc); so does the
+// child here.
+TEST_F(Failures, ASignalAfterTheLastFileIsInPlaceSaysSo) {
+  const std::string script =
+      R"({"message_type":"register","src_url":"gen:16x8;frames=2","dest_url":"y4m:s.y4m","ssrc":1})" "\n"
+      "@frames 2\n@quit\n";
+  const struct {
+    bool script;
+    int signal;
+    const char* line;
+  } rows[] = {
+      {false, SIGUSR1,
+       "media_effects_host run: stopped by a signal once the job's files were put in place: every output holds what "
+       "the job wrote\n"},
+      {false, SIGTERM, "media_effects_host run: stopped by a signal once the job's files were put in place"},
+      {true, SIGUSR1, "media_effects_host script: stopped by a signal once the files of the sinks that closed were put "
+                      "in place"},
+      {true, SIGINT, "media_effects_host script: stopped by a signal once the files of the sinks that closed were put "
+                     "in place"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.script ? "script" : "run") + ", signal " + std::to_string(row.signal));
+    Put("clip.y4m", "old clip");
+    Put("s.y4m", "old clip");
+    const pid_t child = fork();
+    if (child == 0) {
+      const int err = open(Path("signal.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+      JobSignalScope::KeepUntilExit();
+      int status = 0;
+      if (row.script) {
+        std::string arg0 = "media_effects_host", arg1 = "script", arg2 = "-", arg3 = "--root", arg4 = dir_.string();
+        char* argv[] = {arg0.data(), arg1.data(), arg2.data(), arg3.data(), arg4.data()};
+        std::istringstream in(script);
+        std::ostringstream out;
+        status = HostMain(5, argv, in, out, std::cerr);
+      } else {
+        RunOptions options = SepiaJob(2, Path("clip.y4m"));
+        RunSummary summary;
+        std::ostringstream progress;
+        status = RunJob(options, &summary, &progress);
+      }
+      if (status != 0) _exit(97);
+      raise(row.signal);
+      _exit(99);  // the signal did not end the program
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    const std::string err = ReadFile(Path("signal.err"));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
+    EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << err;
+    EXPECT_EQ(0u, err.rfind(row.line, 0)) << err;
+    EXPECT_EQ(0u, ReadFile(Path(row.script ? "s.y4m" : "clip.y4m")).rfind("YUV4MPEG2", 0));
+  }
 }
 
 // Ctrl-C ends the job after the frame in hand and keeps what was done: the

@@ -306,6 +306,12 @@ TEST(EffectsCommand, RunWarnsOfPropertiesTheEffectDoesNotTake) {
       {R"(bilateral={"iterations":true})", {"bilateral reads the property \"iterations\" as whole number, not true"}},
       {R"(vignetting={"size":true})", {"vignetting reads the property \"size\" as number, not true"}},
       {R"(bilateral={"iterations":3.0})", {}},
+      // So are a number for true or false (1 as true) and a text for a
+      // whole number ("3" as 3), which passed without a word.
+      {R"(face_data={"get_face_data":1})",
+       {"face_data reads the property \"get_face_data\" as true or false, not 1"}},
+      {R"(blur={"window_size":"3"})", {"blur reads the property \"window_size\" as whole number, not \"3\""}},
+      {R"(blur={"window_size":3})", {}},
       // A meta effect's sub-effect is checked as the chain's effects are (it
       // was not).
       {R"(meta_effect={"init":[{"effect_handle":"a","id":"sepia","properties":{"x":1}}]})",

@@ -46,9 +46,11 @@ int g_rename_signal = 0;
 // a partial file has grown in `dir`; `output_closed` closes standard output
 // (`>&-`), `output_full` sends it to /dev/full; `rename_signal` > 0 runs the
 // program in this process's child instead, which raises that signal itself
-// right after each file is put in place.
+// right after each file is put in place; `input_closed` closes standard
+// input (`<&-`).
 ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string>& args, rlim_t file_limit = 0,
-             int signal = 0, bool output_closed = false, bool output_full = false, int rename_signal = 0) {
+             int signal = 0, bool output_closed = false, bool output_full = false, int rename_signal = 0,
+             bool input_closed = false) {
   ClipRun run;
   const std::string out_path = (dir / "program.out").string(), err_path = (dir / "program.err").string();
   const pid_t child = fork();
@@ -57,6 +59,7 @@ ClipRun FaceClip(const std::filesystem::path& dir, const std::vector<std::string
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0) _exit(120);
     if (output_closed) close(1);
+    if (input_closed) close(0);
     const int full = output_full ? open("/dev/full", O_WRONLY) : -1;
     if (output_full && (full < 0 || dup2(full, 1) < 0)) _exit(120);
     if (file_limit > 0) {
@@ -165,6 +168,22 @@ TEST(FaceClipCommand, TheCommandLineFollowsTheHostsConventions) {
           << name;
     }
   }
+  // A name of standard input closed is read as closed: the photograph was
+  // the /dev/null held in its place, "not a PNG file it can decode".
+  for (const char* name : {"/dev/stdin", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(name);
+    const ClipRun run = FaceClip(dir, {name, "--face", "16,16,10", "--frames", "1", "--out", "c.y4m"}, 0, 0, false,
+                                 false, 0, true);
+    EXPECT_EQ(2, run.status) << run.err;
+    EXPECT_EQ("media_effects_faceclip: cannot read the PNG file " + std::string(name) +
+                  ": standard input is closed\n",
+              run.err);
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.y4m"));
+  }
+  // '' is an empty value as for a file, not " is not X,Y,SIDE".
+  const ClipRun empty = FaceClip(dir, {"face.png", "--face", "", "--out", "c.y4m"});
+  EXPECT_EQ(2, empty.status);
+  EXPECT_EQ("media_effects_faceclip: --face is given an empty value" + see, empty.err);
   // The usage is --help's, on standard output.
   const ClipRun help = FaceClip(dir, {"--help"});
   EXPECT_EQ(0, help.status);
@@ -182,6 +201,10 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
   ASSERT_TRUE(PutPhotograph(dir / "face.png"));
   const std::string picture = ReadFile(dir / "face.png");
   std::filesystem::create_symlink("face.png", dir / "link.y4m");
+  // Standard output's file (FaceClip opens it without replacing it) and a
+  // hard link of it.
+  std::ofstream(dir / "program.out") << "";
+  std::filesystem::create_hard_link(dir / "program.out", dir / "hard.y4m");
   const bool devices = e2e::MakeFullDevices({(dir / "full").string()});
   const struct {
     const char* name;
@@ -196,6 +219,14 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
       {"through a link", {"--out", "link.y4m"}, 0, 0, 2, "cannot write link.y4m: it is the photograph face.png"},
       {"onto the other output", {"--out", "old.y4m", "--truth", "./old.y4m"}, 0, 0, 2,
        "cannot write the truth file ./old.y4m: it is also the clip old.y4m"},
+      // Standard output's file by its path was written in place through
+      // standard output, after what the file held.
+      {"onto standard output's file", {"--out", "program.out"}, 0, 0, 2,
+       "cannot write program.out: it is also standard output (device "},
+      {"onto a hard link of standard output's file", {"--out", "hard.y4m"}, 0, 0, 2,
+       "cannot write hard.y4m: it is also standard output (device "},
+      {"the truth onto standard output's file", {"--out", "old.y4m", "--truth", "program.out"}, 0, 0, 2,
+       "cannot write the truth file program.out: it is also standard output"},
       {"a full disk", {"--out", devices ? "full" : "/dev/full"}, 0, 0, 2,
        std::string("cannot write frame 0 to ") + (devices ? "full" : "/dev/full") +
            ": the write failed: No space left on device"},
@@ -240,6 +271,7 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
     const ClipRun run = FaceClip(dir, args, row.file_limit, row.signal);
     EXPECT_EQ(row.status, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("media_effects_faceclip: " + row.err)) << run.err;
+    EXPECT_EQ("", run.out);
     EXPECT_EQ(picture, ReadFile(dir / "face.png"));
     EXPECT_EQ("old clip", ReadFile(dir / "old.y4m"));
     EXPECT_EQ("old truth", ReadFile(dir / "old.txt"));
@@ -269,6 +301,8 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
       {"the file size limit", {"--marker", "old.txt"}, 100, 2, "cannot write the marker old.txt: "},
       {"a name ending in /", {"--marker", "ring.png/"}, 0, 2,
        "cannot write the marker ring.png/: the name ends in \"/\""},
+      {"onto standard output's file", {"--marker", "program.out"}, 0, 2,
+       "cannot write the marker program.out: it is also standard output (device "},
       // "-" is standard output: it made a file named "-" and exited 0, with
       // standard output closed or full too.
       {"- with standard output closed", {"--marker", "-"}, 0, 2,
@@ -284,6 +318,9 @@ TEST(FaceClipCommand, OutputsFollowTheFileTableAndFailuresSayWhy) {
     EXPECT_NE(std::string::npos, run.err.find("media_effects_faceclip: " + row.err)) << run.err;
     EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+    if (!row.output_closed && !row.output_full) {
+      EXPECT_EQ("", run.out);
+    }
     if (row.file_limit > 0) {
       EXPECT_NE(std::string::npos, run.err.find("File too large")) << run.err;
     }

@@ -217,6 +217,21 @@ TEST_F(RunInputsTest, ClipHeadersTheHostCannotTakeAreRefused) {
       {"F30:1 Ip It", 2, "the header gives the interlacing twice: Ip, then It", ""},
       {"F30:1 F25:1\r", 2, "which its last tag F25:1 cannot take", ""},
       {"F25:1 F25:1 A1:1 It A1:1 It C420paldv C420paldv", 0, "", "YUV4MPEG2 W16 H8 F25:1 A1:1 It C420paldv"},
+      // One value spelt two ways is one value (it was refused as given
+      // twice two ways), written once as first given.
+      {"F30:1 F60:2", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {"F30:1 F030:01", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {"F30:1 A1:1 A2:2", 0, "", "YUV4MPEG2 W16 H8 F30:1 A1:1 C420jpeg"},
+      {"F30:1 C420 C420jpeg", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {"F0:0 F00:00", 0, "", "YUV4MPEG2 W16 H8 F30:1 C420jpeg"},
+      {"F30:1 F0:0", 2, "the header gives the frame rate twice: F30:1, then F0:0", ""},
+      {"F30:1 A0:0 A1:1", 2, "the header gives the pixel aspect twice: A0:0, then A1:1", ""},
+      // A value the format does not have is refused as an unknown colour
+      // space is (Ix was dropped without a word).
+      {"F30:1 Ix", 2, "the header's interlacing Ix is none of the format's (Ip, It, Ib, Im or I?)", ""},
+      {"F30:1 Ipp", 2, "the header's interlacing Ipp is none of the format's", ""},
+      {"F30:1 Abig", 2, "the header's pixel aspect Abig is damaged (not N:D of whole numbers)", ""},
+      {"F30:1 Ix\r", 2, "which its last tag Ix cannot take", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.tags);

@@ -489,6 +489,7 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
     std::string out;  // standard output's file
     int flags;
     std::string text;
+    std::string in = "/dev/null";  // standard input's file
   } rows[] = {
       {{"run", "--in", Path("clip.y4m"), "--out", Path("x.y4m"), "--fast"}, "clip.y4m", O_WRONLY | O_APPEND,
        "media_effects_host run: cannot write the summary on standard output: it is the clip " + Path("clip.y4m") +
@@ -509,12 +510,17 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
        "cannot write the summary on standard output: it is the served file " + Path("ring.png")},
       {{"script", Path("s.script"), "--root", dir_.string()}, "s.script", O_WRONLY | O_APPEND,
        "media_effects_host script: cannot write the replies on standard output: it is the script " + Path("s.script")},
+      // Named as typed: "-" (its full path was named).
+      {{"script", "-", "--root", dir_.string()}, "s.script", O_WRONLY | O_APPEND,
+       "media_effects_host script: cannot write the replies on standard output: it is the script -, which the job "
+       "reads (device ",
+       Path("s.script")},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[2] + " onto " + row.out);
     const std::string before = ReadFile(Path(row.out));
     for (const char* name : {"job.err", "x.y4m", "x.wav"}) std::filesystem::remove(Path(name));
-    const Outcome o = Redirected(row.args, Path(row.out), row.flags, Path("job.err"));
+    const Outcome o = Redirected(row.args, Path(row.out), row.flags, Path("job.err"), row.in);
     EXPECT_EQ(2, o.status) << o.err;
     EXPECT_TRUE(Has(o.err, row.text)) << o.err;
     EXPECT_EQ(before, ReadFile(Path(row.out)));
@@ -530,6 +536,77 @@ TEST_F(RunOptionsTest, StandardOutputOntoAFileTheJobReadsIsRefused) {
   EXPECT_EQ(0, logged.status) << logged.err;
   EXPECT_EQ(0u, logged.err.rfind("an earlier line\n", 0)) << logged.err;
   EXPECT_GT(logged.err.size(), std::string("an earlier line\n").size());
+}
+
+// An output that is the file standard output (or error) was sent to, by
+// its own path, a hard link or another output's option, is refused at entry
+// with both names, every file as it was: it was written in place through
+// the stream, after what the file held (`>>`) or over its start (`1<>`),
+// and said saved. The stream's own names write it, as - does.
+TEST_F(RunOptionsTest, AnOutputOntoTheFileOfStandardOutputIsRefused) {
+  std::ofstream(Path("x.y4m")) << "ORIG\n";
+  std::filesystem::create_hard_link(Path("x.y4m"), Path("xh.y4m"));
+  WaveData voice;
+  voice.sample_rate = 16000;
+  voice.channels = 1;
+  voice.samples.assign(320, 700);
+  std::ofstream(Path("voice.wav"), std::ios::binary) << WaveBytes(voice);
+  const std::vector<std::string> clip = {"run", "--in", "gen:16x8", "--frames", "2", "--fast", "--quiet"};
+  auto with = [&clip](std::vector<std::string> more) {
+    more.insert(more.begin(), clip.begin(), clip.end());
+    return more;
+  };
+  const std::string out = "media_effects_host run: cannot write ";
+  const struct {
+    std::vector<std::string> args;
+    int flags;   // standard output's, onto x.y4m
+    bool error;  // standard error onto x.y4m instead (`2>>`)
+    std::string text;
+  } rows[] = {
+      {with({"--out", Path("x.y4m")}), O_WRONLY | O_APPEND, false,
+       out + Path("x.y4m") + ": it is also standard output (device "},
+      {with({"--out", Path("x.y4m")}), O_RDWR, false, out + Path("x.y4m") + ": it is also standard output"},
+      {with({"--out", Path("xh.y4m")}), O_WRONLY | O_APPEND, false,
+       out + Path("xh.y4m") + ": it is also standard output"},
+      {with({"--contact", Path("x.y4m")}), O_WRONLY | O_APPEND, false,
+       out + "the contact sheet " + Path("x.y4m") + ": it is also standard output"},
+      {with({"--log", Path("x.y4m")}), O_WRONLY | O_APPEND, false,
+       out + "the log file " + Path("x.y4m") + ": it is also standard output"},
+      {{"run", "--in", "gen:32x24;scene=face", "--frames", "1", "--fast", "--quiet", "--effects", "copy", "--truth",
+        Path("x.y4m")},
+       O_WRONLY | O_APPEND, false, out + "the truth file " + Path("x.y4m") + ": it is also standard output"},
+      {{"run", "--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", Path("voice.wav"),
+        "--audio-out", Path("x.y4m")},
+       O_WRONLY | O_APPEND, false, out + Path("x.y4m") + ": it is also standard output"},
+      // With the clip itself on standard output (-), the summary on
+      // standard error.
+      {with({"--out", "-", "--log", Path("x.y4m")}), O_WRONLY | O_APPEND, false,
+       out + "the log file " + Path("x.y4m") + ": it is also standard output"},
+      {with({"--out", Path("x.y4m")}), O_WRONLY | O_APPEND, true,
+       out + Path("x.y4m") + ": it is also standard error (device "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Outcome o = row.error ? Redirected(row.args, "/dev/null", O_WRONLY, Path("x.y4m"))
+                                : Redirected(row.args, Path("x.y4m"), row.flags, Path("job.err"));
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_TRUE(Has(o.err, row.text)) << o.err;
+    const std::string now = ReadFile(Path("x.y4m"));
+    EXPECT_EQ(0u, now.rfind("ORIG\n", 0)) << now;
+    EXPECT_EQ(std::string::npos, now.find("YUV4MPEG2")) << now;
+    EXPECT_FALSE(e2e::HoldsPartialFile(dir_));
+    std::ofstream(Path("x.y4m")) << "ORIG\n";
+    std::filesystem::remove(Path("job.err"));
+  }
+  // Named as standard output, it is written there, as - is.
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(Path("stream.y4m"));
+    const Outcome o = Redirected(with({"--out", name}), Path("stream.y4m"), O_WRONLY | O_CREAT | O_APPEND,
+                                 Path("job.err"));
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(0u, ReadFile(Path("stream.y4m")).rfind("YUV4MPEG2 W16 H8", 0));
+  }
 }
 
 // `script -` whose standard input cannot be read (closed, a folder, a
@@ -555,6 +632,16 @@ TEST_F(RunOptionsTest, AScriptOnAStandardInputThatCannotBeReadExits2) {
     EXPECT_EQ(2, o.status) << o.err;
     EXPECT_EQ(row.text, o.err);
   }
+  // Its other names read as - does: closed, each named the /dev/null held
+  // in its place, read as an empty script (exit 0, no line).
+  for (const std::string name : {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(Path("job.err"));
+    const Outcome o =
+        Redirected({"script", name, "--root", dir_.string()}, "/dev/null", O_WRONLY, Path("job.err"), "", O_RDONLY);
+    EXPECT_EQ(2, o.status) << o.err;
+    EXPECT_EQ("media_effects_host script: cannot read " + name + ": standard input is closed\n", o.err);
+  }
 }
 
 // Lines name what the user typed: "-" (not /dev/stdin), the reason of a
@@ -572,6 +659,11 @@ TEST_F(RunOptionsTest, LinesSayWhatTheUserTyped) {
        "media_effects_host run: cannot read the clip -: standard input is closed\n"},
       {{"--in", "-", "--out", Path("x.y4m")}, dir_.string(), O_RDONLY | O_DIRECTORY,
        "media_effects_host run: cannot read the clip -: is a folder\n"},
+      // Its other names as - (they said "Invalid argument").
+      {{"--in", "/dev/stdin", "--out", Path("x.y4m")}, "", O_RDONLY,
+       "media_effects_host run: cannot read the clip /dev/stdin: standard input is closed\n"},
+      {{"--in", "gen:16x8", "--frames", "1", "--resource", "r=/proc/self/fd/0", "--out", Path("x.y4m")}, "", O_RDONLY,
+       "media_effects_host run: cannot read the resource file /proc/self/fd/0: standard input is closed\n"},
       {{"--in", "none", "--effects", R"(pitch_shift={"shift_amounts":[1]})", "--audio-in", "-", "--audio-out",
         Path("x.wav")},
        "", O_RDONLY, "media_effects_host run: cannot read the audio file -: standard input is closed\n"},

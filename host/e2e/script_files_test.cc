@@ -503,6 +503,59 @@ TEST(ScriptFiles, ASignalEndsASessionAsItEndsARun) {
   }
 }
 
+// A signal while the script's FIFO waits for a writer ends the session as
+// one while it runs does, and as one while run's clip FIFO waits: it died by
+// SIGINT, no line. The program is signalled once the system shows it
+// waiting in that open.
+TEST(ScriptFiles, ASignalWhileTheScriptsFifoWaitsForAWriterEndsTheSession) {
+  const e2e::TestFolder folder("me_script_fifo");
+  const std::filesystem::path& root = folder.path();
+  const std::string fifo = (root / "s.fifo").string(), err_path = (root / "program.err").string();
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const struct {
+    std::vector<std::string> args;
+    int signal;
+    std::string line;
+  } rows[] = {
+      {{"script", fifo, "--root", root.string()}, SIGINT,
+       "media_effects_host script: stopped by a signal: the unfinished files of its open sinks were removed"},
+      {{"script", fifo, "--root", root.string()}, SIGTERM, "media_effects_host script: stopped by a signal"},
+      {{"run", "--in", fifo, "--out", (root / "x.y4m").string()}, SIGINT, "media_effects_host run: stopped by a signal"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + std::to_string(row.signal));
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(SIGINT, SIG_DFL);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(98);
+      std::vector<std::string> words = row.args;
+      words.insert(words.begin(), ME_HOST_PROGRAM);
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(ME_HOST_PROGRAM, argv.data());
+      _exit(121);
+    }
+    ASSERT_GT(child, 0);
+    // The kernel's word for an open of a FIFO that waits for its writer.
+    const std::string wchan = "/proc/" + std::to_string(child) + "/wchan";
+    bool waiting = false;
+    for (int i = 0; i < 60000 && !waiting; ++i) {
+      waiting = FileBytes(wchan) == "wait_for_partner";
+      if (!waiting) usleep(1000);
+    }
+    EXPECT_TRUE(waiting) << "the program never waited on the FIFO";
+    kill(child, row.signal);
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    const std::string err = FileBytes(err_path);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << err;
+    EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << err;
+    EXPECT_EQ(0u, err.rfind(row.line, 0)) << err;
+  }
+}
+
 // Runs `body` in a child process whose standard error goes to `err_path`;
 // its exit status, or -1 when it did not exit.
 template <typename Body>
