@@ -219,6 +219,28 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
                                               dir + "/face_ok.y4m", "--truth", p});
                          });
        }},
+      // Guards of what the host already did as the library's save now does.
+      {"run --out, a link to /dev/stdout and /proc/self/fd/1, standard output appended to a file",
+       "(so already)", "the earlier line kept, the clip after it, twice",
+       [&] {
+         const std::string app = own("app.txt", 0644), link = dir + "/so.lnk";
+         Put(app, "earlier\n");
+         EXPECT_EQ(0, symlink("/dev/stdout", link.c_str()));
+         std::string outcome;
+         for (const std::string& name : {link, std::string("/proc/self/fd/1")}) {
+           const Outcome o = InChild(dir, false, false, [&] {
+             const int fd = open(app.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+             if (fd < 0 || dup2(fd, 1) != 1) return 120;
+             return HostIn(with(clip, {"--out", name}));
+           });
+           const std::string bytes = Bytes(app);
+           outcome = bytes.rfind("earlier\n", 0) == 0 && o.status == 0 ? "the earlier line kept" : "the earlier line lost";
+           outcome += bytes.find("YUV4MPEG2", 8) != std::string::npos ? ", the clip after it" : ", no clip";
+           if (outcome != "the earlier line kept, the clip after it") return outcome + " (" + name + ")";
+           Put(app, "earlier\n");
+         }
+         return outcome + ", twice";
+       }},
       {"run --out through h1 of two hard links h1, h2", "h1 the clip, h2 old, 1 link",
        "h1 the clip, h2 the clip, 2 links, nothing beside",
        [&] {

@@ -911,6 +911,8 @@ void esm_OutFStream::close() {
   // The new file kept where writing it in place failed, and its name.
   bool keepNew = false;
   ert_String kept;
+  // The old bytes, kept there where they could not be put back.
+  ert_String oldName;
   heldDescriptor = -1;
   reset();
   if (failure == 0 && temp.length > 0) {
@@ -933,12 +935,30 @@ void esm_OutFStream::close() {
       // A file mounted on its own (into a container) cannot be renamed over,
       // nor one whose folder lies on another file system: written in place.
       if (held != -1 && (failure == EBUSY || failure == EXDEV)) {
+        // The old bytes kept aside first, where they can be read and a file
+        // made for them, and put back if the copy fails.
+        int from = ::open(target.cStr(), O_RDONLY | O_CLOEXEC);
+        int oldFd = from != -1 && namesOpenFile(held, target.cStr()) ? createKept(target, "old-", oldName) : -1;
+        if (oldFd != -1 && copyInPlace(from, oldFd) != 0) {
+          ::close(oldFd);
+          ::unlink(oldName.cStr());
+          oldFd = -1;
+        }
+        if (from != -1) ::close(from);
+        if (oldFd == -1) oldName = "";
         failure = copyInPlace(lock, held);
         what = "write";
         // The copy that failed part-way (a full disk) had cut the target:
         // the new file was removed as well, and nothing whole was left. It
         // is kept, under a name no later save takes for a killed one's.
         keepNew = failure != 0;
+        if (oldFd != -1) {
+          if (!keepNew || copyInPlace(oldFd, held) == 0) {
+            ::unlink(oldName.cStr());
+            oldName = "";
+          }
+          ::close(oldFd);
+        }
       }
     } else {
       temp = "";
@@ -962,6 +982,11 @@ void esm_OutFStream::close() {
   if (changed) {
     throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': it was replaced during the save",
                     shownName());
+  }
+  if (keepNew && oldName.length > 0) {
+    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its new contents are kept in '%s', "
+                    "its old contents in '%s'",
+                    shownName(), strerror(failure), kept.cStr(), oldName.cStr());
   }
   if (keepNew) {
     throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its new contents are kept in '%s'",

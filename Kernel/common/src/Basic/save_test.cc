@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -743,6 +745,64 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
          return std::string(attribute && aclKept ? "both kept" : "one dropped") +
                 (readFile("attr") != kOld && readFile("attr").find('9') != std::string::npos ? ", the new bytes in"
                                                                                           : ", the old bytes");
+       }},
+      {"a 64 KiB file system's file bind-mounted over the target, a 200 000-byte save",
+       "esm_Error, the old text gone, nothing kept", "esm_Error, the old text back, the new bytes kept in the named file",
+       [&]() -> std::string {
+         writeFile("mounted.txt", kOld);
+         const std::string mnt = dir + "small.fs";
+         EXPECT_EQ(0, mkdir(mnt.c_str(), 0700));
+         const std::string report = dir + "report";
+         pid_t child = fork();
+         if (child == 0) {
+           std::string outcome;
+           if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+             outcome = std::string("skipped: no mount namespace of its own: ") + strerror(errno);
+           } else if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             outcome = std::string("skipped: no tmpfs: ") + strerror(errno);
+           } else {
+             writeFile("small.fs/file", kOld);
+             if (mount((mnt + "/file").c_str(), (dir + "mounted.txt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+               outcome = std::string("skipped: no bind mount: ") + strerror(errno);
+             } else {
+               std::string bytes(200000, 'm');
+               std::string message = errorOf([&] {
+                 esm_SaveFStream out(ert_String((dir + "mounted.txt").c_str()), esm_IO_BINARY);
+                 out._write(bytes.data(), static_cast<int64>(bytes.size()));
+                 out.close();
+               });
+               size_t at = message.find("its new contents are kept in '");
+               std::string kept = at == std::string::npos ? "" : message.substr(at + 30);
+               kept = kept.substr(0, kept.find('\''));
+               FILE* f = kept.empty() ? nullptr : fopen(kept.c_str(), "rb");
+               std::string got;
+               if (f != nullptr) {
+                 char block[4096];
+                 size_t n;
+                 while ((n = fread(block, 1, sizeof block, f)) > 0) got.append(block, n);
+                 fclose(f);
+                 ::unlink(kept.c_str());
+               }
+               outcome = errorClass(message) +
+                         (readFile("mounted.txt") == kOld ? ", the old text back" : ", the old text gone") +
+                         (got == bytes ? ", the new bytes kept in the named file" : ", nothing kept");
+             }
+           }
+           FILE* r = fopen(report.c_str(), "wb");
+           if (r != nullptr) {
+             fputs(outcome.c_str(), r);
+             fclose(r);
+           }
+           _exit(0);
+         }
+         int status = 0;
+         if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+           return std::string("the child process failed");
+         }
+         std::string outcome = readFile("report");
+         ::unlink(report.c_str());
+         ::rmdir(mnt.c_str());
+         return outcome;
        }},
       {"rename refused with EBUSY, then the copy in place refused (a full target)",
        "esm_Error, the new file removed too", "esm_Error naming the file that keeps the new bytes",
