@@ -43,13 +43,16 @@
 //
 // A target the rename cannot replace (EBUSY: a file mounted on its own, as
 // into a container; EXDEV) is written in place at close(), from the new
-// file, which is then removed. Where that copy fails part-way (a full file
-// system), the target holds part of the new bytes and the old ones are
-// gone: the new file is kept, as ".<name>.new-XXXXXX", and the error names
-// it.
+// file, which is then removed; its old bytes are first copied aside as
+// above. Where that copy fails part-way (a full file system), the old bytes
+// are written back and the new file, the only whole copy of the new bytes,
+// is kept as ".<name>.new-XXXXXX", which the error names. Where the old
+// bytes could not be kept aside or written back, the target holds part of
+// the new ones, and the error names their copy when there is one.
 //
 // A failed write raises esm_Error naming the call that flushed the buffer
-// (sync(), close(), or the write that filled the buffer).
+// (sync(), close(), or the write that filled the buffer). The rule these
+// saves share with the host's outputs: docs/saves.md.
 //
 // The new file is named ".<name>.saving0" to ".<name>.saving7" in the
 // target's folder (".<name>.XXXXXX", a random suffix, past eight saves of
