@@ -619,10 +619,14 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
                         (renameFailed || st.st_nlink > 1 || ::flistxattr(to, nullptr, 0) > 0 ||
                          st.st_uid != part.st_uid || st.st_gid != part.st_gid);
   const std::string old_name = part_name_.substr(0, part_name_.size() - 5) + ".old";
-  const int side = in_place ? ::openat(folder, old_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                            : -1;
+  // The target's second descriptor writes the old bytes back.
+  const int put_back = in_place ? ::fcntl(to, F_DUPFD_CLOEXEC, 0) : -1;
+  const int side = put_back >= 0
+                       ? ::openat(folder, old_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                       : -1;
   if (side < 0) {
     // Not in place, or no room beside it for the old bytes: renamed.
+    if (put_back >= 0) ::close(put_back);
     ::close(to);
     return -1;
   }
@@ -631,13 +635,13 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
   if (code != 0) {
     ::close(side);
     (void)::unlinkat(folder, old_name.c_str(), 0);
+    ::close(put_back);
     ::close(to);
     *why = "its old bytes cannot be kept aside in " + shown + " (" + std::strerror(code) + ")";
     return 0;
   }
-  const int put_back = ::fcntl(to, F_DUPFD_CLOEXEC, 0);
   const int from = ::openat(folder, part_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  code = put_back < 0 || from < 0 ? errno : CopyOver(from, to);
+  code = from < 0 ? errno : CopyOver(from, to);
   if (from >= 0) ::close(from);
   // Closed before the old bytes go: a network file system reports a write
   // it could not make here.
@@ -650,12 +654,12 @@ int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
     return 1;
   }
   *why = std::strerror(code);
-  if (put_back < 0 || CopyOver(side, put_back) != 0) {
+  if (CopyOver(side, put_back) != 0) {
     *why += "; its old bytes are kept in " + shown;
   } else {
     (void)::unlinkat(folder, old_name.c_str(), 0);
   }
-  if (put_back >= 0) ::close(put_back);
+  ::close(put_back);
   ::close(side);
   return 0;
 }
