@@ -244,7 +244,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
       {"run --out through h1 of two hard links h1, h2", "h1 the clip, h2 old, 1 link",
        "h1 the clip, h2 the clip, 2 links, nothing beside",
        [&] {
-         const std::string h1 = own("h1.y4m", 0644), h2 = dir + "/h2.y4m";
+         const std::string h1 = dir + "/h1.y4m", h2 = dir + "/h2.y4m";
+         Put(h1, kOld);
          EXPECT_EQ(0, link(h1.c_str(), h2.c_str()));
          const std::set<std::string> before = Names(dir);
          const Outcome o = InChild(dir, false, false, [&] { return HostIn(with(clip, {"--out", h1})); });
@@ -255,9 +256,20 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
                 (Bytes(h2) == Bytes(h1) ? ", h2 the clip" : ", h2 old") + ", " + std::to_string(st.st_nlink) +
                 (st.st_nlink == 1 ? " link" : " links") + (Names(dir) == before ? ", nothing beside" : ", files left");
        }},
+      {"run --out, as root, onto a file of another user's", "the clip, now root's", "the clip, still nobody's",
+       [&]() -> std::string {
+         if (geteuid() != 0) return "skipped: only root writes another user's file";
+         const std::string path = own("theirs.y4m", 0644);
+         const Outcome o = InChild(dir, false, false, [&] { return HostIn(with(clip, {"--out", path})); });
+         struct stat st {};
+         stat(path.c_str(), &st);
+         return std::string(o.status == 0 && Bytes(path).rfind("YUV4MPEG2", 0) == 0 ? "the clip" : "not the clip") +
+                (st.st_uid == kNobody ? ", still nobody's" : ", now root's");
+       }},
       {"run --out onto a file with an extended attribute", "the attribute dropped", "the clip, the attribute kept",
        [&]() -> std::string {
-         const std::string path = own("attr.y4m", 0644);
+         const std::string path = dir + "/attr.y4m";
+         Put(path, kOld);
          if (setxattr(path.c_str(), "user.origin", "camera", 6, 0) != 0) {
            return std::string("skipped: the file system takes no user attributes: ") + std::strerror(errno);
          }
@@ -272,7 +284,9 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
       // over it fails (EBUSY).
       {"run --out onto a file mounted on its own", "exit 2, the old bytes", "exit 0, the clip in the mounted file",
        [&]() -> std::string {
-         const std::string path = own("bound.y4m", 0644), source = own("bound.src", 0644);
+         const std::string path = dir + "/bound.y4m", source = dir + "/bound.src";
+         Put(path, kOld);
+         Put(source, kOld);
          const Outcome o = InChild(dir, false, true, [&] {
            if (mount(source.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) {
              dprintf(2, "skipped: no bind mount: %s", std::strerror(errno));
@@ -290,7 +304,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
        "renamed: exit 2, the rename's EBUSY; in place, not put back: exit 102, not the old bytes, files left",
        "exit 2, the line, the old bytes, nothing beside",
        [&]() -> std::string {
-         const std::string path = own("small.y4m", 0644), mnt = dir + "/small.fs";
+         const std::string path = dir + "/small.y4m", mnt = dir + "/small.fs";
+         Put(path, kOld);
          std::filesystem::create_directory(mnt);
          const std::set<std::string> before = Names(dir);
          const Outcome o = InChild(dir, false, true, [&] {

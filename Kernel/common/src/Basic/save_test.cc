@@ -699,7 +699,38 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
                                 ? "the error names the file that keeps the old bytes"
                                 : "h1 lost, no copy of the old bytes");
        }},
-      {"a link to a link to a file, the save's writes refused part-way", "esm_Error, the file lost",
+      {"another user's writable file (0666), its writes refused part-way", "(no error), the file lost",
+       "esm_Error, the file kept, its owner kept, nothing beside",
+       [&]() -> std::string {
+         if (getuid() != 0) return "skipped: only root can make another user's file";
+         writeFile("own/theirs", kOld);
+         EXPECT_EQ(0, chown((own + "theirs").c_str(), 1, 1));  // daemon's
+         EXPECT_EQ(0, chmod((own + "theirs").c_str(), 0666));
+         std::set<std::string> start;
+         return asNonRoot([&] {
+           DIR* d = opendir(own.c_str());
+           while (dirent* e = d == nullptr ? nullptr : readdir(d)) start.insert(e->d_name);
+           if (d != nullptr) closedir(d);
+           std::string message = errorOf([&] {
+             esm_SaveFStream out(ert_String((own + "theirs").c_str()), esm_IO_BINARY);
+             writeBudget = 3;
+             writeFails = true;
+             EXPECT_NE("(no error)", errorOf([&] { out._write(std::string(40000, 'n').data(), 40000); }));
+             writeFails = false;
+             out.close();
+           });
+           std::set<std::string> now;
+           d = opendir(own.c_str());
+           while (dirent* e = d == nullptr ? nullptr : readdir(d)) now.insert(e->d_name);
+           if (d != nullptr) closedir(d);
+           struct stat status = {};
+           stat((own + "theirs").c_str(), &status);
+           return errorClass(message) + (readFile("own/theirs") == kOld ? ", the file kept" : ", the file lost") +
+                  (status.st_uid == 1 ? ", its owner kept" : ", its owner lost") +
+                  (now == start ? ", nothing beside" : ", files left");
+         });
+       }},
+      {"a link to a link to a file, the save's writes refused part-way", "(no error), the file lost",
        "esm_Error, the file kept, nothing beside",
        [&] {
          writeFile("chained", kOld);
