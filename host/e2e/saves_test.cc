@@ -69,7 +69,8 @@ Outcome InChild(const std::string& dir, bool unprivileged, bool mounts, const st
       dprintf(2, "skipped: no mount namespace of its own: %s", std::strerror(errno));
       _exit(0);
     }
-    if (unprivileged && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (unprivileged && geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       dprintf(2, "skipped: cannot become nobody: %s", std::strerror(errno));
       _exit(0);
     }
@@ -184,8 +185,9 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
        }},
       {"run --truth, a read-only file", "exit 0, no line, replaced", refused,
        [&] {
-         return readOnly("ro.truth", "cannot write the truth file PATH" + denied,
-                         [&](const std::string& p) { return HostIn({"run", "--in", "gen:64x48;scene=face", "--frames", "2", "--fast", "--truth", p}); });
+         return readOnly("ro.truth", "cannot write the truth file PATH" + denied, [&](const std::string& p) {
+           return HostIn({"run", "--in", "gen:64x48;scene=face", "--frames", "2", "--fast", "--truth", p});
+         });
        }},
       {"run --audio-out, a read-only file", "exit 0, no line, replaced", refused,
        [&] {
@@ -193,8 +195,7 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
            return HostIn({"run", "--in", "none", "--audio-in", dir + "/voice.wav", "--audio-out", p});
          });
        }},
-      {"script, a y4m sink onto a read-only file", "the sink opened, the file replaced",
-       "exit 0, the line, kept",
+      {"script, a y4m sink onto a read-only file", "the sink opened, the file replaced", "exit 0, the line, kept",
        [&] {
          Put(dir + "/sink.script",
              "{\"message_type\":\"register\",\"src_url\":\"gen:16x8\",\"dest_url\":\"y4m:ro_sink.y4m\",\"ssrc\":1}\n"
@@ -207,9 +208,10 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
        }},
       {"media_effects_faceclip --out, a read-only file", "exit 0, no line, replaced", refused,
        [&] {
-         return readOnly("ro_face.y4m", "media_effects_faceclip: cannot write PATH" + denied, [&](const std::string& p) {
-           return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", p});
-         });
+         return readOnly("ro_face.y4m", "media_effects_faceclip: cannot write PATH" + denied,
+                         [&](const std::string& p) {
+                           return FaceClipIn({dir + "/face.png", "--face", "16,16,10", "--frames", "1", "--out", p});
+                         });
        }},
       {"media_effects_faceclip --truth, a read-only file", "exit 0, no line, replaced", refused,
        [&] {
@@ -220,8 +222,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
                          });
        }},
       // Guards of what the host already did as the library's save now does.
-      {"run --out, a link to /dev/stdout and /proc/self/fd/1, standard output appended to a file",
-       "(so already)", "the earlier line kept, the clip after it, twice",
+      {"run --out, a link to /dev/stdout and /proc/self/fd/1, standard output appended to a file", "(so already)",
+       "the earlier line kept, the clip after it, twice",
        [&] {
          const std::string app = own("app.txt", 0644), link = dir + "/so.lnk";
          Put(app, "earlier\n");
@@ -234,7 +236,8 @@ TEST(Saves, WhatAnOutputKeepsOfTheFileAtItsPath) {
              return HostIn(with(clip, {"--out", name}));
            });
            const std::string bytes = Bytes(app);
-           outcome = bytes.rfind("earlier\n", 0) == 0 && o.status == 0 ? "the earlier line kept" : "the earlier line lost";
+           outcome =
+               bytes.rfind("earlier\n", 0) == 0 && o.status == 0 ? "the earlier line kept" : "the earlier line lost";
            outcome += bytes.find("YUV4MPEG2", 8) != std::string::npos ? ", the clip after it" : ", no clip";
            if (outcome != "the earlier line kept, the clip after it") return outcome + " (" + name + ")";
            Put(app, "earlier\n");

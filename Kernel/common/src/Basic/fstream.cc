@@ -319,7 +319,8 @@ int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA
   int fd = -1;
   bool replaced = S_ISREG(status.st_mode) && replaceable(nameA, status, targetA);
   // A rename kept neither the other hard links nor the extended attributes.
-  int inPlace = replaced && carriesMore(held, status) ? keepOldAside(nameA, targetA, held, status, keptA, keptFdA, heldA) : 0;
+  int inPlace =
+      replaced && carriesMore(held, status) ? keepOldAside(nameA, targetA, held, status, keptA, keptFdA, heldA) : 0;
   if (inPlace == 1) {
     targetA = "";
     return held;
@@ -670,7 +671,10 @@ esm_OutFStream::~esm_OutFStream() {
   // to a save that failed: its new file is dropped and the old one stays.
   if ((tempName.length > 0 || keptName.length > 0) && std::uncaught_exceptions() > uncaughtAtOpen) {
     ert_String kept;
-    if (!discard(kept)) ert_warning("void esm_OutFStream::close(): the old contents of file '%s' are kept in '%s'\n", shownName(), kept.cStr());
+    if (!discard(kept)) {
+      ert_warning("void esm_OutFStream::close(): the old contents of file '%s' are kept in '%s'\n", shownName(),
+                  kept.cStr());
+    }
     return;
   }
   // A destructor cannot raise: callers that must know whether the last bytes

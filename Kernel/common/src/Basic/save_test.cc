@@ -253,10 +253,11 @@ TEST_F(SaveTest, FailedSavesKeepTheOldFile) {
         // A failed write names the call that flushed the buffer: close(),
         // the write that filled it, or sync() (a text line's end).
         std::string atClose = std::string("esm_Error void esm_OutFStream::close(") + row.error;
-        std::string atWrite = std::string("esm_Error int64 esm_OutFStream::_write( const void* bufA, int64 sizeA ") + row.error;
+        std::string atWrite =
+            std::string("esm_Error int64 esm_OutFStream::_write( const void* bufA, int64 sizeA ") + row.error;
         std::string atSync = std::string("esm_Error void esm_OutFStream::sync(") + row.error;
-        EXPECT_TRUE(message.compare(0, atClose.size(), atClose) == 0 || message.compare(0, atWrite.size(), atWrite) == 0 ||
-                    message.compare(0, atSync.size(), atSync) == 0)
+        EXPECT_TRUE(message.compare(0, atClose.size(), atClose) == 0 ||
+                    message.compare(0, atWrite.size(), atWrite) == 0 || message.compare(0, atSync.size(), atSync) == 0)
             << message;
         EXPECT_EQ(kOld, readFile("target"));
       } else {
@@ -646,7 +647,8 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
                 (readFile("f2") == kOld ? ", h2 kept" : ", h2 lost") + ", " + std::to_string(status.st_nlink) +
                 (status.st_nlink == 1 ? " link" : " links") + (names() == start ? ", nothing beside" : ", files left");
        }},
-      {"hard links, the close reports EIO", "written in place, not put back: esm_Error, lost", "esm_Error, kept, 2 links",
+      {"hard links, the close reports EIO", "written in place, not put back: esm_Error, lost",
+       "esm_Error, kept, 2 links",
        [&] {
          writeFile("c1", kOld);
          EXPECT_EQ(0, link((dir + "c1").c_str(), (dir + "c2").c_str()));
@@ -778,7 +780,8 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
                                                                                           : ", the old bytes");
        }},
       {"a 64 KiB file system's file bind-mounted over the target, a 200 000-byte save",
-       "esm_Error, the old text gone, nothing kept", "esm_Error, the old text back, the new bytes kept in the named file",
+       "esm_Error, the old text gone, nothing kept",
+       "esm_Error, the old text back, the new bytes kept in the named file",
        [&]() -> std::string {
          writeFile("mounted.txt", kOld);
          const std::string mnt = dir + "small.fs";
