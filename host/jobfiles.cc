@@ -78,6 +78,9 @@ bool CheckWritable(const PathTarget& target, bool makes_folder, std::string* why
       *why = std::strerror(errno);
       return false;
     case PathTarget::kFile:
+      // A read-only file was replaced by the rename at the end.
+      if (!MayReplace(target, why)) return false;
+      [[fallthrough]];
     case PathTarget::kLinkToNothing:
       folder = FolderOf(target.target);
       break;
@@ -242,6 +245,10 @@ bool AddOutput(const RunOptions& options, const NamedOutput& output, int64_t fra
     for (const PathTarget& frame : table.FramesPresent(id)) {
       if (frame.kind == PathTarget::kFolder) {
         console->Error() << "cannot write " << frame.path << ": is a folder\n";
+        return false;
+      }
+      if (!MayReplace(frame, &why)) {
+        console->Error() << "cannot write " << frame.path << ": " << why << "\n";
         return false;
       }
     }

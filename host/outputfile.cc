@@ -14,6 +14,7 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace host {
@@ -252,6 +253,41 @@ bool WrittenAsNewFile(const PathTarget& target) {
                                      target.kind == PathTarget::kLinkToNothing);
 }
 
+bool MayReplace(const PathTarget& target, std::string* why) {
+  if (target.kind != PathTarget::kFile || target.standard_output || target.standard_error) return true;
+  // Not truncated, nor waiting on a FIFO put at the name since.
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  *why = std::strerror(errno);
+  return false;
+}
+
+namespace {
+
+// Writes the file open on `from` over the one open on `to` from its start
+// and cuts it there; 0 or the errno of the step that failed.
+int CopyOver(int from, int to) {
+  if (::lseek(from, 0, SEEK_SET) != 0 || ::ftruncate(to, 0) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return errno;
+  char block[16384];
+  for (;;) {
+    const ssize_t n = ::read(from, block, sizeof(block));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(to, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : EIO;
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
 bool NamesOpenFile(const std::string& path, int fd) {
   struct stat named {}, open {};
   return !path.empty() && ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
@@ -475,6 +511,7 @@ OutputFile::OutputFile(const PathTarget& target) {
       // A link is followed: the file it names is replaced, the link stays.
       keep_mode_ = true;
       mode_ = target.mode;
+      check_path_ = target.path;
       break;
     case PathTarget::kLinkToNothing:
       // Written where the link leads, so the link then names the new file;
@@ -516,6 +553,10 @@ int OutputFile::OpenNew() {
   if (node_) return OpenNode();
   if (!replaces_) {
     fd = ::open(write_path_.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, mode_);
+  } else if (!check_path_.empty() && !MayReplace(IdentifyPath(check_path_), &error_)) {
+    // A file the user may not write (read-only, its owner's own too) was
+    // replaced by the rename all the same: refused before anything is made.
+    return -1;
   } else if (folder_ && folder_->fd() >= 0) {
     // Listed before it exists, so that no signal finds it made and
     // unlisted; a signal in between may remove a file of this name that
@@ -591,14 +632,82 @@ bool OutputFile::CanCommit(std::string* why) const {
   return true;
 }
 
+int OutputFile::CommitInPlace(bool renameFailed, std::string* why) {
+  const int folder = folder_->fd();
+  const int to = ::openat(folder, name_.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (to < 0) return -1;
+  struct stat st {}, part {};
+  // What a rename would not keep: the other hard links (left with the old
+  // bytes), extended attributes (an ACL is one), the owner.
+  const bool in_place = ::fstat(to, &st) == 0 && S_ISREG(st.st_mode) &&
+                        ::fstatat(folder, part_name_.c_str(), &part, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        (renameFailed || st.st_nlink > 1 || ::flistxattr(to, nullptr, 0) > 0 ||
+                         st.st_uid != part.st_uid || st.st_gid != part.st_gid);
+  const std::string old_name = part_name_.substr(0, part_name_.size() - 5) + ".old";
+  // The target's second descriptor writes the old bytes back.
+  const int put_back = in_place ? ::fcntl(to, F_DUPFD_CLOEXEC, 0) : -1;
+  const int side = put_back >= 0
+                       ? ::openat(folder, old_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                       : -1;
+  if (side < 0) {
+    // Not in place, or no room beside it for the old bytes: renamed.
+    if (put_back >= 0) ::close(put_back);
+    ::close(to);
+    return -1;
+  }
+  const std::string shown = target_.substr(0, target_.size() - FileNameOf(target_).size()) + old_name;
+  int code = CopyOver(to, side);
+  if (code != 0) {
+    ::close(side);
+    (void)::unlinkat(folder, old_name.c_str(), 0);
+    ::close(put_back);
+    ::close(to);
+    *why = "its old bytes cannot be kept aside in " + shown + " (" + std::strerror(code) + ")";
+    return 0;
+  }
+  const int from = ::openat(folder, part_name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  code = from < 0 ? errno : CopyOver(from, to);
+  if (from >= 0) ::close(from);
+  // Closed before the old bytes go: a network file system reports a write
+  // it could not make here.
+  if (::close(to) != 0 && errno != EINTR && code == 0) code = errno;
+  if (code == 0) {
+    (void)::unlinkat(folder, old_name.c_str(), 0);
+    (void)::unlinkat(folder, part_name_.c_str(), 0);
+    ::close(put_back);
+    ::close(side);
+    return 1;
+  }
+  *why = std::strerror(code);
+  if (CopyOver(side, put_back) != 0) {
+    *why += "; its old bytes are kept in " + shown;
+  } else {
+    (void)::unlinkat(folder, old_name.c_str(), 0);
+  }
+  ::close(put_back);
+  ::close(side);
+  return 0;
+}
+
 bool OutputFile::Commit() {
   if (!replaces_) {
     done_ = true;
     return true;
   }
   std::string why;
-  const bool renamed = CanCommit(&why) &&
-                       ::renameat(folder_->fd(), part_name_.c_str(), folder_->fd(), name_.c_str()) == 0;
+  bool renamed = false;
+  if (CanCommit(&why)) {
+    int in_place = CommitInPlace(false, &why);
+    if (in_place < 0) {
+      renamed = ::renameat(folder_->fd(), part_name_.c_str(), folder_->fd(), name_.c_str()) == 0;
+      // A file mounted on its own (into a container), or on another file
+      // system than its folder: written over in place.
+      const int code = errno;
+      if (!renamed && (code == EBUSY || code == EXDEV)) in_place = CommitInPlace(true, &why);
+      errno = code;
+    }
+    if (in_place >= 0) renamed = in_place == 1;
+  }
   if (!renamed) {
     error_ = why.empty() ? std::strerror(errno) : why;
     if (created_) (void)::unlinkat(folder_->fd(), part_name_.c_str(), 0);

@@ -113,6 +113,12 @@ PathTarget IdentifyPath(const std::string& path);
 // place at the end (a file, a link to one, a link to nothing, nothing
 // yet), not in place.
 bool WrittenAsNewFile(const PathTarget& target);
+// Whether the user may replace the file `target` names: the kernel is asked
+// by opening it for writing, not truncated (its mode, a link another user
+// planted in a sticky folder), as the library's save does; the rename alone
+// replaced a read-only file. True for all but a file; false with the
+// system's reason.
+[[nodiscard]] bool MayReplace(const PathTarget& target, std::string* why);
 // The folder a file at `path` is made in: "." for a bare name, "/" for a
 // name at the root, else the text before the last slash.
 std::string FolderOf(const std::string& path);
@@ -251,7 +257,13 @@ class OutputFile {
   [[nodiscard]] bool CanCommit(std::string* why) const;
   // Puts the written file in place of the target, by its name in the held
   // folder (a link there is replaced, not followed), once CanCommit holds;
-  // false with the reason (the new file is then removed).
+  // false with the reason (the new file is then removed). Where a rename
+  // would lose what the target carries (other hard links, extended
+  // attributes or an ACL, its owner) or cannot replace it (EBUSY: a file
+  // mounted on its own; EXDEV), the new bytes are copied over it instead,
+  // its old bytes kept aside (".NAME.PID.N.old") until the copy is closed
+  // and put back on any failure; where even that fails, the reason names
+  // the file that keeps them, which is left.
   [[nodiscard]] bool Commit();
   // Removes the new file, if OpenNew made one; the target stays as it was.
   void Discard();
@@ -262,6 +274,7 @@ class OutputFile {
   std::string write_path_;
   std::shared_ptr<HeldFolder> folder_;
   std::string name_, part_name_;  // in the held folder: the target's, the new file's
+  std::string check_path_;         // the target as named, for MayReplace
   PartialName partial_;            // the new file, as RemovePartialFiles reads it
   bool replaces_ = false;  // write_path_ is a new file beside target_
   bool created_ = false;   // OpenNew made that file (it may be removed)
@@ -271,6 +284,9 @@ class OutputFile {
   // A FIFO or device written in place: opened by name_ in folder_ when the
   // table held its folder (else by its path), and only as the node entered.
   [[nodiscard]] int OpenNode();
+  // Commit's copy over the target; -1 where it does not apply (a rename
+  // then), else whether it succeeded (0 with the reason in `why`).
+  int CommitInPlace(bool renameFailed, std::string* why);
   bool node_ = false;
   PathTarget::Kind node_kind_ = PathTarget::kMissing;
   dev_t node_dev_ = 0;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <climits>
@@ -82,6 +83,54 @@ bool replaceable(const ert_String& nameA, const struct stat& statusA, ert_String
   return link.st_dev == statusA.st_dev && link.st_ino == statusA.st_ino;
 }
 
+// The descriptor that nameA stands for: /dev/fd/N, /proc/self/fd/N,
+// /proc/thread-self/fd/N, /proc/<this process>/fd/N, or a name whose links
+// lead to one of them (/dev/stdout, a user's link to it); -1 for any other.
+int descriptorNamed(const ert_String& nameA) {
+  ert_String at(nameA);
+  char own[32];
+  snprintf(own, sizeof(own), "/proc/%d/fd/", static_cast<int>(getpid()));
+  const char* const prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/", own};
+  for (int hops = 0; hops < 40; ++hops) {
+    for (const char* prefix : prefixes) {
+      size_t length = strlen(prefix);
+      if (strncmp(at.cStr(), prefix, length) != 0) continue;
+      const char* digits = at.cStr() + length;
+      char* end = nullptr;
+      long fd = strtol(digits, &end, 10);
+      if (end != digits && *end == 0 && digits[0] >= '0' && digits[0] <= '9' && fd <= INT_MAX) {
+        return static_cast<int>(fd);
+      }
+    }
+    struct stat link;
+    if (lstat(at.cStr(), &link) != 0 || !S_ISLNK(link.st_mode)) return -1;
+    char hop[PATH_MAX];
+    ssize_t n = readlink(at.cStr(), hop, sizeof(hop) - 1);
+    if (n <= 0) return -1;
+    hop[n] = 0;
+    if (hop[0] == '/') {
+      at = hop;
+    } else {
+      int32 slash = at.length - 1;
+      while (slash >= 0 && at.data[slash] != '/') --slash;
+      at = at.subString(0, slash + 1);
+      at += hop;
+    }
+  }
+  return -1;
+}
+
+// Whether nameA stands for a descriptor open to append to the file open on
+// heldA (standard output appended to a file: `>> app.txt`).
+bool appendsThroughDescriptor(const ert_String& nameA, const struct stat& statusA) {
+  int fd = descriptorNamed(nameA);
+  if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  struct stat open;
+  return flags != -1 && (flags & O_APPEND) != 0 && fstat(fd, &open) == 0 && open.st_dev == statusA.st_dev &&
+         open.st_ino == statusA.st_ino;
+}
+
 bool namesOpenFile(int fdA, const char* nameA) {
   struct stat open, named;
   return fstat(fdA, &open) == 0 && lstat(nameA, &named) == 0 && open.st_dev == named.st_dev &&
@@ -106,7 +155,9 @@ bool removeStale(const char* nameA) {
 // one that a killed save left is removed and taken again, and those after
 // the one taken are removed as well; past eight live saves of one name, a
 // name with a random suffix is made.
-int createTemp(const ert_String& targetA, ert_String& tempA) {
+// ".<name>" in targetA's folder, the start of the names of the files a
+// save makes beside it.
+ert_String besideStem(const ert_String& targetA) {
   int32 slash = targetA.length - 1;
   while (slash >= 0 && targetA.data[slash] != '/') --slash;
   int32 baseLength = targetA.length - slash - 1;
@@ -115,6 +166,21 @@ int createTemp(const ert_String& targetA, ert_String& tempA) {
   ert_String stem = targetA.subString(0, slash + 1);
   stem += '.';
   stem.append(targetA.data + slash + 1, baseLength);
+  return stem;
+}
+
+// A new file of its own, ".<name>.<suffixA>XXXXXX" beside targetA, which no
+// later save takes for one a killed save left; -1 where none can be made.
+int createKept(const ert_String& targetA, const char* suffixA, ert_String& nameA) {
+  nameA = besideStem(targetA);
+  nameA += '.';
+  nameA += suffixA;
+  nameA += "XXXXXX";
+  return mkostemp(nameA.data, O_CLOEXEC);
+}
+
+int createTemp(const ert_String& targetA, ert_String& tempA) {
+  ert_String stem = besideStem(targetA);
   for (char slot = '0'; slot < '8'; ++slot) {
     tempA = stem;
     tempA += ".saving";
@@ -146,66 +212,6 @@ int createTemp(const ert_String& targetA, ert_String& tempA) {
   return fd;
 }
 
-// Saving over a file by truncating it in place lost the old file whenever
-// the save then failed part-way (a full disk, a quota, a file-size limit):
-// a save writes a new file beside its target (in the same folder, so that
-// the rename stays on one file system) and esm_OutFStream::close() renames
-// it into place. The existing name is opened for writing first, without
-// truncating it, so that the kernel decides as for the in-place open whether
-// the caller may write it (its mode, a link planted in a sticky folder):
-// where it refuses, the in-place open raises its error. Answers the
-// descriptor to write: the new file's, with its name in tempA, the name it
-// replaces in targetA and the target's own descriptor in heldA (kept for
-// the identity check and for writing in place where the rename cannot be
-// made); or the target's own descriptor (truncated when a regular file),
-// where it is written in place: a device, a FIFO, a terminal, a link that
-// stands for a descriptor, or a folder where no new file can be made. -1:
-// the in-place open by name, as before.
-int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA, int& heldA, int32& modeA) {
-  heldA = -1;
-  modeA = -1;
-  if (nameA.length == 0 || nameA.data[nameA.length - 1] == '/') return -1;
-  int held = ::open(nameA.cStr(), O_WRONLY | O_CLOEXEC);
-  if (held == -1) {
-    struct stat link;
-    // Not there: a new file beside the name (a dangling link is written
-    // through, creating its file).
-    if (errno != ENOENT || lstat(nameA.cStr(), &link) == 0) return -1;
-    targetA = nameA;
-    return createTemp(targetA, tempA);
-  }
-  struct stat status;
-  if (fstat(held, &status) != 0) {
-    ::close(held);
-    return -1;
-  }
-  int fd = -1;
-  if (S_ISREG(status.st_mode) && replaceable(nameA, status, targetA)) fd = createTemp(targetA, tempA);
-  if (fd != -1) {
-    // The new file takes the old one's owner where the platform lets us
-    // (its mode at the rename); one whose owner we cannot keep is written in
-    // place rather than handed to us by the save.
-    struct stat created;
-    bool kept = fstat(fd, &created) == 0 && ((created.st_uid == status.st_uid && created.st_gid == status.st_gid) ||
-                                             fchown(fd, status.st_uid, status.st_gid) == 0);
-    if (kept) {
-      heldA = held;
-      modeA = static_cast<int32>(status.st_mode & 07777);
-      return fd;
-    }
-    ::close(fd);
-    ::unlink(tempA.cStr());
-  }
-  tempA = "";
-  targetA = "";
-  // In place, as the truncating open does.
-  if (S_ISREG(status.st_mode) && ftruncate(held, 0) != 0) {
-    ::close(held);
-    return -1;
-  }
-  return held;
-}
-
 // Writes the file open on fromA over the one open on toA from its start and
 // cuts it there; 0 or the errno of the step that failed.
 int copyInPlace(int fromA, int toA) {
@@ -223,6 +229,152 @@ int copyInPlace(int fromA, int toA) {
       done += w;
     }
   }
+}
+
+// Whether a new file renamed over the file open on fdA would lose what that
+// file carries beyond its bytes: another hard link to it (left holding the
+// old bytes, apart from the name saved), or extended attributes (an ACL is
+// one), which a new file does not take.
+bool carriesMore(int fdA, const struct stat& statusA) {
+  return statusA.st_nlink > 1 || flistxattr(fdA, nullptr, 0) > 0;
+}
+
+// A save written in place over the regular file open on heldA (statusA)
+// at nameA, that file's name in targetA: its old bytes are first copied to a
+// file of their own beside it (keptA, open on keptFdA), which close() puts
+// back on any failure, and heldA is truncated; heldA's copy in putBackA
+// writes them back. 1 when done; 0 where the old bytes cannot be read or
+// no file can be made beside (nothing changed); -1 with errno where they
+// cannot be kept (a full disk: nothing changed either).
+int keepOldAside(const ert_String& nameA, const ert_String& targetA, int heldA, const struct stat& statusA,
+                 ert_String& keptA, int& keptFdA, int& putBackA) {
+  int from = ::open(nameA.cStr(), O_RDONLY | O_CLOEXEC);
+  struct stat read;
+  if (from == -1 || fstat(from, &read) != 0 || read.st_dev != statusA.st_dev || read.st_ino != statusA.st_ino) {
+    if (from != -1) ::close(from);
+    return 0;
+  }
+  int kept = createKept(targetA, "old-", keptA);
+  if (kept == -1) {
+    ::close(from);
+    return 0;
+  }
+  int error = copyInPlace(from, kept);
+  ::close(from);
+  int copy = error == 0 ? fcntl(heldA, F_DUPFD_CLOEXEC, 0) : -1;
+  if (error == 0 && copy == -1) error = errno;
+  if (error == 0 && ftruncate(heldA, 0) != 0) error = errno;
+  if (error != 0) {
+    if (copy != -1) ::close(copy);
+    ::close(kept);
+    ::unlink(keptA.cStr());
+    keptA = "";
+    errno = error;
+    return -1;
+  }
+  keptFdA = kept;
+  putBackA = copy;
+  return 1;
+}
+
+// Saving over a file by truncating it in place lost the old file whenever
+// the save then failed part-way (a full disk, a quota, a file-size limit):
+// a save writes a new file beside its target (in the same folder, so that
+// the rename stays on one file system) and esm_OutFStream::close() renames
+// it into place. The existing name is opened for writing first, without
+// truncating it, so that the kernel decides as for the in-place open whether
+// the caller may write it (its mode, a link planted in a sticky folder):
+// where it refuses, the in-place open raises its error. Answers the
+// descriptor to write: the new file's, with its name in tempA, the name it
+// replaces in targetA and the target's own descriptor in heldA (kept for
+// the identity check and for writing in place where the rename cannot be
+// made); or the target's own descriptor, where it is written in place: a
+// regular file that a rename would strip of what it carries (hard links,
+// extended attributes) or of its owner, truncated, its old bytes kept aside
+// (keptA, keptFdA, heldA: keepOldAside); a device, a FIFO, a terminal; a
+// link that stands for a descriptor (a regular file truncated, but for one
+// open to append, appended to); a folder where no new file can be made
+// (truncated). -1: the in-place open by name, as before; -2: refused, errno
+// set.
+int createBeside(const ert_String& nameA, ert_String& tempA, ert_String& targetA, int& heldA, int32& modeA,
+                 ert_String& keptA, int& keptFdA) {
+  heldA = -1;
+  modeA = -1;
+  keptFdA = -1;
+  if (nameA.length == 0 || nameA.data[nameA.length - 1] == '/') return -1;
+  int held = ::open(nameA.cStr(), O_WRONLY | O_CLOEXEC);
+  if (held == -1) {
+    struct stat link;
+    // Not there: a new file beside the name (a dangling link is written
+    // through, creating its file).
+    if (errno != ENOENT || lstat(nameA.cStr(), &link) == 0) return -1;
+    targetA = nameA;
+    return createTemp(targetA, tempA);
+  }
+  struct stat status;
+  if (fstat(held, &status) != 0) {
+    ::close(held);
+    return -1;
+  }
+  int fd = -1;
+  bool replaced = S_ISREG(status.st_mode) && replaceable(nameA, status, targetA);
+  // A rename kept neither the other hard links nor the extended attributes.
+  int inPlace =
+      replaced && carriesMore(held, status) ? keepOldAside(nameA, targetA, held, status, keptA, keptFdA, heldA) : 0;
+  if (inPlace == 1) {
+    targetA = "";
+    return held;
+  }
+  if (inPlace == -1) {
+    int error = errno;
+    ::close(held);
+    errno = error;
+    return -2;
+  }
+  if (replaced) fd = createTemp(targetA, tempA);
+  if (fd != -1) {
+    // The new file takes the old one's owner where the platform lets us
+    // (its mode at the rename); one whose owner we cannot keep is written in
+    // place rather than handed to us by the save.
+    struct stat created;
+    bool kept = fstat(fd, &created) == 0 && ((created.st_uid == status.st_uid && created.st_gid == status.st_gid) ||
+                                             fchown(fd, status.st_uid, status.st_gid) == 0);
+    if (kept) {
+      heldA = held;
+      modeA = static_cast<int32>(status.st_mode & 07777);
+      return fd;
+    }
+    ::close(fd);
+    ::unlink(tempA.cStr());
+  }
+  tempA = "";
+  targetA = "";
+  if (S_ISREG(status.st_mode) && descriptorNamed(nameA) < 0) {
+    // A regular file truncated in place (one whose owner the new file cannot
+    // take, a chain of links) lost its old bytes when the save then failed:
+    // they are kept aside as above, where a file can be made beside it.
+    inPlace = keepOldAside(nameA, nameA, held, status, keptA, keptFdA, heldA);
+    if (inPlace == 1) return held;
+    if (inPlace == -1) {
+      int error = errno;
+      ::close(held);
+      errno = error;
+      return -2;
+    }
+  }
+  if (S_ISREG(status.st_mode) && appendsThroughDescriptor(nameA, status)) {
+    // Standard output appended to a file (`>> app.txt`), saved through a
+    // name that stands for its descriptor: the truncating reopen lost the
+    // lines the file held. Written at its end, as the descriptor writes.
+    int flags = fcntl(held, F_GETFL);
+    if (flags != -1 && fcntl(held, F_SETFL, flags | O_APPEND) == 0) return held;
+  }
+  // In place, as the truncating open does.
+  if (S_ISREG(status.st_mode) && ftruncate(held, 0) != 0) {
+    ::close(held);
+    return -1;
+  }
+  return held;
 }
 
 }  // namespace
@@ -496,6 +648,7 @@ esm_OutFStream::esm_OutFStream()
       fill(0),
       descriptor(-1),
       heldDescriptor(-1),
+      keptDescriptor(-1),
       saveMode(-1),
       ownsDescriptor(true),
       uncaughtAtOpen(0),
@@ -516,8 +669,12 @@ esm_OutFStream::esm_OutFStream(const esm_OutFStream& outA) : esm_OutFStream() { 
 esm_OutFStream::~esm_OutFStream() {
   // A stream destroyed while an error raised since its open unwinds belongs
   // to a save that failed: its new file is dropped and the old one stays.
-  if (tempName.length > 0 && std::uncaught_exceptions() > uncaughtAtOpen) {
-    discard();
+  if ((tempName.length > 0 || keptName.length > 0) && std::uncaught_exceptions() > uncaughtAtOpen) {
+    ert_String kept;
+    if (!discard(kept)) {
+      ert_warning("void esm_OutFStream::close(): the old contents of file '%s' are kept in '%s'\n", shownName(),
+                  kept.cStr());
+    }
     return;
   }
   // A destructor cannot raise: callers that must know whether the last bytes
@@ -536,8 +693,9 @@ esm_OutFStream& esm_OutFStream::operator=(const esm_OutFStream& outA) {
 
 // A write that the system refuses or takes short is raised, not passed
 // over: the buffer has already accepted those bytes, so staying silent would
-// report a truncated file as written.
-void esm_OutFStream::flushBuffer() {
+// report a truncated file as written. The error names the caller that
+// flushed (callerA): a close() that failed said sync().
+void esm_OutFStream::flushBuffer(const char* callerA) {
   if (fill <= 0) return;
   int64 written = 0;
   int savedErrno = 0;
@@ -556,12 +714,12 @@ void esm_OutFStream::flushBuffer() {
   if (position > knownLength) knownLength = position;
   if (lost > 0) {
     writeError = savedErrno;
-    throw esm_Error("void esm_OutFStream::sync(): could not write %lli bytes to file '%s': %s", lost, shownName(),
+    throw esm_Error("%s: could not write %lli bytes to file '%s': %s", callerA, lost, shownName(),
                     strerror(savedErrno));
   }
 }
 
-void esm_OutFStream::sync() { flushBuffer(); }
+void esm_OutFStream::sync() { flushBuffer("void esm_OutFStream::sync()"); }
 
 bool esm_OutFStream::_put(uint8 byteA) {
   if (fill < buffer.size()) {
@@ -569,7 +727,7 @@ bool esm_OutFStream::_put(uint8 byteA) {
     return true;
   }
   if (descriptor == -1) throw ert_Error("bool esm_OutFStream::_put( uint8 byteA ): file is closed");
-  flushBuffer();
+  flushBuffer("bool esm_OutFStream::_put( uint8 byteA )");
   buffer.data[fill++] = byteA;
   return true;
 }
@@ -588,7 +746,7 @@ int64 esm_OutFStream::_write(const void* bufA, int64 sizeA) {
   if (room > 0) memcpy(buffer.data + fill, src, static_cast<size_t>(room));
   fill += room;
   while (done < sizeA) {
-    flushBuffer();
+    flushBuffer("int64 esm_OutFStream::_write( const void* bufA, int64 sizeA )");
     int64 part = sizeA - done;
     if (part > buffer.size()) part = buffer.size();
     memcpy(buffer.data, src + done, static_cast<size_t>(part));
@@ -641,7 +799,7 @@ int64 esm_OutFStream::seek(int64 indexA, int32 seekTypeA) {
                       &target)) {
     return tell();
   }
-  flushBuffer();
+  flushBuffer("int64 esm_OutFStream::seek( int64 indexA, int32 seekTypeA )");
   setBuffer(target);
   return tell();
 }
@@ -673,14 +831,18 @@ void esm_OutFStream::openByName(const ert_String& fileA, esm_IOType ioTypeA, boo
   nameString = forwardSlashes(caller);
   tempName = "";
   replaceName = "";
-  int fd = saveA ? createBeside(nameString, tempName, replaceName, heldDescriptor, saveMode) : -1;
-  if (fd == -1) {
+  keptName = "";
+  int fd = saveA ? createBeside(nameString, tempName, replaceName, heldDescriptor, saveMode, keptName, keptDescriptor)
+                 : -1;
+  if (fd < 0) {
     tempName = "";
     replaceName = "";
+  }
+  if (fd == -1) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (truncateA ? O_TRUNC : 0);
     fd = ::open(nameString.cStr(), flags, 0600);
   }
-  if (fd == -1) {
+  if (fd < 0) {
     raiseOpenError(errno, "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )", caller.cStr(),
                    "Write permission denied or given path is directory", "Path not found");
   }
@@ -719,10 +881,22 @@ void esm_OutFStream::open(int32 handleA, esm_IOType ioTypeA) {
 void esm_OutFStream::close() {
   if (descriptor == -1) return;
   try {
-    flushBuffer();
+    flushBuffer("void esm_OutFStream::close()");
   } catch (...) {
-    discard();
-    throw;
+    ert_String kept;
+    if (discard(kept)) throw;
+    try {
+      throw;
+    } catch (const ert_Error& errorA) {
+      // The message without its class's name, which leads it.
+      const char* blank = strchr(errorA.message, ' ');
+      ert_String text(blank != nullptr ? blank + 1 : errorA.message);
+      throw esm_Error("%s; its old contents are kept in '%s'", text.cStr(), kept.cStr());
+    }
+  }
+  if (keptName.length > 0) {
+    closeInPlace();
+    return;
   }
   // A save's new file stays locked until it is renamed: another save of the
   // name would take it for one a killed save left.
@@ -738,6 +912,11 @@ void esm_OutFStream::close() {
   int failure = closeError != 0 ? closeError : temp.length > 0 ? writeError : 0;
   const char* what = "write";
   bool changed = false;
+  // The new file kept where writing it in place failed, and its name.
+  bool keepNew = false;
+  ert_String kept;
+  // The old bytes, kept there where they could not be put back.
+  ert_String oldName;
   heldDescriptor = -1;
   reset();
   if (failure == 0 && temp.length > 0) {
@@ -760,14 +939,45 @@ void esm_OutFStream::close() {
       // A file mounted on its own (into a container) cannot be renamed over,
       // nor one whose folder lies on another file system: written in place.
       if (held != -1 && (failure == EBUSY || failure == EXDEV)) {
+        // The old bytes kept aside first, where they can be read and a file
+        // made for them, and put back if the copy fails.
+        int from = ::open(target.cStr(), O_RDONLY | O_CLOEXEC);
+        int oldFd = from != -1 && namesOpenFile(held, target.cStr()) ? createKept(target, "old-", oldName) : -1;
+        if (oldFd != -1 && copyInPlace(from, oldFd) != 0) {
+          ::close(oldFd);
+          ::unlink(oldName.cStr());
+          oldFd = -1;
+        }
+        if (from != -1) ::close(from);
+        if (oldFd == -1) oldName = "";
         failure = copyInPlace(lock, held);
         what = "write";
+        // The copy that failed part-way (a full disk) had cut the target:
+        // the new file was removed as well, and nothing whole was left. It
+        // is kept, under a name no later save takes for a killed one's.
+        keepNew = failure != 0;
+        if (oldFd != -1) {
+          if (!keepNew || copyInPlace(oldFd, held) == 0) {
+            ::unlink(oldName.cStr());
+            oldName = "";
+          }
+          ::close(oldFd);
+        }
       }
     } else {
       temp = "";
     }
   }
-  if (temp.length > 0) ::unlink(temp.cStr());
+  if (keepNew) {
+    int placeholder = createKept(target, "new-", kept);
+    if (placeholder != -1) ::close(placeholder);
+    if (placeholder == -1 || ::rename(temp.cStr(), kept.cStr()) != 0) {
+      if (placeholder != -1) ::unlink(kept.cStr());
+      kept = temp;
+    }
+  } else if (temp.length > 0) {
+    ::unlink(temp.cStr());
+  }
   if (lock != -1) ::close(lock);
   if (held != -1) {
     int heldError = closeDescriptor(held);
@@ -777,20 +987,64 @@ void esm_OutFStream::close() {
     throw esm_Error("void esm_OutFStream::close(): could not replace file '%s': it was replaced during the save",
                     shownName());
   }
+  if (keepNew && oldName.length > 0) {
+    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its new contents are kept in '%s', "
+                    "its old contents in '%s'",
+                    shownName(), strerror(failure), kept.cStr(), oldName.cStr());
+  }
+  if (keepNew) {
+    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its new contents are kept in '%s'",
+                    shownName(), strerror(failure), kept.cStr());
+  }
   if (failure != 0) {
     throw esm_Error("void esm_OutFStream::close(): could not %s file '%s': %s", what, shownName(), strerror(failure));
   }
 }
 
+void esm_OutFStream::closeInPlace() {
+  int closeError = closeDescriptor(descriptor);
+  int failure = closeError != 0 ? closeError : writeError;
+  ert_String kept(keptName);
+  int keptFd = keptDescriptor;
+  int putBack = heldDescriptor;
+  heldDescriptor = -1;
+  reset();
+  // The new bytes are complete and closed: the old ones go. Else they are
+  // written back, and kept beside where that fails too.
+  int backError = failure != 0 ? copyInPlace(keptFd, putBack) : 0;
+  if (backError == 0) ::unlink(kept.cStr());
+  ::close(keptFd);
+  ::close(putBack);
+  if (failure == 0) return;
+  if (backError != 0) {
+    throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s; its old contents are kept in '%s'",
+                    shownName(), strerror(failure), kept.cStr());
+  }
+  throw esm_Error("void esm_OutFStream::close(): could not write file '%s': %s", shownName(), strerror(failure));
+}
+
 const char* esm_OutFStream::shownName() const { return nameString.length > 0 ? nameString.cStr() : "(descriptor)"; }
 
-void esm_OutFStream::discard() {
-  if (descriptor == -1) return;
+bool esm_OutFStream::discard(ert_String& keptA) {
+  if (descriptor == -1) return true;
   if (ownsDescriptor) ::close(descriptor);
   if (tempName.length > 0) ::unlink(tempName.cStr());
+  bool back = true;
+  if (keptName.length > 0) {
+    // Written in place: the old bytes are put back, and stay beside where
+    // they cannot be.
+    back = copyInPlace(keptDescriptor, heldDescriptor) == 0;
+    if (back) {
+      ::unlink(keptName.cStr());
+    } else {
+      keptA = keptName;
+    }
+    ::close(keptDescriptor);
+  }
   if (heldDescriptor != -1) ::close(heldDescriptor);
   heldDescriptor = -1;
   reset();
+  return back;
 }
 
 void esm_OutFStream::reset() {
@@ -802,5 +1056,7 @@ void esm_OutFStream::reset() {
   writeError = 0;
   tempName = "";
   replaceName = "";
+  keptName = "";
+  keptDescriptor = -1;
   saveMode = -1;
 }

@@ -20,14 +20,39 @@
 // read-only file, a link the kernel will not follow) the save raises the
 // error the in-place open raised, and the file stays. The new file takes the
 // target's owner and mode, and replaces it only while the name still leads
-// to the file that open reached. Written in place instead (truncated first,
-// as the plain open does): devices, FIFOs, terminals, a link that stands for
-// a descriptor (/dev/stdout, /proc/self/fd/N, or a link to one of them) or
-// that names another link, a file whose owner the new file cannot take, a
-// name whose folder takes no new file, and a target the rename cannot
-// replace (EBUSY: a file mounted on its own, as into a container; EXDEV):
-// there close() writes the finished bytes over the target from the new file
-// and removes that.
+// to the file that open reached.
+//
+// Where a rename would lose what the file carries (a second hard link,
+// which would keep the old bytes; extended attributes or an ACL; an owner
+// the new file cannot take), and for a chain of links, the save writes in
+// place: the old bytes are
+// first copied to ".<name>.old-XXXXXX" beside it, the file is truncated
+// and written, and that copy is removed once the new bytes are closed. On
+// any failure the old bytes are written back; where even that fails the
+// error names the copy, which is left. A save killed on the way leaves the
+// file partly written and the copy beside it (no later save removes it).
+// A save that cannot read the old bytes or make the copy writes beside, as
+// above; one whose copy fails (a full disk) raises and changes nothing.
+//
+// Written in place with no copy (truncated first, as the plain open does):
+// devices, FIFOs, terminals, a link that stands for a descriptor
+// (/dev/stdout, /proc/self/fd/N, or a link to one of them), and a file in a
+// folder that takes no new file. A name that
+// stands for a descriptor open to append (standard output appended to a
+// file, `>> app.txt`) is not truncated: the save is written at its end.
+//
+// A target the rename cannot replace (EBUSY: a file mounted on its own, as
+// into a container; EXDEV) is written in place at close(), from the new
+// file, which is then removed; its old bytes are first copied aside as
+// above. Where that copy fails part-way (a full file system), the old bytes
+// are written back and the new file, the only whole copy of the new bytes,
+// is kept as ".<name>.new-XXXXXX", which the error names. Where the old
+// bytes could not be kept aside or written back, the target holds part of
+// the new ones, and the error names their copy when there is one.
+//
+// A failed write raises esm_Error naming the call that flushed the buffer
+// (sync(), close(), or the write that filled the buffer). The rule these
+// saves share with the host's outputs: docs/saves.md.
 //
 // The new file is named ".<name>.saving0" to ".<name>.saving7" in the
 // target's folder (".<name>.XXXXXX", a random suffix, past eight saves of
@@ -123,10 +148,15 @@ class esm_OutFStream : public esm_OutStream {
 
  private:
   void openByName(const ert_String& fileA, esm_IOType ioTypeA, bool truncateA, bool saveA);
-  void flushBuffer();
+  // Raises naming callerA when a write fails.
+  void flushBuffer(const char* callerA);
   void setBuffer(int64 indexA);
-  // Closes without putting a new file in place, which is removed.
-  void discard();
+  // Closes without putting a new file in place, which is removed; a save
+  // written in place gets its old bytes back. False where they could not be
+  // put back, with the name of the file that keeps them in keptA.
+  bool discard(ert_String& keptA);
+  // close() of a save written in place, its old bytes kept aside.
+  void closeInPlace();
   // The closed state's fields.
   void reset();
   // The file's name in error messages.
@@ -146,6 +176,11 @@ class esm_OutFStream : public esm_OutStream {
   // A save's target, open (not truncated) while the new file is written;
   // and the mode the new file takes at the rename. -1 when none.
   int32 heldDescriptor;
+  // A save written in place: the file that keeps the target's old bytes
+  // until the new ones are closed, and its descriptor (heldDescriptor then
+  // writes them back); empty and -1 otherwise.
+  ert_String keptName;
+  int32 keptDescriptor;
   int32 saveMode;
   bool ownsDescriptor;
   // Errors unwinding when the stream was opened: more at destruction means a

@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -210,9 +213,9 @@ TEST_F(SaveTest, FailedSavesKeepTheOldFile) {
     const char* error;  // what the save raises, as the message begins
   } rows[] = {
       {"no fault", kNone, nullptr},
-      {"file-size limit", kFileSizeLimit, "esm_Error void esm_OutFStream::sync(): could not write"},
-      {"write refused at once", kWriteFails, "esm_Error void esm_OutFStream::sync(): could not write"},
-      {"write refused after 3 bytes", kWriteFailsLater, "esm_Error void esm_OutFStream::sync(): could not write"},
+      {"file-size limit", kFileSizeLimit, "): could not write"},
+      {"write refused at once", kWriteFails, "): could not write"},
+      {"write refused after 3 bytes", kWriteFailsLater, "): could not write"},
       {"close reports EIO", kCloseFails,
        "esm_Error void esm_OutFStream::close(): could not write file '"},
   };
@@ -246,6 +249,17 @@ TEST_F(SaveTest, FailedSavesKeepTheOldFile) {
       if (row.error == nullptr) {
         EXPECT_EQ("(no error)", message);
         EXPECT_NE(kOld, readFile("target"));
+      } else if (row.error[0] == ')') {
+        // A failed write names the call that flushed the buffer: close(),
+        // the write that filled it, or sync() (a text line's end).
+        std::string atClose = std::string("esm_Error void esm_OutFStream::close(") + row.error;
+        std::string atWrite =
+            std::string("esm_Error int64 esm_OutFStream::_write( const void* bufA, int64 sizeA ") + row.error;
+        std::string atSync = std::string("esm_Error void esm_OutFStream::sync(") + row.error;
+        EXPECT_TRUE(message.compare(0, atClose.size(), atClose) == 0 ||
+                    message.compare(0, atWrite.size(), atWrite) == 0 || message.compare(0, atSync.size(), atSync) == 0)
+            << message;
+        EXPECT_EQ(kOld, readFile("target"));
       } else {
         EXPECT_EQ(row.error, message.substr(0, strlen(row.error)));
         EXPECT_EQ(kOld, readFile("target"));
@@ -407,12 +421,59 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
     std::string message = errorOf([&] { ebs_Version(9).save(nameA.c_str(), esm_IO_ASCII); });
     return errorClass(message) + ", " + (readFile(fileA) == kOld ? "kept" : "replaced");
   };
+  // A save to nameA in a child whose standard output is appended to a file
+  // that already holds a line; then one more line on standard output.
+  auto appendedStdout = [&](const std::string& nameA) {
+    writeFile("app.txt", "earlier\n");
+    pid_t child = fork();
+    if (child == 0) {
+      int log = ::open((dir + "app.txt").c_str(), O_WRONLY | O_APPEND);
+      if (log == -1 || dup2(log, 1) != 1) _exit(2);
+      try {
+        ebs_Version(9).save(nameA.c_str(), esm_IO_ASCII);
+      } catch (const ert_Error&) {
+        _exit(3);
+      }
+      _exit(::write(1, "later\n", 6) == 6 ? 0 : 4);
+    }
+    int status = 0;
+    if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return std::string("the child process failed");
+    }
+    std::string log = readFile("app.txt");
+    bool earlier = log.compare(0, 8, "earlier\n") == 0;
+    bool saved = log.find('9') != std::string::npos;
+    bool later = log.size() >= 6 && log.substr(log.size() - 6) == "later\n";
+    if (!earlier) return std::string("the earlier line lost");
+    return std::string(saved && later ? "the earlier line kept, the save and the later line after it"
+                                      : "the earlier line kept, the save or the later line missing");
+  };
   struct Row {
     const char* name;
     const char* before;
     const char* now;
     std::function<std::string()> run;
   } rows[] = {
+      {"/dev/stdout, standard output appended to a file (>>)", "the earlier line lost",
+       "the earlier line kept, the save and the later line after it", [&] { return appendedStdout("/dev/stdout"); }},
+      {"/proc/self/fd/1, standard output appended", "the earlier line lost",
+       "the earlier line kept, the save and the later line after it",
+       [&] { return appendedStdout("/proc/self/fd/1"); }},
+      {"/dev/fd/1, standard output appended", "the earlier line lost",
+       "the earlier line kept, the save and the later line after it", [&] { return appendedStdout("/dev/fd/1"); }},
+      {"a link to /dev/stdout, standard output appended", "the earlier line lost",
+       "the earlier line kept, the save and the later line after it",
+       [&] {
+         EXPECT_EQ(0, symlink("/dev/stdout", (dir + "so.lnk").c_str()));
+         return appendedStdout(dir + "so.lnk");
+       }},
+      {"a link to a link to /proc/self/fd/1, standard output appended", "the earlier line lost",
+       "the earlier line kept, the save and the later line after it",
+       [&] {
+         EXPECT_EQ(0, symlink("/proc/self/fd/1", (dir + "fd.lnk").c_str()));
+         EXPECT_EQ(0, symlink("fd.lnk", (dir + "fd2.lnk").c_str()));
+         return appendedStdout(dir + "fd2.lnk");
+       }},
       {"read-only file (0444), its owner saves", "(no error), replaced", "esm_AccessError, kept",
        [&] {
          ownFile("ro", 0444);
@@ -551,6 +612,260 @@ TEST_F(SaveTest, WhatCallersRelyOn) {
          }
          return outcome + ", its close raises" +
                 (readFile("busy") == other && names() == before ? ", the other stays" : ", files left");
+       }},
+      {"hard links h1 and h2, a save through h1", "h1 new, h2 old, 1 link", "h1 new, h2 new, 2 links, nothing beside",
+       [&] {
+         writeFile("h1", kOld);
+         EXPECT_EQ(0, link((dir + "h1").c_str(), (dir + "h2").c_str()));
+         std::set<std::string> start = names();
+         ebs_Version(9).save((dir + "h1").c_str(), esm_IO_ASCII);
+         struct stat status = {};
+         stat((dir + "h1").c_str(), &status);
+         return std::string(readFile("h1") != kOld ? "h1 new" : "h1 old") +
+                (readFile("h2") == readFile("h1") ? ", h2 new" : ", h2 old") + ", " +
+                std::to_string(status.st_nlink) + (status.st_nlink == 1 ? " link" : " links") +
+                (names() == start ? ", nothing beside" : ", files left");
+       }},
+      {"hard links, the save's writes refused part-way", "written in place, not put back: esm_Error, h1 lost, h2 lost",
+       "esm_Error, h1 kept, h2 kept, 2 links, nothing beside",
+       [&] {
+         writeFile("f1", kOld);
+         EXPECT_EQ(0, link((dir + "f1").c_str(), (dir + "f2").c_str()));
+         std::set<std::string> start = names();
+         std::string message = errorOf([&] {
+           esm_SaveFStream out(ert_String((dir + "f1").c_str()), esm_IO_BINARY);
+           writeBudget = 3;
+           writeFails = true;
+           EXPECT_NE("(no error)", errorOf([&] { out._write(std::string(40000, 'n').data(), 40000); }));
+           writeFails = false;
+           out.close();
+         });
+         writeFails = false;
+         struct stat status = {};
+         stat((dir + "f1").c_str(), &status);
+         return errorClass(message) + (readFile("f1") == kOld ? ", h1 kept" : ", h1 lost") +
+                (readFile("f2") == kOld ? ", h2 kept" : ", h2 lost") + ", " + std::to_string(status.st_nlink) +
+                (status.st_nlink == 1 ? " link" : " links") + (names() == start ? ", nothing beside" : ", files left");
+       }},
+      {"hard links, the close reports EIO", "written in place, not put back: esm_Error, lost",
+       "esm_Error, kept, 2 links",
+       [&] {
+         writeFile("c1", kOld);
+         EXPECT_EQ(0, link((dir + "c1").c_str(), (dir + "c2").c_str()));
+         closeFails = true;
+         std::string message = errorOf([&] { ebs_Version(9).save((dir + "c1").c_str(), esm_IO_ASCII); });
+         closeFails = false;
+         struct stat status = {};
+         stat((dir + "c1").c_str(), &status);
+         bool kept = readFile("c1") == kOld && readFile("c2") == kOld;
+         return errorClass(message) + (kept ? ", kept" : ", lost") + ", " + std::to_string(status.st_nlink) +
+                (status.st_nlink == 1 ? " link" : " links");
+       }},
+      {"hard links, an error unwinds the save", "written in place, not put back: lost", "kept, 2 links",
+       [&] {
+         writeFile("u1", kOld);
+         EXPECT_EQ(0, link((dir + "u1").c_str(), (dir + "u2").c_str()));
+         errorOf([&] {
+           esm_SaveFStream out(ert_String((dir + "u1").c_str()), esm_IO_BINARY);
+           out._write(std::string(40000, 'n').data(), 40000);
+           throw ert_Error("the writer's own error");
+         });
+         struct stat status = {};
+         stat((dir + "u1").c_str(), &status);
+         bool kept = readFile("u1") == kOld && readFile("u2") == kOld;
+         return std::string(kept ? "kept" : "lost") + ", " + std::to_string(status.st_nlink) +
+                (status.st_nlink == 1 ? " link" : " links");
+       }},
+      {"hard links, the writes and the putting back refused (a full disk)", "h1 lost, no copy of the old bytes",
+       "the error names the file that keeps the old bytes",
+       [&] {
+         writeFile("p1", kOld);
+         EXPECT_EQ(0, link((dir + "p1").c_str(), (dir + "p2").c_str()));
+         std::set<std::string> start = names();
+         std::string message = errorOf([&] {
+           esm_SaveFStream out(ert_String((dir + "p1").c_str()), esm_IO_BINARY);
+           writeBudget = 0;
+           writeFails = true;
+           out._write("new", 3);
+           out.close();
+         });
+         writeFails = false;
+         std::set<std::string> now = names();
+         std::string kept;
+         for (const std::string& n : now) {
+           if (start.count(n) == 0) kept = n;
+         }
+         bool named = !kept.empty() && message.find("its old contents are kept in '" + dir + kept + "'") !=
+                                           std::string::npos;
+         return std::string(named && readFile(kept) == kOld && now.size() == start.size() + 1
+                                ? "the error names the file that keeps the old bytes"
+                                : "h1 lost, no copy of the old bytes");
+       }},
+      {"another user's writable file (0666), its writes refused part-way", "(no error), the file lost",
+       "esm_Error, the file kept, its owner kept, nothing beside",
+       [&]() -> std::string {
+         if (getuid() != 0) return "skipped: only root can make another user's file";
+         writeFile("own/theirs", kOld);
+         EXPECT_EQ(0, chown((own + "theirs").c_str(), 1, 1));  // daemon's
+         EXPECT_EQ(0, chmod((own + "theirs").c_str(), 0666));
+         std::set<std::string> start;
+         return asNonRoot([&] {
+           DIR* d = opendir(own.c_str());
+           while (dirent* e = d == nullptr ? nullptr : readdir(d)) start.insert(e->d_name);
+           if (d != nullptr) closedir(d);
+           std::string message = errorOf([&] {
+             esm_SaveFStream out(ert_String((own + "theirs").c_str()), esm_IO_BINARY);
+             writeBudget = 3;
+             writeFails = true;
+             EXPECT_NE("(no error)", errorOf([&] { out._write(std::string(40000, 'n').data(), 40000); }));
+             writeFails = false;
+             out.close();
+           });
+           std::set<std::string> now;
+           d = opendir(own.c_str());
+           while (dirent* e = d == nullptr ? nullptr : readdir(d)) now.insert(e->d_name);
+           if (d != nullptr) closedir(d);
+           struct stat status = {};
+           stat((own + "theirs").c_str(), &status);
+           return errorClass(message) + (readFile("own/theirs") == kOld ? ", the file kept" : ", the file lost") +
+                  (status.st_uid == 1 ? ", its owner kept" : ", its owner lost") +
+                  (now == start ? ", nothing beside" : ", files left");
+         });
+       }},
+      {"a link to a link to a file, the save's writes refused part-way", "(no error), the file lost",
+       "esm_Error, the file kept, nothing beside",
+       [&] {
+         writeFile("chained", kOld);
+         EXPECT_EQ(0, symlink("chained", (dir + "chain1").c_str()));
+         EXPECT_EQ(0, symlink("chain1", (dir + "chain2").c_str()));
+         std::set<std::string> start = names();
+         std::string message = errorOf([&] {
+           esm_SaveFStream out(ert_String((dir + "chain2").c_str()), esm_IO_BINARY);
+           writeBudget = 3;
+           writeFails = true;
+           EXPECT_NE("(no error)", errorOf([&] { out._write(std::string(40000, 'n').data(), 40000); }));
+           writeFails = false;
+           out.close();
+         });
+         return errorClass(message) + (readFile("chained") == kOld ? ", the file kept" : ", the file lost") +
+                (names() == start ? ", nothing beside" : ", files left");
+       }},
+      {"extended attribute user.* and an ACL on the target", "both dropped", "both kept, the new bytes in",
+       [&]() -> std::string {
+         writeFile("attr", kOld);
+         const std::string file = dir + "attr";
+         if (setxattr(file.c_str(), "user.origin", "camera", 6, 0) != 0) {
+           return std::string("skipped: the file system takes no user attributes: ") + strerror(errno);
+         }
+         // A minimal access ACL: the owner, user 65534 and the group read or
+         // write, as the kernel's binary form has it.
+         struct Entry {
+           uint16_t tag, perm;
+           uint32_t id;
+         };
+         struct {
+           uint32_t version;
+           Entry entries[5];
+         } acl = {2, {{0x01, 6, 0xFFFFFFFFu}, {0x02, 4, 65534}, {0x04, 4, 0xFFFFFFFFu}, {0x10, 4, 0xFFFFFFFFu},
+                      {0x20, 4, 0xFFFFFFFFu}}};
+         bool withAcl = setxattr(file.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) == 0;
+         ebs_Version(9).save(file.c_str(), esm_IO_ASCII);
+         char value[16] = {};
+         ssize_t n = getxattr(file.c_str(), "user.origin", value, sizeof value);
+         bool attribute = n == 6 && std::string(value, 6) == "camera";
+         bool aclKept = !withAcl || getxattr(file.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+         if (!attribute && !aclKept) return "both dropped";
+         return std::string(attribute && aclKept ? "both kept" : "one dropped") +
+                (readFile("attr") != kOld && readFile("attr").find('9') != std::string::npos ? ", the new bytes in"
+                                                                                          : ", the old bytes");
+       }},
+      {"a 64 KiB file system's file bind-mounted over the target, a 200 000-byte save",
+       "esm_Error, the old text gone, nothing kept",
+       "esm_Error, the old text back, the new bytes kept in the named file",
+       [&]() -> std::string {
+         writeFile("mounted.txt", kOld);
+         const std::string mnt = dir + "small.fs";
+         EXPECT_EQ(0, mkdir(mnt.c_str(), 0700));
+         const std::string report = dir + "report";
+         pid_t child = fork();
+         if (child == 0) {
+           std::string outcome;
+           if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+             outcome = std::string("skipped: no mount namespace of its own: ") + strerror(errno);
+           } else if (mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0) {
+             outcome = std::string("skipped: no tmpfs: ") + strerror(errno);
+           } else {
+             writeFile("small.fs/file", kOld);
+             if (mount((mnt + "/file").c_str(), (dir + "mounted.txt").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+               outcome = std::string("skipped: no bind mount: ") + strerror(errno);
+             } else {
+               std::string bytes(200000, 'm');
+               std::string message = errorOf([&] {
+                 esm_SaveFStream out(ert_String((dir + "mounted.txt").c_str()), esm_IO_BINARY);
+                 out._write(bytes.data(), static_cast<int64>(bytes.size()));
+                 out.close();
+               });
+               size_t at = message.find("its new contents are kept in '");
+               std::string kept = at == std::string::npos ? "" : message.substr(at + 30);
+               kept = kept.substr(0, kept.find('\''));
+               FILE* f = kept.empty() ? nullptr : fopen(kept.c_str(), "rb");
+               std::string got;
+               if (f != nullptr) {
+                 char block[4096];
+                 size_t n;
+                 while ((n = fread(block, 1, sizeof block, f)) > 0) got.append(block, n);
+                 fclose(f);
+                 ::unlink(kept.c_str());
+               }
+               outcome = errorClass(message) +
+                         (readFile("mounted.txt") == kOld ? ", the old text back" : ", the old text gone") +
+                         (got == bytes ? ", the new bytes kept in the named file" : ", nothing kept");
+             }
+           }
+           FILE* r = fopen(report.c_str(), "wb");
+           if (r != nullptr) {
+             fputs(outcome.c_str(), r);
+             fclose(r);
+           }
+           _exit(0);
+         }
+         int status = 0;
+         if (child == -1 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+           return std::string("the child process failed");
+         }
+         std::string outcome = readFile("report");
+         ::unlink(report.c_str());
+         ::rmdir(mnt.c_str());
+         return outcome;
+       }},
+      {"rename refused with EBUSY, then the copy in place refused (a full target)",
+       "esm_Error, the new file removed too", "esm_Error naming the file that keeps the new bytes",
+       [&] {
+         writeFile("bound", kOld);
+         std::set<std::string> start = names();
+         std::string bytes(200, 'b');
+         std::string message = errorOf([&] {
+           esm_SaveFStream out(ert_String((dir + "bound").c_str()), esm_IO_BINARY);
+           out._write(bytes.data(), static_cast<int64>(bytes.size()));
+           renameFails = EBUSY;
+           // The new file takes its bytes; the copy over the target then fails.
+           writeBudget = static_cast<long>(bytes.size());
+           writeFails = true;
+           out.close();
+         });
+         writeFails = false;
+         std::set<std::string> now = names();
+         std::string kept;
+         for (const std::string& n : now) {
+           if (start.count(n) == 0) kept = n;
+         }
+         bool named = !kept.empty() && message.find("its new contents are kept in '" + dir + kept + "'") !=
+                                           std::string::npos;
+         if (!named || readFile(kept) != bytes) return errorClass(message) + ", the new file removed too";
+         // A later save of the name leaves it.
+         ebs_Version(9).save((dir + "bound").c_str(), esm_IO_ASCII);
+         return errorClass(message) + (readFile(kept) == bytes ? " naming the file that keeps the new bytes"
+                                                               : " naming a file the next save removed");
        }},
   };
   for (const Row& row : rows) {

@@ -768,7 +768,8 @@ TEST_F(FileStreamTest, OutputClosedNamesAndFailures) {
               errorOf([&] { full.sync(); }));
     esm_OutFStream full2(ert_String("/dev/full"), esm_IO_BINARY);
     full2._write("data", 4);
-    EXPECT_EQ("esm_Error void esm_OutFStream::sync(): could not write 4 bytes to file '/dev/full': No space left on device",
+    // close() flushes: its error names close(), not sync().
+    EXPECT_EQ("esm_Error void esm_OutFStream::close(): could not write 4 bytes to file '/dev/full': No space left on device",
               errorOf([&] { full2.close(); }));
     EXPECT_FALSE(full2.open());
   }
