@@ -357,7 +357,9 @@ TEST_F(MeshTest, EditsKeepTheContentsOfFitMemoryArrays) {
   } edits[] = {
       {"splitTriangle", [](vtp_Model& mA) { mA.splitTriangle(1, ets_Float3DVec(3, 4, 5), 77); }},
       {"splitEdge",
-       [](vtp_Model& mA) { mA.splitEdge(ets_Int2DVec(mA.triagArr[0].x, mA.triagArr[0].y), ets_Float3DVec(1, 2, 3), 78); }},
+       [](vtp_Model& mA) {
+         mA.splitEdge(ets_Int2DVec(mA.triagArr[0].x, mA.triagArr[0].y), ets_Float3DVec(1, 2, 3), 78);
+       }},
       {"removeNode", [](vtp_Model& mA) { mA.removeNode(4); }},
       {"removeNode of the last node", [](vtp_Model& mA) { mA.removeNode(mA.nodes() - 1); }},
   };
