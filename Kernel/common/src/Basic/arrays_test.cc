@@ -212,7 +212,11 @@ TEST_F(Arrays, IntStatisticsWrapSumsAndWarnOnEmpty) {
   EXPECT_FLOAT_EQ(5.0f / 3.0f, arrOf<ebs_IntArr>({1, 2, 3, 4}).variance());
   ebs_IntArr big = arrOf<ebs_IntArr>({INT32_MAX, INT32_MAX});
   EXPECT_EQ(-2, big.sum());                    // wraps
-  EXPECT_EQ(-1.0f, big.mean());               // and the mean divides the wrapped sum
+  // The mean divided the wrapped sum (-1): it takes the sum in 64 bits, and
+  // so does the variance around it.
+  EXPECT_EQ(static_cast<float>(INT32_MAX), big.mean());
+  EXPECT_EQ(0.0f, big.variance());
+  EXPECT_EQ(static_cast<float>(INT32_MIN), arrOf<ebs_IntArr>({INT32_MIN, INT32_MIN}).mean());
   EXPECT_EQ(0, arrOf<ebs_IntArr>({65536}).sqrSum());
 
   ebs_IntArr p = arrOf<ebs_IntArr>({5, 1, 3});
@@ -557,18 +561,20 @@ TEST_F(Arrays, ShortStatisticsWrapAndWarn) {
   EXPECT_EQ(1.5f, arrOf<ebs_ShortArr>({int16(1), int16(2)}).mean());
   EXPECT_EQ(0.0f, arrOf<ebs_ShortArr>({int16(2), int16(2)}).variance());
   EXPECT_EQ(1.0f, arrOf<ebs_ShortArr>({int16(1), int16(2), int16(3)}).variance());
-  // The mean and the variance take the sums as they wrap: three values of
-  // -32768 square to 3 * 2^30, which wraps to -2^30, and 70000 values of
-  // 32767 sum past 2^31.
+  // Three values of -32768 square to 3 * 2^30, which sqrSum wraps to -2^30,
+  // and 70000 values of 32767 sum past 2^31: the mean and the variance took
+  // the wrapped sums (a negative variance, a negative mean); they take them
+  // in 64 bits.
   ebs_ShortArr loud;
   loud.size(3);
   loud.fill(-32768);
   EXPECT_EQ(-32768.0f, loud.mean());
-  EXPECT_EQ((-1073741824.0f - 3.0f * 32768.0f * 32768.0f) / 2.0f, loud.variance());
+  EXPECT_EQ(0.0f, loud.variance());
   ebs_ShortArr many;
   many.size(70000);
   many.fill(32767);
-  EXPECT_EQ(static_cast<float>(static_cast<int32>(70000u * 32767u)) / 70000.0f, many.mean());
+  EXPECT_FLOAT_EQ(32767.0f, many.mean());
+  EXPECT_NEAR(0.0f, many.variance(), 200.0f);  // the float difference of two sums near 7.5e13
   ebs_ShortArr p = arrOf<ebs_ShortArr>({int16(5), int16(1), int16(4), int16(2)});
   EXPECT_EQ(4, p.percentile(0.5f));
   EXPECT_EQ(5, p[0]);
@@ -607,7 +613,9 @@ TEST_F(Arrays, Int64Arrays) {
   const int64 big = int64(1) << 62;
   ebs_Int64Arr wrap = arrOf<ebs_Int64Arr>({big, big});
   EXPECT_EQ(INT64_MIN, wrap.sum());
-  EXPECT_EQ(static_cast<float>(INT64_MIN) / 2.0f, wrap.mean());  // the mean divides the wrapped sum
+  // The mean divided the wrapped sum (-2^62): it takes the sum in 128 bits.
+  EXPECT_EQ(static_cast<float>(big), wrap.mean());
+  EXPECT_EQ(static_cast<float>(INT64_MIN), arrOf<ebs_Int64Arr>({INT64_MIN, INT64_MIN}).mean());
   EXPECT_EQ(int64(1) << 40, arrOf<ebs_Int64Arr>({int64(3), int64(1) << 40}).max());
   EXPECT_EQ(1, arrOf<ebs_Int64Arr>({int64(1), int64(3), int64(3)}).maxIndex());
   EXPECT_EQ(1.0f, arrOf<ebs_Int64Arr>({int64(1), int64(2), int64(3)}).variance());

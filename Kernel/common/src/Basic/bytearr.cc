@@ -146,8 +146,11 @@ float ebs_ByteArr::mean() const {
     ert_warning("float ebs_ByteArr::mean() const: array is empty");
     return 0.0f;
   }
-  // The wrapping int32 sum: beyond 2^31 - 1 the mean is the wrapped one.
-  return static_cast<float>(sum()) / static_cast<float>(sizeE);
+  // The sum in 64 bits: the wrapping int32 sum gave arrays summing beyond
+  // 2^31 - 1 the wrapped mean (and a variance around it).
+  int64 s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return static_cast<float>(s) / static_cast<float>(sizeE);
 }
 
 float ebs_ByteArr::variance() const {

@@ -62,14 +62,18 @@ int64 ebs_Int64Arr::sum() const {
   return static_cast<int64>(s);
 }
 
-// The mean divides the wrapping sum: arrays whose sum overflows give the
-// wrapped mean (and variance around it).
+// The mean divides the sum taken in 128 bits: the wrapping int64 sum gave
+// arrays whose sum overflows the wrapped mean (2^62 and 2^62 had the mean
+// -2^62) and a variance around it. Where the sum fits int64 it is the same.
 float ebs_Int64Arr::mean() const {
   if (sizeE <= 0) {
     ert_warning("float ebs_Int64Arr::mean() const: array is empty");
     return 0;
   }
-  return static_cast<float>(sum()) / static_cast<float>(sizeE);
+  __extension__ typedef __int128 Wide;
+  Wide s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return static_cast<float>(s) / static_cast<float>(sizeE);
 }
 
 float ebs_Int64Arr::variance() const {

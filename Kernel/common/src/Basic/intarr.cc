@@ -157,14 +157,17 @@ int32 ebs_IntArr::sqrSum() const {
   return static_cast<int32>(s);
 }
 
-// The mean divides the wrapping int32 sum: arrays whose sum overflows give
-// the wrapped mean (and variance around it).
+// The mean divides the sum taken in 64 bits: the wrapping int32 sum gave
+// arrays whose sum overflows the wrapped mean ({INT32_MAX, INT32_MAX} had the
+// mean -1) and a variance around it. Where the sum fits int32 it is the same.
 float ebs_IntArr::mean() const {
   if (sizeE <= 0) {
     ert_warning("float ebs_IntArr::mean() const: array is empty");
     return 0;
   }
-  return static_cast<float>(sum()) / static_cast<float>(sizeE);
+  int64 s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return static_cast<float>(s) / static_cast<float>(sizeE);
 }
 
 float ebs_IntArr::variance() const {

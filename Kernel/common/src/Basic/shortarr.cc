@@ -95,21 +95,27 @@ int32 ebs_ShortArr::sqrSum() const {
 int16 ebs_ShortArr::max() const { return ebs_arr::maxValue(*this, "int16 ebs_ShortArr::max() const"); }
 int16 ebs_ShortArr::min() const { return ebs_arr::minValue(*this, "int16 ebs_ShortArr::min() const"); }
 
-// The mean and the variance take the int32 sums as they wrap (the sum, and
-// sqrSum's dot product): long or loud arrays give the wrapped statistics.
+// The mean and the variance take their sums in 64 bits: the int32 sums as
+// they wrap (the sum, and sqrSum's dot product) gave long or loud arrays the
+// wrapped statistics (70000 values of 32767 a negative mean, three of -32768
+// a negative variance). Where the sums fit int32 they are the same.
 float ebs_ShortArr::mean() const {
   if (sizeE <= 0) {
     ert_warning("float ebs_ShortArr::mean() const: array is empty");
     return 0;
   }
-  return static_cast<float>(wrappingSum(*this)) / static_cast<float>(sizeE);
+  int64 s = 0;
+  for (int32 i = 0; i < sizeE; ++i) s += data[i];
+  return static_cast<float>(s) / static_cast<float>(sizeE);
 }
 
 float ebs_ShortArr::variance() const {
   ebs_arr::checkVariance(*this, "float ebs_ShortArr::variance() const");
   float m = mean();
   float n = static_cast<float>(sizeE);
-  return (static_cast<float>(ebs_dot(data, data, sizeE)) - n * m * m) / static_cast<float>(sizeE - 1);
+  int64 squares = 0;
+  for (int32 i = 0; i < sizeE; ++i) squares += static_cast<int32>(data[i]) * data[i];
+  return (static_cast<float>(squares) - n * m * m) / static_cast<float>(sizeE - 1);
 }
 
 int16 ebs_ShortArr::percentile(float percentA) const {

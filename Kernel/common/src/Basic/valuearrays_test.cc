@@ -100,12 +100,13 @@ TEST_F(ValueArrays, ByteStatistics) {
   EXPECT_EQ(3, bytes({9, 3, 5}).min());
   EXPECT_EQ(9, bytes({9, 3, 5}).max());
 
-  // Past the int32 range the sums wrap modulo 2^32, and the mean divides the
-  // wrapped sum.
+  // Past the int32 range the sums wrap modulo 2^32; the mean divided the
+  // wrapped sum (a negative mean of bytes): it takes the sum in 64 bits.
   ebs_ByteArr big(8421505);
   big.fill(255);
   EXPECT_EQ(static_cast<int32>(uint32(8421505) * 255u), big.sum());
-  EXPECT_FLOAT_EQ(static_cast<float>(static_cast<int32>(uint32(8421505) * 255u)) / 8421505.0f, big.mean());
+  EXPECT_FLOAT_EQ(255.0f, big.mean());
+  EXPECT_NEAR(0.0f, big.variance(), 1e-6f);
   ebs_ByteArr squares(33026);
   squares.fill(255);
   EXPECT_EQ(static_cast<int32>(uint32(33026) * 65025u), squares.sqrSum());

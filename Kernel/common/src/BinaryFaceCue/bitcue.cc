@@ -88,6 +88,10 @@ float vfh_BitCue::sim(const evc_Cue& cueA) const {
   }
   const vfh_BitCue& other = static_cast<const vfh_BitCue&>(cueA);
   const int32 n = std::min(sizeE, other.sizeE);
+  // No bit to compare (two default cues, or one of size 0): the share of
+  // equal bits was 0 / 0, a NaN handed back as a similarity. Nothing compared
+  // is no agreement found: 0.
+  if (n == 0) return 0.0f;
   // A cue filled by hand may still hold fewer words than its size: only the
   // words both hold are compared.
   const int32 words = std::min({vfh_internal::wordCount(n), bitArrE.size(), other.bitArrE.size()});

@@ -57,7 +57,11 @@ TEST_F(BitCue, ShareOfEqualBits) {
   vfh_BitCue negated(floats(40, [](int32 i) { return 0.5f - static_cast<float>(i % 3); }));
   EXPECT_EQ(0.0f, a.sim(negated));
   EXPECT_TRUE(a == negated);  // class only
-  EXPECT_TRUE(std::isnan(vfh_BitCue().sim(vfh_BitCue())));
+  // Nothing to compare gives 0, not 0 / 0: two default cues, and a default
+  // cue against a filled one either way round.
+  EXPECT_EQ(0.0f, vfh_BitCue().sim(vfh_BitCue()));
+  EXPECT_EQ(0.0f, vfh_BitCue().sim(a));
+  EXPECT_EQ(0.0f, a.sim(vfh_BitCue()));
   // 40 against 64 bits: the set bits 8..31 of the longer cue's second word
   // count as differences too.
   vfh_BitCue ones40(floats(40, [](int32) { return 1.0f; }));

@@ -22,12 +22,35 @@ struct Band {
   float rMax;
 };
 
+// The window's first column (or row), centreA - halfA, as the section copy
+// takes it. A centre within halfA of the int32 ends (2147483647 + 8,
+// -2147483648 - 8) overflowed the corners. Past the image the copy repeats
+// its edge pixels, so such a window, lying wholly beyond one edge, reads the
+// same pixels as the one moved to that edge, whose corners fit.
+int32 windowStart(int32 centreA, int32 halfA, int32 sideA, const char* sigA) {
+  const int64 low = static_cast<int64>(centreA) - halfA;
+  const int64 span = 2 * static_cast<int64>(halfA);
+  auto fits = [](int64 vA) { return vA >= INT32_MIN && vA <= INT32_MAX; };
+  if (fits(low) && fits(low + span)) return static_cast<int32>(low);
+  // A negative side is the copy's to refuse, wherever the window lies.
+  if (span < 0) return 0;
+  // Below the int32 range: every pixel is the first column (row).
+  if (low < 0) return static_cast<int32>(-span);
+  const int64 edge = std::max<int64>(static_cast<int64>(sideA) - 1, 0);
+  if (low >= edge && fits(edge + span)) return static_cast<int32>(edge);
+  throw ert_RangeError("%s:\nthe window of %lli pixels at %i reaches past an image side of %i", sigA,
+                       static_cast<long long>(span), centreA, sideA);
+}
+
 Band cutPatch(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA, float fMinA, float fMaxA,
-              eim_FloatImage& patchA) {
+              eim_FloatImage& patchA, const char* sigA) {
   Band band;
   band.hw = widthA >> 1;
   band.hh = heightA >> 1;
-  patchA.copy(imageA, ets_IntRect(xA - band.hw, yA - band.hh, xA + band.hw, yA + band.hh));
+  const int32 x0 = windowStart(xA, band.hw, imageA.width(), sigA);
+  const int32 y0 = windowStart(yA, band.hh, imageA.height(), sigA);
+  patchA.copy(imageA, ets_IntRect(x0, y0, static_cast<int32>(x0 + 2 * static_cast<int64>(band.hw)),
+                                  static_cast<int32>(y0 + 2 * static_cast<int64>(band.hh))));
   vfr_suppressBackground(patchA);
   vfh_normalizeImage(patchA);
   const double r = band.hw * 0.31830988618379069;
@@ -147,7 +170,9 @@ void vfh_normalizeImage(eim_FloatImage& imageA) { vfr_normalizeVec(imageA); }
 void vfh_bandVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA, ets_FloatVec& vecA,
                  float fMinA, float fMaxA) {
   eim_FloatImage patch;
-  const Band band = cutPatch(imageA, xA, yA, widthA, heightA, fMinA, fMaxA, patch);
+  const Band band = cutPatch(imageA, xA, yA, widthA, heightA, fMinA, fMaxA, patch,
+                             "void vfh_bandVec( const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 "
+                             "heightA, ets_FloatVec& vecA, float fMinA, float fMaxA )");
   eim_FloatImage spectrum;
   egc_FFT2D fft;
   fft.imageTrafo(patch, spectrum, false);
@@ -168,7 +193,9 @@ void vfh_bandVec(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int3
 void vfh_bandImage(const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 heightA,
                    eim_FloatImage& outImageA, float fMinA, float fMaxA) {
   eim_FloatImage patch;
-  const Band band = cutPatch(imageA, xA, yA, widthA, heightA, fMinA, fMaxA, patch);
+  const Band band = cutPatch(imageA, xA, yA, widthA, heightA, fMinA, fMaxA, patch,
+                             "void vfh_bandImage( const eim_Image& imageA, int32 xA, int32 yA, int32 widthA, int32 "
+                             "heightA, eim_FloatImage& outImageA, float fMinA, float fMaxA )");
   egc_FFT2D fft;
   fft.imageTrafo(patch, outImageA, false);
   // An odd window's last row and column lie outside the spectrum.

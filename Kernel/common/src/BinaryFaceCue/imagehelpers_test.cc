@@ -153,4 +153,45 @@ TEST_F(ImageHelpers, NormalizeAndBandEdges) {
   EXPECT_NE("(no error)", errorOf([&] { vfh_bandVec(image, 20, 20, 12, 12, vec, 0.0f, 1.0f); }));
 }
 
+// Centres within half a window of the int32 ends overflowed the window's
+// corners (UBSan; wrapped, the window came out of negative width and the
+// copy refused it). Beyond the image the copy repeats its edge pixels, so
+// such a window gives what a window wholly past the same edge gives. In a
+// child process: before the mend the sanitizer ends it.
+TEST_F(ImageHelpers, BandWindowsAtTheInt32Ends) {
+  std::mt19937 rng(12);
+  const eim_ByteImage image = vfh_test::randomImage(rng, 40, 40);
+  const struct {
+    int32 x, y;
+    int32 farX, farY;  // a window past the same edges, corners well inside int32
+  } cases[] = {
+      {INT32_MAX, 20, 1000, 20},
+      {INT32_MAX - 7, 20, 1000, 20},
+      {INT32_MIN, 20, -1000, 20},
+      {INT32_MIN + 7, 20, -1000, 20},
+      {20, INT32_MAX, 20, 1000},
+      {20, INT32_MIN, 20, -1000},
+      {INT32_MIN, INT32_MAX, -1000, 1000},
+  };
+  // Whether the window at (xA, yA) gives what the one at (farXA, farYA) gives.
+  auto sameAsFar = [&](int32 xA, int32 yA, int32 farXA, int32 farYA) {
+    ets_FloatVec vec;
+    ets_FloatVec farVec;
+    vfh_bandVec(image, xA, yA, 16, 16, vec, 0.0f, 2.0f);
+    vfh_bandVec(image, farXA, farYA, 16, 16, farVec, 0.0f, 2.0f);
+    eim_FloatImage band;
+    eim_FloatImage farBand;
+    vfh_bandImage(image, xA, yA, 16, 16, band, 0.5f, 2.0f);
+    vfh_bandImage(image, farXA, farYA, 16, 16, farBand, 0.5f, 2.0f);
+    bool same = vec.size() == farVec.size() && vec.size() > 0 && band.size() == farBand.size();
+    for (int32 i = 0; same && i < vec.size(); ++i) same = vec[i] == farVec[i];
+    for (int32 i = 0; same && i < band.size(); ++i) same = band.data[i] == farBand.data[i];
+    return same;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    EXPECT_EXIT(exit(sameAsFar(c.x, c.y, c.farX, c.farY) ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace

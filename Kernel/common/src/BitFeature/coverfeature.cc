@@ -59,6 +59,7 @@ void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_I
     vbf_internal::refuse(kCreateSig, "ptnArrA must hold patchWidthA words for each of the %i patterns",
                          ffcArrA.size());
   }
+  vbf_internal::refuseNonFinite(kCreateSig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   ptnArrE = ptnArrA;

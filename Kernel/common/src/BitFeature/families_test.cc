@@ -1114,6 +1114,85 @@ TEST_F(FamiliesTest, ARefusedCreateLeavesWordsForItsWidth) {
   }
 }
 
+// A training weight that is NaN or infinite made the unit-sum scaling NaN:
+// the factor NaN (every activity NaN) or every level 0, and create reported
+// the feature built. Every family that scales float weights refuses it
+// before anything changes.
+TEST_F(FamiliesTest, CreateRefusesWeightsThatAreNotFinite) {
+  // Weights of 1, the first one bad.
+  auto bad = [](int32 sizeA, float valueA) {
+    ebs_FloatArr w = floatArr(sizeA, 1);
+    w[0] = valueA;
+    return w;
+  };
+  ets_Int2DVecArr positions;
+  positions.size(2);
+  positions[0] = ets_Int2DVec(0, 0);
+  positions[1] = ets_Int2DVec(1, 28);
+  struct Case {
+    const char* name;
+    // The error of create with the bad weight on a default feature, and
+    // whether the feature kept its width.
+    std::function<std::pair<std::string, bool>(float)> create;
+  };
+  auto on = [](auto featureA, auto createA) {
+    const int32 width = featureA.patchWidthE;
+    std::string error = errorOf([&] { createA(featureA); });
+    return std::make_pair(error, featureA.patchWidthE == width);
+  };
+  const Case kCases[] = {
+      {"cover", [&](float vA) { return on(vbf_CoverFeature(), [&](auto& fA) {
+         fA.create(1, 32, intArr(2, 0), arrOf<ebs_ShortArr, int16>({1, 1}), bad(2, vA)); }); }},
+      {"compact 4 x 4", [&](float vA) { return on(vbf_L04Cpt4x4Ftr(), [&](auto& fA) {
+         fA.create(16, 32, 0, 0, byteArr(32, 0), bad(32, vA)); }); }},
+      {"compact 6 x 6", [&](float vA) { return on(vbf_L04Cpt6x6Ftr(), [&](auto& fA) {
+         fA.create(32, 32, 0, 0, byteArr(3, 0), bad(3, vA)); }); }},
+      {"tiles 2 x 4", [&](float vA) { return on(vbf_L04Tld2x4Ftr(), [&](auto& fA) {
+         fA.create(8, 32, byteArr(32, 0), byteArr(32, 7), bad(32, vA), nullptr); }); }},
+      {"dense 2 x 2", [&](float vA) { return on(vbf_L04Dns2x2Ftr(), [&](auto& fA) {
+         fA.create(2, 4, byteArr(3, 0), bad(3, vA)); }); }},
+      {"dense 2 x 4", [&](float vA) { return on(vbf_L04Dns2x4Ftr(), [&](auto& fA) {
+         fA.create(2, 32, byteArr(29, 0), byteArr(29, 0), bad(29, vA), nullptr); }); }},
+      {"dense 3 x 3", [&](float vA) { return on(vbf_L04Dns3x3Ftr(), [&](auto& fA) {
+         fA.create(3, 32, shortArr(30, 0), byteArr(30, 0), bad(30, vA)); }); }},
+      {"6-bit dense 3 x 3", [&](float vA) { return on(vbf_L06Dns3x3Ftr(), [&](auto& fA) {
+         fA.create(3, 32, shortArr(30, 0), shortArr(30, 0), bad(30, vA), nullptr); }); }},
+      {"6-bit dense 4 x 4", [&](float vA) { return on(vbf_L06Dns4x4Ftr(), [&](auto& fA) {
+         fA.create(4, 32, shortArr(29, 0), shortArr(29, 0), bad(29, vA), nullptr); }); }},
+      {"6-bit layers 4 x 4", [&](float vA) { return on(vbf_L06DnsNx4x4Ftr(), [&](auto& fA) {
+         fA.create(4, 32, shortArr(29, 0), shortArr(29, 0), bad(29, vA), nullptr); }); }},
+      {"pattern-table 2 x 2", [&](float vA) { return on(vbf_I04Dns2x2Ftr(), [&](auto& fA) {
+         fA.create(2, 4, byteArr(3, 0), bad(3, vA)); }); }},
+      {"pattern-table 2 x 4", [&](float vA) { return on(vbf_I04Dns2x4Ftr(), [&](auto& fA) {
+         fA.create(2, 32, byteArr(29, 0), byteArr(29, 0), bad(29, vA)); }); }},
+      {"pattern-table tiles", [&](float vA) { return on(vbf_I04Tld2x4Ftr(), [&](auto& fA) {
+         fA.create(8, 32, byteArr(32, 0), byteArr(32, 0), bad(32, vA)); }); }},
+      {"W16 3 x 3", [&](float vA) { return on(vbf_W16Dns3x3Ftr(), [&](auto& fA) {
+         fA.create(3, 32, shortArr(30, 0), byteArr(30, 0), bad(30, vA)); }); }},
+      {"W16 4 x 4", [&](float vA) { return on(vbf_W16Dns4x4Ftr(), [&](auto& fA) {
+         fA.create(4, 32, shortArr(29, 0), byteArr(29, 0), bad(29, vA)); }); }},
+      {"loose 1 x 8", [&](float vA) { return on(vbf_Loose1x8Feature(), [&](auto& fA) {
+         fA.create(2, 32, positions, byteArr(2, 0), byteArr(2, 0), bad(2, vA)); }); }},
+  };
+  for (const Case& c : kCases) {
+    for (float value : {NAN, INFINITY, -INFINITY}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << value);
+      const auto [error, kept] = c.create(value);
+      EXPECT_NE(std::string::npos, error.find("::create( ")) << error;
+      // The families that take no weight below 0 keep that refusal for -inf.
+      const std::string shown = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+      const bool negative = value < 0 && error.find("Weights must be all positive") != std::string::npos;
+      EXPECT_TRUE(negative || error.find("ffcArrA[0] = " + shown + " is not a finite number") != std::string::npos)
+          << error;
+      if (!negative) {
+        EXPECT_TRUE(kept);
+      }
+      // Finite weights of the same shape are taken.
+      EXPECT_EQ("(no error)", c.create(2.0f).first);
+    }
+  }
+}
+
 TEST_F(FamiliesTest, CheckedAssignmentReachesADerivedTypedAssignment) {
   checkTypedAssignmentsAreVirtual<vbf_L01Raa2x2Ftr, vbf_L01Rao2x2Ftr, vbf_L01Roo2x2Ftr, vbf_L01Sum2x2Ftr,
                                   vbf_L01Cpt4x4Ftr, vbf_L01Dns2x4Ftr, vbf_L01Tld1x1Ftr, vbf_L01Tld2x4Ftr,

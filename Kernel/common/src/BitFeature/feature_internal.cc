@@ -61,6 +61,14 @@ WeightLevels::WeightLevels(const ebs_FloatArr& weightsA, double levelsA, bool sh
   factor = levelFactor(weights.max(), levelsA);
 }
 
+void refuseNonFinite(const char* signatureA, const ebs_FloatArr& weightsA, const char* nameA) {
+  for (int32 i = 0; i < weightsA.size(); ++i) {
+    if (!std::isfinite(weightsA[i])) {
+      refuse(signatureA, "%s[%i] = %g is not a finite number", nameA, i, static_cast<double>(weightsA[i]));
+    }
+  }
+}
+
 void refuseUnreturnableSum(const char* signatureA, const ebs_FloatArr& weightsA) {
   for (int32 i = 0; i < weightsA.size(); ++i) {
     if (!std::isfinite(weightsA[i]) || weightsA[i] < 0.0f) return;

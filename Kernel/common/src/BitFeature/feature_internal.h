@@ -173,6 +173,12 @@ struct WeightLevels {
   float shift = 0.0f;
 };
 
+// A training weight (or vote) that is NaN or infinite made the unit-sum
+// scaling NaN: the factor came out NaN (every activity NaN) or every level 0,
+// and create reported the feature built. Refused with "<signatureA>:\n
+// <nameA>[i] = <value> is not a finite number", changing nothing.
+void refuseNonFinite(const char* signatureA, const ebs_FloatArr& weightsA, const char* nameA);
+
 // The levelled creates return twice the weights' sum of magnitudes (the
 // factor that turns an activity back into the training weights). Finite
 // weights not below 0 whose sum lies past half the float range (two of

@@ -62,6 +62,19 @@ TEST_F(FeaturesTest, CoverFeatureCreateRefusals) {
   EXPECT_EQ(err(sig + "ptnArrA must hold patchWidthA words for each of the 1 patterns"),
             errorOf([&] { cover.create(3, 32, two, oneThr, oneVote); }));
   EXPECT_EQ(9, cover.patchWidthE);
+  // A vote that is not a finite number made every activity NaN (or every
+  // vote 0), reported as created: refused, the feature unchanged.
+  const ebs_ShortArr twoThr = arrOf<ebs_ShortArr, int16>({1, 1});
+  const struct {
+    float vote;
+    const char* shown;
+  } votes[] = {{NAN, "nan"}, {-NAN, "-nan"}, {INFINITY, "inf"}, {-INFINITY, "-inf"}};
+  for (const auto& v : votes) {
+    SCOPED_TRACE(v.shown);
+    EXPECT_EQ(err(sig + "ffcArrA[1] = " + v.shown + " is not a finite number"),
+              errorOf([&] { cover.create(1, 32, two, twoThr, arrOf<ebs_FloatArr, float>({2.0f, v.vote})); }));
+    EXPECT_EQ(9, cover.patchWidthE);
+  }
 }
 
 TEST_F(FeaturesTest, FullFeatureMasksAndNormalises) {

@@ -22,8 +22,11 @@ const char kDns3x3Sig[] = "void vbf_L04Dns3x3Ftr::create( .... )";
 // The 29 row positions of a 2x4 cell in a 32-row column.
 const uint32 kRows29 = (1u << 29) - 1;
 
+bool hasNegativeWeight(const ebs_FloatArr& ffcArrA) { return ffcArrA.size() > 0 && ffcArrA.min() < 0.0f; }
+
 void refuseNegativeWeights(const char* sigA, const ebs_FloatArr& ffcArrA) {
-  if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
+  if (hasNegativeWeight(ffcArrA)) vbf_internal::refuse(sigA, "Weights must be all positive");
+  vbf_internal::refuseNonFinite(sigA, ffcArrA, "ffcArrA");
 }
 
 // Each training array must hold the neededA entries (one per cell) that
@@ -148,6 +151,8 @@ void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
     vbf_internal::refuse(kCpt6x6Sig, "ptnArrA (%i) and ffcArrA (%i) must be of one length", ptnArrA.size(),
                          ffcArrA.size());
   }
+  // Before anything changes; a negative weight keeps its own refusal below.
+  if (!hasNegativeWeight(ffcArrA)) vbf_internal::refuseNonFinite(kCpt6x6Sig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   xOffE = xOffA;
@@ -264,6 +269,7 @@ void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   const int32 rows = patchHeightA - 1;
   const int32 cells = (patchWidthA - 1) * rows;
   refuseShort(kDns2x2Sig, cells, ptnArrA.size(), ffcArrA.size(), cells);
+  vbf_internal::refuseNonFinite(kDns2x2Sig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   dataArrE.size(8 * (patchWidthA - 1));
@@ -336,6 +342,8 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   vbf_internal::refuseWide(kDns2x4Sig, patchWidthA);
   const int32 cells = 29 * (patchWidthA - 1);
   refuseShort(kDns2x4Sig, cells, ptnArrA.size(), thrArrA.size(), ffcArrA.size());
+  // Before anything changes; a negative weight keeps its own refusal below.
+  if (!hasNegativeWeight(ffcArrA)) vbf_internal::refuseNonFinite(kDns2x4Sig, ffcArrA, "ffcArrA");
   vbf_internal::refuseUnreturnableSum(kDns2x4Sig, ffcArrA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;

@@ -86,6 +86,7 @@ void checkCreate(const char* sigA, int32 patchWidthA, int32 patchHeightA, int32 
   }
   // A weight below 0 would be stored as the low six bits of its level.
   if (ffcArrA.size() > 0 && ffcArrA.min() < 0.0f) vbf_internal::refuse(sigA, "Weights must be all positive");
+  vbf_internal::refuseNonFinite(sigA, ffcArrA, "ffcArrA");
   vbf_internal::refuseUnreturnableSum(sigA, ffcArrA);
 }
 

@@ -186,6 +186,9 @@ void vbf_LocalScanner::createBitImage() const {
   bitWidthE = W;
   bitHeightE = H;
   regionE = ets_IntRect(0, 0, W, H);
+  // The position stays, and its column words still held the bits of the
+  // image before: goTo( x, yE ) and the moves within the row read them.
+  columnsStaleE = true;
 }
 
 void vbf_LocalScanner::updateRegion() const {
@@ -216,9 +219,15 @@ void vbf_LocalScanner::loadColumns() const {
   if (columnArrE.size() != size) columnArrE.resize(size);
   std::fill(columnArrE.begin() + bitWidthE, columnArrE.end(), 0u);
   const int32 bands = bandCount();
-  for (int32 x = regionE.vecMin.x; x < regionE.vecMax.x; ++x) {
+  // A region narrower than the patch loaded only its own columns, and the
+  // patch read the words the columns beyond it held for an earlier row: the
+  // whole patch is loaded (within the bit image).
+  const int32 end = static_cast<int32>(std::min<int64>(
+      bitWidthE, std::max<int64>(regionE.vecMax.x, static_cast<int64>(regionE.vecMin.x) + std::max(patchWidthE, 0))));
+  for (int32 x = regionE.vecMin.x; x < end; ++x) {
     columnArrE[static_cast<size_t>(x)] = vbf_internal::columnWord(bitImageE.data(), bands, bitWidthE, x, yE);
   }
+  columnsStaleE = false;
 }
 
 void vbf_LocalScanner::goToStart() const {
@@ -346,7 +355,10 @@ void vbf_LocalScanner::bitPatch(eim_ByteImage& imageA) const {
   }
 }
 
-void vbf_LocalScanner::widenColumns() const { vbf_internal::widenColumns(columnArrE, xE, patchWidthE); }
+void vbf_LocalScanner::widenColumns() const {
+  if (columnsStaleE) loadColumns();
+  vbf_internal::widenColumns(columnArrE, xE, patchWidthE);
+}
 
 esm_OutStream& vbf_LocalScanner::write(esm_OutStream& outA) const {
   vbf_internal::writeHead(*this, outA, kLocalScannerVersion);

@@ -64,15 +64,19 @@ class vbf_LocalScanner : public ebs_Object {
   // reduced image in place.
   void halveOffsetImage() const;
   void halveImage() const;
-  // Brings the column words of the region's columns to row yE.
+  // Brings the column words of the region's columns (and of a patch at its
+  // start, for a region narrower than the patch) to row yE.
   void loadColumns() const;
   void updateRegion() const;
   void bitPatch(eim_ByteImage& imageA) const;
 
   // The current patch: patchWidthE column words from xE on (zero words
   // beyond the bit image, also for a window widened since the last move).
+  // Words of a bit image built since the last move are loaded first.
   const uint32* patch() const {
-    if (static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) widenColumns();
+    if (columnsStaleE || static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) {
+      widenColumns();
+    }
     return columnArrE.data() + xE;
   }
   uint32 bandWord(int32 bA, int32 xA) const { return bitImageE[static_cast<size_t>(bA) * bitWidthE + xA]; }
@@ -111,6 +115,9 @@ class vbf_LocalScanner : public ebs_Object {
   mutable std::vector<uint32> sumImageE;
   mutable std::vector<uint32> bitImageE;
   mutable std::vector<uint32> columnArrE;
+  // Set by createBitImage until the column words are loaded from its bit
+  // image: the words of the image before would be read.
+  mutable bool columnsStaleE = false;
   mutable std::vector<uint8> rowE;
   mutable bool assignedE = false;
 };

@@ -4,6 +4,7 @@
 // refusals and the stored form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -139,6 +140,61 @@ TEST_F(LocalScannerTest, AWindowWidenedDuringTheScanReadsZeroWordsBeyondTheImage
   vbf_test::readFrom(s, "vbf_LocalScanner 1.00\npatch width = 40\npatch height = 6\nscale exp = 0\n");
   ASSERT_EQ(40, s.patchWidthE);
   vbf_test::expectWidenedWindow(s, 6, [&](int32 xA) { return wordFromBits(s, xA, 3); });
+}
+
+// The patch at the current position: the bit image's words of rows yE on,
+// zero words past its right edge.
+void expectPatchWords(const vbf_LocalScanner& sA) {
+  const uint32* words = sA.patch();
+  for (int32 k = 0; k < sA.patchWidthE; ++k) {
+    const int32 x = sA.xE + k;
+    ASSERT_EQ(x < sA.bitWidthE ? wordFromBits(sA, x, sA.yE) : 0u, words[k]) << "column " << x << " row " << sA.yE;
+  }
+}
+
+// Every patch reads the words of its own position: a region narrower than
+// the patch loaded only its own columns (the patch read the words of an
+// earlier row beyond them), and a bit image rebuilt by createBitImage kept
+// the words of the image before for goTo( x, yE ) and the moves in the row.
+TEST_F(LocalScannerTest, EveryPatchReadsTheWordsOfItsPosition) {
+  std::mt19937 rng(42);
+  eim_ByteImage noise(40, 60);
+  for (int32 y = 0; y < 60; ++y)
+    for (int32 x = 0; x < 40; ++x) noise.row(y)[x] = static_cast<uint8>(rng());
+  const struct {
+    const char* name;
+    std::function<void(vbf_LocalScanner&)> move;
+  } cases[] = {
+      {"region clipped at the left edge", [](vbf_LocalScanner& sA) { sA.scanRegion(ets_IntRect(-20, 5, 3, 50)); }},
+      {"region ending left of its start", [](vbf_LocalScanner& sA) { sA.scanRegion(ets_IntRect(10, 5, 4, 50)); }},
+      {"goTo the same row after a rebuilt bit image",
+       [](vbf_LocalScanner& sA) {
+         sA.bitParamE.outerRadiusE = 2;
+         sA.createBitImage();
+         sA.goTo(7, sA.yE);
+       }},
+      {"moves in the row after a rebuilt bit image",
+       [](vbf_LocalScanner& sA) {
+         sA.bitParamE.outerRadiusE = 2;
+         sA.createBitImage();
+         ASSERT_TRUE(sA.advance());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vbf_LocalScanner s;
+    s.patchWidthE = s.patchHeightE = 8;
+    s.scaleExpE = 0;
+    s.assign(noise, vbf_BitParam());
+    s.goTo(0, 3);  // every column word loaded for row 3
+    c.move(s);
+    int32 positions = 0;
+    do {
+      expectPatchWords(s);
+      ++positions;
+    } while (s.advance() && positions < 100);
+    EXPECT_GT(positions, 1);
+  }
 }
 
 TEST_F(LocalScannerTest, BitsMovesAndWeightedPositions) {

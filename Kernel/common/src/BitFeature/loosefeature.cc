@@ -75,6 +75,7 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
       vbf_internal::refuse(sig, "position %i (%i, %i) outside the patch", i, p.x, p.y);
     }
   }
+  vbf_internal::refuseNonFinite(sig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   dataE.size(3 * m);

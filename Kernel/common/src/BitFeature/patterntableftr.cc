@@ -149,6 +149,7 @@ float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     vbf_internal::refuse(kDns2x2Sig, "ptnArrA (%i) and ffcArrA (%i) must hold %i entries", ptnArrA.size(),
                          ffcArrA.size(), pairs * positions);
   }
+  vbf_internal::refuseNonFinite(kDns2x2Sig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   dataArrE.size(4 * pairs);
@@ -242,6 +243,7 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   for (int32 i = 0; i < blocks; ++i) {
     if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
   }
+  vbf_internal::refuseNonFinite(kDns2x4Sig, ffcArrA, "ffcArrA");
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   dataArrE.size(12 * (patchWidthA - 1));
@@ -330,6 +332,7 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   for (int32 i = 0; i < blocks; ++i) {
     if (thrArrA[i] > 7) vbf_internal::refuse(kTld2x4Sig, "threshold >= 8 found");
   }
+  vbf_internal::refuseNonFinite(kTld2x4Sig, ffcArrA, "ffcArrA");
   const int32 tiles = patchWidthA / 8;
   patchWidthE = patchWidthA;
   patchHeightE = 32;

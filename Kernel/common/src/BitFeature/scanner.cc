@@ -23,6 +23,16 @@ int32 clampTo(int64 valueA, int64 lowA, int64 highA) {
   return static_cast<int32>(valueA < lowA ? lowA : (valueA > highA ? highA : valueA));
 }
 
+// One past the last column word a patch in the region reads. A region
+// narrower than the patch (clipped at the left edge, or ending left of its
+// start) loaded only its own columns, and every patch read the words the
+// columns beyond it held for an earlier row: the whole patch is loaded
+// (within the bit image; the slack beyond it reads 0).
+int32 loadedEnd(const ets_IntRect& regionA, int32 patchWidthA, int32 bitWidthA) {
+  const int64 end = std::max<int64>(regionA.vecMax.x, static_cast<int64>(regionA.vecMin.x) + std::max(patchWidthA, 0));
+  return static_cast<int32>(std::min<int64>(end, bitWidthA));
+}
+
 }  // namespace
 
 ebs_Object& vbf_Scanner::operator=(const ebs_Object& objectA) {
@@ -222,6 +232,9 @@ void vbf_Scanner::createBitImage() const {
   scaledHeightE = static_cast<int32>(sh);
   stepE = step;
   regionE = ets_IntRect(0, 0, bitWidthE, bitHeightE);
+  // The position stays, and its column words still held the bits of the
+  // image before: goTo( x, yE ) and the moves within the row read them.
+  columnsStaleE = true;
 }
 
 // Bilinear 16.16 samples at kA * stepA; below scale 1 the last samples'
@@ -274,12 +287,13 @@ void vbf_Scanner::loadColumns(int32 fromA, int32 toA) const {
   for (int32 x = fromA; x < toA; ++x) {
     columnArrE[static_cast<size_t>(x)] = vbf_internal::columnWord(bitImageE.data(), bands, bitWidthE, x, yE);
   }
+  columnsStaleE = false;
 }
 
 void vbf_Scanner::goToStart() const {
   xE = regionE.vecMin.x;
   yE = regionE.vecMin.y;
-  loadColumns(regionE.vecMin.x, regionE.vecMax.x);
+  loadColumns(regionE.vecMin.x, loadedEnd(regionE, patchWidthE, bitWidthE));
 }
 
 void vbf_Scanner::scanRegion(const ets_IntRect& regionA) const {
@@ -315,7 +329,7 @@ bool vbf_Scanner::advance(int32 stepA) const {
   if (static_cast<int64>(yE) + stepA >= static_cast<int64>(regionE.vecMax.y) - patchHeightE) return false;
   yE += stepA;
   xE = regionE.vecMin.x;
-  loadColumns(regionE.vecMin.x, regionE.vecMax.x);
+  loadColumns(regionE.vecMin.x, loadedEnd(regionE, patchWidthE, bitWidthE));
   return true;
 }
 
@@ -343,8 +357,11 @@ bool vbf_Scanner::goTo(const ets_Float3DVec& posA) const {
   const float z = posA.z;
   // A scale the scanner cannot reach leaves no position to go to.
   if (z != scaleE && !goToScale(z)) return false;
-  int32 x = ebs_nearestInt16(posA.x / z) + borderWidthE;
-  int32 y = ebs_nearestInt16(posA.y / z) + borderHeightE;
+  // In 64 bits: a border near INT32_MAX (set after assign) overflowed. A
+  // position beyond int32 lies outside every bit image, as its saturated
+  // value does.
+  const int32 x = clampTo(static_cast<int64>(ebs_nearestInt16(posA.x / z)) + borderWidthE, INT32_MIN, INT32_MAX);
+  const int32 y = clampTo(static_cast<int64>(ebs_nearestInt16(posA.y / z)) + borderHeightE, INT32_MIN, INT32_MAX);
   return goTo(x, y);
 }
 
@@ -481,7 +498,10 @@ void vbf_Scanner::bitPatch(eim_ByteImage& imageA) const {
   }
 }
 
-void vbf_Scanner::widenColumns() const { vbf_internal::widenColumns(columnArrE, xE, patchWidthE); }
+void vbf_Scanner::widenColumns() const {
+  if (columnsStaleE) loadColumns(regionE.vecMin.x, loadedEnd(regionE, patchWidthE, bitWidthE));
+  vbf_internal::widenColumns(columnArrE, xE, patchWidthE);
+}
 
 esm_OutStream& vbf_Scanner::write(esm_OutStream& outA) const {
   vbf_internal::writeHead(*this, outA, kScannerVersion);

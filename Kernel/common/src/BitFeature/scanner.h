@@ -66,9 +66,12 @@ class vbf_Scanner : public ebs_Object {
   void workImage(eim_ByteImage& imageA) const;
 
   // The current patch: patchWidthE column words from xE on (zero words
-  // beyond the bit image, also for a window widened since the last move).
+  // beyond the bit image, also for a window widened since the last move;
+  // words of the bit image built since the last move are loaded first).
   const uint32* patch() const {
-    if (static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) widenColumns();
+    if (columnsStaleE || static_cast<int64>(xE) + patchWidthE > static_cast<int64>(columnArrE.size())) {
+      widenColumns();
+    }
     return columnArrE.data() + xE;
   }
   // Word of band bA, column xA of the bit image, and column word xA.
@@ -115,6 +118,9 @@ class vbf_Scanner : public ebs_Object {
   mutable std::vector<uint32> sumImageE;
   mutable std::vector<uint32> bitImageE;
   mutable std::vector<uint32> columnArrE;
+  // Set by createBitImage until the column words are loaded from its bit
+  // image: the words of the image before would be read.
+  mutable bool columnsStaleE = false;
   mutable std::vector<uint16> rowArrE;
   mutable std::vector<uint8> scaledRowE;
   // The scaled size and 16.16 sampling step of the current bit image.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -427,6 +428,85 @@ TEST_F(ScannerTest, AWindowWidenedDuringTheScanReadsZeroWordsBeyondTheImage) {
                         "scale step = 1.1\n");
   ASSERT_EQ(40, s.patchWidthE);
   vbf_test::expectWidenedWindow(s, 6, [&](int32 xA) { return wordFromBits(s, xA, 3); });
+}
+
+// The patch at the current position: the bit image's words of rows yE on,
+// zero words past its right edge.
+void expectPatchWords(const vbf_Scanner& sA) {
+  const uint32* words = sA.patch();
+  for (int32 c = 0; c < sA.patchWidthE; ++c) {
+    const int32 x = sA.xE + c;
+    ASSERT_EQ(x < sA.bitWidthE ? wordFromBits(sA, x, sA.yE) : 0u, words[c]) << "column " << x << " row " << sA.yE;
+  }
+}
+
+// Every patch reads the words of its own position. A region narrower than
+// the patch (clipped at the left edge, ending left of its start, or an index
+// region of width 0) loaded only its own columns, so the patch read the words
+// of an earlier row beyond them at every position; a bit image rebuilt by
+// createBitImage kept the words of the image before for goTo( x, yE ) and the
+// moves within the row.
+TEST_F(ScannerTest, EveryPatchReadsTheWordsOfItsPosition) {
+  std::mt19937 rng(41);
+  const eim_ByteImage image = noiseImage(rng, 40, 60);
+  const struct {
+    const char* name;
+    std::function<void(vbf_Scanner&)> move;
+  } cases[] = {
+      {"region clipped at the left edge", [](vbf_Scanner& sA) { sA.scanRegion(ets_IntRect(-20, 5, 3, 50)); }},
+      {"region ending left of its start", [](vbf_Scanner& sA) { sA.scanRegion(ets_IntRect(10, 5, 4, 50)); }},
+      {"index region of width 0", [](vbf_Scanner& sA) { sA.scanRegion(5 * sA.bitWidthE + 6, 0, 4); }},
+      {"goTo the same row after a rebuilt bit image",
+       [](vbf_Scanner& sA) {
+         sA.bitParamE.outerRadiusE = 2;
+         sA.createBitImage();
+         ASSERT_TRUE(sA.goTo(7, sA.yE));
+       }},
+      {"moves in the row after a rebuilt bit image",
+       [](vbf_Scanner& sA) {
+         sA.bitParamE.outerRadiusE = 2;
+         sA.createBitImage();
+         ASSERT_TRUE(sA.advance(1));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vbf_Scanner s;
+    s.patchWidthE = s.patchHeightE = 8;
+    s.assign(image, vbf_BitParam());
+    ASSERT_TRUE(s.goTo(0, 3));  // every column word loaded for row 3
+    c.move(s);
+    int32 positions = 0;
+    do {
+      expectPatchWords(s);
+      ++positions;
+    } while (s.advance(1) && positions < 100);
+    EXPECT_GT(positions, 1);
+  }
+}
+
+// goTo with a position and scale formed the column and row in int32: a
+// border near INT32_MAX, set after assign, overflowed (UBSan, in a child
+// process). Such a position lies outside the bit image.
+TEST_F(ScannerTest, GoToAPositionPastInt32IsOutsideTheImage) {
+  vbf_Scanner s;
+  s.patchWidthE = s.patchHeightE = 4;
+  s.assign(imageOf(40, 40, 5), vbf_BitParam());
+  const struct {
+    int32 borderWidth, borderHeight;
+    float x, y;
+  } cases[] = {{INT32_MAX, 0, 10.0f, 10.0f}, {0, INT32_MAX - 5, 10.0f, 10.0f}, {INT32_MAX, INT32_MAX, 1e9f, 1e9f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.borderWidth << " x " << c.borderHeight);
+    auto outside = [&] {
+      s.borderWidthE = c.borderWidth;
+      s.borderHeightE = c.borderHeight;
+      const int32 x = s.xE;
+      const int32 y = s.yE;
+      return !s.goTo(ets_Float3DVec(c.x, c.y, 1.0f)) && s.xE == x && s.yE == y;
+    };
+    EXPECT_EXIT(exit(outside() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(ScannerTest, StoredForm) {

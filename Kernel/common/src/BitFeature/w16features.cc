@@ -70,6 +70,7 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
       if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
     }
   }
+  vbf_internal::refuseNonFinite(sig, ffcArrA, "ffcArrA");
   ebs_FloatArr weights(ffcArrA);
   weights.normalizeL1();
   const float factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);

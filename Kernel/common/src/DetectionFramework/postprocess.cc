@@ -241,6 +241,10 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
   // differs when nodes without group bits come first).
   std::vector<ets_Float3DVec> positions(ids.size(), ets_Float3DVec(0, 0, 0));
   std::vector<float> weights(ids.size(), 0.0f);
+  // The same sums with weight 1 each, for ids whose scores do not sum to a
+  // positive weight.
+  std::vector<ets_Float3DVec> plainSums(ids.size(), ets_Float3DVec(0, 0, 0));
+  std::vector<int32> holders(ids.size(), 0);
   for (int32 g : selected) {
     float score = scoreArrA[g];
     ebs_IntArr places = members[g]->nodeIndexArr(idArr);
@@ -251,6 +255,10 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
       positions[k].y += score * p.y;
       positions[k].z += score * p.z;
       weights[k] += score;
+      plainSums[k].x += p.x;
+      plainSums[k].y += p.y;
+      plainSums[k].z += p.z;
+      ++holders[k];
     }
   }
 
@@ -262,6 +270,11 @@ float vde_mergeGraphs(ebs_ObjectCollection& graphsA, const ebs_FloatArr& scoreAr
       p.x *= inverse;
       p.y *= inverse;
       p.z *= inverse;
+    } else if (holders[k] > 0) {
+      // Scores summing to 0 or less kept the unnormalised sum: every node
+      // of graphs scored 0 at the origin. The graphs then count alike.
+      const float inverse = 1.0f / static_cast<float>(holders[k]);
+      p = ets_Float3DVec(plainSums[k].x * inverse, plainSums[k].y * inverse, plainSums[k].z * inverse);
     }
     egp_SpatialNode& node = static_cast<egp_SpatialNode&>(graphA.appendNode());
     node.id = ids[k];

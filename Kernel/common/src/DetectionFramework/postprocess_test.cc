@@ -398,10 +398,20 @@ TEST_F(PostProcess, MergeGraphs) {
   EXPECT_EQ(4, out.node(0).id);
   EXPECT_NEAR(2.0f, out.node(0).position.x, 1e-6f);
 
-  // A zero total weight keeps the plain sum.
+  // Scores summing to 0 or less kept the unnormalised sum (every node of a
+  // graph scored 0 at the origin): the graphs then count alike.
   one[0] = 0;
   vde_mergeGraphs(hidden, one, out, 0);
-  EXPECT_EQ(0.0f, out.node(0).position.x);
+  EXPECT_EQ(2.0f, out.node(0).position.x);
+  EXPECT_EQ(4.0f, out.node(0).position.y);
+  ebs_FloatArr against;
+  for (float s : {-1.0f, -1.0f}) against.pushBack(s);
+  ebs_ObjectArr pair;
+  pair.pushBack(graphOf({{0, 1.0f}}));
+  pair.pushBack(graphOf({{0, 3.0f}}));
+  vde_mergeGraphs(pair, against, out, 0);
+  ASSERT_EQ(1, out.numberOfNodes());
+  EXPECT_EQ(2.0f, out.node(0).position.x);
 
   // The output may be one of the inputs.
   egp_SpatialGraph& first = static_cast<egp_SpatialGraph&>(graphs.object(0));

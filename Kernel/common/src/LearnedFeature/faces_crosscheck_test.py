@@ -88,22 +88,31 @@ def merge(members, pw, ph, roll_dev, log_dev, centre_dev):
         if m.act > best.act:
             best = m
     cb, lb = centre(best, pw, ph), np.log(best.s)
-    W = tilt = pan = droll = lsum = cx = cy = 0.0
+    W = 0.0
     hits, votes = 0, [0] * (max(max(m.gdx for m in members), 0) + 1)
+    inliers = []
     for m in members:
         delta, lm, cm = wrap(m.roll - best.roll), np.log(m.s), centre(m, pw, ph)
-        if abs(delta) > F(roll_dev) or abs(F(lm - lb)) > F(log_dev):
-            continue
-        if math.hypot(float(cm[0]) - float(cb[0]), float(cm[1]) - float(cb[1])) > float(F(F(m.s * F(centre_dev)) * F(pw))):
-            continue
-        w = float(m.act)
-        W += w
-        tilt, pan, droll = tilt + w * float(m.tilt), pan + w * float(m.pan), droll + w * float(delta)
-        lsum, cx, cy = lsum + w * float(lm), cx + w * float(cm[0]), cy + w * float(cm[1])
+        # The strongest is never its own outlier (limits below 0 would leave
+        # out every member).
+        if m is not best:
+            if abs(delta) > F(roll_dev) or abs(F(lm - lb)) > F(log_dev):
+                continue
+            if math.hypot(float(cm[0]) - float(cb[0]), float(cm[1]) - float(cb[1])) > float(F(F(m.s * F(centre_dev)) * F(pw))):
+                continue
+        W += float(m.act)
+        inliers.append((m, delta, lm, cm))
         hits += m.hit
         if m.gdx >= 0:
             votes[m.gdx] += 1
-    i = 1.0 / W if W > 0 else 0.0
+    # Weighted by activity; activities summing to 0 or less count alike.
+    weight = (lambda m: float(m.act)) if W > 0 else (lambda m: 1.0)
+    tilt = pan = droll = lsum = cx = cy = 0.0
+    for m, delta, lm, cm in inliers:
+        w = weight(m)
+        tilt, pan, droll = tilt + w * float(m.tilt), pan + w * float(m.pan), droll + w * float(delta)
+        lsum, cx, cy = lsum + w * float(lm), cx + w * float(cm[0]), cy + w * float(cm[1])
+    i = 1.0 / (W if W > 0 else len(inliers))
     scale = math.exp(i * lsum)
     face = dict(act=W, tilt=i * tilt, pan=i * pan, roll=float(wrap(float(best.roll) + i * droll)), s=scale,
                 x=i * cx - 0.5 * scale * pw, y=i * cy - 0.5 * scale * ph, hit=hits,
@@ -201,8 +210,13 @@ problem("outliers", [c(20, 20, act=4000, hit=1), c(21, 20, act=1000, roll=25, hi
 problem("vote tie", [c(30, 30, act=2000, gdx=2, hit=1), c(31, 30, act=1000, gdx=1, hit=2)])
 # Too few members: no face; the rest of the list still clusters.
 problem("min hits", [c(0, 0, hit=1), c(1, 0, hit=2), c(100, 100, hit=4)], min_hits=2)
-# Negative deviations leave out every member, the strongest too.
+# Negative deviations leave out every member but the strongest (left out
+# too, the face had scale 1 at the window origin).
 problem("negative deviation", [c(0, 0, hit=1), c(1, 0, hit=2)], devs=(-1.0, 0.1, 0.2))
+# Activities summing to 0 (the factor was 0: a face of scale 1 at the
+# window origin): the members count alike.
+problem("activities of 0", [c(40, 30, s=2.0, act=0, roll=4, hit=1, tilt=2, pan=6),
+                            c(42, 30, s=2.0, act=0, roll=-2, hit=2, tilt=4, pan=-2)])
 # One window of raw activity 20000: tanh(1), moved by the corner.
 problem("tanh(1)", [c(5, 6, act=20000)], corner=(10, 20))
 problem("empty", [])
@@ -238,6 +252,13 @@ faces = dict(zip(names, (a[2] for a in answers)))
 check(len(faces["rolls 170/-170"]) == 1 and faces["rolls 170/-170"][0]["hit"] == 3 and
       abs(faces["rolls 170/-170"][0]["roll"] - (170 + 20 / 3)) < 1e-3, "rolls 170 and -170 merge 20 apart")
 check(len(faces["vote tie"]) == 1 and faces["vote tie"][0]["gdx"] == 1, "tied votes go to the lowest channel")
+zero = faces["activities of 0"]
+check(len(zero) == 1 and all(abs(zero[0][k] - v) < 1e-4 for k, v in
+                             (("s", 2.0), ("x", 41.0), ("y", 30.0), ("roll", 1.0), ("tilt", 3.0), ("pan", 2.0))) and
+      zero[0]["hit"] == 3, "activities of 0 average their members alike: %r" % zero)
+lone = faces["negative deviation"]
+check(len(lone) == 1 and lone[0]["hit"] == 1 and lone[0]["s"] == 1.0 and lone[0]["x"] == 0.0,
+      "negative deviations keep the strongest: %r" % lone)
 check(len(faces["tanh(1)"]) == 1 and faces["tanh(1)"][0]["act"] == float(F(0.7615942)) and
       faces["tanh(1)"][0]["x"] == 15.0, "raw activity 20000 gives 0.7615942, moved by the corner")
 

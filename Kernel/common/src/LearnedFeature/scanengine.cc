@@ -572,6 +572,10 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
   const float rollBest = b.roll;
   double W = 0.0;
   double tiltSum = 0.0, panSum = 0.0, rollSum = 0.0, lSum = 0.0, cx = 0.0, cy = 0.0;
+  // The same sums with weight 1 each: the average where the weights do not
+  // sum to a positive value.
+  double count = 0.0;
+  double tiltEq = 0.0, panEq = 0.0, rollEq = 0.0, lEq = 0.0, cxEq = 0.0, cyEq = 0.0;
   int64 hits = 0;
   std::vector<int32> votes(static_cast<size_t>(std::min(maxChannel, 1 << 20)) + 1, 0);
   for (int32 k = 0; k < sizeA; ++k) {
@@ -581,9 +585,14 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
     const ets_Float2DVec c = centre(m);
     const double dx = static_cast<double>(c.x) - cBest.x;
     const double dy = static_cast<double>(c.y) - cBest.y;
-    if (std::fabs(delta) > sA.outlierRollDev) continue;
-    if (std::fabs(l - lBest) > sA.outlierLogScaleDev) continue;
-    if (std::sqrt(dx * dx + dy * dy) > static_cast<double>(m.uls.z * sA.outlierCenterDev * pw)) continue;
+    // The strongest member is never its own outlier: a limit below 0 left
+    // out every member, and the cluster became a face of scale 1 at the
+    // window origin.
+    if (k != best) {
+      if (std::fabs(delta) > sA.outlierRollDev) continue;
+      if (std::fabs(l - lBest) > sA.outlierLogScaleDev) continue;
+      if (std::sqrt(dx * dx + dy * dy) > static_cast<double>(m.uls.z * sA.outlierCenterDev * pw)) continue;
+    }
     const float w = m.act;
     W += w;
     tiltSum += static_cast<double>(w) * m.tilt;
@@ -592,10 +601,29 @@ vde_DetInfo weightedAverage(const vde_DetInfoArr& infoArrA, const ebs_IntArr& in
     lSum += static_cast<double>(w) * l;
     cx += static_cast<double>(w) * c.x;
     cy += static_cast<double>(w) * c.y;
+    count += 1.0;
+    tiltEq += m.tilt;
+    panEq += m.pan;
+    rollEq += delta;
+    lEq += l;
+    cxEq += c.x;
+    cyEq += c.y;
     hits += m.hit;
     if (m.gdx >= 0 && static_cast<size_t>(m.gdx) < votes.size()) ++votes[static_cast<size_t>(m.gdx)];
   }
-  const float inv = W > 0.0 ? static_cast<float>(1.0 / W) : 0.0f;
+  // Activities summing to 0 or less (all 0, or a caller's negative ones)
+  // gave the factor 0: a face of scale 1 at the window origin, whatever the
+  // members' places. The members then count alike.
+  if (!(W > 0.0)) {
+    tiltSum = tiltEq;
+    panSum = panEq;
+    rollSum = rollEq;
+    lSum = lEq;
+    cx = cxEq;
+    cy = cyEq;
+  }
+  const double total = W > 0.0 ? W : count;
+  const float inv = total > 0.0 ? static_cast<float>(1.0 / total) : 0.0f;
   face.act = static_cast<float>(W);
   face.tilt = static_cast<float>(inv * tiltSum);
   face.pan = static_cast<float>(inv * panSum);

@@ -613,14 +613,32 @@ TEST_F(KalmanTest, SequentialFilterFusesMeasurementsOneAtATime) {
   f.setR(1, 1, 5);
   EXPECT_EQ(5.0f, f.mexNoiseCovE[1][1]);
 
-  // s = 0 (no prior uncertainty, exact measurement) is not tested: the
-  // update yields non-finite values, without a warning.
-  est_KalmanSeq z = diagonalFilter<est_KalmanSeq>({0, 1}, {0, 1});
-  z.setAbsMex(3.0f, unit(2, 0));
-  EXPECT_TRUE(z.mexsUpdate());
-  EXPECT_FALSE(std::isfinite(z.stateE[0]));
-  EXPECT_FALSE(std::isfinite(z.stateCovE[0][0]));
-  EXPECT_EQ(1u, warnings.size());
+  // An innovation variance without a finite reciprocal (no prior
+  // uncertainty and an exact measurement: s = 0 or below 3e-39) gave a
+  // non-finite state and covariance, reported as an update. The measurement
+  // is left out with a warning (its innovation kept); the next one of the
+  // cycle still goes in.
+  const struct {
+    float r;
+    const char* shown;
+  } exact[] = {{0.0f, "0"}, {1e-40f, "9.99995e-41"}};
+  for (const auto& c : exact) {
+    SCOPED_TRACE(c.shown);
+    warnings.clear();
+    est_KalmanSeq z = diagonalFilter<est_KalmanSeq>({0, 1}, {c.r, 1});
+    z.setAbsMex(3.0f, unit(2, 0));
+    z.setAbsMex(3.0f, unit(2, 1));
+    EXPECT_TRUE(z.mexsUpdate());
+    EXPECT_EQ(0.0f, z.stateE[0]);
+    EXPECT_EQ(0.0f, z.stateCovE[0][0]);
+    EXPECT_EQ(3.0f, z.mexResidualE[0]);
+    EXPECT_FLOAT_EQ(1.5f, z.stateE[1]);
+    EXPECT_FLOAT_EQ(0.5f, z.stateCovE[1][1]);
+    EXPECT_EQ(std::vector<std::string>{std::string("bool est_KalmanSeq::mexsUpdate() : measurement 0 skipped, its "
+                                                   "innovation variance ") +
+                                       c.shown + " has no finite reciprocal"},
+              warnings);
+  }
 }
 
 TEST_F(KalmanTest, SquareRootInformationFilter) {

@@ -205,13 +205,21 @@ bool est_KalmanSeq::mexsUpdate() {
     const ets_FloatVec& c = mexJacobianE[i];
     float r = mexNoiseCovE[i][i];
     ets_FloatVec g = stateCovE * c;
-    // The innovation variance is not tested: an exact measurement of an
-    // exactly known component (s = 0) gives non-finite values, as the
-    // filter's users know it.
     float s = ebs_dot(c.data, g.data, n) + r;
-    ets_FloatVec gain = g * (1.0f / s);
     float e = mexE[i] - ebs_dot(c.data, stateE.data, n);
     mexResidualE[i] = e;
+    // An exact measurement (r = 0, or below 3e-39) of an exactly known
+    // combination (c^T P c = 0) has an innovation variance without a finite
+    // reciprocal: its gain turned the state and covariance into infinities
+    // and NaN, reported as an update. No finite gain exists, and where P c = 0
+    // the limit is no change, so the measurement is left out with a warning
+    // (its innovation kept); the others of the cycle still go in.
+    if (std::isinf(1.0f / s)) {
+      ert_warning("%s : measurement %i skipped, its innovation variance %g has no finite reciprocal", kSig, i,
+                  static_cast<double>(s));
+      continue;
+    }
+    ets_FloatVec gain = g * (1.0f / s);
     stateE = stateE + gain * e;
     ets_FloatMat m(stateCovE);
     for (int32 a = 0; a < n; ++a) {

@@ -2,8 +2,9 @@
 //  - est_KalmanReg collects up to m scalar measurements (absolute values or
 //    residuals the caller formed) and folds them in by one block update;
 //  - est_KalmanSeq folds them in one at a time as scalar updates with the
-//    Joseph-form covariance (only the diagonal of R is used); a zero
-//    innovation variance is not tested and gives non-finite values;
+//    Joseph-form covariance (only the diagonal of R is used), leaving out
+//    with a warning a measurement whose innovation variance has no finite
+//    reciprocal (0);
 //  - est_KalmanSRIF carries the square-root information form Ri x = z and
 //    triangularises stacked data equations by Householder reflections; time
 //    and measurement updates alternate (a missing measurement update is run

@@ -508,6 +508,20 @@ TEST_F(DoubleMat, FillAndSymmetry) {
       {"a row longer than row 0", {{1, 2}, {2, 5, 7}}, true},
       {"a range beyond double", {{1e308, 1e305}, {2e305, -1e308}}, false},
       {"symmetric, range beyond double", {{1e308, 2e305}, {2e305, -1e308}}, true},
+      // A NaN against a number compared as no difference, an infinity
+      // against another value as within the tolerance, and an infinite
+      // element made the floor infinite, skipping every finite pair.
+      {"a NaN against a number", {{1, NAN}, {2, 5}}, false},
+      {"a number against a NaN", {{1, 2}, {NAN, 5}}, false},
+      {"a NaN against 0, below the floor", {{1000, NAN}, {0, 5}}, false},
+      {"an infinity against a number", {{1, INFINITY}, {2, 5}}, false},
+      {"an infinity against the other infinity", {{1, -INFINITY}, {INFINITY, 5}}, false},
+      {"an infinite element, a finite pair apart", {{INFINITY, 2}, {5, 3}}, false},
+      {"a negative infinite element, a finite pair apart", {{-INFINITY, 2}, {5, 3}}, false},
+      {"a NaN pair", {{1, NAN}, {NAN, 5}}, true},
+      {"equal infinities", {{INFINITY, 2}, {2, -INFINITY}}, true},
+      {"an infinite pair", {{1, INFINITY}, {INFINITY, 5}}, true},
+      {"an infinite element, a tiny pair below the finite floor", {{INFINITY, 1e-9}, {0, 1}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -275,6 +275,24 @@ TEST_F(FloatMat, ElementWiseAndPermutations) {
   // A range beyond float (unmended, every pair was skipped).
   EXPECT_FALSE(mat({{3e38f, 1e35f}, {2e35f, -3e38f}}).isSymmetric());
   EXPECT_TRUE(mat({{3e38f, 2e35f}, {2e35f, -3e38f}}).isSymmetric());
+  // Pairs with a NaN or an infinity, and a finite pair beside an infinite
+  // element (the floor came out infinite), counted as symmetric.
+  const struct {
+    Rows m;
+    bool symmetric;
+  } nonFinite[] = {
+      {{{1, NAN}, {2, 5}}, false},
+      {{{1000, NAN}, {0, 5}}, false},
+      {{{1, INFINITY}, {2, 5}}, false},
+      {{{INFINITY, 2}, {5, 3}}, false},
+      {{{1, NAN}, {NAN, 5}}, true},
+      {{{1, INFINITY}, {INFINITY, 5}}, true},
+      {{{INFINITY, 1e-9f}, {0, 1}}, true},
+  };
+  for (const auto& c : nonFinite) {
+    SCOPED_TRACE(testing::Message() << c.m[0][0] << " " << c.m[0][1] << " " << c.m[1][0]);
+    EXPECT_EQ(c.symmetric, mat(c.m).isSymmetric());
+  }
 }
 
 TEST_F(FloatMat, ConversionsAndComparison) {

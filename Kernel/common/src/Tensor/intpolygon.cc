@@ -8,9 +8,11 @@
 
 namespace {
 
-int32 wrapped(int32 indexA, int32 countA) {
-  int32 r = indexA % countA;
-  return r < 0 ? r + countA : r;
+// In 64 bits: the neighbours of INT32_MIN and INT32_MAX (index - 1, + 1)
+// overflowed int32.
+int32 wrapped(int64 indexA, int32 countA) {
+  const int64 r = indexA % countA;
+  return static_cast<int32>(r < 0 ? r + countA : r);
 }
 
 
@@ -84,9 +86,9 @@ float ets_IntPolygon::vertexCost(const ert_TmplList<ets_Int2DVec>& listA, int32 
         "float ets_IntPolygon::vertexCost( const ert_TmplList<ets_Int2DVec>& listA, int32 indexA ) const: list is "
         "empty");
   }
-  ets_Int2DVec p = listA.element(wrapped(indexA - 1, m));
+  ets_Int2DVec p = listA.element(wrapped(static_cast<int64>(indexA) - 1, m));
   ets_Int2DVec v = listA.element(wrapped(indexA, m));
-  ets_Int2DVec n = listA.element(wrapped(indexA + 1, m));
+  ets_Int2DVec n = listA.element(wrapped(static_cast<int64>(indexA) + 1, m));
   auto distance = [](const ets_Int2DVec& aA, const ets_Int2DVec& bA) {
     return static_cast<float>(ets_Int2DVec(ets_wrapSub(aA.x, bA.x), ets_wrapSub(aA.y, bA.y)).norm());
   };

@@ -432,6 +432,22 @@ bool isSymmetric(const Mat& mA, double relA) {
       if (v > hi) hi = v;
     }
   }
+  // An infinite element made the floor infinite: every finite pair was
+  // skipped, so ((inf, 2), (5, 3)) counted as symmetric. The floor is then
+  // taken from the finite elements' range.
+  if (std::isinf(lo) || std::isinf(hi)) {
+    bool any = false;
+    lo = hi = 0;
+    for (int32 i = 0; i < rows; ++i) {
+      for (int32 j = 0; j < w; ++j) {
+        Scalar v = mA.data[i].data[j];
+        if (!std::isfinite(v)) continue;
+        if (!any || v < lo) lo = v;
+        if (!any || v > hi) hi = v;
+        any = true;
+      }
+    }
+  }
   Scalar floor = (hi - lo) * static_cast<Scalar>(3e-8f);
   // Finite elements of both signs near the largest value of the type: the
   // range overflowed, the floor came out infinite and every pair was
@@ -443,6 +459,13 @@ bool isSymmetric(const Mat& mA, double relA) {
     for (int32 j = 0; j < w; ++j) {
       Scalar a = mA.data[i].data[j];
       Scalar b = mA.data[j].data[i];
+      // A NaN against a number compared as no difference, and an infinity
+      // against another value as within the tolerance (inf > 1e-4 x inf is
+      // false): such a pair is unequal; two NaNs or equal infinities pass.
+      if (!std::isfinite(a) || !std::isfinite(b)) {
+        if (a == b || (std::isnan(a) && std::isnan(b))) continue;
+        return false;
+      }
       if (std::fabs(a) <= floor || std::fabs(b) <= floor) continue;
       double m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
       if (std::fabs(static_cast<double>(a) - static_cast<double>(b)) > relA * m) return false;

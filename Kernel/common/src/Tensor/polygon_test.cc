@@ -127,6 +127,14 @@ TEST_F(IntPolygon, ReduceAndCosts) {
   EXPECT_EQ(ets_IntPolygon().vertexCost(triangle, 1), ets_IntPolygon().vertexCost(triangle, 4));
   EXPECT_EQ(ets_IntPolygon().vertexCost(triangle, 2), ets_IntPolygon().vertexCost(triangle, -1));
   EXPECT_NEAR(std::acos(0.6) * 5 + M_PI / 2 * 4, ets_IntPolygon().vertexCost(triangle, -1), 1e-5);
+  // Any int32 index: the neighbours of INT32_MIN and INT32_MAX overflowed
+  // (UBSan, in a child process). INT32_MIN is 1 and INT32_MAX is 1 modulo 3.
+  for (int32 index : {INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1}) {
+    SCOPED_TRACE(index);
+    const float expected = ets_IntPolygon().vertexCost(triangle, static_cast<int32>((index % 3 + 3) % 3));
+    auto same = [&] { return ets_IntPolygon().vertexCost(triangle, index) == expected; };
+    EXPECT_EXIT(exit(same() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
   ert_TmplList<ets_Int2DVec> spike;
   for (ets_Int2DVec v : {ets_Int2DVec(0, 0), ets_Int2DVec(3, 4), ets_Int2DVec(0, 0)}) spike.append(v);
   EXPECT_EQ(6.2831855f, ets_IntPolygon().vertexCost(spike, 1));

@@ -5,6 +5,7 @@
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Topology/mesh.h"
+#include "Kernel/common/src/Topology/tp_internal.h"
 
 namespace {
 
@@ -12,18 +13,27 @@ const float kMaxFloat = 3.4028235e38f;
 const float kThird = 0.333333f;
 
 // Grows by doubling with the contents kept, as the node and triangle arrays
-// grow when an edit appends.
+// grow when an edit appends; a grown array keeps its block when its size is
+// later set lower. With the fit-memory flag set the contents were copied back
+// into the doubled block, which the size of n + 1 then replaced by a new one
+// (every other triangle garbage after one splitTriangle): the flag is
+// cleared on growth, and a new block of a longer one is filled from the copy.
 template <class Arr, class Elem>
 void appendKept(Arr& arrA, const Elem& elemA) {
   const int32 n = arrA.size();
-  if (n == arrA.allocatedSize) {
+  if (arrA.takesNewBlock(static_cast<int64>(n) + 1)) {
     Arr kept;
     kept.size(n);
     for (int32 i = 0; i < n; ++i) kept[i] = arrA[i];
-    arrA.size(n > 0 ? 2 * n : 1);
+    if (n == arrA.allocatedSize) {
+      arrA.fitMemory = false;
+      arrA.size(n > 0 ? 2 * n : 1);
+    }
+    arrA.size(n + 1);
     for (int32 i = 0; i < n; ++i) arrA[i] = kept[i];
+  } else {
+    arrA.size(n + 1);
   }
-  arrA.size(n + 1);
   arrA[n] = elemA;
 }
 
@@ -216,7 +226,7 @@ bool vtp_Mesh::removeNode(int32 indexA) {
       ++i;
     }
   }
-  triagArr.size(m);
+  vtp_internal::cutKept(triagArr, m);
   for (int32 i = 0; i < n; ++i) {
     if (symMap[i] == indexA) symMap[i] = -1;
   }
@@ -224,9 +234,9 @@ bool vtp_Mesh::removeNode(int32 indexA) {
   posArr[indexA] = posArr[last];
   idArr[indexA] = idArr[last];
   symMap[indexA] = symMap[last];
-  posArr.size(last);
-  idArr.size(last);
-  symMap.size(last);
+  vtp_internal::cutKept(posArr, last);
+  vtp_internal::cutKept(idArr, last);
+  vtp_internal::cutKept(symMap, last);
   for (int32 i = 0; i < last; ++i) {
     if (symMap[i] == last) symMap[i] = indexA;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,64 @@ TEST_F(MeshTest, EditingExamples) {
   EXPECT_EQ(-1, r.symMap[1]);
   EXPECT_EQ(2, r.symMap[0]);
   EXPECT_EQ(0, r.symMap[2]);
+}
+
+// The node and triangle arrays with the fit-memory flag set: any change of
+// size takes a new block of undefined contents. One splitTriangle replaced
+// every other triangle by garbage (the append copied the contents back only
+// into the doubled block, which the next size replaced), and removeNode's
+// cuts lost the nodes and triangles kept. Each edit must leave what it
+// leaves without the flag.
+TEST_F(MeshTest, EditsKeepTheContentsOfFitMemoryArrays) {
+  auto grid = [] {
+    vtp_Model model;
+    eim_ByteImage texture(40, 40);
+    texture.fill(9);
+    model.create(vtp_test::gridMesh(3, 2.0f, 10.0f, [](int32 i, int32 j) { return 0.5f * (i - j); }), texture,
+                 false, 1);
+    return model;
+  };
+  const struct {
+    const char* name;
+    std::function<void(vtp_Model&)> edit;
+  } edits[] = {
+      {"splitTriangle", [](vtp_Model& mA) { mA.splitTriangle(1, ets_Float3DVec(3, 4, 5), 77); }},
+      {"splitEdge",
+       [](vtp_Model& mA) {
+         mA.splitEdge(ets_Int2DVec(mA.triagArr[0].x, mA.triagArr[0].y), ets_Float3DVec(1, 2, 3), 78);
+       }},
+      {"removeNode", [](vtp_Model& mA) { mA.removeNode(4); }},
+      {"removeNode of the last node", [](vtp_Model& mA) { mA.removeNode(mA.nodes() - 1); }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    vtp_Model plain = grid();
+    e.edit(plain);
+    vtp_Model fitted = grid();
+    for (int32 round = 0; round < 2; ++round) {
+      // Round 0: every array exactly full; round 1: a block larger than the
+      // size, the flag set afterwards.
+      fitted = grid();
+      if (round == 1) {
+        for (int32 k = 0; k < 3; ++k) fitted.splitTriangle(0, ets_Float3DVec(1, 1, 1), 90 + k);
+        plain = fitted;
+        e.edit(plain);
+      }
+      fitted.triagArr.fitMemory = fitted.posArr.fitMemory = fitted.refArr.fitMemory = true;
+      fitted.idArr.fitMemory = fitted.symMap.fitMemory = true;
+      e.edit(fitted);
+      SCOPED_TRACE(round);
+      EXPECT_EQ(trianglesOf(plain), trianglesOf(fitted));
+      ASSERT_EQ(plain.nodes(), fitted.nodes());
+      ASSERT_EQ(plain.refArr.size(), fitted.refArr.size());
+      for (int32 i = 0; i < plain.nodes(); ++i) {
+        EXPECT_EQ(plain.posArr[i], fitted.posArr[i]) << i;
+        EXPECT_EQ(plain.idArr[i], fitted.idArr[i]) << i;
+        EXPECT_EQ(plain.symMap[i], fitted.symMap[i]) << i;
+        EXPECT_EQ(plain.refArr[i], fitted.refArr[i]) << i;
+      }
+    }
+  }
 }
 
 TEST_F(MeshTest, SurfacesBordersAndLocating) {

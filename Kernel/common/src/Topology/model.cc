@@ -71,7 +71,7 @@ bool vtp_Model::removeNode(int32 indexA) {
   // A model read with fewer reference positions than nodes keeps what it has.
   if (n < refArr.size()) {
     if (indexA < refArr.size()) refArr[indexA] = refArr[n];
-    refArr.size(n);
+    vtp_internal::cutKept(refArr, n);
   }
   return true;
 }

@@ -14,6 +14,22 @@
 
 namespace vtp_internal {
 
+// Sets the array's size to sizeA keeping its first sizeA elements. With the
+// fit-memory flag set any change of size takes a new block whose contents
+// are undefined: a node or triangle array cut so (removeNode) held garbage.
+template <class Arr>
+void cutKept(Arr& arrA, int32 sizeA) {
+  if (!arrA.takesNewBlock(sizeA)) {
+    arrA.size(sizeA);
+    return;
+  }
+  Arr kept;
+  kept.size(sizeA);
+  for (int32 i = 0; i < sizeA; ++i) kept[i] = arrA[i];
+  arrA.size(sizeA);
+  for (int32 i = 0; i < sizeA; ++i) arrA[i] = kept[i];
+}
+
 inline bool isText(const esm_OutStream& outA) { return outA.ioType() == esm_IO_ASCII; }
 inline bool isText(const esm_InStream& inA) { return inA.ioType() == esm_IO_ASCII; }
 
