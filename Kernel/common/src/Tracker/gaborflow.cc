@@ -206,6 +206,12 @@ float vtr_GaborFlow::process(const eim_Image& imageA, egp_SpatialGraph& outGraph
   if (dispIterationsE > kMaxDispIterations) {
     throw ert_Error("%s:\ndisp iterations %i above %i", kProcessSig, dispIterationsE, kMaxDispIterations);
   }
+  // The work width init bounds, bounded again for the same reason: a read
+  // or an assignment after init took any width, and every frame was warped
+  // into it (8192 cost seconds and 260 MB a frame).
+  if (workWidthE < 1 || workWidthE > kMaxWorkWidth) {
+    throw ert_Error("%s:\nwork width %i outside 1 .. %i", kProcessSig, workWidthE, kMaxWorkWidth);
+  }
   warp(frame);
   int32 n = pointsE.size();
   foundBeforeE.size(0);
