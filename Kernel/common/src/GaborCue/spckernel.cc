@@ -86,8 +86,11 @@ void egc_SpcKernel::free() {
 
 bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA,
                            int32 maxLevelA) {
-  if (imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE && precisionA == precisionE &&
-      maxLevelA == maxLevelE) {
+  // The vectors' tolerance finds no difference to a NaN or infinite
+  // component: such a k matched the stored one, and the kernel built for
+  // another k was kept and reported as standing for it.
+  if (std::isfinite(kA.x) && std::isfinite(kA.y) && imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE &&
+      precisionA == precisionE && maxLevelA == maxLevelE) {
     return false;
   }
   int32 level = 0;

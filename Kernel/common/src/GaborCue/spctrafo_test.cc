@@ -187,6 +187,25 @@ TEST_F(SpcTrafoTest, KernelsWithoutAFiniteFactorAreRefused) {
   }
 }
 
+// A wave vector that is not finite is never the one the kernel stands for:
+// the vectors' tolerance found no difference to it, so the kernel of the
+// other k was kept and the call reported it as standing for this one.
+TEST_F(SpcTrafoTest, ANonFiniteWaveVectorIsNeverNothingToDo) {
+  const char kFinite[] =
+      "void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k, sigma and precision must be "
+      "finite";
+  const ets_Float2DVec odd[] = {ets_Float2DVec(NAN, 0.0f), ets_Float2DVec(0.5f, INFINITY),
+                                ets_Float2DVec(-INFINITY, 0.0f)};
+  for (const ets_Float2DVec& k : odd) {
+    SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
+    egc_SpcKernel kernel;
+    kernel.create(ets_Float2DVec(0.5f, 0.0f), kTwoPiF, 1.0f, 256, 3);
+    const egc_SpcKernel before(kernel);
+    EXPECT_EQ(rangeErr(kFinite), errorOf([&] { kernel.create(k, kTwoPiF, 1.0f, 256, 3); }));
+    EXPECT_TRUE(kernel == before);
+  }
+}
+
 eim_PyramidalImage pyramidOf(const eim_ByteImage& imageA, int32 depthA) {
   eim_PyramidalImage p;
   p.depth(depthA);
