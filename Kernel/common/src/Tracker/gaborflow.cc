@@ -156,6 +156,11 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
     throw ert_Error("%s:\nwork width %i outside 1 .. %i", kInitSig, workWidthE, kMaxWorkWidth);
   }
   if (initClusterE.size() == 0) throw ert_Error("%s:\ninit cluster is empty", kInitSig);
+  // From here the working state changes: a restart that fails on the way
+  // (its jets' kernels refused, say) left the new start and transform over
+  // the old points and jets, and process ran on them. Until it completes the
+  // flow is not initialised.
+  initializedE = false;
 
   egp_SpatialGraph g;
   g = *reference;

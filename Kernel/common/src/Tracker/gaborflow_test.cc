@@ -186,6 +186,26 @@ TEST_F(GaborFlow, Refusals) {
       EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
     }
   }
+  // A restart that fails after it began (the jets' kernels refused) left a
+  // flow half restarted: the new start and transform over the old points
+  // and jets, run on as if initialised. It is left not initialised.
+  {
+    vtr_GaborFlow flow = vtr_test::modelFlow();
+    flow.init(frame, start);
+    ASSERT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+    const egc_GaborParam kept = flow.gaborParamE;
+    flow.gaborParamE.kernel(0, kept.kArrE[0], 0.0f, kept.precisionArrE[0]);
+    egp_SpatialGraph moved = start;
+    moved.translate(ets_Float3DVec(3.0f, 2.0f, 0.0f), ebs_BitField(0xffffffffu));
+    EXPECT_NE("(no error)", errorOf([&] { flow.init(frame, moved); }));
+    EXPECT_FALSE(flow.initialized());
+    flow.gaborParamE = kept;
+    EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
+                  "not initialised"),
+              errorOf([&] { flow.process(frame, out); }));
+    EXPECT_EQ("(no error)", errorOf([&] { flow.init(frame, moved); }));
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+  }
   vtr_GaborFlow flow = vtr_test::modelFlow();
   EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
                 "not initialised"),
