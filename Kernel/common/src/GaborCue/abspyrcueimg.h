@@ -5,9 +5,9 @@
 // normalised to unit length. Positions wrap around the (square,
 // power-of-two) image. A parameter set without kernels counts as sorted.
 // Reads before the images and their levels are in (or with a width or
-// mask set since), non-finite positions
-// and stored kernel images that are not square powers of two no wider than
-// the image and non-increasing raise ert_Error. The jet returned is
+// mask set since), non-finite positions and stored kernel images that are
+// not square powers of two no wider than the image and non-increasing
+// raise ert_Error. The jet returned is
 // overwritten by the next read: one thread at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_ABSPYRCUEIMG_H_
 #define KERNEL_COMMON_SRC_GABORCUE_ABSPYRCUEIMG_H_
