@@ -88,11 +88,17 @@ void egc_AbsPyrCueImg::initLevels() {
   if (workCueE.size() != n) {
     throw ert_Error("%s: %i kernel images for %i jet entries cannot be read", kSig, n, workCueE.size());
   }
+  levelsWidthE = widthE;
   readyE = true;
 }
 
 void egc_AbsPyrCueImg::requireLevels(const char* sigA) const {
-  if (!readyE || widthE < 1) throw ert_Error("%s: the image holds no jets", sigA);
+  // The width and its mask are public: set after initLevels past the
+  // width its kernel images were laid out for, the reads went past them
+  // (and 256 x width passed int32).
+  if (!readyE || widthE < 1 || widthE != levelsWidthE || maskE != widthE - 1) {
+    throw ert_Error("%s: the image holds no jets", sigA);
+  }
 }
 
 const evc_Cue& egc_AbsPyrCueImg::cue(float xA, float yA) const {

@@ -4,9 +4,10 @@
 // level (whole pixels, or 1/256 pixel with sub pixel precision), the jet
 // normalised to unit length. Positions wrap around the (square,
 // power-of-two) image. A parameter set without kernels counts as sorted.
-// Reads before the images and their levels are in, non-finite positions
-// and stored kernel images that are not square powers of two no wider than
-// the image and non-increasing raise ert_Error. The jet returned is
+// Reads before the images and their levels are in (or with a width or
+// mask set since), non-finite positions and stored kernel images that are
+// not square powers of two no wider than the image and non-increasing
+// raise ert_Error. The jet returned is
 // overwritten by the next read: one thread at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_ABSPYRCUEIMG_H_
 #define KERNEL_COMMON_SRC_GABORCUE_ABSPYRCUEIMG_H_
@@ -58,6 +59,7 @@ class egc_AbsPyrCueImg : public evc_CueImage {
  private:
   void requireLevels(const char* sigA) const;
   bool readyE = false;
+  int32 levelsWidthE = 0;  // the width the levels were built for
 };
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_ABSPYRCUEIMG_H_

@@ -77,7 +77,9 @@ void egc_APhHomCueImg::init(int32 widthA, int32 heightA, const egc_GaborParam& g
 
 const evc_Cue& egc_APhHomCueImg::cue(float xA, float yA) const {
   static const char kSig[] = "const evc_Cue& egc_APhHomCueImg::cue( float xA, float yA ) const";
-  if (widthE < 1 || heightE < 1 || cueArrE.size() != widthE * heightE) {
+  // The sides are public: their product in 64 bits (65536 x 65536 passed
+  // int32), and sides that do not hold the jets read none.
+  if (widthE < 1 || heightE < 1 || cueArrE.size() != static_cast<int64>(widthE) * heightE) {
     throw ert_Error("%s: the image holds no jets", kSig);
   }
   if (!std::isfinite(xA) || !std::isfinite(yA)) throw ert_Error("%s: position ( %g, %g ) is not finite", kSig, xA, yA);

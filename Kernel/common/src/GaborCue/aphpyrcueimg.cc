@@ -85,12 +85,17 @@ void egc_APhPyrCueImg::initLevels() {
     kOffsetXArrE[i] = static_cast<int16>(egc_internal::phaseUnits(kOffsetArrE[i].x));
     kOffsetYArrE[i] = static_cast<int16>(egc_internal::phaseUnits(kOffsetArrE[i].y));
   }
+  levelsWidthE = widthE;
   readyE = true;
 }
 
 const evc_Cue& egc_APhPyrCueImg::cue(float xA, float yA) const {
   static const char kSig[] = "const evc_Cue& egc_APhPyrCueImg::cue( float xA, float yA ) const";
-  if (!readyE || widthE < 1) throw ert_Error("%s: the image holds no jets", kSig);
+  // The width and its mask are public: set after initLevels past the
+  // width its kernel images were laid out for, the reads went past them.
+  if (!readyE || widthE < 1 || widthE != levelsWidthE || widthMaskE != widthE - 1) {
+    throw ert_Error("%s: the image holds no jets", kSig);
+  }
   if (!std::isfinite(xA) || !std::isfinite(yA)) throw ert_Error("%s: position ( %g, %g ) is not finite", kSig, xA, yA);
   int32 x = egc_internal::nearestPixel16(xA) & widthMaskE;
   int32 y = egc_internal::nearestPixel16(yA) & widthMaskE;

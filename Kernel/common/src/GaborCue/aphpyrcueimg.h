@@ -6,9 +6,10 @@
 // along the carrier in phase, the jet normalised to unit energy. Reads
 // round to the nearest pixel and wrap both coordinates by the power-of-two
 // width; the height is kept as stored and takes part in no read. Parameters must be sorted (a set without kernels counts as
-// sorted). Reads before the images and their levels are in, non-finite
-// positions and stored kernel images that are not square powers of two
-// no wider than the image and non-increasing raise ert_Error. The jet
+// sorted). Reads before the images and their levels are in (or with a
+// width or mask set since), non-finite positions and stored kernel images
+// that are not square powers of two no wider than the image and
+// non-increasing raise ert_Error. The jet
 // returned is overwritten by the next read: one thread at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_APHPYRCUEIMG_H_
 #define KERNEL_COMMON_SRC_GABORCUE_APHPYRCUEIMG_H_
@@ -59,6 +60,7 @@ class egc_APhPyrCueImg : public evc_CueImage {
 
  private:
   bool readyE = false;  // levels built over images that passed the checks
+  int32 levelsWidthE = 0;  // the width the levels were built for
 };
 
 #endif  // KERNEL_COMMON_SRC_GABORCUE_APHPYRCUEIMG_H_

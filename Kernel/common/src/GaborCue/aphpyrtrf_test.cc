@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -112,6 +113,102 @@ TEST_F(APhPyrTrfTest, CueImageReads) {
                 "gabor parameters must be sorted for this cue image"),
             errorOf([&] { image.init(8, 8, rising, image.kOffsetArrE); }));
   EXPECT_EQ(8, image.width());
+}
+
+// Two amplitude kernels: one full-size (8 x 8), one of level 1 (4 x 4).
+egc_AbsPyrCueImg twoAbsLevels() {
+  egc_GaborParam p;
+  p.init(2, 1, 1.0, 0.5, 6.0, 2.0);
+  egc_AbsPyrCueImg image;
+  image.init(8, 8, p);
+  image.imageArrE[0].size(8, 8);
+  image.imageArrE[1].size(4, 4);
+  image.imageArrE[0].fill(1.0f);
+  image.imageArrE[1].fill(2.0f);
+  image.initLevels();
+  return image;
+}
+
+// The sides of every jet image are public. Set past its jets after they
+// were laid out, a read formed the jet count in int32 (65536 x 65536) or
+// indexed the kernel images by a width (or mask) they were not built for,
+// past their ends. Such a read holds no jets; with the sides set back it
+// reads again. Each row runs in a child process: before the mend the
+// sanitizers ended it.
+TEST_F(APhPyrTrfTest, SidesSetPastTheJetsReadNone) {
+  const std::string none = ": the image holds no jets";
+  const std::string hom = "const evc_Cue& egc_%sHomCueImg::cue( float xA, float yA ) const";
+  const std::string pyr = "const evc_Cue& egc_%sPyrCueImg::cue( float xA, float yA ) const";
+  auto named = [](std::string sigA, const char* kindA) { return sigA.replace(sigA.find("%s"), 2, kindA); };
+  const struct {
+    const char* name;
+    std::function<std::string(bool)> read;  // true: with the sides set past the jets
+    std::string error;
+  } rows[] = {
+      {"phase jets 65536 x 65536",
+       [](bool spoilA) {
+         egc_APhHomCueImg image;
+         image.init(4, 3, family5x8());
+         if (spoilA) image.widthE = image.heightE = 65536;
+         return errorOf([&] { image.cue(1.0f, 1.0f); });
+       },
+       named(hom, "APh")},
+      {"amplitude jets 65536 x 65536",
+       [](bool spoilA) {
+         egc_AbsHomCueImg image;
+         image.init(4, 3, family5x8());
+         if (spoilA) image.widthE = image.heightE = 65536;
+         return errorOf([&] { image.cue(1.0f, 1.0f); });
+       },
+       named(hom, "Abs")},
+      {"phase pyramid wider than its levels",
+       [](bool spoilA) {
+         egc_APhPyrCueImg image = twoLevels();
+         if (spoilA) image.widthE = 16;
+         return errorOf([&] { image.cue(7.0f, 7.0f); });
+       },
+       named(pyr, "APh")},
+      {"phase pyramid mask past its width",
+       [](bool spoilA) {
+         egc_APhPyrCueImg image = twoLevels();
+         if (spoilA) image.widthMaskE = 255;
+         return errorOf([&] { image.cue(200.0f, 200.0f); });
+       },
+       named(pyr, "APh")},
+      {"amplitude pyramid wider than its levels",
+       [](bool spoilA) {
+         egc_AbsPyrCueImg image = twoAbsLevels();
+         if (spoilA) image.widthE = 16, image.maskE = 15;
+         return errorOf([&] { image.cue(15.0f, 15.0f); });
+       },
+       named(pyr, "Abs")},
+      {"amplitude pyramid at sub pixels, 2^24 wide",
+       [](bool spoilA) {
+         egc_AbsPyrCueImg image = twoAbsLevels();
+         image.subPixelE = true;
+         if (spoilA) image.widthE = 1 << 24;
+         return errorOf([&] { image.cue(15.0f, 15.0f); });
+       },
+       named(pyr, "Abs")},
+      {"amplitude pyramid mask past its width, whole pixels",
+       [](bool spoilA) {
+         egc_AbsPyrCueImg image = twoAbsLevels();
+         if (spoilA) image.maskE = 255;
+         return errorOf([&] { image.cue(static_cast<int16>(200), static_cast<int16>(200)); });
+       },
+       "const evc_Cue& egc_AbsPyrCueImg::cue( int16 xA, int16 yA ) const"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ("(no error)", row.read(false));
+    EXPECT_EXIT(
+        {
+          std::string error = row.read(true);
+          fprintf(stderr, "%s", error.c_str());
+          exit(error == err(row.error + none) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 // Both pyramids count their levels by ebs_safeLog2 of the width quotients,

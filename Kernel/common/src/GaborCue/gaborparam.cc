@@ -21,6 +21,34 @@ bool close(float aA, float bA) {
                                                        std::fabs(static_cast<double>(bA)));
 }
 
+// Whether a rebuilt number stands for a stored one: equal, or both finite
+// and within the arrays' relative tolerance. The arrays' own comparisons
+// find no difference where it is NaN (a NaN maximum rebuilt NaN kernels that
+// matched any kernels, a NaN sigma any sigmas) or infinite.
+bool stands(float rebuiltA, float storedA) {
+  if (rebuiltA == storedA) return true;
+  if (!std::isfinite(rebuiltA) || !std::isfinite(storedA)) return false;
+  float d = std::fabs(rebuiltA - storedA);
+  float m = std::max(std::fabs(rebuiltA), std::fabs(storedA));
+  return static_cast<double>(d) <= static_cast<double>(m) * static_cast<double>(1e-4f);
+}
+
+bool stand(const ebs_FloatArr& rebuiltA, const ebs_FloatArr& storedA) {
+  if (rebuiltA.size() != storedA.size()) return false;
+  for (int32 i = 0; i < rebuiltA.size(); ++i) {
+    if (!stands(rebuiltA[i], storedA[i])) return false;
+  }
+  return true;
+}
+
+bool stand(const ets_Float2DVecArr& rebuiltA, const ets_Float2DVecArr& storedA) {
+  if (rebuiltA.size() != storedA.size()) return false;
+  for (int32 i = 0; i < rebuiltA.size(); ++i) {
+    if (!stands(rebuiltA[i].x, storedA[i].x) || !stands(rebuiltA[i].y, storedA[i].y)) return false;
+  }
+  return true;
+}
+
 // A new level starts at kernel j when |k| drops by more than 0.001 from j - 1.
 bool levelStarts(const ebs_FloatArr& normsA, int32 jA) { return normsA[jA - 1] > normsA[jA] + 0.001f; }
 
@@ -186,7 +214,8 @@ void egc_GaborParam::convertToCompact() {
       if (!std::isfinite(factor)) continue;
       egc_GaborParam rebuilt;
       rebuilt.init(levels, directions, maximum, factor, sigmaArrE[0], precisionArrE[0]);
-      if (rebuilt.kArrE == kArrE && rebuilt.sigmaArrE == sigmaArrE && rebuilt.precisionArrE == precisionArrE) {
+      if (stand(rebuilt.kArrE, kArrE) && stand(rebuilt.sigmaArrE, sigmaArrE) &&
+          stand(rebuilt.precisionArrE, precisionArrE)) {
         levelsE = levels;
         directionsE = directions;
         maximumE = static_cast<float>(maximum);

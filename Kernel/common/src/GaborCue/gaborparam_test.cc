@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Kernel/common/src/GaborCue/testing/gc_test_util.h"
 #include "Kernel/common/src/VisualCue/floatcue.h"
@@ -170,6 +171,33 @@ TEST_F(GaborParamTest, ConvertToCompact) {
   EXPECT_EQ(err("void egc_GaborParam::convertToCompact():\nCannot convert parameters"),
             errorOf([&] { bent.convertToCompact(); }));
   EXPECT_FALSE(bent.compactE);
+
+  // A first kernel or number that is not finite: the factor or the rebuilt
+  // family is NaN (or infinite), which the arrays' comparisons took for a
+  // match, and the compact form no longer held the kernels. Refused; the
+  // set stays as it was.
+  const float nan = std::nanf("");
+  const struct {
+    const char* name;
+    int32 index;
+    float kx, sigma, precision;  // 1: the kernel's own value
+  } odd[] = {
+      {"k (0, 0) first", 0, 0, 1, 1},          {"k (NaN, 0) first", 0, nan, 1, 1},
+      {"k (inf, 0) first", 0, INFINITY, 1, 1}, {"sigma NaN first", 0, 1, nan, 1},
+      {"precision NaN first", 0, 1, 1, nan},   {"sigma inf later", 5, 1, INFINITY, 1},
+  };
+  for (const auto& row : odd) {
+    SCOPED_TRACE(row.name);
+    egc_GaborParam set = p;
+    const int32 i = row.index;
+    set.kernel(i, row.kx == 1 ? p.kArrE[i] : ets_Float2DVec(row.kx, 0),
+               row.sigma == 1 ? p.sigmaArrE[i] : row.sigma, row.precision == 1 ? p.precisionArrE[i] : row.precision);
+    const std::string before = formOf(set);
+    EXPECT_EQ(err("void egc_GaborParam::convertToCompact():\nCannot convert parameters"),
+              errorOf([&] { set.convertToCompact(); }));
+    EXPECT_FALSE(set.compactE);
+    EXPECT_EQ(before, formOf(set));
+  }
 
   // Kernels of length 0: a factor 0 / 0 was taken, and the set read back
   // held NaN kernels. One level of four directions describes them.

@@ -86,8 +86,11 @@ void egc_SpcKernel::free() {
 
 bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisionA, int32 imageWidthA,
                            int32 maxLevelA) {
-  if (imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE && precisionA == precisionE &&
-      maxLevelA == maxLevelE) {
+  // The vectors' tolerance finds no difference to a NaN or infinite
+  // component: such a k matched the stored one, and the kernel built for
+  // another k was kept and reported as standing for it.
+  if (std::isfinite(kA.x) && std::isfinite(kA.y) && imageWidthA == imageWidthE && kA == kE && sigmaA == sigmaE &&
+      precisionA == precisionE && maxLevelA == maxLevelE) {
     return false;
   }
   int32 level = 0;
@@ -144,6 +147,13 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   realImage.size(size, size);
   imagImage.size(size, size);
   int32 count = size * size;
+  // More than 2^23 samples (a side of 2897 and more) leave the quantisation
+  // no coefficient range (M = 2^23 / count = 0): the factor was largest / 0,
+  // inf, every coefficient 0 and every response NaN, for a kernel reported
+  // as built.
+  if (count > 8388608) {
+    throw ert_RangeError("%s: %d x %d samples leave the quantised kernel no range", kSig, size, size);
+  }
   std::vector<float> re(static_cast<size_t>(count));
   std::vector<float> im(static_cast<size_t>(count));
   double a = k2 / s2;
@@ -167,11 +177,17 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
   float meanRe = -sumRe / static_cast<float>(count);
   float meanIm = -sumIm / static_cast<float>(count);
   float largest = 0.0f;
+  bool finite = true;
   for (int32 i = 0; i < count; ++i) {
     re[i] += meanRe;
     im[i] += meanIm;
+    finite = finite && std::isfinite(re[i]) && std::isfinite(im[i]);
     largest = std::max(largest, std::max(std::fabs(re[i]), std::fabs(im[i])));
   }
+  // An envelope past the float range (k near 1e19 with sigma near 1e-10:
+  // every factor finite, their quotient not) gave inf samples, a NaN mean
+  // removal and an inf factor, reported as built.
+  if (!finite) throw ert_RangeError("%s: the kernel's samples pass the float range", kSig);
   float m = std::min(32767.0f, static_cast<float>(8388608 / count));
   // The factor comes from the largest magnitude (the centre's real value in
   // every kernel where that is the largest), so no coefficient wraps; a 1 x 1
@@ -182,6 +198,12 @@ bool egc_SpcKernel::create(const ets_Float2DVec& kA, float sigmaA, float precisi
     float maximum = 32767.0f * factor;
     float minimum = -maximum;
     scale = 65534.0f / (maximum - minimum);
+    // Finite samples whose scale is not: a centre near 1.8e38 made the range
+    // inf and every coefficient 0 beside a finite factor; samples near 1e-36
+    // made the scale inf and every coefficient +-32767, the zeros too.
+    if (!(scale > 0.0f) || !std::isfinite(scale)) {
+      throw ert_RangeError("%s: the kernel's quantisation scale passes the float range", kSig);
+    }
   }
   for (int32 i = 0; i < count; ++i) {
     realImage.data[i] = quantise(re[i], scale);

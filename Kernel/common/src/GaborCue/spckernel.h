@@ -9,7 +9,9 @@
 // with the same arguments would find them stored and return as done, with
 // the previous build's images and tables. A level at which the image is
 // less than a pixel wide gives a sample image of side -1, refused with that
-// image's size error. Assignment
+// image's size error. A kernel without a finite factor (more than 2^23
+// samples, samples or a quantisation scale past the float range) raises a
+// range error, and a k that is not finite never counts as stored. Assignment
 // carries images and tables. No stored form. One writer at a time.
 #ifndef KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_
 #define KERNEL_COMMON_SRC_GABORCUE_SPCKERNEL_H_

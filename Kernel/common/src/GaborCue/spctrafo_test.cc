@@ -140,6 +140,72 @@ TEST_F(SpcTrafoTest, KernelsWiderThanTheSampleImagesAreRefused) {
   }
 }
 
+// Parameters a stored family may hold that give a kernel no finite factor:
+// more than 2^23 samples leave the quantisation no range (the factor was
+// largest / 0), and an envelope past the float range gave inf samples and a
+// NaN mean removal. Both were reported as built; both are refused, and the
+// kernel keeps what it had.
+TEST_F(SpcTrafoTest, KernelsWithoutAFiniteFactorAreRefused) {
+  const char kSig[] = "void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): ";
+  struct Row {
+    float kx;
+    float sigma;
+    float precision;
+    int32 width;
+    const char* error;  // nullptr: builds, with a finite factor
+  };
+  const Row rows[] = {
+      // 0.77 * sqrt(2) * 2 pi / 0.002 = 3421: a side of 3423.
+      {0.002f, kTwoPiF, 1.0f, 4000, "3423 x 3423 samples leave the quantised kernel no range"},
+      // The first side past 2^23 samples, and the last within them.
+      {0.002f, kTwoPiF, 0.8465f, 4000, "2897 x 2897 samples leave the quantised kernel no range"},
+      {0.002f, kTwoPiF, 0.8459f, 4000, nullptr},
+      // a = k^2 / sigma^2 = 1e38 / 1.2e-20 passes the float range.
+      {1e19f, 1.1e-10f, 1.0f, 64, "the kernel's samples pass the float range"},
+      // Finite samples whose quantisation scale is not: a centre of 1.8e38
+      // made the range 32767 * factor twice inf and every coefficient 0; a
+      // kernel of 1e-36 made the scale inf and every coefficient +-32767
+      // (the zeros too).
+      {1.8e19f, 1.26f, 3e19f, 64, "the kernel's quantisation scale passes the float range"},
+      {1.0f, 1e18f, 1.0f, 8, "the kernel's quantisation scale passes the float range"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.precision);
+    egc_SpcKernel k;
+    k.create(ets_Float2DVec(1.5f, 0.0f), kTwoPiF, 4.0f, 6, 0);
+    const egc_SpcKernel before(k);
+    std::string error = errorOf([&] { k.create(ets_Float2DVec(row.kx, 0.0f), row.sigma, row.precision, row.width, 0); });
+    if (row.error == nullptr) {
+      EXPECT_EQ("(no error)", error);
+      EXPECT_EQ(2895, k.size());
+      EXPECT_TRUE(std::isfinite(k.factorE) && k.factorE > 0.0f) << k.factorE;
+      continue;
+    }
+    EXPECT_EQ(rangeErr((std::string(kSig) + row.error).c_str()), error);
+    EXPECT_TRUE(k == before);
+    EXPECT_EQ(5, k.size());
+  }
+}
+
+// A wave vector that is not finite is never the one the kernel stands for:
+// the vectors' tolerance found no difference to it, so the kernel of the
+// other k was kept and the call reported it as standing for this one.
+TEST_F(SpcTrafoTest, ANonFiniteWaveVectorIsNeverNothingToDo) {
+  const char kFinite[] =
+      "void egc_SpcKernel::create( const ets_Float2DVec&, float, float, int32, int32 ): k, sigma and precision must be "
+      "finite";
+  const ets_Float2DVec odd[] = {ets_Float2DVec(NAN, 0.0f), ets_Float2DVec(0.5f, INFINITY),
+                                ets_Float2DVec(-INFINITY, 0.0f)};
+  for (const ets_Float2DVec& k : odd) {
+    SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
+    egc_SpcKernel kernel;
+    kernel.create(ets_Float2DVec(0.5f, 0.0f), kTwoPiF, 1.0f, 256, 3);
+    const egc_SpcKernel before(kernel);
+    EXPECT_EQ(rangeErr(kFinite), errorOf([&] { kernel.create(k, kTwoPiF, 1.0f, 256, 3); }));
+    EXPECT_TRUE(kernel == before);
+  }
+}
+
 eim_PyramidalImage pyramidOf(const eim_ByteImage& imageA, int32 depthA) {
   eim_PyramidalImage p;
   p.depth(depthA);

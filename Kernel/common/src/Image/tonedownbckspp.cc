@@ -91,6 +91,16 @@ double advance(double weightA, double factorA, int64 stepsA) {
   return weightA;
 }
 
+// f^e for a weight the chain of products cannot carry, lnAbsFA being
+// ln |f|: 0 or infinite without a pow where e lies far past the double
+// range (those weights stay there for many pixels of a wide image).
+double weightAt(double fA, double lnAbsFA, double eA) {
+  double l = eA * lnAbsFA;
+  if (l < -746.0) return 0.0;
+  if (l > 710.0 && fA > 0) return HUGE_VAL;
+  return std::pow(fA, eA);
+}
+
 // Sum of the outermost ring, corners counted twice, over 2 (w + h).
 double outermostRingAverage(const GrayPlane& planeA) {
   int64 w = planeA.width;
@@ -246,8 +256,24 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, int32 widthA, eim_
   double g = avgGrayValueE;
   double first = std::pow(f, band);
   double stepUp = 1 / f;
+  // The chain climbs from f^b to f. Where f^b lies below the normal double
+  // range or past it (0.5 over a band of 1100, 1e20 over 20) the products
+  // stayed at 0, at infinity or at a subnormal's few bits, and the inner
+  // rings took weight 0 or infinity instead of their f^(b - i) (gray, or
+  // infinite float pixels where the blend is finite); a subnormal f gave
+  // 1 / f infinite and NaN weights. Such a ring's weight is the power
+  // itself; the chain is kept wherever it holds normal numbers.
+  const bool finiteFactor = std::isfinite(f) && f != 0;
+  const double lnAbsF = finiteFactor ? std::log(std::fabs(f)) : 0;
   // With f = 0 every weight is 0 (0 times 1/0 would be NaN).
-  auto next = [&](double weightA) { return f == 0 ? 0.0 : weightA * stepUp; };
+  auto next = [&](double weightA, int64 exponentA) {
+    if (f == 0) return 0.0;
+    double product = weightA * stepUp;
+    if (finiteFactor && (!std::isnormal(weightA) || !std::isnormal(product))) {
+      return weightAt(f, lnAbsF, static_cast<double>(exponentA));
+    }
+    return product;
+  };
   int64 w = plane.width;
   int64 h = plane.height;
   double m = first;
@@ -256,7 +282,7 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, int32 widthA, eim_
       plane.blend(x, i, m, g);
       plane.blend(x, h - 1 - i, m, g);
     }
-    m = next(m);
+    m = next(m, band - i - 1);
   }
   for (int64 y = 0; y < h; ++y) {
     int64 k = std::min({y, static_cast<int64>(band), h - 1 - y});
@@ -264,7 +290,7 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, int32 widthA, eim_
     for (int64 j = 0; j < k; ++j) {
       plane.blend(j, y, m, g);
       plane.blend(w - 1 - j, y, m, g);
-      m = next(m);
+      m = next(m, band - j - 1);
     }
   }
 }
@@ -612,6 +638,15 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
   }
   double f = toneDecFactorE;
   double g = avgGrayValueE;
+  // A row that starts beyond the normal double range of its weights and
+  // runs toward the edge (a pixel 1400 from the edge at f = 0.5, or 3400
+  // at 0.8 on a wide frame) kept its start weight 0 (or infinity) to the
+  // edge: the pixels next to it went gray (or infinite) instead of f^d. A
+  // step outside the normal range (a subnormal f) gave NaN weights. There
+  // the weight is the power itself; the chain is kept wherever it holds
+  // normal numbers or runs away from the edge.
+  const bool positiveFactor = std::isfinite(f) && f > 0;
+  const double lnF = positiveFactor ? std::log(f) : 0;
   for (int32 e = 0; e < vertexCountE; ++e) {
     int32 y0 = 0;
     int32 y1 = -1;
@@ -634,7 +669,13 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
         m = 0;
         step = 1;
       }
+      const double slope = len > 0 ? (de - ds) / len : 0;
+      const bool brokenStep = positiveFactor && !std::isnormal(step);
       for (int32 x = xs; x <= xe; ++x) {
+        bool stuck = !std::isnormal(m) && ((m < 1 && step > 1) || (m > 1 && step < 1));
+        if (positiveFactor && (brokenStep || stuck)) {
+          m = weightAt(f, lnF, ds + static_cast<double>(x - xs) * slope);
+        }
         plane.blend(x, y, m, source.at(x, y), g);
         m *= step;
       }

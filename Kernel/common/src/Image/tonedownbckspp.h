@@ -6,7 +6,9 @@
 // minus a border band, a rectangle and a polygon.
 //
 // Weights follow the stored factor f by repeated multiplication, so results
-// are reproducible to the bit. suppress takes any factor (negative, NaN and
+// are reproducible to the bit; where that chain holds no normal double on
+// its way toward the region (f^b of a wide border band, a polygon row from
+// far away, a subnormal f) the weight is the power itself. suppress takes any factor (negative, NaN and
 // infinite ones too); f = 0 gives weight 0 everywhere it tones. Byte results
 // are truncated and keep their low 8 bits, NaN and values beyond int32
 // giving 0 (with 0 < f <= 1 they never leave 0..255 anyway). The averages and the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,67 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteWrapping) {
   ASSERT_GT(4 * 250.0 - 3 * g, 255.0);
   EXPECT_EQ(out.data[0], wrapped(4 * 0.0 - 3 * g));
   EXPECT_EQ(out.data[1], wrapped(4 * 250.0 - 3 * g));
+}
+
+// Weights whose chain of products starts beyond the normal double range:
+// the border chain climbs from f^b, a polygon row may run toward its edge
+// from far away. The products stayed at 0 or infinity (a pixel next to the
+// region went gray, or infinite where its blend is finite), and a subnormal
+// factor gave NaN weights. Each pixel here lies one pixel from the region:
+// weight f, as a plain power gives it.
+TEST_F(ToneDownTest, WeightsWhoseChainStartsBeyondTheDoubleRange) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const ets_IntRect box(1400, 20, 1450, 40);
+  const struct {
+    const char* name;
+    double f;
+    bool bytes;
+    int32 width, height, band;  // band 0: outside the polygon box
+    int32 x, y;
+  } rows[] = {
+      {"border, 0.1 over 330", 0.1, false, 660, 660, 330, 329, 330},
+      {"border, 0.1 over 330, bytes", 0.1, true, 660, 660, 330, 329, 330},
+      {"border, 1e20 over 20", 1e20, false, 64, 64, 20, 19, 32},
+      {"border, subnormal factor", tiny, false, 64, 64, 20, 19, 32},
+      {"polygon, 0.5 from 1400 away", 0.5, false, 1500, 60, 0, 1399, 30},
+      {"polygon, 0.5 from 1400 away, bytes", 0.5, true, 1500, 60, 0, 1399, 30},
+      {"polygon, subnormal factor", tiny, false, 1500, 60, 0, 1399, 30},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_FloatImage src(row.width, row.height);
+    for (int32 i = 0; i < src.size(); ++i) src.data[i] = static_cast<float>((i * 37) % 251);
+    const int32 at = row.y * row.width + row.x;
+    src.data[at] = 250.0f;
+    eim_ToneDownBckSpp tone;
+    tone.toneDecFactor(row.f);
+    eim_FloatImage dst;
+    eim_ByteImage bytes;
+    eim_ByteImage srcBytes;
+    srcBytes = src;
+    eim_Image& out = row.bytes ? static_cast<eim_Image&>(bytes) : static_cast<eim_Image&>(dst);
+    const eim_Image& in = row.bytes ? static_cast<const eim_Image&>(srcBytes) : static_cast<const eim_Image&>(src);
+    if (row.band > 0) {
+      tone.suppress(in, row.band, out);
+    } else {
+      tone.suppress(in, ets_IntPolygon(box), out);
+    }
+    const double p = src.data[at];
+    const double g = tone.avgGrayValue();
+    const double value = row.f * p + (1 - row.f) * g;
+    ASSERT_TRUE(std::isfinite(value));
+    if (row.f != tiny) {
+      ASSERT_GT(std::fabs(value - g), 1.0);  // the pixel is not the average
+    }
+    if (row.bytes) {
+      EXPECT_EQ(static_cast<int32>(std::trunc(value)), bytes.data[at]);
+      continue;
+    }
+    EXPECT_NEAR(value, dst.data[at], 1e-6 * std::fabs(value));
+    int32 nans = 0;
+    for (int32 i = 0; i < dst.size(); ++i) nans += std::isnan(dst.data[i]) ? 1 : 0;
+    EXPECT_EQ(0, nans);
+  }
 }
 
 TEST_F(ToneDownTest, RectangleRingsGrowFromTheInnerRectangle) {

@@ -176,16 +176,24 @@ void vpt_JpvPreCueCreator::createPreCue(const eim_Image& imageA, const egp_Spati
 
   vpt_JpvParam adapted = adaptedParam(yWorkImage);
 
+  // Both planes and the graph are coded aside and the pre-cue takes them
+  // only when all are done: a stored uv param out of range, or a graph the
+  // coding refuses (an edge, a node past its range), failed after the
+  // luminance was coded into the pre-cue, which was left with its old sizes,
+  // id and graph over the new luminance.
+  ebs_ByteArr yData;
+  ebs_ByteArr uvData;
   vpt_Jpv codec(adapted);
-  codec.encode(yWorkImage, cue->yData);
+  codec.encode(yWorkImage, yData);
   if (chroma != nullptr) {
     codec.param = uvParam;
-    codec.encode(uvWorkImage, cue->uvData);
-  } else {
-    cue->uvData.size(0);
+    codec.encode(uvWorkImage, uvData);
   }
+  ebs_ByteArr graphData = vpt_graphEncode(graph);
+  cue->yData = yData;
+  cue->uvData = uvData;
   cue->idE = idA;
-  cue->graphData = vpt_graphEncode(graph);
+  cue->graphData = graphData;
   cue->widthE = yWorkImage.width();
   cue->heightE = yWorkImage.height();
   cue->uvScale = uvScale;

@@ -255,6 +255,39 @@ TEST(JpvPreCueCreator, Refusals) {
   EXPECT_EQ(sig + "invalid crop geometry", errorOf([&] { wide.createPreCue(image, face, 1, cue); }));
 }
 
+// A call that fails after the luminance is coded (on the chrominance's
+// parameters or on the graph's coding) leaves the pre-cue as it was: it was
+// left with its old sizes, id and graph over the new luminance.
+TEST(JpvPreCueCreator, AFailedCallLeavesThePreCueAsItWas) {
+  vpt_init();
+  const struct {
+    const char* name;
+    int32 outDownExp;
+    bool edge;
+    float farX;
+  } rows[] = {{"uv param out of range", 17, false, 0.0f},
+              {"graph with an edge", 0, true, 0.0f},
+              {"node past the graph coding's range", 0, false, 1e9f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    vpt_JpvPreCueCreator made = creator();
+    vpt_JpvPreCue cue;
+    made.createPreCue(colourOf(smooth(60, 60), 0), faceGraph(0.2f, 0.0f, 30.0f, 30.0f), 1, cue);
+    const std::string before = formOf(cue, esm_IO_BINARY);
+    made.uvParam.outDownExp = row.outDownExp;
+    egp_SpatialGraph face = faceGraph(2.0f, 0.0f, 250.0f, 240.0f);
+    if (row.edge) face.addEdge(0, 1);
+    if (row.farX != 0.0f) {
+      face.numberOfNodes(5);
+      face.node(4).id = 99;
+      face.node(4).position = ets_Float3DVec(row.farX, 0.0f, 0.0f);
+    }
+    EXPECT_NE("(no error)", errorOf([&] { made.createPreCue(colourOf(smooth(500, 500), 0), face, 2, cue); }));
+    EXPECT_EQ(before, formOf(cue, esm_IO_BINARY));
+    EXPECT_EQ(1, cue.id());
+  }
+}
+
 TEST(JpvPreCueCreator, StoredForms) {
   vpt_init();
   vpt_JpvPreCueCreator made;

@@ -96,8 +96,14 @@ void vpi_JpvPreImageCreator::createPreImage(const eim_Image& imageA, eim_PreImag
   }
   vpi_JpvParam adapted = adaptedParam(*luma);
 
+  // Both planes are coded aside and the record takes them only when both
+  // are done: a stored uv param out of range, or a uv scale below 0, failed
+  // after the luminance was coded into the record, which was left with its
+  // old sizes over the new luminance.
+  ebs_ByteArr yData;
+  ebs_ByteArr uvData;
   vpi_Jpv codec(adapted);
-  codec.encode(*luma, record->yData);
+  codec.encode(*luma, yData);
   if (chroma != nullptr) {
     const eim_UVByteImage* coded = chroma;
     if (uvScale < 1.0f) {
@@ -109,10 +115,10 @@ void vpi_JpvPreImageCreator::createPreImage(const eim_Image& imageA, eim_PreImag
       coded = &uvWorkImage;
     }
     codec.param = uvParam;
-    codec.encode(*coded, record->uvData);
-  } else {
-    record->uvData.size(0);
+    codec.encode(*coded, uvData);
   }
+  record->yData = yData;
+  record->uvData = uvData;
   record->widthE = luma->width();
   record->heightE = luma->height();
   record->uvScale = uvScale <= 1.0f ? uvScale : 1.0f;

@@ -144,6 +144,33 @@ TEST(JpvPreImageCreator, ContrastAdaptsTheLuminanceSteps) {
   }
 }
 
+// A call that fails on the chrominance leaves the record as it was: the
+// luminance was coded into it first, and it was left with its old 16 x 16
+// sizes over a 64 x 40 luminance.
+TEST(JpvPreImageCreator, AFailedCallLeavesTheRecordAsItWas) {
+  vpi_init();
+  const struct {
+    const char* name;
+    int32 outDownExp;
+    float uvScale;
+  } rows[] = {{"uv param out of range", 17, 1.0f}, {"uv scale below 0", 0, -1.0f}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    vpi_JpvPreImageCreator made;
+    vpi_JpvPreImage record;
+    made.createPreImage(eim_SegmLCByteImage(colourImage(16, 16)), record);
+    const std::string before = formOf(record, esm_IO_BINARY);
+    made.uvParam.outDownExp = row.outDownExp;
+    made.uvScale = row.uvScale;
+    EXPECT_NE("(no error)", errorOf([&] { made.createPreImage(eim_SegmLCByteImage(colourImage(64, 40)), record); }));
+    EXPECT_EQ(before, formOf(record, esm_IO_BINARY));
+    eim_ByteImage luminance;
+    record.getByteImage(luminance);
+    EXPECT_EQ(16, luminance.width());
+    EXPECT_EQ(16, luminance.height());
+  }
+}
+
 class OtherPreImage : public eim_PreImage {
  public:
   int32 width() const override { return 0; }

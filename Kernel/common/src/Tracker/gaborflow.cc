@@ -156,6 +156,11 @@ void vtr_GaborFlow::init(const eim_Image& imageA, const egp_SpatialGraph& inGrap
     throw ert_Error("%s:\nwork width %i outside 1 .. %i", kInitSig, workWidthE, kMaxWorkWidth);
   }
   if (initClusterE.size() == 0) throw ert_Error("%s:\ninit cluster is empty", kInitSig);
+  // From here the working state changes: a restart that fails on the way
+  // (its jets' kernels refused, say) left the new start and transform over
+  // the old points and jets, and process ran on them. Until it completes the
+  // flow is not initialised.
+  initializedE = false;
 
   egp_SpatialGraph g;
   g = *reference;
@@ -205,6 +210,12 @@ float vtr_GaborFlow::process(const eim_Image& imageA, egp_SpatialGraph& outGraph
   // assignment after init can change it. Fewer than 1 takes no step.
   if (dispIterationsE > kMaxDispIterations) {
     throw ert_Error("%s:\ndisp iterations %i above %i", kProcessSig, dispIterationsE, kMaxDispIterations);
+  }
+  // The work width init bounds, bounded again for the same reason: a read
+  // or an assignment after init took any width, and every frame was warped
+  // into it (8192 cost seconds and 260 MB a frame).
+  if (workWidthE < 1 || workWidthE > kMaxWorkWidth) {
+    throw ert_Error("%s:\nwork width %i outside 1 .. %i", kProcessSig, workWidthE, kMaxWorkWidth);
   }
   warp(frame);
   int32 n = pointsE.size();

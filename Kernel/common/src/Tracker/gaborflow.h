@@ -12,7 +12,9 @@
 // needs its own init. init refuses parameters it cannot work with (empty
 // reference, a reference node missing, work width outside 1 .. 4096,
 // empty init cluster) and takes any reference distance value or node pair;
-// process before init raises, and so does its refit for a stored track type
+// process before init raises, and so do a work width outside that range and
+// more than 1000 disp iterations set after init (a read or an assignment),
+// and its refit for a stored track type
 // the fit does not handle; a refit is taken as it comes (a singular one
 // warps the later frames to blank work images). Frames are byte images or the
 // luminance plane of segmented luminance-chrominance images.

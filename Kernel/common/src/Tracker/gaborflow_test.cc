@@ -158,6 +158,54 @@ TEST_F(GaborFlow, Refusals) {
                   "iterations 2147483647 above 1000"),
               errorOf([&] { flow.process(frame, out); }));
   }
+  // The work width init bounds, set after init by the member, by an
+  // assignment or by a read of a stored flow: every frame was warped into
+  // it (a width the pyramid takes, a multiple of 8, ran). Refused where the
+  // warp is; the flow runs again once it is back.
+  {
+    const struct {
+      const char* how;
+      int32 width;
+    } rows[] = {{"member", 4104}, {"member", 0}, {"member", -1}, {"assignment", 4104}, {"text read", 4104},
+                {"binary read", 2147483647}};
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.how) + " " + std::to_string(row.width));
+      vtr_GaborFlow flow = vtr_test::modelFlow();
+      flow.init(frame, start);
+      vtr_GaborFlow stored = vtr_test::modelFlow();
+      stored.workWidthE = row.width;
+      std::string how = row.how;
+      if (how == "member") flow.workWidthE = row.width;
+      if (how == "assignment") flow = stored;
+      if (how == "text read") readFrom(flow, formOf(stored));
+      if (how == "binary read") readFrom(flow, formOf(stored, esm_IO_BINARY), esm_IO_BINARY);
+      EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\n"
+                    "work width " + std::to_string(row.width) + " outside 1 .. 4096"),
+                errorOf([&] { flow.process(frame, out); }));
+      flow.workWidthE = 64;
+      EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+    }
+  }
+  // A restart that fails after it began (the jets' kernels refused) left a
+  // flow half restarted: the new start and transform over the old points
+  // and jets, run on as if initialised. It is left not initialised.
+  {
+    vtr_GaborFlow flow = vtr_test::modelFlow();
+    flow.init(frame, start);
+    ASSERT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+    const egc_GaborParam kept = flow.gaborParamE;
+    flow.gaborParamE.kernel(0, kept.kArrE[0], 0.0f, kept.precisionArrE[0]);
+    egp_SpatialGraph moved = start;
+    moved.translate(ets_Float3DVec(3.0f, 2.0f, 0.0f), ebs_BitField(0xffffffffu));
+    EXPECT_NE("(no error)", errorOf([&] { flow.init(frame, moved); }));
+    EXPECT_FALSE(flow.initialized());
+    flow.gaborParamE = kept;
+    EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
+                  "not initialised"),
+              errorOf([&] { flow.process(frame, out); }));
+    EXPECT_EQ("(no error)", errorOf([&] { flow.init(frame, moved); }));
+    EXPECT_EQ("(no error)", errorOf([&] { flow.process(frame, out); }));
+  }
   vtr_GaborFlow flow = vtr_test::modelFlow();
   EXPECT_EQ(err("float vtr_GaborFlow::process( const eim_Image& imageA, egp_SpatialGraph& outGraphA ) const:\nflow "
                 "not initialised"),
