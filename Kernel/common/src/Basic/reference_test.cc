@@ -254,6 +254,26 @@ TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
        {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
 }
 
+// Two rings of lists, of 223 and 227 files, each naming the next: compared,
+// the pair of files met first comes back only after 223 * 227 levels, so
+// the comparison ran on (checking each pair against all before it) until
+// the stack ran out; now it is refused past the chain's 16 files.
+TEST_F(FileReferences, FollowingPairsOfNamesIsBoundedInDepth) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto ring = [this](const std::string& stemA, int nA) {
+    for (int i = 0; i < nA; ++i) {
+      writeFile(stemA + std::to_string(i) + ".lst", dir + stemA + std::to_string((i + 1) % nA) + ".lst\n");
+    }
+  };
+  ring("a", 223);
+  ring("b", 227);
+  auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  fa_test::expectEachHoldsInChild({{"equality, rings of 223 and 227 lists", [&] {
+                                      return errorOf([&] { (void)(pointer("a0.lst") == pointer("b0.lst")); })
+                                                 .find("lies more than 16 files deep") != std::string::npos;
+                                    }}});
+}
+
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
   // Loading resolves "./" against the directory; the class is peeked from the
   // name found along ORN_PATH.
