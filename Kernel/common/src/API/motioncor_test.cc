@@ -380,14 +380,20 @@ TEST_F(MotionCorFiles, SearchingOrRunningListsThatNameTheirOwnFilesIsRefused) {
   auto run = [&](const char* nameA) {
     return refused([&] { loaded(nameA)->in(frame({1, 2}, 0)); });
   };
+  // Each child writes its own copy of the files, and exits before its
+  // tear-down: it removes them itself.
+  auto cleaned = [&](bool heldA) {
+    TearDown();
+    return heldA;
+  };
   fa_test::expectEachHoldsInChild({
-      {"search, a list naming its own file", [&] { return search("self.txt"); }},
-      {"search, two lists naming each other", [&] { return search("a.txt"); }},
-      {"run, a list naming its own file", [&] { return run("self.txt"); }},
-      {"run, two lists naming each other", [&] { return run("a.txt"); }},
+      {"search, a list naming its own file", [&] { return cleaned(search("self.txt")); }},
+      {"search, two lists naming each other", [&] { return cleaned(search("a.txt")); }},
+      {"run, a list naming its own file", [&] { return cleaned(run("self.txt")); }},
+      {"run, two lists naming each other", [&] { return cleaned(run("a.txt")); }},
       {"search, a chain of three files", [&] {
          epi_ModulePtr found = epi_findModule(*loaded("first.txt"), epi_test::testClasses()[1], 0);
-         return !found.isNull() && found->moduleIdE == 42;
+         return cleaned(!found.isNull() && found->moduleIdE == 42);
        }},
   });
 }

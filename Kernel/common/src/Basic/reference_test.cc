@@ -269,9 +269,13 @@ TEST_F(FileReferences, FollowingPairsOfNamesIsBoundedInDepth) {
   ring("a", 223);
   ring("b", 227);
   auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  // The child writes its own copy of the 450 files, and exits before its
+  // tear-down: it removes them itself.
   fa_test::expectEachHoldsInChild({{"equality, rings of 223 and 227 lists", [&] {
-                                      return errorOf([&] { (void)(pointer("a0.lst") == pointer("b0.lst")); })
-                                                 .find("lies more than 16 files deep") != std::string::npos;
+                                      const bool held = errorOf([&] { (void)(pointer("a0.lst") == pointer("b0.lst")); })
+                                                            .find("lies more than 16 files deep") != std::string::npos;
+                                      TearDown();
+                                      return held;
                                     }}});
 }
 
