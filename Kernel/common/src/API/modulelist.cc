@@ -480,11 +480,15 @@ bool findIn(const epi_Module& moduleA, const ebs_ClassId& classIdA, int32 indexA
     return false;
   }
   // A motion corrector's process module is loaded when only named; one that
-  // cannot be loaded (or is no module) leaves nothing to visit.
+  // cannot be loaded (or is no module) leaves nothing to visit. Its file
+  // stays on the file chain while the search is below it: a list file whose
+  // corrector names that file (or two naming each other) was loaded again at
+  // every level until the stack ran out; now the chain refuses the cycle.
   if (const epi_MotionCor* corrector = dynamic_cast<const epi_MotionCor*>(&moduleA)) {
     const epi_Module* inner = corrector->processModule();
     if (inner != nullptr) {
       ebs_ObjectPtr held = corrector->processModuleE.ptr().objectPtr();
+      ebs_FileVisit visit(corrector->processModuleE.ptr());
       return findIn(*inner, classIdA, indexA, counterA, resultA);
     }
   }

@@ -98,7 +98,9 @@ epi_CommonDCR& operator>>(const epi_Module& moduleA, epi_CommonDCR& dcrA);
 
 // The index-th module (from 0) of the class or a derived one in the tree
 // below rootA, pre-order, the root first; a match's own modules are not
-// searched. Empty when there are fewer.
+// searched. Empty when there are fewer. A motion corrector's named process
+// module is loaded to be searched, its file kept on the file chain below it:
+// files that lead back to themselves raise the chain's cycle error.
 epi_ModulePtr epi_findModule(const epi_Module& rootA, const ebs_ClassId& classIdA, int32 indexA);
 
 // A new module list read from the stream or the named file (no search path).

@@ -277,8 +277,15 @@ void epi_MotionCor::inProcess() const {
                     "accessible ");
   }
   ebs_ObjectPtr moduleHeld = processModuleE.ptr().objectPtr();
-  module->in(dcrE);
-  dcrE = module->out();
+  {
+    // The module's file stays on the file chain while it runs: a list file
+    // whose corrector names that file (or two naming each other) was loaded
+    // and run again at every level until the stack ran out; now the chain
+    // refuses the cycle.
+    ebs_FileVisit visit(processModuleE.ptr());
+    module->in(dcrE);
+    dcrE = module->out();
+  }
   initDCR();
   updateMomenta();
   updateImageInfo();

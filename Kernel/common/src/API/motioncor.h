@@ -8,8 +8,10 @@
 // memory is an epi_MotionCorState, reset by reset() and never stored or
 // copied. The process module is held inline or named by file; a named one
 // loads only when the platform's access test accepts the file found along
-// ORN_PATH, and it must be a module. Processes approved carriers only by
-// default. One thread at a time.
+// ORN_PATH, and it must be a module; while it runs its file stays on the
+// file chain, so a process module leading back to its own file raises the
+// chain's cycle error. Processes approved carriers only by default. One
+// thread at a time.
 #ifndef KERNEL_COMMON_SRC_API_MOTIONCOR_H_
 #define KERNEL_COMMON_SRC_API_MOTIONCOR_H_
 

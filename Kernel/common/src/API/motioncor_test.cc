@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -337,6 +338,64 @@ TEST_F(MotionCorFiles, CollectivatingAProcessModuleThatNamesItsOwnFileIsRefused)
                                       const std::string error = errorOf([&] { cor.collectivate(); });
                                       return error.find("refers back to a file that is being read") != std::string::npos;
                                     }}});
+}
+
+// Module list files whose correctors' process modules are named, loaded when
+// first searched or run: one naming its own file, two naming each other. The
+// search and the run loaded the file again at every level until the stack
+// ran out; now the files being searched or run stay on the file chain, whose
+// cycle refusal ends them. A chain of files without a cycle is still
+// followed to its end. The rows run in a child, where the overflow ends it.
+TEST_F(MotionCorFiles, SearchingOrRunningListsThatNameTheirOwnFilesIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  acceptReadable();
+  // A list of one corrector whose process module is the named file.
+  auto listNaming = [&](const std::string& fileA, const std::string& namedA) {
+    epi_ModuleList list;
+    list.moduleIdE = 40;
+    epi_MotionCor& cor = static_cast<epi_MotionCor&>(list.insert(0, epi_classIdOf(epi_CID_MotionCor)));
+    cor.processModuleE.ptr().setFileName(("./" + namedA).c_str());
+    writeFile(fileA, formOf(list));
+  };
+  listNaming("self.txt", "self.txt");
+  listNaming("a.txt", "b.txt");
+  listNaming("b.txt", "a.txt");
+  listNaming("first.txt", "second.txt");
+  listNaming("second.txt", "last.txt");
+  epi_ModuleList last;
+  last.moduleIdE = 41;
+  last.insert(0, epi_test::testClasses()[1]).moduleIdE = 42;
+  writeFile("last.txt", formOf(last));
+  auto loaded = [&](const char* nameA) {
+    epi_ModulePtr list;
+    epi_loadModuleList(list, (dir + nameA).c_str());
+    return list;
+  };
+  auto refused = [](const std::function<void()>& workA) {
+    return errorOf(workA).find("refers back to a file that is being read") != std::string::npos;
+  };
+  auto search = [&](const char* nameA) {
+    return refused([&] { epi_findModule(*loaded(nameA), epi_classIdOf(epi_CID_PoseEst), 0); });
+  };
+  auto run = [&](const char* nameA) {
+    return refused([&] { loaded(nameA)->in(frame({1, 2}, 0)); });
+  };
+  // Each child writes its own copy of the files, and exits before its
+  // tear-down: it removes them itself.
+  auto cleaned = [&](bool heldA) {
+    TearDown();
+    return heldA;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"search, a list naming its own file", [&] { return cleaned(search("self.txt")); }},
+      {"search, two lists naming each other", [&] { return cleaned(search("a.txt")); }},
+      {"run, a list naming its own file", [&] { return cleaned(run("self.txt")); }},
+      {"run, two lists naming each other", [&] { return cleaned(run("a.txt")); }},
+      {"search, a chain of three files", [&] {
+         epi_ModulePtr found = epi_findModule(*loaded("first.txt"), epi_test::testClasses()[1], 0);
+         return cleaned(!found.isNull() && found->moduleIdE == 42);
+       }},
+  });
 }
 
 }  // namespace

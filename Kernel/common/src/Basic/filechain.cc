@@ -20,14 +20,22 @@ struct Recalled {
   ebs_ObjectPtr object;
   // The references resolving it took: the file and those inside it.
   int64 references;
+  // The bytes resolving it took: the lengths of the files read and the
+  // bytes of the copies made.
+  int64 bytes;
 };
 thread_local int32 g_readers = 0;
 thread_local int64 g_resolved = 0;
+// The bytes of the files read and of the copies made, and of the copies alone.
+thread_local int64 g_bytes = 0;
+thread_local int64 g_copied = 0;
 thread_local std::unordered_map<std::string, Recalled> g_recalled;
 
 void endRead() {
   g_recalled.clear();
   g_resolved = 0;
+  g_bytes = 0;
+  g_copied = 0;
 }
 
 ert_String canonical(const char* pathA) {
@@ -41,12 +49,16 @@ ert_String canonical(const char* pathA) {
   throw ert_Error("file reference '%s' %s", pathA, reasonA);
 }
 
-void refuseSpecial(const char* pathA, esm_InStream* fromA) {
+// The file's length (0 when it is missing).
+int64 refuseSpecial(const char* pathA, esm_InStream* fromA) {
   struct stat info;
   // A missing file is left to the opening, which names it as not found.
-  if (stat(pathA, &info) == 0 && !S_ISREG(info.st_mode)) {
-    refuse(fromA, "does not name a regular file", pathA);
-  }
+  if (stat(pathA, &info) != 0) return 0;
+  if (!S_ISREG(info.st_mode)) refuse(fromA, "does not name a regular file", pathA);
+  // A file longer than the copies may take can never be copied: counted at
+  // just past that bound, the sums below stay far from overflowing.
+  const int64 length = static_cast<int64>(info.st_size);
+  return length > ebs_FileChain::kMaxCopiedBytes ? ebs_FileChain::kMaxCopiedBytes + 1 : length;
 }
 
 }  // namespace
@@ -54,9 +66,9 @@ void refuseSpecial(const char* pathA, esm_InStream* fromA) {
 void ebs_FileChain::check(const char* pathA, esm_InStream* fromA) { refuseSpecial(pathA != nullptr ? pathA : "", fromA); }
 
 ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA, const char* kindA)
-    : start_(0), recalled_(nullptr), found_(false) {
+    : start_(0), startBytes_(0), recalled_(nullptr), found_(false) {
   const char* path = pathA != nullptr ? pathA : "";
-  refuseSpecial(path, fromA);
+  int64 bytes = refuseSpecial(path, fromA);
   if (g_depth >= kMaxFiles) {
     refuse(fromA, "lies more than 16 files deep", path);
   }
@@ -72,6 +84,7 @@ ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA, const char*
     auto earlier = g_recalled.find(std::string(key_.cStr()));
     if (earlier != g_recalled.end()) {
       cost = earlier->second.references;
+      bytes = earlier->second.bytes;
       recalled_ = earlier->second.object.get();
       found_ = true;
     }
@@ -79,8 +92,16 @@ ebs_FileChain::ebs_FileChain(const char* pathA, esm_InStream* fromA, const char*
   if (cost > kMaxReferences - g_resolved) {
     refuse(fromA, "takes the read past 262144 file references", path);
   }
+  // One file named up to 262,144 times was copied as often, whatever its
+  // length: the copies are bounded in bytes as well.
+  if (found_ && bytes > kMaxCopiedBytes - g_copied) {
+    refuse(fromA, "takes the read past 268435456 bytes of copies", path);
+  }
   start_ = g_resolved;
+  startBytes_ = g_bytes;
   g_resolved += cost;
+  g_bytes += bytes;
+  if (found_) g_copied += bytes;
   g_chain[g_depth++] = file;
 }
 
@@ -99,6 +120,7 @@ void ebs_FileChain::remember(const ebs_Object* objectA) {
   if (key_.length == 0 || found_) return;
   Recalled entry;
   entry.references = g_resolved - start_;
+  entry.bytes = g_bytes - startBytes_;
   if (objectA != nullptr) {
     // A class that cannot be copied is read again at its next reference.
     try {

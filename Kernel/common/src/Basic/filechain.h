@@ -14,8 +14,13 @@
 // well: one top-level read resolves at most kMaxReferences file references,
 // a reference recalled counting as many as it took to resolve the first
 // time, so a chain that would build more objects than that is refused
-// before it builds them. ebs_excerpt reads a bounded piece of the data that could not
-// be understood, with non-printable bytes escaped, for error messages.
+// before it builds them. Their bytes are bounded too: the copies of one
+// top-level read take at most kMaxCopiedBytes (256 MiB, far above what any
+// real model copies), a copy counted at the length of the files its first
+// resolution read and the bytes of the copies made inside it (one file of
+// 1 MB named 262,144 times built 262 GB of copies). ebs_excerpt reads a
+// bounded piece of the data that could not be understood, with
+// non-printable bytes escaped, for error messages.
 #ifndef KERNEL_COMMON_SRC_BASIC_FILECHAIN_H_
 #define KERNEL_COMMON_SRC_BASIC_FILECHAIN_H_
 
@@ -27,6 +32,7 @@ class ebs_FileChain {
  public:
   static const int32 kMaxFiles = 16;
   static const int64 kMaxReferences = int64(1) << 18;
+  static const int64 kMaxCopiedBytes = int64(1) << 28;
 
   // Raises before anything is opened; fromA may be null. kindA names what
   // the caller makes of the file (its reader, and the class where the reader
@@ -72,6 +78,8 @@ class ebs_FileChain {
   ert_String key_;
   // The references resolved in this top-level read before this file.
   int64 start_;
+  // The bytes read and copied in this top-level read before this file.
+  int64 startBytes_;
   const ebs_Object* recalled_;
   bool found_;
 };

@@ -16,7 +16,9 @@ namespace {
 // The pairs of files whose objects this thread is comparing or copying.
 // Met again, the work repeats itself from the same files: lists whose files
 // name themselves (or each other) were loaded and compared, or copied, again
-// at every level until the stack ran out.
+// at every level until the stack ran out. The pairs are as deep as the file
+// chain allows files: two rings of lists of 223 and 227 files meet their
+// first pair again only 50,621 levels down, and the stack ran out first.
 thread_local std::vector<std::pair<std::string, std::string>> g_following;
 
 class Following {
@@ -24,6 +26,9 @@ class Following {
   Following(const ebs_ObjectFRPtr& aA, const ebs_ObjectFRPtr& bA, const char* sigA, const char* workA) {
     if (aA.fileName().length == 0 && bA.fileName().length == 0) return;
     std::pair<std::string, std::string> files(pathOf(aA), pathOf(bA));
+    if (g_following.size() >= static_cast<size_t>(ebs_FileChain::kMaxFiles)) {
+      throw ert_Error("%s:\nfile '%s' lies more than 16 files deep", sigA, files.first.c_str());
+    }
     for (const auto& held : g_following) {
       if (held == files) {
         throw ert_Error("%s:\nfile '%s' refers back to a file that is being %s", sigA, files.first.c_str(), workA);

@@ -1,7 +1,6 @@
 #include "Kernel/common/src/Basic/objectfrptr.h"
 
 #include <cstring>
-#include <optional>
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/filesystem.h"
@@ -199,10 +198,13 @@ void ebs_ObjectFRPtr::collectivate() {
   // named references that lead back to it (a list file naming itself, two
   // files naming each other) loaded it again at every level until the stack
   // ran out; now the chain's cycle and depth refusals.
-  std::optional<ebs_FileChain> entered;
-  if (fileNameE.length > 0) entered.emplace(resolvedPath().cStr(), nullptr);
+  ebs_FileVisit visit(*this);
   fileNameE = "";
   if (!objectE.isNull()) objectE->collectivate();
+}
+
+ebs_FileVisit::ebs_FileVisit(const ebs_ObjectFRPtr& ptrA) {
+  if (ptrA.fileName().length > 0) entered_.emplace(ptrA.resolvedPath().cStr(), nullptr);
 }
 
 bool ebs_ObjectFRPtr::operator==(const ebs_ObjectFRPtr& otherA) const {

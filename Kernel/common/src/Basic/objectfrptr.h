@@ -10,6 +10,7 @@
 #ifndef KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 #define KERNEL_COMMON_SRC_BASIC_OBJECTFRPTR_H_
 
+#include <optional>
 #include <typeinfo>
 
 #include "Kernel/common/src/Basic/filechain.h"
@@ -154,6 +155,23 @@ class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
 
  private:
   ebs_String directoryE;
+};
+
+// While it lives, a named pointer's file stays on the file chain: what its
+// object leads to when it is searched, run or collectivated (a reference in
+// it loaded on first use) meets the chain's cycle and depth refusals. A file
+// loaded on first use is read after any read that named it has ended, so
+// the chain alone never saw a module file whose process module names that
+// file (or two naming each other): each level loaded it again until the
+// stack ran out. A pointer without a name enters nothing; nothing is loaded.
+class ebs_FileVisit {
+ public:
+  explicit ebs_FileVisit(const ebs_ObjectFRPtr& ptrA);
+  ebs_FileVisit(const ebs_FileVisit&) = delete;
+  ebs_FileVisit& operator=(const ebs_FileVisit&) = delete;
+
+ private:
+  std::optional<ebs_FileChain> entered_;
 };
 
 // Either an embedded object or a file name: "data:" or "file =" in text (no

@@ -3,6 +3,7 @@
 // a scratch ORN_PATH tree (folder-relative names, empty files, cycles, FIFOs).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -252,6 +253,69 @@ TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
        // Not a cycle: a list of one file compared with a list of another that
        // names the first.
        {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
+}
+
+// Two rings of lists, of 223 and 227 files, each naming the next: compared,
+// the pair of files met first comes back only after 223 * 227 levels, so
+// the comparison ran on (checking each pair against all before it) until
+// the stack ran out; now it is refused past the chain's 16 files.
+TEST_F(FileReferences, FollowingPairsOfNamesIsBoundedInDepth) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto ring = [this](const std::string& stemA, int nA) {
+    for (int i = 0; i < nA; ++i) {
+      writeFile(stemA + std::to_string(i) + ".lst", dir + stemA + std::to_string((i + 1) % nA) + ".lst\n");
+    }
+  };
+  ring("a", 223);
+  ring("b", 227);
+  auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  // The child writes its own copy of the 450 files, and exits before its
+  // tear-down: it removes them itself.
+  fa_test::expectEachHoldsInChild({{"equality, rings of 223 and 227 lists", [&] {
+                                      const bool held = errorOf([&] { (void)(pointer("a0.lst") == pointer("b0.lst")); })
+                                                            .find("lies more than 16 files deep") != std::string::npos;
+                                      TearDown();
+                                      return held;
+                                    }}});
+}
+
+// One file named many times in one read is read once and copied for every
+// later name: up to 262,144 copies, whatever the file's length. The copies
+// of one read are bounded at 256 MiB, each counted at the length of the
+// files its first read took (copies made inside it included). The files are
+// padded past their object, so the rows build no 256 MiB.
+TEST_F(FileReferences, CopiesOfOneReadAreBoundedInBytes) {
+  const off_t kQuarter = off_t(1) << 26;  // a quarter of the bound
+  writeFile("big.txt", "ebs_IntObj 7\n");
+  ASSERT_EQ(0, truncate((dir + "big.txt").c_str(), kQuarter + 1));
+  auto naming = [](int nA, const char* fileA) {
+    std::string text = "ebs_ObjectList\n";
+    for (int i = 0; i < nA; ++i) text += std::string("\"./") + fileA + "\"\n";
+    return text + "end_of_list\n";
+  };
+  writeFile("four.txt", naming(4, "big.txt"));
+  writeFile("five.txt", naming(5, "big.txt"));
+  // Named twice: its own read copies big.txt once, so each copy of it
+  // counts two quarters and more.
+  writeFile("pair.txt", naming(2, "big.txt"));
+  writeFile("pairs.txt", naming(3, "pair.txt"));
+  const std::string refused = "takes the read past 268435456 bytes of copies";
+  struct Row {
+    const char* file;
+    bool refused;
+  } rows[] = {{"four.txt", false}, {"five.txt", true}, {"pairs.txt", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string error = errorOf([&] { readFile(row.file); });
+    if (row.refused) {
+      EXPECT_NE(std::string::npos, error.find(refused)) << error;
+    } else {
+      EXPECT_EQ("(no error)", error);
+    }
+  }
+  ebs_ObjectRef four = readFile("four.txt");
+  ASSERT_FALSE(four.isNull());
+  EXPECT_EQ(4, static_cast<const ebs_ObjectList&>(*four.get()).size());
 }
 
 TEST_F(FileReferences, ClassWithoutLoadingSearchesThePathOnly) {
