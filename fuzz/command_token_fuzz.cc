@@ -1,6 +1,7 @@
 // Arbitrary command texts through the face library's tokenizer, and
 // arbitrary bytes through its stored forms: every query must stay inside the
-// text, every walk must end, and the position must stay within the text.
+// text, every walk must end, the position must stay within the text, and a
+// command written in either form reads back as itself (or is refused).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,22 @@ void walk(ebs_Command& commandA, bool fromTokenA) {
   check(commandA.index >= 0 && commandA.index <= length);
 }
 
+// What a form writes reads back as the same command, text and index; a
+// command the writer refuses leaves nothing written.
+void roundTrip(const ebs_Command& commandA, esm_IOType typeA) {
+  esm_OutMemStream out(typeA);
+  try {
+    commandA.write(out);
+  } catch (const ert_Error&) {
+    check(out.size() == 0);
+    return;
+  }
+  esm_InMemStream in(out.data(), out.size(), typeA);
+  ebs_Command back;
+  back.read(in);
+  check(back.text.length == commandA.text.length && back == commandA);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       command.resetIndex();
       walk(command, false);
       command.rewind();
-      esm_OutMemStream out(data[0] % 2 == 0 ? esm_IO_ASCII : esm_IO_BINARY);
-      command.write(out);
+      const esm_IOType type = data[0] % 2 == 0 ? esm_IO_ASCII : esm_IO_BINARY;
+      roundTrip(command, type);
+      walk(command, true);
+      roundTrip(command, type);
     } else {
       esm_InMemStream in(data + 1, static_cast<int64>(size - 1), data[0] % 2 == 0 ? esm_IO_ASCII : esm_IO_BINARY);
       ebs_Command command;

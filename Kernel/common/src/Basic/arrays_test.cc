@@ -1078,6 +1078,14 @@ TEST_F(ArrayFiles, StringSaveAndLoad) {
   back.load((dir + "z.bin").c_str());
   EXPECT_STREQ("head", back.cStr());
   EXPECT_NE("(no error)", errorOf([&] { back.load((dir + "missing").c_str()); }));
+  // What load cannot give back, a text holding a zero byte, is refused and
+  // the file kept (it was saved cut at the zero byte).
+  ert_String zero;
+  zero.append("head\0tail", 9);
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    EXPECT_NE(std::string::npos, errorOf([&] { zero.save((dir + "t.txt").c_str(), type); }).find("holds a zero byte"));
+    EXPECT_EQ("line one\nline two", readFile("t.txt"));
+  }
 }
 
 // --- integer association ------------------------------------------------------

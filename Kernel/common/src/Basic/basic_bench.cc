@@ -1,7 +1,8 @@
 // The Basic library's hot paths beside plain peers in the same run: table
 // sine and vector phase beside the C library's sinf and atan2f, the text
 // integer reader beside strtol, and reading boxed objects from a memory
-// stream in binary and text, and the float dot product beside Eigen's.
+// stream in binary and text, a command's token by number past its end, and
+// the float dot product beside Eigen's.
 #include <benchmark/benchmark.h>
 
 #include <Eigen/Core>
@@ -13,6 +14,7 @@
 
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/command.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/phase.h"
@@ -120,6 +122,17 @@ void BM_ReadBoxedObjects(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_ReadBoxedObjects)->Arg(0)->Arg(1);
+
+// A command's token by number past its last token: the walk stops where a
+// step no longer moves, so the number (up to INT32_MAX) costs nothing once
+// the tokens are passed.
+void BM_CommandTokenPastTheEnd(benchmark::State& state) {
+  ebs_init();
+  ebs_Command command(ert_String("copy MainByteImage to TempImage"));
+  const int32 number = static_cast<int32>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(command.token(number).length);
+}
+BENCHMARK(BM_CommandTokenPastTheEnd)->Arg(5)->Arg(1 << 20)->Arg(INT32_MAX);
 
 // The fixed lane order keeps one chain of additions per lane, so long
 // vectors are bound by the addition latency; Eigen's sum is free to split.

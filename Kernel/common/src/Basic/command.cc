@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/command.h"
 
+#include <cstring>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/valuefile_internal.h"
 
@@ -96,7 +98,13 @@ ebs_String ebs_Command::token() const { return tokenAt(index); }
 
 ebs_String ebs_Command::token(int32 indexA) const {
   int32 p = index;
-  for (int32 i = 1; i < indexA; ++i) p = skipBlanks(tokenEnd(p));
+  // Past the last token a step no longer moves: the walk ends there, where
+  // a number near INT32_MAX walked 2^31 steps in place.
+  for (int32 i = 1; i < indexA; ++i) {
+    int32 next = skipBlanks(tokenEnd(p));
+    if (next == p) break;
+    p = next;
+  }
   return tokenAt(p);
 }
 
@@ -112,8 +120,29 @@ ebs_String ebs_Command::operator++() {
 }
 
 esm_OutStream& ebs_Command::write(esm_OutStream& outA) const {
+  // What a form's reader cannot give back is refused before anything is
+  // written: a zero byte (both forms took the text up to it and dropped the
+  // rest), an index outside the text (the reader moves it into the text) and,
+  // in text, a line feed (it ended the text, the rest read as the index label
+  // or a parse error), a carriage return (dropped) and leading blanks or
+  // tabs (skipped after the label). The binary form carries all of these.
+  const char* sig = "esm_OutStream& ebs_Command::write( esm_OutStream& outA ) const";
+  const char* chars = text.cStr();
+  const size_t n = static_cast<size_t>(text.length);
+  if (memchr(chars, 0, n) != nullptr) {
+    throw ert_Error("%s: the text '%s' holds a zero byte, which the stored form cannot carry", sig,
+                    ert_wholeToken(text).cStr());
+  }
+  if (index < 0 || index > text.length) {
+    throw ert_Error("%s: the index %i lies outside the text of %i characters", sig, index, text.length);
+  }
   if (outA.ioType() == esm_IO_ASCII) {
-    // The text as it stands: one holding a line feed reads back cut at it.
+    if (memchr(chars, '\n', n) != nullptr || memchr(chars, '\r', n) != nullptr) {
+      throw ert_Error("%s: the text '%s' holds a line end, which the text form cannot carry", sig, chars);
+    }
+    if (n > 0 && isBlank(static_cast<uint8>(chars[0]))) {
+      throw ert_Error("%s: the text '%s' starts with a blank or tab, which the text form cannot carry", sig, chars);
+    }
     outA.write("string = ");
     outA << static_cast<const ert_String&>(text);
     outA.newLine();

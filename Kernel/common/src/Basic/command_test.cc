@@ -68,6 +68,20 @@ TEST(Command, Position) {
   EXPECT_EQ("to", std::string(command.token(2).cStr()));
   EXPECT_EQ("", std::string(command.token(9).cStr()));
   EXPECT_EQ(5, command.index);  // token queries leave the position alone
+  // Token numbers at the ends of int32: 1 and below give the current token,
+  // every number past the last token the empty one (the walk past the end
+  // stops where it no longer moves; BM_CommandTokenPastTheEnd shows its
+  // length).
+  struct Number {
+    int32 number;
+    const char* token;
+  } numbers[] = {{INT32_MIN, "MainByteImage"}, {-1, "MainByteImage"}, {3, "TempImage"}, {4, ""}, {INT32_MAX, ""}};
+  for (const Number& row : numbers) {
+    SCOPED_TRACE(row.number);
+    EXPECT_EQ(row.token, std::string(command.token(row.number).cStr()));
+    EXPECT_EQ("", std::string(ebs_Command().token(row.number).cStr()));
+  }
+  EXPECT_EQ(5, command.index);
   EXPECT_EQ("to", std::string((++command).cStr()));
   EXPECT_TRUE(command.next());
   EXPECT_EQ("TempImage", std::string((command++).cStr()));
@@ -121,34 +135,16 @@ TEST_F(CommandForms, TextAndBinary) {
             }(),
                                                              esm_IO_BINARY));
 
-  // Text: leading blanks go, the index comes back as stored (clamped to the
-  // shorter text), the line ends at a line feed and loses carriage returns.
-  ebs_Command lead(ert_String("  \tab cd"));
-  lead.next();
-  ebs_Command back = fromForm(formOf(lead, esm_IO_ASCII), esm_IO_ASCII);
-  EXPECT_EQ("ab cd", std::string(back.text.cStr()));
-  EXPECT_EQ(5, back.index);
-  EXPECT_EQ("", std::string(back.token().cStr()));
-  back = fromForm("string = x\r y\r\nindex = 2\n", esm_IO_ASCII);
+  // The text reader drops carriage returns and ends the text at a line feed;
+  // what follows that must then be blank or a comment for the index to be
+  // found.
+  ebs_Command back = fromForm("string = x\r y\r\nindex = 2\n", esm_IO_ASCII);
   EXPECT_EQ("x y", std::string(back.text.cStr()));
   EXPECT_EQ("y", std::string(back.token().cStr()));
-  // A line feed is written as it stands and the text comes back cut at it;
-  // what follows it must then be blank or a comment for the index to be found.
-  struct Cut {
-    const char* text;
-    std::string form;
-    const char* back;
-  } cut[] = {
-      {"copy a\n", "string = copy a\n\nindex =  0\n", "copy a"},
-      {"ab\n# note", "string = ab\n# note\nindex =  0\n", "ab"},
-  };
-  for (const Cut& row : cut) {
-    SCOPED_TRACE(row.form);
-    EXPECT_EQ(row.form, formOf(ebs_Command(ert_String(row.text)), esm_IO_ASCII));
-    EXPECT_EQ(row.back, std::string(fromForm(row.form, esm_IO_ASCII).text.cStr()));
-  }
-  EXPECT_EQ("string = one\ntwo\nindex =  0\n", formOf(ebs_Command(ert_String("one\ntwo")), esm_IO_ASCII));
+  EXPECT_EQ("copy a", std::string(fromForm("string = copy a\n\nindex =  0\n", esm_IO_ASCII).text.cStr()));
+  EXPECT_EQ("ab", std::string(fromForm("string = ab\n# note\nindex =  0\n", esm_IO_ASCII).text.cStr()));
   EXPECT_NE("(no error)", errorOf([] { fromForm("string = one\ntwo\nindex =  0\n", esm_IO_ASCII); }));
+  EXPECT_EQ("  x", std::string(fromForm(std::string("  x\0\0\0\0\0", 8), esm_IO_BINARY).text.cStr()));
 
   ebs_Command any(ert_String("\t\"q\" \r\n x"));
   EXPECT_TRUE(fromForm(formOf(any, esm_IO_BINARY), esm_IO_BINARY) == any);
@@ -188,11 +184,55 @@ TEST_F(CommandForms, TextAndBinary) {
             errorOf([&] { abc.write(two); }));
   EXPECT_EQ("ert_Error void esm_OutStream::write( uint8 uint8A ): could not write uint8",
             errorOf([&] { abc.write(three); }));
-  // A text holding a zero byte is written up to it, so the index that
-  // follows reads back as stored.
-  ert_String zero("abXcd");
-  zero.data[2] = 0;
-  EXPECT_EQ(std::string("ab\0\0\0\0\0", 7), formOf(ebs_Command(zero), esm_IO_BINARY));
+
+  // Every command a form writes reads back as that command (text and index),
+  // and one it cannot give back is refused before anything is written: a
+  // line feed ended the text (the rest read as the index or a parse error),
+  // a carriage return was dropped, leading blanks were skipped, a zero byte
+  // cut the text in both forms, an index outside the text moved into it.
+  auto command = [](const std::string& textA, int32 indexA) {
+    ebs_Command c;
+    c.text.append(textA.data(), static_cast<int32>(textA.size()));
+    c.index = indexA;
+    return c;
+  };
+  struct Trip {
+    const char* name;
+    std::string text;
+    int32 index;
+    const char* textError;    // null: the text form reads it back
+    const char* binaryError;  // null: the binary form reads it back
+  } trips[] = {
+      {"words", "copy a to b", 5, nullptr, nullptr},
+      {"empty", "", 0, nullptr, nullptr},
+      {"at the end", "x  ", 3, nullptr, nullptr},
+      {"comment and quotes", "say \"a b\" # note", 4, nullptr, nullptr},
+      {"line feed", "copy a\n", 0, "holds a line end", nullptr},
+      {"line feed inside", "one\ntwo", 4, "holds a line end", nullptr},
+      {"line feed before a comment", "ab\n# note", 0, "holds a line end", nullptr},
+      {"carriage return", "x\r y", 3, "holds a line end", nullptr},
+      {"leading blanks", "  \tab cd", 6, "starts with a blank or tab", nullptr},
+      {"zero byte", std::string("ab\0cd", 5), 0, "holds a zero byte", "holds a zero byte"},
+      {"index beyond the text", "ab", 3, "lies outside the text", "lies outside the text"},
+      {"negative index", "ab", -1, "lies outside the text", "lies outside the text"},
+  };
+  for (const Trip& row : trips) {
+    ebs_Command original = command(row.text, row.index);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      SCOPED_TRACE(std::string(row.name) + (type == esm_IO_ASCII ? ", text" : ", binary"));
+      const char* error = type == esm_IO_ASCII ? row.textError : row.binaryError;
+      esm_OutMemStream out(type);
+      if (error != nullptr) {
+        EXPECT_NE(std::string::npos, errorOf([&] { original.write(out); }).find(error));
+        EXPECT_EQ("", bytesOf(out));
+        continue;
+      }
+      original.write(out);
+      ebs_Command read = fromForm(bytesOf(out), type);
+      EXPECT_EQ(std::string(row.text), std::string(read.text.cStr(), read.text.length));
+      EXPECT_EQ(row.index, read.index);
+    }
+  }
 
   ebs_Command saved(ert_String("load \"face model\" now")), loaded;
   saved.next();

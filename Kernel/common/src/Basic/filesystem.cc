@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/streamerror.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
 
 namespace {
@@ -25,6 +28,31 @@ ert_String narrow(const wchar_t* nameA) {
   ert_String name;
   ert_convert(wide, name, 0);
   return name;
+}
+
+// A wide name the C locale cannot narrow converts to the empty name (after
+// the conversion's warning); handed on as that, esm_createDir(L"d\u00e9/sub")
+// returned as done with no folder made and esm_copyFile of two such names
+// returned the destination as copied with nothing copied. Such a name is
+// refused with the char form's error, which shows it with a '?' for each
+// character that does not narrow.
+bool narrows(const wchar_t* nameA, ert_String& nameOutA) {
+  nameOutA = narrow(nameA);
+  return nameOutA.length > 0 || nameA == nullptr || nameA[0] == 0;
+}
+
+ert_String shown(const wchar_t* nameA) {
+  ert_String text;
+  for (const wchar_t* p = nameA; *p != 0; ++p) {
+    char bytes[MB_LEN_MAX];
+    int n = wctomb(bytes, *p);
+    if (n > 0) {
+      text.append(bytes, n);
+    } else {
+      text += '?';
+    }
+  }
+  return text;
 }
 
 }  // namespace
@@ -110,7 +138,11 @@ void esm_createDir(const char* dirA, int32 modeA) {
 
 void esm_createDir(const wchar_t* dirA, int32 modeA) {
   if (dirA == nullptr) return;
-  esm_createDir(narrow(dirA).cStr(), modeA);
+  ert_String name;
+  if (!narrows(dirA, name)) {
+    throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'", shown(dirA).cStr());
+  }
+  esm_createDir(name.cStr(), modeA);
 }
 
 // The platform's own test: search paths and existence checks find files.
@@ -124,7 +156,14 @@ void esm_createFile(const char* fileA) {
   out.close();
 }
 
-void esm_createFile(const wchar_t* fileA) { esm_createFile(narrow(fileA).cStr()); }
+void esm_createFile(const wchar_t* fileA) {
+  ert_String name;
+  if (!narrows(fileA, name)) {
+    throw esm_Error("%s: could not open file '%s'", "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
+                    shown(fileA).cStr());
+  }
+  esm_createFile(name.cStr());
+}
 
 void esm_remove(const char* fileA) { ::remove(converted(fileA).cStr()); }
 
@@ -173,7 +212,16 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
 }
 
 const wchar_t* esm_copyFile(const wchar_t* srcFileA, const wchar_t* dstFileA) {
-  return esm_copyFile(narrow(srcFileA).cStr(), narrow(dstFileA).cStr()) != nullptr ? dstFileA : nullptr;
+  ert_String src, dst;
+  if (!narrows(srcFileA, src)) {
+    throw esm_Error("%s: could not open file '%s'", "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )",
+                    shown(srcFileA).cStr());
+  }
+  if (!narrows(dstFileA, dst)) {
+    throw esm_Error("%s: could not open file '%s'", "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
+                    shown(dstFileA).cStr());
+  }
+  return esm_copyFile(src.cStr(), dst.cStr()) != nullptr ? dstFileA : nullptr;
 }
 
 ert_String& esm_normalizePath(ert_String& pathA) { return pathA.normalizePath(); }

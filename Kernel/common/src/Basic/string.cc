@@ -110,6 +110,14 @@ esm_InStream& ert_TmplString<char>::readZeroTerminated(esm_InStream& inA) {
 
 template <>
 void ert_TmplString<char>::save(const char* fileNameA, esm_IOType ioTypeA) const {
+  // The file holds the text up to its first zero byte, as load reads it back:
+  // a text holding one was saved cut there without an error.
+  if (memchr(cStr(), 0, static_cast<size_t>(length)) != nullptr) {
+    throw ert_Error(
+        "void ert_TmplString<char>::save( const char* fileNameA, esm_IOType ioTypeA ) const: the text '%s' holds a "
+        "zero byte, which the file form cannot carry",
+        ert_wholeToken(*this).cStr());
+  }
   esm_SaveFStream out(ert_String(fileNameA), ioTypeA);
   out << *this;
   // Closed here, as the other saves close: a failed last write or close was

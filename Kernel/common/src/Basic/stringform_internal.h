@@ -23,15 +23,21 @@ inline esm_OutStream& ebs_writeStoredString(esm_OutStream& outA, const ebs_Strin
   return outA << stringA;
 }
 
-// The same for writers whose text form takes a string up to its first zero
-// byte (as the string's own stream form writes it): only a double quote
-// before that zero is refused in text, and a zero byte inside the string in
-// binary, where it would split the string and shift every later one.
+// The same, with the messages of the writers whose text form took a string up
+// to its first zero byte (as the string's own stream form writes it): a
+// double quote is refused in text, and a zero byte inside the string in
+// either form: in binary it would split the string and shift every later
+// one, in text the rest of the string was dropped without an error ("ab<0>cd"
+// written "ab").
 inline esm_OutStream& ebs_writeQuotedString(esm_OutStream& outA, const ebs_String& stringA, const char* writerA) {
   if (outA.ioType() == esm_IO_ASCII) {
     if (strchr(stringA.cStr(), '"') != nullptr) {
       throw ert_Error("%s: the string '%s' holds a double quote, which the text form cannot carry", writerA,
                       stringA.cStr());
+    }
+    if (memchr(stringA.cStr(), 0, static_cast<size_t>(stringA.length)) != nullptr) {
+      throw ert_Error("%s: the string '%s' holds a zero byte, which the text form cannot carry", writerA,
+                      ert_wholeToken(stringA).cStr());
     }
   } else if (memchr(stringA.cStr(), 0, static_cast<size_t>(stringA.length)) != nullptr) {
     throw ert_Error("%s: the string '%s' holds a zero byte, which the binary form cannot carry", writerA, stringA.cStr());

@@ -231,18 +231,33 @@ esm_InStream& ebs_StringList::readLines(esm_InStream& inA) {
 esm_OutStream& ebs_StringList::writeLines(esm_OutStream& outA) const {
   // A line feed inside a string would read back as two strings, a carriage
   // return would be dropped: such a list is refused before anything is written.
+  // So is a zero byte (the line was written up to it, the rest dropped
+  // without an error) and an empty last string: its line is the empty
+  // remainder the reader takes for the end of the text, so ["a", ""] read back
+  // as ["a"] and [""] as no string at all.
+  const char* sig = "esm_OutStream& ebs_StringList::writeLines( esm_OutStream& outA ) const";
   for (int32 i = 0; i < count; ++i) {
     const ebs_String& line = element(i);
     size_t n = static_cast<size_t>(line.length);
     if (memchr(line.cStr(), '\n', n) != nullptr || memchr(line.cStr(), '\r', n) != nullptr) {
-      throw ert_Error(
-          "esm_OutStream& ebs_StringList::writeLines( esm_OutStream& outA ) const: line %i holds a line end, which "
-          "the line form cannot carry",
-          i);
+      throw ert_Error("%s: line %i holds a line end, which the line form cannot carry", sig, i);
+    }
+    if (memchr(line.cStr(), 0, n) != nullptr) {
+      throw ert_Error("%s: line %i holds a zero byte, which the line form cannot carry", sig, i);
     }
   }
+  if (count > 0 && element(count - 1).length == 0) {
+    throw ert_Error("%s: the last line (%i) is empty, which the line form cannot carry", sig, count - 1);
+  }
   for (int32 i = 0; i < count; ++i) {
-    outA << static_cast<const ert_String&>(element(i));
+    // The characters as they are, past the stream's indentation: in an
+    // indented text stream its tabs began every line and read back as part
+    // of the string.
+    const ebs_String& line = element(i);
+    const int64 n = static_cast<int64>(line.length);
+    if (n > 0 && outA._write(line.cStr(), n) != n) {
+      throw ert_Error("void esm_OutStream::write( const char* stringA ): could not write string '%s'", line.cStr());
+    }
     outA.newLine();
   }
   return outA;

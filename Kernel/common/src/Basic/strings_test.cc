@@ -196,11 +196,14 @@ TEST_F(Strings, ListBlockForms) {
   EXPECT_EQ(std::string("\0\0\x1c\0\0\0\0\0\0\0\x02\0\0\0fine\0say \"hi\"\0", 28), formOf(quoted, esm_IO_BINARY));
   quoted.list.element(0).append("\0b", 2);
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_BINARY); }).find("zero byte"));
-  // Text takes a string up to its first zero, all the list compares.
+  // Text took a string up to its first zero and dropped the rest without an
+  // error: a zero byte is refused there too.
   ebs_StringListObj zero;
   zero.list = listOf({"a"});
   zero.list.element(0).append("\0b", 2);
-  EXPECT_EQ("ebs_StringListObj \n\"a\"\nend_of_list\n", formOf(zero, esm_IO_ASCII));
+  EXPECT_EQ("ert_Error esm_OutStream& ebs_StringList::writeBlock( esm_OutStream& outA ) const: the string 'a\\0b' "
+            "holds a zero byte, which the text form cannot carry",
+            errorOf([&] { formOf(zero, esm_IO_ASCII); }));
 }
 
 TEST_F(Strings, ListLines) {
@@ -226,6 +229,67 @@ TEST_F(Strings, ListLines) {
             }).find("line end"));
 }
 
+// The line form of a list reads back as the list written, in both stream
+// kinds and in an indented text stream; a list it cannot give back is
+// refused before anything is written.
+TEST_F(Strings, LinesReadBackOrAreRefused) {
+  auto withBytes = [](const std::string& bytesA) {
+    ebs_String text;
+    text.append(bytesA.data(), static_cast<int32>(bytesA.size()));
+    return text;
+  };
+  auto bytesIn = [](const ebs_StringList& listA) {
+    std::vector<std::string> texts;
+    for (int32 i = 0; i < listA.size(); ++i) texts.emplace_back(listA.element(i).cStr(), listA.element(i).length);
+    return texts;
+  };
+  struct Row {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* error;  // null: the list reads back
+  } rows[] = {
+      {"empty lines inside", {"a", "", "", "b"}, nullptr},
+      {"empty first line", {"", "a"}, nullptr},
+      {"no line", {}, nullptr},
+      {"blanks, tabs and quotes kept", {" \ta \"q\" ", "\t"}, nullptr},
+      {"empty last line", {"a", ""}, "the last line (1) is empty"},
+      {"one empty line", {""}, "the last line (0) is empty"},
+      {"two empty lines", {"", ""}, "the last line (1) is empty"},
+      {"zero byte", {"x", std::string("a\0b", 3)}, "line 1 holds a zero byte"},
+      {"zero byte at the end", {std::string("ab\0", 3)}, "line 0 holds a zero byte"},
+      {"line feed", {"a\nb"}, "line 0 holds a line end"},
+      {"carriage return", {"a\rb", "c"}, "line 0 holds a line end"},
+  };
+  for (const Row& row : rows) {
+    ebs_StringList list;
+    for (const std::string& line : row.lines) list.append(withBytes(line));
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+      for (int32 levels : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << row.name << (type == esm_IO_ASCII ? ", text" : ", binary") << ", indented "
+                                        << levels);
+        esm_OutMemStream out(type);
+        for (int32 i = 0; i < levels; ++i) out.indent();
+        if (row.error != nullptr) {
+          EXPECT_NE(std::string::npos, errorOf([&] { list.writeLines(out); }).find(row.error));
+          EXPECT_EQ("", bytesOf(out));
+          continue;
+        }
+        list.writeLines(out);
+        std::string bytes = bytesOf(out);
+        esm_InMemStream in(bytes.data(), static_cast<int64>(bytes.size()), type);
+        ebs_StringList back;
+        back.readLines(in);
+        EXPECT_EQ(row.lines, bytesIn(back));
+      }
+    }
+  }
+  // A refused save keeps the file it would have replaced.
+  writeFile("kept.lst", "old\n");
+  EXPECT_NE(std::string::npos,
+            errorOf([&] { listOf({"new", ""}).saveLines((dir + "kept.lst").c_str(), esm_IO_ASCII); }).find("is empty"));
+  EXPECT_EQ("old\n", readFile("kept.lst"));
+}
+
 TEST_F(Strings, BoxedString) {
   EXPECT_EQ("ebs_StringObj \"Face\"", formOf(ebs_StringObj(ebs_String("Face")), esm_IO_ASCII));
   EXPECT_EQ(std::string("\0\0\x1b\0\0\0Face\0", 11), formOf(ebs_StringObj(ebs_String("Face")), esm_IO_BINARY));
@@ -234,7 +298,7 @@ TEST_F(Strings, BoxedString) {
   EXPECT_FALSE(ebs_StringObj() == static_cast<const ebs_Object&>(ebs_StringListObj()));
   ebs_StringObj zero(ebs_String("a"));
   zero.value.append("\0b", 2);
-  EXPECT_EQ("ebs_StringObj \"a\"", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_ASCII); }).find("holds a zero byte"));
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
   ebs_StringObj boxed(ebs_String("keep"));
   EXPECT_EQ("ert_Error ebs_Object& ebs_StringObj::operator=( const ebs_Object& objectA ) : cannot convert class 'ebs_IntObj&' into 'ebs_StringObj&'",
@@ -446,9 +510,9 @@ TEST_F(Strings, ArrayForms) {
     EXPECT_TRUE(back == arr);
   }
 
-  // Text takes every string as it stands, up to its first zero. A double
-  // quote inside would end the string when the form is read back (the rest
-  // read as the next strings): the text writer refuses it.
+  // Text takes every string as it stands. A double quote inside would end
+  // the string when the form is read back (the rest read as the next
+  // strings), a zero byte cut it: the text writer refuses both.
   ebs_StringArr quoted = arrOf({"say \"x\""});
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(quoted, esm_IO_ASCII); }).find("holds a double quote"));
   const std::string cutForm = "ebs_StringArr 1.00\nsize = 1\n\"say \"x\"\"\n";
@@ -457,7 +521,7 @@ TEST_F(Strings, ArrayForms) {
   EXPECT_EQ((std::vector<std::string>{"say "}), textsOf(quoted));
   ebs_StringArr zero = arrOf({"a"});
   zero[0].append("\0b", 2);
-  EXPECT_EQ("ebs_StringArr 1.00\nsize = 1\n\"a\"\n", formOf(zero, esm_IO_ASCII));
+  EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_ASCII); }).find("holds a zero byte"));
   EXPECT_NE(std::string::npos, errorOf([&] { formOf(zero, esm_IO_BINARY); }).find("zero byte"));
 
   struct Bad {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/filesystem.h"
@@ -259,6 +261,43 @@ TEST(ErtTmplList, AppendClearAndLinkFront) {
   EXPECT_EQ(0, list.size());
   list.append(1);
   EXPECT_EQ(1, list.first->value);
+}
+
+// An index outside the list is refused, and the list is left as it was:
+// INT32_MIN overflowed the walk's distances, INT32_MAX walked the ring 2^31
+// steps, an index past the end named an element round the ring, an empty
+// list's walk went through its missing elements, and a removal under index
+// count left the first element freed. Each row runs in a child: before,
+// several ended it.
+TEST(ErtTmplListDeathTest, IndicesOutsideTheListAreRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto refused = [](int32 sizeA, const std::function<void(ert_TmplList<int>&)>& callA) {
+    ert_TmplList<int> list;
+    for (int32 i = 0; i < sizeA; ++i) list.append(10 + i);
+    const std::string error = fa_test::errorOf([&] { callA(list); });
+    bool intact = list.size() == sizeA;
+    for (int32 i = 0; intact && i < sizeA; ++i) intact = list.element(i) == 10 + i;
+    return error.find("ert_RangeError") == 0 && error.find("is outside the list of") != std::string::npos && intact;
+  };
+  fa_test::expectEachHoldsInChild({
+      {"element INT32_MIN", [&] { return refused(3, [](ert_TmplList<int>& l) { l.element(INT32_MIN); }); }},
+      {"element -1", [&] { return refused(3, [](ert_TmplList<int>& l) { l.element(-1); }); }},
+      {"element past the ring", [&] { return refused(3, [](ert_TmplList<int>& l) { l.element(4); }); }},
+      {"element INT32_MAX", [&] { return refused(3, [](ert_TmplList<int>& l) { l.element(INT32_MAX); }); }},
+      {"element of an empty list", [&] { return refused(0, [](ert_TmplList<int>& l) { l.element(0); }); }},
+      {"remove under count", [&] { return refused(3, [](ert_TmplList<int>& l) { l.remove(3); }); }},
+      {"remove past the ring", [&] { return refused(3, [](ert_TmplList<int>& l) { l.remove(5); }); }},
+      {"remove -1", [&] { return refused(3, [](ert_TmplList<int>& l) { l.remove(-1); }); }},
+      {"insert past the end", [&] { return refused(3, [](ert_TmplList<int>& l) { l.insert(4); }); }},
+      {"insert INT32_MIN", [&] { return refused(3, [](ert_TmplList<int>& l) { l.insert(INT32_MIN); }); }},
+      {"insert into an empty list at 1", [&] { return refused(0, [](ert_TmplList<int>& l) { l.insert(1); }); }},
+      {"index count names the first element",
+       [] {
+         ert_TmplList<int> list;
+         for (int v : {10, 11, 12}) list.append(v);
+         return list.element(3) == 10 && list.element(0) == 10 && list.element(2) == 12;
+       }},
+  });
 }
 
 }  // namespace

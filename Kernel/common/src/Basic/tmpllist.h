@@ -1,8 +1,9 @@
 // ert_TmplList<Type>: a circular doubly linked list with a cursor. The list
 // owns its elements; an element in no list links to itself. Every access by
 // index walks from the cursor or from the first element, whichever is
-// nearer, so a pass over 0, 1, 2 ... costs one step per element. Indices are the caller's
-// to check: the containers above test them before they reach the list.
+// nearer, so a pass over 0, 1, 2 ... costs one step per element. An index
+// outside the list raises ert_RangeError (count itself names the first
+// element again, except for remove).
 #ifndef KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 #define KERNEL_COMMON_SRC_BASIC_TMPLLIST_H_
 
@@ -57,7 +58,13 @@ class ert_TmplList {
   // where that is shorter than from the cursor: from the cursor alone, a
   // list shrunk from its end (whose cursor wraps to index 0 at each removal
   // of the last element) walked its whole length for every element removed.
+  // An index outside 0 to count, or any index of an empty list, is refused:
+  // INT32_MIN overflowed the distances below, INT32_MAX walked the ring 2^31
+  // steps, and an empty list's walk went through its missing elements.
   void moveTo(int32 indexA) const {
+    if (first == nullptr || indexA < 0 || indexA > count) {
+      throw outside("void ert_TmplList<Type>::moveTo( int32 indexA )", indexA);
+    }
     const int32 fromCursor = indexA > currentIndex ? indexA - currentIndex : currentIndex - indexA;
     if (first != nullptr && count - indexA < fromCursor) {
       current = first;
@@ -88,6 +95,8 @@ class ert_TmplList {
   // A new default value at indexA (count appends); the cursor rests on it.
   Type& insert(int32 indexA) {
     checkRoomForOne();
+    // Checked before the element is made, which a refused walk would leak.
+    if (indexA < 0 || indexA > count) throw outside("Type& ert_TmplList<Type>::insert( int32 indexA )", indexA);
     return link(new ert_TmplListElement<Type>(), indexA)->value;
   }
   Type& append() { return insert(count); }
@@ -101,6 +110,9 @@ class ert_TmplList {
   // (index 0 when the last one went).
   void remove(int32 indexA) {
     if (count == 0) return;
+    // Index count names the first element again: removed under that index,
+    // it left first pointing at the freed element.
+    if (indexA == count) throw outside("void ert_TmplList<Type>::remove( int32 indexA )", indexA);
     moveTo(indexA);
     current = current->next;
     ert_TmplListElement<Type>* old = current->prev;
@@ -158,6 +170,10 @@ class ert_TmplList {
   int32 count;
 
  private:
+  ert_RangeError outside(const char* signatureA, int32 indexA) const {
+    return ert_RangeError("%s: index %i is outside the list of %i elements", signatureA, indexA, count);
+  }
+
   // A list of 2^31 - 1 elements takes no more: its count overflowed.
   void checkRoomForOne() const {
     if (count == INT32_MAX) {

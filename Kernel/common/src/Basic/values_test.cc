@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -295,6 +297,56 @@ TEST_F(FileSystemTest, CreateCopyRenameAndRemove) {
                 "none') File not found",
             errorOf([&] { esm_copyFile((dir + "none").c_str(), dst.c_str()); }));
   EXPECT_FALSE(esm_currentDir().length == 0);
+}
+
+// A wide name the C locale cannot narrow became the empty name: the folder
+// was reported made and the copy done with nothing made or copied. Every
+// wide operation now fails as its char form fails on a name it cannot use.
+TEST_F(FileSystemTest, WideNamesThatDoNotNarrow) {
+  std::string locale = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, "C");
+  fa_test::WarningLog conversions;  // each such name warns as it converts
+  std::wstring wideDir(dir.begin(), dir.end());
+  const std::wstring bad = wideDir + L"d\u00e9";
+  const std::wstring badSub = bad + L"/sub";
+  write("src.bin", "source");
+  write("dst.bin", "old");
+  const std::wstring src = wideDir + L"src.bin";
+  const std::wstring dst = wideDir + L"dst.bin";
+  const std::string shown = dir + "d?";
+  const std::string inOpen = "esm_Error void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): ";
+  const std::string outOpen = "esm_Error void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA ): ";
+  struct Row {
+    const char* name;
+    std::function<void()> call;
+    std::string error;
+  } rows[] = {
+      {"create a folder", [&] { esm_createDir(badSub.c_str(), 0700); },
+       "ert_Error esm_createDir( const char* dirA ): could not create directory '" + shown + "/sub'"},
+      {"create a file", [&] { esm_createFile(bad.c_str()); }, outOpen + "could not open file '" + shown + "'"},
+      {"copy between two such names", [&] { esm_copyFile(bad.c_str(), badSub.c_str()); },
+       inOpen + "could not open file '" + shown + "'"},
+      {"copy from such a name", [&] { esm_copyFile(bad.c_str(), dst.c_str()); },
+       inOpen + "could not open file '" + shown + "'"},
+      {"copy to such a name", [&] { esm_copyFile(src.c_str(), bad.c_str()); },
+       outOpen + "could not open file '" + shown + "'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.error, errorOf(row.call));
+  }
+  EXPECT_FALSE(esm_access(bad.c_str(), 0));
+  EXPECT_EQ(nullptr, esm_rename(bad.c_str(), badSub.c_str()));
+  EXPECT_EQ(nullptr, esm_rename(src.c_str(), bad.c_str()));
+  EXPECT_EQ("old", read("dst.bin"));
+  EXPECT_EQ("source", read("src.bin"));
+  // Names that narrow take the char forms.
+  esm_createDir((wideDir + L"wide/sub").c_str(), 0700);
+  struct stat made;
+  EXPECT_EQ(0, stat((dir + "wide/sub").c_str(), &made));
+  EXPECT_EQ(dst.c_str(), esm_copyFile(src.c_str(), dst.c_str()));
+  EXPECT_EQ("source", read("dst.bin"));
+  setlocale(LC_CTYPE, locale.c_str());
 }
 
 TEST_F(ValuesTest, FileSearchAlongThePath) {
