@@ -75,7 +75,6 @@ void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inP
   }
 }
 
-// The objects of collectionA at addressA( i ).
 // The objects of collectionA at addressA( i ); those of an array or a list
 // (at positions checked before) are taken without a failure.
 template <class Address>
