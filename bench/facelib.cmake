@@ -8,7 +8,8 @@ find_library(FACELIB_BENCH_OPENCV_CORE opencv_core)
 find_library(FACELIB_BENCH_OPENCV_IMGPROC opencv_imgproc)
 if(TARGET Eigen3::Eigen)
   set(facelib_bench_sources ${PROJECT_SOURCE_DIR}/Kernel/common/src/Basic/basic_bench.cc
-                            ${PROJECT_SOURCE_DIR}/Kernel/common/src/Basic/arrays_bench.cc)
+                            ${PROJECT_SOURCE_DIR}/Kernel/common/src/Basic/arrays_bench.cc
+                            ${PROJECT_SOURCE_DIR}/Kernel/common/src/Basic/containers_bench.cc)
   set(facelib_bench_libs Eigen3::Eigen)
   if(FACELIB_BENCH_OPENCV_INCLUDE AND FACELIB_BENCH_OPENCV_IMGPROC)
     list(APPEND facelib_bench_sources ${PROJECT_SOURCE_DIR}/Kernel/common/src/Basic/cvpeers_bench.cc)

@@ -11,8 +11,10 @@
 // 2 ms. "face_overlay" at 1280x720 (no face in the clip: the finder scans
 // every frame) reports the detection alone beside the effect's whole time.
 //
-// face_overlay (target: 60 fps) measured on one core (release, Iterations(2), a shared
-// machine): the chain alone in a fresh process 72-84 fps (median 80 of six
+// The detection and the face effects run the models the chain runs (the
+// real-face cascades in a build that has them). The figures below are of the
+// synthetic stand-in models. face_overlay (target: 60 fps) measured on one
+// core (release, Iterations(2), a shared machine): the chain alone in a fresh process 72-84 fps (median 80 of six
 // runs; 61-79, median 70, before the host marked its heap for huge pages,
 // when the first two frames' page faults cost 150-250 ms of CPU), and 91-96 fps
 // after the other chains. Detection 8.7-8.9 ms a frame. A profile of the
@@ -35,6 +37,7 @@
 #endif
 
 #include "Kernel/common/models/facemodels.h"
+#include "Kernel/common/models/realfacemodels.h"
 #include "base/profiler.h"
 #include "effects/effectfactory.h"
 #include "effects/effectimage.h"
@@ -129,8 +132,13 @@ void ReportFrameTime(const host::RunOptions& options, double frame_ms, benchmark
 
   effects::CommonEffectFactory factory;
   effects::TessaroFaceDetector face_detector;
-  const FaceModelBytes finder = FaceFinderModel(), landmarker = LandmarkerModel();
-  (void)face_detector.SetModels(finder.data, finder.size, landmarker.data, landmarker.size);
+  // The models the chain runs (the job's default pair: the real-face
+  // cascades where the build has them, else the synthetic stand-ins); the
+  // stand-ins alone timed a cheaper scan than the chain's, whose real one
+  // then showed as rest_ms.
+  const FaceModelPair models = DefaultFaceModels();
+  (void)face_detector.SetModels(models.finder.data, models.finder.size, models.landmarker.data,
+                                models.landmarker.size);
   factory.SetFaceDetector(&face_detector);
   effects::EffectImage image(frames[0].width, frames[0].height);
   for (const host::EffectSpec& spec : options.effects) {

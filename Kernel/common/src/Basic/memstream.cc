@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/memstream.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Kernel/common/src/Basic/seektarget.h"
@@ -175,6 +176,23 @@ esm_OutMemStream& esm_OutMemStream::operator=(const esm_OutMemStream& outA) {
 }
 
 bool esm_OutMemStream::open(void* blockA, int64 sizeA, esm_IOType ioTypeA) {
+  // A block that lies in this stream's own blocks (the one data() handed
+  // out) went with them in the close below, and the next write copied into
+  // freed memory: it is refused while the stream is still as it was.
+  if (blockA != nullptr && sizeA > 0) {
+    const uintptr_t from = reinterpret_cast<uintptr_t>(blockA);
+    const uint64 length = static_cast<uint64>(sizeA);
+    const uintptr_t to = length > UINTPTR_MAX - from ? UINTPTR_MAX : from + length;
+    ert_TmplListElement<ert_TmplArr<uint8> >* element = blocks.first;
+    for (int32 i = 0; i < blocks.size(); ++i, element = element->next) {
+      const uintptr_t own = reinterpret_cast<uintptr_t>(element->value.data);
+      if (from < own + static_cast<uint64>(element->value.size()) && own < to) {
+        throw ert_Error(
+            "bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA lies in the stream's "
+            "own blocks");
+      }
+    }
+  }
   close();
   if (sizeA != 0 && blockA == nullptr) {
     throw ert_Error("bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA is NULL");

@@ -1,5 +1,8 @@
 #include "Kernel/common/src/Basic/objectarr.h"
 
+#include <utility>
+#include <vector>
+
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
@@ -24,6 +27,67 @@ void refuseDoubling(int32 nA) {
 void takeAll(ebs_ObjectArr& arrA, const ert_TmplArr<ebs_ObjectRef>& takenA) {
   arrA.size(takenA.sizeE);
   for (int32 i = 0; i < arrA.sizeE; ++i) arrA.data[i].ptr() = takenA.data[i].ptr();
+}
+
+// The blocks (and with them the objects) of arrA and blockA change places;
+// arrA keeps its fitMemory flag.
+void swapBlocks(ert_TmplArr<ebs_ObjectRef>& arrA, ert_TmplArr<ebs_ObjectRef>& blockA) {
+  std::swap(arrA.data, blockA.data);
+  std::swap(arrA.sizeE, blockA.sizeE);
+  std::swap(arrA.allocatedSize, blockA.allocatedSize);
+  std::swap(arrA.ownData, blockA.ownData);
+}
+
+// arrA takes nA objects, the i-th from ptrAtA( i ), shared for mode 1 and
+// cloned otherwise; a failure leaves it as it was. The source may be an
+// object that only one of arrA's objects keeps alive, or a member of one
+// of them, deleted as arrA changes while it is still to be read: arrA's
+// block, and every object it holds, is set aside until the source is read,
+// and the objects are taken into a new block of the same room (where the
+// same block would have been kept). That costs no second array of the
+// objects taken.
+template <class PtrAt>
+void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inPlaceA = false) {
+  // Shared from a source whose objects are taken without a failure, in the
+  // same block: only an object arrA alone holds would be deleted as its
+  // element changes, and only that one is kept aside.
+  if (inPlaceA && modeA == 1 && !arrA.takesNewBlock(nA)) {
+    std::vector<ebs_ObjectPtr> alone;
+    arrA.size(nA);
+    for (int32 i = 0; i < nA; ++i) {
+      const ebs_Object* held = arrA.data[i].get();
+      if (held != nullptr && held->refCount == 1) alone.push_back(arrA.data[i].ptr());
+      arrA.data[i] = ptrAtA(i);
+    }
+    return;
+  }
+  const bool sameRoom = !arrA.takesNewBlock(nA) && arrA.ownData;
+  ert_TmplArr<ebs_ObjectRef> former;
+  swapBlocks(arrA, former);
+  try {
+    arrA.size(sameRoom ? former.allocatedSize : nA);
+    arrA.size(nA);
+    for (int32 i = 0; i < nA; ++i) ebs_takeObject(arrA.data[i], ptrAtA(i), modeA);
+  } catch (...) {
+    arrA.free();
+    swapBlocks(arrA, former);
+    throw;
+  }
+}
+
+// The objects of collectionA at addressA( i ); those of an array or a list
+// (at positions checked before) are taken without a failure.
+template <class Address>
+void takeFrom(ebs_ObjectArr& arrA, const ebs_ObjectCollection& collectionA, int32 nA, Address addressA, int32 modeA) {
+  const bool plain =
+      collectionA.isA(ebs_basicClassId(ebs_CID_ObjectArr)) || collectionA.isA(ebs_basicClassId(ebs_CID_ObjectList));
+  takeFrom(arrA, nA, [&collectionA, &addressA](int32 iA) { return collectionA.objectPtr(addressA(iA)); }, modeA, plain);
+}
+
+void takeFrom(ebs_ObjectArr& arrA, const ebs_ObjectCollection& collectionA, int32 modeA) {
+  takeFrom(
+      arrA, collectionA, collectionA.size(), [&collectionA](int32 iA) { return ebs_elementAddress(collectionA, iA); },
+      modeA);
 }
 
 }  // namespace
@@ -71,16 +135,12 @@ ebs_ObjectCollection& ebs_ObjectArr::operator=(const ebs_ObjectCollection& colle
 // wrote to its freed count.
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectArr& arrA) {
   if (this == &arrA) return *this;
-  ert_TmplArr<ebs_ObjectRef> clones;
-  ebs_takeObjects(clones, arrA, 0);
-  takeAll(*this, clones);
+  takeFrom(*this, arrA.sizeE, [&arrA](int32 iA) -> const ebs_ObjectPtr& { return arrA.data[iA].ptr(); }, 0);
   return *this;
 }
 
 ebs_ObjectArr& ebs_ObjectArr::operator=(const ebs_ObjectList& listA) {
-  ert_TmplArr<ebs_ObjectRef> clones;
-  ebs_takeObjects(clones, listA, 0);
-  takeAll(*this, clones);
+  takeFrom(*this, listA, 0);
   return *this;
 }
 
@@ -205,9 +265,7 @@ ebs_Object& ebs_ObjectArr::set(int32 indexA, const ebs_Object& objectA) {
 ebs_ObjectArr& ebs_ObjectArr::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
   refuseKeyed("ebs_ObjectArr& ebs_ObjectArr::copyFrom( const ebs_ObjectCollection& collectionA, int32 modeA )");
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, modeA);
-  takeAll(*this, taken);
+  takeFrom(*this, collectionA, modeA);
   return *this;
 }
 
@@ -223,9 +281,7 @@ ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, co
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
-  takeAll(*this, taken);
+  takeFrom(*this, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
   return *this;
 }
 
@@ -242,9 +298,7 @@ ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, c
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
-  takeAll(*this, taken);
+  takeFrom(*this, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
   return *this;
 }
 
@@ -267,9 +321,7 @@ ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, in
     return *this;
   }
   int32 n = lengthA < total - positionA ? lengthA : total - positionA;
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [positionA](int32 iA) { return positionA + iA; }, modeA);
-  takeAll(*this, taken);
+  takeFrom(*this, collectionA, n, [positionA](int32 iA) { return positionA + iA; }, modeA);
   return *this;
 }
 

@@ -76,6 +76,10 @@ ebs_ObjectFRef& ebs_ObjectFRef::operator=(const ebs_ObjectRef& refA) {
 
 ebs_ObjectFRef& ebs_ObjectFRef::operator=(const ebs_ObjectFRef& otherA) {
   if (this == &otherA) return *this;
+  // otherA may be the object this reference holds (or a member of it),
+  // which taking the clone released before its names were read: the former
+  // object is kept until then.
+  const ebs_ObjectPtr former(ptrE.get());
   if (otherA.ptrE.loaded()) {
     ebs_ObjectPtr clone = otherA.ptrE.get()->clone();
     ptrE.share(clone);

@@ -70,9 +70,11 @@ ebs_ObjectFRPtr::ebs_ObjectFRPtr(esm_InStream& inA) { inA >> *this; }
 
 ebs_ObjectFRPtr& ebs_ObjectFRPtr::operator=(const ebs_ObjectFRPtr& ptrA) {
   if (this == &ptrA) return *this;
-  objectE.take(ptrA.objectE.get());
+  // The names first: ptrA may be a member of the object this pointer held,
+  // which the take releases (its names were read after it was freed).
   fileNameE = ptrA.fileNameE;
   directoryE = ptrA.directoryE;
+  objectE.take(ptrA.objectE.get());
   return *this;
 }
 

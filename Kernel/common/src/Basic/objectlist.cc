@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Basic/objectlist.h"
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/listform_internal.h"
@@ -31,11 +33,42 @@ void refill(ert_TmplList<ebs_ObjectRef>& listA, Fill fillA) {
   listA.take(made);
 }
 
-// listA takes the objects takenA holds, shared.
-void takeAll(ert_TmplList<ebs_ObjectRef>& listA, const ert_TmplArr<ebs_ObjectRef>& takenA) {
-  refill(listA, [&takenA](ert_TmplList<ebs_ObjectRef>& madeA) {
-    for (int32 i = 0; i < takenA.sizeE; ++i) madeA.append() = takenA.data[i].ptr();
-  });
+// listA takes the nA objects of collectionA at addressA( i ), shared for
+// mode 1 and cloned otherwise; a failure leaves it as it was. The source
+// may be an object that only one of listA's objects keeps alive, or a
+// member of one of them: listA's former elements are set aside, alive,
+// until the source is read, and the new ones are made in listA itself
+// (no second array of the objects taken).
+template <class Address>
+void takeFrom(ert_TmplList<ebs_ObjectRef>& listA, const ebs_ObjectCollection& collectionA, int32 nA, Address addressA,
+              int32 modeA) {
+  // Shared from an array or a list (at positions checked before), which
+  // gives its objects without a failure: the elements are set in place,
+  // and only an object listA alone holds, which would be deleted as its
+  // element changes, is kept aside; the elements past nA go once the
+  // source is read.
+  if (modeA == 1 && (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectArr)) ||
+                     collectionA.isA(ebs_basicClassId(ebs_CID_ObjectList)))) {
+    std::vector<ebs_ObjectPtr> alone;
+    const int32 common = listA.size() < nA ? listA.size() : nA;
+    ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
+    for (int32 i = 0; i < common; ++i, element = element->next) {
+      const ebs_Object* held = element->value.get();
+      if (held != nullptr && held->refCount == 1) alone.push_back(element->value.ptr());
+      element->value = collectionA.objectPtr(addressA(i));
+    }
+    for (int32 i = common; i < nA; ++i) listA.append() = collectionA.objectPtr(addressA(i));
+    while (listA.size() > nA) listA.remove(listA.size() - 1);
+    return;
+  }
+  ert_TmplList<ebs_ObjectRef> former;
+  former.take(listA);
+  try {
+    for (int32 i = 0; i < nA; ++i) ebs_takeObject(listA.append(), collectionA.objectPtr(addressA(i)), modeA);
+  } catch (...) {
+    listA.take(former);
+    throw;
+  }
 }
 
 }  // namespace
@@ -256,9 +289,9 @@ ebs_ObjectList& ebs_ObjectList::create(const ebs_ClassId& classIdA) {
 
 ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA, int32 modeA) {
   if (this == &collectionA) return *this;
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, modeA);
-  takeAll(listE, taken);
+  takeFrom(
+      listE, collectionA, collectionA.size(), [&collectionA](int32 iA) { return ebs_elementAddress(collectionA, iA); },
+      modeA);
   return *this;
 }
 
@@ -273,9 +306,7 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
-  takeAll(listE, taken);
+  takeFrom(listE, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
   return *this;
 }
 
@@ -294,9 +325,7 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 total = collectionA.size();
   int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [firstA](int32 iA) { return firstA + iA; }, modeA);
-  takeAll(listE, taken);
+  takeFrom(listE, collectionA, n, [firstA](int32 iA) { return firstA + iA; }, modeA);
   return *this;
 }
 
@@ -324,8 +353,6 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA,
                       "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& "
                       "indexArrA, int32 modeA )");
   }
-  ert_TmplArr<ebs_ObjectRef> taken;
-  ebs_takeObjects(taken, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
-  takeAll(listE, taken);
+  takeFrom(listE, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
   return *this;
 }

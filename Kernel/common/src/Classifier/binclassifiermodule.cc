@@ -46,6 +46,11 @@ epi_Module& vcl_BinClassifierModule::operator=(const epi_Module& moduleA) {
 
 vcl_BinClassifierModule& vcl_BinClassifierModule::operator=(const vcl_BinClassifierModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerClassifier = classifierE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   classifierE = moduleA.classifierE;  // a clone: copies never share a classifier
   passColorImageE = moduleA.passColorImageE;

@@ -63,6 +63,12 @@ epi_Module& vcl_MultiClassifierModule::operator=(const epi_Module& moduleA) {
 
 vcl_MultiClassifierModule& vcl_MultiClassifierModule::operator=(const vcl_MultiClassifierModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerClassifier = classifierE.ptr();
+  const ebs_ObjectPtr formerClassTypeAssoc = classTypeAssocE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   classifierE = moduleA.classifierE;  // clones: copies never share
   classTypeAssocE = moduleA.classTypeAssocE;

@@ -33,6 +33,12 @@ ebs_Object& vcl_ScorerModule::operator=(const ebs_Object& objectA) {
 
 vcl_ScorerModule& vcl_ScorerModule::operator=(const vcl_ScorerModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerAttrSelection = attrSelectionE.ptr();
+  const ebs_ObjectPtr formerScalarMap = scalarMapE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   attrSelectionE = moduleA.attrSelectionE;  // clones
   scalarMapE = moduleA.scalarMapE;

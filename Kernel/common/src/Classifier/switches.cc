@@ -55,6 +55,11 @@ vcl_Switch& vcl_BinSwitch::operator=(const vcl_Switch& switchA) {
 
 vcl_BinSwitch& vcl_BinSwitch::operator=(const vcl_BinSwitch& switchA) {
   if (this == &switchA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerProcessor = processorE.ptr();
   vcl_Switch::operator=(static_cast<const vcl_Switch&>(switchA));
   processorE = switchA.processorE;
   decisionE = switchA.decisionE;

@@ -119,6 +119,13 @@ epi_Module& vcv_ConverterModule::operator=(const epi_Module& moduleA) {
 
 vcv_ConverterModule& vcv_ConverterModule::operator=(const vcv_ConverterModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerCueCreator = cueCreatorE.ptr();
+  const ebs_ObjectPtr formerPreCueCreator = preCueCreatorE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   lmRefE = moduleA.lmRefE;  // clones: copies never share
   cueCreatorE = moduleA.cueCreatorE;

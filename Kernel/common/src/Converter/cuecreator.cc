@@ -76,6 +76,11 @@ evc_Cue& vcv_ScoredCue::operator=(const evc_Cue& cueA) {
 
 vcv_ScoredCue& vcv_ScoredCue::operator=(const vcv_ScoredCue& cueA) {
   if (this == &cueA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerCueRef = cueRefE.ptr();
   cueRefE = cueA.cueRefE;  // a clone
   scoreE = cueA.scoreE;
   return *this;

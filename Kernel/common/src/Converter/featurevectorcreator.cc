@@ -90,6 +90,12 @@ vcv_FeatureVectorCreator& vcv_FvcCatArr::operator=(const vcv_FeatureVectorCreato
 
 vcv_FvcCatArr& vcv_FvcCatArr::operator=(const vcv_FvcCatArr& arrA) {
   if (this == &arrA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerArr(arrE, 1);
+  const ebs_ObjectPtr formerVecMap = vecMapE.ptr();
   arrE = arrA.arrE;  // element-wise clones
   vecMapE = arrA.vecMapE;
   return *this;

@@ -54,6 +54,13 @@ epi_Module& vfr_AdvancedConverter::operator=(const epi_Module& moduleA) {
 
 vfr_AdvancedConverter& vfr_AdvancedConverter::operator=(const vfr_AdvancedConverter& converterA) {
   if (this == &converterA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerFeatureVectorCreator = featureVectorCreatorE.ptr();
+  const ebs_ObjectPtr formerCueMapperRef = cueMapperRefE.ptr();
   epi_Module::operator=(converterA);
   lmRefE = converterA.lmRefE;
   featureVectorCreatorE = converterA.featureVectorCreatorE;

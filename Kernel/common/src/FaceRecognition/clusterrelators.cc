@@ -152,6 +152,11 @@ evc_ClusterRelator& vfr_SimMapClusterRelator::operator=(const evc_ClusterRelator
 
 vfr_SimMapClusterRelator& vfr_SimMapClusterRelator::operator=(const vfr_SimMapClusterRelator& relatorA) {
   if (this == &relatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerClusterRelator = clusterRelatorE.ptr();
   clusterRelatorE = relatorA.clusterRelatorE;
   applyToCompareClustersE = relatorA.applyToCompareClustersE;
   applyToCompareToClusterE = relatorA.applyToCompareToClusterE;

@@ -75,6 +75,14 @@ epi_Module& vfr_Converter::operator=(const epi_Module& moduleA) {
 
 vfr_Converter& vfr_Converter::operator=(const vfr_Converter& converterA) {
   if (this == &converterA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueMapperRef = cueMapperRefE.ptr();
+  const ebs_ObjectPtr formerImageProjectorRef = imageProjectorRefE.ptr();
   epi_Module::operator=(converterA);
   lmRefE = converterA.lmRefE;
   refGraphE = converterA.refGraphE;

@@ -42,6 +42,12 @@ vfr_FeatureVectorCreator& vfr_DirectFeatureVectorCreator::operator=(const vfr_Fe
 vfr_DirectFeatureVectorCreator& vfr_DirectFeatureVectorCreator::operator=(
     const vfr_DirectFeatureVectorCreator& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   refGraphE = creatorA.refGraphE;
   eyeDistanceE = creatorA.eyeDistanceE;
   imageWidthE = creatorA.imageWidthE;

@@ -52,6 +52,11 @@ epi_Module& vfr_FaceFinder::operator=(const epi_Module& moduleA) {
 
 vfr_FaceFinder& vfr_FaceFinder::operator=(const vfr_FaceFinder& finderA) {
   if (this == &finderA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerScanFeature = scanFeatureE.ptr();
   epi_Module::operator=(finderA);
   reset();
   scanFeatureE = finderA.scanFeatureE;

@@ -57,6 +57,12 @@ vfr_FeatureVectorCreator& vfr_FeatureVectorCreatorArr::operator=(const vfr_Featu
 
 vfr_FeatureVectorCreatorArr& vfr_FeatureVectorCreatorArr::operator=(const vfr_FeatureVectorCreatorArr& arrA) {
   if (this == &arrA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerArr(arrE, 1);
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   arrE = arrA.arrE;  // member creators cloned
   vectorMapE = arrA.vectorMapE;
   normalizeVectorE = arrA.normalizeVectorE;

@@ -209,6 +209,12 @@ evc_Relator& vfr_FusedRelator::operator=(const evc_Relator& relatorA) {
 
 vfr_FusedRelator& vfr_FusedRelator::operator=(const vfr_FusedRelator& relatorA) {
   if (this == &relatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerRelatorArr(relatorArrE, 1);
+  const ebs_ObjectPtr formerSclMap = sclMapE.ptr();
   relatorArrE = relatorA.relatorArrE;
   weightArrE = relatorA.weightArrE;
   sclMapE = relatorA.sclMapE;

@@ -72,6 +72,12 @@ vfr_FeatureVectorCreator& vfr_GradPhaseFeatureVectorCreator::operator=(const vfr
 vfr_GradPhaseFeatureVectorCreator& vfr_GradPhaseFeatureVectorCreator::operator=(
     const vfr_GradPhaseFeatureVectorCreator& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   gaborParamE = creatorA.gaborParamE;
   refGraphE = creatorA.refGraphE;
   filterBitE = creatorA.filterBitE;

@@ -236,6 +236,11 @@ evc_Relator& vfr_GroupRelator::operator=(const evc_Relator& relatorA) {
 
 vfr_GroupRelator& vfr_GroupRelator::operator=(const vfr_GroupRelator& relatorA) {
   if (this == &relatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerSubRelator = subRelatorE.ptr();
   simTypeE = relatorA.simTypeE;
   subRelatorE = relatorA.subRelatorE;
   negSimHandlingE = relatorA.negSimHandlingE;

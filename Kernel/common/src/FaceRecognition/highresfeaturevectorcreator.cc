@@ -107,6 +107,12 @@ vfr_FeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=(const vfr_F
 vfr_HighResFeatureVectorCreator& vfr_HighResFeatureVectorCreator::operator=(
     const vfr_HighResFeatureVectorCreator& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   refGraphE = creatorA.refGraphE;
   eyeDistanceE = creatorA.eyeDistanceE;
   patchWidthE = creatorA.patchWidthE;

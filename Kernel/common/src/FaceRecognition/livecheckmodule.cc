@@ -84,6 +84,12 @@ epi_Module& vfr_LiveCheckModule::operator=(const epi_Module& moduleA) {
 
 vfr_LiveCheckModule& vfr_LiveCheckModule::operator=(const vfr_LiveCheckModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerAnalyzerRef = analyzerRefE.ptr();
   epi_Module::operator=(moduleA);
   refGraphE = moduleA.refGraphE;
   scaleFactorE = moduleA.scaleFactorE;

@@ -48,6 +48,11 @@ epi_Module& vfr_MultiPoseFaceDetector::operator=(const epi_Module& moduleA) {
 
 vfr_MultiPoseFaceDetector& vfr_MultiPoseFaceDetector::operator=(const vfr_MultiPoseFaceDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetectorRef = detectorRefE.ptr();
   epi_Module::operator=(detectorA);
   detectorRefE = detectorA.detectorRefE;
   refDistanceScaleE = detectorA.refDistanceScaleE;

@@ -83,6 +83,11 @@ epi_Module& vfr_QualityFilter::operator=(const epi_Module& moduleA) {
 
 vfr_QualityFilter& vfr_QualityFilter::operator=(const vfr_QualityFilter& filterA) {
   if (this == &filterA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   epi_Module::operator=(filterA);
   refGraphE = filterA.refGraphE;
   scaleFactorE = filterA.scaleFactorE;

@@ -47,12 +47,20 @@ evc_Relator& vfr_ScalarMapRelator::operator=(const evc_Relator& relatorA) {
   return *this;
 }
 
+// The source may be the relator this one holds (outer = *outer.relatorE),
+// or one held in its map, which the first field assigned released while the
+// rest were still to be read (heap use after free): every field is taken
+// aside first, as the object array's assignment builds its elements aside.
 vfr_ScalarMapRelator& vfr_ScalarMapRelator::operator=(const vfr_ScalarMapRelator& relatorA) {
   if (this == &relatorA) return *this;
-  sclMapE = relatorA.sclMapE;
-  relatorE = relatorA.relatorE;
-  simOffsetE = relatorA.simOffsetE;
-  simFactorE = relatorA.simFactorE;
+  const ebs_ObjectRef sclMap = relatorA.sclMapE;
+  const ebs_ObjectRef relator = relatorA.relatorE;
+  const float simOffset = relatorA.simOffsetE;
+  const float simFactor = relatorA.simFactorE;
+  sclMapE.ptr() = sclMap.ptr();
+  relatorE.ptr() = relator.ptr();
+  simOffsetE = simOffset;
+  simFactorE = simFactor;
   return *this;
 }
 
@@ -135,11 +143,16 @@ evc_Relator& vfr_SdkRelator::operator=(const evc_Relator& relatorA) {
   return *this;
 }
 
+// Taken aside first, as above: the source may be the relator this one
+// holds, or one held as its clusterer or cluster relator.
 vfr_SdkRelator& vfr_SdkRelator::operator=(const vfr_SdkRelator& relatorA) {
   if (this == &relatorA) return *this;
-  relatorE = relatorA.relatorE;
-  clustererE = relatorA.clustererE;
-  clusterRelatorE = relatorA.clusterRelatorE;
+  const ebs_ObjectRef relator = relatorA.relatorE;
+  const ebs_ObjectRef clusterer = relatorA.clustererE;
+  const ebs_ObjectRef clusterRelator = relatorA.clusterRelatorE;
+  relatorE.ptr() = relator.ptr();
+  clustererE.ptr() = clusterer.ptr();
+  clusterRelatorE.ptr() = clusterRelator.ptr();
   return *this;
 }
 

@@ -89,6 +89,11 @@ evc_Cue& vfr_SivCue::operator=(const evc_Cue& cueA) {
 
 vfr_SivCue& vfr_SivCue::operator=(const vfr_SivCue& cueA) {
   if (this == &cueA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerVecArr(vecArrE, 1);
   idE = cueA.idE;
   vecArrE = cueA.vecArrE;  // elements cloned
   thrArrE = cueA.thrArrE;

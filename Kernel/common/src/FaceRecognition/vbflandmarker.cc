@@ -48,6 +48,12 @@ epi_Module& vfr_VbfLandmarker::operator=(const epi_Module& moduleA) {
 
 vfr_VbfLandmarker& vfr_VbfLandmarker::operator=(const vfr_VbfLandmarker& landmarkerA) {
   if (this == &landmarkerA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetector = detectorE.ptr();
+  const ebs_ObjectPtr formerSdkGraph = sdkGraphE.ptr();
   epi_Module::operator=(landmarkerA);
   detectorE = landmarkerA.detectorE;
   sdkGraphE = landmarkerA.sdkGraphE;

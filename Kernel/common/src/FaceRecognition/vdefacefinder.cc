@@ -44,6 +44,11 @@ epi_Module& vfr_VdeFaceFinder::operator=(const epi_Module& moduleA) {
 
 vfr_VdeFaceFinder& vfr_VdeFaceFinder::operator=(const vfr_VdeFaceFinder& finderA) {
   if (this == &finderA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetector = detectorE.ptr();
   epi_Module::operator=(finderA);
   detectorE = finderA.detectorE;
   slantStartAngleDegE = finderA.slantStartAngleDegE;

@@ -31,6 +31,11 @@ VFS_COMMON_MEMBERS(vfs_CascadeMap, ets_ScalarMap, vfs_CID_CascadeMap)
 
 vfs_CascadeMap& vfs_CascadeMap::operator=(const vfs_CascadeMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerMapArr(mapArrE, 1);
   ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
   mapArrE = mapA.mapArrE;
   thrArrE = mapA.thrArrE;

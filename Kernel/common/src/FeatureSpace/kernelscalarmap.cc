@@ -4,6 +4,11 @@ VFS_COMMON_MEMBERS(vfs_KernelScalarMap, ets_ScalarMap, vfs_CID_KernelScalarMap)
 
 vfs_KernelScalarMap& vfs_KernelScalarMap::operator=(const vfs_KernelScalarMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerKernel = kernelE.ptr();
   ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
   kernelE = mapA.kernelE;
   vecE = mapA.vecE;

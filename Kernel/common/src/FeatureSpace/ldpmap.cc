@@ -48,6 +48,11 @@ VFS_COMMON_MEMBERS(vfs_LdpMap, ets_VectorMap, vfs_CID_LdpMap)
 
 vfs_LdpMap& vfs_LdpMap::operator=(const vfs_LdpMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectArr formerVecArr(vecArrE, 1);
   ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
   vecArrE = mapA.vecArrE;
   diagArrE = mapA.diagArrE;

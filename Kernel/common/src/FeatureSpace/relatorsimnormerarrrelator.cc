@@ -26,6 +26,12 @@ VFS_COMMON_MEMBERS(vfs_RelatorSimNormerArrRelator, evc_ArrRelator, vfs_CID_Relat
 vfs_RelatorSimNormerArrRelator& vfs_RelatorSimNormerArrRelator::operator=(
     const vfs_RelatorSimNormerArrRelator& relatorA) {
   if (this == &relatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRelator = relatorE.ptr();
+  const ebs_ObjectPtr formerSimNormer = simNormerE.ptr();
   evc_ArrRelator::operator=(static_cast<const evc_ArrRelator&>(relatorA));
   relatorE = relatorA.relatorE;
   simNormerE = relatorA.simNormerE;

@@ -34,6 +34,13 @@ vfv_CueModelFvc& vfv_AdvancedFvc::operator=(const vfv_CueModelFvc& creatorA) {
 
 vfv_AdvancedFvc& vfv_AdvancedFvc::operator=(const vfv_AdvancedFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   refGraphE = creatorA.refGraphE;
   eyeDistanceE = creatorA.eyeDistanceE;
   borderE = creatorA.borderE;

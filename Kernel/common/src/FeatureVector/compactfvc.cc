@@ -51,6 +51,13 @@ vfv_CueModelFvc& vfv_CompactFvc::operator=(const vfv_CueModelFvc& creatorA) {
 
 vfv_CompactFvc& vfv_CompactFvc::operator=(const vfv_CompactFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   refGraphE = creatorA.refGraphE;
   eyeDistanceE = creatorA.eyeDistanceE;
   cueModelE = creatorA.cueModelE;

@@ -68,6 +68,12 @@ const ebs_ClassId& vfv_CueInfo::classId() const { return vfv_classIdOf(vfv_CID_C
 
 vfv_CueInfo& vfv_CueInfo::operator=(const vfv_CueInfo& infoA) {
   if (this == &infoA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerIvmap = ivmapE.ptr();
+  const ebs_ObjectPtr formerMap = mapE.ptr();
   positionE = infoA.positionE;
   surfaceE = infoA.surfaceE;
   kAbsE = infoA.kAbsE;

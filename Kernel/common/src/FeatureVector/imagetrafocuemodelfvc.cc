@@ -23,6 +23,12 @@ EBS_CHECKED_MEMBERS_WITH_BASE(vfv_ImageTrafoCueModelFvc, vfv_CueModelFvc, vfv_cl
 
 vfv_ImageTrafoCueModelFvc& vfv_ImageTrafoCueModelFvc::operator=(const vfv_ImageTrafoCueModelFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerImageTrafo = imageTrafoE.ptr();
+  const ebs_ObjectPtr formerFvc = fvcE.ptr();
   vfv_CueModelFvc::operator=(static_cast<const vfv_CueModelFvc&>(creatorA));
   imageTrafoE = creatorA.imageTrafoE;
   fvcE = creatorA.fvcE;

@@ -89,6 +89,15 @@ vfv_CueModelFvc& vfv_ImageTrafoFixedGaborFvc::operator=(const vfv_CueModelFvc& c
 
 vfv_ImageTrafoFixedGaborFvc& vfv_ImageTrafoFixedGaborFvc::operator=(const vfv_ImageTrafoFixedGaborFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerImageTrafo = imageTrafoE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerLocalVectorMap = localVectorMapE.ptr();
+  const ebs_ObjectPtr formerConfMap = confMapE.ptr();
+  const ebs_ObjectPtr formerGlobalVectorMap = globalVectorMapE.ptr();
   imageTrafoE = creatorA.imageTrafoE;
   cueModelE = creatorA.cueModelE;
   symmetrizeModelE = creatorA.symmetrizeModelE;
@@ -168,6 +177,16 @@ vfv_CueModelFvc& vfv_ImageTrafoMappedGaborFvc::operator=(const vfv_CueModelFvc& 
 
 vfv_ImageTrafoMappedGaborFvc& vfv_ImageTrafoMappedGaborFvc::operator=(const vfv_ImageTrafoMappedGaborFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerImageTrafo = imageTrafoE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerLocalVectorMap = localVectorMapE.ptr();
+  const ebs_ObjectPtr formerConfMap = confMapE.ptr();
+  const ebs_ObjectPtr formerGlobalVectorMap = globalVectorMapE.ptr();
   imageTrafoE = creatorA.imageTrafoE;
   refGraphE = creatorA.refGraphE;
   refDistanceE = creatorA.refDistanceE;

@@ -28,6 +28,17 @@ EBS_CHECKED_MEMBERS_WITH_BASE(vfv_ImageTrafoMappedPatchFvc, vfv_CueModelFvc,
 
 vfv_ImageTrafoMappedPatchFvc& vfv_ImageTrafoMappedPatchFvc::operator=(const vfv_ImageTrafoMappedPatchFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerImageTrafo = imageTrafoE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerLocalImgVecMap = localImgVecMapE.ptr();
+  const ebs_ObjectPtr formerLocalVectorMap = localVectorMapE.ptr();
+  const ebs_ObjectPtr formerConfMap = confMapE.ptr();
+  const ebs_ObjectPtr formerGlobalVectorMap = globalVectorMapE.ptr();
   vfv_CueModelFvc::operator=(static_cast<const vfv_CueModelFvc&>(creatorA));
   imageTrafoE = creatorA.imageTrafoE;
   refGraphE = creatorA.refGraphE;

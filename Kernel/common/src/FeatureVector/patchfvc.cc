@@ -54,6 +54,13 @@ EBS_CHECKED_MEMBERS_WITH_BASE(vfv_PatchFvc, vfv_CueModelFvc, vfv_classIdOf(vfv_C
 
 vfv_PatchFvc& vfv_PatchFvc::operator=(const vfv_PatchFvc& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerCueModel = cueModelE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
   vfv_CueModelFvc::operator=(static_cast<const vfv_CueModelFvc&>(creatorA));
   refGraphE = creatorA.refGraphE;
   eyeDistanceE = creatorA.eyeDistanceE;

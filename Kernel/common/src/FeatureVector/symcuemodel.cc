@@ -23,6 +23,11 @@ vfv_CueModel& vfv_SymCueModel::operator=(const vfv_CueModel& modelA) {
 
 vfv_SymCueModel& vfv_SymCueModel::operator=(const vfv_SymCueModel& modelA) {
   if (this == &modelA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerBaseModel = baseModelE.ptr();
   baseModelE = modelA.baseModelE;  // cloned
   xCenterE = modelA.xCenterE;
   return *this;

@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Graph/objgraph.h"
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/version.h"
 #include "Kernel/common/src/Graph/graph_internal.h"
 #include "Kernel/common/src/Graph/graphlib.h"
@@ -142,6 +144,11 @@ egp_RawNode& egp_ObjGraph::appendNode() {
 
 egp_ObjGraph& egp_ObjGraph::operator=(const egp_SpatialGraph& graphA) {
   if (this == &graphA) return *this;
+  // The source may be the object attached to this graph or held by one of
+  // its nodes (or a member of one), which taking the attachment or a node
+  // released while the rest of it was still to be read: they are kept
+  // until the end.
+  const std::vector<ebs_ObjectPtr> former = heldObjects();
   if (equal(graphA, egp_EQUAL_TOPOLOGY)) {
     egp_Graph::operator=(static_cast<const egp_Graph&>(graphA));
     rawTag = graphA.rawTag;
@@ -156,6 +163,7 @@ egp_ObjGraph& egp_ObjGraph::operator=(const egp_SpatialGraph& graphA) {
 
 void egp_ObjGraph::assign(const egp_ObjGraph& graphA, bool deepA) {
   if (this == &graphA) return;
+  const std::vector<ebs_ObjectPtr> former = heldObjects();  // as in the assignment
   if (equal(graphA, egp_EQUAL_TOPOLOGY)) {
     egp_Graph::operator=(static_cast<const egp_Graph&>(graphA));
     rawTag = graphA.rawTag;
@@ -180,6 +188,12 @@ void egp_ObjGraph::assign(const egp_ObjGraph& graphA, bool deepA) {
   }
   objTagE = graphA.objTagE;
   genericObjectRefE = graphA.genericObjectRefE;
+}
+
+std::vector<ebs_ObjectPtr> egp_ObjGraph::heldObjects() {
+  std::vector<ebs_ObjectPtr> held{attachmentE, genericObjectRefE.ptr()};
+  for (int32 i = 0; i < numberOfNodes(); ++i) held.push_back(node(i).objectRefE.ptr());
+  return held;
 }
 
 bool egp_ObjGraph::operator==(const egp_ObjGraph& graphA) const {

@@ -9,6 +9,8 @@
 #ifndef KERNEL_COMMON_SRC_GRAPH_OBJGRAPH_H_
 #define KERNEL_COMMON_SRC_GRAPH_OBJGRAPH_H_
 
+#include <vector>
+
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
 
@@ -91,6 +93,9 @@ class egp_ObjGraph : public egp_SpatialGraph {
   ebs_ObjectRef genericObjectRefE;
 
  private:
+  // The objects this graph holds: its attachment, its generic object and its
+  // nodes' objects.
+  std::vector<ebs_ObjectPtr> heldObjects();
   void assign(const egp_ObjGraph& graphA, bool deepA);
 };
 

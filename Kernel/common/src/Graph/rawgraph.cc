@@ -352,6 +352,10 @@ bool egp_RawGraph::operator==(const egp_RawGraph& graphA) const {
 
 egp_RawGraph& egp_RawGraph::operator=(const egp_RawGraph& graphA) {
   if (this == &graphA) return *this;
+  // The source may be the object attached to this graph (or a member of
+  // it), which taking the attachment released while the rest of it was
+  // still to be read: it is kept until the end.
+  const ebs_ObjectPtr formerAttachment = attachmentE;
   egp_Graph::operator=(static_cast<const egp_Graph&>(graphA));
   if (operator==(graphA)) return *this;
   rawTag = graphA.rawTag;

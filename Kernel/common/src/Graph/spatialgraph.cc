@@ -69,6 +69,10 @@ void egp_SpatialGraph::free() {
 
 egp_SpatialGraph& egp_SpatialGraph::operator=(const egp_SpatialGraph& srcA) {
   if (this == &srcA) return *this;
+  // The source may be the object attached to this graph (or a member of
+  // it), which taking the attachment released while the rest of it was
+  // still to be read: it is kept until the end.
+  const ebs_ObjectPtr formerAttachment = attachmentE;
   egp_RawGraph::operator=(static_cast<const egp_RawGraph&>(srcA));
   spatialTag = srcA.spatialTag;
   principalMat = srcA.principalMat;

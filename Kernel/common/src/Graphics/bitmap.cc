@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/filesearch.h"
 #include "Kernel/common/src/Graphics/bitmap_internal.h"
@@ -277,6 +278,15 @@ void egr_Bitmap::create(egr_PixelType pixelTypeA, int32 widthA, int32 heightA, i
 
 void egr_Bitmap::create(void* dataA, egr_PixelType pixelTypeA, int32 widthA, int32 heightA,
                         int32 alignmentExponentA) {
+  // Pixels that lie in this bitmap's own block (a view of its lower rows)
+  // went with that block, freed below, and every later read or write of the
+  // bitmap touched freed memory: they are refused, the bitmap left as it was.
+  const std::less<const void*> before;
+  if (ownData && data != nullptr && dataA != data && !before(dataA, data) && before(dataA, data + allocatedSize)) {
+    throw ert_Error(
+        "void egr_Bitmap::create( void* dataA, egr_PixelType pixelTypeA, int32 widthA, int32 heightA, int32 "
+        "alignmentExponentA ): dataA lies in the bitmap's own block");
+  }
   setGeometry(pixelTypeA, widthA, heightA, alignmentExponentA);
   if (data != dataA) ert_TmplArr<uint8>::free();
   data = static_cast<uint8*>(dataA);

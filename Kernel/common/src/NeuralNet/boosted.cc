@@ -42,6 +42,12 @@ ebs_Object& enn_AdaBoostParam::operator=(const ebs_Object& objectA) {
 
 enn_AdaBoostParam& enn_AdaBoostParam::operator=(const enn_AdaBoostParam& paramA) {
   if (this == &paramA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerSeedNet = seedNetE.ptr();
+  const ebs_ObjectPtr formerSeedLearnParam = seedLearnParamE.ptr();
   maxClassifiersE = paramA.maxClassifiersE;
   minWeightE = paramA.minWeightE;
   seedNetE = paramA.seedNetE;

@@ -210,6 +210,12 @@ vop_SclMapSclOpChnSclMap::vop_SclMapSclOpChnSclMap(const ets_ScalarMap& mapA, co
 
 vop_SclMapSclOpChnSclMap& vop_SclMapSclOpChnSclMap::operator=(const vop_SclMapSclOpChnSclMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerSclMap = sclMapE.ptr();
+  const ebs_ObjectPtr formerSclOp = sclOpE.ptr();
   ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
   sclMapE = mapA.sclMapE;
   sclOpE = mapA.sclOpE;

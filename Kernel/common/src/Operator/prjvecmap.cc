@@ -68,6 +68,11 @@ VOP_COMMON_MEMBERS(vop_PrjVecMap, ets_VectorMap, vop_CID_PrjVecMap)
 
 vop_PrjVecMap& vop_PrjVecMap::operator=(const vop_PrjVecMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerSubSpace = subSpaceE.ptr();
   ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
   subSpaceE = mapA.subSpaceE;
   intoSubSpaceE = mapA.intoSubSpaceE;

@@ -225,10 +225,20 @@ float est_SVMTrainData::diagonalValue(int32 iA) const {
 
 void est_SVMTrainData::setVectors(const ets_FloatVecArr& vecArrA, const ets_ScalarRelation& kernelA,
                                   const est_SVMTrainParam& paramA) {
+  // The arguments may be this data's own (d.setVectors( d.vecArr(),
+  // d.kernel(), d.trainParam() )), which free() emptied and released before
+  // they were read (the vectors were lost, the kernel read after it was
+  // freed): own vectors are copied aside, the kernel kept and the
+  // parameters copied until they are taken.
+  const ebs_ObjectPtr formerKernel = kernelRefE.ptr();
+  const est_SVMTrainParam param(paramA);
+  ets_FloatVecArr ownVectors;
+  if (&vecArrA == &vecArrE) ownVectors = vecArrE;
+  const ets_FloatVecArr& vectors = &vecArrA == &vecArrE ? ownVectors : vecArrA;
   free();
-  vecArrE = vecArrA;
+  vecArrE = vectors;
   kernelRefE = kernelA.clone();
-  trainParamE = paramA;
+  trainParamE = param;
   int32 n = vecArrE.size();
   if (trainParamE.cacheMatrix()) {
     kernelMatrixE.size(n);

@@ -237,7 +237,11 @@ void setColumn(Mat& mA, int32 indexA, const Arr& colA, const char* sigA) {
     throw ert_RangeError("%s: colA.size() '%i' and height() '%i' differ", sigA, colA.size(), mA.sizeE);
   }
   requireFullRows(mA, sigA);
-  for (int32 i = 0; i < mA.sizeE; ++i) mA.data[i].data[indexA] = colA.data[i];
+  // colA may be one of the matrix's own rows, which the loop wrote into
+  // before it had read it whole (m.column( 1, m[ 0 ] ) took its own new
+  // element): it is copied first, as the diagonal is.
+  Arr column(colA);
+  for (int32 i = 0; i < mA.sizeE; ++i) mA.data[i].data[indexA] = column.data[i];
 }
 
 // Element (j, i) of the result is element (i, j). A matrix without columns

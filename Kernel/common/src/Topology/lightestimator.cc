@@ -30,6 +30,11 @@ vde_LightEstimator& vtp_LightEstimator::operator=(const vde_LightEstimator& esti
 
 vtp_LightEstimator& vtp_LightEstimator::operator=(const vtp_LightEstimator& estimatorA) {
   if (&estimatorA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerMesh = mesh.ptr();
   mesh = estimatorA.mesh;
   relative = estimatorA.relative;
   refDistance = estimatorA.refDistance;

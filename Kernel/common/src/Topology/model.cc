@@ -31,6 +31,11 @@ vtp_Mesh& vtp_Model::operator=(const vtp_Mesh& meshA) {
 
 vtp_Model& vtp_Model::operator=(const vtp_Model& modelA) {
   if (&modelA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerTexture = texture.ptr();
   vtp_Mesh::operator=(static_cast<const vtp_Mesh&>(modelA));
   texture = modelA.texture;
   refArr = modelA.refArr;

@@ -32,6 +32,13 @@ vde_ImageTrafo& vtp_RenderImageTrafo::operator=(const vde_ImageTrafo& trafoA) {
 
 vtp_RenderImageTrafo& vtp_RenderImageTrafo::operator=(const vtp_RenderImageTrafo& trafoA) {
   if (&trafoA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefMesh = refMeshE.ptr();
+  const ebs_ObjectPtr formerTargetMesh = targetMeshE.ptr();
+  const ebs_ObjectPtr formerRenderer = rendererE.ptr();
   refMeshE = trafoA.refMeshE;
   targetMeshE = trafoA.targetMeshE;
   warpTargetMeshE = trafoA.warpTargetMeshE;

@@ -36,6 +36,11 @@ vde_PoseEstimator& vtp_TopologyFit::operator=(const vde_PoseEstimator& estimator
 
 vtp_TopologyFit& vtp_TopologyFit::operator=(const vtp_TopologyFit& fitA) {
   if (&fitA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerTopology = topologyE.ptr();
   // The reference clones what it takes; the working copy is scratch.
   topologyE = fitA.topologyE;
   defaultStdDevE = fitA.defaultStdDevE;

@@ -1,0 +1,103 @@
+// Operations whose argument is part of their target: a memory stream opened
+// over the block it handed out, file references and pointers assigned one
+// that the object they hold owns. Unmended, each freed what it still read
+// (the sanitizers end the child the row runs in).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/boxed.h"
+#include "Kernel/common/src/Basic/memstream.h"
+#include "Kernel/common/src/Basic/objectfref.h"
+#include "Kernel/common/src/Basic/test_util.h"
+
+namespace {
+
+using fa_test::errorOf;
+
+const char kStreamsOwnBlock[] =
+    "ert_Error bool esm_OutMemStream::open( void* blockA, int64 sizeA, esm_IOType ioTypeA ): blockA lies in the "
+    "stream's own blocks";
+
+// A growing stream holding nA bytes 0, 1, 2, ...; opened over blockOf( out )
+// it must refuse and go on as it was: its bytes kept, the next write taken.
+bool streamRefusesItsOwnBlock(int32 nA, const std::function<void*(esm_OutMemStream&)>& blockOfA, int64 sizeA) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  std::vector<uint8> bytes(static_cast<size_t>(nA));
+  for (int32 i = 0; i < nA; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8>(i);
+  out._write(bytes.data(), nA);
+  void* block = blockOfA(out);
+  if (errorOf([&] { out.open(block, sizeA, esm_IO_BINARY); }) != kStreamsOwnBlock) return false;
+  out._put(7);
+  bytes.push_back(7);
+  return out.open() && out.size() == nA + 1 && memcmp(out.data(), bytes.data(), bytes.size()) == 0;
+}
+
+// An object that owns a file reference, as modules own theirs.
+class RefHolder : public ebs_Object {
+ public:
+  const ebs_ClassId& classId() const override { return ebs_basicClassId(ebs_CID_Object); }
+  ebs_ObjectFRef ref;
+};
+
+// A reference whose object is a holder of a reference named "inner.dat"
+// that holds the integer 5; the holder is kept by the reference alone.
+void holdRefHolder(ebs_ObjectFRPtr& ptrA, RefHolder*& holderA) {
+  ebs_ObjectPtr holder;
+  holder.adopt(new RefHolder());
+  holderA = static_cast<RefHolder*>(holder.get());
+  ebs_ObjectPtr five;
+  five.adopt(new ebs_IntObj(5));
+  holderA->ref.ptr().setFileName("inner.dat");
+  holderA->ref.ptr().share(five);
+  ptrA.share(holder);
+}
+
+bool refHoldsNamedFive(const ebs_ObjectFRPtr& ptrA) {
+  const ebs_IntObj* five = dynamic_cast<const ebs_IntObj*>(ptrA.get());
+  return ptrA.fileName() == "inner.dat" && five != nullptr && five->value == 5;
+}
+
+TEST(BasicAliasing, ArgumentsThatArePartOfTheirTarget) {
+  ebs_init();
+  fa_test::expectEachHoldsInChild({
+      {"stream over its one block", [] { return streamRefusesItsOwnBlock(100, [](esm_OutMemStream& o) { return o.data(); }, 100); }},
+      {"stream over its joined blocks",
+       [] { return streamRefusesItsOwnBlock(9000, [](esm_OutMemStream& o) { return o.data(); }, 9000); }},
+      {"stream over a part of its block",
+       [] { return streamRefusesItsOwnBlock(100, [](esm_OutMemStream& o) { return static_cast<uint8*>(o.data()) + 40; }, 8); }},
+      {"file reference assigned a reference its object owns",
+       [] {
+         ebs_ObjectFRef outer;
+         RefHolder* holder = nullptr;
+         holdRefHolder(outer.ptr(), holder);
+         outer = holder->ref;
+         return refHoldsNamedFive(outer.ptr());
+       }},
+      {"file pointer assigned a pointer its object owns",
+       [] {
+         ebs_ObjectFRPtr outer;
+         RefHolder* holder = nullptr;
+         holdRefHolder(outer, holder);
+         outer = holder->ref.ptr();
+         return refHoldsNamedFive(outer);
+       }},
+  });
+}
+
+// A caller's block beside the stream's own is taken as before.
+TEST(BasicAliasing, ACallersBlockIsStillTaken) {
+  esm_OutMemStream out(esm_IO_BINARY);
+  out._put(1);
+  uint8 block[4] = {};
+  EXPECT_TRUE(out.open(block, 4, esm_IO_BINARY));
+  out._put(9);
+  EXPECT_EQ(9, block[0]);
+  EXPECT_EQ(1, out.size());
+}
+
+}  // namespace
