@@ -123,6 +123,50 @@ TEST_F(LoggingTest, AStreamThatUnregistersInItsWriteLeavesTheNextOneItsLine) {
   EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
 }
 
+// A stream that changes its own registrations in its write: the streams
+// after its place in the list still get the line, each registration made
+// before the line gets it once, and one made during it waits for the next.
+TEST_F(LoggingTest, AStreamThatReRegistersInItsWriteLeavesTheOthersTheirLines) {
+  struct Changer : public TestLineSink {
+    StreamResult Write(const void* data, size_t len, size_t* written,
+                       int* error) override {
+      (void)TestLineSink::Write(data, len, written, error);
+      if (lines_.size() == 1) {
+        LogMessage::RemoveLogToStream(this);
+        if (again) LogMessage::AddLogToStream(this, LS_INFO);
+      }
+      return SR_SUCCESS;
+    }
+    bool again = false;
+  };
+  struct Row {
+    const char* name;
+    bool twice;  // registered before and after sink_
+    bool again;  // registers again after removing itself
+    size_t changer_lines;
+  };
+  static const Row kRows[] = {
+      {"registered twice, drops its first registration", true, false, 3},
+      {"drops itself and registers again at the end", false, true, 2},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    Changer changer;
+    changer.again = row.again;
+    sink_.lines_.clear();
+    LogMessage::AddLogToStream(&changer, LS_INFO);
+    LogMessage::AddLogToStream(&sink_, LS_INFO);
+    if (row.twice) LogMessage::AddLogToStream(&changer, LS_INFO);
+    LOG(LS_INFO) << "one";
+    LOG(LS_INFO) << "two";
+    EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
+    EXPECT_EQ(row.changer_lines, changer.lines_.size());
+    LogMessage::RemoveLogToStream(&changer);
+    LogMessage::RemoveLogToStream(&sink_);
+    EXPECT_EQ(LS_NONE, LogMessage::StreamSeverity(nullptr));
+  }
+}
+
 TEST_F(LoggingTest, ErrorSuffixes) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   LOG_E(LS_INFO, EC_ERRNO, 2) << "open";
