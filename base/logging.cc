@@ -69,6 +69,8 @@ std::string ErrorName(int32_t code, const ValueLabel* table) {
 }
 
 const char* LookupLabel(int32_t value, const ValueLabel* table) {
+  // No table holds no label (it was read through a null pointer).
+  if (table == nullptr) return nullptr;
   for (int i = 0; table[i].label != nullptr; ++i) {
     if (table[i].value == value) return table[i].label;
   }
@@ -107,7 +109,9 @@ LogMessage::LogMessage(const char* file, int32_t line, int32_t severity,
     text_ << stamp;
   }
   if (severity >= context_severity_.load(std::memory_order_relaxed)) {
-    text_ << SeverityDisplayName(severity) << "(" << SourceFileName(file)
+    // A null path names no file (a string made from it threw).
+    text_ << SeverityDisplayName(severity) << "("
+          << SourceFileName(file != nullptr ? file : "")
           << ":" << line << "): ";
   }
   if (error_context != EC_NONE) {
@@ -230,7 +234,10 @@ void LogMessage::UpdateLogFloor() {
 void LogMessage::AddLogToStream(StreamInterface* stream,
                                 int32_t min_severity) {
   CritScope lock(&LogLock());
-  LogStreams().push_back({stream, min_severity, next_registration++});
+  // No stream registers nothing: every line was written through a null one.
+  if (stream != nullptr) {
+    LogStreams().push_back({stream, min_severity, next_registration++});
+  }
   UpdateLogFloor();
 }
 
@@ -323,6 +330,9 @@ void LogMultiline(int32_t severity, const char* label, bool input,
                   const void* data, size_t length, bool hex_mode,
                   MultilineLogState* state) {
   if (!LogMessage::Loggable(severity)) return;
+  // A null label is none: written, it failed the line's stream, and every
+  // line came out empty.
+  if (label == nullptr) label = "";
   const char* direction = input ? " << " : " >> ";
   const int d = input ? 1 : 0;
   if (data == nullptr) {

@@ -239,6 +239,47 @@ TEST(LoggingDeathTest, StreamThatLogsItsLinesStopsNesting) {
       testing::ExitedWithCode(0), "");
 }
 
+// Null pointers where a table, a file, a stream or a label is taken: each
+// row in a child process, since before the mend they crashed or emptied the
+// line.
+TEST(LoggingDeathTest, NullPointersAreNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)(TestLineSink* sink);
+  };
+  static const Row kRows[] = {
+      {"a null label table", [](TestLineSink*) { return LookupLabel(3, nullptr) == nullptr; }},
+      {"a null source file",
+       [](TestLineSink* sink) {
+         LOG_AT(nullptr, 7, LS_WARNING) << "x";
+         return sink->lines_ == std::vector<std::string>{"Warning(:7): x\n"};
+       }},
+      {"a null stream registered",
+       [](TestLineSink* sink) {
+         LogMessage::AddLogToStream(nullptr, LS_VERBOSE);
+         LOG(LS_INFO) << "x";
+         return sink->lines_ == std::vector<std::string>{"x\n"} &&
+                LogMessage::StreamSeverity(nullptr) == LS_INFO;
+       }},
+      {"a null traffic label",
+       [](TestLineSink* sink) {
+         LogMultiline(LS_INFO, nullptr, false, "hello\n", 6, false, nullptr);
+         return sink->lines_ == std::vector<std::string>{" >> hello\n"};
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          TestLineSink sink;
+          LogMessage::AddLogToStream(&sink, LS_INFO);
+          exit(row.run(&sink) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(LoggingTest, SlowWriteIsReportedOnce) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   sink_.stall_ms_ = 60;
