@@ -162,6 +162,7 @@ StreamResult RingFileStream::Write(const void* data, size_t data_len,
   if (result != SR_SUCCESS) return result;
   if (written != nullptr) *written = n;
   position_ += n;
+  write_end_ = position_;
   return SR_SUCCESS;
 }
 
@@ -175,14 +176,17 @@ bool RingFileStream::Open(const std::string& filename, const char* mode,
     // The size is not known: file order, to the end of the file.
     read_phase_ = PHASE_NEWEST;
     phase_remaining_ = SIZE_MAX;
-  } else if (position_ == size) {
+  } else if (write_end_ == size) {
     // Never wrapped, or the last write ended at the end of the file.
     read_phase_ = PHASE_NEWEST;
     phase_remaining_ = size;
   } else {
+    // By where the writing ended, not by position_: after a read that
+    // stopped part-way, a second read took the read position for the
+    // write's end and returned the parts out of order.
     read_phase_ = PHASE_HEAD;
     phase_remaining_ = wrap_position_;
-    last_write_end_ = position_;
+    last_write_end_ = write_end_;
   }
   position_ = 0;
   (void)SetPosition(0);

@@ -75,6 +75,9 @@ class RingFileStream : public StdioFileStream {
   size_t position_;
   size_t wrap_position_;
   size_t last_write_end_;
+  // Where the writing ended (position_ after the last write); reads move
+  // position_ but not this.
+  size_t write_end_ = 0;
   RingReadPhase read_phase_;
   size_t phase_remaining_;
 };

@@ -314,5 +314,38 @@ TEST_F(FileStreamTest, RingFileModel) {
   }
 }
 
+// A writer that reads part of its file and then opens it for reading again
+// reads it all in the order of writing: the read order comes from where the
+// writing ended, which the reading does not move.
+TEST_F(FileStreamTest, RingFileReadAgainAfterAPartialRead) {
+  struct Row {
+    size_t written;  // into a maximum of 100, in one write and the rest
+    size_t first_read;
+  } rows[] = {
+      {130, 10},   // inside the head
+      {130, 50},   // the whole head
+      {130, 60},   // inside the oldest part
+      {130, 90},   // inside the newest part
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.written << " then " << row.first_read);
+    const std::string path = Path("again" + std::to_string(row.written) + "_" +
+                                  std::to_string(row.first_read));
+    const std::string data = Pattern(row.written, 5);
+    RingFileStream stream(100);
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    size_t n = 0;
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(data.data(), data.size(), &n, nullptr));
+    std::string expected = data;
+    if (row.written > 100) expected = data.substr(0, 50) + data.substr(row.written - 50);
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    std::string first(row.first_read, '\0');
+    ASSERT_EQ(SR_SUCCESS, stream.ReadFully(&first[0], first.size(), &n, nullptr));
+    EXPECT_EQ(expected.substr(0, row.first_read), first);
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    EXPECT_EQ(expected, ReadAll(&stream, 1000));
+  }
+}
+
 }  // namespace
 }  // namespace base
