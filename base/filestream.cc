@@ -36,7 +36,8 @@ bool HoldsAZeroByte(const std::string& filename) {
 bool StdioFileStream::Open(const std::string& filename, const char* mode,
                            int* error) {
   Close();
-  if (HoldsAZeroByte(filename)) {
+  // No mode opens nothing: the platform's open read through it and crashed.
+  if (mode == nullptr || HoldsAZeroByte(filename)) {
     if (error != nullptr) *error = EINVAL;
     return false;
   }

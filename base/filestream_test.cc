@@ -102,6 +102,26 @@ TEST_F(FileStreamTest, ANameWithAZeroByteOpensNothing) {
   EXPECT_FALSE(StdioFileStream::GetFileSize(cut, &size));  // nothing created
 }
 
+// A null mode opens nothing, for both classes (the platform's open read
+// through it and crashed): in a child process, since before the mend it did.
+TEST(FileStreamDeathTest, ANullModeOpensNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string name = testing::TempDir() + "nullmode";
+        StdioFileStream plain;
+        RingFileStream ring(100);
+        int plain_error = 0;
+        int ring_error = 0;
+        const bool ok = !plain.Open(name, nullptr, &plain_error) &&
+                        !ring.Open(name, nullptr, &ring_error) &&
+                        plain_error == EINVAL && ring_error == EINVAL &&
+                        plain.GetState() == SS_CLOSED && ring.GetState() == SS_CLOSED;
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileStreamTest, WriteReopenReadAndPosition) {
   const std::string path = Path("plain");
   StdioFileStream stream;
