@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace base {
@@ -60,6 +61,22 @@ TEST(StringBackedStreamTest, WritesAppendWhereverTheReadPositionIs) {
   // The caller's string is the stream's: edits show through.
   text += "!";
   EXPECT_EQ("!", ReadSome(&stream, 10));
+}
+
+// A write the string cannot hold is refused as out of memory (12), the
+// string unchanged: the string's exception escaped the stream. The length is
+// beyond what any string holds, so the check comes before any byte is read.
+TEST(StringBackedStreamTest, AWriteTheStringCannotHoldIsRefused) {
+  std::string text = "ab";
+  StringBackedStream stream(&text);
+  size_t written = 7;
+  int error = 0;
+  EXPECT_EQ(SR_ERROR, stream.Write("x", SIZE_MAX, &written, &error));
+  EXPECT_EQ(12, error);
+  EXPECT_EQ(7u, written);
+  EXPECT_EQ("ab", text);
+  EXPECT_EQ(SR_SUCCESS, stream.Write("c", 1, &written, &error));
+  EXPECT_EQ("abc", text);
 }
 
 TEST(DiscardStreamTest, SwallowsWritesRefusesReads) {
