@@ -23,7 +23,8 @@ StreamResult StringBackedStream::Read(void* buffer, size_t buffer_len,
   size_t left = read_position_ < length ? length - read_position_ : 0;
   size_t n = std::min(buffer_len, left);
   if (n == 0) return SR_EOS;
-  memcpy(buffer, str_->data() + read_position_, n);
+  // memmove: the buffer may lie in the caller's string itself.
+  memmove(buffer, str_->data() + read_position_, n);
   read_position_ += n;
   if (read != nullptr) *read = n;
   return SR_SUCCESS;

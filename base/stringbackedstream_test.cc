@@ -79,6 +79,23 @@ TEST(StringBackedStreamTest, AWriteTheStringCannotHoldIsRefused) {
   EXPECT_EQ("abc", text);
 }
 
+// A read into the caller's own string, a little after the read position:
+// the block copy overlapped, which it does not allow (the sanitizer stops
+// it). In a child process.
+TEST(StringBackedStreamDeathTest, AReadIntoItsOwnString) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string text = "abcdefgh";
+        StringBackedStream stream(&text);
+        size_t n = 0;
+        const bool ok = stream.Read(&text[1], 4, &n, nullptr) == SR_SUCCESS &&
+                        n == 4 && text == "aabcdfgh";
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST(DiscardStreamTest, SwallowsWritesRefusesReads) {
   DiscardStream stream;
   std::string data(1000, 'q');
