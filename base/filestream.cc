@@ -170,6 +170,13 @@ StreamResult RingFileStream::Write(const void* data, size_t data_len,
 bool RingFileStream::Open(const std::string& filename, const char* mode,
                           int* error) {
   if (!StdioFileStream::Open(filename, mode, error)) return false;
+  if (strchr(mode, 'w') != nullptr) {
+    // Opened for writing, the file is empty: the writing starts over from
+    // its start. Kept, the old write record wrapped the new writing early
+    // and left bytes never written in the file, which reads returned.
+    position_ = 0;
+    write_end_ = 0;
+  }
   if (strchr(mode, 'r') == nullptr) return true;
 
   size_t size = 0;

@@ -367,5 +367,33 @@ TEST_F(FileStreamTest, RingFileReadAgainAfterAPartialRead) {
   }
 }
 
+// A writer that opens its file for writing again, which empties it, writes
+// from the start: its record of where the last writing ended no longer
+// holds, and taken on, it wrapped early and left a run of bytes never
+// written in the file, which the reading returned.
+TEST_F(FileStreamTest, RingFileWrittenAgainStartsOver) {
+  struct Row {
+    size_t first;   // bytes of the first writing
+    size_t second;  // bytes after reopening for writing
+  } rows[] = {{80, 30}, {130, 60}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
+    const std::string path =
+        Path("over" + std::to_string(row.first) + "_" + std::to_string(row.second));
+    RingFileStream stream(100);
+    size_t n = 0;
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    const std::string old = Pattern(row.first, 2);
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(old.data(), old.size(), &n, nullptr));
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    const std::string data = Pattern(row.second, 9);
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(data.data(), data.size(), &n, nullptr));
+    stream.Close();
+    EXPECT_EQ(data, Contents(path));
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    EXPECT_EQ(data, ReadAll(&stream, 1000));
+  }
+}
+
 }  // namespace
 }  // namespace base
