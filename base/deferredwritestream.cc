@@ -1,5 +1,7 @@
 #include "base/deferredwritestream.h"
 
+#include <new>
+
 #include "base/thread.h"
 
 namespace base {
@@ -36,7 +38,7 @@ bool DeferredWriteStream::GetPosition(size_t* position) const {
 }
 
 StreamResult DeferredWriteStream::Write(const void* data, size_t data_len,
-                                        size_t* written, int* /*error*/) {
+                                        size_t* written, int* error) {
   bool was_empty;
   {
     // The state is looked at under the buffer lock, which Close takes to
@@ -45,12 +47,24 @@ StreamResult DeferredWriteStream::Write(const void* data, size_t data_len,
     CritScope lock(&buffer_lock_);
     if (state_ == SS_CLOSED) return SR_ERROR;
     was_empty = pending_.empty();
+    // A buffer that cannot grow so far refuses the write as out of memory,
+    // what was pending kept: the length overran the pointer and the
+    // buffer's exception ended the process.
+    if (data_len > pending_.max_size() - pending_.size()) {
+      if (error != nullptr) *error = 12;
+      return SR_ERROR;
+    }
     const char* bytes = static_cast<const char*>(data);
     // The vector's own growth, at most twice the pending bytes: grown to
     // exactly the length needed, the buffer was copied whole at every write,
     // so a burst of small writes before the write thread ran took time
     // quadratic in its bytes (a megabyte in ten-byte writes: 22 s).
-    pending_.insert(pending_.end(), bytes, bytes + data_len);
+    try {
+      pending_.insert(pending_.end(), bytes, bytes + data_len);
+    } catch (const std::bad_alloc&) {
+      if (error != nullptr) *error = 12;
+      return SR_ERROR;
+    }
   }
   if (was_empty) write_thread_->Post(this, 0);
   if (written != nullptr) *written = data_len;

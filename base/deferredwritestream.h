@@ -31,7 +31,8 @@ class DeferredWriteStream : public StreamInterface {
   StreamState GetState() const override;
   StreamResult Read(void* buffer, size_t buffer_len, size_t* read,
                     int* error) override;
-  // SR_ERROR once closed (error not written); otherwise takes everything.
+  // SR_ERROR once closed (error not written), or with 12 in *error for a
+  // length the buffer cannot grow to; otherwise takes everything.
   StreamResult Write(const void* data, size_t data_len, size_t* written,
                      int* error) override;
   void Close() override;

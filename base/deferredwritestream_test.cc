@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/testing/fakestream.h"
@@ -166,6 +167,37 @@ TEST_F(DeferredWriteTest, PostsWhenTheBufferWasEmpty) {
   EXPECT_EQ(2, Pump());
   EXPECT_EQ("abc", target->Written());
   EXPECT_EQ(2, target->WriteCalls());
+}
+
+// A write the buffer cannot hold is refused as out of memory (12), with
+// nothing posted and what was pending kept: the buffer's exception escaped
+// the stream. The length is beyond what any buffer holds, so the check comes
+// before any byte is read. In a child process, as the unmended write threw.
+TEST(DeferredWriteDeathTest, AWriteTheBufferCannotHoldIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Thread write_thread;
+        int destroyed = 0;
+        FakeStream* target = new FakeStream(&destroyed);
+        bool ok;
+        {
+          DeferredWriteStream stream(target, &write_thread);
+          ok = stream.Write("ab", 2, nullptr, nullptr) == SR_SUCCESS;
+          size_t written = 7;
+          int error = 0;
+          bool refused = false;
+          try {
+            refused = stream.Write("x", SIZE_MAX / 2 + 1, &written, &error) == SR_ERROR;
+          } catch (...) {
+          }
+          ok = ok && refused && error == 12 && written == 7 && write_thread.size() == 1;
+          ok = ok && stream.Flush() && target->Written() == "ab";
+        }
+        ThreadManager::Instance()->UnwrapCurrentThread();
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DeferredWriteTest, DestructionWritesPendingBytesAndDeletesStream) {

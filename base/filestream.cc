@@ -36,7 +36,8 @@ bool HoldsAZeroByte(const std::string& filename) {
 bool StdioFileStream::Open(const std::string& filename, const char* mode,
                            int* error) {
   Close();
-  if (HoldsAZeroByte(filename)) {
+  // No mode opens nothing: the platform's open read through it and crashed.
+  if (mode == nullptr || HoldsAZeroByte(filename)) {
     if (error != nullptr) *error = EINVAL;
     return false;
   }
@@ -162,12 +163,20 @@ StreamResult RingFileStream::Write(const void* data, size_t data_len,
   if (result != SR_SUCCESS) return result;
   if (written != nullptr) *written = n;
   position_ += n;
+  write_end_ = position_;
   return SR_SUCCESS;
 }
 
 bool RingFileStream::Open(const std::string& filename, const char* mode,
                           int* error) {
   if (!StdioFileStream::Open(filename, mode, error)) return false;
+  if (strchr(mode, 'w') != nullptr) {
+    // Opened for writing, the file is empty: the writing starts over from
+    // its start. Kept, the old write record wrapped the new writing early
+    // and left bytes never written in the file, which reads returned.
+    position_ = 0;
+    write_end_ = 0;
+  }
   if (strchr(mode, 'r') == nullptr) return true;
 
   size_t size = 0;
@@ -175,14 +184,17 @@ bool RingFileStream::Open(const std::string& filename, const char* mode,
     // The size is not known: file order, to the end of the file.
     read_phase_ = PHASE_NEWEST;
     phase_remaining_ = SIZE_MAX;
-  } else if (position_ == size) {
+  } else if (write_end_ == size) {
     // Never wrapped, or the last write ended at the end of the file.
     read_phase_ = PHASE_NEWEST;
     phase_remaining_ = size;
   } else {
+    // By where the writing ended, not by position_: after a read that
+    // stopped part-way, a second read took the read position for the
+    // write's end and returned the parts out of order.
     read_phase_ = PHASE_HEAD;
     phase_remaining_ = wrap_position_;
-    last_write_end_ = position_;
+    last_write_end_ = write_end_;
   }
   position_ = 0;
   (void)SetPosition(0);

@@ -5,10 +5,11 @@
 // grow beyond a maximum size: it keeps the first half for good, overwrites
 // the second half circularly, and, reopened for reading by the object that
 // wrote it, returns the bytes in the order they were written. The read order
-// comes from the object's own position record alone: an object that has not
-// written the file (its record is 0) reads a file longer than the head as the
-// head, the whole file, then the circular half. No locks: one thread at a
-// time.
+// comes from the object's own record of where its writing ended (reads do
+// not move it; opening for writing, which empties the file, starts it over
+// at 0): an object that has not written the file (its record is 0) reads a
+// file longer than the head as the head, the whole file, then the circular
+// half. No locks: one thread at a time.
 #ifndef BASE_FILESTREAM_H_
 #define BASE_FILESTREAM_H_
 
@@ -75,6 +76,9 @@ class RingFileStream : public StdioFileStream {
   size_t position_;
   size_t wrap_position_;
   size_t last_write_end_;
+  // Where the writing ended (position_ after the last write); reads move
+  // position_ but not this.
+  size_t write_end_ = 0;
   RingReadPhase read_phase_;
   size_t phase_remaining_;
 };

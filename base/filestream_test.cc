@@ -102,6 +102,26 @@ TEST_F(FileStreamTest, ANameWithAZeroByteOpensNothing) {
   EXPECT_FALSE(StdioFileStream::GetFileSize(cut, &size));  // nothing created
 }
 
+// A null mode opens nothing, for both classes (the platform's open read
+// through it and crashed): in a child process, since before the mend it did.
+TEST(FileStreamDeathTest, ANullModeOpensNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string name = testing::TempDir() + "nullmode";
+        StdioFileStream plain;
+        RingFileStream ring(100);
+        int plain_error = 0;
+        int ring_error = 0;
+        const bool ok = !plain.Open(name, nullptr, &plain_error) &&
+                        !ring.Open(name, nullptr, &ring_error) &&
+                        plain_error == EINVAL && ring_error == EINVAL &&
+                        plain.GetState() == SS_CLOSED && ring.GetState() == SS_CLOSED;
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileStreamTest, WriteReopenReadAndPosition) {
   const std::string path = Path("plain");
   StdioFileStream stream;
@@ -311,6 +331,67 @@ TEST_F(FileStreamTest, RingFileModel) {
       EXPECT_EQ(FreshRingRead(Contents(path), max_size),
                 ReadAll(&other, 1 + rng() % 50));
     }
+  }
+}
+
+// A writer that reads part of its file and then opens it for reading again
+// reads it all in the order of writing: the read order comes from where the
+// writing ended, which the reading does not move.
+TEST_F(FileStreamTest, RingFileReadAgainAfterAPartialRead) {
+  struct Row {
+    size_t written;  // into a maximum of 100, in one write and the rest
+    size_t first_read;
+  } rows[] = {
+      {130, 10},   // inside the head
+      {130, 50},   // the whole head
+      {130, 60},   // inside the oldest part
+      {130, 90},   // inside the newest part
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.written << " then " << row.first_read);
+    const std::string path = Path("again" + std::to_string(row.written) + "_" +
+                                  std::to_string(row.first_read));
+    const std::string data = Pattern(row.written, 5);
+    RingFileStream stream(100);
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    size_t n = 0;
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(data.data(), data.size(), &n, nullptr));
+    std::string expected = data;
+    if (row.written > 100) expected = data.substr(0, 50) + data.substr(row.written - 50);
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    std::string first(row.first_read, '\0');
+    ASSERT_EQ(SR_SUCCESS, stream.ReadFully(&first[0], first.size(), &n, nullptr));
+    EXPECT_EQ(expected.substr(0, row.first_read), first);
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    EXPECT_EQ(expected, ReadAll(&stream, 1000));
+  }
+}
+
+// A writer that opens its file for writing again, which empties it, writes
+// from the start: its record of where the last writing ended no longer
+// holds, and taken on, it wrapped early and left a run of bytes never
+// written in the file, which the reading returned.
+TEST_F(FileStreamTest, RingFileWrittenAgainStartsOver) {
+  struct Row {
+    size_t first;   // bytes of the first writing
+    size_t second;  // bytes after reopening for writing
+  } rows[] = {{80, 30}, {130, 60}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.first << " then " << row.second);
+    const std::string path =
+        Path("over" + std::to_string(row.first) + "_" + std::to_string(row.second));
+    RingFileStream stream(100);
+    size_t n = 0;
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    const std::string old = Pattern(row.first, 2);
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(old.data(), old.size(), &n, nullptr));
+    ASSERT_TRUE(stream.Open(path, "wb", nullptr));
+    const std::string data = Pattern(row.second, 9);
+    ASSERT_EQ(SR_SUCCESS, stream.WriteFully(data.data(), data.size(), &n, nullptr));
+    stream.Close();
+    EXPECT_EQ(data, Contents(path));
+    ASSERT_TRUE(stream.Open(path, "rb", nullptr));
+    EXPECT_EQ(data, ReadAll(&stream, 1000));
   }
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <vector>
 
 #include "base/criticalsection.h"
@@ -27,7 +26,15 @@ std::atomic<int32_t> debug_severity_{LS_NONE};
 std::atomic<int32_t> context_severity_{LS_WARNING};
 std::atomic<bool> timestamps_enabled_{false};
 
-using StreamList = std::vector<std::pair<StreamInterface*, int32_t>>;
+// A registration, numbered in the order registrations are made, so the list
+// is always in ascending order of number.
+struct Registration {
+  StreamInterface* stream;
+  int32_t min_severity;
+  uint64_t number;
+};
+using StreamList = std::vector<Registration>;
+uint64_t next_registration = 0;  // guarded by LogLock()
 
 // Both live until the process ends, so a line logged by a static destructor
 // still finds them.
@@ -62,6 +69,8 @@ std::string ErrorName(int32_t code, const ValueLabel* table) {
 }
 
 const char* LookupLabel(int32_t value, const ValueLabel* table) {
+  // No table holds no label (it was read through a null pointer).
+  if (table == nullptr) return nullptr;
   for (int i = 0; table[i].label != nullptr; ++i) {
     if (table[i].value == value) return table[i].label;
   }
@@ -100,7 +109,9 @@ LogMessage::LogMessage(const char* file, int32_t line, int32_t severity,
     text_ << stamp;
   }
   if (severity >= context_severity_.load(std::memory_order_relaxed)) {
-    text_ << SeverityDisplayName(severity) << "(" << SourceFileName(file)
+    // A null path names no file (a string made from it threw).
+    text_ << SeverityDisplayName(severity) << "("
+          << SourceFileName(file != nullptr ? file : "")
           << ":" << line << "): ";
   }
   if (error_context != EC_NONE) {
@@ -135,19 +146,29 @@ LogMessage::~LogMessage() {
   // registrations (the lock is recursive). So each write goes on after the
   // written stream's place as it is then: a stream that removed itself moved
   // the later ones down, and going on by plain index skipped the next one.
+  // By registration number, not by stream: going on after the first
+  // registration of the written stream skipped the streams before a second
+  // one of it, or before the registration it made again, so they lost the
+  // line. Registrations made during the line wait for the next one (a
+  // stream that registers again in every write would never let it end).
   ++stream_depth;
-  for (size_t i = 0; i < streams.size();) {
-    StreamInterface* stream = streams[i].first;
-    size_t next = i + 1;
-    if (severity_ >= streams[i].second) {
-      (void)stream->WriteFully(line.data(), line.size(), nullptr, nullptr);
-      if (i >= streams.size() || streams[i].first != stream) {
-        auto it = std::find_if(streams.begin(), streams.end(),
-                               [stream](const auto& r) { return r.first == stream; });
-        next = it != streams.end() ? static_cast<size_t>(it - streams.begin()) + 1 : i;
+  const uint64_t end = next_registration;
+  for (size_t i = 0; i < streams.size() && streams[i].number < end;) {
+    const Registration written = streams[i];
+    if (severity_ >= written.min_severity) {
+      (void)written.stream->WriteFully(line.data(), line.size(), nullptr,
+                                       nullptr);
+      if (i >= streams.size() || streams[i].number != written.number) {
+        i = static_cast<size_t>(
+            std::find_if(streams.begin(), streams.end(),
+                         [&written](const Registration& r) {
+                           return r.number > written.number;
+                         }) -
+            streams.begin());
+        continue;
       }
     }
-    i = next;
+    ++i;
   }
   --stream_depth;
   uint32_t delay = static_cast<uint32_t>(TimeDiff(Time(), before));
@@ -204,8 +225,8 @@ uint32_t LogMessage::FirstLogTime() {
 
 void LogMessage::UpdateLogFloor() {
   int32_t floor = debug_severity_.load(std::memory_order_relaxed);
-  for (const auto& registration : LogStreams()) {
-    if (registration.second < floor) floor = registration.second;
+  for (const Registration& registration : LogStreams()) {
+    if (registration.min_severity < floor) floor = registration.min_severity;
   }
   logging_internal::log_floor_.store(floor, std::memory_order_relaxed);
 }
@@ -213,7 +234,10 @@ void LogMessage::UpdateLogFloor() {
 void LogMessage::AddLogToStream(StreamInterface* stream,
                                 int32_t min_severity) {
   CritScope lock(&LogLock());
-  LogStreams().emplace_back(stream, min_severity);
+  // No stream registers nothing: every line was written through a null one.
+  if (stream != nullptr) {
+    LogStreams().push_back({stream, min_severity, next_registration++});
+  }
   UpdateLogFloor();
 }
 
@@ -221,7 +245,7 @@ void LogMessage::RemoveLogToStream(StreamInterface* stream) {
   CritScope lock(&LogLock());
   StreamList& streams = LogStreams();
   for (auto it = streams.begin(); it != streams.end(); ++it) {
-    if (it->first == stream) {
+    if (it->stream == stream) {
       streams.erase(it);
       break;
     }
@@ -232,10 +256,10 @@ void LogMessage::RemoveLogToStream(StreamInterface* stream) {
 int32_t LogMessage::StreamSeverity(StreamInterface* stream) {
   CritScope lock(&LogLock());
   int32_t severity = LS_NONE;
-  for (const auto& registration : LogStreams()) {
-    if ((stream == nullptr || registration.first == stream) &&
-        registration.second < severity) {
-      severity = registration.second;
+  for (const Registration& registration : LogStreams()) {
+    if ((stream == nullptr || registration.stream == stream) &&
+        registration.min_severity < severity) {
+      severity = registration.min_severity;
     }
   }
   return severity;
@@ -249,14 +273,16 @@ void LogMessage::ReplaceLogStreams(StreamInterface* stream,
   // A stream registered twice is deleted once; the one given is kept, since
   // deleted with the others it was registered again freed.
   std::vector<StreamInterface*> deleted{stream};
-  for (const auto& registration : old) {
+  for (const Registration& registration : old) {
     bool seen = false;
-    for (StreamInterface* d : deleted) seen = seen || d == registration.first;
+    for (StreamInterface* d : deleted) seen = seen || d == registration.stream;
     if (seen) continue;
-    deleted.push_back(registration.first);
-    delete registration.first;
+    deleted.push_back(registration.stream);
+    delete registration.stream;
   }
-  if (stream != nullptr) LogStreams().emplace_back(stream, min_severity);
+  if (stream != nullptr) {
+    LogStreams().push_back({stream, min_severity, next_registration++});
+  }
   UpdateLogFloor();
 }
 
@@ -304,6 +330,9 @@ void LogMultiline(int32_t severity, const char* label, bool input,
                   const void* data, size_t length, bool hex_mode,
                   MultilineLogState* state) {
   if (!LogMessage::Loggable(severity)) return;
+  // A null label is none: written, it failed the line's stream, and every
+  // line came out empty.
+  if (label == nullptr) label = "";
   const char* direction = input ? " << " : " >> ";
   const int d = input ? 1 : 0;
   if (data == nullptr) {

@@ -123,6 +123,50 @@ TEST_F(LoggingTest, AStreamThatUnregistersInItsWriteLeavesTheNextOneItsLine) {
   EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
 }
 
+// A stream that changes its own registrations in its write: the streams
+// after its place in the list still get the line, each registration made
+// before the line gets it once, and one made during it waits for the next.
+TEST_F(LoggingTest, AStreamThatReRegistersInItsWriteLeavesTheOthersTheirLines) {
+  struct Changer : public TestLineSink {
+    StreamResult Write(const void* data, size_t len, size_t* written,
+                       int* error) override {
+      (void)TestLineSink::Write(data, len, written, error);
+      if (lines_.size() == 1) {
+        LogMessage::RemoveLogToStream(this);
+        if (again) LogMessage::AddLogToStream(this, LS_INFO);
+      }
+      return SR_SUCCESS;
+    }
+    bool again = false;
+  };
+  struct Row {
+    const char* name;
+    bool twice;  // registered before and after sink_
+    bool again;  // registers again after removing itself
+    size_t changer_lines;
+  };
+  static const Row kRows[] = {
+      {"registered twice, drops its first registration", true, false, 3},
+      {"drops itself and registers again at the end", false, true, 2},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    Changer changer;
+    changer.again = row.again;
+    sink_.lines_.clear();
+    LogMessage::AddLogToStream(&changer, LS_INFO);
+    LogMessage::AddLogToStream(&sink_, LS_INFO);
+    if (row.twice) LogMessage::AddLogToStream(&changer, LS_INFO);
+    LOG(LS_INFO) << "one";
+    LOG(LS_INFO) << "two";
+    EXPECT_EQ((std::vector<std::string>{"one\n", "two\n"}), sink_.lines_);
+    EXPECT_EQ(row.changer_lines, changer.lines_.size());
+    LogMessage::RemoveLogToStream(&changer);
+    LogMessage::RemoveLogToStream(&sink_);
+    EXPECT_EQ(LS_NONE, LogMessage::StreamSeverity(nullptr));
+  }
+}
+
 TEST_F(LoggingTest, ErrorSuffixes) {
   LogMessage::AddLogToStream(&sink_, LS_VERBOSE);
   LOG_E(LS_INFO, EC_ERRNO, 2) << "open";
@@ -193,6 +237,47 @@ TEST(LoggingDeathTest, StreamThatLogsItsLinesStopsNesting) {
         exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// Null pointers where a table, a file, a stream or a label is taken: each
+// row in a child process, since before the mend they crashed or emptied the
+// line.
+TEST(LoggingDeathTest, NullPointersAreNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)(TestLineSink* sink);
+  };
+  static const Row kRows[] = {
+      {"a null label table", [](TestLineSink*) { return LookupLabel(3, nullptr) == nullptr; }},
+      {"a null source file",
+       [](TestLineSink* sink) {
+         LOG_AT(nullptr, 7, LS_WARNING) << "x";
+         return sink->lines_ == std::vector<std::string>{"Warning(:7): x\n"};
+       }},
+      {"a null stream registered",
+       [](TestLineSink* sink) {
+         LogMessage::AddLogToStream(nullptr, LS_VERBOSE);
+         LOG(LS_INFO) << "x";
+         return sink->lines_ == std::vector<std::string>{"x\n"} &&
+                LogMessage::StreamSeverity(nullptr) == LS_INFO;
+       }},
+      {"a null traffic label",
+       [](TestLineSink* sink) {
+         LogMultiline(LS_INFO, nullptr, false, "hello\n", 6, false, nullptr);
+         return sink->lines_ == std::vector<std::string>{" >> hello\n"};
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          TestLineSink sink;
+          LogMessage::AddLogToStream(&sink, LS_INFO);
+          exit(row.run(&sink) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(LoggingTest, SlowWriteIsReportedOnce) {

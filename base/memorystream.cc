@@ -44,7 +44,8 @@ StreamResult MemoryBackedStream::Read(void* buffer, size_t buffer_len,
                                       size_t* read, int* /*error*/) {
   if (position_ >= size_) return SR_EOS;
   size_t n = std::min(buffer_len, size_ - position_);
-  if (n > 0) memcpy(buffer, buffer_ + position_, n);
+  // memmove: a fixed stream's array is the caller's, who may read into it.
+  if (n > 0) memmove(buffer, buffer_ + position_, n);
   position_ += n;
   if (read != nullptr) *read = n;
   return SR_SUCCESS;
@@ -60,7 +61,8 @@ StreamResult MemoryBackedStream::Write(const void* data, size_t data_len,
     free = capacity_ - position_;
   }
   size_t n = std::min(data_len, free);
-  if (n > 0) memcpy(buffer_ + position_, data, n);
+  // memmove: the data may lie in a fixed stream's own array (the caller's).
+  if (n > 0) memmove(buffer_ + position_, data, n);
   position_ += n;
   if (position_ > size_) size_ = position_;
   if (written != nullptr) *written = n;

@@ -145,6 +145,40 @@ TEST(MemoryStreamTest, FixedStreamNeverGrows) {
   EXPECT_EQ(SR_EOS, empty.Write("a", 1, nullptr, nullptr));
 }
 
+// A fixed stream over the caller's array, read into or written from that
+// same array at an overlapping place: the block copies overlapped, which
+// they do not allow (the sanitizer stops it). Each row in a child process.
+TEST(MemoryStreamDeathTest, FixedStreamCopiesWithinItsOwnArray) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)();
+  };
+  static const Row kRows[] = {
+      {"a write from the array a little before the position",
+       [] {
+         char array[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+         FixedMemoryStream stream(array, 8);
+         size_t n = 0;
+         return stream.SetPosition(2) &&
+                stream.Write(array, 4, &n, nullptr) == SR_SUCCESS && n == 4 &&
+                std::string(array, 8) == "ababcdgh";
+       }},
+      {"a read into the array a little after the position",
+       [] {
+         char array[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
+         FixedMemoryStream stream(array, 8);
+         size_t n = 0;
+         return stream.Read(array + 1, 4, &n, nullptr) == SR_SUCCESS && n == 4 &&
+                std::string(array, 8) == "aabcdfgh";
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(MemoryStreamTest, ReserveKeepsDataAndPosition) {
   Probe stream("0123456789");
   ASSERT_TRUE(stream.SetPosition(4));

@@ -19,6 +19,11 @@ CriticalSection& ManagerLock() {
 }
 
 MessageQueueManager* g_manager = nullptr;  // guarded by ManagerLock()
+// MessageQueueManager::Clear calls under way, nested ones included; guarded
+// by ManagerLock(). While one runs, a Remove that empties the list leaves the
+// manager to it: a payload it deletes may destroy the last queue, and the
+// manager was freed under the loop that walked its list.
+int g_clearing = 0;
 
 // Heap order: true when a comes after b, so the first message is on top.
 // By when the messages fall due: by the unsigned 32-bit due times, one due
@@ -74,7 +79,7 @@ void MessageQueueManager::Remove(MessageQueue* queue) {
     if (it != queues.end()) queues.erase(it);
     destroy = queues.empty();
   }
-  if (destroy) {
+  if (destroy && g_clearing == 0) {
     delete g_manager;
     g_manager = nullptr;
   }
@@ -83,20 +88,28 @@ void MessageQueueManager::Remove(MessageQueue* queue) {
 void MessageQueueManager::Clear(MessageHandler* handler) {
   CritScope global(&ManagerLock());
   if (g_manager == nullptr) return;
-  CritScope lock(&g_manager->lock_);
-  // By index: deleting a payload may destroy a handler, which clears again,
-  // or a queue, which leaves the list and moves the later ones down; going
-  // on from the cleared queue's place then skipped one, whose messages for
-  // the destroyed handler were later dispatched to it.
-  std::vector<MessageQueue*>& queues = g_manager->queues_;
-  for (size_t i = 0; i < queues.size();) {
-    MessageQueue* queue = queues[i];
-    queue->Clear(handler, kAnyMessageId, nullptr);
-    if (i >= queues.size() || queues[i] != queue) {
-      auto it = std::find(queues.begin(), queues.end(), queue);
-      if (it != queues.end()) i = static_cast<size_t>(it - queues.begin());
+  MessageQueueManager* manager = g_manager;
+  ++g_clearing;
+  {
+    CritScope lock(&manager->lock_);
+    // By index: deleting a payload may destroy a handler, which clears again,
+    // or a queue, which leaves the list and moves the later ones down; going
+    // on from the cleared queue's place then skipped one, whose messages for
+    // the destroyed handler were later dispatched to it.
+    std::vector<MessageQueue*>& queues = manager->queues_;
+    for (size_t i = 0; i < queues.size();) {
+      MessageQueue* queue = queues[i];
+      queue->Clear(handler, kAnyMessageId, nullptr);
+      if (i >= queues.size() || queues[i] != queue) {
+        auto it = std::find(queues.begin(), queues.end(), queue);
+        if (it != queues.end()) i = static_cast<size_t>(it - queues.begin());
+      }
+      ++i;
     }
-    ++i;
+  }
+  if (--g_clearing == 0 && manager->queues_.empty()) {
+    delete manager;
+    g_manager = nullptr;
   }
 }
 

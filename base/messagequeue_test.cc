@@ -231,6 +231,23 @@ TEST(MessageQueueDeathTest, ClearWhileDeletingAPayloadDestroysAHandler) {
          delete doomed;
          return later.size() == 0 && CountedData::live == 0;
        }},
+      {"a payload owns the one registered queue, the one that holds it",
+       [] {
+         struct QueueOwner : public CountedData {
+           ~QueueOwner() override { delete owned; }
+           MessageQueue* owned = new MessageQueue;
+         };
+         auto* doomed = new Recorder;
+         auto* payload = new QueueOwner;
+         payload->owned->Post(doomed, 1, payload);
+         delete doomed;  // its withdrawal destroys the last queue
+         const bool ok = !MessageQueueManager::IsInitialized() &&
+                         CountedData::live == 0;
+         Recorder other;
+         MessageQueue fresh;
+         fresh.Post(&other, 2);
+         return ok && MessageQueueManager::IsInitialized() && fresh.size() == 1;
+       }},
       {"pending send, the payload owns its own receiver",
        [] {
          ThreadManager::Instance();  // wraps this thread, not the sender

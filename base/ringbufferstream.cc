@@ -30,8 +30,10 @@ size_t RingBufferStream::CopyOut(void* buffer, size_t bytes,
   size_t start = (read_position_ + offset) % capacity_;
   size_t first = std::min(bytes, capacity_ - start);
   char* out = static_cast<char*>(buffer);
-  memcpy(out, buffer_.get() + start, first);
-  memcpy(out + first, buffer_.get(), bytes - first);
+  // memmove: the caller's buffer may be part of the storage (a read into
+  // the block PeekReadBlock handed out), and the block copy overlapped.
+  memmove(out, buffer_.get() + start, first);
+  memmove(out + first, buffer_.get(), bytes - first);
   return bytes;
 }
 
@@ -40,8 +42,9 @@ size_t RingBufferStream::CopyIn(const void* buffer, size_t bytes,
   size_t start = (read_position_ + buffered_ + offset) % capacity_;
   size_t first = std::min(bytes, capacity_ - start);
   const char* in = static_cast<const char*>(buffer);
-  memcpy(buffer_.get() + start, in, first);
-  memcpy(buffer_.get(), in + first, bytes - first);
+  // As in CopyOut: bytes staged in the stream's own free space overlapped.
+  memmove(buffer_.get() + start, in, first);
+  memmove(buffer_.get(), in + first, bytes - first);
   return bytes;
 }
 

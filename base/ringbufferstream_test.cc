@@ -218,6 +218,44 @@ TEST(RingBufferDeathTest, SetCapacityRefusesAnArrayThatCannotBeHad) {
   }
 }
 
+// Bytes moved between the caller's buffer and the storage when the caller's
+// buffer is part of that storage: the copies overlapped, which the block copy
+// does not allow (the sanitizer stops it). Each row in a child process.
+TEST(RingBufferDeathTest, CopiesWithinItsOwnStorage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    bool (*run)();
+  };
+  static const Row kRows[] = {
+      {"a write of bytes staged in its own free space",
+       [] {
+         RingBufferStream stream(8, nullptr);
+         size_t length = 0;
+         char* block = static_cast<char*>(stream.PeekWriteBlock(&length));
+         memcpy(block + 1, "abc", 3);
+         size_t written = 0;
+         return stream.Write(block + 1, 3, &written, nullptr) == SR_SUCCESS &&
+                written == 3 && ReadString(&stream, 8) == "abc";
+       }},
+      {"a read into its own readable bytes",
+       [] {
+         RingBufferStream stream(8, nullptr);
+         (void)stream.Write("abcd", 4, nullptr, nullptr);
+         size_t length = 0;
+         char* block = const_cast<char*>(
+             static_cast<const char*>(stream.PeekReadBlock(&length)));
+         size_t read = 0;
+         return stream.Read(block + 1, 3, &read, nullptr) == SR_SUCCESS &&
+                read == 3 && std::string(block + 1, 3) == "abc";
+       }},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(exit(row.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(RingBufferTest, ZeroCapacityAndMissingOwner) {
   RingBufferStream stream(0, nullptr);  // becomes 1; posts nowhere
   size_t written = 0;

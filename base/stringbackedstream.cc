@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace base {
 
@@ -22,7 +23,8 @@ StreamResult StringBackedStream::Read(void* buffer, size_t buffer_len,
   size_t left = read_position_ < length ? length - read_position_ : 0;
   size_t n = std::min(buffer_len, left);
   if (n == 0) return SR_EOS;
-  memcpy(buffer, str_->data() + read_position_, n);
+  // memmove: the buffer may lie in the caller's string itself.
+  memmove(buffer, str_->data() + read_position_, n);
   read_position_ += n;
   if (read != nullptr) *read = n;
   return SR_SUCCESS;
@@ -34,7 +36,17 @@ StreamResult StringBackedStream::Write(const void* data, size_t data_len,
     if (error != nullptr) *error = -1;
     return SR_ERROR;
   }
-  writable_->append(static_cast<const char*>(data), data_len);
+  // A string that cannot grow so far refuses the write as out of memory,
+  // unchanged: the string's exception ended the process.
+  try {
+    writable_->append(static_cast<const char*>(data), data_len);
+  } catch (const std::length_error&) {
+    if (error != nullptr) *error = 12;
+    return SR_ERROR;
+  } catch (const std::bad_alloc&) {
+    if (error != nullptr) *error = 12;
+    return SR_ERROR;
+  }
   if (written != nullptr) *written = data_len;
   return SR_SUCCESS;
 }

@@ -22,7 +22,8 @@ class StringBackedStream : public StreamInterface {
   // SR_EOS when nothing is left or buffer_len is 0.
   StreamResult Read(void* buffer, size_t buffer_len, size_t* read,
                     int* error) override;
-  // Appends at the end of the string, wherever the read position is.
+  // Appends at the end of the string, wherever the read position is;
+  // SR_ERROR with 12 in *error when the string cannot grow so far.
   StreamResult Write(const void* data, size_t data_len, size_t* written,
                      int* error) override;
   void Close() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace base {
@@ -60,6 +61,39 @@ TEST(StringBackedStreamTest, WritesAppendWhereverTheReadPositionIs) {
   // The caller's string is the stream's: edits show through.
   text += "!";
   EXPECT_EQ("!", ReadSome(&stream, 10));
+}
+
+// A write the string cannot hold is refused as out of memory (12), the
+// string unchanged: the string's exception escaped the stream. The length is
+// beyond what any string holds, so the check comes before any byte is read.
+TEST(StringBackedStreamTest, AWriteTheStringCannotHoldIsRefused) {
+  std::string text = "ab";
+  StringBackedStream stream(&text);
+  size_t written = 7;
+  int error = 0;
+  EXPECT_EQ(SR_ERROR, stream.Write("x", SIZE_MAX, &written, &error));
+  EXPECT_EQ(12, error);
+  EXPECT_EQ(7u, written);
+  EXPECT_EQ("ab", text);
+  EXPECT_EQ(SR_SUCCESS, stream.Write("c", 1, &written, &error));
+  EXPECT_EQ("abc", text);
+}
+
+// A read into the caller's own string, a little after the read position:
+// the block copy overlapped, which it does not allow (the sanitizer stops
+// it). In a child process.
+TEST(StringBackedStreamDeathTest, AReadIntoItsOwnString) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string text = "abcdefgh";
+        StringBackedStream stream(&text);
+        size_t n = 0;
+        const bool ok = stream.Read(&text[1], 4, &n, nullptr) == SR_SUCCESS &&
+                        n == 4 && text == "aabcdfgh";
+        exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(DiscardStreamTest, SwallowsWritesRefusesReads) {

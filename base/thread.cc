@@ -74,10 +74,14 @@ Thread::Thread(SocketServer* ss)
 }
 
 Thread::~Thread() {
-  // Nobody may reach this queue through the manager while it is torn down.
-  if (registered_) MessageQueueManager::Remove(this);
   MessageQueue::Quit();
   Join();
+  // Nobody may reach this queue through the manager while it is torn down,
+  // but only once the thread has ended: while it winds down it still
+  // dispatches its ready messages, and a handler one of them destroyed kept
+  // its messages here (they were no longer withdrawn) and got them
+  // dispatched after its death.
+  if (registered_) MessageQueueManager::Remove(this);
   if (!owned_) {
     // A wrapper destroyed without being unwrapped: forget it as the current
     // thread, never wait for the thread it runs on.

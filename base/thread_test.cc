@@ -417,5 +417,40 @@ TEST_F(ThreadTest, DestroyedStreamNeverGetsItsQueuedEvent) {
   EXPECT_EQ(0, counter.count);
 }
 
+// A thread being destroyed still hands out its ready messages while it
+// winds down; a handler that one of them destroys must take its own
+// pending messages with it, or the thread dispatches to the destroyed
+// handler. The destroyed handler keeps its storage, so a dispatch to it
+// calls a pure virtual function and the child dies.
+TEST(ThreadDeathTest, AThreadBeingDestroyedStillWithdrawsADestroyedHandlersMessages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct Victim : public MessageHandler {
+          void OnMessage(Message*) override {}
+        };
+        alignas(Victim) unsigned char storage[sizeof(Victim)];
+        Victim* victim = new (storage) Victim;
+        struct Destroyer : public MessageHandler {
+          void OnMessage(Message*) override {
+            while (!thread->IsQuitting()) std::this_thread::yield();
+            victim->~Victim();
+          }
+          Thread* thread = nullptr;
+          Victim* victim = nullptr;
+        } destroyer;
+        {
+          Thread worker;
+          destroyer.thread = &worker;
+          destroyer.victim = victim;
+          worker.Post(&destroyer, 1);
+          worker.Post(victim, 2);
+          ASSERT_TRUE(worker.Start());
+        }  // quits, then waits for the worker to drain both messages
+        exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace base
