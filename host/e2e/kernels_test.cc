@@ -381,6 +381,22 @@ void ExpectWithinWindowRange(const HostFrame& in, const HostFrame& out, int r) {
 // "step:WxH": a still clip of two flat colours, light orange left of the
 // middle and dark blue right of it (a strong edge), written once as a Y4M
 // file; other names are passed on.
+// The clips ClipPath wrote, removed as the test program ends (one was left in
+// the temp folder on every run); only by the process that wrote them.
+struct WrittenClips {
+  std::vector<std::string> paths;
+  pid_t writer = getpid();
+  ~WrittenClips() {
+    if (getpid() != writer) return;
+    for (const std::string& path : paths) std::remove(path.c_str());
+  }
+};
+
+WrittenClips& Written() {
+  static WrittenClips clips;
+  return clips;
+}
+
 std::string ClipPath(const std::string& clip) {
   if (clip.rfind("step:", 0) != 0) return clip;
   int w = 0, h = 0;
@@ -398,6 +414,7 @@ std::string ClipPath(const std::string& clip) {
       frame.pixels.push_back(x < w / 2 ? Rgba{230, 120, 90, 255} : Rgba{30, 40, 140, 255});
     }
   }
+  Written().paths.push_back(path);
   Y4mWriter writer;
   EXPECT_TRUE(writer.Open(path));
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(writer.Write(frame));

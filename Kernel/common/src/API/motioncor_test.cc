@@ -334,8 +334,11 @@ TEST_F(MotionCorFiles, CollectivatingAProcessModuleThatNamesItsOwnFileIsRefused)
   epi_MotionCor cor;
   cor.processModuleE.ptr().setFileName("self.mc");
   writeFile("self.mc", formOf(cor));
+  // The child writes its own copy of the file, and exits before its
+  // tear-down: it removes it itself.
   fa_test::expectEachHoldsInChild({{"collectivate", [&] {
                                       const std::string error = errorOf([&] { cor.collectivate(); });
+                                      TearDown();
                                       return error.find("refers back to a file that is being read") != std::string::npos;
                                     }}});
 }

@@ -181,4 +181,34 @@ esm_InStream& ebs_Command::read(esm_InStream& inA) {
 
 void ebs_Command::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
 
-void ebs_Command::load(const char* fileA) { ebs_loadValue(*this, fileA); }
+// The form detected from a file's first byte took most binary saves for text
+// (the binary form starts with the text itself: "copy a b" saved in binary
+// starts with 'c') and read them as the text form (refused, or read as
+// another command), and a name's picture extension took a text save for a
+// picture's binary form: a saved command did not load back. The two forms a
+// save writes cannot be mistaken for each other: the text form holds no zero
+// byte, the binary form holds exactly one, its text's terminator, followed by
+// the four bytes of the index and the end of the file. A file of either
+// shape reads in that form; any other reads as detected, as before.
+void ebs_Command::load(const char* fileA) {
+  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
+  const int64 length = in.length();
+  int64 firstZero = -1;
+  int64 at = 0;
+  uint8 block[4096];
+  while (firstZero < 0 && at < length) {
+    const int64 want = length - at < static_cast<int64>(sizeof(block)) ? length - at : sizeof(block);
+    const int64 n = in._read(block, want);
+    if (n <= 0) break;
+    const void* zero = memchr(block, 0, static_cast<size_t>(n));
+    if (zero != nullptr) firstZero = at + (static_cast<const uint8*>(zero) - block);
+    at += n;
+  }
+  in.seek(0, 0);
+  if (firstZero < 0 && at >= length) {
+    in.ioType(esm_IO_ASCII);
+  } else if (firstZero == length - 5 && in.ioType() == esm_IO_ASCII) {
+    in.ioType(esm_IO_BINARY);
+  }
+  read(in);
+}

@@ -241,4 +241,68 @@ TEST_F(CommandForms, TextAndBinary) {
   EXPECT_TRUE(loaded == saved);
 }
 
+// What a save writes, in either form, loads back. The form was detected from
+// the file's first byte: a binary save starts with its text, taken for the
+// text form (refused, or read as another command: "string = a\nindex = 1"
+// saved in binary read as the text "a"); a text save under a picture's
+// extension was read as binary.
+TEST_F(CommandForms, WhatASaveWritesLoadsBack) {
+  auto command = [](const std::string& textA, int32 indexA) {
+    ebs_Command c;
+    c.text.append(textA.data(), static_cast<int32>(textA.size()));
+    c.index = indexA;
+    return c;
+  };
+  struct Row {
+    const char* name;
+    std::string text;
+    int32 index;
+    bool text_form;  // the text form carries it too (no line end, no leading blank)
+  } rows[] = {
+      {"words", "copy a to b", 5, true},
+      {"empty", "", 0, true},
+      {"one letter", "x", 1, true},
+      {"blanks inside and after", "a  b\t ", 6, true},
+      {"leading blanks", "  \tab cd", 3, false},
+      {"line feeds", "one\ntwo\n", 4, false},
+      {"carriage return and line feed", "a\r\nb", 3, false},
+      {"the text form's own lines", "string = a\nindex = 1", 11, false},
+      {"the text form's label", "string = x", 9, true},
+      {"a first byte the detection takes for old binary", "\x01 go", 2, true},
+      {"the start of a TIFF's magic", "II* y", 4, true},
+      {"the start of a BMP's magic", "BM ab", 3, true},
+      {"bytes past 127", "\xff\xfe \x80", 3, true},
+      {"long", std::string(100000, 'w') + " end", 100001, true},
+  };
+  int file = 0;
+  for (const Row& row : rows) {
+    const ebs_Command original = command(row.text, row.index);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1}) {
+      if (type == esm_IO_ASCII && !row.text_form) continue;
+      for (const char* extension : {".cmd", ".png"}) {
+        SCOPED_TRACE(std::string(row.name) + ", type " + std::to_string(type) + ", " + extension);
+        const std::string name = dir + "c" + std::to_string(file++) + extension;
+        original.save(name.c_str(), type);
+        ebs_Command back(ert_String("left over"));
+        EXPECT_EQ("(no error)", errorOf([&] { back.load(name.c_str()); }));
+        EXPECT_EQ(row.text, std::string(back.text.cStr(), back.text.length));
+        EXPECT_EQ(row.index, back.index);
+      }
+    }
+  }
+  // Files of neither shape read as detected: a text form followed by other
+  // lines, a binary form with bytes after its index.
+  writeFile("more.txt", "string = a b\nindex =  2\n# note\n");
+  writeFile("more.bin", std::string("\0\0\0\0\0\0\0", 7));
+  writeFile("cut.bin", std::string("\x01" "ab\0\x01", 5));
+  ebs_Command more;
+  more.load((dir + "more.txt").c_str());
+  EXPECT_EQ("a b", std::string(more.text.cStr()));
+  EXPECT_EQ(2, more.index);
+  more.load((dir + "more.bin").c_str());
+  EXPECT_EQ("", std::string(more.text.cStr()));
+  EXPECT_EQ(0, more.index);
+  EXPECT_NE("(no error)", errorOf([&] { more.load((dir + "cut.bin").c_str()); }));
+}
+
 }  // namespace

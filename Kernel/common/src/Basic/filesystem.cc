@@ -12,6 +12,7 @@
 #include "Kernel/common/src/Basic/fstream.h"
 #include "Kernel/common/src/Basic/streamerror.h"
 #include "Kernel/common/src/Basic/tmpllist.h"
+#include "Kernel/common/src/Basic/widename_internal.h"
 
 namespace {
 
@@ -30,20 +31,22 @@ ert_String narrow(const wchar_t* nameA) {
   return name;
 }
 
+}  // namespace
+
 // A wide name the C locale cannot narrow converts to the empty name (after
 // the conversion's warning); handed on as that, esm_createDir(L"d\u00e9/sub")
 // returned as done with no folder made and esm_copyFile of two such names
 // returned the destination as copied with nothing copied. Such a name is
 // refused with the char form's error, which shows it with a '?' for each
 // character that does not narrow.
-bool narrows(const wchar_t* nameA, ert_String& nameOutA) {
+bool esm_narrowed(const wchar_t* nameA, ert_String& nameOutA) {
   nameOutA = narrow(nameA);
   return nameOutA.length > 0 || nameA == nullptr || nameA[0] == 0;
 }
 
-ert_String shown(const wchar_t* nameA) {
+ert_String esm_shown(const wchar_t* nameA) {
   ert_String text;
-  for (const wchar_t* p = nameA; *p != 0; ++p) {
+  for (const wchar_t* p = nameA; p != nullptr && *p != 0; ++p) {
     char bytes[MB_LEN_MAX];
     int n = wctomb(bytes, *p);
     if (n > 0) {
@@ -54,8 +57,6 @@ ert_String shown(const wchar_t* nameA) {
   }
   return text;
 }
-
-}  // namespace
 
 int32 esm_accessSubstitute(const char*, int32) { return -1; }
 
@@ -139,8 +140,8 @@ void esm_createDir(const char* dirA, int32 modeA) {
 void esm_createDir(const wchar_t* dirA, int32 modeA) {
   if (dirA == nullptr) return;
   ert_String name;
-  if (!narrows(dirA, name)) {
-    throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'", shown(dirA).cStr());
+  if (!esm_narrowed(dirA, name)) {
+    throw ert_Error("esm_createDir( const char* dirA ): could not create directory '%s'", esm_shown(dirA).cStr());
   }
   esm_createDir(name.cStr(), modeA);
 }
@@ -158,9 +159,9 @@ void esm_createFile(const char* fileA) {
 
 void esm_createFile(const wchar_t* fileA) {
   ert_String name;
-  if (!narrows(fileA, name)) {
+  if (!esm_narrowed(fileA, name)) {
     throw esm_Error("%s: could not open file '%s'", "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
-                    shown(fileA).cStr());
+                    esm_shown(fileA).cStr());
   }
   esm_createFile(name.cStr());
 }
@@ -213,13 +214,13 @@ const char* esm_copyFile(const char* srcFileA, const char* dstFileA) {
 
 const wchar_t* esm_copyFile(const wchar_t* srcFileA, const wchar_t* dstFileA) {
   ert_String src, dst;
-  if (!narrows(srcFileA, src)) {
+  if (!esm_narrowed(srcFileA, src)) {
     throw esm_Error("%s: could not open file '%s'", "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )",
-                    shown(srcFileA).cStr());
+                    esm_shown(srcFileA).cStr());
   }
-  if (!narrows(dstFileA, dst)) {
+  if (!esm_narrowed(dstFileA, dst)) {
     throw esm_Error("%s: could not open file '%s'", "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
-                    shown(dstFileA).cStr());
+                    esm_shown(dstFileA).cStr());
   }
   return esm_copyFile(src.cStr(), dst.cStr()) != nullptr ? dstFileA : nullptr;
 }

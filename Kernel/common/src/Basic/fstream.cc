@@ -16,6 +16,7 @@
 
 #include "Kernel/common/src/Basic/seektarget.h"
 #include "Kernel/common/src/Basic/streamerror.h"
+#include "Kernel/common/src/Basic/widename_internal.h"
 
 namespace {
 
@@ -443,9 +444,17 @@ void esm_InFStream::open(const ert_String& fileA, esm_IOType ioTypeA) {
   ioType(ioTypeA);
 }
 
+// A wide name the C locale cannot narrow became the empty name, whose open
+// raised the not-found error naming '': refused with the char form's error
+// on a name it cannot use, showing the name, after closing the file open
+// before as the char form does.
 void esm_InFStream::open(const ert_WString& fileA, esm_IOType ioTypeA) {
   ert_String name;
-  ert_convert(fileA, name, 0);
+  if (!esm_narrowed(fileA.cStr(), name)) {
+    close();
+    throw esm_Error("%s: could not open file '%s'", "void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA )",
+                    esm_shown(fileA.cStr()).cStr());
+  }
   open(name, ioTypeA);
 }
 
@@ -858,9 +867,15 @@ void esm_OutFStream::openByName(const ert_String& fileA, esm_IOType ioTypeA, boo
   fill = 0;
 }
 
+// As the input stream's wide open: a name that does not narrow is refused,
+// not opened as the empty name.
 void esm_OutFStream::open(const ert_WString& fileA, esm_IOType ioTypeA, bool truncateA) {
   ert_String name;
-  ert_convert(fileA, name, 0);
+  if (!esm_narrowed(fileA.cStr(), name)) {
+    if (open()) close();
+    throw esm_Error("%s: could not open file '%s'", "void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA )",
+                    esm_shown(fileA.cStr()).cStr());
+  }
   open(name, ioTypeA, truncateA);
 }
 

@@ -132,12 +132,12 @@ esm_OutStreamPtr::esm_OutStreamPtr(const ert_String& fileA, esm_IOType ioTypeA, 
   stream->open(fileA, ioTypeA, truncate);
 }
 
+// The wide opens refuse a name that does not narrow (it became the empty
+// name, opened as that).
 esm_OutStreamPtr::esm_OutStreamPtr(const ert_WString& fileA, esm_IOType ioTypeA, bool truncate) {
-  ert_String name;
-  ert_convert(fileA, name, 0);
   esm_OutFStream* stream = new esm_OutFStream();
   adopt(stream);
-  stream->open(name, ioTypeA, truncate);
+  stream->open(fileA, ioTypeA, truncate);
 }
 
 esm_InStreamPtr::esm_InStreamPtr(const ert_String& fileA, esm_IOType ioTypeA) {
@@ -147,11 +147,9 @@ esm_InStreamPtr::esm_InStreamPtr(const ert_String& fileA, esm_IOType ioTypeA) {
 }
 
 esm_InStreamPtr::esm_InStreamPtr(const ert_WString& fileA, esm_IOType ioTypeA) {
-  ert_String name;
-  ert_convert(fileA, name, 0);
   esm_InFStream* stream = new esm_InFStream();
   adopt(stream);
-  stream->open(name, ioTypeA);
+  stream->open(fileA, ioTypeA);
 }
 
 void esm_swapBytes(void* dataA, int32 typeSizeA, int32 countA) {
@@ -185,9 +183,11 @@ int64 esm_fileLength(const ert_String& fileA) {
 }
 
 int64 esm_fileLength(const ert_WString& fileA) {
-  ert_String name;
-  ert_convert(fileA, name, 0);
-  return esm_fileLength(name);
+  esm_InFStream in(fileA, esm_IO_OLD_BINARY1);
+  if (!in.open()) return 0;
+  int64 n = in.length();
+  in.close();
+  return n;
 }
 
 int32 esm_makeDir(const char* pathA, uint32 modeA) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/seektarget.h"
+#include "Kernel/common/src/Basic/widename_internal.h"
 
 esm_OutStream::esm_OutStream() : mbcsType(1), ioTypeE(esm_IO_ASCII), indentLevelE(0), atLineStart(true), depthE(0) {
   formatBuffer.size(1024);
@@ -94,6 +95,13 @@ void esm_OutStream::write(const wchar_t* stringA) {
   ert_WString wide(stringA);
   ert_String narrow;
   ert_convert(wide, narrow, mbcsType);
+  // A text the locale cannot narrow converted to the empty text, and nothing
+  // was written without an error: refused as the char form refuses a text it
+  // cannot write.
+  if (narrow.length == 0 && wide.length > 0) {
+    throw ert_Error("void esm_OutStream::write( const char* stringA ): could not write string '%s'",
+                    esm_shown(stringA).cStr());
+  }
   write(narrow.cStr());
 }
 

@@ -245,14 +245,25 @@ TEST_F(FileReferences, FollowingNamesThatLeadBackIsRefused) {
     return errorOf(followA).find("refers back to a file that is being") != std::string::npos;
   };
   auto pointer = [this](const char* nameA) { return ebs_ObjectFRPtr((dir + nameA).c_str()); };
+  // Each child writes its own copy of the files, and exits before its
+  // tear-down: it removes them itself.
+  auto cleaned = [this](bool heldA) {
+    TearDown();
+    return heldA;
+  };
   fa_test::expectEachHoldsInChild(
-      {{"collectivate, a list naming itself", [&] { return refused([&] { pointer("self.lst").collectivate(); }); }},
-       {"collectivate, two lists naming each other", [&] { return refused([&] { pointer("one.lst").collectivate(); }); }},
-       {"equality, lists naming themselves", [&] { return refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); }); }},
-       {"copy, a list naming itself", [&] { return refused([&] { ebs_ObjectFList().copy(*pointer("self.lst").object()); }); }},
+      {{"collectivate, a list naming itself",
+        [&] { return cleaned(refused([&] { pointer("self.lst").collectivate(); })); }},
+       {"collectivate, two lists naming each other",
+        [&] { return cleaned(refused([&] { pointer("one.lst").collectivate(); })); }},
+       {"equality, lists naming themselves",
+        [&] { return cleaned(refused([&] { (void)(pointer("self.lst") == pointer("self2.lst")); })); }},
+       {"copy, a list naming itself",
+        [&] { return cleaned(refused([&] { ebs_ObjectFList().copy(*pointer("self.lst").object()); })); }},
        // Not a cycle: a list of one file compared with a list of another that
        // names the first.
-       {"equality, a list naming another's file", [&] { return !(pointer("first.lst") == pointer("second.lst")); }}});
+       {"equality, a list naming another's file",
+        [&] { return cleaned(!(pointer("first.lst") == pointer("second.lst"))); }}});
 }
 
 // Two rings of lists, of 223 and 227 files, each naming the next: compared,

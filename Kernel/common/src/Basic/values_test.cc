@@ -349,6 +349,76 @@ TEST_F(FileSystemTest, WideNamesThatDoNotNarrow) {
   setlocale(LC_CTYPE, locale.c_str());
 }
 
+// The file streams' wide opens, the stream pointers and the file length took
+// a wide name the C locale cannot narrow as the empty name and raised the
+// not-found error naming ''; a wide text that does not narrow was written as
+// nothing without an error. Each now fails as its char form fails on a name
+// or a text it cannot use, showing it with a '?' for each such character.
+TEST_F(FileSystemTest, WideStreamNamesAndTextsThatDoNotNarrow) {
+  std::string locale = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, "C");
+  fa_test::WarningLog conversions;  // each such name warns as it converts
+  std::wstring wideDir(dir.begin(), dir.end());
+  const ert_WString bad((wideDir + L"d\u00e9").c_str());
+  const std::string shown = dir + "d?";
+  write("in.txt", "kept");
+  const std::string inOpen = "esm_Error void esm_InFStream::open( const ert_String& fileA, esm_IOType ioTypeA ): "
+                             "could not open file '" + shown + "'";
+  const std::string outOpen = "esm_Error void esm_OutFStream::open( const char* fileA, esm_IOType ioTypeA ): "
+                              "could not open file '" + shown + "'";
+  struct Row {
+    const char* name;
+    std::function<void()> call;
+    std::string error;
+  } rows[] = {
+      {"input stream made on the name", [&] { esm_InFStream in(bad, esm_IO_BINARY); }, inOpen},
+      {"input stream opened on the name", [&] {
+         esm_InFStream in;
+         in.open(bad, esm_IO_BINARY);
+       }, inOpen},
+      {"input stream pointer", [&] { esm_InStreamPtr in(bad, esm_IO_BINARY); }, inOpen},
+      {"file length", [&] { esm_fileLength(bad); }, inOpen},
+      {"output stream made on the name", [&] { esm_OutFStream out(bad, esm_IO_BINARY); }, outOpen},
+      {"output stream opened on the name", [&] {
+         esm_OutFStream out;
+         out.open(bad, esm_IO_BINARY, true);
+       }, outOpen},
+      {"output stream pointer", [&] { esm_OutStreamPtr out(bad, esm_IO_BINARY, true); }, outOpen},
+      {"a text written", [&] {
+         esm_OutMemStream out(esm_IO_ASCII);
+         out.mbcsType = 0;
+         out.write(L"caf\u00e9");
+       }, "ert_Error void esm_OutStream::write( const char* stringA ): could not write string 'caf?'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.error, errorOf(row.call));
+  }
+  // As the char form, a stream open before is closed first: a save open on
+  // a file is finished, not discarded as the error unwinds.
+  EXPECT_EQ(outOpen, errorOf([&] {
+              esm_SaveFStream out(ert_String((dir + "saved.txt").c_str()), esm_IO_ASCII);
+              out.write("saved");
+              out.open(bad, esm_IO_ASCII, true);
+            }));
+  EXPECT_EQ("saved", read("saved.txt"));
+  esm_InFStream in(ert_String((dir + "in.txt").c_str()), esm_IO_BINARY);
+  EXPECT_EQ(inOpen, errorOf([&] { in.open(bad, esm_IO_BINARY); }));
+  EXPECT_FALSE(in.open());
+  // Names and texts that narrow take the char forms.
+  const ert_WString good((wideDir + L"in.txt").c_str());
+  EXPECT_EQ(4, esm_fileLength(good));
+  esm_InFStream again(good, esm_IO_BINARY);
+  EXPECT_EQ('k', again.get());
+  {
+    esm_OutFStream out(ert_WString((wideDir + L"out.txt").c_str()), esm_IO_ASCII);
+    out.mbcsType = 0;
+    out.write(L"wide");
+  }
+  EXPECT_EQ("wide", read("out.txt"));
+  setlocale(LC_CTYPE, locale.c_str());
+}
+
 TEST_F(ValuesTest, FileSearchAlongThePath) {
   unsetenv("FA_TEST_PATH");
   EXPECT_STREQ("models\\x.emd", ebs_findFile("models\\x.emd", "FA_TEST_PATH", 4, nullptr).cStr());
