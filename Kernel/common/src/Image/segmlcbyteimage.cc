@@ -21,6 +21,8 @@ static_assert(sizeof(ebs_UV) == 2, "a chroma cell is two bytes, U then V");
 const int32 kMaxRatio = 30;
 
 const char kRatioSig[] = "eim_SegmLCByteImage::log2SizeRatio( int32 )";
+bool sharesPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB);
+
 // Follows "eim_SegmLCByteImage::" in the aligned paste's messages.
 const char kAlignedSig[] =
     "copyAligned( int32, int32, const eim_SegmLCByteImage&, const ets_IntRect&, ets_IntRect& ): ";
@@ -729,6 +731,13 @@ void eim_SegmLCByteImage::copyAligned(int32 xA, int32 yA, const eim_SegmLCByteIm
     throw ert_Error("eim_SegmLCByteImage::%s uv-rectangle is [%d,%d,%lld,%lld] but uv-image has size %dx%d", kAlignedSig,
                     cx1, cy1, static_cast<long long>(cx2), static_cast<long long>(cy2), uvImagePtrE->width(),
                     uvImagePtrE->height());
+  }
+  // A source attached to this image's planes had its chroma rows read
+  // after the rows above them were pasted over: it is pasted from an own
+  // copy.
+  if (sharesPlanes(yuvImageA, *this)) {
+    copyAligned(xA, yA, eim_SegmLCByteImage(yuvImageA), sectionA, outRectA);
+    return;
   }
   for (int32 j = 0; j < uh; ++j) {
     const ebs_UV* src = yuvImageA.uvImagePtrE->row(uy1 + j) + ux1;
