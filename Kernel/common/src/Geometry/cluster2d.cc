@@ -219,6 +219,11 @@ ets_Float2DMat ege_Cluster2D::scatterMat() const {
     xy += dx * dy;
     yy += dy * dy;
   }
+  // Elements beyond the float range (far points) are taken again in double.
+  using V = ets_Float2DVec;
+  if (!std::isfinite(xx)) xx = ege_internal::scatterInDouble(data, sizeE, &V::x, &V::x, c);
+  if (!std::isfinite(xy)) xy = ege_internal::scatterInDouble(data, sizeE, &V::x, &V::y, c);
+  if (!std::isfinite(yy)) yy = ege_internal::scatterInDouble(data, sizeE, &V::y, &V::y, c);
   return ets_Float2DMat(xx, xy, xy, yy);
 }
 

@@ -81,6 +81,21 @@ TEST_F(Cluster2D, CentreAndRadiusOfFarPoints) {
   }
 }
 
+// Products of far points beyond the float range: infinities of both signs
+// summed to NaN in the scatter elements whose true value is 0; the
+// elements beyond the range stay infinite.
+TEST_F(Cluster2D, ScatterOfFarPoints) {
+  const float a = 2e19f;
+  const float inf = HUGE_VALF;
+  const ets_Float2DMat s2 = cluster({{a, a}, {-a, -a}, {a, -a}, {-a, a}}).scatterMat();
+  EXPECT_TRUE(s2 == ets_Float2DMat(inf, 0, 0, inf));
+  EXPECT_EQ(0, s2.xy);
+  const ets_Float3DMat s3 = ege_test::cluster3({{a, a, 1}, {-a, -a, 1}, {a, -a, 1}, {-a, a, 1}}).scatterMat();
+  EXPECT_TRUE(s3 == ets_Float3DMat(inf, 0, 0, 0, inf, 0, 0, 0, 0));
+  EXPECT_EQ(0, s3.xy);
+  EXPECT_EQ(0, s3.yx);
+}
+
 TEST_F(Cluster2D, GrowthKeepsPointsAndSizeFollowsTheArrayRule) {
   ege_Cluster2D c;
   for (int32 capacity : {1, 2, 4, 4, 8}) {

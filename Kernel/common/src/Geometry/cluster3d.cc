@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <tuple>
 
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -241,6 +242,12 @@ ets_Float3DMat ege_Cluster3D::scatterMat() const {
     yy += d.y * d.y;
     yz += d.y * d.z;
     zz += d.z * d.z;
+  }
+  // Elements beyond the float range (far points) are taken again in double.
+  using V = ets_Float3DVec;
+  for (auto [element, a, b] : {std::tuple{&xx, &V::x, &V::x}, std::tuple{&xy, &V::x, &V::y}, std::tuple{&xz, &V::x, &V::z},
+                               std::tuple{&yy, &V::y, &V::y}, std::tuple{&yz, &V::y, &V::z}, std::tuple{&zz, &V::z, &V::z}}) {
+    if (!std::isfinite(*element)) *element = ege_internal::scatterInDouble(data, sizeE, a, b, c);
   }
   return ets_Float3DMat(xx, xy, xz, xy, yy, yz, xz, yz, zz);
 }
