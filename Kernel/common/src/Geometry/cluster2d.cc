@@ -298,7 +298,10 @@ ets_FloatPolygon ege_Cluster2D::convexHull() const { return ege_convexHull(data,
 ege_Object2D& ege_Cluster2D::translate(const ets_Float2DVec& offsetA) {
   if (offsetA.x == 0) return translateY(offsetA.y);
   if (offsetA.y == 0) return translateX(offsetA.x);
-  for (int32 i = 0; i < sizeE; ++i) data[i] += offsetA;
+  // A copy: the offset may be one of the cluster's own points, which moved
+  // with the first of them and moved the later ones twice.
+  const ets_Float2DVec offset = offsetA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] += offset;
   return *this;
 }
 

@@ -96,6 +96,19 @@ TEST_F(Cluster2D, ScatterOfFarPoints) {
   EXPECT_EQ(0, s3.yx);
 }
 
+// An offset that is one of the cluster's own points: the first point moved
+// the offset itself, and every later point was moved twice as far.
+TEST_F(Cluster2D, TranslatesByItsOwnPoint) {
+  ege_Cluster2D flat = cluster({{1, 2}, {10, 20}, {-3, 5}});
+  flat.translate(flat[0]);
+  EXPECT_EQ((Points2D{{2, 4}, {11, 22}, {-2, 7}}), points(flat));
+  ege_Cluster3D solid = ege_test::cluster3({{1, 2, 3}, {10, 20, 30}});
+  solid.translate(solid[0]);
+  EXPECT_TRUE(solid == static_cast<const ebs_Object&>(ege_test::cluster3({{2, 4, 6}, {11, 22, 33}})));
+  EXPECT_EQ(11, solid[1].x);
+  EXPECT_EQ(33, solid[1].z);
+}
+
 TEST_F(Cluster2D, GrowthKeepsPointsAndSizeFollowsTheArrayRule) {
   ege_Cluster2D c;
   for (int32 capacity : {1, 2, 4, 4, 8}) {

@@ -316,7 +316,9 @@ ege_Object3D& ege_Cluster3D::translate(const ets_Float3DVec& offsetA) {
     return translateZ(offsetA.z);
   }
   if (nonZero > 1) {
-    for (int32 i = 0; i < sizeE; ++i) data[i] += offsetA;
+    // A copy: the offset may be one of the cluster's own points.
+    const ets_Float3DVec offset = offsetA;
+    for (int32 i = 0; i < sizeE; ++i) data[i] += offset;
   }
   return *this;
 }
