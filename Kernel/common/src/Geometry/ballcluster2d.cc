@@ -286,5 +286,9 @@ ets_FloatRect ege_BallCluster2D::ballBox(int32 indexA) const {
 }
 
 float ege_BallCluster2D::radiusOf(int32 indexA) const {
+  // A negative index read before the radii.
+  if (indexA < 0) {
+    throw ert_RangeError("float ege_BallCluster2D::radiusOf( int32 indexA ) const: index %i is negative", indexA);
+  }
   return indexA < radiusArrE.size() ? radiusArrE[indexA] : 0.0f;
 }

@@ -125,6 +125,13 @@ TEST_F(BallCluster2D, CopyPointAndBallBoxCheckTheirIndices) {
     EXPECT_NE(errorOf([&] { c.ballBox(bad); }).find("ert_RangeError"), std::string::npos) << bad;
     EXPECT_NE(errorOf([&] { c.copyPoint(bad, c, 0); }).find("ert_RangeError"), std::string::npos) << bad;
   }
+  // Past the stored radii a radius is 0; a negative index read before them.
+  EXPECT_EQ(c.radiusOf(2), 0);
+  for (int32 bad : {-1, INT32_MIN}) {
+    EXPECT_EQ(errorOf([&] { c.radiusOf(bad); }),
+              "ert_RangeError float ege_BallCluster2D::radiusOf( int32 indexA ) const: index " + std::to_string(bad) +
+                  " is negative");
+  }
 }
 
 TEST_F(BallCluster2D, RadiiFollowScalingButNotMoving) {
