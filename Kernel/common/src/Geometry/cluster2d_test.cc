@@ -297,6 +297,11 @@ TEST_F(Cluster2D, HullWalk) {
        {{4, 0}, {4, 4}, {0, 4}, {0, 0}}},
       // Ties of the lowest y: point 0 first, then the highest index.
       {"lowest tie", {{3, 1}, {5, 5}, {1, 1}, {0, 3}}, {{3, 1}, {5, 5}, {0, 3}, {1, 1}}},
+      // Corners further apart than the float range: their float offsets were
+      // infinite and their directions NaN, so the walk never took them.
+      {"far triangle", {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}}, {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}}},
+      {"far square with inner point", {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}, {1, 1}},
+       {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
