@@ -52,6 +52,17 @@ float meanOf(float aA, float bA) {
   return 0.5f * aA + 0.5f * bA;
 }
 
+// The ratio of a side to a section's width (or, invertedA, the width to
+// the side), ratioA as float arithmetic gives it. A section whose finite
+// corners lie further apart than the float range had an infinite float
+// width: every radius became 0 (or infinite), as the points' own rescale
+// no longer does. Its width is taken in double there.
+float wideRatio(float ratioA, float minA, float maxA, float sideA, bool invertedA) {
+  const double width = static_cast<double>(maxA) - minA;
+  if (std::isfinite(maxA - minA) || !std::isfinite(width)) return ratioA;
+  return static_cast<float>(invertedA ? width / sideA : sideA / width);
+}
+
 }  // namespace
 
 ege_BallCluster2D::ege_BallCluster2D(const ege_BallCluster2D& clusterA)
@@ -218,7 +229,8 @@ ege_Object2D& ege_BallCluster2D::rescale(const ege_Object2D& object2DA, const et
                                          float tgtWidthA, float tgtHeightA) {
   float w = sectionA.vecMax.x - sectionA.vecMin.x;
   float h = sectionA.vecMax.y - sectionA.vecMin.y;
-  multiplyRadii(meanOf(tgtWidthA / w, tgtHeightA / h));
+  multiplyRadii(meanOf(wideRatio(tgtWidthA / w, sectionA.vecMin.x, sectionA.vecMax.x, tgtWidthA, false),
+                       wideRatio(tgtHeightA / h, sectionA.vecMin.y, sectionA.vecMax.y, tgtHeightA, false)));
   return ege_Cluster2D::rescale(object2DA, sectionA, tgtWidthA, tgtHeightA);
 }
 
@@ -226,7 +238,8 @@ ege_Object2D& ege_BallCluster2D::invRescale(const ege_Object2D& object2DA, const
                                             float srcWidthA, float srcHeightA) {
   float w = sectionA.vecMax.x - sectionA.vecMin.x;
   float h = sectionA.vecMax.y - sectionA.vecMin.y;
-  multiplyRadii(meanOf(w / srcWidthA, h / srcHeightA));
+  multiplyRadii(meanOf(wideRatio(w / srcWidthA, sectionA.vecMin.x, sectionA.vecMax.x, srcWidthA, true),
+                       wideRatio(h / srcHeightA, sectionA.vecMin.y, sectionA.vecMax.y, srcHeightA, true)));
   return ege_Cluster2D::invRescale(object2DA, sectionA, srcWidthA, srcHeightA);
 }
 
@@ -286,5 +299,9 @@ ets_FloatRect ege_BallCluster2D::ballBox(int32 indexA) const {
 }
 
 float ege_BallCluster2D::radiusOf(int32 indexA) const {
+  // A negative index read before the radii.
+  if (indexA < 0) {
+    throw ert_RangeError("float ege_BallCluster2D::radiusOf( int32 indexA ) const: index %i is negative", indexA);
+  }
   return indexA < radiusArrE.size() ? radiusArrE[indexA] : 0.0f;
 }

@@ -67,7 +67,8 @@ class ege_BallCluster2D : public ege_Cluster2D {
   // The square around ball indexA. An index outside the points raises
   // ert_RangeError: it would read beyond the point block.
   ets_FloatRect ballBox(int32 indexA) const;
-  // Radius indexA, 0 where the stored radii end.
+  // Radius indexA, 0 where the stored radii end; a negative index raises
+  // ert_RangeError.
   float radiusOf(int32 indexA) const;
 
   ets_FloatVec radiusArrE;

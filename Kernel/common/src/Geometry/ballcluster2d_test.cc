@@ -125,6 +125,13 @@ TEST_F(BallCluster2D, CopyPointAndBallBoxCheckTheirIndices) {
     EXPECT_NE(errorOf([&] { c.ballBox(bad); }).find("ert_RangeError"), std::string::npos) << bad;
     EXPECT_NE(errorOf([&] { c.copyPoint(bad, c, 0); }).find("ert_RangeError"), std::string::npos) << bad;
   }
+  // Past the stored radii a radius is 0; a negative index read before them.
+  EXPECT_EQ(c.radiusOf(2), 0);
+  for (int32 bad : {-1, INT32_MIN}) {
+    EXPECT_EQ(errorOf([&] { c.radiusOf(bad); }),
+              "ert_RangeError float ege_BallCluster2D::radiusOf( int32 indexA ) const: index " + std::to_string(bad) +
+                  " is negative");
+  }
 }
 
 TEST_F(BallCluster2D, RadiiFollowScalingButNotMoving) {
@@ -184,6 +191,14 @@ TEST_F(BallCluster2D, RadiiFollowMapsAtTheEndsOfTheFloatRange) {
       {"invRescale from 1e-38 of the section", 1, [](ege_BallCluster2D& cA) {
          cA.invRescale(cA, ets_FloatRect(0, 0, 3e38f, 3e38f), 1, 1);
        }, 3e38f},
+      // Sections wider than the float range: the float width was infinite,
+      // every radius 0 (rescale) or infinite (invRescale).
+      {"rescale of a section wider than the float range", 1e30f, [](ege_BallCluster2D& cA) {
+         cA.rescale(cA, ets_FloatRect(-3e38f, -3e38f, 3e38f, 3e38f), 60, 60);
+       }, 1e-7f},
+      {"invRescale onto a section wider than the float range", 1, [](ege_BallCluster2D& cA) {
+         cA.invRescale(cA, ets_FloatRect(-3e38f, 0, 3e38f, 6e37f), 60, 6);
+       }, 1e37f},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

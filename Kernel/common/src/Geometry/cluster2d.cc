@@ -219,6 +219,11 @@ ets_Float2DMat ege_Cluster2D::scatterMat() const {
     xy += dx * dy;
     yy += dy * dy;
   }
+  // Elements beyond the float range (far points) are taken again in double.
+  using V = ets_Float2DVec;
+  if (!std::isfinite(xx)) xx = ege_internal::scatterInDouble(data, sizeE, &V::x, &V::x, c);
+  if (!std::isfinite(xy)) xy = ege_internal::scatterInDouble(data, sizeE, &V::x, &V::y, c);
+  if (!std::isfinite(yy)) yy = ege_internal::scatterInDouble(data, sizeE, &V::y, &V::y, c);
   return ets_Float2DMat(xx, xy, xy, yy);
 }
 
@@ -293,7 +298,10 @@ ets_FloatPolygon ege_Cluster2D::convexHull() const { return ege_convexHull(data,
 ege_Object2D& ege_Cluster2D::translate(const ets_Float2DVec& offsetA) {
   if (offsetA.x == 0) return translateY(offsetA.y);
   if (offsetA.y == 0) return translateX(offsetA.x);
-  for (int32 i = 0; i < sizeE; ++i) data[i] += offsetA;
+  // A copy: the offset may be one of the cluster's own points, which moved
+  // with the first of them and moved the later ones twice.
+  const ets_Float2DVec offset = offsetA;
+  for (int32 i = 0; i < sizeE; ++i) data[i] += offset;
   return *this;
 }
 

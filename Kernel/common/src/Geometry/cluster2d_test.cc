@@ -81,6 +81,34 @@ TEST_F(Cluster2D, CentreAndRadiusOfFarPoints) {
   }
 }
 
+// Products of far points beyond the float range: infinities of both signs
+// summed to NaN in the scatter elements whose true value is 0; the
+// elements beyond the range stay infinite.
+TEST_F(Cluster2D, ScatterOfFarPoints) {
+  const float a = 2e19f;
+  const float inf = HUGE_VALF;
+  const ets_Float2DMat s2 = cluster({{a, a}, {-a, -a}, {a, -a}, {-a, a}}).scatterMat();
+  EXPECT_TRUE(s2 == ets_Float2DMat(inf, 0, 0, inf));
+  EXPECT_EQ(0, s2.xy);
+  const ets_Float3DMat s3 = ege_test::cluster3({{a, a, 1}, {-a, -a, 1}, {a, -a, 1}, {-a, a, 1}}).scatterMat();
+  EXPECT_TRUE(s3 == ets_Float3DMat(inf, 0, 0, 0, inf, 0, 0, 0, 0));
+  EXPECT_EQ(0, s3.xy);
+  EXPECT_EQ(0, s3.yx);
+}
+
+// An offset that is one of the cluster's own points: the first point moved
+// the offset itself, and every later point was moved twice as far.
+TEST_F(Cluster2D, TranslatesByItsOwnPoint) {
+  ege_Cluster2D flat = cluster({{1, 2}, {10, 20}, {-3, 5}});
+  flat.translate(flat[0]);
+  EXPECT_EQ((Points2D{{2, 4}, {11, 22}, {-2, 7}}), points(flat));
+  ege_Cluster3D solid = ege_test::cluster3({{1, 2, 3}, {10, 20, 30}});
+  solid.translate(solid[0]);
+  EXPECT_TRUE(solid == static_cast<const ebs_Object&>(ege_test::cluster3({{2, 4, 6}, {11, 22, 33}})));
+  EXPECT_EQ(11, solid[1].x);
+  EXPECT_EQ(33, solid[1].z);
+}
+
 TEST_F(Cluster2D, GrowthKeepsPointsAndSizeFollowsTheArrayRule) {
   ege_Cluster2D c;
   for (int32 capacity : {1, 2, 4, 4, 8}) {
@@ -269,6 +297,11 @@ TEST_F(Cluster2D, HullWalk) {
        {{4, 0}, {4, 4}, {0, 4}, {0, 0}}},
       // Ties of the lowest y: point 0 first, then the highest index.
       {"lowest tie", {{3, 1}, {5, 5}, {1, 1}, {0, 3}}, {{3, 1}, {5, 5}, {0, 3}, {1, 1}}},
+      // Corners further apart than the float range: their float offsets were
+      // infinite and their directions NaN, so the walk never took them.
+      {"far triangle", {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}}, {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}}},
+      {"far square with inner point", {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}, {1, 1}},
+       {{-3e38f, -3e38f}, {3e38f, -3e38f}, {3e38f, 3e38f}, {-3e38f, 3e38f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

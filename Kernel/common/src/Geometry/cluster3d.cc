@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <tuple>
 
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -242,6 +243,12 @@ ets_Float3DMat ege_Cluster3D::scatterMat() const {
     yz += d.y * d.z;
     zz += d.z * d.z;
   }
+  // Elements beyond the float range (far points) are taken again in double.
+  using V = ets_Float3DVec;
+  for (auto [element, a, b] : {std::tuple{&xx, &V::x, &V::x}, std::tuple{&xy, &V::x, &V::y}, std::tuple{&xz, &V::x, &V::z},
+                               std::tuple{&yy, &V::y, &V::y}, std::tuple{&yz, &V::y, &V::z}, std::tuple{&zz, &V::z, &V::z}}) {
+    if (!std::isfinite(*element)) *element = ege_internal::scatterInDouble(data, sizeE, a, b, c);
+  }
   return ets_Float3DMat(xx, xy, xz, xy, yy, yz, xz, yz, zz);
 }
 
@@ -309,7 +316,9 @@ ege_Object3D& ege_Cluster3D::translate(const ets_Float3DVec& offsetA) {
     return translateZ(offsetA.z);
   }
   if (nonZero > 1) {
-    for (int32 i = 0; i < sizeE; ++i) data[i] += offsetA;
+    // A copy: the offset may be one of the cluster's own points.
+    const ets_Float3DVec offset = offsetA;
+    for (int32 i = 0; i < sizeE; ++i) data[i] += offset;
   }
   return *this;
 }

@@ -94,6 +94,20 @@ float rmsRadiusInDouble(const Vec* pointsA, int32 countA, float Vec::* const (&c
   return static_cast<float>(sqrt(squaredSpreadInDouble(pointsA, countA, coordsA, centerA) / countA));
 }
 
+// One scatter element, the sum of (a - centre a)(b - centre b) over the
+// points, in double and rounded to float once: for an element whose float
+// sum left the float range, where products of far points beyond it
+// (infinities of both signs) summed to NaN though the element itself may
+// be small.
+template <class Vec>
+float scatterInDouble(const Vec* pointsA, int32 countA, float Vec::* aA, float Vec::* bA, const Vec& centerA) {
+  double sum = 0;
+  for (int32 i = 0; i < countA; ++i) {
+    sum += (static_cast<double>(pointsA[i].*aA) - centerA.*aA) * (static_cast<double>(pointsA[i].*bA) - centerA.*bA);
+  }
+  return static_cast<float>(sum);
+}
+
 // Clears a fitMemory flag for one resize and restores it afterwards.
 class FitMemoryOff {
  public:

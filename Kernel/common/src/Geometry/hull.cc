@@ -1,5 +1,7 @@
 #include "Kernel/common/src/Geometry/hull.h"
 
+#include <cmath>
+
 void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntArr& indexArrA) {
   indexArrA.size(0);
   if (countA <= 0) return;
@@ -29,6 +31,17 @@ void ege_convexHullIndices(const ets_Float2DVec* pointsA, int32 countA, ebs_IntA
       if (pointsA[j].x == here.x && pointsA[j].y == here.y) continue;
       ets_Float2DVec offset = pointsA[j] - here;
       ets_Float2DVec unit = offset.normalized();
+      // Finite points further apart than the float range: the float offset
+      // was infinite and its direction NaN, so the walk never took them (it
+      // lost the far corners, or put an inner point on the hull). Their
+      // direction comes from the offset in double.
+      if (!(std::isfinite(offset.x) && std::isfinite(offset.y)) && std::isfinite(here.x) && std::isfinite(here.y) &&
+          std::isfinite(pointsA[j].x) && std::isfinite(pointsA[j].y)) {
+        const ets_Double2DVec wide = ets_Double2DVec(static_cast<double>(pointsA[j].x) - here.x,
+                                                     static_cast<double>(pointsA[j].y) - here.y)
+                                         .normalized();
+        unit = ets_Float2DVec(static_cast<float>(wide.x), static_cast<float>(wide.y));
+      }
       float turn = previous * unit;
       if (turn > best) {
         best = turn;

@@ -72,13 +72,21 @@ esm_InStream& eim_Camera::read(esm_InStream& inA) {
   ebs_Version stored;
   stored.read(inA);
   ebs_Version(100).checkNewer(stored, classId());
+  // Read whole before any field is set: a form cut after the matrix (or
+  // inside it) left the elements read so far mixed with the old values.
   bool text = inA.ioType() == esm_IO_ASCII;
+  ets_Double3DMat matrix;
+  double base;
+  double vergence;
   if (text) inA.expect("projection matrix:");
-  projectionMatrix.read(inA);
+  matrix.read(inA);
   if (text) inA.expect("base width =");
-  inA.read(baseWidth);
+  inA.read(base);
   if (text) inA.expect("vergence angle =");
-  inA.read(vergenceAngle);
+  inA.read(vergence);
+  projectionMatrix = matrix;
+  baseWidth = base;
+  vergenceAngle = vergence;
   return inA;
 }
 
@@ -126,6 +134,28 @@ ets_Double3DVec eim_Camera::cameraCoord(const ets_Double2DVec&, double) const {
                                 "implemented yet");
 }
 
+namespace {
+
+// -2 elementA; a stored element past half the double range gave an
+// infinite side from a finite matrix: refused.
+double side(double elementA, const char* sigA, const char* nameA) {
+  double value = -2 * elementA;
+  if (std::isinf(value) && std::isfinite(elementA)) {
+    throw ert_RangeError("%s: %s 2 x %g is beyond the double range", sigA, nameA, -elementA);
+  }
+  return value;
+}
+
+}  // namespace
+
+double eim_Camera::imageWidth() const {
+  return side(projectionMatrix.xz, "double eim_Camera::imageWidth() const", "image width");
+}
+
+double eim_Camera::imageHeight() const {
+  return side(projectionMatrix.yz, "double eim_Camera::imageHeight() const", "image height");
+}
+
 ets_Double2DVec eim_Camera::imageCenter() const { return ets_Double2DVec(-projectionMatrix.xz, -projectionMatrix.yz); }
 
 double eim_Camera::horizontalVisualAngle() const {
@@ -134,7 +164,14 @@ double eim_Camera::horizontalVisualAngle() const {
   if (projectionMatrix.xz == 0 && projectionMatrix.xx == 0) {
     throw ert_Error("double eim_Camera::horizontalVisualAngle() const: image width 0 and focal length 0 give no angle");
   }
-  return 2 * std::atan((-2 * projectionMatrix.xz) / (2 * projectionMatrix.xx));
+  // The doubled elements of a stored matrix past half the double range
+  // overflowed: infinity over infinity gave a NaN angle. Their factors of 2
+  // cancel (doubling is exact), so the plain quotient is the same value
+  // wherever the doubled one was finite.
+  double width = -2 * projectionMatrix.xz;
+  double focal = 2 * projectionMatrix.xx;
+  if (std::isinf(width) || std::isinf(focal)) return 2 * std::atan(-projectionMatrix.xz / projectionMatrix.xx);
+  return 2 * std::atan(width / focal);
 }
 
 eim_Camera eim_camera(eim_CameraType cameraTypeA) {

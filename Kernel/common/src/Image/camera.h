@@ -38,8 +38,10 @@ class eim_Camera : public ebs_Object {
   // the quotients by zero.
   ets_Double2DVec imageCoord(const ets_Double3DVec& camCoordVecA) const;
   ets_Double3DVec cameraCoord(const ets_Double2DVec& imageCoordA, double depthA) const;
-  double imageWidth() const { return -2 * projectionMatrix.xz; }
-  double imageHeight() const { return -2 * projectionMatrix.yz; }
+  // -2 P[0][2] and -2 P[1][2]; a side beyond the double range raises
+  // ert_RangeError.
+  double imageWidth() const;
+  double imageHeight() const;
   ets_Double2DVec imageCenter() const;
   double horizontalVisualAngle() const;
 

@@ -97,6 +97,57 @@ TEST_F(CameraTest, RefusesProjectionsBeyondTheDoubleRange) {
   }
 }
 
+// A stored matrix whose image side lies past half the double range: the
+// doubled products overflowed, the angle came back NaN (2 P[0][2] over
+// 2 P[0][0], infinity over infinity) and the width and height infinite.
+// The angle is the same quotient without the factors of 2; a width or
+// height beyond the double range is refused.
+TEST_F(CameraTest, AnglesAndSidesOfFarStoredMatrices) {
+  const std::string range = "ert_RangeError double eim_Camera::";
+  const struct {
+    const char* name;
+    double xx, xz, yz;
+    double angle;
+    std::string widthError, heightError;
+  } rows[] = {
+      {"far focal length and width", 1e308, -1e308, -120, M_PI / 2,
+       range + "imageWidth() const: image width 2 x 1e+308 is beyond the double range", "(no error)"},
+      {"far focal length", 1.5e308, -8e307, -1.5e308, 2 * std::atan(8.0 / 15), "(no error)",
+       range + "imageHeight() const: image height 2 x 1.5e+308 is beyond the double range"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    eim_Camera camera;
+    camera.projectionMatrix.xx = row.xx;
+    camera.projectionMatrix.xz = row.xz;
+    camera.projectionMatrix.yz = row.yz;
+    EXPECT_NEAR(camera.horizontalVisualAngle(), row.angle, 1e-12);
+    EXPECT_EQ(errorOf([&] { camera.imageWidth(); }), row.widthError);
+    EXPECT_EQ(errorOf([&] { camera.imageHeight(); }), row.heightError);
+  }
+}
+
+// A stream cut anywhere after its tag raises the reader's error and leaves
+// the camera as it was (the matrix read before a cut base width or angle
+// was kept, mixed with the old values).
+TEST_F(CameraTest, CutFormsLeaveTheCameraAsItWas) {
+  const eim_Camera written = eim_camera(eim_SINGLE_ROBOTICS);
+  const eim_Camera before;
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    written.write(out);
+    const std::string bytes = fa_test::bytesOf(out);
+    for (size_t n = 12; n + 1 < bytes.size(); ++n) {
+      SCOPED_TRACE(n);
+      esm_InMemStream in(bytes.data(), static_cast<int64>(n), type);
+      eim_Camera back;
+      EXPECT_NE(errorOf([&] { back.read(in); }), "(no error)");
+      EXPECT_TRUE(back == before);
+      EXPECT_EQ(back.baseWidth, before.baseWidth);
+    }
+  }
+}
+
 TEST_F(CameraTest, EqualityToleranceAndAssignment) {
   eim_Camera a, b;
   a.baseWidth = 1.0;

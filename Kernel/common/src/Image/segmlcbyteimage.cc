@@ -21,6 +21,8 @@ static_assert(sizeof(ebs_UV) == 2, "a chroma cell is two bytes, U then V");
 const int32 kMaxRatio = 30;
 
 const char kRatioSig[] = "eim_SegmLCByteImage::log2SizeRatio( int32 )";
+bool sharesPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB);
+
 // Follows "eim_SegmLCByteImage::" in the aligned paste's messages.
 const char kAlignedSig[] =
     "copyAligned( int32, int32, const eim_SegmLCByteImage&, const ets_IntRect&, ets_IntRect& ): ";
@@ -730,6 +732,13 @@ void eim_SegmLCByteImage::copyAligned(int32 xA, int32 yA, const eim_SegmLCByteIm
                     cx1, cy1, static_cast<long long>(cx2), static_cast<long long>(cy2), uvImagePtrE->width(),
                     uvImagePtrE->height());
   }
+  // A source attached to this image's planes had its chroma rows read
+  // after the rows above them were pasted over: it is pasted from an own
+  // copy.
+  if (sharesPlanes(yuvImageA, *this)) {
+    copyAligned(xA, yA, eim_SegmLCByteImage(yuvImageA), sectionA, outRectA);
+    return;
+  }
   for (int32 j = 0; j < uh; ++j) {
     const ebs_UV* src = yuvImageA.uvImagePtrE->row(uy1 + j) + ux1;
     std::copy(src, src + uw, uvImagePtrE->row(cy1 + j) + cx1);
@@ -987,6 +996,16 @@ const eim_SegmLCByteImage* asLumaChroma(const eim_Image& imageA) {
   return dynamic_cast<const eim_SegmLCByteImage*>(&imageA);
 }
 
+// Whether imageA is one of the planes imageB holds, or an image holding one
+// of them (attached to the same planes).
+bool sharesPlanes(const eim_Image& imageA, const eim_SegmLCByteImage& imageB) {
+  const eim_Image* y = &imageB.yImage();
+  const eim_Image* uv = &imageB.uvImage();
+  if (&imageA == y || &imageA == uv) return true;
+  const eim_SegmLCByteImage* other = asLumaChroma(imageA);
+  return other != nullptr && (&other->yImage() == y || &other->uvImage() == uv);
+}
+
 // The paste writes chroma cell for pixel: both planes must be of one size.
 void checkFullSize(const eim_SegmLCByteImage& imageA) {
   if (imageA.uvImage().width() != imageA.width() || imageA.uvImage().height() != imageA.height()) {
@@ -1052,6 +1071,18 @@ void bilinearPlane(const eim_PixelStore<P>& srcA, eim_PixelStore<P>& dstA, const
 void eim_SegmLCByteImage::copy(const eim_Image& imageA, const ets_IntRect& sectionA) {
   const char* sig = "eim_SegmLCByteImage::copy( const eim_Image&, const ets_IntRect& )";
   if (&imageA == this) throw ert_Error("%s: destination and source is the same image", sig);
+  // A source on this image's own planes (attached to them too, or one of
+  // them) was resized by this image's sizing before its section was read:
+  // the copy held rows of the reshaped planes. The section comes from an
+  // own copy of the source.
+  if (const eim_SegmLCByteImage* lumaChroma = asLumaChroma(imageA); lumaChroma && sharesPlanes(imageA, *this)) {
+    copy(eim_SegmLCByteImage(*lumaChroma), sectionA);
+    return;
+  }
+  if (&imageA == &yImage()) {
+    copy(eim_ByteImage(*yImagePtrE), sectionA);
+    return;
+  }
   const Span section = clipped(sectionA, imageA);
   const eim_SegmLCByteImage* source = asLumaChroma(imageA);
   // A source ratio outside the layout's bound has no consistent chroma:
@@ -1115,6 +1146,13 @@ void eim_SegmLCByteImage::copy(int32 xA, int32 yA, const eim_Image& imageA, cons
     throw ert_Error("eim_SegmLCByteImage::%s log2SizeRatioE != 0, do 'log2SizeRatio( 0 )' first!", kPasteSig);
   }
   checkFullSize(*this);
+  // A source attached to this image's planes had its chroma rows read
+  // after the rows above them were pasted over (a paste a few rows down
+  // repeated the first rows): it is pasted from an own copy.
+  if (asLumaChroma(imageA) != nullptr && sharesPlanes(imageA, *this)) {
+    copy(xA, yA, eim_SegmLCByteImage(*asLumaChroma(imageA)), sectionA, sampleTypeA);
+    return;
+  }
   const int64 dx = static_cast<int64>(sectionA.vecMin.x) - xA, dy = static_cast<int64>(sectionA.vecMin.y) - yA;
   const Span target(xA, yA, static_cast<int64>(sectionA.vecMax.x) - dx, static_cast<int64>(sectionA.vecMax.y) - dy,
                     width(), height());

@@ -756,6 +756,61 @@ TEST_F(SegmLCByteImageTest, PastesClippedSectionsAtFullChroma) {
   EXPECT_TRUE(dst == expected);
 }
 
+// An image attached to the planes of the image it is copied into (or one
+// of those planes): the section copy resized the planes before it read
+// them, the pastes read chroma rows they had already pasted over. Each gives
+// what the same call on an own copy of the source gives.
+TEST_F(SegmLCByteImageTest, CopiesFromImagesOnItsOwnPlanes) {
+  struct Row {
+    const char* name;
+    int32 chromaSide;  // 6: full chroma, 3: ratio 1
+    int32 source;      // 0: an image on the same planes, 1: the Y plane
+    int32 op;          // 0: paste, 1: section copy, 2: aligned paste
+    ets_IntRect section;
+  };
+  const Row rows[] = {
+      {"paste two rows down", 6, 0, 0, ets_IntRect(0, 0, 6, 6)},
+      {"section copy", 6, 0, 1, ets_IntRect(1, 1, 5, 5)},
+      {"section copy, ratio 1", 3, 0, 1, ets_IntRect(2, 1, 6, 5)},
+      {"section copy of the Y plane", 6, 1, 1, ets_IntRect(1, 1, 5, 5)},
+      {"aligned paste two rows down", 6, 0, 2, ets_IntRect(0, 0, 6, 4)},
+      {"aligned paste two rows down, ratio 1", 3, 0, 2, ets_IntRect(0, 0, 6, 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_ObjectPtr y(new eim_ByteImage(6, 6));
+    ebs_ObjectPtr uv(new eim_UVByteImage(row.chromaSide, row.chromaSide));
+    y.get()->refCount--;
+    uv.get()->refCount--;
+    eim_SegmLCByteImage image;
+    eim_SegmLCByteImage alias;
+    image.imagePtr(y, uv);
+    alias.imagePtr(y, uv);
+    number(image);
+    eim_SegmLCByteImage expected(image);
+    eim_SegmLCByteImage ownAlias(alias);
+    eim_ByteImage ownPlane(image.yImage());
+    const eim_Image& source = row.source == 0 ? static_cast<const eim_Image&>(alias) : image.yImage();
+    const eim_Image& ownSource = row.source == 0 ? static_cast<const eim_Image&>(ownAlias) : ownPlane;
+    if (row.op == 0) {
+      EXPECT_EQ(errorOf([&] { image.copy(0, 2, source, row.section, eim_UV_SAMPLE_FAST); }), "(no error)");
+      expected.copy(0, 2, ownSource, row.section, eim_UV_SAMPLE_FAST);
+    } else if (row.op == 2) {
+      ets_IntRect landed;
+      ets_IntRect ownLanded;
+      EXPECT_EQ(errorOf([&] { image.copyAligned(0, 2, alias, row.section, landed); }), "(no error)");
+      expected.copyAligned(0, 2, ownAlias, row.section, ownLanded);
+      EXPECT_TRUE(landed == ownLanded);
+    } else {
+      EXPECT_EQ(errorOf([&] { image.copy(source, row.section); }), "(no error)");
+      expected.copy(ownSource, row.section);
+    }
+    EXPECT_EQ(pixelsOf(image.yImage()), pixelsOf(expected.yImage()));
+    EXPECT_EQ(us(image.uvImage()), us(expected.uvImage()));
+    EXPECT_TRUE(image == expected);
+  }
+}
+
 TEST_F(SegmLCByteImageTest, HalvesTheWorkImageDownToATarget) {
   eim_SegmLCByteImage image;
   EXPECT_EQ(errorOf([&] { image.sampleHeightDown(20); }),

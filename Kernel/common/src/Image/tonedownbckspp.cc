@@ -94,10 +94,14 @@ double advance(double weightA, double factorA, int64 stepsA) {
 // f^e for a weight the chain of products cannot carry, lnAbsFA being
 // ln |f|: 0 or infinite without a pow where e lies far past the double
 // range (those weights stay there for many pixels of a wide image).
+// A negative f has no real power at a fractional e (pow gave NaN weights,
+// NaN float pixels and 0 bytes): there the weight is |f|^e, the fall-off
+// of the factor's magnitude; whole exponents keep f^e with its sign.
 double weightAt(double fA, double lnAbsFA, double eA) {
   double l = eA * lnAbsFA;
   if (l < -746.0) return 0.0;
   if (l > 710.0 && fA > 0) return HUGE_VAL;
+  if (fA < 0 && eA != std::trunc(eA)) return std::pow(-fA, eA);
   return std::pow(fA, eA);
 }
 
@@ -644,9 +648,11 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
   // edge: the pixels next to it went gray (or infinite) instead of f^d. A
   // step outside the normal range (a subnormal f) gave NaN weights. There
   // the weight is the power itself; the chain is kept wherever it holds
-  // normal numbers or runs away from the edge.
-  const bool positiveFactor = std::isfinite(f) && f > 0;
-  const double lnF = positiveFactor ? std::log(f) : 0;
+  // normal numbers or runs away from the edge. A negative factor's powers
+  // at fractional distances are NaN: those weights are taken by weightAt
+  // too, as are its chains stuck at 0 or infinity like a positive one's.
+  const bool finiteFactor = std::isfinite(f) && f != 0;
+  const double lnAbsF = finiteFactor ? std::log(std::fabs(f)) : 0;
   for (int32 e = 0; e < vertexCountE; ++e) {
     int32 y0 = 0;
     int32 y1 = -1;
@@ -670,11 +676,14 @@ void eim_ToneDownBckSpp::suppress(const eim_Image& srcImageA, const ets_IntPolyg
         step = 1;
       }
       const double slope = len > 0 ? (de - ds) / len : 0;
-      const bool brokenStep = positiveFactor && !std::isnormal(step);
+      const bool brokenStep = finiteFactor && !std::isnormal(step);
       for (int32 x = xs; x <= xe; ++x) {
-        bool stuck = !std::isnormal(m) && ((m < 1 && step > 1) || (m > 1 && step < 1));
-        if (positiveFactor && (brokenStep || stuck)) {
-          m = weightAt(f, lnF, ds + static_cast<double>(x - xs) * slope);
+        double size = std::fabs(m);
+        double stepSize = std::fabs(step);
+        bool stuck = !std::isnormal(m) &&
+                     (std::isnan(m) || (size < 1 && stepSize > 1) || (size > 1 && stepSize < 1));
+        if (finiteFactor && (brokenStep || stuck)) {
+          m = weightAt(f, lnAbsF, ds + static_cast<double>(x - xs) * slope);
         }
         plane.blend(x, y, m, source.at(x, y), g);
         m *= step;

@@ -186,9 +186,10 @@ TEST_F(ToneDownTest, FactorsOutsideTheToneDownRangeAndByteWrapping) {
     ASSERT_LT(ramp.data[0], g);
     EXPECT_EQ(level.data[0], -HUGE_VALF);
     EXPECT_EQ(level.data[35], HUGE_VALF);
-    // A negative factor's fractional powers are NaN weights: no blend is defined.
-    if (huge < 0) continue;
-    steep.suppress(floatRamp(6, 6), ets_IntPolygon(ets_IntRect(2, 2, 3, 3)), level);
+    // The polygon too, a slanted one for the negative factor as well: its
+    // fractional powers were NaN weights and NaN pixels (see
+    // PolygonWithANegativeFactor).
+    steep.suppress(floatRamp(6, 6), ets_test::polygonOf<ets_IntPolygon>({{2, 2}, {4, 3}, {3, 4}}), level);
     for (int32 i = 0; i < level.size(); ++i) EXPECT_FALSE(std::isnan(level.data[i])) << "polygon, at " << i;
   }
 
@@ -232,6 +233,7 @@ TEST_F(ToneDownTest, WeightsWhoseChainStartsBeyondTheDoubleRange) {
       {"polygon, 0.5 from 1400 away", 0.5, false, 1500, 60, 0, 1399, 30},
       {"polygon, 0.5 from 1400 away, bytes", 0.5, true, 1500, 60, 0, 1399, 30},
       {"polygon, subnormal factor", tiny, false, 1500, 60, 0, 1399, 30},
+      {"polygon, -0.5 from 1400 away", -0.5, false, 1500, 60, 0, 1399, 30},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -428,6 +430,47 @@ TEST_F(ToneDownTest, PolygonAveragesAndPolygonsReachingOutside) {
         }
       }
     }
+  }
+}
+
+// A negative factor's power at a fractional distance is not a real number:
+// every pixel of a slanted edge's zone took a NaN weight, NaN float pixels
+// and 0 bytes. There the weight is the power of the factor's magnitude; at
+// whole distances (the zones of an upright rectangle) the power is real and
+// its signs alternate as in the band and rectangle tone-downs.
+TEST_F(ToneDownTest, PolygonWithANegativeFactor) {
+  const eim_FloatImage src = floatRamp(24, 20);
+  eim_ByteImage srcBytes = rampBytes(24, 20);
+  const ets_IntPolygon diamond = polygon({{12, 2}, {20, 10}, {12, 18}, {4, 10}});
+  const ets_IntPolygon square = polygon({{8, 6}, {15, 6}, {15, 12}, {8, 12}});
+  auto toned = [](double fA, const eim_Image& srcA, const ets_IntPolygon& polygonA, eim_Image& dstA) {
+    eim_ToneDownBckSpp tone;
+    tone.toneDecFactor(fA);
+    tone.pixelAvgType(eim_PIXEL_AVG_NODES);  // the same average for f and -f
+    tone.suppress(srcA, polygonA, dstA);
+    return tone.avgGrayValue();
+  };
+  for (double f : {-0.5, -0.9, -1.0}) {
+    SCOPED_TRACE(f);
+    // Slanted edges: the pixels of |f|.
+    eim_FloatImage negative;
+    eim_FloatImage magnitude;
+    toned(f, src, diamond, negative);
+    toned(-f, src, diamond, magnitude);
+    for (int32 i = 0; i < src.size(); ++i) {
+      ASSERT_NEAR(negative.data[i], magnitude.data[i], 1e-3) << "at " << i % 24 << "," << i / 24;
+    }
+    eim_ByteImage negativeBytes;
+    eim_ByteImage magnitudeBytes;
+    toned(f, srcBytes, diamond, negativeBytes);
+    toned(-f, srcBytes, diamond, magnitudeBytes);
+    for (int32 i = 0; i < srcBytes.size(); ++i) {
+      ASSERT_NEAR(negativeBytes.data[i], magnitudeBytes.data[i], 1) << "at " << i % 24 << "," << i / 24;
+    }
+    // Upright edges: f itself to the Chebyshev distance, signs alternating.
+    eim_FloatImage upright;
+    double g = toned(f, src, square, upright);
+    expectToned(src, upright, f, g, [](int32 x, int32 y) { return std::max({0, 8 - x, x - 15, 6 - y, y - 12}); });
   }
 }
 
