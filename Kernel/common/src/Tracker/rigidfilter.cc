@@ -182,6 +182,10 @@ vtr_Filter& vtr_RigidFilter::operator=(const vtr_Filter& filterA) {
 
 vtr_RigidFilter& vtr_RigidFilter::operator=(const vtr_RigidFilter& filterA) {
   if (this == &filterA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerPanFilter = panFilterE.ptr();
   assignParameters(filterA);
   panFilterE = filterA.panFilterE;
   tiltFilterE = filterA.tiltFilterE;

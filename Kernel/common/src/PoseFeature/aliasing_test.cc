@@ -1,0 +1,61 @@
+// Assignments whose source is an object the target holds: outer =
+// *outer.member for every member that holds an object. Unmended, assigning
+// that member released the source while the rest of it was still to be
+// read (heap use after free); each row runs in a child.
+#include <gtest/gtest.h>
+
+#include "Kernel/common/src/PoseFeature/localdetector.h"
+#include "Kernel/common/src/PoseFeature/posefeature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
+#include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/satfeature.h"
+#include "Kernel/common/src/PoseFeature/scandetector.h"
+#include "Kernel/common/src/PoseFeature/sequence.h"
+#include "Kernel/common/src/Basic/aliasing_test_util.h"
+
+#include "Kernel/common/src/PoseFeature/posefeaturelib.h"
+
+namespace {
+
+class PoseFeatureAliasing : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { vpf_init(); }
+};
+
+TEST_F(PoseFeatureAliasing, AssignedAnObjectTheyHold) {
+  fa_test::expectEachHoldsInChild({
+      {"vpf_LocalDetector.refGraphE",
+       [] { return fa_test::takesFromOwnRef<vpf_LocalDetector>([](vpf_LocalDetector& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
+      {"vpf_LocalDetector.featureArrE",
+       [] { return fa_test::takesFromOwnRef<vpf_LocalDetector>([](vpf_LocalDetector& o) -> ebs_ObjectRef& { return o.featureArrE; }); }},
+      {"vpf_LocalDetector.shapeMapE",
+       [] { return fa_test::takesFromOwnRef<vpf_LocalDetector>([](vpf_LocalDetector& o) -> ebs_ObjectRef& { return o.shapeMapE; }); }},
+      {"vpf_PoseFeature.rollEstimatorRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_PoseFeature>([](vpf_PoseFeature& o) -> ebs_ObjectRef& { return o.rollEstimatorRefE; }); }},
+      {"vpf_PyramidSatFeature.preFeatureRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_PyramidSatFeature>([](vpf_PyramidSatFeature& o) -> ebs_ObjectRef& { return o.preFeatureRefE; }); }},
+      {"vpf_PyramidSatFeature.mainFeatureRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_PyramidSatFeature>([](vpf_PyramidSatFeature& o) -> ebs_ObjectRef& { return o.mainFeatureRefE; }); }},
+      {"vpf_PyramidSatFeature.mainGraphListE",
+       [] { return fa_test::takesFromOwnList<vpf_PyramidSatFeature>([](vpf_PyramidSatFeature& o) -> ebs_ObjectList& { return o.mainGraphListE; }); }},
+      {"vpf_SatFeature.graphRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatFeature>([](vpf_SatFeature& o) -> ebs_ObjectRef& { return o.graphRefE; }); }},
+      {"vpf_SatFeature.preFeatureRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatFeature>([](vpf_SatFeature& o) -> ebs_ObjectRef& { return o.preFeatureRefE; }); }},
+      {"vpf_SatFeature.mainFeatureRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatFeature>([](vpf_SatFeature& o) -> ebs_ObjectRef& { return o.mainFeatureRefE; }); }},
+      {"vpf_SatFeature.rollEstimatorRefE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatFeature>([](vpf_SatFeature& o) -> ebs_ObjectRef& { return o.rollEstimatorRefE; }); }},
+      {"vpf_ScanDetector.refGraphE",
+       [] { return fa_test::takesFromOwnRef<vpf_ScanDetector>([](vpf_ScanDetector& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
+      {"vpf_ScanDetector.patchFeatureE",
+       [] { return fa_test::takesFromOwnRef<vpf_ScanDetector>([](vpf_ScanDetector& o) -> ebs_ObjectRef& { return o.patchFeatureE; }); }},
+      {"vpf_Sequence.featureArrE, the source holding an element",
+       [] {
+         return fa_test::takesFromOwnArr<vpf_Sequence>([](vpf_Sequence& o) -> ebs_ObjectArr& { return o.featureArrE; },
+                                           [](vpf_Sequence& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vpf_Sequence()); });
+       }},
+  });
+}
+
+}  // namespace
