@@ -11,6 +11,8 @@
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatdetector.h"
+#include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/Basic/aliasing_test_util.h"
 
 #include "Kernel/common/src/PoseFeature/posefeaturelib.h"
@@ -54,6 +56,25 @@ TEST_F(PoseFeatureAliasing, AssignedAnObjectTheyHold) {
        [] {
          return fa_test::takesFromOwnArr<vpf_Sequence>([](vpf_Sequence& o) -> ebs_ObjectArr& { return o.featureArrE; },
                                            [](vpf_Sequence& o) { o.featureArrE.size(1); o.featureArrE.data[0].assign(vpf_Sequence()); });
+       }},
+      {"vpf_SatDetector.refGraphE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatDetector>([](vpf_SatDetector& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
+      {"vpf_SatDetector.featureE",
+       [] { return fa_test::takesFromOwnRef<vpf_SatDetector>([](vpf_SatDetector& o) -> ebs_ObjectRef& { return o.featureE; }); }},
+      {"vpf_PyramidSatDetector.refGraphE",
+       [] { return fa_test::takesFromOwnRef<vpf_PyramidSatDetector>([](vpf_PyramidSatDetector& o) -> ebs_ObjectRef& { return o.refGraphE; }); }},
+      {"vpf_PyramidSatDetector.featureE",
+       [] { return fa_test::takesFromOwnRef<vpf_PyramidSatDetector>([](vpf_PyramidSatDetector& o) -> ebs_ObjectRef& { return o.featureE; }); }},
+      {"vpf_PyramidSatDetector.featureE, given the sat detector it holds",
+       [] {
+         vpf_PyramidSatDetector outer;
+         vpf_SatDetector inner;
+         inner.patchWidthE = 24;
+         inner.patchHeightE = 20;
+         outer.featureE.assign(inner);
+         const vpf_SatDetector& held = static_cast<const vpf_SatDetector&>(*outer.featureE.get());
+         outer = held;
+         return outer.featureE.isNull() && outer.patchWidthE == 24 && outer.patchHeightE == 20;
        }},
   });
 }
