@@ -4,10 +4,13 @@
 // read (heap use after free); each row runs in a child.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/PoseFeature/posefeature.h"
 #include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/rollestimator.h"
+#include "Kernel/common/src/PoseFeature/sample.h"
 #include "Kernel/common/src/PoseFeature/satfeature.h"
 #include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/sequence.h"
@@ -77,6 +80,37 @@ TEST_F(PoseFeatureAliasing, AssignedAnObjectTheyHold) {
          return outer.featureE.isNull() && outer.patchWidthE == 24 && outer.patchHeightE == 20;
        }},
   });
+}
+
+// A sample set from a window of its own bytes takes what a copy of them
+// gives. Unmended, a larger sample released the bytes before they were
+// read, and rows closer than the window's width overwrote bytes still to
+// be read.
+TEST_F(PoseFeatureAliasing, SampleSetFromItsOwnBytes) {
+  struct Row {
+    const char* name;
+    int32 size, offset, imageWidth, width, height;
+  };
+  const Row rows[] = {
+      {"larger than the sample, rows overlapping", 4, 0, 1, 2, 3},
+      {"as large, rows overlapping", 16, 0, 1, 4, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fa_test::expectEachHoldsInChild({{row.name, [row] {
+      vpf_Sample sample;
+      sample.dataE.size(row.size);
+      for (int32 i = 0; i < row.size; ++i) sample.dataE.data[i] = static_cast<uint8>(7 * i + 3);
+      const ebs_ByteArr bytes = sample.dataE;
+      vpf_Sample expected;
+      expected.assign(bytes.data + row.offset, row.imageWidth, row.width, row.height);
+      sample.assign(sample.dataE.data + row.offset, row.imageWidth, row.width, row.height);
+      return sample.dataE.size() == expected.dataE.size() &&
+             std::memcmp(sample.dataE.data, expected.dataE.data, static_cast<size_t>(expected.dataE.size())) == 0 &&
+             sample.avgE == expected.avgE &&
+             sample.invDevE == expected.invDevE;
+    }}});
+  }
 }
 
 }  // namespace
