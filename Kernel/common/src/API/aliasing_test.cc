@@ -13,6 +13,7 @@
 #include "Kernel/common/src/API/shareditem.h"
 #include "Kernel/common/src/API/spcgrpcnv.h"
 #include "Kernel/common/src/API/visualcuecnv.h"
+#include "Kernel/common/src/API/commondcr.h"
 #include "Kernel/common/src/Basic/aliasing_test_util.h"
 #include "Kernel/common/src/Basic/objectfref.h"
 #include "Kernel/common/src/API/apilib.h"
@@ -71,6 +72,16 @@ TEST_F(APIAliasing, AssignedAnObjectTheyHold) {
        [] { return takesFromOwnFRef<epi_SpcGrpCnv>([](epi_SpcGrpCnv& o) -> ebs_ObjectFRef& { return o.inputReferenceGraphE; }); }},
       {"epi_VisualCueCnv.trafoRefE",
        [] { return fa_test::takesFromOwnRef<epi_VisualCueCnv>([](epi_VisualCueCnv& o) -> ebs_ObjectRef& { return o.trafoRefE; }); }},
+      {"epi_CommonDCR, given a carrier held in its own set",
+       [] {
+         epi_CommonDCR outer;
+         epi_CommonDCR inner;
+         inner.setImageID(7);
+         outer.set(5).assign(inner);
+         const epi_CommonDCR& held = static_cast<const epi_CommonDCR&>(*outer.heldObject(5));
+         outer = held;
+         return outer.imageID() == 7 && outer.heldObject(5) == nullptr;
+       }},
   });
 }
 
