@@ -35,6 +35,8 @@ TEST_F(PoseFeatureAliasing, AssignedAnObjectTheyHold) {
        [] { return fa_test::takesFromOwnRef<vpf_LocalDetector>([](vpf_LocalDetector& o) -> ebs_ObjectRef& { return o.featureArrE; }); }},
       {"vpf_LocalDetector.shapeMapE",
        [] { return fa_test::takesFromOwnRef<vpf_LocalDetector>([](vpf_LocalDetector& o) -> ebs_ObjectRef& { return o.shapeMapE; }); }},
+      {"vpf_PoseFeature.pyramidFeatureList",
+       [] { return fa_test::takesFromOwnList<vpf_PoseFeature>([](vpf_PoseFeature& o) -> ebs_ObjectList& { return o.pyramidFeatureList; }); }},
       {"vpf_PoseFeature.rollEstimatorRefE",
        [] { return fa_test::takesFromOwnRef<vpf_PoseFeature>([](vpf_PoseFeature& o) -> ebs_ObjectRef& { return o.rollEstimatorRefE; }); }},
       {"vpf_PyramidSatFeature.preFeatureRefE",
