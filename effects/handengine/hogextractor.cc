@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "base/logging.h"
@@ -60,6 +62,30 @@ HogImage::HogImage(const HogImage& other)
 
 HogImage& HogImage::operator=(const HogImage& other) {
   if (this != &other) {
+    // A view of the pixels this image owns (a copy of it, or of a window in
+    // it) pointed into them once Release had freed them: the viewed pixels
+    // are copied into a block of this image's own first.
+    const size_t owned = static_cast<size_t>(std::max(rows, 0)) * static_cast<size_t>(std::max(cols, 0)) *
+                         static_cast<size_t>(std::max(channels, 0));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(other.data);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+    if (owns && data != nullptr && from >= begin && from < begin + owned) {
+      const size_t viewed = static_cast<size_t>(std::max(other.rows, 0)) *
+                            static_cast<size_t>(std::max(other.cols, 0)) *
+                            static_cast<size_t>(std::max(other.channels, 0));
+      if (viewed > begin + owned - from) return *this;
+      uint8_t* copy = viewed > 0 ? static_cast<uint8_t*>(std::malloc(viewed)) : nullptr;
+      if (viewed > 0 && copy == nullptr) return *this;
+      if (viewed > 0) std::memcpy(copy, other.data, viewed);
+      const int32_t new_rows = other.rows, new_cols = other.cols, new_channels = other.channels;
+      Release();
+      rows = new_rows;
+      cols = new_cols;
+      channels = new_channels;
+      data = copy;
+      owns = copy != nullptr;
+      return *this;
+    }
     Release();
     rows = other.rows;
     cols = other.cols;

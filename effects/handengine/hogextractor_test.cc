@@ -34,6 +34,34 @@ std::unique_ptr<MultiScaleHogExtractor> MultiExtractor() {
       static_cast<MultiScaleHogExtractor*>(e.release()));
 }
 
+// An image that owns its pixels, assigned a view of them (a copy of the
+// image, or a window of its rows), keeps the viewed pixels. Unmended,
+// Release freed them first and the image pointed into the freed block.
+TEST(HandHogImage, AssignedAViewOfItsOwnPixels) {
+  struct Row {
+    const char* name;
+    int32_t first_row, rows;
+  };
+  const Row rows[] = {{"the whole image", 0, 4}, {"a window of its last rows", 2, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          HogImage image;
+          if (!image.Allocate(4, 3, 4)) exit(2);
+          for (int i = 0; i < 4 * 3 * 4; ++i) image.data[i] = static_cast<uint8_t>(5 * i + 1);
+          const uint8_t* first = image.data + row.first_row * 12;
+          const std::vector<uint8_t> expected(first, first + row.rows * 12);
+          const HogImage view(row.rows, 3, 4, image.data + row.first_row * 12);
+          image = view;
+          const bool kept = image.owns && image.rows == row.rows && image.cols == 3 && image.channels == 4 &&
+                            std::vector<uint8_t>(image.data, image.data + row.rows * 12) == expected;
+          exit(kept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(HandPixelHelpers, TransposeExpandAndQuarter) {
   // 3 x 2 image whose pixel (x, y) carries x and y.
   std::vector<uint8_t> src(3 * 2 * 4);

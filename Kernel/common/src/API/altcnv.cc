@@ -93,6 +93,13 @@ epi_Module& epi_AltCnv::operator=(const epi_Module& moduleA) {
 
 epi_AltCnv& epi_AltCnv::operator=(const epi_AltCnv& cnvA) {
   if (this == &cnvA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDstRefObjRef = dstRefObjRefE.ptr().objectPtr();
+  const ebs_ObjectPtr formerPreAltRef = preAltRefE.ptr();
+  const ebs_ObjectPtr formerPostAltRef = postAltRefE.ptr();
   epi_Module::operator=(cnvA);
   srcRefObjIdE = cnvA.srcRefObjIdE;
   dstRefObjRefE = cnvA.dstRefObjRefE;

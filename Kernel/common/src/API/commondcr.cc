@@ -85,7 +85,10 @@ ebs_DataCarrier& epi_CommonDCR::operator=(const ebs_DataCarrier& dataCarrierA) {
 
 epi_CommonDCR& epi_CommonDCR::operator=(const epi_CommonDCR& dcrA) {
   // The pointer takes the other set before letting go of its own, so a set
-  // shared already (or this carrier itself) stays alive.
+  // shared already (or this carrier itself) stays alive. dcrA may be a
+  // carrier held in this one's own set, which letting it go deleted before
+  // its status was read: that set is kept until the end.
+  const ebs_ObjectSetPtr formerSet = setE;
   setE = dcrA.setE;
   statusE = dcrA.statusE;
   return *this;

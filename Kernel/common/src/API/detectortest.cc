@@ -83,6 +83,12 @@ ebs_Test& epi_DetectorTest::operator=(const ebs_Test& testA) {
 
 epi_DetectorTest& epi_DetectorTest::operator=(const epi_DetectorTest& testA) {
   if (this == &testA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerModule = moduleE.ptr();
+  const ebs_ObjectPtr formerGroundTruth = groundTruthE.ptr();
   ebs_Test::operator=(static_cast<const ebs_Test&>(testA));
   moduleE = testA.moduleE;
   minDistanceE = testA.minDistanceE;

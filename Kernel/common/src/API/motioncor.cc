@@ -71,6 +71,10 @@ epi_Module& epi_MotionCor::operator=(const epi_Module& moduleA) {
 
 epi_MotionCor& epi_MotionCor::operator=(const epi_MotionCor& corA) {
   if (this == &corA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerProcessModule = processModuleE.ptr().objectPtr();
   epi_Module::operator=(corA);
   for (const IdField& f : kIdFields) this->*f.field = corA.*f.field;
   factorE = corA.factorE;

@@ -45,6 +45,14 @@ epi_Module& epi_RFLandmarker::operator=(const epi_Module& moduleA) {
 
 epi_RFLandmarker& epi_RFLandmarker::operator=(const epi_RFLandmarker& markerA) {
   if (this == &markerA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerFeatureRef = featureRefE.ptr();
+  const ebs_ObjectPtr formerPcaMapRef = pcaMapRefE.ptr();
+  const ebs_ObjectPtr formerOutGraphRef = outGraphRefE.ptr();
+  const ebs_ObjectPtr formerSdkGraphRef = sdkGraphRefE.ptr();
   epi_Module::operator=(markerA);
   featureRefE = markerA.featureRefE;
   pcaMapRefE = markerA.pcaMapRefE;

@@ -68,6 +68,12 @@ epi_Module& epi_RFObjectFinder::operator=(const epi_Module& moduleA) {
 
 epi_RFObjectFinder& epi_RFObjectFinder::operator=(const epi_RFObjectFinder& finderA) {
   if (this == &finderA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerFeatureRef = featureRefE.ptr();
+  const ebs_ObjectPtr formerSlantDetectorRef = slantDetectorRefE.ptr();
   epi_Module::operator=(finderA);
   featureRefE = finderA.featureRefE;
   scanParamE = finderA.scanParamE;

@@ -47,6 +47,10 @@ ebs_Object& epi_SharedItem::operator=(const ebs_Object& objectA) {
 
 epi_SharedItem& epi_SharedItem::operator=(const epi_SharedItem& itemA) {
   if (this == &itemA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerSharedRef = sharedRefE.ptr();
   nameE = itemA.nameE;
   sharedRefE = itemA.sharedRefE;  // a clone of the object, empty for none
   maintenanceNameE = itemA.maintenanceNameE;

@@ -37,6 +37,12 @@ epi_Module& epi_SpcGrpCnv::operator=(const epi_Module& moduleA) {
 }
 
 epi_SpcGrpCnv& epi_SpcGrpCnv::operator=(const epi_SpcGrpCnv& cnvA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerOutputGraph = outputGraphE.ptr().objectPtr();
+  const ebs_ObjectPtr formerInputReferenceGraph = inputReferenceGraphE.ptr().objectPtr();
   epi_Module::operator=(cnvA);
   outputGraphE = cnvA.outputGraphE;
   inputReferenceGraphE = cnvA.inputReferenceGraphE;

@@ -43,6 +43,10 @@ epi_Module& epi_VisualCueCnv::operator=(const epi_Module& moduleA) {
 
 epi_VisualCueCnv& epi_VisualCueCnv::operator=(const epi_VisualCueCnv& cnvA) {
   if (this == &cnvA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerTrafoRef = trafoRefE.ptr();
   epi_Module::operator=(cnvA);
   trafoRefE = cnvA.trafoRefE;
   outCueRefE = cnvA.outCueRefE;

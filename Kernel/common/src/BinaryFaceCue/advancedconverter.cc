@@ -50,6 +50,13 @@ void centerAndNormalize(ets_FloatVec& vecA) {
 VFH_COMMON_MEMBERS(vfh_AdvancedConverter, epi_Module, vfh_CID_AdvancedConverter)
 
 vfh_AdvancedConverter& vfh_AdvancedConverter::operator=(const vfh_AdvancedConverter& moduleA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerLocalVecMap = localVecMapE.ptr();
   if (&moduleA == this) return *this;
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   lmRefE = moduleA.lmRefE;

@@ -18,6 +18,12 @@ const char kInProcessSig[] = "void vfh_BitImgConverter::inProcess() const";
 VFH_COMMON_MEMBERS(vfh_BitImgConverter, epi_Module, vfh_CID_BitImgConverter)
 
 vfh_BitImgConverter& vfh_BitImgConverter::operator=(const vfh_BitImgConverter& moduleA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   if (&moduleA == this) return *this;
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   lmRefE = moduleA.lmRefE;

@@ -86,6 +86,10 @@ float vfh_dispGridScore(const ets_Int2DVecArr& dispA, int32 rowsA, int32 colsA, 
 VFH_COMMON_MEMBERS(vfh_BitImgRelator, evc_Relator, vfh_CID_BitImgRelator)
 
 vfh_BitImgRelator& vfh_BitImgRelator::operator=(const vfh_BitImgRelator& relatorA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   if (&relatorA == this) return *this;
   patchWidthE = relatorA.patchWidthE;
   searchWidthE = relatorA.searchWidthE;

@@ -74,6 +74,19 @@ float lengthOf(const ets_FloatVec& vecA) {
 VFH_COMMON_MEMBERS(vfh_Converter, epi_Module, vfh_CID_Converter)
 
 vfh_Converter& vfh_Converter::operator=(const vfh_Converter& moduleA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFMin = fMinE.ptr();
+  const ebs_ObjectPtr formerFMax = fMaxE.ptr();
+  const ebs_ObjectPtr formerUniMap = uniMapE.ptr();
+  const ebs_ObjectPtr formerVectorMapArr = vectorMapArrE.ptr();
+  const ebs_ObjectPtr formerEer = eerE.ptr();
+  const ebs_ObjectPtr formerThr = thrE.ptr();
+  const ebs_ObjectPtr formerRegionAnalyzer = regionAnalyzerE.ptr();
   if (&moduleA == this) return *this;
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   lmRefE = moduleA.lmRefE;

@@ -44,6 +44,10 @@ void vfh_setDebugDirectory(const char* directoryA) { debugDirectory() = director
 const char* vfh_debugDirectory() { return debugDirectory().c_str(); }
 
 vfh_RegionClassifier& vfh_RegionClassifier::operator=(const vfh_RegionClassifier& moduleA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   if (&moduleA == this) return *this;
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   refGraphE = moduleA.refGraphE;

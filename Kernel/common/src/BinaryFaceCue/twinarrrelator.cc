@@ -54,6 +54,14 @@ vfh_TwinArrRelator::~vfh_TwinArrRelator() {
 }
 
 vfh_TwinArrRelator& vfh_TwinArrRelator::operator=(const vfh_TwinArrRelator& relatorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRel1Ref = rel1RefE.ptr();
+  const ebs_ObjectPtr formerSimNormer1Ref = simNormer1RefE.ptr();
+  const ebs_ObjectPtr formerRel2Ref = rel2RefE.ptr();
+  const ebs_ObjectPtr formerSimNormer2Ref = simNormer2RefE.ptr();
   if (&relatorA == this) return *this;
   rel1RefE = relatorA.rel1RefE;
   simNormer1RefE = relatorA.simNormer1RefE;

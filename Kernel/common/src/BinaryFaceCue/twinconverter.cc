@@ -53,6 +53,10 @@ bool convert(epi_Module& converterA, epi_CommonDCR& dcrA, ebs_ObjectRef& refA) {
 VFH_COMMON_MEMBERS(vfh_TwinConverter, epi_Module, vfh_CID_TwinConverter)
 
 vfh_TwinConverter& vfh_TwinConverter::operator=(const vfh_TwinConverter& moduleA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerCnv1Ref = cnv1RefE.ptr();
   if (&moduleA == this) return *this;
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   cnv1RefE = moduleA.cnv1RefE;

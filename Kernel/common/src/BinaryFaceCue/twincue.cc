@@ -27,6 +27,10 @@ vfh_TwinCue::~vfh_TwinCue() {
 }
 
 vfh_TwinCue& vfh_TwinCue::operator=(const vfh_TwinCue& cueA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerCue1Ref = cue1RefE.ptr();
   if (&cueA == this) return *this;
   cue1RefE = cueA.cue1RefE;
   cue2RefE = cueA.cue2RefE;

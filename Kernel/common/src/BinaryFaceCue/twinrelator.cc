@@ -26,6 +26,12 @@ vfh_TwinRelator::~vfh_TwinRelator() {
 }
 
 vfh_TwinRelator& vfh_TwinRelator::operator=(const vfh_TwinRelator& relatorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRel1Ref = rel1RefE.ptr();
+  const ebs_ObjectPtr formerRel2Ref = rel2RefE.ptr();
   if (&relatorA == this) return *this;
   rel1RefE = relatorA.rel1RefE;
   rel2RefE = relatorA.rel2RefE;

@@ -48,6 +48,14 @@ vbf_LocalDetector& vbf_AdvancedLocalScanDetector::operator=(const vbf_LocalDetec
 
 vbf_AdvancedLocalScanDetector& vbf_AdvancedLocalScanDetector::operator=(
     const vbf_AdvancedLocalScanDetector& detectorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeatureArr = featureArrE.ptr();
+  const ebs_ObjectPtr formerBitParam = bitParamE.ptr();
+  const ebs_ObjectPtr formerPcaMap = pcaMapE.ptr();
   if (&detectorA == this) return *this;
   vbf_LocalDetector::operator=(static_cast<const vbf_LocalDetector&>(detectorA));
   patchWidthE = detectorA.patchWidthE;

@@ -51,6 +51,13 @@ vbf_Detector& vbf_ScanDetector::operator=(const vbf_Detector& detectorA) {
 }
 
 vbf_ScanDetector& vbf_ScanDetector::operator=(const vbf_ScanDetector& detectorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerBitParam = bitParamE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   if (&detectorA == this) return *this;
   patchWidthE = detectorA.patchWidthE;
   patchHeightE = detectorA.patchHeightE;

@@ -156,6 +156,10 @@ ebs_Object& vbf_Sequence::operator=(const ebs_Object& objectA) {
 }
 
 vbf_Sequence& vbf_Sequence::operator=(const vbf_Sequence& sequenceA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerFeatureArr(featureArrE, 1);
   if (&sequenceA == this) return *this;
   // Thresholds or weights cut short since the set-up are copied as they
   // are: activity refuses them where it would read past them.
@@ -235,6 +239,10 @@ ebs_Object& vbf_Cascade::operator=(const ebs_Object& objectA) {
 }
 
 vbf_Cascade& vbf_Cascade::operator=(const vbf_Cascade& cascadeA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerFeatureArr(featureArrE, 1);
   if (&cascadeA == this) return *this;
   // Thresholds cut short since the set-up are copied as they are: activity
   // refuses them where it would read past them.

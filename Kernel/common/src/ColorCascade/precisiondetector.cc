@@ -49,6 +49,13 @@ const ebs_ClassId& vcf_PrecisionDetector::classId() const { return vcf_classIdOf
 
 vcf_PrecisionDetector& vcf_PrecisionDetector::operator=(const vcf_PrecisionDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerPanMap = panMapE.ptr();
+  const ebs_ObjectPtr formerTiltMap = tiltMapE.ptr();
   vde_Detector::operator=(detectorA);
   preparedE = false;
   minDistanceE = detectorA.minDistanceE;

@@ -20,6 +20,10 @@ vcf_Feature& vcf_Sequence::operator=(const vcf_Feature& featureA) {
 
 vcf_Sequence& vcf_Sequence::operator=(const vcf_Sequence& sequenceA) {
   if (this == &sequenceA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerArr(arrE, 1);
   vcf_Feature::operator=(sequenceA);
   arrE = sequenceA.arrE;
   activeSizeE = sequenceA.activeSizeE;

@@ -36,6 +36,10 @@ epi_Module& vde_DetectorModule::operator=(const epi_Module& moduleA) {
 
 vde_DetectorModule& vde_DetectorModule::operator=(const vde_DetectorModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerDetectorRef = detectorRef.ptr();
   epi_Module::operator=(moduleA);
   detectorRef = moduleA.detectorRef;
   scanRegion = moduleA.scanRegion;

@@ -86,6 +86,15 @@ epi_Module& vde_LandmarkerModule::operator=(const epi_Module& moduleA) {
 
 vde_LandmarkerModule& vde_LandmarkerModule::operator=(const vde_LandmarkerModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLocalDetector = localDetector.ptr();
+  const ebs_ObjectPtr formerPoseEstimator = poseEstimator.ptr();
+  const ebs_ObjectPtr formerConfMap = confMap.ptr();
+  const ebs_ObjectPtr formerSdkGraph = sdkGraph.ptr();
+  const ebs_ObjectPtr formerBoxParam = boxParam.ptr();
   epi_Module::operator=(moduleA);
   localDetector = moduleA.localDetector;
   poseEstimator = moduleA.poseEstimator;

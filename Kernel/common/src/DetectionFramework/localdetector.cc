@@ -247,6 +247,10 @@ vde_LocalDetector& vde_LocalDetectorPrlArr::operator=(const vde_LocalDetector& d
 
 vde_LocalDetectorPrlArr& vde_LocalDetectorPrlArr::operator=(const vde_LocalDetectorPrlArr& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerArr = arr.ptr();
   vde_LocalDetector::operator=(detectorA);
   arr = detectorA.arr;
   fusionMethod = detectorA.fusionMethod;

@@ -73,6 +73,12 @@ vde_LocalDetector& vde_LocalPoseDetector::operator=(const vde_LocalDetector& det
 
 vde_LocalPoseDetector& vde_LocalPoseDetector::operator=(const vde_LocalPoseDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetector = detector.ptr();
+  const ebs_ObjectPtr formerNodeIdMap = nodeIdMap.ptr();
   vde_LocalDetector::operator=(detectorA);
   detector = detectorA.detector;
   nodeIdMap = detectorA.nodeIdMap;

@@ -40,6 +40,10 @@ epi_Module& vde_TrackerModule::operator=(const epi_Module& moduleA) {
 
 vde_TrackerModule& vde_TrackerModule::operator=(const vde_TrackerModule& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerTrackerRef = trackerRef.ptr();
   epi_Module::operator=(moduleA);
   trackerRef = moduleA.trackerRef;
   passColorImage = moduleA.passColorImage;

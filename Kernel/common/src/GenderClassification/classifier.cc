@@ -42,6 +42,10 @@ epi_Module& vgc_Classifier::operator=(const epi_Module& moduleA) {
 
 vgc_Classifier& vgc_Classifier::operator=(const vgc_Classifier& classifierA) {
   if (this == &classifierA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerGenderFeatureArr(genderFeatureArrE, 1);
   epi_Module::operator=(static_cast<const epi_Module&>(classifierA));
   genderFeatureArrE = classifierA.genderFeatureArrE;  // clones
   weightArrE = classifierA.weightArrE;

@@ -65,6 +65,10 @@ ebs_Object& vgc_RectGenderFeature::operator=(const ebs_Object& objectA) {
 
 vgc_RectGenderFeature& vgc_RectGenderFeature::operator=(const vgc_RectGenderFeature& featureA) {
   if (this == &featureA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerFeatureArr(featureArrE, 1);
   featureArrE = featureA.featureArrE;  // clones
   patchWidthE = featureA.patchWidthE;
   patchHeightE = featureA.patchHeightE;

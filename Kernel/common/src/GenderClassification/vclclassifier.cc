@@ -45,6 +45,10 @@ epi_Module& vgc_VclClassifier::operator=(const epi_Module& moduleA) {
 
 vgc_VclClassifier& vgc_VclClassifier::operator=(const vgc_VclClassifier& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerBinClassifier = binClassifierE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   binClassifierE = moduleA.binClassifierE;  // a clone
   classTypeE = moduleA.classTypeE;

@@ -50,6 +50,14 @@ vde_Detector& vlf_AdvancedDetector::operator=(const vde_Detector& detectorA) {
 
 vlf_AdvancedDetector& vlf_AdvancedDetector::operator=(const vlf_AdvancedDetector& dA) {
   if (this == &dA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerPanMap = panMapE.ptr();
+  const ebs_ObjectPtr formerTiltMap = tiltMapE.ptr();
+  const ebs_ObjectPtr formerLocalDetector = localDetectorE.ptr();
   vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
   initializedE = false;
   patchSizeE = dA.patchSizeE;

@@ -46,6 +46,13 @@ vcl_BinClassifier& vlf_BinClassifier::operator=(const vcl_BinClassifier& classif
 
 vlf_BinClassifier& vlf_BinClassifier::operator=(const vlf_BinClassifier& classifierA) {
   if (this == &classifierA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerSwitch = switchE.ptr();
+  const ebs_ObjectPtr formerPatchTrafo = patchTrafoE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
   patchSizeE = classifierA.patchSizeE;
   borderE = classifierA.borderE;
   switchE = classifierA.switchE;

@@ -43,6 +43,13 @@ vcl_BinClassifier& vlf_BinSymClassifier::operator=(const vcl_BinClassifier& clas
 
 vlf_BinSymClassifier& vlf_BinSymClassifier::operator=(const vlf_BinSymClassifier& classifierA) {
   if (this == &classifierA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerPatchTrafo = patchTrafoE.ptr();
+  const ebs_ObjectPtr formerPosFeature = posFeatureE.ptr();
+  const ebs_ObjectPtr formerNegFeature = negFeatureE.ptr();
   tagE = classifierA.tagE;
   patchSizeE = classifierA.patchSizeE;
   borderE = classifierA.borderE;

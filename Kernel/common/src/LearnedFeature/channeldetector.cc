@@ -124,6 +124,14 @@ vde_Detector& vlf_ChannelDetector::operator=(const vde_Detector& detectorA) {
 
 vlf_ChannelDetector& vlf_ChannelDetector::operator=(const vlf_ChannelDetector& dA) {
   if (this == &dA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectList formerFeatureList(featureListE, 1);
+  const ebs_ObjectList formerChannelInstructions(channelInstructionsE, 1);
+  const ebs_ObjectPtr formerPanMap = panMapE.ptr();
   vde_Detector::operator=(static_cast<const vde_Detector&>(dA));
   initializedE = false;
   minScaleE = dA.minScaleE;

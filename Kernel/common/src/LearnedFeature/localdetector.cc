@@ -41,6 +41,13 @@ vde_LocalDetector& vlf_LocalDetector::operator=(const vde_LocalDetector& detecto
 
 vlf_LocalDetector& vlf_LocalDetector::operator=(const vlf_LocalDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeatureArr = featureArrE.ptr();
+  const ebs_ObjectPtr formerSpecsRef = specsRefE.ptr();
   vde_LocalDetector::operator=(static_cast<const vde_LocalDetector&>(detectorA));
   patchSizeE = detectorA.patchSizeE;
   scanWidthE = detectorA.scanWidthE;

@@ -43,6 +43,10 @@ ebs_Object& vlf_LocalTopologyLayer::operator=(const ebs_Object& objectA) {
 
 vlf_LocalTopologyLayer& vlf_LocalTopologyLayer::operator=(const vlf_LocalTopologyLayer& layerA) {
   if (this == &layerA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerTopologyFit = topologyFitE.ptr();
   dropWorkFeatures();
   topologyFitE = layerA.topologyFitE;
   refDistanceE = layerA.refDistanceE;

@@ -49,6 +49,12 @@ vde_LocalDetector& vlf_LocalTopologyLayerDetector::operator=(const vde_LocalDete
 vlf_LocalTopologyLayerDetector& vlf_LocalTopologyLayerDetector::operator=(
     const vlf_LocalTopologyLayerDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerTopology = topologyE.ptr();
+  const ebs_ObjectPtr formerIdAssoc = idAssocE.ptr();
   vde_LocalDetector::operator=(static_cast<const vde_LocalDetector&>(detectorA));
   topologyE = detectorA.topologyE;
   idAssocE = detectorA.idAssocE;

@@ -35,6 +35,10 @@ ets_ScalarMap& vlf_MclRegSclMap::operator=(const ets_ScalarMap& mapA) {
 
 vlf_MclRegSclMap& vlf_MclRegSclMap::operator=(const vlf_MclRegSclMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerPreMap = preMapE.ptr();
   ets_ScalarMap::operator=(static_cast<const ets_ScalarMap&>(mapA));
   preMapE = mapA.preMapE;
   orderE = mapA.orderE;

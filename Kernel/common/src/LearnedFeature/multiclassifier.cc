@@ -54,6 +54,14 @@ vcl_MultiClassifier& vlf_MultiClassifier::operator=(const vcl_MultiClassifier& c
 
 vlf_MultiClassifier& vlf_MultiClassifier::operator=(const vlf_MultiClassifier& classifierA) {
   if (this == &classifierA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerPatchTrafo = patchTrafoE.ptr();
+  const ebs_ObjectPtr formerFeatureArr = featureArrE.ptr();
+  const ebs_ObjectPtr formerVectorMap = vectorMapE.ptr();
+  const ebs_ObjectPtr formerClassValMap = classValMapE.ptr();
   vcl_MultiClassifier::operator=(static_cast<const vcl_MultiClassifier&>(classifierA));
   patchSizeE = classifierA.patchSizeE;
   borderE = classifierA.borderE;

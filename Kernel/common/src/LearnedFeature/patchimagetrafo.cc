@@ -116,6 +116,12 @@ vde_ImageTrafo& vlf_PatchImageTrafo::operator=(const vde_ImageTrafo& trafoA) {
 
 vlf_PatchImageTrafo& vlf_PatchImageTrafo::operator=(const vlf_PatchImageTrafo& trafoA) {
   if (this == &trafoA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerNodeIdMap = nodeIdMapE.ptr();
   vde_ImageTrafo::operator=(static_cast<const vde_ImageTrafo&>(trafoA));
   refGraphE = trafoA.refGraphE;
   nodeIdMapE = trafoA.nodeIdMapE;

@@ -75,6 +75,14 @@ vde_LocalDetector& vlf_SingleLocalDetector::operator=(const vde_LocalDetector& d
 
 vlf_SingleLocalDetector& vlf_SingleLocalDetector::operator=(const vlf_SingleLocalDetector& detectorA) {
   if (this == &detectorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerImageTrafo = imageTrafoE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerConfMap = confMapE.ptr();
   vde_LocalDetector::operator=(static_cast<const vde_LocalDetector&>(detectorA));
   imageTrafoE = detectorA.imageTrafoE;
   featureE = detectorA.featureE;

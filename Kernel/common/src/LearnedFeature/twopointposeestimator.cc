@@ -50,6 +50,12 @@ vde_PoseEstimator& vlf_TwoPointPoseEstimator::operator=(const vde_PoseEstimator&
 
 vlf_TwoPointPoseEstimator& vlf_TwoPointPoseEstimator::operator=(const vlf_TwoPointPoseEstimator& estimatorA) {
   if (this == &estimatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerGraph1 = graph1E.ptr();
+  const ebs_ObjectPtr formerGraph2 = graph2E.ptr();
   vde_PoseEstimator::operator=(static_cast<const vde_PoseEstimator&>(estimatorA));
   graph1E = estimatorA.graph1E;
   graph2E = estimatorA.graph2E;

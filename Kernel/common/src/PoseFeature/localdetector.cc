@@ -69,6 +69,13 @@ ebs_Object& vpf_LocalDetector::operator=(const ebs_Object& objectA) {
 }
 
 vpf_LocalDetector& vpf_LocalDetector::operator=(const vpf_LocalDetector& detectorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeatureArr = featureArrE.ptr();
+  const ebs_ObjectPtr formerShapeMap = shapeMapE.ptr();
   if (&detectorA == this) return *this;
   vde_LocalDetector::operator=(static_cast<const vde_LocalDetector&>(detectorA));
   patchWidthE = detectorA.patchWidthE;

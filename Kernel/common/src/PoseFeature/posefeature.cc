@@ -30,6 +30,12 @@ ebs_Object& vpf_PoseFeature::operator=(const ebs_Object& objectA) {
 }
 
 vpf_PoseFeature& vpf_PoseFeature::operator=(const vpf_PoseFeature& featureA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectList formerPyramidFeatureList(pyramidFeatureList, 1);
+  const ebs_ObjectPtr formerRollEstimatorRef = rollEstimatorRefE.ptr();
   if (&featureA == this) return *this;
   vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
   pyramidFeatureList = featureA.pyramidFeatureList;

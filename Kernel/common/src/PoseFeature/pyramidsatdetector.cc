@@ -26,6 +26,12 @@ ebs_Object& vpf_PyramidSatDetector::operator=(const ebs_Object& objectA) {
 
 vpf_PyramidSatDetector& vpf_PyramidSatDetector::operator=(const vpf_PyramidSatDetector& detectorA) {
   if (&detectorA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
   ebs_Object::operator=(static_cast<const ebs_Object&>(detectorA));
   initializedE = false;
   copyStored(detectorA);
@@ -35,6 +41,12 @@ vpf_PyramidSatDetector& vpf_PyramidSatDetector::operator=(const vpf_PyramidSatDe
 }
 
 vpf_PyramidSatDetector& vpf_PyramidSatDetector::operator=(const vpf_SatDetector& detectorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
   initializedE = false;
   // Resolved before anything changes: a feature that cannot tell its size
   // leaves this detector as it was.

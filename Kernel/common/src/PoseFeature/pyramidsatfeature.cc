@@ -38,6 +38,13 @@ ebs_Object& vpf_PyramidSatFeature::operator=(const ebs_Object& objectA) {
 }
 
 vpf_PyramidSatFeature& vpf_PyramidSatFeature::operator=(const vpf_PyramidSatFeature& featureA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerPreFeatureRef = preFeatureRefE.ptr();
+  const ebs_ObjectPtr formerMainFeatureRef = mainFeatureRefE.ptr();
+  const ebs_ObjectList formerMainGraphList(mainGraphListE, 1);
   if (&featureA == this) return *this;
   vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
   preScanStrideE = featureA.preScanStrideE;

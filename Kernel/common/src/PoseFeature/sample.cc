@@ -1,6 +1,7 @@
 #include "Kernel/common/src/PoseFeature/sample.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "Kernel/common/src/Basic/checkedsource.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -64,6 +65,15 @@ void vpf_Sample::assign(const uint8* patchA, int32 imageWidthA, int32 widthA, in
   const int32 n = pixelCount("void vpf_Sample::assign( const uint8* patchA, int32 imageWidthA, int32 widthA, int32 "
                              "heightA )",
                              widthA, heightA);
+  // patchA may lie in this sample's own bytes (a window of them): resizing
+  // released them before they were read, and rows copied over one another
+  // overwrote bytes still to be read. They are copied aside first.
+  ebs_ByteArr own;
+  if (dataE.size() > 0 && reinterpret_cast<uintptr_t>(patchA) >= reinterpret_cast<uintptr_t>(dataE.data) &&
+      reinterpret_cast<uintptr_t>(patchA) < reinterpret_cast<uintptr_t>(dataE.data + dataE.size())) {
+    own = dataE;
+    patchA = own.data + (patchA - dataE.data);
+  }
   dataE.size(n);
   // In 64 bits: from 66052 pixels of 255 on the sum of squares passed 2^32
   // and wrapped (a patch of two halves 0 and 255 had no deviation). Below

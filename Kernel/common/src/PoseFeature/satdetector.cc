@@ -540,6 +540,12 @@ ebs_Object& vpf_SatDetector::operator=(const ebs_Object& objectA) {
 
 vpf_SatDetector& vpf_SatDetector::operator=(const vpf_SatDetector& detectorA) {
   if (&detectorA == this) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerFeature = featureE.ptr();
   vde_Detector::operator=(static_cast<const vde_Detector&>(detectorA));
   initializedE = false;
   copyStored(detectorA);

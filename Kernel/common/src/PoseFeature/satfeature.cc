@@ -29,6 +29,14 @@ ebs_Object& vpf_SatFeature::operator=(const ebs_Object& objectA) {
 }
 
 vpf_SatFeature& vpf_SatFeature::operator=(const vpf_SatFeature& featureA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerGraphRef = graphRefE.ptr();
+  const ebs_ObjectPtr formerPreFeatureRef = preFeatureRefE.ptr();
+  const ebs_ObjectPtr formerMainFeatureRef = mainFeatureRefE.ptr();
+  const ebs_ObjectPtr formerRollEstimatorRef = rollEstimatorRefE.ptr();
   if (&featureA == this) return *this;
   vpf_Feature::operator=(static_cast<const vpf_Feature&>(featureA));
   preScanStrideE = featureA.preScanStrideE;

@@ -94,6 +94,12 @@ ebs_Object& vpf_ScanDetector::operator=(const ebs_Object& objectA) {
 }
 
 vpf_ScanDetector& vpf_ScanDetector::operator=(const vpf_ScanDetector& detectorA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerPatchFeature = patchFeatureE.ptr();
   if (&detectorA == this) return *this;
   vde_Detector::operator=(static_cast<const vde_Detector&>(detectorA));
   initializedE = false;

@@ -20,6 +20,10 @@ ebs_Object& vpf_Sequence::operator=(const ebs_Object& objectA) {
 }
 
 vpf_Sequence& vpf_Sequence::operator=(const vpf_Sequence& sequenceA) {
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectArr formerFeatureArr(featureArrE, 1);
   if (&sequenceA == this) return *this;
   vpf_Feature::operator=(static_cast<const vpf_Feature&>(sequenceA));
   featureArrE = sequenceA.featureArrE;

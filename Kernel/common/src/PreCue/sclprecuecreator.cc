@@ -158,6 +158,10 @@ evc_PreCueCreator& vpt_SclPreCueCreator::operator=(const evc_PreCueCreator& crea
 
 vpt_SclPreCueCreator& vpt_SclPreCueCreator::operator=(const vpt_SclPreCueCreator& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraph.ptr();
   evc_PreCueCreator::operator=(static_cast<const evc_PreCueCreator&>(creatorA));
   refGraph = creatorA.refGraph;
   refDistance = creatorA.refDistance;

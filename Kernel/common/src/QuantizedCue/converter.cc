@@ -94,6 +94,14 @@ VQC_COMMON_MEMBERS(vqc_Converter, epi_Module, vqc_CID_Converter)
 
 vqc_Converter& vqc_Converter::operator=(const vqc_Converter& moduleA) {
   if (this == &moduleA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerLmRef = lmRefE.ptr();
+  const ebs_ObjectPtr formerFeatureVectorCreator = featureVectorCreatorE.ptr();
+  const ebs_ObjectPtr formerQtzRef = qtzRefE.ptr();
+  const ebs_ObjectPtr formerNormRelatorRef = normRelatorRefE.ptr();
   epi_Module::operator=(static_cast<const epi_Module&>(moduleA));
   lmRefE = moduleA.lmRefE;
   featureVectorCreatorE = moduleA.featureVectorCreatorE;

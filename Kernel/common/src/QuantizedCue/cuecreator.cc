@@ -29,6 +29,13 @@ VQC_COMMON_MEMBERS(vqc_CueCreator, vcv_CueCreator, vqc_CID_CueCreator)
 
 vqc_CueCreator& vqc_CueCreator::operator=(const vqc_CueCreator& creatorA) {
   if (this == &creatorA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerFvc = fvcE.ptr();
+  const ebs_ObjectPtr formerQtz = qtzE.ptr();
+  const ebs_ObjectPtr formerRel = relE.ptr();
   fvcE = creatorA.fvcE;
   qtzE = creatorA.qtzE;
   relE = creatorA.relE;

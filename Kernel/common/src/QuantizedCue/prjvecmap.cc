@@ -14,6 +14,10 @@ VQC_COMMON_MEMBERS(vqc_PrjVecMap, ets_VectorMap, vqc_CID_PrjVecMap)
 
 vqc_PrjVecMap& vqc_PrjVecMap::operator=(const vqc_PrjVecMap& mapA) {
   if (this == &mapA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerSubSpace = subSpaceE.ptr();
   ets_VectorMap::operator=(static_cast<const ets_VectorMap&>(mapA));
   subSpaceE = mapA.subSpaceE;
   intoSubSpaceE = mapA.intoSubSpaceE;

@@ -22,6 +22,10 @@ VQC_COMMON_MEMBERS_NOBASE(vqc_Quantizer, vqc_CID_Quantizer)
 
 vqc_Quantizer& vqc_Quantizer::operator=(const vqc_Quantizer& quantizerA) {
   if (this == &quantizerA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerVecMap = vecMapE.ptr();
   vecMapE = quantizerA.vecMapE;
   qtmExpE = quantizerA.qtmExpE;
   idxArrE = quantizerA.idxArrE;

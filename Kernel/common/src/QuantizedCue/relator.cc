@@ -69,6 +69,10 @@ VQC_COMMON_MEMBERS(vqc_Relator, evc_Relator, vqc_CID_Relator)
 
 vqc_Relator& vqc_Relator::operator=(const vqc_Relator& relatorA) {
   if (this == &relatorA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerData = dataE.ptr();
   initializedE = false;
   dataE = relatorA.dataE;
   trmThrArrE = relatorA.trmThrArrE;

@@ -50,6 +50,10 @@ vtr_Flow& vtr_GaborFlow::operator=(const vtr_Flow& flowA) {
 
 vtr_GaborFlow& vtr_GaborFlow::operator=(const vtr_GaborFlow& flowA) {
   if (this == &flowA) return *this;
+  // The source may be the object this member holds (outer = *outer.member),
+  // or a member of it, which assigning the member released while the rest of
+  // the source was still to be read: what it holds is kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
   gaborParamE = flowA.gaborParamE;
   refGraphE = flowA.refGraphE;
   refDistanceE = flowA.refDistanceE;

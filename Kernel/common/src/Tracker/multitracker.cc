@@ -42,6 +42,12 @@ vde_Tracker& vtr_MultiTracker::operator=(const vde_Tracker& trackerA) {
 
 vtr_MultiTracker& vtr_MultiTracker::operator=(const vtr_MultiTracker& trackerA) {
   if (this == &trackerA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetector = detectorE.ptr();
+  const ebs_ObjectPtr formerBlindRegion = blindRegionE.ptr();
   detectorE = trackerA.detectorE;
   trackE = trackerA.trackE;
   matchGraphSimThrE = trackerA.matchGraphSimThrE;

@@ -182,6 +182,16 @@ vtr_Filter& vtr_RigidFilter::operator=(const vtr_Filter& filterA) {
 
 vtr_RigidFilter& vtr_RigidFilter::operator=(const vtr_RigidFilter& filterA) {
   if (this == &filterA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerXFilter = xFilterE.ptr();
+  const ebs_ObjectPtr formerYFilter = yFilterE.ptr();
+  const ebs_ObjectPtr formerScaleFilter = scaleFilterE.ptr();
+  const ebs_ObjectPtr formerRollFilter = rollFilterE.ptr();
+  const ebs_ObjectPtr formerPanFilter = panFilterE.ptr();
   assignParameters(filterA);
   panFilterE = filterA.panFilterE;
   tiltFilterE = filterA.tiltFilterE;
@@ -268,6 +278,15 @@ vtr_Filter& vtr_RigidPlanarFilter::operator=(const vtr_Filter& filterA) {
 
 vtr_RigidPlanarFilter& vtr_RigidPlanarFilter::operator=(const vtr_RigidPlanarFilter& filterA) {
   if (this == &filterA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRefGraph = refGraphE.ptr();
+  const ebs_ObjectPtr formerXFilter = xFilterE.ptr();
+  const ebs_ObjectPtr formerYFilter = yFilterE.ptr();
+  const ebs_ObjectPtr formerScaleFilter = scaleFilterE.ptr();
+  const ebs_ObjectPtr formerRollFilter = rollFilterE.ptr();
   assignParameters(filterA);
   return *this;
 }

@@ -41,6 +41,13 @@ vtr_Track& vtr_StdTrack::operator=(const vtr_Track& trackA) {
 
 vtr_StdTrack& vtr_StdTrack::operator=(const vtr_StdTrack& trackA) {
   if (this == &trackA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerRevisor = revisorE.ptr();
+  const ebs_ObjectPtr formerFlow = flowE.ptr();
+  const ebs_ObjectPtr formerFilter = filterE.ptr();
   revisorE = trackA.revisorE;
   flowE = trackA.flowE;
   filterE = trackA.filterE;

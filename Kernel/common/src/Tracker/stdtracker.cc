@@ -39,6 +39,14 @@ vde_Tracker& vtr_StdTracker::operator=(const vde_Tracker& trackerA) {
 
 vtr_StdTracker& vtr_StdTracker::operator=(const vtr_StdTracker& trackerA) {
   if (this == &trackerA) return *this;
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerDetector = detectorE.ptr();
+  const ebs_ObjectPtr formerRevisor = revisorE.ptr();
+  const ebs_ObjectPtr formerFlow = flowE.ptr();
+  const ebs_ObjectPtr formerFilter = filterE.ptr();
   detectorE = trackerA.detectorE;
   revisorE = trackerA.revisorE;
   flowE = trackerA.flowE;

@@ -67,6 +67,12 @@ evc_Cue& evc_CueGraph::operator=(const evc_Cue& cueA) {
 }
 
 evc_CueGraph& evc_CueGraph::operator=(const evc_CueGraph& graphA) {
+  // The source may be an object one of these members holds (outer =
+  // *outer.member), or a member of one, which assigning that member released
+  // while the rest of the source was still to be read: what they hold is
+  // kept until the end.
+  const ebs_ObjectPtr formerClusterRef = clusterRefE.ptr();
+  const ebs_ObjectPtr formerCueCollectionRef = cueCollectionRefE.ptr();
   if (&graphA == this) return *this;
   clusterRefE = graphA.clusterRefE;
   cueCollectionRefE = graphA.cueCollectionRefE;
