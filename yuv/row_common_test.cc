@@ -685,5 +685,33 @@ TEST(ByteRows, Packed422RowsPastTwoTo29Groups) {
       testing::ExitedWithCode(0), "");
 }
 
+// ARGB rows of 2^29 pixels and more: the green and alpha rows indexed byte
+// 4 x x + c in int, which overflowed at pixel 2^29. Each row runs in a child
+// (the overflow ended the process) on aliased windows.
+TEST(ByteRows, GreenAndAlphaRowsPastTwoTo29Pixels) {
+  constexpr int kWidth = (1 << 29) + 1;
+  constexpr size_t kArgbBytes = size_t{4} * kWidth;
+  struct Row {
+    const char* name;
+    void (*call)(const uint8_t* src, uint8_t* dst);
+  } rows[] = {
+      {"ARGBToBayerGGRow", [](const uint8_t* src, uint8_t* dst) { ARGBToBayerGGRow(src, dst, 0, kWidth); }},
+      {"ARGBCopyAlphaRow", [](const uint8_t* src, uint8_t* dst) { ARGBCopyAlphaRow(src, dst, kWidth); }},
+      {"ARGBCopyYToAlphaRow", [](const uint8_t* src, uint8_t* dst) { ARGBCopyYToAlphaRow(src, dst, kWidth); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const uint8_t* src = AliasedWindow(kArgbBytes);
+          uint8_t* dst = AliasedWindow(kArgbBytes);
+          if (!src || !dst) std::exit(1);
+          row.call(src, dst);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace yuv
