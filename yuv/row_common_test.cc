@@ -713,5 +713,33 @@ TEST(ByteRows, GreenAndAlphaRowsPastTwoTo29Pixels) {
   }
 }
 
+// The portable mirrors of a pair row past 2^30 pairs and an ARGB row past
+// 2^29 pixels: the byte index of the row's end overflowed int on the first
+// pixel. RotateUV180 hands any width to the pair mirror.
+TEST(ByteRows, MirrorRowsPastTheIntByteIndex) {
+  constexpr int kPairs = (1 << 30) + 1;
+  constexpr int kPixels = (1 << 29) + 1;
+  constexpr size_t kBytes = size_t{4} * kPixels;
+  struct Row {
+    const char* name;
+    void (*call)(const uint8_t* src, uint8_t* dst);
+  } rows[] = {
+      {"MirrorUVRow", [](const uint8_t* src, uint8_t* dst) { MirrorUVRow(src, dst, dst + kPairs, kPairs); }},
+      {"ARGBMirrorRow", [](const uint8_t* src, uint8_t* dst) { ARGBMirrorRow(src, dst, kPixels); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const uint8_t* src = AliasedWindow(kBytes);
+          uint8_t* dst = AliasedWindow(kBytes);
+          if (!src || !dst) std::exit(1);
+          row.call(src, dst);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace yuv
