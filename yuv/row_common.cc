@@ -442,15 +442,17 @@ void ARGBToBayerRow(const uint8_t* src, uint8_t* dst, uint32_t selector,
 
 void ARGBToBayerGGRow(const uint8_t* src, uint8_t* dst, uint32_t /*selector*/,
                       int width) {
-  for (int x = 0; x < width; ++x) dst[x] = src[4 * x + 1];
+  // Walked by pointer: the index 4 x x + 1 in int overflowed from pixel 2^29
+  // on (here and in the alpha rows below).
+  for (int x = 0; x < width; ++x, src += 4) dst[x] = src[1];
 }
 
 void ARGBCopyAlphaRow(const uint8_t* src, uint8_t* dst, int width) {
-  for (int x = 0; x < width; ++x) dst[4 * x + 3] = src[4 * x + 3];
+  for (int x = 0; x < width; ++x, src += 4, dst += 4) dst[3] = src[3];
 }
 
 void ARGBCopyYToAlphaRow(const uint8_t* src_y, uint8_t* dst, int width) {
-  for (int x = 0; x < width; ++x) dst[4 * x + 3] = src_y[x];
+  for (int x = 0; x < width; ++x, dst += 4) dst[3] = src_y[x];
 }
 
 // --- Luma and chroma ----------------------------------------------------------

@@ -685,5 +685,61 @@ TEST(ByteRows, Packed422RowsPastTwoTo29Groups) {
       testing::ExitedWithCode(0), "");
 }
 
+// ARGB rows of 2^29 pixels and more: the green and alpha rows indexed byte
+// 4 x x + c in int, which overflowed at pixel 2^29. Each row runs in a child
+// (the overflow ended the process) on aliased windows.
+TEST(ByteRows, GreenAndAlphaRowsPastTwoTo29Pixels) {
+  constexpr int kWidth = (1 << 29) + 1;
+  constexpr size_t kArgbBytes = size_t{4} * kWidth;
+  struct Row {
+    const char* name;
+    void (*call)(const uint8_t* src, uint8_t* dst);
+  } rows[] = {
+      {"ARGBToBayerGGRow", [](const uint8_t* src, uint8_t* dst) { ARGBToBayerGGRow(src, dst, 0, kWidth); }},
+      {"ARGBCopyAlphaRow", [](const uint8_t* src, uint8_t* dst) { ARGBCopyAlphaRow(src, dst, kWidth); }},
+      {"ARGBCopyYToAlphaRow", [](const uint8_t* src, uint8_t* dst) { ARGBCopyYToAlphaRow(src, dst, kWidth); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const uint8_t* src = AliasedWindow(kArgbBytes);
+          uint8_t* dst = AliasedWindow(kArgbBytes);
+          if (!src || !dst) std::exit(1);
+          row.call(src, dst);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
+// The portable mirrors of a pair row past 2^30 pairs and an ARGB row past
+// 2^29 pixels: the byte index of the row's end overflowed int on the first
+// pixel. RotateUV180 hands any width to the pair mirror.
+TEST(ByteRows, MirrorRowsPastTheIntByteIndex) {
+  constexpr int kPairs = (1 << 30) + 1;
+  constexpr int kPixels = (1 << 29) + 1;
+  constexpr size_t kBytes = size_t{4} * kPixels;
+  struct Row {
+    const char* name;
+    void (*call)(const uint8_t* src, uint8_t* dst);
+  } rows[] = {
+      {"MirrorUVRow", [](const uint8_t* src, uint8_t* dst) { MirrorUVRow(src, dst, dst + kPairs, kPairs); }},
+      {"ARGBMirrorRow", [](const uint8_t* src, uint8_t* dst) { ARGBMirrorRow(src, dst, kPixels); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          const uint8_t* src = AliasedWindow(kBytes);
+          uint8_t* dst = AliasedWindow(kBytes);
+          if (!src || !dst) std::exit(1);
+          row.call(src, dst);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace yuv

@@ -315,16 +315,18 @@ void MirrorRow(const uint8_t* src, uint8_t* dst, int width) {
   for (int i = 0; i < width; ++i) dst[i] = src[width - 1 - i];
 }
 
+// Indexed wide, as the vector mirrors find the row's end: in int the byte
+// index overflowed from 2^30 pairs (2^29 pixels) on.
 void MirrorUVRow(const uint8_t* src_uv, uint8_t* dst_u, uint8_t* dst_v,
                  int width) {
-  for (int i = 0; i < width; ++i) {
+  for (ptrdiff_t i = 0; i < width; ++i) {
     dst_u[i] = src_uv[2 * (width - 1 - i)];
     dst_v[i] = src_uv[2 * (width - 1 - i) + 1];
   }
 }
 
 void ARGBMirrorRow(const uint8_t* src, uint8_t* dst, int width) {
-  for (int i = 0; i < width; ++i)
+  for (ptrdiff_t i = 0; i < width; ++i)
     std::memcpy(dst + 4 * i, src + 4 * (width - 1 - i), 4);
 }
 

@@ -27,6 +27,7 @@
 #include "yuv/planar_functions.h"
 #include "yuv/row.h"
 #include "yuv/row_simd_any.h"
+#include "yuv/test_util.h"
 
 namespace yuv {
 namespace {
@@ -1033,6 +1034,29 @@ TEST_P(TierTest, EveryTierGivesThePortableBytes) {
       }
     }
   }
+}
+
+// Box averages over a run of 2^29 boxes and more: the kernel indexed box i's
+// sums and pixel at 4 x i in int, which overflowed (the fixed-point and the
+// float loop share that index; the small area runs the fixed-point one). The
+// run is in a child (the overflow ended the process), on aliased windows of
+// zero sums.
+TEST(BoxAverageKernel, RunsPastTwoTo29Boxes) {
+  if (!TestCpuFlag(kCpuHasSSE2)) GTEST_SKIP();
+  constexpr int kCount = (1 << 29) + 1;
+  constexpr int kBoxValues = 4;
+  constexpr int kArea = 9;
+  constexpr size_t kSumBytes = sizeof(int32_t) * (size_t{4} * kCount + kBoxValues);
+  EXPECT_EXIT(
+      {
+        // One window serves as both integral rows.
+        const auto* sums = reinterpret_cast<const int32_t*>(AliasedWindow(kSumBytes));
+        uint8_t* dst = AliasedWindow(size_t{4} * kCount);
+        if (!sums || !dst) std::exit(1);
+        CumulativeSumToAverageRow_SSE2(sums, sums, kBoxValues, kArea, dst, kCount);
+        std::exit(dst[size_t{4} * kCount - 1] == 0 ? 0 : 2);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicFunctions, TierTest, ::testing::ValuesIn(TierCases()), TierName);

@@ -741,14 +741,15 @@ void ComputeCumulativeSumRow_SSE2(const uint8_t* row, int32_t* cumsum,
 void CumulativeSumToAverageRow_SSE2(const int32_t* topleft, const int32_t* botleft, int width,
                                     int area, uint8_t* dst, int count) {
   const __m128 rcp = _mm_rcp_ps(_mm_set1_ps(static_cast<float>(area)));
-  auto box = [&](int i) {
+  // Pixel indexes wide: 4 x i in int overflowed from 2^29 boxes on.
+  auto box = [&](ptrdiff_t i) {
     const int32_t* tl = topleft + 4 * i;
     const int32_t* bl = botleft + 4 * i;
     return _mm_sub_epi32(_mm_add_epi32(Load<false>(tl), Load<false>(bl + width)),
                          _mm_add_epi32(Load<false>(tl + width), Load<false>(bl)));
   };
   auto by_float = [&](__m128i s) { return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(s), rcp)); };
-  int i = 0;
+  ptrdiff_t i = 0;
   // An area of 1 takes the float form: its fixed-point multiplier of 65536
   // saturates to 32767, which halved every average.
   if (area > 1 && area <= 128) {
