@@ -225,6 +225,63 @@ TEST(Copies, MirrorsRectsAndPlanes) {
   EXPECT_EQ(dst, Bytes(4, 9));
 }
 
+// An image turned over, mirrored or moved onto itself (the destination is the
+// source) gives what the same call gives into another buffer, on the
+// portable and on the vector tiers. Before the mend the rows were visited in
+// one order and a mirror row read its end while writing its start, so the
+// result was half turned and half doubled.
+TEST(Copies, AnImageOntoItselfGivesWhatAnotherBufferGets) {
+  using Call = int (*)(uint8_t* src, uint8_t* dst, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ARGBCopy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBCopy(s, 4 * w, d, 4 * w, w, -h); }},
+      {"I400Copy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return I400Copy(s, w, d, w, w, -h); }},
+      {"I444Copy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h;
+         return I444Copy(s, w, s + n, w, s + 2 * n, w, d, w, d + n, w, d + 2 * n, w, w, -h);
+       }},
+      {"BGRAToARGB turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return BGRAToARGB(s, 4 * w, d, 4 * w, w, -h); }},
+      {"ARGBCopyAlpha turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBCopyAlpha(s, 4 * w, d, 4 * w, w, -h); }},
+      {"ARGBMirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBMirror(s, 4 * w, d, 4 * w, w, h); }},
+      {"ARGBMirror turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBMirror(s, 4 * w, d, 4 * w, w, -h); }},
+      {"I400Mirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return I400Mirror(s, w, d, w, w, h); }},
+      {"I420Mirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420Mirror(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, c, d + n + c * ch, c,
+                           w, h);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {5, 16, 33}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 3;
+        Bytes image(4 * 3 * w * h);  // room for every layout above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(image.data(), elsewhere.data(), w, h), 0);
+        Bytes itself = image;
+        ASSERT_EQ(row.call(itself.data(), itself.data(), w, h), 0);
+        EXPECT_EQ(itself, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
 TEST(Colour, OperationsOnRectanglesAndChecks) {
   Bytes image = {0, 0, 255, 128, 0, 0, 255, 128};
   ASSERT_EQ(ARGBGray(image.data(), 8, 1, 0, 1, 1), 0);
