@@ -389,6 +389,62 @@ TEST(Blend, KernelAndTwoImageOperations) {
   EXPECT_EQ(Pixel(out.data(), 0), (Bytes{78, 78, 127, 0}));
 }
 
+// Two images combined into one of them turned over (height < 0 walks the
+// destination upward) give what another buffer gets. Before the mend the
+// rows written first were read again as source rows.
+TEST(Blend, IntoOneOfItsSourcesTurnedOver) {
+  using Call = int (*)(const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ARGBBlend",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBBlend(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBInterpolate",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBInterpolate(a, 4 * w, b, 4 * w, d, 4 * w, w, h, 77);
+       }},
+      {"ARGBAddImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBAddImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBSubtractImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBSubtractImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBMultiplyImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBMultiplyImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {5, 16}) {
+        for (bool into_first : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w
+                                            << (into_first ? ", into the first" : ", into the second"));
+          const int h = 3;
+          Bytes a(4 * w * h), b(4 * w * h);
+          for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<uint8_t>(i * 37 + 11);
+            b[i] = static_cast<uint8_t>(i * 91 + 3);
+          }
+          Bytes elsewhere(a.size());
+          ASSERT_EQ(row.call(a.data(), b.data(), elsewhere.data(), w, -h), 0);
+          uint8_t* itself = into_first ? a.data() : b.data();
+          ASSERT_EQ(row.call(a.data(), b.data(), itself, w, -h), 0);
+          EXPECT_EQ(Bytes(itself, itself + a.size()), elsewhere);
+        }
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
 TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {
   // 2x2 with every channel 1: integral rows (1, 2) and (2, 4).
   const Bytes ones(16, 1);

@@ -91,13 +91,15 @@ inline void Coalesce(bool contiguous, int& width, int& height,
 // is the destination row for row is left as it is.
 class SourceAside {
  public:
-  // false when the copy cannot be had; src is then unchanged.
+  // false when the copy cannot be had (or its rows cannot be counted in
+  // an int stride); src is then unchanged.
   [[nodiscard]] bool Take(const uint8_t*& src, int& src_stride,
-                          const uint8_t* dst, int dst_stride, int row_bytes,
+                          const uint8_t* dst, int dst_stride, int64_t row_bytes,
                           int height, bool in_place_rows_work) {
     if (height <= 0 || row_bytes <= 0) return true;
     if (in_place_rows_work && src == dst && src_stride == dst_stride) return true;
     if (!Overlap(src, src_stride, dst, dst_stride, row_bytes, height)) return true;
+    if (!RowFits(row_bytes)) return false;
     const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
     copy_.reset(new (std::nothrow) uint8_t[bytes]);
     if (!copy_) return false;
@@ -106,13 +108,13 @@ class SourceAside {
                   src + static_cast<ptrdiff_t>(y) * src_stride, static_cast<size_t>(row_bytes));
     }
     src = copy_.get();
-    src_stride = row_bytes;
+    src_stride = static_cast<int>(row_bytes);
     return true;
   }
 
  private:
   static bool Overlap(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride,
-                      int row_bytes, int height) {
+                      int64_t row_bytes, int height) {
     auto extent = [&](const uint8_t* p, int stride, uintptr_t* lo, uintptr_t* hi) {
       const uintptr_t first = reinterpret_cast<uintptr_t>(p);
       const uintptr_t last = first + static_cast<uintptr_t>(
