@@ -1,6 +1,7 @@
 // Whole-image functions: the values and edges their contracts promise, and
 // the faults they must not have (reads past the image, divisions by zero,
 // writes after a failed scratch request).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -109,6 +110,47 @@ TEST(ConvertFromArgb, LumaRangesAndChromaRows) {
   Bytes yuy2(8);
   ASSERT_EQ(ARGBToYUY2(five.data(), 20, yuy2.data(), 8, 3, 1), 0);
   EXPECT_EQ(yuy2[4], yuy2[6]);
+}
+
+// A conversion to as many bytes a pixel or fewer written over its own source
+// gives what another buffer gets, top-down and turned over, on the portable
+// and the vector tiers. Before the mend the portable RAW row wrote a pixel's
+// red over its blue before reading it, and an image turned over onto itself
+// read rows it had already overwritten.
+TEST(ConvertFromArgb, OntoItsOwnSourceGivesWhatAnotherBufferGets) {
+  using Call = int (*)(const uint8_t*, int, uint8_t*, int, int, int);
+  static const struct {
+    const char* name;
+    Call call;
+    int dst_bpp;
+  } kRows[] = {
+      {"ARGBToRGB565", ARGBToRGB565, 2},     {"ARGBToARGB1555", ARGBToARGB1555, 2},
+      {"ARGBToARGB4444", ARGBToARGB4444, 2}, {"ARGBToRGB24", ARGBToRGB24, 3},
+      {"ARGBToRAW", ARGBToRAW, 3},           {"ARGBToYUY2", ARGBToYUY2, 2},
+      {"ARGBToUYVY", ARGBToUYVY, 2},         {"ARGBToI400", ARGBToI400, 1},
+      {"ARGBToI400Limited", ARGBToI400Limited, 1},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int height : {3, -3}) {
+        for (int w : {5, 16, 33}) {
+          SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", height "
+                                            << height << ", width " << w);
+          Bytes image(4 * w * 3);
+          for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+          Bytes elsewhere(image.size());
+          ASSERT_EQ(row.call(image.data(), 4 * w, elsewhere.data(), row.dst_bpp * w, w, height), 0);
+          ASSERT_EQ(row.call(image.data(), 4 * w, image.data(), row.dst_bpp * w, w, height), 0);
+          const size_t n = static_cast<size_t>(row.dst_bpp) * w * 3;
+          EXPECT_EQ(Bytes(image.begin(), image.begin() + n),
+                    Bytes(elsewhere.begin(), elsewhere.begin() + n));
+        }
+      }
+    }
+  }
+  InitCpuFlags();
 }
 
 TEST(ConvertFromArgb, PackedFourTwoTwoSplitsAndChecks) {
