@@ -88,10 +88,10 @@ inline void Coalesce(bool contiguous, int& width, int& height,
 // read rows and bytes it had already overwritten. With the copy the source
 // becomes height contiguous rows of row_bytes. A row kernel that works in
 // place (copies, shuffles, packings to as many bytes or fewer) passes
-// in_place_rows_work, so that a source that is the destination, both walked
-// forward with destination rows no farther apart than the source rows, is
-// left as it is: each destination row then only covers source bytes that
-// were read already.
+// in_place_rows_work, so that a source that is the destination row for row
+// (one row, the same stride, or both walked forward with destination rows no
+// farther apart than the source rows) is left as it is: each destination row
+// then only covers source bytes that were read already.
 class SourceAside {
  public:
   // false when the copy cannot be had (or its rows cannot be counted in
@@ -100,7 +100,8 @@ class SourceAside {
                           const uint8_t* dst, int dst_stride, int64_t row_bytes,
                           int height, bool in_place_rows_work) {
     if (height <= 0 || row_bytes <= 0) return true;
-    if (in_place_rows_work && src == dst && dst_stride > 0 && dst_stride <= src_stride)
+    if (in_place_rows_work && src == dst &&
+        (height == 1 || dst_stride == src_stride || (dst_stride > 0 && dst_stride <= src_stride)))
       return true;
     if (!Overlap(src, src_stride, dst, dst_stride, row_bytes, height)) return true;
     if (!RowFits(row_bytes)) return false;
