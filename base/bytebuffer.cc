@@ -127,7 +127,8 @@ bool ByteBuffer::ReadRaw(char* val, size_t len) {
   if (len == 0) return true;
   // Copying len bytes through a null pointer would crash.
   if (val == nullptr) return false;
-  memcpy(val, data_ + read_pos_, len);
+  // val may be bytes this buffer reserved, overlapping the unread ones.
+  memmove(val, data_ + read_pos_, len);
   read_pos_ += len;
   return true;
 }
@@ -162,6 +163,16 @@ void ByteBuffer::WriteText(const std::string& val) {
 
 void ByteBuffer::WriteRaw(const char* val, size_t len) {
   if (len == 0) return;
+  // Bytes of this buffer's own array (its ReadPointer, say) are taken aside
+  // first: the reservation may move or free them, and copied from where
+  // they were they came from the freed array or were other bytes.
+  const auto at = reinterpret_cast<uintptr_t>(val);
+  const auto begin = reinterpret_cast<uintptr_t>(data_);
+  if (at >= begin && at - begin < capacity_) {
+    const std::string own(val, len);
+    memcpy(ReserveForWrite(len), own.data(), len);
+    return;
+  }
   char* dest = ReserveForWrite(len);
   memcpy(dest, val, len);
 }

@@ -152,5 +152,48 @@ TEST(ByteBufferTest, RebaseAndReset) {
   EXPECT_EQ(0, p[0] | p[1] | p[2] | p[3]);  // Reset zeroed the array
 }
 
+// The buffer's own bytes written back into it (a caller doubling its unread
+// bytes) or read into it (into bytes it just reserved). Each row in a child
+// process: before the mend a write that grew the array copied from the freed
+// one, a write that compacted copied bytes that had moved meanwhile, and a
+// read into an overlapping reservation was a memcpy of overlapping areas.
+TEST(ByteBufferDeathTest, ItsOwnBytesWrittenBackOrReadIntoItself) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  enum What { kGrows, kCompacts, kReadIntoReserved };
+  static const struct {
+    const char* name;
+    What what;
+  } kRows[] = {
+      {"a write back that grows the array", kGrows},
+      {"a write back that compacts the array", kCompacts},
+      {"a read into an overlapping reservation", kReadIntoReserved},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          ByteBuffer buffer(row.what == kGrows ? "abcdef" : "abcdefgh");
+          if (row.what == kGrows) {
+            if (!buffer.Skip(2)) exit(3);
+            buffer.WriteRaw(buffer.ReadPointer(), buffer.UnreadLength());
+            exit(Unread(buffer) == "cdefcdef" ? 0 : 1);
+          }
+          buffer.Rebase(12);
+          if (row.what == kCompacts) {
+            if (!buffer.Skip(2)) exit(3);
+            buffer.WriteRaw(buffer.ReadPointer(), buffer.UnreadLength());
+            exit(Unread(buffer) == "cdefghcdefgh" && buffer.Capacity() == 12
+                     ? 0 : 1);
+          }
+          if (!buffer.Skip(5)) exit(3);  // "fgh" unread at 5..8 of 12
+          char* reserved = buffer.ReserveForWrite(4);  // at 8..12
+          memset(reserved, 'x', 4);
+          if (!buffer.ReadRaw(reserved - 2, 6)) exit(3);  // 5..11 into 6..12
+          exit(std::string(reserved - 2, 6) == "fghxxx" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace base

@@ -197,10 +197,18 @@ class signal_store : public signal_root {
     size_t count = connections_.size();
     auto it = connections_.begin();
     for (size_t i = 0; i < count; ++i, ++it) {
-      if ((*it)->destination() == from) {
-        connections_.push_back((*it)->duplicate(target));
-        if (target != nullptr) target->signal_connect(this);
+      if ((*it)->destination() != from) continue;
+      // A target that is not of the handler's class (or null) gives a copy
+      // that names nobody: kept, it called through null on the next emission
+      // and left the target recording this signal with no connection that
+      // would make it forget a destroyed signal.
+      connection* copy = (*it)->duplicate(target);
+      if (copy->destination() == nullptr) {
+        delete copy;
+        continue;
       }
+      connections_.push_back(copy);
+      copy->destination()->signal_connect(this);
     }
   }
 
@@ -230,6 +238,9 @@ class signal : public signal_store<Args...> {
  public:
   template <class Dest>
   void connect(Dest* object, void (Dest::*handler)(Args...)) {
+    // A null object has nothing to receive with: connected, it was called
+    // through null (and crashed recording the signal).
+    if (object == nullptr) return;
     sigslot_internal::lock_block lock(this);
     this->connections_.push_back(
         new member_connection<Dest, Args...>(object, handler));
@@ -246,13 +257,22 @@ class signal : public signal_store<Args...> {
     typename signal_store<Args...>::emission frame{
         this->connections_.begin(), this->emitting_, true};
     this->emitting_ = &frame;
+    // Also when a handler throws: a frame left noted after unwinding was
+    // written by the next disconnect and walked by the next emission.
+    struct end_of_emission {
+      signal* self;
+      typename signal_store<Args...>::emission* frame;
+      ~end_of_emission() {
+        if (!frame->alive) return;  // the signal is gone: nothing to release
+        self->emitting_ = frame->outer;
+        self->release();
+      }
+    } end{this, &frame};
     while (frame.next != this->connections_.end()) {
       auto it = frame.next++;
       (*it)->emit(static_cast<Args>(args)...);
-      if (!frame.alive) return;  // the signal is gone: nothing to release
+      if (!frame.alive) return;
     }
-    this->emitting_ = frame.outer;
-    this->release();
   }
   void operator()(Args... args) { emit(static_cast<Args>(args)...); }
 };

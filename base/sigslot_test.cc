@@ -223,5 +223,66 @@ TEST_F(SigslotTest, CopyReceiverDuplicatesOnlyItsConnections) {
   EXPECT_EQ((std::vector<std::string>{"from", "to"}), calls_);
 }
 
+// Calls after a handler failed, or after a copy to a receiver the
+// connection's handler cannot serve. Each row in a child process: before the
+// mends a throwing handler left the signal noting an emission whose frame was
+// gone (the next disconnect wrote into it), a copy to a receiver of another
+// class (or to null) was called through null and recorded the signal with
+// that receiver though no connection named it, so the receiver outliving the
+// signal dropped itself from the freed signal, and a null object was
+// connected and called through null.
+TEST(SigslotDeathTest, LaterCallsAfterAFailedHandlerOrAForeignCopy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Thrower : public has_slots {
+    void On() {
+      ++calls;
+      if (fail) throw 1;
+    }
+    int calls = 0;
+    bool fail = true;
+  };
+  struct Other : public has_slots {
+    void On() { ++calls; }
+    int calls = 0;
+  };
+  EXPECT_EXIT(
+      {
+        signal0 s;
+        Thrower a;
+        Thrower b;
+        s.connect(&a, &Thrower::On);
+        s.connect(&b, &Thrower::On);
+        try {
+          s.emit();
+        } catch (int) {
+        }
+        a.fail = false;
+        b.fail = false;
+        s.disconnect(&b);
+        s.emit();
+        s.emit();
+        exit(a.calls == 3 && b.calls == 0 && !s.is_connected(&b) ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        Other other;
+        {
+          signal0 s;
+          Thrower from;
+          from.fail = false;
+          s.connect(&from, &Thrower::On);
+          s.copy_receiver(&from, &other);
+          s.emit();
+          s.copy_receiver(&from, nullptr);
+          s.connect(static_cast<Thrower*>(nullptr), &Thrower::On);
+          s.emit();
+          if (from.calls != 2 || other.calls != 0) exit(1);
+        }
+        exit(0);  // other is destroyed after the signal
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace base

@@ -262,7 +262,7 @@ TapAdapter::TapAdapter(StreamInterface* stream, StreamInterface* tap)
 TapAdapter::~TapAdapter() {
   // A stream that is its own tap is deleted once, as the attached stream:
   // deleted here too, it was freed twice.
-  if (tap_ != stream_ || !owned_) delete tap_;
+  if (OwnsTapAlone()) delete tap_;
 }
 
 void TapAdapter::CopyToTap(const void* data, size_t length) {
@@ -290,15 +290,33 @@ StreamResult TapAdapter::Write(const void* data, size_t data_len,
 
 void TapAdapter::SetTap(StreamInterface* tap) {
   // Deleting the current tap and then keeping it would use a freed stream.
-  if (tap == tap_) return;
-  delete tap_;
+  // Tapping into itself, every write would write to the adapter again.
+  if (tap == tap_ || tap == this) return;
+  // A tap that is the attached stream stays, as the attached stream.
+  if (OwnsTapAlone()) delete tap_;
   tap_ = tap;
 }
 
 StreamInterface* TapAdapter::ReleaseTap() {
   StreamInterface* tap = tap_;
+  // Handed to the caller, the stream that is also the tap is no longer the
+  // adapter's to delete.
+  if (tap_ != nullptr && !OwnsTapAlone()) owned_ = false;
   tap_ = nullptr;
   return tap;
+}
+
+void TapAdapter::Attach(StreamInterface* stream, bool owned) {
+  // Deleted as the stream it was, the tap was written after it was freed.
+  if (stream_ != nullptr && stream != stream_ && !OwnsTapAlone())
+    StreamAdapter::Detach();
+  StreamAdapter::Attach(stream, owned);
+}
+
+StreamInterface* TapAdapter::Detach() {
+  // The caller owns the stream now: kept as the tap, it was deleted again.
+  if (tap_ != nullptr && tap_ == stream_) tap_ = nullptr;
+  return StreamAdapter::Detach();
 }
 
 StreamResult TapAdapter::TapResult(int* error) const {

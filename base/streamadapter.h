@@ -156,8 +156,15 @@ class TapAdapter : public StreamAdapter {
   StreamInterface* ReleaseTap();
   StreamResult TapResult(int* error) const;
 
+  // As the adapter's own, for a stream that is also the tap: attaching
+  // another keeps it as the tap, detaching it hands it over and ends the tap.
+  void Attach(StreamInterface* stream, bool owned = true);
+  StreamInterface* Detach();
+
  private:
   void CopyToTap(const void* data, size_t length);
+  // False while the tap is the attached stream, owned as that.
+  bool OwnsTapAlone() const { return tap_ != stream_ || !owned_; }
 
   StreamInterface* tap_;  // owned
   StreamResult tap_result_;

@@ -520,5 +520,62 @@ TEST(TapAdapterDeathTest, AStreamThatIsItsOwnTapIsDeletedOnce) {
       testing::ExitedWithCode(0), "");
 }
 
+// The stream that is also the tap, once one of its two roles ends (a new
+// tap, a new attached stream, the stream detached or the tap released), and
+// the adapter given itself as its tap. Each row in a child process: before
+// the mend a new tap deleted the attached stream, a new attached stream
+// deleted the tap, a detached or released stream was deleted by the adapter
+// too, and an adapter that taps into itself recursed until the stack ran out.
+TEST(TapAdapterDeathTest, TheStreamThatIsTheTapLeavingOneRole) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  enum What { kNewTap, kNewStream, kDetach, kReleaseTap, kItself };
+  struct Row {
+    const char* name;
+    What what;
+    int destroyed_inside;  // streams deleted before the adapter is
+  };
+  static const Row kRows[] = {
+      {"a new tap", kNewTap, 0},
+      {"a new attached stream", kNewStream, 0},
+      {"the stream detached", kDetach, 0},
+      {"the tap released", kReleaseTap, 0},
+      {"the adapter as its own tap", kItself, 1},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          int destroyed = 0;
+          FakeStream* both = new FakeStream(&destroyed, "abcdef");
+          FakeStream* other = new FakeStream(&destroyed, "ghijkl");
+          StreamInterface* handed = nullptr;
+          {
+            TapAdapter adapter(both, both);
+            char buffer[2];
+            if (row.what == kNewTap) adapter.SetTap(other);
+            if (row.what == kNewStream) adapter.Attach(other);
+            if (row.what == kDetach) handed = adapter.Detach();
+            if (row.what == kReleaseTap) handed = adapter.ReleaseTap();
+            if (row.what == kItself) {
+              adapter.SetTap(&adapter);
+              delete other;
+              other = nullptr;
+            }
+            (void)adapter.Read(buffer, 2, nullptr, nullptr);
+            (void)adapter.Write("x", 1, nullptr, nullptr);
+            if (destroyed != row.destroyed_inside) exit(2);
+            if (row.what == kDetach || row.what == kReleaseTap) {
+              if (handed != both) exit(3);
+              delete other;
+              other = nullptr;
+            }
+          }
+          delete handed;
+          exit(destroyed == 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace
 }  // namespace base

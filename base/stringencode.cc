@@ -328,6 +328,9 @@ bool HexValue(char ch, unsigned char* v) {
 size_t EncodeHexDelimited(char* buffer, size_t buflen, const char* source,
                           size_t srclen, char delimiter) {
   if (buflen == 0) return 0;
+  // Past the largest size the room wrapped to a few places and passed.
+  constexpr size_t kMax = std::numeric_limits<size_t>::max();
+  if (srclen > (delimiter ? kMax / 3 : (kMax - 1) / 2)) return 0;
   size_t needed = delimiter ? 3 * srclen : 2 * srclen + 1;
   if (buflen < needed) return 0;
   size_t pos = 0;

@@ -126,6 +126,32 @@ TEST(StringEncodeTest, Hex) {
   EXPECT_EQ(0u, DecodeHex(small, 0, std::string("01")));
 }
 
+// A source length whose room (3 or 2 places a byte) passes the largest size
+// needs more than any buffer: the wrapped room was a few places, passed the
+// check, and the bytes were written past the buffer. In a child process.
+TEST(StringEncodeDeathTest, HexRoomPastTheLargestSizeIsRefused) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const struct {
+    const char* name;
+    size_t srclen;
+    char delimiter;
+  } kRows[] = {
+      {"delimited", SIZE_MAX / 3 + 1, ':'},
+      {"plain", SIZE_MAX / 2 + 1, 0},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          char buffer[8] = "kept";
+          size_t n =
+              EncodeHexDelimited(buffer, 8, "\x01", row.srclen, row.delimiter);
+          exit(n == 0 && strcmp(buffer, "kept") == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(StringEncodeTest, Utf8) {
   char buffer[4];
   EXPECT_EQ(3u, EncodeUtf8(buffer, 4, 0x20AC));

@@ -16,27 +16,32 @@ bool CharMatches(char target, char pattern) {
 
 size_t SplitTokens(const std::string& source, char delimiter,
                    std::vector<std::string>* fields) {
-  fields->clear();
+  // Split aside and then put in place: the source may be one of the fields,
+  // which emptied first was read after it was destroyed.
+  std::vector<std::string> split;
   size_t start = 0;
   for (size_t i = 0; i <= source.size(); ++i) {
     if (i == source.size() || source[i] == delimiter) {
-      if (i > start) fields->push_back(source.substr(start, i - start));
+      if (i > start) split.push_back(source.substr(start, i - start));
       start = i + 1;
     }
   }
+  fields->swap(split);
   return fields->size();
 }
 
 size_t SplitFields(const std::string& source, char delimiter,
                    std::vector<std::string>* fields) {
-  fields->clear();
+  // As SplitTokens, split aside: the source may be one of the fields.
+  std::vector<std::string> split;
   size_t start = 0;
   for (size_t i = 0; i <= source.size(); ++i) {
     if (i == source.size() || source[i] == delimiter) {
-      fields->push_back(source.substr(start, i - start));
+      split.push_back(source.substr(start, i - start));
       start = i + 1;
     }
   }
+  fields->swap(split);
   return fields->size();
 }
 

@@ -27,6 +27,38 @@ TEST(StringUtilsTest, Splitting) {
   EXPECT_EQ(0u, AppendTokens("c d", ' ', nullptr));
 }
 
+// The source may be one of the fields it is split into (a caller splitting
+// its first field further). Each row in a child process: before the mend the
+// fields were emptied first and the split read the destroyed source. The
+// texts are long enough to live outside the string object.
+TEST(StringUtilsDeathTest, SplittingOneOfItsOwnFields) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  using Split = size_t (*)(const std::string&, char, std::vector<std::string>*);
+  static const struct {
+    const char* name;
+    Split split;
+    size_t count;
+  } kRows[] = {
+      {"tokens", SplitTokens, 3},
+      {"fields", SplitFields, 4},
+  };
+  for (const auto& row : kRows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          Fields fields(2);
+          fields[0] = "first-long-token,second-long-token,,third-long";
+          fields[1] = "kept";
+          size_t n = row.split(fields[0], ',', &fields);
+          bool ok = n == row.count && fields.size() == row.count &&
+                    fields[0] == "first-long-token" &&
+                    fields[row.count - 1] == "third-long";
+          exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(StringUtilsTest, SplitTokensWithQuotes) {
   struct Row {
     const char* source;

@@ -272,15 +272,22 @@ ARGBBlendRowFn GetARGBBlend() {
 namespace {
 
 // Checks, upward walk of the destination and coalescing of the operations
-// on two source images; false when the call must fail.
-inline bool PrepareTwoImages(const uint8_t* src0, int& stride0,
-                             const uint8_t* src1, int& stride1, uint8_t*& dst,
-                             int& dst_stride, int& width, int& height) {
+// on two source images; false when the call must fail. A source that the
+// destination shares bytes with in another order (a background blended into
+// itself turned over) is taken aside first: the rows written first were read
+// again as source rows.
+inline bool PrepareTwoImages(const uint8_t*& src0, int& stride0,
+                             const uint8_t*& src1, int& stride1, uint8_t*& dst,
+                             int& dst_stride, int& width, int& height,
+                             SourceAside& aside0, SourceAside& aside1) {
   if (!src0 || !src1 || !dst || width <= 0 || NoRows(height)) return false;
   if (height < 0) {
     height = -height;
     if (!WalkUpward(dst, dst_stride, height)) return false;
   }
+  if (!aside0.Take(src0, stride0, dst, dst_stride, int64_t{width} * 4, height, true) ||
+      !aside1.Take(src1, stride1, dst, dst_stride, int64_t{width} * 4, height, true))
+    return false;
   Coalesce(EqualsProduct(stride0, width, 4) && EqualsProduct(stride1, width, 4) &&
                EqualsProduct(dst_stride, width, 4),
            width, height, stride0, stride1, dst_stride);
@@ -292,8 +299,9 @@ using Row21 = decltype(&ARGBAddRow);
 int RunTwoImages(const uint8_t* src0, int stride0, const uint8_t* src1,
                  int stride1, uint8_t* dst, int dst_stride, int width,
                  int height, Row21 row, const VectorTiers<Row21>& tiers) {
+  SourceAside aside0, aside1;
   if (!PrepareTwoImages(src0, stride0, src1, stride1, dst, dst_stride, width,
-                        height))
+                        height, aside0, aside1))
     return -1;
   ChooseRow(&row, Pattern::kC, kCpuHasSSE2, 4, width, true, tiers);
   for (int y = 0; y < height; ++y) {
@@ -311,8 +319,9 @@ int ARGBBlend(const uint8_t* src0, int stride0, const uint8_t* src1,
               int stride1, uint8_t* dst, int dst_stride, int width,
               int height) {
   const ARGBBlendRowFn row = GetARGBBlend();
+  SourceAside aside0, aside1;
   if (!PrepareTwoImages(src0, stride0, src1, stride1, dst, dst_stride, width,
-                        height))
+                        height, aside0, aside1))
     return -1;
   for (int y = 0; y < height; ++y) {
     row(src0, src1, dst, width);
@@ -326,8 +335,9 @@ int ARGBBlend(const uint8_t* src0, int stride0, const uint8_t* src1,
 int ARGBInterpolate(const uint8_t* src0, int stride0, const uint8_t* src1,
                     int stride1, uint8_t* dst, int dst_stride, int width,
                     int height, int interpolation) {
+  SourceAside aside0, aside1;
   if (!PrepareTwoImages(src0, stride0, src1, stride1, dst, dst_stride, width,
-                        height))
+                        height, aside0, aside1))
     return -1;
   // The kernel counts the row's bytes in int: 4 x width past that (after
   // coalescing, which keeps within it) is refused.

@@ -28,6 +28,10 @@ int ConvertToLuma(const uint8_t* src, int src_stride, uint8_t* dst_y,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  // Turned over onto its own source, rows written first were read after.
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst_y, dst_stride_y, int64_t{width} * 4, height, true))
+    return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride_y == width, width, height,
            src_stride, dst_stride_y);
   const LumaRow luma = ChooseLuma(
@@ -87,6 +91,8 @@ int ConvertToPacked(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true)) return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, dst_bpp), width,
            height, src_stride, dst_stride);
   ChooseRow(&row, pattern, flag, step, width, Aligned16(src, src_stride),
@@ -151,6 +157,8 @@ int ConvertToPacked422(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(dst, dst_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * 4, height, true)) return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && EqualsProduct(dst_stride, width, 2), width,
            height,
            src_stride, dst_stride);

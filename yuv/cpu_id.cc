@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace yuv {
 
@@ -87,17 +88,36 @@ void RestrictCpuFlags(int mask) {
 int ArmNeonFromCpuInfo(const char* path) {
   FILE* f = std::fopen(path, "r");
   if (!f) return 0;
-  char line[511];
-  while (std::fgets(line, sizeof(line), f)) {
-    if (std::strncmp(line, "Features", 8) != 0) continue;
-    const char* p = std::strstr(line, " neon");
-    if (p && (p[5] == ' ' || p[5] == '\n')) {
-      std::fclose(f);
-      return kCpuHasNEON;
+  // Read in pieces of 510 characters: only a piece that starts a line may
+  // start the "Features" line (the rest of a long line was taken for a line
+  // of its own), and the last characters of a piece are searched again with
+  // the next, so a word cut between two pieces is found.
+  char piece[511];
+  std::string text;
+  bool line_start = true;
+  bool features = false;
+  bool found = false;
+  while (!found && std::fgets(piece, sizeof(piece), f)) {
+    const size_t n = std::strlen(piece);
+    if (line_start) {
+      features = std::strncmp(piece, "Features", 8) == 0;
+      text.clear();
     }
+    if (features) {
+      text += piece;
+      // Every match is tried: a first one that is a longer word ("neonx")
+      // hid the word after it.
+      for (size_t at = text.find(" neon"); at != std::string::npos && !found;
+           at = text.find(" neon", at + 1)) {
+        found = at + 5 < text.size() &&
+                (text[at + 5] == ' ' || text[at + 5] == '\n');
+      }
+      if (text.size() > 5) text.erase(0, text.size() - 5);
+    }
+    line_start = n > 0 && piece[n - 1] == '\n';
   }
   std::fclose(f);
-  return 0;
+  return found ? kCpuHasNEON : 0;
 }
 
 }  // namespace yuv

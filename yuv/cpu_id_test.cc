@@ -128,13 +128,26 @@ TEST(ArmNeonFromCpuInfo, FindsNeonOnlyAsAWordOfTheFeaturesLine) {
       {"longer word", "Features\t: swp neonx vfp\n", 0},
       {"other line", "Hardware: neon \nFeatures\t: swp vfp\n", 0},
       {"no neon", "Features\t: swp half\n", 0},
+      // A first match that is a longer word hid the word after it.
+      {"word after a longer one", "Features\t: neonx neon vfp\n", kCpuHasNEON},
+      // Read in pieces of 510 characters, the rest of a long line was taken
+      // as a line of its own, and one starting with "Features" counted.
+      {"rest of a long line", nullptr, 0},
+      {"word cut between two pieces", nullptr, kCpuHasNEON},
   };
   const std::string path = ::testing::TempDir() + "cpuinfo_test.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs(c.text, f);
+    if (c.text != nullptr) {
+      std::fputs(c.text, f);
+    } else {
+      const std::string start = c.expected ? "Features: " : "Hardware: ";
+      // 510 characters, then the rest as a second piece.
+      const std::string head = start + std::string(c.expected ? 497 : 500, 'x');
+      std::fputs((head + (c.expected ? " neon vfp\n" : "Features : neon \n")).c_str(), f);
+    }
     std::fclose(f);
     EXPECT_EQ(ArmNeonFromCpuInfo(path.c_str()), c.expected);
   }

@@ -1,6 +1,7 @@
 // Whole-image functions: the values and edges their contracts promise, and
 // the faults they must not have (reads past the image, divisions by zero,
 // writes after a failed scratch request).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -109,6 +110,47 @@ TEST(ConvertFromArgb, LumaRangesAndChromaRows) {
   Bytes yuy2(8);
   ASSERT_EQ(ARGBToYUY2(five.data(), 20, yuy2.data(), 8, 3, 1), 0);
   EXPECT_EQ(yuy2[4], yuy2[6]);
+}
+
+// A conversion to as many bytes a pixel or fewer written over its own source
+// gives what another buffer gets, top-down and turned over, on the portable
+// and the vector tiers. Before the mend the portable RAW row wrote a pixel's
+// red over its blue before reading it, and an image turned over onto itself
+// read rows it had already overwritten.
+TEST(ConvertFromArgb, OntoItsOwnSourceGivesWhatAnotherBufferGets) {
+  using Call = int (*)(const uint8_t*, int, uint8_t*, int, int, int);
+  static const struct {
+    const char* name;
+    Call call;
+    int dst_bpp;
+  } kRows[] = {
+      {"ARGBToRGB565", ARGBToRGB565, 2},     {"ARGBToARGB1555", ARGBToARGB1555, 2},
+      {"ARGBToARGB4444", ARGBToARGB4444, 2}, {"ARGBToRGB24", ARGBToRGB24, 3},
+      {"ARGBToRAW", ARGBToRAW, 3},           {"ARGBToYUY2", ARGBToYUY2, 2},
+      {"ARGBToUYVY", ARGBToUYVY, 2},         {"ARGBToI400", ARGBToI400, 1},
+      {"ARGBToI400Limited", ARGBToI400Limited, 1},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int height : {3, -3}) {
+        for (int w : {5, 16, 33}) {
+          SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", height "
+                                            << height << ", width " << w);
+          Bytes image(4 * w * 3);
+          for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+          Bytes elsewhere(image.size());
+          ASSERT_EQ(row.call(image.data(), 4 * w, elsewhere.data(), row.dst_bpp * w, w, height), 0);
+          ASSERT_EQ(row.call(image.data(), 4 * w, image.data(), row.dst_bpp * w, w, height), 0);
+          const size_t n = static_cast<size_t>(row.dst_bpp) * w * 3;
+          EXPECT_EQ(Bytes(image.begin(), image.begin() + n),
+                    Bytes(elsewhere.begin(), elsewhere.begin() + n));
+        }
+      }
+    }
+  }
+  InitCpuFlags();
 }
 
 TEST(ConvertFromArgb, PackedFourTwoTwoSplitsAndChecks) {
@@ -225,6 +267,63 @@ TEST(Copies, MirrorsRectsAndPlanes) {
   EXPECT_EQ(dst, Bytes(4, 9));
 }
 
+// An image turned over, mirrored or moved onto itself (the destination is the
+// source) gives what the same call gives into another buffer, on the
+// portable and on the vector tiers. Before the mend the rows were visited in
+// one order and a mirror row read its end while writing its start, so the
+// result was half turned and half doubled.
+TEST(Copies, AnImageOntoItselfGivesWhatAnotherBufferGets) {
+  using Call = int (*)(uint8_t* src, uint8_t* dst, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ARGBCopy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBCopy(s, 4 * w, d, 4 * w, w, -h); }},
+      {"I400Copy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return I400Copy(s, w, d, w, w, -h); }},
+      {"I444Copy turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h;
+         return I444Copy(s, w, s + n, w, s + 2 * n, w, d, w, d + n, w, d + 2 * n, w, w, -h);
+       }},
+      {"BGRAToARGB turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return BGRAToARGB(s, 4 * w, d, 4 * w, w, -h); }},
+      {"ARGBCopyAlpha turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBCopyAlpha(s, 4 * w, d, 4 * w, w, -h); }},
+      {"ARGBMirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBMirror(s, 4 * w, d, 4 * w, w, h); }},
+      {"ARGBMirror turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBMirror(s, 4 * w, d, 4 * w, w, -h); }},
+      {"I400Mirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) { return I400Mirror(s, w, d, w, w, h); }},
+      {"I420Mirror",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420Mirror(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, c, d + n + c * ch, c,
+                           w, h);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {5, 16, 33}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 3;
+        Bytes image(4 * 3 * w * h);  // room for every layout above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(image.data(), elsewhere.data(), w, h), 0);
+        Bytes itself = image;
+        ASSERT_EQ(row.call(itself.data(), itself.data(), w, h), 0);
+        EXPECT_EQ(itself, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
 TEST(Colour, OperationsOnRectanglesAndChecks) {
   Bytes image = {0, 0, 255, 128, 0, 0, 255, 128};
   ASSERT_EQ(ARGBGray(image.data(), 8, 1, 0, 1, 1), 0);
@@ -330,6 +429,62 @@ TEST(Blend, KernelAndTwoImageOperations) {
   EXPECT_EQ(Pixel(out.data(), 0), (Bytes{100, 0, 0, 0}));
   ASSERT_EQ(ARGBMultiplyImages(x.data(), 4, y.data(), 4, out.data(), 4, 1, 1), 0);
   EXPECT_EQ(Pixel(out.data(), 0), (Bytes{78, 78, 127, 0}));
+}
+
+// Two images combined into one of them turned over (height < 0 walks the
+// destination upward) give what another buffer gets. Before the mend the
+// rows written first were read again as source rows.
+TEST(Blend, IntoOneOfItsSourcesTurnedOver) {
+  using Call = int (*)(const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ARGBBlend",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBBlend(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBInterpolate",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBInterpolate(a, 4 * w, b, 4 * w, d, 4 * w, w, h, 77);
+       }},
+      {"ARGBAddImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBAddImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBSubtractImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBSubtractImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+      {"ARGBMultiplyImages",
+       [](const uint8_t* a, const uint8_t* b, uint8_t* d, int w, int h) {
+         return ARGBMultiplyImages(a, 4 * w, b, 4 * w, d, 4 * w, w, h);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {5, 16}) {
+        for (bool into_first : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w
+                                            << (into_first ? ", into the first" : ", into the second"));
+          const int h = 3;
+          Bytes a(4 * w * h), b(4 * w * h);
+          for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = static_cast<uint8_t>(i * 37 + 11);
+            b[i] = static_cast<uint8_t>(i * 91 + 3);
+          }
+          Bytes elsewhere(a.size());
+          ASSERT_EQ(row.call(a.data(), b.data(), elsewhere.data(), w, -h), 0);
+          uint8_t* itself = into_first ? a.data() : b.data();
+          ASSERT_EQ(row.call(a.data(), b.data(), itself, w, -h), 0);
+          EXPECT_EQ(Bytes(itself, itself + a.size()), elsewhere);
+        }
+      }
+    }
+  }
+  InitCpuFlags();
 }
 
 TEST(Blur, RadiusClampsAndBoxesExcludeTheFirstRowAndColumn) {

@@ -45,6 +45,8 @@ int ARGBCopy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width * 4, height, true)) return -1;
   CopyPlane(src, src_stride, dst, dst_stride, width * 4, height);
   return 0;
 }
@@ -56,6 +58,8 @@ int I400Copy(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width, height, true)) return -1;
   CopyPlane(src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
@@ -84,6 +88,11 @@ int CopyThreePlanes(const uint8_t* src_y, int src_stride_y,
       return -1;
     }
   }
+  SourceAside y_aside, u_aside, v_aside;
+  if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, true) ||
+      !u_aside.Take(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, height, true) ||
+      !v_aside.Take(src_v, src_stride_v, dst_v, dst_stride_v, chroma_width, height, true))
+    return -1;
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   CopyPlane(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, height);
   CopyPlane(src_v, src_stride_v, dst_v, dst_stride_v, chroma_width, height);
@@ -122,6 +131,8 @@ int ARGBShuffle(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width * 4, height, true)) return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   // The vector kernels load the mask with aligned 16-byte loads; a copy on
@@ -175,6 +186,8 @@ int ARGBMirror(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width * 4, height, false)) return -1;
   auto row = ARGBMirrorRow;
   ChooseRow(&row, Pattern::kD, kCpuHasSSSE3, 4, width,
             Aligned16(src, src_stride, dst, dst_stride), kARGBMirrorRow_SSSE3);
@@ -208,6 +221,8 @@ int I400Mirror(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width, height, false)) return -1;
   MirrorPlane(src, src_stride, dst, dst_stride, width, height);
   return 0;
 }
@@ -231,6 +246,11 @@ int I420Mirror(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
       return -1;
     }
   }
+  SourceAside y_aside, u_aside, v_aside;
+  if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, false) ||
+      !u_aside.Take(src_u, src_stride_u, dst_u, dst_stride_u, half_width, half_height, false) ||
+      !v_aside.Take(src_v, src_stride_v, dst_v, dst_stride_v, half_width, half_height, false))
+    return -1;
   MirrorPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   MirrorPlane(src_u, src_stride_u, dst_u, dst_stride_u, half_width,
               half_height);
@@ -297,6 +317,8 @@ int ARGBCopyAlpha(const uint8_t* src, int src_stride, uint8_t* dst,
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
   }
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, width * 4, height, true)) return -1;
   Coalesce(EqualsProduct(src_stride, width, 4) && dst_stride == src_stride, width, height,
            src_stride, dst_stride);
   auto row = ARGBCopyAlphaRow;

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 namespace yuv {
 
@@ -78,6 +81,59 @@ inline void Coalesce(bool contiguous, int& width, int& height,
   height = 1;
   ((strides = 0), ...);
 }
+
+// Takes a source region aside when the destination shares bytes with it.
+// The rows are visited in one order, and a mirror reads a row's end while
+// writing its start: an image turned over, mirrored or moved onto itself
+// read rows and bytes it had already overwritten. With the copy the source
+// becomes height contiguous rows of row_bytes. A row kernel that works in
+// place (copies, shuffles, packings to as many bytes or fewer) passes
+// in_place_rows_work, so that a source that is the destination row for row
+// (one row, the same stride, or both walked forward with destination rows no
+// farther apart than the source rows) is left as it is: each destination row
+// then only covers source bytes that were read already.
+class SourceAside {
+ public:
+  // false when the copy cannot be had (or its rows cannot be counted in
+  // an int stride); src is then unchanged.
+  [[nodiscard]] bool Take(const uint8_t*& src, int& src_stride,
+                          const uint8_t* dst, int dst_stride, int64_t row_bytes,
+                          int height, bool in_place_rows_work) {
+    if (height <= 0 || row_bytes <= 0) return true;
+    if (in_place_rows_work && src == dst &&
+        (height == 1 || dst_stride == src_stride || (dst_stride > 0 && dst_stride <= src_stride)))
+      return true;
+    if (!Overlap(src, src_stride, dst, dst_stride, row_bytes, height)) return true;
+    if (!RowFits(row_bytes)) return false;
+    const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
+    copy_.reset(new (std::nothrow) uint8_t[bytes]);
+    if (!copy_) return false;
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(copy_.get() + static_cast<size_t>(y) * row_bytes,
+                  src + static_cast<ptrdiff_t>(y) * src_stride, static_cast<size_t>(row_bytes));
+    }
+    src = copy_.get();
+    src_stride = static_cast<int>(row_bytes);
+    return true;
+  }
+
+ private:
+  static bool Overlap(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride,
+                      int64_t row_bytes, int height) {
+    auto extent = [&](const uint8_t* p, int stride, uintptr_t* lo, uintptr_t* hi) {
+      const uintptr_t first = reinterpret_cast<uintptr_t>(p);
+      const uintptr_t last = first + static_cast<uintptr_t>(
+                                         static_cast<ptrdiff_t>(height - 1) * stride);
+      *lo = first < last ? first : last;
+      *hi = (first < last ? last : first) + static_cast<uintptr_t>(row_bytes);
+    };
+    uintptr_t a_lo, a_hi, b_lo, b_hi;
+    extent(a, a_stride, &a_lo, &a_hi);
+    extent(b, b_stride, &b_lo, &b_hi);
+    return a_lo < b_hi && b_lo < a_hi;
+  }
+  std::unique_ptr<uint8_t[]> copy_;
+};
 
 // The row loop of a one-source, one-destination operation: the kernel on
 // each of `height` rows, both pointers advanced by their strides.

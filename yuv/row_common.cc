@@ -372,9 +372,12 @@ void ARGBToRGB24Row(const uint8_t* src, uint8_t* dst, int width) {
 
 void ARGBToRAWRow(const uint8_t* src, uint8_t* dst, int width) {
   for (int x = 0; x < width; ++x) {
+    // Blue read before red is written: in place, the first pixel's red went
+    // into its blue byte first and came back as blue.
+    const uint8_t b = src[0];
     dst[0] = src[2];
     dst[1] = src[1];
-    dst[2] = src[0];
+    dst[2] = b;
     src += 4;
     dst += 3;
   }
