@@ -11,6 +11,7 @@
 #include "core/uie_nshandler.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
+#include "core/usitewarden.h"
 #include "platform/win/forms.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
@@ -459,6 +460,91 @@ TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
   d->StoreShortcutList();
   EXPECT_EQ(c.c_hotkeydata,
             u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_back\u0001Ctrl+B\u0001\nmsg_close\u0001F9\u0001");
+}
+
+// An argument typed or pasted into the argument edit may hold the stored
+// forms' separators (U+0001 and LF between shortcut fields and records, CR
+// or LF between gesture lines) or a zero, which ends a stored text: each row
+// reads back, through the settings' save and load, as one row with its own
+// argument, without those characters (the others are kept).
+TEST_F(OptionTest, ArgumentsWithTheStoredFormsSeparatorsReadBackAsTheirOwnRows) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::u16string typed;  // into the first row's argument
+    std::u16string gesture, shortcut;  // what reads back
+  } cases[] = {
+      {"field separator", u"http://a.test/\x01" u"b", u"http://a.test/\x01" u"b", u"http://a.test/b"},
+      {"line feed", u"http://a.test/\nb", u"http://a.test/b", u"http://a.test/b"},
+      {"carriage return", u"http://a.test/\rb", u"http://a.test/b", u"http://a.test/\rb"},
+      {"a line naming another row", u"http://a.test/\r\nR:http://evil.test/\nmsg_close\x01" u"F9\x01",
+       u"http://a.test/R:http://evil.test/msg_close\x01" u"F9\x01", u"http://a.test/\rR:http://evil.test/msg_closeF9"},
+      {"zero", u"http://a.test/\0b"s, u"http://a.test/b", u"http://a.test/b"},
+  };
+  // Each case in its own call, so that a failed ASSERT ends only its case.
+  auto check = [&](const Case& k) {
+    TSimpleConfig& c = Form().Config();
+    c.c_hotkeydata.clear();
+    Form().ApplySettings();
+    auto d = Dialog();
+    d->GestureDefinitions = u"L:msg_newtabopen\r\nR:msg_newtabopen";
+    d->GestureValues = u"R:http://r.test/";
+    d->LoadGestureList();
+    d->LoadShortcutList();
+    ASSERT_EQ(d->GestureRows.size(), 2u);
+    d->SelectGestureRow(0);
+    d->GestureArgument->Caption = k.typed;
+    d->GestureApply();
+    for (const char16_t* key : {u"Ctrl+K", u"Ctrl+L"}) {
+      d->ShortcutCommand->Tag = 3;  // msg_newtabopen
+      d->CommandChange(false);
+      d->ShortcutArgument->Caption = key == std::u16string(u"Ctrl+K") ? k.typed : u"http://l.test/";
+      d->HotKey->Caption = key;
+      d->ShortcutAdd();
+    }
+    d->StoreGestureList();
+    d->StoreShortcutList();
+    c.Save();
+    TSimpleConfig read;
+    read.Load();
+
+    std::vector<Tgesturerec> gestures = ParseGestureDefinitions(read.c_gesture_data2, read.c_gesture_data_value2);
+    ASSERT_EQ(gestures.size(), 2u);
+    EXPECT_EQ(gestures[0].value, k.gesture);
+    EXPECT_EQ(gestures[1].value, u"http://r.test/");
+    Tsitewarden shortcuts(&read);
+    shortcuts.LoadShortcuts();
+    ASSERT_EQ(shortcuts.Shortcuts.size(), 2u);
+    EXPECT_EQ(shortcuts.Shortcuts[0].argument, k.shortcut);
+    EXPECT_EQ(shortcuts.Shortcuts[0].shortcut, TextToShortCut(u"Ctrl+K"));
+    EXPECT_EQ(shortcuts.Shortcuts[1].argument, u"http://l.test/");
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    check(k);
+  }
+
+  // A shortcut text holding them (set by a caller: the hot-key field makes
+  // menu forms) names no key and keeps its record and the next one.
+  auto d = Dialog();
+  d->ShortcutRows.clear();
+  for (std::u16string key : {u"Ctrl+\x01K"s, u"Ctrl+\nK"s, u"Ctrl+\0K"s, u"Ctrl+L"s}) {
+    d->HotKey->Caption = key;
+    d->ShortcutAdd();
+  }
+  d->StoreShortcutList();
+  Form().Config().Save();
+  TSimpleConfig read;
+  read.Load();
+  Tsitewarden shortcuts(&read);
+  shortcuts.LoadShortcuts();
+  ASSERT_EQ(shortcuts.Shortcuts.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shortcuts.Shortcuts[i].shortcut_text, u"Ctrl+ K");
+    EXPECT_EQ(shortcuts.Shortcuts[i].shortcut, 0);
+  }
+  EXPECT_EQ(shortcuts.Shortcuts[3].shortcut, TextToShortCut(u"Ctrl+L"));
 }
 
 TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {

@@ -79,6 +79,32 @@ std::u16string JoinCrLf(const std::vector<std::u16string>& lines) {
   return out;
 }
 
+// The text of an edit as stored inside a line of a settings form. An argument
+// holding the form's separators, or a zero (which ends a stored text), was
+// cut at the next load, or its rest was read as another row (a gesture line
+// giving another stroke its argument, a shortcut record of its own), and a
+// zero lost every later row: those characters are dropped (a browser drops
+// line ends from an address too), the others are kept as typed.
+std::u16string StoredText(std::u16string_view text, std::u16string_view separators) {
+  std::u16string out(text);
+  std::erase_if(out, [&](char16_t c) { return c == u'\0' || separators.find(c) != std::u16string_view::npos; });
+  return out;
+}
+
+// The gesture table's two texts: a line (stroke, ":", command) for each row
+// with a command, a line (stroke, ":", argument) for each row with an
+// argument, in row order.
+void GestureTexts(const std::vector<TGestureRow>& rows, std::u16string* definitions, std::u16string* values) {
+  std::vector<std::u16string> commands, arguments;
+  for (const TGestureRow& r : rows) {
+    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
+    std::u16string argument = StoredText(r.argument, u"\r\n");
+    if (!argument.empty()) arguments.push_back(r.stroke + u":" + argument);
+  }
+  *definitions = JoinCrLf(commands);
+  *values = JoinCrLf(arguments);
+}
+
 }  // namespace
 
 // ---- login list
@@ -377,13 +403,7 @@ void Tfrmoption::LoadGestureList() {
 }
 
 void Tfrmoption::StoreGestureList() {
-  std::vector<std::u16string> commands, arguments;
-  for (const TGestureRow& r : GestureRows) {
-    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
-    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
-  }
-  Config->c_gesture_data2 = JoinCrLf(commands);
-  Config->c_gesture_data_value2 = JoinCrLf(arguments);
+  GestureTexts(GestureRows, &Config->c_gesture_data2, &Config->c_gesture_data_value2);
 }
 
 void Tfrmoption::ResetGestures() {
@@ -449,13 +469,7 @@ namespace {
 // The editor over the rows' table with the page's line width and colour.
 std::unique_ptr<Tfrmgesture> GestureEditor(Tfrmoption& d, const std::vector<TGestureRow>& rows) {
   auto editor = std::make_unique<Tfrmgesture>(d.TabForm, d.Handle());
-  std::vector<std::u16string> commands, arguments;
-  for (const TGestureRow& r : rows) {
-    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
-    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
-  }
-  editor->Recognizer.Definitions = JoinCrLf(commands);
-  editor->Recognizer.Values = JoinCrLf(arguments);
+  GestureTexts(rows, &editor->Recognizer.Definitions, &editor->Recognizer.Values);
   TControl* width = d.Find(u"c_gesture_strokewidth");
   int w = 0;
   for (char16_t c : width->Caption) w = (c >= u'0' && c <= u'9' && w < 1000) ? w * 10 + (c - u'0') : w;
@@ -513,7 +527,13 @@ void Tfrmoption::StoreShortcutList() {
   for (size_t i = 0; i < ShortcutRows.size(); ++i) {
     const Thotkeyrec& r = ShortcutRows[i].record;
     if (i) text += u"\n";
-    text += r.command + u"\u0001" + r.shortcut_text + u"\u0001" + r.argument;
+    // A shortcut text holding those characters split its record the same
+    // way (the hot-key field makes menu forms; a caller may set any text):
+    // such a text names no key, nor does it with blanks in their places.
+    std::u16string shortcut_text = r.shortcut_text;
+    for (char16_t& c : shortcut_text)
+      if (c == u'\0' || c == u'\x01' || c == u'\n') c = u' ';
+    text += r.command + u"\u0001" + shortcut_text + u"\u0001" + StoredText(r.argument, u"\x01\n");
   }
   Config->c_hotkeydata = text;
 }
