@@ -94,7 +94,10 @@ void Tsitewarden::LoadClosedTabs() {
   }
 }
 
-void Tsitewarden::AddClosedTab(std::u16string_view title, std::u16string_view raw_address) {
+void Tsitewarden::AddClosedTab(std::u16string_view raw_title, std::u16string_view raw_address) {
+  // The texts may be those of a record of this list, which the removals
+  // below free or move: both are copied before any of them.
+  std::u16string title(raw_title);
   // An address holding U+0001, CR or LF split its stored line: the closed tab
   // was lost at the next load, or came back with part of the address as its
   // title; a zero ended the stored text, and every newer closed tab was
@@ -109,7 +112,7 @@ void Tsitewarden::AddClosedTab(std::u16string_view title, std::u16string_view ra
       break;
     }
   if (ClosedTabs.size() > kMaxClosedTabs - 1) ClosedTabs.erase(ClosedTabs.begin());
-  ClosedTabs.push_back(Tclosewbrec{std::move(address), std::u16string(title)});
+  ClosedTabs.push_back(Tclosewbrec{std::move(address), std::move(title)});
 }
 
 void Tsitewarden::SaveClosedTabs() {

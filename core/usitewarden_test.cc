@@ -120,6 +120,43 @@ TEST_F(SitewardenTest, AddressesWithSeparatorsOrLineEndsReadBack) {
   }
 }
 
+// The title and address given may be those of a record of the list itself
+// (a closed tab added again as it was kept): the record that moves, or the
+// oldest that leaves a full list, must not take the given texts with it.
+// Run in a child, where a read of a freed text ends only that case.
+TEST_F(SitewardenTest, ATabAddedWithTheTextsOfOneOfItsRecordsKeepsThem) {
+  struct Case {
+    const char* name;
+    size_t records, of;  // the list's size, the record whose texts are given
+    bool same_address;   // its address too, or a new one
+  } cases[] = {
+      {"the oldest again", 3, 0, true},
+      {"a middle one again", 3, 1, true},
+      {"the newest again", 3, 2, true},
+      {"the oldest's title, the list full", 16, 0, false},
+      {"the oldest again, the list full", 16, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto long_text = [](const char16_t* what, size_t i) {
+      return std::u16string(what) + u" of a closed tab long enough to own its buffer " + AsciiToWide(std::to_string(i));
+    };
+    EXPECT_EXIT(
+        {
+          Tsitewarden w(&config_);
+          for (size_t i = 0; i < k.records; ++i) w.AddClosedTab(long_text(u"title", i), long_text(u"address", i));
+          const std::u16string title = long_text(u"title", k.of);
+          const std::u16string address = k.same_address ? long_text(u"address", k.of) : u"http://new/";
+          const Tclosewbrec& given = w.ClosedTabs[k.of];
+          w.AddClosedTab(given.title, k.same_address ? std::u16string_view(given.address) : u"http://new/");
+          bool kept = w.ClosedTabs.size() == k.records && w.ClosedTabs.back().title == title &&
+                      w.ClosedTabs.back().address == address;
+          std::_Exit(kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(SitewardenTest, ClearDeletesTheOldFiles) {
   SetSandboxRoot("/tmp/cvsw" + std::to_string(getpid()));
   std::u16string folder = u"C:\\Users\\user\\AppData\\Roaming\\Kestrel\\Extension\\corvessa\\";
