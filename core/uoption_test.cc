@@ -547,6 +547,66 @@ TEST_F(OptionTest, ArgumentsWithTheStoredFormsSeparatorsReadBackAsTheirOwnRows) 
   EXPECT_EQ(shortcuts.Shortcuts[3].shortcut, TextToShortCut(u"Ctrl+L"));
 }
 
+// The list calls at the ends of an int: a move step and a command index
+// beyond the drop-down's entries stay within the list and the command table.
+// Run in a child, where an overflow or a read past the table ends only its
+// case.
+TEST_F(OptionTest, ListCallsAtTheEndsOfAnIntStayWithinTheirLists) {
+  struct Case {
+    const char* name;
+    std::function<void(Tfrmoption&)> act;
+    std::function<bool(Tfrmoption&)> kept;
+  } cases[] = {
+      {"gesture moved down by INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(1);
+         d.GestureMove(INT32_MAX);
+       },
+       [](Tfrmoption& d) { return d.GestureRows.back().stroke == u"LR" && d.GestureRows.back().selected; }},
+      {"shortcut moved up by INT32_MIN",
+       [](Tfrmoption& d) {
+         d.SelectShortcutRow(1);
+         d.ShortcutMove(INT32_MIN);
+       },
+       [](Tfrmoption& d) { return d.ShortcutRows[0].record.command == u"msg_close" && d.ShortcutRows[0].selected; }},
+      {"shortcut moved down by INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectShortcutRow(1);
+         d.ShortcutMove(INT32_MAX);
+       },
+       [](Tfrmoption& d) { return d.ShortcutRows[2].record.command == u"msg_close"; }},
+      {"gesture command past the table",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(0);
+         d.GestureCommand->Tag = 64;
+         d.GestureApply();
+       },
+       [](Tfrmoption& d) { return d.GestureRows[0].command == u"msg_back"; }},
+      {"gesture command at INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(0);
+         d.GestureCommand->Tag = INT32_MAX;
+         d.GestureApply();
+       },
+       [](Tfrmoption& d) { return d.GestureRows[0].command == u"msg_back"; }},
+  };
+  Form().Config().c_hotkeydata = u"msg_back\u0001Ctrl+B\u0001\nmsg_close\u0001F9\u0001\nmsg_stop\u0001F8\u0001";
+  Form().ApplySettings();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EXIT(
+        {
+          auto d = Dialog();
+          d->GestureDefinitions = u"L:msg_back\r\nLR:msg_newtabopen\r\nU:msg_stop";
+          d->LoadGestureList();
+          d->LoadShortcutList();
+          k.act(*d);
+          std::_Exit(k.kept(*d) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {
   TPluginTestForm& f = Form();
   Seed({});

@@ -2,6 +2,7 @@
 // own store (with lock, unlock and reset), the gesture table and the user
 // shortcuts.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/test.h"
 #include "core/uchannel.h"
@@ -61,7 +62,8 @@ template <typename Row>
 int MoveRow(std::vector<Row>& rows, int step) {
   int at = FirstSelected(rows);
   if (at < 0) return -1;
-  int to = std::clamp(at + step, 0, static_cast<int>(rows.size()) - 1);
+  // Summed in 64 bits: a step near an int's end overflowed.
+  int to = static_cast<int>(std::clamp<int64_t>(int64_t{at} + step, 0, static_cast<int64_t>(rows.size()) - 1));
   std::swap(rows[static_cast<size_t>(at)], rows[static_cast<size_t>(to)]);
   for (Row& r : rows) r.selected = false;
   rows[static_cast<size_t>(to)].selected = true;
@@ -458,7 +460,10 @@ void Tfrmoption::SelectGestureRow(int index) {
 }
 
 void Tfrmoption::GestureApply() {
-  if (selected_gesture_ < 0 || GestureCommand->Tag < 0) return;
+  // A drop-down index past the command table read beyond it.
+  if (selected_gesture_ < 0 || GestureCommand->Tag < 0 ||
+      GestureCommand->Tag >= static_cast<int>(OptionCommandWords().size()))
+    return;
   TGestureRow& r = GestureRows[static_cast<size_t>(selected_gesture_)];
   r.command = OptionCommandWords()[static_cast<size_t>(GestureCommand->Tag)];
   r.argument = GestureArgument->Enabled ? GestureArgument->Caption : u"";
