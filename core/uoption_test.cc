@@ -296,11 +296,12 @@ TEST_F(OptionTest, AnUnreadableLoginFileIsReportedAndOnlyAResetReplacesIt) {
   const std::string locked_foreign =
       EncodeTextFile(u"\x02" + AnsiToWide(EncryptString("12345678", Tautologin::PassA())) + u"\r\n" +
                      AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n");
-  enum Act { kLock, kUnlock, kResetRefused, kReset };
+  enum Act { kLock, kUnlock, kResetRefused, kReset, kSaveList };
   struct Row {
     Act act;
     const std::string* before;
-  } rows[] = {{kLock, &foreign}, {kUnlock, &locked_foreign}, {kResetRefused, &foreign}, {kReset, &locked_foreign}};
+  } rows[] = {{kLock, &foreign},         {kUnlock, &locked_foreign}, {kResetRefused, &foreign},
+              {kReset, &locked_foreign}, {kSaveList, &foreign}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.act);
     ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), *r.before));
@@ -322,6 +323,15 @@ TEST_F(OptionTest, AnUnreadableLoginFileIsReportedAndOnlyAResetReplacesIt) {
         ExpectMessageBox(u"reset to the initial state", IDYES);
         ExpectMessageBox(u"Do you want to reset really?", r.act == kReset ? IDYES : IDNO);
         d->ResetClick();
+        break;
+      case kSaveList:
+        // The list's edits (saved on OK) are not lost without a word, and
+        // stay changed.
+        d->LoginRows.push_back(TLoginRow{Tloginrec{u"n.test", u"nan", u"pw", false, false}, false});
+        d->LoginDataChanged = true;
+        ExpectMessageBox(kLoginStoreNotSaved, IDOK);
+        d->SaveLoginList();
+        EXPECT_TRUE(d->LoginDataChanged);
         break;
     }
     EXPECT_EQ(ResetMessageBoxes(), 0u);

@@ -125,7 +125,13 @@ void Tfrmoption::SaveLoginList() {
   if (Logins->locked) return;
   Logins->records.clear();
   for (const TLoginRow& row : LoginRows) Logins->records.push_back(std::make_unique<Tloginrec>(row.record));
-  SaveStore(*Logins);
+  // A store that could not be written (or read) lost the list's edits
+  // without a word, and the list counted as saved: it says so, as locking
+  // does, and the list stays changed.
+  if (!SaveStore(*Logins)) {
+    ShowMessageBox(Handle(), kLoginStoreNotSaved, u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
   LoginDataChanged = false;
 }
 
