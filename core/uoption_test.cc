@@ -234,6 +234,28 @@ TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
   ExpectInputQuery(u"Enter your password.", true, u"p|w");
   d->LoginAdd();
   ASSERT_EQ(d->LoginRows.size(), 3u);
+  // A line break (pasted) in any field ended its line of the login data
+  // export, which imported back as a cut record or another site's: refused
+  // and asked again.
+  {
+    Tloginrec before = d->LoginRows[2].record;
+    for (auto& row : d->LoginRows) row.selected = false;
+    d->LoginRows[2].selected = true;
+    ExpectInputQuery(u"domain name", true, u"shop.test\nevil.test");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"domain name", true, u"shop.test");
+    ExpectInputQuery(u"Enter your ID.", true, u"carl\r");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"Enter your ID.", true, u"carl");
+    ExpectInputQuery(u"Enter your password.", true, u"p\r\nw");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"Enter your password.", true, u"p|w");
+    d->LoginEdit();
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+    EXPECT_EQ(d->LoginRows[2].record.site, before.site);
+    EXPECT_EQ(d->LoginRows[2].record.id, before.id);
+    EXPECT_EQ(d->LoginRows[2].record.password, before.password);
+  }
   EXPECT_EQ(d->LoginRows[2].record.password, u"p|w");
   EXPECT_TRUE(d->LoginRows[2].selected);
   for (const ShownBox& b : ShownMessageBoxes())

@@ -31,6 +31,7 @@ namespace {
 
 const char16_t kInvalidBar[] = u"Contains an invalid character (\"|\")";
 const char16_t kInvalidTab[] = u"Contains an invalid character (TAB)";
+const char16_t kInvalidLineBreak[] = u"Contains an invalid character (line break)";
 
 int CommandIndex(std::u16string_view word) {
   const auto& words = OptionCommandWords();
@@ -180,6 +181,12 @@ bool Tfrmoption::AskLoginField(std::u16string_view caption, std::u16string_view 
     // save after it.
     if (answer.find(u'\t') != std::u16string::npos) {
       ShowMessageBox(Handle(), kInvalidTab, u"Information", MB_OK | MB_ICONINFORMATION);
+      continue;
+    }
+    // A line break (pasted) ends the line of the login data export: the
+    // record came back from its import cut, or as another site's record.
+    if (answer.find_first_of(u"\r\n") != std::u16string::npos) {
+      ShowMessageBox(Handle(), kInvalidLineBreak, u"Information", MB_OK | MB_ICONINFORMATION);
       continue;
     }
     *text = answer;
