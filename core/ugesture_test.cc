@@ -236,6 +236,9 @@ TEST_F(GestureTest, PreviewShowsOnlyWhileTheSequenceMatches) {
 // allows (the centring overflowed). Run in a child, where an overflow ends
 // only its case.
 TEST_F(GestureTest, PreviewOverAControlAtTheEndsOfAnIntStaysWithinIt) {
+  // A child of its own: a process that took part in a window session
+  // earlier shares it with a forked child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Row {
     const char* name;
     int left, top;
