@@ -190,7 +190,11 @@ LRESULT TCustomIEAddress::EditDefault(HWND h, UINT m, WPARAM w, LPARAM l) {
     case EM_GETSEL:
       if (w) *reinterpret_cast<DWORD*>(w) = static_cast<DWORD>(sel_start_);
       if (l) *reinterpret_cast<DWORD*>(l) = static_cast<DWORD>(sel_end_);
-      return static_cast<LRESULT>((sel_end_ << 16) | (sel_start_ & 0xFFFF));
+      // The two places packed in 16-bit words of an unsigned 32-bit answer, as
+      // an edit answers: an end past 32,767 shifted into an int's sign and the
+      // answer came back negative. Past 65,535 they do not fit: -1.
+      if (sel_end_ > 0xFFFF) return -1;
+      return static_cast<LRESULT>((static_cast<DWORD>(sel_end_) << 16) | static_cast<DWORD>(sel_start_));
     case WM_UNDO: {
       std::u16string before = undo_text_;
       SetText(before);

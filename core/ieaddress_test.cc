@@ -273,6 +273,29 @@ TEST_F(AddressBarTest, ACaretWithoutSelectionGoesToTheEndUnlessKept) {
   EXPECT_EQ(bar_.SelLengthOf(), 9);
 }
 
+// The selection of a long text (a long address) as EM_GETSEL answers it:
+// the places in full through the pointers; packed in the answer's two 16-bit
+// words while they fit (past 32,767 the end overflowed an int's shift), and
+// -1 once either passes 65,535, as an edit answers.
+TEST_F(AddressBarTest, TheSelectionOfALongTextIsAnsweredWithoutOverflow) {
+  struct Case {
+    int length, start;
+    LRESULT answer;
+  } cases[] = {{40000, 7, (LRESULT{40000} << 16) | 7}, {65535, 0, LRESULT{65535} << 16}, {70000, 3, -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.length);
+    bar_.SetText(std::u16string(static_cast<size_t>(k.length), u'a'));
+    SetFocus(bar_.EditHandle());
+    bar_.SetSelection(k.start, k.length);
+    DWORD start = 0, end = 0;
+    EXPECT_EQ(SendMessageW(bar_.EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                           reinterpret_cast<LPARAM>(&end)),
+              k.answer);
+    EXPECT_EQ(start, static_cast<DWORD>(k.start));
+    EXPECT_EQ(end, static_cast<DWORD>(k.length));
+  }
+}
+
 TEST_F(AddressBarTest, WheelListClicksAndDropsReachTheForm) {
   int wheels = 0;
   bar_.OnEditMouseWheel = [&](WPARAM, LPARAM) { ++wheels; };

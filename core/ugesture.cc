@@ -386,8 +386,15 @@ void Tgesture::ShowPreviewTick() {
     GetWindowRect(Control, &control);
     GetWindowRect(window, &own);
     int w = own.right - own.left, h = own.bottom - own.top;
-    MoveWindow(window, control.left + ((control.right - control.left) - w) / 2,
-               control.top + ((control.bottom - control.top) - h) / 2, w, h, TRUE);
+    // Summed in 64 bits: a control near an int's end, narrower than the
+    // preview, overflowed the centred place. The preview stays whole within
+    // an int, as near the centre as that allows.
+    auto centred = [](int64_t start, int64_t size, int64_t own_size) {
+      int64_t at = start + (size - own_size) / 2;
+      return static_cast<int>(std::clamp<int64_t>(at, INT32_MIN, std::max<int64_t>(INT32_MIN, INT32_MAX - own_size)));
+    };
+    MoveWindow(window, centred(control.left, int64_t{control.right} - control.left, w),
+               centred(control.top, int64_t{control.bottom} - control.top, h), w, h, TRUE);
     if (!IsWindowVisible(window)) {
       SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       ShowWindow(window, SW_SHOWNOACTIVATE);

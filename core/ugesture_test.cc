@@ -231,6 +231,41 @@ TEST_F(GestureTest, PreviewShowsOnlyWhileTheSequenceMatches) {
   g_.Finish();
 }
 
+// A control at the ends of an int narrower than the preview: the preview is
+// placed over it, whole and within an int, as near its centre as an int
+// allows (the centring overflowed). Run in a child, where an overflow ends
+// only its case.
+TEST_F(GestureTest, PreviewOverAControlAtTheEndsOfAnIntStaysWithinIt) {
+  // A child of its own: a process that took part in a window session
+  // earlier shares it with a forked child.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Row {
+    const char* name;
+    int left, top;
+  } rows[] = {{"smallest", INT32_MIN, INT32_MIN}, {"largest", INT32_MAX - 10, INT32_MAX - 10}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto centred = [&] {
+      MoveWindow(control_, row.left, row.top, 10, 10, FALSE);
+      g_.ShowPreview = true;
+      SetCursorPos(row.left + 5, row.top + 5);
+      bool began = g_.Begin(control_, true);
+      // Down (up at the top end): a stroke of the table.
+      SetCursorPos(row.left + 5, row.top + 5 + (row.top < 0 ? 30 : -30));
+      g_.Track();
+      g_.ShowPreviewTick();
+      if (!began || !g_.Preview || !IsWindowVisible(g_.Preview->Handle())) return false;
+      RECT r{};
+      GetWindowRect(g_.Preview->Handle(), &r);
+      int64_t centre_x = int64_t{row.left} + 5, centre_y = int64_t{row.top} + 5;
+      return r.right - r.left == g_.Preview->BitmapWidth && r.bottom - r.top == g_.Preview->BitmapHeight &&
+             r.left <= centre_x && centre_x <= r.right && r.top <= centre_y && centre_y <= r.bottom;
+    };
+    EXPECT_EXIT(std::_Exit(centred() ? 0 : 1),
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // A long direction text is laid out at its full width.
 TEST_F(GestureTest, PreviewOfAVeryLongSequenceKeepsItsWidth) {
   Tfrmpreview preview;

@@ -47,7 +47,14 @@ void Tmyhintwindow::ShowTick() {
   LONG h = TextExtent(u"gh").cy;
   POINT c{};
   GetCursorPos(&c);
-  ActivateHint(RECT{c.x, c.y + 25, c.x + w + 10, c.y + h * static_cast<LONG>(Lines.size()) + 29}, u"");
+  // Summed in 64 bits: a cursor near an int's end overflowed the right and
+  // the bottom. A rectangle past the end is moved back within an int, its
+  // size kept; the hint is kept on the desktop all the same.
+  int64_t left = c.x, top = int64_t{c.y} + 25, right = left + w + 10;
+  int64_t bottom = int64_t{c.y} + int64_t{h} * static_cast<int64_t>(Lines.size()) + 29;
+  int64_t back_x = std::max<int64_t>(0, right - INT32_MAX), back_y = std::max<int64_t>(0, bottom - INT32_MAX);
+  auto in_int = [](int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  ActivateHint(RECT{in_int(left - back_x), in_int(top - back_y), in_int(right - back_x), in_int(bottom - back_y)}, u"");
 }
 
 void Tmyhintwindow::ActivateHint(RECT rect, std::u16string_view hint) {

@@ -92,6 +92,33 @@ TEST_F(HintWindowTest, StaysOnTheDesktop) {
   }
 }
 
+// The cursor at the ends of an int: the hint's rectangle below it is summed
+// wide (its right and bottom overflowed) and still kept on the desktop. Run
+// in a child, where an overflow ends only its case.
+TEST_F(HintWindowTest, ACursorAtTheEndsOfAnIntKeepsTheHintOnTheDesktop) {
+  struct Row {
+    const char* name;
+    POINT cursor;
+    LONG left, top;
+  } rows[] = {
+      {"largest", {INT32_MAX, INT32_MAX}, 1024 - (16 * kCharAdvance + 10), 768 - (3 * kLineHeight + 8)},
+      {"right end, top", {INT32_MAX - 5, 100}, 1024 - (16 * kCharAdvance + 10), 125},
+      {"bottom end", {100, INT32_MAX - 20}, 100, 768 - (3 * kLineHeight + 8)},
+  };
+  SetDesktopRect(RECT{0, 0, 1024, 768});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          SetCursorPos(row.cursor.x, row.cursor.y);
+          hint_->Show(&anchor_, false, 800);
+          Run(800);
+          std::_Exit(Rect().left == row.left && Rect().top == row.top ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // A rectangle reaching the ends of an int is still kept on the desktop (its
 // size and the desktop edges are summed wide, where they overflowed).
 TEST_F(HintWindowTest, RectanglesAtTheEndsOfAnIntStayOnTheDesktop) {

@@ -11,6 +11,7 @@
 #include "core/uie_nshandler.h"
 #include "core/ulogin.h"
 #include "core/uregistry.h"
+#include "core/usitewarden.h"
 #include "platform/win/forms.h"
 #include "platform/win/paths.h"
 #include "platform/win/text.h"
@@ -233,6 +234,28 @@ TEST_F(OptionTest, LoginListEditsLockUnlockAndReset) {
   ExpectInputQuery(u"Enter your password.", true, u"p|w");
   d->LoginAdd();
   ASSERT_EQ(d->LoginRows.size(), 3u);
+  // A line break (pasted) in any field ended its line of the login data
+  // export, which imported back as a cut record or another site's: refused
+  // and asked again.
+  {
+    Tloginrec before = d->LoginRows[2].record;
+    for (auto& row : d->LoginRows) row.selected = false;
+    d->LoginRows[2].selected = true;
+    ExpectInputQuery(u"domain name", true, u"shop.test\nevil.test");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"domain name", true, u"shop.test");
+    ExpectInputQuery(u"Enter your ID.", true, u"carl\r");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"Enter your ID.", true, u"carl");
+    ExpectInputQuery(u"Enter your password.", true, u"p\r\nw");
+    ExpectMessageBox(u"Contains an invalid character (line break)", IDOK);
+    ExpectInputQuery(u"Enter your password.", true, u"p|w");
+    d->LoginEdit();
+    EXPECT_EQ(ResetMessageBoxes(), 0u);
+    EXPECT_EQ(d->LoginRows[2].record.site, before.site);
+    EXPECT_EQ(d->LoginRows[2].record.id, before.id);
+    EXPECT_EQ(d->LoginRows[2].record.password, before.password);
+  }
   EXPECT_EQ(d->LoginRows[2].record.password, u"p|w");
   EXPECT_TRUE(d->LoginRows[2].selected);
   for (const ShownBox& b : ShownMessageBoxes())
@@ -295,11 +318,12 @@ TEST_F(OptionTest, AnUnreadableLoginFileIsReportedAndOnlyAResetReplacesIt) {
   const std::string locked_foreign =
       EncodeTextFile(u"\x02" + AnsiToWide(EncryptString("12345678", Tautologin::PassA())) + u"\r\n" +
                      AnsiToWide(EncryptString("a\tb\tc\t0\t0", "other")) + u"\r\n");
-  enum Act { kLock, kUnlock, kResetRefused, kReset };
+  enum Act { kLock, kUnlock, kResetRefused, kReset, kSaveList };
   struct Row {
     Act act;
     const std::string* before;
-  } rows[] = {{kLock, &foreign}, {kUnlock, &locked_foreign}, {kResetRefused, &foreign}, {kReset, &locked_foreign}};
+  } rows[] = {{kLock, &foreign},         {kUnlock, &locked_foreign}, {kResetRefused, &foreign},
+              {kReset, &locked_foreign}, {kSaveList, &foreign}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.act);
     ASSERT_TRUE(WriteFileBytes(Tautologin::DefaultFileName(), *r.before));
@@ -321,6 +345,15 @@ TEST_F(OptionTest, AnUnreadableLoginFileIsReportedAndOnlyAResetReplacesIt) {
         ExpectMessageBox(u"reset to the initial state", IDYES);
         ExpectMessageBox(u"Do you want to reset really?", r.act == kReset ? IDYES : IDNO);
         d->ResetClick();
+        break;
+      case kSaveList:
+        // The list's edits (saved on OK) are not lost without a word, and
+        // stay changed.
+        d->LoginRows.push_back(TLoginRow{Tloginrec{u"n.test", u"nan", u"pw", false, false}, false});
+        d->LoginDataChanged = true;
+        ExpectMessageBox(kLoginStoreNotSaved, IDOK);
+        d->SaveLoginList();
+        EXPECT_TRUE(d->LoginDataChanged);
         break;
     }
     EXPECT_EQ(ResetMessageBoxes(), 0u);
@@ -459,6 +492,151 @@ TEST_F(OptionTest, GestureAndShortcutListsMoveStoreAndKeepTheirMenus) {
   d->StoreShortcutList();
   EXPECT_EQ(c.c_hotkeydata,
             u"msg_newtabopen\u0001Alt+N\u0001http://x.test/\nmsg_back\u0001Ctrl+B\u0001\nmsg_close\u0001F9\u0001");
+}
+
+// An argument typed or pasted into the argument edit may hold the stored
+// forms' separators (U+0001 and LF between shortcut fields and records, CR
+// or LF between gesture lines) or a zero, which ends a stored text: each row
+// reads back, through the settings' save and load, as one row with its own
+// argument, without those characters (the others are kept).
+TEST_F(OptionTest, ArgumentsWithTheStoredFormsSeparatorsReadBackAsTheirOwnRows) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* name;
+    std::u16string typed;  // into the first row's argument
+    std::u16string gesture, shortcut;  // what reads back
+  } cases[] = {
+      {"field separator", u"http://a.test/\x01" u"b", u"http://a.test/\x01" u"b", u"http://a.test/b"},
+      {"line feed", u"http://a.test/\nb", u"http://a.test/b", u"http://a.test/b"},
+      {"carriage return", u"http://a.test/\rb", u"http://a.test/b", u"http://a.test/\rb"},
+      {"a line naming another row", u"http://a.test/\r\nR:http://evil.test/\nmsg_close\x01" u"F9\x01",
+       u"http://a.test/R:http://evil.test/msg_close\x01" u"F9\x01", u"http://a.test/\rR:http://evil.test/msg_closeF9"},
+      {"zero", u"http://a.test/\0b"s, u"http://a.test/b", u"http://a.test/b"},
+  };
+  // Each case in its own call, so that a failed ASSERT ends only its case.
+  auto check = [&](const Case& k) {
+    TSimpleConfig& c = Form().Config();
+    c.c_hotkeydata.clear();
+    Form().ApplySettings();
+    auto d = Dialog();
+    d->GestureDefinitions = u"L:msg_newtabopen\r\nR:msg_newtabopen";
+    d->GestureValues = u"R:http://r.test/";
+    d->LoadGestureList();
+    d->LoadShortcutList();
+    ASSERT_EQ(d->GestureRows.size(), 2u);
+    d->SelectGestureRow(0);
+    d->GestureArgument->Caption = k.typed;
+    d->GestureApply();
+    for (const char16_t* key : {u"Ctrl+K", u"Ctrl+L"}) {
+      d->ShortcutCommand->Tag = 3;  // msg_newtabopen
+      d->CommandChange(false);
+      d->ShortcutArgument->Caption = key == std::u16string(u"Ctrl+K") ? k.typed : u"http://l.test/";
+      d->HotKey->Caption = key;
+      d->ShortcutAdd();
+    }
+    d->StoreGestureList();
+    d->StoreShortcutList();
+    c.Save();
+    TSimpleConfig read;
+    read.Load();
+
+    std::vector<Tgesturerec> gestures = ParseGestureDefinitions(read.c_gesture_data2, read.c_gesture_data_value2);
+    ASSERT_EQ(gestures.size(), 2u);
+    EXPECT_EQ(gestures[0].value, k.gesture);
+    EXPECT_EQ(gestures[1].value, u"http://r.test/");
+    Tsitewarden shortcuts(&read);
+    shortcuts.LoadShortcuts();
+    ASSERT_EQ(shortcuts.Shortcuts.size(), 2u);
+    EXPECT_EQ(shortcuts.Shortcuts[0].argument, k.shortcut);
+    EXPECT_EQ(shortcuts.Shortcuts[0].shortcut, TextToShortCut(u"Ctrl+K"));
+    EXPECT_EQ(shortcuts.Shortcuts[1].argument, u"http://l.test/");
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    check(k);
+  }
+
+  // A shortcut text holding them (set by a caller: the hot-key field makes
+  // menu forms) names no key and keeps its record and the next one.
+  auto d = Dialog();
+  d->ShortcutRows.clear();
+  for (std::u16string key : {u"Ctrl+\x01K"s, u"Ctrl+\nK"s, u"Ctrl+\0K"s, u"Ctrl+L"s}) {
+    d->HotKey->Caption = key;
+    d->ShortcutAdd();
+  }
+  d->StoreShortcutList();
+  Form().Config().Save();
+  TSimpleConfig read;
+  read.Load();
+  Tsitewarden shortcuts(&read);
+  shortcuts.LoadShortcuts();
+  ASSERT_EQ(shortcuts.Shortcuts.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shortcuts.Shortcuts[i].shortcut_text, u"Ctrl+ K");
+    EXPECT_EQ(shortcuts.Shortcuts[i].shortcut, 0);
+  }
+  EXPECT_EQ(shortcuts.Shortcuts[3].shortcut, TextToShortCut(u"Ctrl+L"));
+}
+
+// The list calls at the ends of an int: a move step and a command index
+// beyond the drop-down's entries stay within the list and the command table.
+// Run in a child, where an overflow or a read past the table ends only its
+// case.
+TEST_F(OptionTest, ListCallsAtTheEndsOfAnIntStayWithinTheirLists) {
+  struct Case {
+    const char* name;
+    std::function<void(Tfrmoption&)> act;
+    std::function<bool(Tfrmoption&)> kept;
+  } cases[] = {
+      {"gesture moved down by INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(1);
+         d.GestureMove(INT32_MAX);
+       },
+       [](Tfrmoption& d) { return d.GestureRows.back().stroke == u"LR" && d.GestureRows.back().selected; }},
+      {"shortcut moved up by INT32_MIN",
+       [](Tfrmoption& d) {
+         d.SelectShortcutRow(1);
+         d.ShortcutMove(INT32_MIN);
+       },
+       [](Tfrmoption& d) { return d.ShortcutRows[0].record.command == u"msg_close" && d.ShortcutRows[0].selected; }},
+      {"shortcut moved down by INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectShortcutRow(1);
+         d.ShortcutMove(INT32_MAX);
+       },
+       [](Tfrmoption& d) { return d.ShortcutRows[2].record.command == u"msg_close"; }},
+      {"gesture command past the table",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(0);
+         d.GestureCommand->Tag = 64;
+         d.GestureApply();
+       },
+       [](Tfrmoption& d) { return d.GestureRows[0].command == u"msg_back"; }},
+      {"gesture command at INT32_MAX",
+       [](Tfrmoption& d) {
+         d.SelectGestureRow(0);
+         d.GestureCommand->Tag = INT32_MAX;
+         d.GestureApply();
+       },
+       [](Tfrmoption& d) { return d.GestureRows[0].command == u"msg_back"; }},
+  };
+  Form().Config().c_hotkeydata = u"msg_back\u0001Ctrl+B\u0001\nmsg_close\u0001F9\u0001\nmsg_stop\u0001F8\u0001";
+  Form().ApplySettings();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EXIT(
+        {
+          auto d = Dialog();
+          d->GestureDefinitions = u"L:msg_back\r\nLR:msg_newtabopen\r\nU:msg_stop";
+          d->LoadGestureList();
+          d->LoadShortcutList();
+          k.act(*d);
+          std::_Exit(k.kept(*d) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(OptionTest, OptionEntryShowsTheDialogAndLoginAnswersReachIt) {

@@ -2,6 +2,7 @@
 // own store (with lock, unlock and reset), the gesture table and the user
 // shortcuts.
 #include <algorithm>
+#include <cstdint>
 
 #include "core/test.h"
 #include "core/uchannel.h"
@@ -30,6 +31,7 @@ namespace {
 
 const char16_t kInvalidBar[] = u"Contains an invalid character (\"|\")";
 const char16_t kInvalidTab[] = u"Contains an invalid character (TAB)";
+const char16_t kInvalidLineBreak[] = u"Contains an invalid character (line break)";
 
 int CommandIndex(std::u16string_view word) {
   const auto& words = OptionCommandWords();
@@ -61,7 +63,8 @@ template <typename Row>
 int MoveRow(std::vector<Row>& rows, int step) {
   int at = FirstSelected(rows);
   if (at < 0) return -1;
-  int to = std::clamp(at + step, 0, static_cast<int>(rows.size()) - 1);
+  // Summed in 64 bits: a step near an int's end overflowed.
+  int to = static_cast<int>(std::clamp<int64_t>(int64_t{at} + step, 0, static_cast<int64_t>(rows.size()) - 1));
   std::swap(rows[static_cast<size_t>(at)], rows[static_cast<size_t>(to)]);
   for (Row& r : rows) r.selected = false;
   rows[static_cast<size_t>(to)].selected = true;
@@ -77,6 +80,32 @@ std::u16string JoinCrLf(const std::vector<std::u16string>& lines) {
   std::u16string out;
   for (size_t i = 0; i < lines.size(); ++i) out += (i ? u"\r\n" : u"") + lines[i];
   return out;
+}
+
+// The text of an edit as stored inside a line of a settings form. An argument
+// holding the form's separators, or a zero (which ends a stored text), was
+// cut at the next load, or its rest was read as another row (a gesture line
+// giving another stroke its argument, a shortcut record of its own), and a
+// zero lost every later row: those characters are dropped (a browser drops
+// line ends from an address too), the others are kept as typed.
+std::u16string StoredText(std::u16string_view text, std::u16string_view separators) {
+  std::u16string out(text);
+  std::erase_if(out, [&](char16_t c) { return c == u'\0' || separators.find(c) != std::u16string_view::npos; });
+  return out;
+}
+
+// The gesture table's two texts: a line (stroke, ":", command) for each row
+// with a command, a line (stroke, ":", argument) for each row with an
+// argument, in row order.
+void GestureTexts(const std::vector<TGestureRow>& rows, std::u16string* definitions, std::u16string* values) {
+  std::vector<std::u16string> commands, arguments;
+  for (const TGestureRow& r : rows) {
+    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
+    std::u16string argument = StoredText(r.argument, u"\r\n");
+    if (!argument.empty()) arguments.push_back(r.stroke + u":" + argument);
+  }
+  *definitions = JoinCrLf(commands);
+  *values = JoinCrLf(arguments);
 }
 
 }  // namespace
@@ -97,7 +126,13 @@ void Tfrmoption::SaveLoginList() {
   if (Logins->locked) return;
   Logins->records.clear();
   for (const TLoginRow& row : LoginRows) Logins->records.push_back(std::make_unique<Tloginrec>(row.record));
-  SaveStore(*Logins);
+  // A store that could not be written (or read) lost the list's edits
+  // without a word, and the list counted as saved: it says so, as locking
+  // does, and the list stays changed.
+  if (!SaveStore(*Logins)) {
+    ShowMessageBox(Handle(), kLoginStoreNotSaved, u"Error", MB_OK | MB_ICONERROR);
+    return;
+  }
   LoginDataChanged = false;
 }
 
@@ -146,6 +181,12 @@ bool Tfrmoption::AskLoginField(std::u16string_view caption, std::u16string_view 
     // save after it.
     if (answer.find(u'\t') != std::u16string::npos) {
       ShowMessageBox(Handle(), kInvalidTab, u"Information", MB_OK | MB_ICONINFORMATION);
+      continue;
+    }
+    // A line break (pasted) ends the line of the login data export: the
+    // record came back from its import cut, or as another site's record.
+    if (answer.find_first_of(u"\r\n") != std::u16string::npos) {
+      ShowMessageBox(Handle(), kInvalidLineBreak, u"Information", MB_OK | MB_ICONINFORMATION);
       continue;
     }
     *text = answer;
@@ -377,13 +418,7 @@ void Tfrmoption::LoadGestureList() {
 }
 
 void Tfrmoption::StoreGestureList() {
-  std::vector<std::u16string> commands, arguments;
-  for (const TGestureRow& r : GestureRows) {
-    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
-    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
-  }
-  Config->c_gesture_data2 = JoinCrLf(commands);
-  Config->c_gesture_data_value2 = JoinCrLf(arguments);
+  GestureTexts(GestureRows, &Config->c_gesture_data2, &Config->c_gesture_data_value2);
 }
 
 void Tfrmoption::ResetGestures() {
@@ -438,7 +473,10 @@ void Tfrmoption::SelectGestureRow(int index) {
 }
 
 void Tfrmoption::GestureApply() {
-  if (selected_gesture_ < 0 || GestureCommand->Tag < 0) return;
+  // A drop-down index past the command table read beyond it.
+  if (selected_gesture_ < 0 || GestureCommand->Tag < 0 ||
+      GestureCommand->Tag >= static_cast<int>(OptionCommandWords().size()))
+    return;
   TGestureRow& r = GestureRows[static_cast<size_t>(selected_gesture_)];
   r.command = OptionCommandWords()[static_cast<size_t>(GestureCommand->Tag)];
   r.argument = GestureArgument->Enabled ? GestureArgument->Caption : u"";
@@ -449,13 +487,7 @@ namespace {
 // The editor over the rows' table with the page's line width and colour.
 std::unique_ptr<Tfrmgesture> GestureEditor(Tfrmoption& d, const std::vector<TGestureRow>& rows) {
   auto editor = std::make_unique<Tfrmgesture>(d.TabForm, d.Handle());
-  std::vector<std::u16string> commands, arguments;
-  for (const TGestureRow& r : rows) {
-    if (!r.command.empty()) commands.push_back(r.stroke + u":" + r.command);
-    if (!r.argument.empty()) arguments.push_back(r.stroke + u":" + r.argument);
-  }
-  editor->Recognizer.Definitions = JoinCrLf(commands);
-  editor->Recognizer.Values = JoinCrLf(arguments);
+  GestureTexts(rows, &editor->Recognizer.Definitions, &editor->Recognizer.Values);
   TControl* width = d.Find(u"c_gesture_strokewidth");
   int w = 0;
   for (char16_t c : width->Caption) w = (c >= u'0' && c <= u'9' && w < 1000) ? w * 10 + (c - u'0') : w;
@@ -513,7 +545,13 @@ void Tfrmoption::StoreShortcutList() {
   for (size_t i = 0; i < ShortcutRows.size(); ++i) {
     const Thotkeyrec& r = ShortcutRows[i].record;
     if (i) text += u"\n";
-    text += r.command + u"\u0001" + r.shortcut_text + u"\u0001" + r.argument;
+    // A shortcut text holding those characters split its record the same
+    // way (the hot-key field makes menu forms; a caller may set any text):
+    // such a text names no key, nor does it with blanks in their places.
+    std::u16string shortcut_text = r.shortcut_text;
+    for (char16_t& c : shortcut_text)
+      if (c == u'\0' || c == u'\x01' || c == u'\n') c = u' ';
+    text += r.command + u"\u0001" + shortcut_text + u"\u0001" + StoredText(r.argument, u"\x01\n");
   }
   Config->c_hotkeydata = text;
 }

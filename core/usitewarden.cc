@@ -94,21 +94,25 @@ void Tsitewarden::LoadClosedTabs() {
   }
 }
 
-void Tsitewarden::AddClosedTab(std::u16string_view title, std::u16string_view raw_address) {
+void Tsitewarden::AddClosedTab(std::u16string_view raw_title, std::u16string_view raw_address) {
+  // The texts may be those of a record of this list, which the removals
+  // below free or move: both are copied before any of them.
+  std::u16string title(raw_title);
   // An address holding U+0001, CR or LF split its stored line: the closed tab
   // was lost at the next load, or came back with part of the address as its
-  // title. Those characters are dropped from the address (a browser drops
+  // title; a zero ended the stored text, and every newer closed tab was
+  // lost. Those characters are dropped from the address (a browser drops
   // line ends from an address too); dropped here, not at the save, so that
   // the list still keeps one record per address as it is stored.
   std::u16string address(raw_address);
-  std::erase_if(address, [](char16_t c) { return c == u'\x01' || c == u'\r' || c == u'\n'; });
+  std::erase_if(address, [](char16_t c) { return c == u'\0' || c == u'\x01' || c == u'\r' || c == u'\n'; });
   for (auto it = ClosedTabs.begin(); it != ClosedTabs.end(); ++it)
     if (it->address == address) {
       ClosedTabs.erase(it);
       break;
     }
   if (ClosedTabs.size() > kMaxClosedTabs - 1) ClosedTabs.erase(ClosedTabs.begin());
-  ClosedTabs.push_back(Tclosewbrec{std::move(address), std::u16string(title)});
+  ClosedTabs.push_back(Tclosewbrec{std::move(address), std::move(title)});
 }
 
 void Tsitewarden::SaveClosedTabs() {
@@ -117,10 +121,11 @@ void Tsitewarden::SaveClosedTabs() {
     if (i) text += u"\r\n";
     // A page chooses its title: one holding U+0001, CR or LF split its line
     // into parts that did not read back, and the closed tab was lost at the
-    // next load. Those characters are stored as blanks.
+    // next load; one holding a zero ended the stored text there, and every
+    // newer closed tab was lost. Those characters are stored as blanks.
     std::u16string title = ClosedTabs[i].title;
     for (char16_t& c : title)
-      if (c == u'\x01' || c == u'\r' || c == u'\n') c = u' ';
+      if (c == u'\0' || c == u'\x01' || c == u'\r' || c == u'\n') c = u' ';
     text += ClosedTabs[i].address + u"\x01" + title;
   }
   config_->WriteString(u"c_closewb", text);

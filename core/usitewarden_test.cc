@@ -76,25 +76,31 @@ TEST_F(SitewardenTest, AClosedTabsValueOfAnotherTypeCountsAsNone) {
 // A page's title may hold the line's separator or line ends: the closed tab
 // still reads back, with blanks in their places.
 TEST_F(SitewardenTest, TitlesWithSeparatorsOrLineEndsReadBack) {
+  using namespace std::string_literals;
   Tsitewarden w(&config_);
   w.AddClosedTab(u"a\x01" u"b", u"http://a/");
   w.AddClosedTab(u"c\r\nd", u"http://c/");
+  w.AddClosedTab(u"e\0f"s, u"http://e/");  // a zero ended the stored text: later tabs were lost
+  w.AddClosedTab(u"g", u"http://g/");
   w.SaveClosedTabs();
   Tsitewarden again(&config_);
-  ASSERT_EQ(again.ClosedTabs.size(), 2u);
+  ASSERT_EQ(again.ClosedTabs.size(), 4u);
   EXPECT_EQ(again.ClosedTabs[0].title, u"a b");
   EXPECT_EQ(again.ClosedTabs[1].address, u"http://c/");
   EXPECT_EQ(again.ClosedTabs[1].title, u"c  d");
+  EXPECT_EQ(again.ClosedTabs[2].title, u"e f");
+  EXPECT_EQ(again.ClosedTabs[3].address, u"http://g/");
 }
 
-// An address holding the line's separator or line ends reads back, without
-// those characters, instead of being lost or split into another address
+// An address holding the line's separator, line ends or a zero reads back,
+// without those characters, instead of being lost or split into another address
 // and title; two addresses that differ only in them are one record.
 TEST_F(SitewardenTest, AddressesWithSeparatorsOrLineEndsReadBack) {
-  const char16_t* const added[] = {u"http://a/\x01x", u"http://b/\ry", u"http://c/\nz",
-                                   u"http://d/\r\n\x01w\n"};
+  using namespace std::string_literals;
+  const std::u16string added[] = {u"http://a/\x01x", u"http://b/\ry", u"http://c/\nz",
+                                  u"http://d/\r\n\x01w\n", u"http://e/\0v"s};  // a zero ended the text
   Tsitewarden w(&config_);
-  for (const char16_t* address : added) w.AddClosedTab(u"title", address);
+  for (const std::u16string& address : added) w.AddClosedTab(u"title", address);
   w.AddClosedTab(u"newer", u"http://\nc/z");  // the same address as the third
   w.SaveClosedTabs();
   Tsitewarden again(&config_);
@@ -104,12 +110,50 @@ TEST_F(SitewardenTest, AddressesWithSeparatorsOrLineEndsReadBack) {
   } want[] = {{u"http://a/x", u"title"},
               {u"http://b/y", u"title"},
               {u"http://d/w", u"title"},
+              {u"http://e/v", u"title"},
               {u"http://c/z", u"newer"}};
   ASSERT_EQ(again.ClosedTabs.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(again.ClosedTabs[i].address, want[i].address);
     EXPECT_EQ(again.ClosedTabs[i].title, want[i].title);
+  }
+}
+
+// The title and address given may be those of a record of the list itself
+// (a closed tab added again as it was kept): the record that moves, or the
+// oldest that leaves a full list, must not take the given texts with it.
+// Run in a child, where a read of a freed text ends only that case.
+TEST_F(SitewardenTest, ATabAddedWithTheTextsOfOneOfItsRecordsKeepsThem) {
+  struct Case {
+    const char* name;
+    size_t records, of;  // the list's size, the record whose texts are given
+    bool same_address;   // its address too, or a new one
+  } cases[] = {
+      {"the oldest again", 3, 0, true},
+      {"a middle one again", 3, 1, true},
+      {"the newest again", 3, 2, true},
+      {"the oldest's title, the list full", 16, 0, false},
+      {"the oldest again, the list full", 16, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto long_text = [](const char16_t* what, size_t i) {
+      return std::u16string(what) + u" of a closed tab long enough to own its buffer " + AsciiToWide(std::to_string(i));
+    };
+    EXPECT_EXIT(
+        {
+          Tsitewarden w(&config_);
+          for (size_t i = 0; i < k.records; ++i) w.AddClosedTab(long_text(u"title", i), long_text(u"address", i));
+          const std::u16string title = long_text(u"title", k.of);
+          const std::u16string address = k.same_address ? long_text(u"address", k.of) : u"http://new/";
+          const Tclosewbrec& given = w.ClosedTabs[k.of];
+          w.AddClosedTab(given.title, k.same_address ? std::u16string_view(given.address) : u"http://new/");
+          bool kept = w.ClosedTabs.size() == k.records && w.ClosedTabs.back().title == title &&
+                      w.ClosedTabs.back().address == address;
+          std::_Exit(kept ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 

@@ -68,8 +68,10 @@ class ert_TmplString : public ert_TmplArr<T>, public virtual ert_RefCounted {
   ert_TmplString& operator=(const T* cStringA) {
     int32 n = ert_textLength(cStringA);
     if (cStringA != nullptr && this->data != nullptr && cStringA >= this->data &&
-        cStringA < this->data + this->allocatedSize && this->allocatedSize < n + 1) {
-      // The text lies in our own block, which the size rule would free first.
+        cStringA < this->data + this->allocatedSize && this->takesNewBlock(n + 1)) {
+      // The text lies in our own block, which the size rule would free first
+      // (growing, or any other size with fitMemory set: a shorter text of
+      // the block was read after its block was freed).
       ert_TmplString copy(cStringA);
       return operator=(copy);
     }

@@ -117,6 +117,30 @@ TEST(ErtString, FormatSubStringAndConcatenation) {
   EXPECT_STREQ("abcdefabcdef", six.cStr());
 }
 
+// A string assigned a text of its own block keeps that text also when the
+// size rule takes a new block for it (fitMemory set: any other size does).
+// Run in a child, where a read of the freed block ends only its case.
+TEST(ErtString, AssigningItsOwnTextKeepsItWhenTheSizeRuleTakesANewBlock) {
+  struct Row {
+    const char* name;
+    int32 reserved;  // more characters reserved before the assignment
+    int32 offset;    // where the assigned text starts in the string
+    const char* expected;
+  } rows[] = {{"its tail", 0, 6, "world"}, {"itself, after a reservation", 40, 0, "hello world"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          ert_String s("hello world");
+          s.reserve(row.reserved);
+          s.fitMemory = true;
+          s = s.cStr() + row.offset;
+          std::_Exit(std::strcmp(s.cStr(), row.expected) == 0 && s.size() == s.length + 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
+}
+
 // A capacity past the int32 count wrapped it: a signed overflow, then a block
 // too small for the copy. Now the array's allocation error, string unchanged.
 TEST(ErtString, CapacitiesPastInt32RaiseTheAllocationError) {
