@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace base {
@@ -133,12 +135,23 @@ TEST(ByteBufferTest, ACursorPastTheWrittenBytesIsRefused) {
 
 // A reservation whose end lies past the largest size is an allocation that
 // cannot be had: the sum wrapped to a small one, and the reservation came
-// back with the write position past the array.
+// back with the write position past the array. The failed allocation ends
+// the child either way: the sanitizers' allocator aborts, a plain build
+// throws std::bad_alloc, which the child turns into an abort so that only a
+// reservation that comes back lets it live.
 TEST(ByteBufferDeathTest, AReservationPastTheLargestSizeNeverComesBack) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   ByteBuffer buffer;
   buffer.WriteText("abc");
-  EXPECT_DEATH((void)buffer.ReserveForWrite(SIZE_MAX), "");
+  EXPECT_DEATH(
+      {
+        try {
+          (void)buffer.ReserveForWrite(SIZE_MAX);
+        } catch (const std::bad_alloc&) {
+          std::abort();
+        }
+      },
+      "");
 }
 
 TEST(ByteBufferTest, RebaseAndReset) {
