@@ -42,8 +42,8 @@
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/cue.h"
-#include "fuzz/carrier_seed.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
