@@ -19,7 +19,7 @@
 
 #include "Kernel/common/src/API/apilib.h"
 #include "Kernel/common/src/API/commondcr.h"
-#include "fuzz/carrier_seed.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
 
 namespace {
 

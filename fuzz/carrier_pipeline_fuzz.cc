@@ -31,7 +31,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imagelib.h"
 #include "Kernel/common/src/Image/stereoimage.h"
-#include "fuzz/carrier_seed.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
 
 namespace {
 

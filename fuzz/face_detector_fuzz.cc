@@ -20,8 +20,8 @@
 #include "Kernel/common/src/LearnedFeature/advanceddetector.h"
 #include "Kernel/common/src/LearnedFeature/channeldetector.h"
 #include "Kernel/common/src/LearnedFeature/learnedfeaturelib.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/Topology/topologylib.h"
-#include "fuzz/model_seeds.h"
-#include "fuzz/object_seed.h"
+#include "Kernel/common/models/testing/model_seeds.h"
+#include "Kernel/common/models/testing/object_seed.h"
 
 namespace {
 

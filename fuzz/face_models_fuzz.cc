@@ -20,7 +20,7 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/SDK/sdkinit.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "Kernel/common/src/LearnedFeature/patch.h"
 #include "Kernel/common/src/LearnedFeature/sequence.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
-#include "fuzz/learned_feature_fuzz.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "Kernel/common/src/Graph/graphlib.h"
 #include "Kernel/common/src/Graph/graphptr.h"
 #include "Kernel/common/src/Graph/spatialgraph.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 
 namespace {
 

@@ -45,8 +45,8 @@
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
 #include "Kernel/common/src/Basic/streamerror.h"
-#include "fuzz/nesting_probe.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/src/Basic/testing/nesting_probe.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 #ifdef ME_FACE_MODELS
 #include "Kernel/common/models/facemodels.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 #endif
 
 namespace {
@@ -177,7 +177,7 @@ void checkRoundTrip(const ebs_Object& objectA) {
 }  // namespace
 
 // Given FUZZ_SEED_DIR, writes every class the library registers
-// (fuzz/registered_classes.h) and can create, alone and inside a reference,
+// (Kernel/common/models/testing/registered_classes.h) and can create, alone and inside a reference,
 // in text and binary form.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   fuzz_seed::initObjectLibraries();

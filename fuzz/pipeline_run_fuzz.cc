@@ -35,7 +35,7 @@
 #include "Kernel/common/src/Image/byteimage.h"
 #include "Kernel/common/src/Image/imageinfo.h"
 #include "Kernel/common/src/Image/imagelib.h"
-#include "fuzz/carrier_seed.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
 
 namespace {
 

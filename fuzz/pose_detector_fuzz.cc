@@ -34,7 +34,7 @@
 #include "Kernel/common/src/PoseFeature/satdetector.h"
 #include "Kernel/common/src/PoseFeature/scandetector.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
-#include "fuzz/pose_detector_seeds.h"
+#include "Kernel/common/models/testing/pose_detector_seeds.h"
 
 namespace {
 
@@ -73,40 +73,13 @@ void writeSeed(const ebs_Object& objectA, const std::string& nameA) {
 }
 
 void writeSeeds() {
-  const vpf_RectFeature rect = fuzz_seed::poseRectFeature();
   writeSeed(fuzz_seed::satDetector(), "satdetector");
   writeSeed(fuzz_seed::pyramidSatDetector(), "pyramidsatdetector");
   writeSeed(vpf_Scanner(), "scanner");
   writeSeed(vpf_LocalScanner(), "localscanner");
-  vpf_EigenShapeMap shape;
-  shape.refGraphE = fuzz_seed::smallPoseGraph();
-  shape.avgE.size(8);
-  shape.avgE.fill(1.0f);
-  shape.eigenMatE.size(8, 2);
-  shape.eigenMatE.fill(0.25f);
-  writeSeed(shape, "eigenshapemap");
-  vpf_ScanDetector scan;
-  vbf_Sequence sequence;
-  scan.add(vbf_BitParam(), sequence);
-  scan.patchWidthE = scan.patchHeightE = 8;
-  scan.patchFeatureE.assign(rect);
-  scan.refGraphE.assign(fuzz_seed::smallPoseGraph());
-  writeSeed(scan, "scandetector");
-  vpf_LocalDetector local;
-  local.patchWidthE = local.patchHeightE = 8;
-  local.scanWidthE = local.scanHeightE = 4;
-  local.refGraphE.assign(fuzz_seed::smallPoseGraph());
-  ebs_ObjectArr features;
-  for (int32 i = 0; i < 4; ++i) {
-    local.nodePosArrE.add(ets_Float2DVec(static_cast<float>(3 * i), static_cast<float>(i * i)));
-    local.statusListE.append(ebs_String("finished"));
-    local.labelListE.append(ebs_String(""));
-    local.remarkListE.append(ebs_String(""));
-    features.pushBack(rect);
-  }
-  local.featureArrE.assign(features);
-  local.shapeMapE.assign(shape);
-  writeSeed(local, "localdetector");
+  writeSeed(fuzz_seed::eigenShapeMap(), "eigenshapemap");
+  writeSeed(fuzz_seed::scanDetector(), "scandetector");
+  writeSeed(fuzz_seed::localDetector(), "localdetector");
 }
 
 template <class Call>

@@ -19,7 +19,7 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/quantizedcuelib.h"
 #include "Kernel/common/src/QuantizedCue/relator.h"
-#include "fuzz/quantized_template_seeds.h"
+#include "Kernel/common/models/testing/quantized_template_seeds.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const vqc_Relator kRelators[] = {fuzz_seed::relatorOf(4, 192, 0.0f, 0), fuzz_seed::relatorOf(4, 192, 0.5f, 3),
-                                          fuzz_seed::relatorOf(3, 240, 0.0f, 0), fuzz_seed::relatorOf(4, 4, 0.0f, 2)};
+  static const std::vector<vqc_Relator> kRelators = fuzz_seed::templateRelators();
   std::vector<uint32> words(size / 4);
   if (words.empty()) return 0;
   memcpy(words.data(), data, words.size() * 4);

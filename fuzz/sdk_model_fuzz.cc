@@ -18,7 +18,7 @@
 #include "Kernel/common/src/DetectionFramework/trackermodule.h"
 #include "Kernel/common/src/SDK/sdkmodule.h"
 #include "Kernel/common/src/SDK/testing/sdkdoubles.h"
-#include "fuzz/model_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
 
 namespace {
 

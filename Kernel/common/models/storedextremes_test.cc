@@ -1,9 +1,14 @@
 // Stored numbers at their extremes. Over the forms the prefix sweep cuts
-// (storedforms.h), every number of an object's text form (each number after
-// a key, each element of a numeric array) is replaced in turn by each value
-// of kExtremes, and the same in the binary form at the bytes that number is
-// written to (found by writing the object with that one number changed), in
-// the field's own width. A form that reads must write in both forms and read
+// (storedforms.h: the default objects, the built objects of the classes
+// whose default does not read, the pose-detector and quantized-template
+// seeds, objects with stages and weights, the finder fixtures, the
+// learned-feature seeds, the models' objects), every number of an object's
+// text form (each number after a key, each element of a numeric array, a
+// boxed value's value) is replaced in turn by each value of kExtremes, and
+// the same in the binary form at the bytes that number is written to (found
+// by writing the object with that one number changed), in the field's own
+// width; the fields with no such bytes are listed with why
+// (storedextremes_unplaced.inc). A form that reads must write in both forms and read
 // back, copy and assign, and run through what its class does (the drive
 // table below, one entry per base interface) without a non-finite score,
 // position or size; the sanitizers watch every read and allocation, and each
@@ -11,6 +16,7 @@
 // that does not end fails by name.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +28,10 @@
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 #include "Kernel/common/src/API/module.h"
+#include "Kernel/common/src/BinaryFaceCue/bitcue.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/streamerror.h"
@@ -34,7 +43,9 @@
 #include "Kernel/common/src/Image/intimage.h"
 #include "Kernel/common/src/LearnedFeature/feature.h"
 #include "Kernel/common/src/LearnedFeature/patch.h"
+#include "Kernel/common/src/PoseFeature/compactrectfeature.h"
 #include "Kernel/common/src/PoseFeature/feature.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
 #include "Kernel/common/src/PoseFeature/satscanner.h"
 #include "Kernel/common/src/PoseFeature/scanner.h"
 #include "Kernel/common/src/RectangleFeature/feature.h"
@@ -42,8 +53,8 @@
 #include "Kernel/common/src/Tensor/scalarmap.h"
 #include "Kernel/common/src/Tensor/vectormap.h"
 #include "Kernel/common/src/VisualCue/cue.h"
-#include "fuzz/carrier_seed.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -103,8 +114,17 @@ std::string trimmed(const std::string& sA) {
   return sA.substr(a, b - a + 1);
 }
 
+// The boxed values write no version: the number after their class name is
+// their value.
+bool boxedValue(const std::string& classA) {
+  static const std::set<std::string> kBoxed = {"ebs_IntObj", "ebs_FloatObj", "ebs_DoubleObj", "ebs_Int64Obj",
+                                               "ebs_BoolObj"};
+  return kBoxed.count(classA) > 0;
+}
+
 // Every number of the text: tokens outside quotes that parse whole as a
-// number, but for the version after a class name.
+// number, but for the version after a class name (a boxed value's number
+// is its value).
 std::vector<Field> numberFields(const std::string& textA) {
   std::vector<Field> fields;
   std::string key;
@@ -137,7 +157,7 @@ std::vector<Field> numberFields(const std::string& textA) {
       size_t j = i;
       while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
       const std::string token = line.substr(i, j - i);
-      if (isNumber(token) && classNames().count(previous) == 0) {
+      if (isNumber(token) && (classNames().count(previous) == 0 || boxedValue(previous))) {
         fields.push_back({lineStart + i, j - i, key + "[" + std::to_string(element) + "]"});
         ++element;
       }
@@ -282,7 +302,50 @@ Place placeOf(const std::string& textA, const std::string& binaryA, const Field&
     }
     return found[0];
   }
+  // A field whose change changes more of the form than its own bytes (what
+  // the reader derives from it and the writer stores beside it, or what the
+  // text form gives back otherwise than the binary one): its bytes are the
+  // first that change from the form the text gives back as it is, holding
+  // the text's value before and after, for two probe values at one place.
+  const std::string base = binaryWith(textA, fieldA, textA.substr(fieldA.at, fieldA.length).c_str());
+  if (base.size() != binaryA.size()) return {};
+  std::vector<std::pair<double, std::string>> probes;
+  for (const char* probe : {"77", "3", "2"}) {
+    std::string changed = binaryWith(textA, fieldA, probe);
+    if (changed.size() == base.size() && changed != base) probes.emplace_back(strtod(probe, nullptr), changed);
+  }
+  if (probes.size() < 2) return {};
+  size_t first = 0;
+  while (probes[0].second[first] == base[first]) ++first;
+  for (Width w : {Width::kFloat, Width::kDouble, Width::kInt32, Width::kInt16, Width::kInt64, Width::kInt8}) {
+    const size_t n = bytesOf(w);
+    for (size_t at = first + 1 >= n ? first + 1 - n : 0; at <= first; ++at) {
+      if (!decodesAs(binaryA, at, w, original)) continue;
+      bool all = true;
+      for (const auto& [value, changed] : probes) all = all && decodesAs(changed, at, w, value);
+      if (all) return {at, w};
+    }
+  }
   return {};
+}
+
+// Why a field has no binary place, from what its probe values do to the
+// binary form.
+std::string noPlaceReason(const std::string& textA, const std::string& binaryA, const Field& fieldA) {
+  const double original = strtod(textA.substr(fieldA.at, fieldA.length).c_str(), nullptr);
+  bool read = false, resized = false, changed = false;
+  for (const char* probe : {"77", "3", "1", "2", "0", "-2"}) {
+    if (strtod(probe, nullptr) == original) continue;
+    const std::string bytes = binaryWith(textA, fieldA, probe);
+    if (bytes.empty()) continue;
+    read = true;
+    if (bytes.size() != binaryA.size()) resized = true;
+    if (bytes != binaryA) changed = true;
+  }
+  if (!read) return "refused at every probe value (a size its elements must match, a bound)";
+  if (resized) return "sets the length of the binary form";
+  if (!changed) return "not in the binary form";
+  return "stored in the binary form in another encoding";
 }
 
 // The extreme in the field's width, or "" where the width cannot hold it (a
@@ -329,16 +392,24 @@ struct Findings {
   }
 };
 
-// Classes whose results the library's own stored forms make non-finite, so
-// that such a result is no finding there: the similarity of two bit cues
-// without bits is 0 / 0; a logistic feature made from equal weights stores an
-// infinite weight step and a NaN sum (and reads back as written).
-bool nonFiniteByDesign(const ebs_Object& objectA) {
-  static const std::set<std::string> kClasses = {"vfh_BitCue", "vpf_LogisticFeature"};
-  return kClasses.count(objectA.classId().name) > 0;
+// The one similarity the library's own stored forms make non-finite, so
+// that it is no finding: two bit cues of which one holds no bits compare as
+// 0 / 0.
+bool similarityOfNoBits(const evc_Cue& cueA, const evc_Cue& otherA) {
+  if (!cueA.isA(vfh_classIdOf(vfh_CID_BitCue)) || !otherA.isA(vfh_classIdOf(vfh_CID_BitCue))) return false;
+  return std::min(static_cast<const vfh_BitCue&>(cueA).sizeE, static_cast<const vfh_BitCue&>(otherA).sizeE) == 0;
 }
 
 bool finite(float vA) { return std::isfinite(vA); }
+
+// A pose feature's score keeps the bits of its stored factors' products: a
+// NaN stored as a factor (a logistic feature's slope, sum, threshold or
+// post factor, a cascade's act adjust) gives a NaN score, which is that
+// value's, not a finding. An infinite factor times 0 is 0 all the same.
+bool storesNaN(const ebs_Object& objectA) { return textOf(objectA).find("nan") != std::string::npos; }
+bool scoreFinite(float vA, const ebs_Object& objectA) {
+  return std::isfinite(vA) || (std::isnan(vA) && storesNaN(objectA));
+}
 
 eim_ByteImage picture(int32 widthA, int32 heightA) {
   eim_ByteImage image(widthA, heightA);
@@ -433,10 +504,75 @@ void drivePoseFeature(const ebs_Object& objectA, Findings& findingsA) {
   if (w < 0 || h < 0 || w > kLargestPatch || h > kLargestPatch) return;
   const eim_ByteImage patch = picture(w + 1, h + 1);
   try {
-    if (!finite(feature.activity(patch.data, patch.width())) && !nonFiniteByDesign(objectA)) {
+    if (!scoreFinite(feature.activity(patch.data, patch.width()), objectA)) {
       findingsA.add("activity is not finite");
     }
   } catch (const ert_Error&) {
+  }
+}
+
+// A compact cascade scores summed-area tables, not byte patches: the table
+// of a (w + 1) x (h + 1) picture, exactly that large, one row of it per
+// table row, as it is and prepared for that row width.
+void driveCompactRectFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vpf_CompactRectFeature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w <= 0 || h <= 0 || w > 64 || h > 64) return;
+  const int32 row = w + 1;
+  std::vector<uint32> table(static_cast<size_t>(row) * static_cast<size_t>(h + 1), 0u);
+  const eim_ByteImage image = picture(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      const size_t at = static_cast<size_t>(y + 1) * static_cast<size_t>(row) + static_cast<size_t>(x + 1);
+      table[at] = image.data[y * w + x] + table[at - 1] + table[at - static_cast<size_t>(row)] -
+                  table[at - static_cast<size_t>(row) - 1];
+    }
+  }
+  try {
+    if (!scoreFinite(feature.activity(table.data(), row, 1.0f), objectA)) findingsA.add("activity is not finite");
+    const vpf_CompactRectFeature::Prepared prepared(feature, row);
+    if (!scoreFinite(prepared.activity(table.data(), 1.0f), objectA)) {
+      findingsA.add("its prepared activity is not finite");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
+// A pyramid feature is evaluated only by a scan: prepared, over a 12 x 10
+// level of a summed-area-table scanner of its patch size. A find's rating
+// times its pose's weight keeps the product's bits, so a stored infinite
+// weight or activity may rate infinite and a stored NaN NaN: a find is a
+// finding where the form holds no such value (an infinite weight times a
+// rating of 0 is 0, not NaN).
+void drivePyramidFeature(const ebs_Object& objectA, Findings& findingsA) {
+  drivePoseFeature(objectA, findingsA);
+  ebs_ObjectPtr copy = objectA.clone();
+  const auto& feature = static_cast<const vpf_PyramidSatFeature&>(*copy);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w <= 0 || h <= 0 || w > 12 || h > 10) return;
+  vpf_SatScanner scanner;
+  scanner.patchWidthE = w;
+  scanner.patchHeightE = h;
+  vde_DetInfoArr finds;
+  vde_DetInfo best;
+  best.act = -FLT_MAX;
+  try {
+    scanner.assign(picture(12, 10), ets_IntRect());
+    feature.init();
+    feature.scan(scanner, finds, best, -1.0f);
+  } catch (const ert_Error&) {
+    return;
+  }
+  const std::string text = textOf(objectA);
+  const bool storedNaN = storesNaN(objectA);
+  const bool storedInf = text.find("inf") != std::string::npos;
+  for (int32 i = 0; i < finds.size(); ++i) {
+    const float act = finds[i].act;
+    const bool byDesign = (std::isnan(act) && storedNaN) || (std::isinf(act) && storedInf);
+    if ((!finite(act) && !byDesign) || !finite(finds[i].uls.x) || !finite(finds[i].uls.y)) {
+      findingsA.add("scan gives a non-finite find");
+      return;
+    }
   }
 }
 
@@ -475,7 +611,7 @@ void driveCue(const ebs_Object& objectA, Findings& findingsA) {
   plain.create(objectA.classId());
   for (const evc_Cue* other : {&cue, static_cast<const evc_Cue*>(plain.get())}) {
     try {
-      if (!finite(cue.sim(*other)) && !nonFiniteByDesign(objectA)) {
+      if (!finite(cue.sim(*other)) && !similarityOfNoBits(cue, *other)) {
         findingsA.add(other == &cue ? "its similarity with itself is not finite"
                                     : "its similarity with a default one is not finite");
       }
@@ -574,6 +710,8 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vde_classIdOf(vde_CID_LocalDetector), driveLocalDetector},
       {&vbf_classIdOf(vbf_CID_Feature), driveBitFeature},
       {&vpf_classIdOf(vpf_CID_Feature), drivePoseFeature},
+      {&vpf_classIdOf(vpf_CID_PyramidSatFeature), drivePyramidFeature},
+      {&vpf_classIdOf(vpf_CID_CompactRectFeature), driveCompactRectFeature},
       {&vlf_classIdOf(vlf_CID_Feature), driveLearnedFeature},
       {&erf_classIdOf(erf_CID_Feature), driveRectFeature},
       {&evc_classIdOf(evc_CID_Cue), driveCue},
@@ -600,18 +738,28 @@ Drive driveOf(const ebs_ClassId& classIdA) {
 }
 
 // For every class: both forms written and read back, an assignment and a
-// copy; then its drive.
-void checkObject(const ebs_Object& objectA, Findings& findingsA) {
+// copy; then its drive. With binaryRefusedA, a binary writer that refuses
+// the object is its answer (the rest is done all the same).
+void checkObject(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA = false) {
   std::string binary, text;
+  bool binaryWritten = true;
   try {
     binary = stored_forms::Written(objectA);
+  } catch (const ert_Error& e) {
+    if (!binaryRefusedA) {
+      findingsA.add(std::string("reads but does not write: ") + e.message);
+      return;
+    }
+    binaryWritten = false;
+  }
+  try {
     text = textOf(objectA);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("reads but does not write: ") + e.message);
     return;
   }
   ebs_ObjectPtr back;
-  if (!readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
+  if (binaryWritten && !readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
   if (!readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
   try {
     ebs_ObjectPtr assigned = objectA.clone();
@@ -670,12 +818,19 @@ std::vector<Field> sweptFields(const std::vector<Field>& allA, size_t textSizeA)
   return fields;
 }
 
-// Cases left out: fields of a class (by name prefix and key prefix) and the
-// values that fail there, by design or open. Each row names why.
+// Cases of a class's fields (by name prefix and key prefix) and the values
+// where a part of the check is left out, by design or open. Each row names
+// why, and leaves out only what its reason names.
+enum class LeftOut {
+  kNothing,
+  kBinaryWrite,  // the binary writer's refusal is its answer; read, text, copy and drive are done
+  kCase,         // the case is not tried
+};
 struct Known {
   const char* classPrefix;
   const char* keyPrefix;
   const char* values;  // blank-separated extremes
+  LeftOut what;
 };
 const Known kKnown[] = {
     // By design: a byte image in the patch code keeps its sizes in 16 bits
@@ -683,71 +838,93 @@ const Known kKnown[] = {
     // text form holds any size (the histogram map's tests store such a
     // table in text and read it back): a text image that wide reads, and
     // writes in text only. So for the byte image and the classes holding one.
-    {"eim_ByteImage", "width", "65535 2147483647 2147483646 16777217"},
-    {"eim_ByteImage", "height", "65535 2147483647 2147483646 16777217"},
-    {"vfs_Hist2DScalarMap", "width", "65535 2147483647 2147483646 16777217"},
-    {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217"},
-    {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217"},
-    {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217"},
+    {"eim_ByteImage", "width", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
+    {"eim_ByteImage", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
+    {"vfs_Hist2DScalarMap", "width", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
+    {"vfs_Hist2DScalarMap", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
+    {"vpt_SclPreCue", "width", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
+    {"vpt_SclPreCue", "height", "65535 2147483647 2147483646 16777217", LeftOut::kBinaryWrite},
     // Open, not mended here: a channel detector's smallest scale of 1e-30
     // scans work images up to the library's bound of 2^25 pixels at each of
     // its scales: minutes.
-    {"vlf_ChannelDetector", "min default scale", "1e-30"},
+    {"vlf_ChannelDetector", "min default scale", "1e-30", LeftOut::kCase},
+    // Open, reported: a pose local detector whose stored scan node lies at
+    // 1e20 (or a non-finite place) answers a graph whose nodes are not
+    // finite; the fit of its reference onto the input is shared with the
+    // bit-feature local detector.
+    {"vpf_LocalDetector", "nodes", "nan inf -inf 1e20 -1e20", LeftOut::kCase},
 };
 
-bool known(const std::string& classA, const Field& fieldA, const char* valueA) {
+LeftOut known(const std::string& classA, const Field& fieldA, const char* valueA) {
   for (const Known& k : kKnown) {
     if (classA.rfind(k.classPrefix, 0) != 0 || fieldA.key.rfind(k.keyPrefix, 0) != 0) continue;
     const std::string values = std::string(" ") + k.values + " ";
-    if (values.find(std::string(" ") + valueA + " ") != std::string::npos) return true;
+    if (values.find(std::string(" ") + valueA + " ") != std::string::npos) return k.what;
   }
-  return false;
+  return LeftOut::kNothing;
 }
 
+// Cases tried, and of them those whose form read (and so were checked).
 size_t g_cases = 0;
+size_t g_casesRead = 0;
+// Fields swept in text, and of them those with a binary case.
+size_t g_fields = 0;
+size_t g_fieldsPlaced = 0;
 
-void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
   ebs_ObjectPtr object;
   if (!readObject(bytesA, typeA, object)) return;
+  ++g_casesRead;
   try {
-    checkObject(*object, findingsA);
+    checkObject(*object, findingsA, leftOutA == LeftOut::kBinaryWrite);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("raises past its checks: ") + e.message);
   }
 }
 
-void sweep(const Form& formA, Findings& findingsA) {
+// Sweeps one form (of its swept fields those whose index is partA modulo
+// partsA; the form as stored in part 0); false when it is not read as an
+// object, or does not read.
+bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t partsA = 1) {
   ebs_ObjectPtr object;
-  if (formA.reader != Reader::kObject || !readObject(formA.bytes, esm_IO_BINARY, object)) return;
+  if (formA.reader != Reader::kObject || !readObject(formA.bytes, esm_IO_BINARY, object)) return false;
   const std::string cls = object->classId().name;
   std::string text, binary;
   try {
     text = textOf(*object);
     binary = stored_forms::Written(*object);
   } catch (const ert_Error&) {
-    return;
+    findingsA.where = formA.name;
+    findingsA.value = "as stored";
+    findingsA.add("reads but does not write");
+    return true;
   }
   // The object as it was read runs first.
   findingsA.where = formA.name;
   findingsA.value = "as stored";
   enterCase(formA.name);
-  if (!known(cls, Field{0, 0, ""}, "as-stored")) {
+  if (partA == 0) {
     try {
       checkObject(*object, findingsA);
     } catch (const ert_Error& e) {
       findingsA.add(std::string("raises past its checks: ") + e.message);
     }
   }
-  for (const Field& field : sweptFields(numberFields(text), text.size())) {
+  const std::vector<Field> fields = sweptFields(numberFields(text), text.size());
+  for (size_t k = partA; k < fields.size(); k += partsA) {
+    const Field& field = fields[k];
     const Place place = placeOf(text, binary, field);
+    ++g_fields;
+    if (place.width != Width::kNone) ++g_fieldsPlaced;
     std::set<std::string> patterns;
     for (const char* value : kExtremes) {
-      if (known(cls, field, value)) continue;
+      const LeftOut leftOut = known(cls, field, value);
+      if (leftOut == LeftOut::kCase) continue;
       findingsA.where = formA.name + " " + field.key;
       findingsA.value = std::string(value) + " (text)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(withField(text, field, value), esm_IO_ASCII, findingsA);
+      tryForm(withField(text, field, value), esm_IO_ASCII, findingsA, leftOut);
       if (place.width == Width::kNone) continue;
       const std::string bytes = encoded(value, place.width);
       if (bytes.empty() || !patterns.insert(bytes).second) continue;
@@ -755,10 +932,11 @@ void sweep(const Form& formA, Findings& findingsA) {
       changed.replace(place.at, bytes.size(), bytes);
       findingsA.value = std::string(value) + " (binary)";
       enterCase(findingsA.where + " = " + findingsA.value);
-      tryForm(changed, esm_IO_BINARY, findingsA);
+      tryForm(changed, esm_IO_BINARY, findingsA, leftOut);
     }
   }
   enterCase("");
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -772,6 +950,8 @@ const int32 kModelShards = 8;
 struct Shard {
   std::string name;
   std::function<std::vector<Form>()> forms;
+  size_t fieldPart = 0;  // of the fields of each form, those of index fieldPart modulo fieldParts
+  size_t fieldParts = 1;
 };
 
 void PrintTo(const Shard& shardA, std::ostream* osA) { *osA << shardA.name; }
@@ -805,6 +985,21 @@ std::vector<Shard> shards() {
                      }});
     }
   };
+  // The built objects a form a shard; the summed-area-table detector, which
+  // scans every scale of the picture at each case (a quarter second under
+  // the sanitizers), its fields in kSatParts parts.
+  const size_t kSatParts = 4;
+  const std::vector<Form> built = stored_forms::BuiltObjects();
+  for (size_t i = 0; i < built.size(); ++i) {
+    const size_t parts = built[i].name == "vpf_SatDetector" ? kSatParts : 1;
+    for (size_t k = 0; k < parts; ++k) {
+      all.push_back({"BuiltObjects_" + built[i].name + (parts > 1 ? "_" + std::to_string(k) : ""),
+                     [i] { return std::vector<Form>{stored_forms::BuiltObjects()[i]}; }, k, parts});
+    }
+  }
+  part("PoseDetectorSeeds", stored_forms::PoseDetectorSeeds, 3);
+  part("QuantizedTemplateSeeds", stored_forms::QuantizedTemplateSeeds, 2);
+  part("ObjectsWithContent", stored_forms::ObjectsWithContent, 1);
   part("FinderFixtures", stored_forms::FinderFixtures, 2);
   part("LearnedFeatureSeeds", stored_forms::LearnedFeatureSeeds, 5);
   part("ModelObjects", stored_forms::ModelObjects, kModelShards);
@@ -828,10 +1023,13 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
-  g_cases = 0;
+  g_cases = g_casesRead = g_fields = g_fieldsPlaced = 0;
   Findings findings;
-  for (const Form& form : forms) sweep(form, findings);
-  printf("%zu forms, %zu cases\n", forms.size(), g_cases);
+  size_t swept = 0;
+  for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
+  printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
+         "read\n",
+         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead);
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 
@@ -845,6 +1043,58 @@ INSTANTIATE_TEST_SUITE_P(Forms, StoredExtremesTest, testing::ValuesIn(shards()),
 const char* const kUndriven[] = {
 #include "Kernel/common/models/storedextremes_undriven.inc"
 };
+
+// The fields of the default objects, the built objects, the seeds and the
+// objects with content whose binary bytes the sweep does not find, with
+// why, a field of an array once (storedextremes_unplaced.inc). A field that
+// joins them, or leaves them, changes this list.
+const char* const kUnplaced[] = {
+#include "Kernel/common/models/storedextremes_unplaced.inc"
+};
+
+TEST(StoredExtremes, FieldsWithoutABinaryCaseAreListed) {
+  fuzz_seed::initObjectLibraries();
+  const ert_HookFPtr previous = ert_setWarningHook([](const char*) {});
+  std::vector<Form> forms = stored_forms::DefaultObjects(Reader::kObject);
+  for (auto source : {stored_forms::BuiltObjects(), stored_forms::PoseDetectorSeeds(),
+                      stored_forms::QuantizedTemplateSeeds(), stored_forms::ObjectsWithContent()}) {
+    forms.insert(forms.end(), source.begin(), source.end());
+  }
+  std::set<std::string> unplaced;
+  size_t fields = 0, placed = 0;
+  for (const Form& form : forms) {
+    ebs_ObjectPtr object;
+    if (!readObject(form.bytes, esm_IO_BINARY, object)) continue;
+    std::string text, binary;
+    try {
+      text = textOf(*object);
+      binary = stored_forms::Written(*object);
+    } catch (const ert_Error&) {
+      continue;
+    }
+    for (const Field& field : sweptFields(numberFields(text), text.size())) {
+      ++fields;
+      if (placeOf(text, binary, field).width != Width::kNone) {
+        ++placed;
+        continue;
+      }
+      unplaced.insert(form.name + " | " + field.key.substr(0, field.key.find('[')) + " | " +
+                      noPlaceReason(text, binary, field));
+    }
+  }
+  ert_setWarningHook(previous);
+  const std::set<std::string> listed(std::begin(kUnplaced), std::end(kUnplaced));
+  std::string added, gone;
+  for (const std::string& entry : unplaced) {
+    if (listed.count(entry) == 0) added += "    \"" + entry + "\",\n";
+  }
+  for (const std::string& entry : listed) {
+    if (unplaced.count(entry) == 0) gone += "\n    " + entry;
+  }
+  if (!added.empty()) ADD_FAILURE() << "fields without a binary case, not listed:\n" << added;
+  if (!gone.empty()) ADD_FAILURE() << "listed fields that have a binary case now (or are gone):" << gone;
+  printf("%zu fields, %zu with a binary case, %zu keys listed without one\n", fields, placed, unplaced.size());
+}
 
 TEST(StoredExtremes, ClassesWithoutADriveAreListed) {
   fuzz_seed::initObjectLibraries();

@@ -6,12 +6,20 @@
 
 #include "Kernel/common/models/facemodels.h"
 #include "Kernel/common/src/API/commondcr.h"
+#include "Kernel/common/src/API/copycnv.h"
+#include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/objectref.h"
-#include "fuzz/carrier_seed.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/src/FaceRecognition/clusterrelators.h"
+#include "Kernel/common/src/Image/sep2dconvolution.h"
+#include "Kernel/common/src/PoseFeature/pyramidsatfeature.h"
+#include "Kernel/common/src/Statistics/kalmanfilters.h"
+#include "Kernel/common/models/testing/carrier_seed.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
+#include "Kernel/common/models/testing/pose_detector_seeds.h"
+#include "Kernel/common/models/testing/quantized_template_seeds.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 namespace stored_forms {
 
@@ -41,6 +49,79 @@ std::vector<Form> DefaultObjects(Reader readerA, esm_IOType typeA) {
     }
   }
   return forms;
+}
+
+namespace {
+
+Form ObjectForm(const ebs_Object& objectA, esm_IOType typeA) {
+  return {objectA.classId().name, Written(objectA, typeA), Reader::kObject, typeA};
+}
+
+}  // namespace
+
+std::vector<Form> BuiltObjects(esm_IOType typeA) {
+  std::vector<Form> forms;
+  eim_Sep2DConvolution convolution;
+  ets_FloatVec kernel;
+  kernel.size(3);
+  for (int32 i = 0; i < 3; ++i) kernel[i] = 0.25f * static_cast<float>(i + 1);
+  convolution.xKernel(kernel);
+  convolution.yKernel(kernel);
+  forms.push_back(ObjectForm(convolution, typeA));
+  est_KalmanSRIF kalman;
+  kalman.systemClassE = 1;
+  kalman.size(1, 1, 0, 1, 1, 0);
+  kalman.setTransCoeff(0, 0, 0, 1.0f);
+  kalman.setR(0, 0, 2.0f);
+  kalman.transJacobianE.setIdentity(1);
+  ets_FloatMat p0(1, 1);
+  p0[0][0] = 3.0f;
+  ets_FloatVec x0;
+  x0.size(1);
+  x0[0] = 0.5f;
+  kalman.init(x0, p0);
+  forms.push_back(ObjectForm(kalman, typeA));
+  epi_GeneralModule general;
+  general = static_cast<const ebs_Object&>(epi_CopyCnv());
+  forms.push_back(ObjectForm(general, typeA));
+  forms.back().name = "epi_GeneralModule";  // it writes, and reads back as, the module it wraps
+  forms.push_back(ObjectForm(fuzz_seed::satDetector(), typeA));
+  forms.push_back(ObjectForm(fuzz_seed::pyramidSatDetector(), typeA));
+  vpf_PyramidSatFeature pyramid;
+  pyramid.mainFeatureRefE.assign(fuzz_seed::poseRectFeature());
+  pyramid.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 10.0f, 0.0f));
+  pyramid.mainGraphListE.pushBack(fuzz_seed::smallPoseGraph());
+  forms.push_back(ObjectForm(pyramid, typeA));
+  forms.push_back(ObjectForm(fuzz_seed::layerDetector(), typeA));
+  forms.push_back(ObjectForm(fuzz_seed::relatorOf(4, 8, 0.5f, 2), typeA));
+  vfr_SimMapClusterRelator simMap;
+  simMap.clusterRelatorE.assign(vfr_StdClusterRelator());
+  simMap.aE = 0.125f;
+  simMap.tMaxE = 0.75f;
+  forms.push_back(ObjectForm(simMap, typeA));
+  return forms;
+}
+
+std::vector<Form> PoseDetectorSeeds() {
+  std::vector<Form> forms;
+  // The summed-area-table detectors are among the built objects.
+  forms.push_back({"pose seed eigen shape map", Written(fuzz_seed::eigenShapeMap()), Reader::kObject});
+  forms.push_back({"pose seed scan detector", Written(fuzz_seed::scanDetector()), Reader::kObject});
+  forms.push_back({"pose seed local detector", Written(fuzz_seed::localDetector()), Reader::kObject});
+  return forms;
+}
+
+std::vector<Form> QuantizedTemplateSeeds() {
+  std::vector<Form> forms;
+  for (const vqc_Relator& relator : fuzz_seed::templateRelators()) {
+    forms.push_back({"template relator " + std::to_string(forms.size()), Written(relator), Reader::kObject});
+  }
+  return forms;
+}
+
+std::vector<Form> ObjectsWithContent() {
+  return {{"staged compact feature", Written(fuzz_seed::stagedCompactFeature()), Reader::kObject},
+          {"rated pyramid feature", Written(fuzz_seed::ratedPyramidFeature()), Reader::kObject}};
 }
 
 std::vector<Form> FinderFixtures() {

@@ -1,7 +1,9 @@
 // The stored forms the stored-form sweeps run over, as the fuzz targets seed
 // them: the default object of every class the object-stream target walks
-// (alone, or inside a reference), the finder fixtures, the seed objects of
-// the learned-feature targets, the objects of the wanted classes inside the
+// (alone, or inside a reference), built objects of the classes whose
+// default does not read, the pose-detector and quantized-template seeds,
+// objects with content, the finder fixtures, the seed objects of the
+// learned-feature targets, the objects of the wanted classes inside the
 // built models, the carried models whole, and the carriers' blocks. Each is
 // one form, in the io type it is written in, with the reader it is read by.
 #ifndef KERNEL_COMMON_MODELS_STOREDFORMS_H_
@@ -37,6 +39,16 @@ std::string WrittenInReference(const ebs_Object& objectA, esm_IOType typeA = esm
 // Every registered class's default object that the registry creates and
 // that writes in io type typeA.
 std::vector<Form> DefaultObjects(Reader readerA, esm_IOType typeA = esm_IO_BINARY);
+// One built object of each class whose default object's form does not read
+// (a kernel of size 0, an empty filter, a detector without features, a
+// relator without its data...), in io type typeA.
+std::vector<Form> BuiltObjects(esm_IOType typeA = esm_IO_BINARY);
+// The pose-detector target's seeds and the quantized-template target's
+// relators.
+std::vector<Form> PoseDetectorSeeds();
+std::vector<Form> QuantizedTemplateSeeds();
+// Objects with stages, terms and weights that their runs reach.
+std::vector<Form> ObjectsWithContent();
 std::vector<Form> FinderFixtures();
 std::vector<Form> LearnedFeatureSeeds();
 std::vector<Form> ModelObjects();

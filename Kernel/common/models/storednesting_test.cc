@@ -21,10 +21,10 @@
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/test_util.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/model_seeds.h"
-#include "fuzz/nesting_probe.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
+#include "Kernel/common/models/testing/model_seeds.h"
+#include "Kernel/common/src/Basic/testing/nesting_probe.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 namespace {
 

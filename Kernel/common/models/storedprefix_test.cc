@@ -56,10 +56,10 @@
 #include "Kernel/common/src/Tensor/mat2d.h"
 #include "Kernel/common/src/Tensor/vec2d.h"
 #include "Kernel/common/src/Tensor/vec3d.h"
-#include "fuzz/learned_feature_fuzz.h"
-#include "fuzz/pose_detector_seeds.h"
-#include "fuzz/quantized_template_seeds.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/models/testing/learned_feature_seeds.h"
+#include "Kernel/common/models/testing/pose_detector_seeds.h"
+#include "Kernel/common/models/testing/quantized_template_seeds.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 namespace {
 
@@ -74,10 +74,6 @@ std::string WrittenValue(const Type& valueA, esm_IOType typeA) {
   esm_OutMemStream out(typeA);
   valueA.write(out);
   return std::string(static_cast<const char*>(out.data()), static_cast<size_t>(out.size()));
-}
-
-Form ObjectForm(const ebs_Object& objectA, esm_IOType typeA) {
-  return {objectA.classId().name, Written(objectA, typeA), Reader::kObject, typeA};
 }
 
 // A value read back by a new value of its class; nameA is its registry
@@ -304,45 +300,7 @@ Form StringForm(const char* textA, esm_IOType typeA) {
 // (WholeFormRefused) and of each concrete class the registry does not
 // create by id, in io type typeA (the picture codecs in binary only).
 std::vector<Form> BuiltObjects(esm_IOType typeA) {
-  std::vector<Form> forms;
-  eim_Sep2DConvolution convolution;
-  ets_FloatVec kernel;
-  kernel.size(3);
-  for (int32 i = 0; i < 3; ++i) kernel[i] = 0.25f * static_cast<float>(i + 1);
-  convolution.xKernel(kernel);
-  convolution.yKernel(kernel);
-  forms.push_back(ObjectForm(convolution, typeA));
-  est_KalmanSRIF kalman;
-  kalman.systemClassE = 1;
-  kalman.size(1, 1, 0, 1, 1, 0);
-  kalman.setTransCoeff(0, 0, 0, 1.0f);
-  kalman.setR(0, 0, 2.0f);
-  kalman.transJacobianE.setIdentity(1);
-  ets_FloatMat p0(1, 1);
-  p0[0][0] = 3.0f;
-  ets_FloatVec x0;
-  x0.size(1);
-  x0[0] = 0.5f;
-  kalman.init(x0, p0);
-  forms.push_back(ObjectForm(kalman, typeA));
-  epi_GeneralModule general;
-  general = static_cast<const ebs_Object&>(epi_CopyCnv());
-  forms.push_back(ObjectForm(general, typeA));
-  forms.back().name = "epi_GeneralModule";  // it writes, and reads back as, the module it wraps
-  forms.push_back(ObjectForm(fuzz_seed::satDetector(), typeA));
-  forms.push_back(ObjectForm(fuzz_seed::pyramidSatDetector(), typeA));
-  vpf_PyramidSatFeature pyramid;
-  pyramid.mainFeatureRefE.assign(fuzz_seed::poseRectFeature());
-  pyramid.mainPoseListE.pushBack(ets_Float3DVec(0.0f, 10.0f, 0.0f));
-  pyramid.mainGraphListE.pushBack(fuzz_seed::smallPoseGraph());
-  forms.push_back(ObjectForm(pyramid, typeA));
-  forms.push_back(ObjectForm(fuzz_seed::layerDetector(), typeA));
-  forms.push_back(ObjectForm(fuzz_seed::relatorOf(4, 8, 0.5f, 2), typeA));
-  vfr_SimMapClusterRelator simMap;
-  simMap.clusterRelatorE.assign(vfr_StdClusterRelator());
-  simMap.aE = 0.125f;
-  simMap.tMaxE = 0.75f;
-  forms.push_back(ObjectForm(simMap, typeA));
+  std::vector<Form> forms = stored_forms::BuiltObjects(typeA);
 
   forms.push_back(ValueForm("ebs_Command", ebs_Command("set range 12 \"left eye\""), typeA));
   ebs_RGBByteArr colours(2);

@@ -28,7 +28,7 @@
 #include "Kernel/common/src/PoseFeature/localdetector.h"
 #include "Kernel/common/src/VisualCue/compactcuerelator.h"
 #include "Kernel/common/src/VisualCue/cuegraph.h"
-#include "fuzz/registered_classes.h"
+#include "Kernel/common/models/testing/registered_classes.h"
 
 namespace {
 

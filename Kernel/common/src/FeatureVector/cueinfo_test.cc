@@ -12,7 +12,7 @@
 #include "Kernel/common/src/FeatureVector/cueinfo.h"
 #include "Kernel/common/src/FeatureVector/featurevectorlib.h"
 #include "Kernel/common/src/Tensor/mat2d.h"
-#include "fuzz/nesting_probe.h"
+#include "Kernel/common/src/Basic/testing/nesting_probe.h"
 
 namespace {
 

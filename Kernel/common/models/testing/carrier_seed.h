@@ -1,8 +1,8 @@
 // What the carrier fuzz targets share: a carrier as its memory block, that
 // block written as seed-<name> in the seed folder, and arbitrary bytes as the payload of a block whose header (total size,
 // identifier, byte sum) fits them, so that the payload reader is reached.
-#ifndef FUZZ_CARRIER_SEED_H_
-#define FUZZ_CARRIER_SEED_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_CARRIER_SEED_H_
+#define KERNEL_COMMON_MODELS_TESTING_CARRIER_SEED_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -91,4 +91,4 @@ inline epi_CommonDCR pipelineCarrier() {
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_CARRIER_SEED_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_CARRIER_SEED_H_

@@ -2,8 +2,10 @@
 // and the stored-form tests cut (a default relator, without its data set,
 // has no stored form that reads): q levels, weightsA weights, the group
 // fraction and stagesA termination thresholds, initialised.
-#ifndef FUZZ_QUANTIZED_TEMPLATE_SEEDS_H_
-#define FUZZ_QUANTIZED_TEMPLATE_SEEDS_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_QUANTIZED_TEMPLATE_SEEDS_H_
+#define KERNEL_COMMON_MODELS_TESTING_QUANTIZED_TEMPLATE_SEEDS_H_
+
+#include <vector>
 
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/floatarr.h"
@@ -30,6 +32,11 @@ inline vqc_Relator relatorOf(int32 qA, int32 weightsA, float groupFractionA, int
   return r;
 }
 
+// The relators the quantized-template target compares with.
+inline std::vector<vqc_Relator> templateRelators() {
+  return {relatorOf(4, 192, 0.0f, 0), relatorOf(4, 192, 0.5f, 3), relatorOf(3, 240, 0.0f, 0), relatorOf(4, 4, 0.0f, 2)};
+}
+
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_QUANTIZED_TEMPLATE_SEEDS_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_QUANTIZED_TEMPLATE_SEEDS_H_

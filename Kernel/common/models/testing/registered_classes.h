@@ -3,8 +3,8 @@
 // each): initObjectLibraries runs the start-up chain of every library the
 // target reads (the test-only stub detector's included), registeredClasses
 // gives the class records of each table but the stub's, in table order.
-#ifndef FUZZ_REGISTERED_CLASSES_H_
-#define FUZZ_REGISTERED_CLASSES_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_REGISTERED_CLASSES_H_
+#define KERNEL_COMMON_MODELS_TESTING_REGISTERED_CLASSES_H_
 
 #include <vector>
 
@@ -131,4 +131,4 @@ inline std::vector<ebs_ObjectPtr> defaultObjects() {
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_REGISTERED_CLASSES_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_REGISTERED_CLASSES_H_

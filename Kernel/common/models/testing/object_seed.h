@@ -1,8 +1,8 @@
 // The seed writer the face-library fuzz targets share: an object stored in
 // text and binary form (binary only without textA) as seed-<name>.txt and
 // seed-<name>.bin in the folder FUZZ_SEED_DIR names.
-#ifndef FUZZ_OBJECT_SEED_H_
-#define FUZZ_OBJECT_SEED_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_OBJECT_SEED_H_
+#define KERNEL_COMMON_MODELS_TESTING_OBJECT_SEED_H_
 
 #include <cstdio>
 #include <string>
@@ -27,4 +27,4 @@ inline void writeObjectSeed(const char* dirA, const std::string& nameA, const eb
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_OBJECT_SEED_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_OBJECT_SEED_H_

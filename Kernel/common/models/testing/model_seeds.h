@@ -4,8 +4,8 @@
 // wanted classes stored inside them, each written on its own as a seed. The build passes the models' folder as
 // ME_FACE_MODELS_DIR; without it, or without models there, nothing is
 // written.
-#ifndef FUZZ_MODEL_SEEDS_H_
-#define FUZZ_MODEL_SEEDS_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_MODEL_SEEDS_H_
+#define KERNEL_COMMON_MODELS_TESTING_MODEL_SEEDS_H_
 
 #include <cstdint>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
-#include "fuzz/object_seed.h"
+#include "Kernel/common/models/testing/object_seed.h"
 
 namespace fuzz_seed {
 
@@ -87,4 +87,4 @@ inline void writeModelFiles(const char* dirA) {
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_MODEL_SEEDS_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_MODEL_SEEDS_H_

@@ -6,8 +6,8 @@
 // back and one level more is refused when written: the object written with
 // the most levels held that it takes reads back with as many held, and not
 // with one more.
-#ifndef FUZZ_NESTING_PROBE_H_
-#define FUZZ_NESTING_PROBE_H_
+#ifndef KERNEL_COMMON_SRC_BASIC_TESTING_NESTING_PROBE_H_
+#define KERNEL_COMMON_SRC_BASIC_TESTING_NESTING_PROBE_H_
 
 #include <memory>
 #include <string>
@@ -94,4 +94,4 @@ inline std::string nestingMismatch(const ebs_Object& objectA, esm_IOType typeA) 
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_NESTING_PROBE_H_
+#endif  // KERNEL_COMMON_SRC_BASIC_TESTING_NESTING_PROBE_H_

@@ -6,8 +6,8 @@
 // window, an advanced detector over them and a channel detector with one
 // prescanned group as stored and mirrored; a layer detector over cascades
 // (the stored-form tests cut it too).
-#ifndef FUZZ_LEARNED_FEATURE_FUZZ_H_
-#define FUZZ_LEARNED_FEATURE_FUZZ_H_
+#ifndef KERNEL_COMMON_MODELS_TESTING_LEARNED_FEATURE_SEEDS_H_
+#define KERNEL_COMMON_MODELS_TESTING_LEARNED_FEATURE_SEEDS_H_
 
 #include <string>
 
@@ -28,7 +28,7 @@
 #include "Kernel/common/src/Topology/topology.h"
 #include "Kernel/common/src/Topology/topologyfit.h"
 #include "Kernel/common/src/LearnedFeature/testing/compact_test_util.h"
-#include "fuzz/object_seed.h"
+#include "Kernel/common/models/testing/object_seed.h"
 
 namespace fuzz_seed {
 
@@ -166,4 +166,4 @@ inline vlf_LocalTopologyLayerDetector layerDetector() {
 
 }  // namespace fuzz_seed
 
-#endif  // FUZZ_LEARNED_FEATURE_FUZZ_H_
+#endif  // KERNEL_COMMON_MODELS_TESTING_LEARNED_FEATURE_SEEDS_H_
