@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Kernel/common/src/Tensor/doublemat.h"
+#include "Kernel/common/src/Tensor/float2dalt.h"
+#include "Kernel/common/src/Tensor/float3dalt.h"
 #include "Kernel/common/src/Tensor/floatmat.h"
 #include "Kernel/common/src/Tensor/tensorlib.h"
 
@@ -37,6 +39,56 @@ TEST_F(TensorAliasing, ColumnFromOneOfItsOwnRows) {
   {
     SCOPED_TRACE("double");
     expectColumnFromOwnRow<ets_DoubleMat>();
+  }
+}
+
+// A transform mapping into its own translation (or mapping that translation
+// onto itself) gives what it gives into another vector: the translation is
+// added as it was, not the freshly mapped vector a second time.
+TEST_F(TensorAliasing, TransformMappedIntoItsOwnTranslation) {
+  ets_Float2DAlt alt2(ets_Float2DVec(3, -5), ets_Float2DMat(2, 1, -1, 3));
+  const ets_Float2DAlt source2(alt2);
+  const ets_Float2DVec p2(0.5f, 2), want2 = source2 * p2, wantVec2 = source2 * source2.vec;
+  ets_Float3DAlt alt3(ets_Float3DVec(3, -5, 7), ets_Float3DMat(2, 1, 0, -1, 3, 1, 0, 1, 4));
+  const ets_Float3DAlt source3(alt3);
+  const ets_Float3DVec p3(0.5f, 2, -1);
+  ets_Float3DVec want3, wantVec3;
+  source3.map(p3, want3);
+  source3.map(source3.vec, wantVec3);
+  struct Row {
+    const char* name;
+    void (*run)(ets_Float2DAlt&, ets_Float3DAlt&, const ets_Float2DVec&, const ets_Float3DVec&);
+    bool fromOwn;
+  } rows[] = {
+      {"2-D into its translation",
+       [](ets_Float2DAlt& aA, ets_Float3DAlt&, const ets_Float2DVec& pA, const ets_Float3DVec&) { aA.map(pA, aA.vec); },
+       false},
+      {"2-D translation onto itself",
+       [](ets_Float2DAlt& aA, ets_Float3DAlt&, const ets_Float2DVec&, const ets_Float3DVec&) { aA.map(aA.vec, aA.vec); },
+       true},
+      {"3-D into its translation",
+       [](ets_Float2DAlt&, ets_Float3DAlt& aA, const ets_Float2DVec&, const ets_Float3DVec& pA) { aA.map(pA, aA.vec); },
+       false},
+      {"3-D translation onto itself",
+       [](ets_Float2DAlt&, ets_Float3DAlt& aA, const ets_Float2DVec&, const ets_Float3DVec&) { aA.map(aA.vec, aA.vec); },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    alt2 = source2;
+    alt3 = source3;
+    row.run(alt2, alt3, p2, p3);
+    const bool twoD = row.name[0] == '2';
+    if (twoD) {
+      const ets_Float2DVec& want = row.fromOwn ? wantVec2 : want2;
+      EXPECT_EQ(want.x, alt2.vec.x);
+      EXPECT_EQ(want.y, alt2.vec.y);
+    } else {
+      const ets_Float3DVec& want = row.fromOwn ? wantVec3 : want3;
+      EXPECT_EQ(want.x, alt3.vec.x);
+      EXPECT_EQ(want.y, alt3.vec.y);
+      EXPECT_EQ(want.z, alt3.vec.z);
+    }
   }
 }
 

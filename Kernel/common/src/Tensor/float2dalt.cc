@@ -65,8 +65,13 @@ esm_InStream& ets_Float2DAlt::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap2D& ets_Float2DAlt::map(const ets_Float2DVec& inVecA, ets_Float2DVec& outVecA) const {
-  mat.map(inVecA, outVecA);
-  outVecA += vec;
+  // Mapped aside: an output that is this transform's own translation took
+  // the matrix's product first, and that product was added instead of the
+  // translation (mapping vec onto itself gave twice mat * vec).
+  ets_Float2DVec mapped;
+  mat.map(inVecA, mapped);
+  mapped += vec;
+  outVecA = mapped;
   return *this;
 }
 

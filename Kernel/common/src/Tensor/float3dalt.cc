@@ -74,8 +74,13 @@ esm_InStream& ets_Float3DAlt::read(esm_InStream& inA) {
 }
 
 const ets_VectorMap3D& ets_Float3DAlt::map(const ets_Float3DVec& inVecA, ets_Float3DVec& outVecA) const {
-  mat.map(inVecA, outVecA);
-  outVecA += vec;
+  // Mapped aside: an output that is this transform's own translation took
+  // the matrix's product first, and that product was added instead of the
+  // translation (mapping vec onto itself gave twice mat * vec).
+  ets_Float3DVec mapped;
+  mat.map(inVecA, mapped);
+  mapped += vec;
+  outVecA = mapped;
   return *this;
 }
 
