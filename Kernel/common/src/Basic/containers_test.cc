@@ -443,6 +443,10 @@ TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
   ebs_ObjectSet set;
   set.add(5, ebs_IntObj(1));
   set.add(7, ebs_IntObj(2));
+  ert_TmplArr<int32> positions01;
+  positions01.size(2);
+  positions01[0] = 0;
+  positions01[1] = 1;
   auto holds12 = [](const ebs_ObjectCollection& collectionA) {
     return collectionA.size() == 2 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 1) == 2;
   };
@@ -454,6 +458,19 @@ TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
       {"array from a collection", [&] { return holds12(ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set))); }},
       {"array pushBackAll", [&] { return holds12(ebs_ObjectArr().pushBackAll(set)); }},
       {"list copyFrom", [&] { return holds12(ebs_ObjectList().copyFrom(set, 0)); }},
+      {"array select", [&] { return holds12(ebs_ObjectArr().select(set, positions01, 1)); }},
+      {"array reorder", [&] { return holds12(ebs_ObjectArr().reorder(set, positions01, 0)); }},
+      {"list copyFrom positions", [&] { return holds12(ebs_ObjectList().copyFrom(set, positions01, 1)); }},
+      {"list copyFrom a range", [&] {
+         ebs_ObjectList list;
+         list.copyFrom(set, 1, 5, 0);
+         return list.size() == 1 && valueAt(list, 0) == 2;
+       }},
+      {"array subArr", [&] {
+         ebs_ObjectArr arr;
+         arr.subArr(set, 1, 5, 1);
+         return arr.size() == 1 && valueAt(arr, 0) == 2;
+       }},
       {"file list copyFrom", [&] {
          ebs_ObjectFList list;
          list.copyFrom(set);

@@ -281,7 +281,10 @@ ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, co
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  takeFrom(*this, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  // Positions, not ids: an id set's element at a position is the one of
+  // its id there (its ids need not be 0 to n - 1).
+  takeFrom(*this, collectionA, n, [&collectionA, &indexArrA](int32 iA) { return ebs_elementAddress(collectionA, indexArrA[iA]); },
+           modeA);
   return *this;
 }
 
@@ -298,7 +301,9 @@ ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, c
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
-  takeFrom(*this, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeFrom(
+      *this, collectionA, n,
+      [&collectionA, &indexArrA, m](int32 iA) { return ebs_elementAddress(collectionA, iA < m ? indexArrA[iA] : iA); }, modeA);
   return *this;
 }
 
@@ -321,7 +326,8 @@ ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, in
     return *this;
   }
   int32 n = lengthA < total - positionA ? lengthA : total - positionA;
-  takeFrom(*this, collectionA, n, [positionA](int32 iA) { return positionA + iA; }, modeA);
+  takeFrom(*this, collectionA, n, [&collectionA, positionA](int32 iA) { return ebs_elementAddress(collectionA, positionA + iA); },
+           modeA);
   return *this;
 }
 

@@ -306,7 +306,9 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  takeFrom(listE, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  // Positions, not ids, as in the whole copy above.
+  takeFrom(listE, collectionA, n, [&collectionA, &indexArrA](int32 iA) { return ebs_elementAddress(collectionA, indexArrA[iA]); },
+           modeA);
   return *this;
 }
 
@@ -325,7 +327,8 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 total = collectionA.size();
   int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
-  takeFrom(listE, collectionA, n, [firstA](int32 iA) { return firstA + iA; }, modeA);
+  takeFrom(listE, collectionA, n, [&collectionA, firstA](int32 iA) { return ebs_elementAddress(collectionA, firstA + iA); },
+           modeA);
   return *this;
 }
 
