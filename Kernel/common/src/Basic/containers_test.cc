@@ -466,6 +466,7 @@ TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
          list.copyFrom(set, 1, 5, 0);
          return list.size() == 1 && valueAt(list, 0) == 2;
        }},
+      {"list reorder", [&] { return holds12(ebs_ObjectList().reorder(set, positions01, 1)); }},
       {"array subArr", [&] {
          ebs_ObjectArr arr;
          arr.subArr(set, 1, 5, 1);
@@ -1120,6 +1121,53 @@ TEST_F(ListFiles, FileListForms) {
   names.list.append(ebs_String((dir + "a.txt").c_str()));
   objects = static_cast<const ebs_Object&>(names);
   EXPECT_EQ(1, valueAt(objects, 0));
+}
+
+// A container cloning a source that holds the container itself (an array
+// given to the set of its own element, an element's copyFrom of the array
+// holding it): each clone of the container must be the container as it was,
+// [5] here, not what it had become part-way through the copy.
+TEST_F(Containers, CopiesOfASourceHoldingTheTargetTakeItAsItWas) {
+  auto holdingAt1 = [](const ebs_Object& innerA) {
+    ebs_ObjectArr arr = intArr({1});
+    arr.pushBack(innerA);
+    return arr;
+  };
+  ebs_ObjectList list5;
+  list5.copyFrom(intArr({5}), 0);
+  struct Row {
+    const char* name;
+    std::function<ebs_ObjectArr()> run;
+  } rows[] = {
+      {"array set with its own array", [&] {
+         ebs_ObjectArr arr = holdingAt1(intArr({5}));
+         arr.set(1, arr);
+         return arr;
+       }},
+      {"array element copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holdingAt1(intArr({5}));
+         static_cast<ebs_ObjectArr&>(arr.object(1)).copyFrom(arr, 0);
+         return arr;
+       }},
+      {"list element copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holdingAt1(list5);
+         static_cast<ebs_ObjectList&>(arr.object(1)).copyFrom(arr, 0);
+         return arr;
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_ObjectArr arr;
+    EXPECT_EQ("(no error)", errorOf([&] { arr = row.run(); }));
+    if (arr.size() != 2) continue;
+    const ebs_ObjectCollection& inner = static_cast<const ebs_ObjectCollection&>(arr.object(1));
+    EXPECT_EQ(2, inner.size());
+    if (inner.size() != 2) continue;
+    EXPECT_EQ(1, valueAt(inner, 0));
+    const ebs_ObjectCollection& former = static_cast<const ebs_ObjectCollection&>(inner.object(1));
+    EXPECT_EQ(1, former.size());
+    EXPECT_EQ(5, valueAt(former, 0));
+  }
 }
 
 }  // namespace

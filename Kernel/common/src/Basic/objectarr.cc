@@ -61,18 +61,16 @@ void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inP
     }
     return;
   }
+  // The new block is filled while arrA still holds its own: a clone of a
+  // source that holds arrA itself (arr.set( i, arr ) with an array at i, in
+  // place as arrA = arr) read arrA's half-filled new block and took a copy
+  // of that instead of arrA as it was.
   const bool sameRoom = !arrA.takesNewBlock(nA) && arrA.ownData;
-  ert_TmplArr<ebs_ObjectRef> former;
-  swapBlocks(arrA, former);
-  try {
-    arrA.size(sameRoom ? former.allocatedSize : nA);
-    arrA.size(nA);
-    for (int32 i = 0; i < nA; ++i) ebs_takeObject(arrA.data[i], ptrAtA(i), modeA);
-  } catch (...) {
-    arrA.free();
-    swapBlocks(arrA, former);
-    throw;
-  }
+  ert_TmplArr<ebs_ObjectRef> taken;
+  taken.size(sameRoom ? arrA.allocatedSize : nA);
+  taken.size(nA);
+  for (int32 i = 0; i < nA; ++i) ebs_takeObject(taken.data[i], ptrAtA(i), modeA);
+  swapBlocks(arrA, taken);
 }
 
 // The objects of collectionA at addressA( i ); those of an array or a list

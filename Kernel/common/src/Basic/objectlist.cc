@@ -36,9 +36,8 @@ void refill(ert_TmplList<ebs_ObjectRef>& listA, Fill fillA) {
 // listA takes the nA objects of collectionA at addressA( i ), shared for
 // mode 1 and cloned otherwise; a failure leaves it as it was. The source
 // may be an object that only one of listA's objects keeps alive, or a
-// member of one of them: listA's former elements are set aside, alive,
-// until the source is read, and the new ones are made in listA itself
-// (no second array of the objects taken).
+// member of one of them: listA's former elements stay, alive, until the
+// source is read.
 template <class Address>
 void takeFrom(ert_TmplList<ebs_ObjectRef>& listA, const ebs_ObjectCollection& collectionA, int32 nA, Address addressA,
               int32 modeA) {
@@ -61,14 +60,12 @@ void takeFrom(ert_TmplList<ebs_ObjectRef>& listA, const ebs_ObjectCollection& co
     while (listA.size() > nA) listA.remove(listA.size() - 1);
     return;
   }
-  ert_TmplList<ebs_ObjectRef> former;
-  former.take(listA);
-  try {
-    for (int32 i = 0; i < nA; ++i) ebs_takeObject(listA.append(), collectionA.objectPtr(addressA(i)), modeA);
-  } catch (...) {
-    listA.take(former);
-    throw;
-  }
+  // The new elements are made apart while listA keeps its own: a clone of
+  // a source that holds listA itself read listA's half-made new elements
+  // and took a copy of those instead of listA as it was.
+  ert_TmplList<ebs_ObjectRef> made;
+  for (int32 i = 0; i < nA; ++i) ebs_takeObject(made.append(), collectionA.objectPtr(addressA(i)), modeA);
+  listA.take(made);
 }
 
 }  // namespace
@@ -356,6 +353,8 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA,
                       "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& "
                       "indexArrA, int32 modeA )");
   }
-  takeFrom(listE, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeFrom(
+      listE, collectionA, n,
+      [&collectionA, &indexArrA, m](int32 iA) { return ebs_elementAddress(collectionA, iA < m ? indexArrA[iA] : iA); }, modeA);
   return *this;
 }
