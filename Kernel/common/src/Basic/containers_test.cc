@@ -1135,6 +1135,8 @@ TEST_F(Containers, CopiesOfASourceHoldingTheTargetTakeItAsItWas) {
   };
   ebs_ObjectList list5;
   list5.copyFrom(intArr({5}), 0);
+  ebs_ObjectFList fileList5;
+  fileList5.copyFrom(intArr({5}));
   struct Row {
     const char* name;
     std::function<ebs_ObjectArr()> run;
@@ -1153,6 +1155,18 @@ TEST_F(Containers, CopiesOfASourceHoldingTheTargetTakeItAsItWas) {
          ebs_ObjectArr arr = holdingAt1(list5);
          static_cast<ebs_ObjectList&>(arr.object(1)).copyFrom(arr, 0);
          return arr;
+       }},
+      {"file list element copy of the file list", [&] {
+         ebs_ObjectFList outer;
+         outer.copyFrom(holdingAt1(fileList5));
+         outer.object(1).copy(outer);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(outer));
+       }},
+      {"file list element = the file list", [&] {
+         ebs_ObjectFList outer;
+         outer.copyFrom(holdingAt1(fileList5));
+         outer.set(1, outer);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(outer));
        }},
   };
   for (const Row& row : rows) {
