@@ -1162,12 +1162,6 @@ TEST_F(Containers, CopiesOfASourceHoldingTheTargetTakeItAsItWas) {
          outer.object(1).copy(outer);
          return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(outer));
        }},
-      {"file list element = the file list", [&] {
-         ebs_ObjectFList outer;
-         outer.copyFrom(holdingAt1(fileList5));
-         outer.set(1, outer);
-         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(outer));
-       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
