@@ -41,11 +41,10 @@ void swapBlocks(ert_TmplArr<ebs_ObjectRef>& arrA, ert_TmplArr<ebs_ObjectRef>& bl
 // arrA takes nA objects, the i-th from ptrAtA( i ), shared for mode 1 and
 // cloned otherwise; a failure leaves it as it was. The source may be an
 // object that only one of arrA's objects keeps alive, or a member of one
-// of them, deleted as arrA changes while it is still to be read: arrA's
-// block, and every object it holds, is set aside until the source is read,
-// and the objects are taken into a new block of the same room (where the
-// same block would have been kept). That costs no second array of the
-// objects taken.
+// of them, deleted as arrA changes while it is still to be read: arrA keeps
+// its block, and every object it holds, until the source is read, and the
+// objects are taken into a new block of the same room (where the same block
+// would have been kept).
 template <class PtrAt>
 void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inPlaceA = false) {
   // Shared from a source whose objects are taken without a failure, in the
