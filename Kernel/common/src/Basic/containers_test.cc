@@ -443,6 +443,10 @@ TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
   ebs_ObjectSet set;
   set.add(5, ebs_IntObj(1));
   set.add(7, ebs_IntObj(2));
+  ert_TmplArr<int32> positions01;
+  positions01.size(2);
+  positions01[0] = 0;
+  positions01[1] = 1;
   auto holds12 = [](const ebs_ObjectCollection& collectionA) {
     return collectionA.size() == 2 && valueAt(collectionA, 0) == 1 && valueAt(collectionA, 1) == 2;
   };
@@ -454,6 +458,20 @@ TEST_F(Containers, CopiesWalkAnIdSetByItsIds) {
       {"array from a collection", [&] { return holds12(ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(set))); }},
       {"array pushBackAll", [&] { return holds12(ebs_ObjectArr().pushBackAll(set)); }},
       {"list copyFrom", [&] { return holds12(ebs_ObjectList().copyFrom(set, 0)); }},
+      {"array select", [&] { return holds12(ebs_ObjectArr().select(set, positions01, 1)); }},
+      {"array reorder", [&] { return holds12(ebs_ObjectArr().reorder(set, positions01, 0)); }},
+      {"list copyFrom positions", [&] { return holds12(ebs_ObjectList().copyFrom(set, positions01, 1)); }},
+      {"list copyFrom a range", [&] {
+         ebs_ObjectList list;
+         list.copyFrom(set, 1, 5, 0);
+         return list.size() == 1 && valueAt(list, 0) == 2;
+       }},
+      {"list reorder", [&] { return holds12(ebs_ObjectList().reorder(set, positions01, 1)); }},
+      {"array subArr", [&] {
+         ebs_ObjectArr arr;
+         arr.subArr(set, 1, 5, 1);
+         return arr.size() == 1 && valueAt(arr, 0) == 2;
+       }},
       {"file list copyFrom", [&] {
          ebs_ObjectFList list;
          list.copyFrom(set);
@@ -1103,6 +1121,61 @@ TEST_F(ListFiles, FileListForms) {
   names.list.append(ebs_String((dir + "a.txt").c_str()));
   objects = static_cast<const ebs_Object&>(names);
   EXPECT_EQ(1, valueAt(objects, 0));
+}
+
+// A container cloning a source that holds the container itself (an array
+// given to the set of its own element, an element's copyFrom of the array
+// holding it): each clone of the container must be the container as it was,
+// [5] here, not what it had become part-way through the copy.
+TEST_F(Containers, CopiesOfASourceHoldingTheTargetTakeItAsItWas) {
+  auto holdingAt1 = [](const ebs_Object& innerA) {
+    ebs_ObjectArr arr = intArr({1});
+    arr.pushBack(innerA);
+    return arr;
+  };
+  ebs_ObjectList list5;
+  list5.copyFrom(intArr({5}), 0);
+  ebs_ObjectFList fileList5;
+  fileList5.copyFrom(intArr({5}));
+  struct Row {
+    const char* name;
+    std::function<ebs_ObjectArr()> run;
+  } rows[] = {
+      {"array set with its own array", [&] {
+         ebs_ObjectArr arr = holdingAt1(intArr({5}));
+         arr.set(1, arr);
+         return arr;
+       }},
+      {"array element copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holdingAt1(intArr({5}));
+         static_cast<ebs_ObjectArr&>(arr.object(1)).copyFrom(arr, 0);
+         return arr;
+       }},
+      {"list element copyFrom, cloning", [&] {
+         ebs_ObjectArr arr = holdingAt1(list5);
+         static_cast<ebs_ObjectList&>(arr.object(1)).copyFrom(arr, 0);
+         return arr;
+       }},
+      {"file list element copy of the file list", [&] {
+         ebs_ObjectFList outer;
+         outer.copyFrom(holdingAt1(fileList5));
+         outer.object(1).copy(outer);
+         return ebs_ObjectArr(static_cast<const ebs_ObjectCollection&>(outer));
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ebs_ObjectArr arr;
+    EXPECT_EQ("(no error)", errorOf([&] { arr = row.run(); }));
+    if (arr.size() != 2) continue;
+    const ebs_ObjectCollection& inner = static_cast<const ebs_ObjectCollection&>(arr.object(1));
+    EXPECT_EQ(2, inner.size());
+    if (inner.size() != 2) continue;
+    EXPECT_EQ(1, valueAt(inner, 0));
+    const ebs_ObjectCollection& former = static_cast<const ebs_ObjectCollection&>(inner.object(1));
+    EXPECT_EQ(1, former.size());
+    EXPECT_EQ(5, valueAt(former, 0));
+  }
 }
 
 }  // namespace

@@ -41,11 +41,10 @@ void swapBlocks(ert_TmplArr<ebs_ObjectRef>& arrA, ert_TmplArr<ebs_ObjectRef>& bl
 // arrA takes nA objects, the i-th from ptrAtA( i ), shared for mode 1 and
 // cloned otherwise; a failure leaves it as it was. The source may be an
 // object that only one of arrA's objects keeps alive, or a member of one
-// of them, deleted as arrA changes while it is still to be read: arrA's
-// block, and every object it holds, is set aside until the source is read,
-// and the objects are taken into a new block of the same room (where the
-// same block would have been kept). That costs no second array of the
-// objects taken.
+// of them, deleted as arrA changes while it is still to be read: arrA keeps
+// its block, and every object it holds, until the source is read, and the
+// objects are taken into a new block of the same room (where the same block
+// would have been kept).
 template <class PtrAt>
 void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inPlaceA = false) {
   // Shared from a source whose objects are taken without a failure, in the
@@ -61,18 +60,16 @@ void takeFrom(ebs_ObjectArr& arrA, int32 nA, PtrAt ptrAtA, int32 modeA, bool inP
     }
     return;
   }
+  // The new block is filled while arrA still holds its own: a clone of a
+  // source that holds arrA itself (arr.set( i, arr ) with an array at i, in
+  // place as arrA = arr) read arrA's half-filled new block and took a copy
+  // of that instead of arrA as it was.
   const bool sameRoom = !arrA.takesNewBlock(nA) && arrA.ownData;
-  ert_TmplArr<ebs_ObjectRef> former;
-  swapBlocks(arrA, former);
-  try {
-    arrA.size(sameRoom ? former.allocatedSize : nA);
-    arrA.size(nA);
-    for (int32 i = 0; i < nA; ++i) ebs_takeObject(arrA.data[i], ptrAtA(i), modeA);
-  } catch (...) {
-    arrA.free();
-    swapBlocks(arrA, former);
-    throw;
-  }
+  ert_TmplArr<ebs_ObjectRef> taken;
+  taken.size(sameRoom ? arrA.allocatedSize : nA);
+  taken.size(nA);
+  for (int32 i = 0; i < nA; ++i) ebs_takeObject(taken.data[i], ptrAtA(i), modeA);
+  swapBlocks(arrA, taken);
 }
 
 // The objects of collectionA at addressA( i ); those of an array or a list
@@ -281,7 +278,10 @@ ebs_ObjectArr& ebs_ObjectArr::select(const ebs_ObjectCollection& collectionA, co
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  takeFrom(*this, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  // Positions, not ids: an id set's element at a position is the one of
+  // its id there (its ids need not be 0 to n - 1).
+  takeFrom(*this, collectionA, n, [&collectionA, &indexArrA](int32 iA) { return ebs_elementAddress(collectionA, indexArrA[iA]); },
+           modeA);
   return *this;
 }
 
@@ -298,7 +298,9 @@ ebs_ObjectArr& ebs_ObjectArr::reorder(const ebs_ObjectCollection& collectionA, c
   int32 n = collectionA.size();
   int32 m = indexArrA.size() < n ? indexArrA.size() : n;
   for (int32 i = 0; i < m; ++i) ebs_checkPosition(indexArrA[i], n, sig);
-  takeFrom(*this, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeFrom(
+      *this, collectionA, n,
+      [&collectionA, &indexArrA, m](int32 iA) { return ebs_elementAddress(collectionA, iA < m ? indexArrA[iA] : iA); }, modeA);
   return *this;
 }
 
@@ -321,7 +323,8 @@ ebs_ObjectArr& ebs_ObjectArr::subArr(const ebs_ObjectCollection& collectionA, in
     return *this;
   }
   int32 n = lengthA < total - positionA ? lengthA : total - positionA;
-  takeFrom(*this, collectionA, n, [positionA](int32 iA) { return positionA + iA; }, modeA);
+  takeFrom(*this, collectionA, n, [&collectionA, positionA](int32 iA) { return ebs_elementAddress(collectionA, positionA + iA); },
+           modeA);
   return *this;
 }
 

@@ -204,18 +204,33 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
     source.loadedObject(i);
     sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
   }
+  // A source holding this very list (outer.object( i ).copy( outer )) was
+  // read as this list changed: the elements after the first changed one
+  // copied this list half-copied. Such an element copies a copy of this
+  // list as it was.
+  ebs_ObjectFList before;
+  for (int32 i = 0; i < n; ++i) {
+    if (sources[static_cast<size_t>(i)].objectPtr().get() == this) {
+      before.copy(*this);
+      break;
+    }
+  }
+  auto sourceAt = [&sources, &before, this](int32 iA) -> const ebs_Object* {
+    const ebs_Object* from = sources[static_cast<size_t>(iA)].objectPtr().get();
+    return from == this ? &before : from;
+  };
   int32 common = size() < n ? size() : n;
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
     const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
-    const ebs_Object* from = fromRef.objectPtr().get();
+    const ebs_Object* from = sourceAt(i);
     if (from == nullptr) ebs_noObject(i, sig);
     Following pair(fromRef, listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
   for (int32 i = common; i < n; ++i) {
     const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
-    const ebs_Object* from = fromRef.objectPtr().get();
+    const ebs_Object* from = sourceAt(i);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
     Following pair(fromRef, element.ptr(), sig, "copied");

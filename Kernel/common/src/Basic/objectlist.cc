@@ -36,9 +36,8 @@ void refill(ert_TmplList<ebs_ObjectRef>& listA, Fill fillA) {
 // listA takes the nA objects of collectionA at addressA( i ), shared for
 // mode 1 and cloned otherwise; a failure leaves it as it was. The source
 // may be an object that only one of listA's objects keeps alive, or a
-// member of one of them: listA's former elements are set aside, alive,
-// until the source is read, and the new ones are made in listA itself
-// (no second array of the objects taken).
+// member of one of them: listA's former elements stay, alive, until the
+// source is read.
 template <class Address>
 void takeFrom(ert_TmplList<ebs_ObjectRef>& listA, const ebs_ObjectCollection& collectionA, int32 nA, Address addressA,
               int32 modeA) {
@@ -61,14 +60,12 @@ void takeFrom(ert_TmplList<ebs_ObjectRef>& listA, const ebs_ObjectCollection& co
     while (listA.size() > nA) listA.remove(listA.size() - 1);
     return;
   }
-  ert_TmplList<ebs_ObjectRef> former;
-  former.take(listA);
-  try {
-    for (int32 i = 0; i < nA; ++i) ebs_takeObject(listA.append(), collectionA.objectPtr(addressA(i)), modeA);
-  } catch (...) {
-    listA.take(former);
-    throw;
-  }
+  // The new elements are made apart while listA keeps its own: a clone of
+  // a source that holds listA itself read listA's half-made new elements
+  // and took a copy of those instead of listA as it was.
+  ert_TmplList<ebs_ObjectRef> made;
+  for (int32 i = 0; i < nA; ++i) ebs_takeObject(made.append(), collectionA.objectPtr(addressA(i)), modeA);
+  listA.take(made);
 }
 
 }  // namespace
@@ -306,7 +303,9 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 n = indexArrA.size();
   for (int32 i = 0; i < n; ++i) ebs_checkPosition(indexArrA[i], collectionA.size(), sig);
-  takeFrom(listE, collectionA, n, [&indexArrA](int32 iA) { return indexArrA[iA]; }, modeA);
+  // Positions, not ids, as in the whole copy above.
+  takeFrom(listE, collectionA, n, [&collectionA, &indexArrA](int32 iA) { return ebs_elementAddress(collectionA, indexArrA[iA]); },
+           modeA);
   return *this;
 }
 
@@ -325,7 +324,8 @@ ebs_ObjectList& ebs_ObjectList::copyFrom(const ebs_ObjectCollection& collectionA
   }
   int32 total = collectionA.size();
   int32 n = firstA >= total ? 0 : (countA < total - firstA ? countA : total - firstA);
-  takeFrom(listE, collectionA, n, [firstA](int32 iA) { return firstA + iA; }, modeA);
+  takeFrom(listE, collectionA, n, [&collectionA, firstA](int32 iA) { return ebs_elementAddress(collectionA, firstA + iA); },
+           modeA);
   return *this;
 }
 
@@ -353,6 +353,8 @@ ebs_ObjectList& ebs_ObjectList::reorder(const ebs_ObjectCollection& collectionA,
                       "ebs_ObjectList& ebs_ObjectList::reorder( const ebs_ObjectCollection& collectionA, const ebs_IntArr& "
                       "indexArrA, int32 modeA )");
   }
-  takeFrom(listE, collectionA, n, [&indexArrA, m](int32 iA) { return iA < m ? indexArrA[iA] : iA; }, modeA);
+  takeFrom(
+      listE, collectionA, n,
+      [&collectionA, &indexArrA, m](int32 iA) { return ebs_elementAddress(collectionA, iA < m ? indexArrA[iA] : iA); }, modeA);
   return *this;
 }
