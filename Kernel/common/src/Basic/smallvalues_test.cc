@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/bitfield.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/testobject.h"
 #include "Kernel/common/src/Basic/timevalue.h"
+#include "Kernel/common/src/Basic/version.h"
 
 namespace {
 
@@ -128,12 +131,14 @@ TEST_F(SmallValues, PixelForms) {
 // was read as binary. The rows give the binary form; the text rows compare the
 // text form read back, the binary rows every byte.
 template <class Value>
-void expectSavesLoadBack(const std::string& dirA, const std::vector<std::string>& binaryFormsA) {
+void expectSavesLoadBack(const std::string& dirA, const std::vector<std::string>& binaryFormsA,
+                         bool textUnderPictureA = true) {
   int file = 0;
   for (const std::string& bytes : binaryFormsA) {
     const Value original = fromForm<Value>(bytes, esm_IO_BINARY);
     for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1}) {
       for (const char* extension : {".val", ".png"}) {
+        if (type == esm_IO_ASCII && !textUnderPictureA && extension[1] == 'p') continue;
         SCOPED_TRACE(formOf(original, esm_IO_ASCII) + ", type " + std::to_string(type) + ", " + extension);
         const std::string name = dirA + "v" + std::to_string(file++) + extension;
         original.save(name.c_str(), type);
@@ -177,6 +182,49 @@ TEST_F(SmallValues, WhatASaveWritesLoadsBack) {
     SCOPED_TRACE("ebs_UV");
     expectSavesLoadBack<ebs_UV>(dir, {std::string("\xff\xff", 2), std::string("[u", 2), std::string("\x00\x02", 2),
                                       std::string("\x00\x00", 2), std::string("\x03\x04", 2)});
+  }
+}
+
+// The polar value has its stream forms as operators.
+struct Polar {
+  ebs_AbsPhase value;
+  esm_OutStream& write(esm_OutStream& outA) const { return outA << value; }
+  esm_InStream& read(esm_InStream& inA) { return inA >> value; }
+  void save(const char* fileA, esm_IOType typeA) const { value.save(fileA, typeA); }
+  void load(const char* fileA) { value.load(fileA); }
+};
+
+TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
+  {
+    SCOPED_TRACE("ebs_AbsPhase");
+    expectSavesLoadBack<Polar>(dir, {std::string("\xcd\xcc\xcc\x3d\x00\x40", 6), std::string("1 exp(", 6),
+                                     std::string("\x00\x00\x80\x3f\x00\x40", 6), std::string("\x00\x02\x00\x00\x00\x80", 6)});
+  }
+  {
+    SCOPED_TRACE("ebs_Time");
+    expectSavesLoadBack<ebs_Time>(dir, {
+        std::string("\x9a\x99\x99\x99\x99\x99\xb9\x3f", 8),  // 0.1 s
+        std::string("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8),  // 1 s: detected binary before
+        std::string("\x00\x00\x40\x1f\x9b\x53\xd9\x41", 8),  // 1.7e9 s
+        std::string("1970-01-", 8),
+    });
+  }
+  {
+    SCOPED_TRACE("ebs_Version");
+    expectSavesLoadBack<ebs_Version>(dir, {std::string("\x64\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
+                                           std::string("\x00\x00\x00\x00", 4), std::string("1.00", 4),
+                                           std::string("\x0c\xfe\xff\xff", 4)});
+  }
+  {
+    SCOPED_TRACE("ebs_BitField");
+    // Words whose text is not four bytes long.
+    expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x78\x56\x34\x12", 4), std::string("\xff\xff\xff\xff", 4),
+                                            std::string("\x00\x00\x00\x00", 4), std::string("\x0f\x00\x00\x00", 4),
+                                            std::string("0X1G", 4), std::string("0x1F", 4)});
+    // Words 0x10 to 0xFF, whose text is four bytes, under names without a picture extension.
+    expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x1f\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
+                                            std::string("\x10\x00\x00\x00", 4)},
+                                      false);
   }
 }
 
