@@ -1,7 +1,8 @@
 // The file forms of the small value types (complex numbers, pixels, polar
-// values, commands): the value alone in a file, written with the given io
-// type and read with the type detected from the file. Open, write and read
-// errors of the file streams pass through; a null name is the empty name.
+// values, times, versions, bit fields, edges): the value alone in a file,
+// written with the given io type and read in the form its length and bytes
+// show (below). Open, write and read errors of the file streams pass through;
+// a null name is the empty name.
 #ifndef KERNEL_COMMON_SRC_BASIC_VALUEFILE_INTERNAL_H_
 #define KERNEL_COMMON_SRC_BASIC_VALUEFILE_INTERNAL_H_
 
