@@ -31,7 +31,8 @@ inline void ebs_settleValueForm(esm_InFStream& inA, int64 binarySizeA) {
     if (inA.ioType() == esm_IO_ASCII) inA.ioType(esm_IO_BINARY);
     return;
   }
-  if (inA.ioType() == esm_IO_ASCII) return;
+  // A stream that cannot tell its length (not a regular file) reads as detected.
+  if (inA.ioType() == esm_IO_ASCII || length < 0) return;
   int64 at = 0;
   uint8 block[4096];
   while (at < length) {
