@@ -56,7 +56,8 @@ esm_InStream& ebs_Complex::read(esm_InStream& inA) {
 
 void ebs_Complex::save(const char* fileA, esm_IOType ioTypeA) const { ebs_saveValue(*this, fileA, ioTypeA); }
 
-void ebs_Complex::load(const char* fileA) { ebs_loadValue(*this, fileA); }
+// Two floats in binary: 8 bytes.
+void ebs_Complex::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 8); }
 
 esm_OutStream& operator<<(esm_OutStream& outA, const ebs_Complex& valueA) { return valueA.write(outA); }
 

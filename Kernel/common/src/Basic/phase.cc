@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/valuefile_internal.h"
 
 namespace {
 
@@ -209,7 +210,10 @@ void ebs_AbsPhase::save(const char* fileA, esm_IOType ioTypeA) const {
   out.close();
 }
 
+// A float and a 16-bit code in binary: 6 bytes (the form detected from the
+// first byte alone took most binary saves for text).
 void ebs_AbsPhase::load(const char* fileA) {
   esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
+  ebs_settleValueForm(in, 6);
   in >> *this;
 }

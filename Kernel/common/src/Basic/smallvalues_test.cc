@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "Kernel/common/src/Basic/basiclib.h"
+#include "Kernel/common/src/Basic/bitfield.h"
 #include "Kernel/common/src/Basic/boxed.h"
 #include "Kernel/common/src/Basic/complex.h"
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/nearestint16.h"
+#include "Kernel/common/src/Basic/phase.h"
 #include "Kernel/common/src/Basic/pixel.h"
 #include "Kernel/common/src/Basic/test_util.h"
 #include "Kernel/common/src/Basic/testobject.h"
 #include "Kernel/common/src/Basic/timevalue.h"
+#include "Kernel/common/src/Basic/version.h"
 
 namespace {
 
@@ -119,6 +122,131 @@ TEST_F(SmallValues, PixelForms) {
   saved.save((dir + "rgb.txt").c_str(), esm_IO_ASCII);
   loaded.load((dir + "rgb.txt").c_str());
   EXPECT_EQ(3, loaded.b);
+}
+
+// What a save writes, in either form, loads back. The form was detected from
+// the file's first byte, which in the binary form is the value's own first
+// byte: a complex 0.1 (0xCD), a pixel whose r is 255 or whose bytes look like
+// text was read as text and refused; a text save under a picture's extension
+// was read as binary. The rows give the binary form; the text rows compare the
+// text form read back, the binary rows every byte.
+template <class Value>
+void expectSavesLoadBack(const std::string& dirA, const std::vector<std::string>& binaryFormsA,
+                         bool textUnderPictureA = true) {
+  int file = 0;
+  for (const std::string& bytes : binaryFormsA) {
+    const Value original = fromForm<Value>(bytes, esm_IO_BINARY);
+    for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY, esm_IO_OLD_BINARY1}) {
+      for (const char* extension : {".val", ".png"}) {
+        if (type == esm_IO_ASCII && !textUnderPictureA && extension[1] == 'p') continue;
+        SCOPED_TRACE(formOf(original, esm_IO_ASCII) + ", type " + std::to_string(type) + ", " + extension);
+        const std::string name = dirA + "v" + std::to_string(file++) + extension;
+        original.save(name.c_str(), type);
+        Value back;
+        EXPECT_EQ("(no error)", errorOf([&] { back.load(name.c_str()); }));
+        const esm_IOType compared = type == esm_IO_ASCII ? esm_IO_ASCII : esm_IO_BINARY;
+        EXPECT_EQ(formOf(original, compared), formOf(back, compared));
+      }
+    }
+  }
+}
+
+TEST_F(SmallValues, WhatASaveWritesLoadsBack) {
+  {
+    SCOPED_TRACE("ebs_Complex");
+    expectSavesLoadBack<ebs_Complex>(dir, {
+        std::string("\xcd\xcc\xcc\x3d\xcd\xcc\xcc\x3d", 8),  // 0.1 + i0.1
+        std::string("( 1 + i2", 8),                           // bytes of the text form's start
+        std::string("\x00\x00\xc0\x3f\x00\x00\x00\xc0", 8),   // 1.5 - i2: detected binary before
+        std::string("\x00\x02\x00\x00\x00\x00\x80\x3f", 8),   // zero then the text's io type
+        std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8),   // old binary's first byte
+        std::string("II*\x00\x00\x00\x80\x3f", 8),            // a TIFF's magic
+        std::string("BMabcd\x00\x3f", 8),                     // a BMP's magic
+    });
+  }
+  {
+    SCOPED_TRACE("ebs_RGB");
+    expectSavesLoadBack<ebs_RGB>(dir, {std::string("\xff\x00\x0c", 3), std::string("[r ", 3), std::string("\x00\x02\x05", 3),
+                                       std::string("\x01\x02\x03", 3), std::string("   ", 3), std::string("\x00\x00\x00", 3)});
+  }
+  {
+    SCOPED_TRACE("ebs_FloatBGR");
+    expectSavesLoadBack<ebs_FloatBGR>(dir, {
+        std::string("\xcd\xcc\xcc\x3d\xcd\xcc\xcc\x3d\xcd\xcc\xcc\x3d", 12),
+        std::string("[b = 1, g = ", 12),
+        std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12),
+        std::string("\x00\x02\x00\x00\x00\x00\x80\x3f\x00\x00\x20\xc0", 12),
+    });
+  }
+  {
+    SCOPED_TRACE("ebs_UV");
+    expectSavesLoadBack<ebs_UV>(dir, {std::string("\xff\xff", 2), std::string("[u", 2), std::string("\x00\x02", 2),
+                                      std::string("\x00\x00", 2), std::string("\x03\x04", 2)});
+  }
+}
+
+// The polar value has its stream forms as operators.
+struct Polar {
+  ebs_AbsPhase value;
+  esm_OutStream& write(esm_OutStream& outA) const { return outA << value; }
+  esm_InStream& read(esm_InStream& inA) { return inA >> value; }
+  void save(const char* fileA, esm_IOType typeA) const { value.save(fileA, typeA); }
+  void load(const char* fileA) { value.load(fileA); }
+};
+
+TEST_F(SmallValues, WhatASaveWritesLoadsBackOtherValues) {
+  {
+    SCOPED_TRACE("ebs_AbsPhase");
+    expectSavesLoadBack<Polar>(dir, {std::string("\xcd\xcc\xcc\x3d\x00\x40", 6), std::string("1 exp(", 6),
+                                     std::string("\x00\x00\x80\x3f\x00\x40", 6), std::string("\x00\x02\x00\x00\x00\x80", 6)});
+  }
+  {
+    SCOPED_TRACE("ebs_Time");
+    expectSavesLoadBack<ebs_Time>(dir, {
+        std::string("\x9a\x99\x99\x99\x99\x99\xb9\x3f", 8),  // 0.1 s
+        std::string("\x00\x00\x00\x00\x00\x00\xf0\x3f", 8),  // 1 s: detected binary before
+        std::string("\x00\x00\x40\x1f\x9b\x53\xd9\x41", 8),  // 1.7e9 s
+        std::string("1970-01-", 8),
+    });
+  }
+  {
+    SCOPED_TRACE("ebs_Version");
+    expectSavesLoadBack<ebs_Version>(dir, {std::string("\x64\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
+                                           std::string("\x00\x00\x00\x00", 4), std::string("1.00", 4),
+                                           std::string("\x0c\xfe\xff\xff", 4)});
+  }
+  {
+    SCOPED_TRACE("ebs_BitField");
+    // Words whose text is not four bytes long.
+    expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x78\x56\x34\x12", 4), std::string("\xff\xff\xff\xff", 4),
+                                            std::string("\x00\x00\x00\x00", 4), std::string("\x0f\x00\x00\x00", 4),
+                                            std::string("0X1G", 4), std::string("0x1F", 4)});
+    // Words 0x10 to 0xFF, whose text is four bytes, under names without a picture extension.
+    expectSavesLoadBack<ebs_BitField>(dir, {std::string("\x1f\x00\x00\x00", 4), std::string("\xff\x00\x00\x00", 4),
+                                            std::string("\x10\x00\x00\x00", 4)},
+                                      false);
+  }
+}
+
+// Files of neither shape read as detected, as before: a text form with a
+// comment after it, a binary form with bytes after it, a binary form cut short.
+TEST_F(SmallValues, OtherValueFilesReadAsDetected) {
+  writeFile("more.txt", "( 1.5 + i-2 )\n# note\n");
+  writeFile("long.bin", std::string("\x00\x00\xc0\x3f\x00\x00\x00\xc0\x07", 9));
+  writeFile("cut.bin", std::string("\x00\x00\xc0\x3f\x00\x00\x00", 7));
+  writeFile("rgb.txt", "  [r = 1, g = 2, b = 3]\n");
+  ebs_Complex c;
+  c.load((dir + "more.txt").c_str());
+  EXPECT_EQ(1.5f, c.re);
+  EXPECT_EQ(-2.0f, c.im);
+  c = ebs_Complex();
+  c.load((dir + "long.bin").c_str());
+  EXPECT_EQ(1.5f, c.re);
+  EXPECT_EQ(-2.0f, c.im);
+  EXPECT_NE("(no error)", errorOf([&] { c.load((dir + "cut.bin").c_str()); }));
+  ebs_RGB rgb;
+  rgb.load((dir + "rgb.txt").c_str());
+  EXPECT_EQ(2, rgb.g);
 }
 
 // The lane order written out plainly: the contract every build must meet.

@@ -9,6 +9,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/filesystem.h"
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/valuefile_internal.h"
 
 namespace {
 
@@ -140,7 +141,6 @@ void ebs_Time::save(const char* fileA, esm_IOType ioTypeA) const {
   out.close();
 }
 
-void ebs_Time::load(const char* fileA) {
-  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
-  read(in);
-}
+// A double in binary: 8 bytes (the form detected from the first byte alone
+// took most binary saves for text).
+void ebs_Time::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 8); }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/valuefile_internal.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ void ebs_Version::save(const char* fileA, esm_IOType ioTypeA) const {
   out.close();
 }
 
-void ebs_Version::load(const char* fileA) {
-  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
-  read(in);
-}
+// An int32 in binary: 4 bytes, while the text form ("0.00 " and longer) is
+// at least 5 (the form detected from the first byte alone took most binary
+// saves for text).
+void ebs_Version::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 4); }

@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Graph/edge.h"
 
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/valuefile_internal.h"
 #include "Kernel/common/src/Graph/graphlib.h"
 
 const ebs_ClassId& egp_Edge::classId() const { return egp_classIdOf(egp_CID_Edge); }
@@ -32,7 +33,7 @@ void egp_Edge::save(const char* fileA, esm_IOType ioTypeA) const {
   out.close();
 }
 
-void egp_Edge::load(const char* fileA) {
-  esm_InFStream in(ert_String(fileA), esm_IO_DETECT);
-  read(in);
-}
+// Two int32 in binary: 8 bytes, while the text form ("connection a, b") is
+// longer (the form detected from the first byte alone took most binary saves
+// for text: an edge from node 5 starts with 0x05).
+void egp_Edge::load(const char* fileA) { ebs_loadFixedValue(*this, fileA, 8); }
