@@ -7,6 +7,20 @@
 #include "Kernel/common/src/Graphics/bitmap.h"
 #include "Kernel/common/src/Graphics/graphicslib.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FA_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FA_LEAK_CHECK 1
+#endif
+#endif
+#ifndef FA_LEAK_CHECK
+#define FA_LEAK_CHECK 0
+#endif
+#if FA_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const char kOwnBlock[] =
@@ -27,10 +41,37 @@ bool refusesItsOwnBlock(int32 offsetA) {
   return error == kOwnBlock && same;
 }
 
+// Laid over its own block's first byte (its upper rows, or another type
+// over the same bytes), the bitmap keeps the block and frees it: the block
+// was no longer owned, and nothing freed it. Under the leak checker the
+// child checks for the leak itself; elsewhere the bitmap must still own it.
+bool keepsItsOwnBlockFromItsFirstByte() {
+  egr_init();
+  bool viewed = false;
+  {
+    egr_Bitmap bitmap;
+    bitmap.create(egr_BYTE_GRAY, 4, 4, 0);
+    for (int32 i = 0; i < bitmap.sizeE; ++i) bitmap.data[i] = static_cast<uint8>(i);
+    uint8* block = bitmap.data;
+    bitmap.create(bitmap.data, egr_BYTE_GRAY, 4, 2, 0);
+    viewed = bitmap.data == block && bitmap.width == 4 && bitmap.height == 2 && bitmap.sizeE == 8 &&
+             bitmap.pixel(3, 1) == 7;
+#if !FA_LEAK_CHECK
+    viewed = viewed && bitmap.ownData;
+#endif
+  }
+#if FA_LEAK_CHECK
+  return viewed && __lsan_do_recoverable_leak_check() == 0;
+#else
+  return viewed;
+#endif
+}
+
 TEST(GraphicsAliasing, BitmapOverItsOwnBlock) {
   fa_test::expectEachHoldsInChild({
       {"from its second row", [] { return refusesItsOwnBlock(4); }},
       {"from its last byte", [] { return refusesItsOwnBlock(15); }},
+      {"from its first byte", [] { return keepsItsOwnBlockFromItsFirstByte(); }},
   });
 }
 

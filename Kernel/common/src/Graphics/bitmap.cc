@@ -288,10 +288,15 @@ void egr_Bitmap::create(void* dataA, egr_PixelType pixelTypeA, int32 widthA, int
         "alignmentExponentA ): dataA lies in the bitmap's own block");
   }
   setGeometry(pixelTypeA, widthA, heightA, alignmentExponentA);
-  if (data != dataA) ert_TmplArr<uint8>::free();
-  data = static_cast<uint8*>(dataA);
-  allocatedSize = 0;
-  ownData = false;
+  // Laid over its own block's first byte, the bitmap keeps that block (and
+  // frees it as its own): the block was not freed here, but no longer owned,
+  // so nothing ever freed it.
+  if (data != dataA) {
+    ert_TmplArr<uint8>::free();
+    data = static_cast<uint8*>(dataA);
+    allocatedSize = 0;
+    ownData = false;
+  }
   sizeE = bytesPerRow * height;
   setClip(0, 0, width, height);
 }
