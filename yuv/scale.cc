@@ -390,7 +390,9 @@ int ScaleOffset(const uint8_t* src, int src_width, int src_height, uint8_t* dst,
   const int src_halfheight = HalfSize(src_height);
   const int dst_halfwidth = HalfSize(dst_width);
   const int dst_halfheight = HalfSize(dst_height);
-  const int aheight = dst_height - dst_yoffset * 2;
+  // Formed wide: twice an offset past 2^30 overflowed int (it is refused below as
+  // a height under 1).
+  const int aheight = static_cast<int>(int64_t{dst_height} - int64_t{dst_yoffset} * 2);
   const ptrdiff_t src_luma = static_cast<ptrdiff_t>(src_width) * src_height;
   const ptrdiff_t dst_luma = static_cast<ptrdiff_t>(dst_width) * dst_height;
   const ptrdiff_t dst_chroma_skip = static_cast<ptrdiff_t>(dst_yoffset >> 1) * dst_halfwidth;

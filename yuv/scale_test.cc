@@ -660,6 +660,11 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_TRUE(ScaleStepsFit(65534, 4, 2, 4, kFilterNone));
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 8, true));
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, -2, true));
+  // A letterbox of more than half the height leaves no rows; twice an offset
+  // past 2^30 overflowed on the way.
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::max() - 1, true));
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 6, true));
 }
 
 TEST(I420ScaleTest, ScalesThreePlanesAndLetterboxes) {
