@@ -326,6 +326,10 @@ bool ScalePlaneRows(const uint8_t* src, int src_stride, int src_width, int src_h
 
 void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                 int dst_stride, int dst_width, int dst_height, FilterMode filtering) {
+  // Sides it cannot step through (a source side of 0 or INT_MIN, whose
+  // mirror negation overflowed, an empty destination, steps past 16.16) are
+  // left undone, as I420Scale refuses them.
+  if (!ScaleStepsFit(src_width, src_height, dst_width, dst_height, filtering)) return;
   (void)ScalePlaneRows(src, src_stride, src_width, src_height, dst, dst_stride, dst_width,
                        dst_height, filtering);
 }

@@ -667,6 +667,30 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 6, true));
 }
 
+// The plane scaler leaves a plane it cannot step through as it was: a
+// mirrored source of INT_MIN columns was negated, and a side of 0 divided by
+// zero.
+TEST(ScaleArgumentsTest, APlaneItCannotStepThroughIsLeftUntouched) {
+  struct Row {
+    int src_width, src_height, dst_width, dst_height;
+    FilterMode filtering;
+  } rows[] = {
+      {std::numeric_limits<int>::min(), 1, 1, 1, kFilterBilinear},
+      {std::numeric_limits<int>::min(), 1, 1, 1, kFilterNone},
+      {1, std::numeric_limits<int>::min(), 1, 1, kFilterBox},
+      {0, 4, 2, 2, kFilterBilinear},
+      {4, 0, 2, 2, kFilterBox},
+  };
+  std::vector<uint8_t> src(4096, 0x11);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.src_width << "x" << r.src_height);
+    std::vector<uint8_t> dst(16, 0x5A);
+    ScalePlane(src.data(), 4, r.src_width, r.src_height, dst.data(), 4, r.dst_width,
+               r.dst_height, r.filtering);
+    EXPECT_EQ(std::vector<uint8_t>(16, 0x5A), dst);
+  }
+}
+
 TEST(I420ScaleTest, ScalesThreePlanesAndLetterboxes) {
   const int sw = 33, sh = 21, dw = 17, dh = 12;
   std::vector<uint8_t> src = RandomBytes(sw * sh + 2 * 17 * 11, 13);
