@@ -18,6 +18,7 @@ set(YUV_EXTRA_SOURCES
 set(YUV_EXTRA_TEST_SOURCES
   convert_i420_test.cc
   fourcc_test.cc
+  mjpeg_decoder_state_test.cc
   rotate_test.cc
   scale_test.cc
 )

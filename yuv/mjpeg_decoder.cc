@@ -43,6 +43,13 @@ struct MJpegDecoderState {
   jpeg_source_mgr source{};
   SetJmpErrorMgr error{};
   jpeg_progress_mgr progress{};
+  // The sampling factors of the loaded frame. The library keeps its own in
+  // memory that every abort frees (a decode ends with one), so a component
+  // asked for after a decode, or before any frame, was read from freed memory
+  // or a null table.
+  int components = 0;
+  int h_samp[MAX_COMPONENTS]{};
+  int v_samp[MAX_COMPONENTS]{};
 };
 
 namespace {
@@ -89,7 +96,7 @@ void LimitScans(j_common_ptr cinfo) {
   }
 }
 
-int DivideRoundUp(int num, int div) { return (num + div - 1) / div; }
+int DivideRoundUp(int num, int div) { return div > 0 ? (num + div - 1) / div : 0; }
 
 }  // namespace
 
@@ -133,6 +140,7 @@ bool ValidateJpeg(const uint8_t* sample, size_t sample_size) {
 void MJpegDecoder::ForgetFrame() {
   header_read_ = false;
   has_scanline_padding_ = false;
+  state_->components = 0;
   state_->buf = Buffer{nullptr, 0};
   state_->buf_vec.pos = 0;
 }
@@ -149,6 +157,10 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
     ForgetFrame();
     return false;
   }
+  // A frame loaded and not decoded leaves the library past its header, where
+  // reading another header is a fatal error: a second load failed, however
+  // sound the new frame. Each load starts the library afresh.
+  jpeg_abort_decompress(cinfo);
   if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) {
     jpeg_abort_decompress(cinfo);
     ForgetFrame();
@@ -161,6 +173,11 @@ bool MJpegDecoder::LoadFrame(const uint8_t* src, size_t src_len) {
     jpeg_abort_decompress(cinfo);
     ForgetFrame();
     return false;
+  }
+  state_->components = std::min(GetNumComponents(), MAX_COMPONENTS);
+  for (int i = 0; i < state_->components; ++i) {
+    state_->h_samp[i] = cinfo->comp_info[i].h_samp_factor;
+    state_->v_samp[i] = cinfo->comp_info[i].v_samp_factor;
   }
   if (!AllocOutputBuffers(GetNumComponents())) {
     jpeg_abort_decompress(cinfo);
@@ -205,17 +222,20 @@ int MJpegDecoder::GetHeight() { return static_cast<int>(state_->decompress.image
 int MJpegDecoder::GetColorSpace() { return state_->decompress.jpeg_color_space; }
 int MJpegDecoder::GetNumComponents() { return state_->decompress.num_components; }
 
+// A component the loaded frame does not have reports 0 throughout.
 int MJpegDecoder::GetHorizSampFactor(int component) {
-  return state_->decompress.comp_info[component].h_samp_factor;
+  return component >= 0 && component < state_->components ? state_->h_samp[component] : 0;
 }
 int MJpegDecoder::GetVertSampFactor(int component) {
-  return state_->decompress.comp_info[component].v_samp_factor;
+  return component >= 0 && component < state_->components ? state_->v_samp[component] : 0;
 }
 int MJpegDecoder::GetHorizSubSampFactor(int component) {
-  return state_->decompress.max_h_samp_factor / GetHorizSampFactor(component);
+  const int factor = GetHorizSampFactor(component);
+  return factor > 0 ? state_->decompress.max_h_samp_factor / factor : 0;
 }
 int MJpegDecoder::GetVertSubSampFactor(int component) {
-  return state_->decompress.max_v_samp_factor / GetVertSampFactor(component);
+  const int factor = GetVertSampFactor(component);
+  return factor > 0 ? state_->decompress.max_v_samp_factor / factor : 0;
 }
 int MJpegDecoder::GetImageScanlinesPerImcuRow() {
   return DCTSIZE * state_->decompress.max_v_samp_factor;
@@ -548,7 +568,9 @@ int MJPGToI420(const uint8_t* sample, size_t sample_size, uint8_t* dst_y, int ds
       return 1;
   }
   I420Buffers bufs{dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v,
-                   dst_width, dst_height, (dst_height + 1) / 2};
+                   dst_width, dst_height,
+                   // Halved wide: a height of INT_MAX overflowed before it was refused.
+                   static_cast<int>((int64_t{dst_height} + 1) / 2)};
   return decoder.DecodeToCallback(fn, &bufs, dst_width, dst_height) ? 0 : 1;
 }
 

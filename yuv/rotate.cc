@@ -115,6 +115,30 @@ bool ARGBRotate180Impl(const uint8_t* src, int src_stride, uint8_t* dst, int dst
 
 int HalfSize(int v) { return SubsampledSize(v, 1); }
 
+// The bytes of rows rows of row_bytes, stride apart from p.
+void RowsExtent(const uint8_t* p, int stride, int64_t row_bytes, int rows, uintptr_t* lo,
+                uintptr_t* hi) {
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t last =
+      first + static_cast<uintptr_t>(static_cast<ptrdiff_t>(rows - 1) * stride);
+  *lo = first < last ? first : last;
+  *hi = (first < last ? last : first) + static_cast<uintptr_t>(row_bytes);
+}
+
+// A quarter turn writes each destination row from a source column, across
+// source rows it has not read yet: a turn onto its own source (or into
+// bytes the source shares) read what it had already written. Such a source
+// is taken aside first. The destination is height x width.
+[[nodiscard]] bool TurnAside(SourceAside& aside, const uint8_t*& src, int& src_stride,
+                             const uint8_t* dst, int dst_stride, int width, int height, int bpp) {
+  uintptr_t s_lo, s_hi, d_lo, d_hi;
+  RowsExtent(src, src_stride, int64_t{width} * bpp, height, &s_lo, &s_hi);
+  RowsExtent(dst, dst_stride, int64_t{height} * bpp, width, &d_lo, &d_hi);
+  if (!(s_lo < d_hi && d_lo < s_hi)) return true;
+  // Handed itself as the destination, the aside always copies.
+  return aside.Take(src, src_stride, src, src_stride, int64_t{width} * bpp, height, false);
+}
+
 // A quarter turn makes each source column a destination row of height
 // pixels, whose bytes the column kernel indexes as 4 x pixel in int: that
 // wrapped from 2^29 rows on, and such a turn is refused.
@@ -182,6 +206,11 @@ int RotatePlane(const uint8_t* src, int src_stride, uint8_t* dst, int dst_stride
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src, src_stride, height)) return -1;
+  }
+  SourceAside aside;
+  if ((mode == kRotate90 || mode == kRotate270) &&
+      !TurnAside(aside, src, src_stride, dst, dst_stride, width, height, 1)) {
+    return -1;
   }
   switch (mode) {
     case kRotate0:
@@ -257,6 +286,12 @@ int I420Rotate(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
         RotatePlane180Impl(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight) &&
         RotatePlane180Impl(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
     return ok ? 0 : -1;
+  }
+  SourceAside y_aside, u_aside, v_aside;
+  if (!TurnAside(y_aside, src_y, src_stride_y, dst_y, dst_stride_y, width, height, 1) ||
+      !TurnAside(u_aside, src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight, 1) ||
+      !TurnAside(v_aside, src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight, 1)) {
+    return -1;
   }
   auto turn = mode == kRotate90 ? RotatePlane90 : RotatePlane270;
   turn(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
@@ -336,6 +371,11 @@ int ARGBRotate(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_argb,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src_argb, src_stride_argb, height)) return -1;
+  }
+  SourceAside aside;
+  if ((mode == kRotate90 || mode == kRotate270) &&
+      !TurnAside(aside, src_argb, src_stride_argb, dst_argb, dst_stride_argb, width, height, 4)) {
+    return -1;
   }
   switch (mode) {
     case kRotate0:

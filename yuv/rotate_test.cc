@@ -252,3 +252,46 @@ TEST(SidesAtIntMaxTest, ChromaHalfOfTheWidestSide) {
 
 }  // namespace
 }  // namespace yuv
+
+namespace yuv {
+namespace {
+
+// A turn onto its own source gives what a turn into another buffer gives:
+// the quarter turns wrote destination rows over source rows not read yet.
+TEST(RotateOntoItsSourceTest, GivesWhatAnotherBufferGets) {
+  const int n = 6;  // square, so the turned image fits the same rows
+  for (int bpp : {1, 4}) {
+    for (RotationMode mode : {kRotate0, kRotate90, kRotate180, kRotate270}) {
+      SCOPED_TRACE(testing::Message() << "bpp " << bpp << " mode " << static_cast<int>(mode));
+      const int stride = n * bpp;
+      std::vector<uint8_t> src(static_cast<size_t>(stride) * n);
+      for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7 + 1);
+      std::vector<uint8_t> want(src.size()), self = src;
+      auto turn = [&](const uint8_t* from, uint8_t* to) {
+        return bpp == 1 ? RotatePlane(from, stride, to, stride, n, n, mode)
+                        : ARGBRotate(from, stride, to, stride, n, n, mode);
+      };
+      ASSERT_EQ(0, turn(src.data(), want.data()));
+      ASSERT_EQ(0, turn(self.data(), self.data()));
+      EXPECT_EQ(want, self);
+    }
+  }
+  // The three planes of an I420 image, each turned onto itself.
+  for (RotationMode mode : {kRotate90, kRotate270}) {
+    SCOPED_TRACE(testing::Message() << "I420 mode " << static_cast<int>(mode));
+    std::vector<uint8_t> src(n * n + 2 * (n / 2) * (n / 2));
+    for (size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 5 + 3);
+    std::vector<uint8_t> want(src.size()), self = src;
+    auto turn = [&](const uint8_t* from, uint8_t* to) {
+      const int h = n / 2;
+      return I420Rotate(from, n, from + n * n, h, from + n * n + h * h, h, to, n, to + n * n, h,
+                        to + n * n + h * h, h, n, n, mode);
+    };
+    ASSERT_EQ(0, turn(src.data(), want.data()));
+    ASSERT_EQ(0, turn(self.data(), self.data()));
+    EXPECT_EQ(want, self);
+  }
+}
+
+}  // namespace
+}  // namespace yuv

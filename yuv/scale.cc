@@ -326,6 +326,10 @@ bool ScalePlaneRows(const uint8_t* src, int src_stride, int src_width, int src_h
 
 void ScalePlane(const uint8_t* src, int src_stride, int src_width, int src_height, uint8_t* dst,
                 int dst_stride, int dst_width, int dst_height, FilterMode filtering) {
+  // Sides it cannot step through (a source side of 0 or INT_MIN, whose
+  // mirror negation overflowed, an empty destination, steps past 16.16) are
+  // left undone, as I420Scale refuses them.
+  if (!ScaleStepsFit(src_width, src_height, dst_width, dst_height, filtering)) return;
   (void)ScalePlaneRows(src, src_stride, src_width, src_height, dst, dst_stride, dst_width,
                        dst_height, filtering);
 }
@@ -390,7 +394,9 @@ int ScaleOffset(const uint8_t* src, int src_width, int src_height, uint8_t* dst,
   const int src_halfheight = HalfSize(src_height);
   const int dst_halfwidth = HalfSize(dst_width);
   const int dst_halfheight = HalfSize(dst_height);
-  const int aheight = dst_height - dst_yoffset * 2;
+  // Formed wide: twice an offset past 2^30 overflowed int (it is refused below as
+  // a height under 1).
+  const int aheight = static_cast<int>(int64_t{dst_height} - int64_t{dst_yoffset} * 2);
   const ptrdiff_t src_luma = static_cast<ptrdiff_t>(src_width) * src_height;
   const ptrdiff_t dst_luma = static_cast<ptrdiff_t>(dst_width) * dst_height;
   const ptrdiff_t dst_chroma_skip = static_cast<ptrdiff_t>(dst_yoffset >> 1) * dst_halfwidth;

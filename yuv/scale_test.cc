@@ -660,6 +660,35 @@ TEST(ScaleArgumentsTest, RejectsWhatWouldCrashOrOverflow) {
   EXPECT_TRUE(ScaleStepsFit(65534, 4, 2, 4, kFilterNone));
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 8, true));
   EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, -2, true));
+  // A letterbox of more than half the height leaves no rows; twice an offset
+  // past 2^30 overflowed on the way.
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::max() - 1, true));
+  EXPECT_EQ(-1, ScaleOffset(p, 8, 8, p, 8, 8, 6, true));
+}
+
+// The plane scaler leaves a plane it cannot step through as it was: a
+// mirrored source of INT_MIN columns was negated, and a side of 0 divided by
+// zero.
+TEST(ScaleArgumentsTest, APlaneItCannotStepThroughIsLeftUntouched) {
+  struct Row {
+    int src_width, src_height, dst_width, dst_height;
+    FilterMode filtering;
+  } rows[] = {
+      {std::numeric_limits<int>::min(), 1, 1, 1, kFilterBilinear},
+      {std::numeric_limits<int>::min(), 1, 1, 1, kFilterNone},
+      {1, std::numeric_limits<int>::min(), 1, 1, kFilterBox},
+      {0, 4, 2, 2, kFilterBilinear},
+      {4, 0, 2, 2, kFilterBox},
+  };
+  std::vector<uint8_t> src(4096, 0x11);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.src_width << "x" << r.src_height);
+    std::vector<uint8_t> dst(16, 0x5A);
+    ScalePlane(src.data(), 4, r.src_width, r.src_height, dst.data(), 4, r.dst_width,
+               r.dst_height, r.filtering);
+    EXPECT_EQ(std::vector<uint8_t>(16, 0x5A), dst);
+  }
 }
 
 TEST(I420ScaleTest, ScalesThreePlanesAndLetterboxes) {
