@@ -79,6 +79,11 @@ VP8StatusCode AllocateBuffer(WebPDecBuffer* buffer) {
     uint8_t* const output = static_cast<uint8_t*>(WebPSafeMalloc(total, 1));
     if (output == nullptr) return VP8_STATUS_OUT_OF_MEMORY;
     buffer->private_memory = output;
+    // The whole view is set anew: an RGB allocation set three fields and left
+    // the planar strides and sizes of an earlier MODE_YUV(A) decode, so the
+    // block validated later as planar took the RGB stride and size as chroma
+    // addresses. Cleared, such a view fails validation.
+    std::memset(&buffer->u, 0, sizeof(buffer->u));
     // total fits 32 bits (WebPSafeMalloc refused otherwise), so do its parts.
     if (WebPIsRGBMode(mode)) {
       WebPRGBABuffer* const buf = &buffer->u.RGBA;

@@ -142,6 +142,35 @@ TEST(WebPRecordsTest, OwnedBufferIsValidatedNotReallocated) {
   WebPFreeDecBuffer(&grabbed);
 }
 
+// An owned buffer validated for a family it was not allocated in: the RGB
+// allocation set only its three fields, so a MODE_YUV(A) view left from an
+// earlier decode (freed, then reallocated as RGB) kept its strides and sizes,
+// and the chroma pointers read the RGB stride and size as addresses. Such a
+// buffer must be refused, never handed to the row writer.
+TEST(WebPRecordsTest, OwnedBufferOfAnotherFamilyIsRefused) {
+  struct Case {
+    WebPCspMode earlier, owned, asked;
+  };
+  const Case cases[] = {
+      {MODE_YUV, MODE_RGBA, MODE_YUV},
+      {MODE_YUVA, MODE_BGRA, MODE_YUVA},
+      {MODE_YUVA, MODE_RGB_565, MODE_YUV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.earlier << " " << c.owned << " " << c.asked);
+    WebPDecBuffer buffer;
+    ASSERT_TRUE(WebPInitDecBuffer(&buffer));
+    buffer.colorspace = c.earlier;
+    ASSERT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_OK);
+    WebPFreeDecBuffer(&buffer);
+    buffer.colorspace = c.owned;
+    ASSERT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_OK);
+    buffer.colorspace = c.asked;
+    EXPECT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_INVALID_PARAM);
+    WebPFreeDecBuffer(&buffer);
+  }
+}
+
 // Sizes at the end of the type: three quarters of a picture to be scaled, and
 // the half-size planes of an owned YUVA buffer (refused as too large to
 // allocate), overflowed an int. In a child each, so a sanitizer report ends
