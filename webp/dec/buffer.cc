@@ -160,8 +160,10 @@ void WebPFreeDecBuffer(WebPDecBuffer* buffer) {
   buffer->private_memory = nullptr;
 }
 
+// A buffer copied or grabbed onto itself stays as it is: marked external with
+// its block forgotten, it no longer freed the block it still showed.
 void WebPCopyDecBuffer(const WebPDecBuffer* src, WebPDecBuffer* dst) {
-  if (src == nullptr || dst == nullptr) return;
+  if (src == nullptr || dst == nullptr || src == dst) return;
   *dst = *src;
   if (src->private_memory != nullptr) {
     dst->is_external_memory = 1;
@@ -170,7 +172,7 @@ void WebPCopyDecBuffer(const WebPDecBuffer* src, WebPDecBuffer* dst) {
 }
 
 void WebPGrabDecBuffer(WebPDecBuffer* src, WebPDecBuffer* dst) {
-  if (src == nullptr || dst == nullptr) return;
+  if (src == nullptr || dst == nullptr || src == dst) return;
   *dst = *src;
   if (src->private_memory != nullptr) {
     src->is_external_memory = 1;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "webp/utils/utils.h"
+
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
   WebPDecoderConfig config;
   EXPECT_EQ(WebPInitDecoderConfigInternal(&config, 0x02FF), 1);
@@ -168,6 +170,30 @@ TEST(WebPRecordsTest, OwnedBufferOfAnotherFamilyIsRefused) {
     buffer.colorspace = c.asked;
     EXPECT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_INVALID_PARAM);
     WebPFreeDecBuffer(&buffer);
+  }
+}
+
+// Copied or grabbed onto itself, an owned buffer keeps its block: marked
+// external with the block forgotten, it leaked the block it still showed.
+TEST(WebPRecordsTest, CopyOrGrabOntoItselfKeepsOwnership) {
+  void (*const moves[])(WebPDecBuffer*) = {
+      [](WebPDecBuffer* b) { WebPCopyDecBuffer(b, b); },
+      [](WebPDecBuffer* b) { WebPGrabDecBuffer(b, b); },
+  };
+  for (const auto move : moves) {
+    WebPDecBuffer buffer;
+    ASSERT_TRUE(WebPInitDecBuffer(&buffer));
+    buffer.colorspace = MODE_RGBA;
+    ASSERT_EQ(WebPAllocateDecBuffer(4, 4, nullptr, &buffer), VP8_STATUS_OK);
+    uint8_t* const block = buffer.private_memory;
+    move(&buffer);
+    EXPECT_EQ(buffer.is_external_memory, 0);
+    EXPECT_EQ(buffer.private_memory, block);
+    EXPECT_EQ(buffer.u.RGBA.rgba, block);
+    WebPFreeDecBuffer(&buffer);
+    if (buffer.private_memory == nullptr && buffer.is_external_memory) {
+      WebPSafeFree(block);  // the unmended case, so the leak check stays quiet
+    }
   }
 }
 
