@@ -243,6 +243,23 @@ int I420ToNV12(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int
   }
   int halfwidth = SubsampledSize(width, 1);
   int halfheight = SubsampledSize(height, 1);
+  // Onto its own planes (an NV12 image laid over the I420 one it is made
+  // from, or turned over onto itself) luma rows were read after the copy had
+  // overwritten them and chroma after the pairs or the luma had: sources
+  // that share bytes with a plane written before they are read go aside.
+  SourceAside y_aside, u_aside_y, u_aside_uv, v_aside_y, v_aside_uv;
+  const int64_t pair_bytes = 2 * int64_t{halfwidth};
+  if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, true) ||
+      !u_aside_y.Take(src_u, src_stride_u, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                      width, height) ||
+      !u_aside_uv.Take(src_u, src_stride_u, dst_uv, dst_stride_uv, halfwidth, halfheight, false,
+                       pair_bytes, halfheight) ||
+      !v_aside_y.Take(src_v, src_stride_v, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                      width, height) ||
+      !v_aside_uv.Take(src_v, src_stride_v, dst_uv, dst_stride_uv, halfwidth, halfheight, false,
+                       pair_bytes, halfheight)) {
+    return -1;
+  }
   int luma_width = width;
   int luma_height = height;
   Coalesce(dst_stride_y == width && src_stride_y == width, luma_width, luma_height, src_stride_y,
@@ -293,6 +310,28 @@ int I420ToPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
     if (!WalkUpward(src_y, src_stride_y, height) ||
         !WalkUpward(src_u, src_stride_u, SignedHalf(height)) ||
         !WalkUpward(src_v, src_stride_v, SignedHalf(height))) {
+      return -1;
+    }
+  }
+  // Onto its own planes (the destination laid over the source, or turned
+  // over onto itself) a plane was read after the scaler had written over it:
+  // a source sharing bytes with a plane written before it is read goes aside.
+  // A negative width (a mirror) is left to the scaler.
+  SourceAside y_aside, u_aside_y, u_aside_u, v_aside_y, v_aside_u, v_aside_v;
+  if (width > 0) {
+    const int chroma_width = SignedHalf(width), chroma_height = SignedHalf(height);
+    if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, false,
+                      dst_width, dst_height) ||
+        !u_aside_y.Take(src_u, src_stride_u, dst_y, dst_stride_y, chroma_width, chroma_height,
+                        false, dst_width, dst_height) ||
+        !u_aside_u.Take(src_u, src_stride_u, dst_u, dst_stride_u, chroma_width, chroma_height,
+                        false, dst_chroma_width, dst_chroma_height) ||
+        !v_aside_y.Take(src_v, src_stride_v, dst_y, dst_stride_y, chroma_width, chroma_height,
+                        false, dst_width, dst_height) ||
+        !v_aside_u.Take(src_v, src_stride_v, dst_u, dst_stride_u, chroma_width, chroma_height,
+                        false, dst_chroma_width, dst_chroma_height) ||
+        !v_aside_v.Take(src_v, src_stride_v, dst_v, dst_stride_v, chroma_width, chroma_height,
+                        false, dst_chroma_width, dst_chroma_height)) {
       return -1;
     }
   }

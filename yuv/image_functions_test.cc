@@ -297,6 +297,32 @@ TEST(Copies, AnImageOntoItselfGivesWhatAnotherBufferGets) {
        [](uint8_t* s, uint8_t* d, int w, int h) { return ARGBMirror(s, 4 * w, d, 4 * w, w, -h); }},
       {"I400Mirror",
        [](uint8_t* s, uint8_t* d, int w, int h) { return I400Mirror(s, w, d, w, w, h); }},
+      {"I420ToNV12",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420ToNV12(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, 2 * c, w, h);
+       }},
+      {"I420ToNV12 turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420ToNV12(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, 2 * c, w, -h);
+       }},
+      {"I420ToI444",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420ToI444(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, w, d + 2 * n, w, w, h);
+       }},
+      {"I420ToI444 turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420ToI444(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, w, d + 2 * n, w, w, -h);
+       }},
+      {"I420ToI422 turned over",
+       [](uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+         return I420ToI422(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, c, d + n + c * h, c,
+                           w, -h);
+       }},
       {"I420Mirror",
        [](uint8_t* s, uint8_t* d, int w, int h) {
          const int n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;

@@ -99,11 +99,23 @@ class SourceAside {
   [[nodiscard]] bool Take(const uint8_t*& src, int& src_stride,
                           const uint8_t* dst, int dst_stride, int64_t row_bytes,
                           int height, bool in_place_rows_work) {
+    return Take(src, src_stride, dst, dst_stride, row_bytes, height, in_place_rows_work,
+                row_bytes, height);
+  }
+  // The same, for a destination of another shape (dst_height rows of
+  // dst_row_bytes), as a chroma source beside a luma or pair destination.
+  [[nodiscard]] bool Take(const uint8_t*& src, int& src_stride,
+                          const uint8_t* dst, int dst_stride, int64_t row_bytes,
+                          int height, bool in_place_rows_work, int64_t dst_row_bytes,
+                          int dst_height) {
     if (height <= 0 || row_bytes <= 0) return true;
     if (in_place_rows_work && src == dst &&
         (height == 1 || dst_stride == src_stride || (dst_stride > 0 && dst_stride <= src_stride)))
       return true;
-    if (!Overlap(src, src_stride, dst, dst_stride, row_bytes, height)) return true;
+    if (dst_height <= 0 || dst_row_bytes <= 0) return true;
+    if (!Overlap(src, src_stride, row_bytes, height, dst, dst_stride, dst_row_bytes, dst_height)) {
+      return true;
+    }
     if (!RowFits(row_bytes)) return false;
     const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
     copy_.reset(new (std::nothrow) uint8_t[bytes]);
@@ -118,9 +130,10 @@ class SourceAside {
   }
 
  private:
-  static bool Overlap(const uint8_t* a, int a_stride, const uint8_t* b, int b_stride,
-                      int64_t row_bytes, int height) {
-    auto extent = [&](const uint8_t* p, int stride, uintptr_t* lo, uintptr_t* hi) {
+  static bool Overlap(const uint8_t* a, int a_stride, int64_t a_row_bytes, int a_height,
+                      const uint8_t* b, int b_stride, int64_t b_row_bytes, int b_height) {
+    auto extent = [](const uint8_t* p, int stride, int64_t row_bytes, int height, uintptr_t* lo,
+                     uintptr_t* hi) {
       const uintptr_t first = reinterpret_cast<uintptr_t>(p);
       const uintptr_t last = first + static_cast<uintptr_t>(
                                          static_cast<ptrdiff_t>(height - 1) * stride);
@@ -128,8 +141,8 @@ class SourceAside {
       *hi = (first < last ? last : first) + static_cast<uintptr_t>(row_bytes);
     };
     uintptr_t a_lo, a_hi, b_lo, b_hi;
-    extent(a, a_stride, &a_lo, &a_hi);
-    extent(b, b_stride, &b_lo, &b_hi);
+    extent(a, a_stride, a_row_bytes, a_height, &a_lo, &a_hi);
+    extent(b, b_stride, b_row_bytes, b_height, &b_lo, &b_hi);
     return a_lo < b_hi && b_lo < a_hi;
   }
   std::unique_ptr<uint8_t[]> copy_;

@@ -79,6 +79,11 @@ VP8StatusCode AllocateBuffer(WebPDecBuffer* buffer) {
     uint8_t* const output = static_cast<uint8_t*>(WebPSafeMalloc(total, 1));
     if (output == nullptr) return VP8_STATUS_OUT_OF_MEMORY;
     buffer->private_memory = output;
+    // The whole view is set anew: an RGB allocation set three fields and left
+    // the planar strides and sizes of an earlier MODE_YUV(A) decode, so the
+    // block validated later as planar took the RGB stride and size as chroma
+    // addresses. Cleared, such a view fails validation.
+    std::memset(&buffer->u, 0, sizeof(buffer->u));
     // total fits 32 bits (WebPSafeMalloc refused otherwise), so do its parts.
     if (WebPIsRGBMode(mode)) {
       WebPRGBABuffer* const buf = &buffer->u.RGBA;
@@ -155,8 +160,10 @@ void WebPFreeDecBuffer(WebPDecBuffer* buffer) {
   buffer->private_memory = nullptr;
 }
 
+// A buffer copied or grabbed onto itself stays as it is: marked external with
+// its block forgotten, it no longer freed the block it still showed.
 void WebPCopyDecBuffer(const WebPDecBuffer* src, WebPDecBuffer* dst) {
-  if (src == nullptr || dst == nullptr) return;
+  if (src == nullptr || dst == nullptr || src == dst) return;
   *dst = *src;
   if (src->private_memory != nullptr) {
     dst->is_external_memory = 1;
@@ -165,7 +172,7 @@ void WebPCopyDecBuffer(const WebPDecBuffer* src, WebPDecBuffer* dst) {
 }
 
 void WebPGrabDecBuffer(WebPDecBuffer* src, WebPDecBuffer* dst) {
-  if (src == nullptr || dst == nullptr) return;
+  if (src == nullptr || dst == nullptr || src == dst) return;
   *dst = *src;
   if (src->private_memory != nullptr) {
     src->is_external_memory = 1;

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "webp/utils/utils.h"
+
 TEST(WebPRecordsTest, InterfaceVersionHighByteMustBeTwo) {
   WebPDecoderConfig config;
   EXPECT_EQ(WebPInitDecoderConfigInternal(&config, 0x02FF), 1);
@@ -140,6 +142,59 @@ TEST(WebPRecordsTest, OwnedBufferIsValidatedNotReallocated) {
   WebPFreeDecBuffer(&buffer);  // external now: frees nothing
   WebPFreeDecBuffer(&copy);
   WebPFreeDecBuffer(&grabbed);
+}
+
+// An owned buffer validated for a family it was not allocated in: the RGB
+// allocation set only its three fields, so a MODE_YUV(A) view left from an
+// earlier decode (freed, then reallocated as RGB) kept its strides and sizes,
+// and the chroma pointers read the RGB stride and size as addresses. Such a
+// buffer must be refused, never handed to the row writer.
+TEST(WebPRecordsTest, OwnedBufferOfAnotherFamilyIsRefused) {
+  struct Case {
+    WebPCspMode earlier, owned, asked;
+  };
+  const Case cases[] = {
+      {MODE_YUV, MODE_RGBA, MODE_YUV},
+      {MODE_YUVA, MODE_BGRA, MODE_YUVA},
+      {MODE_YUVA, MODE_RGB_565, MODE_YUV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.earlier << " " << c.owned << " " << c.asked);
+    WebPDecBuffer buffer;
+    ASSERT_TRUE(WebPInitDecBuffer(&buffer));
+    buffer.colorspace = c.earlier;
+    ASSERT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_OK);
+    WebPFreeDecBuffer(&buffer);
+    buffer.colorspace = c.owned;
+    ASSERT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_OK);
+    buffer.colorspace = c.asked;
+    EXPECT_EQ(WebPAllocateDecBuffer(8, 8, nullptr, &buffer), VP8_STATUS_INVALID_PARAM);
+    WebPFreeDecBuffer(&buffer);
+  }
+}
+
+// Copied or grabbed onto itself, an owned buffer keeps its block: marked
+// external with the block forgotten, it leaked the block it still showed.
+TEST(WebPRecordsTest, CopyOrGrabOntoItselfKeepsOwnership) {
+  void (*const moves[])(WebPDecBuffer*) = {
+      [](WebPDecBuffer* b) { WebPCopyDecBuffer(b, b); },
+      [](WebPDecBuffer* b) { WebPGrabDecBuffer(b, b); },
+  };
+  for (const auto move : moves) {
+    WebPDecBuffer buffer;
+    ASSERT_TRUE(WebPInitDecBuffer(&buffer));
+    buffer.colorspace = MODE_RGBA;
+    ASSERT_EQ(WebPAllocateDecBuffer(4, 4, nullptr, &buffer), VP8_STATUS_OK);
+    uint8_t* const block = buffer.private_memory;
+    move(&buffer);
+    EXPECT_EQ(buffer.is_external_memory, 0);
+    EXPECT_EQ(buffer.private_memory, block);
+    EXPECT_EQ(buffer.u.RGBA.rgba, block);
+    WebPFreeDecBuffer(&buffer);
+    if (buffer.private_memory == nullptr && buffer.is_external_memory) {
+      WebPSafeFree(block);  // the unmended case, so the leak check stays quiet
+    }
+  }
 }
 
 // Sizes at the end of the type: three quarters of a picture to be scaled, and

@@ -240,6 +240,11 @@ int VP8LDecodeImage(VP8LDecoder* dec) {
     return 0;
   }
   dec->output = params->output;
+  // Rows are counted from the top of this picture: the counts a first decode
+  // of this decoder left wrote a second picture only below the first one's
+  // height, and at the first one's output row, past a smaller buffer.
+  dec->last_row = 0;
+  dec->last_out_row = 0;
   bool ok = true;
   if (!WebPIoInitFromOptions(params->options, io, MODE_BGRA)) {
     dec->status = VP8_STATUS_INVALID_PARAM;

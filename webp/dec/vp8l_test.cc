@@ -661,3 +661,76 @@ TEST(VP8LDecoderTest, MetaCodesKeepOnlyTheGroupsTheImageNames) {
     EXPECT_EQ(out, pixels);
   }
 }
+
+// One decoder, two images: header and decode, then header and decode again.
+// The row counters of the first decode were kept, so the second wrote its
+// rows only past the first one's height (a second picture of the same size
+// came back unwritten as a success), and at the first one's output row (a
+// window lower in a taller picture was written past its own small buffer).
+// Each row in a child, as the second one overflowed the buffer.
+TEST(VP8LDecoderTest, SecondImageOfOneDecoderIsWrittenWhole) {
+  struct Row {
+    const char* name;
+    int first_height, second_height;
+    int crop_top, crop_height;  // of the second decode; 0 rows: no crop
+  };
+  const Row rows[] = {
+      {"same size", 4, 4, 0, 0},
+      {"taller", 4, 20, 0, 0},
+      {"window low in a taller picture", 32, 64, 36, 8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto decode_both = [&row]() {
+          const int w = 4;
+          const std::vector<uint32_t> first = webp_testing::NoiseImage(w, row.first_height, 5);
+          const std::vector<uint32_t> second = webp_testing::NoiseImage(w, row.second_height, 9);
+          const Bytes streams[2] = {
+              webp_testing::EncodeVP8L(first, w, row.first_height, VP8LEncodeOptions()),
+              webp_testing::EncodeVP8L(second, w, row.second_height, VP8LEncodeOptions())};
+          VP8LDecoder* const dec = VP8LNew();
+          bool ok = true;
+          for (int pass = 0; pass < 2; ++pass) {
+            const int h = pass == 0 ? row.first_height : row.second_height;
+            const bool crop = pass == 1 && row.crop_height > 0;
+            const int top = crop ? row.crop_top : 0;
+            const int out_h = crop ? row.crop_height : h;
+            VP8Io io;
+            VP8InitIo(&io);
+            io.data = streams[pass].data();
+            io.data_size = streams[pass].size();
+            ok = VP8LDecodeHeader(dec, &io) == 1 && ok;
+            std::vector<uint8_t> canvas(static_cast<size_t>(4 * w) * out_h, 0);
+            WebPDecBuffer output;
+            WebPInitDecBuffer(&output);
+            output.colorspace = MODE_BGRA;
+            output.is_external_memory = 1;
+            output.u.RGBA.rgba = canvas.data();
+            output.u.RGBA.stride = 4 * w;
+            output.u.RGBA.size = canvas.size();
+            WebPDecoderOptions options = {};
+            if (crop) {
+              options.use_cropping = 1;
+              options.crop_top = top;
+              options.crop_width = w;
+              options.crop_height = out_h;
+            }
+            WebPDecParams params;
+            WebPResetDecParams(&params);
+            params.output = &output;
+            params.options = &options;
+            io.opaque = &params;
+            ok = VP8LDecodeImage(dec) == 1 && ok;
+            const std::vector<uint32_t>& pixels = pass == 0 ? first : second;
+            for (int i = 0; i < w * out_h; ++i) {
+              const uint8_t* p = &canvas[4 * i];
+              ok = ok && ((uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) |
+                          (uint32_t{p[1]} << 8) | p[0]) == pixels[top * w + i];
+            }
+          }
+          VP8LDelete(dec);
+          return ok;
+    };
+    EXPECT_EXIT(std::exit(decode_both() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  }
+}
