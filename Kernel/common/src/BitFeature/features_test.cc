@@ -47,6 +47,17 @@ TEST_F(FeaturesTest, CoverFeatureVotesAndQuantisation) {
                arrOf<ebs_FloatArr, float>({0.0f}));
   EXPECT_EQ(0.0f, cover.activityFactorE);
   EXPECT_EQ(0, cover.tfcArrE[1]);
+
+  // The thresholds given as the feature's own (threshold, vote) array: the
+  // resize to twice their count took a new block and lost them.
+  cover.tfcArrE = arrOf<ebs_ShortArr, int16>({5, 7});
+  cover.tfcArrE.fitMemory = true;
+  cover.create(1, 32, arrOf<ebs_IntArr, int32>({0, 0}), cover.tfcArrE, arrOf<ebs_FloatArr, float>({1.0f, -3.0f}));
+  ASSERT_EQ(4, cover.tfcArrE.size());
+  EXPECT_EQ(5, cover.tfcArrE[0]);
+  EXPECT_EQ(10922, cover.tfcArrE[1]);
+  EXPECT_EQ(7, cover.tfcArrE[2]);
+  EXPECT_EQ(-32767, cover.tfcArrE[3]);
 }
 
 TEST_F(FeaturesTest, CoverFeatureCreateRefusals) {
