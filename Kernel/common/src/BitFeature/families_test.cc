@@ -691,6 +691,16 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
             errorOf([&] { w44.create(4, 31, shortArr(29, 0), byteArr(29, 1), floatArr(29, 1)); }));
   w44.create(3, 32, shortArr(0, 0), byteArr(0, 0), floatArr(0, 0));
   EXPECT_EQ(0, w44.thrArrE.size());
+
+  // The patterns given as the feature's own stored weights: those were
+  // overwritten with the new weights before the patterns were read.
+  vbf_W16Dns3x3Ftr expected;
+  expected.create(3, 32, shortArr(30, 0x1ff), byteArr(30, 3), top);
+  w16.ffcArrE = shortArr(30, 0x1ff);
+  w16.create(3, 32, w16.ffcArrE, byteArr(30, 3), top);
+  ASSERT_EQ(expected.ptnArrE.size(), w16.ptnArrE.size());
+  for (int32 i = 0; i < w16.ptnArrE.size(); ++i) EXPECT_EQ(expected.ptnArrE[i], w16.ptnArrE[i]) << i;
+  for (int32 i = 0; i < w16.ffcArrE.size(); ++i) EXPECT_EQ(expected.ffcArrE[i], w16.ffcArrE[i]) << i;
 }
 
 // A stored width that is not positive (and a layer count that is not) is
