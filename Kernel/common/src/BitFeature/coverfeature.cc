@@ -60,15 +60,21 @@ void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_I
                          ffcArrA.size());
   }
   vbf_internal::refuseNonFinite(kCreateSig, ffcArrA, "ffcArrA");
+  // The thresholds may be this feature's own (threshold, vote) array: its
+  // resize below took a new block without the old contents, and the
+  // thresholds were read from that. They are taken aside first.
+  const bool ownThresholds = &thrArrA == &tfcArrE;
+  const ebs_ShortArr thresholdCopy = ownThresholds ? thrArrA : ebs_ShortArr();
+  const ebs_ShortArr& thresholds = ownThresholds ? thresholdCopy : thrArrA;
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   ptnArrE = ptnArrA;
   ebs_FloatArr votes(ffcArrA);
   votes.normalizeL1();
   activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(votes), 32767.0);
-  tfcArrE.size(2 * thrArrA.size());
+  tfcArrE.size(2 * thresholds.size());
   for (int32 i = 0; i < votes.size(); ++i) {
-    tfcArrE[2 * i] = thrArrA[i];
+    tfcArrE[2 * i] = thresholds[i];
     tfcArrE[2 * i + 1] = vbf_internal::quantise(votes[i], activityFactorE);
   }
 }

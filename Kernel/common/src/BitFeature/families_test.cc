@@ -102,6 +102,51 @@ TEST_F(FamiliesTest, TwoByTwoCellRules) {
             errorOf([&] { rao.create(4, 32, byteArr(31, 0), intArr(32, 1)); }));
 }
 
+// The weights given as the feature's own data words: the create sized and
+// cleared those before it read the weights.
+template <class Feature>
+void expectOwnWordsAsWeights(const std::function<void(Feature&, const ebs_IntArr&)>& createA, int32 countA) {
+  ebs_IntArr weights;
+  weights.size(countA);
+  for (int32 i = 0; i < countA; ++i) weights[i] = i % 3;
+  Feature expected;
+  ASSERT_EQ("(no error)", errorOf([&] { createA(expected, weights); }));
+  Feature own;
+  own.dataArrE = weights;
+  createA(own, own.dataArrE);
+  ASSERT_EQ(expected.dataArrE.size(), own.dataArrE.size());
+  for (int32 i = 0; i < own.dataArrE.size(); ++i) EXPECT_EQ(expected.dataArrE[i], own.dataArrE[i]) << i;
+  EXPECT_EQ(expected.activityFactorE, own.activityFactorE);
+}
+
+TEST_F(FamiliesTest, L01CreateTakesItsOwnWordsAsWeights) {
+  {
+    SCOPED_TRACE("2x2 cells");
+    expectOwnWordsAsWeights<vbf_L01Raa2x2Ftr>(
+        [](vbf_L01Raa2x2Ftr& fA, const ebs_IntArr& wA) { fA.create(4, 32, byteArr(32, 1), wA); }, 32);
+  }
+  {
+    SCOPED_TRACE("compact 4x4");
+    expectOwnWordsAsWeights<vbf_L01Cpt4x4Ftr>(
+        [](vbf_L01Cpt4x4Ftr& fA, const ebs_IntArr& wA) { fA.create(16, 32, 0, 0, byteArr(16, 1), wA); }, 16);
+  }
+  {
+    SCOPED_TRACE("dense 2x4");
+    expectOwnWordsAsWeights<vbf_L01Dns2x4Ftr>(
+        [](vbf_L01Dns2x4Ftr& fA, const ebs_IntArr& wA) { fA.create(2, 32, byteArr(29, 1), byteArr(29, 0), wA); }, 29);
+  }
+  {
+    SCOPED_TRACE("tiled 1x1");
+    expectOwnWordsAsWeights<vbf_L01Tld1x1Ftr>(
+        [](vbf_L01Tld1x1Ftr& fA, const ebs_IntArr& wA) { fA.create(4, 32, byteArr(128, 1), wA); }, 128);
+  }
+  {
+    SCOPED_TRACE("tiled 2x4");
+    expectOwnWordsAsWeights<vbf_L01Tld2x4Ftr>(
+        [](vbf_L01Tld2x4Ftr& fA, const ebs_IntArr& wA) { fA.create(8, 32, byteArr(32, 1), byteArr(32, 0), wA); }, 32);
+  }
+}
+
 TEST_F(FamiliesTest, L01ArraysLongerThanReadAreTaken) {
   // create reads 8 W (2x2 cells), 32 W (1x1) or 4 W (2x4 tiles) entries of
   // each training array: longer arrays, of any lengths, are taken and only
@@ -691,6 +736,16 @@ TEST_F(FamiliesTest, LooseAndWordWeights) {
             errorOf([&] { w44.create(4, 31, shortArr(29, 0), byteArr(29, 1), floatArr(29, 1)); }));
   w44.create(3, 32, shortArr(0, 0), byteArr(0, 0), floatArr(0, 0));
   EXPECT_EQ(0, w44.thrArrE.size());
+
+  // The patterns given as the feature's own stored weights: those were
+  // overwritten with the new weights before the patterns were read.
+  vbf_W16Dns3x3Ftr expected;
+  expected.create(3, 32, shortArr(30, 0x1ff), byteArr(30, 3), top);
+  w16.ffcArrE = shortArr(30, 0x1ff);
+  w16.create(3, 32, w16.ffcArrE, byteArr(30, 3), top);
+  ASSERT_EQ(expected.ptnArrE.size(), w16.ptnArrE.size());
+  for (int32 i = 0; i < w16.ptnArrE.size(); ++i) EXPECT_EQ(expected.ptnArrE[i], w16.ptnArrE[i]) << i;
+  for (int32 i = 0; i < w16.ffcArrE.size(); ++i) EXPECT_EQ(expected.ffcArrE[i], w16.ffcArrE[i]) << i;
 }
 
 // A stored width that is not positive (and a layer count that is not) is

@@ -4,6 +4,7 @@
 // leave the patch or the arrays with them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -47,6 +48,17 @@ TEST_F(FeaturesTest, CoverFeatureVotesAndQuantisation) {
                arrOf<ebs_FloatArr, float>({0.0f}));
   EXPECT_EQ(0.0f, cover.activityFactorE);
   EXPECT_EQ(0, cover.tfcArrE[1]);
+
+  // The thresholds given as the feature's own (threshold, vote) array: the
+  // resize to twice their count took a new block and lost them.
+  cover.tfcArrE = arrOf<ebs_ShortArr, int16>({5, 7});
+  cover.tfcArrE.fitMemory = true;
+  cover.create(1, 32, arrOf<ebs_IntArr, int32>({0, 0}), cover.tfcArrE, arrOf<ebs_FloatArr, float>({1.0f, -3.0f}));
+  ASSERT_EQ(4, cover.tfcArrE.size());
+  EXPECT_EQ(5, cover.tfcArrE[0]);
+  EXPECT_EQ(10922, cover.tfcArrE[1]);
+  EXPECT_EQ(7, cover.tfcArrE[2]);
+  EXPECT_EQ(-32767, cover.tfcArrE[3]);
 }
 
 TEST_F(FeaturesTest, CoverFeatureCreateRefusals) {
@@ -74,6 +86,31 @@ TEST_F(FeaturesTest, CoverFeatureCreateRefusals) {
     EXPECT_EQ(err(sig + "ffcArrA[1] = " + v.shown + " is not a finite number"),
               errorOf([&] { cover.create(1, 32, two, twoThr, arrOf<ebs_FloatArr, float>({2.0f, v.vote})); }));
     EXPECT_EQ(9, cover.patchWidthE);
+  }
+}
+
+// Finite factors whose running float sum passes the float range: the
+// activity came out infinite.
+TEST_F(FeaturesTest, FullFeatureSumsBeyondTheFloatRange) {
+  vbf_FullFeature full;
+  full.patchWidthE = 1;
+  full.mpArrE = arrOf<ebs_IntArr, int32>({0xf, 0x5, 0xf, 0x5, 0xf, 0xa});
+  full.thrArrE = arrOf<ebs_ShortArr, int16>({1, 1, 1});
+  const uint32 word = 0x5;  // the first two patterns hold, the third fails
+  struct Case {
+    const char* name;
+    std::initializer_list<float> factors;
+    float expected;
+  } cases[] = {
+      {"back into the range", {3e38f, 3e38f, 3e38f}, 3e38f},
+      {"beyond the range", {3e38f, 3e38f, -3e38f}, FLT_MAX},
+      {"beyond the range, negative", {-3e38f, -3e38f, 3e38f}, -FLT_MAX},
+      {"within the range", {1.0f, 2.0f, 0.5f}, 2.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    full.ffcArrE = arrOf<ebs_FloatArr, float>(c.factors);
+    EXPECT_EQ(c.expected, full.activity(&word));
   }
 }
 

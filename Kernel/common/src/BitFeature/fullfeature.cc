@@ -30,16 +30,30 @@ float vbf_FullFeature::activity(const uint32* patchA) const {
   // A width that is not positive compares no column: every count is 0.
   const int32 width = patchWidthE > 0 ? patchWidthE : 0;
   const uint32* words = reinterpret_cast<const uint32*>(mpArrE.data);
-  float sum = 0.0f;
-  for (int32 i = 0; i < n; ++i, words += 2 * width) {
+  // The count is compared as the int16 it was stored beside.
+  const auto holds = [&](int32 iA) {
+    const uint32* pattern = words + 2 * static_cast<int64>(width) * iA;
     uint32 differing = 0;
-    for (int32 j = 0; j < width; ++j) differing += vbf_bitCount((words[2 * j + 1] ^ patchA[j]) & words[2 * j]);
-    // The count is compared as the int16 it was stored beside.
-    if (thrArrE[i] < static_cast<int16>(differing)) {
-      sum -= ffcArrE[i];
-    } else {
+    for (int32 j = 0; j < width; ++j) differing += vbf_bitCount((pattern[2 * j + 1] ^ patchA[j]) & pattern[2 * j]);
+    return !(thrArrE[iA] < static_cast<int16>(differing));
+  };
+  float sum = 0.0f;
+  for (int32 i = 0; i < n; ++i) {
+    if (holds(i)) {
       sum += ffcArrE[i];
+    } else {
+      sum -= ffcArrE[i];
     }
+  }
+  if (std::isinf(sum)) {
+    // Finite factors whose running float sum passed the float range on its
+    // way (3e38 + 3e38 - 3e38) gave an infinite activity: such sums are
+    // taken again in double, and one still beyond the float range is its
+    // largest value of that sign.
+    double wide = 0.0;
+    for (int32 i = 0; i < n; ++i) wide += holds(i) ? ffcArrE[i] : -static_cast<double>(ffcArrE[i]);
+    const double largest = FLT_MAX;
+    if (std::isfinite(wide)) return static_cast<float>(std::clamp(wide, -largest, largest));
   }
   return sum;
 }

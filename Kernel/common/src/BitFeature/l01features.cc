@@ -87,6 +87,15 @@ float cells2x2Activity(const vbf_WordFeature& featureA, const uint32* patchA) {
   return ebs_timesFactor(static_cast<float>(differing), featureA.activityFactorE);
 }
 
+// The weights may be the feature's own data words (both int32 arrays): the
+// create sized and cleared those before it read the weights, which came out
+// as zeros or as the new words. They are taken aside first.
+const ebs_IntArr& asideIfOwn(const ebs_IntArr& wgtArrA, const ebs_IntArr& dataA, ebs_IntArr& copyA) {
+  if (&wgtArrA != &dataA) return wgtArrA;
+  copyA = wgtArrA;
+  return copyA;
+}
+
 }  // namespace
 
 // ---- the 2x2 cell rules
@@ -105,13 +114,15 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   checkEntries(sig, 8 * patchWidthA, ptnArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
   dataArrE.size(patchWidthA / 2);
   dataArrE.fill(0);
   for (int32 i = 0; i < 8 * patchWidthA; ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
-    if (wgtArrA[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
+    if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
   }
-  activityFactorE = shareFactor(wgtArrA);
+  activityFactorE = shareFactor(weights);
 }
 
 // Two words per full group of four columns are all that activity reads (a
@@ -171,13 +182,15 @@ void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
   patchHeightE = patchHeightA;
   xOffE = xOffA;
   yOffE = yOffA;
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
   dataArrE.size(words);
   dataArrE.fill(0);
   for (int32 i = 0; i < ptnArrA.size(); ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
-    if (wgtArrA[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
+    if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
   }
-  activityFactorE = shareFactor(wgtArrA);
+  activityFactorE = shareFactor(weights);
 }
 
 // ---- vbf_L01Dns2x4Ftr
@@ -216,6 +229,8 @@ void vbf_L01Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   checkLengths(kDns2x4Sig, blocks, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
   dataArrE.size(13 * (patchWidthA - 1));
   dataArrE.fill(0);
   for (int32 i = 0; i < blocks; ++i) {
@@ -229,9 +244,9 @@ void vbf_L01Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     dataArrE[13 * (i / 29) + 9 + c % 4] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (c / 4)));
   }
   for (int32 i = 0; i < blocks; ++i) {
-    if (wgtArrA[i] != 0) setBit(dataArrE, 13 * (i / 29) + 8, i % 29);
+    if (weights[i] != 0) setBit(dataArrE, 13 * (i / 29) + 8, i % 29);
   }
-  activityFactorE = shareFactor(wgtArrA);
+  activityFactorE = shareFactor(weights);
 }
 
 void vbf_L01Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA) const {
@@ -265,13 +280,15 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   checkEntries(kTld1x1Sig, 32 * patchWidthA, ptnArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
   dataArrE.size(2 * patchWidthA);
   dataArrE.fill(0);
   for (int32 i = 0; i < 32 * patchWidthA; ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
-    if (wgtArrA[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
+    if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
   }
-  activityFactorE = shareFactor(wgtArrA);
+  activityFactorE = shareFactor(weights);
 }
 
 void vbf_L01Tld1x1Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {
@@ -305,6 +322,8 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   checkEntries(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
   patchWidthE = patchWidthA;
   patchHeightE = 32;
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
   dataArrE.size(13 * (patchWidthA / 8));
   dataArrE.fill(0);
   // Entry i = 32g + 8k + j: pair k's words start at 13g + 1 + 3k.
@@ -320,9 +339,9 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   for (int32 i = 0; i < tiles; ++i) {
     const int32 pair = 13 * (i / 32) + 1 + 3 * ((i / 8) % 4);
     dataArrE[pair + 2] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (i % 8)));
-    if (wgtArrA[i] != 0) setBit(dataArrE, 13 * (i / 32), 4 * (i % 8) + (i / 8) % 4);
+    if (weights[i] != 0) setBit(dataArrE, 13 * (i / 32), 4 * (i % 8) + (i / 8) % 4);
   }
-  activityFactorE = shareFactor(wgtArrA);
+  activityFactorE = shareFactor(weights);
 }
 
 void vbf_L01Tld2x4Ftr::checkRead(int32 widthA, int32, const ebs_IntArr& dataA) const {

@@ -71,6 +71,12 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
     }
   }
   vbf_internal::refuseNonFinite(sig, ffcArrA, "ffcArrA");
+  // The patterns may be this feature's own stored weights (both int16
+  // arrays), which are written below before the patterns are read: they
+  // were read back as the new weights. They are taken aside first.
+  const bool ownPatterns = &ptnArrA == &ffcArrE;
+  const ebs_ShortArr patternCopy = ownPatterns ? ptnArrA : ebs_ShortArr();
+  const ebs_ShortArr& patterns = ownPatterns ? patternCopy : ptnArrA;
   ebs_FloatArr weights(ffcArrA);
   weights.normalizeL1();
   const float factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);
@@ -111,7 +117,7 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
     }
   }
   for (int32 p = 0; p < positions; ++p) {
-    const uint32 v = static_cast<uint16>(ptnArrA[p]);
+    const uint32 v = static_cast<uint16>(patterns[p]);
     for (int32 k = 0; k < n * n; ++k) {
       if ((v >> k) & 1) ptnArrE[(p / rows) * n * n + k] |= static_cast<int32>(1u << (p % rows));
     }

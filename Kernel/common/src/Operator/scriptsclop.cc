@@ -161,6 +161,15 @@ double parseName(const char** sA, double xA) {
   parseError(start);
 }
 
+// The text is kept as a string ending at its first zero byte: a script
+// read or given with one inside ("x<0>+1") was cut there without an error
+// and mapped as "x".
+bool holdsZero(const ebs_String& textA) {
+  return memchr(textA.cStr(), 0, static_cast<size_t>(textA.length)) != nullptr;
+}
+
+const char kReadSig[] = "esm_InStream& vop_ScriptSclOp::read( esm_InStream& inA )";
+
 }  // namespace
 
 vop_ScriptSclOp::vop_ScriptSclOp(const ebs_Object& objectA) { operator=(objectA); }
@@ -172,6 +181,11 @@ vop_ScriptSclOp::vop_ScriptSclOp(const vop_ScriptSclOp& opA) : ert_RefCounted(),
 ebs_Object& vop_ScriptSclOp::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_StringObj))) {
     if (const ebs_StringObj* text = dynamic_cast<const ebs_StringObj*>(&objectA)) {
+      if (holdsZero(text->value)) {
+        throw ert_Error("ebs_Object& vop_ScriptSclOp::operator=( const ebs_Object& objectA ):\nthe boxed text '%s' "
+                        "holds a zero byte",
+                        text->value.cStr());
+      }
       stringE = text->value;
       return *this;
     }
@@ -222,6 +236,7 @@ esm_InStream& vop_ScriptSclOp::read(esm_InStream& inA) {
   if (inA.match("string")) {
     inA.expect("=");
     inA >> text;
+    if (holdsZero(text)) inA.parseError("%s:\nthe script holds a zero byte", kReadSig);
     inA.expect("}");
     stringE = text;
     return inA;
@@ -229,7 +244,7 @@ esm_InStream& vop_ScriptSclOp::read(esm_InStream& inA) {
   // The unquoted form: everything up to "}", without blanks and comments.
   for (;;) {
     if (inA.eof()) {
-      inA.parseError("esm_InStream& vop_ScriptSclOp::read( esm_InStream& inA ):\nend of data before '}'");
+      inA.parseError("%s:\nend of data before '}'", kReadSig);
     }
     char c = static_cast<char>(inA.get());
     if (c == '}') break;
@@ -239,6 +254,7 @@ esm_InStream& vop_ScriptSclOp::read(esm_InStream& inA) {
       }
       continue;
     }
+    if (c == 0 && !inA.eof()) inA.parseError("%s:\nthe script holds a zero byte", kReadSig);
     text += c;
   }
   stringE = text;

@@ -160,4 +160,35 @@ TEST_F(ScriptOperator, TextFormsAndAssignment) {
   EXPECT_EQ(0, op.string().length);
 }
 
+// A script holding a zero byte: the text is kept only up to its first zero,
+// so "x<0>+1" read or given that way was cut to "x" without an error.
+TEST_F(ScriptOperator, ZeroBytesInsideTheScriptAreRefused) {
+  const auto withZero = [](const char* beforeA, const char* afterA) {
+    ebs_String text(beforeA);
+    text += '\0';
+    text += afterA;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    ebs_String form;
+  };
+  const Case cases[] = {
+      {"unquoted", withZero("vop_ScriptSclOp 1.00\n{ x", "+1 }\n")},
+      {"quoted", withZero("vop_ScriptSclOp 1.00\n{ string = \"x", "+1\" }\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vop_ScriptSclOp op("2*x");
+    EXPECT_NE(std::string::npos, errorOf([&] { op.readFromString(c.form); }).find("holds a zero byte"));
+    EXPECT_EQ(std::string("2*x"), op.string().cStr());
+  }
+  vop_ScriptSclOp op("2*x");
+  EXPECT_NE(std::string::npos, errorOf([&] { op = ebs_StringObj(withZero("x", "+1")); }).find("holds a zero byte"));
+  EXPECT_EQ(std::string("2*x"), op.string().cStr());
+  // A comment may hold anything: it is dropped.
+  op.readFromString(withZero("vop_ScriptSclOp 1.00\n{ x # a", "b\n+1 }\n"));
+  EXPECT_EQ(std::string("x+1"), op.string().cStr());
+}
+
 }  // namespace
