@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Kernel/common/src/API/generalmodule.h"
 #include "Kernel/common/src/Basic/memstream.h"
 #include "Kernel/common/src/Basic/object.h"
 #include "Kernel/common/src/Basic/objectref.h"
@@ -257,7 +258,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     esm_InMemStream in(bytes, static_cast<int64>(size), esm_IO_DETECT);
     ebs_ObjectPtr object;
     ebs_readObject(in, object);
-    if (!object.isNull()) checkRoundTrip(*object);
+    // A general module writes only the module it wraps, on purpose, so its
+    // written form reads back as that module: the wrapped module is checked.
+    const ebs_Object* checked = object.get();
+    while (const auto* wrapper = dynamic_cast<const epi_GeneralModule*>(checked)) {
+      if (wrapper->modulePtr().isNull()) break;
+      checked = wrapper->modulePtr().get();
+    }
+    if (checked != nullptr) checkRoundTrip(*checked);
   } catch (const ert_Error&) {
   }
   try {

@@ -62,6 +62,12 @@ esm_InStream& epi_GeneralModule::read(esm_InStream& inA) {
   }
   epi_ModulePtr loaded;
   loaded.load(inA);
+  // A reference that holds nothing (an empty or empty-file reference) gave an
+  // empty wrapper, which writes nothing, so its stored form never read back:
+  // such a stream is refused, the wrapper left as it was.
+  if (loaded.isNull()) {
+    inA.parseError("esm_InStream& epi_GeneralModule::read( esm_InStream& inA ): the stream holds no module to wrap");
+  }
   modulePtrE = loaded;
   return inA;
 }

@@ -5,7 +5,9 @@
 // assignment), never the module given. The wrapper writes nothing of its
 // own, so it reads back as the module it wrapped; a stream that starts with
 // the wrapper's own tag has that tag skipped once (nested wrappers are bounded
-// by the stream's depth guard). One thread at a time.
+// by the stream's depth guard); one that holds no module to wrap (an empty
+// reference) is refused, as its empty wrapper would write nothing. One thread
+// at a time.
 #ifndef KERNEL_COMMON_SRC_API_GENERALMODULE_H_
 #define KERNEL_COMMON_SRC_API_GENERALMODULE_H_
 

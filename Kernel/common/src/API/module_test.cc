@@ -253,6 +253,51 @@ TEST_F(ModuleBase, GeneralModuleWrapsACopyAndForwards) {
   EXPECT_NE(errorOf([&] { epi_test::readFrom(back, nested); }), "(no error)");
 }
 
+// What a wrapper reads it writes back, in either form: a stream whose wrapped
+// place holds an empty reference gave an empty wrapper, which writes nothing,
+// and nothing reads as no module at all.
+TEST_F(ModuleBase, GeneralModuleReadsBackWhatItRead) {
+  Probe probe;
+  probe.moduleIdE = 8;
+  epi_GeneralModule wrapper;
+  wrapper = static_cast<const epi_Module&>(probe);
+  esm_OutMemStream tagged(esm_IO_BINARY);
+  epi_classIdOf(epi_CID_GeneralModule).write(tagged);
+  const std::string tag = fa_test::bytesOf(tagged);
+  ebs_basicClassId(ebs_CID_ObjectFRef).write(tagged);
+  tagged.write(false);
+  const std::string emptyReference = fa_test::bytesOf(tagged);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    esm_IOType type;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"wrapped probe, text", "epi_GeneralModule " + epi_test::formOf(wrapper), esm_IO_ASCII, true},
+      {"wrapped probe, binary", tag + epi_test::formOf(wrapper, esm_IO_BINARY), esm_IO_BINARY, true},
+      {"empty reference, text", "epi_GeneralModule ebs_ObjectFRef to NULL ", esm_IO_ASCII, false},
+      {"empty reference, untagged text", "ebs_ObjectFRef to NULL ", esm_IO_ASCII, false},
+      {"empty reference, binary", emptyReference, esm_IO_BINARY, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    epi_GeneralModule read;
+    const std::string error = errorOf([&] { epi_test::readFrom(read, c.bytes, c.type); });
+    if (!c.reads) {
+      EXPECT_NE(error.find("epi_GeneralModule::read"), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_EQ(error, "(no error)");
+    for (esm_IOType type : {esm_IO_BINARY, esm_IO_ASCII}) {
+      const std::string form = epi_test::formOf(read, type);
+      epi_GeneralModule back;
+      EXPECT_EQ(errorOf([&] { epi_test::readFrom(back, form, type); }), "(no error)");
+      EXPECT_EQ(epi_test::formOf(back, type), form);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
