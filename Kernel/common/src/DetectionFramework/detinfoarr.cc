@@ -42,7 +42,13 @@ class DetectionPlaces {
  public:
   DetectionPlaces(vde_DetInfo* dataA, int32 countA, float overlapThrA, int32 patchWidthA, int32 patchHeightA,
                   bool samePoseOnlyA)
-      : dataE(dataA), countE(countA), thrE(overlapThrA), wE(patchWidthA), hE(patchHeightA), samePoseE(samePoseOnlyA) {}
+      : dataE(dataA), countE(countA), thrE(overlapThrA), samePoseE(samePoseOnlyA) {
+    boxE.reserve(static_cast<size_t>(countA > 0 ? countA : 0));
+    for (int32 p = 0; p < countA; ++p) {
+      const ets_Float3DVec& u = dataA[p].uls;
+      boxE.push_back(vde_internal::plainBox(u.x, u.y, u.z, patchWidthA, patchHeightA));
+    }
+  }
 
   bool indexable() { return cellsE.fit(countE, thrE, [&](int32 pA) { return box(pA); }); }
   float act(int32 pA) const { return dataE[pA].act; }
@@ -50,13 +56,17 @@ class DetectionPlaces {
     vde_DetInfo held = dataE[aA];
     dataE[aA] = dataE[bA];
     dataE[bA] = held;
+    std::swap(boxE[static_cast<size_t>(aA)], boxE[static_cast<size_t>(bA)]);
   }
-  void movePlace(int32 toA, int32 fromA) { dataE[toA] = dataE[fromA]; }
+  void movePlace(int32 toA, int32 fromA) {
+    dataE[toA] = dataE[fromA];
+    boxE[static_cast<size_t>(toA)] = boxE[static_cast<size_t>(fromA)];
+  }
   bool overlaps(int32 headA, int32 otherA) const {
     const vde_DetInfo& head = dataE[headA];
     const vde_DetInfo& other = dataE[otherA];
     if (samePoseE && (other.pan != head.pan || other.tilt != head.tilt)) return false;
-    return vde_boxesOverlap(box(otherA), box(headA), thrE);
+    return vde_internal::plainOverlap(box(otherA), box(headA), thrE);
   }
   void merged(int32 headA, int32 removedA) { addHits(dataE[headA], dataE[removedA]); }
   void cell(int32 pA, int64& xA, int64& yA) const { cellsE.cell(box(pA), xA, yA); }
@@ -75,13 +85,14 @@ class DetectionPlaces {
   }
 
  private:
-  ets_FloatRect box(int32 pA) const { return vde_detectionBox(dataE[pA], wE, hE); }
+  const vde_internal::PlainBox& box(int32 pA) const { return boxE[static_cast<size_t>(pA)]; }
 
   vde_DetInfo* dataE;
   int32 countE;
   float thrE;
-  int32 wE, hE;
   bool samePoseE;
+  // The boxes of the places, moved with them.
+  std::vector<vde_internal::PlainBox> boxE;
   vde_internal::BoxCells cellsE;
 };
 
@@ -100,10 +111,11 @@ struct SizeClass {
 // alike; where no two boxes can meet, no head visits a cell). False when a
 // class has no such cells (a box that is inverted or not finite): the plain
 // loop runs then.
-bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA, std::vector<SizeClass>& classesA) {
+bool sortIntoClasses(const std::vector<vde_internal::PlainBox>& boxesA, float overlapThrA,
+                     std::vector<SizeClass>& classesA) {
   std::map<int, std::vector<int32>> members;
   for (size_t i = 0; i < boxesA.size(); ++i) {
-    const ets_FloatRect& b = boxesA[i];
+    const vde_internal::PlainBox& b = boxesA[i];
     const float side = std::max(b.vecMax.x - b.vecMin.x, b.vecMax.y - b.vecMin.y);
     int exponent = 0;
     if (std::isfinite(side) && side > 0.0f) std::frexp(side, &exponent);
@@ -136,7 +148,7 @@ bool sortIntoClasses(const std::vector<ets_FloatRect>& boxesA, float overlapThrA
 // order, the swaps the plain loop makes (its place r of a member is
 // untouched by the swaps before it, which only reach places below r).
 // Returns the cluster count; countsA receives the lengths.
-int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<ets_FloatRect>& boxesA,
+int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<vde_internal::PlainBox>& boxesA,
                      const std::vector<SizeClass>& classesA, float overlapThrA, int32* indexA, int32* countsA) {
   const int32 n = countA;
   std::vector<int32> placeOf(static_cast<size_t>(n));
@@ -161,7 +173,7 @@ int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<e
       strongest.set(q, actOf(indexA[q]));
     }
     strongest.drop(p);
-    const ets_FloatRect& head = boxesA[static_cast<size_t>(indexA[p])];
+    const vde_internal::PlainBox& head = boxesA[static_cast<size_t>(indexA[p])];
     ++p;
     members.clear();
     for (const SizeClass& sized : classesA) {
@@ -169,7 +181,9 @@ int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<e
       sized.cells.cellRange(head, x0, x1, y0, y1);
       sized.corners.visitRange(x0, x1, y0, y1, [&](int32 idA) {
         const int32 k = placeOf[static_cast<size_t>(idA)];
-        if (k >= p && vde_boxesOverlap(boxesA[static_cast<size_t>(idA)], head, overlapThrA)) members.push_back(k);
+        if (k >= p && vde_internal::plainOverlap(boxesA[static_cast<size_t>(idA)], head, overlapThrA)) {
+          members.push_back(k);
+        }
       });
     }
     std::sort(members.begin(), members.end());
@@ -202,16 +216,9 @@ ets_FloatRect vde_ulsBox(const ets_Float3DVec& ulsA, int32 patchWidthA, int32 pa
 }
 
 bool vde_boxesOverlap(const ets_FloatRect& aA, const ets_FloatRect& bA, float thresholdA) {
-  ets_FloatRect cut(aA.vecMin.x > bA.vecMin.x ? aA.vecMin.x : bA.vecMin.x,
-                    aA.vecMin.y > bA.vecMin.y ? aA.vecMin.y : bA.vecMin.y,
-                    aA.vecMax.x < bA.vecMax.x ? aA.vecMax.x : bA.vecMax.x,
-                    aA.vecMax.y < bA.vecMax.y ? aA.vecMax.y : bA.vecMax.y);
-  // Disjoint boxes: the maximum corner clamped to the minimum gives area 0.
-  if (cut.vecMax.x < cut.vecMin.x) cut.vecMax.x = cut.vecMin.x;
-  if (cut.vecMax.y < cut.vecMin.y) cut.vecMax.y = cut.vecMin.y;
-  float a = area(aA);
-  float b = area(bA);
-  return area(cut) > thresholdA * (a < b ? a : b);
+  const vde_internal::PlainBox a{{aA.vecMin.x, aA.vecMin.y}, {aA.vecMax.x, aA.vecMax.y}};
+  const vde_internal::PlainBox b{{bA.vecMin.x, bA.vecMin.y}, {bA.vecMax.x, bA.vecMax.y}};
+  return vde_internal::plainOverlap(a, b, thresholdA);
 }
 
 float vde_overlap(const ets_Float3DVec& ulsA, const ets_Float3DVec& uls2A, const ets_Int2DVec& sizeA) {
@@ -365,9 +372,12 @@ int32 vde_DetInfoArr::clusterOverlaps(int32 patchWidthA, int32 patchHeightA, ebs
   int32* index = indexArrA.data;
   int32 p = 0;
   int32 c = 0;
-  std::vector<ets_FloatRect> boxes;
+  std::vector<vde_internal::PlainBox> boxes;
   boxes.reserve(static_cast<size_t>(n));
-  for (int32 i = 0; i < n; ++i) boxes.push_back(vde_detectionBox(data[i], patchWidthA, patchHeightA));
+  for (int32 i = 0; i < n; ++i) {
+    const ets_Float3DVec& u = data[i].uls;
+    boxes.push_back(vde_internal::plainBox(u.x, u.y, u.z, patchWidthA, patchHeightA));
+  }
   std::vector<SizeClass> classes;
   if (sortIntoClasses(boxes, overlapThrA, classes)) {
     c = clusterByCells(data, n, boxes, classes, overlapThrA, index, countArrA.data);

@@ -173,6 +173,37 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
   return n;
 }
 
+// A window's box as plain floats, laid out as a rectangle's corners. The
+// suppression tests every head against the places around it, and building
+// a rectangle object per test (twice) took most of a scan's time where few
+// windows overlap (a threshold near 1 keeps nearly every window a head).
+// Its overlap test forms exactly the rectangle test's values.
+struct PlainBox {
+  struct Corner {
+    float x, y;
+  };
+  Corner vecMin, vecMax;
+};
+
+// The box of a window at (xA, yA) and scale scaleA of a patch of widthA x heightA.
+inline PlainBox plainBox(float xA, float yA, float scaleA, int32 widthA, int32 heightA) {
+  return PlainBox{{xA, yA}, {xA + static_cast<float>(widthA) * scaleA, yA + static_cast<float>(heightA) * scaleA}};
+}
+
+// The overlap test of the detections: the common area (0 for disjoint
+// boxes) above the threshold times the smaller area.
+inline bool plainOverlap(const PlainBox& aA, const PlainBox& bA, float thresholdA) {
+  const float x0 = aA.vecMin.x > bA.vecMin.x ? aA.vecMin.x : bA.vecMin.x;
+  const float y0 = aA.vecMin.y > bA.vecMin.y ? aA.vecMin.y : bA.vecMin.y;
+  float x1 = aA.vecMax.x < bA.vecMax.x ? aA.vecMax.x : bA.vecMax.x;
+  float y1 = aA.vecMax.y < bA.vecMax.y ? aA.vecMax.y : bA.vecMax.y;
+  if (x1 < x0) x1 = x0;
+  if (y1 < y0) y1 = y0;
+  const float a = (aA.vecMax.x - aA.vecMin.x) * (aA.vecMax.y - aA.vecMin.y);
+  const float b = (bA.vecMax.x - bA.vecMin.x) * (bA.vecMax.y - bA.vecMin.y);
+  return (x1 - x0) * (y1 - y0) > thresholdA * (a < b ? a : b);
+}
+
 // Cells at least as wide and as high as the largest box, for boxes that
 // overlap only where they meet: a threshold of 0 or more and finite, upright
 // boxes whose cells are exact integers (fit says whether that holds).
@@ -211,7 +242,7 @@ class BoxCells {
     if (thresholdA < 0.0f) return fitByArea(countA, thresholdA, boxOfA);
     double cellW = 0.0, cellH = 0.0;
     for (int32 p = 0; p < countA; ++p) {
-      const ets_FloatRect b = boxOfA(p);
+      const auto b = boxOfA(p);
       const float w = b.vecMax.x - b.vecMin.x;
       const float h = b.vecMax.y - b.vecMin.y;
       if (!upright(b)) return false;
@@ -223,7 +254,7 @@ class BoxCells {
     cellWE = cellW > 0.0 ? cellW : 1.0;
     cellHE = cellH > 0.0 ? cellH : 1.0;
     for (int32 p = 0; p < countA; ++p) {
-      const ets_FloatRect b = boxOfA(p);
+      const auto b = boxOfA(p);
       if (!(std::fabs(b.vecMin.x / cellWE) < kLimit && std::fabs(b.vecMax.x / cellWE) < kLimit &&
             std::fabs(b.vecMin.y / cellHE) < kLimit && std::fabs(b.vecMax.y / cellHE) < kLimit)) {
         return false;
@@ -232,7 +263,8 @@ class BoxCells {
     return true;
   }
   // The cell of a box's minimum corner.
-  void cell(const ets_FloatRect& bA, int64& xA, int64& yA) const {
+  template <class Box>
+  void cell(const Box& bA, int64& xA, int64& yA) const {
     if (meetNoneE) {
       xA = yA = 0;
       return;
@@ -251,7 +283,8 @@ class BoxCells {
   }
   // A box that meets bA starts less than one cell before it (one cell more
   // each way for rounding).
-  void cellRange(const ets_FloatRect& bA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
+  template <class Box>
+  void cellRange(const Box& bA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
     if (meetNoneE) {
       x0A = y0A = 0;
       x1A = y1A = -1;
@@ -276,21 +309,23 @@ class BoxCells {
 
  private:
   // Finite, with sides of 0 or more.
-  static bool upright(const ets_FloatRect& bA) {
+  template <class Box>
+  static bool upright(const Box& bA) {
     const float w = bA.vecMax.x - bA.vecMin.x;
     const float h = bA.vecMax.y - bA.vecMin.y;
     if (!(w >= 0.0f) || !(h >= 0.0f) || !std::isfinite(w) || !std::isfinite(h)) return false;
     return std::isfinite(bA.vecMin.x) && std::isfinite(bA.vecMin.y);
   }
   // The area as the overlap test forms it.
-  static float area(const ets_FloatRect& bA) {
+  template <class Box>
+  static float area(const Box& bA) {
     return (bA.vecMax.x - bA.vecMin.x) * (bA.vecMax.y - bA.vecMin.y);
   }
   template <class BoxOf>
   bool fitByArea(int32 countA, float thresholdA, BoxOf boxOfA) {
     float smallest = INFINITY;  // the smallest positive area
     for (int32 p = 0; p < countA; ++p) {
-      const ets_FloatRect b = boxOfA(p);
+      const auto b = boxOfA(p);
       if (!upright(b)) return false;
       const float a = area(b);
       if (a > 0.0f && a < smallest) smallest = a;

@@ -81,17 +81,28 @@ class BoxPlaces {
  public:
   BoxPlaces(int32 patchWidthA, int32 patchHeightA, float overlapThrA, ets_Float3DVecArr& ulsArrA,
             ebs_FloatArr& actArrA, Extra&... extraA)
-      : wE(patchWidthA), hE(patchHeightA), thrE(overlapThrA), ulsE(ulsArrA), actE(actArrA), extraE(extraA...) {}
+      : thrE(overlapThrA), ulsE(ulsArrA), actE(actArrA), extraE(extraA...) {
+    const int32 n = ulsArrA.size();
+    boxE.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    for (int32 p = 0; p < n; ++p) {
+      const ets_Float3DVec& u = ulsArrA.data[p];
+      boxE.push_back(vde_internal::plainBox(u.x, u.y, u.z, patchWidthA, patchHeightA));
+    }
+  }
 
   bool indexable() { return cellsE.fit(ulsE.size(), thrE, [&](int32 pA) { return box(pA); }); }
   float act(int32 pA) const { return actE.data[pA]; }
   void swapPlaces(int32 aA, int32 bA) {
     std::apply([&](auto&... extraA) { ::swapPlaces(aA, bA, ulsE, actE, extraA...); }, extraE);
+    std::swap(boxE[static_cast<size_t>(aA)], boxE[static_cast<size_t>(bA)]);
   }
   void movePlace(int32 toA, int32 fromA) {
     std::apply([&](auto&... extraA) { ::movePlace(toA, fromA, ulsE, actE, extraA...); }, extraE);
+    boxE[static_cast<size_t>(toA)] = boxE[static_cast<size_t>(fromA)];
   }
-  bool overlaps(int32 headA, int32 otherA) const { return vde_boxesOverlap(box(otherA), box(headA), thrE); }
+  bool overlaps(int32 headA, int32 otherA) const {
+    return vde_internal::plainOverlap(box(otherA), box(headA), thrE);
+  }
   void merged(int32, int32) {}
   void cell(int32 pA, int64& xA, int64& yA) const { cellsE.cell(box(pA), xA, yA); }
   void cellRange(int32 headA, int64& x0A, int64& x1A, int64& y0A, int64& y1A) const {
@@ -99,13 +110,14 @@ class BoxPlaces {
   }
 
  private:
-  ets_FloatRect box(int32 pA) const { return vde_ulsBox(ulsE.data[pA], wE, hE); }
+  const vde_internal::PlainBox& box(int32 pA) const { return boxE[static_cast<size_t>(pA)]; }
 
-  int32 wE, hE;
   float thrE;
   ets_Float3DVecArr& ulsE;
   ebs_FloatArr& actE;
   std::tuple<Extra&...> extraE;
+  // The boxes of the places, moved with them.
+  std::vector<vde_internal::PlainBox> boxE;
   vde_internal::BoxCells cellsE;
 };
 
