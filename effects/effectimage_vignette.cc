@@ -111,7 +111,10 @@ void EffectImage::GenerateGrainNoise(float strength, int16_t* field, int width, 
   // A negative width has no cells: taken as it was, it cleared and walked a
   // field of almost 2^64 cells.
   const size_t W = static_cast<size_t>(std::max(width, 0));
-  std::memset(field, 0, W * 2 * sizeof(int16_t));
+  // Rows 0 and 1 are cleared only where the field has them: a field of one
+  // row (or none) had a second row's worth of cells cleared past its end.
+  const size_t cleared_rows = static_cast<size_t>(std::clamp(height, 0, 2));
+  std::memset(field, 0, W * cleared_rows * sizeof(int16_t));
   uint32_t s = *state & 0xFFFF;
   if (s == 0) s = 0x951;
   const int64_t total = static_cast<int64_t>(W) * height;

@@ -138,6 +138,25 @@ TEST(GrainRows, ANegativeWidthHasNoCells) {
   EXPECT_EQ(7u, state);
 }
 
+// A field of fewer than three rows has no row to splat: the rows it has are
+// cleared, the cells behind it (here a guard) are not touched, and the
+// generator takes no step.
+TEST(GrainRows, FieldsOfFewRowsKeepToTheirCells) {
+  constexpr int kWidth = 5;
+  constexpr int16_t kGuard = 0x5555;
+  for (int height : {2, 1, 0, -3}) {
+    SCOPED_TRACE(height);
+    const size_t cells = static_cast<size_t>(kWidth) * std::max(height, 0);
+    std::vector<int16_t> field(cells + 2 * kWidth, kGuard);
+    uint32_t state = 0x12345;
+    EffectImage::GenerateGrainNoise(1.0f, field.data(), kWidth, height, &state);
+    std::vector<int16_t> want(cells, 0);
+    want.resize(field.size(), kGuard);
+    EXPECT_EQ(want, field);
+    EXPECT_EQ(0x2345u, state);
+  }
+}
+
 // The whole effect with and without the vector row, on a width with a tail.
 TEST(GrainRows, ImageGrainSameWithoutVectors) {
   auto grain = [](bool vectors) {

@@ -195,7 +195,10 @@ void StreamManager::CancelRequest(UrlResponse* response) {
 
 void StreamManager::StreamDone(UrlStream* stream) {
   auto it = std::find(active_.begin(), active_.end(), stream);
-  if (it != active_.end()) active_.erase(it);
+  // A receiver that gave up its own request inside the completion signal has
+  // finished the stream already: listed a second time, it was deleted twice.
+  if (it == active_.end()) return;
+  active_.erase(it);
   finished_.push_back(stream);
   if (finished_.size() == 1) {
     pp::Core().CallOnMainThread(

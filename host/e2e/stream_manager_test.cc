@@ -106,6 +106,37 @@ TEST_F(StreamManagerTest, DestroyedWithRequestsInFlightSignalsNothing) {
   EXPECT_EQ(receiver.calls, 0);
 }
 
+// A receiver that gives up its request while its completion is being
+// signalled: the stream is finished once and deleted once. Run in a child,
+// as a stream deleted twice ends the process.
+struct CancellingReceiver : base::has_slots {
+  void Done(UrlResponse* response) {
+    ++calls;
+    manager->CancelRequest(response);
+  }
+  StreamManager* manager = nullptr;
+  int calls = 0;
+};
+
+TEST_F(StreamManagerTest, ACancelInsideItsOwnSignalFinishesTheStreamOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [this] {
+    StreamManager manager(host_.instance());
+    CancellingReceiver receiver;
+    receiver.manager = &manager;
+    manager.SignalRequestDone.connect(&receiver, &CancellingReceiver::Done);
+    UrlResponse body, missing;
+    bool ok = manager.StartRequest(Get("/body.bin"), &body) &&
+              manager.StartRequest(Get("/none.bin"), &missing) &&
+              host_.loop().RunUntil([&] { return receiver.calls == 2; }, kManagerDeadlineMs) &&
+              host_.loop().RunUntil([&] { return manager.finished_count() == 0; },
+                                    kManagerDeadlineMs);
+    host_.loop().RunFor(20);
+    return ok && receiver.calls == 2 && manager.active_count() == 0 && body.state == 0;
+  };
+  EXPECT_EXIT(std::exit(run() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 // A body of `size` bytes without holding them on disk: a sparse file.
 void WriteSparse(const std::string& path, size_t size) {
   std::ofstream(path, std::ios::binary).flush();
