@@ -20,11 +20,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Kernel/common/models/storedforms.h"
@@ -737,27 +739,62 @@ Drive driveOf(const ebs_ClassId& classIdA) {
   return nullptr;
 }
 
-// For every class: both forms written and read back, an assignment and a
-// copy; then its drive. With binaryRefusedA, a binary writer that refuses
-// the object is its answer (the rest is done all the same).
-void checkObject(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA = false) {
-  std::string binary, text;
-  bool binaryWritten = true;
+// An object's two written forms; false (with the finding) where a writer
+// refuses it. With binaryRefusedA, a binary writer that refuses the object
+// is its answer: binaryWrittenA is false then, and the text is written.
+bool writeForms(const ebs_Object& objectA, Findings& findingsA, bool binaryRefusedA, std::string& binaryA,
+                bool& binaryWrittenA, std::string& textA) {
+  binaryWrittenA = true;
   try {
-    binary = stored_forms::Written(objectA);
+    binaryA = stored_forms::Written(objectA);
   } catch (const ert_Error& e) {
     if (!binaryRefusedA) {
       findingsA.add(std::string("reads but does not write: ") + e.message);
-      return;
+      return false;
     }
-    binaryWritten = false;
+    binaryWrittenA = false;
   }
   try {
-    text = textOf(objectA);
+    textA = textOf(objectA);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("reads but does not write: ") + e.message);
-    return;
+    return false;
   }
+  return true;
+}
+
+// The objects a sweep of one form has checked, by their written forms and
+// the reader that read them. A case whose object writes both forms exactly
+// as one already checked, read by the same reader, would repeat every check
+// to the bit (what an object does follows from what it holds, and the same
+// reader derives the same from it): an extreme equal to a field's own value
+// gives back the form as stored, and several extremes read as one integer.
+// Its form is read all the same; only the checks after the read are not
+// repeated.
+class CheckedObjects {
+ public:
+  void clear() { seenE.clear(); }
+  // False when the object was checked before.
+  bool add(esm_IOType readerA, const std::string& binaryA, bool binaryWrittenA, const std::string& textA) {
+    const std::hash<std::string> hash;
+    return seenE
+        .insert({static_cast<int>(readerA), binaryWrittenA ? binaryA.size() : SIZE_MAX, hash(binaryA), textA.size(),
+                 hash(textA)})
+        .second;
+  }
+
+ private:
+  std::set<std::tuple<int, size_t, size_t, size_t, size_t>> seenE;
+};
+
+CheckedObjects g_checked;
+// Cases whose object repeats one already checked.
+size_t g_repeats = 0;
+
+// For every class: both forms (written by writeForms) read back, an
+// assignment and a copy; then its drive.
+void checkForms(const ebs_Object& objectA, const std::string& binary, bool binaryWritten, const std::string& text,
+                Findings& findingsA) {
   ebs_ObjectPtr back;
   if (binaryWritten && !readObject(binary, esm_IO_BINARY, back)) findingsA.add("its binary form does not read back");
   if (!readObject(text, esm_IO_ASCII, back)) findingsA.add("its text form does not read back");
@@ -877,7 +914,14 @@ void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, L
   if (!readObject(bytesA, typeA, object)) return;
   ++g_casesRead;
   try {
-    checkObject(*object, findingsA, leftOutA == LeftOut::kBinaryWrite);
+    std::string binary, text;
+    bool binaryWritten = false;
+    if (!writeForms(*object, findingsA, leftOutA == LeftOut::kBinaryWrite, binary, binaryWritten, text)) return;
+    if (!g_checked.add(typeA, binary, binaryWritten, text)) {
+      ++g_repeats;
+      return;
+    }
+    checkForms(*object, binary, binaryWritten, text, findingsA);
   } catch (const ert_Error& e) {
     findingsA.add(std::string("raises past its checks: ") + e.message);
   }
@@ -900,13 +944,16 @@ bool sweep(const Form& formA, Findings& findingsA, size_t partA = 0, size_t part
     findingsA.add("reads but does not write");
     return true;
   }
-  // The object as it was read runs first.
+  // The object as it was read runs first (in part 0; the other parts take
+  // it as checked).
   findingsA.where = formA.name;
   findingsA.value = "as stored";
   enterCase(formA.name);
+  g_checked.clear();
+  g_checked.add(esm_IO_BINARY, binary, true, text);
   if (partA == 0) {
     try {
-      checkObject(*object, findingsA);
+      checkForms(*object, binary, true, text, findingsA);
     } catch (const ert_Error& e) {
       findingsA.add(std::string("raises past its checks: ") + e.message);
     }
@@ -1023,13 +1070,13 @@ class StoredExtremesTest : public testing::TestWithParam<Shard> {
 
 TEST_P(StoredExtremesTest, EveryExtremeReadsAndRuns) {
   const std::vector<Form> forms = GetParam().forms();
-  g_cases = g_casesRead = g_fields = g_fieldsPlaced = 0;
+  g_cases = g_casesRead = g_fields = g_fieldsPlaced = g_repeats = 0;
   Findings findings;
   size_t swept = 0;
   for (const Form& form : forms) swept += sweep(form, findings, GetParam().fieldPart, GetParam().fieldParts) ? 1 : 0;
   printf("%zu forms, %zu of them read and swept; %zu fields, %zu of them with a binary case; %zu cases, %zu of them "
-         "read\n",
-         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead);
+         "read, %zu of those repeating an object already checked\n",
+         forms.size(), swept, g_fields, g_fieldsPlaced, g_cases, g_casesRead, g_repeats);
   EXPECT_TRUE(findings.byWhat.empty()) << "findings:\n" << findings.report();
 }
 

@@ -149,7 +149,7 @@ bool sortIntoClasses(const std::vector<vde_internal::PlainBox>& boxesA, float ov
 // untouched by the swaps before it, which only reach places below r).
 // Returns the cluster count; countsA receives the lengths.
 int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<vde_internal::PlainBox>& boxesA,
-                     const std::vector<SizeClass>& classesA, float overlapThrA, int32* indexA, int32* countsA) {
+                     std::vector<SizeClass>& classesA, float overlapThrA, int32* indexA, int32* countsA) {
   const int32 n = countA;
   std::vector<int32> placeOf(static_cast<size_t>(n));
   for (int32 p = 0; p < n; ++p) placeOf[static_cast<size_t>(indexA[p])] = p;
@@ -163,6 +163,12 @@ int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<v
     placeOf[static_cast<size_t>(indexA[bA])] = bA;
   };
   std::vector<int32> members;
+  std::vector<int32> taken;  // the ids of the head and its members
+  // A head and the members of its cluster are no candidates of a later
+  // head: they leave the cells (of whichever class holds them).
+  auto leave = [&](int32 idA) {
+    for (SizeClass& sized : classesA) sized.corners.remove(idA);
+  };
   int32 p = 0;
   int32 c = 0;
   while (p < n) {
@@ -174,6 +180,7 @@ int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<v
     }
     strongest.drop(p);
     const vde_internal::PlainBox& head = boxesA[static_cast<size_t>(indexA[p])];
+    taken.assign(1, indexA[p]);
     ++p;
     members.clear();
     for (const SizeClass& sized : classesA) {
@@ -183,9 +190,11 @@ int32 clusterByCells(const vde_DetInfo* dataA, int32 countA, const std::vector<v
         const int32 k = placeOf[static_cast<size_t>(idA)];
         if (k >= p && vde_internal::plainOverlap(boxesA[static_cast<size_t>(idA)], head, overlapThrA)) {
           members.push_back(k);
+          taken.push_back(idA);
         }
       });
     }
+    for (int32 id : taken) leave(id);
     std::sort(members.begin(), members.end());
     int32 m = 1;
     for (int32 k : members) {

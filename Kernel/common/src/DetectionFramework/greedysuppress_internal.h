@@ -38,7 +38,13 @@ class StrongestPlaces {
   void set(int32 placeA, float actA) {
     int32 k = leavesE + placeA;
     nodeE[static_cast<size_t>(k)] = leaf(placeA, actA);
-    for (k /= 2; k >= 1; k /= 2) nodeE[static_cast<size_t>(k)] = better(k);
+    // A node that keeps its winner keeps every node above it as it was.
+    for (k /= 2; k >= 1; k /= 2) {
+      const Node next = better(k);
+      Node& node = nodeE[static_cast<size_t>(k)];
+      if (same(next, node)) break;
+      node = next;
+    }
   }
   void drop(int32 placeA) { set(placeA, NAN); }
   // kNone when no place is held.
@@ -55,6 +61,11 @@ class StrongestPlaces {
     const bool held = actA == actA && (!floorE || actA > -FLT_MAX);
     return Node{actA, held ? placeA : kNone};
   }
+  // The same winner: a node that holds no place is compared by that alone
+  // (its value is never read), and a held value is never NaN.
+  static bool same(const Node& aA, const Node& bA) {
+    return aA.place == bA.place && (aA.place == kNone || aA.act == bA.act);
+  }
   // The left child unless the right one is strictly larger: the first maximum.
   Node better(int32 kA) const {
     const Node& l = nodeE[static_cast<size_t>(2 * kA)];
@@ -70,23 +81,62 @@ class StrongestPlaces {
 };
 
 // Cells of the window corners, for the places whose window may meet a head.
+// A place that can meet no later head (a head itself, or one removed) may be
+// taken out of its cell: a scan whose model passes most windows of the
+// picture holds tens of thousands of places in the few cells its largest
+// windows span, and each head walked all of them again, heads and removed
+// places included, to find the few still left near it. The order in which
+// a cell's ids are visited is not kept; the callers sort what they find.
 class CornerCells {
  public:
-  void add(int64 cellXA, int64 cellYA, int32 idA) { entryE.push_back({key(cellXA, cellYA), idA}); }
-  void seal() { std::sort(entryE.begin(), entryE.end()); }
-  // Every id of the cells x0A .. x1A by y0A .. y1A, row by row.
+  void add(int64 cellXA, int64 cellYA, int32 idA) { entryE.push_back({cellXA, cellYA, idA}); }
+  void seal() {
+    std::sort(entryE.begin(), entryE.end(),
+              [](const Entry& aA, const Entry& bA) { return aA.x != bA.x ? aA.x < bA.x : aA.y < bA.y; });
+    idE.resize(entryE.size());
+    int32 largest = -1;
+    for (const Entry& e : entryE) largest = std::max(largest, e.id);
+    atE.assign(static_cast<size_t>(largest + 1), kGone);
+    cellOfE.assign(static_cast<size_t>(largest + 1), 0);
+    for (size_t k = 0; k < entryE.size(); ++k) {
+      const Entry& e = entryE[k];
+      if (cellE.empty() || cellE.back().x != e.x || cellE.back().y != e.y) {
+        cellE.push_back({e.x, e.y, static_cast<int32>(k), 0});
+      }
+      Cell& c = cellE.back();
+      idE[k] = e.id;
+      atE[static_cast<size_t>(e.id)] = static_cast<int32>(k);
+      cellOfE[static_cast<size_t>(e.id)] = static_cast<int32>(cellE.size() - 1);
+      ++c.live;
+    }
+    entryE.clear();
+    entryE.shrink_to_fit();
+  }
+  // Takes idA out of its cell (once; later calls do nothing).
+  void remove(int32 idA) {
+    if (idA < 0 || static_cast<size_t>(idA) >= atE.size()) return;
+    const int32 at = atE[static_cast<size_t>(idA)];
+    if (at == kGone) return;
+    Cell& c = cellE[static_cast<size_t>(cellOfE[static_cast<size_t>(idA)])];
+    const int32 last = c.start + c.live - 1;
+    const int32 moved = idE[static_cast<size_t>(last)];
+    idE[static_cast<size_t>(at)] = moved;
+    atE[static_cast<size_t>(moved)] = at;
+    atE[static_cast<size_t>(idA)] = kGone;
+    --c.live;
+  }
+  // Every id of the cells x0A .. x1A by y0A .. y1A.
   template <class Visit>
   void visitRange(int64 x0A, int64 x1A, int64 y0A, int64 y1A, Visit visitA) const {
     if (x1A < x0A || y1A < y0A) return;
-    // A range of more cells than there are boxes walks the boxes instead,
+    // A range of more cells than are held walks the held cells instead,
     // each once: a large head over the cells of a far smaller size class
     // spans up to some 1e15 cells each way, a walk that did not end.
     const double cells = (static_cast<double>(x1A) - static_cast<double>(x0A) + 1.0) *
                          (static_cast<double>(y1A) - static_cast<double>(y0A) + 1.0);
-    if (cells > static_cast<double>(entryE.size())) {
-      for (const Entry& e : entryE) {
-        const std::pair<int64, int64>& c = e.first;
-        if (c.first >= x0A && c.first <= x1A && c.second >= y0A && c.second <= y1A) visitA(e.second);
+    if (cells > static_cast<double>(cellE.size())) {
+      for (const Cell& c : cellE) {
+        if (c.x >= x0A && c.x <= x1A && c.y >= y0A && c.y <= y1A) visitCell(c, visitA);
       }
       return;
     }
@@ -96,17 +146,34 @@ class CornerCells {
   }
   template <class Visit>
   void visit(int64 cellXA, int64 cellYA, Visit visitA) const {
-    const Entry probe{key(cellXA, cellYA), -1};
-    for (auto it = std::lower_bound(entryE.begin(), entryE.end(), probe);
-         it != entryE.end() && it->first == probe.first; ++it) {
-      visitA(it->second);
-    }
+    const auto it = std::lower_bound(cellE.begin(), cellE.end(), std::make_pair(cellXA, cellYA),
+                                     [](const Cell& cA, const std::pair<int64, int64>& kA) {
+                                       return cA.x != kA.first ? cA.x < kA.first : cA.y < kA.second;
+                                     });
+    if (it != cellE.end() && it->x == cellXA && it->y == cellYA) visitCell(*it, visitA);
   }
 
  private:
-  typedef std::pair<std::pair<int64, int64>, int32> Entry;
-  static std::pair<int64, int64> key(int64 xA, int64 yA) { return {xA, yA}; }
-  std::vector<Entry> entryE;
+  struct Entry {
+    int64 x, y;
+    int32 id;
+  };
+  // A cell's ids held: idE[start .. start + live).
+  struct Cell {
+    int64 x, y;
+    int32 start, live;
+  };
+  template <class Visit>
+  void visitCell(const Cell& cA, Visit visitA) const {
+    for (int32 k = cA.start; k < cA.start + cA.live; ++k) visitA(idE[static_cast<size_t>(k)]);
+  }
+
+  static constexpr int32 kGone = -1;
+  std::vector<Entry> entryE;  // until sealed
+  std::vector<Cell> cellE;    // by x, then y
+  std::vector<int32> idE;     // the ids, cell by cell
+  std::vector<int32> atE;     // an id's place in idE, or kGone
+  std::vector<int32> cellOfE;  // an id's cell
 };
 
 // The suppression over countA places. Places must offer:
@@ -149,6 +216,8 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
       strongest.set(q, placesA.act(q));
     }
     strongest.drop(i);
+    // A head meets no later head as a candidate again.
+    cells.remove(idAt[static_cast<size_t>(i)]);
     removed.clear();
     int64 x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     placesA.cellRange(i, x0, x1, y0, y1);
@@ -161,6 +230,7 @@ int32 suppressGreedy(int32 countA, Places& placesA, bool stickyFirstA) {
       placesA.merged(i, k);
       --n;
       placeOf[static_cast<size_t>(idAt[static_cast<size_t>(k)])] = -1;
+      cells.remove(idAt[static_cast<size_t>(k)]);
       if (k != n) {
         placesA.movePlace(k, n);
         idAt[static_cast<size_t>(k)] = idAt[static_cast<size_t>(n)];
