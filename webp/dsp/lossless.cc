@@ -8,7 +8,10 @@ namespace {
 
 constexpr uint32_t kBlack = 0xff000000u;
 
-inline int SubSampleSize(int size, int bits) { return (size + (1 << bits) - 1) >> bits; }
+// Summed in 64 bits: a width near INT_MAX overflowed an int before the shift.
+inline int SubSampleSize(int size, int bits) {
+  return static_cast<int>((static_cast<int64_t>(size) + (int64_t{1} << bits) - 1) >> bits);
+}
 
 inline uint32_t Clip255(int a) { return a < 0 ? 0u : a > 255 ? 255u : static_cast<uint32_t>(a); }
 
