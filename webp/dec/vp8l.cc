@@ -220,10 +220,12 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
     subsample_bits = static_cast<int>(VP8LReadBits(br, 3)) + 2;
     const int huffman_xsize = SubSampleSize(xsize, subsample_bits);
     const int huffman_ysize = SubSampleSize(ysize, subsample_bits);
-    const int huffman_pixs = huffman_xsize * huffman_ysize;
     if (!VP8LDecodeImageStream(huffman_xsize, huffman_ysize, 0, dec, &huffman_image)) {
       return false;
     }
+    // Counted once the image is held (so it fits an int): counted before, the
+    // meta image of a plane near INT_MAX by INT_MAX overflowed.
+    const int huffman_pixs = huffman_xsize * huffman_ysize;
     for (int i = 0; i < huffman_pixs; ++i) {
       const int group = (huffman_image[i] >> 8) & 0xffff;  // red and green bytes
       huffman_image[i] = static_cast<uint32_t>(group);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "webp/dec/vp8l.h"
@@ -107,7 +106,9 @@ std::vector<uint8_t> RepeatingRows(int w, int h, int period, int levels) {
 // full), and the sizes it derives stay defined on the way. A plane width or
 // height near INT_MAX overflowed the transform's subsampled size, and a
 // width past INT_MAX / 7 overflowed the distance of a copy from rows above.
-// The caller's plane is reserved but never written, so it costs no memory.
+// The meta image of the largest plane overflowed its pixel count. No row of
+// such a plane is ever complete, so the plane is never written and one byte
+// stands in for it.
 // In a child each, so a sanitizer report ends only it.
 TEST(VP8LAlphaDeathTest, PlaneSizesAtTheEndOfTheirTypeFailWithoutOverflow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -122,6 +123,8 @@ TEST(VP8LAlphaDeathTest, PlaneSizesAtTheEndOfTheirTypeFailWithoutOverflow) {
   VP8LEncodeOptions predictor;
   predictor.transforms = {Transform::kPredictor};
   predictor.predictor_bits = 9;
+  VP8LEncodeOptions meta;
+  meta.meta_bits = 9;
   VP8LEncodeOptions copies = palette;  // 32 levels: one plane byte per pixel
   copies.backward_refs = true;
   const Case cases[] = {
@@ -129,16 +132,16 @@ TEST(VP8LAlphaDeathTest, PlaneSizesAtTheEndOfTheirTypeFailWithoutOverflow) {
       {"predictor, height INT_MAX", 1, INT_MAX, Plane(37, 35, 256), predictor},
       {"copies from 7 rows up, width 400000000", 400000000, 1, RepeatingRows(37, 35, 7, 32),
        copies},
+      {"meta codes, INT_MAX by INT_MAX", INT_MAX, INT_MAX, Plane(37, 35, 256), meta},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto stream = webp_testing::EncodeVP8LAlphaStream(c.alpha, 37, 35, c.options);
     EXPECT_EXIT(
         {
-          std::unique_ptr<uint8_t[]> plane(
-              new uint8_t[static_cast<size_t>(c.width) * static_cast<size_t>(c.height)]);
-          const int r = VP8LDecodeAlphaImageStream(c.width, c.height, stream.data(),
-                                                   stream.size(), plane.get());
+          uint8_t plane[1];
+          const int r =
+              VP8LDecodeAlphaImageStream(c.width, c.height, stream.data(), stream.size(), plane);
           std::exit(r == 0 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
