@@ -51,8 +51,15 @@ void EffectImage::Resize(int w, int h) {
   if (!CreateImpl(w, h, temp())) return;
   // Growing filters along the rows only; shrinking filters both ways.
   const bool grow = w > width() || h > height();
-  (void)yuv::ARGBScale(data(), width() * 4, width(), height(), temp()->data, w * 4, w, h,
-                       grow ? yuv::kFilterLinear : yuv::kFilterBilinear);
+  // A shrink by 32768 times or more in one direction (a picture resource of
+  // 70000 x 1 fitted into 2 x 1) has no step the scaler can hold: it refuses,
+  // and the exchange then handed out the unwritten temporary buffer as the
+  // picture. The picture stays as it was.
+  if (yuv::ARGBScale(data(), width() * 4, width(), height(), temp()->data, w * 4, w, h,
+                     grow ? yuv::kFilterLinear : yuv::kFilterBilinear) != 0) {
+    IMAGE_LOG(LS_ERROR) << "Cannot scale the image to " << w << "x" << h << ".";
+    return;
+  }
   ExchangeBuffers();
 }
 
