@@ -1,5 +1,6 @@
 #include "webp/dsp/lossless.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "webp/dec/vp8l.h"
@@ -165,8 +166,10 @@ void ColorIndexInverse(const VP8LTransform* transform, int y_start, int y_end, c
       }
     }
   } else {
-    const int num_pixels = (y_end - y_start) * width;
-    for (int i = 0; i < num_pixels; ++i) *dst++ = value_of(color_map[index_of(*src++)]);
+    // In the pointer's width: rows of an alpha plane wider than INT_MAX / 2
+    // (whose one-byte store the allocation bound still admits) overflowed.
+    const ptrdiff_t num_pixels = static_cast<ptrdiff_t>(y_end - y_start) * width;
+    for (ptrdiff_t i = 0; i < num_pixels; ++i) *dst++ = value_of(color_map[index_of(*src++)]);
   }
 }
 
