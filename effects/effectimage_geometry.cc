@@ -72,9 +72,16 @@ void EffectImage::ResizeTo(EffectImage* d) const {
     IMAGE_LOG(LS_ERROR) << "Cannot ResizeTo to an uninitialized image.";
     return;
   }
+  // A scale the scaler refuses (a shrink by 32768 times or more) writes
+  // nothing: the destination then kept its pixels under this picture's alpha
+  // state. It keeps both, and the refusal is logged.
+  if (yuv::ARGBScale(data(), width() * 4, width(), height(), d->data(), d->width() * 4,
+                     d->width(), d->height(), yuv::kFilterLinear) != 0) {
+    IMAGE_LOG(LS_ERROR) << "Cannot scale the image to " << d->width() << "x" << d->height()
+                        << ".";
+    return;
+  }
   d->set_alpha_state(alpha_state());
-  (void)yuv::ARGBScale(data(), width() * 4, width(), height(), d->data(), d->width() * 4,
-                       d->width(), d->height(), yuv::kFilterLinear);
 }
 
 void EffectImage::ResizeAlphaTo(EffectImage* d) const {
