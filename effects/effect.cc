@@ -1,5 +1,7 @@
 #include "effects/effect.h"
 
+#include <algorithm>
+
 #include "base/logging.h"
 #include "base/timeutils.h"
 #include "effects/resourcemanager.h"
@@ -85,6 +87,12 @@ int Effect::AddKernel(EffectKernel* kernel) {
   // The kernels added later keep their positions as their indexes.
   if (kernel == nullptr) {
     LOG(LS_ERROR) << "Cannot add a NULL kernel.";
+    return -1;
+  }
+  // A kernel the effect already owns is not added again: listed twice, it
+  // ran twice per frame and DeleteKernels deleted it twice.
+  if (std::find(kernels_.begin(), kernels_.end(), kernel) != kernels_.end()) {
+    LOG(LS_ERROR) << "Cannot add a kernel twice.";
     return -1;
   }
   kernel->resource_manager_ = resource_manager_;

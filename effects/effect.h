@@ -102,7 +102,7 @@ class Effect : public base::has_slots {
                                 bool /*already_loaded*/) {}
 
   // Takes ownership; returns the kernel's index in the processing order
-  // (-1 for a null kernel, which is not added).
+  // (-1 for a null kernel or one already added, which is not added).
   int AddKernel(EffectKernel* kernel);
   void DeleteKernels();
   // Applies an object of properties under both locks; anything else is ignored.

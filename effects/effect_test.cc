@@ -159,5 +159,25 @@ TEST(Effect, ANullKernelIsNotAdded) {
   effect.DeleteKernels();
 }
 
+// A kernel the effect already owns is refused: it keeps its one place, runs
+// once per frame (an inversion run twice gave the picture back unchanged)
+// and is deleted once.
+TEST(Effect, AKernelAddedTwiceKeepsItsOnePlace) {
+  TestLog log;
+  Effect effect;
+  InvertKernel* kernel = new InvertKernel(true, false);
+  EXPECT_EQ(0, effect.AddKernel(kernel));
+  EXPECT_EQ(-1, effect.AddKernel(kernel));
+  EXPECT_EQ(1, log.Count("Cannot add a kernel twice."));
+  EXPECT_EQ(1u, effect.kernels().size());
+  EXPECT_TRUE(effect.Init(Json::Value()));
+  effect.SetEnabled(true);
+  EffectImage image(2, 1);
+  image.data()[0] = 10;
+  effect.ProcessVideo(1, &image);
+  EXPECT_EQ(245, image.data()[0]);
+  effect.DeleteKernels();
+}
+
 }  // namespace
 }  // namespace effects

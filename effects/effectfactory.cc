@@ -57,9 +57,15 @@ void CommonEffectFactory::SetStream(uint64_t stream) {
 PoseDetector* CommonEffectFactory::hand_pose_detector() const { return hand_detector_; }
 
 CommonEffectFactory::~CommonEffectFactory() {
+  // A creator registered under several names is deleted once, with the
+  // first of them: each name deleted it again.
   for (auto& entry : creators_) {
-    delete entry.second;
-    entry.second = nullptr;
+    EffectCreator* const creator = entry.second;
+    if (creator == nullptr) continue;
+    for (auto& other : creators_) {
+      if (other.second == creator) other.second = nullptr;
+    }
+    delete creator;
   }
   delete static_pose_detector_;
   delete hand_detector_;
@@ -106,9 +112,19 @@ std::vector<std::string> CommonEffectFactory::GetSupportedEffects() {
 }
 
 void CommonEffectFactory::RegisterEffect(const std::string& name, EffectCreator* creator) {
+  // A null creator is not stored: every lookup of its name read through it.
+  if (creator == nullptr) {
+    LOG(LS_ERROR) << "Cannot register a NULL creator for effect " << name;
+    return;
+  }
   if (creators_.count(name) != 0) {
     LOG(LS_ERROR) << "Attempting to register effect multiple times " << name;
-    delete creator;
+    // Only a creator the factory does not hold yet is deleted: one it holds
+    // (given again under its own name or another) was freed while its names
+    // still led to it.
+    bool held = false;
+    for (const auto& entry : creators_) held = held || entry.second == creator;
+    if (!held) delete creator;
     return;
   }
   creators_[name] = creator;

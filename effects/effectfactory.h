@@ -83,7 +83,9 @@ class CommonEffectFactory : public EffectFactory {
   PoseDetector* static_pose_detector() const;
 
   // Takes the creator when it stores it; a name registered twice is logged
-  // and the second creator deleted.
+  // and the second creator deleted, unless the factory already holds it. A
+  // null creator is logged and not stored; one creator may serve several
+  // names.
   void RegisterEffect(const std::string& name, EffectCreator* creator);
 
  private:

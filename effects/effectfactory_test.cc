@@ -68,6 +68,49 @@ TEST(CommonEffectFactory, ConfigurationRulesAndOrder) {
   EXPECT_EQ(0, log.Count("Tried to destroy"));
 }
 
+// Counts its own deletion.
+class CountedCreator : public InvertCreator {
+ public:
+  CountedCreator(std::atomic<int>* destroyed, int* deleted)
+      : InvertCreator(kEffectConfigAlways, true, false, destroyed), deleted_(deleted) {}
+  ~CountedCreator() override { ++*deleted_; }
+
+ private:
+  int* deleted_;
+};
+
+// A creator the factory already holds, given again under its own name or
+// another, stays alive and serves its names; the factory deletes it once.
+// A null creator is not stored.
+TEST(CommonEffectFactory, ACreatorGivenAgainIsHeldOnce) {
+  TestLog log;
+  std::atomic<int> destroyed{0};
+  int deleted = 0;
+  {
+    CommonEffectFactory factory;
+    auto* creator = new CountedCreator(&destroyed, &deleted);
+    factory.RegisterEffect("zz_a", creator);
+    factory.RegisterEffect("zz_a", creator);
+    EXPECT_EQ(1, log.Count("Attempting to register effect multiple times zz_a"));
+    factory.RegisterEffect("zz_b", creator);
+    EXPECT_EQ(0, deleted);
+    factory.RegisterEffect("zz_null", nullptr);
+    EXPECT_EQ(1, log.Count("Cannot register a NULL creator for effect zz_null"));
+    EXPECT_EQ((std::vector<std::string>{"zz_a", "zz_b"}), TestNames(&factory));
+    for (const char* name : {"zz_a", "zz_b"}) {
+      SCOPED_TRACE(name);
+      Effect* effect = factory.CreateEffect(name);
+      ASSERT_NE(nullptr, effect);
+      effect->set_id(name);
+      factory.DestroyEffect(effect);
+    }
+    EXPECT_EQ(2, destroyed.load());
+    EXPECT_EQ(nullptr, factory.CreateEffect("zz_null"));
+    EXPECT_EQ(1, log.Count("Attempt to create unregistered effect: zz_null"));
+  }
+  EXPECT_EQ(1, deleted);
+}
+
 // The whole catalogue, name by name: a dropped or renamed effect, or one that
 // moves between configurations, changes one of the lists.
 TEST(CommonEffectFactory, CatalogueNamesWithoutAndWithAFaceDetector) {

@@ -51,8 +51,15 @@ void EffectImage::Resize(int w, int h) {
   if (!CreateImpl(w, h, temp())) return;
   // Growing filters along the rows only; shrinking filters both ways.
   const bool grow = w > width() || h > height();
-  (void)yuv::ARGBScale(data(), width() * 4, width(), height(), temp()->data, w * 4, w, h,
-                       grow ? yuv::kFilterLinear : yuv::kFilterBilinear);
+  // A shrink by 32768 times or more in one direction (a picture resource of
+  // 70000 x 1 fitted into 2 x 1) has no step the scaler can hold: it refuses,
+  // and the exchange then handed out the unwritten temporary buffer as the
+  // picture. The picture stays as it was.
+  if (yuv::ARGBScale(data(), width() * 4, width(), height(), temp()->data, w * 4, w, h,
+                     grow ? yuv::kFilterLinear : yuv::kFilterBilinear) != 0) {
+    IMAGE_LOG(LS_ERROR) << "Cannot scale the image to " << w << "x" << h << ".";
+    return;
+  }
   ExchangeBuffers();
 }
 
@@ -65,9 +72,16 @@ void EffectImage::ResizeTo(EffectImage* d) const {
     IMAGE_LOG(LS_ERROR) << "Cannot ResizeTo to an uninitialized image.";
     return;
   }
+  // A scale the scaler refuses (a shrink by 32768 times or more) writes
+  // nothing: the destination then kept its pixels under this picture's alpha
+  // state. It keeps both, and the refusal is logged.
+  if (yuv::ARGBScale(data(), width() * 4, width(), height(), d->data(), d->width() * 4,
+                     d->width(), d->height(), yuv::kFilterLinear) != 0) {
+    IMAGE_LOG(LS_ERROR) << "Cannot scale the image to " << d->width() << "x" << d->height()
+                        << ".";
+    return;
+  }
   d->set_alpha_state(alpha_state());
-  (void)yuv::ARGBScale(data(), width() * 4, width(), height(), d->data(), d->width() * 4,
-                       d->width(), d->height(), yuv::kFilterLinear);
 }
 
 void EffectImage::ResizeAlphaTo(EffectImage* d) const {

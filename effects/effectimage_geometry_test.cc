@@ -71,6 +71,43 @@ TEST(EffectImageGeometry, ResizeRefusalsAndStorage) {
   }
 }
 
+// A size the scaler cannot reach in one step (a shrink by 32768 times or
+// more in either direction) leaves the picture as it was, with a log line:
+// the unwritten temporary buffer was handed out as the picture. ResizeTo
+// likewise leaves its destination whole.
+TEST(EffectImageGeometry, AScaleTheScalerRefusesKeepsThePictures) {
+  TestLog log;
+  struct Case {
+    int w, h, to_w, to_h;
+  } cases[] = {{70000, 1, 2, 1}, {1, 70000, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    EffectImage image(c.w, c.h);
+    FillWord(&image, 0x80402010u);
+    log.Clear();
+    image.Resize(c.to_w, c.to_h);
+    EXPECT_EQ(1, log.Count("Cannot scale the image to " + std::to_string(c.to_w) + "x" +
+                           std::to_string(c.to_h) + "."));
+    EXPECT_EQ(c.w, image.width());
+    EXPECT_EQ(c.h, image.height());
+    EXPECT_EQ(0x80402010u, Pixel(image, 0, 0));
+    EXPECT_EQ(0x80402010u, Pixel(image, c.w - 1, c.h - 1));
+
+    // ResizeTo the same size: the destination keeps its pixels and its
+    // alpha state (it took the source's state over its old pixels).
+    image.set_alpha_state(ALPHA_PREMULTIPLIED);
+    EffectImage d(c.to_w, c.to_h);
+    FillWord(&d, 0x11223344u);
+    d.set_alpha_state(ALPHA_STRAIGHT);
+    log.Clear();
+    image.ResizeTo(&d);
+    EXPECT_EQ(1, log.Count("Cannot scale the image to " + std::to_string(c.to_w) + "x" +
+                           std::to_string(c.to_h) + "."));
+    EXPECT_EQ(ALPHA_STRAIGHT, d.alpha_state());
+    EXPECT_EQ(0x11223344u, Pixel(d, 0, 0));
+  }
+}
+
 // The scaler's filter modes: growing and ResizeTo filter horizontally only
 // (kFilterLinear), shrinking filters in both directions (kFilterBilinear).
 TEST(EffectImageGeometry, ResizeFilterModes) {

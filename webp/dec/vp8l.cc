@@ -50,8 +50,11 @@ bool ReadPastEnd(const VP8LBitReader* br) {
   return br->pos == br->len && br->bit_pos > VP8L_LBITS;
 }
 
+// Summed in 64 bits: a size near INT_MAX (an alpha plane's, which its caller
+// gives) overflowed an int before the shift brought it back in range.
 inline int SubSampleSize(int size, int sampling_bits) {
-  return (size + (1 << sampling_bits) - 1) >> sampling_bits;
+  return static_cast<int>((static_cast<int64_t>(size) + (int64_t{1} << sampling_bits) - 1) >>
+                          sampling_bits);
 }
 
 // The first failure recorded stands; a bitstream error met once the data has
@@ -78,11 +81,13 @@ inline int GetCopyDistance(int symbol, VP8LBitReader* br) {
   return offset + static_cast<int>(VP8LReadBits(br, extra_bits)) + 1;
 }
 
-inline int PlaneCodeToDistance(int xsize, int plane_code) {
+// In the pointer's width: up to 7 rows of a plane wider than INT_MAX / 7
+// (an alpha plane's width is its caller's) overflowed an int.
+inline ptrdiff_t PlaneCodeToDistance(int xsize, int plane_code) {
   if (plane_code > kNumDistanceMapCodes) return plane_code - kNumDistanceMapCodes;
   const int dx = kDistanceMap[plane_code - 1][0];
   const int dy = kDistanceMap[plane_code - 1][1];
-  const int dist = dy * xsize + dx;
+  const ptrdiff_t dist = static_cast<ptrdiff_t>(dy) * xsize + dx;
   return dist >= 1 ? dist : 1;
 }
 
@@ -215,10 +220,12 @@ bool ReadHuffmanCodes(VP8LDecoder* dec, int xsize, int ysize, int color_cache_bi
     subsample_bits = static_cast<int>(VP8LReadBits(br, 3)) + 2;
     const int huffman_xsize = SubSampleSize(xsize, subsample_bits);
     const int huffman_ysize = SubSampleSize(ysize, subsample_bits);
-    const int huffman_pixs = huffman_xsize * huffman_ysize;
     if (!VP8LDecodeImageStream(huffman_xsize, huffman_ysize, 0, dec, &huffman_image)) {
       return false;
     }
+    // Counted once the image is held (so it fits an int): counted before, the
+    // meta image of a plane near INT_MAX by INT_MAX overflowed.
+    const int huffman_pixs = huffman_xsize * huffman_ysize;
     for (int i = 0; i < huffman_pixs; ++i) {
       const int group = (huffman_image[i] >> 8) & 0xffff;  // red and green bytes
       huffman_image[i] = static_cast<uint32_t>(group);
@@ -353,7 +360,7 @@ bool DecodeAlphaData(VP8LDecoder* dec, uint8_t* data, int width, int height,
       const int dist_symbol = VP8LReadSymbol(&htree_group->htrees[VP8L_DIST], br);
       VP8LFillBitWindow(br);
       const int dist_code = GetCopyDistance(dist_symbol, br);
-      const int dist = PlaneCodeToDistance(width, dist_code);
+      const ptrdiff_t dist = PlaneCodeToDistance(width, dist_code);
       if (pos < dist || last - pos < length) {
         ok = false;
         break;
@@ -586,8 +593,8 @@ int VP8LDecodeImageData(VP8LDecoder* dec, uint32_t* data, int width, int height,
       const int dist_symbol = VP8LReadSymbol(&htree_group->htrees[VP8L_DIST], br);
       VP8LFillBitWindow(br);
       const int dist_code = GetCopyDistance(dist_symbol, br);
-      const int dist = PlaneCodeToDistance(width, dist_code);
-      if (src - data < static_cast<ptrdiff_t>(dist) || src_end - src < static_cast<ptrdiff_t>(length)) {
+      const ptrdiff_t dist = PlaneCodeToDistance(width, dist_code);
+      if (src - data < dist || src_end - src < static_cast<ptrdiff_t>(length)) {
         ok = false;
         break;
       }

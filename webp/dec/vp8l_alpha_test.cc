@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "webp/dec/vp8l.h"
@@ -88,6 +90,62 @@ TEST(VP8LAlphaTest, PlanesDecodeThroughEitherStore) {
   uint8_t out[4];
   const uint8_t junk[3] = {1, 2, 3};
   EXPECT_EQ(VP8LDecodeAlphaImageStream(2, 2, junk, sizeof(junk), out), 0);
+}
+
+// A plane whose rows repeat every `period` rows, so the encoder copies each
+// row from `period` rows up (a distance-map code of that many rows).
+std::vector<uint8_t> RepeatingRows(int w, int h, int period, int levels) {
+  const std::vector<uint8_t> rows = Plane(w, period, levels);
+  std::vector<uint8_t> p(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = rows[i % rows.size()];
+  return p;
+}
+
+// Plane sizes far past any picture, given with a stream coded for a small
+// one: the decode fails (the data run out long before such a plane is
+// full), and the sizes it derives stay defined on the way. A plane width or
+// height near INT_MAX overflowed the transform's subsampled size, and a
+// width past INT_MAX / 7 overflowed the distance of a copy from rows above.
+// The meta image of the largest plane overflowed its pixel count. No row of
+// such a plane is ever complete, so the plane is never written and one byte
+// stands in for it.
+// In a child each, so a sanitizer report ends only it.
+TEST(VP8LAlphaDeathTest, PlaneSizesAtTheEndOfTheirTypeFailWithoutOverflow) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    int width, height;
+    std::vector<uint8_t> alpha;
+    VP8LEncodeOptions options;
+  };
+  VP8LEncodeOptions palette;
+  palette.transforms = {Transform::kColorIndexing};
+  VP8LEncodeOptions predictor;
+  predictor.transforms = {Transform::kPredictor};
+  predictor.predictor_bits = 9;
+  VP8LEncodeOptions meta;
+  meta.meta_bits = 9;
+  VP8LEncodeOptions copies = palette;  // 32 levels: one plane byte per pixel
+  copies.backward_refs = true;
+  const Case cases[] = {
+      {"palette, width INT_MAX", INT_MAX, 1, Plane(37, 35, 2), palette},
+      {"predictor, height INT_MAX", 1, INT_MAX, Plane(37, 35, 256), predictor},
+      {"copies from 7 rows up, width 400000000", 400000000, 1, RepeatingRows(37, 35, 7, 32),
+       copies},
+      {"meta codes, INT_MAX by INT_MAX", INT_MAX, INT_MAX, Plane(37, 35, 256), meta},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto stream = webp_testing::EncodeVP8LAlphaStream(c.alpha, 37, 35, c.options);
+    EXPECT_EXIT(
+        {
+          uint8_t plane[1];
+          const int r =
+              VP8LDecodeAlphaImageStream(c.width, c.height, stream.data(), stream.size(), plane);
+          std::exit(r == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "webp/dsp/lossless.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "webp/dec/vp8l.h"
@@ -8,7 +9,10 @@ namespace {
 
 constexpr uint32_t kBlack = 0xff000000u;
 
-inline int SubSampleSize(int size, int bits) { return (size + (1 << bits) - 1) >> bits; }
+// Summed in 64 bits: a width near INT_MAX overflowed an int before the shift.
+inline int SubSampleSize(int size, int bits) {
+  return static_cast<int>((static_cast<int64_t>(size) + (int64_t{1} << bits) - 1) >> bits);
+}
 
 inline uint32_t Clip255(int a) { return a < 0 ? 0u : a > 255 ? 255u : static_cast<uint32_t>(a); }
 
@@ -162,8 +166,10 @@ void ColorIndexInverse(const VP8LTransform* transform, int y_start, int y_end, c
       }
     }
   } else {
-    const int num_pixels = (y_end - y_start) * width;
-    for (int i = 0; i < num_pixels; ++i) *dst++ = value_of(color_map[index_of(*src++)]);
+    // In the pointer's width: rows of an alpha plane wider than INT_MAX / 2
+    // (whose one-byte store the allocation bound still admits) overflowed.
+    const ptrdiff_t num_pixels = static_cast<ptrdiff_t>(y_end - y_start) * width;
+    for (ptrdiff_t i = 0; i < num_pixels; ++i) *dst++ = value_of(color_map[index_of(*src++)]);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "webp/dec/vp8l.h"
@@ -72,4 +74,28 @@ TEST(VP8LInverseTransformTest, PredictorBatchesKeepTheTopRow) {
   VP8LInverseTransform(&t, 2, 3, rows, rows);
   EXPECT_EQ(rows[0], 0x13355779u);
   EXPECT_EQ(buf[0], 0x12345678u);
+}
+
+// A transform whose width is at the end of its type, run over an empty batch
+// of rows: the tile count per row stays defined (it overflowed an int before
+// its shift). In a child each, so a sanitizer report ends only it.
+TEST(VP8LInverseTransformDeathTest, TileCountOfTheWidestTransformStaysDefined) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const VP8LImageTransformType type : {PREDICTOR_TRANSFORM, CROSS_COLOR_TRANSFORM}) {
+    SCOPED_TRACE(type);
+    EXPECT_EXIT(
+        {
+          uint32_t tiles[1] = {0};
+          VP8LTransform t = {};
+          t.type = type;
+          t.bits = 2;
+          t.xsize = INT32_MAX;
+          t.ysize = 4;  // the batch ends the image: no top row to keep
+          t.data = tiles;
+          uint32_t pixels[1] = {0};
+          VP8LInverseTransform(&t, 4, 4, pixels, pixels);
+          std::exit(pixels[0] == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+  }
 }

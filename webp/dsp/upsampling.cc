@@ -1,5 +1,6 @@
 #include "webp/dsp/upsampling.h"
 
+#include <cstddef>
 #include <mutex>
 
 #include "webp/dsp/dsp.h"
@@ -23,7 +24,8 @@ void FancyUpsample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t*
   uint32_t tl_uv = LoadUV(top_u[0], top_v[0]);
   uint32_t l_uv = LoadUV(cur_u[0], cur_v[0]);
   auto put = [](const uint8_t* y, int x, uint32_t uv, uint8_t* dst) {
-    Store(y[x], static_cast<int>(uv & 0xff), static_cast<int>((uv >> 16) & 0xff), dst + x * kBpp);
+    Store(y[x], static_cast<int>(uv & 0xff), static_cast<int>((uv >> 16) & 0xff),
+          dst + static_cast<ptrdiff_t>(x) * kBpp);  // an int product overflowed past 2^31 bytes
   };
   if (top_y != nullptr) put(top_y, 0, (3 * tl_uv + l_uv + 0x00020002u) >> 2, top_dst);
   if (bottom_y != nullptr) put(bottom_y, 0, (3 * l_uv + tl_uv + 0x00020002u) >> 2, bottom_dst);

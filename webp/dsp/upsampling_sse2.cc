@@ -154,7 +154,8 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
                                                 : Layout::kNone;
   alignas(16) uint8_t uv_buf[4 * 32];
   alignas(16) uint8_t kernel_out[2][64];
-  const int uv_len = (len + 1) >> 1;
+  // (len + 1) >> 1 overflowed for a width of INT_MAX.
+  const int uv_len = (len >> 1) + (len & 1);
   const int num_blocks = (uv_len - 1) >> 4;
   const int leftover = uv_len - 16 * num_blocks;
   const int last_pos = 1 + 32 * num_blocks;
@@ -183,10 +184,13 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
     const int uv_pos = 16 * block;
     const int pos = 1 + 32 * block;
     run_kernels(top_u + uv_pos, cur_u + uv_pos, top_v + uv_pos, cur_v + uv_pos);
+    // Byte offsets in the pointer's width: pos * bpp overflowed an int past
+    // 2^31 bytes of row.
+    const ptrdiff_t at = static_cast<ptrdiff_t>(pos) * bpp;
     ConvertBlock(store, bpp, layout, top_y != nullptr ? top_y + pos : nullptr,
                  bottom_y != nullptr ? bottom_y + pos : nullptr, uv_buf,
-                 top_dst != nullptr ? top_dst + pos * bpp : nullptr,
-                 bottom_dst != nullptr ? bottom_dst + pos * bpp : nullptr, 32);
+                 top_dst != nullptr ? top_dst + at : nullptr,
+                 bottom_dst != nullptr ? bottom_dst + at : nullptr, 32);
   }
   // Last block: the remaining samples, the last one repeated to 17, which
   // turns the kernel's last value for an even width into the edge rule.
@@ -201,8 +205,10 @@ void UpsampleSSE2(StoreFunc store, int bpp, const uint8_t* top_y, const uint8_t*
     run_kernels(r[0], r[1], r[2], r[3]);
     ConvertBlock(store, bpp, layout, top_y != nullptr ? top_y + last_pos : nullptr,
                  bottom_y != nullptr ? bottom_y + last_pos : nullptr, uv_buf,
-                 top_dst != nullptr ? top_dst + last_pos * bpp : nullptr,
-                 bottom_dst != nullptr ? bottom_dst + last_pos * bpp : nullptr, len - last_pos);
+                 top_dst != nullptr ? top_dst + static_cast<ptrdiff_t>(last_pos) * bpp : nullptr,
+                 bottom_dst != nullptr ? bottom_dst + static_cast<ptrdiff_t>(last_pos) * bpp
+                                       : nullptr,
+                 len - last_pos);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "webp/dsp/yuv.h"
 
+#include <cstddef>
 #include <mutex>
 
 int16_t VP8VToRedTable[256];
@@ -49,26 +50,30 @@ inline int Blue(int y, int u) {
   return VP8ClipTable8[Byte(y) + VP8UToBlueTable[Byte(u)] - YUV_RANGE_MIN];
 }
 
+// Pixel offsets are formed in the pointer's width: x * kBpp overflowed an
+// int past 2^31 bytes of row (a width the int type allows).
+inline ptrdiff_t At(int x, int bpp) { return static_cast<ptrdiff_t>(x) * bpp; }
+
 template <void (*Store)(int, int, int, uint8_t*), int kBpp>
 void PointSample(const uint8_t* top_y, const uint8_t* bottom_y, const uint8_t* u,
                  const uint8_t* v, uint8_t* top_dst, uint8_t* bottom_dst, int len) {
   for (int x = 0; x + 1 < len; x += 2) {
     const int uu = u[x / 2], vv = v[x / 2];
-    Store(top_y[x], uu, vv, top_dst + x * kBpp);
-    Store(top_y[x + 1], uu, vv, top_dst + (x + 1) * kBpp);
-    Store(bottom_y[x], uu, vv, bottom_dst + x * kBpp);
-    Store(bottom_y[x + 1], uu, vv, bottom_dst + (x + 1) * kBpp);
+    Store(top_y[x], uu, vv, top_dst + At(x, kBpp));
+    Store(top_y[x + 1], uu, vv, top_dst + At(x + 1, kBpp));
+    Store(bottom_y[x], uu, vv, bottom_dst + At(x, kBpp));
+    Store(bottom_y[x + 1], uu, vv, bottom_dst + At(x + 1, kBpp));
   }
   if (len > 0 && (len & 1)) {  // a negative odd width wrote pixel len - 1
     const int x = len - 1;
-    Store(top_y[x], u[x / 2], v[x / 2], top_dst + x * kBpp);
-    Store(bottom_y[x], u[x / 2], v[x / 2], bottom_dst + x * kBpp);
+    Store(top_y[x], u[x / 2], v[x / 2], top_dst + At(x, kBpp));
+    Store(bottom_y[x], u[x / 2], v[x / 2], bottom_dst + At(x, kBpp));
   }
 }
 
 template <void (*Store)(int, int, int, uint8_t*), int kBpp>
 void Convert444(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst, int len) {
-  for (int x = 0; x < len; ++x) Store(y[x], u[x], v[x], dst + x * kBpp);
+  for (int x = 0; x < len; ++x) Store(y[x], u[x], v[x], dst + At(x, kBpp));
 }
 
 }  // namespace
