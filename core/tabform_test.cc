@@ -1910,6 +1910,30 @@ TEST_F(TabFormTest, TabsWithoutAnAddressComeBackAsBlankTabs) {
   }
 }
 
+TEST_F(TabFormTest, AnAddressWithALineBreakComesBackAsOneTab) {
+  const std::u16string a = u"http://site.test/index.html";
+  struct Row {
+    const char* name;
+    std::u16string asked;  // the first tab's address as it was asked for
+    std::u16string want;
+  } rows[] = {
+      {"line feed inside", u"http://site.test/a\nb", u"http://site.test/ab"},
+      {"CR LF inside", u"http://site.test/a\r\nb", u"http://site.test/ab"},
+      {"line feed at the end", u"http://site.test/a\n", u"http://site.test/a"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    form_.reset();
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    f.Tabs().Page(0)->RequestedUrl = r.asked;
+    f.NewPage()->RequestedUrl = a;
+    f.SaveOpenTabs(u"c_savedtabs");
+    EXPECT_EQ(RestoredSavedTabs(), (std::vector<std::u16string>{r.want, a}));
+  }
+}
+
 TEST_F(TabFormTest, StandaloneWindowComesBackOnTheWorkArea) {
   SetWorkArea(RECT{0, 0, 1000, 700});
   struct Row {
