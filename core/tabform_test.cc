@@ -1957,6 +1957,7 @@ TEST_F(TabFormTest, AnAddressWithALineBreakComesBackAsOneTab) {
       {"line feed inside", u"http://site.test/a\nb", u"http://site.test/ab"},
       {"CR LF inside", u"http://site.test/a\r\nb", u"http://site.test/ab"},
       {"line feed at the end", u"http://site.test/a\n", u"http://site.test/a"},
+      {"zero inside", std::u16string(u"http://site.test/a\0b", 20), u"http://site.test/ab"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
