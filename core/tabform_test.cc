@@ -1219,6 +1219,43 @@ TEST_F(TabFormTest, AddLoginDataKeepsRecordFieldsOnOneLine) {
   EXPECT_EQ(bytes, foreign);
 }
 
+// With the extension keeping the logins, the record goes to the page as
+// three lines: fields read from the page keep it three lines.
+TEST_F(TabFormTest, AddLoginDataForTheExtensionKeepsItsThreeLines) {
+  RegisterClassW(kPartnerClass, nullptr);
+  HWND plugin = CreateWindowExW(0, kPartnerClass, u"", WS_VISIBLE, 0, 0, 800, 600, 0);
+  std::vector<std::string> sent;
+  SetWindowProc(plugin, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_TABFORM_PING) return 1;
+    if (m == WM_COPYDATA) {
+      sent.push_back(ReadCopyData(l));
+      return 1;
+    }
+    return DefWindowProcW(h, m, w, l);
+  });
+  HWND container = CreateWindowExW(0, u"TCorvessaContainer", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, plugin);
+  HWND panel = CreateWindowExW(0, u"TDocPanel", u"", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, container);
+  std::ofstream(sandbox_ / "web" / "site.test" / "l.html")
+      << "<html><body><form id=f><input id=u value=\"a&#9;b&#13;&#10;c\">"
+         "<input id=p type=password value=\"p&#10;w\"></form></body></html>";
+  {
+    TPluginTestForm f(panel, false);
+    f.FormShow();
+    Run(100);
+    f.Config().c_autologin_quillmoss = true;
+    f.CurrentPage()->wb1().Navigate(u"http://site.test/l.html");
+    Run(50);
+    ExpectModalForm(u"Add login data", [&](TForm& d) { d.Find(u"btnok")->Click(); });
+    sent.clear();
+    f.AddLoginData();
+    EXPECT_EQ(ResetModalForms(), 0u);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(SplitLines(UrlUnescape(sent[0], false)),
+              (std::vector<std::u16string>{u"quillmoss_setlogin:site.test", u"a b  c", u"p w"}));
+  }
+  DestroyWindow(plugin);
+}
+
 TEST_F(TabFormTest, LockedLoginStoreAsksForItsPasswordOnce) {
   ASSERT_TRUE(ForceDirectoriesW(ParentFolder(Tautologin::DefaultFileName())));
   Tautologin store;
@@ -1907,6 +1944,31 @@ TEST_F(TabFormTest, TabsWithoutAnAddressComeBackAsBlankTabs) {
     std::vector<std::u16string> want;
     for (const std::u16string& t : r.tabs) want.push_back(t.empty() ? u"about:blank" : t);
     EXPECT_EQ(RestoredSavedTabs(), want);
+  }
+}
+
+TEST_F(TabFormTest, AnAddressWithALineBreakComesBackAsOneTab) {
+  const std::u16string a = u"http://site.test/index.html";
+  struct Row {
+    const char* name;
+    std::u16string asked;  // the first tab's address as it was asked for
+    std::u16string want;
+  } rows[] = {
+      {"line feed inside", u"http://site.test/a\nb", u"http://site.test/ab"},
+      {"CR LF inside", u"http://site.test/a\r\nb", u"http://site.test/ab"},
+      {"line feed at the end", u"http://site.test/a\n", u"http://site.test/a"},
+      {"zero inside", std::u16string(u"http://site.test/a\0b", 20), u"http://site.test/ab"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    form_.reset();
+    TPluginTestForm& f = Form();
+    f.FormShow();
+    Run(100);
+    f.Tabs().Page(0)->RequestedUrl = r.asked;
+    f.NewPage()->RequestedUrl = a;
+    f.SaveOpenTabs(u"c_savedtabs");
+    EXPECT_EQ(RestoredSavedTabs(), (std::vector<std::u16string>{r.want, a}));
   }
 }
 

@@ -511,11 +511,18 @@ void TPluginTestForm::LayoutPages() {
 // line. Joined only between lines, an empty first line took no separator
 // and an empty last one ended nothing, so both tabs were lost on the way
 // back; a last empty line is ended, as the reader's lines are.
+// An address asked for with a line break in it (a page or an option may ask
+// for any text) came back as two tabs, the second a stray piece of the first,
+// and pushed the last tab out of the eleven; a zero ended the stored text
+// there, and every tab after it was lost. Neither is part of an address
+// (address parsers drop line breaks), so both are left out of the line, as
+// the closed tabs' store does.
 std::u16string TPluginTestForm::OpenTabLines() {
   std::u16string lines, last;
   for (int i = 0; i < tabs_.Count() && i < 11; ++i) {
     if (i > 0) lines += u"\r\n";
     last = tabs_.Page(i)->PageUrl();
+    std::erase_if(last, [](char16_t c) { return c == u'\0' || c == u'\r' || c == u'\n'; });
     lines += last;
   }
   if (tabs_.Count() > 0 && last.empty()) lines += u"\r\n";

@@ -336,6 +336,9 @@ void TPluginTestForm::TBItem3Click() {
 }
 
 void TPluginTestForm::SelectTabNumber(int n) {
+  // Tabs are numbered from 1: below that there is none, and n - 1 of the
+  // smallest int overflowed.
+  if (n < 1) return;
   int index = n == 9 ? tabs_.Count() - 1 : n - 1;
   if (index >= 0 && index < tabs_.Count()) tabs_.SetTabIndex(index);
 }

@@ -375,6 +375,23 @@ TEST_F(InputHookTest, GoTopOnTheSmallestScrollHeightStaysOnThePage) {
       testing::ExitedWithCode(0), "");
 }
 
+// Only 1 to 9 name a tab; any other number, to the ends of an int, selects
+// nothing (the smallest overflowed on its way to an index).
+TEST_F(InputHookTest, TabNumbersOutsideOneToNineSelectNothing) {
+  TPluginTestForm& f = Form();
+  f.NewPage();
+  f.NewPage();
+  Run(50);
+  ASSERT_EQ(f.Tabs().Count(), 3);
+  f.Tabs().SetTabIndex(1);
+  EXPECT_EXIT(
+      {
+        for (int n : {0, -1, INT32_MIN, INT32_MAX, 10}) f.SelectTabNumber(n);
+        std::_Exit(f.Tabs().TabIndex() == 1 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(InputHookTest, AltDClicksTheHostsAddressBoxAndPutsTheCursorBack) {
   Watch(u"http://site.test/a.html");
   RegisterClassW(u"Kestrel_OmniboxView", nullptr);

@@ -175,8 +175,13 @@ void TPluginTestForm::AddLoginData() {
     site->Caption = WithoutWww(HostOfUrlOrText(page->wb1().LocationURL));
     if (ShowModalDialog(this, &dialog) != IDOK) return;
     if (config_->c_autologin_quillmoss) {
-      channel_.PageCommandSoon(CommandText(
-          u"quillmoss_setlogin:", site->Caption + u"\r\n" + id->Caption + u"\r\n" + password->Caption));
+      // The extension's record is the three lines of the command, and it
+      // answers its records as TAB-joined lines: a line break or a TAB in a
+      // field (a page's login form may hold either) moved the rest of the
+      // record into the wrong fields, as in the store's own lines below.
+      channel_.PageCommandSoon(CommandText(u"quillmoss_setlogin:", FieldText(site->Caption) + u"\r\n" +
+                                                                      FieldText(id->Caption) + u"\r\n" +
+                                                                      FieldText(password->Caption)));
       return;
     }
     std::u16string line = FieldText(page->wb1().LocationName) + u"\t" + FieldText(site->Caption) + u"\t" +

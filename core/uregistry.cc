@@ -72,6 +72,9 @@ bool RegReadValue(HKEY root, std::string_view path, DWORD type, std::string* dat
 }
 
 bool RegWriteString(HKEY root, std::string_view path, std::string_view text) {
+  // A string value ends at its first zero: text with a zero inside was
+  // stored cut there and read back shorter, with the write reported done.
+  if (text.find('\0') != std::string_view::npos) return false;
   std::string z(text);
   return RegWriteValue(root, path, REG_SZ, static_cast<DWORD>(z.size() + 1), z.c_str());
 }
@@ -121,6 +124,10 @@ bool RegDeleteSubKey(HKEY root, std::string_view path) {
 bool RegDeleteTree(HKEY root, std::string_view path) {
   std::string base(path);
   while (!base.empty() && base.back() == '\\') base.pop_back();
+  // A path without a backslash names no key it could delete, and is refused;
+  // it was refused only after every subkey under it (for an empty path,
+  // every key of the root) had been deleted.
+  if (LastCharPos('\\', base) == 0) return false;
   std::vector<std::string> subs;
   RegEnumSubKeys(root, base, &subs);
   for (const auto& s : subs) RegDeleteTree(root, base + "\\" + s + "\\");

@@ -55,6 +55,25 @@ TEST_F(RegPathTest, DeleteTreeRemovesChildrenFirst) {
   EXPECT_TRUE(RegDeleteTree(HKEY_CURRENT_USER, "P\\T"));
   EXPECT_FALSE(RegPathKeyExists(HKEY_CURRENT_USER, "P\\T\\x"));
   EXPECT_TRUE(RegPathKeyExists(HKEY_CURRENT_USER, "P\\x"));
+  // A path that names no key is refused with nothing deleted under it.
+  ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "P\\S\\v", 1));
+  for (const char* path : {"", "\\", "P", "P\\"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(RegDeleteTree(HKEY_CURRENT_USER, path));
+    DWORD v = 0;
+    EXPECT_TRUE(RegReadDword(HKEY_CURRENT_USER, "P\\S\\v", &v));
+  }
+}
+
+TEST_F(RegPathTest, AStringWithAZeroInsideIsRefusedNotStoredCut) {
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, "Z\\s", "old"));
+  EXPECT_FALSE(RegWriteString(HKEY_CURRENT_USER, "Z\\s", std::string_view("ab\0cd", 5)));
+  std::string s;
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "Z\\s", &s));
+  EXPECT_EQ(s, "old");
+  ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, "Z\\e", ""));  // empty is a string
+  EXPECT_TRUE(RegReadString(HKEY_CURRENT_USER, "Z\\e", &s));
+  EXPECT_EQ(s, "");
 }
 
 TEST_F(RegPathTest, TempValuesAndExchangeCipher) {

@@ -165,6 +165,12 @@ TEST(PitchShifter, RateChangeKeepsQueuesAndAmountsBecomeFactors) {
   EXPECT_FLOAT_EQ(shifter.shift_factors()[0], 2.0f);
   EXPECT_FLOAT_EQ(shifter.shift_factors()[1], 0.5f);
   EXPECT_FLOAT_EQ(shifter.shift_factors()[2], std::sqrt(2.0f));
+  // The shifter's own list given back as amounts: each factor f becomes 2^f.
+  shifter.SetShiftAmounts(shifter.shift_factors());
+  ASSERT_EQ(shifter.shift_factors().size(), 3u);
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[0], 4.0f);
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[1], std::sqrt(2.0f));
+  EXPECT_FLOAT_EQ(shifter.shift_factors()[2], std::pow(2.0f, std::sqrt(2.0f)));
 }
 
 // A voice whose bins all land beyond the top bin adds nothing but still

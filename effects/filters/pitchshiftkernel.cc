@@ -76,8 +76,12 @@ void PitchShifter::SetSampleRate(int32_t rate) {
 }
 
 void PitchShifter::SetShiftAmounts(const std::vector<float>& amounts) {
-  shift_factors_.clear();
-  for (float amount : amounts) shift_factors_.push_back(std::pow(2.0f, amount));
+  // Built aside first: given the shifter's own factor list (shift_factors()),
+  // clearing it emptied the amounts too, and the voice went silent.
+  std::vector<float> factors;
+  factors.reserve(amounts.size());
+  for (float amount : amounts) factors.push_back(std::pow(2.0f, amount));
+  shift_factors_ = std::move(factors);
 }
 
 void PitchShifter::AddInput(const float* samples, int32_t count) {
