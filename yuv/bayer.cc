@@ -173,6 +173,10 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
   if (!code || NoRows(height) || !src_y || !src_u || !src_v || !dst_bayer) return -1;
+  // A negative width sized the scratch row from its wrap in size_t: a block
+  // of a few bytes, or one past any heap. It is refused before the scratch
+  // row is asked for, as the direction to I420 refuses it.
+  if (width < 0) return -1;
   if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
     return -1;
   }

@@ -738,6 +738,13 @@ TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
       {"I420ToBayer u", [] { return I420ToBayer(b, 4, N, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer v", [] { return I420ToBayer(b, 4, b, 2, N, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer dst", [] { return I420ToBayer(b, 4, b, 2, b, 2, N, 4, 4, 2, kFourCCGBRG); }},
+      // Not a missing plane: a negative width, whose scratch row was sized
+      // from its wrap in size_t (a few bytes, or more than any heap holds).
+      {"I420ToBayer width -1", [] { return I420ToBayer(b, 4, b, 2, b, 2, b, 4, -1, 2, kFourCCGBRG); }},
+      {"I420ToBayer width -17", [] { return I420ToBayer(b, 4, b, 2, b, 2, b, 4, -17, 2, kFourCCGBRG); }},
+      {"I420ToBayer width INT_MIN", [] {
+         return I420ToBayer(b, 4, b, 2, b, 2, b, 4, std::numeric_limits<int>::min(), 2, kFourCCGBRG);
+       }},
       {"I422ToI420 src u", [] { return I422ToI420(b, 4, N, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
       {"I444ToI420 dst v", [] { return I444ToI420(b, 4, b, 4, b, 4, b, 4, b, 2, N, 2, 4, 2); }},
       {"I411ToI420 dst y", [] { return I411ToI420(b, 4, b, 1, b, 1, N, 4, b, 2, b, 2, 4, 2); }},
