@@ -128,6 +128,14 @@ int BayerToARGB(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_arg
     height = -height;
     if (!WalkUpward(dst_argb, dst_stride_argb, height)) return -1;
   }
+  // Laid over its own source the pixels (four bytes for each sample) covered
+  // mosaic rows not demosaiced yet: a mosaic sharing bytes with the
+  // destination goes aside.
+  SourceAside aside;
+  if (!aside.TakeFromAny(src_bayer, src_stride_bayer, width, height,
+                         {{dst_argb, dst_stride_argb, 4 * int64_t{width}, height}})) {
+    return -1;
+  }
   for (int y = 0; y < height; ++y, dst_argb += dst_stride_argb) {
     DemosaicRowOf(*code, src_bayer, src_stride_bayer, y, height, dst_argb, width);
   }
@@ -142,9 +150,18 @@ int BayerToI420(const uint8_t* src_bayer, int src_stride_bayer, uint8_t* dst_y, 
   if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
     return -1;
   }
+  // Laid over its own source (or turned over onto it) the destination
+  // covered mosaic rows not demosaiced yet: a mosaic sharing bytes with a
+  // destination plane goes aside.
+  SourceAside aside;
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
         DemosaicRowOf(*code, src_bayer, src_stride_bayer, y, height, argb, width);
+      },
+      [&] {
+        return AsideFromI420(aside, src_bayer, src_stride_bayer, width, height, dst_y,
+                             dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width,
+                             height);
       },
       width, height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v);
 }
@@ -156,6 +173,13 @@ int ARGBToBayer(const uint8_t* src_argb, int src_stride_argb, uint8_t* dst_bayer
   if (height < 0) {
     height = -height;
     if (!WalkUpward(src_argb, src_stride_argb, height)) return -1;
+  }
+  // Turned over onto itself the mosaic covered pixel rows not sampled yet:
+  // pixels sharing bytes with the mosaic go aside.
+  SourceAside aside;
+  if (!aside.TakeFromAny(src_argb, src_stride_argb, 4 * int64_t{width}, height,
+                         {{dst_bayer, dst_stride_bayer, width, height}})) {
+    return -1;
   }
   auto sample = ARGBToBayerRow;
   ChooseRow(&sample, Pattern::kB, kCpuHasSSSE3, 8, width, Aligned16(src_argb, src_stride_argb),
@@ -173,6 +197,10 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
                 int width, int height, uint32_t dst_fourcc_bayer) {
   const BayerCode* code = FindCode(dst_fourcc_bayer);
   if (!code || NoRows(height) || !src_y || !src_u || !src_v || !dst_bayer) return -1;
+  // A negative width sized the scratch row from its wrap in size_t: a block
+  // of a few bytes, or one past any heap. It is refused before the scratch
+  // row is asked for, as the direction to I420 refuses it.
+  if (width < 0) return -1;
   if (!FlipI420Planes(&src_y, &src_stride_y, &src_u, &src_stride_u, &src_v, &src_stride_v, &height)) {
     return -1;
   }
@@ -183,6 +211,18 @@ int I420ToBayer(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
   ChooseRow(&sample, Pattern::kB, kCpuHasSSSE3, 8, width, true, kARGBToBayerRow_SSSE3);
   AlignedScratch scratch(static_cast<size_t>(width) * 4);
   if (!scratch.ok()) return -1;
+  // Laid over its own source (or turned over onto it) the mosaic covered
+  // luma and chroma rows not read yet: a plane sharing bytes with the mosaic
+  // goes aside.
+  SourceAside y_aside, u_aside, v_aside;
+  const SourceAside::Written mosaic = {dst_bayer, dst_stride_bayer, width, height};
+  const int64_t halfwidth = SubsampledSize(width, 1);
+  const int halfheight = SubsampledSize(height, 1);
+  if (!y_aside.TakeFromAny(src_y, src_stride_y, width, height, {mosaic}) ||
+      !u_aside.TakeFromAny(src_u, src_stride_u, halfwidth, halfheight, {mosaic}) ||
+      !v_aside.TakeFromAny(src_v, src_stride_v, halfwidth, halfheight, {mosaic})) {
+    return -1;
+  }
   for (int y = 0; y < height; ++y) {
     to_argb(src_y, src_u, src_v, scratch.get(), width);
     sample(scratch.get(), dst_bayer, (y & 1) ? code->odd_selector : code->even_selector, width);

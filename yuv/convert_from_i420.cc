@@ -149,6 +149,30 @@ int YuvToPacked(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, in
   return 0;
 }
 
+// Onto its own source (the packed image laid over the planes, or turned
+// over onto them) each row covered luma and chroma rows not read yet: a
+// plane sharing bytes with the destination, height rows of dst_row_bytes,
+// goes aside. chroma_rows is the number of chroma rows read. False when a
+// copy cannot be had.
+[[nodiscard]] bool AsideFromPacked(SourceAside (&aside)[3], const uint8_t*& src_y,
+                                   int& src_stride_y, const uint8_t*& src_u, int& src_stride_u,
+                                   const uint8_t*& src_v, int& src_stride_v, int width,
+                                   int height, int chroma_rows, const uint8_t* dst,
+                                   int dst_stride, int64_t dst_row_bytes) {
+  const SourceAside::Written packed = {dst, dst_stride, dst_row_bytes, height};
+  const int64_t chroma_width = SubsampledSize(width, 1);
+  return aside[0].TakeFromAny(src_y, src_stride_y, width, height, {packed}) &&
+         aside[1].TakeFromAny(src_u, src_stride_u, chroma_width, chroma_rows, {packed}) &&
+         aside[2].TakeFromAny(src_v, src_stride_v, chroma_width, chroma_rows, {packed});
+}
+
+// The bytes of a packed row: bytes_per_pixel for each pixel, or (0) whole
+// groups of four bytes for two pixels of packed 4:2:2.
+int64_t PackedRowBytes(int width, int bytes_per_pixel) {
+  return bytes_per_pixel ? int64_t{width} * bytes_per_pixel
+                         : 4 * int64_t{SubsampledSize(width, 1)};
+}
+
 bool RejectAndFlip(const uint8_t* src_y, const uint8_t* src_u, const uint8_t* src_v,
                    uint8_t** dst, int* dst_stride, int width, int* height) {
   if (!src_y || !src_u || !src_v || !*dst || width <= 0 || NoRows(*height)) return false;
@@ -168,11 +192,17 @@ Fn ChoosePackedRow(Fn row, int flag, int step, int width, Pattern pattern, uint8
   return row;
 }
 
-#define YUV_DEFINE_I420_TO_PACKED(Name, Row, Flag, Step, Pat, Tiers)                           \
+#define YUV_DEFINE_I420_TO_PACKED(Name, Row, Flag, Step, Pat, Tiers, Bpp)                      \
   int Name(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int src_stride_u,       \
            const uint8_t* src_v, int src_stride_v, uint8_t* dst, int dst_stride, int width,      \
            int height) {                                                                         \
     if (!RejectAndFlip(src_y, src_u, src_v, &dst, &dst_stride, width, &height)) return -1;       \
+    SourceAside aside[3];                                                                        \
+    if (!AsideFromPacked(aside, src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v,   \
+                         width, height, SubsampledSize(height, 1), dst, dst_stride,              \
+                         PackedRowBytes(width, Bpp))) {                                          \
+      return -1;                                                                                 \
+    }                                                                                            \
     const I422RowFn row =                                                                        \
         ChoosePackedRow(Row, Flag, Step, width, Pattern::Pat, dst, dst_stride, Tiers);           \
     return YuvToPacked(src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v, dst,       \
@@ -181,21 +211,27 @@ Fn ChoosePackedRow(Fn row, int flag, int step, int width, Pattern pattern, uint8
 
 }  // namespace
 
-YUV_DEFINE_I420_TO_PACKED(I420ToARGB, I422ToARGBRow, kCpuHasSSSE3, 8, kA, kI422ToARGBRow_SSSE3)
-YUV_DEFINE_I420_TO_PACKED(I420ToBGRA, I422ToBGRARow, kCpuHasSSSE3, 8, kA, kI422ToBGRARow_SSSE3)
-YUV_DEFINE_I420_TO_PACKED(I420ToABGR, I422ToABGRRow, kCpuHasSSSE3, 8, kA, kI422ToABGRRow_SSSE3)
-YUV_DEFINE_I420_TO_PACKED(I420ToRGBA, I422ToRGBARow, kCpuHasSSSE3, 8, kA, kI422ToRGBARow_SSSE3)
+YUV_DEFINE_I420_TO_PACKED(I420ToARGB, I422ToARGBRow, kCpuHasSSSE3, 8, kA, kI422ToARGBRow_SSSE3,
+                          4)
+YUV_DEFINE_I420_TO_PACKED(I420ToBGRA, I422ToBGRARow, kCpuHasSSSE3, 8, kA, kI422ToBGRARow_SSSE3,
+                          4)
+YUV_DEFINE_I420_TO_PACKED(I420ToABGR, I422ToABGRRow, kCpuHasSSSE3, 8, kA, kI422ToABGRRow_SSSE3,
+                          4)
+YUV_DEFINE_I420_TO_PACKED(I420ToRGBA, I422ToRGBARow, kCpuHasSSSE3, 8, kA, kI422ToRGBARow_SSSE3,
+                          4)
 YUV_DEFINE_I420_TO_PACKED(I420ToRGB24, I422ToRGB24Row, kCpuHasSSSE3, 8, kC,
-                          kI422ToRGB24Row_SSSE3)
-YUV_DEFINE_I420_TO_PACKED(I420ToRAW, I422ToRAWRow, kCpuHasSSSE3, 8, kC, kI422ToRAWRow_SSSE3)
+                          kI422ToRGB24Row_SSSE3, 3)
+YUV_DEFINE_I420_TO_PACKED(I420ToRAW, I422ToRAWRow, kCpuHasSSSE3, 8, kC, kI422ToRAWRow_SSSE3, 3)
 YUV_DEFINE_I420_TO_PACKED(I420ToRGB565, I422ToRGB565Row, kCpuHasSSSE3, 8, kC,
-                          kI422ToRGB565Row_SSSE3)
+                          kI422ToRGB565Row_SSSE3, 2)
 YUV_DEFINE_I420_TO_PACKED(I420ToARGB1555, I422ToARGB1555Row, kCpuHasSSSE3, 8, kC,
-                          kI422ToARGB1555Row_SSSE3)
+                          kI422ToARGB1555Row_SSSE3, 2)
 YUV_DEFINE_I420_TO_PACKED(I420ToARGB4444, I422ToARGB4444Row, kCpuHasSSSE3, 8, kC,
-                          kI422ToARGB4444Row_SSSE3)
-YUV_DEFINE_I420_TO_PACKED(I420ToYUY2, I422ToYUY2Row, kCpuHasSSE2, 16, kC, kI422ToYUY2Row_SSE2)
-YUV_DEFINE_I420_TO_PACKED(I420ToUYVY, I422ToUYVYRow, kCpuHasSSE2, 16, kC, kI422ToUYVYRow_SSE2)
+                          kI422ToARGB4444Row_SSSE3, 2)
+YUV_DEFINE_I420_TO_PACKED(I420ToYUY2, I422ToYUY2Row, kCpuHasSSE2, 16, kC, kI422ToYUY2Row_SSE2,
+                          0)
+YUV_DEFINE_I420_TO_PACKED(I420ToUYVY, I422ToUYVYRow, kCpuHasSSE2, 16, kC, kI422ToUYVYRow_SSE2,
+                          0)
 #undef YUV_DEFINE_I420_TO_PACKED
 
 namespace {
@@ -205,6 +241,11 @@ int I422ToPacked422(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u
                     int dst_stride, int width, int height, I422RowFn plain,
                     const VectorTiers<I422RowFn>& tiers) {
   if (!RejectAndFlip(src_y, src_u, src_v, &dst, &dst_stride, width, &height)) return -1;
+  SourceAside aside[3];
+  if (!AsideFromPacked(aside, src_y, src_stride_y, src_u, src_stride_u, src_v, src_stride_v,
+                       width, height, height, dst, dst_stride, PackedRowBytes(width, 0))) {
+    return -1;
+  }
   Coalesce(src_stride_y == width && EqualsProduct(width, src_stride_u, 2) &&
                EqualsProduct(width, src_stride_v, 2) && EqualsProduct(dst_stride, width, 2),
            width, height, src_stride_y, src_stride_u, src_stride_v, dst_stride);

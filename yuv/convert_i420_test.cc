@@ -738,6 +738,13 @@ TEST(UnsafeArgumentTest, IsRefusedBeforeAnythingIsTouched) {
       {"I420ToBayer u", [] { return I420ToBayer(b, 4, N, 2, b, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer v", [] { return I420ToBayer(b, 4, b, 2, N, 2, b, 4, 4, 2, kFourCCGBRG); }},
       {"I420ToBayer dst", [] { return I420ToBayer(b, 4, b, 2, b, 2, N, 4, 4, 2, kFourCCGBRG); }},
+      // Not a missing plane: a negative width, whose scratch row was sized
+      // from its wrap in size_t (a few bytes, or more than any heap holds).
+      {"I420ToBayer width -1", [] { return I420ToBayer(b, 4, b, 2, b, 2, b, 4, -1, 2, kFourCCGBRG); }},
+      {"I420ToBayer width -17", [] { return I420ToBayer(b, 4, b, 2, b, 2, b, 4, -17, 2, kFourCCGBRG); }},
+      {"I420ToBayer width INT_MIN", [] {
+         return I420ToBayer(b, 4, b, 2, b, 2, b, 4, std::numeric_limits<int>::min(), 2, kFourCCGBRG);
+       }},
       {"I422ToI420 src u", [] { return I422ToI420(b, 4, N, 2, b, 2, b, 4, b, 2, b, 2, 4, 2); }},
       {"I444ToI420 dst v", [] { return I444ToI420(b, 4, b, 4, b, 4, b, 4, b, 2, N, 2, 4, 2); }},
       {"I411ToI420 dst y", [] { return I411ToI420(b, 4, b, 1, b, 1, N, 4, b, 2, b, 2, 4, 2); }},
@@ -822,6 +829,122 @@ TEST(UnsafeArgumentTest, AStrideOfIntMinToTurnOverIsRefused) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// A conversion whose destination planes are laid over its source planes
+// (from the same first byte), or that turns its image over onto itself,
+// gives what the same call gives into another buffer, on the portable and
+// the vector tiers. Before the mend the rows and planes written first
+// covered source rows and planes not read yet.
+TEST(OwnSourceTest, ConversionsOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
+  // n = w x h luma bytes, c x ch the I420 chroma planes; every source and
+  // destination is laid out from its first byte, luma first, then chroma.
+  using Call = int (*)(uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ARGBToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return ARGBToI420(s, 4 * w, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"ARGBToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return ARGBToI420(s, 4 * w, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"RGBAToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return RGBAToI420(s, 4 * w, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"RGB24ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return RGB24ToI420(s, 3 * w, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"RGB565ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return RGB565ToI420(s, 2 * w, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"YUY2ToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return YUY2ToI420(s, 4 * c, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"UYVYToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return UYVYToI420(s, 4 * c, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"Q420ToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return Q420ToI420(s, w, s + w * ch, 4 * c, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"I420Copy turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420Copy(s, w, s + n, c, s + n + c * ch, c, d, w, d + n, c, d + n + c * ch, c, w,
+                         -h);
+       }},
+      {"I400ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I400ToI420(s, w, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"I444ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I444ToI420(s, w, s + n, w, s + 2 * n, w, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"I422ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I422ToI420(s, w, s + n, c, s + n + c * h, c, d, w, d + n, c, d + n + c * ch, c, w,
+                           -h);
+       }},
+      {"I411ToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         const int q = (w + 3) / 4;
+         return I411ToI420(s, w, s + n, q, s + n + q * h, q, d, w, d + n, c, d + n + c * ch, c, w,
+                           h);
+       }},
+      {"NV12ToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return NV12ToI420(s, w, s + n, 2 * c, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"NV21ToI420 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return NV21ToI420(s, w, s + n, 2 * c, d, w, d + n, c, d + n + c * ch, c, w, -h);
+       }},
+      {"M420ToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return M420ToI420(s, w, d, w, d + n, c, d + n + c * ch, c, w, h);
+       }},
+      {"I420ToARGB", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420ToARGB(s, w, s + n, c, s + n + c * ch, c, d, 4 * w, w, h);
+       }},
+      {"I420ToRGB24 turned over", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420ToRGB24(s, w, s + n, c, s + n + c * ch, c, d, 3 * w, w, -h);
+       }},
+      {"I420ToRGB565", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420ToRGB565(s, w, s + n, c, s + n + c * ch, c, d, 2 * w, w, h);
+       }},
+      {"I420ToYUY2", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420ToYUY2(s, w, s + n, c, s + n + c * ch, c, d, 4 * c, w, h);
+       }},
+      {"I422ToUYVY", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int) {
+         return I422ToUYVY(s, w, s + n, c, s + n + c * h, c, d, 4 * c, w, h);
+       }},
+      {"ConvertFromI420 BGRA", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return ConvertFromI420(s, w, s + n, c, s + n + c * ch, c, d, 0, w, h, kFourCCBGRA);
+       }},
+      {"BayerToARGB", [](uint8_t* s, uint8_t* d, int w, int h, int, int, int) {
+         return BayerToARGB(s, w, d, 4 * w, w, h, kFourCCGRBG);
+       }},
+      {"BayerToI420", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return BayerToI420(s, w, d, w, d + n, c, d + n + c * ch, c, w, h, kFourCCRGGB);
+       }},
+      {"ARGBToBayer turned over", [](uint8_t* s, uint8_t* d, int w, int h, int, int, int) {
+         return ARGBToBayer(s, 4 * w, d, w, w, -h, kFourCCBGGR);
+       }},
+      {"I420ToBayer", [](uint8_t* s, uint8_t* d, int w, int h, int n, int c, int ch) {
+         return I420ToBayer(s, w, s + n, c, s + n + c * ch, c, d, w, w, h, kFourCCGBRG);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {5, 16, 33}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 3, n = w * h, c = (w + 1) / 2, ch = (h + 1) / 2;
+        std::vector<uint8_t> image(4 * 3 * w * h);  // room for every layout above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        std::vector<uint8_t> elsewhere = image;
+        ASSERT_EQ(row.call(image.data(), elsewhere.data(), w, h, n, c, ch), 0);
+        std::vector<uint8_t> itself = image;
+        ASSERT_EQ(row.call(itself.data(), itself.data(), w, h, n, c, ch), 0);
+        EXPECT_EQ(itself, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
 }
 
 TEST(BayerTest, DemosaicAndSampling) {

@@ -41,6 +41,23 @@ int PlanarToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, i
       return -1;
     }
   }
+  // Onto its own planes (the destination laid over the source, or turned
+  // over onto itself) a plane was read after the scaler had written over it:
+  // a source sharing bytes with a plane written before it is read goes
+  // aside. A negative width (a mirror) is left to the scaler.
+  SourceAside y_aside, u_aside, v_aside;
+  if (width > 0) {
+    const int64_t chroma_bytes = src_chroma_width;
+    const SourceAside::Written y_plane = {dst_y, dst_stride_y, dst_width, dst_height};
+    const SourceAside::Written u_plane = {dst_u, dst_stride_u, dst_chroma_width, dst_chroma_height};
+    if (!y_aside.TakeFromAny(src_y, src_stride_y, width, height, {y_plane}) ||
+        !u_aside.TakeFromAny(src_u, src_stride_u, chroma_bytes, height, {y_plane, u_plane}) ||
+        !v_aside.TakeFromAny(src_v, src_stride_v, chroma_bytes, height,
+                             {y_plane, u_plane,
+                              {dst_v, dst_stride_v, dst_chroma_width, dst_chroma_height}})) {
+      return -1;
+    }
+  }
   ScalePlane(src_y, src_stride_y, width, height, dst_y, dst_stride_y, dst_width, dst_height,
              kFilterBilinear);
   ScalePlane(src_u, src_stride_u, src_chroma_width, height, dst_u, dst_stride_u,
@@ -62,6 +79,21 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
   }
   int halfwidth = HalfSize(width);
   int halfheight = HalfSize(height);
+  // Onto its own planes (the destination laid over the source, or turned
+  // over onto itself) luma rows were read after the copy had overwritten
+  // them and pairs after the luma or the split had: a source sharing bytes
+  // with a plane written before it is read goes aside. The M420 layout,
+  // whose luma rows alternate between two strides, is taken aside whole by
+  // its entry.
+  SourceAside y_aside, uv_aside;
+  if (src_stride_y0 == src_stride_y1) {
+    if (!y_aside.Take(src_y, src_stride_y0, dst_y, dst_stride_y, width, height, true) ||
+        !AsideFromI420(uv_aside, src_uv, src_stride_uv, 2 * int64_t{halfwidth}, halfheight, dst_y,
+                       dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
+      return -1;
+    }
+    src_stride_y1 = src_stride_y0;
+  }
   int luma_width = width;
   int luma_height = height;
   Coalesce(src_stride_y0 == width && src_stride_y1 == width && dst_stride_y == width, luma_width,
@@ -115,6 +147,21 @@ int I420Copy(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int s
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
+  // Turned over onto itself (or laid over its source with the planes
+  // crossed) a plane read rows the copy had already overwritten: a source
+  // sharing bytes with a plane written before it is read goes aside. A plane
+  // copied onto itself row for row is left as it is.
+  SourceAside y_aside, u_aside_y, u_aside_u, v_aside_y, v_aside_u, v_aside_v;
+  if (!y_aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, true) ||
+      !u_aside_y.Take(src_u, src_stride_u, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                      width, height) ||
+      !u_aside_u.Take(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight, true) ||
+      !v_aside_y.Take(src_v, src_stride_v, dst_y, dst_stride_y, halfwidth, halfheight, false,
+                      width, height) ||
+      !v_aside_u.Take(src_v, src_stride_v, dst_u, dst_stride_u, halfwidth, halfheight, false) ||
+      !v_aside_v.Take(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight, true)) {
+    return -1;
+  }
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   CopyPlane(src_u, src_stride_u, dst_u, dst_stride_u, halfwidth, halfheight);
   CopyPlane(src_v, src_stride_v, dst_v, dst_stride_v, halfwidth, halfheight);
@@ -158,6 +205,9 @@ int I400ToI420(const uint8_t* src_y, int src_stride_y, uint8_t* dst_y, int dst_s
   }
   const int halfwidth = HalfSize(width);
   const int halfheight = HalfSize(height);
+  // Turned over onto itself, the copy read rows it had already overwritten.
+  SourceAside aside;
+  if (!aside.Take(src_y, src_stride_y, dst_y, dst_stride_y, width, height, true)) return -1;
   CopyPlane(src_y, src_stride_y, dst_y, dst_stride_y, width, height);
   SetPlane(dst_u, dst_stride_u, halfwidth, halfheight, 128);
   SetPlane(dst_v, dst_stride_v, halfwidth, halfheight, 128);
@@ -186,6 +236,24 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
   // lie three apart; formed in int, those strides overflowed for rows more
   // than INT_MAX / 3 bytes apart, and such a layout is refused.
   if (!src_m420 || !RowFits(std::abs(int64_t{src_stride_m420}) * 3)) return -1;
+  // Laid over its own planes (or turned over onto them) the destination
+  // covered luma and pair rows not read yet: a layout sharing bytes with a
+  // destination plane goes aside whole, as groups of two luma rows and a
+  // pair row (the last group of an odd height skips its second row).
+  SourceAside aside;
+  if (width > 0 && !NoRows(height)) {
+    const int rows = std::abs(height);
+    const int64_t halfwidth = HalfSize(width);
+    const int halfheight = HalfSize(rows);
+    if (!aside.TakeFromAny(src_m420, src_stride_m420, 2 * halfwidth, 3 * int64_t{halfheight},
+                           {{dst_y, dst_stride_y, width, rows},
+                            {dst_u, dst_stride_u, halfwidth, halfheight},
+                            {dst_v, dst_stride_v, halfwidth, halfheight}})) {
+      return -1;
+    }
+  }
+  // The copy's rows are two pair rows wide: their strides must fit as well.
+  if (!RowFits(std::abs(int64_t{src_stride_m420}) * 3)) return -1;
   return BiplanarToI420(src_m420, src_stride_m420, src_stride_m420 * 2,
                         src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
                         src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
@@ -209,13 +277,22 @@ namespace {
 template <typename Fn>
 int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
-                int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
+                int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers,
+                int src_bytes_per_pixel) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
+  // A source sharing bytes with the destination goes aside once the scratch
+  // rows are had.
+  SourceAside aside;
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
         to_argb(src + static_cast<ptrdiff_t>(y) * src_stride, argb, width);
+      },
+      [&] {
+        return AsideFromI420(aside, src, src_stride, int64_t{width} * src_bytes_per_pixel,
+                             height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
+                             dst_stride_v, width, height);
       },
       width, height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v);
 }
@@ -250,6 +327,11 @@ int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
+  SourceAside aside;
+  if (!AsideFromI420(aside, src, src_stride, int64_t{width} * 4, height, dst_y, dst_stride_y,
+                     dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
+    return -1;
+  }
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width,
@@ -269,6 +351,13 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
   // converts nothing.
   if (height != 0 && (!src || !dst_y || !dst_u || !dst_v)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
+  // A row holds whole groups of two pixels; a width below 1 reads none.
+  SourceAside aside;
+  if (!AsideFromI420(aside, src, src_stride, 4 * int64_t{SubsampledSize(width, 1)}, height,
+                     dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width,
+                     height)) {
+    return -1;
+  }
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSE2, 16, width,
@@ -279,18 +368,18 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
 
 }  // namespace
 
-#define YUV_THROUGH_ARGB(Name, Row, Flag, Step, Tiers)                                          \
+#define YUV_THROUGH_ARGB(Name, Row, Flag, Step, Tiers, Bpp)                                     \
   int Name(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,                \
            uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,       \
            int height) {                                                                        \
     return ThroughARGB(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,         \
-                       dst_stride_v, width, height, Row, Flag, Step, Tiers);                     \
+                       dst_stride_v, width, height, Row, Flag, Step, Tiers, Bpp);                \
   }
-YUV_THROUGH_ARGB(RGB24ToI420, RGB24ToARGBRow, kCpuHasSSSE3, 16, kRGB24ToARGBRow_SSSE3)
-YUV_THROUGH_ARGB(RAWToI420, RAWToARGBRow, kCpuHasSSSE3, 16, kRAWToARGBRow_SSSE3)
-YUV_THROUGH_ARGB(RGB565ToI420, RGB565ToARGBRow, kCpuHasSSE2, 8, kRGB565ToARGBRow_SSE2)
-YUV_THROUGH_ARGB(ARGB1555ToI420, ARGB1555ToARGBRow, kCpuHasSSE2, 8, kARGB1555ToARGBRow_SSE2)
-YUV_THROUGH_ARGB(ARGB4444ToI420, ARGB4444ToARGBRow, kCpuHasSSE2, 8, kARGB4444ToARGBRow_SSE2)
+YUV_THROUGH_ARGB(RGB24ToI420, RGB24ToARGBRow, kCpuHasSSSE3, 16, kRGB24ToARGBRow_SSSE3, 3)
+YUV_THROUGH_ARGB(RAWToI420, RAWToARGBRow, kCpuHasSSSE3, 16, kRAWToARGBRow_SSSE3, 3)
+YUV_THROUGH_ARGB(RGB565ToI420, RGB565ToARGBRow, kCpuHasSSE2, 8, kRGB565ToARGBRow_SSE2, 2)
+YUV_THROUGH_ARGB(ARGB1555ToI420, ARGB1555ToARGBRow, kCpuHasSSE2, 8, kARGB1555ToARGBRow_SSE2, 2)
+YUV_THROUGH_ARGB(ARGB4444ToI420, ARGB4444ToARGBRow, kCpuHasSSE2, 8, kARGB4444ToARGBRow_SSE2, 2)
 #undef YUV_THROUGH_ARGB
 
 #define YUV_ROWS_TO_I420(Name, Body, Order, Isa)                                                \
@@ -314,6 +403,16 @@ int Q420ToI420(const uint8_t* src_y, int src_stride_y, const uint8_t* src_yuy2,
                int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width, int height) {
   if (!src_y || !src_yuy2 || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
+    return -1;
+  }
+  // Each source gives one row to every pair of image rows.
+  const int pairs = SubsampledSize(height, 1);
+  SourceAside y_aside, yuy2_aside;
+  if (!AsideFromI420(y_aside, src_y, src_stride_y, width, pairs, dst_y, dst_stride_y, dst_u,
+                     dst_stride_u, dst_v, dst_stride_v, width, height) ||
+      !AsideFromI420(yuy2_aside, src_yuy2, src_stride_yuy2, 4 * int64_t{SubsampledSize(width, 1)},
+                     pairs, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width,
+                     height)) {
     return -1;
   }
   auto copy = CopyRow;

@@ -31,12 +31,33 @@ template <typename T>
          WalkUpward(*v, *stride_v, halfheight);
 }
 
-// make_row(source row index, ARGB row) fills one scratch row. Returns 0, or
-// -1 with nothing written when the scratch rows cannot be allocated or a
-// pair of them would lie more than INT_MAX bytes apart.
-template <typename MakeRow>
-int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int dst_stride_y,
-                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v) {
+// Takes a source plane of rows x row_bytes aside when it shares bytes with a
+// plane of the I420 destination of width x height (after any turn over):
+// the rows and planes written first covered source rows not read yet, so an
+// image converted over its own source, or turned over onto it, came out other
+// than in another buffer. False when the copy cannot be had.
+[[nodiscard]] inline bool AsideFromI420(SourceAside& aside, const uint8_t*& src, int& src_stride,
+                                        int64_t row_bytes, int rows, const uint8_t* dst_y,
+                                        int dst_stride_y, const uint8_t* dst_u, int dst_stride_u,
+                                        const uint8_t* dst_v, int dst_stride_v, int width,
+                                        int height) {
+  const int64_t halfwidth = SubsampledSize(width, 1);
+  const int halfheight = SubsampledSize(height, 1);
+  return aside.TakeFromAny(src, src_stride, row_bytes, rows,
+                           {{dst_y, dst_stride_y, width, height},
+                            {dst_u, dst_stride_u, halfwidth, halfheight},
+                            {dst_v, dst_stride_v, halfwidth, halfheight}});
+}
+
+// make_row(source row index, ARGB row) fills one scratch row; prepare() runs
+// once the scratch rows are had, before the first row, and false from it
+// fails the call. Returns 0, or -1 with nothing written when the scratch rows
+// cannot be allocated, a pair of them would lie more than INT_MAX bytes apart
+// or prepare fails.
+template <typename MakeRow, typename Prepare>
+int ARGBRowsToI420(MakeRow make_row, Prepare prepare, int width, int height, uint8_t* dst_y,
+                   int dst_stride_y, uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v,
+                   int dst_stride_v) {
   auto uv_row = ARGBToUVRow;
   auto y_row = ARGBToYRow;
   // The scratch rows are aligned; the luma rows are aligned when dst_y is.
@@ -51,7 +72,7 @@ int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int 
   if (height > 1 && row_size > std::numeric_limits<int>::max()) return -1;
   if (static_cast<uint64_t>(row_size) > (std::numeric_limits<size_t>::max() - 63) / 2) return -1;
   AlignedScratch scratch(static_cast<size_t>(row_size) * 2);
-  if (!scratch.ok()) return -1;
+  if (!scratch.ok() || !prepare()) return -1;
   uint8_t* row0 = scratch.get();
   uint8_t* row1 = row0 + row_size;
   int y = 0;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -106,7 +107,7 @@ class SourceAside {
   // dst_row_bytes), as a chroma source beside a luma or pair destination.
   [[nodiscard]] bool Take(const uint8_t*& src, int& src_stride,
                           const uint8_t* dst, int dst_stride, int64_t row_bytes,
-                          int height, bool in_place_rows_work, int64_t dst_row_bytes,
+                          int64_t height, bool in_place_rows_work, int64_t dst_row_bytes,
                           int dst_height) {
     if (height <= 0 || row_bytes <= 0) return true;
     if (in_place_rows_work && src == dst &&
@@ -120,7 +121,7 @@ class SourceAside {
     const size_t bytes = static_cast<size_t>(row_bytes) * static_cast<size_t>(height);
     copy_.reset(new (std::nothrow) uint8_t[bytes]);
     if (!copy_) return false;
-    for (int y = 0; y < height; ++y) {
+    for (int64_t y = 0; y < height; ++y) {
       std::memcpy(copy_.get() + static_cast<size_t>(y) * row_bytes,
                   src + static_cast<ptrdiff_t>(y) * src_stride, static_cast<size_t>(row_bytes));
     }
@@ -129,10 +130,32 @@ class SourceAside {
     return true;
   }
 
+  // A plane the call writes: height rows of row_bytes, stride apart.
+  struct Written {
+    const uint8_t* data;
+    int stride;
+    int64_t row_bytes;
+    int height;
+  };
+  // Takes src aside when it shares bytes with any of the planes written, for
+  // a conversion whose rows do not work in place (each destination row and
+  // plane may cover source rows read later). Once taken, src is the copy,
+  // which shares no bytes with any of them.
+  [[nodiscard]] bool TakeFromAny(const uint8_t*& src, int& src_stride, int64_t row_bytes,
+                                 int64_t height, std::initializer_list<Written> written) {
+    for (const Written& w : written) {
+      if (!Take(src, src_stride, w.data, w.stride, row_bytes, height, false, w.row_bytes,
+                w.height)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
  private:
-  static bool Overlap(const uint8_t* a, int a_stride, int64_t a_row_bytes, int a_height,
-                      const uint8_t* b, int b_stride, int64_t b_row_bytes, int b_height) {
-    auto extent = [](const uint8_t* p, int stride, int64_t row_bytes, int height, uintptr_t* lo,
+  static bool Overlap(const uint8_t* a, int a_stride, int64_t a_row_bytes, int64_t a_height,
+                      const uint8_t* b, int b_stride, int64_t b_row_bytes, int64_t b_height) {
+    auto extent = [](const uint8_t* p, int stride, int64_t row_bytes, int64_t height, uintptr_t* lo,
                      uintptr_t* hi) {
       const uintptr_t first = reinterpret_cast<uintptr_t>(p);
       const uintptr_t last = first + static_cast<uintptr_t>(

@@ -6,27 +6,30 @@
 
 namespace yuv {
 
+// Every kernel whose index is a multiple of its loop count (2 x i, 4 x i,
+// 4 x j bytes of an ARGB pixel) counts in ptrdiff_t: in int the index
+// overflowed on rows of 2 GiB, from 2^29 or 2^30 outputs on.
 void ScaleRowDown2_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) dst[i] = src[2 * i + 1];
+  for (ptrdiff_t i = 0; i < dst_width; ++i) dst[i] = src[2 * i + 1];
 }
 
 void ScaleRowDown2Linear_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) dst[i] = (src[2 * i] + src[2 * i + 1] + 1) >> 1;
+  for (ptrdiff_t i = 0; i < dst_width; ++i) dst[i] = (src[2 * i] + src[2 * i + 1] + 1) >> 1;
 }
 
 void ScaleRowDown2Box_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst, int dst_width) {
   const uint8_t* t = src + src_stride;
-  for (int i = 0; i < dst_width; ++i) {
+  for (ptrdiff_t i = 0; i < dst_width; ++i) {
     dst[i] = (src[2 * i] + src[2 * i + 1] + t[2 * i] + t[2 * i + 1] + 2) >> 2;
   }
 }
 
 void ScaleRowDown4_C(const uint8_t* src, ptrdiff_t, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) dst[i] = src[4 * i + 2];
+  for (ptrdiff_t i = 0; i < dst_width; ++i) dst[i] = src[4 * i + 2];
 }
 
 void ScaleRowDown4Box_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* dst, int dst_width) {
-  for (int i = 0; i < dst_width; ++i) {
+  for (ptrdiff_t i = 0; i < dst_width; ++i) {
     int sum = 8;
     for (int r = 0; r < 4; ++r) {
       const uint8_t* row = src + r * src_stride + 4 * i;
@@ -139,7 +142,7 @@ inline void FilterColsPlane(uint8_t* dst, const uint8_t* src, int dst_width, int
 
 inline void FilterColsARGB(uint8_t* dst, const uint8_t* src, int dst_width, int64_t x,
                            int64_t dx) {
-  for (int j = 0; j < dst_width; ++j, x += dx) {
+  for (ptrdiff_t j = 0; j < dst_width; ++j, x += dx) {
     const int64_t xi = x >> 16;
     const int f = static_cast<int>((x >> 9) & 0x7f);
     const uint8_t* a = src + xi * 4;
@@ -229,13 +232,13 @@ void ScaleARGBRowDown2Box_C(const uint8_t* src, ptrdiff_t src_stride, uint8_t* d
 void ScaleARGBRowDownStep_C(const uint8_t* src, ptrdiff_t, int src_step, uint8_t* dst,
                             int dst_width) {
   const ptrdiff_t step = static_cast<ptrdiff_t>(src_step) * 4;
-  for (int i = 0; i < dst_width; ++i, src += step) memcpy(dst + 4 * i, src, 4);
+  for (ptrdiff_t i = 0; i < dst_width; ++i, src += step) memcpy(dst + 4 * i, src, 4);
 }
 
 void ScaleARGBRowDownStepBox_C(const uint8_t* src, ptrdiff_t src_stride, int src_step,
                                uint8_t* dst, int dst_width) {
   const ptrdiff_t step = static_cast<ptrdiff_t>(src_step) * 4;
-  for (int i = 0; i < dst_width; ++i, src += step) {
+  for (ptrdiff_t i = 0; i < dst_width; ++i, src += step) {
     const uint8_t* t = src + src_stride;
     for (int c = 0; c < 4; ++c) {
       dst[4 * i + c] = static_cast<uint8_t>((src[c] + src[c + 4] + t[c] + t[c + 4] + 2) >> 2);
@@ -245,7 +248,9 @@ void ScaleARGBRowDownStepBox_C(const uint8_t* src, ptrdiff_t src_stride, int src
 
 void ScaleARGBCols_C(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
   int64_t pos = x;
-  for (int j = 0; j < dst_width; ++j, pos += dx) memcpy(dst + 4 * j, src + (pos >> 16) * 4, 4);
+  for (ptrdiff_t j = 0; j < dst_width; ++j, pos += dx) {
+    memcpy(dst + 4 * j, src + (pos >> 16) * 4, 4);
+  }
 }
 
 void ScaleARGBCols64_C(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {
@@ -253,7 +258,7 @@ void ScaleARGBCols64_C(uint8_t* dst, const uint8_t* src, int dst_width, int x, i
 }
 
 void ScaleARGBColsUp2_C(uint8_t* dst, const uint8_t* src, int dst_width, int, int) {
-  for (int j = 0; j < dst_width; ++j) memcpy(dst + 4 * j, src + (j >> 1) * 4, 4);
+  for (ptrdiff_t j = 0; j < dst_width; ++j) memcpy(dst + 4 * j, src + (j >> 1) * 4, 4);
 }
 
 void ScaleARGBFilterCols_C(uint8_t* dst, const uint8_t* src, int dst_width, int x, int dx) {

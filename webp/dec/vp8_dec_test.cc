@@ -459,6 +459,7 @@ TEST(VP8DecoderTest, HooksAndFailures) {
 // window's far edges overflowed the row arithmetic.
 struct SetupWindow {
   int left, top, right, bottom;
+  int width = 0;  // the io width the setup sets, when not 0
 };
 SetupWindow g_window;
 int g_puts, g_teardowns, g_sum;
@@ -475,6 +476,7 @@ int DecodeWithSetupWindow(const Bytes& frame, const Bytes& alpha, const SetupWin
     io->crop_top = g_window.top;
     io->crop_right = g_window.right;
     io->crop_bottom = g_window.bottom;
+    if (g_window.width != 0) io->width = g_window.width;
     return 1;
   };
   io.put = [](const VP8Io* io) {
@@ -503,13 +505,17 @@ TEST(VP8DecoderDeathTest, SetupWindowsOutsideThePicture) {
       {0, INT_MAX, 32, 48},  // top far below the picture
       {0, 0, 32, INT_MAX},   // bottom far below the picture
       {0, INT_MIN, 32, 48},  // top far above the picture
+      // The alpha rows handed to put are io->width apart: a setup that
+      // widens the picture sent the alpha rows past the plane.
+      {0, 0, 32, 48, 40},
+      {0, 40, 32, 48, 64},
   };
   const Bytes frame = webp_testing::WriteVP8Frame(SimpleSpec(32, 48));
   Bytes alpha(1 + 32 * 48, 200);
   alpha[0] = 0;  // stored uncompressed
   for (const SetupWindow& w : windows) {
     EXPECT_EXIT(exit(DecodeWithSetupWindow(frame, alpha, w)), testing::ExitedWithCode(0), "")
-        << w.left << " " << w.top << " " << w.right << " " << w.bottom;
+        << w.left << " " << w.top << " " << w.right << " " << w.bottom << " " << w.width;
   }
 }
 

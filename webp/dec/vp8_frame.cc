@@ -230,11 +230,13 @@ VP8StatusCode VP8EnterCritical(VP8Decoder* dec, VP8Io* io) {
   // picture handed put rows and alpha from before or past the row cache and
   // the alpha plane (a window 40 pixels past the right edge read past the
   // plane's end), and edges near the int limits overflowed the row and
-  // macroblock arithmetic. It is refused as a failed setup, whose teardown
-  // still runs since the setup itself succeeded.
+  // macroblock arithmetic. The alpha rows handed to put are io->width apart,
+  // so a setup that changed the width sent them past the alpha plane. Either
+  // is refused as a failed setup, whose teardown still runs since the setup
+  // itself succeeded.
   if (io->crop_left < 0 || io->crop_top < 0 || io->crop_right > dec->pic_hdr.width ||
       io->crop_bottom > dec->pic_hdr.height || io->crop_right < io->crop_left ||
-      io->crop_bottom < io->crop_top) {
+      io->crop_bottom < io->crop_top || io->width != dec->pic_hdr.width) {
     if (io->teardown != nullptr) io->teardown(io);
     VP8SetError(dec, VP8_STATUS_USER_ABORT, "Frame setup failed");
     return dec->status;

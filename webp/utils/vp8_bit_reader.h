@@ -56,7 +56,11 @@ inline int VP8Decide(VP8BitReader* br, uint32_t split, uint32_t* range) {
 inline int VP8GetBitInline(VP8BitReader* br, int prob) {
   if (br->bits < 0) VP8LoadNewBytes(br);
   uint32_t range = br->range;
-  const int bit = VP8Decide(br, (range * static_cast<uint32_t>(prob)) >> 8, &range);
+  // A probability past 0..255 made a split beyond the range, which then left
+  // [127, 254] and sent the next sign decision past the tables: such a
+  // probability is taken at its nearest end.
+  const uint32_t p = prob < 0 ? 0u : prob > 255 ? 255u : static_cast<uint32_t>(prob);
+  const int bit = VP8Decide(br, (range * p) >> 8, &range);
   if (range <= 0x7e) {
     br->bits -= kVP8Log2Range[range];
     range = kVP8NewRange[range];

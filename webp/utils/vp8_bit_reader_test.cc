@@ -161,6 +161,32 @@ TEST(VP8BitReaderDeathTest, ValuesAtTheEndOfTheType) {
   }
 }
 
+// A probability outside 0..255 from a caller: the split passed the range,
+// which then left [127, 254] and sent the next sign decision past the
+// normalisation tables. In a child each, so a sanitizer report ends only it.
+TEST(VP8BitReaderDeathTest, ProbabilitiesPastTheirRange) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const int probs[] = {256, 257, 1000, INT32_MAX, -1, INT32_MIN};
+  const std::vector<uint8_t> bytes(64, 0xFF);
+  for (const int prob : probs) {
+    EXPECT_EXIT(
+        {
+          VP8BitReader br;
+          VP8InitBitReader(&br, bytes.data(), bytes.data() + bytes.size());
+          bool in_range = true;
+          for (int i = 0; i < 16; ++i) {
+            VP8GetBit(&br, prob);
+            in_range = in_range && br.range >= 127 && br.range <= 254;
+            VP8GetSigned(&br, 1);
+            in_range = in_range && br.range >= 127 && br.range <= 254;
+          }
+          exit(in_range ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << "prob " << prob;
+  }
+}
+
 TEST(VP8BitReaderTest, EndOfData) {
   // Empty partition: the first decision appends a zero byte and sets eof.
   const auto one = Exact({0});
