@@ -634,6 +634,14 @@ TEST_F(DoubleMat, JacobiEigenDecomposition) {
   self.extractOrthonormalEigenspace(self, d);
   EXPECT_EQ((DoubleValues{1, 3}), values(d));
   EXPECT_NEAR(-r, self[1][0], 1e-15);
+  // The eigenvalue array may be one of the matrix's rows: the mirroring of
+  // the upper triangle does not overwrite the eigenvalues.
+  for (int32 row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    ets_DoubleMat own = dmat({{2, 1, 0}, {1, 2, 0}, {0, 0, 7}});
+    own.extractOrthonormalEigenspace(v, own[row]);
+    EXPECT_EQ((DoubleValues{1, 3, 7}), values(own[row]));
+  }
 }
 
 }  // namespace

@@ -459,6 +459,14 @@ TEST_F(FloatMat, JacobiEigenDecomposition) {
   ets_FloatMat self = mat({{2, 1}, {1, 2}});
   self.extractOrthonormalEigenspace(self, d);
   expectNear({{r, r}, {-r, r}}, self, 1e-7f);
+  // The eigenvalue array may be one of the matrix's rows: the mirroring of
+  // the upper triangle does not overwrite the eigenvalues.
+  for (int32 row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    ets_FloatMat own = mat({{2, 1, 0}, {1, 2, 0}, {0, 0, 7}});
+    own.extractOrthonormalEigenspace(v, own[row]);
+    EXPECT_EQ((std::vector<float>{1, 3, 7}), ets_test::values(own[row]));
+  }
 
   // NaN never settles: the estimates come back with a warning.
   WarningLog warnings;

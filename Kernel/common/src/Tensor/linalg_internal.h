@@ -349,10 +349,16 @@ void eigen(Mat& mA, Mat& vA, Arr& dA, const char* sigA) {
   if (!square) throw ert_Error("%s: matrix is not square but %d x %d", sigA, n, width);
   Mat a(mA);
   vA.setIdentity(n);
+  // Mirrored before the eigenvalues are written: an eigenvalue array that
+  // is one of mA's rows had its values past the diagonal replaced by the
+  // mirroring (((2, 1, 0), (1, 2, 0), (0, 0, 7)) with its row 0 as the
+  // array gave (1, 1, 0) for (1, 3, 7)). The rotations work on the copy,
+  // so the mirroring may come first; an output that is part of mA then
+  // keeps what the decomposition wrote into it.
+  if (&vA != &mA && n > 1) mirrorLower(mA, n);
   dA.size(n);
   for (int32 i = 0; i < n; ++i) dA.data[i] = a.data[i].data[i];
   if (!jacobi<Scalar>(a, n, vA, dA)) ert_warning("%s: algorithm is not convergent after %d sweeps; stopping", sigA, 30);
-  if (&vA != &mA && n > 1) mirrorLower(mA, n);
 }
 
 }  // namespace ets_internal
