@@ -644,4 +644,32 @@ TEST_F(DoubleMat, JacobiEigenDecomposition) {
   }
 }
 
+// Elements near the largest double overflowed on the way (a difference of
+// two diagonal values came out infinite and counted as negligible): such a
+// matrix decomposes as its copy scaled by a power of two, bit for bit.
+TEST_F(DoubleMat, JacobiNearTheLargestDouble) {
+  const DoubleRows cases[] = {
+      {{-1e308, 1e308}, {1e308, 1e308}},
+      {{1.5e308, -1e308, 5e307}, {-1e308, -1.2e308, 8e307}, {5e307, 8e307, 3e307}},
+  };
+  for (const DoubleRows& c : cases) {
+    SCOPED_TRACE(c.size());
+    ets_DoubleMat m = dmat(c);
+    ets_DoubleMat v, vScaled;
+    ebs_DoubleArr d, dScaled;
+    m.extractOrthonormalEigenspace(v, d);
+    ets_DoubleMat scaled = m * std::ldexp(1.0, -20);
+    scaled.extractOrthonormalEigenspace(vScaled, dScaled);
+    for (int32 i = 0; i < dScaled.size(); ++i) dScaled[i] = std::ldexp(dScaled[i], 20);
+    EXPECT_EQ(values(dScaled), values(d));
+    EXPECT_EQ(rows(vScaled), rows(v));
+    EXPECT_EQ(c, rows(m));
+  }
+  ets_DoubleMat v;
+  ebs_DoubleArr d;
+  dmat({{-1e308, 1e308}, {1e308, 1e308}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_NEAR(-std::sqrt(2.0), d[0] / 1e308, 1e-15);
+  EXPECT_NEAR(std::sqrt(2.0), d[1] / 1e308, 1e-15);
+}
+
 }  // namespace

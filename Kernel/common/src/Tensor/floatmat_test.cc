@@ -467,6 +467,24 @@ TEST_F(FloatMat, JacobiEigenDecomposition) {
     own.extractOrthonormalEigenspace(v, own[row]);
     EXPECT_EQ((std::vector<float>{1, 3, 7}), ets_test::values(own[row]));
   }
+  // Elements near the largest float overflowed on the way (a difference of
+  // two diagonal values came out infinite and counted as negligible): such a
+  // matrix decomposes as its copy scaled by a power of two, bit for bit.
+  for (const Rows& c : {Rows{{-2e38f, 2e38f}, {2e38f, 2e38f}},
+                        Rows{{3e38f, -2e38f, 1e38f}, {-2e38f, -2.5e38f, 1.5e38f}, {1e38f, 1.5e38f, 6e37f}}}) {
+    SCOPED_TRACE(c.size());
+    ets_FloatMat big = mat(c);
+    ets_FloatMat bigV, scaledV;
+    ebs_FloatArr bigD, scaledD;
+    big.extractOrthonormalEigenspace(bigV, bigD);
+    ets_FloatMat scaled = big * std::ldexp(1.0f, -20);
+    scaled.extractOrthonormalEigenspace(scaledV, scaledD);
+    std::vector<float> back;
+    for (int32 i = 0; i < scaledD.size(); ++i) back.push_back(std::ldexp(scaledD[i], 20));
+    EXPECT_EQ(back, std::vector<float>(bigD.data, bigD.data + bigD.size()));
+    EXPECT_EQ(rows(scaledV), rows(bigV));
+    EXPECT_EQ(c, rows(big));
+  }
 
   // NaN never settles: the estimates come back with a warning.
   WarningLog warnings;
