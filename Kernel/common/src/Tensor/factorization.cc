@@ -35,6 +35,36 @@ void requireLength(const ets_FloatVec& vecA, int32 nA, const char* sigA) {
   if (vecA.size() < nA) throw ert_RangeError("%s : vector size %i is below the matrix size %i", sigA, vecA.size(), nA);
 }
 
+// Whether the elements the routines read are finite: the triangle of the
+// n x n matrix on or above (upperA) or on or below the diagonal.
+bool triangleFinite(const ets_FloatMat& matA, bool upperA) {
+  int32 n = matA.height();
+  for (int32 i = 0; i < n; ++i) {
+    const float* row = matA[i].data;
+    for (int32 j = upperA ? i : 0; j < (upperA ? n : i + 1); ++j) {
+      if (!std::isfinite(row[j])) return false;
+    }
+  }
+  return true;
+}
+
+bool allFinite(const float* aA, int32 nA) {
+  for (int32 k = 0; k < nA; ++k) {
+    if (!std::isfinite(aA[k])) return false;
+  }
+  return true;
+}
+
+// Finite input that overflowed on the way (1e38 / 2e-8) has no result in
+// float: its infinities and NaNs came back with a flag that said success.
+bool overflowed(bool inputFiniteA, const ets_FloatMat& resultA) {
+  if (!inputFiniteA) return false;
+  for (int32 i = 0; i < resultA.height(); ++i) {
+    if (!allFinite(resultA[i].data, resultA[i].size())) return true;
+  }
+  return false;
+}
+
 void clearUnless(bool* successPtr, bool okA) {
   if (successPtr != nullptr) *successPtr = *successPtr && okA;
 }
@@ -80,6 +110,7 @@ ets_FloatVec solve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* su
     for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * cholA[k][i];
     x[i] = sum / cholA[i][i];
   }
+  if (allFinite(vecA.data, n) && triangleFinite(cholA, false) && !allFinite(x.data, n)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return x;
 }
@@ -212,6 +243,7 @@ ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
+  if (overflowed(triangleFinite(upperA, true), r)) ok = false;
   clearUnless(successPtr, ok);
   return r;
 }
@@ -232,6 +264,7 @@ ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
+  if (overflowed(triangleFinite(lowerA, false), r)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return r;
 }

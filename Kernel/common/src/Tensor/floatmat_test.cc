@@ -582,6 +582,43 @@ TEST_F(Factorization, TriangularInversesAndBackSubstitution) {
             }));
 }
 
+// Finite input whose result overflows float on the way has no result in the
+// type: the flag says so rather than handing back infinities and NaNs as
+// success. Each flag starts true, so a clearing flag shows it too. (An
+// overflow in the factorisation always reaches a diagonal sum that is not
+// above 0, which clears its flag already.)
+TEST_F(Factorization, OverflowOnTheWayIsNoSuccess) {
+  struct Case {
+    const char* name;
+    std::function<ets_FloatMat(bool*)> call;
+  } cases[] = {
+      {"solve",
+       [](bool* okA) {
+         ets_FloatMat x;
+         x.ets_FloatVecArr::size(1);
+         x[0] = ets_choleskySolve(vec({1e38f, 1}), mat({{2e-8f, 0}, {0, 1}}), okA);
+         return x;
+       }},
+      {"upper inverse", [](bool* okA) { return ets_upperTriangularInverse(mat({{1e-7f, 1e38f}, {0, 1e-7f}}), okA); }},
+      {"lower inverse", [](bool* okA) { return ets_lowerTriangularInverse(mat({{1e-7f, 0}, {1e38f, 1e-7f}}), okA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = true;
+    ets_FloatMat result = c.call(&ok);
+    EXPECT_FALSE(ok);
+    bool finite = true;
+    for (int32 i = 0; i < result.height(); ++i) {
+      for (int32 j = 0; j < result[i].size(); ++j) finite = finite && std::isfinite(result[i][j]);
+    }
+    EXPECT_FALSE(finite);  // the case overflows
+  }
+  // Non-finite input stays as it was: the flags speak of the arithmetic.
+  bool ok = true;
+  ets_upperTriangularInverse(mat({{1, INFINITY}, {0, 1}}), &ok);
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(Factorization, HouseholderReflections) {
   ets_FloatMat a = mat({{3, 1}, {4, 2}});
   ets_householderZeroColumnBelow(a, 0, 0);
