@@ -662,6 +662,36 @@ TEST_F(Factorization, HouseholderReflections) {
     expectNear({{-0.4f, -2.2f}}, ets_FloatMat(row, 1, 2, 1, 0), 1e-5f);
   }
 
+  // The product of the reflection vector with the matrix overflowed float
+  // for columns (rows) of very different magnitudes, or near the largest
+  // float, where the result is of the input's magnitudes: each line scales
+  // as (3, 4) does with the other line's scale (unmended, infinities and
+  // NaNs).
+  struct Scales {
+    float reflected, other;
+  } scales[] = {{1e10f, 1e30f}, {5e37f, 1e38f}, {1, 1.5e38f}};
+  for (const Scales& c : scales) {
+    SCOPED_TRACE(testing::Message() << c.reflected << " " << c.other);
+    for (bool outputs : {false, true}) {
+      ets_FloatMat big = mat({{3 * c.reflected, 1 * c.other}, {4 * c.reflected, 2 * c.other}});
+      if (outputs) {
+        ets_householderZeroColumnBelow(big, 0, 0, refl, prod);
+      } else {
+        ets_householderZeroColumnBelow(big, 0, 0);
+      }
+      EXPECT_NEAR(-5.0f, big[0][0] / c.reflected, 1e-5f);
+      EXPECT_NEAR(0.0f, big[1][0] / c.reflected, 1e-5f);
+      EXPECT_NEAR(-2.2f, big[0][1] / c.other, 1e-5f);
+      EXPECT_NEAR(0.4f, big[1][1] / c.other, 1e-5f);
+    }
+    ets_FloatMat row = mat({{3 * c.reflected, 4 * c.reflected}, {1 * c.other, 2 * c.other}});
+    ets_householderZeroRowLeftOf(row, 0, 1);
+    EXPECT_NEAR(0.0f, row[0][0] / c.reflected, 1e-5f);
+    EXPECT_NEAR(-5.0f, row[0][1] / c.reflected, 1e-5f);
+    EXPECT_NEAR(-0.4f, row[1][0] / c.other, 1e-5f);
+    EXPECT_NEAR(-2.2f, row[1][1] / c.other, 1e-5f);
+  }
+
   const std::string bounds = "ert_RangeError ets_householderZeroRowLeftOf( ) : index out of bounds";
   ets_FloatMat m = mat({{3, 1}, {4, 2}});
   EXPECT_EQ(bounds, errorOf([&] { ets_householderZeroColumnBelow(m, 2, 0); }));
