@@ -110,6 +110,10 @@ TEST_F(DoubleVec, ConvertsVectorsAndRefusesArraysAndMatrices) {
   ebs_ComplexArr complex(1);
   complex[0].re = 3, complex[0].im = 4;
   EXPECT_EQ(DoubleValues{5}, values(ets_DoubleVec(complex)));
+  // A magnitude beyond the float range stays finite in the double vector.
+  complex[0].re = 2e38f, complex[0].im = 3e38f;
+  const double re = 2e38f, im = 3e38f;
+  EXPECT_EQ(DoubleValues{std::sqrt(re * re + im * im)}, values(ets_DoubleVec(complex)));
   ets_DoubleVec copy;
   copy = static_cast<const ebs_Object&>(d);
   EXPECT_EQ(values(d), values(copy));
