@@ -463,6 +463,15 @@ TEST_F(DoubleMat, AssignmentEqualityAndStoredForms) {
   // The untagged body reads a first row only for a positive count.
   readFrom(back, "size = 0 ( )");
   EXPECT_EQ(0, back.height());
+  // What the reader refuses is not written: a matrix of rows of different
+  // sizes, in either form, with nothing on the stream.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ("ert_Error esm_OutStream& ets_DoubleMat::write( esm_OutStream& outA ) const: row 1 has 0 elements, row "
+              "0 has 2",
+              errorOf([&] { dmat({{1, 2}, {}}).write(out); }));
+    EXPECT_EQ(0, out.size());
+  }
 }
 
 TEST_F(DoubleMat, FillAndSymmetry) {

@@ -349,6 +349,15 @@ TEST_F(FloatMat, StoredForms) {
     EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
     EXPECT_EQ(0, back.height());
   }
+  // What the reader refuses is not written: a matrix of rows of different
+  // sizes, in either form, with nothing on the stream.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ("ert_Error esm_OutStream& ets_FloatMat::write( esm_OutStream& outA ) const: row 1 has 1 elements, row 0 "
+              "has 2",
+              errorOf([&] { mat({{1, 2}, {3}}).write(out); }));
+    EXPECT_EQ(0, out.size());
+  }
 }
 
 TEST_F(FloatMat, SolveAndInverse) {
