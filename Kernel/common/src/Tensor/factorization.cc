@@ -59,10 +59,9 @@ bool allFinite(const float* aA, int32 nA) {
 
 // Finite input that overflowed on the way (1e38 / 2e-8) has no result in
 // float: its infinities and NaNs came back with a flag that said success.
-bool overflowed(bool inputFiniteA, const ets_FloatMat& resultA) {
-  if (!inputFiniteA) return false;
+bool overflowed(const ets_FloatMat& resultA, const ets_FloatMat& inputA, bool upperA) {
   for (int32 i = 0; i < resultA.height(); ++i) {
-    if (!allFinite(resultA[i].data, resultA[i].size())) return true;
+    if (!allFinite(resultA[i].data, resultA[i].size())) return triangleFinite(inputA, upperA);
   }
   return false;
 }
@@ -112,7 +111,7 @@ ets_FloatVec solve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* su
     for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * cholA[k][i];
     x[i] = sum / cholA[i][i];
   }
-  if (allFinite(vecA.data, n) && triangleFinite(cholA, false) && !allFinite(x.data, n)) ok = false;
+  if (!allFinite(x.data, n) && allFinite(vecA.data, n) && triangleFinite(cholA, false)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return x;
 }
@@ -338,7 +337,7 @@ ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
-  if (overflowed(triangleFinite(upperA, true), r)) ok = false;
+  if (overflowed(r, upperA, true)) ok = false;
   clearUnless(successPtr, ok);
   return r;
 }
@@ -359,7 +358,7 @@ ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
-  if (overflowed(triangleFinite(lowerA, false), r)) ok = false;
+  if (overflowed(r, lowerA, false)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return r;
 }
