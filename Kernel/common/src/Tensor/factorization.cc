@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
@@ -258,21 +259,31 @@ void reflectInDouble(ets_FloatMat& matA, int32 rowA, int32 columnA, bool rightA,
       }
     }
   }
-  reflA.size(len);
-  prodA.size(other);
-  for (int32 i = 0; i < other; ++i) prodA[i] = static_cast<float>(w[i]);
   if (rightA) {
     for (double& x : w) x *= f;
   } else {
     for (int32 i = begin; i < len; ++i) u[i] *= f;
   }
-  for (int32 i = 0; i < len; ++i) reflA[i] = static_cast<float>(u[i]);
   for (int32 k = 0; k < n; ++k) {
     for (int32 j = 0; j < m; ++j) {
       double product = rightA ? w[k] * u[j] : u[k] * w[j];
       matA[k][j] = static_cast<float>(static_cast<double>(matA[k][j]) - product);
     }
   }
+  // The outputs give the change as their product: a product w beyond the
+  // float range is handed out divided by a power of two that the scaled
+  // vector takes on, so both stay finite where the change is.
+  double largestU = 0.0, largestW = 0.0;
+  for (double x : u) largestU = std::max(largestU, std::fabs(x));
+  for (double x : w) largestW = std::max(largestW, std::fabs(x));
+  int32 shift = 0;
+  if (!rightA && largestW > std::numeric_limits<float>::max() && largestU > 0.0) {
+    shift = (std::ilogb(largestW) - std::ilogb(largestU)) / 2;
+  }
+  reflA.size(len);
+  prodA.size(other);
+  for (int32 i = 0; i < len; ++i) reflA[i] = static_cast<float>(std::ldexp(u[i], shift));
+  for (int32 i = 0; i < other; ++i) prodA[i] = static_cast<float>(std::ldexp(w[i], -shift));
 }
 
 // A = A - u w, u scaled by 1 / beta from the row on.

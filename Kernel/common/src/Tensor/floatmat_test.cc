@@ -692,6 +692,14 @@ TEST_F(Factorization, HouseholderReflections) {
       EXPECT_NEAR(0.0f, big[1][0] / c.reflected, 1e-5f);
       EXPECT_NEAR(-2.2f, big[0][1] / c.other, 1e-5f);
       EXPECT_NEAR(0.4f, big[1][1] / c.other, 1e-5f);
+      if (outputs) {
+        // The outputs give the change of the other column as their product.
+        const float before[2] = {1 * c.other, 2 * c.other};
+        for (int32 k = 0; k < 2; ++k) {
+          double change = static_cast<double>(refl[k][0]) * prod[0][1];
+          EXPECT_NEAR(1.0, change / (static_cast<double>(before[k]) - big[k][1]), 1e-5);
+        }
+      }
     }
     ets_FloatMat row = mat({{3 * c.reflected, 4 * c.reflected}, {1 * c.other, 2 * c.other}});
     ets_householderZeroRowLeftOf(row, 0, 1);
