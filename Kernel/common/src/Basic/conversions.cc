@@ -108,7 +108,15 @@ ebs_DoubleArr& ebs_DoubleArr::import(const ebs_ByteArr& arrA) {
   return convert(*this, arrA, [](uint8 xA) { return static_cast<double>(xA); });
 }
 ebs_DoubleArr& ebs_DoubleArr::absPart(const ebs_ComplexArr& arrA) {
-  return convert(*this, arrA, [](const ebs_Complex& xA) { return static_cast<double>(magnitude(xA)); });
+  return convert(*this, arrA, [](const ebs_Complex& xA) {
+    double m = magnitude(xA);
+    // A finite value whose magnitude lies beyond the float range (2e38 +
+    // 3e38i) came out infinite, which the double holds: kept in double.
+    if (std::isinf(m) && std::isfinite(xA.re) && std::isfinite(xA.im)) {
+      m = std::sqrt(static_cast<double>(xA.re) * xA.re + static_cast<double>(xA.im) * xA.im);
+    }
+    return m;
+  });
 }
 ebs_DoubleArr& ebs_DoubleArr::absPart(const ebs_AbsPhaseArr& arrA) {
   return convert(*this, arrA, [](const ebs_AbsPhase& xA) { return static_cast<double>(xA.abs); });

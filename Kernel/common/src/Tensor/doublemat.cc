@@ -45,7 +45,16 @@ bool ets_DoubleMat::operator==(const ets_DoubleMat& matA) const { return ets_int
 
 const ebs_ClassId& ets_DoubleMat::classId() const { return ets_classIdOf(ets_CID_DoubleMat); }
 
-esm_OutStream& ets_DoubleMat::write(esm_OutStream& outA) const { return ets_DoubleVecArr::write(outA); }
+esm_OutStream& ets_DoubleMat::write(esm_OutStream& outA) const {
+  // Rows of different sizes (assigned one by one) were written, and the
+  // reader refused what it had written: refused before anything is written.
+  if (int32 row = ets_internal::raggedRow(*this)) {
+    throw ert_Error(
+        "esm_OutStream& ets_DoubleMat::write( esm_OutStream& outA ) const: row %i has %i elements, row 0 has %i", row,
+        data[row].size(), data[0].size());
+  }
+  return ets_DoubleVecArr::write(outA);
+}
 
 esm_InStream& ets_DoubleMat::read(esm_InStream& inA) {
   static const char kSig[] = "esm_InStream& ets_DoubleMat::read( esm_InStream& inA )";

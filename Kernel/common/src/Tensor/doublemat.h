@@ -28,6 +28,7 @@ class ets_DoubleMat : public ets_DoubleVecArr {
   using ets_DoubleVecArr::operator==;
   bool operator==(const ets_DoubleMat& matA) const;
   const ebs_ClassId& classId() const override;
+  // Refuses (writing nothing) a matrix whose rows differ in size.
   esm_OutStream& write(esm_OutStream& outA) const override;
   // The tagged form, or a bare row list ("size =", rows) without tag and
   // version.

@@ -110,6 +110,10 @@ TEST_F(DoubleVec, ConvertsVectorsAndRefusesArraysAndMatrices) {
   ebs_ComplexArr complex(1);
   complex[0].re = 3, complex[0].im = 4;
   EXPECT_EQ(DoubleValues{5}, values(ets_DoubleVec(complex)));
+  // A magnitude beyond the float range stays finite in the double vector.
+  complex[0].re = 2e38f, complex[0].im = 3e38f;
+  const double re = 2e38f, im = 3e38f;
+  EXPECT_EQ(DoubleValues{std::sqrt(re * re + im * im)}, values(ets_DoubleVec(complex)));
   ets_DoubleVec copy;
   copy = static_cast<const ebs_Object&>(d);
   EXPECT_EQ(values(d), values(copy));
@@ -459,6 +463,15 @@ TEST_F(DoubleMat, AssignmentEqualityAndStoredForms) {
   // The untagged body reads a first row only for a positive count.
   readFrom(back, "size = 0 ( )");
   EXPECT_EQ(0, back.height());
+  // What the reader refuses is not written: a matrix of rows of different
+  // sizes, in either form, with nothing on the stream.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ("ert_Error esm_OutStream& ets_DoubleMat::write( esm_OutStream& outA ) const: row 1 has 0 elements, row "
+              "0 has 2",
+              errorOf([&] { dmat({{1, 2}, {}}).write(out); }));
+    EXPECT_EQ(0, out.size());
+  }
 }
 
 TEST_F(DoubleMat, FillAndSymmetry) {
@@ -634,6 +647,42 @@ TEST_F(DoubleMat, JacobiEigenDecomposition) {
   self.extractOrthonormalEigenspace(self, d);
   EXPECT_EQ((DoubleValues{1, 3}), values(d));
   EXPECT_NEAR(-r, self[1][0], 1e-15);
+  // The eigenvalue array may be one of the matrix's rows: the mirroring of
+  // the upper triangle does not overwrite the eigenvalues.
+  for (int32 row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    ets_DoubleMat own = dmat({{2, 1, 0}, {1, 2, 0}, {0, 0, 7}});
+    own.extractOrthonormalEigenspace(v, own[row]);
+    EXPECT_EQ((DoubleValues{1, 3, 7}), values(own[row]));
+  }
+}
+
+// Elements near the largest double overflowed on the way (a difference of
+// two diagonal values came out infinite and counted as negligible): such a
+// matrix decomposes as its copy scaled by a power of two, bit for bit.
+TEST_F(DoubleMat, JacobiNearTheLargestDouble) {
+  const DoubleRows cases[] = {
+      {{-1e308, 1e308}, {1e308, 1e308}},
+      {{1.5e308, -1e308, 5e307}, {-1e308, -1.2e308, 8e307}, {5e307, 8e307, 3e307}},
+  };
+  for (const DoubleRows& c : cases) {
+    SCOPED_TRACE(c.size());
+    ets_DoubleMat m = dmat(c);
+    ets_DoubleMat v, vScaled;
+    ebs_DoubleArr d, dScaled;
+    m.extractOrthonormalEigenspace(v, d);
+    ets_DoubleMat scaled = m * std::ldexp(1.0, -20);
+    scaled.extractOrthonormalEigenspace(vScaled, dScaled);
+    for (int32 i = 0; i < dScaled.size(); ++i) dScaled[i] = std::ldexp(dScaled[i], 20);
+    EXPECT_EQ(values(dScaled), values(d));
+    EXPECT_EQ(rows(vScaled), rows(v));
+    EXPECT_EQ(c, rows(m));
+  }
+  ets_DoubleMat v;
+  ebs_DoubleArr d;
+  dmat({{-1e308, 1e308}, {1e308, 1e308}}).extractOrthonormalEigenspace(v, d);
+  EXPECT_NEAR(-std::sqrt(2.0), d[0] / 1e308, 1e-15);
+  EXPECT_NEAR(std::sqrt(2.0), d[1] / 1e308, 1e-15);
 }
 
 }  // namespace

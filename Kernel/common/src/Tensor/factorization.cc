@@ -1,6 +1,9 @@
 #include "Kernel/common/src/Tensor/factorization.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Kernel/common/src/Basic/dot.h"
 #include "Kernel/common/src/Basic/error.h"
@@ -33,6 +36,35 @@ void requireSquare(const ets_FloatMat& matA, const char* sigA) {
 
 void requireLength(const ets_FloatVec& vecA, int32 nA, const char* sigA) {
   if (vecA.size() < nA) throw ert_RangeError("%s : vector size %i is below the matrix size %i", sigA, vecA.size(), nA);
+}
+
+// Whether the elements the routines read are finite: the triangle of the
+// n x n matrix on or above (upperA) or on or below the diagonal.
+bool triangleFinite(const ets_FloatMat& matA, bool upperA) {
+  int32 n = matA.height();
+  for (int32 i = 0; i < n; ++i) {
+    const float* row = matA[i].data;
+    for (int32 j = upperA ? i : 0; j < (upperA ? n : i + 1); ++j) {
+      if (!std::isfinite(row[j])) return false;
+    }
+  }
+  return true;
+}
+
+bool allFinite(const float* aA, int32 nA) {
+  for (int32 k = 0; k < nA; ++k) {
+    if (!std::isfinite(aA[k])) return false;
+  }
+  return true;
+}
+
+// Finite input that overflowed on the way (1e38 / 2e-8) has no result in
+// float: its infinities and NaNs came back with a flag that said success.
+bool overflowed(const ets_FloatMat& resultA, const ets_FloatMat& inputA, bool upperA) {
+  for (int32 i = 0; i < resultA.height(); ++i) {
+    if (!allFinite(resultA[i].data, resultA[i].size())) return triangleFinite(inputA, upperA);
+  }
+  return false;
 }
 
 void clearUnless(bool* successPtr, bool okA) {
@@ -80,6 +112,7 @@ ets_FloatVec solve(const ets_FloatVec& vecA, const ets_FloatMat& cholA, bool* su
     for (int32 k = i + 1; k < n; ++k) sum = sum - x[k] * cholA[k][i];
     x[i] = sum / cholA[i][i];
   }
+  if (!allFinite(x.data, n) && allFinite(vecA.data, n) && triangleFinite(cholA, false)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return x;
 }
@@ -155,10 +188,113 @@ bool columnReflection(const ets_FloatMat& matA, int32 column, int32 row, ets_Flo
   return true;
 }
 
+float largestOf(const ets_FloatVec& vA) {
+  float largest = 0.0f;
+  for (int32 k = 0; k < vA.size(); ++k) largest = std::max(largest, std::fabs(vA[k]));
+  return largest;
+}
+
+bool matrixFinite(const ets_FloatMat& matA) {
+  for (int32 k = 0; k < matA.height(); ++k) {
+    if (!allFinite(matA[k].data, matA.width())) return false;
+  }
+  return true;
+}
+
+// Whether the float update A[k][j] - p[k] q[j] (A[k][j] - q[k] p[j] when
+// transposedA) of a finite matrix leaves the type: the product w of the
+// reflection vector with the matrix is formed without scaling, so elements
+// of one column around 1e10 and of another around 1e30 gave infinities and
+// NaNs in place of a result of the same magnitudes. Below 2^103 no update
+// of a finite element can round past the largest float; above it every
+// update is tried first.
+bool reflectionOverflows(const ets_FloatMat& matA, const ets_FloatVec& pA, const ets_FloatVec& qA, bool transposedA) {
+  if (allFinite(pA.data, pA.size()) && allFinite(qA.data, qA.size()) &&
+      static_cast<double>(largestOf(pA)) * largestOf(qA) < 0x1p103) {
+    return false;
+  }
+  if (!matrixFinite(matA)) return false;
+  for (int32 k = 0; k < matA.height(); ++k) {
+    const float* a = matA[k].data;
+    for (int32 j = 0; j < matA.width(); ++j) {
+      float update = transposedA ? a[j] - qA[k] * pA[j] : a[j] - pA[k] * qA[j];
+      if (!std::isfinite(update)) return true;
+    }
+  }
+  return false;
+}
+
+// The reflection of the matrix from the left (columnA, rowA) or from the
+// right (rowA, columnA when rightA), every step as the float one but in
+// double, for a finite matrix whose float steps overflowed. The scaled
+// reflection vector and the product go to reflA and prodA rounded to float.
+void reflectInDouble(ets_FloatMat& matA, int32 rowA, int32 columnA, bool rightA, ets_FloatVec& reflA,
+                     ets_FloatVec& prodA) {
+  int32 n = matA.height();
+  int32 m = matA.width();
+  int32 len = rightA ? m : n;
+  auto pivotLine = [&](int32 iA) { return static_cast<double>(rightA ? matA[rowA][iA] : matA[iA][columnA]); };
+  int32 begin = rightA ? 0 : rowA;
+  int32 end = rightA ? columnA + 1 : n;
+  int32 pivot = rightA ? columnA : rowA;
+  double squares = 0.0;
+  for (int32 i = begin; i < end; ++i) squares += pivotLine(i) * pivotLine(i);
+  double norm = std::sqrt(squares);
+  double alpha = rightA ? (pivotLine(pivot) < 0.0 ? -norm : norm) : (pivotLine(pivot) > 0.0 ? norm : -norm);
+  std::vector<double> u(static_cast<size_t>(len), 0.0);
+  for (int32 i = begin; i < end; ++i) u[i] = pivotLine(i);
+  u[pivot] += alpha;
+  double beta = 0.0;
+  for (int32 i = 0; i < len; ++i) beta += u[i] * u[i];
+  beta *= 0.5;
+  double f = 1.0 / beta;
+  int32 other = rightA ? n : m;
+  std::vector<double> w(static_cast<size_t>(other), 0.0);
+  for (int32 k = 0; k < n; ++k) {
+    for (int32 j = 0; j < m; ++j) {
+      if (rightA) {
+        w[k] += static_cast<double>(matA[k][j]) * u[j];
+      } else {
+        w[j] += u[k] * static_cast<double>(matA[k][j]);
+      }
+    }
+  }
+  if (rightA) {
+    for (double& x : w) x *= f;
+  } else {
+    for (int32 i = begin; i < len; ++i) u[i] *= f;
+  }
+  for (int32 k = 0; k < n; ++k) {
+    for (int32 j = 0; j < m; ++j) {
+      double product = rightA ? w[k] * u[j] : u[k] * w[j];
+      matA[k][j] = static_cast<float>(static_cast<double>(matA[k][j]) - product);
+    }
+  }
+  // The outputs give the change as their product: a product w beyond the
+  // float range is handed out divided by a power of two that the scaled
+  // vector takes on, so both stay finite where the change is.
+  double largestU = 0.0, largestW = 0.0;
+  for (double x : u) largestU = std::max(largestU, std::fabs(x));
+  for (double x : w) largestW = std::max(largestW, std::fabs(x));
+  int32 shift = 0;
+  if (!rightA && largestW > std::numeric_limits<float>::max() && largestU > 0.0) {
+    shift = (std::ilogb(largestW) - std::ilogb(largestU)) / 2;
+  }
+  reflA.size(len);
+  prodA.size(other);
+  for (int32 i = 0; i < len; ++i) reflA[i] = static_cast<float>(std::ldexp(u[i], shift));
+  for (int32 i = 0; i < other; ++i) prodA[i] = static_cast<float>(std::ldexp(w[i], -shift));
+}
+
 // A = A - u w, u scaled by 1 / beta from the row on.
-void applyColumnReflection(ets_FloatMat& matA, int32 row, float betaA, ets_FloatVec& uA, const ets_FloatVec& wA) {
+void applyColumnReflection(ets_FloatMat& matA, int32 column, int32 row, float betaA, ets_FloatVec& uA,
+                           ets_FloatVec& wA) {
   float f = 1.0f / betaA;
   for (int32 k = row; k < uA.size(); ++k) uA[k] = uA[k] * f;
+  if (reflectionOverflows(matA, uA, wA, false)) {
+    reflectInDouble(matA, row, column, false, uA, wA);
+    return;
+  }
   for (int32 k = 0; k < matA.height(); ++k) {
     float* a = matA[k].data;
     for (int32 j = 0; j < wA.size(); ++j) a[j] = a[j] - uA[k] * wA[j];
@@ -212,6 +348,7 @@ ets_FloatMat ets_upperTriangularInverse(const ets_FloatMat& upperA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
+  if (overflowed(r, upperA, true)) ok = false;
   clearUnless(successPtr, ok);
   return r;
 }
@@ -232,6 +369,7 @@ ets_FloatMat ets_lowerTriangularInverse(const ets_FloatMat& lowerA, bool* succes
       r[i][j] = sum * r[i][i];
     }
   }
+  if (overflowed(r, lowerA, false)) ok = false;
   if (successPtr != nullptr) *successPtr = ok;
   return r;
 }
@@ -268,7 +406,7 @@ void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row)
     for (int32 k = 0; k < n; ++k) col[k] = matA[k][j];
     w[j] = ebs_dot(u.data, col.data, n);
   }
-  applyColumnReflection(matA, row, beta, u, w);
+  applyColumnReflection(matA, column, row, beta, u, w);
 }
 
 void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row, ets_FloatMat& reflA,
@@ -286,7 +424,7 @@ void ets_householderZeroColumnBelow(ets_FloatMat& matA, int32 column, int32 row,
     for (int32 k = 0; k < n; ++k) sum += u[k] * matA[k][j];
     w[j] = sum;
   }
-  applyColumnReflection(matA, row, beta, u, w);
+  applyColumnReflection(matA, column, row, beta, u, w);
   // The outputs may not be the matrix itself: filled only once it is done.
   reflA.size(1, n);
   for (int32 k = 0; k < n; ++k) reflA[k][0] = u[k];
@@ -318,6 +456,10 @@ void ets_householderZeroRowLeftOf(ets_FloatMat& matA, int32 row, int32 column) {
   for (int32 k = 0; k < n; ++k) w[k] = ebs_dot(matA[k].data, u.data, m);
   float f = 1.0f / beta;
   for (int32 k = 0; k < n; ++k) w[k] = w[k] * f;
+  if (reflectionOverflows(matA, u, w, true)) {
+    reflectInDouble(matA, row, column, true, u, w);
+    return;
+  }
   for (int32 k = 0; k < n; ++k) {
     float* r = matA[k].data;
     for (int32 j = 0; j < m; ++j) r[j] = r[j] - w[k] * u[j];

@@ -65,6 +65,16 @@ bool ets_FloatMat::operator==(const ets_FloatMat& matA) const { return ets_inter
 
 const ebs_ClassId& ets_FloatMat::classId() const { return ets_classIdOf(ets_CID_FloatMat); }
 
+esm_OutStream& ets_FloatMat::write(esm_OutStream& outA) const {
+  // Rows of different sizes (assigned one by one) were written, and the
+  // reader refused what it had written: refused before anything is written.
+  if (int32 row = ets_internal::raggedRow(*this)) {
+    throw ert_Error("esm_OutStream& ets_FloatMat::write( esm_OutStream& outA ) const: row %i has %i elements, row 0 has %i",
+                    row, data[row].size(), data[0].size());
+  }
+  return ets_FloatVecArr::write(outA);
+}
+
 esm_InStream& ets_FloatMat::read(esm_InStream& inA) {
   static const char kSig[] = "esm_InStream& ets_FloatMat::read( esm_InStream& inA )";
   // A failed or ragged read leaves no matrix whose rows differ in size: the

@@ -33,6 +33,8 @@ class ets_FloatMat : public ets_FloatVecArr {
   const ebs_ClassId& classId() const override;
   // The tagged form, or a bare row list ("size =", rows) without tag and
   // version.
+  // Refuses (writing nothing) a matrix whose rows differ in size.
+  esm_OutStream& write(esm_OutStream& outA) const override;
   esm_InStream& read(esm_InStream& inA) override;
 
   int32 size() const { return sizeE; }  // the rows, as for the array

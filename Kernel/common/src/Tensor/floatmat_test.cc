@@ -349,6 +349,15 @@ TEST_F(FloatMat, StoredForms) {
     EXPECT_NE("(no error)", errorOf([&] { readFrom(back, bad); }));
     EXPECT_EQ(0, back.height());
   }
+  // What the reader refuses is not written: a matrix of rows of different
+  // sizes, in either form, with nothing on the stream.
+  for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {
+    esm_OutMemStream out(type);
+    EXPECT_EQ("ert_Error esm_OutStream& ets_FloatMat::write( esm_OutStream& outA ) const: row 1 has 1 elements, row 0 "
+              "has 2",
+              errorOf([&] { mat({{1, 2}, {3}}).write(out); }));
+    EXPECT_EQ(0, out.size());
+  }
 }
 
 TEST_F(FloatMat, SolveAndInverse) {
@@ -459,6 +468,32 @@ TEST_F(FloatMat, JacobiEigenDecomposition) {
   ets_FloatMat self = mat({{2, 1}, {1, 2}});
   self.extractOrthonormalEigenspace(self, d);
   expectNear({{r, r}, {-r, r}}, self, 1e-7f);
+  // The eigenvalue array may be one of the matrix's rows: the mirroring of
+  // the upper triangle does not overwrite the eigenvalues.
+  for (int32 row : {0, 1, 2}) {
+    SCOPED_TRACE(row);
+    ets_FloatMat own = mat({{2, 1, 0}, {1, 2, 0}, {0, 0, 7}});
+    own.extractOrthonormalEigenspace(v, own[row]);
+    EXPECT_EQ((std::vector<float>{1, 3, 7}), ets_test::values(own[row]));
+  }
+  // Elements near the largest float overflowed on the way (a difference of
+  // two diagonal values came out infinite and counted as negligible): such a
+  // matrix decomposes as its copy scaled by a power of two, bit for bit.
+  for (const Rows& c : {Rows{{-2e38f, 2e38f}, {2e38f, 2e38f}},
+                        Rows{{3e38f, -2e38f, 1e38f}, {-2e38f, -2.5e38f, 1.5e38f}, {1e38f, 1.5e38f, 6e37f}}}) {
+    SCOPED_TRACE(c.size());
+    ets_FloatMat big = mat(c);
+    ets_FloatMat bigV, scaledV;
+    ebs_FloatArr bigD, scaledD;
+    big.extractOrthonormalEigenspace(bigV, bigD);
+    ets_FloatMat scaled = big * std::ldexp(1.0f, -20);
+    scaled.extractOrthonormalEigenspace(scaledV, scaledD);
+    std::vector<float> back;
+    for (int32 i = 0; i < scaledD.size(); ++i) back.push_back(std::ldexp(scaledD[i], 20));
+    EXPECT_EQ(back, std::vector<float>(bigD.data, bigD.data + bigD.size()));
+    EXPECT_EQ(rows(scaledV), rows(bigV));
+    EXPECT_EQ(c, rows(big));
+  }
 
   // NaN never settles: the estimates come back with a warning.
   WarningLog warnings;
@@ -556,6 +591,43 @@ TEST_F(Factorization, TriangularInversesAndBackSubstitution) {
             }));
 }
 
+// Finite input whose result overflows float on the way has no result in the
+// type: the flag says so rather than handing back infinities and NaNs as
+// success. Each flag starts true, so a clearing flag shows it too. (An
+// overflow in the factorisation always reaches a diagonal sum that is not
+// above 0, which clears its flag already.)
+TEST_F(Factorization, OverflowOnTheWayIsNoSuccess) {
+  struct Case {
+    const char* name;
+    std::function<ets_FloatMat(bool*)> call;
+  } cases[] = {
+      {"solve",
+       [](bool* okA) {
+         ets_FloatMat x;
+         x.ets_FloatVecArr::size(1);
+         x[0] = ets_choleskySolve(vec({1e38f, 1}), mat({{2e-8f, 0}, {0, 1}}), okA);
+         return x;
+       }},
+      {"upper inverse", [](bool* okA) { return ets_upperTriangularInverse(mat({{1e-7f, 1e38f}, {0, 1e-7f}}), okA); }},
+      {"lower inverse", [](bool* okA) { return ets_lowerTriangularInverse(mat({{1e-7f, 0}, {1e38f, 1e-7f}}), okA); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ok = true;
+    ets_FloatMat result = c.call(&ok);
+    EXPECT_FALSE(ok);
+    bool finite = true;
+    for (int32 i = 0; i < result.height(); ++i) {
+      for (int32 j = 0; j < result[i].size(); ++j) finite = finite && std::isfinite(result[i][j]);
+    }
+    EXPECT_FALSE(finite);  // the case overflows
+  }
+  // Non-finite input stays as it was: the flags speak of the arithmetic.
+  bool ok = true;
+  ets_upperTriangularInverse(mat({{1, INFINITY}, {0, 1}}), &ok);
+  EXPECT_TRUE(ok);
+}
+
 TEST_F(Factorization, HouseholderReflections) {
   ets_FloatMat a = mat({{3, 1}, {4, 2}});
   ets_householderZeroColumnBelow(a, 0, 0);
@@ -597,6 +669,44 @@ TEST_F(Factorization, HouseholderReflections) {
     EXPECT_NEAR(0.0f, row[0][0] / k, 1e-5f);
     EXPECT_NEAR(-5.0f, row[0][1] / k, 1e-5f);
     expectNear({{-0.4f, -2.2f}}, ets_FloatMat(row, 1, 2, 1, 0), 1e-5f);
+  }
+
+  // The product of the reflection vector with the matrix overflowed float
+  // for columns (rows) of very different magnitudes, or near the largest
+  // float, where the result is of the input's magnitudes: each line scales
+  // as (3, 4) does with the other line's scale (unmended, infinities and
+  // NaNs).
+  struct Scales {
+    float reflected, other;
+  } scales[] = {{1e10f, 1e30f}, {5e37f, 1e38f}, {1, 1.5e38f}};
+  for (const Scales& c : scales) {
+    SCOPED_TRACE(testing::Message() << c.reflected << " " << c.other);
+    for (bool outputs : {false, true}) {
+      ets_FloatMat big = mat({{3 * c.reflected, 1 * c.other}, {4 * c.reflected, 2 * c.other}});
+      if (outputs) {
+        ets_householderZeroColumnBelow(big, 0, 0, refl, prod);
+      } else {
+        ets_householderZeroColumnBelow(big, 0, 0);
+      }
+      EXPECT_NEAR(-5.0f, big[0][0] / c.reflected, 1e-5f);
+      EXPECT_NEAR(0.0f, big[1][0] / c.reflected, 1e-5f);
+      EXPECT_NEAR(-2.2f, big[0][1] / c.other, 1e-5f);
+      EXPECT_NEAR(0.4f, big[1][1] / c.other, 1e-5f);
+      if (outputs) {
+        // The outputs give the change of the other column as their product.
+        const float before[2] = {1 * c.other, 2 * c.other};
+        for (int32 k = 0; k < 2; ++k) {
+          double change = static_cast<double>(refl[k][0]) * prod[0][1];
+          EXPECT_NEAR(1.0, change / (static_cast<double>(before[k]) - big[k][1]), 1e-5);
+        }
+      }
+    }
+    ets_FloatMat row = mat({{3 * c.reflected, 4 * c.reflected}, {1 * c.other, 2 * c.other}});
+    ets_householderZeroRowLeftOf(row, 0, 1);
+    EXPECT_NEAR(0.0f, row[0][0] / c.reflected, 1e-5f);
+    EXPECT_NEAR(-5.0f, row[0][1] / c.reflected, 1e-5f);
+    EXPECT_NEAR(-0.4f, row[1][0] / c.other, 1e-5f);
+    EXPECT_NEAR(-2.2f, row[1][1] / c.other, 1e-5f);
   }
 
   const std::string bounds = "ert_RangeError ets_householderZeroRowLeftOf( ) : index out of bounds";

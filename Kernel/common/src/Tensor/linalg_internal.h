@@ -7,7 +7,9 @@
 #ifndef KERNEL_COMMON_SRC_TENSOR_LINALG_INTERNAL_H_
 #define KERNEL_COMMON_SRC_TENSOR_LINALG_INTERNAL_H_
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -217,9 +219,10 @@ bool eliminate(Mat& aA, int32 nA, Rhs& rhsA) {
 // working storage and left zeroed or rotated). vA must be the n x n
 // identity and dA the diagonal of a on entry. Rotation angles are formed in
 // double and rounded to Scalar; everything else stays in Scalar. Returns
-// false when 30 sweeps did not converge.
+// false when 30 sweeps did not converge. With overflowA given (finite
+// input), stops and sets it as soon as a value overflows the type.
 template <class Scalar, class Mat, class Arr>
-bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
+bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA, bool* overflowA = nullptr) {
   if (nA < 2) return true;
   // 1 / (5 n^2), with the square rounded to float as stored results had it
   // (the float product of the exact floats n rounds as the int32 square did,
@@ -231,7 +234,15 @@ bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
     for (int32 p = 0; p < nA - 1; ++p) {
       for (int32 q = p + 1; q < nA; ++q) sm += std::fabs(aA.data[p].data[q]);
     }
+    if (overflowA != nullptr && !allFinite(dA.data, nA)) return *overflowA = true;
     if (sm == 0) return true;
+    // An infinite sum of finite elements only overflowed the threshold; an
+    // element that is no longer finite overflowed in a rotation.
+    if (overflowA != nullptr && !std::isfinite(sm)) {
+      for (int32 p = 0; p < nA - 1; ++p) {
+        if (!allFinite(aA.data[p].data + p + 1, nA - p - 1)) return *overflowA = true;
+      }
+    }
     Scalar t0 = sweep < 4 ? sm * factor : Scalar(0);
     for (int32 p = 0; p < nA - 1; ++p) {
       for (int32 q = p + 1; q < nA; ++q) {
@@ -244,6 +255,7 @@ bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
         }
         if (!(std::fabs(a) > t0)) continue;
         Scalar h = d[q] - d[p];
+        if (overflowA != nullptr && !std::isfinite(h)) return *overflowA = true;
         Scalar t;
         if (std::fabs(h) == h + g) {
           t = a / h;
@@ -274,6 +286,7 @@ bool jacobi(Mat& aA, int32 nA, Mat& vA, Arr& dA) {
       }
     }
   }
+  if (overflowA != nullptr && !allFinite(dA.data, nA)) *overflowA = true;
   return false;
 }
 
@@ -349,10 +362,48 @@ void eigen(Mat& mA, Mat& vA, Arr& dA, const char* sigA) {
   if (!square) throw ert_Error("%s: matrix is not square but %d x %d", sigA, n, width);
   Mat a(mA);
   vA.setIdentity(n);
+  // Mirrored before the eigenvalues are written: an eigenvalue array that
+  // is one of mA's rows had its values past the diagonal replaced by the
+  // mirroring (((2, 1, 0), (1, 2, 0), (0, 0, 7)) with its row 0 as the
+  // array gave (1, 1, 0) for (1, 3, 7)). The rotations work on the copy,
+  // so the mirroring may come first; an output that is part of mA then
+  // keeps what the decomposition wrote into it.
+  if (&vA != &mA && n > 1) mirrorLower(mA, n);
   dA.size(n);
   for (int32 i = 0; i < n; ++i) dA.data[i] = a.data[i].data[i];
-  if (!jacobi<Scalar>(a, n, vA, dA)) ert_warning("%s: algorithm is not convergent after %d sweeps; stopping", sigA, 30);
-  if (&vA != &mA && n > 1) mirrorLower(mA, n);
+  // Finite elements near the type's largest value overflowed on the way: a
+  // difference of two diagonal values came out infinite and passed the
+  // test for a negligible element, so ((-1e308, 1e308), (1e308, 1e308))
+  // came back as its diagonal with the identity (or a rotation left
+  // infinities and NaNs). Such a matrix is decomposed once more scaled by a
+  // power of two, which leaves every rounding as it was, and the eigenvalues
+  // are scaled back. Below the bound no value can overflow (every one stays
+  // within 128 n^3 times the largest element); other matrices run once.
+  Scalar largest = 0;
+  bool finite = true;
+  for (int32 p = 0; finite && p < n; ++p) {
+    finite = allFinite(a.data[p].data + p, n - p);
+    if (finite) largest = std::max(largest, largestMagnitude(a.data[p].data, p, n));
+  }
+  int32 logN = 0;
+  while (logN < 31 && (int64(1) << logN) < n) ++logN;
+  const int32 boundExp = std::numeric_limits<Scalar>::max_exponent - 8 - 3 * logN;
+  Mat pristine;
+  bool overflow = false;
+  bool watch = finite && n > 1 && std::ilogb(largest) >= boundExp;
+  if (watch) pristine = a;
+  bool converged = jacobi<Scalar>(a, n, vA, dA, watch ? &overflow : nullptr);
+  if (overflow) {
+    int32 shift = std::ilogb(largest) - boundExp + 1;
+    for (int32 p = 0; p < n; ++p) {
+      for (int32 q = p; q < n; ++q) pristine.data[p].data[q] = std::ldexp(pristine.data[p].data[q], -shift);
+    }
+    vA.setIdentity(n);
+    for (int32 i = 0; i < n; ++i) dA.data[i] = pristine.data[i].data[i];
+    converged = jacobi<Scalar>(pristine, n, vA, dA);
+    for (int32 i = 0; i < n; ++i) dA.data[i] = std::ldexp(dA.data[i], shift);
+  }
+  if (!converged) ert_warning("%s: algorithm is not convergent after %d sweeps; stopping", sigA, 30);
 }
 
 }  // namespace ets_internal
