@@ -11,11 +11,13 @@
 #include <new>
 #include <string>
 
+#include "Kernel/common/src/BitFeature/coverfeature.h"
 #include "Kernel/common/src/BitFeature/l00tld1x1ftr.h"
 #include "Kernel/common/src/BitFeature/l01features.h"
 #include "Kernel/common/src/BitFeature/l04features.h"
 #include "Kernel/common/src/BitFeature/l06features.h"
 #include "Kernel/common/src/BitFeature/loosefeature.h"
+#include "Kernel/common/src/BitFeature/patterntableftr.h"
 #include "Kernel/common/src/BitFeature/testing/bf_test_util.h"
 #include "Kernel/common/src/BitFeature/w16features.h"
 #include "testing/refused_new.h"
@@ -145,6 +147,30 @@ TEST_F(CreateAllocTest, ACreateWhoseArraysCannotBeHadLeavesTheFeatureAsItWas) {
       {"L01 tiles 2 x 4", 52, 4,
        row(vbf_L01Tld2x4Ftr(), [](auto& f) { f.create(8, 32, bytes(32), bytes(32), ints(32)); },
            [a2 = bytes(128, 5), a3 = bytes(128, 1), a4 = ints(128)](auto& f) { f.create(32, 32, a2, a3, a4); }, 208)},
+      {"pattern table 2 x 2, its table", 128, 2,
+       row(vbf_I04Dns2x2Ftr(), [](auto& f) { f.create(2, 4, bytes(3), floats(3)); },
+           [a2 = bytes(28, 3), a3 = floats(28)](auto& f) { f.create(5, 8, a2, a3); }, 256)},
+      {"pattern table 2 x 2, its words", 16, 4,
+       row(vbf_I04Dns2x2Ftr(), [](auto& f) { f.create(2, 4, bytes(3), floats(3)); },
+           [a2 = bytes(28, 3), a3 = floats(28)](auto& f) { f.create(5, 8, a2, a3); }, 64)},
+      {"pattern table 2 x 4, its table", 384, 2,
+       row(vbf_I04Dns2x4Ftr(), [](auto& f) { f.create(2, 32, bytes(29), bytes(29), floats(29)); },
+           [a2 = bytes(87, 3), a3 = bytes(87, 1), a4 = floats(87)](auto& f) { f.create(4, 32, a2, a3, a4); }, 768)},
+      {"pattern table 2 x 4, its words", 36, 4,
+       row(vbf_I04Dns2x4Ftr(), [](auto& f) { f.create(2, 32, bytes(29), bytes(29), floats(29)); },
+           [a2 = bytes(87, 3), a3 = bytes(87, 1), a4 = floats(87)](auto& f) { f.create(4, 32, a2, a3, a4); }, 144)},
+      {"pattern table tiles, its table", 256, 2,
+       row(vbf_I04Tld2x4Ftr(), [](auto& f) { f.create(8, 32, bytes(32), bytes(32), floats(32)); },
+           [a2 = bytes(64, 3), a3 = bytes(64, 1), a4 = floats(64)](auto& f) { f.create(16, 32, a2, a3, a4); }, 512)},
+      {"pattern table tiles, its words", 24, 4,
+       row(vbf_I04Tld2x4Ftr(), [](auto& f) { f.create(8, 32, bytes(32), bytes(32), floats(32)); },
+           [a2 = bytes(64, 3), a3 = bytes(64, 1), a4 = floats(64)](auto& f) { f.create(16, 32, a2, a3, a4); }, 96)},
+      {"cover, its patterns", 12, 4,
+       row(vbf_CoverFeature(), [](auto& f) { f.create(2, 32, ints(2), shorts(1, 20), floats(1)); },
+           [a2 = ints(12), a3 = shorts(3, 20), a4 = floats(3)](auto& f) { f.create(4, 32, a2, a3, a4); }, 48)},
+      {"cover, the copy of its votes", 3, 4,
+       row(vbf_CoverFeature(), [](auto& f) { f.create(2, 32, ints(2), shorts(1, 20), floats(1)); },
+           [a2 = ints(12), a3 = shorts(3, 20), a4 = floats(3)](auto& f) { f.create(4, 32, a2, a3, a4); }, 12)},
       {"L00 tiles 1 x 1", 16, 4,
        row(vbf_L00Tld1x1Ftr(), [](auto& f) { f.create(4, 32, bytes(128), bytes(128)); },
            [a2 = bytes(512, 1), a3 = bytes(512)](auto& f) { f.create(16, 32, a2, a3); }, 64)},
