@@ -340,7 +340,13 @@ TEST_F(AdvancedDetectorTest, StoredFormsAndDroppedNodes) {
   vbf_test::readFrom(target, old);
   EXPECT_EQ(7.0f, target.outlierDistanceE);
   EXPECT_TRUE(target.keepInputNodesE);
-  EXPECT_EQ(4, target.scanNodesE.size());
+  // Every node of the list at its own position (the list grows one node a
+  // line).
+  ASSERT_EQ(4, target.scanNodesE.size());
+  for (int32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(kept.scanNodesE[i].x, target.scanNodesE[i].x) << i;
+    EXPECT_EQ(kept.scanNodesE[i].y, target.scanNodesE[i].y) << i;
+  }
   // A configuration the search cannot run is taken as stored (init refuses
   // it): what is written reads back.
   for (esm_IOType type : {esm_IO_ASCII, esm_IO_BINARY}) {

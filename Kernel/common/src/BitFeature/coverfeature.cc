@@ -60,19 +60,24 @@ void vbf_CoverFeature::create(int32 patchWidthA, int32 patchHeightA, const ebs_I
                          ffcArrA.size());
   }
   vbf_internal::refuseNonFinite(kCreateSig, ffcArrA, "ffcArrA");
-  // The thresholds may be this feature's own (threshold, vote) array: its
-  // resize below took a new block without the old contents, and the
-  // thresholds were read from that. They are taken aside first.
+  // The thresholds may be this feature's own (threshold, vote) array: the
+  // new array taken below replaces its block (a resize took a new block
+  // without the old contents), and the thresholds were read from that. They are taken aside first.
   const bool ownThresholds = &thrArrA == &tfcArrE;
   const ebs_ShortArr thresholdCopy = ownThresholds ? thrArrA : ebs_ShortArr();
   const ebs_ShortArr& thresholds = ownThresholds ? thresholdCopy : thrArrA;
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
-  ptnArrE = ptnArrA;
+  // The patterns, the votes and the new (threshold, vote) array are had
+  // first: see vbf_internal::take.
+  ebs_IntArr patterns(ptnArrA);
   ebs_FloatArr votes(ffcArrA);
   votes.normalizeL1();
+  ebs_ShortArr pairs;
+  pairs.size(2 * thresholds.size());
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  vbf_internal::take(ptnArrE, patterns);
   activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(votes), 32767.0);
-  tfcArrE.size(2 * thresholds.size());
+  vbf_internal::take(tfcArrE, pairs);
   for (int32 i = 0; i < votes.size(); ++i) {
     tfcArrE[2 * i] = thresholds[i];
     tfcArrE[2 * i + 1] = vbf_internal::quantise(votes[i], activityFactorE);

@@ -320,6 +320,34 @@ inline bool sizeIs(int32 sizeA, int64 countA) { return countA >= 0 && static_cas
 // reads (words beyond them are kept and never read).
 inline bool sizeCovers(int32 sizeA, int64 countA) { return countA >= 0 && static_cast<int64>(sizeA) >= countA; }
 
+// A create has every new array (and every copy of its weights) before it
+// changes a field, and hands each new array to the feature with take(),
+// which allocates nothing. Sized in place after the patch size, an
+// allocation that failed (the array's "Failed to allocate" error) left a
+// feature of the new width over an emptied array, or over its previous,
+// shorter words when the copy of the weights failed first, and activity
+// read past them; now such a failure leaves the feature as it was.
+template <class Type>
+void take(ert_TmplArr<Type>& toA, ert_TmplArr<Type>& fromA) {
+  toA.free();
+  toA.data = fromA.data;
+  toA.sizeE = fromA.sizeE;
+  toA.allocatedSize = fromA.allocatedSize;
+  toA.ownData = fromA.ownData;
+  fromA.data = nullptr;
+  fromA.sizeE = 0;
+  fromA.allocatedSize = 0;
+  fromA.ownData = false;
+}
+
+// The create's new array of countA zeros (raising the allocation error
+// before the feature changes).
+template <class Type>
+void sizeZeros(ert_TmplArr<Type>& arrA, int32 countA) {
+  arrA.size(countA);
+  for (int32 i = 0; i < countA; ++i) arrA.data[i] = 0;
+}
+
 }  // namespace vbf_internal
 
 #endif  // KERNEL_COMMON_SRC_BITFEATURE_FEATURE_INTERNAL_H_

@@ -46,9 +46,11 @@ void vbf_L00Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (!vbf_internal::sizeIs(ptnArrA.size(), 32 * static_cast<int64>(patchWidthA))) {
     vbf_internal::refuse(kCreateSig, "ptnArrA must hold 32 * patchWidthA bytes");
   }
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  newWords.size(patchWidthA);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(patchWidthA);
+  vbf_internal::take(dataArrE, newWords);
   for (int32 x = 0; x < patchWidthA; ++x) {
     uint32 word = 0;
     for (int32 y = 0; y < 32; ++y) {

@@ -112,12 +112,13 @@ void vbf_L01Cell2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   if (patchWidthA < 0) vbf_internal::refuse(sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(sig, patchWidthA);
   checkEntries(sig, 8 * patchWidthA, ptnArrA.size(), wgtArrA.size());
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_IntArr weightCopy;
   const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
-  dataArrE.size(patchWidthA / 2);
-  dataArrE.fill(0);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, patchWidthA / 2);
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < 8 * patchWidthA; ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
     if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
@@ -178,14 +179,15 @@ void vbf_L01Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
     vbf_internal::refuse(kCpt4x4Sig, "ptnArrA (%i) and wgtArrA (%i) must be of one length, at most %i",
                          ptnArrA.size(), wgtArrA.size(), 16 * words);
   }
+  ebs_IntArr weightCopy;
+  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, words);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   xOffE = xOffA;
   yOffE = yOffA;
-  ebs_IntArr weightCopy;
-  const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
-  dataArrE.size(words);
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < ptnArrA.size(); ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
     if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
@@ -227,12 +229,13 @@ void vbf_L01Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchWidthA < 1) vbf_internal::refuse(kDns2x4Sig, "patchWidthA must be at least 1");
   const int32 blocks = 29 * (patchWidthA - 1);
   checkLengths(kDns2x4Sig, blocks, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_IntArr weightCopy;
   const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
-  dataArrE.size(13 * (patchWidthA - 1));
-  dataArrE.fill(0);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 13 * (patchWidthA - 1));
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < blocks; ++i) {
     for (int32 k = 0; k < 8; ++k) {
       if ((ptnArrA[i] >> k) & 1) setBit(dataArrE, 13 * (i / 29) + k, i % 29);
@@ -278,12 +281,13 @@ void vbf_L01Tld1x1Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   if (patchWidthA < 0) vbf_internal::refuse(kTld1x1Sig, "patchWidthA must not be negative");
   vbf_internal::refuseWide(kTld1x1Sig, patchWidthA);
   checkEntries(kTld1x1Sig, 32 * patchWidthA, ptnArrA.size(), wgtArrA.size());
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_IntArr weightCopy;
   const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
-  dataArrE.size(2 * patchWidthA);
-  dataArrE.fill(0);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 2 * patchWidthA);
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < 32 * patchWidthA; ++i) {
     if (ptnArrA[i] != 0) setBit(dataArrE, 2 * (i / 32), i % 32);
     if (weights[i] != 0) setBit(dataArrE, 2 * (i / 32) + 1, i % 32);
@@ -320,12 +324,13 @@ void vbf_L01Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   vbf_internal::refuseWide(kTld2x4Sig, patchWidthA);
   const int32 tiles = 4 * patchWidthA;
   checkEntries(kTld2x4Sig, tiles, ptnArrA.size(), thrArrA.size(), wgtArrA.size());
-  patchWidthE = patchWidthA;
-  patchHeightE = 32;
   ebs_IntArr weightCopy;
   const ebs_IntArr& weights = asideIfOwn(wgtArrA, dataArrE, weightCopy);
-  dataArrE.size(13 * (patchWidthA / 8));
-  dataArrE.fill(0);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 13 * (patchWidthA / 8));
+  patchWidthE = patchWidthA;
+  patchHeightE = 32;
+  vbf_internal::take(dataArrE, newWords);
   // Entry i = 32g + 8k + j: pair k's words start at 13g + 1 + 3k.
   for (int32 i = 0; i < tiles; ++i) {
     const int32 pair = 13 * (i / 32) + 1 + 3 * ((i / 8) % 4);

@@ -109,10 +109,10 @@ namespace {
 
 // Both compact classes: entry i of the arrays sets bit i % 32 of the words
 // of group i / 32 (five words a group); entries beyond bitsA set nothing.
+// wordsA are the new zero words, had before the feature changed.
 void fillCompact(vbf_CptFeature& featureA, const ebs_ByteArr& ptnArrA, const vbf_internal::WeightLevels& levelsA,
-                 int32 wordsA, int32 bitsA) {
-  featureA.dataArrE.size(wordsA);
-  featureA.dataArrE.fill(0);
+                 ebs_IntArr& wordsA, int32 bitsA) {
+  vbf_internal::take(featureA.dataArrE, wordsA);
   for (int32 i = 0; i < ptnArrA.size() && i < bitsA; ++i) {
     const int32 group = 5 * (i / 32);
     if (ptnArrA[i] != 0) featureA.dataArrE[group] |= static_cast<int32>(1u << (i % 32));
@@ -134,13 +134,15 @@ void vbf_L04Cpt4x4Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
   // kept its previous words, fewer than its rating reads (none after a
   // default construction).
   refuseNegativeWeights(kCpt4x4Sig, ffcArrA);
+  vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, words);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
   xOffE = xOffA;
   yOffE = yOffA;
-  vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
   activityFactorE = levels.factor;
-  fillCompact(*this, ptnArrA, levels, words, ptnArrA.size());
+  fillCompact(*this, ptnArrA, levels, newWords, ptnArrA.size());
 }
 
 void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA, int16 yOffA,
@@ -159,8 +161,10 @@ void vbf_L04Cpt6x6Ftr::create(int16 patchWidthA, int16 patchHeightA, int16 xOffA
   yOffE = yOffA;
   refuseNegativeWeights(kCpt6x6Sig, ffcArrA);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
+  ebs_IntArr newWords;
+  vbf_internal::sizeZeros(newWords, 5);
   activityFactorE = levels.factor;
-  fillCompact(*this, ptnArrA, levels, 5, 32);
+  fillCompact(*this, ptnArrA, levels, newWords, 32);
 }
 
 // ---- vbf_L04Tld2x4Ftr
@@ -193,10 +197,11 @@ float vbf_L04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   ordered.size(tiles);
   for (int32 i = 0; i < tiles; ++i) ordered[32 * (i / 32) + 4 * (i % 8) + (i / 8) % 4] = ffcArrA[i];
   vbf_internal::refuseUnreturnableSum(kTld2x4Sig, ordered);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 16 * (patchWidthA / 8));
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(16 * (patchWidthA / 8));
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   // Entry i = 32g + 8p + k: pair p's words start at 16g + 3p.
   for (int32 i = 0; i < tiles; ++i) {
     const int32 pair = 16 * (i / 32) + 3 * ((i / 8) % 4);
@@ -270,10 +275,11 @@ void vbf_L04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   const int32 cells = (patchWidthA - 1) * rows;
   refuseShort(kDns2x2Sig, cells, ptnArrA.size(), ffcArrA.size(), cells);
   vbf_internal::refuseNonFinite(kDns2x2Sig, ffcArrA, "ffcArrA");
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 8 * (patchWidthA - 1));
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
-  dataArrE.size(8 * (patchWidthA - 1));
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, true);
   wShiftE = levels.shift;
   activityFactorE = levels.factor;
@@ -345,10 +351,11 @@ float vbf_L04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
   // Before anything changes; a negative weight keeps its own refusal below.
   if (!hasNegativeWeight(ffcArrA)) vbf_internal::refuseNonFinite(kDns2x4Sig, ffcArrA, "ffcArrA");
   vbf_internal::refuseUnreturnableSum(kDns2x4Sig, ffcArrA);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 16 * (patchWidthA - 1));
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(16 * (patchWidthA - 1));
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < cells; ++i) {
     for (int32 k = 0; k < 8; ++k) {
       if ((ptnArrA[i] >> k) & 1) dataArrE[16 * (i / 29) + k] |= static_cast<int32>(1u << (i % 29));
@@ -408,10 +415,11 @@ void vbf_L04Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_S
     if (thrArrA[i] > 15) vbf_internal::refuse(kDns3x3Sig, " threshold > 15 found");
   }
   refuseNegativeWeights(kDns3x3Sig, ffcArrA);
+  ebs_IntArr newWords;  // had first: see vbf_internal::take
+  vbf_internal::sizeZeros(newWords, 17 * (patchWidthA - 2));
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(17 * (patchWidthA - 2));
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   vbf_internal::WeightLevels levels(ffcArrA, 15.0, false);
   activityFactorE = levels.factor;
   for (int32 c = 0; c < patchWidthA - 2; ++c) {

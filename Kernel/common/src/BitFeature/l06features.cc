@@ -22,17 +22,25 @@ uint32 columnLevels(const uint32* patchA, const uint32* blockA, uint32 rowsA) {
   return vbf_internal::planeSum(~fails, blockA + pixels + 4, 6);
 }
 
-// The shared create of the three classes over blocksA cell columns of
-// kSize x kSize cells with rowsA row positions, entry b * rowsA + y.
+// The data words of blocksA cell columns of kSize x kSize cells, had
+// before the create changes a field (see vbf_internal::take).
 template <int32 kSize>
-float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, const ebs_ShortArr& ptnArrA,
-                  const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
+void newBlocks(ebs_IntArr& wordsA, int32 blocksA) {
+  vbf_internal::sizeZeros(wordsA, (kSize * kSize + 10) * blocksA);
+}
+
+// The shared create of the three classes over blocksA cell columns of
+// kSize x kSize cells with rowsA row positions, entry b * rowsA + y; the
+// feature takes blocksA's words from newWordsA.
+template <int32 kSize>
+float createDense(vbf_WordFeature& featureA, const char* sigA, int32 blocksA, ebs_IntArr& newWordsA,
+                  const ebs_ShortArr& ptnArrA, const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA,
+                  float* offsetPtrA) {
   const int32 pixels = kSize * kSize;
   const int32 words = pixels + 10;
   const int32 rows = 33 - kSize;
   const int32 cells = blocksA * rows;
-  featureA.dataArrE.size(words * blocksA);
-  featureA.dataArrE.fill(0);
+  vbf_internal::take(featureA.dataArrE, newWordsA);
   for (int32 i = 0; i < cells; ++i) {
     for (int32 k = 0; k < pixels; ++k) {
       if ((static_cast<uint16>(ptnArrA[i]) >> k) & 1) {
@@ -118,9 +126,11 @@ float vbf_L06Dns3x3Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
                                const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   const char sig[] = "void vbf_L06Dns3x3Ftr::create( .... )";
   checkCreate(sig, patchWidthA, patchHeightA, 2, 3, 30, ptnArrA, thrArrA, ffcArrA);
+  ebs_IntArr words;
+  newBlocks<3>(words, patchWidthA - 2);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  return createDense<3>(*this, sig, patchWidthA - 2, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+  return createDense<3>(*this, sig, patchWidthA - 2, words, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
 }
 
 void vbf_L06Dns3x3Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
@@ -144,9 +154,11 @@ float vbf_L06Dns4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
                                const ebs_ShortArr& thrArrA, const ebs_FloatArr& ffcArrA, float* offsetPtrA) {
   const char sig[] = "void vbf_L06Dns4x4Ftr::create( .... )";
   checkCreate(sig, patchWidthA, patchHeightA, 3, 4, 29, ptnArrA, thrArrA, ffcArrA);
+  ebs_IntArr words;
+  newBlocks<4>(words, patchWidthA - 3);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  return createDense<4>(*this, sig, patchWidthA - 3, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+  return createDense<4>(*this, sig, patchWidthA - 3, words, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
 }
 
 void vbf_L06Dns4x4Ftr::checkRead(int32 widthA, int32 /*heightA*/, const ebs_IntArr& dataA) const {
@@ -176,10 +188,13 @@ float vbf_L06DnsNx4x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const eb
   // Below width 4 the layer count would divide by no cell column.
   checkCreate(sig, patchWidthA, patchHeightA, 4, 4, 0, ptnArrA, thrArrA, ffcArrA);
   const int32 columns = patchWidthA - 3;
+  const int32 layers = ptnArrA.size() / (29 * columns);
+  ebs_IntArr words;
+  newBlocks<4>(words, layers * columns);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  layersE = ptnArrA.size() / (29 * columns);
-  return createDense<4>(*this, sig, layersE * columns, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
+  layersE = layers;
+  return createDense<4>(*this, sig, layersE * columns, words, ptnArrA, thrArrA, ffcArrA, offsetPtrA);
 }
 
 esm_OutStream& vbf_L06DnsNx4x4Ftr::write(esm_OutStream& outA) const {

@@ -243,9 +243,10 @@ void readNodeLine(esm_InStream& inA, ege_Cluster2D& nodesA, ebs_StringList& name
   position.read(inA);
   statesA.append(state);
   namesA.append(name);
-  const int32 n = nodesA.size();
-  nodesA.size(n + 1);
-  nodesA[n] = position;
+  // Appended keeping the nodes before it: grown by the size rule, the
+  // cluster took a new block without them, and every node of an old
+  // "scan nodes:" list but the last read back as another position.
+  nodesA.add(position);
 }
 
 void readCountedNodes(esm_InStream& inA, ege_Cluster2D& nodesA, ebs_StringList& namesA, ebs_StringList& statesA,

@@ -65,6 +65,13 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
     vbf_internal::refuse(sig, "posArrA (%i), ptnArrA (%i), thrArrA (%i) and ffcArrA (%i) differ in length", m,
                          ptnArrA.size(), thrArrA.size(), ffcArrA.size());
   }
+  // Three values an element: past 715,827,882 elements 3 m overflowed int32
+  // (a signed overflow), and a wrapped count sized a shorter array that the
+  // elements were written past. The array's allocation error, with the count.
+  if (m > INT32_MAX / 3) {
+    throw ert_Error("%s:\nFailed to allocate %lli units of %i bytes\n", "void ert_TmplArr<Type>::size( int32 sizeA )",
+                    3 * static_cast<long long>(m), 2);
+  }
   // Positions must lie inside the patch; a column beyond 255 would also
   // carry into the row offset of its position word and name another cell.
   // That bound comes before the column is moved on to the cell's last one,
@@ -76,11 +83,14 @@ void vbf_LooseFeature::create(int32 patchWidthA, int32 patchHeightA, const ets_I
     }
   }
   vbf_internal::refuseNonFinite(sig, ffcArrA, "ffcArrA");
-  patchWidthE = patchWidthA;
-  patchHeightE = patchHeightA;
-  dataE.size(3 * m);
+  // The weights and the new values are had first: see vbf_internal::take.
   ebs_FloatArr weights(ffcArrA);
   weights.normalizeL1();
+  ebs_ShortArr values;
+  values.size(3 * m);
+  patchWidthE = patchWidthA;
+  patchHeightE = patchHeightA;
+  vbf_internal::take(dataE, values);
   activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(weights), 32767.0);
   for (int32 i = 0; i < m; ++i) {
     float w = activityFactorE == 0.0f ? 0.0f : weights[i] / activityFactorE;

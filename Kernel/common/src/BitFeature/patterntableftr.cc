@@ -31,16 +31,16 @@ void vbf_PatternTableFtr::copyFields(const vbf_PatternTableFtr& featureA) {
   activityFactorE = featureA.activityFactorE;
 }
 
-float vbf_PatternTableFtr::buildTable(const ebs_FloatArr& weightsA, int32 groupsA,
-                                      int32 (*groupSizeA)(int32 groupA, int32 heightA)) {
+void vbf_PatternTableFtr::buildTable(const ebs_FloatArr& weightsA, int32 groupsA, int32 heightA,
+                                     int32 (*groupSizeA)(int32 groupA, int32 heightA), Table& tableA) {
   ebs_FloatArr weights(weightsA);
-  float scale = weights.normalizeL1();
+  tableA.scale = weights.normalizeL1();
   ebs_FloatArr values;
   values.size(16 * groupsA);
   int32 next = 0;
   for (int32 k = 0; k < groupsA; ++k) {
     float w[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    int32 count = groupSizeA(k, patchHeightE);
+    int32 count = groupSizeA(k, heightA);
     for (int32 j = 0; j < count && next < weights.size(); ++j) w[j] = weights[next++];
     for (int32 e = 0; e < 16; ++e) {
       float v = ((e & 1) ? w[0] : -w[0]) + ((e & 2) ? w[1] : -w[1]);
@@ -48,10 +48,14 @@ float vbf_PatternTableFtr::buildTable(const ebs_FloatArr& weightsA, int32 groups
       values[16 * k + e] = v + ((e & 8) ? w[3] : -w[3]);
     }
   }
-  activityFactorE = vbf_internal::levelFactor(vbf_internal::largestMagnitude(values), 32767.0);
-  tableE.size(values.size());
-  for (int32 i = 0; i < values.size(); ++i) tableE[i] = vbf_internal::quantise(values[i], activityFactorE);
-  return scale;
+  tableA.factor = vbf_internal::levelFactor(vbf_internal::largestMagnitude(values), 32767.0);
+  tableA.values.size(values.size());
+  for (int32 i = 0; i < values.size(); ++i) tableA.values[i] = vbf_internal::quantise(values[i], tableA.factor);
+}
+
+void vbf_PatternTableFtr::takeTable(Table& tableA) {
+  vbf_internal::take(tableE, tableA.values);
+  activityFactorE = tableA.factor;
 }
 
 esm_OutStream& vbf_PatternTableFtr::writeTable(esm_OutStream& outA, const Form& formA) const {
@@ -150,10 +154,14 @@ float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
                          ffcArrA.size(), pairs * positions);
   }
   vbf_internal::refuseNonFinite(kDns2x2Sig, ffcArrA, "ffcArrA");
+  // The words and the table are had first: see vbf_internal::take.
+  ebs_IntArr newWords;
+  vbf_internal::sizeZeros(newWords, 4 * pairs);
+  Table table;
+  buildTable(ffcArrA, pairs * (patchHeightA / 4), patchHeightA, dns2x2GroupSize, table);
   patchWidthE = patchWidthA;
   patchHeightE = patchHeightA;
-  dataArrE.size(4 * pairs);
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   for (int32 x = 0; x < pairs; ++x) {
     for (int32 y = 0; y < positions; ++y) {
       uint8 pattern = ptnArrA[x * positions + y];
@@ -163,7 +171,8 @@ float vbf_I04Dns2x2Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_
     }
   }
   for (int32 i = 0; i < dataArrE.size(); ++i) dataArrE[i] = ~dataArrE[i];
-  float scale = buildTable(ffcArrA, pairs * (patchHeightA / 4), dns2x2GroupSize);
+  takeTable(table);
+  const float scale = table.scale;
   return scale == 0.0f ? 1.0f : static_cast<float>(1.0 / static_cast<double>(scale));
 }
 
@@ -244,10 +253,14 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     if (thrArrA[i] > 7) vbf_internal::refuse(kDns2x4Sig, "threshold >= 8 found");
   }
   vbf_internal::refuseNonFinite(kDns2x4Sig, ffcArrA, "ffcArrA");
+  // The words and the table are had first: see vbf_internal::take.
+  ebs_IntArr newWords;
+  vbf_internal::sizeZeros(newWords, 12 * (patchWidthA - 1));
+  Table table;
+  buildTable(ffcArrA, 8 * (patchWidthA - 1), 32, dns2x4GroupSize, table);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(12 * (patchWidthA - 1));
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   for (int32 i = 0; i < blocks; ++i) {
     const int32 base = 12 * (i / 29);
     const int32 y = i % 29;
@@ -259,7 +272,7 @@ void vbf_I04Dns2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     const int32 y = i % 29;
     dataArrE[12 * (i / 29) + 8 + y % 4] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (y / 4)));
   }
-  buildTable(ffcArrA, 8 * (patchWidthA - 1), dns2x4GroupSize);
+  takeTable(table);
 }
 
 void vbf_I04Dns2x4Ftr::checkRead(int32 widthA, int32 heightA, const ebs_IntArr& dataA,
@@ -334,10 +347,23 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
   }
   vbf_internal::refuseNonFinite(kTld2x4Sig, ffcArrA, "ffcArrA");
   const int32 tiles = patchWidthA / 8;
+  // The four weights of a group (one row quad, pairs 0 to 3) side by side.
+  ebs_FloatArr grouped;
+  grouped.size(blocks);
+  for (int32 i = 0; i < blocks; ++i) {
+    const int32 t = i / 32;
+    const int32 q = (i / 8) % 4;
+    const int32 n = i % 8;
+    grouped[32 * t + 4 * n + q] = ffcArrA[i];
+  }
+  // The words and the table are had first: see vbf_internal::take.
+  ebs_IntArr newWords;
+  vbf_internal::sizeZeros(newWords, 12 * tiles);
+  Table table;
+  buildTable(grouped, 8 * tiles, 32, tld2x4GroupSize, table);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
-  dataArrE.size(12 * tiles);
-  dataArrE.fill(0);
+  vbf_internal::take(dataArrE, newWords);
   // Block i = 32t + 8q + n: column pair q, row quad n of tile t.
   for (int32 i = 0; i < blocks; ++i) {
     const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);
@@ -349,16 +375,7 @@ void vbf_I04Tld2x4Ftr::create(int32 patchWidthA, int32 patchHeightA, const ebs_B
     const int32 base = 12 * (i / 32) + 3 * ((i / 8) % 4);
     dataArrE[base + 2] |= static_cast<int32>(static_cast<uint32>(7 - thrArrA[i]) << (4 * (i % 8)));
   }
-  // The four weights of a group (one row quad, pairs 0 to 3) side by side.
-  ebs_FloatArr grouped;
-  grouped.size(blocks);
-  for (int32 i = 0; i < blocks; ++i) {
-    const int32 t = i / 32;
-    const int32 q = (i / 8) % 4;
-    const int32 n = i % 8;
-    grouped[32 * t + 4 * n + q] = ffcArrA[i];
-  }
-  buildTable(grouped, 8 * tiles, tld2x4GroupSize);
+  takeTable(table);
 }
 
 void vbf_I04Tld2x4Ftr::readWords(esm_InStream& inA, int32 versionA, ebs_IntArr& dataA) const {

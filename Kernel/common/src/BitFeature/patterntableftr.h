@@ -43,9 +43,19 @@ class vbf_PatternTableFtr : public vbf_Feature {
 
  protected:
   void copyFields(const vbf_PatternTableFtr& featureA);
-  // Builds the table from one weight per block, consumed front to back by
-  // groups of groupSizeA(k) weights.
-  float buildTable(const ebs_FloatArr& weightsA, int32 groupsA, int32 (*groupSizeA)(int32 groupA, int32 heightA));
+  // A table built by a create before it changes a field (see
+  // vbf_internal::take), its factor and the weights' unit-sum scale.
+  struct Table {
+    ebs_ShortArr values;
+    float factor = 0.0f;
+    float scale = 0.0f;
+  };
+  // Builds the table of a patch heightA high from one weight per block,
+  // consumed front to back by groups of groupSizeA(k) weights.
+  static void buildTable(const ebs_FloatArr& weightsA, int32 groupsA, int32 heightA,
+                         int32 (*groupSizeA)(int32 groupA, int32 heightA), Table& tableA);
+  // The feature takes the table and its factor (allocating nothing).
+  void takeTable(Table& tableA);
   // Reads what follows the height where the old forms differ there.
   using WordsReader = void (*)(const vbf_PatternTableFtr& featureA, esm_InStream& inA, int32 versionA,
                                ebs_IntArr& dataA);

@@ -91,22 +91,27 @@ void vbf_W16Feature::create(int32 patchWidthA, int32 patchHeightA, const ebs_Sho
   if (n == 3 && (half < INT32_MIN || half > INT32_MAX)) {
     vbf_internal::refuse(sig, "the weights' half total %lld does not fit the sum offset", static_cast<long long>(half));
   }
+  // The three arrays are had first: see vbf_internal::take.
+  ebs_ShortArr newWeights;
+  newWeights.size(positions);
+  ebs_IntArr newFields;
+  vbf_internal::sizeZeros(newFields, 4 * columns);
+  ebs_IntArr newPatterns;
+  vbf_internal::sizeZeros(newPatterns, n * n * columns);
   patchWidthE = patchWidthA;
   patchHeightE = 32;
   activityFactorE = factor;
-  ffcArrE.size(positions);
+  vbf_internal::take(ffcArrE, newWeights);
   for (int32 p = 0; p < positions; ++p) ffcArrE[p] = stored(p);
   if (n == 3) {
     sumOffsE = static_cast<int32>(half);
     activityFactorE = 2.0f * factor;
   }
-  thrArrE.size(4 * columns);
-  thrArrE.fill(0);
+  vbf_internal::take(thrArrE, newFields);
   // The pattern words are sized before the 4x4 class finds a threshold
   // above 15: refused with the previous ones, a feature of a new width held
   // fewer than its rating reads (none after a default construction).
-  ptnArrE.size(n * n * columns);
-  ptnArrE.fill(0);
+  vbf_internal::take(ptnArrE, newPatterns);
   for (int32 i = 0; i < thrArrA.size(); ++i) {
     if (thrArrA[i] > 15) vbf_internal::refuse(sig, " threshold > 15 found");
   }

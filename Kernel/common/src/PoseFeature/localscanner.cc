@@ -31,7 +31,6 @@ bool vpf_LocalScanner::operator==(const ebs_Object& objectA) const { return obje
 const ebs_ClassId& vpf_LocalScanner::classId() const { return vpf_classIdOf(vpf_CID_LocalScanner); }
 
 void vpf_LocalScanner::assign(const eim_ByteImage& imageA) const {
-  imageE = &imageA;
   const int32 w = imageA.width();
   const int32 h = imageA.height();
   // An image of no rows (or columns) may be 2^31 - 1 wide (or high): its
@@ -62,6 +61,11 @@ void vpf_LocalScanner::assign(const eim_ByteImage& imageA) const {
       sqrCells[c + 1] = q + sqrAbove[c + 1];
     }
   }
+  // The image is taken with its tables: taken first, an assign refused
+  // (or one whose tables could not be had) left the scanner over the
+  // refused image with the previous image's size, and patch read that
+  // image (its pixels, or none) as if it had that size.
+  imageE = &imageA;
   imageWidthE = w;
   imageHeightE = h;
   regionE = ets_IntRect(0, 0, w, h);
@@ -136,8 +140,16 @@ bool vpf_LocalScanner::goTo(const ets_Float2DVec& posA) const {
 }
 
 bool vpf_LocalScanner::fits(int32 wA, int32 hA) const {
+  // The tables must be those of the image's size: an assign whose tables
+  // could not be allocated left them emptied (or of the new size) under
+  // the previous size, and the window sums read past them.
+  const auto tableFits = [this](const eim_IntImage& tableA) {
+    return static_cast<int64>(tableA.width()) == static_cast<int64>(imageWidthE) + 1 &&
+           static_cast<int64>(tableA.height()) == static_cast<int64>(imageHeightE) + 1;
+  };
   return imageE != nullptr && wA >= 0 && hA >= 0 && xE >= 0 && yE >= 0 &&
-         static_cast<int64>(xE) + wA <= imageWidthE && static_cast<int64>(yE) + hA <= imageHeightE;
+         static_cast<int64>(xE) + wA <= imageWidthE && static_cast<int64>(yE) + hA <= imageHeightE &&
+         tableFits(sumImageE) && tableFits(sqrSumImageE);
 }
 
 float vpf_LocalScanner::activity(const vpf_Feature& featureA, float minVarA) const {
@@ -165,8 +177,19 @@ float vpf_LocalScanner::activity(const vpf_Feature& featureA, float minVarA) con
 }
 
 void vpf_LocalScanner::patch(eim_ByteImage& imageA) const {
+  // The patch of the assigned image into that image: sized first, it was
+  // read with the patch's width as its row stride (and over rows already
+  // written). The window is taken aside first.
+  if (&imageA == imageE) {
+    eim_ByteImage window;
+    patch(window);
+    imageA = window;
+    return;
+  }
   imageA.size(patchWidthE, patchHeightE);
-  if (!fits(patchWidthE, patchHeightE)) return;
+  // An image no longer of the size it was assigned with (a patch was
+  // taken into it) is not read past its rows.
+  if (!fits(patchWidthE, patchHeightE) || imageE->width() != imageWidthE || imageE->height() != imageHeightE) return;
   for (int32 r = 0; r < imageA.height(); ++r) {
     std::copy_n(imageE->row(yE + r) + xE, imageA.width(), imageA.row(r));
   }

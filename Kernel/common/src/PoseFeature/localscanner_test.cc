@@ -147,4 +147,73 @@ TEST_F(LocalScannerTest, StoredFormCopiesAndEquality) {
                 .find("newer"));
 }
 
+bool samePixels(const eim_ByteImage& aA, const eim_ByteImage& bA) {
+  if (aA.width() != bA.width() || aA.height() != bA.height()) return false;
+  for (int32 r = 0; r < aA.height(); ++r) {
+    for (int32 c = 0; c < aA.width(); ++c) {
+      if (aA.row(r)[c] != bA.row(r)[c]) return false;
+    }
+  }
+  return true;
+}
+
+// The scanner after calls that change or replace what it reads: an assign
+// that is refused leaves it on the image it had, and a patch of the assigned
+// image into that image is the window, whose later patches read nothing past
+// the image's new rows. Each case runs in a child (before these were mended
+// they read a refused image's missing pixels, or past the patch).
+TEST_F(LocalScannerTest, CallsThatReplaceWhatItReads) {
+  struct Case {
+    const char* name;
+    bool (*run)();
+  };
+  const Case kCases[] = {
+      {"an assign refused",
+       [] {
+         const eim_ByteImage image = vpf_test::noiseImage(12, 10, 7);
+         vpf_LocalScanner s;
+         s.patchWidthE = s.patchHeightE = 6;
+         s.assign(image);
+         const vpf_RectFeature f = vpf_test::cornerFeature(6, 6, 1.0f);
+         s.goTo(3, 2);
+         eim_ByteImage before;
+         s.patch(before);
+         const float rated = s.activity(f, 0.0f);
+         eim_ByteImage refused;
+         refused.size(INT32_MAX, 0);
+         if (errorOf([&] { s.assign(refused); }).find("Failed to allocate") == std::string::npos) return false;
+         eim_ByteImage after;
+         s.patch(after);
+         return samePixels(after, before) && s.activity(f, 0.0f) == rated && rated != -1.0f;
+       }},
+      {"a patch into the assigned image",
+       [] {
+         eim_ByteImage image = vpf_test::noiseImage(12, 10, 7);
+         const eim_ByteImage original = image;
+         vpf_LocalScanner s;
+         s.patchWidthE = 5;
+         s.patchHeightE = 4;
+         s.assign(image);
+         s.goTo(6, 5);
+         s.patch(image);
+         if (image.width() != 5 || image.height() != 4) return false;
+         for (int32 r = 0; r < 4; ++r) {
+           for (int32 c = 0; c < 5; ++c) {
+             if (image.row(r)[c] != original.row(5 + r)[6 + c]) return false;
+           }
+         }
+         // The assigned image is now the patch: a later window of the
+         // image's former size is not read from it.
+         eim_ByteImage later(5, 4);
+         later.fill(9);
+         s.patch(later);
+         return later.width() == 5 && later.row(3)[4] == 9;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(exit(c.run() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+}
+
 }  // namespace

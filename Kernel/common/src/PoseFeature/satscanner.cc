@@ -584,8 +584,10 @@ int32 vpf_SatScanner::suppressOverlaps(ebs_IntArr& posArrA, ebs_FloatArr& actArr
       }
     }
   }
-  posArrA.size(n);
-  actArrA.size(n);
+  // Cut keeping the entries: an array that fits its memory takes a new
+  // block under the plain size rule, without them.
+  posArrA.size(n, true);
+  actArrA.size(n, true);
   return n;
 }
 

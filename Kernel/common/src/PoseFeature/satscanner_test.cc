@@ -433,6 +433,21 @@ TEST_F(SatScannerTest, SuppressOverlaps) {
   EXPECT_EQ(10 * w + 38, pos[0]);
   EXPECT_EQ(2, act.size());
   EXPECT_EQ(0.9f, act[0]);
+  // Arrays that fit their memory keep the entries kept: cut by the plain
+  // size rule, which then takes a new block without them, they held other
+  // positions and activities.
+  ebs_IntArr fitPos;
+  fitPos.size(3);
+  fitPos[0] = 10 * w + 38, fitPos[1] = 10 * w + 50, fitPos[2] = 10 * w + 61;
+  ebs_FloatArr fitAct = vpf_test::floats(3);
+  fitAct[0] = 0.2f, fitAct[1] = 0.9f, fitAct[2] = 0.5f;
+  fitPos.fitMemory = fitAct.fitMemory = true;
+  ASSERT_EQ(2, s.suppressOverlaps(fitPos, fitAct, 0.5f));
+  EXPECT_EQ(2, fitPos.size());
+  EXPECT_EQ(10 * w + 50, fitPos[0]);
+  EXPECT_EQ(10 * w + 38, fitPos[1]);
+  EXPECT_EQ(0.9f, fitAct[0]);
+  EXPECT_EQ(0.2f, fitAct[1]);
 }
 
 TEST_F(SatScannerTest, AngDegEstimatesAtTheWindow) {
