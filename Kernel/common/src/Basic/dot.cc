@@ -24,7 +24,8 @@ float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
   int32 i = 0;
   if (sizeA > 7) {
     Lanes sums = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (; i + 8 <= sizeA; i += 8) {
+    // sizeA - i, not i + 8: near INT32_MAX elements the sum overflowed.
+    for (; sizeA - i >= 8; i += 8) {
       sums += loadLanes(aA + i) * loadLanes(bA + i);
       sums += loadLanes(aA + i + 4) * loadLanes(bA + i + 4);
     }
@@ -48,7 +49,7 @@ float ebs_dot(const float* aA, const float* bA, int32 sizeA) {
 double ebs_dot(const double* aA, const double* bA, int32 sizeA) {
   double total = 0.0;
   int32 i = 0;
-  for (; i + 8 <= sizeA; i += 8) {
+  for (; sizeA - i >= 8; i += 8) {
     const double* a = aA + i;
     const double* b = bA + i;
     double block = a[1] * b[1] + a[0] * b[0];
