@@ -50,6 +50,62 @@ class Following {
   bool held_ = false;
 };
 
+// listA takes objectsA.size() elements in place: the i-th the object
+// objectsA.data[ i ] holds and the names namesA( i, element, file, folder )
+// gives (nullptr for none). The source of these may be an object that only one
+// of listA's elements keeps alive, or a member of an object one of them
+// owns, deleted as its element lets go of it: the former objects go into
+// objectsA in their place, alive until it goes, once the source is read,
+// and the elements past the source's end are removed only then. All that
+// can fail comes before listA changes: room for the longer names in the
+// blocks of its elements, the elements past its end made aside.
+template <class Names>
+void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, ert_TmplArr<ebs_ObjectRef>& objectsA, Names namesA) {
+  const int32 n = objectsA.size();
+  const int32 common = listA.size() < n ? listA.size() : n;
+  const char* file = nullptr;
+  const char* folder = nullptr;
+  ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    namesA(i, element->value.ptr(), file, folder);
+    element->value.ptr().roomForNames(ert_textLength(file), ert_textLength(folder));
+  }
+  ert_TmplList<ebs_ObjectFRef> grown;
+  for (int32 i = common; i < n; ++i) {
+    ebs_ObjectFRPtr& to = grown.append().ptr();
+    namesA(i, to, file, folder);
+    to.setFileName(file);
+    to.directory(folder);
+    to.swapObject(objectsA.data[i].ptr());
+  }
+  element = listA.first;
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    ebs_ObjectFRPtr& to = element->value.ptr();
+    namesA(i, to, file, folder);
+    to.setFileName(file);
+    to.directory(folder);
+    to.swapObject(objectsA.data[i].ptr());
+  }
+  listA.appendAll(grown);
+  while (listA.size() > n) listA.remove(listA.size() - 1);
+}
+
+// No names: the element holds only its object.
+void noNames(int32, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+  fileA = nullptr;
+  folderA = nullptr;
+}
+
+// The names of listA's elements, in order.
+struct NamesOf {
+  const ert_TmplList<ebs_ObjectFRef>& list;
+  void operator()(int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) const {
+    const ebs_ObjectFRPtr& from = list.element(iA).ptr();
+    fileA = from.fileName().cStr();
+    folderA = from.directory().cStr();
+  }
+};
+
 }  // namespace
 
 ebs_ObjectFList::ebs_ObjectFList(const ebs_ObjectFList& listA) : ert_RefCounted(), ebs_ObjectCollection() {
@@ -92,10 +148,11 @@ ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
 // one of this list's own elements keeps alive (list = list.object( 0 )), or a
 // member of an object that one of them owns, which emptying the list or
 // assigning that element would delete while its elements are still to be
-// read: each reads what it needs from the source (its elements made aside,
-// or its references and objects shared) before this list changes. A hold on
-// the source kept only the first kind alive; of the second, the copy read on
-// from its freed elements and the hold's release wrote to its freed count.
+// read: each takes the source's objects (clones, or the very objects) before
+// this list changes, and keeps the objects its elements held until it has
+// read the source's names (setInPlace). A hold on the source kept only the
+// first kind alive; of the second, the copy read on from its freed elements
+// and the hold's release wrote to its freed count.
 ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
@@ -114,27 +171,36 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
   if (this == &listA) return *this;
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) made.append(listA.listE.element(i));
-  listE.take(made);
+  const int32 n = listA.size();
+  ert_TmplArr<ebs_ObjectRef> clones;
+  clones.size(n);
+  for (int32 i = 0; i < n; ++i) {
+    const ebs_ObjectFRPtr& from = listA.listE.element(i).ptr();
+    if (from.loaded()) clones.data[i].ptr() = from.get()->clone();
+  }
+  setInPlace(listE, clones, NamesOf{listA.listE});
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) {
-    ebs_ObjectFRef& element = made.append();
+  const int32 n = listA.size();
+  ert_TmplArr<ebs_ObjectRef> clones;
+  clones.size(n);
+  for (int32 i = 0; i < n; ++i) {
     const ebs_ObjectRef& from = listA.ref(i);
-    if (!from.isNull()) element.assign(*from.get());
+    if (!from.isNull()) clones.data[i].ptr() = from.get()->clone();
   }
-  listE.take(made);
+  setInPlace(listE, clones, noNames);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) made.append().ptr().setFileName(listA.element(i).cStr());
-  listE.take(made);
+  ert_TmplArr<ebs_ObjectRef> none;
+  none.size(listA.size());
+  setInPlace(listE, none, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+    fileA = listA.element(iA).cStr();
+    folderA = nullptr;
+  });
   return *this;
 }
 
@@ -197,39 +263,50 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
   if (this == &objectA) return *this;
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
-  // The source's references, each loaded first and sharing its object.
+  // The source's objects, each loaded first and held: copying into one of
+  // this list's objects may let go of what holds the source. The
+  // references are kept whole (for the pairs of files followed) only where
+  // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
-  std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(n));
+  ert_TmplArr<ebs_ObjectRef> objects;
+  objects.size(n);
+  bool named = false;
   for (int32 i = 0; i < n; ++i) {
-    source.loadedObject(i);
-    sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+    objects.data[i].ptr() = source.loadedObject(i);
+    named = named || source.listE.element(i).ptr().fileName().length > 0;
   }
+  std::vector<ebs_ObjectFRPtr> sources(named ? static_cast<size_t>(n) : 0);
+  for (int32 i = 0; named && i < n; ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+  const ebs_ObjectFRPtr unnamed;
+  auto refAt = [&sources, &unnamed, named](int32 iA) -> const ebs_ObjectFRPtr& {
+    return named ? sources[static_cast<size_t>(iA)] : unnamed;
+  };
   // A source holding this very list (outer.object( i ).copy( outer )) was
   // read as this list changed: the elements after the first changed one
   // copied this list half-copied. Such an element copies a copy of this
   // list as it was.
   ebs_ObjectFList before;
   for (int32 i = 0; i < n; ++i) {
-    if (sources[static_cast<size_t>(i)].objectPtr().get() == this) {
+    if (objects.data[i].get() == this) {
       before.copy(*this);
       break;
     }
   }
-  auto sourceAt = [&sources, &before, this](int32 iA) -> const ebs_Object* {
-    const ebs_Object* from = sources[static_cast<size_t>(iA)].objectPtr().get();
+  auto sourceAt = [&objects, &before, this](int32 iA) -> const ebs_Object* {
+    const ebs_Object* from = objects.data[iA].get();
     return from == this ? &before : from;
   };
   int32 common = size() < n ? size() : n;
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
-    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_ObjectFRPtr& fromRef = refAt(i);
     const ebs_Object* from = sourceAt(i);
     if (from == nullptr) ebs_noObject(i, sig);
     Following pair(fromRef, listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
   for (int32 i = common; i < n; ++i) {
-    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_ObjectFRPtr& fromRef = refAt(i);
     const ebs_Object* from = sourceAt(i);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
@@ -247,29 +324,20 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
-    std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(source.size()));
-    for (int32 i = 0; i < source.size(); ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
-    const int32 n = static_cast<int32>(sources.size());
-    while (size() > n) listE.remove(size() - 1);
-    while (size() < n) listE.append();
-    for (int32 i = 0; i < n; ++i) {
-      const ebs_ObjectFRPtr& from = sources[static_cast<size_t>(i)];
-      ebs_ObjectFRPtr& to = listE.element(i).ptr();
-      to.share(from.objectPtr());
-      to.setFileName(from.fileName().cStr());
-      to.directory(from.directory().cStr());
-    }
+    ert_TmplArr<ebs_ObjectRef> objects;
+    objects.size(source.size());
+    const ert_TmplListElement<ebs_ObjectFRef>* from = source.listE.first;
+    for (int32 i = 0; i < objects.size(); ++i, from = from->next) objects.data[i].ptr() = from->value.ptr().get();
+    setInPlace(listE, objects, NamesOf{source.listE});
     return;
   }
   ert_TmplArr<ebs_ObjectRef> shared;
   ebs_takeObjects(shared, collectionA, 1);
-  while (size() > shared.sizeE) listE.remove(size() - 1);
-  while (size() < shared.sizeE) listE.append();
-  for (int32 i = 0; i < size(); ++i) {
-    ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(shared.data[i].ptr());
-    to.setFileName(nullptr);
-  }
+  // No file name; each element keeps its folder.
+  setInPlace(listE, shared, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
+    fileA = nullptr;
+    folderA = toA.directory().cStr();
+  });
 }
 
 ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {

@@ -35,6 +35,35 @@ void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   idsA.sizeE = n + 1;
 }
 
+// listA and idsA take the objects of objectsA (taken out of it) and the
+// ids idsFromA, in place. All that can fail comes before they change: the
+// elements past listA's end made aside, the ids copied aside where idsA's
+// block does not hold them. Then the ids are copied and each element takes
+// its object, its former one let go of at once: the source is read by then,
+// so one that only such an object kept alive (or a member of one) may go.
+void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, ebs_IntArr& idsA, const ert_TmplArr<int32>& idsFromA,
+                ert_TmplArr<ebs_ObjectRef>& objectsA) {
+  const int32 n = objectsA.size();
+  const int32 common = listA.size() < n ? listA.size() : n;
+  ert_TmplList<ebs_ObjectRef> grown;
+  for (int32 i = common; i < n; ++i) grown.append().ptr().swap(objectsA.data[i].ptr());
+  ert_TmplArr<int32> ids;
+  const bool newBlock = idsA.takesNewBlock(idsFromA.size());
+  if (newBlock) ids = idsFromA;
+  if (newBlock) {
+    ebs_swapBlocks<int32>(idsA, ids);
+  } else {
+    idsA.ert_TmplArr<int32>::operator=(idsFromA);
+  }
+  ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    element->value.ptr().swap(objectsA.data[i].ptr());
+    objectsA.data[i].release();
+  }
+  listA.appendAll(grown);
+  while (listA.size() > n) listA.remove(listA.size() - 1);
+}
+
 }  // namespace
 
 ebs_ObjectSet::ebs_ObjectSet(const ebs_ObjectSet& setA) : ert_RefCounted(), ebs_ObjectCollection() { operator=(setA); }
@@ -214,10 +243,12 @@ void ebs_ObjectSet::free() {
 // and the hold's release wrote to its freed count.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ebs_ObjectSet clones;
-  clones.listE = setA.listE;
-  clones.idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
-  return shareFrom(clones);
+  ert_TmplArr<ebs_ObjectRef> clones;
+  clones.size(setA.size());
+  const ert_TmplListElement<ebs_ObjectRef>* from = setA.listE.first;
+  for (int32 i = 0; i < clones.size(); ++i, from = from->next) clones.data[i] = from->value;
+  setInPlace(listE, idArrE, setA.idArrE, clones);
+  return *this;
 }
 
 ebs_Object& ebs_ObjectSet::operator=(const ebs_Object& objectA) {
@@ -232,15 +263,11 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
-  int32 n = setA.size();
   ert_TmplArr<ebs_ObjectRef> shared;
-  shared.size(n);
-  for (int32 i = 0; i < n; ++i) shared.data[i] = setA.listE.element(i).ptr();
-  int32 common = size() < n ? size() : n;
-  for (int32 i = 0; i < common; ++i) listE.element(i) = shared.data[i].ptr();
-  for (int32 i = common; i < n; ++i) listE.append() = shared.data[i].ptr();
-  while (size() > n) listE.remove(size() - 1);
+  shared.size(setA.size());
+  const ert_TmplListElement<ebs_ObjectRef>* from = setA.listE.first;
+  for (int32 i = 0; i < shared.size(); ++i, from = from->next) shared.data[i] = from->value.ptr();
+  setInPlace(listE, idArrE, setA.idArrE, shared);
   return *this;
 }
 
