@@ -50,19 +50,22 @@ class Following {
   bool held_ = false;
 };
 
-// listA takes objectsA.size() elements in place: the i-th the object
-// objectsA.data[ i ] holds and the names namesA( i, element, file, folder )
-// gives (nullptr for none). The source of these may be an object that only one
-// of listA's elements keeps alive, or a member of an object one of them
-// owns, deleted as its element lets go of it: the former objects go into
-// objectsA in their place, alive until it goes, once the source is read,
-// and the elements past the source's end are removed only then. All that
-// can fail comes before listA changes: room for the longer names in the
-// blocks of its elements, the elements past its end made aside.
-template <class Names>
-void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, ert_TmplArr<ebs_ObjectRef>& objectsA, Names namesA) {
-  const int32 n = objectsA.size();
-  const int32 common = listA.size() < n ? listA.size() : n;
+// listA takes nA elements in place: the i-th the object takeA( i, into )
+// puts into its pointer, and the names namesA( i, element, file, folder )
+// gives (nullptr for none). The source of these may be an object that only
+// one of listA's elements keeps alive, or a member of an object one of them
+// owns, deleted as its element lets go of it: the objects of the elements
+// listA has are taken aside first, and their former objects take their
+// place there, alive until the source's names are read; the elements past
+// the source's end are removed only then. All that can fail comes before
+// listA changes: the objects taken, room for the longer names in the blocks
+// of its elements, the elements past its end made aside.
+template <class Take, class Names>
+void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA) {
+  const int32 common = listA.size() < nA ? listA.size() : nA;
+  ert_TmplArr<ebs_ObjectRef> taken;
+  taken.size(common);
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.data[i].ptr());
   const char* file = nullptr;
   const char* folder = nullptr;
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
@@ -71,12 +74,14 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, ert_TmplArr<ebs_ObjectRef>&
     element->value.ptr().roomForNames(ert_textLength(file), ert_textLength(folder));
   }
   ert_TmplList<ebs_ObjectFRef> grown;
-  for (int32 i = common; i < n; ++i) {
+  for (int32 i = common; i < nA; ++i) {
     ebs_ObjectFRPtr& to = grown.append().ptr();
     namesA(i, to, file, folder);
     to.setFileName(file);
     to.directory(folder);
-    to.swapObject(objectsA.data[i].ptr());
+    ebs_ObjectPtr object;
+    takeA(i, object);
+    to.swapObject(object);
   }
   element = listA.first;
   for (int32 i = 0; i < common; ++i, element = element->next) {
@@ -84,10 +89,10 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, ert_TmplArr<ebs_ObjectRef>&
     namesA(i, to, file, folder);
     to.setFileName(file);
     to.directory(folder);
-    to.swapObject(objectsA.data[i].ptr());
+    to.swapObject(taken.data[i].ptr());
   }
   listA.appendAll(grown);
-  while (listA.size() > n) listA.remove(listA.size() - 1);
+  while (listA.size() > nA) listA.remove(listA.size() - 1);
 }
 
 // No names: the element holds only its object.
@@ -171,33 +176,25 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
   if (this == &listA) return *this;
-  const int32 n = listA.size();
-  ert_TmplArr<ebs_ObjectRef> clones;
-  clones.size(n);
-  for (int32 i = 0; i < n; ++i) {
-    const ebs_ObjectFRPtr& from = listA.listE.element(i).ptr();
-    if (from.loaded()) clones.data[i].ptr() = from.get()->clone();
-  }
-  setInPlace(listE, clones, NamesOf{listA.listE});
+  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
+    const ebs_ObjectFRPtr& from = listA.listE.element(iA).ptr();
+    if (from.loaded()) intoA = from.get()->clone();
+  };
+  setInPlace(listE, listA.size(), cloneAt, NamesOf{listA.listE});
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
-  const int32 n = listA.size();
-  ert_TmplArr<ebs_ObjectRef> clones;
-  clones.size(n);
-  for (int32 i = 0; i < n; ++i) {
-    const ebs_ObjectRef& from = listA.ref(i);
-    if (!from.isNull()) clones.data[i].ptr() = from.get()->clone();
-  }
-  setInPlace(listE, clones, noNames);
+  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
+    const ebs_ObjectRef& from = listA.ref(iA);
+    if (!from.isNull()) intoA = from.get()->clone();
+  };
+  setInPlace(listE, listA.size(), cloneAt, noNames);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
-  ert_TmplArr<ebs_ObjectRef> none;
-  none.size(listA.size());
-  setInPlace(listE, none, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+  setInPlace(listE, listA.size(), [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
     fileA = listA.element(iA).cStr();
     folderA = nullptr;
   });
@@ -324,17 +321,15 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
-    ert_TmplArr<ebs_ObjectRef> objects;
-    objects.size(source.size());
-    const ert_TmplListElement<ebs_ObjectFRef>* from = source.listE.first;
-    for (int32 i = 0; i < objects.size(); ++i, from = from->next) objects.data[i].ptr() = from->value.ptr().get();
-    setInPlace(listE, objects, NamesOf{source.listE});
+    auto objectAt = [&source](int32 iA, ebs_ObjectPtr& intoA) { intoA = source.listE.element(iA).ptr().get(); };
+    setInPlace(listE, source.size(), objectAt, NamesOf{source.listE});
     return;
   }
-  ert_TmplArr<ebs_ObjectRef> shared;
-  ebs_takeObjects(shared, collectionA, 1);
+  auto objectAt = [&collectionA](int32 iA, ebs_ObjectPtr& intoA) {
+    intoA = collectionA.objectPtr(ebs_elementAddress(collectionA, iA));
+  };
   // No file name; each element keeps its folder.
-  setInPlace(listE, shared, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
+  setInPlace(listE, collectionA.size(), objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
     fileA = nullptr;
     folderA = toA.directory().cStr();
   });

@@ -35,18 +35,22 @@ void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   idsA.sizeE = n + 1;
 }
 
-// listA and idsA take the objects of objectsA (taken out of it) and the
-// ids idsFromA, in place. All that can fail comes before they change: the
-// elements past listA's end made aside, the ids copied aside where idsA's
+// listA takes nA objects in place, the i-th the one takeA( i, into ) puts
+// into its pointer, and idsA the ids idsFromA. All that can fail comes
+// before they change: the objects of the elements listA has taken aside,
+// the elements past its end made aside, the ids copied aside where idsA's
 // block does not hold them. Then the ids are copied and each element takes
 // its object, its former one let go of at once: the source is read by then,
 // so one that only such an object kept alive (or a member of one) may go.
-void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, ebs_IntArr& idsA, const ert_TmplArr<int32>& idsFromA,
-                ert_TmplArr<ebs_ObjectRef>& objectsA) {
-  const int32 n = objectsA.size();
-  const int32 common = listA.size() < n ? listA.size() : n;
+template <class Take>
+void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_IntArr& idsA,
+                const ert_TmplArr<int32>& idsFromA) {
+  const int32 common = listA.size() < nA ? listA.size() : nA;
+  ert_TmplArr<ebs_ObjectRef> taken;
+  taken.size(common);
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.data[i]);
   ert_TmplList<ebs_ObjectRef> grown;
-  for (int32 i = common; i < n; ++i) grown.append().ptr().swap(objectsA.data[i].ptr());
+  for (int32 i = common; i < nA; ++i) takeA(i, grown.append());
   ert_TmplArr<int32> ids;
   const bool newBlock = idsA.takesNewBlock(idsFromA.size());
   if (newBlock) ids = idsFromA;
@@ -57,11 +61,11 @@ void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, ebs_IntArr& idsA, const ert_
   }
   ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
   for (int32 i = 0; i < common; ++i, element = element->next) {
-    element->value.ptr().swap(objectsA.data[i].ptr());
-    objectsA.data[i].release();
+    element->value.ptr().swap(taken.data[i].ptr());
+    taken.data[i].release();
   }
   listA.appendAll(grown);
-  while (listA.size() > n) listA.remove(listA.size() - 1);
+  while (listA.size() > nA) listA.remove(listA.size() - 1);
 }
 
 }  // namespace
@@ -243,11 +247,9 @@ void ebs_ObjectSet::free() {
 // and the hold's release wrote to its freed count.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ert_TmplArr<ebs_ObjectRef> clones;
-  clones.size(setA.size());
-  const ert_TmplListElement<ebs_ObjectRef>* from = setA.listE.first;
-  for (int32 i = 0; i < clones.size(); ++i, from = from->next) clones.data[i] = from->value;
-  setInPlace(listE, idArrE, setA.idArrE, clones);
+  setInPlace(
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectRef& intoA) { intoA = setA.listE.element(iA); }, idArrE,
+      setA.idArrE);
   return *this;
 }
 
@@ -263,11 +265,9 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ert_TmplArr<ebs_ObjectRef> shared;
-  shared.size(setA.size());
-  const ert_TmplListElement<ebs_ObjectRef>* from = setA.listE.first;
-  for (int32 i = 0; i < shared.size(); ++i, from = from->next) shared.data[i] = from->value.ptr();
-  setInPlace(listE, idArrE, setA.idArrE, shared);
+  setInPlace(
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectRef& intoA) { intoA = setA.listE.element(iA).ptr(); }, idArrE,
+      setA.idArrE);
   return *this;
 }
 
