@@ -1,5 +1,6 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,7 +56,8 @@ class Following {
 // gives (nullptr for none). The source of these may be an object that only
 // one of listA's elements keeps alive, or a member of an object one of them
 // owns, deleted as its element lets go of it: the objects of the elements
-// listA has are taken aside first, and their former objects take their
+// listA has are taken aside first (in small blocks: one large block let go
+// of made the allocator sort every small free block it kept), and their former objects take their
 // place there, alive until the source's names are read; the elements past
 // the source's end are removed only then. All that can fail comes before
 // listA changes: the objects taken, room for the longer names in the blocks
@@ -63,9 +65,8 @@ class Following {
 template <class Take, class Names>
 void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  ert_TmplArr<ebs_ObjectRef> taken;
-  taken.size(common);
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.data[i].ptr());
+  std::deque<ebs_ObjectPtr> taken;
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.emplace_back());
   const char* file = nullptr;
   const char* folder = nullptr;
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
@@ -89,7 +90,7 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names
     namesA(i, to, file, folder);
     to.setFileName(file);
     to.directory(folder);
-    to.swapObject(taken.data[i].ptr());
+    to.swapObject(taken[static_cast<size_t>(i)]);
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
@@ -265,11 +266,10 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // references are kept whole (for the pairs of files followed) only where
   // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
-  ert_TmplArr<ebs_ObjectRef> objects;
-  objects.size(n);
+  std::deque<ebs_ObjectPtr> objects;
   bool named = false;
   for (int32 i = 0; i < n; ++i) {
-    objects.data[i].ptr() = source.loadedObject(i);
+    objects.emplace_back(source.loadedObject(i));
     named = named || source.listE.element(i).ptr().fileName().length > 0;
   }
   std::vector<ebs_ObjectFRPtr> sources(named ? static_cast<size_t>(n) : 0);
@@ -284,13 +284,13 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // list as it was.
   ebs_ObjectFList before;
   for (int32 i = 0; i < n; ++i) {
-    if (objects.data[i].get() == this) {
+    if (objects[static_cast<size_t>(i)].get() == this) {
       before.copy(*this);
       break;
     }
   }
   auto sourceAt = [&objects, &before, this](int32 iA) -> const ebs_Object* {
-    const ebs_Object* from = objects.data[iA].get();
+    const ebs_Object* from = objects[static_cast<size_t>(iA)].get();
     return from == this ? &before : from;
   };
   int32 common = size() < n ? size() : n;

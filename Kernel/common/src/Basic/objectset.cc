@@ -1,6 +1,7 @@
 #include "Kernel/common/src/Basic/objectset.h"
 
 #include <cstdint>
+#include <deque>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
@@ -46,9 +47,8 @@ template <class Take>
 void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_IntArr& idsA,
                 const ert_TmplArr<int32>& idsFromA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  ert_TmplArr<ebs_ObjectRef> taken;
-  taken.size(common);
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.data[i]);
+  std::deque<ebs_ObjectRef> taken;  // small blocks, as the file list's copies take them
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.emplace_back());
   ert_TmplList<ebs_ObjectRef> grown;
   for (int32 i = common; i < nA; ++i) takeA(i, grown.append());
   ert_TmplArr<int32> ids;
@@ -61,8 +61,8 @@ void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_In
   }
   ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
   for (int32 i = 0; i < common; ++i, element = element->next) {
-    element->value.ptr().swap(taken.data[i].ptr());
-    taken.data[i].release();
+    element->value.ptr().swap(taken[static_cast<size_t>(i)].ptr());
+    taken[static_cast<size_t>(i)].release();
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
