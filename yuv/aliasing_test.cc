@@ -1,0 +1,93 @@
+// Scalings onto their own source (the destination shares bytes with it)
+// give what the same call gives into another buffer, on the portable and on
+// the vector tiers. Before the mend the scalers wrote destination rows over
+// source rows (or planes) they had still to read, so an image enlarged in
+// place read back its own enlarged rows.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "yuv/cpu_id.h"
+#include "yuv/scale.h"
+
+namespace yuv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(YuvAliasing, ScalesOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
+  // s: the source image at the start of its buffer; d: the destination,
+  // which is s itself or another buffer of the same size. w x h is the
+  // source; the destination side is given per row.
+  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"ScalePlane enlarged, point sampled",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         ScalePlane(s, w, w, h, d, 2 * w, 2 * w, 2 * h, kFilterNone);
+         return 0;
+       }},
+      {"ScalePlane enlarged, bilinear",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         ScalePlane(s, w, w, h, d, 2 * w, 2 * w, 2 * h, kFilterBilinear);
+         return 0;
+       }},
+      {"ScalePlane enlarged in height, its rows turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         ScalePlane(s, w, w, -h, d, w, w, 3 * h, kFilterBilinear);
+         return 0;
+       }},
+      {"ScalePlane halved, rows turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         ScalePlane(s, w, w, -h, d, w, w / 2, h / 2, kFilterBox);
+         return 0;
+       }},
+      {"I420Scale enlarged onto its own planes",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int c = (w + 1) / 2, ch = (h + 1) / 2, n = w * h;
+         const int dw = 2 * w, dh = 2 * h, dc = (dw + 1) / 2, dn = dw * dh;
+         return I420Scale(s, w, s + n, c, s + n + c * ch, c, w, h, d, dw, d + dn, dc,
+                          d + dn + dc * ((dh + 1) / 2), dc, dw, dh, kFilterBox);
+       }},
+      {"ScaleOffset enlarged into its own buffer",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ScaleOffset(s, w, h, d, 2 * w, 2 * h, 2, true);
+       }},
+      {"ARGBScale enlarged",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBScale(s, 4 * w, w, h, d, 8 * w, 2 * w, 2 * h, kFilterBilinear);
+       }},
+      {"ARGBScale enlarged, point sampled",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBScale(s, 4 * w, w, h, d, 12 * w, 3 * w, 2 * h, kFilterNone);
+       }},
+      {"ARGBScaleClip of an enlargement",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return ARGBScaleClip(s, 4 * w, w, h, d, 8 * w, 2 * w, 2 * h, 1, 1, w, h, kFilterLinear);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {6, 16, 34}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 6;
+        Bytes image(4 * 3 * 2 * w * 2 * h);  // room for every destination above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        const Bytes source = image;
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
+        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
+        EXPECT_EQ(image, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
+}  // namespace
+}  // namespace yuv
