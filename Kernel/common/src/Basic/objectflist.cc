@@ -1,6 +1,5 @@
 #include "Kernel/common/src/Basic/objectflist.h"
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 #include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -56,17 +56,17 @@ class Following {
 // gives (nullptr for none). The source of these may be an object that only
 // one of listA's elements keeps alive, or a member of an object one of them
 // owns, deleted as its element lets go of it: the objects of the elements
-// listA has are taken aside first (in small blocks: one large block let go
-// of made the allocator sort every small free block it kept), and their former objects take their
-// place there, alive until the source's names are read; the elements past
+// listA has are taken aside first, and their former objects take their
+// place there, alive until the source's names are read (where the names
+// come from the source: else they go at once); the elements past
 // the source's end are removed only then. All that can fail comes before
 // listA changes: the objects taken, room for the longer names in the blocks
 // of its elements, the elements past its end made aside.
 template <class Take, class Names>
-void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA) {
+void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA, bool namesFromSourceA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  std::deque<ebs_ObjectPtr> taken;
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.emplace_back());
+  ebs_HeldObjects taken;
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
   const char* file = nullptr;
   const char* folder = nullptr;
   ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
@@ -85,12 +85,16 @@ void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names
     to.swapObject(object);
   }
   element = listA.first;
+  taken.rewind();
   for (int32 i = 0; i < common; ++i, element = element->next) {
     ebs_ObjectFRPtr& to = element->value.ptr();
     namesA(i, to, file, folder);
     to.setFileName(file);
-    to.directory(folder);
-    to.swapObject(taken[static_cast<size_t>(i)]);
+    if (folder != to.directory().cStr()) to.directory(folder);
+    ebs_ObjectPtr& held = taken.next();
+    to.swapObject(held);
+    // Names that do not come from the source leave nothing of it to read.
+    if (!namesFromSourceA) held.release();
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
@@ -181,7 +185,7 @@ ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
     const ebs_ObjectFRPtr& from = listA.listE.element(iA).ptr();
     if (from.loaded()) intoA = from.get()->clone();
   };
-  setInPlace(listE, listA.size(), cloneAt, NamesOf{listA.listE});
+  setInPlace(listE, listA.size(), cloneAt, NamesOf{listA.listE}, true);
   return *this;
 }
 
@@ -190,7 +194,7 @@ ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
     const ebs_ObjectRef& from = listA.ref(iA);
     if (!from.isNull()) intoA = from.get()->clone();
   };
-  setInPlace(listE, listA.size(), cloneAt, noNames);
+  setInPlace(listE, listA.size(), cloneAt, noNames, false);
   return *this;
 }
 
@@ -198,7 +202,7 @@ ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
   setInPlace(listE, listA.size(), [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
     fileA = listA.element(iA).cStr();
     folderA = nullptr;
-  });
+  }, true);
   return *this;
 }
 
@@ -266,10 +270,10 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // references are kept whole (for the pairs of files followed) only where
   // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
-  std::deque<ebs_ObjectPtr> objects;
+  ebs_HeldObjects objects;
   bool named = false;
   for (int32 i = 0; i < n; ++i) {
-    objects.emplace_back(source.loadedObject(i));
+    objects.add() = source.loadedObject(i);
     named = named || source.listE.element(i).ptr().fileName().length > 0;
   }
   std::vector<ebs_ObjectFRPtr> sources(named ? static_cast<size_t>(n) : 0);
@@ -283,14 +287,17 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   // copied this list half-copied. Such an element copies a copy of this
   // list as it was.
   ebs_ObjectFList before;
+  objects.rewind();
   for (int32 i = 0; i < n; ++i) {
-    if (objects[static_cast<size_t>(i)].get() == this) {
+    if (objects.next().get() == this) {
       before.copy(*this);
       break;
     }
   }
-  auto sourceAt = [&objects, &before, this](int32 iA) -> const ebs_Object* {
-    const ebs_Object* from = objects[static_cast<size_t>(iA)].get();
+  // Read once each, in order.
+  objects.rewind();
+  auto sourceAt = [&objects, &before, this](int32) -> const ebs_Object* {
+    const ebs_Object* from = objects.next().get();
     return from == this ? &before : from;
   };
   int32 common = size() < n ? size() : n;
@@ -322,7 +329,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
     auto objectAt = [&source](int32 iA, ebs_ObjectPtr& intoA) { intoA = source.listE.element(iA).ptr().get(); };
-    setInPlace(listE, source.size(), objectAt, NamesOf{source.listE});
+    setInPlace(listE, source.size(), objectAt, NamesOf{source.listE}, true);
     return;
   }
   auto objectAt = [&collectionA](int32 iA, ebs_ObjectPtr& intoA) {
@@ -332,7 +339,7 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   setInPlace(listE, collectionA.size(), objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
     fileA = nullptr;
     folderA = toA.directory().cStr();
-  });
+  }, false);
 }
 
 ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {

@@ -1,11 +1,11 @@
 #include "Kernel/common/src/Basic/objectset.h"
 
 #include <cstdint>
-#include <deque>
 
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 
 namespace {
 
@@ -47,10 +47,10 @@ template <class Take>
 void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_IntArr& idsA,
                 const ert_TmplArr<int32>& idsFromA) {
   const int32 common = listA.size() < nA ? listA.size() : nA;
-  std::deque<ebs_ObjectRef> taken;  // small blocks, as the file list's copies take them
-  for (int32 i = 0; i < common; ++i) takeA(i, taken.emplace_back());
+  ebs_HeldObjects taken;
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
   ert_TmplList<ebs_ObjectRef> grown;
-  for (int32 i = common; i < nA; ++i) takeA(i, grown.append());
+  for (int32 i = common; i < nA; ++i) takeA(i, grown.append().ptr());
   ert_TmplArr<int32> ids;
   const bool newBlock = idsA.takesNewBlock(idsFromA.size());
   if (newBlock) ids = idsFromA;
@@ -60,9 +60,11 @@ void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_In
     idsA.ert_TmplArr<int32>::operator=(idsFromA);
   }
   ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
+  taken.rewind();
   for (int32 i = 0; i < common; ++i, element = element->next) {
-    element->value.ptr().swap(taken[static_cast<size_t>(i)].ptr());
-    taken[static_cast<size_t>(i)].release();
+    ebs_ObjectPtr& held = taken.next();
+    element->value.ptr().swap(held);
+    held.release();
   }
   listA.appendAll(grown);
   while (listA.size() > nA) listA.remove(listA.size() - 1);
@@ -248,7 +250,10 @@ void ebs_ObjectSet::free() {
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
   setInPlace(
-      listE, setA.size(), [&setA](int32 iA, ebs_ObjectRef& intoA) { intoA = setA.listE.element(iA); }, idArrE,
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) {
+        const ebs_ObjectRef& from = setA.listE.element(iA);
+        if (!from.isNull()) intoA = from.get()->clone();
+      }, idArrE,
       setA.idArrE);
   return *this;
 }
@@ -266,7 +271,7 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
   setInPlace(
-      listE, setA.size(), [&setA](int32 iA, ebs_ObjectRef& intoA) { intoA = setA.listE.element(iA).ptr(); }, idArrE,
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) { intoA = setA.listE.element(iA).ptr(); }, idArrE,
       setA.idArrE);
   return *this;
 }
