@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "yuv/convert_argb.h"
 #include "yuv/cpu_id.h"
 #include "yuv/scale.h"
 
@@ -77,6 +78,60 @@ TEST(YuvAliasing, ScalesOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
         SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
         const int h = 6;
         Bytes image(4 * 3 * 2 * w * 2 * h);  // room for every destination above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        const Bytes source = image;
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
+        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
+        EXPECT_EQ(image, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
+// Conversions into ARGB (or RGB565) laid over their own source: the wider
+// destination rows were written over source rows (and the chroma after the
+// luma) still to be read.
+TEST(YuvAliasing, ConversionsOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
+  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"UYVYToARGB", [](const uint8_t* s, uint8_t* d, int w, int h) { return UYVYToARGB(s, 2 * w, d, 4 * w, w, h); }},
+      {"RGB24ToARGB turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) { return RGB24ToARGB(s, 3 * w, d, 4 * w, w, -h); }},
+      {"I400ToARGB", [](const uint8_t* s, uint8_t* d, int w, int h) { return I400ToARGB(s, w, d, 4 * w, w, h); }},
+      {"YToARGB turned over", [](const uint8_t* s, uint8_t* d, int w, int h) { return YToARGB(s, w, d, 4 * w, w, -h); }},
+      {"I422ToARGB",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int c = (w + 1) / 2, n = w * h;
+         return I422ToARGB(s, w, s + n, c, s + n + c * h, c, d, 4 * w, w, h);
+       }},
+      {"I444ToARGB turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const int n = w * h;
+         return I444ToARGB(s, w, s + n, w, s + 2 * n, w, d, 4 * w, w, -h);
+       }},
+      {"NV12ToARGB",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return NV12ToARGB(s, w, s + w * h, 2 * ((w + 1) / 2), d, 4 * w, w, h);
+       }},
+      {"NV21ToRGB565",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         return NV21ToRGB565(s, w, s + w * h, 2 * ((w + 1) / 2), d, 2 * w, w, h);
+       }},
+      {"M420ToARGB", [](const uint8_t* s, uint8_t* d, int w, int h) { return M420ToARGB(s, w, d, 4 * w, w, h); }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {6, 16, 34}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 6;
+        Bytes image(4 * 3 * w * h);  // room for every source and destination above
         for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
         const Bytes source = image;
         Bytes elsewhere = image;
