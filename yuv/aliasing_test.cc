@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "yuv/convert_argb.h"
+#include "yuv/convert_to_i420.h"
 #include "yuv/cpu_id.h"
 #include "yuv/scale.h"
 
@@ -132,6 +133,79 @@ TEST(YuvAliasing, ConversionsOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
         SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
         const int h = 6;
         Bytes image(4 * 3 * w * h);  // room for every source and destination above
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        const Bytes source = image;
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
+        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
+        EXPECT_EQ(image, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
+// Conversions into I420 laid over their own source (the destination planes
+// one after the other from the source's first byte).
+TEST(YuvAliasing, ConversionsToI420OntoTheirOwnSourceGiveWhatAnotherBufferGets) {
+  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
+  // The I420 destination's planes from d on.
+  struct Planes {
+    uint8_t *y, *u, *v;
+    int c;
+  };
+  static Planes (*i420)(uint8_t*, int, int) = [](uint8_t* d, int w, int h) {
+    const int c = (w + 1) / 2, ch = (h + 1) / 2;
+    return Planes{d, d + w * h, d + w * h + c * ch, c};
+  };
+  static const struct {
+    const char* name;
+    Call call;
+  } kRows[] = {
+      {"NV12ToI420",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return NV12ToI420(s, w, s + w * h, 2 * p.c, p.y, w, p.u, p.c, p.v, p.c, w, h);
+       }},
+      {"NV21ToI420 turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return NV21ToI420(s, w, s + w * h, 2 * p.c, p.y, w, p.u, p.c, p.v, p.c, w, -h);
+       }},
+      {"M420ToI420",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return M420ToI420(s, w, p.y, w, p.u, p.c, p.v, p.c, w, h);
+       }},
+      {"ARGBToI420",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return ARGBToI420(s, 4 * w, p.y, w, p.u, p.c, p.v, p.c, w, h);
+       }},
+      {"RGB24ToI420",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return RGB24ToI420(s, 3 * w, p.y, w, p.u, p.c, p.v, p.c, w, h);
+       }},
+      {"RGB565ToI420 turned over",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return RGB565ToI420(s, 2 * w, p.y, w, p.u, p.c, p.v, p.c, w, -h);
+       }},
+      {"YUY2ToI420",
+       [](const uint8_t* s, uint8_t* d, int w, int h) {
+         const Planes p = i420(d, w, h);
+         return YUY2ToI420(s, 2 * w, p.y, w, p.u, p.c, p.v, p.c, w, h);
+       }},
+  };
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const auto& row : kRows) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {6, 16, 34}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 6;
+        Bytes image(4 * 3 * w * h);
         for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
         const Bytes source = image;
         Bytes elsewhere = image;

@@ -3,7 +3,9 @@
 #include "yuv/convert_to_i420.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "yuv/convert_to_i420_internal.h"
 #include "yuv/cpu_id.h"
@@ -18,6 +20,27 @@ namespace yuv {
 namespace {
 
 int HalfSize(int v) { return SubsampledSize(v, 1); }
+
+// A source of rows rows of row_bytes sharing bytes with an I420
+// destination's planes (width x height, chroma halved; a negative height
+// covers the same rows) is read from a copy: the planes were written over
+// source rows, and the chroma after the luma, still to be read. False when
+// the copy cannot be had.
+[[nodiscard]] bool TakeAsideFromI420(SourceAside& aside, const uint8_t*& src, int& src_stride,
+                                     int64_t row_bytes, int rows, const uint8_t* dst_y,
+                                     int dst_stride_y, const uint8_t* dst_u, int dst_stride_u,
+                                     const uint8_t* dst_v, int dst_stride_v, int width,
+                                     int height) {
+  if (height == std::numeric_limits<int>::min()) return true;  // refused where it is turned over
+  const int rows_y = std::abs(height);
+  const int halfwidth = HalfSize(width);
+  const int halfheight = HalfSize(rows_y);
+  return aside.Take(src, src_stride, dst_y, dst_stride_y, row_bytes, rows, false, width, rows_y) &&
+         aside.Take(src, src_stride, dst_u, dst_stride_u, row_bytes, rows, false, halfwidth,
+                    halfheight) &&
+         aside.Take(src, src_stride, dst_v, dst_stride_v, row_bytes, rows, false, halfwidth,
+                    halfheight);
+}
 
 // 4:2:2, 4:4:4 and 4:1:1 to 4:2:0: luma is scaled (a copy at equal sizes),
 // chroma of src_chroma_width x height goes to half size in both directions.
@@ -57,6 +80,20 @@ int BiplanarToI420(const uint8_t* src_y, int src_stride_y0, int src_stride_y1,
                    uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
                    int height) {
   if (!src_uv || !src_y || !dst_u || !dst_y || !dst_v || width <= 0 || NoRows(height)) return -1;
+  // Luma rows one stride apart (not M420's, which takes its whole source
+  // aside) and the chroma plane, each against the planes written.
+  if (height == std::numeric_limits<int>::min()) return -1;  // no int turns it over
+  const bool one_stride = src_stride_y0 == src_stride_y1;
+  SourceAside y_aside, uv_aside;
+  if ((one_stride &&
+       !TakeAsideFromI420(y_aside, src_y, src_stride_y0, width, std::abs(height), dst_y, dst_stride_y,
+                          dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) ||
+      !TakeAsideFromI420(uv_aside, src_uv, src_stride_uv, 2 * int64_t{HalfSize(width)},
+                         HalfSize(std::abs(height)), dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
+                         dst_stride_v, width, height)) {
+    return -1;
+  }
+  if (one_stride) src_stride_y1 = src_stride_y0;
   if (!FlipI420Planes(&dst_y, &dst_stride_y, &dst_u, &dst_stride_u, &dst_v, &dst_stride_v, &height)) {
     return -1;
   }
@@ -186,6 +223,16 @@ int M420ToI420(const uint8_t* src_m420, int src_stride_m420, uint8_t* dst_y, int
   // lie three apart; formed in int, those strides overflowed for rows more
   // than INT_MAX / 3 bytes apart, and such a layout is refused.
   if (!src_m420 || !RowFits(std::abs(int64_t{src_stride_m420}) * 3)) return -1;
+  // A source sharing bytes with the planes written is read from a copy of
+  // its groups of three rows (a last odd row's whole group).
+  SourceAside aside;
+  if (width > 0 && height != std::numeric_limits<int>::min() && dst_y && dst_u && dst_v) {
+    const int rows = std::abs(height);
+    if (!TakeAsideFromI420(aside, src_m420, src_stride_m420, width, 3 * (rows / 2 + (rows & 1)), dst_y,
+                           dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
+      return -1;
+    }
+  }
   return BiplanarToI420(src_m420, src_stride_m420, src_stride_m420 * 2,
                         src_m420 + static_cast<ptrdiff_t>(src_stride_m420) * 2,
                         src_stride_m420 * 3, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,
@@ -209,9 +256,15 @@ namespace {
 template <typename Fn>
 int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,
                 uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,
-                int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers) {
+                int height, Fn to_argb, int flag, int step, const VectorTiers<Fn>& tiers,
+                int src_bpp) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
+  SourceAside aside;
+  if (!TakeAsideFromI420(aside, src, src_stride, int64_t{width} * src_bpp, height, dst_y,
+                         dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
+    return -1;
+  }
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
@@ -250,6 +303,11 @@ int FourBytesToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
                     YFn y_row, const VectorTiers<YFn>& y_tiers) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
+  SourceAside aside;
+  if (!TakeAsideFromI420(aside, src, src_stride, int64_t{width} * 4, height, dst_y, dst_stride_y,
+                         dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
+    return -1;
+  }
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSSE3, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSSE3, 16, width,
@@ -269,6 +327,14 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
   // converts nothing.
   if (height != 0 && (!src || !dst_y || !dst_u || !dst_v)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
+  // Each pixel pair's four bytes, a last odd pixel's pair whole.
+  SourceAside aside;
+  if (width > 0 &&
+      !TakeAsideFromI420(aside, src, src_stride, 4 * (int64_t{width} / 2 + (width & 1)), height,
+                         dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width,
+                         height)) {
+    return -1;
+  }
   const bool src_aligned = Aligned16(src, src_stride);
   ChooseRow(&uv_row, Pattern::kA, kCpuHasSSE2, 16, width, src_aligned, uv_tiers);
   ChooseRow(&y_row, Pattern::kA, kCpuHasSSE2, 16, width,
@@ -279,18 +345,18 @@ int Packed422ToI420(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_
 
 }  // namespace
 
-#define YUV_THROUGH_ARGB(Name, Row, Flag, Step, Tiers)                                          \
+#define YUV_THROUGH_ARGB(Name, Row, Flag, Step, Tiers, Bpp)                                     \
   int Name(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stride_y,                \
            uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v, int width,       \
            int height) {                                                                        \
     return ThroughARGB(src, src_stride, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v,         \
-                       dst_stride_v, width, height, Row, Flag, Step, Tiers);                     \
+                       dst_stride_v, width, height, Row, Flag, Step, Tiers, Bpp);                \
   }
-YUV_THROUGH_ARGB(RGB24ToI420, RGB24ToARGBRow, kCpuHasSSSE3, 16, kRGB24ToARGBRow_SSSE3)
-YUV_THROUGH_ARGB(RAWToI420, RAWToARGBRow, kCpuHasSSSE3, 16, kRAWToARGBRow_SSSE3)
-YUV_THROUGH_ARGB(RGB565ToI420, RGB565ToARGBRow, kCpuHasSSE2, 8, kRGB565ToARGBRow_SSE2)
-YUV_THROUGH_ARGB(ARGB1555ToI420, ARGB1555ToARGBRow, kCpuHasSSE2, 8, kARGB1555ToARGBRow_SSE2)
-YUV_THROUGH_ARGB(ARGB4444ToI420, ARGB4444ToARGBRow, kCpuHasSSE2, 8, kARGB4444ToARGBRow_SSE2)
+YUV_THROUGH_ARGB(RGB24ToI420, RGB24ToARGBRow, kCpuHasSSSE3, 16, kRGB24ToARGBRow_SSSE3, 3)
+YUV_THROUGH_ARGB(RAWToI420, RAWToARGBRow, kCpuHasSSSE3, 16, kRAWToARGBRow_SSSE3, 3)
+YUV_THROUGH_ARGB(RGB565ToI420, RGB565ToARGBRow, kCpuHasSSE2, 8, kRGB565ToARGBRow_SSE2, 2)
+YUV_THROUGH_ARGB(ARGB1555ToI420, ARGB1555ToARGBRow, kCpuHasSSE2, 8, kARGB1555ToARGBRow_SSE2, 2)
+YUV_THROUGH_ARGB(ARGB4444ToI420, ARGB4444ToARGBRow, kCpuHasSSE2, 8, kARGB4444ToARGBRow_SSE2, 2)
 #undef YUV_THROUGH_ARGB
 
 #define YUV_ROWS_TO_I420(Name, Body, Order, Isa)                                                \
