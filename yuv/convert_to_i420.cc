@@ -260,17 +260,19 @@ int ThroughARGB(const uint8_t* src, int src_stride, uint8_t* dst_y, int dst_stri
                 int src_bpp) {
   if (!src || !dst_y || !dst_u || !dst_v || width <= 0 || NoRows(height)) return -1;
   if (!FlipSource(&src, &src_stride, &height)) return -1;
-  SourceAside aside;
-  if (!TakeAsideFromI420(aside, src, src_stride, int64_t{width} * src_bpp, height, dst_y,
-                         dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width, height)) {
-    return -1;
-  }
   ChooseRow(&to_argb, Pattern::kA, flag, step, width, true, tiers);
+  // Taken aside once the scratch rows are had, so that a conversion refused
+  // for its scratch reads no pixel.
+  SourceAside aside;
   return ARGBRowsToI420(
       [&](int y, uint8_t* argb) {
         to_argb(src + static_cast<ptrdiff_t>(y) * src_stride, argb, width);
       },
-      width, height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v);
+      width, height, dst_y, dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, [&] {
+        return TakeAsideFromI420(aside, src, src_stride, int64_t{width} * src_bpp, height, dst_y,
+                                 dst_stride_y, dst_u, dst_stride_u, dst_v, dst_stride_v, width,
+                                 height);
+      });
 }
 
 // Families B and C: chroma of each row pair, then the two luma rows; an odd

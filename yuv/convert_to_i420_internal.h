@@ -31,12 +31,19 @@ template <typename T>
          WalkUpward(*v, *stride_v, halfheight);
 }
 
+// Nothing more is needed before the rows are made.
+struct RowsReady {
+  bool operator()() const { return true; }
+};
+
 // make_row(source row index, ARGB row) fills one scratch row. Returns 0, or
-// -1 with nothing written when the scratch rows cannot be allocated or a
-// pair of them would lie more than INT_MAX bytes apart.
-template <typename MakeRow>
+// -1 with nothing written when the scratch rows cannot be allocated, a
+// pair of them would lie more than INT_MAX bytes apart, or ready() (run
+// once the scratch is had) fails.
+template <typename MakeRow, typename Ready = RowsReady>
 int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int dst_stride_y,
-                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v) {
+                   uint8_t* dst_u, int dst_stride_u, uint8_t* dst_v, int dst_stride_v,
+                   Ready ready = Ready()) {
   auto uv_row = ARGBToUVRow;
   auto y_row = ARGBToYRow;
   // The scratch rows are aligned; the luma rows are aligned when dst_y is.
@@ -52,6 +59,9 @@ int ARGBRowsToI420(MakeRow make_row, int width, int height, uint8_t* dst_y, int 
   if (static_cast<uint64_t>(row_size) > (std::numeric_limits<size_t>::max() - 63) / 2) return -1;
   AlignedScratch scratch(static_cast<size_t>(row_size) * 2);
   if (!scratch.ok()) return -1;
+  // What the rows need besides the scratch (a source taken aside), once the
+  // scratch is had.
+  if (!ready()) return -1;
   uint8_t* row0 = scratch.get();
   uint8_t* row1 = row0 + row_size;
   int y = 0;
