@@ -18,15 +18,41 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A call of source s and destination d (s itself or another buffer of the
+// same size), for a source of w x h at the start of its buffer.
+struct OntoItself {
+  const char* name;
+  int (*call)(const uint8_t* s, uint8_t* d, int w, int h);
+};
+
+// Each row onto its own source gives what it gives into another buffer, on
+// the portable and on the vector tiers, for a few widths; roomA( w, h ) is
+// a buffer size every source and destination of the rows fits.
+template <size_t N, class Room>
+void ExpectEachOntoItselfAsElsewhere(const OntoItself (&rowsA)[N], Room roomA) {
+  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
+  for (const OntoItself& row : rowsA) {
+    for (int tier : kTiers) {
+      RestrictCpuFlags(tier);
+      for (int w : {6, 16, 34}) {
+        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
+        const int h = 6;
+        Bytes image(roomA(w, h));
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
+        const Bytes source = image;
+        Bytes elsewhere = image;
+        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
+        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
+        EXPECT_EQ(image, elsewhere);
+      }
+    }
+  }
+  InitCpuFlags();
+}
+
 TEST(YuvAliasing, ScalesOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
-  // s: the source image at the start of its buffer; d: the destination,
-  // which is s itself or another buffer of the same size. w x h is the
-  // source; the destination side is given per row.
-  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
-  static const struct {
-    const char* name;
-    Call call;
-  } kRows[] = {
+  // The destination side is given per row.
+  static const OntoItself kRows[] = {
       {"ScalePlane enlarged, point sampled",
        [](const uint8_t* s, uint8_t* d, int w, int h) {
          ScalePlane(s, w, w, h, d, 2 * w, 2 * w, 2 * h, kFilterNone);
@@ -71,35 +97,14 @@ TEST(YuvAliasing, ScalesOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
          return ARGBScaleClip(s, 4 * w, w, h, d, 8 * w, 2 * w, 2 * h, 1, 1, w, h, kFilterLinear);
        }},
   };
-  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
-  for (const auto& row : kRows) {
-    for (int tier : kTiers) {
-      RestrictCpuFlags(tier);
-      for (int w : {6, 16, 34}) {
-        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
-        const int h = 6;
-        Bytes image(4 * 3 * 2 * w * 2 * h);  // room for every destination above
-        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
-        const Bytes source = image;
-        Bytes elsewhere = image;
-        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
-        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
-        EXPECT_EQ(image, elsewhere);
-      }
-    }
-  }
-  InitCpuFlags();
+  ExpectEachOntoItselfAsElsewhere(kRows, [](int w, int h) { return static_cast<size_t>(4 * 3 * 2 * w * 2 * h); });
 }
 
 // Conversions into ARGB (or RGB565) laid over their own source: the wider
 // destination rows were written over source rows (and the chroma after the
 // luma) still to be read.
 TEST(YuvAliasing, ConversionsOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
-  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
-  static const struct {
-    const char* name;
-    Call call;
-  } kRows[] = {
+  static const OntoItself kRows[] = {
       {"UYVYToARGB", [](const uint8_t* s, uint8_t* d, int w, int h) { return UYVYToARGB(s, 2 * w, d, 4 * w, w, h); }},
       {"RGB24ToARGB turned over",
        [](const uint8_t* s, uint8_t* d, int w, int h) { return RGB24ToARGB(s, 3 * w, d, 4 * w, w, -h); }},
@@ -125,30 +130,12 @@ TEST(YuvAliasing, ConversionsOntoTheirOwnSourceGiveWhatAnotherBufferGets) {
        }},
       {"M420ToARGB", [](const uint8_t* s, uint8_t* d, int w, int h) { return M420ToARGB(s, w, d, 4 * w, w, h); }},
   };
-  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
-  for (const auto& row : kRows) {
-    for (int tier : kTiers) {
-      RestrictCpuFlags(tier);
-      for (int w : {6, 16, 34}) {
-        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
-        const int h = 6;
-        Bytes image(4 * 3 * w * h);  // room for every source and destination above
-        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
-        const Bytes source = image;
-        Bytes elsewhere = image;
-        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
-        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
-        EXPECT_EQ(image, elsewhere);
-      }
-    }
-  }
-  InitCpuFlags();
+  ExpectEachOntoItselfAsElsewhere(kRows, [](int w, int h) { return static_cast<size_t>(4 * 3 * w * h); });
 }
 
 // Conversions into I420 laid over their own source (the destination planes
 // one after the other from the source's first byte).
 TEST(YuvAliasing, ConversionsToI420OntoTheirOwnSourceGiveWhatAnotherBufferGets) {
-  using Call = int (*)(const uint8_t* s, uint8_t* d, int w, int h);
   // The I420 destination's planes from d on.
   struct Planes {
     uint8_t *y, *u, *v;
@@ -158,10 +145,7 @@ TEST(YuvAliasing, ConversionsToI420OntoTheirOwnSourceGiveWhatAnotherBufferGets) 
     const int c = (w + 1) / 2, ch = (h + 1) / 2;
     return Planes{d, d + w * h, d + w * h + c * ch, c};
   };
-  static const struct {
-    const char* name;
-    Call call;
-  } kRows[] = {
+  static const OntoItself kRows[] = {
       {"NV12ToI420",
        [](const uint8_t* s, uint8_t* d, int w, int h) {
          const Planes p = i420(d, w, h);
@@ -198,24 +182,7 @@ TEST(YuvAliasing, ConversionsToI420OntoTheirOwnSourceGiveWhatAnotherBufferGets) 
          return YUY2ToI420(s, 2 * w, p.y, w, p.u, p.c, p.v, p.c, w, h);
        }},
   };
-  const int kTiers[] = {0, kCpuHasX86 | kCpuHasSSE2 | kCpuHasSSSE3 | kCpuHasERMS};
-  for (const auto& row : kRows) {
-    for (int tier : kTiers) {
-      RestrictCpuFlags(tier);
-      for (int w : {6, 16, 34}) {
-        SCOPED_TRACE(::testing::Message() << row.name << ", tier " << tier << ", width " << w);
-        const int h = 6;
-        Bytes image(4 * 3 * w * h);
-        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 37 + 11);
-        const Bytes source = image;
-        Bytes elsewhere = image;
-        ASSERT_EQ(row.call(source.data(), elsewhere.data(), w, h), 0);
-        ASSERT_EQ(row.call(image.data(), image.data(), w, h), 0);
-        EXPECT_EQ(image, elsewhere);
-      }
-    }
-  }
-  InitCpuFlags();
+  ExpectEachOntoItselfAsElsewhere(kRows, [](int w, int h) { return static_cast<size_t>(4 * 3 * w * h); });
 }
 
 }  // namespace

@@ -136,150 +136,71 @@ void intoBench(benchmark::State& stateA, Fill fillA, Copy copyA) {
 
 int32 elements(const benchmark::State& stateA) { return static_cast<int32>(stateA.range(0)); }
 
-void BM_ObjectFListAssign(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectFList source = filledFList(n, 0);
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t = source; });
+// copyA( target, source ): the source of arg 0 elements made by sourceA, the
+// target filled (when arg 1 asks) with as many others made by targetA.
+template <class Target, class Source, class Copy>
+void fromBench(benchmark::State& stateA, Source (*sourceA)(int32, int32), Target (*targetA)(int32, int32),
+               Copy copyA) {
+  const int32 n = elements(stateA);
+  const Source source = sourceA(n, 0);
+  const Target before = targetA(n, n);
+  intoBench<Target>(stateA, [&](Target& t) { t = before; }, [&](Target& t) { copyA(t, source); });
 }
-BENCHMARK(BM_ObjectFListAssign)->Args({10000, 0})->Args({10000, 1});
 
-void BM_ObjectFListFromList(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectList source = filledList(n, 0);
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t = source; });
+ebs_StringList filledNames(int32 nA, int32) {
+  ebs_StringList names;
+  for (int32 i = 0; i < nA; ++i) names.append(nameOf(i));
+  return names;
 }
-BENCHMARK(BM_ObjectFListFromList)->Args({10000, 0})->Args({10000, 1});
 
-void BM_ObjectFListFromNames(benchmark::State& state) {
-  const int32 n = elements(state);
-  ebs_StringList source;
-  for (int32 i = 0; i < n; ++i) source.append(nameOf(i));
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t = source; });
+// The keys 0 to nA - 1 (names of nameOf), made on the first call for nA,
+// outside the timing from then on.
+const ert_TmplArr<int64>& idsOf(int32 nA) {
+  static ert_TmplArr<int64> ids;
+  if (ids.size() != nA) {
+    ids.size(nA);
+    for (int32 i = 0; i < nA; ++i) ids[i] = i;
+  }
+  return ids;
 }
-BENCHMARK(BM_ObjectFListFromNames)->Args({10000, 0})->Args({10000, 1});
 
+const ebs_StringList& namesOf(int32 nA) {
+  static ebs_StringList names;
+  if (names.size() != nA) names = filledNames(nA, 0);
+  return names;
+}
+
+// Each row: the benchmark's name, the target's and the source's types and
+// makers, and the copy (t the target, s the source).
+#define EBS_COPY_BENCH(Name, Target, targetFill, Source, sourceFill, copy, n) \
+  void Name(benchmark::State& state) {                                       \
+    fromBench<Target, Source>(state, sourceFill, targetFill,                 \
+                              [&](Target& t, const Source& s) { copy; });    \
+  }                                                                          \
+  BENCHMARK(Name)->Args({n, 0})->Args({n, 1})
+
+EBS_COPY_BENCH(BM_ObjectFListAssign, ebs_ObjectFList, filledFList, ebs_ObjectFList, filledFList, t = s, 10000);
+EBS_COPY_BENCH(BM_ObjectFListFromList, ebs_ObjectFList, filledFList, ebs_ObjectList, filledList, t = s, 10000);
+EBS_COPY_BENCH(BM_ObjectFListFromNames, ebs_ObjectFList, filledFList, ebs_StringList, filledNames, t = s, 10000);
 // Into a target of as many numbers, copied into in place.
-void BM_ObjectFListCopy(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectFList source = filledFList(n, 0);
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t.copy(source); });
-}
-BENCHMARK(BM_ObjectFListCopy)->Args({10000, 0})->Args({10000, 1});
+EBS_COPY_BENCH(BM_ObjectFListCopy, ebs_ObjectFList, filledFList, ebs_ObjectFList, filledFList, t.copy(s), 10000);
+EBS_COPY_BENCH(BM_ObjectFListShare, ebs_ObjectFList, filledFList, ebs_ObjectFList, filledFList, t.copyFrom(s), 160000);
+EBS_COPY_BENCH(BM_ObjectFListShareArr, ebs_ObjectFList, filledFList, ebs_ObjectArr, filledArr, t.copyFrom(s), 160000);
+EBS_COPY_BENCH(BM_ObjectArrPushBackAll, ebs_ObjectArr, filledArr, ebs_ObjectList, filledList, t.pushBackAll(s), 10000);
+EBS_COPY_BENCH(BM_ObjectSetAssign, ebs_ObjectSet, filledIdSet, ebs_ObjectSet, filledIdSet, t = s, 10000);
+EBS_COPY_BENCH(BM_ObjectSetCopy, ebs_ObjectSet, filledIdSet, ebs_ObjectSet, filledIdSet, t.copy(s), 10000);
+EBS_COPY_BENCH(BM_ObjectSetShare, ebs_ObjectSet, filledIdSet, ebs_ObjectSet, filledIdSet, t.shareFrom(s), 160000);
+EBS_COPY_BENCH(BM_ObjectISetAssign, ebs_ObjectISet, filledISet, ebs_ObjectISet, filledISet, t = s, 10000);
+EBS_COPY_BENCH(BM_ObjectISetFromIdSet, ebs_ObjectISet, filledISet, ebs_ObjectSet, filledIdSet,
+               t = static_cast<const ebs_Object&>(s), 10000);
+EBS_COPY_BENCH(BM_ObjectISetAdd, ebs_ObjectISet, filledISet, ebs_ObjectISet, filledISet, t.add(s), 10000);
+EBS_COPY_BENCH(BM_ObjectISetSubSet, ebs_ObjectISet, filledISet, ebs_ObjectISet, filledISet,
+               t.subSet(s, idsOf(s.size())), 10000);
+EBS_COPY_BENCH(BM_ObjectSSetAssign, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, filledSSet, t = s, 10000);
+EBS_COPY_BENCH(BM_ObjectSSetAdd, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, filledSSet, t.add(s), 10000);
+EBS_COPY_BENCH(BM_ObjectSSetSelect, ebs_ObjectSSet, filledSSet, ebs_ObjectSSet, filledSSet,
+               t.select(s, namesOf(s.size())), 10000);
 
-void BM_ObjectFListShare(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectFList source = filledFList(n, 0);
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t.copyFrom(source); });
-}
-BENCHMARK(BM_ObjectFListShare)->Args({160000, 0})->Args({160000, 1});
-
-void BM_ObjectFListShareArr(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectArr source = filledArr(n, 0);
-  const ebs_ObjectFList before = filledFList(n, n);
-  intoBench<ebs_ObjectFList>(state, [&](ebs_ObjectFList& t) { t = before; }, [&](ebs_ObjectFList& t) { t.copyFrom(source); });
-}
-BENCHMARK(BM_ObjectFListShareArr)->Args({160000, 0})->Args({160000, 1});
-
-void BM_ObjectArrPushBackAll(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectList source = filledList(n, 0);
-  const ebs_ObjectArr before = filledArr(n, n);
-  intoBench<ebs_ObjectArr>(state, [&](ebs_ObjectArr& t) { t = before; }, [&](ebs_ObjectArr& t) { t.pushBackAll(source); });
-}
-BENCHMARK(BM_ObjectArrPushBackAll)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSetAssign(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSet source = filledIdSet(n, 0);
-  const ebs_ObjectSet before = filledIdSet(n, n);
-  intoBench<ebs_ObjectSet>(state, [&](ebs_ObjectSet& t) { t = before; }, [&](ebs_ObjectSet& t) { t = source; });
-}
-BENCHMARK(BM_ObjectSetAssign)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSetCopy(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSet source = filledIdSet(n, 0);
-  const ebs_ObjectSet before = filledIdSet(n, n);
-  intoBench<ebs_ObjectSet>(state, [&](ebs_ObjectSet& t) { t = before; }, [&](ebs_ObjectSet& t) { t.copy(source); });
-}
-BENCHMARK(BM_ObjectSetCopy)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSetShare(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSet source = filledIdSet(n, 0);
-  const ebs_ObjectSet before = filledIdSet(n, n);
-  intoBench<ebs_ObjectSet>(state, [&](ebs_ObjectSet& t) { t = before; }, [&](ebs_ObjectSet& t) { t.shareFrom(source); });
-}
-BENCHMARK(BM_ObjectSetShare)->Args({160000, 0})->Args({160000, 1});
-
-void BM_ObjectISetAssign(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectISet source = filledISet(n, 0);
-  const ebs_ObjectISet before = filledISet(n, n);
-  intoBench<ebs_ObjectISet>(state, [&](ebs_ObjectISet& t) { t = before; }, [&](ebs_ObjectISet& t) { t = source; });
-}
-BENCHMARK(BM_ObjectISetAssign)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectISetFromIdSet(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSet source = filledIdSet(n, 0);
-  const ebs_ObjectISet before = filledISet(n, n);
-  intoBench<ebs_ObjectISet>(state, [&](ebs_ObjectISet& t) { t = before; },
-                            [&](ebs_ObjectISet& t) { t = static_cast<const ebs_Object&>(source); });
-}
-BENCHMARK(BM_ObjectISetFromIdSet)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectISetAdd(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectISet source = filledISet(n, 0);
-  const ebs_ObjectISet before = filledISet(n, n);
-  intoBench<ebs_ObjectISet>(state, [&](ebs_ObjectISet& t) { t = before; }, [&](ebs_ObjectISet& t) { t.add(source); });
-}
-BENCHMARK(BM_ObjectISetAdd)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectISetSubSet(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectISet source = filledISet(n, 0);
-  const ebs_ObjectISet before = filledISet(n, n);
-  ert_TmplArr<int64> keys;
-  keys.size(n);
-  for (int32 i = 0; i < n; ++i) keys[i] = i;
-  intoBench<ebs_ObjectISet>(state, [&](ebs_ObjectISet& t) { t = before; },
-                            [&](ebs_ObjectISet& t) { t.subSet(source, keys); });
-}
-BENCHMARK(BM_ObjectISetSubSet)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSSetAssign(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSSet source = filledSSet(n, 0);
-  const ebs_ObjectSSet before = filledSSet(n, n);
-  intoBench<ebs_ObjectSSet>(state, [&](ebs_ObjectSSet& t) { t = before; }, [&](ebs_ObjectSSet& t) { t = source; });
-}
-BENCHMARK(BM_ObjectSSetAssign)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSSetAdd(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSSet source = filledSSet(n, 0);
-  const ebs_ObjectSSet before = filledSSet(n, n);
-  intoBench<ebs_ObjectSSet>(state, [&](ebs_ObjectSSet& t) { t = before; }, [&](ebs_ObjectSSet& t) { t.add(source); });
-}
-BENCHMARK(BM_ObjectSSetAdd)->Args({10000, 0})->Args({10000, 1});
-
-void BM_ObjectSSetSelect(benchmark::State& state) {
-  const int32 n = elements(state);
-  const ebs_ObjectSSet source = filledSSet(n, 0);
-  const ebs_ObjectSSet before = filledSSet(n, n);
-  ebs_StringList keys;
-  for (int32 i = 0; i < n; ++i) keys.append(nameOf(i));
-  intoBench<ebs_ObjectSSet>(state, [&](ebs_ObjectSSet& t) { t = before; },
-                            [&](ebs_ObjectSSet& t) { t.select(source, keys); });
-}
-BENCHMARK(BM_ObjectSSetSelect)->Args({10000, 0})->Args({10000, 1});
+#undef EBS_COPY_BENCH
 
 }  // namespace
