@@ -1,5 +1,7 @@
 #include "yuv/convert_argb.h"
 
+#include <cstdint>
+
 #include "yuv/planar_internal.h"
 #include "yuv/row.h"
 #include "yuv/row_dispatch.h"
@@ -35,6 +37,13 @@ int ConvertPacked(const uint8_t* src, int src_stride, uint8_t* dst,
       if (!WalkUpward(src, src_stride, height)) return -1;
     }
   }
+  // A source sharing bytes with the destination is read from a copy: the
+  // wider destination rows were written over source rows still to be read.
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, int64_t{width} * how.src_bpp, height,
+                  how.dst_bpp <= how.src_bpp, int64_t{width} * how.dst_bpp, height)) {
+    return -1;
+  }
   Coalesce(EqualsProduct(src_stride, width, how.src_bpp) &&
                EqualsProduct(dst_stride, width, how.dst_bpp),
            width, height, src_stride, dst_stride);
@@ -60,6 +69,18 @@ int ConvertPlanar(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(dst, dst_stride, height)) return -1;
+  }
+  // Planes sharing bytes with the destination are read from copies: its
+  // rows were written over luma and chroma rows still to be read.
+  SourceAside y_aside, u_aside, v_aside;
+  const int64_t chroma_bytes = (int64_t{width} + chroma_den - 1) / chroma_den;
+  const int64_t dst_bytes = int64_t{width} * 4;
+  if (!y_aside.Take(src_y, src_stride_y, dst, dst_stride, width, height, false, dst_bytes, height) ||
+      !u_aside.Take(src_u, src_stride_u, dst, dst_stride, chroma_bytes, height, false, dst_bytes,
+                    height) ||
+      !v_aside.Take(src_v, src_stride_v, dst, dst_stride, chroma_bytes, height, false, dst_bytes,
+                    height)) {
+    return -1;
   }
   Coalesce(src_stride_y == width && EqualsProduct(width, src_stride_u, chroma_den) &&
                EqualsProduct(width, src_stride_v, chroma_den) &&
@@ -89,6 +110,15 @@ int ConvertNV(const uint8_t* src_y, int src_stride_y, const uint8_t* src_uv,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(dst, dst_stride, height)) return -1;
+  }
+  // Planes sharing bytes with the destination are read from copies (its
+  // pixels counted at 4 bytes, the widest it takes).
+  SourceAside y_aside, uv_aside;
+  const int64_t dst_bytes = int64_t{width} * 4;
+  if (!y_aside.Take(src_y, src_stride_y, dst, dst_stride, width, height, false, dst_bytes, height) ||
+      !uv_aside.Take(src_uv, src_stride_uv, dst, dst_stride, 2 * ((int64_t{width} + 1) / 2),
+                     (height + 1) / 2, false, dst_bytes, height)) {
+    return -1;
   }
   ChooseRow(&row, pattern, kCpuHasSSSE3, 8, width,
             !align_dst || Aligned16(dst, dst_stride), tiers);
@@ -157,6 +187,14 @@ int M420ToARGB(const uint8_t* src, int src_stride, uint8_t* dst,
   if (height < 0) {
     height = -height;
     if (!WalkUpward(dst, dst_stride, height)) return -1;
+  }
+  // A source sharing bytes with the destination is read from a copy of its
+  // groups (two luma rows and one chroma row each, a last odd row's whole).
+  SourceAside aside;
+  const int groups = height / 2 + (height & 1);
+  if (!aside.Take(src, src_stride, dst, dst_stride, width, 3 * groups, false, int64_t{width} * 4,
+                  height)) {
+    return -1;
   }
   RowNV row = NV12ToARGBRow;
   ChooseRow(&row, Pattern::kA, kCpuHasSSSE3, 8, width,

@@ -21,6 +21,7 @@ set(YUV_EXTRA_TEST_SOURCES
   mjpeg_decoder_state_test.cc
   rotate_test.cc
   scale_test.cc
+  aliasing_test.cc
 )
 
 # JPEG decoding calls libjpeg (the 6.2 interface of libjpeg62-turbo).

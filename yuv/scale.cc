@@ -272,6 +272,13 @@ bool ScalePlaneRows(const uint8_t* src, int src_stride, int src_width, int src_h
     src_height = -src_height;
     if (!WalkUpward(src, src_stride, src_height)) return false;
   }
+  // A source sharing bytes with the destination is read from a copy: the
+  // paths below write destination rows over source rows they still read.
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, std::abs(int64_t{src_width}), src_height, false,
+                  dst_width, dst_height)) {
+    return false;
+  }
   if (dst_width == src_width && dst_height == src_height) {
     CopyPlane(src, src_stride, dst, dst_stride, dst_width, dst_height);
     return true;
@@ -361,6 +368,20 @@ int I420Scale(const uint8_t* src_y, int src_stride_y, const uint8_t* src_u, int 
         !WalkUpward(src_v, src_stride_v, src_halfheight)) {
       return -1;
     }
+  }
+  // A chroma source sharing bytes with a plane written before it is read
+  // (the Y plane, and for V the U plane) is read from a copy: an image
+  // enlarged onto its own planes wrote its Y rows over its chroma first.
+  // Each plane's own destination is checked as it is scaled.
+  SourceAside u_aside, v_aside_y, v_aside_u;
+  const int64_t src_chroma_bytes = std::abs(int64_t{src_halfwidth});
+  if (!u_aside.Take(src_u, src_stride_u, dst_y, dst_stride_y, src_chroma_bytes, src_halfheight, false,
+                    dst_width, dst_height) ||
+      !v_aside_y.Take(src_v, src_stride_v, dst_y, dst_stride_y, src_chroma_bytes, src_halfheight,
+                      false, dst_width, dst_height) ||
+      !v_aside_u.Take(src_v, src_stride_v, dst_u, dst_stride_u, src_chroma_bytes, src_halfheight,
+                      false, dst_halfwidth, dst_halfheight)) {
+    return -1;
   }
   // A plane whose scratch rows could not be had is not scaled: the image is
   // not done, and 0 said it was.

@@ -155,6 +155,13 @@ bool ScaleARGB(const uint8_t* src, int src_stride, int src_width, int src_height
     src_height = -src_height;
     if (!WalkUpward(src, src_stride, src_height)) return false;
   }
+  // A source sharing bytes with the destination is read from a copy: the
+  // paths below write destination rows over source rows they still read.
+  SourceAside aside;
+  if (!aside.Take(src, src_stride, dst, dst_stride, 4 * std::abs(int64_t{src_width}), src_height,
+                  false, 4 * int64_t{dst_width}, dst_height)) {
+    return false;
+  }
   int x = 0, y = 0, dx = 0, dy = 0;
   ScaleSlope(src_width, src_height, dst_width, dst_height, filtering, &x, &y, &dx, &dy);
   src_width = std::abs(src_width);

@@ -580,4 +580,63 @@ TEST(WebPDecodeTest, TruncationAndMutationAreSafe) {
   }
 }
 
+// Decodes into the caller's memory where that memory holds the data being
+// decoded: the pixels were written over bytes still to be read, so the
+// image came out of a half-overwritten stream. Each is refused, the data
+// left as it was; the same decode into other memory still succeeds.
+TEST(WebPAliasing, DecodesIntoTheirOwnDataAreRefused) {
+  const Bytes lossy = LossyFile(EncodedPicture(17, 9, 30, 0));
+  const Bytes lossless = webp_testing::SimpleFile("VP8L", webp_testing::EncodeVP8L(webp_testing::NoiseImage(17, 9, 5), 17, 9, {}));
+  struct Row {
+    const char* name;
+    const Bytes& file;
+    size_t offset;  // where the output starts in the buffer the file begins
+    bool (*decode)(const uint8_t* data, size_t size, uint8_t* out, size_t out_size);
+  };
+  auto rgba = [](const uint8_t* d, size_t n, uint8_t* o, size_t o_n) {
+    return WebPDecodeRGBAInto(d, n, o, o_n, 17 * 4) != nullptr;
+  };
+  auto rgb = [](const uint8_t* d, size_t n, uint8_t* o, size_t o_n) {
+    return WebPDecodeRGBInto(d, n, o, o_n, 17 * 3) != nullptr;
+  };
+  auto yuv = [](const uint8_t* d, size_t n, uint8_t* o, size_t o_n) {
+    const size_t luma = 17 * 9, chroma = 9 * 5;
+    if (o_n < luma + 2 * chroma) return false;
+    return WebPDecodeYUVInto(d, n, o, luma, 17, o + luma, chroma, 9, o + luma + chroma, chroma, 9) !=
+           nullptr;
+  };
+  auto config = [](const uint8_t* d, size_t n, uint8_t* o, size_t o_n) {
+    WebPDecoderConfig c;
+    if (!WebPInitDecoderConfig(&c)) return false;
+    c.output.colorspace = MODE_BGRA;
+    c.output.is_external_memory = 1;
+    c.output.u.RGBA.rgba = o;
+    c.output.u.RGBA.stride = 17 * 4;
+    c.output.u.RGBA.size = o_n;
+    return WebPDecode(d, n, &c) == VP8_STATUS_OK;
+  };
+  const Row rows[] = {
+      {"RGBA over a lossy file", lossy, 0, rgba},
+      {"RGB over a lossy file", lossy, 0, rgb},
+      {"YUV over a lossy file", lossy, 0, yuv},
+      {"a configured BGRA buffer over a lossy file", lossy, 0, config},
+      {"RGBA over a lossless file", lossless, 0, rgba},
+      {"RGBA ending inside a lossy file", lossy, 17 * 9 * 4, rgba},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t out_size = 17 * 9 * 4;
+    // The output runs from offset back (ending inside the file) or forward.
+    Bytes buffer(out_size + row.file.size() + 64);
+    uint8_t* file_at = buffer.data() + (row.offset > 0 ? row.offset - out_size / 2 : 0);
+    std::memcpy(file_at, row.file.data(), row.file.size());
+    uint8_t* out = row.offset > 0 ? buffer.data() : file_at;
+    const Bytes before = buffer;
+    EXPECT_FALSE(row.decode(file_at, row.file.size(), out, out_size));
+    EXPECT_EQ(before, buffer);
+    Bytes elsewhere(out_size);
+    EXPECT_TRUE(row.decode(file_at, row.file.size(), elsewhere.data(), elsewhere.size()));
+  }
+}
+
 }  // namespace

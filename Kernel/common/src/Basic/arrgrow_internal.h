@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/tmplarr.h"
@@ -26,6 +27,16 @@ void ebs_takeBlock(ert_TmplArr<Type>& arrA, ert_TmplArr<Type>& blockA) {
   blockA.sizeE = 0;
   blockA.allocatedSize = 0;
   blockA.ownData = false;
+}
+
+// The blocks (sizes, capacities and ownership) of arrA and blockA change
+// places; each keeps its fitMemory flag.
+template <class Type>
+void ebs_swapBlocks(ert_TmplArr<Type>& arrA, ert_TmplArr<Type>& blockA) {
+  std::swap(arrA.data, blockA.data);
+  std::swap(arrA.sizeE, blockA.sizeE);
+  std::swap(arrA.allocatedSize, blockA.allocatedSize);
+  std::swap(arrA.ownData, blockA.ownData);
 }
 
 template <class Type>

@@ -152,29 +152,33 @@ class ebs_KeyedSet : public ebs_ObjectArr {
   }
 
   // Elements cloned, keys copied, one run.
-  // The assignments below take what they need from their source (its keys
-  // and clones of its objects, in a set aside) before this set changes: it
-  // may be an object that only one of this set's own elements keeps alive,
-  // or a member of an object that one of them owns. A hold on the source
-  // kept only the first kind alive; of the second, the keys were copied
-  // from the freed source and the hold's release wrote to its freed count.
+  // The copies below take what they need from their source before this set
+  // lets go of any object it held: the source may be an object that only
+  // one of this set's own elements keeps alive, or a member of an object
+  // that one of them owns (its keys too). A hold on the source kept only the
+  // first kind alive; of the second, the keys were copied from the freed
+  // source and the hold's release wrote to its freed count. Each makes what
+  // it takes aside (a failure leaves this set as it was) and then trades
+  // places with it, so that no object is copied or counted twice.
   void assignSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
     ebs_KeyedSet clones;
     clones.cloneOf(setA);
-    const int32 fill = setA.fillMergeSizeE;
-    shareSet(clones);
-    fillMergeSizeE = fill;
+    fillMergeSizeE = setA.fillMergeSizeE;
+    swapContents(clones);
     mergeBlocks();
   }
 
   // Merged first; then setA's elements cloned in, held keys overwritten.
+  // The clones are made first; an object an element held before is kept in
+  // its clone's place until setA's last key is read.
   void addSet(const ebs_KeyedSet& setA) {
     mergeBlocks();
     if (this == &setA) return;
-    ebs_KeyedSet clones;
-    clones.cloneOf(setA);
-    for (int32 i = 0; i < clones.sizeE; ++i) insertKey(clones.key(i)) = clones.data[i].ptr();
+    ert_TmplArr<ebs_ObjectRef> clones;
+    clones.size(setA.sizeE);
+    for (int32 i = 0; i < clones.sizeE; ++i) clones.data[i] = setA.data[i];
+    for (int32 i = 0; i < clones.sizeE; ++i) insertKey(setA.key(i)).ptr().swap(clones.data[i].ptr());
   }
 
   // Emptied, then each of the keys keyAtA( 0 ) to keyAtA( nA - 1 ) that setA
@@ -188,23 +192,18 @@ class ebs_KeyedSet : public ebs_ObjectArr {
       int32 p = setA.indexOfKey(keyAtA(i));
       if (p >= 0) picked.insertKey(keyAtA(i)) = setA.data[p];
     }
-    shareSet(picked);
+    swapContents(picked);
   }
 
   // Keys copied, the very objects shared.
   void shareSet(const ebs_KeyedSet& setA) {
     if (this == &setA) return;
-    ebs_KeyedSet snapshot;
-    snapshot.copyKeys(setA);
-    ert_TmplArr<ebs_ObjectRef> objects;
-    objects.size(setA.sizeE);
-    for (int32 i = 0; i < setA.sizeE; ++i) objects[i] = setA.data[i].ptr();
-    int32 block = setA.blockSizeE;
-    free();
-    copyKeys(snapshot);
-    ebs_ObjectArr::size(objects.size());
-    for (int32 i = 0; i < sizeE; ++i) data[i] = objects[i].ptr();
-    blockSizeE = block;
+    ebs_KeyedSet shared;
+    shared.copyKeys(setA);
+    shared.ebs_ObjectArr::size(setA.sizeE);
+    for (int32 i = 0; i < setA.sizeE; ++i) shared.data[i] = setA.data[i].ptr();
+    shared.blockSizeE = setA.blockSizeE;
+    swapContents(shared);
   }
 
   // Same count; every key of setA held here with an equal element.
@@ -410,6 +409,14 @@ class ebs_KeyedSet : public ebs_ObjectArr {
     ebs_ObjectArr::operator=(static_cast<const ebs_ObjectArr&>(setA));
     copyKeys(setA);
     blockSizeE = setA.blockSizeE;
+  }
+
+  // The elements, keys and runs of this set and setA change places (each
+  // keeps its merge size); nothing is copied, nothing fails.
+  void swapContents(ebs_KeyedSet& setA) {
+    ebs_swapBlocks<ebs_ObjectRef>(*this, setA);
+    ebs_swapBlocks(keysE, setA.keysE);
+    std::swap(blockSizeE, setA.blockSizeE);
   }
 };
 

@@ -31,12 +31,7 @@ void takeAll(ebs_ObjectArr& arrA, const ert_TmplArr<ebs_ObjectRef>& takenA) {
 
 // The blocks (and with them the objects) of arrA and blockA change places;
 // arrA keeps its fitMemory flag.
-void swapBlocks(ert_TmplArr<ebs_ObjectRef>& arrA, ert_TmplArr<ebs_ObjectRef>& blockA) {
-  std::swap(arrA.data, blockA.data);
-  std::swap(arrA.sizeE, blockA.sizeE);
-  std::swap(arrA.allocatedSize, blockA.allocatedSize);
-  std::swap(arrA.ownData, blockA.ownData);
-}
+void swapBlocks(ert_TmplArr<ebs_ObjectRef>& arrA, ert_TmplArr<ebs_ObjectRef>& blockA) { ebs_swapBlocks(arrA, blockA); }
 
 // arrA takes nA objects, the i-th from ptrAtA( i ), shared for mode 1 and
 // cloned otherwise; a failure leaves it as it was. The source may be an

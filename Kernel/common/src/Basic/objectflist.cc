@@ -7,6 +7,7 @@
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
 #include "Kernel/common/src/Basic/fstream.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 #include "Kernel/common/src/Basic/listform_internal.h"
 #include "Kernel/common/src/Basic/objectlist.h"
 #include "Kernel/common/src/Basic/stringlist.h"
@@ -48,6 +49,71 @@ class Following {
     return ptrA.fileName().length == 0 ? std::string() : std::string(ptrA.resolvedPath().cStr());
   }
   bool held_ = false;
+};
+
+// listA takes nA elements in place: the i-th the object takeA( i, into )
+// puts into its pointer, and the names namesA( i, element, file, folder )
+// gives (nullptr for none). The source of these may be an object that only
+// one of listA's elements keeps alive, or a member of an object one of them
+// owns, deleted as its element lets go of it: the objects of the elements
+// listA has are taken aside first, and their former objects take their
+// place there, alive until the source's names are read (where the names
+// come from the source: else they go at once); the elements past
+// the source's end are removed only then. All that can fail comes before
+// listA changes: the objects taken, room for the longer names in the blocks
+// of its elements, the elements past its end made aside.
+template <class Take, class Names>
+void setInPlace(ert_TmplList<ebs_ObjectFRef>& listA, int32 nA, Take takeA, Names namesA, bool namesFromSourceA) {
+  const int32 common = listA.size() < nA ? listA.size() : nA;
+  ebs_HeldObjects taken;
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
+  const char* file = nullptr;
+  const char* folder = nullptr;
+  ert_TmplListElement<ebs_ObjectFRef>* element = listA.first;
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    namesA(i, element->value.ptr(), file, folder);
+    element->value.ptr().roomForNames(ert_textLength(file), ert_textLength(folder));
+  }
+  ert_TmplList<ebs_ObjectFRef> grown;
+  for (int32 i = common; i < nA; ++i) {
+    ebs_ObjectFRPtr& to = grown.append().ptr();
+    namesA(i, to, file, folder);
+    to.setFileName(file);
+    to.directory(folder);
+    ebs_ObjectPtr object;
+    takeA(i, object);
+    to.swapObject(object);
+  }
+  element = listA.first;
+  taken.rewind();
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    ebs_ObjectFRPtr& to = element->value.ptr();
+    namesA(i, to, file, folder);
+    to.setFileName(file);
+    if (folder != to.directory().cStr()) to.directory(folder);
+    ebs_ObjectPtr& held = taken.next();
+    to.swapObject(held);
+    // Names that do not come from the source leave nothing of it to read.
+    if (!namesFromSourceA) held.release();
+  }
+  listA.appendAll(grown);
+  while (listA.size() > nA) listA.remove(listA.size() - 1);
+}
+
+// No names: the element holds only its object.
+void noNames(int32, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+  fileA = nullptr;
+  folderA = nullptr;
+}
+
+// The names of listA's elements, in order.
+struct NamesOf {
+  const ert_TmplList<ebs_ObjectFRef>& list;
+  void operator()(int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) const {
+    const ebs_ObjectFRPtr& from = list.element(iA).ptr();
+    fileA = from.fileName().cStr();
+    folderA = from.directory().cStr();
+  }
 };
 
 }  // namespace
@@ -92,10 +158,11 @@ ebs_Object* ebs_ObjectFList::loadedObject(int32 indexA) const {
 // one of this list's own elements keeps alive (list = list.object( 0 )), or a
 // member of an object that one of them owns, which emptying the list or
 // assigning that element would delete while its elements are still to be
-// read: each reads what it needs from the source (its elements made aside,
-// or its references and objects shared) before this list changes. A hold on
-// the source kept only the first kind alive; of the second, the copy read on
-// from its freed elements and the hold's release wrote to its freed count.
+// read: each takes the source's objects (clones, or the very objects) before
+// this list changes, and keeps the objects its elements held until it has
+// read the source's names (setInPlace). A hold on the source kept only the
+// first kind alive; of the second, the copy read on from its freed elements
+// and the hold's release wrote to its freed count.
 ebs_Object& ebs_ObjectFList::operator=(const ebs_Object& objectA) {
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) return operator=(static_cast<const ebs_ObjectFList&>(objectA));
   if (objectA.isA(ebs_basicClassId(ebs_CID_ObjectList))) return operator=(static_cast<const ebs_ObjectList&>(objectA));
@@ -114,27 +181,28 @@ ebs_ObjectCollection& ebs_ObjectFList::operator=(const ebs_ObjectCollection& col
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectFList& listA) {
   if (this == &listA) return *this;
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) made.append(listA.listE.element(i));
-  listE.take(made);
+  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
+    const ebs_ObjectFRPtr& from = listA.listE.element(iA).ptr();
+    if (from.loaded()) intoA = from.get()->clone();
+  };
+  setInPlace(listE, listA.size(), cloneAt, NamesOf{listA.listE}, true);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_ObjectList& listA) {
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) {
-    ebs_ObjectFRef& element = made.append();
-    const ebs_ObjectRef& from = listA.ref(i);
-    if (!from.isNull()) element.assign(*from.get());
-  }
-  listE.take(made);
+  auto cloneAt = [&listA](int32 iA, ebs_ObjectPtr& intoA) {
+    const ebs_ObjectRef& from = listA.ref(iA);
+    if (!from.isNull()) intoA = from.get()->clone();
+  };
+  setInPlace(listE, listA.size(), cloneAt, noNames, false);
   return *this;
 }
 
 ebs_ObjectFList& ebs_ObjectFList::operator=(const ebs_StringList& listA) {
-  ert_TmplList<ebs_ObjectFRef> made;
-  for (int32 i = 0; i < listA.size(); ++i) made.append().ptr().setFileName(listA.element(i).cStr());
-  listE.take(made);
+  setInPlace(listE, listA.size(), [](int32, ebs_ObjectPtr&) {}, [&listA](int32 iA, const ebs_ObjectFRPtr&, const char*& fileA, const char*& folderA) {
+    fileA = listA.element(iA).cStr();
+    folderA = nullptr;
+  }, true);
   return *this;
 }
 
@@ -197,39 +265,52 @@ ebs_Object& ebs_ObjectFList::copy(const ebs_Object& objectA) {
   ebs_checkAssignable(objectA, ebs_CID_ObjectFList, "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )");
   if (this == &objectA) return *this;
   const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(objectA);
-  // The source's references, each loaded first and sharing its object.
+  // The source's objects, each loaded first and held: copying into one of
+  // this list's objects may let go of what holds the source. The
+  // references are kept whole (for the pairs of files followed) only where
+  // the source names a file: the pairs of an unnamed one name none.
   const int32 n = source.size();
-  std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(n));
+  ebs_HeldObjects objects;
+  bool named = false;
   for (int32 i = 0; i < n; ++i) {
-    source.loadedObject(i);
-    sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+    objects.add() = source.loadedObject(i);
+    named = named || source.listE.element(i).ptr().fileName().length > 0;
   }
+  std::vector<ebs_ObjectFRPtr> sources(named ? static_cast<size_t>(n) : 0);
+  for (int32 i = 0; named && i < n; ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
+  const ebs_ObjectFRPtr unnamed;
+  auto refAt = [&sources, &unnamed, named](int32 iA) -> const ebs_ObjectFRPtr& {
+    return named ? sources[static_cast<size_t>(iA)] : unnamed;
+  };
   // A source holding this very list (outer.object( i ).copy( outer )) was
   // read as this list changed: the elements after the first changed one
   // copied this list half-copied. Such an element copies a copy of this
   // list as it was.
   ebs_ObjectFList before;
+  objects.rewind();
   for (int32 i = 0; i < n; ++i) {
-    if (sources[static_cast<size_t>(i)].objectPtr().get() == this) {
+    if (objects.next().get() == this) {
       before.copy(*this);
       break;
     }
   }
-  auto sourceAt = [&sources, &before, this](int32 iA) -> const ebs_Object* {
-    const ebs_Object* from = sources[static_cast<size_t>(iA)].objectPtr().get();
+  // Read once each, in order.
+  objects.rewind();
+  auto sourceAt = [&objects, &before, this](int32) -> const ebs_Object* {
+    const ebs_Object* from = objects.next().get();
     return from == this ? &before : from;
   };
   int32 common = size() < n ? size() : n;
   const char* sig = "ebs_Object& ebs_ObjectFList::copy( const ebs_Object& objectA )";
   for (int32 i = 0; i < common; ++i) {
-    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_ObjectFRPtr& fromRef = refAt(i);
     const ebs_Object* from = sourceAt(i);
     if (from == nullptr) ebs_noObject(i, sig);
     Following pair(fromRef, listE.element(i).ptr(), sig, "copied");
     object(i).copy(*from);
   }
   for (int32 i = common; i < n; ++i) {
-    const ebs_ObjectFRPtr& fromRef = sources[static_cast<size_t>(i)];
+    const ebs_ObjectFRPtr& fromRef = refAt(i);
     const ebs_Object* from = sourceAt(i);
     ebs_ObjectFRef& element = listE.append();
     if (from == nullptr) continue;
@@ -247,29 +328,18 @@ void ebs_ObjectFList::copyFrom(const ebs_ObjectCollection& collectionA) {
   if (this == &collectionA) return;
   if (collectionA.isA(ebs_basicClassId(ebs_CID_ObjectFList))) {
     const ebs_ObjectFList& source = static_cast<const ebs_ObjectFList&>(collectionA);
-    std::vector<ebs_ObjectFRPtr> sources(static_cast<size_t>(source.size()));
-    for (int32 i = 0; i < source.size(); ++i) sources[static_cast<size_t>(i)] = source.listE.element(i).ptr();
-    const int32 n = static_cast<int32>(sources.size());
-    while (size() > n) listE.remove(size() - 1);
-    while (size() < n) listE.append();
-    for (int32 i = 0; i < n; ++i) {
-      const ebs_ObjectFRPtr& from = sources[static_cast<size_t>(i)];
-      ebs_ObjectFRPtr& to = listE.element(i).ptr();
-      to.share(from.objectPtr());
-      to.setFileName(from.fileName().cStr());
-      to.directory(from.directory().cStr());
-    }
+    auto objectAt = [&source](int32 iA, ebs_ObjectPtr& intoA) { intoA = source.listE.element(iA).ptr().get(); };
+    setInPlace(listE, source.size(), objectAt, NamesOf{source.listE}, true);
     return;
   }
-  ert_TmplArr<ebs_ObjectRef> shared;
-  ebs_takeObjects(shared, collectionA, 1);
-  while (size() > shared.sizeE) listE.remove(size() - 1);
-  while (size() < shared.sizeE) listE.append();
-  for (int32 i = 0; i < size(); ++i) {
-    ebs_ObjectFRPtr& to = listE.element(i).ptr();
-    to.share(shared.data[i].ptr());
-    to.setFileName(nullptr);
-  }
+  auto objectAt = [&collectionA](int32 iA, ebs_ObjectPtr& intoA) {
+    intoA = collectionA.objectPtr(ebs_elementAddress(collectionA, iA));
+  };
+  // No file name; each element keeps its folder.
+  setInPlace(listE, collectionA.size(), objectAt, [](int32, const ebs_ObjectFRPtr& toA, const char*& fileA, const char*& folderA) {
+    fileA = nullptr;
+    folderA = toA.directory().cStr();
+  }, false);
 }
 
 ebs_ObjectFList& ebs_ObjectFList::insert(int32 indexA, const ebs_ObjectFList& listA) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/filesystem.h"
 #include "Kernel/common/src/Basic/objectfref.h"
@@ -67,6 +68,25 @@ ebs_ObjectFRPtr::ebs_ObjectFRPtr(ebs_Object* objectA, const char* fileNameA) : e
 }
 
 ebs_ObjectFRPtr::ebs_ObjectFRPtr(esm_InStream& inA) { inA >> *this; }
+
+namespace {
+
+// Room in nameA's block for lengthA characters and the end, its text kept.
+void roomFor(ert_String& nameA, int32 lengthA) {
+  if (!nameA.takesNewBlock(static_cast<int64>(lengthA) + 1)) return;
+  ert_TmplArr<char> block;
+  block.size(lengthA + 1);
+  if (nameA.sizeE > 0) memcpy(block.data, nameA.data, static_cast<size_t>(nameA.sizeE));
+  block.sizeE = nameA.sizeE;
+  ebs_swapBlocks<char>(nameA, block);
+}
+
+}  // namespace
+
+void ebs_ObjectFRPtr::roomForNames(int32 fileLengthA, int32 folderLengthA) {
+  roomFor(fileNameE, fileLengthA);
+  roomFor(directoryE, folderLengthA);
+}
 
 ebs_ObjectFRPtr& ebs_ObjectFRPtr::operator=(const ebs_ObjectFRPtr& ptrA) {
   if (this == &ptrA) return *this;

@@ -139,6 +139,12 @@ class ebs_ObjectFRPtr : public ert_TmplFRPtr<ebs_Object> {
   ebs_Object* object() const;
   ebs_ObjectPtr objectPtr() const { return ebs_ObjectPtr(objectE.get()); }
   void share(const ebs_ObjectPtr& ptrA) { objectE.take(ptrA.get()); }
+  // The objects of this pointer and ptrA change places; no count changes.
+  void swapObject(ert_TmplPtr<ebs_Object>& ptrA) { objectE.swap(ptrA); }
+  // Room for a file name of fileLengthA and a folder of folderLengthA
+  // characters, so that setting them allocates nothing; the names stay. A
+  // block that cannot be had raises before anything changes.
+  void roomForNames(int32 fileLengthA, int32 folderLengthA);
   void releaseObject() { objectE.release(); }
   bool exists() const;
   ebs_ClassId classId() const;

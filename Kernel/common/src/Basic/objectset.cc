@@ -5,6 +5,7 @@
 #include "Kernel/common/src/Basic/arrgrow_internal.h"
 #include "Kernel/common/src/Basic/basiclib.h"
 #include "Kernel/common/src/Basic/classcheck_internal.h"
+#include "Kernel/common/src/Basic/heldobjects_internal.h"
 
 namespace {
 
@@ -33,6 +34,40 @@ void insertAt(ebs_IntArr& idsA, int32 positionA, int32 idA) {
   for (int32 i = n; i > positionA; --i) idsA.data[i] = idsA.data[i - 1];
   idsA.data[positionA] = idA;
   idsA.sizeE = n + 1;
+}
+
+// listA takes nA objects in place, the i-th the one takeA( i, into ) puts
+// into its pointer, and idsA the ids idsFromA. All that can fail comes
+// before they change: the objects of the elements listA has taken aside,
+// the elements past its end made aside, the ids copied aside where idsA's
+// block does not hold them. Then the ids are copied and each element takes
+// its object, its former one let go of at once: the source is read by then,
+// so one that only such an object kept alive (or a member of one) may go.
+template <class Take>
+void setInPlace(ert_TmplList<ebs_ObjectRef>& listA, int32 nA, Take takeA, ebs_IntArr& idsA,
+                const ert_TmplArr<int32>& idsFromA) {
+  const int32 common = listA.size() < nA ? listA.size() : nA;
+  ebs_HeldObjects taken;
+  for (int32 i = 0; i < common; ++i) takeA(i, taken.add());
+  ert_TmplList<ebs_ObjectRef> grown;
+  for (int32 i = common; i < nA; ++i) takeA(i, grown.append().ptr());
+  ert_TmplArr<int32> ids;
+  const bool newBlock = idsA.takesNewBlock(idsFromA.size());
+  if (newBlock) ids = idsFromA;
+  if (newBlock) {
+    ebs_swapBlocks<int32>(idsA, ids);
+  } else {
+    idsA.ert_TmplArr<int32>::operator=(idsFromA);
+  }
+  ert_TmplListElement<ebs_ObjectRef>* element = listA.first;
+  taken.rewind();
+  for (int32 i = 0; i < common; ++i, element = element->next) {
+    ebs_ObjectPtr& held = taken.next();
+    element->value.ptr().swap(held);
+    held.release();
+  }
+  listA.appendAll(grown);
+  while (listA.size() > nA) listA.remove(listA.size() - 1);
 }
 
 }  // namespace
@@ -214,10 +249,13 @@ void ebs_ObjectSet::free() {
 // and the hold's release wrote to its freed count.
 ebs_ObjectSet& ebs_ObjectSet::operator=(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  ebs_ObjectSet clones;
-  clones.listE = setA.listE;
-  clones.idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
-  return shareFrom(clones);
+  setInPlace(
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) {
+        const ebs_ObjectRef& from = setA.listE.element(iA);
+        if (!from.isNull()) intoA = from.get()->clone();
+      }, idArrE,
+      setA.idArrE);
+  return *this;
 }
 
 ebs_Object& ebs_ObjectSet::operator=(const ebs_Object& objectA) {
@@ -232,15 +270,9 @@ ebs_ObjectCollection& ebs_ObjectSet::operator=(const ebs_ObjectCollection& colle
 
 ebs_ObjectSet& ebs_ObjectSet::shareFrom(const ebs_ObjectSet& setA) {
   if (this == &setA) return *this;
-  idArrE.ert_TmplArr<int32>::operator=(setA.idArrE);
-  int32 n = setA.size();
-  ert_TmplArr<ebs_ObjectRef> shared;
-  shared.size(n);
-  for (int32 i = 0; i < n; ++i) shared.data[i] = setA.listE.element(i).ptr();
-  int32 common = size() < n ? size() : n;
-  for (int32 i = 0; i < common; ++i) listE.element(i) = shared.data[i].ptr();
-  for (int32 i = common; i < n; ++i) listE.append() = shared.data[i].ptr();
-  while (size() > n) listE.remove(size() - 1);
+  setInPlace(
+      listE, setA.size(), [&setA](int32 iA, ebs_ObjectPtr& intoA) { intoA = setA.listE.element(iA).ptr(); }, idArrE,
+      setA.idArrE);
   return *this;
 }
 

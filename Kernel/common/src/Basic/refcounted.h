@@ -65,6 +65,13 @@ class ert_TmplPtr {
   esm_InStream& load(esm_InStream& inA);
   void load(const char* fileNameA);
 
+  // The pointees of this pointer and ptrA change places; no count changes.
+  void swap(ert_TmplPtr& ptrA) {
+    Type* held = ptr;
+    ptr = ptrA.ptr;
+    ptrA.ptr = held;
+  }
+
   Type* get() const { return ptr; }
   Type* operator->() const { return ptr; }
   Type& operator*() const { return *ptr; }

@@ -150,6 +150,27 @@ class ert_TmplList {
     listA.count = 0;
   }
 
+  // listA's elements moved behind this list's (their values neither copied
+  // nor moved, nothing allocated); listA is left empty.
+  void appendAll(ert_TmplList& listA) {
+    if (this == &listA || listA.count == 0) return;
+    if (count == 0) {
+      take(listA);
+      return;
+    }
+    ert_TmplListElement<Type>* last = first->prev;
+    ert_TmplListElement<Type>* tailLast = listA.first->prev;
+    last->next = listA.first;
+    listA.first->prev = last;
+    tailLast->next = first;
+    first->prev = tailLast;
+    count += listA.count;
+    listA.first = nullptr;
+    listA.current = nullptr;
+    listA.currentIndex = 0;
+    listA.count = 0;
+  }
+
   // Values assigned in place over the common length, the rest appended or
   // removed from the end.
   ert_TmplList& operator=(const ert_TmplList& listA) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "Kernel/common/src/Basic/error.h"
 #include "Kernel/common/src/Basic/version.h"
@@ -101,11 +102,27 @@ void egc_APhHomCueArr::attach(int32 sizeA, ebs_AbsPhase* dataA) {
     throw ert_RangeError("void egc_APhHomCueArr::attach( int32 sizeA, ebs_AbsPhase* dataA ): %i jets cannot be held",
                          sizeA);
   }
-  storeE.free();
-  storeE.data = dataA;
+  // Jets that lie in the array's own store went with it, freed below, and
+  // every later read or write of the array touched freed memory. From the
+  // store's first entry, as many jets as it holds keep it as the array's
+  // own; jets further in, or more than it holds, are refused, the array
+  // unchanged.
+  const std::less<const ebs_AbsPhase*> before;
+  const bool own = storeE.ownData && storeE.data != nullptr && !before(dataA, storeE.data) &&
+                   before(dataA, storeE.data + storeE.allocatedSize);
+  if (own && (dataA != storeE.data || entries > storeE.allocatedSize)) {
+    throw ert_RangeError(
+        "void egc_APhHomCueArr::attach( int32 sizeA, ebs_AbsPhase* dataA ): %i jets at dataA do not lie in the store "
+        "from its first entry",
+        sizeA);
+  }
+  if (!own) {
+    storeE.free();
+    storeE.data = dataA;
+    storeE.allocatedSize = 0;
+    storeE.ownData = false;
+  }
   storeE.sizeE = static_cast<int32>(entries);
-  storeE.allocatedSize = 0;
-  storeE.ownData = false;
   countE = sizeA;
 }
 
