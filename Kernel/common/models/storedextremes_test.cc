@@ -87,6 +87,14 @@
 #include "Kernel/common/src/Topology/mesh.h"
 #include "Kernel/common/src/Topology/renderer.h"
 #include "Kernel/common/src/VisualCue/searcher.h"
+#include "Kernel/common/src/Classifier/switches.h"
+#include "Kernel/common/src/FeatureSpace/imageprojector.h"
+#include "Kernel/common/src/GenderClassification/gaborgenderfeature.h"
+#include "Kernel/common/src/GenderClassification/loglossgaborfeature.h"
+#include "Kernel/common/src/GenderClassification/rectgenderfeature.h"
+#include "Kernel/common/src/QuantizedCue/cue.h"
+#include "Kernel/common/src/QuantizedCue/quantizer.h"
+#include "Kernel/common/src/VisualCue/integrator.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 
@@ -740,6 +748,16 @@ void driveScanner(const ebs_Object& objectA, Findings&) {
 
 bool finite3(const ets_Float3DVec& vA) { return finite(vA.x) && finite(vA.y) && finite(vA.z); }
 
+// What a stored value that is not finite, or one whose products may
+// overflow (1e20 and up), makes of a result is that value's: a relator's
+// factor of inf, a map's entry of 1e20. So a non-finite result counts only
+// where the form holds no such value.
+bool storesHuge(const ebs_Object& objectA) {
+  const std::string text = textOf(objectA);
+  return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
+         text.find("e+2") != std::string::npos || text.find("e+3") != std::string::npos;
+}
+
 // A cue of each registered cue class twice: as created, and built from a
 // float array by its own assignment where it takes one (a bit cue converts
 // by sign, a float cue keeps the values), from two arrays, so that two
@@ -794,7 +812,7 @@ void driveRelator(const ebs_Object& objectA, Findings& findingsA) {
       const auto& cue1 = static_cast<const evc_Cue&>(**a);
       const auto& cue2 = static_cast<const evc_Cue&>(**b);
       try {
-        if (!finite(relator.sim(cue1, cue2)) && !similarityOfNoBits(cue1, cue2)) {
+        if (!finite(relator.sim(cue1, cue2)) && !similarityOfNoBits(cue1, cue2) && !storesHuge(objectA)) {
           findingsA.add(std::string("its similarity of two ") + (a == &pair.plain ? "default " : "built ") + cid.name +
                         " is not finite");
         }
@@ -824,8 +842,8 @@ void driveArrRelator(const ebs_Object& objectA, Findings& findingsA) {
         continue;
       }
       for (int32 i = 0; i < sims.size(); ++i) {
-        if (!finite(sims[i]) && !similarityOfNoBits(static_cast<const evc_Cue&>(**probe),
-                                                    static_cast<const evc_Cue&>(cues.object(i)))) {
+        if (!finite(sims[i]) && !storesHuge(objectA) &&
+            !similarityOfNoBits(static_cast<const evc_Cue&>(**probe), static_cast<const evc_Cue&>(cues.object(i)))) {
           findingsA.add(std::string("its similarities to an array of ") + pair.plain->classId().name +
                         " are not finite");
           break;
@@ -854,7 +872,7 @@ void driveNormer(const ebs_Object& objectA, Findings& findingsA) {
       continue;
     }
     for (int32 i = 0; i < sims.size(); ++i) {
-      if (!finite(sims[i])) {
+      if (!finite(sims[i]) && !storesHuge(objectA)) {
         findingsA.add("normalize of " + std::to_string(in.size()) + " similarities gives a non-finite one");
         break;
       }
@@ -909,15 +927,7 @@ void driveGraphFilter(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
-// A point map maps a few points; a finite point maps to a finite one, but
-// for a map that stores a non-finite value or one whose products overflow
-// (an entry of 1e20 and up).
-bool storesHuge(const ebs_Object& objectA) {
-  const std::string text = textOf(objectA);
-  return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos ||
-         text.find("e+20") != std::string::npos || text.find("e+2") != std::string::npos ||
-         text.find("e+3") != std::string::npos;
-}
+// A point map maps a few points; a finite point maps to a finite one.
 void drivePointMap2D(const ebs_Object& objectA, Findings& findingsA) {
   const auto& map = static_cast<const ets_VectorMap2D&>(objectA);
   for (const ets_Float2DVec& in : {ets_Float2DVec(0, 0), ets_Float2DVec(0.25f, -0.5f), ets_Float2DVec(12, 9)}) {
@@ -1377,6 +1387,92 @@ void driveRenderer(const ebs_Object& objectA, Findings&) {
 }
 void driveMesh(const ebs_Object& objectA, Findings&) { paint(vtp_Renderer(), objectA); }
 
+// A cluster relator compares two clusters of built cues (one cue, two
+// cues) and a cue with a cluster, through a plain relator.
+void driveClusterRelator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& relator = static_cast<const evc_ClusterRelator&>(objectA);
+  for (const CuePair& pair : cuePairs()) {
+    if (pair.built1.isNull()) continue;
+    ebs_ObjectArr one, two;
+    one.pushBack(*pair.built1);
+    two.pushBack(*pair.built1);
+    two.pushBack(*pair.built2);
+    try {
+      if (!finite(relator.compareClusters(evc_Relator(), one, two)) ||
+          !finite(relator.compareToCluster(evc_Relator(), static_cast<const evc_Cue&>(*pair.built2), two))) {
+        if (!storesHuge(objectA)) findingsA.add("its comparison of two clusters is not finite");
+      }
+    } catch (const ert_Error&) {
+    }
+    return;
+  }
+}
+
+// An integrator integrates a few similarities, one, and none.
+void driveIntegrator(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& integrator = static_cast<const evc_Integrator&>(objectA);
+  for (int32 n : {5, 1, 0}) {
+    ebs_FloatArr sims;
+    sims.size(n);
+    for (int32 i = 0; i < n; ++i) sims[i] = 0.125f * static_cast<float>(i + 1);
+    try {
+      if (!finite(integrator.integrate(sims)) && !storesHuge(objectA)) {
+        findingsA.add("integrate of " + std::to_string(n) + " similarities is not finite");
+      }
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
+// A switch picks the class of the picture at the graph: one of its classes.
+void driveSwitch(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& sw = static_cast<const vcl_Switch&>(objectA);
+  try {
+    const int32 picked = sw.process(smallPicture(), graphInPicture());
+    const int32 classes = sw.numberOfClasses();
+    if (classes > 0 && (picked < -1 || picked >= classes)) findingsA.add("process picks a class it does not have");
+  } catch (const ert_Error&) {
+  }
+}
+
+// A quantizer maps a small vector into a quantized cue.
+void driveQuantizer(const ebs_Object& objectA, Findings&) {
+  const auto& quantizer = static_cast<const vqc_Quantizer&>(objectA);
+  ets_FloatVec in;
+  in.size(8);
+  for (int32 i = 0; i < 8; ++i) in[i] = 0.25f * static_cast<float>(i - 3);
+  vqc_Cue cue;
+  try {
+    quantizer.map(in, cue);
+  } catch (const ert_Error&) {
+  }
+}
+
+// An image projector projects the picture at the graph.
+void driveImageProjector(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& projector = static_cast<const vfs_ImageProjector&>(objectA);
+  ets_FloatVec vec;
+  try {
+    projector.project(smallPicture(), graphInPicture(), vec);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (!allFinite(vec) && !storesHuge(objectA)) findingsA.add("project gives a non-finite vector");
+}
+
+// A gender feature rates the picture at the graph.
+template <class Feature>
+void driveGenderFeature(const ebs_Object& objectA, Findings& findingsA) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& feature = static_cast<Feature&>(*copy);
+  try {
+    if (!finite(feature.process(smallPicture(), graphInPicture())) && !storesHuge(objectA)) {
+      findingsA.add("process gives a non-finite rating");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -1436,6 +1532,14 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&evc_classIdOf(evc_CID_Searcher), driveSearcher},
       {&vtp_classIdOf(vtp_CID_Renderer), driveRenderer},
       {&vtp_classIdOf(vtp_CID_Mesh), driveMesh},
+      {&evc_classIdOf(evc_CID_ClusterRelator), driveClusterRelator},
+      {&evc_classIdOf(evc_CID_Integrator), driveIntegrator},
+      {&vcl_classIdOf(vcl_CID_Switch), driveSwitch},
+      {&vqc_classIdOf(vqc_CID_Quantizer), driveQuantizer},
+      {&vfs_classIdOf(vfs_CID_ImageProjector), driveImageProjector},
+      {&vgc_classIdOf(vgc_CID_RectGenderFeature), driveGenderFeature<const vgc_RectGenderFeature>},
+      {&vgc_classIdOf(vgc_CID_GaborGenderFeature), driveGenderFeature<vgc_GaborGenderFeature>},
+      {&vgc_classIdOf(vgc_CID_LogLossGaborFeature), driveGenderFeature<vgc_LogLossGaborFeature>},
   };
   return table;
 }
@@ -1490,6 +1594,82 @@ void checkObject(const ebs_Object& objectA, Findings& findingsA, bool binaryRefu
     } catch (const ert_Error&) {
       // Refusing to run is the class's answer.
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The state a read leaves. A case's form is read into an object of its
+// class that is already in use: created, then run by its drive (what an
+// init, a prepare or a first run sets up stays in it), and run again
+// (a flow first follows on from its set-up, as a tracker does after the
+// read, before its drive sets it up anew). A form the object refuses leaves
+// it as it was (it writes the same text) and still running. Once per field,
+// io type and answer (the first extreme that reads, the first refused), so
+// that it costs little.
+void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
+  static std::set<std::string> done;
+  static const uint8 kNothing = 0;
+  const auto streamOf = [&] {
+    return esm_InMemStream(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
+                           static_cast<int64>(bytesA.size()) + (typeA == esm_IO_ASCII ? 1 : 0), typeA);
+  };
+  ebs_ObjectPtr inUse;
+  Drive drive = nullptr;
+  try {
+    esm_InMemStream in = streamOf();
+    const ebs_ClassId cid = ebs_ClassId::peek(in);
+    if (cid.name == nullptr) return;
+    const ebs_ClassId& known = ebs_classId(cid.name);
+    drive = driveOf(known);
+    if (drive == nullptr) return;
+    inUse.create(known);
+  } catch (const ert_Error&) {
+    return;
+  }
+  if (inUse.isNull()) return;
+  ebs_ObjectPtr probe;
+  const bool reads = readObject(bytesA, typeA, probe);
+  const std::string key = findingsA.where + (typeA == esm_IO_ASCII ? " text" : " binary") + (reads ? " read" : " refused");
+  if (!done.insert(key).second) return;
+  try {
+    drive(*inUse, findingsA);
+  } catch (const ert_Error&) {
+  }
+  std::string before;
+  try {
+    before = textOf(*inUse);
+  } catch (const ert_Error&) {
+    return;
+  }
+  bool refused = false;
+  try {
+    esm_InMemStream in = streamOf();
+    inUse->read(in);
+  } catch (const ert_Error&) {
+    refused = true;
+  }
+  if (refused) {
+    std::string after;
+    try {
+      after = textOf(*inUse);
+    } catch (const ert_Error& e) {
+      findingsA.add(std::string("in use, a refused read leaves it not writing: ") + e.message);
+      return;
+    }
+    if (after != before) findingsA.add("in use, a refused read changes it");
+  } else if (inUse->isA(vtr_classIdOf(vtr_CID_Flow))) {
+    egp_SpatialGraph out = graphInPicture();
+    try {
+      if (!finite(static_cast<const vtr_Flow&>(*inUse).process(smallPicture(), out))) {
+        findingsA.add("in use, read, then process gives a non-finite confidence");
+      }
+      checkGraph(out, "in use, read, then process", findingsA);
+    } catch (const ert_Error&) {
+    }
+  }
+  try {
+    drive(*inUse, findingsA);
+  } catch (const ert_Error&) {
   }
 }
 
@@ -1586,6 +1766,7 @@ size_t g_fieldsPlaced = 0;
 
 void tryForm(const std::string& bytesA, esm_IOType typeA, Findings& findingsA, LeftOut leftOutA) {
   ++g_cases;
+  driveAfterUse(bytesA, typeA, findingsA);
   ebs_ObjectPtr object;
   if (!readObject(bytesA, typeA, object)) return;
   ++g_casesRead;
