@@ -95,6 +95,11 @@
 #include "Kernel/common/src/QuantizedCue/cue.h"
 #include "Kernel/common/src/QuantizedCue/quantizer.h"
 #include "Kernel/common/src/VisualCue/integrator.h"
+#include "Kernel/common/src/ColorCascade/feature.h"
+#include "Kernel/common/src/ColorCascade/patch.h"
+#include "Kernel/common/src/ColorCascade/patchbuf.h"
+#include "Kernel/common/src/Graphics/bitmapobj.h"
+#include "Kernel/common/src/Image/rgbbyteimage.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 
@@ -1473,6 +1478,51 @@ void driveGenderFeature(const ebs_Object& objectA, Findings& findingsA) {
   }
 }
 
+// A colour feature scores a colour patch of its size (up to 32 x 32), and
+// evaluates it.
+void driveColorFeature(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& feature = static_cast<const vcf_Feature&>(objectA);
+  const int32 w = feature.patchWidth(), h = feature.patchHeight();
+  if (w <= 0 || h <= 0 || w > 32 || h > 32) return;
+  eim_RGBByteImage image(w, h);
+  for (int32 y = 0; y < h; ++y) {
+    for (int32 x = 0; x < w; ++x) {
+      const int32 i = y * w + x;
+      image.row(y)[x] = ebs_RGB(static_cast<uint8>(i * 37), static_cast<uint8>(i * 11 + 5), static_cast<uint8>(i ^ 0x5a));
+    }
+  }
+  vcf_PatchBuf buf;
+  vcf_Patch patch;
+  try {
+    patch.create(image, vcf_YRGB, buf);
+    if (!finite(feature.activity(patch)) && !storesHuge(objectA)) findingsA.add("activity is not finite");
+    feature.evaluate(patch);
+  } catch (const ert_Error&) {
+  }
+}
+
+// A bitmap (a copy) is drawn on, inside 32 x 32 pixels, and painted into a
+// 32 x 32 bitmap of its pixel type, stretched and smoothly stretched.
+void driveBitmap(const ebs_Object& objectA, Findings&) {
+  ebs_ObjectPtr copy = objectA.clone();
+  auto& bitmap = static_cast<egr_BitmapObj&>(*copy);
+  try {
+    bitmap.drawLine(0, 0, 31, 17, 0xffffffu);
+    bitmap.fillRect(2, 3, 12, 9, 0x808080u);
+    bitmap.drawOval(4, 4, 20, 14, 0x123456u);
+    bitmap.fillOval(1, 6, 9, 30, 0x654321u);
+  } catch (const ert_Error&) {
+  }
+  if (bitmap.width <= 0 || bitmap.height <= 0) return;
+  egr_BitmapObj into;
+  try {
+    into.create(bitmap.pixelType, 32, 32, 0);
+    into.stretchCopy(0, 0, 32, 32, bitmap, 0, 0, bitmap.width, bitmap.height);
+    into.smoothStretchCopy(0, 0, 32, 32, bitmap, 0, 0, bitmap.width, bitmap.height);
+  } catch (const ert_Error&) {
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -1540,6 +1590,8 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vgc_classIdOf(vgc_CID_RectGenderFeature), driveGenderFeature<const vgc_RectGenderFeature>},
       {&vgc_classIdOf(vgc_CID_GaborGenderFeature), driveGenderFeature<vgc_GaborGenderFeature>},
       {&vgc_classIdOf(vgc_CID_LogLossGaborFeature), driveGenderFeature<vgc_LogLossGaborFeature>},
+      {&vcf_classIdOf(vcf_CID_Feature), driveColorFeature},
+      {&egr_classIdOf(egr_CID_BitmapObj), driveBitmap},
   };
   return table;
 }
