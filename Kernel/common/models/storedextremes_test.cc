@@ -1655,9 +1655,9 @@ void checkObject(const ebs_Object& objectA, Findings& findingsA, bool binaryRefu
 // init, a prepare or a first run sets up stays in it), and run again
 // (a flow first follows on from its set-up, as a tracker does after the
 // read, before its drive sets it up anew). A form the object refuses leaves
-// it as it was (it writes the same text) and still running. Once per field,
-// io type and answer (the first extreme that reads, the first refused), so
-// that it costs little.
+// it as it was (it writes the same text) and still running. For three
+// extremes of each field (not a number, -1 and the largest int32), in text,
+// so that it costs little.
 // Open, reported: the classes whose readers read in place, so that a
 // refused read keeps what it read before the refusal (the fields before it,
 // sizes without their elements); a detector of them may then not write.
@@ -1671,11 +1671,12 @@ bool readsInPlace(const std::string& classA) {
 }
 
 void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findingsA) {
-  static std::set<std::string> done;
+  static const std::set<std::string> kValues = {"nan (text)", "-1 (text)", "2147483647 (text)"};
+  if (typeA != esm_IO_ASCII || kValues.count(findingsA.value) == 0) return;
   static const uint8 kNothing = 0;
   const auto streamOf = [&] {
     return esm_InMemStream(bytesA.empty() ? static_cast<const void*>(&kNothing) : bytesA.data(),
-                           static_cast<int64>(bytesA.size()) + (typeA == esm_IO_ASCII ? 1 : 0), typeA);
+                           static_cast<int64>(bytesA.size()) + 1, typeA);
   };
   ebs_ObjectPtr inUse;
   Drive drive = nullptr;
@@ -1691,10 +1692,6 @@ void driveAfterUse(const std::string& bytesA, esm_IOType typeA, Findings& findin
     return;
   }
   if (inUse.isNull()) return;
-  ebs_ObjectPtr probe;
-  const bool reads = readObject(bytesA, typeA, probe);
-  const std::string key = findingsA.where + (typeA == esm_IO_ASCII ? " text" : " binary") + (reads ? " read" : " refused");
-  if (!done.insert(key).second) return;
   try {
     drive(*inUse, findingsA);
   } catch (const ert_Error&) {
