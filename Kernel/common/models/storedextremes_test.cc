@@ -100,6 +100,9 @@
 #include "Kernel/common/src/ColorCascade/patchbuf.h"
 #include "Kernel/common/src/Graphics/bitmapobj.h"
 #include "Kernel/common/src/Image/rgbbyteimage.h"
+#include "Kernel/common/src/ColorCascade/anglemap.h"
+#include "Kernel/common/src/DetectionFramework/refdistance.h"
+#include "Kernel/common/src/LearnedFeature/anglemap.h"
 #include "Kernel/common/models/testing/carrier_seed.h"
 #include "Kernel/common/models/testing/registered_classes.h"
 
@@ -1523,6 +1526,32 @@ void driveBitmap(const ebs_Object& objectA, Findings&) {
   }
 }
 
+// A reference distance measures the small graph; an angle map maps a few
+// angles (degrees and radians alike).
+void driveRefDistance(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& distance = static_cast<const vde_RefDistance&>(objectA);
+  try {
+    if ((!finite(distance.distance(smallGraph())) || !finite(distance.distanceXY(smallGraph()))) &&
+        !storesHuge(objectA)) {
+      findingsA.add("distance is not finite");
+    }
+  } catch (const ert_Error&) {
+  }
+}
+template <class AngleMap>
+void driveAngleMap(const ebs_Object& objectA, Findings& findingsA) {
+  const auto& map = static_cast<const AngleMap&>(objectA);
+  for (float angle : {0.0f, 0.5f, -1.5f, 45.0f, 180.0f}) {
+    try {
+      if (!finite(map.map(angle)) && !storesHuge(objectA)) {
+        findingsA.add("map of a finite angle is not finite");
+        return;
+      }
+    } catch (const ert_Error&) {
+    }
+  }
+}
+
 using Drive = void (*)(const ebs_Object&, Findings&);
 
 // The drive table: a base interface's class and what is done with every
@@ -1592,6 +1621,9 @@ const std::vector<std::pair<const ebs_ClassId*, Drive>>& driveTable() {
       {&vgc_classIdOf(vgc_CID_LogLossGaborFeature), driveGenderFeature<vgc_LogLossGaborFeature>},
       {&vcf_classIdOf(vcf_CID_Feature), driveColorFeature},
       {&egr_classIdOf(egr_CID_BitmapObj), driveBitmap},
+      {&vde_classIdOf(vde_CID_RefDistance), driveRefDistance},
+      {&vlf_classIdOf(vlf_CID_AngleMap), driveAngleMap<vlf_AngleMap>},
+      {&vcf_classIdOf(vcf_CID_AngleMap), driveAngleMap<vcf_AngleMap>},
   };
   return table;
 }
@@ -1666,7 +1698,7 @@ bool readsInPlace(const std::string& classA) {
   static const std::set<std::string> kInPlace = {
       "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator", "vgc_GaborGenderFeature",
       "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
-      "vde_TrackerModule"};
+      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature"};
   return kInPlace.count(classA) > 0;
 }
 
