@@ -1698,7 +1698,9 @@ bool readsInPlace(const std::string& classA) {
   static const std::set<std::string> kInPlace = {
       "vfr_SimMapClusterRelator", "vlf_LocalTopologyLayerDetector", "vqc_Relator", "vgc_GaborGenderFeature",
       "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
-      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature"};
+      "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
+      "eim_SegmLCByteImage",      "eim_StereoImage",                "epi_AltCnv",             "epi_CrpRszCnv",
+      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv"};
   return kInPlace.count(classA) > 0;
 }
 
