@@ -1700,7 +1700,8 @@ bool readsInPlace(const std::string& classA) {
       "vgc_LogLossGaborFeature",  "vpf_LocalDetector",              "vpf_SatFeature",
       "vde_TrackerModule",        "vlf_CompactQuadFeature",         "vlf_CompactRectFeature", "vlf_CompactWaveFeature",
       "eim_SegmLCByteImage",      "eim_StereoImage",                "epi_AltCnv",             "epi_CrpRszCnv",
-      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv"};
+      "epi_MotionCor",            "epi_PoseEst",                    "epi_StatusCnv",          "vlf_AdvancedDetector",
+      "vlf_ChannelDetector"};
   return kInPlace.count(classA) > 0;
 }
 
